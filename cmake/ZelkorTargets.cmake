@@ -1,0 +1,48 @@
+# zelkor_library(NAME DIRS d... [EXCLUDE_DIRS d...] [EXCLUDE_FILES f...] [LINKS l...])
+# Collects every .cpp below DIRS (minus the excluded folders and files) into a
+# static library; with no sources yet it is an interface library, so layers can
+# exist before their first file.
+function(zelkor_library name)
+  cmake_parse_arguments(Z "" "" "DIRS;EXCLUDE_DIRS;EXCLUDE_FILES;LINKS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS Z_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS Z_EXCLUDE_DIRS)
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
+  endforeach()
+  foreach(file IN LISTS Z_EXCLUDE_FILES)
+    list(REMOVE_ITEM sources "${PROJECT_SOURCE_DIR}/${file}")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${Z_LINKS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${Z_LINKS})
+  endif()
+endfunction()
+
+# zelkor_test_dir(DIR LINKS l...): one GoogleTest program per test folder,
+# named after the folder (tests/core/mesh -> test_core_mesh).
+function(zelkor_test_dir dir)
+  cmake_parse_arguments(Z "" "" "LINKS" ${ARGN})
+  file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+  if(NOT found)
+    return()
+  endif()
+  string(REPLACE "/" "_" suffix "${dir}")
+  set(name "test_${suffix}")
+  add_executable(${name} ${found})
+  target_link_libraries(${name} PRIVATE ${Z_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    ZELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZELKOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZELKOR_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")
+  set(ZELKOR_LAST_TEST ${name} PARENT_SCOPE)
+endfunction()
