@@ -1,0 +1,140 @@
+// The chunked parallel loop: chunk ranges, inline single chunks, coverage, and
+// identical results for any thread count.
+#include "core/foundation/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+using zelkor::parallel_chunks;
+using zelkor::ParallelThreadLimit;
+
+namespace {
+
+using Call = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
+
+// Runs the loop and returns its calls sorted by chunk number.
+std::vector<Call> record_calls(std::uint64_t n, std::uint64_t c) {
+    std::mutex m;
+    std::vector<Call> calls;
+    parallel_chunks(n, c, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        std::lock_guard<std::mutex> lock(m);
+        calls.emplace_back(first, last, k);
+    });
+    std::sort(calls.begin(), calls.end(),
+              [](const Call& a, const Call& b) { return std::get<2>(a) < std::get<2>(b); });
+    return calls;
+}
+
+}  // namespace
+
+TEST(ParallelChunks, ChunkRangesFollowSizeAndCount) {
+    struct Case {
+        std::uint64_t n, c;
+        std::vector<Call> expected;
+    };
+    const Case cases[] = {
+        {0, 4, {}},
+        {1, 4, {{0, 1, 0}}},
+        {4, 4, {{0, 4, 0}}},
+        {5, 4, {{0, 4, 0}, {4, 5, 1}}},
+        {8, 4, {{0, 4, 0}, {4, 8, 1}}},
+        {10, 3, {{0, 3, 0}, {3, 6, 1}, {6, 9, 2}, {9, 10, 3}}},
+        {3, 1, {{0, 1, 0}, {1, 2, 1}, {2, 3, 2}}},
+        {7, 0, {{0, 7, 0}}},  // a zero chunk size never divides by zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "n=" << c.n << " c=" << c.c);
+        EXPECT_EQ(record_calls(c.n, c.c), c.expected);
+    }
+}
+
+TEST(ParallelChunks, SingleChunkRunsOnTheCallingThread) {
+    const std::thread::id caller = std::this_thread::get_id();
+    for (std::uint64_t n : {std::uint64_t{1}, std::uint64_t{32768}}) {
+        int calls = 0;
+        std::thread::id ran_on;
+        parallel_chunks(n, 32768, [&](std::uint64_t, std::uint64_t, std::uint64_t) {
+            ++calls;
+            ran_on = std::this_thread::get_id();
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(ran_on, caller);
+    }
+}
+
+TEST(ParallelChunks, EveryItemIsCoveredExactlyOnce) {
+    const std::uint64_t n = 1'000'003, c = 4096;
+    std::vector<std::atomic<int>> hits(n);
+    std::vector<std::atomic<int>> chunk_runs(n / c + 1);
+    parallel_chunks(n, c, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        ASSERT_LT(first, last);
+        ASSERT_EQ(first, k * c);
+        chunk_runs[k].fetch_add(1);
+        for (std::uint64_t i = first; i < last; ++i) hits[i].fetch_add(1);
+    });
+    for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(hits[i].load(), 1) << "item " << i;
+    for (auto& r : chunk_runs) EXPECT_EQ(r.load(), 1);
+}
+
+TEST(ParallelChunks, ResultsAreIdenticalForAnyThreadCount) {
+    // Per-chunk partial sums of floats, combined in chunk order afterwards: the
+    // bits must not depend on how many threads ran the chunks.
+    const std::uint64_t n = 300'001, c = 1000;
+    auto run = [&] {
+        std::vector<float> partial(n / c + 1, 0.0f);
+        parallel_chunks(n, c, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+            float s = 0.0f;
+            for (std::uint64_t i = first; i < last; ++i) s += std::sin(static_cast<float>(i));
+            partial[k] = s;
+        });
+        float total = 0.0f;
+        for (float p : partial) total += p;
+        return std::make_pair(partial, total);
+    };
+    const auto reference = [&] {
+        ParallelThreadLimit serial(1);
+        return run();
+    }();
+    for (std::size_t threads : {2u, 3u, 8u, 64u}) {
+        ParallelThreadLimit limit(threads);
+        const auto got = run();
+        EXPECT_EQ(got.first, reference.first) << threads << " threads";
+        EXPECT_EQ(got.second, reference.second) << threads << " threads";
+    }
+}
+
+TEST(ParallelChunks, ThreadLimitOfOneKeepsEveryChunkOnTheCallingThread) {
+    ParallelThreadLimit serial(1);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex m;
+    std::set<std::thread::id> threads;
+    parallel_chunks(100'000, 100, [&](std::uint64_t, std::uint64_t, std::uint64_t) {
+        std::lock_guard<std::mutex> lock(m);
+        threads.insert(std::this_thread::get_id());
+    });
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_EQ(*threads.begin(), caller);
+}
+
+TEST(ParallelChunks, ThreadLimitCapsConcurrency) {
+    ParallelThreadLimit limit(2);
+    std::atomic<int> running{0}, peak{0};
+    parallel_chunks(64, 1, [&](std::uint64_t, std::uint64_t, std::uint64_t) {
+        const int now = running.fetch_add(1) + 1;
+        int p = peak.load();
+        while (now > p && !peak.compare_exchange_weak(p, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        running.fetch_sub(1);
+    });
+    EXPECT_GE(peak.load(), 1);
+    EXPECT_LE(peak.load(), 2);
+}
