@@ -1,0 +1,96 @@
+// Locale-free number conversion for the native model format.
+#include "core/persist/number_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zelkor {
+
+namespace {
+
+template <class T>
+NumberWriter& append_number(NumberWriter& w, T value) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    w.output->append(buf, r.ptr);
+    return w;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+void skip_blanks(LineCursor& c) {
+    while (c.length > 0 && is_blank(*c.text)) {
+        ++c.text;
+        --c.length;
+    }
+}
+
+template <class T>
+void read_integer(LineCursor& c, T& target) {
+    if (c.failed) return;
+    skip_blanks(c);
+    T value{};
+    auto r = std::from_chars(c.text, c.text + c.length, value, 10);
+    if (r.ec != std::errc{}) {
+        target = 0;
+        c.failed = true;
+        return;
+    }
+    target = value;
+    c.length -= static_cast<std::uint64_t>(r.ptr - c.text);
+    c.text = r.ptr;
+}
+
+}  // namespace
+
+NumberWriter& NumberWriter::write_int(std::int32_t value) {
+    return append_number(*this, value);
+}
+NumberWriter& NumberWriter::write_uint(std::uint32_t value) {
+    return append_number(*this, value);
+}
+NumberWriter& NumberWriter::write_size(std::uint64_t value) {
+    return append_number(*this, value);
+}
+
+NumberWriter& NumberWriter::write_real(float value) {
+    char buf[48];
+    // Shortest round-trip digits; "general" picks the "%g" layout.
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
+    output->append(buf, r.ptr);
+    return *this;
+}
+
+NumberWriter& append_text(NumberWriter& writer, std::string_view text) {
+    writer.output->append(text);
+    return writer;
+}
+
+void LineCursor::read_uint(std::uint32_t& target) {
+    read_integer(*this, target);
+}
+void LineCursor::read_size(std::uint64_t& target) {
+    read_integer(*this, target);
+}
+void LineCursor::read_int(std::int32_t& target) {
+    read_integer(*this, target);
+}
+
+void LineCursor::read_real(float& target) {
+    if (failed) return;
+    skip_blanks(*this);
+    float value = 0.0f;
+    auto r = std::from_chars(text, text + length, value, std::chars_format::general);
+    if (r.ec != std::errc{} || !std::isfinite(value)) {
+        target = 0.0f;
+        failed = true;
+        return;
+    }
+    target = value;
+    length -= static_cast<std::uint64_t>(r.ptr - text);
+    text = r.ptr;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,94 @@
+// Number text of the native model format: NumberWriter appends integers and
+// reals to a growing text, LineCursor parses them back from one line, and the
+// chunked formatter writes long line lists on the thread pool with output that
+// is identical to a sequential run. All conversions are locale-free
+// (std::to_chars / std::from_chars) into stack buffers: O(digits) per number.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/foundation/parallel.h"
+
+namespace zelkor {
+
+// Appends number text to an output string it does not own. No separators are
+// written: callers add spaces and line ends.
+struct NumberWriter {
+    std::string* output = nullptr;
+
+    NumberWriter& write_int(std::int32_t value);
+    NumberWriter& write_uint(std::uint32_t value);
+    NumberWriter& write_size(std::uint64_t value);
+    // A 32-bit float in its shortest text that reads back to the same bits, laid
+    // out like "%g" (fixed form for decimal exponents -4 to 5, else scientific):
+    // 2.5, 100000, 1e+06, 123456.7, 1e-05, -0. Non-finite values are written as
+    // "inf", "-inf", "nan" or "-nan", which every reader refuses.
+    NumberWriter& write_real(float value);
+};
+
+// Appends TEXT to the writer's output; returns the writer so writes chain.
+NumberWriter& append_text(NumberWriter& writer, std::string_view text);
+
+// Reads numbers one at a time from the rest of a line. Leading spaces and
+// bytes 9 to 13 are skipped. A read that fails stores 0, sets `failed` and
+// leaves the cursor in place; once failed, every later read returns at once
+// and leaves its target untouched.
+struct LineCursor {
+    const char* text = nullptr;
+    std::uint64_t length = 0;
+    bool failed = false;
+
+    LineCursor() = default;
+    explicit LineCursor(std::string_view line) : text(line.data()), length(line.size()) {}
+
+    void read_uint(std::uint32_t& target);  // base 10, no sign
+    void read_size(std::uint64_t& target);  // base 10, no sign
+    void read_int(std::int32_t& target);    // base 10, optional minus sign
+    void read_real(float& target);          // general format; inf and nan fail
+};
+
+// Lines per block of the chunked formatter.
+inline constexpr std::size_t kLineBlock = 16384;
+
+// Writes the lines of N elements through LINE(writer, index). Up to two blocks
+// run in order on WRITER itself; more run as parallel blocks of kLineBlock
+// elements, each into its own text, appended in block order afterwards, so the
+// output is the same byte for byte for any thread count.
+template <class LineFn>
+void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line) {
+    const std::size_t blocks = (n + kLineBlock - 1) / kLineBlock;
+    if (blocks <= 2) {
+        for (std::size_t i = 0; i < n; ++i) line(writer, i);
+        return;
+    }
+    std::vector<std::string> texts(blocks);
+    // An escaping exception (exhausted memory) would end the process inside the
+    // parallel algorithm: keep the first one and pass it on afterwards.
+    std::mutex mutex;
+    std::exception_ptr first_error;
+    parallel_chunks(n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
+        try {
+            NumberWriter w{&texts[b]};
+            for (std::uint64_t i = first; i < last; ++i) line(w, static_cast<std::size_t>(i));
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!first_error) first_error = std::current_exception();
+        }
+    });
+    if (first_error) std::rethrow_exception(first_error);
+    std::size_t total = writer.output->size();
+    for (const std::string& t : texts) total += t.size();
+    writer.output->reserve(total);
+    for (std::string& t : texts) {
+        writer.output->append(t);
+        std::string().swap(t);
+    }
+}
+
+}  // namespace zelkor

@@ -1,0 +1,253 @@
+#include "core/persist/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <locale>
+#include <random>
+
+#include "core/foundation/parallel.h"
+
+using zelkor::LineCursor;
+using zelkor::NumberWriter;
+
+namespace {
+
+std::string real_text(float v) {
+    std::string s;
+    NumberWriter{&s}.write_real(v);
+    return s;
+}
+
+}  // namespace
+
+TEST(NumberWriter, WritesIntegersAndChains) {
+    std::string s;
+    NumberWriter w{&s};
+    w.write_int(-42);
+    zelkor::append_text(w, " ").write_uint(4294967295u);
+    zelkor::append_text(w, " ").write_size(18446744073709551615ull);
+    EXPECT_EQ(s, "-42 4294967295 18446744073709551615");
+}
+
+TEST(NumberWriter, RealsUseTheShortestRoundTripTextInGeneralLayout) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {2.5f, "2.5"},
+        {0.1f, "0.1"},
+        {1e-05f, "1e-05"},
+        {0.0001f, "0.0001"},
+        {100000.f, "100000"},
+        {1000000.f, "1e+06"},
+        {-0.0f, "-0"},
+        {0.0f, "0"},
+        {123456.7f, "123456.7"},
+        {-1.25f, "-1.25"},
+        {1234.5678f, "1234.5677"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(real_text(c.value), c.text) << c.value;
+}
+
+TEST(NumberWriter, NonFiniteRealsAreWrittenAsWordsThatReadBackAsFailures) {
+    EXPECT_EQ(real_text(std::numeric_limits<float>::infinity()), "inf");
+    EXPECT_EQ(real_text(-std::numeric_limits<float>::infinity()), "-inf");
+    EXPECT_EQ(real_text(std::numeric_limits<float>::quiet_NaN()), "nan");
+    for (const char* t : {"inf 5", "-inf 5", "nan 5"}) {
+        LineCursor c(t);
+        float a = -1, b = -1;
+        c.read_real(a);
+        c.read_real(b);
+        EXPECT_EQ(a, 0.0f) << t;
+        EXPECT_EQ(b, -1.0f) << t << ": later reads must leave their target";
+        EXPECT_TRUE(c.failed);
+    }
+}
+
+// Every float written and read back gives the same bits: the writer never moves
+// geometry, whatever the magnitude.
+TEST(NumberWriter, EveryFloatRoundTripsBitForBit) {
+    std::mt19937 rng(7);
+    std::vector<float> values = {123456.7f,
+                                 16777217.0f,
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 -std::numeric_limits<float>::denorm_min(),
+                                 -0.0f,
+                                 0.1f,
+                                 1.0f / 3.0f};
+    for (int i = 0; i < 200000; ++i) {
+        float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+        if (std::isfinite(f)) values.push_back(f);
+    }
+    for (float f : values) {
+        const std::string t = real_text(f);
+        LineCursor c(t);
+        float back = 0;
+        c.read_real(back);
+        ASSERT_FALSE(c.failed) << t;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(f)) << t;
+        ASSERT_EQ(c.length, 0u);
+    }
+}
+
+TEST(NumberWriter, OutputDoesNotDependOnTheLocale) {
+    const char* names[] = {"de_DE.UTF-8", "fr_FR.UTF-8"};
+    for (const char* name : names) {
+        if (std::setlocale(LC_ALL, name) == nullptr) continue;
+        try {
+            std::locale::global(std::locale(name));
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(real_text(1234.5f), "1234.5");
+        LineCursor c("2.25");
+        float v = 0;
+        c.read_real(v);
+        EXPECT_EQ(v, 2.25f);
+        std::locale::global(std::locale::classic());
+        std::setlocale(LC_ALL, "C");
+    }
+}
+
+TEST(LineCursor, ReadsFieldsSkippingBlanksAndStopsAtTheFirstFailure) {
+    LineCursor c(" \t12\v-3  4.5e1 x 7");
+    std::uint32_t a = 9;
+    std::int32_t b = 9;
+    float f = 9, g = 9;
+    std::uint32_t after = 9;
+    c.read_uint(a);
+    c.read_int(b);
+    c.read_real(f);
+    c.read_real(g);
+    c.read_uint(after);
+    EXPECT_EQ(a, 12u);
+    EXPECT_EQ(b, -3);
+    EXPECT_EQ(f, 45.0f);
+    EXPECT_EQ(g, 0.0f);
+    EXPECT_EQ(after, 9u) << "a failed cursor leaves later targets alone";
+    EXPECT_TRUE(c.failed);
+}
+
+TEST(LineCursor, RefusesSignsOverflowAndEmptyFields) {
+    const struct {
+        const char* text;
+        int kind;  // 0 uint32, 1 int32, 2 real, 3 uint64
+    } refusals[] = {
+        {"+1.5", 2}, {"-1", 0},   {"4294967296", 0}, {"2147483648", 1}, {"", 0},
+        {"   ", 2},  {"1e39", 2}, {"x1", 2},         {"-", 1},          {"18446744073709551616", 3},
+    };
+    for (const auto& r : refusals) {
+        LineCursor c(r.text);
+        std::uint32_t u = 5;
+        std::int32_t i = 5;
+        float f = 5;
+        std::uint64_t z = 5;
+        switch (r.kind) {
+            case 0:
+                c.read_uint(u);
+                EXPECT_EQ(u, 0u);
+                break;
+            case 1:
+                c.read_int(i);
+                EXPECT_EQ(i, 0);
+                break;
+            case 2:
+                c.read_real(f);
+                EXPECT_EQ(f, 0.0f);
+                break;
+            default:
+                c.read_size(z);
+                EXPECT_EQ(z, 0u);
+                break;
+        }
+        EXPECT_TRUE(c.failed) << r.text;
+    }
+}
+
+TEST(LineCursor, FailureLeavesTheCursorInPlace) {
+    LineCursor c("1 abc");
+    std::uint32_t v = 0;
+    c.read_uint(v);
+    const char* before = c.text;
+    c.read_uint(v);
+    EXPECT_EQ(c.text, before + 1) << "only the blank before the bad field is skipped";
+}
+
+namespace {
+
+std::string format_all(std::size_t n) {
+    std::string out = "head\n";
+    NumberWriter w{&out};
+    zelkor::format_lines_chunked(w, n, [](NumberWriter& lw, std::size_t i) {
+        lw.write_size(i);
+        zelkor::append_text(lw, " ").write_real(static_cast<float>(i) * 0.37f);
+        lw.output->push_back('\n');
+    });
+    return out;
+}
+
+std::string format_sequential(std::size_t n) {
+    std::string out = "head\n";
+    NumberWriter w{&out};
+    for (std::size_t i = 0; i < n; ++i) {
+        w.write_size(i);
+        zelkor::append_text(w, " ").write_real(static_cast<float>(i) * 0.37f);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ChunkedFormatter, OutputEqualsTheSequentialOutputForAnyCountAndThreadCount) {
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{32768}, std::size_t{32769},
+                          std::size_t{16384 * 5 + 3}}) {
+        const std::string expected = format_sequential(n);
+        EXPECT_EQ(format_all(n), expected) << n;
+        for (int threads : {1, 3}) {
+            zelkor::ParallelThreadLimit limit(threads);
+            EXPECT_EQ(format_all(n), expected) << n << " elements on " << threads << " threads";
+        }
+    }
+}
+
+TEST(ChunkedFormatter, BlocksAreSplitAtSixteenThousandLines) {
+    std::vector<std::size_t> firsts;
+    std::string out;
+    NumberWriter w{&out};
+    std::mutex m;
+    std::string* main_output = &out;
+    std::size_t lines_on_main = 0;
+    zelkor::format_lines_chunked(w, 32769, [&](NumberWriter& lw, std::size_t i) {
+        std::lock_guard lock(m);
+        if (lw.output == main_output) ++lines_on_main;
+        if (i % zelkor::kLineBlock == 0) firsts.push_back(i);
+    });
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(firsts, (std::vector<std::size_t>{0, 16384, 32768}));
+    EXPECT_EQ(lines_on_main, 0u) << "three blocks are formatted into block texts";
+
+    std::string small;
+    NumberWriter sw{&small};
+    std::size_t direct = 0;
+    zelkor::format_lines_chunked(sw, 32768, [&](NumberWriter& lw, std::size_t) {
+        if (lw.output == &small) ++direct;
+    });
+    EXPECT_EQ(direct, 32768u) << "two blocks or fewer run on the writer itself";
+}
+
+TEST(ChunkedFormatter, AnExceptionInABlockReachesTheCaller) {
+    std::string out;
+    NumberWriter w{&out};
+    EXPECT_THROW(zelkor::format_lines_chunked(w, 100000,
+                                              [](NumberWriter&, std::size_t i) {
+                                                  if (i == 70000) throw std::bad_alloc();
+                                              }),
+                 std::bad_alloc);
+}
