@@ -13,25 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Length of a UTF-8 text in UTF-16 code units: code points above U+FFFF take
-// two; a byte that starts no valid sequence counts as one unit.
-std::size_t utf16_length(std::string_view s) {
-    std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3
-                                     : (b >> 3) == 0x1E ? 4 : 0;
-        bool valid = len != 0 && i + len <= s.size();
-        for (std::size_t k = 1; valid && k < len; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (!valid) len = 1;
-        units += (valid && len == 4) ? 2 : 1;
-        i += len;
-    }
-    return units;
-}
-
 bool fits_buffer(std::string_view s) { return utf16_length(s) < kAssetPathBuffer; }
 
 // The variable's value as a folder text: usable when 1 to 1039 UTF-16 units
@@ -51,6 +32,23 @@ std::optional<std::string> env_candidate(const std::optional<std::string>& value
 }
 
 }  // namespace
+
+std::size_t utf16_length(std::string_view s) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3
+                                     : (b >> 3) == 0x1E ? 4 : 0;
+        bool valid = len != 0 && i + len <= s.size();
+        for (std::size_t k = 1; valid && k < len; ++k)
+            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (!valid) len = 1;
+        units += (valid && len == 4) ? 2 : 1;
+        i += len;
+    }
+    return units;
+}
 
 bool has_component_index(const std::string& folder) {
     if (folder.empty()) return false;

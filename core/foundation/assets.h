@@ -2,11 +2,17 @@
 // lookup over its candidate folders, and the process-wide answer that every
 // caller shares. Cost: a few file-status calls, once per process.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zelkor {
+
+// Length of a UTF-8 text in UTF-16 code units (code points above U+FFFF take
+// two; a byte that starts no valid sequence counts as one): the measure of the
+// fixed-size buffers in which environment values and paths are read.
+std::size_t utf16_length(std::string_view text);
 
 // Longest usable environment value or executable path, in UTF-16 code units,
 // is one less than this buffer size.

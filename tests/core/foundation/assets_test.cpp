@@ -185,3 +185,21 @@ TEST(AssetFolder, AnswerIsFoundOnceAndKeptForTheProcess) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST(AssetFolder, Utf16LengthCountsCodeUnits) {
+    struct Case {
+        const char* text;
+        std::size_t units;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"\xC3\xA9t\xC3\xA9", 3},         // two-byte characters: one unit each
+        {"\xE1\xBB\x87", 1},              // three bytes, one unit
+        {"\xF0\x9F\x98\x80" "a", 3},      // four bytes: a surrogate pair
+        {"\xFF" "a", 2},                  // a byte that starts nothing
+        {"\xC3", 1},                      // a cut-off sequence
+        {"\xE1\x41\x42", 3},              // a lead byte without its continuations
+    };
+    for (const Case& c : cases) EXPECT_EQ(zelkor::utf16_length(c.text), c.units) << c.text;
+}
