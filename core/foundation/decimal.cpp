@@ -18,10 +18,16 @@ namespace {
 
 std::atomic<int> g_decimal_mode{kDecimalPoint};
 
-bool is_comma_mode() { return decimal_mark_mode() == kDecimalComma; }
+bool is_comma_mode() {
+    return decimal_mark_mode() == kDecimalComma;
+}
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 bool is_c_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -41,7 +47,11 @@ std::u16string utf8_to_utf16(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         unsigned char b = static_cast<unsigned char>(s[i]);
-        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        std::size_t len = b < 0x80         ? 1
+                          : (b >> 5) == 6  ? 2
+                          : (b >> 4) == 14 ? 3
+                          : (b >> 3) == 30 ? 4
+                                           : 0;
         char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
         bool ok = len != 0 && i + len <= s.size();
         for (std::size_t k = 1; ok && k < len; ++k) {
@@ -89,16 +99,30 @@ void set_decimal_mark(DecimalMarkMode mode) {
     g_decimal_mode.store(mode, std::memory_order_relaxed);
 }
 
-DecimalMarkMode decimal_mark_mode() { return g_decimal_mode.load(std::memory_order_relaxed); }
+DecimalMarkMode decimal_mark_mode() {
+    return g_decimal_mode.load(std::memory_order_relaxed);
+}
 
-char decimal_mark() { return is_comma_mode() ? ',' : '.'; }
-char list_separator_char() { return is_comma_mode() ? ';' : ','; }
-std::string_view list_separator_text() { return is_comma_mode() ? "; " : ", "; }
-std::string_view list_separator_chars() { return is_comma_mode() ? ";" : ",;"; }
+char decimal_mark() {
+    return is_comma_mode() ? ',' : '.';
+}
+char list_separator_char() {
+    return is_comma_mode() ? ';' : ',';
+}
+std::string_view list_separator_text() {
+    return is_comma_mode() ? "; " : ", ";
+}
+std::string_view list_separator_chars() {
+    return is_comma_mode() ? ";" : ",;";
+}
 
-bool is_decimal_mark_char(char c) { return c == '.' || (is_comma_mode() && c == ','); }
+bool is_decimal_mark_char(char c) {
+    return c == '.' || (is_comma_mode() && c == ',');
+}
 
-bool is_list_separator_char(char c) { return c == ';' || (!is_comma_mode() && c == ','); }
+bool is_list_separator_char(char c) {
+    return c == ';' || (!is_comma_mode() && c == ',');
+}
 
 void init_decimal_mark() {
     if (auto value = platform::get_env("ZELKOR_DECIMAL")) {
@@ -161,9 +185,9 @@ std::string to_display_decimal(std::string_view text) {
         }
         if (points == 1) {
             const char before = i > 0 ? out[i - 1] : '\0';
-            const bool glued_before = i > 0 && (is_ascii_letter(before) || before == '.' ||
-                                                before == '/' || before == ':' || before == '\\' ||
-                                                before == '_');
+            const bool glued_before =
+                i > 0 && (is_ascii_letter(before) || before == '.' || before == '/' ||
+                          before == ':' || before == '\\' || before == '_');
             const bool glued_after = j + 1 < n && out[j] == '.' && is_ascii_letter(out[j + 1]);
             if (!glued_before && !glued_after) out[point_at] = ',';
         }
@@ -210,8 +234,7 @@ std::string format_fixed(double x, int precision) {
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, precision);
     std::string out(buf, res.ptr);
-    if (!out.empty() && out[0] == '-' &&
-        out.find_first_of("123456789") == std::string::npos) {
+    if (!out.empty() && out[0] == '-' && out.find_first_of("123456789") == std::string::npos) {
         out.erase(0, 1);
     }
     return out;
@@ -239,7 +262,8 @@ std::optional<double> read_c_double(std::string_view text, std::size_t& used) {
     const std::size_t body = i;
     // Only decimal forms: "inf", "nan" and the like never start with these.
     if (body >= text.size() || !(is_digit(text[body]) || text[body] == '.')) return std::nullopt;
-    if (text[body] == '0' && body + 2 < text.size() && (text[body + 1] == 'x' || text[body + 1] == 'X') &&
+    if (text[body] == '0' && body + 2 < text.size() &&
+        (text[body + 1] == 'x' || text[body + 1] == 'X') &&
         (is_hex_digit(text[body + 2]) || text[body + 2] == '.')) {
         return std::nullopt;
     }
@@ -251,8 +275,7 @@ std::optional<double> read_c_double(std::string_view text, std::size_t& used) {
     if (res.ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: only the former is refused;
         // the C reader gives the small ones their zero or subnormal value.
-        static const locale_t c_locale =
-            newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
         std::string digits(first, res.ptr);
         value = strtod_l(digits.c_str(), nullptr, c_locale);
         if (!std::isfinite(value)) return std::nullopt;

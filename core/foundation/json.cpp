@@ -107,13 +107,27 @@ std::string json_escape_string(std::string_view bytes) {
     for (char ch : bytes) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case 0x08: out += "\\b"; break;
-            case 0x0C: out += "\\f"; break;
-            case 0x0A: out += "\\n"; break;
-            case 0x0D: out += "\\r"; break;
-            case 0x09: out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case 0x08:
+                out += "\\b";
+                break;
+            case 0x0C:
+                out += "\\f";
+                break;
+            case 0x0A:
+                out += "\\n";
+                break;
+            case 0x0D:
+                out += "\\r";
+                break;
+            case 0x09:
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -197,7 +211,7 @@ namespace {
 constexpr int kMaxDepth = 64;
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : text_(text) {}
 
     bool parse_document(JsonValue& out) {
@@ -216,7 +230,7 @@ public:
     std::size_t error_pos() const { return error_pos_; }
     const char* error_message() const { return error_message_; }
 
-private:
+  private:
     bool at_end() const { return pos_ >= text_.size(); }
     char peek() const { return text_[pos_]; }
 
@@ -377,14 +391,30 @@ private:
             const char e = peek();
             ++pos_;
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '/': out.push_back('/'); break;
-                case '\\': out.push_back('\\'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     unsigned unit = 0;
                     if (!read_hex4(unit)) return false;
@@ -475,8 +505,8 @@ bool json_parse(std::string_view text, JsonValue& out, std::string* error) {
     JsonValue value;
     if (!parser.parse_document(value)) {
         if (error) {
-            *error = "at byte " + std::to_string(parser.error_pos()) + ": " +
-                     parser.error_message();
+            *error =
+                "at byte " + std::to_string(parser.error_pos()) + ": " + parser.error_message();
         }
         return false;
     }

@@ -7,7 +7,8 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
-#include <locale>
+
+#include "comma_locale.h"
 
 namespace zelkor {
 namespace {
@@ -87,8 +88,7 @@ TEST(JsonWrite, IndentedObjectListsMembersInKeyOrder) {
     members["b"] = json_number(1);
     members["a"] = json_array({json_bool(true), JsonValue{}});
     JsonValue obj = json_object(std::move(members));
-    EXPECT_EQ(json_to_string(obj, 2),
-              "{\n  \"a\": [\n    true,\n    null\n  ],\n  \"b\": 1\n}");
+    EXPECT_EQ(json_to_string(obj, 2), "{\n  \"a\": [\n    true,\n    null\n  ],\n  \"b\": 1\n}");
     EXPECT_EQ(json_to_string(obj, 0), "{\"a\":[true,null],\"b\":1}");
 }
 
@@ -247,9 +247,9 @@ TEST(JsonParse, ErrorStringIsOptionalAndClearedOnSuccess) {
 TEST(JsonRoundTrip, WrittenTextParsesBackToTheSameValue) {
     JsonValue v = json_object({
         {"name", json_string("Wall \"A\"\n\x01\xc3\xa9")},
-        {"numbers", json_array({json_number(0.1), json_number(-0.0), json_number(1e300),
-                                json_number(5e-324), json_number(123456789012345.0),
-                                json_number(1.0 / 3.0)})},
+        {"numbers",
+         json_array({json_number(0.1), json_number(-0.0), json_number(1e300), json_number(5e-324),
+                     json_number(123456789012345.0), json_number(1.0 / 3.0)})},
         {"flags", json_array({json_bool(false), JsonValue{}})},
         {"empty", json_object({})},
     });
@@ -270,26 +270,12 @@ TEST(JsonRoundTrip, WrittenTextParsesBackToTheSameValue) {
 
 // Number text must not follow the process locale: a comma-decimal locale set
 // globally (C and C++) must change neither written nor parsed numbers.
-class CommaLocale : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_c_ = std::setlocale(LC_ALL, nullptr);
-        saved_cpp_ = std::locale();
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 not installed";
-        std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    void TearDown() override {
-        std::setlocale(LC_ALL, saved_c_.c_str());
-        std::locale::global(saved_cpp_);
-    }
-    std::string saved_c_;
-    std::locale saved_cpp_;
-};
+using CommaLocale = test_support::CommaLocaleTest;
 
 TEST_F(CommaLocale, JsonNumbersAreUnchanged) {
     ASSERT_EQ(*std::localeconv()->decimal_point, ',');
-    JsonValue v = json_array({json_number(2.5), json_number(0.1), json_number(1e17),
-                              json_number(1234567.0)});
+    JsonValue v =
+        json_array({json_number(2.5), json_number(0.1), json_number(1e17), json_number(1234567.0)});
     EXPECT_EQ(json_to_string(v, 0), "[2.5,0.10000000000000001,1e+17,1234567]");
     JsonValue back = parse_ok("[2.5, -0.125e1, 1e-400]");
     EXPECT_EQ(back.items[0].number, 2.5);
