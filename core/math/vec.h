@@ -1,0 +1,120 @@
+// Value helpers of the geometry: Vec3, the column-major Mat4, Aabb boxes, Ray, Plane,
+// normalising, the closest point of a line to a ray and the Newell plane of a ring.
+// All are small value functions on 32-bit floats: no allocation, no state, never throwing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace zelkor {
+
+struct Vec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    constexpr Vec3() = default;
+    constexpr Vec3(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
+
+    constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    constexpr Vec3 operator-() const { return {-x, -y, -z}; }
+    constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    constexpr Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr bool operator==(const Vec3&) const = default;
+};
+static_assert(sizeof(Vec3) == 12);
+
+constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+constexpr float length_squared(Vec3 v) { return dot(v, v); }
+float length(Vec3 v);
+// |a - b|.
+float distance(Vec3 a, Vec3 b);
+
+// The unit vector along v, or the zero vector when |v| is below 1e-12.
+Vec3 normalize(Vec3 v);
+
+// Sixteen floats in column-major order: element k sits in column k / 4, row k % 4; the
+// translation is m[12], m[13], m[14]. Points map as M * (x, y, z, 1) without division.
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    static Mat4 translation(Vec3 offset);
+    // Determinant of the linear part; negative exactly for mirroring transforms.
+    float det3() const;
+    // Affine inverse by cofactors; the identity when |det3| < 1e-12. The bottom row of
+    // the input takes no part and the result's is (0, 0, 0, 1).
+    Mat4 inverse() const;
+    // Linear part and translation applied to a point (bottom row ignored).
+    Vec3 transform_point(Vec3 p) const;
+    // Linear part only.
+    Vec3 transform_vector(Vec3 v) const;
+
+    Mat4 operator*(const Mat4& o) const;
+    bool operator==(const Mat4&) const = default;
+};
+
+// Right-handed rotation by `angle` radians about the line through `pivot` along `axis`
+// (any length), as T(pivot) * R * T(-pivot).
+Mat4 rotation_about_axis(Vec3 pivot, Vec3 axis, float angle);
+
+inline constexpr float kEmptyBoxMin = 1e30f;
+inline constexpr float kEmptyBoxMax = -1e30f;
+
+// Min corner then max corner; the canonical empty box has every min at +1e30 and every
+// max at -1e30. A box is empty when any min exceeds its max.
+struct Aabb {
+    Vec3 min{kEmptyBoxMin, kEmptyBoxMin, kEmptyBoxMin};
+    Vec3 max{kEmptyBoxMax, kEmptyBoxMax, kEmptyBoxMax};
+
+    bool is_empty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
+    // Takes in the other box's min corner and then its max corner, coordinate-wise.
+    void expand(const Aabb& other);
+    // Grows to take in one point.
+    void expand(Vec3 p);
+    // Box of the eight transformed corners; the empty box stays empty.
+    Aabb transformed(const Mat4& m) const;
+    bool operator==(const Aabb&) const = default;
+};
+
+// Origin and a direction that need not be of unit length.
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;
+};
+
+// A point on the plane and its unit normal; a zero normal means that there is no plane.
+struct Plane {
+    Vec3 point;
+    Vec3 normal;
+};
+
+// The point of the line (point, dir) nearest the ray, written only when the two are not
+// parallel and the ray's closest point lies strictly ahead of its origin.
+bool ray_closest_point_on_line(const Ray& ray, Vec3 line_point, Vec3 line_dir, Vec3& out);
+
+// Mean point and normalised Newell normal (32-bit sums) of a ring; point and normal are
+// zero for a null pointer or fewer than three points.
+Plane newell_plane(const Vec3* points, std::size_t count);
+
+}  // namespace zelkor

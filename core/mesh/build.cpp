@@ -1,0 +1,344 @@
+// Building geometry: the append primitives, single island faces (triangle, quad, n-gon),
+// the bulk builder from packed rings, curves and guides, and the counting and adjacency
+// queries used right after building. The bulk builder grows each array once and fills
+// faces in parallel from 8192 faces on; single faces append element by element.
+#include <algorithm>
+#include <atomic>
+
+#include "core/mesh/mesh.h"
+#include "core/mesh/parallel_ranges.h"
+
+namespace zelkor {
+
+namespace {
+
+// Layer ids at or above this do not grow the layer bits when faces are built in bulk: such
+// layers count as visible anyway, and a stray id from a file must not allocate hundreds of
+// megabytes of bits.
+constexpr std::int32_t kMaxBuiltLayerBit = 65535;
+
+// A ring a face can be built from: at least three corners, every id a vertex of the mesh,
+// and at least three distinct vertices.
+bool ring_is_buildable(const std::uint32_t* r, std::uint64_t n, std::uint64_t vertex_count) {
+    if (n < 3) return false;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        if (r[k] >= vertex_count) return false;
+    }
+    const std::uint32_t a = r[0];
+    std::uint64_t k = 1;
+    while (k < n && r[k] == a) ++k;
+    if (k == n) return false;
+    const std::uint32_t b = r[k];
+    for (; k < n; ++k) {
+        if (r[k] != a && r[k] != b) return true;
+    }
+    return false;
+}
+
+template <class T>
+void grow_fresh(StampedArray<T>& arr, std::uint64_t add) {
+    if (add == 0) return;
+    const std::uint64_t old = arr.size();
+    arr.prepare_append(add);
+    arr.raw_records().resize(old + add);
+    arr.stamp_tail(old);
+}
+
+}  // namespace
+
+// ---------------- append primitives ----------------
+
+std::uint32_t Mesh::append_half_edge() {
+    touch(kDirtyAll);
+    half_edges_.push_back(HalfEdge{});
+    return static_cast<std::uint32_t>(half_edges_.size() - 1);
+}
+
+std::uint32_t Mesh::make_edge(std::uint32_t a, std::uint32_t b) {
+    touch(kDirtyAll);
+    Edge e;
+    e.half_edge = a;
+    edges_.push_back(e);
+    const auto id = static_cast<std::uint32_t>(edges_.size() - 1);
+    half_edges_.write(a).edge = id;
+    half_edges_.write(a).twin = b;
+    half_edges_.write(b).edge = id;
+    half_edges_.write(b).twin = a;
+    return id;
+}
+
+std::uint32_t Mesh::make_face(std::uint32_t first) {
+    touch(kDirtyAll);
+    Face f;
+    f.first_half_edge = first;
+    faces_.push_back(f);
+    const auto id = static_cast<std::uint32_t>(faces_.size() - 1);
+    // Bounded like every ring walk: a ring that never closes stops after count + 1 steps.
+    const std::uint64_t hc = half_edges_.size();
+    std::uint32_t h = first;
+    for (std::uint64_t steps = 0; h < hc && steps <= hc; ++steps) {
+        half_edges_.write(h).face = id;
+        h = half_edges_[h].next;
+        if (h == first) break;
+    }
+    update_face_normal(id);
+    return id;
+}
+
+// ---------------- single faces ----------------
+
+std::uint32_t Mesh::add_vertex(Vec3 p) {
+    touch(kDirtyAll);
+    Vertex v;
+    v.set_position(p);
+    vertices_.push_back(v);
+    return static_cast<std::uint32_t>(vertices_.size() - 1);
+}
+
+namespace {
+
+// The island of one face over a checked ring: 2n half-edges, n edges, one face.
+std::uint32_t build_island(Mesh& m, const std::uint32_t* r, std::uint32_t n) {
+    const std::uint32_t h = m.append_half_edge();
+    for (std::uint32_t k = 1; k < 2 * n; ++k) m.append_half_edge();
+    StampedArray<HalfEdge>& he = m.half_edges();
+    for (std::uint32_t k = 0; k < n; ++k) {
+        he.write(h + k).vertex = r[k];
+        he.write(h + n + k).vertex = r[(k + 1) % n];
+    }
+    for (std::uint32_t k = 0; k < n; ++k) {
+        HalfEdge& in = he.write(h + k);
+        in.next = h + (k + 1) % n;
+        in.prev = h + (k + n - 1) % n;
+    }
+    for (std::uint32_t k = 0; k < n; ++k) {
+        HalfEdge& out = he.write(h + n + k);
+        out.next = h + n + (k + n - 1) % n;
+        out.prev = h + n + (k + 1) % n;
+    }
+    for (std::uint32_t k = 0; k < n; ++k) m.make_edge(h + k, h + n + k);
+    return m.make_face(h);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> Mesh::add_triangle(std::uint32_t a, std::uint32_t b,
+                                                std::uint32_t c) {
+    if (a == b || b == c || a == c) return std::nullopt;
+    const std::uint32_t r[3] = {a, b, c};
+    if (!ring_is_buildable(r, 3, vertices_.size())) return std::nullopt;
+    return build_island(*this, r, 3);
+}
+
+std::optional<std::uint32_t> Mesh::add_quad(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                            std::uint32_t d) {
+    const std::uint32_t r[4] = {a, b, c, d};
+    if (!ring_is_buildable(r, 4, vertices_.size())) return std::nullopt;
+    return build_island(*this, r, 4);
+}
+
+std::optional<std::uint32_t> Mesh::add_ngon(const std::vector<std::uint32_t>& ring) {
+    const std::uint64_t n = ring.size();
+    if (n < 3 || n > 0x7FFFFFFFu) return std::nullopt;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        if (ring[k] == ring[(k + 1) % n]) return std::nullopt;
+    }
+    if (!ring_is_buildable(ring.data(), n, vertices_.size())) return std::nullopt;
+    return build_island(*this, ring.data(), static_cast<std::uint32_t>(n));
+}
+
+// ---------------- bulk builder ----------------
+
+bool Mesh::add_faces_from_rings(const std::vector<std::uint32_t>& ids,
+                                const std::vector<std::uint32_t>& offsets,
+                                std::vector<std::uint32_t>& out_faces,
+                                const std::vector<FaceAttributes>* attributes,
+                                const std::vector<EdgeFlagTriple>* edge_flags) {
+    if (offsets.size() < 2) return true;
+    const std::uint64_t face_count = offsets.size() - 1;
+    const std::uint64_t vertex_count = vertices_.size();
+
+    // Validate everything once, before anything changes: offsets, rings, side lists and
+    // layer ids come from files and importers.
+    for (std::uint64_t i = 0; i < face_count; ++i) {
+        if (offsets[i + 1] < offsets[i]) return false;
+    }
+    if (offsets.back() > ids.size()) return false;
+    for (std::uint64_t i = 0; i < face_count; ++i) {
+        if (!ring_is_buildable(ids.data() + offsets[i], offsets[i + 1] - offsets[i],
+                               vertex_count)) {
+            return false;
+        }
+    }
+    if (attributes != nullptr) {
+        if (attributes->size() < face_count) return false;
+        for (std::uint64_t i = 0; i < face_count; ++i) {
+            if ((*attributes)[i].layer < kInvalidLayer) return false;
+        }
+    }
+    if (edge_flags != nullptr && edge_flags->size() < offsets.back()) return false;
+
+    const std::uint64_t corners = std::uint64_t(offsets.back()) - offsets.front();
+    const std::uint64_t H = half_edges_.size();
+    const std::uint64_t E = edges_.size();
+    const std::uint64_t M = faces_.size();
+    // Every new id must stay below the all-ones "unset" value.
+    if (H + 2 * corners >= kNoId || E + corners >= kNoId || M + face_count >= kNoId) {
+        return false;
+    }
+
+    grow_fresh(half_edges_, 2 * corners);
+    grow_fresh(edges_, corners);
+    grow_fresh(faces_, face_count);
+
+    HalfEdge* he = half_edges_.raw_data();
+    Edge* ed = edges_.raw_data();
+    Face* fa = faces_.raw_data();
+    const std::uint32_t o0 = offsets.front();
+
+    auto fill = [&](std::uint64_t first_face, std::uint64_t last_face) {
+        for (std::uint64_t i = first_face; i < last_face; ++i) {
+            const std::uint32_t n = offsets[i + 1] - offsets[i];
+            const std::uint64_t d = offsets[i] - o0;
+            const auto b = static_cast<std::uint32_t>(H + 2 * d);
+            const auto e0 = static_cast<std::uint32_t>(E + d);
+            const auto face = static_cast<std::uint32_t>(M + i);
+            const std::uint32_t* r = ids.data() + offsets[i];
+            for (std::uint32_t k = 0; k < n; ++k) {
+                HalfEdge& in = he[b + k];
+                in.vertex = r[k];
+                in.next = b + (k + 1) % n;
+                in.prev = b + (k + n - 1) % n;
+                in.twin = b + n + k;
+                in.face = face;
+                in.edge = e0 + k;
+                HalfEdge& out = he[b + n + k];
+                out.vertex = r[(k + 1) % n];
+                out.next = b + n + (k + n - 1) % n;
+                out.prev = b + n + (k + 1) % n;
+                out.twin = b + k;
+                out.face = kNoId;
+                out.edge = e0 + k;
+                Edge& e = ed[e0 + k];
+                e.half_edge = b + k;
+                if (edge_flags != nullptr) {
+                    const EdgeFlagTriple& t = (*edge_flags)[offsets[i] + k];
+                    e.soft = t.soft;
+                    e.visible = t.visible;
+                    e.seam = t.seam;
+                }
+            }
+            Face& f = fa[face];
+            f.first_half_edge = b;
+            f.normal = ring_normal(r, n);
+            if (attributes != nullptr) {
+                const FaceAttributes& a = (*attributes)[i];
+                f.material = a.material;
+                if (a.layer != kInvalidLayer) f.layer = a.layer;
+                f.extras = a.extras;
+                f.visible = a.visible;
+            }
+        }
+    };
+
+    constexpr std::uint64_t kParallelFrom = 8192;
+    constexpr std::uint64_t kStep = 4096;
+    if (face_count < kParallelFrom) {
+        fill(0, face_count);
+    } else {
+        parallel_ranges_yielding(range_starts(face_count, kStep), [&](std::uint64_t s) {
+            fill(s, std::min(s + kStep, face_count));
+        });
+    }
+
+    if (attributes != nullptr && face_count != 0) {
+        std::int32_t top = kInvalidLayer;
+        for (std::uint64_t i = 0; i < face_count; ++i) {
+            const std::int32_t l = (*attributes)[i].layer;
+            if (l != kInvalidLayer && l <= kMaxBuiltLayerBit) top = std::max(top, l);
+        }
+        if (top != kInvalidLayer) grow_layer_bits(top);
+    }
+    touch(kDirtyAll);
+    out_faces.reserve(out_faces.size() + face_count);
+    for (std::uint64_t i = 0; i < face_count; ++i) {
+        out_faces.push_back(static_cast<std::uint32_t>(M + i));
+    }
+    return true;
+}
+
+// ---------------- annotations ----------------
+
+std::uint32_t Mesh::add_curve(std::vector<Vec3> points, bool closed) {
+    Curve c;
+    c.points = std::move(points);
+    c.closed = closed ? 1 : 0;
+    curves_.push_back(std::move(c));
+    return static_cast<std::uint32_t>(curves_.size() - 1);
+}
+
+std::uint32_t Mesh::add_guide(Vec3 a, Vec3 b, std::uint8_t infinite) {
+    guides_.push_back(Guide{a, b, infinite});
+    return static_cast<std::uint32_t>(guides_.size() - 1);
+}
+
+// ---------------- counts and adjacency ----------------
+
+namespace {
+template <class Range>
+std::uint64_t count_alive(const Range& r) {
+    std::uint64_t n = 0;
+    for (const auto& rec : r) n += rec.alive ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+std::uint64_t Mesh::count_alive_vertices() const { return count_alive(vertices_); }
+std::uint64_t Mesh::count_alive_edges() const { return count_alive(edges_); }
+std::uint64_t Mesh::count_alive_faces() const { return count_alive(faces_); }
+std::uint64_t Mesh::count_alive_curves() const { return count_alive(curves_); }
+
+std::vector<std::uint32_t> Mesh::alive_faces() const {
+    std::vector<std::uint32_t> out;
+    for (std::uint64_t i = 0; i < faces_.size(); ++i) {
+        if (faces_[i].alive) out.push_back(static_cast<std::uint32_t>(i));
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> Mesh::adjacent_faces(std::uint32_t face) const {
+    std::vector<std::uint32_t> out;
+    const std::uint64_t fc = faces_.size();
+    const std::uint64_t hc = half_edges_.size();
+    if (face >= fc || !faces_[face].alive) return out;
+    const std::uint32_t first = faces_[face].first_half_edge;
+    if (first >= hc || !half_edges_[first].alive) return out;
+    std::uint32_t h = first;
+    for (std::uint64_t steps = 0; steps <= hc + 1; ++steps) {
+        const std::uint32_t t = half_edges_[h].twin;
+        if (t < hc && half_edges_[t].alive) {
+            const std::uint32_t nf = half_edges_[t].face;
+            if (nf != kNoId && nf != face && nf < fc && faces_[nf].alive) out.push_back(nf);
+        }
+        h = half_edges_[h].next;
+        if (h == first || h >= hc) break;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool Mesh::get_corner_uv(std::uint32_t h, float& u, float& v) const {
+    if (h >= corner_uvs_.size() || !corner_uvs_[h].valid) return false;
+    u = corner_uvs_[h].u;
+    v = corner_uvs_[h].v;
+    return true;
+}
+
+void Mesh::copy_face_extras(std::uint32_t source, std::uint32_t target) {
+    if (source >= faces_.size() || target >= faces_.size()) return;
+    const FaceExtras extras = faces_[source].extras;
+    faces_.write(target).extras = extras;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,320 @@
+// Mesh: the half-edge geometry store of a model, node or definition. Five stamped element
+// arrays addressed by stable 32-bit ids, annotations (guides, curves, notes, dimensions),
+// layer visibility, serial and revision, dirty bits and the shared cache slots. Member
+// bodies are split by operation family over the core/mesh/*.cpp files.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/math/vec.h"
+#include "core/mesh/dimension.h"
+#include "core/mesh/records.h"
+#include "core/mesh/stamped_array.h"
+
+namespace zelkor {
+
+struct MeshBlockHashes;
+class MeshSpatialIndex;
+struct MeshAuxState;
+struct OrientedBox;
+struct OpeningFrame;
+
+// Dirty bits of Mesh::touch.
+inline constexpr std::uint8_t kDirtyVertices = 1;
+inline constexpr std::uint8_t kDirtyHalfEdges = 2;
+inline constexpr std::uint8_t kDirtyEdges = 4;
+inline constexpr std::uint8_t kDirtyFaces = 8;
+inline constexpr std::uint8_t kDirtyAll = 15;
+
+// A growable list of bits: bit i set = layer i visible. It only grows; new bits are set.
+class LayerBits {
+public:
+    std::uint64_t size() const { return count_; }
+    bool test(std::uint64_t i) const { return (words_[i / 64] >> (i % 64)) & 1u; }
+    void set(std::uint64_t i, bool on) {
+        const std::uint64_t mask = std::uint64_t(1) << (i % 64);
+        if (on) {
+            words_[i / 64] |= mask;
+        } else {
+            words_[i / 64] &= ~mask;
+        }
+    }
+    // Extends to n bits, each new bit set.
+    void grow_to(std::uint64_t n) {
+        if (n <= count_) return;
+        words_.resize((n + 63) / 64, 0);
+        for (std::uint64_t i = count_; i < n; ++i) set(i, true);
+        count_ = n;
+    }
+    void clear() {
+        words_.clear();
+        count_ = 0;
+    }
+    const std::vector<std::uint64_t>& words() const { return words_; }
+    bool operator==(const LayerBits&) const = default;
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::uint64_t count_ = 0;
+};
+
+class Mesh {
+public:
+    // Cache objects (built and refreshed by the cache code).
+    struct PositionSets;
+    struct FaceRings;
+
+    // The five cache slots with their keys, the dirty bits and the block-hash keys.
+    struct CacheSlots {
+        std::shared_ptr<MeshBlockHashes> block_hashes;
+        std::uint64_t block_hashes_revision = 0;
+        std::shared_ptr<MeshSpatialIndex> spatial_index;
+        std::uint64_t spatial_index_revision = 0;
+        std::shared_ptr<PositionSets> position_sets;
+        std::shared_ptr<std::vector<std::uint64_t>> edge_vertex_pairs;
+        std::uint32_t edge_vertex_pairs_stamp = 0;
+        std::uint64_t edge_vertex_pairs_vertex_count = 0;
+        std::shared_ptr<FaceRings> face_rings;
+        std::uint32_t face_rings_stamp = 0;
+        std::uint8_t dirty_bits = kDirtyAll;
+        std::uint32_t hash_stamp = 0;
+        const Mesh* hash_owner = nullptr;
+    };
+
+    // ---------------- lifecycle, revision, marks (mesh.cpp) ----------------
+    Mesh();
+    Mesh(const Mesh& other);
+    Mesh(Mesh&& other) noexcept;
+    Mesh& operator=(const Mesh& other);
+    Mesh& operator=(Mesh&& other) noexcept;
+    ~Mesh();
+
+    // Next value of the process-wide revision counter (old + 1).
+    static std::uint64_t next_revision();
+    // Starts a new revision and ORs `bits` into the dirty bits; returns the revision.
+    std::uint64_t touch(std::uint8_t bits);
+
+    std::uint64_t serial() const { return serial_; }
+    std::uint64_t revision() const { return revision_; }
+    std::uint8_t dirty_bits() const { return caches_.dirty_bits; }
+
+    std::uint32_t max_face_layer() const;
+    void clear();
+    std::uint64_t clear_dimensions();
+    std::uint64_t clear_guides();
+    bool clear_corner_uv(std::uint32_t half_edge);
+    void take_marks(AppendedRanges& ranges) const;
+    // Closes the ranges and records which appended ids are already dead.
+    void close_marks(AppendedRanges& ranges) const;
+    void reserve_like(const Mesh& other);
+    void reserve_more(std::uint64_t vertices, std::uint64_t half_edges, std::uint64_t edges,
+                      std::uint64_t faces);
+    std::uint64_t prefault_capacity(std::uint64_t byte_budget);
+
+    // ---------------- arrays and annotations ----------------
+    const StampedArray<Vertex>& vertices() const { return vertices_; }
+    StampedArray<Vertex>& vertices() { return vertices_; }
+    const StampedArray<HalfEdge>& half_edges() const { return half_edges_; }
+    StampedArray<HalfEdge>& half_edges() { return half_edges_; }
+    const StampedArray<Edge>& edges() const { return edges_; }
+    StampedArray<Edge>& edges() { return edges_; }
+    const StampedArray<Face>& faces() const { return faces_; }
+    StampedArray<Face>& faces() { return faces_; }
+    const StampedArray<CornerUv>& corner_uvs() const { return corner_uvs_; }
+    StampedArray<CornerUv>& corner_uvs() { return corner_uvs_; }
+
+    const std::vector<Guide>& guides() const { return guides_; }
+    std::vector<Guide>& guides() { return guides_; }
+    const std::vector<Curve>& curves() const { return curves_; }
+    std::vector<Curve>& curves() { return curves_; }
+    const std::vector<TextNote>& notes() const { return notes_; }
+    std::vector<TextNote>& notes() { return notes_; }
+    const DimensionSet& dimensions() const { return dimensions_; }
+    DimensionSet& dimensions() { return dimensions_; }
+    const LayerBits& layer_bits() const { return layer_bits_; }
+    LayerBits& layer_bits() { return layer_bits_; }
+    std::uint64_t valid_uv_count() const { return valid_uv_count_; }
+    void set_valid_uv_count(std::uint64_t n) { valid_uv_count_ = n; }
+
+    const CacheSlots& caches() const { return caches_; }
+    CacheSlots& caches() { return caches_; }
+
+    // ---------------- append primitives (build.cpp) ----------------
+    std::uint32_t append_half_edge();
+    std::uint32_t make_edge(std::uint32_t a, std::uint32_t b);
+    std::uint32_t make_face(std::uint32_t first_half_edge);
+
+    // ---------------- building geometry (build.cpp) ----------------
+    std::uint32_t add_vertex(Vec3 position);
+    std::optional<std::uint32_t> add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    std::optional<std::uint32_t> add_quad(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                          std::uint32_t d);
+    std::optional<std::uint32_t> add_ngon(const std::vector<std::uint32_t>& ring);
+    // Bulk island faces from packed rings. False (nothing changed, output untouched) when
+    // an offset, a vertex id, a ring or a layer id is invalid.
+    bool add_faces_from_rings(const std::vector<std::uint32_t>& vertex_ids,
+                              const std::vector<std::uint32_t>& offsets,
+                              std::vector<std::uint32_t>& out_faces,
+                              const std::vector<FaceAttributes>* attributes = nullptr,
+                              const std::vector<EdgeFlagTriple>* edge_flags = nullptr);
+    std::uint32_t add_curve(std::vector<Vec3> points, bool closed);
+    std::uint32_t add_guide(Vec3 a, Vec3 b, std::uint8_t infinite);
+    std::uint64_t count_alive_vertices() const;
+    std::uint64_t count_alive_edges() const;
+    std::uint64_t count_alive_faces() const;
+    std::uint64_t count_alive_curves() const;
+    std::vector<std::uint32_t> alive_faces() const;
+    std::vector<std::uint32_t> adjacent_faces(std::uint32_t face) const;
+    bool get_corner_uv(std::uint32_t half_edge, float& u, float& v) const;
+    void copy_face_extras(std::uint32_t source_face, std::uint32_t target_face);
+    std::uint64_t dimension_count() const { return dimensions_.size(); }
+
+    // ---------------- topology and geometry queries (queries.cpp) ----------------
+    std::vector<std::uint32_t> face_half_edges(std::uint32_t face) const;
+    void face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& out) const;
+    std::vector<std::uint32_t> face_vertices(std::uint32_t face) const;
+    std::uint32_t face_side_count(std::uint32_t face) const;
+    bool face_corner_uvs(std::uint32_t face, std::vector<Uv>& out) const;
+    float face_area(std::uint32_t face) const;
+    Vec3 face_center(std::uint32_t face) const;
+    Plane face_normal(std::uint32_t face) const;
+    void update_face_normal(std::uint32_t face);
+    bool is_face_planar(std::uint32_t face, float tolerance) const;
+    bool edge_endpoints(std::uint32_t edge, std::uint32_t& a, std::uint32_t& b) const;
+    std::vector<std::uint32_t> edge_faces(std::uint32_t edge) const;
+    float edge_length(std::uint32_t edge) const;
+    bool edge_midpoint(std::uint32_t edge, Vec3& out) const;
+    bool half_edge_has_face(std::uint32_t half_edge) const;
+    bool live_half_edge_has_face(std::uint32_t half_edge) const;
+    std::uint64_t naked_edge_count() const;
+    float signed_volume() const;
+    bool point_on_face_plane(std::uint32_t face, Vec3 point, float tolerance) const;
+    // Alive faces whose ring holds one of the vertices, ascending, without repeats.
+    std::vector<std::uint32_t> faces_using_vertices(const std::vector<std::uint32_t>& ids) const;
+
+    // Ring measures.
+    float ring_area(const std::vector<std::uint32_t>& ring) const;
+    Vec3 ring_normal(const std::vector<std::uint32_t>& ring) const;
+    Vec3 ring_normal(const std::uint32_t* ids, std::size_t count) const;
+
+    // ---------------- naked edges and relinking (naked_edges.cpp) ----------------
+    // Alive edge with both half-edge ids valid and at least one side without a live face.
+    bool is_naked_edge(std::uint32_t edge) const;
+    std::vector<std::uint32_t> naked_edges() const;
+    std::uint64_t count_naked_edges() const;
+    std::uint64_t relink_edges_near_vertices(const std::vector<std::uint32_t>& vertices);
+
+    // ---------------- liveness by marks, face restoration (liveness.cpp) ----------------
+    void set_alive_since_marks(const AppendedRanges& ranges, bool alive);
+    void set_curves_alive(std::uint64_t first, std::uint64_t end, bool alive);
+    bool restore_face(std::uint32_t face);
+    bool erase_faceless_edges_parallel(const std::vector<std::uint32_t>& ids,
+                                       std::vector<std::uint32_t>& erased);
+
+    // ---------------- attributes and layer visibility (attributes.cpp) ----------------
+    void set_edge_soft(std::uint32_t edge, std::int32_t flag);
+    void set_edge_visible(std::uint32_t edge, std::uint8_t flag);
+    void set_edge_seam(std::uint32_t edge, std::uint8_t flag);
+    std::uint32_t harden_all_edges();
+    std::uint64_t set_seam_between(std::uint32_t a, std::uint32_t b, std::uint8_t flag);
+    StampedArray<Edge>& mutable_edges();
+    std::uint64_t soft_edge_count() const;
+    bool is_edge_shown(std::uint32_t edge) const;
+    void set_face_material(std::uint32_t face, std::int32_t material);
+    void set_face_layer(std::uint32_t face, std::int32_t layer);
+    bool set_face_visible(std::uint32_t face, std::uint8_t flag);
+    bool hide_face(std::uint32_t face) { return set_face_visible(face, 0); }
+    bool show_face(std::uint32_t face) { return set_face_visible(face, 1); }
+    void set_face_extras(std::uint32_t face, const FaceExtras& extras);
+    bool set_face_uvs(std::uint32_t face, const std::vector<Uv>& uvs);
+    bool set_corner_uv(std::uint32_t half_edge, float u, float v);
+    std::uint64_t set_faces_visible_by_layer(std::int32_t layer, std::uint8_t flag);
+    std::uint64_t set_faces_visible_by_material(std::int32_t material, std::uint8_t flag);
+    std::uint64_t set_layer_material(std::int32_t layer, std::int32_t material);
+    std::uint64_t set_material_layer(std::int32_t material, std::int32_t layer);
+    void set_layer_visible(std::int32_t layer, bool visible);
+    void grow_layer_bits(std::int32_t layer);
+    bool is_layer_visible(std::int32_t layer) const;
+    bool is_face_visible(std::uint32_t face) const;
+    std::uint64_t count_faces_on_layer(std::int32_t layer) const;
+    std::vector<std::uint32_t> soft_hidden_faces() const;
+
+    // ---------------- declared here, defined with the journal, linking and chunk steps ----
+    std::uint64_t link_shared_edges();
+    std::uint64_t link_naked_edges(const std::vector<std::uint32_t>& edges);
+    std::uint64_t link_face_boundary_edges(const std::vector<std::uint32_t>& faces);
+    std::uint64_t edge_vertex_key(std::uint32_t edge) const;
+    std::uint64_t edge_vertex_key_unchecked(std::uint32_t edge) const;
+    void restore_aux_state(const MeshAuxState& source, bool keep);
+    std::vector<std::uint32_t> visible_faces() const;
+
+    // ---------------- declared here, defined with the editing operations ----------------
+    bool reverse_face(std::uint32_t face);
+    std::uint32_t reverse_faces(const std::vector<std::uint32_t>& ids);
+    std::uint32_t reverse_all_faces();
+    std::optional<std::uint32_t> push_pull(std::uint32_t face, float distance);
+    std::uint64_t remove_coincident_face_pairs();
+    std::uint32_t replace_layer_id(std::int32_t from, std::int32_t to);
+    std::uint32_t replace_material_id(std::int32_t from, std::int32_t to);
+    std::int32_t soften_edges_by_angle(float angle_degrees);
+    std::uint32_t merge_coplanar_faces(const std::vector<std::uint32_t>& faces, float eps);
+    std::uint32_t merge_coplanar_faces(float eps);
+    std::uint32_t rotate_faces(const std::vector<std::uint32_t>& faces, Vec3 pivot, Vec3 axis,
+                               float angle);
+    void rotate_vertices(const std::vector<std::uint32_t>& vertices, Vec3 pivot, Vec3 axis,
+                         float angle);
+    std::uint32_t scale_faces(const std::vector<std::uint32_t>& faces, Vec3 pivot, Vec3 factors);
+    std::uint32_t scale_faces_in_frame(const std::vector<std::uint32_t>& faces,
+                                       const OrientedBox& frame, Vec3 factors);
+    void scale_uniform_about(Vec3 point, float factor);
+    bool fit_opening_on_face(std::uint32_t face, float width, float height, float sill,
+                             std::vector<Vec3>& out_corners);
+    bool opening_center_on_face(std::uint32_t face, float height, float sill, Vec3& out_point);
+    bool opening_frame_on_face(std::uint32_t face, Vec3 point, float width, float height,
+                               OpeningFrame& out_frame);
+    bool rectangle_fits_face(std::uint32_t face, const OpeningFrame& frame);
+    bool face_ring_in_frame(std::uint32_t face, const OpeningFrame& frame,
+                            std::vector<std::uint32_t>& out_ids, std::vector<float>& out_u,
+                            std::vector<float>& out_v);
+
+private:
+    // The moves: takes o's storage and annotations; o stays a valid, empty mesh with a new
+    // revision. A self move only restamps the arrays.
+    void take_content_from(Mesh& o) noexcept;
+    // Newell normal over ids that the caller has checked against the vertex array.
+    Vec3 newell_normal_of(const std::uint32_t* ids, std::size_t count) const;
+
+    StampedArray<Vertex> vertices_;
+    StampedArray<HalfEdge> half_edges_;
+    StampedArray<Edge> edges_;
+    StampedArray<Face> faces_;
+    std::vector<Guide> guides_;
+    std::vector<Curve> curves_;
+    std::vector<TextNote> notes_;
+    StampedArray<CornerUv> corner_uvs_;
+    std::uint64_t serial_ = 0;
+    std::uint64_t valid_uv_count_ = 0;
+    DimensionSet dimensions_;
+    LayerBits layer_bits_;
+    std::uint64_t revision_ = 0;
+    CacheSlots caches_;
+};
+
+// Retire one record in place (the caller took its block through the write access).
+inline void clear_edge_alive(Edge& e) { e.alive = 0; }
+inline void clear_face_alive(Face& f) { f.alive = 0; }
+inline void clear_half_edge_alive(HalfEdge& h) { h.alive = 0; }
+inline void clear_vertex_alive(Vertex& v) { v.alive = 0; }
+
+// Twice the signed area of a 2-D ring (32-bit sums), positive counter-clockwise.
+float shoelace_sum(const std::vector<float>& xs, const std::vector<float>& ys);
+
+// Closest approach of segments a0-a1 and b0-b1: parameters s, t (written unless the
+// segments are degenerate or parallel) and whether the distance is within the tolerance.
+bool segments_closest_approach(Vec3 a0, Vec3 a1, Vec3 b0, Vec3 b1, float tolerance, float& s,
+                               float& t);
+
+}  // namespace zelkor

@@ -1,0 +1,81 @@
+// Loop drivers of the mesh core's bulk loops: chunked loops over element ranges and id
+// lists that run on the system thread pool, or serially with a safe point before every
+// chunk on a registered background worker; and the two-pass ascending id gather.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <execution>
+#include <vector>
+
+#include "core/foundation/background.h"
+#include "core/foundation/parallel.h"
+
+namespace zelkor {
+
+// body(first, last, chunk) over 0..n-1 in chunks of c.
+template <class Body>
+void parallel_chunks_yielding(std::uint64_t n, std::uint64_t c, Body&& body) {
+    const std::uint64_t chunks = n == 0 ? 0 : (n + c - 1) / c;
+    if (background::is_worker()) {
+        if (chunks <= 1) {
+            background::checkpoint();
+            if (n > 0) body(std::uint64_t{0}, n, std::uint64_t{0});
+            return;
+        }
+        for (std::uint64_t k = 0; k < chunks; ++k) {
+            background::checkpoint();
+            body(k * c, std::min((k + 1) * c, n), k);
+        }
+        return;
+    }
+    parallel_chunks(n, c, body);
+}
+
+// body(start) once per listed start; the body covers its own step.
+template <class Body>
+void parallel_ranges_yielding(const std::vector<std::uint64_t>& starts, Body&& body) {
+    if (background::is_worker()) {
+        for (std::uint64_t s : starts) {
+            background::checkpoint();
+            body(s);
+        }
+        return;
+    }
+    std::for_each(std::execution::par, starts.begin(), starts.end(),
+                  [&](std::uint64_t s) { body(s); });
+}
+
+// The starts 0, step, 2 step, ... below n.
+inline std::vector<std::uint64_t> range_starts(std::uint64_t n, std::uint64_t step) {
+    std::vector<std::uint64_t> starts;
+    starts.reserve(n / step + 1);
+    for (std::uint64_t s = 0; s < n; s += step) starts.push_back(s);
+    return starts;
+}
+
+// The ids 0..n-1 that pass test(id), ascending, in two passes of 65,536-item chunks.
+template <class Test>
+void gather_ids_parallel(std::uint64_t n, std::vector<std::uint32_t>& out, Test&& test) {
+    constexpr std::uint64_t kChunk = 65536;
+    const std::uint64_t k = (n + kChunk - 1) / kChunk;
+    std::vector<std::uint64_t> counts(k + 1, 0);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
+                                            std::uint64_t j) {
+        std::uint64_t c = 0;
+        for (std::uint64_t i = first; i < last; ++i) {
+            if (test(static_cast<std::uint32_t>(i))) ++c;
+        }
+        counts[j + 1] = c;
+    });
+    for (std::uint64_t j = 0; j < k; ++j) counts[j + 1] += counts[j];
+    out.resize(counts[k]);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
+                                            std::uint64_t j) {
+        std::uint64_t pos = counts[j];
+        for (std::uint64_t i = first; i < last; ++i) {
+            if (test(static_cast<std::uint32_t>(i))) out[pos++] = static_cast<std::uint32_t>(i);
+        }
+    });
+}
+
+}  // namespace zelkor

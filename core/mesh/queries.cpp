@@ -1,0 +1,398 @@
+// Topology and geometry queries: face rings (bounded walks), areas, centres, Newell
+// normals in double precision, planarity, edge ends and faces, naked-edge count, signed
+// volume, ring measures and the segment approach. All tolerate damaged input; each walk
+// stops after half-edge count + 1 steps. Only update_face_normal writes.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+namespace {
+
+// Walks the ring of `face`, calling take(h) for every half-edge; false (and the caller
+// empties its output) when the ring cannot be read or the walk exceeds its bound.
+template <class Take>
+bool walk_ring(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& hes,
+               std::uint32_t face, Take&& take) {
+    if (face >= faces.size() || !faces[face].alive) return false;
+    const std::uint32_t first = faces[face].first_half_edge;
+    const std::uint64_t hc = hes.size();
+    if (first >= hc || !hes[first].alive) return false;
+    std::uint32_t h = first;
+    std::uint64_t taken = 0;
+    for (;;) {
+        take(h);
+        if (++taken > hc + 1) return false;
+        h = hes[h].next;
+        if (h == first || h >= hc) return true;
+    }
+}
+
+}  // namespace
+
+// ---------------- face rings ----------------
+
+std::vector<std::uint32_t> Mesh::face_half_edges(std::uint32_t face) const {
+    std::vector<std::uint32_t> out;
+    if (!walk_ring(faces_, half_edges_, face, [&](std::uint32_t h) { out.push_back(h); })) {
+        out.clear();
+    }
+    return out;
+}
+
+void Mesh::face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    if (face >= faces_.size() || !faces_[face].alive) return;
+    if (out.capacity() < 4) out.reserve(4);
+    if (!walk_ring(faces_, half_edges_, face,
+                   [&](std::uint32_t h) { out.push_back(half_edges_[h].vertex); })) {
+        out.clear();
+    }
+}
+
+std::vector<std::uint32_t> Mesh::face_vertices(std::uint32_t face) const {
+    std::vector<std::uint32_t> out;
+    face_vertices_into(face, out);
+    return out;
+}
+
+std::uint32_t Mesh::face_side_count(std::uint32_t face) const {
+    if (face >= faces_.size() || !faces_[face].alive) return 0;
+    const std::uint32_t first = faces_[face].first_half_edge;
+    const std::uint64_t hc = half_edges_.size();
+    if (first >= hc || !half_edges_[first].alive) return 0;
+    std::uint32_t h = first;
+    for (std::uint64_t steps = 1; steps <= hc; ++steps) {
+        h = half_edges_[h].next;
+        if (h == first) return static_cast<std::uint32_t>(steps);
+        if (h >= hc) return 0;
+    }
+    return 0;
+}
+
+bool Mesh::face_corner_uvs(std::uint32_t face, std::vector<Uv>& out) const {
+    out.clear();
+    const std::vector<std::uint32_t> ring = face_half_edges(face);
+    if (ring.empty()) return false;
+    for (std::uint32_t h : ring) {
+        if (h >= corner_uvs_.size() || !corner_uvs_[h].valid) {
+            out.clear();
+            return false;
+        }
+        out.push_back({corner_uvs_[h].u, corner_uvs_[h].v});
+    }
+    return true;
+}
+
+// ---------------- face geometry ----------------
+
+float Mesh::face_area(std::uint32_t face) const {
+    const std::vector<std::uint32_t> ring = face_vertices(face);
+    if (ring.size() < 3) return 0.0f;
+    // Ring ids are not checked by the walk; a damaged ring naming a missing vertex has no
+    // measurable area.
+    for (std::uint32_t v : ring) {
+        if (v >= vertices_.size()) return 0.0f;
+    }
+    return ring_area(ring);
+}
+
+Vec3 Mesh::face_center(std::uint32_t face) const {
+    const std::vector<std::uint32_t> ring = face_vertices(face);
+    Vec3 sum;
+    std::uint32_t n = 0;
+    for (std::uint32_t v : ring) {
+        if (v >= vertices_.size()) continue;
+        sum += vertices_[v].position();
+        ++n;
+    }
+    if (n == 0) return {};
+    return sum * (1.0f / static_cast<float>(n));
+}
+
+Plane Mesh::face_normal(std::uint32_t face) const {
+    const std::vector<std::uint32_t> ring = face_vertices(face);
+    std::vector<Vec3> pts;
+    pts.reserve(ring.size());
+    for (std::uint32_t v : ring) {
+        if (v < vertices_.size()) pts.push_back(vertices_[v].position());
+    }
+    if (pts.size() < 3) return {};
+    return newell_plane(pts.data(), pts.size());
+}
+
+Vec3 Mesh::newell_normal_of(const std::uint32_t* ids, std::size_t n) const {
+    double nx = 0.0, ny = 0.0, nz = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& a = vertices_[ids[i]];
+        const Vertex& b = vertices_[ids[(i + 1) % n]];
+        const double xi = a.x, yi = a.y, zi = a.z;
+        const double xj = b.x, yj = b.y, zj = b.z;
+        nx += (yi - yj) * (zi + zj);
+        ny += (zi - zj) * (xi + xj);
+        nz += (xi - xj) * (yi + yj);
+    }
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(len > 0.0)) return {};
+    return {static_cast<float>(nx / len), static_cast<float>(ny / len),
+            static_cast<float>(nz / len)};
+}
+
+Vec3 Mesh::ring_normal(const std::uint32_t* ids, std::size_t n) const {
+    if (n < 3) return {};
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ids[i] >= vertices_.size()) return {};
+    }
+    return newell_normal_of(ids, n);
+}
+
+Vec3 Mesh::ring_normal(const std::vector<std::uint32_t>& ring) const {
+    return ring_normal(ring.data(), ring.size());
+}
+
+void Mesh::update_face_normal(std::uint32_t face) {
+    if (face >= faces_.size()) return;
+    thread_local std::vector<std::uint32_t> scratch;
+    face_vertices_into(face, scratch);
+    const Vec3 n = ring_normal(scratch.data(), scratch.size());
+    const Vec3 old = faces_[face].normal;
+    if (std::memcmp(&n, &old, sizeof(Vec3)) == 0) return;
+    faces_.write(face).normal = n;
+}
+
+float Mesh::ring_area(const std::vector<std::uint32_t>& ring) const {
+    const std::size_t n = ring.size();
+    if (n < 3) return 0.0f;
+    double sx = 0.0, sy = 0.0, sz = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& a = vertices_[ring[i]];
+        const Vertex& b = vertices_[ring[(i + 1) % n]];
+        const double ax = a.x, ay = a.y, az = a.z;
+        const double bx = b.x, by = b.y, bz = b.z;
+        sx += ay * bz - az * by;
+        sy += az * bx - ax * bz;
+        sz += ax * by - ay * bx;
+    }
+    return static_cast<float>(0.5 * std::sqrt(sx * sx + sy * sy + sz * sz));
+}
+
+bool Mesh::is_face_planar(std::uint32_t face, float tolerance) const {
+    const std::vector<std::uint32_t> ring = face_vertices(face);
+    if (ring.size() < 4) return true;
+    const std::uint64_t vc = vertices_.size();
+    if (ring[0] >= vc || ring[1] >= vc || ring[2] >= vc) return true;
+    const Vec3 p0 = vertices_[ring[0]].position();
+    const Vec3 a = vertices_[ring[1]].position() - p0;
+    const Vec3 b = vertices_[ring[2]].position() - p0;
+    const float scale = std::sqrt(length_squared(a) * length_squared(b));
+    if (scale < 1e-12f) return true;
+    const Vec3 n = cross(a, b);
+    const float nl = length(n);
+    if (nl < scale * 1e-6f) return true;
+    const Vec3 unit = n * (1.0f / nl);
+    const float tol = (tolerance >= 0.0f) ? tolerance : 0.0f;
+    for (std::size_t i = 3; i < ring.size(); ++i) {
+        if (ring[i] >= vc) continue;
+        const float d = std::fabs(dot(vertices_[ring[i]].position() - p0, unit));
+        if (d > tol) return false;
+    }
+    return true;
+}
+
+bool Mesh::point_on_face_plane(std::uint32_t face, Vec3 point, float tolerance) const {
+    if (face >= faces_.size() || !faces_[face].alive) return false;
+    const std::vector<std::uint32_t> ring = face_vertices(face);
+    if (ring.empty() || ring[0] >= vertices_.size()) return false;
+    const Vec3 p0 = vertices_[ring[0]].position();
+    return std::fabs(dot(point - p0, faces_[face].normal)) <= tolerance;
+}
+
+// ---------------- edges and half-edges ----------------
+
+bool Mesh::edge_endpoints(std::uint32_t edge, std::uint32_t& a, std::uint32_t& b) const {
+    const std::uint64_t hc = half_edges_.size();
+    if (edge >= edges_.size() || !edges_[edge].alive) return false;
+    const std::uint32_t h = edges_[edge].half_edge;
+    if (h >= hc) return false;
+    const std::uint32_t t = half_edges_[h].twin;
+    if (t >= hc) return false;
+    a = half_edges_[h].vertex;
+    b = half_edges_[t].vertex;
+    return a < vertices_.size() && b < vertices_.size();
+}
+
+float Mesh::edge_length(std::uint32_t edge) const {
+    std::uint32_t a = kNoId, b = kNoId;
+    if (!edge_endpoints(edge, a, b)) return 0.0f;
+    return length(vertices_[a].position() - vertices_[b].position());
+}
+
+bool Mesh::edge_midpoint(std::uint32_t edge, Vec3& out) const {
+    std::uint32_t a = kNoId, b = kNoId;
+    if (!edge_endpoints(edge, a, b)) return false;
+    const Vertex& va = vertices_[a];
+    const Vertex& vb = vertices_[b];
+    out = {(va.x + vb.x) * 0.5f, (va.y + vb.y) * 0.5f, (va.z + vb.z) * 0.5f};
+    return true;
+}
+
+std::vector<std::uint32_t> Mesh::edge_faces(std::uint32_t edge) const {
+    std::vector<std::uint32_t> out;
+    if (edge >= edges_.size() || !edges_[edge].alive) return out;
+    const std::uint32_t h = edges_[edge].half_edge;
+    if (h >= half_edges_.size()) return out;
+    if (live_half_edge_has_face(h)) out.push_back(half_edges_[h].face);
+    const std::uint32_t t = half_edges_[h].twin;
+    if (live_half_edge_has_face(t)) out.push_back(half_edges_[t].face);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool Mesh::half_edge_has_face(std::uint32_t h) const {
+    if (h >= half_edges_.size()) return false;
+    const std::uint32_t f = half_edges_[h].face;
+    return f != kNoId && f < faces_.size() && faces_[f].alive;
+}
+
+bool Mesh::live_half_edge_has_face(std::uint32_t h) const {
+    return h < half_edges_.size() && half_edges_[h].alive && half_edge_has_face(h);
+}
+
+// ---------------- whole mesh ----------------
+
+std::uint64_t Mesh::naked_edge_count() const {
+    std::uint64_t n = 0;
+    for (std::uint64_t e = 0; e < edges_.size(); ++e) {
+        n += is_naked_edge(static_cast<std::uint32_t>(e)) ? 1 : 0;
+    }
+    return n;
+}
+
+float Mesh::signed_volume() const {
+    Aabb box;
+    bool any = false;
+    for (const Vertex& v : vertices_) {
+        if (!v.alive) continue;
+        box.expand(v.position());
+        any = true;
+    }
+    for (const Curve& c : curves_) {
+        if (!c.alive) continue;
+        for (const Vec3& p : c.points) {
+            box.expand(p);
+            any = true;
+        }
+    }
+    Vec3 c;
+    if (any) {
+        c = {(box.max.x + box.min.x) * 0.5f, (box.max.y + box.min.y) * 0.5f,
+             (box.max.z + box.min.z) * 0.5f};
+    }
+    const double cx = c.x, cy = c.y, cz = c.z;
+    double t = 0.0, sx = 0.0, sy = 0.0, sz = 0.0;
+    std::vector<std::uint32_t> ring;
+    const std::uint64_t vc = vertices_.size();
+    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
+        if (!faces_[f].alive) continue;
+        face_vertices_into(static_cast<std::uint32_t>(f), ring);
+        if (ring.size() < 3) continue;
+        if (std::any_of(ring.begin(), ring.end(), [&](std::uint32_t v) { return v >= vc; })) {
+            continue;
+        }
+        auto rel = [&](std::uint32_t v, double& x, double& y, double& z) {
+            x = double(vertices_[v].x) - cx;
+            y = double(vertices_[v].y) - cy;
+            z = double(vertices_[v].z) - cz;
+        };
+        double ax, ay, az;
+        rel(ring[0], ax, ay, az);
+        for (std::size_t j = 2; j < ring.size(); ++j) {
+            double ux, uy, uz, vx, vy, vz;
+            rel(ring[j - 1], ux, uy, uz);
+            rel(ring[j], vx, vy, vz);
+            // a . (u x v)
+            t += ax * (uy * vz - uz * vy) + ay * (uz * vx - ux * vz) + az * (ux * vy - uy * vx);
+            // (u - a) x (v - a)
+            const double px = ux - ax, py = uy - ay, pz = uz - az;
+            const double qx = vx - ax, qy = vy - ay, qz = vz - az;
+            sx += py * qz - pz * qy;
+            sy += pz * qx - px * qz;
+            sz += px * qy - py * qx;
+        }
+    }
+    return static_cast<float>((cx * sx + cy * sy + cz * sz + t) / 6.0);
+}
+
+std::vector<std::uint32_t> Mesh::faces_using_vertices(
+    const std::vector<std::uint32_t>& ids) const {
+    std::vector<std::uint32_t> out;
+    const std::uint64_t vc = vertices_.size();
+    std::vector<std::uint8_t> marked(vc, 0);
+    bool any = false;
+    for (std::uint32_t v : ids) {
+        if (v < vc) {
+            marked[v] = 1;
+            any = true;
+        }
+    }
+    if (!any) return out;
+    const std::uint64_t hc = half_edges_.size();
+    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
+        if (!faces_[f].alive) continue;
+        const std::uint32_t first = faces_[f].first_half_edge;
+        if (first >= hc || !half_edges_[first].alive) continue;
+        std::uint32_t h = first;
+        for (std::uint64_t steps = 0; steps <= hc; ++steps) {
+            const std::uint32_t v = half_edges_[h].vertex;
+            if (v < vc && marked[v]) {
+                out.push_back(static_cast<std::uint32_t>(f));
+                break;
+            }
+            h = half_edges_[h].next;
+            if (h == first || h >= hc) break;
+        }
+    }
+    return out;
+}
+
+// ---------------- free ring measures ----------------
+
+float shoelace_sum(const std::vector<float>& xs, const std::vector<float>& ys) {
+    const std::size_t n = std::min(xs.size(), ys.size());
+    float s = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        s += xs[i] * ys[j] - xs[j] * ys[i];
+    }
+    return s;
+}
+
+bool segments_closest_approach(Vec3 a0, Vec3 a1, Vec3 b0, Vec3 b1, float tolerance, float& s_out,
+                               float& t_out) {
+    const Vec3 d1 = a1 - a0;
+    const Vec3 d2 = b1 - b0;
+    const Vec3 r = a0 - b0;
+    const float A = dot(d1, d1), E = dot(d2, d2), B = dot(d1, d2);
+    const float C = dot(d1, r), F = dot(d2, r);
+    if (A < 1e-12f || E < 1e-12f) return false;
+    const float D = A * E - B * B;
+    if (D <= A * 1e-8f * E) return false;
+    float s = std::clamp((B * F - C * E) / D, 0.0f, 1.0f);
+    float t = (B * s + F) / E;
+    if (t < 0.0f) {
+        t = 0.0f;
+        s = std::clamp(-C / A, 0.0f, 1.0f);
+    } else if (t > 1.0f) {
+        t = 1.0f;
+        s = std::clamp((B - C) / A, 0.0f, 1.0f);
+    }
+    s_out = s;
+    t_out = t;
+    return length((a0 + d1 * s) - (b0 + d2 * t)) <= tolerance;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,409 @@
+// StampedArray: the storage of one element array of a Mesh, in blocks of 64 records that
+// each carry a change stamp. Every write first preserves the block for attached snapshots,
+// then logs it for attached change logs (BlockLog), then stamps it; with nothing attached a
+// write costs two pointer tests and two stores. Assignment writes only blocks that differ.
+#pragma once
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace zelkor {
+
+inline constexpr std::uint64_t kBlockSize = 64;
+
+namespace detail {
+// The process-wide block-stamp counter: read by every write, raised only by readers that
+// open a new epoch.
+inline std::atomic<std::uint32_t> g_block_stamp{1};
+}  // namespace detail
+
+// The current block stamp (a plain read, as writers do).
+inline std::uint32_t current_block_stamp() {
+    return detail::g_block_stamp.load(std::memory_order_relaxed);
+}
+
+// Opens a new epoch E (old value + 1): every write after this stores a stamp of at least E.
+inline std::uint32_t open_block_epoch() {
+    return detail::g_block_stamp.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+// ceil(n / 64).
+inline constexpr std::uint64_t block_count_for(std::uint64_t n) {
+    return (n + kBlockSize - 1) / kBlockSize;
+}
+
+template <class T>
+class StampedArray;
+
+// The before log of one element array, owned by an edit journal and linked into the
+// array's chain while attached. Block i of the list owns saved[offsets[i], offsets[i + 1]).
+template <class T>
+struct BlockLog {
+    std::uint64_t count = 0;  // element count when the log was attached
+    std::vector<std::uint32_t> block_ids;
+    std::vector<std::uint32_t> offsets{0};
+    std::vector<T> saved;
+    std::vector<std::uint8_t> logged;  // one byte per block of count
+    BlockLog* next = nullptr;
+
+    // Empty lists again: no blocks, offsets {0}, no saved records, no bitmap.
+    void reset() {
+        block_ids.clear();
+        offsets.assign(1, 0);
+        saved.clear();
+        logged.clear();
+    }
+};
+
+// Chunk states of an ArraySnapshot.
+enum : std::uint8_t {
+    kChunkUntouched = 0,
+    kChunkReading = 1,
+    kChunkCopied = 2,
+    kChunkSaving = 3,
+    kChunkPreserved = 4,
+    kChunkSealed = 5,
+};
+
+// A lazy copy of one array as it was at attach, completed by a background reader while
+// the writer preserves (or, in sealing mode, seals) the chunks it is about to change.
+template <class T>
+struct ArraySnapshot {
+    const T* source = nullptr;
+    std::uint64_t count = 0;
+    std::uint64_t reserve = 0;
+    std::uint64_t chunk_count = 0;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> chunk_states;
+    std::unique_ptr<std::unique_ptr<T[]>[]> preserved;
+    std::atomic<std::uint64_t> preserved_count{0};
+    std::vector<T> copy;
+    std::uint8_t sealing = 0;
+    std::atomic<std::uint8_t> sealed{0};
+    StampedArray<T>* owner = nullptr;
+    ArraySnapshot* next = nullptr;
+
+    // Marks the copy stale: every untouched chunk becomes sealed; waits only for chunks a
+    // reader is copying right now.
+    void seal() {
+        if (sealed.load(std::memory_order_acquire)) return;
+        sealed.store(1, std::memory_order_release);
+        for (std::uint64_t k = 0; k < chunk_count; ++k) {
+            std::uint8_t expected = kChunkUntouched;
+            if (chunk_states[k].compare_exchange_strong(expected, kChunkSealed,
+                                                        std::memory_order_acq_rel)) {
+                continue;
+            }
+            while (expected == kChunkReading) {
+                std::this_thread::yield();
+                expected = chunk_states[k].load(std::memory_order_acquire);
+            }
+        }
+    }
+    bool is_sealed() const { return sealed.load(std::memory_order_acquire) != 0; }
+
+    // Reader side (implemented with the mesh snapshots).
+    void attach(StampedArray<T>& live, bool sealing_mode);
+    void complete();
+};
+
+template <class T>
+class StampedArray {
+public:
+    StampedArray() = default;
+    // Copies records, stamps and the array stamp; logs and snapshots belong to one object.
+    StampedArray(const StampedArray& o)
+        : records_(o.records_), stamps_(o.stamps_), array_stamp_(o.array_stamp_) {}
+    StampedArray& operator=(const StampedArray&) = delete;  // use assign()
+    StampedArray(StampedArray&&) = delete;                  // moves are the Mesh's
+    StampedArray& operator=(StampedArray&&) = delete;
+
+    // Settles every attached snapshot (all chunks preserved, or sealed) and unlinks it.
+    ~StampedArray() {
+        ArraySnapshot<T>* s = snapshots_;
+        while (s != nullptr) {
+            ArraySnapshot<T>* next = s->next;
+            if (s->sealing) {
+                s->seal();
+            } else {
+                for (std::uint64_t k = 0; k < s->chunk_count; ++k) preserve_chunk(*s, k);
+            }
+            s->owner = nullptr;
+            s->next = nullptr;
+            s = next;
+        }
+        snapshots_ = nullptr;
+    }
+
+    // ---- read access (no hooks) ----
+    std::uint64_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    std::uint64_t capacity() const { return records_.capacity(); }
+    const T& operator[](std::uint64_t i) const { return records_[i]; }
+    const T* data() const { return records_.data(); }
+    const T& back() const { return records_.back(); }
+    typename std::vector<T>::const_iterator begin() const { return records_.begin(); }
+    typename std::vector<T>::const_iterator end() const { return records_.end(); }
+    const std::vector<T>& records() const { return records_; }
+    const std::vector<std::uint32_t>& block_stamps() const { return stamps_; }
+    std::uint32_t array_stamp() const { return array_stamp_; }
+    bool has_logs() const { return logs_ != nullptr; }
+    bool has_snapshots() const { return snapshots_ != nullptr; }
+
+    // ---- element write access: preserve, log, stamp, then hand out the record ----
+    // The caller guarantees i < size().
+    T& write(std::uint64_t i) {
+        const std::uint64_t k = i / kBlockSize;
+        if (snapshots_ != nullptr) preserve_block(k);
+        if (logs_ != nullptr) log_before_write(k);
+        const std::uint32_t s = current_block_stamp();
+        array_stamp_ = s;
+        stamps_[k] = s;
+        return records_[i];
+    }
+    T& back_for_write() { return write(records_.size() - 1); }
+
+    // Every block preserved, logged and stamped; the records for direct writing.
+    std::span<T> write_all() {
+        prepare_tail_write(0);
+        const std::uint32_t s = current_block_stamp();
+        array_stamp_ = s;
+        stamps_.assign(block_count_for(records_.size()), s);
+        return std::span<T>(records_.data(), records_.size());
+    }
+
+    // ---- hooks ----
+    void preserve_block(std::uint64_t k) {
+        for (ArraySnapshot<T>* s = snapshots_; s != nullptr; s = s->next) {
+            if (s->sealing) {
+                s->seal();
+                continue;
+            }
+            if (k < s->chunk_count) preserve_chunk(*s, k);
+        }
+    }
+
+    void preserve_blocks_from(std::uint64_t k) {
+        for (ArraySnapshot<T>* s = snapshots_; s != nullptr; s = s->next) {
+            if (s->sealing) {
+                s->seal();
+                continue;
+            }
+            for (std::uint64_t c = k; c < s->chunk_count; ++c) preserve_chunk(*s, c);
+        }
+    }
+
+    void log_before_write(std::uint64_t k) {
+        const std::uint64_t first = k * kBlockSize;
+        for (BlockLog<T>* log = logs_; log != nullptr; log = log->next) {
+            if (first >= log->count || log->logged[k]) continue;
+            log->logged[k] = 1;
+            const std::uint64_t end =
+                std::min({first + kBlockSize, log->count, std::uint64_t(records_.size())});
+            log->block_ids.push_back(static_cast<std::uint32_t>(k));
+            log->saved.insert(log->saved.end(), records_.begin() + first,
+                              records_.begin() + end);
+            log->offsets.push_back(static_cast<std::uint32_t>(log->saved.size()));
+        }
+    }
+
+    // Before every element from i to the end may change or go away. Stamps nothing.
+    void prepare_tail_write(std::uint64_t i) {
+        if (snapshots_ != nullptr) preserve_blocks_from(i / kBlockSize);
+        if (logs_ != nullptr && i < records_.size()) {
+            const std::uint64_t last = (records_.size() - 1) / kBlockSize;
+            for (std::uint64_t k = i / kBlockSize; k <= last; ++k) log_before_write(k);
+        }
+    }
+
+    // Before appending n records: the storage may move, so snapshots get every chunk.
+    void prepare_append(std::uint64_t n) {
+        if (snapshots_ != nullptr && records_.size() + n > records_.capacity()) {
+            preserve_blocks_from(0);
+        }
+    }
+
+    void reserve(std::uint64_t n) {
+        if (snapshots_ != nullptr && records_.capacity() < n) preserve_blocks_from(0);
+        if (records_.capacity() < n) records_.reserve(n);
+    }
+
+    // ---- appending and resizing ----
+    void push_back(const T& rec) {
+        prepare_append(1);
+        records_.push_back(rec);
+        const std::uint64_t n = records_.size();
+        stamps_.resize(block_count_for(n), 0);
+        const std::uint64_t k = (n - 1) / kBlockSize;
+        if (logs_ != nullptr) log_before_write(k);
+        const std::uint32_t s = current_block_stamp();
+        array_stamp_ = s;
+        stamps_[k] = s;
+    }
+
+    void resize(std::uint64_t n) {
+        const std::uint64_t old = records_.size();
+        if (n < old) {
+            if (snapshots_ != nullptr) preserve_blocks_from(n / kBlockSize);
+            if (logs_ != nullptr) {
+                for (std::uint64_t k = n / kBlockSize; k <= (old - 1) / kBlockSize; ++k) {
+                    log_before_write(k);
+                }
+            }
+        } else if (n > old && n > records_.capacity() && snapshots_ != nullptr) {
+            preserve_blocks_from(0);
+        }
+        records_.resize(n);
+        stamps_.resize(block_count_for(n), 0);
+        if (n != old) {
+            const std::uint32_t s = current_block_stamp();
+            array_stamp_ = s;
+            const std::uint64_t lo = std::min(n, old) / kBlockSize;
+            const std::uint64_t hi = (std::max(n, old) - 1) / kBlockSize;
+            for (std::uint64_t k = lo; k <= hi && k < stamps_.size(); ++k) stamps_[k] = s;
+        }
+    }
+
+    // After a bulk append from old_count: stamp list grown, the new blocks logged and
+    // stamped together with the array.
+    void stamp_tail(std::uint64_t old_count) {
+        const std::uint64_t n = records_.size();
+        stamps_.resize(block_count_for(n), 0);
+        if (n <= old_count) return;
+        const std::uint64_t first = old_count / kBlockSize;
+        const std::uint64_t last = (n - 1) / kBlockSize;
+        if (logs_ != nullptr) {
+            for (std::uint64_t k = first; k <= last; ++k) log_before_write(k);
+        }
+        const std::uint32_t s = current_block_stamp();
+        array_stamp_ = s;
+        for (std::uint64_t k = first; k <= last; ++k) stamps_[k] = s;
+    }
+
+    // ---- whole-array assignment: only blocks that differ are written ----
+    void assign(const StampedArray& b) {
+        if (&b == this) return;
+        const std::uint64_t n = records_.size();
+        const std::uint64_t m = b.records_.size();
+        if (m < n) {
+            prepare_tail_write(m);
+            records_.resize(m);
+        } else if (m > n) {
+            if (snapshots_ != nullptr && records_.capacity() < m) preserve_blocks_from(0);
+            records_.insert(records_.end(), b.records_.begin() + n, b.records_.end());
+        }
+        stamps_.resize(block_count_for(m), 0);
+        const std::uint32_t s = current_block_stamp();
+        const std::uint64_t common = std::min(m, n);
+        for (std::uint64_t k = 0; k < stamps_.size(); ++k) {
+            const std::uint64_t first = k * kBlockSize;
+            const std::uint64_t len = std::min<std::uint64_t>(kBlockSize, m - first);
+            if (first + len <= n &&
+                std::memcmp(records_.data() + first, b.records_.data() + first,
+                            len * sizeof(T)) == 0) {
+                continue;
+            }
+            if (snapshots_ != nullptr) preserve_block(k);
+            if (logs_ != nullptr) log_before_write(k);
+            const std::uint64_t copy_end = std::min(first + len, common);
+            if (copy_end > first) {
+                std::memcpy(static_cast<void*>(records_.data() + first),
+                            b.records_.data() + first, (copy_end - first) * sizeof(T));
+            }
+            stamps_[k] = s;
+            array_stamp_ = s;
+        }
+        if (m < n) {
+            if (!stamps_.empty()) stamps_.back() = s;
+            array_stamp_ = s;
+        } else if (m > n) {
+            array_stamp_ = s;
+        }
+    }
+
+    // ---- storage handling for the Mesh's clear, moves and the journal ----
+    // Drops every record (after settling snapshots and logs); the array takes the current
+    // stamp and an empty stamp list.
+    void clear_records() {
+        prepare_tail_write(0);
+        records_.clear();
+        stamps_.clear();
+        array_stamp_ = current_block_stamp();
+    }
+
+    // Takes over src's records (src keeps none and an empty stamp list); both sides settle
+    // their snapshots and logs first. Every block then carries the current stamp. A self
+    // move only restamps.
+    void take_storage(StampedArray& src) {
+        if (&src != this) {
+            prepare_tail_write(0);
+            src.prepare_tail_write(0);
+            records_ = std::move(src.records_);
+            src.records_ = std::vector<T>();
+            src.stamps_.clear();
+        }
+        restamp_all();
+    }
+
+    // Replaces the records wholesale (snapshot completion); every block gets the current
+    // stamp. The caller settles attached snapshots and logs first.
+    void adopt_records(std::vector<T>&& recs) {
+        records_ = std::move(recs);
+        restamp_all();
+    }
+
+    // Every block and the array get the current stamp.
+    void restamp_all() {
+        const std::uint32_t s = current_block_stamp();
+        array_stamp_ = s;
+        stamps_.assign(block_count_for(records_.size()), s);
+    }
+
+    // Raw members, for the journal's block restore and the snapshots; writes through them
+    // bypass the hooks, so their users preserve, log and stamp themselves.
+    std::vector<T>& raw_records() { return records_; }
+    T* raw_data() { return records_.data(); }
+    std::vector<std::uint32_t>& raw_stamps() { return stamps_; }
+    void set_array_stamp(std::uint32_t s) { array_stamp_ = s; }
+    BlockLog<T>*& log_chain() { return logs_; }
+    ArraySnapshot<T>*& snapshot_chain() { return snapshots_; }
+
+private:
+    // Step 3 of preserving one block for one non-sealing snapshot.
+    void preserve_chunk(ArraySnapshot<T>& s, std::uint64_t k) {
+        std::atomic<std::uint8_t>& state = s.chunk_states[k];
+        std::uint8_t cur = state.load(std::memory_order_acquire);
+        for (;;) {
+            if (cur == kChunkCopied || cur == kChunkPreserved || cur == kChunkSealed) return;
+            if (cur == kChunkUntouched) {
+                if (state.compare_exchange_weak(cur, kChunkSaving, std::memory_order_acq_rel)) {
+                    const std::uint64_t first = k * kBlockSize;
+                    const std::uint64_t n = std::min(first + kBlockSize, s.count) - first;
+                    auto buf = std::make_unique<T[]>(n);
+                    std::memcpy(static_cast<void*>(buf.get()), records_.data() + first,
+                                n * sizeof(T));
+                    s.preserved[k] = std::move(buf);
+                    s.preserved_count.fetch_add(1, std::memory_order_relaxed);
+                    state.store(kChunkPreserved, std::memory_order_release);
+                    return;
+                }
+                continue;
+            }
+            // A reader copies the chunk in place (or another writer saves it): wait.
+            std::this_thread::yield();
+            cur = state.load(std::memory_order_acquire);
+        }
+    }
+
+    std::vector<T> records_;
+    std::vector<std::uint32_t> stamps_;
+    std::uint32_t array_stamp_ = 0;
+    BlockLog<T>* logs_ = nullptr;
+    ArraySnapshot<T>* snapshots_ = nullptr;
+};
+
+}  // namespace zelkor
