@@ -100,12 +100,17 @@ void json_write_newline(int indent, int depth, std::string& out) {
     out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(depth), ' ');
 }
 
-std::string json_escape_string(std::string_view bytes) {
+namespace {
+
+// Appends the escaped body of BYTES to OUT; plain runs are copied in one go.
+void append_escaped(std::string_view bytes, std::string& out) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() + 2);
-    for (char ch : bytes) {
-        const unsigned char c = static_cast<unsigned char>(ch);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(bytes.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -129,15 +134,26 @@ std::string json_escape_string(std::string_view bytes) {
                 out += "\\t";
                 break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 15]);
-                } else {
-                    out.push_back(ch);
-                }
+                out += "\\u00";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 15]);
         }
     }
+    out.append(bytes.data() + run, bytes.size() - run);
+}
+
+void append_quoted(std::string_view bytes, std::string& out) {
+    out.push_back('"');
+    append_escaped(bytes, out);
+    out.push_back('"');
+}
+
+}  // namespace
+
+std::string json_escape_string(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 2);
+    append_escaped(bytes, out);
     return out;
 }
 
@@ -150,9 +166,7 @@ void json_write(const JsonValue& value, int indent, int depth, std::string& out)
             write_number(value.number, out);
             return;
         case JsonKind::String:
-            out.push_back('"');
-            out += json_escape_string(value.string);
-            out.push_back('"');
+            append_quoted(value.string, out);
             return;
         case JsonKind::Array: {
             if (value.items.empty()) {
@@ -182,9 +196,8 @@ void json_write(const JsonValue& value, int indent, int depth, std::string& out)
                 if (!first) out.push_back(',');
                 first = false;
                 json_write_newline(indent, depth + 1, out);
-                out.push_back('"');
-                out += json_escape_string(key);
-                out += indent > 0 ? "\": " : "\":";
+                append_quoted(key, out);
+                out += indent > 0 ? ": " : ":";
                 json_write(member, indent, depth + 1, out);
             }
             json_write_newline(indent, depth, out);
@@ -382,8 +395,13 @@ class Parser {
                 return fail(pos_, "raw control character in string");
             }
             if (c != '\\') {
-                out.push_back(c);
-                ++pos_;
+                // Copy the whole run of plain bytes at once.
+                const std::size_t run = pos_;
+                while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
+                       static_cast<unsigned char>(text_[pos_]) >= 0x20) {
+                    ++pos_;
+                }
+                out.append(text_.data() + run, pos_ - run);
                 continue;
             }
             ++pos_;
