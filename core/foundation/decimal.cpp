@@ -276,9 +276,9 @@ std::optional<double> read_c_double(std::string_view text, std::size_t& used) {
         // Too large or too small for a double: only the former is refused;
         // the C reader gives the small ones their zero or subnormal value.
         static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        if (c_locale == static_cast<locale_t>(0)) return std::nullopt;
         std::string digits(first, res.ptr);
         value = strtod_l(digits.c_str(), nullptr, c_locale);
-        if (!std::isfinite(value)) return std::nullopt;
     }
     if (!std::isfinite(value)) return std::nullopt;
     used = static_cast<std::size_t>(res.ptr - text.data());
