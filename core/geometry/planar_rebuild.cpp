@@ -1,0 +1,493 @@
+// Planar face rebuild: welds segment ends, splits segments at T-junctions and crossings, prunes
+// dangling linework and walks the regions by angular order. Pairs are tested in (k, l) order
+// as written but only among segments whose grown boxes meet (a uniform grid finds them), so the
+// cost follows the number of close pairs; welding is constant time through a hash grid.
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <map>
+#include <numeric>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+namespace {
+
+double cross_d(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+uint64_t cell_key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) |
+           static_cast<uint64_t>(static_cast<uint32_t>(cy));
+}
+
+struct WorkSegment {
+    uint32_t a = 0;
+    uint32_t b = 0;
+    uint32_t tag = 0;
+    std::vector<uint32_t> splits;
+};
+
+class Splitter {
+public:
+    Splitter(PointWelder2d& welder, std::vector<WorkSegment>& segs, double t)
+        : welder_(welder), segs_(segs), t_(t) {}
+
+    void add_point_on_segment(size_t seg, uint32_t id) {
+        WorkSegment& s = segs_[seg];
+        if (id == s.a || id == s.b) return;
+        const Point2d A = welder_.points()[s.a];
+        const Point2d B = welder_.points()[s.b];
+        const Point2d P = welder_.points()[id];
+        const double dx = B.x - A.x, dy = B.y - A.y;
+        const double len2 = dx * dx + dy * dy;
+        if (len2 == 0.0) return;
+        const double u = ((P.x - A.x) * dx + (P.y - A.y) * dy) / len2;
+        if (!(u > 0.0 && u < 1.0)) return;
+        const double fx = A.x + u * dx - P.x;
+        const double fy = A.y + u * dy - P.y;
+        if (fx * fx + fy * fy <= t_ * t_) s.splits.push_back(id);
+    }
+
+    void test_pair(size_t k, size_t l) {
+        add_point_on_segment(k, segs_[l].a);
+        add_point_on_segment(k, segs_[l].b);
+        add_point_on_segment(l, segs_[k].a);
+        add_point_on_segment(l, segs_[k].b);
+        const Point2d Ak = welder_.points()[segs_[k].a];
+        const Point2d Bk = welder_.points()[segs_[k].b];
+        const Point2d Al = welder_.points()[segs_[l].a];
+        const Point2d Bl = welder_.points()[segs_[l].b];
+        const double d1x = Bk.x - Ak.x, d1y = Bk.y - Ak.y;
+        const double d2x = Bl.x - Al.x, d2y = Bl.y - Al.y;
+        const double R = std::sqrt(d1x * d1x + d1y * d1y);
+        const double U = std::sqrt(d2x * d2x + d2y * d2y);
+        const double c = cross_d(d1x, d1y, d2x, d2y);
+        if (std::fabs(c) <= R * 1e-12 * U) return;
+        const double wx = Al.x - Ak.x, wy = Al.y - Ak.y;
+        const double s = cross_d(wx, wy, d2x, d2y) / c;
+        const double r = cross_d(wx, wy, d1x, d1y) / c;
+        if (s < -t_ / R || s > 1.0 + t_ / R || r < -t_ / U || r > 1.0 + t_ / U) return;
+        const uint32_t id = welder_.find_or_add(Point2d{Ak.x + s * d1x, Ak.y + s * d1y});
+        if (t_ / R < s && s < 1.0 - t_ / R) {
+            segs_[k].splits.push_back(id);
+        } else {
+            add_point_on_segment(k, id);
+        }
+        if (t_ / U < r && r < 1.0 - t_ / U) {
+            segs_[l].splits.push_back(id);
+        } else {
+            add_point_on_segment(l, id);
+        }
+    }
+
+private:
+    PointWelder2d& welder_;
+    std::vector<WorkSegment>& segs_;
+    double t_;
+};
+
+// Runs test_pair over every pair k < l in (k, l) order, skipping pairs whose boxes, grown by
+// twice the tolerance, do not meet: such pairs can neither touch nor cross.
+void split_all_pairs(Splitter& splitter, const std::vector<WorkSegment>& segs,
+                     const std::vector<Point2d>& pts, double t) {
+    const size_t n = segs.size();
+    if (n < 2) return;
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes(n);
+    double gx0 = std::numeric_limits<double>::infinity(), gy0 = gx0, gx1 = -gx0, gy1 = -gx0;
+    double size_sum = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        const Point2d a = pts[segs[k].a], b = pts[segs[k].b];
+        const double ext = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+        const double grow = 2.0 * t + ext * 1e-9;
+        boxes[k] = Box{std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow,
+                       std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow};
+        gx0 = std::min(gx0, boxes[k].x0);
+        gy0 = std::min(gy0, boxes[k].y0);
+        gx1 = std::max(gx1, boxes[k].x1);
+        gy1 = std::max(gy1, boxes[k].y1);
+        size_sum += std::max(boxes[k].x1 - boxes[k].x0, boxes[k].y1 - boxes[k].y0);
+    }
+    const double span = std::max(gx1 - gx0, gy1 - gy0);
+    double cell = size_sum / static_cast<double>(n);
+    if (!(cell > 0.0) || !std::isfinite(cell) || !std::isfinite(span)) {
+        // Nothing to grid on: fall back to every pair.
+        for (size_t k = 0; k < n; ++k) {
+            for (size_t l = k + 1; l < n; ++l) splitter.test_pair(k, l);
+        }
+        return;
+    }
+    // Keep the grid within a sane number of cells per axis.
+    cell = std::max(cell, span / 4096.0);
+    auto coord = [&](double v, double origin) {
+        return static_cast<int64_t>(std::floor((v - origin) / cell));
+    };
+    // Segments whose boxes cover many cells are kept aside and paired with everything.
+    constexpr int64_t kBigCells = 256;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> grid;
+    std::vector<uint32_t> big;
+    std::vector<char> is_big(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const int64_t x0 = coord(boxes[k].x0, gx0), x1 = coord(boxes[k].x1, gx0);
+        const int64_t y0 = coord(boxes[k].y0, gy0), y1 = coord(boxes[k].y1, gy0);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kBigCells) {
+            big.push_back(static_cast<uint32_t>(k));
+            is_big[k] = 1;
+            continue;
+        }
+        for (int64_t cx = x0; cx <= x1; ++cx) {
+            for (int64_t cy = y0; cy <= y1; ++cy) {
+                grid[cell_key(cx, cy)].push_back(static_cast<uint32_t>(k));
+            }
+        }
+    }
+    std::vector<uint32_t> seen(n, std::numeric_limits<uint32_t>::max());
+    std::vector<uint32_t> partners;
+    auto consider = [&](size_t k, uint32_t l) {
+        if (l <= k || seen[l] == k) return;
+        seen[l] = static_cast<uint32_t>(k);
+        const Box& a = boxes[k];
+        const Box& b = boxes[l];
+        if (a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0) return;
+        partners.push_back(l);
+    };
+    for (size_t k = 0; k < n; ++k) {
+        partners.clear();
+        if (is_big[k]) {
+            for (size_t l = k + 1; l < n; ++l) consider(k, static_cast<uint32_t>(l));
+        } else {
+            const int64_t x0 = coord(boxes[k].x0, gx0), x1 = coord(boxes[k].x1, gx0);
+            const int64_t y0 = coord(boxes[k].y0, gy0), y1 = coord(boxes[k].y1, gy0);
+            for (int64_t cx = x0; cx <= x1; ++cx) {
+                for (int64_t cy = y0; cy <= y1; ++cy) {
+                    const auto it = grid.find(cell_key(cx, cy));
+                    if (it == grid.end()) continue;
+                    for (uint32_t l : it->second) consider(k, l);
+                }
+            }
+            for (uint32_t l : big) consider(k, l);
+        }
+        std::sort(partners.begin(), partners.end());
+        for (uint32_t l : partners) splitter.test_pair(k, l);
+    }
+}
+
+}  // namespace
+
+uint64_t edge_key(uint32_t a, uint32_t b) {
+    const uint32_t lo = std::min(a, b);
+    const uint32_t hi = std::max(a, b);
+    return (static_cast<uint64_t>(lo) << 32) | static_cast<uint64_t>(hi);
+}
+
+bool ring_contains_point(Vec2 point, const std::vector<Vec2>& ring) {
+    const size_t n = ring.size();
+    if (n < 3) return false;
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Vec2 pi = ring[i];
+        const Vec2 pj = ring[j];
+        if ((point.y < pi.y) != (point.y < pj.y) &&
+            point.x < (pj.x - pi.x) * (point.y - pi.y) / (pj.y - pi.y) + pi.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+bool loop_contains_point(Point2d point, const std::vector<uint32_t>& loop,
+                         const std::vector<Point2d>& points) {
+    const size_t n = loop.size();
+    if (n == 0) return false;
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point2d pi = points[loop[i]];
+        const Point2d pj = points[loop[j]];
+        if ((point.y < pi.y) != (point.y < pj.y) &&
+            point.x < (pj.x - pi.x) * (point.y - pi.y) / (pj.y - pi.y) + pi.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+PointWelder2d::PointWelder2d(double tolerance)
+    : cell_(tolerance), tolerance_squared_(tolerance * tolerance) {}
+
+int32_t PointWelder2d::cell_of(double value) const {
+    const double c = std::floor(value / cell_);
+    // Truncate to 32 bits; values beyond the range share the edge cells.
+    if (!(c > -2147483648.0)) return std::numeric_limits<int32_t>::min();
+    if (!(c < 2147483647.0)) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(c);
+}
+
+uint32_t PointWelder2d::find_or_add(Point2d point) {
+    const int64_t cx = cell_of(point.x);
+    const int64_t cy = cell_of(point.y);
+    for (int64_t ox = -1; ox <= 1; ++ox) {
+        for (int64_t oy = -1; oy <= 1; ++oy) {
+            const auto it = cells_.find(cell_key(cx + ox, cy + oy));
+            if (it == cells_.end()) continue;
+            for (uint32_t id : it->second) {
+                const double dx = points_[id].x - point.x;
+                const double dy = points_[id].y - point.y;
+                if (dx * dx + dy * dy <= tolerance_squared_) return id;
+            }
+        }
+    }
+    const uint32_t id = static_cast<uint32_t>(points_.size());
+    points_.push_back(point);
+    cells_[cell_key(cx, cy)].push_back(id);
+    return id;
+}
+
+const PlanarEdge* PlanarFaceRebuild::find_edge(uint32_t a, uint32_t b) const {
+    const uint64_t key = edge_key(a, b);
+    const auto it = std::lower_bound(
+        edges.begin(), edges.end(), key,
+        [](const PlanarEdge& e, uint64_t k) { return edge_key(e.a, e.b) < k; });
+    if (it != edges.end() && edge_key(it->a, it->b) == key) return &*it;
+    return nullptr;
+}
+
+PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segments,
+                                       float tolerance) {
+    const double t = tolerance > 0.0f ? static_cast<double>(tolerance) : 1e-4;
+    PlanarFaceRebuild result;
+    PointWelder2d welder(t);
+
+    // 1. Weld the ends; drop segments whose ends weld together.
+    std::vector<WorkSegment> segs;
+    segs.reserve(segments.size());
+    for (const PlanarSegment& s : segments) {
+        const uint32_t a = welder.find_or_add(Point2d{s.a.x, s.a.y});
+        const uint32_t b = welder.find_or_add(Point2d{s.b.x, s.b.y});
+        if (a == b) continue;
+        segs.push_back(WorkSegment{a, b, s.tag, {}});
+    }
+
+    // 2. Split points at T-junctions and crossings.
+    Splitter splitter(welder, segs, t);
+    split_all_pairs(splitter, segs, welder.points(), t);
+    const std::vector<Point2d>& pts = welder.points();
+
+    // 3. Pieces, keyed by their undirected point pair.
+    std::map<uint64_t, PlanarEdge> pieces;
+    std::vector<std::pair<double, uint32_t>> order;
+    for (const WorkSegment& s : segs) {
+        const Point2d A = pts[s.a];
+        const Point2d B = pts[s.b];
+        const double dx = B.x - A.x, dy = B.y - A.y;
+        order.clear();
+        auto project = [&](uint32_t id) {
+            order.emplace_back((pts[id].x - A.x) * dx + (pts[id].y - A.y) * dy, id);
+        };
+        project(s.a);
+        for (uint32_t id : s.splits) project(id);
+        project(s.b);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        uint32_t prev = order[0].second;
+        for (size_t i = 1; i < order.size(); ++i) {
+            const uint32_t cur = order[i].second;
+            if (cur == prev) continue;
+            auto [it, inserted] = pieces.try_emplace(edge_key(prev, cur));
+            if (inserted) {
+                it->second.a = prev;
+                it->second.b = cur;
+            }
+            std::vector<uint32_t>& tags = it->second.tags;
+            if (std::find(tags.begin(), tags.end(), s.tag) == tags.end()) tags.push_back(s.tag);
+            prev = cur;
+        }
+    }
+
+    // 4. Points.
+    result.points.reserve(pts.size());
+    for (const Point2d& p : pts) {
+        result.points.push_back(Vec2{static_cast<float>(p.x), static_cast<float>(p.y)});
+    }
+
+    // 5. Edges in key order; prune edges with an end of degree at most one until none is left.
+    //    The pruned set does not depend on the order of removal, so a queue finds it.
+    std::vector<PlanarEdge> all;
+    all.reserve(pieces.size());
+    for (auto& [key, edge] : pieces) {
+        std::sort(edge.tags.begin(), edge.tags.end());
+        all.push_back(std::move(edge));
+    }
+    std::vector<uint32_t> degree(pts.size(), 0);
+    std::vector<std::vector<uint32_t>> touching(pts.size());
+    for (size_t e = 0; e < all.size(); ++e) {
+        ++degree[all[e].a];
+        ++degree[all[e].b];
+        touching[all[e].a].push_back(static_cast<uint32_t>(e));
+        touching[all[e].b].push_back(static_cast<uint32_t>(e));
+    }
+    std::vector<char> removed(all.size(), 0);
+    std::deque<uint32_t> queue;
+    for (uint32_t p = 0; p < pts.size(); ++p) {
+        if (degree[p] <= 1) queue.push_back(p);
+    }
+    while (!queue.empty()) {
+        const uint32_t p = queue.front();
+        queue.pop_front();
+        for (uint32_t e : touching[p]) {
+            if (removed[e]) continue;
+            removed[e] = 1;
+            for (uint32_t end : {all[e].a, all[e].b}) {
+                --degree[end];
+                if (degree[end] == 1) queue.push_back(end);
+            }
+        }
+    }
+    for (size_t e = 0; e < all.size(); ++e) {
+        (removed[e] ? result.dangling_edges : result.edges).push_back(std::move(all[e]));
+    }
+
+    // 6. Half-edges 2e (a to b) and 2e + 1 (b to a), ranked by direction at each point.
+    const size_t edge_count = result.edges.size();
+    const size_t half_count = edge_count * 2;
+    auto origin = [&](size_t h) {
+        const PlanarEdge& e = result.edges[h >> 1];
+        return (h & 1) ? e.b : e.a;
+    };
+    std::vector<std::vector<uint32_t>> outgoing(pts.size());
+    for (size_t h = 0; h < half_count; ++h) outgoing[origin(h)].push_back(static_cast<uint32_t>(h));
+    std::vector<uint32_t> rank(half_count, 0);
+    std::vector<double> angle(half_count, 0.0);
+    for (size_t h = 0; h < half_count; ++h) {
+        const Point2d a = pts[origin(h)];
+        const Point2d b = pts[origin(h ^ 1)];
+        angle[h] = std::atan2(b.y - a.y, b.x - a.x);
+    }
+    for (auto& list : outgoing) {
+        std::stable_sort(list.begin(), list.end(),
+                         [&](uint32_t x, uint32_t y) { return angle[x] < angle[y]; });
+        for (size_t r = 0; r < list.size(); ++r) rank[list[r]] = static_cast<uint32_t>(r);
+    }
+
+    // 7. Cycles.
+    struct Cycle {
+        std::vector<uint32_t> points;
+        double area = 0.0;
+    };
+    std::vector<Cycle> faces_c;
+    std::vector<Cycle> holes_c;
+    std::vector<char> used(half_count, 0);
+    for (size_t start = 0; start < half_count; ++start) {
+        if (used[start]) continue;
+        Cycle cycle;
+        size_t h = start;
+        for (size_t steps = 0; steps <= half_count && !used[h]; ++steps) {
+            used[h] = 1;
+            cycle.points.push_back(origin(h));
+            const size_t twin = h ^ 1;
+            const std::vector<uint32_t>& around = outgoing[origin(twin)];
+            const uint32_t r = rank[twin];
+            h = around[r == 0 ? around.size() - 1 : r - 1];
+        }
+        if (cycle.points.size() < 3) continue;
+        double sum = 0.0;
+        const size_t m = cycle.points.size();
+        for (size_t i = 0; i < m; ++i) {
+            const Point2d a = pts[cycle.points[i]];
+            const Point2d b = pts[cycle.points[(i + 1) % m]];
+            sum += a.x * b.y - b.x * a.y;
+        }
+        cycle.area = sum * 0.5;
+        if (cycle.area > t * t) {
+            faces_c.push_back(std::move(cycle));
+        } else if (cycle.area < -t * t) {
+            holes_c.push_back(std::move(cycle));
+        }
+    }
+
+    // 8. Each hole goes to the smallest face that contains it and shares no point with it.
+    struct Bounds {
+        double y0, y1, x1;
+    };
+    std::vector<Bounds> bounds(faces_c.size());
+    for (size_t f = 0; f < faces_c.size(); ++f) {
+        Bounds b{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                 -std::numeric_limits<double>::infinity()};
+        for (uint32_t p : faces_c[f].points) {
+            b.y0 = std::min(b.y0, pts[p].y);
+            b.y1 = std::max(b.y1, pts[p].y);
+            b.x1 = std::max(b.x1, std::fabs(pts[p].x));
+        }
+        bounds[f] = b;
+    }
+    std::vector<std::vector<size_t>> attached(faces_c.size());
+    std::vector<uint32_t> hole_mark(pts.size(), std::numeric_limits<uint32_t>::max());
+    for (size_t hc = 0; hc < holes_c.size(); ++hc) {
+        const Cycle& hole = holes_c[hc];
+        for (uint32_t p : hole.points) hole_mark[p] = static_cast<uint32_t>(hc);
+        const Point2d probe = pts[hole.points[0]];
+        size_t best = faces_c.size();
+        for (size_t f = 0; f < faces_c.size(); ++f) {
+            // Outside the face's rows no edge straddles the probe; far right of it none lies
+            // beyond it either (the margin covers rounding of the crossing abscissa).
+            if (probe.y < bounds[f].y0 || probe.y >= bounds[f].y1) continue;
+            if (probe.x > bounds[f].x1 * (1.0 + 1e-9) + 1e-300) continue;
+            bool shares = false;
+            for (uint32_t p : faces_c[f].points) {
+                if (hole_mark[p] == hc) {
+                    shares = true;
+                    break;
+                }
+            }
+            if (shares) continue;
+            if (!loop_contains_point(probe, faces_c[f].points, pts)) continue;
+            if (best == faces_c.size() || faces_c[f].area < faces_c[best].area) best = f;
+        }
+        if (best != faces_c.size()) attached[best].push_back(hc);
+    }
+
+    // 9. Faces with positive net area that triangulate.
+    for (size_t f = 0; f < faces_c.size(); ++f) {
+        double net = faces_c[f].area;
+        for (size_t hc : attached[f]) net -= std::fabs(holes_c[hc].area);
+        const float net_area = static_cast<float>(net);
+        if (!(net_area > 0.0f)) continue;
+        std::vector<Vec2> outer;
+        std::vector<Vec2> all_points;
+        for (uint32_t p : faces_c[f].points) outer.push_back(result.points[p]);
+        all_points = outer;
+        std::vector<std::vector<Vec2>> holes;
+        for (size_t hc : attached[f]) {
+            std::vector<Vec2> ring;
+            for (uint32_t p : holes_c[hc].points) ring.push_back(result.points[p]);
+            all_points.insert(all_points.end(), ring.begin(), ring.end());
+            holes.push_back(std::move(ring));
+        }
+        const std::vector<TriangleIndices> tris = triangulate_with_holes(outer, holes);
+        if (tris.empty()) continue;
+        size_t best = 0;
+        float best_area = -1.0f;
+        for (size_t i = 0; i < tris.size(); ++i) {
+            const float a = std::fabs(triangle_signed_area_2d(
+                all_points[tris[i].a], all_points[tris[i].b], all_points[tris[i].c]));
+            if (a > best_area) {
+                best_area = a;
+                best = i;
+            }
+        }
+        const Vec2 a = all_points[tris[best].a];
+        const Vec2 b = all_points[tris[best].b];
+        const Vec2 c = all_points[tris[best].c];
+        PlanarFace face;
+        face.outer = faces_c[f].points;
+        for (size_t hc : attached[f]) face.holes.push_back(holes_c[hc].points);
+        face.label_point = Vec2{(a.x + b.x + c.x) / 3.0f, (a.y + b.y + c.y) / 3.0f};
+        face.area = net_area;
+        result.faces.push_back(std::move(face));
+    }
+    return result;
+}
+
+}  // namespace zelkor

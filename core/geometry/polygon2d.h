@@ -1,0 +1,183 @@
+// The planar polygon kernel: plane frames and ring measures, the principal-axis box fit,
+// triangulation of rings with holes, ring offset, the planar face rebuild from 2-D segments and
+// the split of regions with holes into simple polygons. Every function is pure (values in,
+// values out, no state kept); costs are stated beside each entry point.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// A 2-D point or vector in plane coordinates.
+struct Vec2 {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Maps between a 3-D plane and 2-D plane coordinates. Valid when normal's squared length > 0.5;
+// the builders return the default frame (zero normal) when they cannot make one.
+struct PlaneFrame {
+    Vec3 origin{0.0f, 0.0f, 0.0f};
+    Vec3 normal{0.0f, 0.0f, 0.0f};
+    Vec3 u{1.0f, 0.0f, 0.0f};
+    Vec3 v{0.0f, 1.0f, 0.0f};
+
+    // Frame of the plane through point; u follows world X (or Y for planes facing X).
+    static PlaneFrame from_plane(Vec3 point, Vec3 normal);
+    // Frame of a 3-D ring: Newell mean and normal, u along the first usable edge.
+    static PlaneFrame from_ring(const std::vector<Vec3>& points);
+    Vec2 to_local(Vec3 p) const;
+    Vec3 to_world(Vec2 q) const;
+    // True when the frame has a usable normal (squared length above 0.5).
+    bool has_normal() const;
+    // (p - origin) . normal in 32-bit floats: the signed distance from the plane.
+    float signed_distance(Vec3 p) const { return dot(p - origin, normal); }
+};
+
+// Principal-axis box: axis0 has the largest spread, the axes form a right-handed frame.
+struct OrientedBox {
+    Vec3 centre{0.0f, 0.0f, 0.0f};
+    Vec3 axis0{0.0f, 0.0f, 0.0f};
+    Vec3 axis1{0.0f, 0.0f, 0.0f};
+    Vec3 axis2{0.0f, 0.0f, 0.0f};
+    Vec3 half_extents{0.0f, 0.0f, 0.0f};
+
+    // Per-axis factors that bring the full extents to target (axes with target <= 0, a target
+    // that is not a number, or an extent not above epsilon keep factor 1).
+    Vec3 scale_to_size(Vec3 target, float epsilon) const;
+};
+
+// Signed area of a ring (positive counter-clockwise); products summed in doubles.
+float signed_area_2d(const std::vector<Vec2>& ring);
+// Signed area of one triangle in floats; positive when a, b, c run counter-clockwise.
+float triangle_signed_area_2d(Vec2 a, Vec2 b, Vec2 c);
+// Fits the principal-axis box of count points; false (box untouched) for fewer than three
+// points, points without spread or a failed eigen decomposition.
+bool fit_oriented_box(const Vec3* points, size_t count, OrientedBox& out);
+// Eigen decomposition of a symmetric 3x3 matrix (nine floats, row by row) by cyclic Jacobi
+// rotations; eigenvalues largest first. False when an element is infinite or not a number.
+bool symmetric_eigen3(const float matrix[9], float eigenvalues[3], Vec3 eigenvectors[3]);
+// Same plane: normals (not normalised here) agree within 0.999999 and offsets within 1e-4.
+bool planes_equal(Vec3 normal_a, float w_a, Vec3 normal_b, float w_b);
+
+// One triangle as indices into the outer ring's points followed by each hole ring's points.
+struct TriangleIndices {
+    uint32_t a = 0;
+    uint32_t b = 0;
+    uint32_t c = 0;
+    friend bool operator==(const TriangleIndices&, const TriangleIndices&) = default;
+};
+
+// Strictly convex ring test (either orientation); the fan shortcuts use it.
+bool is_convex_ring_2d(const std::vector<Vec2>& ring);
+bool is_convex_ring_3d(const std::vector<Vec3>& ring);
+// Ear clipping of an outer ring with holes; triangles run in the outer ring's rotational sense.
+// Empty when nothing can be triangulated. Near n log n on large inputs (reflex-vertex grid).
+std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& outer,
+                                                    const std::vector<std::vector<Vec2>>& holes);
+// Flattens a 3-D outer ring and its holes into the ring's frame and triangulates them; frame,
+// when given, receives the frame used (the default frame when none could be built).
+std::vector<TriangleIndices> triangulate_polygon3d(const std::vector<Vec3>& outer,
+                                                   const std::vector<std::vector<Vec3>>& holes,
+                                                   PlaneFrame* frame = nullptr);
+// Triangulates one 3-D ring into out (cleared first); a convex ring gives the fan.
+void triangulate_ring(const std::vector<Vec3>& ring, std::vector<TriangleIndices>& out);
+
+// Result of offset_ring; counts and areas a step filled stay filled when a later step fails.
+struct RingOffsetResult {
+    bool ok = false;
+    std::string message;
+    std::vector<Vec2> ring;
+    uint64_t bevelled_corners = 0;
+    uint64_t parallel_corners = 0;
+    uint64_t reversed_edges = 0;
+    float min_edge_length = 0.0f;
+    float input_area = 0.0f;
+    float output_area = 0.0f;
+};
+
+// Moves every edge outward (positive distance) or inward (negative) and joins them with mitres
+// up to mitre_limit * |distance|, cut square beyond it. Linear in the ring's length.
+RingOffsetResult offset_ring(const std::vector<Vec2>& ring, float distance, float mitre_limit);
+// Drops points within 1e-6 of the last kept point, then a tail that returns to the first point.
+void clean_ring_2d(std::vector<Vec2>& ring);
+
+// A 2-D segment for the planar face rebuild; the tag is the caller's number.
+struct PlanarSegment {
+    Vec2 a;
+    Vec2 b;
+    uint32_t tag = 0;
+};
+
+// An edge of the rebuilt arrangement: point ids and the ascending, unique tags covering it.
+struct PlanarEdge {
+    uint32_t a = 0;
+    uint32_t b = 0;
+    std::vector<uint32_t> tags;
+};
+
+// A region: counter-clockwise outer cycle, clockwise hole cycles, an inside point, net area.
+struct PlanarFace {
+    std::vector<uint32_t> outer;
+    std::vector<std::vector<uint32_t>> holes;
+    Vec2 label_point;
+    float area = 0.0f;
+};
+
+struct PlanarFaceRebuild {
+    std::vector<Vec2> points;
+    std::vector<PlanarEdge> edges;  // ascending (smaller id, larger id)
+    std::vector<PlanarFace> faces;
+    std::vector<PlanarEdge> dangling_edges;
+
+    // The record of edges joining a and b in either order, or null. Logarithmic.
+    const PlanarEdge* find_edge(uint32_t a, uint32_t b) const;
+};
+
+// A 2-D point in 64-bit floats, as the rebuild works internally.
+struct Point2d {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Key of an undirected edge: smaller id in the high 32 bits, larger in the low 32 bits.
+uint64_t edge_key(uint32_t a, uint32_t b);
+// Even-odd crossing test; a ring of fewer than three points contains nothing.
+bool ring_contains_point(Vec2 point, const std::vector<Vec2>& ring);
+// The same test for a 64-bit point against a loop of ids into points (empty loop: false).
+bool loop_contains_point(Point2d point, const std::vector<uint32_t>& loop,
+                         const std::vector<Point2d>& points);
+
+// Welds 2-D points through a hash grid of cells as large as the tolerance; the first point of
+// a cluster stays its representative and ids run in order of first arrival.
+class PointWelder2d {
+public:
+    explicit PointWelder2d(double tolerance);
+    uint32_t find_or_add(Point2d point);
+    const std::vector<Point2d>& points() const { return points_; }
+
+private:
+    int32_t cell_of(double value) const;
+    double cell_;
+    double tolerance_squared_;
+    std::vector<Point2d> points_;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+};
+
+// Finds the regions a set of segments encloses (tolerance <= 0 means 1e-4). Crossings are
+// searched among segments whose boxes meet, so the cost follows the number of close pairs.
+PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segments,
+                                       float tolerance);
+
+// Cuts a region with holes into simple polygons of indices into the outer ring followed by
+// each hole ring; without holes, the outer ring itself. Merging is quadratic in the triangles.
+std::vector<std::vector<uint32_t>> split_region_into_polygons(
+    const std::vector<Vec2>& outer, const std::vector<std::vector<Vec2>>& holes);
+
+}  // namespace zelkor

@@ -1,0 +1,634 @@
+// Polygon triangulation: ear clipping on one ring into which the holes are bridged, in scaled
+// 64-bit coordinates. The scan order and tests are fixed; the ear test looks only at reflex
+// corners through a uniform grid and bridge pairs are sorted lazily, so large rings with many
+// holes cost close to n log n while giving the same triangles in the same order.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+namespace {
+
+constexpr double kTol = 1e-12;        // cross products and shoelace sums (scaled units)
+constexpr double kSameSquared = 1e-18;  // squared distance of coincident points
+
+struct TriPoint {
+    double x = 0.0;
+    double y = 0.0;
+    uint32_t index = 0;
+};
+
+double cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// cross(b - a, c - a)
+double orient(const TriPoint& a, const TriPoint& b, const TriPoint& c) {
+    return cross2(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
+}
+
+double dist2(const TriPoint& a, const TriPoint& b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+double shoelace(const std::vector<TriPoint>& ring) {
+    double sum = 0.0;
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const TriPoint& a = ring[i];
+        const TriPoint& b = ring[(i + 1) % n];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
+}
+
+void clean_tri_ring(std::vector<TriPoint>& ring) {
+    std::vector<TriPoint> out;
+    out.reserve(ring.size());
+    for (const TriPoint& p : ring) {
+        if (out.empty() || dist2(p, out.back()) > kSameSquared) out.push_back(p);
+    }
+    while (out.size() >= 2 && dist2(out.back(), out.front()) <= kSameSquared) out.pop_back();
+    ring.swap(out);
+}
+
+int sign_of(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
+
+// The convexity test on projected points, in the ring's own order.
+bool convex_projected(const std::vector<float>& xs, const std::vector<float>& ys) {
+    const size_t n = xs.size();
+    if (n < 3) return false;
+    float min_x = xs[0], max_x = xs[0], min_y = ys[0], max_y = ys[0];
+    for (size_t i = 1; i < n; ++i) {
+        min_x = std::min(min_x, xs[i]);
+        max_x = std::max(max_x, xs[i]);
+        min_y = std::min(min_y, ys[i]);
+        max_y = std::max(max_y, ys[i]);
+    }
+    const double extent = static_cast<double>(std::max(max_x - min_x, max_y - min_y));
+    if (!(extent > 0.0) || !std::isfinite(extent)) return false;
+    const double tol = (extent * 1e-12) * extent;
+    int sx = sign_of(xs[0] - xs[n - 1]);
+    int sy = sign_of(ys[0] - ys[n - 1]);
+    int x_changes = 0;
+    int y_changes = 0;
+    int turn = 0;
+    for (size_t step = 1; step <= n; ++step) {
+        const size_t k = step % n;
+        const size_t prev = (k + n - 1) % n;
+        const size_t next = (k + 1) % n;
+        const float e1x = xs[k] - xs[prev];
+        const float e1y = ys[k] - ys[prev];
+        const float e2x = xs[next] - xs[k];
+        const float e2y = ys[next] - ys[k];
+        const double c = static_cast<double>(e2y) * static_cast<double>(e1x) -
+                         static_cast<double>(e2x) * static_cast<double>(e1y);
+        if (!(std::fabs(c) > tol)) return false;
+        const int s = c > 0.0 ? 1 : -1;
+        if (turn == 0) {
+            turn = s;
+        } else if (s != turn) {
+            return false;
+        }
+        const int nx = sign_of(e1x);
+        if (nx != 0) {
+            if (sx != 0 && nx != sx) ++x_changes;
+            sx = nx;
+        }
+        const int ny = sign_of(e1y);
+        if (ny != 0) {
+            if (sy != 0 && ny != sy) ++y_changes;
+            sy = ny;
+        }
+        if (x_changes > 2 || y_changes > 2) return false;
+    }
+    return true;
+}
+
+std::vector<TriangleIndices> fan(size_t n) {
+    std::vector<TriangleIndices> out;
+    if (n < 3) return out;
+    out.reserve(n - 2);
+    for (size_t i = 2; i < n; ++i) {
+        out.push_back(TriangleIndices{0u, static_cast<uint32_t>(i - 1), static_cast<uint32_t>(i)});
+    }
+    return out;
+}
+
+// ---- hole bridging -------------------------------------------------------------------------
+
+bool inside_corner_wedge(const TriPoint& a, const TriPoint& b, const TriPoint& c,
+                         const TriPoint& p) {
+    if (cross2(c.x - b.x, c.y - b.y, a.x - b.x, a.y - b.y) >= -kTol) {
+        return cross2(p.x - b.x, p.y - b.y, a.x - b.x, a.y - b.y) > kTol &&
+               cross2(b.x - p.x, b.y - p.y, c.x - p.x, c.y - p.y) > kTol;
+    }
+    return cross2(p.x - b.x, p.y - b.y, c.x - b.x, c.y - b.y) < -kTol ||
+           cross2(b.x - p.x, b.y - p.y, a.x - p.x, a.y - p.y) < -kTol;
+}
+
+bool segments_cross_strictly(const TriPoint& p1, const TriPoint& p2, const TriPoint& q1,
+                             const TriPoint& q2) {
+    const double o1 = orient(q1, q2, p1);
+    const double o2 = orient(q1, q2, p2);
+    const double o3 = orient(p1, p2, q1);
+    const double o4 = orient(p1, p2, q2);
+    if (std::fabs(o1) <= kTol || std::fabs(o2) <= kTol || std::fabs(o3) <= kTol ||
+        std::fabs(o4) <= kTol) {
+        return false;
+    }
+    return ((o1 > 0.0) != (o2 > 0.0)) && ((o3 > 0.0) != (o4 > 0.0));
+}
+
+// The segment a-b crosses an edge of ring, skipping the edges that touch position skip.
+bool crosses_ring(const TriPoint& a, const TriPoint& b, const std::vector<TriPoint>& ring,
+                  size_t skip) {
+    const size_t n = ring.size();
+    const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
+    const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+    for (size_t e = 0; e < n; ++e) {
+        const size_t f = (e + 1) % n;
+        if (e == skip || f == skip) continue;
+        const TriPoint& q1 = ring[e];
+        const TriPoint& q2 = ring[f];
+        // Disjoint boxes cannot give opposite orientations on both sides.
+        if (std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
+            std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y) {
+            continue;
+        }
+        if (segments_cross_strictly(a, b, q1, q2)) return true;
+    }
+    return false;
+}
+
+bool bridge_is_clear(const std::vector<TriPoint>& ring, size_t i, const std::vector<TriPoint>& hole,
+                     size_t j, const std::vector<const std::vector<TriPoint>*>& obstacles) {
+    const TriPoint& a = ring[i];
+    const TriPoint& b = hole[j];
+    if (crosses_ring(a, b, ring, i)) return false;
+    if (crosses_ring(a, b, hole, j)) return false;
+    for (const std::vector<TriPoint>* obstacle : obstacles) {
+        if (crosses_ring(a, b, *obstacle, std::numeric_limits<size_t>::max())) return false;
+    }
+    return true;
+}
+
+struct BridgePair {
+    double d2;
+    uint32_t i;
+    uint32_t j;
+};
+
+bool pair_less(const BridgePair& a, const BridgePair& b) {
+    if (a.d2 != b.d2) return a.d2 < b.d2;
+    if (a.i != b.i) return a.i < b.i;
+    return a.j < b.j;
+}
+
+// Ring-hole pairs by increasing distance, sorted only as far as they are looked at: the
+// prefix handed out is exactly the prefix of the fully sorted list.
+class SortedPairs {
+public:
+    explicit SortedPairs(std::vector<BridgePair> pairs) : pairs_(std::move(pairs)) {}
+    size_t size() const { return pairs_.size(); }
+    const BridgePair& at(size_t k) {
+        if (k >= sorted_) {
+            size_t end = std::max<size_t>(k + 1, std::max<size_t>(sorted_ * 2, 64));
+            end = std::min(end, pairs_.size());
+            auto first = pairs_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+            auto last = pairs_.begin() + static_cast<std::ptrdiff_t>(end);
+            if (last != pairs_.end()) std::nth_element(first, last - 1, pairs_.end(), pair_less);
+            std::sort(first, last, pair_less);
+            sorted_ = end;
+        }
+        return pairs_[k];
+    }
+
+private:
+    std::vector<BridgePair> pairs_;
+    size_t sorted_ = 0;
+};
+
+void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
+                 const std::vector<const std::vector<TriPoint>*>& obstacles) {
+    const size_t n = ring.size();
+    const size_t m = hole.size();
+    if (n <= 2 || m <= 2) return;
+    std::vector<BridgePair> all;
+    all.reserve(n * m);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < m; ++j) {
+            all.push_back(BridgePair{dist2(ring[i], hole[j]), static_cast<uint32_t>(i),
+                                     static_cast<uint32_t>(j)});
+        }
+    }
+    SortedPairs pairs(std::move(all));
+    const size_t total = pairs.size();
+    bool found = false;
+    size_t bi = 0, bj = 0;
+    // Level 0: the hole touches the ring.
+    for (size_t k = 0; k < total && !found; ++k) {
+        const BridgePair& p = pairs.at(k);
+        if (p.d2 > kSameSquared) break;
+        found = true;
+        bi = p.i;
+        bj = p.j;
+    }
+    // Level 1: each end lies inside the other's corner and the bridge is clear.
+    for (size_t k = 0; k < total && !found; ++k) {
+        const BridgePair& p = pairs.at(k);
+        const size_t i = p.i, j = p.j;
+        if (!inside_corner_wedge(ring[(i + n - 1) % n], ring[i], ring[(i + 1) % n], hole[j])) {
+            continue;
+        }
+        if (!inside_corner_wedge(hole[(j + m - 1) % m], hole[j], hole[(j + 1) % m], ring[i])) {
+            continue;
+        }
+        if (!bridge_is_clear(ring, i, hole, j, obstacles)) continue;
+        found = true;
+        bi = i;
+        bj = j;
+    }
+    // Level 2: clear alone.
+    for (size_t k = 0; k < total && !found; ++k) {
+        const BridgePair& p = pairs.at(k);
+        if (!bridge_is_clear(ring, p.i, hole, p.j, obstacles)) continue;
+        found = true;
+        bi = p.i;
+        bj = p.j;
+    }
+    // Level 3: the nearest pair.
+    if (!found) {
+        const BridgePair& p = pairs.at(0);
+        bi = p.i;
+        bj = p.j;
+    }
+    std::vector<TriPoint> joined;
+    joined.reserve(n + m + 2);
+    joined.insert(joined.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(bi + 1));
+    for (size_t s = 0; s <= m; ++s) joined.push_back(hole[(bj + s) % m]);
+    joined.push_back(ring[bi]);
+    joined.insert(joined.end(), ring.begin() + static_cast<std::ptrdiff_t>(bi + 1), ring.end());
+    clean_tri_ring(joined);
+    ring.swap(joined);
+}
+
+// ---- ear clipping ----------------------------------------------------------------------------
+
+// Remaining positions of the working ring as a doubly linked list, plus a uniform grid over the
+// reflex (or straight) corners: only those can block an ear.
+class EarClipper {
+public:
+    explicit EarClipper(const std::vector<TriPoint>& ring) : pts_(ring) {
+        const size_t n = pts_.size();
+        prev_.resize(n);
+        next_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            prev_[i] = static_cast<uint32_t>((i + n - 1) % n);
+            next_[i] = static_cast<uint32_t>((i + 1) % n);
+        }
+        head_ = 0;
+        count_ = n;
+        double min_x = pts_[0].x, max_x = pts_[0].x, min_y = pts_[0].y, max_y = pts_[0].y;
+        for (const TriPoint& p : pts_) {
+            min_x = std::min(min_x, p.x);
+            max_x = std::max(max_x, p.x);
+            min_y = std::min(min_y, p.y);
+            max_y = std::max(max_y, p.y);
+        }
+        min_x_ = min_x;
+        min_y_ = min_y;
+        const double span = std::max(max_x - min_x, max_y - min_y);
+        grid_ = std::max<int>(1, static_cast<int>(std::sqrt(static_cast<double>(n) / 2.0)));
+        grid_ = std::min(grid_, 1024);
+        inv_cell_ = span > 0.0 && std::isfinite(span) ? grid_ / span : 0.0;
+        cells_.assign(static_cast<size_t>(grid_) * grid_, {});
+        slot_.assign(n, kNone);
+        cell_of_.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) refresh_reflex(static_cast<uint32_t>(i));
+    }
+
+    std::vector<TriangleIndices> run() {
+        std::vector<TriangleIndices> out;
+        const size_t n = pts_.size();
+        if (n < 3) return out;
+        out.reserve(n - 2);
+        uint64_t budget = 4ull * n * n + 64ull;
+        while (count_ >= 3 && budget > 0) {
+            --budget;
+            if (cut_first_ear(out)) continue;
+            if (drop_degenerate_vertex()) continue;
+            if (clip_best_ear(out)) continue;
+            break;
+        }
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    int cell_coord(double v, double origin) const {
+        const double c = (v - origin) * inv_cell_;
+        if (!(c > 0.0)) return 0;
+        if (c >= grid_) return grid_ - 1;
+        return static_cast<int>(c);
+    }
+
+    bool is_reflex(uint32_t p) const {
+        const TriPoint& a = pts_[prev_[p]];
+        const TriPoint& b = pts_[p];
+        const TriPoint& c = pts_[next_[p]];
+        return !(orient(a, b, c) > kTol);
+    }
+
+    void grid_insert(uint32_t p) {
+        const size_t cell = static_cast<size_t>(cell_coord(pts_[p].y, min_y_)) * grid_ +
+                            static_cast<size_t>(cell_coord(pts_[p].x, min_x_));
+        cell_of_[p] = static_cast<uint32_t>(cell);
+        slot_[p] = static_cast<uint32_t>(cells_[cell].size());
+        cells_[cell].push_back(p);
+    }
+
+    void grid_erase(uint32_t p) {
+        std::vector<uint32_t>& list = cells_[cell_of_[p]];
+        const uint32_t s = slot_[p];
+        const uint32_t last = list.back();
+        list[s] = last;
+        slot_[last] = s;
+        list.pop_back();
+        slot_[p] = kNone;
+    }
+
+    void refresh_reflex(uint32_t p) {
+        const bool reflex = is_reflex(p);
+        const bool listed = slot_[p] != kNone;
+        if (reflex && !listed) grid_insert(p);
+        if (!reflex && listed) grid_erase(p);
+    }
+
+    void remove(uint32_t p) {
+        const uint32_t a = prev_[p];
+        const uint32_t b = next_[p];
+        next_[a] = b;
+        prev_[b] = a;
+        if (slot_[p] != kNone) grid_erase(p);
+        if (head_ == p) head_ = b;
+        --count_;
+        refresh_reflex(a);
+        refresh_reflex(b);
+    }
+
+    // Some reflex corner other than the three lies inside or on the triangle.
+    bool blocked(uint32_t pv, uint32_t cu, uint32_t nx) const {
+        const TriPoint& a = pts_[pv];
+        const TriPoint& b = pts_[cu];
+        const TriPoint& c = pts_[nx];
+        const int x0 = cell_coord(std::min({a.x, b.x, c.x}), min_x_);
+        const int x1 = cell_coord(std::max({a.x, b.x, c.x}), min_x_);
+        const int y0 = cell_coord(std::min({a.y, b.y, c.y}), min_y_);
+        const int y1 = cell_coord(std::max({a.y, b.y, c.y}), min_y_);
+        for (int gy = y0; gy <= y1; ++gy) {
+            for (int gx = x0; gx <= x1; ++gx) {
+                for (uint32_t p : cells_[static_cast<size_t>(gy) * grid_ + gx]) {
+                    if (p == pv || p == cu || p == nx) continue;
+                    const TriPoint& q = pts_[p];
+                    if (orient(a, b, q) >= 0.0 && orient(b, c, q) >= 0.0 &&
+                        orient(c, a, q) >= 0.0) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    bool is_ear(uint32_t cu) const {
+        const uint32_t pv = prev_[cu];
+        const uint32_t nx = next_[cu];
+        if (!(orient(pts_[pv], pts_[cu], pts_[nx]) > kTol)) return false;
+        return !blocked(pv, cu, nx);
+    }
+
+    void emit(uint32_t cu, std::vector<TriangleIndices>& out) {
+        out.push_back(
+            TriangleIndices{pts_[prev_[cu]].index, pts_[cu].index, pts_[next_[cu]].index});
+        remove(cu);
+    }
+
+    bool cut_first_ear(std::vector<TriangleIndices>& out) {
+        // List positions 1 .. k-1, then 0.
+        uint32_t cu = next_[head_];
+        for (size_t step = 0; step < count_; ++step) {
+            if (is_ear(cu)) {
+                emit(cu, out);
+                return true;
+            }
+            cu = next_[cu];
+        }
+        return false;
+    }
+
+    bool drop_degenerate_vertex() {
+        for (int pass = 0; pass < 2; ++pass) {
+            uint32_t cu = head_;
+            for (size_t step = 0; step < count_; ++step) {
+                const TriPoint& a = pts_[prev_[cu]];
+                const TriPoint& b = pts_[cu];
+                const TriPoint& c = pts_[next_[cu]];
+                if (std::fabs(orient(a, b, c)) <= kTol) {
+                    const bool repeat = dist2(b, a) <= kSameSquared || dist2(b, c) <= kSameSquared;
+                    const bool runs_on = (c.x - b.x) * (b.x - a.x) + (c.y - b.y) * (b.y - a.y) > 0.0;
+                    if (pass == 1 || repeat || runs_on) {
+                        remove(cu);
+                        return true;
+                    }
+                }
+                cu = next_[cu];
+            }
+        }
+        return false;
+    }
+
+    bool clip_best_ear(std::vector<TriangleIndices>& out) {
+        uint32_t best = kNone;
+        double best_value = kTol;
+        uint32_t cu = head_;
+        for (size_t step = 0; step < count_; ++step) {
+            const TriPoint& a = pts_[prev_[cu]];
+            const TriPoint& b = pts_[cu];
+            const TriPoint& c = pts_[next_[cu]];
+            const double value = orient(a, b, c);
+            if (value > kTol && value > best_value) {
+                bool empty = true;
+                uint32_t q = next_[cu];
+                for (size_t other = 1; other < count_ && empty; ++other, q = next_[q]) {
+                    const TriPoint& p = pts_[q];
+                    if (orient(a, b, p) > kTol && orient(b, c, p) > kTol && orient(c, a, p) > kTol) {
+                        empty = false;
+                    }
+                }
+                if (empty) {
+                    best = cu;
+                    best_value = value;
+                }
+            }
+            cu = next_[cu];
+        }
+        if (best == kNone) return false;
+        emit(best, out);
+        return true;
+    }
+
+    std::vector<TriPoint> pts_;
+    std::vector<uint32_t> prev_, next_;
+    uint32_t head_ = 0;
+    size_t count_ = 0;
+    double min_x_ = 0.0, min_y_ = 0.0, inv_cell_ = 0.0;
+    int grid_ = 1;
+    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<uint32_t> slot_;
+    std::vector<uint32_t> cell_of_;
+};
+
+}  // namespace
+
+bool is_convex_ring_2d(const std::vector<Vec2>& ring) {
+    std::vector<float> xs(ring.size()), ys(ring.size());
+    for (size_t i = 0; i < ring.size(); ++i) {
+        xs[i] = ring[i].x;
+        ys[i] = ring[i].y;
+    }
+    return convex_projected(xs, ys);
+}
+
+bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
+    const size_t n = ring.size();
+    if (n < 3) return false;
+    float nx = 0.0f, ny = 0.0f, nz = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& a = ring[i];
+        const Vec3& b = ring[(i + 1) % n];
+        nx += (a.y - b.y) * (a.z + b.z);
+        ny += (a.z - b.z) * (a.x + b.x);
+        nz += (a.x - b.x) * (a.y + b.y);
+    }
+    if (!(std::fabs(nx) + std::fabs(ny) + std::fabs(nz) > 0.0f)) return false;
+    const float ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+    std::vector<float> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (az >= ax && az >= ay) {
+            xs[i] = ring[i].x;
+            ys[i] = ring[i].y;
+        } else if (ay < ax) {
+            xs[i] = ring[i].y;
+            ys[i] = ring[i].z;
+        } else {
+            xs[i] = ring[i].z;
+            ys[i] = ring[i].x;
+        }
+    }
+    return convex_projected(xs, ys);
+}
+
+std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& outer,
+                                                    const std::vector<std::vector<Vec2>>& holes) {
+    if (outer.size() < 3) return {};
+    if (holes.empty() && is_convex_ring_2d(outer)) return fan(outer.size());
+
+    // Scale into the unit square of the bounding box (non-numbers are passed over).
+    float min_x = std::numeric_limits<float>::infinity(), min_y = min_x;
+    float max_x = -min_x, max_y = -min_x;
+    auto take = [&](const Vec2& p) {
+        if (p.x < min_x) min_x = p.x;
+        if (p.x > max_x) max_x = p.x;
+        if (p.y < min_y) min_y = p.y;
+        if (p.y > max_y) max_y = p.y;
+    };
+    for (const Vec2& p : outer) take(p);
+    for (const auto& hole : holes) {
+        for (const Vec2& p : hole) take(p);
+    }
+    const float extent = std::max(max_x - min_x, max_y - min_y);
+    if (!(extent > 0.0f) || !std::isfinite(extent)) return {};
+    const double s = 1.0 / static_cast<double>(extent);
+    uint32_t running = 0;
+    auto prepare = [&](const std::vector<Vec2>& ring) {
+        std::vector<TriPoint> out;
+        out.reserve(ring.size());
+        for (const Vec2& p : ring) {
+            out.push_back(TriPoint{(static_cast<double>(p.x) - static_cast<double>(min_x)) * s,
+                                   (static_cast<double>(p.y) - static_cast<double>(min_y)) * s,
+                                   running++});
+        }
+        clean_tri_ring(out);
+        return out;
+    };
+    std::vector<TriPoint> ring = prepare(outer);
+    std::vector<std::vector<TriPoint>> prepared_holes;
+    prepared_holes.reserve(holes.size());
+    for (const auto& hole : holes) prepared_holes.push_back(prepare(hole));
+
+    if (ring.size() < 3) return {};
+    const double outer_sum = shoelace(ring);
+    if (!(std::fabs(outer_sum) > kTol)) return {};
+    const bool flip = outer_sum < 0.0;
+    if (flip) std::reverse(ring.begin(), ring.end());
+
+    std::vector<std::vector<TriPoint>> kept;
+    for (auto& hole : prepared_holes) {
+        if (hole.size() < 3) continue;
+        const double sum = shoelace(hole);
+        if (!(std::fabs(sum) > kTol)) continue;
+        if (sum > 0.0) std::reverse(hole.begin(), hole.end());
+        kept.push_back(std::move(hole));
+    }
+    for (size_t k = 0; k < kept.size(); ++k) {
+        std::vector<const std::vector<TriPoint>*> obstacles;
+        for (size_t o = k + 1; o < kept.size(); ++o) obstacles.push_back(&kept[o]);
+        bridge_hole(ring, kept[k], obstacles);
+    }
+    if (ring.size() < 3) return {};
+    std::vector<TriangleIndices> out = EarClipper(ring).run();
+    if (flip) {
+        for (TriangleIndices& t : out) std::swap(t.b, t.c);
+    }
+    return out;
+}
+
+std::vector<TriangleIndices> triangulate_polygon3d(const std::vector<Vec3>& outer,
+                                                   const std::vector<std::vector<Vec3>>& holes,
+                                                   PlaneFrame* frame) {
+    if (frame == nullptr && holes.empty() && outer.size() >= 3 && is_convex_ring_3d(outer)) {
+        return fan(outer.size());
+    }
+    const PlaneFrame built = PlaneFrame::from_ring(outer);
+    if (frame != nullptr) *frame = built;
+    if (!built.has_normal()) return {};
+    std::vector<Vec2> flat;
+    flat.reserve(outer.size());
+    for (const Vec3& p : outer) flat.push_back(built.to_local(p));
+    std::vector<std::vector<Vec2>> flat_holes;
+    flat_holes.reserve(holes.size());
+    for (const auto& hole : holes) {
+        std::vector<Vec2> h;
+        h.reserve(hole.size());
+        for (const Vec3& p : hole) h.push_back(built.to_local(p));
+        flat_holes.push_back(std::move(h));
+    }
+    return triangulate_with_holes(flat, flat_holes);
+}
+
+void triangulate_ring(const std::vector<Vec3>& ring, std::vector<TriangleIndices>& out) {
+    out.clear();
+    if (ring.size() < 3) return;
+    if (is_convex_ring_3d(ring)) {
+        out = fan(ring.size());
+        return;
+    }
+    out = triangulate_polygon3d(ring, {}, nullptr);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,173 @@
+// Planar face rebuild: welding, T-junctions, crossings, overlaps, pruning, holes and labels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+namespace {
+
+std::vector<PlanarSegment> ring_segments(const std::vector<Vec2>& ring, uint32_t tag) {
+    std::vector<PlanarSegment> out;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        out.push_back(PlanarSegment{ring[i], ring[(i + 1) % ring.size()], tag});
+    }
+    return out;
+}
+
+const std::vector<Vec2> kUnit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+TEST(PlanarRebuild, UnitSquare) {
+    const PlanarFaceRebuild r = rebuild_planar_faces(ring_segments(kUnit, 7), 1e-4f);
+    EXPECT_EQ(r.points.size(), 4u);
+    EXPECT_EQ(r.edges.size(), 4u);
+    EXPECT_TRUE(r.dangling_edges.empty());
+    ASSERT_EQ(r.faces.size(), 1u);
+    EXPECT_FLOAT_EQ(r.faces[0].area, 1.0f);
+    EXPECT_TRUE(r.faces[0].holes.empty());
+    // Centroid of the fan's first triangle (0, 1, 2).
+    EXPECT_NEAR(r.faces[0].label_point.x, 2.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR(r.faces[0].label_point.y, 1.0f / 3.0f, 1e-6f);
+    EXPECT_GT(signed_area_2d({r.points[r.faces[0].outer[0]], r.points[r.faces[0].outer[1]],
+                              r.points[r.faces[0].outer[2]], r.points[r.faces[0].outer[3]]}),
+              0.0f);
+    // Edges ascend by their point pairs and carry the tag.
+    for (size_t i = 1; i < r.edges.size(); ++i) {
+        EXPECT_LT(edge_key(r.edges[i - 1].a, r.edges[i - 1].b), edge_key(r.edges[i].a, r.edges[i].b));
+    }
+    EXPECT_EQ(r.edges[0].tags, (std::vector<uint32_t>{7}));
+    ASSERT_NE(r.find_edge(1, 0), nullptr);
+    EXPECT_EQ(r.find_edge(1, 0), r.find_edge(0, 1));
+    EXPECT_EQ(r.find_edge(0, 2), nullptr);
+}
+
+TEST(PlanarRebuild, DiagonalSplitsIntoTwoTriangles) {
+    auto segs = ring_segments(kUnit, 1);
+    segs.push_back(PlanarSegment{{0, 0}, {1, 1}, 9});
+    const PlanarFaceRebuild r = rebuild_planar_faces(segs, 0.0f);
+    EXPECT_EQ(r.edges.size(), 5u);
+    ASSERT_EQ(r.faces.size(), 2u);
+    EXPECT_FLOAT_EQ(r.faces[0].area, 0.5f);
+    EXPECT_FLOAT_EQ(r.faces[1].area, 0.5f);
+    const PlanarEdge* diagonal = r.find_edge(0, 2);
+    ASSERT_NE(diagonal, nullptr);
+    EXPECT_EQ(diagonal->tags, (std::vector<uint32_t>{9}));
+}
+
+TEST(PlanarRebuild, TailIsDangling) {
+    auto segs = ring_segments(kUnit, 1);
+    segs.push_back(PlanarSegment{{1, 1}, {2, 2}, 2});
+    segs.push_back(PlanarSegment{{2, 2}, {3, 2}, 2});
+    const PlanarFaceRebuild r = rebuild_planar_faces(segs, 1e-4f);
+    EXPECT_EQ(r.edges.size(), 4u);
+    EXPECT_EQ(r.dangling_edges.size(), 2u);
+    EXPECT_EQ(r.faces.size(), 1u);
+}
+
+TEST(PlanarRebuild, NestedSquareBecomesHole) {
+    auto segs = ring_segments({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 1);
+    const auto inner = ring_segments({{1.5f, 1.5f}, {2.5f, 1.5f}, {2.5f, 2.5f}, {1.5f, 2.5f}}, 2);
+    segs.insert(segs.end(), inner.begin(), inner.end());
+    const PlanarFaceRebuild r = rebuild_planar_faces(segs, 1e-4f);
+    ASSERT_EQ(r.faces.size(), 2u);
+    const PlanarFace& big = r.faces[0].holes.empty() ? r.faces[1] : r.faces[0];
+    const PlanarFace& small = r.faces[0].holes.empty() ? r.faces[0] : r.faces[1];
+    ASSERT_EQ(big.holes.size(), 1u);
+    EXPECT_FLOAT_EQ(big.area, 15.0f);
+    EXPECT_FLOAT_EQ(small.area, 1.0f);
+    std::vector<Vec2> hole;
+    for (uint32_t p : big.holes[0]) hole.push_back(r.points[p]);
+    EXPECT_LT(signed_area_2d(hole), 0.0f);
+    // The label lies in the face, outside its hole.
+    EXPECT_FALSE(ring_contains_point(big.label_point, hole));
+}
+
+TEST(PlanarRebuild, CrossingSegmentsSplitAndDangle) {
+    const PlanarFaceRebuild r =
+        rebuild_planar_faces({{{0, 0}, {2, 2}, 1}, {{0, 2}, {2, 0}, 2}}, 1e-4f);
+    EXPECT_EQ(r.points.size(), 5u);
+    EXPECT_NEAR(r.points[4].x, 1.0f, 1e-6f);
+    EXPECT_NEAR(r.points[4].y, 1.0f, 1e-6f);
+    EXPECT_TRUE(r.edges.empty());
+    EXPECT_EQ(r.dangling_edges.size(), 4u);
+    EXPECT_TRUE(r.faces.empty());
+}
+
+TEST(PlanarRebuild, OverlappingCollinearSegmentsShareTags) {
+    const PlanarFaceRebuild r =
+        rebuild_planar_faces({{{0, 0}, {2, 0}, 5}, {{1, 0}, {3, 0}, 3}}, 1e-4f);
+    ASSERT_EQ(r.dangling_edges.size(), 3u);
+    std::vector<std::vector<uint32_t>> tags;
+    for (const auto& e : r.dangling_edges) tags.push_back(e.tags);
+    // Points: 0 (0,0), 1 (2,0), 2 (1,0), 3 (3,0); pieces 0-2, 1-2, 1-3.
+    EXPECT_EQ(tags, (std::vector<std::vector<uint32_t>>{{5}, {3, 5}, {3}}));
+}
+
+TEST(PlanarRebuild, WeldingAndTJunctions) {
+    // Ends 0.5e-4 apart weld; an end 0.5e-4 beside the middle of the bottom splits it.
+    std::vector<PlanarSegment> segs{
+        {{0, 0}, {2, 0}, 1},
+        {{2.00005f, 0}, {2, 2}, 1},
+        {{2, 2}, {0, 2}, 1},
+        {{0, 2}, {0, 0}, 1},
+        {{1, 0.00005f}, {1, 2}, 2},
+    };
+    const PlanarFaceRebuild r = rebuild_planar_faces(segs, 0.0f);
+    EXPECT_EQ(r.points.size(), 6u);
+    EXPECT_EQ(r.edges.size(), 7u);
+    EXPECT_EQ(r.faces.size(), 2u);
+}
+
+TEST(PlanarRebuild, ShortSegmentDropped) {
+    const PlanarFaceRebuild r = rebuild_planar_faces({{{0, 0}, {0.00005f, 0}, 1}}, 1e-4f);
+    EXPECT_EQ(r.points.size(), 1u);
+    EXPECT_TRUE(r.edges.empty());
+    EXPECT_TRUE(r.dangling_edges.empty());
+    EXPECT_TRUE(rebuild_planar_faces({}, 1e-4f).points.empty());
+}
+
+TEST(PointWelder, FirstPointRepresentsItsCluster) {
+    PointWelder2d w(0.1);
+    EXPECT_EQ(w.find_or_add({0.0, 0.0}), 0u);
+    EXPECT_EQ(w.find_or_add({0.05, 0.05}), 0u);
+    EXPECT_EQ(w.find_or_add({0.15, 0.0}), 1u);
+    EXPECT_EQ(w.find_or_add({0.08, 0.0}), 0u);  // both in reach: the first stored wins
+    EXPECT_EQ(w.find_or_add({-0.09, 0.0}), 0u);  // across a cell boundary
+    EXPECT_EQ(w.points().size(), 2u);
+}
+
+TEST(Containment, EvenOddRule) {
+    EXPECT_TRUE(ring_contains_point({0.5f, 0.5f}, kUnit));
+    EXPECT_FALSE(ring_contains_point({1.5f, 0.5f}, kUnit));
+    EXPECT_FALSE(ring_contains_point({0.5f, 0.5f}, {{0, 0}, {1, 0}}));
+    const std::vector<Point2d> pts{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    EXPECT_TRUE(loop_contains_point({0.5, 0.5}, {0, 1, 2, 3}, pts));
+    EXPECT_FALSE(loop_contains_point({0.5, 0.5}, {}, pts));
+    EXPECT_EQ(edge_key(5, 3), (uint64_t{3} << 32) | 5u);
+    EXPECT_EQ(edge_key(3, 5), edge_key(5, 3));
+}
+
+// A long segment across a lattice of unit squares: every crossing it makes must be found,
+// also for pairs far apart in the segment order.
+TEST(PlanarRebuild, LatticeWithLongCrossingLines) {
+    std::vector<PlanarSegment> segs;
+    const int n = 12;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            segs.push_back({{float(j), float(i)}, {float(j + 1), float(i)}, 1});
+            segs.push_back({{float(i), float(j)}, {float(i), float(j + 1)}, 1});
+        }
+    }
+    segs.push_back({{0.5f, 0.25f}, {11.5f, 11.75f}, 2});  // long, crosses many cells
+    const PlanarFaceRebuild r = rebuild_planar_faces(segs, 1e-4f);
+    double total = 0.0;
+    for (const auto& f : r.faces) total += f.area;
+    EXPECT_NEAR(total, 144.0, 1e-3);
+    EXPECT_GT(r.faces.size(), 144u);
+    EXPECT_EQ(r.dangling_edges.size(), 2u);  // the diagonal's two ends inside the end cells
+}
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,202 @@
+// Polygon triangulation: fan shortcuts, ear clipping order and orientation, hole bridging,
+// cleaning of repeated points and the empty results for degenerate input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+namespace {
+
+using Tris = std::vector<TriangleIndices>;
+
+std::vector<Vec2> concat(const std::vector<Vec2>& outer, const std::vector<std::vector<Vec2>>& holes) {
+    std::vector<Vec2> all = outer;
+    for (const auto& h : holes) all.insert(all.end(), h.begin(), h.end());
+    return all;
+}
+
+// Sum of signed triangle areas; every triangle must have the given sign.
+double covered_area(const Tris& tris, const std::vector<Vec2>& pts, int sign) {
+    double sum = 0.0;
+    for (const TriangleIndices& t : tris) {
+        const double a = triangle_signed_area_2d(pts[t.a], pts[t.b], pts[t.c]);
+        EXPECT_GT(a * sign, 0.0);
+        sum += a;
+    }
+    return sum;
+}
+
+TEST(Convexity, Cases) {
+    EXPECT_TRUE(is_convex_ring_2d({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    EXPECT_TRUE(is_convex_ring_2d({{0, 1}, {1, 1}, {1, 0}, {0, 0}}));
+    EXPECT_FALSE(is_convex_ring_2d({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}));
+    EXPECT_FALSE(is_convex_ring_2d({{0, 0}, {1, 0}, {2, 0}, {1, 1}}));  // straight corner
+    EXPECT_FALSE(is_convex_ring_2d({{0, 0}, {1, 0}}));
+    // A pentagram turns the same way at every corner but winds twice.
+    std::vector<Vec2> star;
+    for (int i = 0; i < 5; ++i) {
+        const double a = 2.0 * M_PI * (i * 2 % 5) / 5.0;
+        star.push_back(Vec2{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
+    }
+    EXPECT_FALSE(is_convex_ring_2d(star));
+    EXPECT_TRUE(is_convex_ring_3d({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}));
+    EXPECT_FALSE(is_convex_ring_3d({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}));
+}
+
+TEST(Triangulate, SquareFanBothOrientations) {
+    EXPECT_EQ(triangulate_with_holes({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {}),
+              (Tris{{0, 1, 2}, {0, 2, 3}}));
+    const std::vector<Vec2> cw{{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const Tris tris = triangulate_with_holes(cw, {});
+    EXPECT_EQ(tris, (Tris{{0, 1, 2}, {0, 2, 3}}));
+    EXPECT_NEAR(covered_area(tris, cw, -1), -1.0, 1e-6);
+}
+
+TEST(Triangulate, LShapeByEarOrder) {
+    const std::vector<Vec2> l{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    const Tris tris = triangulate_with_holes(l, {});
+    // Each scan starts at list position 1, so the ears fan out from corner 0.
+    EXPECT_EQ(tris, (Tris{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}}));
+    EXPECT_NEAR(covered_area(tris, l, 1), 3.0, 1e-6);
+    std::vector<Vec2> reversed(l.rbegin(), l.rend());
+    const Tris back = triangulate_with_holes(reversed, {});
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_NEAR(covered_area(back, reversed, -1), -3.0, 1e-6);
+}
+
+TEST(Triangulate, SquareWithHoleEitherHoleOrientation) {
+    const std::vector<Vec2> outer{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const std::vector<Vec2> hole_ccw{{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+    const std::vector<Vec2> hole_cw{{1, 3}, {3, 3}, {3, 1}, {1, 1}};
+    for (const auto& hole : {hole_ccw, hole_cw}) {
+        const Tris tris = triangulate_with_holes(outer, {hole});
+        ASSERT_EQ(tris.size(), 8u);
+        std::set<uint32_t> used;
+        for (const auto& t : tris) used.insert({t.a, t.b, t.c});
+        EXPECT_EQ(used, (std::set<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_NEAR(covered_area(tris, concat(outer, {hole}), 1), 12.0, 1e-5);
+    }
+    // A clockwise outer ring turns the triangles clockwise.
+    const std::vector<Vec2> outer_cw(outer.rbegin(), outer.rend());
+    const Tris tris = triangulate_with_holes(outer_cw, {hole_ccw});
+    ASSERT_EQ(tris.size(), 8u);
+    EXPECT_NEAR(covered_area(tris, concat(outer_cw, {hole_ccw}), -1), -12.0, 1e-5);
+}
+
+TEST(Triangulate, HoleTouchingOuterVertexJoinsWithoutBridge) {
+    const std::vector<Vec2> outer{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const std::vector<Vec2> hole{{0, 0}, {1, 2}, {2, 1}};  // clockwise, touching corner 0
+    const Tris tris = triangulate_with_holes(outer, {hole});
+    ASSERT_FALSE(tris.empty());
+    bool uses_outer_corner = false, uses_hole_corner = false;
+    for (const auto& t : tris) {
+        for (uint32_t i : {t.a, t.b, t.c}) {
+            uses_outer_corner |= i == 0;
+            uses_hole_corner |= i == 4;
+        }
+    }
+    EXPECT_TRUE(uses_outer_corner);
+    EXPECT_TRUE(uses_hole_corner);
+    EXPECT_NEAR(covered_area(tris, concat(outer, {hole}), 1), 16.0 - 1.5, 1e-5);
+}
+
+TEST(Triangulate, DegenerateHolesAreIgnored) {
+    const std::vector<Vec2> outer{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const std::vector<std::vector<Vec2>> holes{{{1, 1}, {2, 2}}, {{1, 1}, {2, 1}, {3, 1}}};
+    const Tris tris = triangulate_with_holes(outer, holes);
+    ASSERT_EQ(tris.size(), 2u);
+    EXPECT_NEAR(covered_area(tris, concat(outer, holes), 1), 16.0, 1e-5);
+    for (const auto& t : tris) EXPECT_LT(std::max({t.a, t.b, t.c}), 4u);
+}
+
+TEST(Triangulate, RepeatedClosingPointIsCleaned) {
+    const std::vector<Vec2> l{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}};
+    const Tris tris = triangulate_with_holes(l, {});
+    ASSERT_EQ(tris.size(), 4u);
+    for (const auto& t : tris) {
+        EXPECT_NE(t.a, 6u);
+        EXPECT_NE(t.b, 6u);
+        EXPECT_NE(t.c, 6u);
+    }
+}
+
+TEST(Triangulate, EmptyResults) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<Vec2>> cases{
+        {{0, 0}, {1, 0}, {2, 0}, {3, 0}},   // collinear
+        {{1, 1}, {1, 1}, {1, 1}},           // all equal
+        {{0, 0}, {1, 1}},                   // too few
+        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},   // symmetric bow-tie: zero net area
+        {{0, 0}, {inf, 0}, {1, 1}, {0, 1}},  // infinite extent
+    };
+    for (const auto& ring : cases) EXPECT_TRUE(triangulate_with_holes(ring, {}).empty());
+}
+
+TEST(Triangulate, NonNumbersStayWithinInputIndices) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vec2> outer{{0, 0}, {2, 0}, {nan, 1}, {2, 2}, {0, 2}, {1, 1}};
+    for (const auto& t : triangulate_with_holes(outer, {{{0.5f, 0.5f}, {nan, 0.6f}, {0.6f, 0.7f}}})) {
+        EXPECT_LT(std::max({t.a, t.b, t.c}), 9u);
+    }
+}
+
+TEST(Triangulate, BowTieReturnsWhatItCanWithoutError) {
+    const std::vector<Vec2> bow{{0, 0}, {2, 2}, {2, 0}, {0, 3}};
+    const Tris tris = triangulate_with_holes(bow, {});
+    for (const auto& t : tris) EXPECT_LT(std::max({t.a, t.b, t.c}), 4u);
+}
+
+TEST(Triangulate, ThreeDEntryPoints) {
+    const std::vector<Vec3> rect{{0, 0, 0}, {0, 2, 0}, {0, 2, 1}, {0, 0, 1}};
+    EXPECT_EQ(triangulate_polygon3d(rect, {}), (Tris{{0, 1, 2}, {0, 2, 3}}));
+    PlaneFrame frame;
+    EXPECT_EQ(triangulate_polygon3d(rect, {}, &frame), (Tris{{0, 1, 2}, {0, 2, 3}}));
+    EXPECT_TRUE(frame.has_normal());
+    EXPECT_NEAR(std::fabs(frame.normal.x), 1.0f, 1e-6f);
+
+    Tris out{{9, 9, 9}};
+    triangulate_ring({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, out);
+    EXPECT_EQ(out, (Tris{{0, 1, 2}}));
+    triangulate_ring({{0, 0, 0}, {1, 0, 0}}, out);
+    EXPECT_TRUE(out.empty());
+    // A concave 3-D ring goes through the engine.
+    triangulate_ring({{0, 0, 5}, {2, 0, 5}, {2, 1, 5}, {1, 1, 5}, {1, 2, 5}, {0, 2, 5}}, out);
+    EXPECT_EQ(out.size(), 4u);
+    // A ring without a plane yields nothing and reports the default frame.
+    frame.normal = Vec3{0, 0, 1};
+    EXPECT_TRUE(triangulate_polygon3d({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, {}, &frame).empty());
+    EXPECT_FALSE(frame.has_normal());
+}
+
+// A circle with many small square holes: every triangle turns counter-clockwise, the area is
+// covered exactly and each input corner is used.
+TEST(Triangulate, ManyHolesCoverTheArea) {
+    std::vector<Vec2> outer;
+    const int n = 200;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = (i % 2) ? 10.0 : 9.0;  // a star, so the ring is not convex
+        outer.push_back(Vec2{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+    }
+    std::vector<std::vector<Vec2>> holes;
+    for (int gx = -3; gx <= 3; ++gx) {
+        for (int gy = -3; gy <= 3; ++gy) {
+            // Offsets keep the corners in general position (no bridge runs along a row).
+            const float x = gx * 2.0f + 0.01f * ((gx * gx + 3 * gy * gy) % 7),
+                        y = gy * 2.0f + 0.01f * ((gx * gy + 11) % 5);
+            holes.push_back({{x, y}, {x + 0.5f, y}, {x + 0.5f, y + 0.5f}, {x, y + 0.5f}});
+        }
+    }
+    const std::vector<Vec2> all = concat(outer, holes);
+    const Tris tris = triangulate_with_holes(outer, holes);
+    EXPECT_EQ(tris.size(), all.size() - 2 + 2 * holes.size());
+    const double expected = signed_area_2d(outer) - 0.25 * holes.size();
+    EXPECT_NEAR(covered_area(tris, all, 1), expected, 1e-3);
+}
+
+}  // namespace
+}  // namespace zelkor
