@@ -1,0 +1,354 @@
+// The document model: the scene-node tree with the model mesh at its root,
+// component definitions with their locked id index, tags, scenes, section
+// planes, lights, text labels and the document settings, plus the walks and
+// queries over them. Trees are walked iteratively, so deep nesting from loaded
+// files cannot exhaust the stack. Node operations cost one walk of the tree.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/math/vec.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+struct SceneNode;
+using SceneNodePtr = std::unique_ptr<SceneNode>;
+
+// A node of the document tree. Destroying a node destroys its subtree (without
+// recursion).
+struct SceneNode {
+    static constexpr std::uint32_t Group = 0;
+    static constexpr std::uint32_t ComponentInstance = 2;
+
+    std::string name;
+    std::uint32_t kind = Group;
+    Mat4 transform;
+    Mesh mesh;
+    std::string definition_id;
+    std::vector<SceneNodePtr> children;  // never null
+    std::int32_t tag = -1;
+    bool visible = true;
+    bool locked = false;
+    bool open = false;
+    std::int32_t material = -1;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    bool cast_shadows = true;
+    bool receive_shadows = true;
+
+    SceneNode() = default;
+    ~SceneNode();
+    SceneNode(const SceneNode&) = delete;
+    SceneNode& operator=(const SceneNode&) = delete;
+    SceneNode& operator=(SceneNode&& other) noexcept;
+
+    // First node below this one with exactly this name, depth first, parents
+    // before children; null when none.
+    SceneNode* find_by_name(const std::string& text) const;
+    // Number of nodes below this node, all depths.
+    std::size_t descendant_count() const;
+    // Search at and below this node; the accumulated transform is parent x
+    // own transform down the path.
+    bool find_world_transform(const Mat4& parent, const SceneNode* sought, Mat4& out) const;
+    // Position of a direct child; the child count when it is not one.
+    std::size_t child_index(const SceneNode* child) const;
+    // Moves a direct child's owning pointer into the slot (destroying what the
+    // slot held) and removes its place; false when it is not a direct child.
+    bool detach_child(const SceneNode* child, SceneNodePtr& slot);
+    // Inserts the held node at the index (clamped), empties the slot and
+    // returns the inserted node.
+    SceneNode* insert_child_at(SceneNodePtr& slot, std::size_t index);
+};
+
+// A fresh node with every default; the only way nodes are created.
+SceneNodePtr make_scene_node();
+// Moves source into target (source becomes null) and destroys the old target.
+void assign_node_ptr(SceneNodePtr& target, SceneNodePtr& source);
+// Deep copy of a subtree; the copy's locked and open flags are false.
+SceneNodePtr clone_node(const SceneNode& node);
+// Depth-first search below the subtree root for the node's parent, or null.
+SceneNode* find_parent(const SceneNode* subtree_root, const SceneNode* node);
+
+struct ComponentDefinition {
+    std::string id;
+    std::string name;
+    std::string category;
+    Mesh mesh;
+    std::int32_t interact_axis = 2;  // 0 X, 1 Y, other Z
+    float interact_angle = 0.0f;     // degrees; |angle| <= 1e-4: no click behaviour
+    std::string default_material;
+
+    ComponentDefinition() = default;
+    ComponentDefinition(const ComponentDefinition&) = default;
+    ComponentDefinition(ComponentDefinition&&) noexcept = default;
+    ComponentDefinition& operator=(const ComponentDefinition&) = default;
+    ComponentDefinition& operator=(ComponentDefinition&&) noexcept = default;
+};
+
+struct Tag {
+    std::string name;
+    bool visible = true;
+};
+
+struct SectionPlane {
+    std::string name;
+    Vec3 point{0.0f, 0.0f, 1.5f};
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    bool active = false;
+};
+
+// Light kinds: 0 sun, 1 rect, 2 point, 3 spot.
+enum LightKind : std::int32_t { kLightSun = 0, kLightRect = 1, kLightPoint = 2, kLightSpot = 3 };
+
+struct Light {
+    std::string name;
+    std::int32_t kind = kLightPoint;
+    Vec3 position{0.0f, 0.0f, 2.5f};
+    Vec3 direction{0.0f, 0.0f, -1.0f};
+    Vec3 up{0.0f, 1.0f, 0.0f};
+    std::array<float, 2> size{1.0f, 1.0f};
+    std::array<float, 3> colour{1.0f, 1.0f, 1.0f};
+    float intensity = 1.0f;
+    bool enabled = true;
+    float cone_inner = 20.0f;
+    float cone_outer = 35.0f;
+};
+
+// Kind from its name ("sun", "rect"/"area", "point"/"omni", "spot"); false for
+// a null text or any other name. Exact, case-sensitive.
+bool parse_light_kind(const char* text, std::int32_t& kind);
+// "sun", "rect", "point", "spot" or "unknown".
+const char* light_kind_name(std::int32_t kind);
+
+struct TextLabel {
+    std::string text;
+    Vec3 position;
+    float height = 0.3f;
+    std::int32_t tag_index = -1;
+};
+
+struct SceneProps {
+    bool saved = false;
+    bool ortho = false;
+    float ortho_height = 10.0f;
+    std::uint32_t style_flags = 0;
+    float fog = 0.0f;
+    bool section_cuts = false;
+    std::int32_t active_section = -1;
+    bool shadows_on = false;
+    std::int32_t shadow_time = 0;
+    std::int32_t shadow_day = 0;
+    std::vector<std::string> hidden_tags;
+};
+
+struct Scene {
+    std::string name;
+    Vec3 eye{8.0f, -12.0f, 6.0f};
+    Vec3 target{0.0f, 0.0f, 2.0f};
+    Vec3 up{0.0f, 0.0f, 1.0f};
+    float fov = 45.0f;
+    std::string photo;
+    std::vector<float> photo_match;
+    SceneProps props;
+};
+
+struct Camera {
+    Vec3 eye;
+    Vec3 target;
+    Vec3 up{0.0f, 0.0f, 1.0f};
+    float fov = 45.0f;
+    bool ortho = false;
+    float ortho_height = 20.0f;
+};
+
+// The document's default view camera.
+Camera default_view_camera();
+
+// One node that contributes geometry to a walk.
+struct VisibleMesh {
+    Mat4 world;
+    const Mesh* mesh = nullptr;
+    const SceneNode* node = nullptr;
+    std::int32_t material = -1;
+};
+
+struct MeshPlacement {
+    Mat4 world;
+    const Mesh* mesh = nullptr;
+};
+
+// True when the mesh has an alive face; memoised per thread by the mesh's
+// serial and the face array's change stamp.
+bool mesh_has_alive_faces(const Mesh& mesh);
+
+// I - 2 n n^T with n the normalised normal; identity for a near-zero normal.
+Mat4 reflection_matrix(Vec3 normal);
+// T(point) x reflection_matrix(normal) x T(-point).
+Mat4 reflection_about_plane(Vec3 point, Vec3 normal);
+
+class Document {
+public:
+    // Id lookup cache over the definitions; may be stale, guarded by its mutex.
+    struct DefinitionIndex {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::uint64_t> map;
+        DefinitionIndex() { map.max_load_factor(1.0f); }
+    };
+
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    Document(Document&& other) noexcept;
+    Document& operator=(Document&& other) noexcept;
+
+    // Takes over the source while keeping this document's root node object,
+    // so pointers to the root and the model mesh stay valid.
+    void adopt(Document& source);
+    // Back to a new empty model; units, snapping and shadows are kept.
+    void clear();
+
+    SceneNode* root() const { return root_.get(); }
+    Mesh& model_mesh() { return root_->mesh; }
+    const std::shared_ptr<DefinitionIndex>& definition_index() const { return definition_index_; }
+
+    // --- definitions -------------------------------------------------------
+    ComponentDefinition* find_definition(const std::string& id) const;
+    int find_definition_index(const std::string& id) const;
+    ComponentDefinition* add_definition(ComponentDefinition definition);
+    std::size_t definition_count() const { return definitions.size(); }
+    bool rename_definition(int position, const std::string& name);
+    bool set_definition_category(int position, const std::string& category);
+    bool delete_definition(int position);
+    int duplicate_definition(int position);
+    int make_instance_unique(SceneNode* node);
+    std::size_t count_instances_of(const ComponentDefinition& definition) const;
+    std::size_t count_unused_definitions() const;
+
+    // --- locating nodes ----------------------------------------------------
+    bool contains_node(const SceneNode* node) const;
+    SceneNode* parent_of(const SceneNode* node) const;
+    SceneNode* child_toward(const SceneNode* ancestor, const SceneNode* node) const;
+    std::size_t node_depth(const SceneNode* node) const;
+    SceneNode* find_node_by_name(const std::string& name) const;
+    SceneNode* explodable_at(std::size_t n) const;
+
+    // --- creating and changing nodes ---------------------------------------
+    SceneNode* create_group(SceneNode* parent, const std::string& name);
+    SceneNode* create_instance(SceneNode* parent, const std::string& definition_id,
+                               const std::string& name, const Mat4& local, bool copy_mesh);
+    bool rename_node(SceneNode* node, const std::string& name);
+    bool set_node_tag(SceneNode* node, std::int32_t tag_index);
+    bool set_node_visible(SceneNode* node, bool visible);
+    bool toggle_node_visible(SceneNode* node);
+    bool set_node_transform(SceneNode* node, const Mat4& transform);
+    bool set_node_translation(SceneNode* node, Vec3 translation);
+    bool translate_node(SceneNode* node, Vec3 delta);
+    bool rotate_node(SceneNode* node, float ax, float ay, float az);
+    bool scale_node(SceneNode* node, float factor);
+    bool set_node_scale(SceneNode* node, float factor);
+    bool mirror_node(SceneNode* node, Vec3 normal);
+    bool bake_node_transform(SceneNode* node);
+    bool reparent_node(SceneNode* node, SceneNode* new_parent);
+    SceneNode* duplicate_node(SceneNode* node);
+    bool scale_transform_in_parent(const SceneNode* node, Vec3 factors, Vec3 pivot,
+                                   Mat4& out) const;
+    bool scale_transform_along_own_axes(const SceneNode* node, Vec3 factors, Vec3 pivot,
+                                        Mat4& out) const;
+
+    // --- tags --------------------------------------------------------------
+    std::size_t tag_count() const { return tags.size(); }
+    int find_tag(const std::string& name) const;
+    int ensure_tag(const std::string& name);
+    bool rename_tag(int position, const std::string& name);
+    bool set_tag_visible(int position, bool visible);
+    int duplicate_tag(int position);
+    bool delete_tag(int position);
+    std::size_t count_nodes_with_tag(int position) const;
+    std::size_t count_unused_tags() const;
+    std::size_t count_faces_with_tag(int position, const Mesh* mesh = nullptr) const;
+
+    // --- scenes, sections, lights, labels ----------------------------------
+    int add_scene(Scene scene);
+    int find_scene(const std::string& name) const;
+    bool rename_scene(int position, const std::string& name);
+    int duplicate_scene(int position);
+    bool delete_scene(int position);
+
+    std::size_t section_count() const { return sections.size(); }
+    int add_section(SectionPlane section);
+    int find_section(const std::string& name) const;
+    bool rename_section(int position, const std::string& name);
+    bool set_section_active(int position, bool active);
+    bool update_section(int position, Vec3 point, Vec3 normal);
+    bool delete_section(int position);
+    const SectionPlane* active_section() const;
+
+    int add_light(Light light);
+    bool update_light(int position, const Light& light);
+    bool set_light_enabled(int position, bool enabled);
+    bool delete_light(int position);
+
+    int add_label(const TextLabel& label);
+
+    // --- walks and queries -------------------------------------------------
+    const Mesh& node_mesh(const SceneNode* node) const;
+    Mesh& mutable_node_mesh(SceneNode* node);
+    void collect_visible_meshes(std::vector<VisibleMesh>& out,
+                                const Mesh* override_root = nullptr) const;
+    void collect_mesh_placements(std::vector<MeshPlacement>& out) const;
+    void collect_hidden_meshes(std::vector<VisibleMesh>& out,
+                               const Mesh* override_root = nullptr) const;
+    // The visible walk from one node with a parent transform and an inherited material.
+    void walk_visible(const SceneNode* node, const Mat4& parent, const Mesh* override_root,
+                      std::vector<VisibleMesh>& out, std::int32_t inherited) const;
+    void walk_hidden(const SceneNode* node, const Mat4& parent, const Mesh* override_root,
+                     bool hidden_above, std::vector<VisibleMesh>& out) const;
+    bool node_world_transform(const SceneNode* node, Mat4& out) const;
+    Mat4 node_world_transform_or(const SceneNode* node, const Mat4& fallback) const;
+    bool node_local_bounds(const SceneNode* node, Aabb& out) const;
+    bool node_world_bounds(const SceneNode* node, Aabb& out) const;
+    bool nodes_world_bounds(const std::vector<SceneNode*>& nodes, Aabb& out) const;
+    bool world_bounds(Aabb& out) const;
+    std::size_t count_groups() const;
+    std::size_t count_instances() const;
+    std::size_t count_explodables() const;
+    bool is_empty() const;
+
+    // --- data ----------------------------------------------------------------
+    std::vector<ComponentDefinition> definitions;
+    std::vector<Tag> tags;
+    std::vector<Scene> scenes;
+    std::vector<SectionPlane> sections;
+    std::vector<Light> lights;
+    std::vector<TextLabel> labels;
+    std::int32_t length_unit = 2;  // 0 mm, 1 cm, 2 m, 3 in, 4 ft, 5 architectural
+    std::int32_t length_precision = -1;
+    bool length_snap_on = false;
+    float length_snap = 0.01f;
+    std::int32_t angle_precision = 1;
+    bool angle_snap_on = true;
+    float angle_snap = 15.0f;
+    bool shadows_on = false;
+    std::int32_t shadow_time = 810;
+    std::int32_t shadow_day = 312;
+    bool view_saved = false;
+    Camera view = default_view_camera();
+
+private:
+    // The membership rule: the node is below the root (not the root itself).
+    bool below_root(const SceneNode* node) const;
+    void copy_settings_from(const Document& source);
+    void take_lists_from(Document& source);
+
+    SceneNodePtr root_;
+    std::shared_ptr<DefinitionIndex> definition_index_;
+};
+
+}  // namespace zelkor
