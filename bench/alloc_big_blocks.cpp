@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::uint64_t MiB = 1024 * 1024;
 
-void touch_first_page(void* p) { static_cast<volatile char*>(p)[0] = 1; }
+void touch_first_page(void* p) {
+    static_cast<volatile char*>(p)[0] = 1;
+}
 
 void BM_BigBlockCacheHit(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0) * MiB);

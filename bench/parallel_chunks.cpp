@@ -19,10 +19,11 @@ void BM_ParallelChunksBulk(benchmark::State& state) {
     for (std::uint64_t i = 0; i < n; ++i) in[i] = static_cast<float>(i % 1000) * 0.001f;
     zelkor::ParallelThreadLimit limit(threads);
     for (auto _ : state) {
-        zelkor::parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                               std::uint64_t) {
-            for (std::uint64_t i = first; i < last; ++i) out[i] = std::sqrt(in[i] * in[i] + 1.0f);
-        });
+        zelkor::parallel_chunks(n, kChunk,
+                                [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                    for (std::uint64_t i = first; i < last; ++i)
+                                        out[i] = std::sqrt(in[i] * in[i] + 1.0f);
+                                });
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));

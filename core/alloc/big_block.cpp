@@ -44,7 +44,9 @@ void return_all(const BigBlockList& list) {
 }
 
 // The 32-bit wrapping millisecond tick of the cache's slots.
-std::uint32_t tick32() { return static_cast<std::uint32_t>(platform::tick_ms()); }
+std::uint32_t tick32() {
+    return static_cast<std::uint32_t>(platform::tick_ms());
+}
 
 }  // namespace
 
@@ -63,7 +65,9 @@ bool is_big_block_pointer(const void* p) {
     return header->magic == kBigBlockMagic && header->self == addr - kBigBlockHeaderSpace;
 }
 
-BigBlockCache& big_block_cache() { return g_cache; }
+BigBlockCache& big_block_cache() {
+    return g_cache;
+}
 
 void* big_block_alloc(std::size_t n) {
     const std::uint64_t size = big_block_size(n);
@@ -93,7 +97,9 @@ void big_block_release(BigBlockHeader* header) {
     return_all(evicted);
 }
 
-void set_big_block_budget(std::uint64_t bytes) { g_cache.set_budget(bytes); }
+void set_big_block_budget(std::uint64_t bytes) {
+    g_cache.set_budget(bytes);
+}
 
 std::uint64_t trim_big_blocks(std::uint32_t idle_ms) {
     const std::uint32_t now = tick32();
@@ -112,8 +118,8 @@ void prewarm_big_blocks(const std::uint64_t* sizes, std::size_t count) {
         if (request > std::numeric_limits<std::size_t>::max()) continue;
         void* p = big_block_alloc(static_cast<std::size_t>(request));
         if (!p) continue;
-        auto* header = reinterpret_cast<BigBlockHeader*>(static_cast<char*>(p) -
-                                                         kBigBlockHeaderSpace);
+        auto* header =
+            reinterpret_cast<BigBlockHeader*>(static_cast<char*>(p) - kBigBlockHeaderSpace);
         volatile char* base = reinterpret_cast<volatile char*>(header);
         try {
             for (std::uint64_t off = kBigBlockHeaderSpace; off < header->size; off += kPage) {

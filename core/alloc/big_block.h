@@ -13,8 +13,8 @@ inline constexpr std::size_t kBigBlockThreshold = 524288;  // smaller requests u
 inline constexpr std::uint64_t kBigBlockGranularity = 65536;
 inline constexpr std::size_t kBigBlockHeaderSpace = 64;  // the caller's pointer lies past it
 inline constexpr std::uint64_t kBigBlockMagic = 0x6B636F6C42676942;  // "BigBlock"
-inline constexpr std::uint64_t kDefaultBigBlockBudget = 201326592;  // 192 MiB
-inline constexpr std::uint32_t kBigBlockIdleTrimMs = 300000;  // housekeeping's idle limit
+inline constexpr std::uint64_t kDefaultBigBlockBudget = 201326592;   // 192 MiB
+inline constexpr std::uint32_t kBigBlockIdleTrimMs = 300000;         // housekeeping's idle limit
 
 // At the start of every big block; the header fills the first 24 bytes of the
 // 64-byte header space.
@@ -52,7 +52,7 @@ struct BigBlockList {
 // addresses: taking blocks from and giving them back to the system is the
 // caller's work, outside the lock.
 class BigBlockCache {
-public:
+  public:
     static constexpr int kSlots = 256;
 
     constexpr BigBlockCache() = default;
@@ -83,7 +83,7 @@ public:
     int count() const;
     BigBlockSlot slot(int index) const;
 
-private:
+  private:
     void remove_slot(int index);
 
     mutable std::mutex lock_;

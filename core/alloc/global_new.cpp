@@ -38,7 +38,9 @@ void* operator new(std::size_t n) {
     throw std::bad_alloc();
 }
 
-void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new[](std::size_t n) {
+    return ::operator new(n);
+}
 
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     try {
@@ -52,9 +54,21 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
     return ::operator new(n, std::nothrow);
 }
 
-void operator delete(void* p) noexcept { heap_or_block_delete(p); }
-void operator delete[](void* p) noexcept { heap_or_block_delete(p); }
-void operator delete(void* p, std::size_t) noexcept { heap_or_block_delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { heap_or_block_delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { heap_or_block_delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { heap_or_block_delete(p); }
+void operator delete(void* p) noexcept {
+    heap_or_block_delete(p);
+}
+void operator delete[](void* p) noexcept {
+    heap_or_block_delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    heap_or_block_delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    heap_or_block_delete(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    heap_or_block_delete(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    heap_or_block_delete(p);
+}

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool fits_buffer(std::string_view s) { return utf16_length(s) < kAssetPathBuffer; }
+bool fits_buffer(std::string_view s) {
+    return utf16_length(s) < kAssetPathBuffer;
+}
 
 // The variable's value as a folder text: usable when 1 to 1039 UTF-16 units
 // long; a relative value is anchored at the current folder now, so the kept
@@ -38,8 +40,11 @@ std::size_t utf16_length(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3
-                                     : (b >> 3) == 0x1E ? 4 : 0;
+        std::size_t len = b < 0x80           ? 1
+                          : (b >> 5) == 0x6  ? 2
+                          : (b >> 4) == 0xE  ? 3
+                          : (b >> 3) == 0x1E ? 4
+                                             : 0;
         bool valid = len != 0 && i + len <= s.size();
         for (std::size_t k = 1; valid && k < len; ++k)
             valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;

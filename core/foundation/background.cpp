@@ -13,7 +13,9 @@ std::atomic<bool> g_held{false};
 std::atomic<std::uint64_t> g_hold_count{0};
 thread_local WorkerRecord t_record;
 
-bool cancel_requested(const WorkerRecord& r) { return r.cancel && r.cancel(r.context); }
+bool cancel_requested(const WorkerRecord& r) {
+    return r.cancel && r.cancel(r.context);
+}
 
 }  // namespace
 
@@ -24,11 +26,17 @@ void enter_worker(bool may_hold, CancelPredicate cancel, void* context) {
     t_record.context = context;
 }
 
-void leave_worker() { t_record = WorkerRecord{}; }
+void leave_worker() {
+    t_record = WorkerRecord{};
+}
 
-const WorkerRecord& worker_record() { return t_record; }
+const WorkerRecord& worker_record() {
+    return t_record;
+}
 
-bool is_worker() { return t_record.is_worker; }
+bool is_worker() {
+    return t_record.is_worker;
+}
 
 void checkpoint() {
     const WorkerRecord& r = t_record;
@@ -43,10 +51,16 @@ void checkpoint() {
     }
 }
 
-void set_held(bool held) { g_held.store(held, std::memory_order_release); }
+void set_held(bool held) {
+    g_held.store(held, std::memory_order_release);
+}
 
-bool is_held() { return g_held.load(std::memory_order_acquire); }
+bool is_held() {
+    return g_held.load(std::memory_order_acquire);
+}
 
-std::uint64_t hold_count() { return g_hold_count.load(std::memory_order_relaxed); }
+std::uint64_t hold_count() {
+    return g_hold_count.load(std::memory_order_relaxed);
+}
 
 }  // namespace zelkor::background

@@ -40,13 +40,13 @@ void parallel_chunks(std::uint64_t n, std::uint64_t c, Body&& body) {
 // smallest one in force holds. For tests and benchmarks that compare thread
 // counts; results of the loops must not depend on it.
 class ParallelThreadLimit {
-public:
+  public:
     explicit ParallelThreadLimit(std::size_t max_threads);
     ~ParallelThreadLimit();
     ParallelThreadLimit(const ParallelThreadLimit&) = delete;
     ParallelThreadLimit& operator=(const ParallelThreadLimit&) = delete;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

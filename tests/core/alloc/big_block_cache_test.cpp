@@ -75,8 +75,9 @@ TEST(BigBlockCacheTake, BestFitWithinTwiceTheBlockSize) {
         {"exactly twice", {{0x10000, 2 * S, 1}}, 0x10000},
         {"smaller block", {{0x10000, 512 * KiB, 1}}, 0},
         {"smallest fitting wins", {{0x10000, 1 * MiB, 1}, {0x20000, 640 * KiB, 2}}, 0x20000},
-        {"equal sizes: lowest slot", {{0x10000, 1 * MiB, 1}, {0x20000, 704 * KiB, 2},
-                                      {0x30000, 704 * KiB, 3}}, 0x20000},
+        {"equal sizes: lowest slot",
+         {{0x10000, 1 * MiB, 1}, {0x20000, 704 * KiB, 2}, {0x30000, 704 * KiB, 3}},
+         0x20000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +93,9 @@ TEST(BigBlockCacheTake, BestFitWithinTwiceTheBlockSize) {
 
 TEST(BigBlockCacheTake, LastSlotMovesIntoTheTakenPlace) {
     BigBlockCache cache;
-    fill(cache, {{0x10000, 4 * MiB, 1}, {0x20000, 1 * MiB, 2}, {0x30000, 8 * MiB, 3},
+    fill(cache, {{0x10000, 4 * MiB, 1},
+                 {0x20000, 1 * MiB, 2},
+                 {0x30000, 8 * MiB, 3},
                  {0x40000, 16 * MiB, 4}});
     EXPECT_EQ(cache.take(1 * MiB).base, 0x20000u);
     EXPECT_EQ(bases(cache), (std::vector<std::uintptr_t>{0x10000, 0x40000, 0x30000}));
@@ -121,8 +124,7 @@ TEST(BigBlockCachePut, RefusesWhenOffOrTheBlockExceedsTheBudget) {
 
 TEST(BigBlockCachePut, EvictsOldestUntilTheBlockFitsTheBudget) {
     BigBlockCache cache;
-    fill(cache, {{0x10000, 1 * MiB, 30}, {0x20000, 1 * MiB, 10}, {0x30000, 1 * MiB, 20}},
-         3 * MiB);
+    fill(cache, {{0x10000, 1 * MiB, 30}, {0x20000, 1 * MiB, 10}, {0x30000, 1 * MiB, 20}}, 3 * MiB);
     BigBlockList evicted;
     ASSERT_TRUE(cache.put(0x40000, 2 * MiB, 40, evicted));
     EXPECT_EQ(bases(evicted), (std::vector<std::uintptr_t>{0x20000, 0x30000}));

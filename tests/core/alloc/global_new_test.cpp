@@ -36,7 +36,9 @@ std::uintptr_t address(const void* p) {
     return a;
 }
 
-std::uintptr_t block_start(const void* p) { return address(p) - 64; }
+std::uintptr_t block_start(const void* p) {
+    return address(p) - 64;
+}
 
 const BigBlockHeader* header_of(const void* p) {
     return reinterpret_cast<const BigBlockHeader*>(block_start(p));
@@ -59,7 +61,7 @@ std::size_t resident_pages(std::uintptr_t addr, std::uint64_t size) {
 
 // Each test starts and ends with the process-wide cache off and empty.
 class GlobalAllocTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { drain(); }
     void TearDown() override {
         background::leave_worker();
@@ -83,8 +85,12 @@ TEST_F(GlobalAllocTest, RequestSizeChoosesHeapOrBigBlock) {
         std::uint64_t block;
     };
     const Case cases[] = {
-        {0, false, 0}, {1, false, 0}, {524287, false, 0},
-        {524288, true, 589824}, {1048576 - 64, true, 1048576}, {1048576 - 63, true, 1114112},
+        {0, false, 0},
+        {1, false, 0},
+        {524287, false, 0},
+        {524288, true, 589824},
+        {1048576 - 64, true, 1048576},
+        {1048576 - 63, true, 1114112},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -316,9 +322,14 @@ TEST_F(GlobalAllocTest, StartUpBudgetFollowsTheBigmemVariable) {
     };
     const std::string smile = "\xF0\x9F\x98\x80";  // two UTF-16 units
     const Case cases[] = {
-        {std::nullopt, true},    {std::string(""), true},  {std::string("0"), false},
-        {std::string("0000000"), false}, {std::string("00000000"), true},
-        {std::string("1"), true}, {std::string("off"), true}, {std::string(" 0"), true},
+        {std::nullopt, true},
+        {std::string(""), true},
+        {std::string("0"), false},
+        {std::string("0000000"), false},
+        {std::string("00000000"), true},
+        {std::string("1"), true},
+        {std::string("off"), true},
+        {std::string(" 0"), true},
         {"0" + smile + smile + smile, false},       // seven units
         {"0" + smile + smile + smile + "x", true},  // eight: too long for the buffer
     };

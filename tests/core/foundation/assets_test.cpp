@@ -21,7 +21,7 @@ using zelkor::has_component_index;
 namespace {
 
 class TempTree {
-public:
+  public:
     TempTree() {
         std::string tmpl = (fs::temp_directory_path() / "zelkor-assets-XXXXXX").string();
         root_ = ::mkdtemp(tmpl.data());
@@ -44,7 +44,7 @@ public:
     }
     const fs::path& root() const { return root_; }
 
-private:
+  private:
     fs::path root_;
 };
 
@@ -95,7 +95,8 @@ TEST(AssetFolder, CandidatesAreTriedInOrder) {
         {env_good + "//", exe_c, env_good},  // no trailing separator in the answer
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "env=" << c.env.value_or("<unset>") << " exe=" << c.exe);
+        SCOPED_TRACE(::testing::Message()
+                     << "env=" << c.env.value_or("<unset>") << " exe=" << c.exe);
         EXPECT_EQ(find_assets_dir_from(c.env, c.exe), c.expected);
     }
 }
@@ -179,8 +180,7 @@ TEST(AssetFolder, AnswerIsFoundOnceAndKeptForTheProcess) {
             const std::set<const std::string*> distinct(seen.begin(), seen.end());
             zelkor::platform::set_env("ZELKOR_ASSETS_DIR", second_dir);
             const bool same = distinct.size() == 1 && *seen[0] == first_dir &&
-                              &zelkor::assets_dir() == seen[0] &&
-                              zelkor::assets_dir() == first_dir;
+                              &zelkor::assets_dir() == seen[0] && zelkor::assets_dir() == first_dir;
             std::exit(same ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -194,12 +194,16 @@ TEST(AssetFolder, Utf16LengthCountsCodeUnits) {
     const Case cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xC3\xA9t\xC3\xA9", 3},         // two-byte characters: one unit each
-        {"\xE1\xBB\x87", 1},              // three bytes, one unit
-        {"\xF0\x9F\x98\x80" "a", 3},      // four bytes: a surrogate pair
-        {"\xFF" "a", 2},                  // a byte that starts nothing
-        {"\xC3", 1},                      // a cut-off sequence
-        {"\xE1\x41\x42", 3},              // a lead byte without its continuations
+        {"\xC3\xA9t\xC3\xA9", 3},  // two-byte characters: one unit each
+        {"\xE1\xBB\x87", 1},       // three bytes, one unit
+        {"\xF0\x9F\x98\x80"
+         "a",
+         3},  // four bytes: a surrogate pair
+        {"\xFF"
+         "a",
+         2},                  // a byte that starts nothing
+        {"\xC3", 1},          // a cut-off sequence
+        {"\xE1\x41\x42", 3},  // a lead byte without its continuations
     };
     for (const Case& c : cases) EXPECT_EQ(zelkor::utf16_length(c.text), c.units) << c.text;
 }

@@ -13,16 +13,22 @@ namespace {
 
 // Every test leaves the calling thread unregistered and the hold released.
 class BackgroundTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         bg::leave_worker();
         bg::set_held(false);
     }
 };
 
-bool always_cancel(void*) { return true; }
-bool never_cancel(void*) { return false; }
-bool flag_cancel(void* ctx) { return static_cast<std::atomic<bool>*>(ctx)->load(); }
+bool always_cancel(void*) {
+    return true;
+}
+bool never_cancel(void*) {
+    return false;
+}
+bool flag_cancel(void* ctx) {
+    return static_cast<std::atomic<bool>*>(ctx)->load();
+}
 
 struct CountingPredicate {
     int calls = 0;
