@@ -70,6 +70,8 @@ struct Dimension {
     std::string auto_label() const;
     bool has_extras() const;
     DimensionLayout layout(Vec3 view_dir) const;
+    // `unit` is a LengthUnit value (core/foundation/units.h).
+    std::string display_text(std::int32_t unit) const;
 };
 
 // The ordered list of a mesh's dimensions; index order is drawing and listing order.
@@ -91,5 +93,8 @@ public:
 
 bool is_auto_length_text(const std::string& text, float value);
 Vec3 perpendicular_direction(Vec3 dir, Vec3 hint);
+void extension_line(Vec3 point, Vec3 line_end, float gap, float overshoot, Vec3& start,
+                    Vec3& end);
+std::vector<Vec3> angular_arc_points(const DimensionLayout& layout, Vec3 centre, int count);
 
 }  // namespace zelkor

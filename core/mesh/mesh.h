@@ -192,6 +192,9 @@ public:
     std::uint64_t naked_edge_count() const;
     float signed_volume() const;
     bool point_on_face_plane(std::uint32_t face, Vec3 point, float tolerance) const;
+    // The alive, non-seam edge nearest the point within the tolerance (ties: the higher
+    // id); kNoId when none.
+    std::uint32_t find_edge_at(Vec3 point, float tolerance) const;
     // Alive faces whose ring holds one of the vertices, ascending, without repeats.
     std::vector<std::uint32_t> faces_using_vertices(const std::vector<std::uint32_t>& ids) const;
 

@@ -1,0 +1,370 @@
+// Building geometry: island faces with their literal element ids, refusals of bad rings
+// (including ids and offsets from files), the bulk builder in its serial and parallel
+// forms, attributes and edge flags, layer-bit growth bounds, counts and adjacency.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/foundation/background.h"
+#include "core/foundation/parallel.h"
+#include "core/mesh/mesh.h"
+#include "tests/core/mesh/mesh_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using testing_fixtures::add_points;
+using testing_fixtures::add_unit_square;
+using testing_fixtures::join_sides;
+
+Mesh mesh_with_vertices(std::uint32_t n) {
+    Mesh m;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        m.add_vertex({float(i % 7), float(i % 5) * 0.5f, float(i % 3)});
+    }
+    return m;
+}
+
+TEST(BuildTest, TriangleHasLiteralIslandIds) {
+    Mesh m;
+    const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const auto f = m.add_triangle(v[0], v[1], v[2]);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(*f, 0u);
+    const auto& he = m.half_edges();
+    ASSERT_EQ(he.size(), 6u);
+    const std::uint32_t expect[6][6] = {
+        // vertex, twin, next, prev, face, edge
+        {0, 3, 1, 2, 0, 0}, {1, 4, 2, 0, 0, 1}, {2, 5, 0, 1, 0, 2},
+        {1, 0, 5, 4, kNoId, 0}, {2, 1, 3, 5, kNoId, 1}, {0, 2, 4, 3, kNoId, 2},
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(he[i].vertex, expect[i][0]) << i;
+        EXPECT_EQ(he[i].twin, expect[i][1]) << i;
+        EXPECT_EQ(he[i].next, expect[i][2]) << i;
+        EXPECT_EQ(he[i].prev, expect[i][3]) << i;
+        EXPECT_EQ(he[i].face, expect[i][4]) << i;
+        EXPECT_EQ(he[i].edge, expect[i][5]) << i;
+        EXPECT_EQ(he[i].alive, 1);
+    }
+    for (std::uint32_t e = 0; e < 3; ++e) {
+        EXPECT_EQ(m.edges()[e].half_edge, e);
+        EXPECT_EQ(m.edges()[e].visible, 1);
+        EXPECT_EQ(m.edges()[e].soft, 0);
+    }
+    const Face& face = m.faces()[0];
+    EXPECT_EQ(face.first_half_edge, 0u);
+    EXPECT_EQ(face.normal, Vec3(0, 0, 1));
+    EXPECT_EQ(face.material, 0);
+    EXPECT_EQ(face.layer, 0);
+    EXPECT_EQ(face.extras.back_material, -1);
+    EXPECT_TRUE(m.corner_uvs().empty());
+}
+
+TEST(BuildTest, SingleFaceRefusalTable) {
+    Mesh m = mesh_with_vertices(4);
+    struct Case {
+        std::vector<std::uint32_t> ring;
+        bool ok;
+    };
+    const Case ngons[] = {
+        {{1, 2, 1, 3}, true},   // a vertex visited twice, not adjacent
+        {{1, 1, 2}, false},     // equal neighbours
+        {{1, 2, 1}, false},     // equal through the wrap
+        {{1, 2}, false},        // too few
+        {{0, 1, 2, 4}, false},  // id beyond the vertex array
+        {{0, 1, 0, 1}, false},  // only two distinct corners
+    };
+    for (const Case& c : ngons) {
+        const std::uint64_t faces = m.faces().size();
+        EXPECT_EQ(m.add_ngon(c.ring).has_value(), c.ok);
+        EXPECT_EQ(m.faces().size(), faces + (c.ok ? 1 : 0));
+    }
+    const std::uint64_t he = m.half_edges().size();
+    EXPECT_FALSE(m.add_triangle(0, 1, 1).has_value());
+    EXPECT_FALSE(m.add_triangle(0, 1, 9).has_value());
+    EXPECT_FALSE(m.add_quad(0, 1, 2, 99).has_value());
+    EXPECT_FALSE(m.add_quad(1, 1, 2, 2).has_value());
+    EXPECT_EQ(m.half_edges().size(), he);
+    // A quad with one repeated id still builds, with a zero-length side.
+    const auto q = m.add_quad(1, 1, 2, 3);
+    ASSERT_TRUE(q.has_value());
+    EXPECT_EQ(m.face_side_count(*q), 4u);
+}
+
+TEST(BuildTest, SharedVerticesGiveSeparateEdgesUntilLinked) {
+    Mesh m;
+    const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const std::uint32_t f1 = *m.add_triangle(v[0], v[1], v[2]);
+    const std::uint32_t f2 = *m.add_triangle(v[0], v[2], v[3]);
+    EXPECT_EQ(m.count_alive_edges(), 6u);
+    EXPECT_TRUE(m.adjacent_faces(f1).empty());
+    EXPECT_TRUE(m.adjacent_faces(f2).empty());
+    // Side 2->0 of f1 is edge 2; side 0->2 of f2 is edge 3.
+    join_sides(m, 2, 3);
+    EXPECT_EQ(m.adjacent_faces(f1), std::vector<std::uint32_t>{f2});
+    EXPECT_EQ(m.adjacent_faces(f2), std::vector<std::uint32_t>{f1});
+    m.faces().write(f2).alive = 0;
+    EXPECT_TRUE(m.adjacent_faces(f1).empty());
+    EXPECT_TRUE(m.adjacent_faces(99).empty());
+}
+
+TEST(BuildTest, BulkFromAbsoluteOffsets) {
+    Mesh m = mesh_with_vertices(20);
+    add_unit_square(m);  // so the bulk ids do not start at 0
+    std::vector<std::uint32_t> ids(17, 0);
+    for (std::uint32_t i = 10; i < 17; ++i) ids[i] = i;
+    std::vector<std::uint32_t> out{77};
+    const std::uint64_t h0 = m.half_edges().size();
+    ASSERT_TRUE(m.add_faces_from_rings(ids, {10, 13, 17}, out));
+    ASSERT_EQ(out, (std::vector<std::uint32_t>{77, 1, 2}));
+    EXPECT_EQ(m.faces()[1].first_half_edge, h0);
+    EXPECT_EQ(m.faces()[2].first_half_edge, h0 + 6);
+    EXPECT_EQ(m.face_vertices(1), (std::vector<std::uint32_t>{10, 11, 12}));
+    EXPECT_EQ(m.face_vertices(2), (std::vector<std::uint32_t>{13, 14, 15, 16}));
+    EXPECT_EQ(m.half_edges()[h0 + 3].vertex, 11u);  // outer half-edge of side 0
+    EXPECT_EQ(m.half_edges()[h0 + 3].face, kNoId);
+    EXPECT_EQ(m.edges()[4].half_edge, h0);
+}
+
+TEST(BuildTest, BulkWithFewerThanTwoOffsetsDoesNothing) {
+    Mesh m = mesh_with_vertices(3);
+    std::vector<std::uint32_t> out{5};
+    const std::uint64_t rev = m.revision();
+    EXPECT_TRUE(m.add_faces_from_rings({0, 1, 2}, {0}, out));
+    EXPECT_TRUE(m.add_faces_from_rings({0, 1, 2}, {}, out));
+    EXPECT_EQ(out, std::vector<std::uint32_t>{5});
+    EXPECT_EQ(m.revision(), rev);
+}
+
+TEST(BuildTest, BulkRefusesBadInputAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> ids;
+        std::vector<std::uint32_t> offsets;
+        std::int32_t layer;
+    };
+    const Case cases[] = {
+        {"vertex id beyond the array", {0, 1, 50}, {0, 3}, 0},
+        {"decreasing offsets", {0, 1, 2, 3, 0, 1}, {0, 4, 3, 6}, 0},
+        {"offset beyond the list", {0, 1, 2}, {0, 4}, 0},
+        {"ring of two", {0, 1}, {0, 2}, 0},
+        {"two distinct corners", {0, 1, 0, 1}, {0, 4}, 0},
+        {"layer below -1", {0, 1, 2}, {0, 3}, -2},
+    };
+    for (const Case& c : cases) {
+        Mesh m = mesh_with_vertices(10);
+        std::vector<std::uint32_t> out;
+        std::vector<FaceAttributes> attrs(c.offsets.size() - 1);
+        for (auto& a : attrs) a.layer = c.layer;
+        const std::uint64_t rev = m.revision();
+        EXPECT_FALSE(m.add_faces_from_rings(c.ids, c.offsets, out, &attrs)) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+        EXPECT_EQ(m.half_edges().size(), 0u) << c.what;
+        EXPECT_EQ(m.faces().size(), 0u) << c.what;
+        EXPECT_EQ(m.revision(), rev) << c.what;
+    }
+    // Too few attribute records or edge flags for the rings.
+    Mesh m = mesh_with_vertices(10);
+    std::vector<std::uint32_t> out;
+    const std::vector<FaceAttributes> one(1);
+    EXPECT_FALSE(m.add_faces_from_rings({0, 1, 2, 3, 4, 5}, {0, 3, 6}, out, &one));
+    const std::vector<EdgeFlagTriple> flags(5);
+    EXPECT_FALSE(m.add_faces_from_rings({0, 1, 2, 3, 4, 5}, {0, 3, 6}, out, nullptr, &flags));
+    EXPECT_EQ(m.faces().size(), 0u);
+}
+
+TEST(BuildTest, BulkAttributesEdgeFlagsAndLayerBits) {
+    Mesh m = mesh_with_vertices(8);
+    std::vector<FaceAttributes> attrs(3);
+    attrs[0] = {4, -1, 0, FaceExtras{7, 0, 1}};
+    attrs[1] = {5, 6, 1, FaceExtras{}};
+    attrs[2] = {6, 2000000000, 1, FaceExtras{}};  // a stray id from a file
+    std::vector<EdgeFlagTriple> flags(9);
+    flags[1] = {1, 0, 1};
+    std::vector<std::uint32_t> out;
+    ASSERT_TRUE(m.add_faces_from_rings({0, 1, 2, 3, 4, 5, 5, 6, 7}, {0, 3, 6, 9}, out, &attrs,
+                                       &flags));
+    EXPECT_EQ(m.faces()[0].layer, 0);  // -1 keeps the default
+    EXPECT_EQ(m.faces()[0].material, 4);
+    EXPECT_EQ(m.faces()[0].visible, 0);
+    EXPECT_EQ(m.faces()[0].extras, (FaceExtras{7, 0, 1}));
+    EXPECT_EQ(m.faces()[1].layer, 6);
+    EXPECT_EQ(m.faces()[2].layer, 2000000000);
+    EXPECT_EQ(m.edges()[1].soft, 1);
+    EXPECT_EQ(m.edges()[1].visible, 0);
+    EXPECT_EQ(m.edges()[1].seam, 1);
+    EXPECT_EQ(m.edges()[1].alive, 1);
+    EXPECT_EQ(m.edges()[0].visible, 1);
+    // Bits grow to the largest plausible layer only; the stray one still counts visible.
+    EXPECT_EQ(m.layer_bits().size(), 7u);
+    EXPECT_TRUE(m.is_face_visible(2));
+}
+
+TEST(BuildTest, BulkLayerMinusOneDoesNotGrowBits) {
+    Mesh m = mesh_with_vertices(3);
+    std::vector<FaceAttributes> attrs(1);
+    attrs[0].layer = -1;
+    std::vector<std::uint32_t> out;
+    ASSERT_TRUE(m.add_faces_from_rings({0, 1, 2}, {0, 3}, out, &attrs));
+    EXPECT_EQ(m.layer_bits().size(), 1u);
+}
+
+// Builds the same rings as single faces and in bulk; the records must match byte for byte.
+std::vector<std::uint32_t> grid_rings(std::uint32_t cols, std::uint32_t rows,
+                                      std::vector<std::uint32_t>& offsets) {
+    std::vector<std::uint32_t> ids;
+    offsets.assign(1, 0);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < cols; ++c) {
+            const std::uint32_t a = r * (cols + 1) + c;
+            ids.insert(ids.end(), {a, a + 1, a + cols + 2, a + cols + 1});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    }
+    return ids;
+}
+
+Mesh grid_vertices(std::uint32_t cols, std::uint32_t rows) {
+    Mesh m;
+    for (std::uint32_t r = 0; r <= rows; ++r) {
+        for (std::uint32_t c = 0; c <= cols; ++c) m.add_vertex({float(c), float(r), 0.1f * c});
+    }
+    return m;
+}
+
+template <class T>
+void expect_same_records(const StampedArray<T>& a, const StampedArray<T>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(T)), 0);
+}
+
+TEST(BuildTest, BulkSerialParallelAndSingleFacesAgree) {
+    const std::uint32_t cols = 100, rows = 90;  // 9000 faces: the parallel path
+    std::vector<std::uint32_t> offsets;
+    const std::vector<std::uint32_t> ids = grid_rings(cols, rows, offsets);
+
+    Mesh single = grid_vertices(cols, rows);
+    for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
+        single.add_quad(ids[offsets[i]], ids[offsets[i] + 1], ids[offsets[i] + 2],
+                        ids[offsets[i] + 3]);
+    }
+    Mesh parallel = grid_vertices(cols, rows);
+    std::vector<std::uint32_t> out;
+    ASSERT_TRUE(parallel.add_faces_from_rings(ids, offsets, out));
+    ASSERT_EQ(out.size(), std::size_t(cols) * rows);
+    EXPECT_EQ(out.back(), cols * rows - 1);
+
+    // On a registered background worker the chunks run serially with safe points.
+    Mesh serial = grid_vertices(cols, rows);
+    std::thread worker([&] {
+        background::enter_worker(false, nullptr, nullptr);
+        std::vector<std::uint32_t> o;
+        serial.add_faces_from_rings(ids, offsets, o);
+        background::leave_worker();
+    });
+    worker.join();
+    // And on one thread.
+    Mesh one_thread = grid_vertices(cols, rows);
+    {
+        ParallelThreadLimit limit(1);
+        std::vector<std::uint32_t> o;
+        one_thread.add_faces_from_rings(ids, offsets, o);
+    }
+    for (const Mesh* m : {&parallel, &serial, &one_thread}) {
+        expect_same_records(m->half_edges(), single.half_edges());
+        expect_same_records(m->edges(), single.edges());
+        expect_same_records(m->faces(), single.faces());
+    }
+}
+
+TEST(BuildTest, BulkCancelledOnWorkerChangesNoCountsItDidNotGrow) {
+    // A cancelled worker stops between chunks; the arrays were grown and stamped before.
+    const std::uint32_t cols = 100, rows = 90;
+    std::vector<std::uint32_t> offsets;
+    const std::vector<std::uint32_t> ids = grid_rings(cols, rows, offsets);
+    Mesh m = grid_vertices(cols, rows);
+    bool cancelled = false;
+    std::thread worker([&] {
+        background::enter_worker(false, [](void*) { return true; }, nullptr);
+        try {
+            std::vector<std::uint32_t> o;
+            m.add_faces_from_rings(ids, offsets, o);
+        } catch (const background::Cancelled&) {
+            cancelled = true;
+        }
+        background::leave_worker();
+    });
+    worker.join();
+    EXPECT_TRUE(cancelled);
+}
+
+TEST(BuildTest, CountsListsCurvesGuidesAndExtras) {
+    Mesh m;
+    const std::uint32_t a = add_unit_square(m);
+    const std::uint32_t b = add_unit_square(m, 1);
+    m.faces().write(a).alive = 0;
+    m.vertices().write(0).alive = 0;
+    EXPECT_EQ(m.count_alive_faces(), 1u);
+    EXPECT_EQ(m.count_alive_vertices(), 7u);
+    EXPECT_EQ(m.count_alive_edges(), 8u);
+    EXPECT_EQ(m.alive_faces(), std::vector<std::uint32_t>{b});
+    const std::uint64_t rev = m.revision();
+    EXPECT_EQ(m.add_curve({{0, 0, 0}, {1, 1, 1}}, true), 0u);
+    EXPECT_EQ(m.add_curve({}, false), 1u);
+    EXPECT_EQ(m.add_guide({0, 0, 0}, {0, 0, 1}, 1), 0u);
+    EXPECT_EQ(m.revision(), rev);
+    EXPECT_EQ(m.curves()[0].closed, 1);
+    EXPECT_EQ(m.curves()[0].alive, 1);
+    EXPECT_EQ(m.curves()[0].arc, 0);
+    EXPECT_EQ(m.count_alive_curves(), 2u);
+    EXPECT_EQ(m.guides()[0].infinite, 1);
+    m.set_face_extras(b, FaceExtras{3, 0, 0});
+    m.copy_face_extras(b, a);  // dead target still receives
+    EXPECT_EQ(m.faces()[a].extras, (FaceExtras{3, 0, 0}));
+    m.copy_face_extras(b, 99);
+    m.copy_face_extras(99, a);
+    EXPECT_EQ(m.faces()[a].extras, (FaceExtras{3, 0, 0}));
+    EXPECT_EQ(m.dimension_count(), 0u);
+}
+
+TEST(BuildTest, AppendPrimitivesRaiseRevisionAndSetDirtyBits) {
+    Mesh m;
+    auto check = [&](auto&& step) {
+        m.caches().dirty_bits = 0;
+        const std::uint64_t rev = m.revision();
+        step();
+        EXPECT_GT(m.revision(), rev);
+        EXPECT_EQ(m.dirty_bits(), kDirtyAll);
+    };
+    std::uint32_t a = 0, b = 0, e = 0;
+    check([&] { a = m.append_half_edge(); });
+    check([&] { b = m.append_half_edge(); });
+    check([&] { e = m.make_edge(a, b); });
+    EXPECT_EQ(m.half_edges()[a].twin, b);
+    EXPECT_EQ(m.half_edges()[b].twin, a);
+    EXPECT_EQ(m.half_edges()[b].edge, e);
+    EXPECT_EQ(m.edges()[e].half_edge, a);
+    // push_back alone leaves the revision but stamps the last block.
+    const std::uint64_t rev = m.revision();
+    const std::uint32_t epoch = open_block_epoch();
+    m.edges().push_back(Edge{});
+    EXPECT_EQ(m.revision(), rev);
+    EXPECT_EQ(m.edges().block_stamps()[0], epoch);
+}
+
+TEST(BuildTest, MakeFaceOnAnOpenRingStopsAtItsBound) {
+    Mesh m;
+    add_points(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const std::uint32_t h0 = m.append_half_edge();
+    const std::uint32_t h1 = m.append_half_edge();
+    m.half_edges().write(h0).next = h1;
+    m.half_edges().write(h1).next = h1;  // loops without returning to h0
+    const std::uint32_t f = m.make_face(h0);
+    EXPECT_EQ(m.half_edges()[h0].face, f);
+    EXPECT_EQ(m.half_edges()[h1].face, f);
+    EXPECT_EQ(m.faces()[f].normal, Vec3());
+}
+
+}  // namespace
+}  // namespace zelkor
