@@ -1,0 +1,177 @@
+// The mesh edit journal's state machine (begin, finish, undo, redo, rollback, detach) and
+// the auxiliary-state capture and restore. Begin costs one zero byte per 64 records; finish,
+// undo and redo cost the blocks logged or appended plus the small auxiliary state.
+#include "core/mesh/journal.h"
+
+namespace zelkor {
+
+namespace {
+
+template <class T>
+void attach_log(StampedArray<T>& array, BlockLog<T>& log) {
+    log.reset();
+    log.count = array.size();
+    log.logged.assign(block_count_for(log.count), 0);
+    log.next = array.log_chain();
+    array.log_chain() = &log;
+}
+
+template <class T>
+void detach_log(StampedArray<T>& array, BlockLog<T>& log) {
+    // Journals on one mesh nest: the one ending is the most recent on every chain. Ending
+    // them out of order is a caller's fault; the log is still unlinked wherever it sits, so
+    // no chain is left pointing at freed memory or cut short.
+    assert(array.log_chain() == &log && "mesh edit journals must end in reverse order");
+    unlink_block_log(array.log_chain(), &log);
+}
+
+template <class T>
+void finish_group(const StampedArray<T>& array, MeshEditJournal::ArrayGroup<T>& g) {
+    g.count_after = array.size();
+    copy_blocks(array, g.log, g.log.count, g.count_after, g.after);
+    std::vector<std::uint8_t>().swap(g.log.logged);
+}
+
+template <class T>
+void clear_group(MeshEditJournal::ArrayGroup<T>& g) {
+    g.log.reset();
+    g.log.count = 0;
+    g.log.next = nullptr;
+    g.after.clear();
+    g.count_after = 0;
+}
+
+template <class T, class MarkDead>
+void restore_group(StampedArray<T>& array, const MeshEditJournal::ArrayGroup<T>& g,
+                   bool use_after, bool keep, MarkDead&& mark_dead) {
+    if (use_after) {
+        restore_blocks(array, g.after.block_ids, g.after.offsets, g.after.records, g.count_after,
+                       keep, mark_dead);
+    } else {
+        restore_blocks(array, g.log.block_ids, g.log.offsets, g.log.saved, g.log.count, keep,
+                       mark_dead);
+    }
+}
+
+struct KeepCornerUv {
+    void operator()(CornerUv&) const {}
+};
+
+}  // namespace
+
+void capture_aux_state(const Mesh& mesh, MeshAuxState& dest) {
+    dest.guides = mesh.guides();
+    dest.curves = mesh.curves();
+    dest.notes = mesh.notes();
+    dest.dimensions = mesh.dimensions();
+    dest.layer_bits = mesh.layer_bits();
+    dest.valid_uv_count = mesh.valid_uv_count();
+}
+
+void Mesh::restore_aux_state(const MeshAuxState& source, bool keep) {
+    guides_ = source.guides;
+    notes_ = source.notes;
+    dimensions_ = source.dimensions;
+    layer_bits_ = source.layer_bits;
+    valid_uv_count_ = source.valid_uv_count;
+    std::vector<Curve> curves = source.curves;
+    if (keep && curves_.size() > source.curves.size()) {
+        for (std::size_t i = source.curves.size(); i < curves_.size(); ++i) {
+            curves.push_back(curves_[i]);
+            curves.back().alive = 0;
+        }
+    }
+    curves_ = std::move(curves);
+}
+
+MeshEditJournal::~MeshEditJournal() {
+    if (mesh_ != nullptr) detach(*mesh_);
+}
+
+void MeshEditJournal::detach(Mesh& mesh) {
+    if (mesh_ != &mesh) return;
+    detach_log(mesh.vertices(), vertices_.log);
+    detach_log(mesh.half_edges(), half_edges_.log);
+    detach_log(mesh.edges(), edges_.log);
+    detach_log(mesh.faces(), faces_.log);
+    detach_log(mesh.corner_uvs(), corner_uvs_.log);
+    mesh_ = nullptr;
+}
+
+void MeshEditJournal::begin(Mesh& mesh) {
+    if (mesh_ != nullptr) detach(*mesh_);
+    recorded_ = 0;
+    vertices_.after.clear();
+    half_edges_.after.clear();
+    edges_.after.clear();
+    faces_.after.clear();
+    corner_uvs_.after.clear();
+    after_ = MeshAuxState();
+    capture_aux_state(mesh, before_);
+    attach_log(mesh.vertices(), vertices_.log);
+    attach_log(mesh.half_edges(), half_edges_.log);
+    attach_log(mesh.edges(), edges_.log);
+    attach_log(mesh.faces(), faces_.log);
+    attach_log(mesh.corner_uvs(), corner_uvs_.log);
+    mesh_ = &mesh;
+}
+
+void MeshEditJournal::finish(Mesh& mesh) {
+    if (mesh_ != &mesh) return;
+    detach(mesh);
+    finish_group(mesh.vertices(), vertices_);
+    finish_group(mesh.half_edges(), half_edges_);
+    finish_group(mesh.edges(), edges_);
+    finish_group(mesh.faces(), faces_);
+    finish_group(mesh.corner_uvs(), corner_uvs_);
+    capture_aux_state(mesh, after_);
+    recorded_ = 1;
+}
+
+void MeshEditJournal::write_back(Mesh& mesh, bool use_after, bool keep) {
+    restore_group(mesh.vertices(), vertices_, use_after, keep, clear_vertex_alive);
+    restore_group(mesh.half_edges(), half_edges_, use_after, keep, clear_half_edge_alive);
+    restore_group(mesh.edges(), edges_, use_after, keep, clear_edge_alive);
+    restore_group(mesh.faces(), faces_, use_after, keep, clear_face_alive);
+    restore_group(mesh.corner_uvs(), corner_uvs_, use_after, keep, KeepCornerUv{});
+    mesh.restore_aux_state(use_after ? after_ : before_, keep);
+    mesh.touch(kDirtyAll);
+}
+
+void MeshEditJournal::undo(Mesh& mesh) {
+    if (!recorded_) return;
+    // Ids appended after this edit (by a later edit whose elements were hidden, not
+    // removed) must survive as dead slots, so the arrays keep their lengths then.
+    const bool keep = keep_ids_ || mesh.vertices().size() > vertices_.count_after ||
+                      mesh.half_edges().size() > half_edges_.count_after ||
+                      mesh.edges().size() > edges_.count_after ||
+                      mesh.faces().size() > faces_.count_after ||
+                      mesh.curves().size() > after_.curves.size();
+    write_back(mesh, false, keep);
+}
+
+void MeshEditJournal::redo(Mesh& mesh) {
+    if (!recorded_) return;
+    write_back(mesh, true, true);
+}
+
+void MeshEditJournal::rollback(Mesh& mesh) {
+    if (mesh_ != &mesh) return;
+    detach(mesh);
+    write_back(mesh, false, false);
+    clear_all();
+}
+
+void MeshEditJournal::clear_all() {
+    clear_group(vertices_);
+    clear_group(half_edges_);
+    clear_group(edges_);
+    clear_group(faces_);
+    clear_group(corner_uvs_);
+    before_ = MeshAuxState();
+    after_ = MeshAuxState();
+    mesh_ = nullptr;
+    recorded_ = 0;
+}
+
+}  // namespace zelkor

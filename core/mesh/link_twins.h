@@ -1,0 +1,34 @@
+// Linking twins: joins naked half-edges that run opposite ways between the same two vertex
+// ids on different faces, so faces built as islands become one surface. The Mesh members
+// (link_shared_edges, link_naked_edges, link_face_boundary_edges) are declared in mesh.h;
+// this header adds the strategy switch through which tests compare the strategies.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/mesh/chunk_steps.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+// How link_naked_edges pairs candidates. All give the same pairs; they differ in memory and
+// speed. automatic picks as Mesh::link_naked_edges does: sparse when the mesh has more than
+// 16 vertices per listed edge, else dense, in parallel above 65535 listed edges.
+enum class TwinLinkStrategy {
+    automatic,
+    dense_serial,    // per-vertex buckets, one serial pass
+    dense_parallel,  // parallel filter and bucket sort, then the fast path or the serial pass
+    sparse,          // one sorted key list instead of per-vertex buckets
+};
+
+// What one linking call did, for tests and benchmarks.
+struct TwinLinkReport {
+    std::uint64_t candidates = 0;
+    bool fast_path = false;  // the parallel direct-write pass linked the pairs
+};
+
+// Mesh::link_naked_edges with the strategy chosen by the caller.
+std::uint64_t link_naked_edges_with(Mesh& mesh, const std::vector<std::uint32_t>& edges,
+                                    TwinLinkStrategy strategy, TwinLinkReport* report = nullptr);
+
+}  // namespace zelkor

@@ -1,0 +1,283 @@
+// Linking twins: which pairs are joined (orientation, three faces on one side, faces that
+// meet themselves, coincident but separate vertices), what happens to the records of a
+// linked pair, and that the dense, parallel, fast and sparse strategies pick the same pairs.
+#include "core/mesh/link_twins.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <type_traits>
+
+#include "core/mesh/journal.h"
+#include "core/mesh/snapshot.h"
+#include "tests/core/mesh/mesh_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using testing_fixtures::add_points;
+
+// The edge between vertices a and b that the face's ring runs a -> b along.
+std::uint32_t side_edge(const Mesh& m, std::uint32_t face, std::uint32_t a, std::uint32_t b) {
+    for (std::uint32_t h : m.face_half_edges(face)) {
+        const HalfEdge& he = m.half_edges()[h];
+        if (he.vertex == a && m.half_edges()[he.next].vertex == b) return he.edge;
+    }
+    return kNoId;
+}
+
+template <class T>
+bool same_records(const StampedArray<T>& a, const StampedArray<T>& b) {
+    return a.size() == b.size() &&
+           (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool same_elements(const Mesh& a, const Mesh& b) {
+    return same_records(a.vertices(), b.vertices()) &&
+           same_records(a.half_edges(), b.half_edges()) && same_records(a.edges(), b.edges()) &&
+           same_records(a.faces(), b.faces()) && same_records(a.corner_uvs(), b.corner_uvs());
+}
+
+// A grid of nx by ny island quads over shared vertex ids (each quad its own island).
+// With `messy`, every 97th cell gets a third face on one of its sides, every 89th cell is
+// wound the other way and every 53rd cell's first side is soft; cell 5 also gets a face that
+// runs along one of its own sides both ways.
+void add_island_grid(Mesh& m, std::uint32_t nx, std::uint32_t ny, bool messy) {
+    const std::uint32_t base = static_cast<std::uint32_t>(m.vertices().size());
+    for (std::uint32_t j = 0; j <= ny; ++j) {
+        for (std::uint32_t i = 0; i <= nx; ++i) m.add_vertex({float(i), float(j), 0.0f});
+    }
+    auto at = [&](std::uint32_t i, std::uint32_t j) { return base + j * (nx + 1) + i; };
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    std::uint32_t cell = 0;
+    for (std::uint32_t j = 0; j < ny; ++j) {
+        for (std::uint32_t i = 0; i < nx; ++i, ++cell) {
+            std::uint32_t q[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            if (messy && cell % 89 == 3) std::swap(q[1], q[3]);
+            ids.insert(ids.end(), q, q + 4);
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            if (messy && cell % 97 == 7) {
+                // A fin on the side (i+1, j) -> (i+1, j+1), wound to pair with the cell's
+                // right-hand neighbour as well.
+                const std::uint32_t apex = m.add_vertex({float(i) + 1.0f, float(j), 1.0f});
+                const std::uint32_t t[3] = {at(i + 1, j + 1), at(i + 1, j), apex};
+                ids.insert(ids.end(), t, t + 3);
+                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            }
+            if (messy && cell == 5) {
+                const std::uint32_t t[4] = {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j)};
+                ids.insert(ids.end(), t, t + 4);
+                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            }
+        }
+    }
+    std::vector<std::uint32_t> faces;
+    ASSERT_TRUE(m.add_faces_from_rings(ids, offsets, faces));
+    if (messy) {
+        for (std::uint32_t f = 0; f < faces.size(); f += 53) {
+            m.edges().write(m.half_edges()[m.faces()[faces[f]].first_half_edge].edge).soft = 1;
+        }
+    }
+}
+
+TEST(LinkTwins, TwoQuadsOnSharedVerticesBecomeNeighbours) {
+    Mesh m;
+    const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}});
+    const std::uint32_t f0 = *m.add_quad(v[0], v[1], v[2], v[3]);
+    const std::uint32_t f1 = *m.add_quad(v[1], v[4], v[5], v[2]);
+    const std::uint32_t e0 = side_edge(m, f0, v[1], v[2]);
+    const std::uint32_t e1 = side_edge(m, f1, v[2], v[1]);
+    ASSERT_LT(e0, e1);
+    m.edges().write(e1).soft = 1;
+    m.edges().write(e1).visible = 0;
+    const std::uint32_t h0 = m.edges()[e0].half_edge;
+    const std::uint32_t h1 = m.edges()[e1].half_edge;
+    const std::uint32_t t0 = m.half_edges()[h0].twin;
+    const std::uint32_t t1 = m.half_edges()[h1].twin;
+    const std::uint64_t naked_before = m.naked_edge_count();
+
+    EXPECT_EQ(m.link_shared_edges(), 1u);
+    EXPECT_EQ(m.half_edges()[h0].twin, h1);
+    EXPECT_EQ(m.half_edges()[h1].twin, h0);
+    EXPECT_EQ(m.half_edges()[h1].edge, e0);  // the lower edge id survives
+    EXPECT_EQ(m.half_edges()[t0].alive, 0);
+    EXPECT_EQ(m.half_edges()[t1].alive, 0);
+    EXPECT_EQ(m.edges()[e1].alive, 0);
+    EXPECT_EQ(m.edges()[e0].soft, 1);     // soft joined
+    EXPECT_EQ(m.edges()[e0].visible, 1);  // the kept record's own visible flag
+    EXPECT_EQ(m.naked_edge_count(), naked_before - 2);
+    EXPECT_EQ(m.adjacent_faces(f0), std::vector<std::uint32_t>{f1});
+
+    const std::uint64_t rev = m.revision();
+    EXPECT_EQ(m.link_shared_edges(), 0u);
+    EXPECT_EQ(m.revision(), rev);  // nothing to link starts no revision
+}
+
+struct PairCase {
+    const char* name;
+    std::vector<std::vector<std::uint32_t>> rings;  // over vertices 0..5 of the fixture
+    std::uint64_t linked;
+    std::uint64_t naked_after;
+};
+
+TEST(LinkTwins, OnlyOppositeSidesOfDifferentFacesPair) {
+    // Vertices: 0 (0,0) 1 (1,0) 2 (1,1) 3 (0,1) 4 (2,0) 5 (1,-1); 6 sits on 1 but is separate.
+    const std::vector<PairCase> cases = {
+        {"opposite", {{0, 1, 2, 3}, {1, 4, 2}}, 1, 5},
+        {"same direction", {{0, 1, 2, 3}, {2, 4, 1}}, 0, 7},
+        {"three faces on one side", {{0, 1, 2, 3}, {1, 4, 2}, {1, 5, 2}}, 1, 8},
+        {"a face meeting itself", {{0, 1, 2, 1}}, 0, 4},
+        {"coincident separate vertices", {{0, 1, 2, 3}, {6, 4, 2}}, 0, 7},
+        {"no faces", {}, 0, 0},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {1, -1, 0},
+                       {1, 0, 0}});
+        for (const auto& r : c.rings) ASSERT_TRUE(m.add_ngon(r).has_value());
+        for (TwinLinkStrategy s : {TwinLinkStrategy::dense_serial, TwinLinkStrategy::dense_parallel,
+                                   TwinLinkStrategy::sparse}) {
+            Mesh copy(m);
+            EXPECT_EQ(link_naked_edges_with(copy, copy.naked_edges(), s), c.linked);
+            EXPECT_EQ(copy.naked_edge_count(), c.naked_after);
+        }
+    }
+}
+
+TEST(LinkTwins, ThirdFaceTakesNoPartnerOnceTheFirstTwoAreLinked) {
+    Mesh m;
+    const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {1, -1, 0}});
+    const std::uint32_t a = *m.add_triangle(v[0], v[1], v[2]);  // runs 1 -> 2
+    const std::uint32_t b = *m.add_triangle(v[2], v[1], v[3]);  // runs 2 -> 1
+    const std::uint32_t c = *m.add_triangle(v[2], v[1], v[4]);  // runs 2 -> 1 as well
+    EXPECT_EQ(m.link_shared_edges(), 1u);
+    EXPECT_EQ(m.adjacent_faces(a), std::vector<std::uint32_t>{b});
+    EXPECT_TRUE(m.adjacent_faces(c).empty());
+}
+
+TEST(LinkTwins, StrategiesGiveTheSamePairs) {
+    // 160 x 160 cells: more than 65535 naked edges, so the dense strategy runs in parallel
+    // and the sparse one searches its keys in parallel.
+    for (bool messy : {false, true}) {
+        SCOPED_TRACE(messy ? "messy grid" : "clean grid");
+        Mesh source;
+        add_island_grid(source, 160, 160, messy);
+        const std::vector<std::uint32_t> naked = source.naked_edges();
+        ASSERT_GT(naked.size(), 65535u);
+
+        Mesh serial(source);
+        TwinLinkReport serial_report;
+        const std::uint64_t n_serial = link_naked_edges_with(
+            serial, naked, TwinLinkStrategy::dense_serial, &serial_report);
+        ASSERT_GT(n_serial, 0u);
+
+        Mesh parallel(source);
+        TwinLinkReport parallel_report;
+        EXPECT_EQ(link_naked_edges_with(parallel, naked, TwinLinkStrategy::dense_parallel,
+                                        &parallel_report),
+                  n_serial);
+        // The clean grid takes the direct-write path; a fin or a self-meeting face stops it.
+        EXPECT_EQ(parallel_report.fast_path, !messy);
+        EXPECT_TRUE(same_elements(serial, parallel));
+
+        Mesh watched(source);
+        {
+            // A journal watching the arrays forbids direct writes: the serial pass runs.
+            MeshEditJournal journal;
+            journal.begin(watched);
+            TwinLinkReport report;
+            EXPECT_EQ(link_naked_edges_with(watched, naked, TwinLinkStrategy::dense_parallel,
+                                            &report),
+                      n_serial);
+            EXPECT_FALSE(report.fast_path);
+            journal.finish(watched);
+        }
+        EXPECT_TRUE(same_elements(serial, watched));
+
+        Mesh sparse(source);
+        EXPECT_EQ(link_naked_edges_with(sparse, naked, TwinLinkStrategy::sparse), n_serial);
+        EXPECT_TRUE(same_elements(serial, sparse));
+
+        // Automatic choice, made sparse by many unused vertices.
+        Mesh roomy(source);
+        roomy.vertices().resize(roomy.vertices().size() + 16 * naked.size() + 1);
+        Mesh roomy_dense(roomy);
+        EXPECT_EQ(roomy.link_shared_edges(), n_serial);
+        EXPECT_EQ(link_naked_edges_with(roomy_dense, naked, TwinLinkStrategy::dense_serial),
+                  n_serial);
+        EXPECT_TRUE(same_elements(roomy, roomy_dense));
+    }
+}
+
+TEST(LinkTwins, FastPathStampsTheBlocksItWrote) {
+    Mesh m;
+    add_island_grid(m, 160, 160, false);
+    const Mesh before(m);
+    const std::uint32_t epoch = open_block_epoch();
+    const std::uint64_t rev = m.revision();
+    TwinLinkReport report;
+    ASSERT_GT(link_naked_edges_with(m, m.naked_edges(), TwinLinkStrategy::dense_parallel, &report),
+              0u);
+    ASSERT_TRUE(report.fast_path);
+    EXPECT_GT(m.revision(), rev);
+    EXPECT_GE(m.half_edges().array_stamp(), epoch);
+    EXPECT_GE(m.edges().array_stamp(), epoch);
+    EXPECT_LT(m.vertices().array_stamp(), epoch);
+    // Every block with a changed record carries the new epoch.
+    auto check = [&](const auto& now, const auto& old) {
+        using T = std::decay_t<decltype(now[0])>;
+        for (std::uint64_t i = 0; i < now.size(); ++i) {
+            if (std::memcmp(&now[i], &old[i], sizeof(T)) != 0) {
+                ASSERT_GE(now.block_stamps()[i / kBlockSize], epoch) << i;
+            }
+        }
+    };
+    check(m.half_edges(), before.half_edges());
+    check(m.edges(), before.edges());
+}
+
+TEST(LinkTwins, LinkingUnderASnapshotKeepsTheSnapshotsView) {
+    Mesh m;
+    add_island_grid(m, 160, 160, false);
+    const Mesh before(m);
+    MeshSnapshot snap(m, false);
+    EXPECT_GT(m.link_shared_edges(), 0u);
+    snap.complete();
+    EXPECT_TRUE(same_elements(snap.mesh(), before));
+    EXPECT_FALSE(same_elements(m, before));
+}
+
+TEST(LinkTwins, FaceBoundaryLinkingJoinsListedFacesOnly) {
+    Mesh m;
+    const auto v =
+        add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {1, -1, 0}});
+    const std::uint32_t a = *m.add_quad(v[0], v[1], v[2], v[3]);
+    const std::uint32_t b = *m.add_triangle(v[1], v[4], v[2]);
+    const std::uint32_t c = *m.add_triangle(v[0], v[5], v[1]);
+
+    // Only a and c listed: the side 0-1 joins; b stays an island.
+    EXPECT_EQ(m.link_face_boundary_edges({a, c, 12345}), 1u);
+    EXPECT_EQ(m.adjacent_faces(c), std::vector<std::uint32_t>{a});
+    EXPECT_TRUE(m.adjacent_faces(b).empty());
+    // Listing a face twice, or again, links nothing more.
+    EXPECT_EQ(m.link_face_boundary_edges({a, a, c}), 0u);
+    EXPECT_EQ(m.link_face_boundary_edges({b, a}), 1u);
+    EXPECT_EQ(m.naked_edge_count(), 6u);
+}
+
+TEST(LinkTwins, FaceBoundaryLinkingPassesOverSidesOfTheSameFace) {
+    // Face s runs along 1-2 both ways (1 -> 2 and 2 -> 1); face t runs 2 -> 1. s registers
+    // the side 2 -> 1 first, so s's own 1 -> 2 finds a side of its own face and is passed
+    // over; t's 2 -> 1 then finds s's 1 -> 2.
+    Mesh m;
+    const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 0, 0}});
+    const std::uint32_t s = *m.add_ngon({v[0], v[1], v[2], v[1]});
+    const std::uint32_t t = *m.add_triangle(v[2], v[1], v[3]);
+    EXPECT_EQ(m.link_face_boundary_edges({s, t}), 1u);
+    EXPECT_EQ(m.adjacent_faces(t), std::vector<std::uint32_t>{s});
+}
+
+}  // namespace
+}  // namespace zelkor
