@@ -9,7 +9,7 @@
 namespace zelkor {
 
 class Command {
-public:
+  public:
     virtual ~Command() = default;
     // The undo/redo text, e.g. "Add Label".
     virtual std::string label() const = 0;
@@ -23,7 +23,7 @@ public:
 
 // A labelled group of commands run first to last and undone last to first.
 class CompoundCommand : public Command {
-public:
+  public:
     explicit CompoundCommand(std::string label_text) : text(std::move(label_text)) {}
     ~CompoundCommand() override;
 

@@ -13,7 +13,7 @@
 namespace zelkor {
 
 class CommandHistory {
-public:
+  public:
     CommandHistory() = default;
     ~CommandHistory();
     CommandHistory(const CommandHistory&) = delete;
@@ -51,7 +51,7 @@ public:
     // when redo is possible and with 2 when undo is possible.
     std::uint64_t stamp() const;
 
-private:
+  private:
     void cut_redo_tail();
 
     std::vector<std::unique_ptr<Command>> commands_;
@@ -64,7 +64,7 @@ private:
 // Opens a group for its lifetime. A caller that closes the group itself
 // clears `active` first, so the destructor closes nothing more.
 class CommandGroupScope {
-public:
+  public:
     CommandGroupScope(CommandHistory& history, std::string label_text);
     ~CommandGroupScope();
     CommandGroupScope(const CommandGroupScope&) = delete;

@@ -64,7 +64,9 @@ bool erase_at(List& list, int position) {
 
 // --- tags ---------------------------------------------------------------------
 
-int Document::find_tag(const std::string& name) const { return find_named(tags, name); }
+int Document::find_tag(const std::string& name) const {
+    return find_named(tags, name);
+}
 
 int Document::ensure_tag(const std::string& name) {
     const int found = find_tag(name);
@@ -105,8 +107,10 @@ bool Document::delete_tag(int position) {
     // Labels on the deleted tag become untagged rather than silently moving
     // onto the tag that slid into its place.
     for (auto& label : labels) {
-        if (label.tag_index == position) label.tag_index = -1;
-        else if (label.tag_index > position) --label.tag_index;
+        if (label.tag_index == position)
+            label.tag_index = -1;
+        else if (label.tag_index > position)
+            --label.tag_index;
     }
     return true;
 }
@@ -169,7 +173,9 @@ int Document::add_scene(Scene scene) {
     return static_cast<int>(scenes.size() - 1);
 }
 
-int Document::find_scene(const std::string& name) const { return find_named(scenes, name); }
+int Document::find_scene(const std::string& name) const {
+    return find_named(scenes, name);
+}
 
 bool Document::rename_scene(int position, const std::string& name) {
     return rename_in(scenes, position, name);
@@ -188,7 +194,9 @@ int Document::duplicate_scene(int position) {
     return static_cast<int>(scenes.size() - 1);
 }
 
-bool Document::delete_scene(int position) { return erase_at(scenes, position); }
+bool Document::delete_scene(int position) {
+    return erase_at(scenes, position);
+}
 
 // --- section planes -------------------------------------------------------------
 
@@ -198,7 +206,9 @@ int Document::add_section(SectionPlane section) {
     return static_cast<int>(sections.size() - 1);
 }
 
-int Document::find_section(const std::string& name) const { return find_named(sections, name); }
+int Document::find_section(const std::string& name) const {
+    return find_named(sections, name);
+}
 
 bool Document::rename_section(int position, const std::string& name) {
     return rename_in(sections, position, name);
@@ -220,7 +230,9 @@ bool Document::update_section(int position, Vec3 point, Vec3 normal) {
     return true;
 }
 
-bool Document::delete_section(int position) { return erase_at(sections, position); }
+bool Document::delete_section(int position) {
+    return erase_at(sections, position);
+}
 
 const SectionPlane* Document::active_section() const {
     for (const auto& s : sections)
@@ -250,7 +262,9 @@ bool Document::set_light_enabled(int position, bool enabled) {
     return true;
 }
 
-bool Document::delete_light(int position) { return erase_at(lights, position); }
+bool Document::delete_light(int position) {
+    return erase_at(lights, position);
+}
 
 bool parse_light_kind(const char* text, std::int32_t& kind) {
     if (!text) return false;
@@ -258,9 +272,9 @@ bool parse_light_kind(const char* text, std::int32_t& kind) {
         const char* name;
         std::int32_t kind;
     };
-    static constexpr Row kRows[] = {{"sun", kLightSun},     {"rect", kLightRect},
-                                    {"area", kLightRect},   {"point", kLightPoint},
-                                    {"omni", kLightPoint},  {"spot", kLightSpot}};
+    static constexpr Row kRows[] = {{"sun", kLightSun},    {"rect", kLightRect},
+                                    {"area", kLightRect},  {"point", kLightPoint},
+                                    {"omni", kLightPoint}, {"spot", kLightSpot}};
     for (const auto& row : kRows) {
         if (std::strcmp(text, row.name) == 0) {
             kind = row.kind;
@@ -272,11 +286,16 @@ bool parse_light_kind(const char* text, std::int32_t& kind) {
 
 const char* light_kind_name(std::int32_t kind) {
     switch (kind) {
-        case kLightSun: return "sun";
-        case kLightRect: return "rect";
-        case kLightPoint: return "point";
-        case kLightSpot: return "spot";
-        default: return "unknown";
+        case kLightSun:
+            return "sun";
+        case kLightRect:
+            return "rect";
+        case kLightPoint:
+            return "point";
+        case kLightSpot:
+            return "spot";
+        default:
+            return "unknown";
     }
 }
 

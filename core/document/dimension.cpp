@@ -13,9 +13,13 @@ namespace {
 
 constexpr float kRadToDeg = 57.29578f;
 
-Vec3 midpoint(Vec3 a, Vec3 b) { return (a + b) * 0.5f; }
+Vec3 midpoint(Vec3 a, Vec3 b) {
+    return (a + b) * 0.5f;
+}
 
-bool nonzero(float x) { return !(x == 0.0f); }  // a NaN counts as non-zero
+bool nonzero(float x) {
+    return !(x == 0.0f);
+}  // a NaN counts as non-zero
 
 DimensionAnchor free_anchor(Vec3 point) {
     DimensionAnchor anchor;
@@ -52,10 +56,14 @@ float Dimension::remeasure() {
 
 std::string Dimension::auto_label() const {
     switch (kind) {
-        case kDimAngle: return format_fixed(value, 1) + " deg";
-        case kDimRadius: return "R " + format_fixed(value, 3) + " m";
-        case kDimDiameter: return "D " + format_fixed(value, 3) + " m";
-        default: return format_fixed(value, 3) + " m";
+        case kDimAngle:
+            return format_fixed(value, 1) + " deg";
+        case kDimRadius:
+            return "R " + format_fixed(value, 3) + " m";
+        case kDimDiameter:
+            return "D " + format_fixed(value, 3) + " m";
+        default:
+            return format_fixed(value, 3) + " m";
     }
 }
 
@@ -83,8 +91,7 @@ Vec3 perpendicular_direction(Vec3 dir, Vec3 hint) {
     return normalize(c);
 }
 
-void extension_line(Vec3 point, Vec3 line_end, float gap, float overshoot, Vec3& start,
-                    Vec3& end) {
+void extension_line(Vec3 point, Vec3 line_end, float gap, float overshoot, Vec3& start, Vec3& end) {
     const float f = distance(point, line_end);
     if (f < 1e-6f) {
         start = point;

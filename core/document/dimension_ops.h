@@ -11,8 +11,7 @@ namespace zelkor {
 // The extension line from a measured point towards a dimension-line end: it
 // starts `gap` short of the point's side (never swallowing the whole line)
 // and runs `overshoot` past the line end.
-void extension_line(Vec3 point, Vec3 line_end, float gap, float overshoot, Vec3& start,
-                    Vec3& end);
+void extension_line(Vec3 point, Vec3 line_end, float gap, float overshoot, Vec3& start, Vec3& end);
 
 // count + 1 points of an angle layout's arc from the first arm to the second;
 // empty for an invalid layout, count <= 0 or degenerate arms.

@@ -71,8 +71,7 @@ std::size_t SceneNode::descendant_count() const {
     return count;
 }
 
-bool SceneNode::find_world_transform(const Mat4& parent, const SceneNode* sought,
-                                     Mat4& out) const {
+bool SceneNode::find_world_transform(const Mat4& parent, const SceneNode* sought, Mat4& out) const {
     struct Frame {
         const SceneNode* node;
         Mat4 parent;
@@ -115,7 +114,9 @@ SceneNode* SceneNode::insert_child_at(SceneNodePtr& slot, std::size_t index) {
     return node;
 }
 
-SceneNodePtr make_scene_node() { return std::make_unique<SceneNode>(); }
+SceneNodePtr make_scene_node() {
+    return std::make_unique<SceneNode>();
+}
 
 void assign_node_ptr(SceneNodePtr& target, SceneNodePtr& source) {
     SceneNodePtr old = std::move(target);

@@ -193,7 +193,7 @@ Mat4 reflection_matrix(Vec3 normal);
 Mat4 reflection_about_plane(Vec3 point, Vec3 normal);
 
 class Document {
-public:
+  public:
     // Id lookup cache over the definitions; may be stale, guarded by its mutex.
     struct DefinitionIndex {
         std::mutex mutex;
@@ -341,7 +341,7 @@ public:
     bool view_saved = false;
     Camera view = default_view_camera();
 
-private:
+  private:
     // The membership rule: the node is below the root (not the root itself).
     bool below_root(const SceneNode* node) const;
     void copy_settings_from(const Document& source);

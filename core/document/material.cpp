@@ -127,8 +127,8 @@ std::string first_free(const std::string& base, const char* suffix, Taken taken)
 std::uint32_t MaterialLibrary::duplicate(int index) {
     if (!valid(index)) return 0xFFFFFFFFu;
     Material copy = materials_[index];
-    copy.name = first_free(copy.name, " copy",
-                           [&](const std::string& s) { return find_by_name(s) >= 0; });
+    copy.name =
+        first_free(copy.name, " copy", [&](const std::string& s) { return find_by_name(s) >= 0; });
     if (!copy.id.empty()) {
         copy.id = first_free(copy.id, "_copy", [&](const std::string& s) {
             for (const auto& m : materials_)
@@ -166,25 +166,25 @@ struct PlainRow {
 
 const PlainRow kPlainDefaults[] = {
     {"mat_plaster_white", "Sơn tường trắng", 0.92f, 0.92f, 0.90f, 1.0f, 0.85f, 0.0f},  // 0
-    {"mat_brick_red", "Gạch đỏ", 0.62f, 0.28f, 0.18f, 1.0f, 0.75f, 0.0f},  // 1
-    {"mat_concrete_grey", "Bê tông xám", 0.55f, 0.55f, 0.53f, 1.0f, 0.70f, 0.0f},  // 2
-    {"mat_wood_oak", "Gỗ sồi", 0.55f, 0.36f, 0.20f, 1.0f, 0.55f, 0.0f},  // 3
-    {"mat_tile_ceramic", "Gạch men", 0.85f, 0.82f, 0.78f, 1.0f, 0.35f, 0.0f},  // 4
-    {"mat_glass_clear", "Kính trong", 0.80f, 0.90f, 0.95f, 0.25f, 0.05f, 0.0f},  // 5
-    {"mat_metal_alu", "Nhôm cửa", 0.72f, 0.74f, 0.76f, 1.0f, 0.35f, 0.85f},  // 6
-    {"mat_roof_tile", "Ngói đỏ", 0.55f, 0.18f, 0.12f, 1.0f, 0.70f, 0.0f},  // 7
-    {"mat_stone_granite", "Đá granite", 0.35f, 0.35f, 0.38f, 1.0f, 0.40f, 0.05f},  // 8
-    {"mat_paint_warm", "Sơn kem ấm", 0.93f, 0.88f, 0.78f, 1.0f, 0.90f, 0.0f},  // 9
+    {"mat_brick_red", "Gạch đỏ", 0.62f, 0.28f, 0.18f, 1.0f, 0.75f, 0.0f},              // 1
+    {"mat_concrete_grey", "Bê tông xám", 0.55f, 0.55f, 0.53f, 1.0f, 0.70f, 0.0f},      // 2
+    {"mat_wood_oak", "Gỗ sồi", 0.55f, 0.36f, 0.20f, 1.0f, 0.55f, 0.0f},                // 3
+    {"mat_tile_ceramic", "Gạch men", 0.85f, 0.82f, 0.78f, 1.0f, 0.35f, 0.0f},          // 4
+    {"mat_glass_clear", "Kính trong", 0.80f, 0.90f, 0.95f, 0.25f, 0.05f, 0.0f},        // 5
+    {"mat_metal_alu", "Nhôm cửa", 0.72f, 0.74f, 0.76f, 1.0f, 0.35f, 0.85f},            // 6
+    {"mat_roof_tile", "Ngói đỏ", 0.55f, 0.18f, 0.12f, 1.0f, 0.70f, 0.0f},              // 7
+    {"mat_stone_granite", "Đá granite", 0.35f, 0.35f, 0.38f, 1.0f, 0.40f, 0.05f},      // 8
+    {"mat_paint_warm", "Sơn kem ấm", 0.93f, 0.88f, 0.78f, 1.0f, 0.90f, 0.0f},          // 9
     {"mat_floor_wood", "Sàn gỗ công nghiệp", 0.60f, 0.42f, 0.25f, 1.0f, 0.45f, 0.0f},  // 10
-    {"mat_stucco_beige", "Trát tường be", 0.86f, 0.80f, 0.70f, 1.0f, 0.80f, 0.0f},  // 11
-    {"mat_paint_navy", "Sơn xanh navy", 0.15f, 0.22f, 0.35f, 1.0f, 0.85f, 0.0f},  // 12
-    {"mat_terrazzo", "Terrazzo", 0.78f, 0.76f, 0.72f, 1.0f, 0.30f, 0.0f},  // 13
-    {"mat_marble_white", "Đá marble trắng", 0.90f, 0.90f, 0.88f, 1.0f, 0.20f, 0.0f},  // 14
-    {"mat_brick_yellow", "Gạch vàng", 0.78f, 0.58f, 0.28f, 1.0f, 0.70f, 0.0f},  // 15
-    {"mat_glass_frosted", "Kính mờ", 0.85f, 0.88f, 0.90f, 0.45f, 0.55f, 0.0f},  // 16
-    {"mat_steel_black", "Thép đen", 0.08f, 0.08f, 0.09f, 1.0f, 0.40f, 0.90f},  // 17
-    {"mat_roof_metal", "Tôn lạnh", 0.55f, 0.58f, 0.60f, 1.0f, 0.35f, 0.70f},  // 18
-    {"mat_grass", "Cỏ sân", 0.25f, 0.45f, 0.18f, 1.0f, 0.95f, 0.0f},  // 19
+    {"mat_stucco_beige", "Trát tường be", 0.86f, 0.80f, 0.70f, 1.0f, 0.80f, 0.0f},     // 11
+    {"mat_paint_navy", "Sơn xanh navy", 0.15f, 0.22f, 0.35f, 1.0f, 0.85f, 0.0f},       // 12
+    {"mat_terrazzo", "Terrazzo", 0.78f, 0.76f, 0.72f, 1.0f, 0.30f, 0.0f},              // 13
+    {"mat_marble_white", "Đá marble trắng", 0.90f, 0.90f, 0.88f, 1.0f, 0.20f, 0.0f},   // 14
+    {"mat_brick_yellow", "Gạch vàng", 0.78f, 0.58f, 0.28f, 1.0f, 0.70f, 0.0f},         // 15
+    {"mat_glass_frosted", "Kính mờ", 0.85f, 0.88f, 0.90f, 0.45f, 0.55f, 0.0f},         // 16
+    {"mat_steel_black", "Thép đen", 0.08f, 0.08f, 0.09f, 1.0f, 0.40f, 0.90f},          // 17
+    {"mat_roof_metal", "Tôn lạnh", 0.55f, 0.58f, 0.60f, 1.0f, 0.35f, 0.70f},           // 18
+    {"mat_grass", "Cỏ sân", 0.25f, 0.45f, 0.18f, 1.0f, 0.95f, 0.0f},                   // 19
 };
 
 struct TexturedRow {
@@ -196,11 +196,16 @@ struct TexturedRow {
 };
 
 const TexturedRow kTexturedDefaults[] = {
-    {"mat_stone_cladding_tex", "Đá ốp kẻ ngang", "materials/textures/stone_cladding.png", 0.647f, 0.620f, 0.557f, 0.60f, 1.2f, 1.2f, "Stone"},  // 20
-    {"mat_wood_planks_tex", "Gỗ ván", "materials/textures/wood_planks.png", 0.596f, 0.369f, 0.196f, 0.50f, 0.8f, 0.8f, "Wood"},  // 21
-    {"mat_brick_exposed_tex", "Gạch trần", "materials/textures/brick_exposed.png", 0.608f, 0.333f, 0.243f, 0.75f, 0.8f, 0.52f, "Brick and Cladding"},  // 22
-    {"mat_granite_tex", "Đá granite hạt", "materials/textures/granite_speckle.png", 0.467f, 0.459f, 0.467f, 0.35f, 0.6f, 0.6f, "Stone"},  // 23
-    {"mat_marble_tex", "Đá marble vân", "materials/textures/marble_veined.png", 0.902f, 0.894f, 0.878f, 0.20f, 1.0f, 1.0f, "Stone"},  // 24
+    {"mat_stone_cladding_tex", "Đá ốp kẻ ngang", "materials/textures/stone_cladding.png", 0.647f,
+     0.620f, 0.557f, 0.60f, 1.2f, 1.2f, "Stone"},  // 20
+    {"mat_wood_planks_tex", "Gỗ ván", "materials/textures/wood_planks.png", 0.596f, 0.369f, 0.196f,
+     0.50f, 0.8f, 0.8f, "Wood"},  // 21
+    {"mat_brick_exposed_tex", "Gạch trần", "materials/textures/brick_exposed.png", 0.608f, 0.333f,
+     0.243f, 0.75f, 0.8f, 0.52f, "Brick and Cladding"},  // 22
+    {"mat_granite_tex", "Đá granite hạt", "materials/textures/granite_speckle.png", 0.467f, 0.459f,
+     0.467f, 0.35f, 0.6f, 0.6f, "Stone"},  // 23
+    {"mat_marble_tex", "Đá marble vân", "materials/textures/marble_veined.png", 0.902f, 0.894f,
+     0.878f, 0.20f, 1.0f, 1.0f, "Stone"},  // 24
 };
 
 }  // namespace

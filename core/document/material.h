@@ -37,7 +37,7 @@ extern const std::array<MaterialCategoryPrefix, 23> kMaterialCategoryPrefixes;
 std::string material_category(const Material& material);
 
 class MaterialLibrary {
-public:
+  public:
     std::uint32_t add(Material material);
     // Null when the index is at or past the end.
     const Material* get(std::uint32_t index) const;
@@ -50,9 +50,8 @@ public:
     bool set_roughness(int index, float value);
     bool set_metallic(int index, float value);
     bool set_albedo_map(int index, std::string path);
-    bool set_uv_transform(int index, std::array<float, 2> uv_scale,
-                          std::array<float, 2> uv_offset, float uv_rotation,
-                          std::uint8_t pattern);
+    bool set_uv_transform(int index, std::array<float, 2> uv_scale, std::array<float, 2> uv_offset,
+                          float uv_rotation, std::uint8_t pattern);
     // Appends a copy under fresh " copy"/"_copy" names; the new index, or
     // 0xFFFFFFFF for a bad index.
     std::uint32_t duplicate(int index);
@@ -65,7 +64,7 @@ public:
     bool empty() const { return materials_.empty(); }
     const std::vector<Material>& materials() const { return materials_; }
 
-private:
+  private:
     bool valid(int index) const {
         return index >= 0 && static_cast<std::size_t>(index) < materials_.size();
     }

@@ -191,8 +191,7 @@ SceneNode* Document::create_group(SceneNode* parent, const std::string& name) {
 }
 
 SceneNode* Document::create_instance(SceneNode* parent, const std::string& definition_id,
-                                     const std::string& name, const Mat4& local,
-                                     bool copy_mesh) {
+                                     const std::string& name, const Mat4& local, bool copy_mesh) {
     SceneNodePtr node = make_scene_node();
     node->kind = SceneNode::ComponentInstance;
     node->name = name;
@@ -390,9 +389,8 @@ int Document::duplicate_definition(int position) {
     ComponentDefinition copy;
     copy.mesh = source.mesh;
     copy.category = source.category;
-    copy.id = first_free_copy_name(source.id, "_copy", [&](const std::string& s) {
-        return find_definition_index(s) >= 0;
-    });
+    copy.id = first_free_copy_name(
+        source.id, "_copy", [&](const std::string& s) { return find_definition_index(s) >= 0; });
     copy.name = first_free_copy_name(source.name, " copy", [&](const std::string& s) {
         for (const auto& d : definitions)
             if (d.name == s) return true;

@@ -110,7 +110,8 @@ void Document::walk_visible(const SceneNode* start, const Mat4& parent, const Me
             !tags[node->tag].visible)
             continue;
         const Mat4 world = frame.parent * node->transform;
-        const Mesh* mesh = (node == root_.get() && override_root) ? override_root : &node_mesh(node);
+        const Mesh* mesh =
+            (node == root_.get() && override_root) ? override_root : &node_mesh(node);
         const std::int32_t material = node->material >= 0 ? node->material : frame.material;
         if (contributes(*mesh)) out.push_back({world, mesh, node, material});
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
@@ -135,7 +136,8 @@ void Document::walk_hidden(const SceneNode* start, const Mat4& parent, const Mes
             continue;
         const bool hidden = frame.hidden || !node->visible;
         const Mat4 world = frame.parent * node->transform;
-        const Mesh* mesh = (node == root_.get() && override_root) ? override_root : &node_mesh(node);
+        const Mesh* mesh =
+            (node == root_.get() && override_root) ? override_root : &node_mesh(node);
         if (hidden && mesh_has_alive_faces(*mesh)) out.push_back({world, mesh, node, -1});
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
             stack.push_back({it->get(), world, hidden});

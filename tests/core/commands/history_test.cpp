@@ -1,13 +1,13 @@
 // Command history: recording, the no-op held aside, the redo tail, groups,
 // labels and the stamp, with commands that log what runs and what is destroyed.
+#include "core/commands/history.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "core/commands/history.h"
 
 namespace zelkor {
 namespace {
@@ -16,7 +16,7 @@ using Log = std::vector<std::string>;
 
 // Logs redo, undo and destruction as "<event> <name>".
 class LoggingCommand : public Command {
-public:
+  public:
     LoggingCommand(Log& log, std::string name, bool noop = false, bool throws = false)
         : log_(log), name_(std::move(name)), noop_(noop), throws_(throws) {}
     ~LoggingCommand() override { log_.push_back("destroy " + name_); }
@@ -30,7 +30,7 @@ public:
     bool is_noop() const override { return noop_; }
     int redo_count = 0;
 
-private:
+  private:
     Log& log_;
     std::string name_;
     bool noop_;

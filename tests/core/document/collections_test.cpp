@@ -173,9 +173,9 @@ TEST(Lights, UpdateKeepsNameAndKindNames) {
         bool ok;
         std::int32_t kind;
     };
-    const Case cases[] = {{"sun", true, 0},   {"rect", true, 1},  {"area", true, 1},
-                          {"point", true, 2}, {"omni", true, 2},  {"spot", true, 3},
-                          {"Spot", false, 0}, {"", false, 0},     {nullptr, false, 0}};
+    const Case cases[] = {{"sun", true, 0},   {"rect", true, 1}, {"area", true, 1},
+                          {"point", true, 2}, {"omni", true, 2}, {"spot", true, 3},
+                          {"Spot", false, 0}, {"", false, 0},    {nullptr, false, 0}};
     for (const auto& c : cases) {
         std::int32_t kind = -7;
         EXPECT_EQ(parse_light_kind(c.text, kind), c.ok) << (c.text ? c.text : "null");

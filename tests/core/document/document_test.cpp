@@ -1,8 +1,8 @@
 // Document lifetime: defaults, clear, adopt, move, the definition index and
 // the destruction of very deep trees.
-#include <gtest/gtest.h>
-
 #include "core/document/document.h"
+
+#include <gtest/gtest.h>
 
 namespace zelkor {
 namespace {

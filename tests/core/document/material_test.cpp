@@ -1,11 +1,11 @@
 // Material library: lookups, renaming, duplicate naming, removal, categories
 // and the default set's contents.
+#include "core/document/material.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
-
-#include "core/document/material.h"
 
 namespace zelkor {
 namespace {
@@ -60,9 +60,11 @@ TEST(MaterialLibrary, DuplicateNamesCopiesWithCounters) {
     const std::uint32_t first = lib.duplicate(1);
     const std::uint32_t second = lib.duplicate(1);
     EXPECT_EQ(first, 25u);
-    EXPECT_EQ(lib.get(first)->name, std::string("G\xe1\xba\xa1" "ch \xc4\x91\xe1\xbb\x8f copy"));
+    EXPECT_EQ(lib.get(first)->name, std::string("G\xe1\xba\xa1"
+                                                "ch \xc4\x91\xe1\xbb\x8f copy"));
     EXPECT_EQ(lib.get(first)->id, "mat_brick_red_copy");
-    EXPECT_EQ(lib.get(second)->name, std::string("G\xe1\xba\xa1" "ch \xc4\x91\xe1\xbb\x8f copy2"));
+    EXPECT_EQ(lib.get(second)->name, std::string("G\xe1\xba\xa1"
+                                                 "ch \xc4\x91\xe1\xbb\x8f copy2"));
     EXPECT_EQ(lib.get(second)->id, "mat_brick_red_copy2");
     EXPECT_EQ(lib.duplicate(-1), 0xFFFFFFFFu);
     EXPECT_EQ(lib.duplicate(100), 0xFFFFFFFFu);
@@ -118,10 +120,16 @@ TEST(MaterialCategory, PrefixTableAndCollection) {
 }
 
 TEST(MaterialLibrary, DefaultCategoriesInOrder) {
-    const std::vector<std::string> expected = {
-        "Paint and Plaster", "Brick and Cladding", "Concrete", "Wood",
-        "Tile",              "Glass and Mirrors",  "Metal",    "Roofing",
-        "Stone",             "Landscape and Water"};
+    const std::vector<std::string> expected = {"Paint and Plaster",
+                                               "Brick and Cladding",
+                                               "Concrete",
+                                               "Wood",
+                                               "Tile",
+                                               "Glass and Mirrors",
+                                               "Metal",
+                                               "Roofing",
+                                               "Stone",
+                                               "Landscape and Water"};
     EXPECT_EQ(default_material_library().categories(), expected);
 }
 

@@ -149,13 +149,14 @@ TEST(NodeTree, ScaleProposals) {
     EXPECT_FALSE(doc.scale_transform_in_parent(n, {2, 3, 4}, {}, out));
     EXPECT_TRUE(doc.scale_transform_in_parent(n, {2, 2, 2}, {}, out));
     EXPECT_TRUE(doc.scale_transform_along_own_axes(n, {2, 3, 4}, {}, out));
-    expect_mat_near(out, n->transform * Mat4{} * [] {
-        Mat4 s;
-        s.m[0] = 2;
-        s.m[5] = 3;
-        s.m[10] = 4;
-        return s;
-    }());
+    expect_mat_near(
+        out, n->transform * Mat4{} * [] {
+            Mat4 s;
+            s.m[0] = 2;
+            s.m[5] = 3;
+            s.m[10] = 4;
+            return s;
+        }());
 }
 
 TEST(NodeTree, Reparenting) {

@@ -81,7 +81,8 @@ TEST(VisibleWalk, InstancesShowDefinitionOrOwnMeshAndGuidesCount) {
     add_triangle(def.mesh);
     doc.add_definition(std::move(def));
     SceneNode* i1 = doc.create_instance(doc.root(), "box", "I1", Mat4{}, false);
-    SceneNode* i2 = doc.create_instance(doc.root(), "box", "I2", Mat4::translation({3, 0, 0}), false);
+    SceneNode* i2 =
+        doc.create_instance(doc.root(), "box", "I2", Mat4::translation({3, 0, 0}), false);
     SceneNode* lost = doc.create_instance(doc.root(), "missing", "Lost", Mat4{}, false);
     add_triangle(lost->mesh);
     SceneNode* guide_only = doc.create_group(doc.root(), "Guide");
