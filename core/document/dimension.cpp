@@ -6,6 +6,7 @@
 
 #include "core/document/dimension_ops.h"
 #include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
 
 namespace zelkor {
 
@@ -64,6 +65,20 @@ std::string Dimension::auto_label() const {
             return "D " + format_fixed(value, 3) + " m";
         default:
             return format_fixed(value, 3) + " m";
+    }
+}
+
+std::string Dimension::display_text(std::int32_t unit) const {
+    if (!text.empty()) return text;
+    switch (kind) {
+        case kDimAngle:
+            return format_degrees(value);
+        case kDimRadius:
+            return "R " + format_length_approx(value, unit);
+        case kDimDiameter:
+            return "\xC3\x98 " + format_length_approx(value, unit);
+        default:
+            return format_length_approx(value, unit);
     }
 }
 

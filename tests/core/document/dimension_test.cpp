@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/document/dimension_ops.h"
+#include "core/foundation/units.h"
 
 namespace zelkor {
 namespace {
@@ -96,6 +97,24 @@ TEST(Dimension, LabelsAndExtras) {
     Dimension sided;
     sided.side = {0, 1, 0};
     EXPECT_TRUE(sided.has_extras());
+}
+
+TEST(Dimension, DisplayTextByKindAndOverride) {
+    Dimension d;
+    d.kind = kDimDiameter;
+    d.value = 1.2f;
+    EXPECT_EQ(d.display_text(kUnitMetres), "\xC3\x98 " + format_length_approx(1.2f, kUnitMetres));
+    d.kind = kDimRadius;
+    EXPECT_EQ(d.display_text(kUnitMillimetres),
+              "R " + format_length_approx(1.2f, kUnitMillimetres));
+    d.kind = kDimAngle;
+    d.value = 30.0f;
+    EXPECT_EQ(d.display_text(kUnitMetres), format_degrees(30.0));
+    d.kind = kDimAlong;
+    d.value = 2.0f;
+    EXPECT_EQ(d.display_text(kUnitFeet), format_length_approx(2.0f, kUnitFeet));
+    d.text = "custom";
+    EXPECT_EQ(d.display_text(kUnitFeet), "custom");
 }
 
 TEST(DimensionLayout, AngleArcAndInvalid) {
