@@ -35,12 +35,31 @@ bool ring_is_buildable(const std::uint32_t* r, std::uint64_t n, std::uint64_t ve
     return false;
 }
 
+// Grows an array by `add` fresh records and stamps the new tail. Large growths first
+// commit the new pages from several threads: a single thread faulting in hundreds of
+// megabytes is what a bulk build would otherwise spend most of its time on.
 template <class T>
 void grow_fresh(StampedArray<T>& arr, std::uint64_t add) {
     if (add == 0) return;
     const std::uint64_t old = arr.size();
     arr.prepare_append(add);
-    arr.raw_records().resize(old + add);
+    std::vector<T>& recs = arr.raw_records();
+    if (recs.capacity() < old + add) arr.reserve(old + add);
+    constexpr std::uint64_t kPage = 4096;
+    constexpr std::uint64_t kChunkBytes = std::uint64_t(1) << 20;
+    const std::uint64_t bytes = add * sizeof(T);
+    if (bytes >= 16 * kChunkBytes) {
+        // Spare capacity beyond the element count: writing raw bytes there touches no
+        // element.
+        auto* base = reinterpret_cast<unsigned char*>(recs.data() + old);
+        parallel_chunks_yielding(bytes, kChunkBytes,
+                                 [base](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                     for (std::uint64_t o = a; o < b; o += kPage) {
+                                         reinterpret_cast<volatile unsigned char*>(base)[o] = 0;
+                                     }
+                                 });
+    }
+    recs.resize(old + add);
     arr.stamp_tail(old);
 }
 

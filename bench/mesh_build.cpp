@@ -1,0 +1,96 @@
+// Mesh building and copying: one million quads through the bulk builder and through single
+// add_quad calls, and copy assignment of a large mesh that differs from its target in one
+// block (only that block is written).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+constexpr std::uint32_t kCols = 1000;
+constexpr std::uint32_t kRows = 1000;  // one million quads
+
+Mesh grid_vertices() {
+    Mesh m;
+    m.reserve_more(std::uint64_t(kCols + 1) * (kRows + 1), 0, 0, 0);
+    for (std::uint32_t r = 0; r <= kRows; ++r) {
+        for (std::uint32_t c = 0; c <= kCols; ++c) m.add_vertex({float(c), float(r), 0.0f});
+    }
+    return m;
+}
+
+void grid_rings(std::vector<std::uint32_t>& ids, std::vector<std::uint32_t>& offsets) {
+    ids.clear();
+    offsets.assign(1, 0);
+    ids.reserve(std::uint64_t(kCols) * kRows * 4);
+    offsets.reserve(std::uint64_t(kCols) * kRows + 1);
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+        for (std::uint32_t c = 0; c < kCols; ++c) {
+            const std::uint32_t a = r * (kCols + 1) + c;
+            ids.insert(ids.end(), {a, a + 1, a + kCols + 2, a + kCols + 1});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    }
+}
+
+void BM_BulkBuildMillionQuads(benchmark::State& state) {
+    std::vector<std::uint32_t> ids, offsets, out;
+    grid_rings(ids, offsets);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh m = grid_vertices();
+        out.clear();
+        state.ResumeTiming();
+        m.add_faces_from_rings(ids, offsets, out);
+        benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
+        m = Mesh();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = double(kCols) * kRows;
+}
+BENCHMARK(BM_BulkBuildMillionQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SingleQuadsMillion(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh m = grid_vertices();
+        state.ResumeTiming();
+        for (std::uint32_t r = 0; r < kRows; ++r) {
+            for (std::uint32_t c = 0; c < kCols; ++c) {
+                const std::uint32_t a = r * (kCols + 1) + c;
+                m.add_quad(a, a + 1, a + kCols + 2, a + kCols + 1);
+            }
+        }
+        benchmark::DoNotOptimize(m.faces().size());
+        state.PauseTiming();
+        m = Mesh();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = double(kCols) * kRows;
+}
+BENCHMARK(BM_SingleQuadsMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyAssignOneBlockDiffers(benchmark::State& state) {
+    std::vector<std::uint32_t> ids, offsets, out;
+    grid_rings(ids, offsets);
+    Mesh source = grid_vertices();
+    source.add_faces_from_rings(ids, offsets, out);
+    Mesh target(source);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The source differs from the target in one face block.
+        source.set_face_material(500000, target.faces()[500000].material + 1);
+        state.ResumeTiming();
+        target = source;
+        benchmark::DoNotOptimize(target.faces().array_stamp());
+    }
+    state.counters["faces"] = double(source.faces().size());
+}
+BENCHMARK(BM_CopyAssignOneBlockDiffers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor
