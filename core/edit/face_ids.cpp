@@ -1,0 +1,95 @@
+// Whole-mesh face operations that change no geometry: retiring coincident face pairs of
+// opposite winding (n log n through a sorted ring-key grouping) and moving every alive face
+// from one layer or material id to another (one pass over the face array).
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+// Both rings hold the same vertices in opposite cyclic order.
+bool opposite_rings(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    const std::size_t n = a.size();
+    if (b.size() != n) return false;
+    const auto found = std::find(b.begin(), b.end(), a[0]);
+    if (found == b.end()) return false;
+    const std::size_t i = static_cast<std::size_t>(found - b.begin());
+    for (std::size_t j = 0; j < n; ++j) {
+        if (a[j] != b[(i + n - j) % n]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint64_t Mesh::remove_coincident_face_pairs() {
+    std::map<std::vector<std::uint32_t>, std::vector<std::uint32_t>> groups;
+    std::vector<std::uint32_t> ring;
+    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
+        if (!faces_[f].alive) continue;
+        face_vertices_into(static_cast<std::uint32_t>(f), ring);
+        if (ring.size() < 3) continue;
+        std::vector<std::uint32_t> key = ring;
+        std::sort(key.begin(), key.end());
+        if (std::adjacent_find(key.begin(), key.end()) != key.end()) continue;
+        groups[std::move(key)].push_back(static_cast<std::uint32_t>(f));
+    }
+    std::uint64_t count = 0;
+    std::vector<std::uint32_t> other;
+    for (const auto& [key, members] : groups) {
+        if (members.size() < 2) continue;
+        std::vector<char> used(members.size(), 0);
+        for (std::size_t a = 0; a < members.size(); ++a) {
+            if (used[a] || !faces_[members[a]].alive) continue;
+            face_vertices_into(members[a], ring);
+            for (std::size_t b = a + 1; b < members.size(); ++b) {
+                if (used[b] || !faces_[members[b]].alive) continue;
+                face_vertices_into(members[b], other);
+                if (!opposite_rings(ring, other)) continue;
+                faces_.write(members[a]).alive = 0;
+                faces_.write(members[b]).alive = 0;
+                used[a] = used[b] = 1;
+                count += 2;
+                break;
+            }
+        }
+    }
+    if (count > 0) touch(kDirtyFaces);
+    return count;
+}
+
+namespace {
+
+// Moves every alive face whose field equals from to to, after taking write access to the
+// whole face array (every block preserved, logged and stamped).
+template <class Field>
+std::uint32_t replace_face_field(StampedArray<Face>& faces, std::int32_t from, std::int32_t to,
+                                 Field field) {
+    std::uint32_t count = 0;
+    for (Face& f : faces.write_all()) {
+        if (f.alive && field(f) == from) {
+            field(f) = to;
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+std::uint32_t Mesh::replace_layer_id(std::int32_t from, std::int32_t to) {
+    if (from == to) return 0;
+    grow_layer_bits(to);
+    return replace_face_field(faces_, from, to, [](Face& f) -> std::int32_t& { return f.layer; });
+}
+
+std::uint32_t Mesh::replace_material_id(std::int32_t from, std::int32_t to) {
+    if (from == to) return 0;
+    return replace_face_field(faces_, from, to,
+                              [](Face& f) -> std::int32_t& { return f.material; });
+}
+
+}  // namespace zelkor

@@ -1,0 +1,146 @@
+// Push-pull: extrudes one face along its unit normal into an island of side quads and a top
+// face, softening the vertical seams of smooth profiles. Linear in the ring length, plus one
+// scan of the faces sharing a vertex with the ring for the neighbour test.
+#include "core/edit/push_pull.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geometry/polygon2d.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+// Another alive face shares an unordered pair of vertex ids with one of the face's sides.
+bool face_has_edge_neighbour(const Mesh& mesh, std::uint32_t face,
+                             const std::vector<std::uint32_t>& ring) {
+    const std::size_t n = ring.size();
+    if (n < 3) return false;
+    std::vector<std::uint64_t> sides;
+    sides.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) sides.push_back(edge_key(ring[i], ring[(i + 1) % n]));
+    std::sort(sides.begin(), sides.end());
+    std::vector<std::uint32_t> other;
+    for (std::uint32_t f : mesh.faces_using_vertices(ring)) {
+        if (f == face) continue;
+        mesh.face_vertices_into(f, other);
+        const std::size_t m = other.size();
+        for (std::size_t i = 0; i < m; ++i) {
+            if (std::binary_search(sides.begin(), sides.end(),
+                                   edge_key(other[i], other[(i + 1) % m]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The edge ids around a face in ring order (empty for a dead face or a broken ring).
+std::vector<std::uint32_t> face_edge_ids(const Mesh& mesh, std::uint32_t face) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t h : mesh.face_half_edges(face)) out.push_back(mesh.half_edges()[h].edge);
+    return out;
+}
+
+// An n-gon, or, when the ring cannot make one, its triangles; the first face id or none.
+std::optional<std::uint32_t> add_ngon_or_triangles(Mesh& mesh,
+                                                   const std::vector<std::uint32_t>& ring) {
+    if (auto id = mesh.add_ngon(ring)) return id;
+    std::vector<Vec3> pts;
+    for (std::uint32_t v : ring) {
+        if (v >= mesh.vertices().size()) return std::nullopt;
+        pts.push_back(mesh.vertices()[v].position());
+    }
+    std::vector<TriangleIndices> tris = triangulate_polygon3d(pts, {}, nullptr);
+    if (tris.empty() && ring.size() > 2) {
+        for (std::size_t i = 2; i < ring.size(); ++i) {
+            tris.push_back(TriangleIndices{0u, static_cast<std::uint32_t>(i - 1),
+                                           static_cast<std::uint32_t>(i)});
+        }
+    }
+    std::optional<std::uint32_t> first;
+    for (const TriangleIndices& t : tris) {
+        const auto id = mesh.add_triangle(ring[t.a], ring[t.b], ring[t.c]);
+        if (id && !first) first = id;
+    }
+    return first;
+}
+
+}  // namespace
+
+bool push_pull_distance_usable(float distance) {
+    return std::isfinite(distance) && std::fabs(distance) > kMinPushPullDistance;
+}
+
+std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance) {
+    if (face >= faces_.size() || !faces_[face].alive) return std::nullopt;
+    update_face_normal(face);
+    const Vec3 normal = faces_[face].normal;
+    if (length_squared(normal) < 1e-12f) return std::nullopt;
+    const std::vector<std::uint32_t> base = face_vertices(face);
+    const std::size_t n = base.size();
+    if (n < 3) return std::nullopt;
+    for (std::uint32_t v : base) {
+        if (v >= vertices_.size()) return std::nullopt;
+    }
+    const bool has_neighbour = face_has_edge_neighbour(*this, face, base);
+
+    std::vector<std::uint32_t> top(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        top[i] = add_vertex(vertices_[base[i]].position() + normal * distance);
+    }
+    const bool flipped = !has_neighbour && distance < 0.0f;
+
+    std::vector<std::uint32_t> sides(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const auto quad = flipped ? add_quad(base[j], base[i], top[i], top[j])
+                                  : add_quad(base[i], base[j], top[j], top[i]);
+        sides[i] = *quad;  // fresh top vertices make every side quad buildable
+    }
+
+    // Seams of smooth profiles: corner i joins side quads i - 1 and i along base[i]-top[i].
+    for (std::uint32_t s : sides) update_face_normal(s);
+    std::vector<float> dots(n), angles(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t before = sides[(i + n - 1) % n];
+        dots[i] = dot(faces_[before].normal, faces_[sides[i]].normal);
+        angles[i] = std::acos(std::clamp(dots[i], -1.0f, 1.0f)) * 57.29578f;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        bool soften = dots[i] >= 0.9396926f;
+        if (!soften && n >= 12 && angles[i] < 40.0f) {
+            const float mean = (angles[(i + n - 2) % n] + angles[(i + n - 1) % n] + angles[i] +
+                                angles[(i + 1) % n] + angles[(i + 2) % n]) /
+                               5.0f;
+            soften = mean < 20.0f;
+        }
+        if (!soften) continue;
+        const std::uint64_t lo = std::min(base[i], top[i]);
+        const std::uint64_t hi = std::max(base[i], top[i]);
+        for (std::uint32_t quad : {sides[(i + n - 1) % n], sides[i]}) {
+            for (std::uint32_t e : face_edge_ids(*this, quad)) {
+                std::uint32_t a = kNoId, b = kNoId;
+                if (!edge_endpoints(e, a, b)) continue;
+                if (std::min(a, b) == lo && std::max(a, b) == hi) set_edge_soft(e, 1);
+            }
+        }
+    }
+
+    if (!has_neighbour && !flipped) reverse_face(face);
+
+    std::vector<std::uint32_t> ring(n);
+    if (!flipped) {
+        ring = top;
+    } else if (n == 4) {
+        ring = {top[0], top[3], top[2], top[1]};
+    } else {
+        for (std::size_t i = 0; i < n; ++i) ring[i] = top[n - 1 - i];
+    }
+    if (n == 4) return add_quad(ring[0], ring[1], ring[2], ring[3]);
+    return add_ngon_or_triangles(*this, ring);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,138 @@
+// Soft edges from face normals: the dihedral-angle pass over the whole mesh and the coplanar
+// soft merge of a face list. Both visit the edge array once for twin-linked edges and then
+// sort the single-face edges by their vertex pair to join coincident, unlinked copies, so
+// each runs in O(E + m log m) for m single-face edges.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+// Phase over coincident single-face edges shared by both passes. Collects (edge, face) for
+// every alive edge with a valid half-edge and twin and exactly one face (the face on one side
+// when the other side has none, or the common face when both sides name it) that eligible()
+// accepts; sorts by the edge's unordered vertex pair; within each run, every two pairs whose
+// faces differ and whose stored normals have a dot product of at least threshold soften both
+// edges. Returns the number of edges whose soft flag went from clear to set.
+template <class Eligible>
+std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible eligible) {
+    struct Pair {
+        std::uint64_t key;
+        std::uint32_t edge;
+        std::uint32_t face;
+    };
+    const auto& edges = mesh.edges();
+    const auto& hes = mesh.half_edges();
+    const std::uint64_t hc = hes.size();
+    std::vector<Pair> pairs;
+    for (std::uint64_t e = 0; e < edges.size(); ++e) {
+        if (!edges[e].alive) continue;
+        const std::uint32_t h = edges[e].half_edge;
+        if (h >= hc) continue;
+        const std::uint32_t t = hes[h].twin;
+        if (t >= hc) continue;
+        const std::uint32_t fh = hes[h].face;
+        const std::uint32_t ft = hes[t].face;
+        std::uint32_t face = kNoId;
+        if (fh != kNoId && ft == kNoId) {
+            face = fh;
+        } else if (fh == kNoId && ft != kNoId) {
+            face = ft;
+        } else if (fh != kNoId && fh == ft) {
+            face = fh;
+        }
+        if (face == kNoId || !eligible(face)) continue;
+        const std::uint32_t a = hes[h].vertex;
+        const std::uint32_t b = hes[t].vertex;
+        const std::uint64_t key = (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+        pairs.push_back(Pair{key, static_cast<std::uint32_t>(e), face});
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    std::uint32_t count = 0;
+    auto soften = [&](std::uint32_t e) {
+        if (mesh.edges()[e].soft) return;
+        mesh.set_edge_soft(e, 1);
+        ++count;
+    };
+    const auto& faces = mesh.faces();
+    for (std::size_t begin = 0; begin < pairs.size();) {
+        std::size_t end = begin + 1;
+        while (end < pairs.size() && pairs[end].key == pairs[begin].key) ++end;
+        for (std::size_t i = begin; i < end; ++i) {
+            for (std::size_t j = i + 1; j < end; ++j) {
+                if (pairs[i].face == pairs[j].face) continue;
+                if (dot(faces[pairs[i].face].normal, faces[pairs[j].face].normal) < threshold) {
+                    continue;
+                }
+                soften(pairs[i].edge);
+                soften(pairs[j].edge);
+            }
+        }
+        begin = end;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::int32_t Mesh::soften_edges_by_angle(float angle_degrees) {
+    const float c = std::cos(angle_degrees * 3.1415927f / 180.0f);
+    const std::uint64_t hc = half_edges_.size();
+    const std::uint64_t fc = faces_.size();
+    auto usable = [&](std::uint32_t f) { return f != kNoId && f < fc && faces_[f].alive; };
+    std::int32_t count = 0;
+    for (std::uint64_t e = 0; e < edges_.size(); ++e) {
+        if (!edges_[e].alive) continue;
+        if (edges_[e].soft) edges_.write(e).soft = 0;
+        const std::uint32_t h = edges_[e].half_edge;
+        if (h >= hc) continue;
+        const std::uint32_t t = half_edges_[h].twin;
+        if (t >= hc) continue;
+        const std::uint32_t a = half_edges_[h].face;
+        const std::uint32_t b = half_edges_[t].face;
+        if (a == b || !usable(a) || !usable(b)) continue;
+        if (dot(faces_[a].normal, faces_[b].normal) >= c) {
+            edges_.write(e).soft = 1;
+            ++count;
+        }
+    }
+    count += static_cast<std::int32_t>(soften_coincident_edges(*this, c, usable));
+    return count;
+}
+
+std::uint32_t Mesh::merge_coplanar_faces(const std::vector<std::uint32_t>& faces, float eps) {
+    // Membership of the list; a sorted copy answers as the linear search would.
+    std::vector<std::uint32_t> listed = faces;
+    std::sort(listed.begin(), listed.end());
+    const std::uint64_t fc = faces_.size();
+    auto eligible = [&](std::uint32_t f) {
+        if (f >= fc || !faces_[f].alive) return false;
+        return listed.empty() || std::binary_search(listed.begin(), listed.end(), f);
+    };
+    const std::uint64_t hc = half_edges_.size();
+    std::uint32_t count = 0;
+    for (std::uint64_t e = 0; e < edges_.size(); ++e) {
+        if (!edges_[e].alive) continue;
+        const std::uint32_t h = edges_[e].half_edge;
+        if (h >= hc) continue;
+        const std::uint32_t t = half_edges_[h].twin;
+        if (t >= hc) continue;
+        const std::uint32_t f = half_edges_[h].face;
+        const std::uint32_t g = half_edges_[t].face;
+        if (f == kNoId || g == kNoId || f == g) continue;
+        if (!eligible(f) || !eligible(g)) continue;
+        if (dot(faces_[f].normal, faces_[g].normal) < eps) continue;
+        if (edges_[e].soft) continue;
+        edges_.write(e).soft = 1;
+        ++count;
+    }
+    return count + soften_coincident_edges(*this, eps, eligible);
+}
+
+std::uint32_t Mesh::merge_coplanar_faces(float eps) { return merge_coplanar_faces({}, eps); }
+
+}  // namespace zelkor
