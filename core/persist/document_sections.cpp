@@ -1,0 +1,464 @@
+// The native format's document sections: length unit, units options, shadow
+// settings, saved view, materials with their texture placement, scenes with
+// their captured properties, section planes, lights, labels and tags. Each
+// section is written in one pass over its list and read line by line through
+// a reused string stream; no value inside an entry fails the read.
+#include <cmath>
+
+#include "core/foundation/units.h"
+#include "core/persist/line_fields.h"
+#include "core/persist/native_sections.h"
+
+namespace zelkor::native {
+
+namespace {
+
+void sp(NumberWriter& w) {
+    w.output->push_back(' ');
+}
+void tab(NumberWriter& w) {
+    w.output->push_back('\t');
+}
+void eol(NumberWriter& w) {
+    w.output->push_back('\n');
+}
+void flag(NumberWriter& w, bool on) {
+    w.output->push_back(on ? '1' : '0');
+}
+
+void text(NumberWriter& w, std::string_view s) {
+    append_clean_text(*w.output, s);
+}
+
+void header(NumberWriter& w, std::string_view word, std::uint64_t count) {
+    append_text(w, word);
+    sp(w);
+    w.write_size(count);
+    eol(w);
+}
+
+bool default_uv(const Material& m) {
+    return m.uv_scale[0] == 1.0f && m.uv_scale[1] == 1.0f && m.uv_offset[0] == 0.0f &&
+           m.uv_offset[1] == 0.0f && m.uv_rotation == 0.0f && m.pattern == 0;
+}
+
+// Splits off the text up to the first tab: returns it and leaves REST after
+// the tab (empty, with HAD_TAB false, when there is none).
+std::string_view take_field(std::string_view& rest, bool* had_tab = nullptr) {
+    const std::size_t t = rest.find('\t');
+    std::string_view field = rest.substr(0, t);
+    if (had_tab) *had_tab = t != std::string_view::npos;
+    rest = t == std::string_view::npos ? std::string_view() : rest.substr(t + 1);
+    return field;
+}
+
+bool finite(float v) {
+    return std::isfinite(v);
+}
+
+}  // namespace
+
+void write_document_sections(NumberWriter& w, const Document& d, const MaterialLibrary& materials) {
+    append_text(w, "LENGTH_UNIT ");
+    append_text(w, length_unit_keyword(d.length_unit));
+    eol(w);
+
+    if (d.length_precision != -1 || d.length_snap_on || d.length_snap != 0.01f ||
+        d.angle_precision != 1 || !d.angle_snap_on || d.angle_snap != 15.0f) {
+        append_text(w, "UNITS_OPTIONS ");
+        w.write_int(d.length_precision);
+        sp(w);
+        flag(w, d.length_snap_on);
+        append_spaced_reals(w, {d.length_snap});
+        sp(w);
+        w.write_int(d.angle_precision);
+        sp(w);
+        flag(w, d.angle_snap_on);
+        append_spaced_reals(w, {d.angle_snap});
+        eol(w);
+    }
+
+    if (d.shadows_on || d.shadow_time != 810 || d.shadow_day != 312) {
+        append_text(w, "SHADOW_INFO ");
+        flag(w, d.shadows_on);
+        sp(w);
+        w.write_int(d.shadow_time);
+        sp(w);
+        w.write_int(d.shadow_day);
+        eol(w);
+    }
+
+    if (d.view_saved) {
+        const Camera& c = d.view;
+        append_text(w, "VIEW");
+        append_spaced_reals(w, {c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z,
+                                c.up.x, c.up.y, c.up.z, c.fov});
+        sp(w);
+        flag(w, c.ortho);
+        append_spaced_reals(w, {c.ortho_height});
+        eol(w);
+    }
+
+    const auto& mats = materials.materials();
+    header(w, "MATERIALS", mats.size());
+    for (const Material& m : mats) {
+        text(w, m.id);
+        tab(w);
+        text(w, m.name);
+        tab(w);
+        w.write_real(m.albedo[0]);
+        append_spaced_reals(w, {m.albedo[1], m.albedo[2], m.opacity, m.roughness, m.metallic});
+        if (!m.albedo_map.empty()) {
+            tab(w);
+            text(w, m.albedo_map);
+        }
+        eol(w);
+    }
+
+    std::size_t placed = 0;
+    for (const Material& m : mats) placed += default_uv(m) ? 0 : 1;
+    if (placed > 0) {
+        header(w, "MATERIALUV", placed);
+        for (std::size_t i = 0; i < mats.size(); ++i) {
+            const Material& m = mats[i];
+            if (default_uv(m)) continue;
+            w.write_size(i);
+            append_spaced_reals(
+                w, {m.uv_scale[0], m.uv_scale[1], m.uv_offset[0], m.uv_offset[1], m.uv_rotation});
+            sp(w);
+            w.write_int(m.pattern);
+            eol(w);
+        }
+    }
+
+    header(w, "SCENES", d.scenes.size());
+    std::size_t with_props = 0;
+    for (const Scene& s : d.scenes) {
+        with_props += s.props.saved ? 1 : 0;
+        text(w, s.name);
+        tab(w);
+        w.write_real(s.eye.x);
+        append_spaced_reals(w, {s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, s.fov, s.up.x,
+                                s.up.y, s.up.z});
+        if (!s.photo.empty()) {
+            tab(w);
+            if (!s.photo_match.empty()) {
+                append_text(w, "G");
+                for (float v : s.photo_match) append_spaced_reals(w, {v});
+                tab(w);
+            }
+            text(w, s.photo);
+        }
+        eol(w);
+    }
+
+    if (with_props > 0) {
+        header(w, "SCENEPROPS", with_props);
+        for (std::size_t i = 0; i < d.scenes.size(); ++i) {
+            const SceneProps& p = d.scenes[i].props;
+            if (!p.saved) continue;
+            w.write_size(i);
+            sp(w);
+            flag(w, p.ortho);
+            append_spaced_reals(w, {p.ortho_height});
+            sp(w);
+            w.write_uint(p.style_flags);
+            append_spaced_reals(w, {p.fog});
+            sp(w);
+            flag(w, p.section_cuts);
+            sp(w);
+            w.write_int(p.active_section);
+            sp(w);
+            flag(w, p.shadows_on);
+            sp(w);
+            w.write_int(p.shadow_time);
+            sp(w);
+            w.write_int(p.shadow_day);
+            for (const std::string& tag : p.hidden_tags) {
+                tab(w);
+                text(w, tag);
+            }
+            eol(w);
+        }
+    }
+
+    header(w, "SECTIONS", d.sections.size());
+    for (const SectionPlane& s : d.sections) {
+        text(w, s.name);
+        tab(w);
+        w.write_real(s.point.x);
+        append_spaced_reals(w, {s.point.y, s.point.z, s.normal.x, s.normal.y, s.normal.z});
+        sp(w);
+        flag(w, s.active);
+        eol(w);
+    }
+
+    if (!d.lights.empty()) {
+        header(w, "LIGHTS", d.lights.size());
+        for (const Light& l : d.lights) {
+            text(w, l.name);
+            tab(w);
+            append_text(w, light_kind_name(l.kind));
+            append_spaced_reals(w, {l.position.x, l.position.y, l.position.z, l.direction.x,
+                                    l.direction.y, l.direction.z, l.up.x, l.up.y, l.up.z, l.size[0],
+                                    l.size[1], l.colour[0], l.colour[1], l.colour[2], l.intensity});
+            sp(w);
+            flag(w, l.enabled);
+            append_spaced_reals(w, {l.cone_inner, l.cone_outer});
+            eol(w);
+        }
+    }
+
+    if (!d.labels.empty()) {
+        header(w, "LABELS", d.labels.size());
+        for (const TextLabel& l : d.labels) {
+            w.write_real(l.position.x);
+            append_spaced_reals(w, {l.position.y, l.position.z, l.height});
+            sp(w);
+            w.write_int(l.tag_index);
+            tab(w);
+            text(w, l.text);
+            eol(w);
+        }
+    }
+
+    header(w, "TAGS", d.tags.size());
+    for (const Tag& t : d.tags) {
+        text(w, t.name);
+        tab(w);
+        flag(w, t.visible);
+        eol(w);
+    }
+}
+
+bool read_length_unit(std::istream&, const std::string& line, ReadTarget& t) {
+    LineFields f;
+    std::string word, keyword;
+    f.reset(line) >> word >> keyword;
+    if (auto unit = parse_length_unit_keyword(keyword)) t.document.length_unit = *unit;
+    return true;
+}
+
+bool read_units_options(std::istream&, const std::string& line, ReadTarget& t) {
+    LineFields f;
+    std::string word;
+    int lp = 0, ls = 0, ap = 0, as = 0;
+    float snap_len = 0, snap_ang = 0;
+    if (!(f.reset(line) >> word >> lp >> ls >> snap_len >> ap >> as >> snap_ang)) return true;
+    Document& d = t.document;
+    d.length_precision = std::clamp(lp, -1, 6);
+    d.length_snap_on = ls != 0;
+    d.length_snap = snap_len > 0.0f ? snap_len : 0.01f;
+    d.angle_precision = std::clamp(ap, 0, 3);
+    d.angle_snap_on = as != 0;
+    d.angle_snap = snap_ang > 0.0f ? snap_ang : 15.0f;
+    return true;
+}
+
+bool read_shadow_info(std::istream&, const std::string& line, ReadTarget& t) {
+    LineFields f;
+    std::string word;
+    int on = 0, time = 0, day = 0;
+    if (!(f.reset(line) >> word >> on >> time >> day)) return true;
+    t.document.shadows_on = on != 0;
+    t.document.shadow_time = std::clamp(time, 0, 1439);
+    t.document.shadow_day = std::clamp(day, 1, 365);
+    return true;
+}
+
+bool read_view(std::istream&, const std::string& line, ReadTarget& t) {
+    LineFields f;
+    std::string word;
+    Camera c;
+    int ortho = 0;
+    auto& in = f.reset(line);
+    in >> word >> c.eye.x >> c.eye.y >> c.eye.z >> c.target.x >> c.target.y >> c.target.z >>
+        c.up.x >> c.up.y >> c.up.z >> c.fov >> ortho >> c.ortho_height;
+    if (!in) return true;
+    for (float v : {c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y,
+                    c.up.z, c.fov, c.ortho_height}) {
+        if (!finite(v)) return true;
+    }
+    if (length_squared(c.eye - c.target) <= 1e-10f || length_squared(c.up) <= 1e-10f) return true;
+    c.ortho = ortho != 0;
+    t.document.view = c;
+    t.document.view_saved = true;
+    return true;
+}
+
+bool read_materials(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    LineFields f;
+    return read_counted_section(in, header_line, "MATERIALS", [&](const std::string& line) {
+        Material m;
+        std::string_view rest = line;
+        m.id = take_field(rest);
+        m.name = take_field(rest);
+        bool has_path = false;
+        const std::string_view numbers = take_field(rest, &has_path);
+        f.reset(numbers) >> m.albedo[0] >> m.albedo[1] >> m.albedo[2] >> m.opacity >> m.roughness >>
+            m.metallic;
+        if (has_path) m.albedo_map = rest;
+        t.materials.add(std::move(m));
+        return true;
+    });
+}
+
+bool read_material_uv(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    LineFields f;
+    return read_counted_section(in, header_line, "MATERIALUV", [&](const std::string& line) {
+        std::int64_t index = 0;
+        std::array<float, 2> scale{}, offset{};
+        float rotation = 0;
+        int pattern = 0;
+        if (!(f.reset(line) >> index >> scale[0] >> scale[1] >> offset[0] >> offset[1] >>
+              rotation >> pattern)) {
+            return true;
+        }
+        const auto p = static_cast<std::uint8_t>(pattern == 1 || pattern == 2 ? pattern : 0);
+        if (index >= 0 && index <= INT32_MAX) {
+            t.materials.set_uv_transform(static_cast<int>(index), scale, offset, rotation, p);
+        }
+        return true;
+    });
+}
+
+bool read_scenes(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    t.document.scenes.clear();
+    LineFields f;
+    return read_counted_section(in, header_line, "SCENES", [&](const std::string& line) {
+        Scene s;  // eye 8, -12, 6, target 0, 0, 2, up 0, 0, 1, field of view 45
+        std::string_view rest = line;
+        s.name = take_field(rest);
+        auto& is = f.reset(rest);
+        is >> s.eye.x >> s.eye.y >> s.eye.z >> s.target.x >> s.target.y >> s.target.z >> s.fov;
+        Vec3 up;
+        if (is >> up.x >> up.y >> up.z) {
+            s.up = up;
+            std::string_view tail = f.rest();
+            if (!tail.empty() && tail.front() == '\t') {
+                tail.remove_prefix(1);
+                if (tail.size() > 2 && tail[0] == 'G' && tail[1] == ' ') {
+                    std::string_view after = tail.substr(2);
+                    bool has_tab = false;
+                    const std::string_view values = take_field(after, &has_tab);
+                    LineFields vf;
+                    auto& vs = vf.reset(values);
+                    float v = 0;
+                    while (vs >> v) s.photo_match.push_back(v);
+                    s.photo = trim_line_ends(after);
+                } else {
+                    s.photo = trim_line_ends(tail);
+                }
+            }
+        }
+        t.document.scenes.push_back(std::move(s));
+        return true;
+    });
+}
+
+bool read_scene_props(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    LineFields f;
+    return read_counted_section(in, header_line, "SCENEPROPS", [&](const std::string& line) {
+        std::string_view rest = line;
+        const std::string_view numbers = take_field(rest);
+        std::int64_t index = 0;
+        int ortho = 0, cut = 0, shadows = 0;
+        SceneProps p;
+        if (!(f.reset(numbers) >> index >> ortho >> p.ortho_height >> p.style_flags >> p.fog >>
+              cut >> p.active_section >> shadows >> p.shadow_time >> p.shadow_day)) {
+            return true;
+        }
+        if (index < 0 || static_cast<std::uint64_t>(index) >= t.document.scenes.size()) {
+            return true;
+        }
+        p.saved = true;
+        p.ortho = ortho != 0;
+        p.section_cuts = cut != 0;
+        p.shadows_on = shadows != 0;
+        while (!rest.empty()) {
+            const std::string_view name = trim_line_ends(take_field(rest));
+            if (!name.empty()) p.hidden_tags.emplace_back(name);
+        }
+        t.document.scenes[static_cast<std::size_t>(index)].props = std::move(p);
+        return true;
+    });
+}
+
+bool read_sections(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    t.document.sections.clear();
+    LineFields f;
+    return read_counted_section(in, header_line, "SECTIONS", [&](const std::string& line) {
+        SectionPlane s;
+        std::string_view rest = line;
+        s.name = take_field(rest);
+        int active = s.active ? 1 : 0;
+        f.reset(rest) >> s.point.x >> s.point.y >> s.point.z >> s.normal.x >> s.normal.y >>
+            s.normal.z >> active;
+        s.active = active != 0;
+        t.document.sections.push_back(std::move(s));
+        return true;
+    });
+}
+
+bool read_lights(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    t.document.lights.clear();
+    LineFields f;
+    return read_counted_section(in, header_line, "LIGHTS", [&](const std::string& line) {
+        Light l;
+        std::string_view rest = line;
+        l.name = take_field(rest);
+        std::string kind;
+        int enabled = l.enabled ? 1 : 0;
+        auto& is = f.reset(rest);
+        is >> kind >> l.position.x >> l.position.y >> l.position.z >> l.direction.x >>
+            l.direction.y >> l.direction.z >> l.up.x >> l.up.y >> l.up.z >> l.size[0] >>
+            l.size[1] >> l.colour[0] >> l.colour[1] >> l.colour[2] >> l.intensity >> enabled;
+        l.enabled = enabled != 0;
+        float inner = 0, outer = 0;
+        if (is >> inner >> outer) {
+            l.cone_inner = inner;
+            l.cone_outer = outer;
+        }
+        std::int32_t k = 0;
+        if (!parse_light_kind(kind.c_str(), k)) return true;
+        l.kind = k;
+        t.document.lights.push_back(std::move(l));
+        return true;
+    });
+}
+
+bool read_labels(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    t.document.labels.clear();
+    LineFields f;
+    return read_counted_section(in, header_line, "LABELS", [&](const std::string& line) {
+        TextLabel l;
+        if (!(f.reset(line) >> l.position.x >> l.position.y >> l.position.z >> l.height >>
+              l.tag_index)) {
+            return true;
+        }
+        std::string_view rest = f.rest();
+        const std::size_t tab_at = rest.find('\t');
+        if (tab_at == std::string_view::npos) return true;
+        l.text = rest.substr(tab_at + 1);
+        t.document.add_label(l);
+        return true;
+    });
+}
+
+bool read_tags(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    t.document.tags.clear();
+    LineFields f;
+    return read_counted_section(in, header_line, "TAGS", [&](const std::string& line) {
+        Tag tag;
+        std::string_view rest = line;
+        tag.name = take_field(rest);
+        int visible = 1;
+        f.reset(rest) >> visible;
+        tag.visible = visible != 0;
+        t.document.tags.push_back(std::move(tag));
+        t.tag_entries_read = true;
+        return true;
+    });
+}
+
+}  // namespace zelkor::native

@@ -1,0 +1,76 @@
+// Per-line field extraction shared by the readers of the native format: a
+// classic-locale string stream over one line, reused from line to line, and
+// the frame of a counted section (header count, size check, entry lines,
+// truncation). Formatted extraction gives the format's field rules: a present
+// but malformed field stores 0, a missing one keeps its initial value, and
+// after either every later field of the line keeps its initial value.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <istream>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "core/persist/number_text.h"
+#include "core/persist/read_failure.h"
+
+namespace zelkor {
+
+class LineFields {
+  public:
+    LineFields() { stream_.imbue(std::locale::classic()); }
+
+    // Starts extraction over LINE from its first byte.
+    std::istringstream& reset(std::string_view line) {
+        line_.assign(line);
+        stream_.clear();
+        stream_.str(line_);
+        return stream_;
+    }
+    std::istringstream& in() { return stream_; }
+
+    // The unread rest of the line, whatever the stream's state.
+    std::string_view rest() {
+        const auto pos = stream_.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        if (pos < 0 || static_cast<std::size_t>(pos) >= line_.size()) return {};
+        return std::string_view(line_).substr(static_cast<std::size_t>(pos));
+    }
+
+  private:
+    std::istringstream stream_;
+    std::string line_;
+};
+
+// The count of a section header "WORD count" (0 when missing or unreadable).
+std::uint64_t header_count(std::string_view header);
+
+// Reads the entries of a counted section whose header is HEADER: checks the
+// count against the bytes left and hands each of the count lines to
+// ENTRY(line), which returns false to fail the read. The end of the text
+// before the last entry records the truncation message naming NAME.
+template <class EntryFn>
+bool read_counted_section(std::istream& in, std::string_view header, std::string_view name,
+                          EntryFn&& entry) {
+    const std::uint64_t count = header_count(header);
+    if (!check_block_size(in, count, name)) return false;
+    std::string line;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!std::getline(in, line)) return report_truncated_block(name);
+        if (!entry(line)) return false;
+    }
+    return true;
+}
+
+// TEXT with every tab, carriage return and line feed replaced by a space,
+// appended to OUT: the one form in which texts enter a model file.
+void append_clean_text(std::string& out, std::string_view text);
+
+// Each value after one space, in the shortest round-trip form.
+void append_spaced_reals(NumberWriter& w, std::initializer_list<float> values);
+
+// LINE without trailing carriage returns and line feeds.
+std::string_view trim_line_ends(std::string_view line);
+
+}  // namespace zelkor

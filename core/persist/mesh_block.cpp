@@ -1,0 +1,349 @@
+// The MESH block frame with its vertex and face lists: the writer formats the
+// lists in parallel blocks, the reader parses them in place from the memory
+// stream (or line by line from any other stream), rebuilds faces with the
+// face-adding operations and links them, then dispatches the attribute
+// sections. Reservations are bounded by the bytes the text still holds.
+#include "core/persist/mesh_block.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/persist/memory_stream.h"
+#include "core/persist/mesh_sections.h"
+#include "core/persist/read_failure.h"
+
+namespace zelkor {
+
+namespace {
+
+using native::MeshReadContext;
+using native::MeshWriteContext;
+
+// Room for n elements with headroom for later edits.
+std::uint64_t headroom(std::uint64_t n) {
+    return n < 65536 ? n + n / 8 + 16 : 2 * n;
+}
+
+// The shortest line that can make a face ("3 0 0 1 2" and its LF): face
+// reservations are bounded by what the rest of the text can hold.
+constexpr std::uint64_t kShortestFaceLine = 10;
+
+void write_vertex_lines(NumberWriter& w, const Mesh& mesh) {
+    const auto& vertices = mesh.vertices();
+    format_lines_chunked(w, vertices.size(), [&vertices](NumberWriter& lw, std::size_t i) {
+        const Vertex& v = vertices[i];
+        std::string& out = *lw.output;
+        out.push_back(v.alive ? '1' : '0');
+        out.push_back(' ');
+        lw.write_real(v.x);
+        out.push_back(' ');
+        lw.write_real(v.y);
+        out.push_back(' ');
+        lw.write_real(v.z);
+        out.push_back('\n');
+    });
+}
+
+void write_face_lines(NumberWriter& w, const Mesh& mesh, const std::vector<std::uint32_t>& list) {
+    format_lines_chunked(w, list.size(), [&mesh, &list](NumberWriter& lw, std::size_t i) {
+        thread_local std::vector<std::uint32_t> ring;
+        const std::uint32_t f = list[i];
+        mesh.face_vertices_into(f, ring);
+        const Face& face = mesh.faces()[f];
+        std::string& out = *lw.output;
+        lw.write_size(ring.size());
+        out.push_back(' ');
+        lw.write_uint(static_cast<std::uint32_t>(face.material));
+        out.push_back(' ');
+        lw.write_uint(static_cast<std::uint32_t>(face.layer));
+        out.push_back(' ');
+        out.push_back(face.visible ? '1' : '0');
+        for (std::uint32_t v : ring) {
+            out.push_back(' ');
+            lw.write_uint(v);
+        }
+        out.push_back('\n');
+    });
+}
+
+// One face line's values after k and the material.
+struct FaceLine {
+    std::uint64_t k = 0;
+    std::uint32_t material = 0;
+    std::vector<std::uint32_t> values;
+};
+
+void parse_face_line(std::string_view line, FaceLine& f) {
+    LineCursor c(line);
+    f.k = 0;
+    f.material = 0;
+    f.values.clear();
+    c.read_size(f.k);
+    c.read_uint(f.material);
+    for (;;) {
+        std::uint32_t v = 0;
+        c.read_uint(v);
+        if (c.failed) break;
+        f.values.push_back(v);
+    }
+}
+
+void parse_face_line(LineFields& fields, std::string_view line, FaceLine& f) {
+    f.k = 0;
+    f.material = 0;
+    f.values.clear();
+    auto& in = fields.reset(line);
+    in >> f.k >> f.material;
+    std::uint32_t v = 0;
+    while (in >> v) f.values.push_back(v);
+}
+
+// Creates the faces of one parsed face line and records the first in the map.
+void add_face_line(MeshReadContext& c, FaceLine& f, std::vector<std::uint32_t>& ids) {
+    c.face_map.push_back(kNoId);
+    std::uint32_t layer = 0;
+    bool visible = true;
+    std::size_t first = 0;
+    const std::uint64_t n = f.values.size();
+    if (n >= 2 && n - 2 == f.k) {
+        layer = f.values[0];
+        visible = f.values[1] != 0;
+        first = 2;
+    } else if (n != f.k) {
+        return;
+    }
+    ids.clear();
+    for (std::size_t i = first; i < n; ++i) {
+        if (f.values[i] >= c.vertex_map.size()) return;
+        ids.push_back(c.vertex_map[f.values[i]]);
+    }
+    Mesh& mesh = c.mesh;
+    auto apply = [&](std::optional<std::uint32_t> face) {
+        if (!face) return;
+        if (c.face_map.back() == kNoId) c.face_map.back() = *face;
+        if (f.material != 0) mesh.set_face_material(*face, static_cast<std::int32_t>(f.material));
+        if (layer != 0 && layer < c.layer_limit) {
+            mesh.set_face_layer(*face, static_cast<std::int32_t>(layer));
+        }
+        if (!visible) mesh.set_face_visible(*face, 0);
+    };
+    const std::size_t k = ids.size();
+    if (k == 3) {
+        apply(mesh.add_triangle(ids[0], ids[1], ids[2]));
+    } else if (k == 4) {
+        apply(mesh.add_quad(ids[0], ids[1], ids[2], ids[3]));
+    } else if (k > 4) {
+        std::optional<std::uint32_t> face = mesh.add_ngon(ids);
+        if (face) {
+            apply(face);
+        } else {
+            for (std::size_t j = 2; j < k; ++j)
+                apply(mesh.add_triangle(ids[0], ids[j - 1], ids[j]));
+        }
+    }
+}
+
+void add_vertex_line(MeshReadContext& c, std::int32_t alive, Vec3 p) {
+    const std::uint32_t id = c.mesh.add_vertex(p);
+    c.vertex_map.push_back(id);
+    if (alive == 0) {
+        c.mesh.touch(kDirtyVertices);
+        c.mesh.vertices().back_for_write().alive = 0;
+    }
+}
+
+// The source of the vertex and face lines: straight from the memory text, or
+// getline over any other stream.
+class BlockLines {
+  public:
+    explicit BlockLines(std::istream& in) : in_(in) {
+        auto* mem = dynamic_cast<io::MemoryStreamBuf*>(in.rdbuf());
+        if (mem != nullptr && in.good() && mem->position() < mem->text().size()) {
+            reader_.emplace(static_cast<io::MemoryIStream&>(in));
+        }
+    }
+    bool memory() const { return reader_.has_value(); }
+    bool next(std::string_view& line) {
+        if (reader_) return reader_->next_line(line);
+        if (!std::getline(in_, buffer_)) return false;
+        line = buffer_;
+        return true;
+    }
+    // Puts the stream after the last line taken from the text.
+    void finish() {
+        if (reader_) in_.seekg(static_cast<std::streamoff>(reader_->position()));
+    }
+
+  private:
+    std::istream& in_;
+    std::optional<MemoryLineReader> reader_;
+    std::string buffer_;
+};
+
+using SectionReader = bool (*)(std::istream&, const std::string&, MeshReadContext&);
+struct SectionWord {
+    std::string_view word;
+    SectionReader read;
+};
+constexpr SectionWord kSections[] = {
+    {"GUIDES", native::read_guides},
+    {"CURVES", native::read_curves},
+    {"NOTES", native::read_notes},
+    {"DIMENSIONS", native::read_dimensions},
+    {"HIDDEN_EDGES", native::read_hidden_edges},
+    {"SEAM_EDGES", native::read_seam_edges},
+    {"SOFT_EDGES", native::read_soft_edges},
+    {"FACE_EXTRAS", native::read_face_extras},
+    {"FACE_UV", native::read_face_uvs},
+    {"LAYER_VIS", native::read_layer_visibility},
+};
+
+bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
+    std::string word;
+    std::uint64_t count = 0;
+    c.fields.reset(line) >> word >> count;
+    if (word != "VERTICES") {
+        return record_read_failure("The file is damaged: a MESH block has no VERTICES line.");
+    }
+    if (!check_block_size(in, count, "VERTICES")) return false;
+    const std::uint64_t bytes_left = stream_bytes_left(in);
+    c.layer_limit = std::min<std::uint64_t>(65536 + bytes_left, 0x7FFFFFFF);
+
+    BlockLines lines(in);
+    c.vertex_map.reserve(count);
+    if (lines.memory()) c.mesh.reserve_more(headroom(count), 0, 0, 0);
+    std::string_view text;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!lines.next(text)) return report_truncated_block("VERTICES");
+        std::int32_t alive = 1;
+        Vec3 p;
+        if (lines.memory()) {
+            LineCursor cur(text);
+            alive = 0;
+            cur.read_int(alive);
+            cur.read_real(p.x);
+            cur.read_real(p.y);
+            cur.read_real(p.z);
+        } else {
+            c.fields.reset(text) >> alive >> p.x >> p.y >> p.z;
+        }
+        add_vertex_line(c, alive, p);
+    }
+
+    if (!lines.next(text)) return report_truncated_block("VERTICES");
+    line.assign(text);
+    std::uint64_t faces = 0;
+    c.fields.reset(line) >> word >> faces;
+    if (lines.memory()) lines.finish();  // the size check reads the stream position
+    if (!check_block_size(in, faces, "FACES")) return false;
+    BlockLines face_lines(in);
+    const std::uint64_t likely = std::min(faces, stream_bytes_left(in) / kShortestFaceLine);
+    c.face_map.reserve(faces);
+    if (face_lines.memory()) {
+        c.mesh.reserve_more(0, headroom(6 * likely), headroom(3 * likely), headroom(likely));
+    }
+    FaceLine parsed;
+    std::vector<std::uint32_t> ids;
+    for (std::uint64_t i = 0; i < faces; ++i) {
+        if (!face_lines.next(text)) return report_truncated_block("FACES");
+        if (face_lines.memory()) {
+            parse_face_line(text, parsed);
+        } else {
+            parse_face_line(c.fields, text, parsed);
+        }
+        add_face_line(c, parsed, ids);
+    }
+    face_lines.finish();
+    c.mesh.link_shared_edges();
+
+    while (std::getline(in, line)) {
+        if (line == "ENDMESH" || line == "ENDZELKOR" || line == "ENDVARNE") return true;
+        for (const SectionWord& s : kSections) {
+            if (std::string_view(line).substr(0, s.word.size()) == s.word) {
+                if (!s.read(in, line, c)) return false;
+                break;
+            }
+        }
+    }
+    line.clear();
+    return true;
+}
+
+}  // namespace
+
+void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
+    append_text(w, "MESH\nVERTICES ");
+    w.write_size(mesh.vertices().size());
+    w.output->push_back('\n');
+    write_vertex_lines(w, mesh);
+
+    const auto& faces = mesh.faces();
+    std::vector<std::int32_t> face_map(faces.size(), -1);
+    std::vector<std::uint32_t> alive;
+    std::uint64_t m = 0;
+    for (const Face& f : faces) m += f.alive ? 1 : 0;
+    alive.reserve(m);
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        if (!faces[f].alive) continue;
+        face_map[f] = static_cast<std::int32_t>(alive.size());
+        alive.push_back(static_cast<std::uint32_t>(f));
+    }
+    append_text(w, "FACES ");
+    w.write_size(m);
+    w.output->push_back('\n');
+    write_face_lines(w, mesh, alive);
+
+    MeshWriteContext c{w, mesh, face_map};
+    native::write_annotation_sections(c);
+    native::write_attribute_sections(c);
+    append_text(w, "ENDMESH\n");
+}
+
+bool read_mesh_block(std::istream& in, std::string& line, Mesh& mesh) {
+    MeshReadContext c{mesh, {}, {}, {}, 0, {}};
+    try {
+        return read_block_body(in, line, c);
+    } catch (const std::bad_alloc&) {
+        return record_read_failure(kOutOfMemoryMessage);
+    } catch (const std::length_error&) {
+        return record_read_failure(kOutOfMemoryMessage);
+    }
+}
+
+namespace native {
+
+void EdgePairIndex::build(const Mesh& mesh) {
+    built_ = true;
+    const auto& edges = mesh.edges();
+    const auto& half_edges = mesh.half_edges();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+    entries.reserve(edges.size());
+    for (std::uint64_t e = 0; e < edges.size(); ++e) {
+        const Edge& edge = edges[e];
+        if (!edge.alive || edge.half_edge >= half_edges.size()) continue;
+        const HalfEdge& h = half_edges[edge.half_edge];
+        if (h.twin >= half_edges.size()) continue;
+        entries.emplace_back(vertex_pair_key(h.vertex, half_edges[h.twin].vertex),
+                             static_cast<std::uint32_t>(e));
+    }
+    // Sorting the (key, id) pairs keeps each key's edges in ascending id order.
+    std::sort(entries.begin(), entries.end());
+    keys_.reserve(entries.size());
+    edge_ids_.reserve(entries.size());
+    for (const auto& [key, id] : entries) {
+        keys_.push_back(key);
+        edge_ids_.push_back(id);
+    }
+}
+
+std::span<const std::uint32_t> EdgePairIndex::edges_between(const Mesh& mesh, std::uint32_t a,
+                                                            std::uint32_t b) {
+    if (!built_) build(mesh);
+    const std::uint64_t key = vertex_pair_key(a, b);
+    auto [lo, hi] = std::equal_range(keys_.begin(), keys_.end(), key);
+    return {edge_ids_.data() + (lo - keys_.begin()), static_cast<std::size_t>(hi - lo)};
+}
+
+}  // namespace native
+
+}  // namespace zelkor

@@ -1,0 +1,50 @@
+// The MESH block of the native format: a mesh's vertices, faces and their
+// attribute sections as text. Writing costs one pass over each element array
+// (vertex and face lines formatted in parallel blocks); reading costs one pass
+// over the block's lines, vertex and face lines parsed in place from an
+// io::MemoryIStream, plus one edge-pair index built when an edge section needs it.
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+#include "core/persist/number_text.h"
+
+namespace zelkor {
+
+// Appends "MESH" ... "ENDMESH" for MESH to the writer's output.
+void write_mesh_block(NumberWriter& writer, const Mesh& mesh);
+
+// Reads a MESH block into MESH (as a rule empty). STREAM is positioned after
+// LINE, which holds the line that followed "MESH". True when the block was
+// read to "ENDMESH", to a document end line or to the end of the input; LINE
+// then holds that last line (empty at the end of the input). False on a
+// refusal, with the reason in read_failure_message().
+bool read_mesh_block(std::istream& stream, std::string& line, Mesh& mesh);
+
+// An edge as the block indices of its two vertices, the smaller first.
+using EdgePair = std::pair<std::uint32_t, std::uint32_t>;
+
+// Alive edges that are soft, hidden (visible clear) or seams, as sorted
+// vertex pairs without repeats; an edge whose ends are one vertex is left out.
+std::vector<EdgePair> collect_soft_edge_pairs(const Mesh& mesh);
+std::vector<EdgePair> collect_hidden_edge_pairs(const Mesh& mesh);
+std::vector<EdgePair> collect_seam_edge_pairs(const Mesh& mesh);
+
+// The corner texture coordinates of one face, in ring order.
+struct FaceUvRecord {
+    std::uint32_t face = 0;
+    std::vector<Uv> uvs;
+};
+
+// Re-fastens a dimension anchor read from a file to the rebuilt mesh: a vertex
+// through the vertex map, a face through the face map, an edge found again by
+// the anchor's point; an anchor that finds nothing is cleared.
+void resolve_dimension_anchor(const Mesh& mesh, DimensionAnchor& anchor,
+                              const std::vector<std::uint32_t>& vertex_map,
+                              const std::vector<std::uint32_t>& face_map);
+
+}  // namespace zelkor

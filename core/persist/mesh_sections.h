@@ -1,0 +1,69 @@
+// Internal interface of the MESH block: the write and read contexts and the
+// attribute sections that stand between the face list and "ENDMESH"
+// (annotations in mesh_annotations.cpp, face and edge attributes in
+// mesh_attributes.cpp). Not for use outside core/persist.
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+#include "core/persist/line_fields.h"
+#include "core/persist/number_text.h"
+
+namespace zelkor::native {
+
+struct MeshWriteContext {
+    NumberWriter& writer;
+    const Mesh& mesh;
+    const std::vector<std::int32_t>& face_map;  // -1 for a dead face, else its block index
+};
+
+// Alive edges by the vertex ids of their two ends, built on first use.
+class EdgePairIndex {
+  public:
+    // The edges joining vertices A and B (either order), in ascending id order.
+    std::span<const std::uint32_t> edges_between(const Mesh& mesh, std::uint32_t a,
+                                                 std::uint32_t b);
+
+  private:
+    void build(const Mesh& mesh);
+    bool built_ = false;
+    std::vector<std::uint64_t> keys_;      // sorted
+    std::vector<std::uint32_t> edge_ids_;  // parallel to keys_
+};
+
+struct MeshReadContext {
+    Mesh& mesh;
+    std::vector<std::uint32_t> vertex_map;  // mesh vertex id per block index
+    std::vector<std::uint32_t> face_map;    // first face id per face line, or kNoId
+    EdgePairIndex edge_index;
+    std::uint64_t layer_limit = 0;  // layer ids at or above this are not taken
+    LineFields fields;
+};
+
+// Key of an unordered vertex pair: smaller id high, larger id low.
+inline std::uint64_t vertex_pair_key(std::uint32_t a, std::uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (std::uint64_t{a} << 32) | b;
+}
+
+void write_annotation_sections(MeshWriteContext& c);  // GUIDES CURVES NOTES DIMENSIONS
+void write_attribute_sections(MeshWriteContext& c);   // FACE_UV ... LAYER_VIS
+
+// Section readers, entered with the header line.
+bool read_guides(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_curves(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_notes(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_dimensions(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_face_extras(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_soft_edges(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_hidden_edges(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_seam_edges(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_layer_visibility(std::istream& in, const std::string& header, MeshReadContext& c);
+
+}  // namespace zelkor::native

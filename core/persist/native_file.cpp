@@ -1,0 +1,93 @@
+// File entry points of the native format: whole-file load into fresh objects,
+// and the safe write through the platform's atomic file writer.
+#include "core/persist/native_file.h"
+
+#include <limits>
+
+#include "core/persist/mesh_block.h"
+#include "core/persist/number_text.h"
+#include "platform/files.h"
+
+namespace zelkor {
+
+bool load_native_model(LoadedModel& model, std::string_view path, bool copy_to_root) {
+    model.message.clear();
+    try {
+        Document document;
+        MaterialLibrary materials;
+        Mesh mesh;
+        if (!read_native_model_file(path, document, materials, mesh, &model.message, false)) {
+            return false;
+        }
+        model.document = std::move(document);
+        model.materials = std::move(materials);
+        model.mesh = std::move(mesh);
+        if (copy_to_root) {
+            Mesh& root_mesh = model.document.root()->mesh;
+            root_mesh.reserve_like(model.mesh);
+            root_mesh = model.mesh;
+        }
+        model.path.assign(path);
+        model.state = 0;
+        return true;
+    } catch (const std::bad_alloc&) {
+        model.message.assign(kOutOfMemoryMessage);
+        return false;
+    }
+}
+
+bool read_native_model_file(std::string_view path, Document& document, MaterialLibrary& materials,
+                            Mesh& model_mesh, std::string* message, bool copy_to_root) {
+    read_failure_message().clear();
+    const bool ok = read_native_file(path, document, materials, model_mesh, copy_to_root);
+    if (!ok && message != nullptr) {
+        const std::string& why = read_failure_message();
+        if (why.empty()) {
+            message->assign(kNothingToLoadMessage);
+        } else {
+            *message = why;
+        }
+    }
+    read_failure_message().clear();
+    return ok;
+}
+
+bool read_native_file(std::string_view path, Document& document, MaterialLibrary& materials,
+                      Mesh& model_mesh, bool copy_to_root) {
+    std::string text;
+    try {
+        if (path.empty() || path.find('\0') != std::string_view::npos ||
+            !platform::read_file(std::string(path), text,
+                                 std::numeric_limits<std::size_t>::max())) {
+            return record_read_failure(kCannotOpenMessage);
+        }
+    } catch (const std::bad_alloc&) {
+        return record_read_failure(kOutOfMemoryMessage);
+    } catch (const std::length_error&) {
+        return record_read_failure(kOutOfMemoryMessage);
+    }
+    return parse_native_model(std::move(text), kNativeReadWindow, document, materials, model_mesh,
+                              copy_to_root);
+}
+
+void append_model_mesh_block(std::string& text, const Mesh& mesh) {
+    const std::uint64_t estimate =
+        28 * mesh.faces().size() + 36 * mesh.vertices().size() + 8 * mesh.edges().size();
+    text.reserve(text.size() + std::max<std::uint64_t>(65536, estimate));
+    NumberWriter w{&text};
+    write_mesh_block(w, mesh);
+    append_text(w, "ENDZELKOR\n");
+}
+
+bool write_file_safely(std::string_view path, std::string_view bytes, std::string* error) {
+    platform::WriteResult r;
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
+        r.error = "no usable file name";
+    } else {
+        r = platform::write_file_atomic(std::string(path), bytes);
+    }
+    if (!r.ok && error != nullptr) *error = r.error;
+    return r.ok;
+}
+
+}  // namespace zelkor

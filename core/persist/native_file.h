@@ -1,0 +1,65 @@
+// Loading and saving native model files (.zelk). A load reads the whole file
+// into fresh objects and hands them over only on success, with a sentence for
+// the user otherwise. A save is three steps: write_native_sections (document
+// sections), append_model_mesh_block (model mesh and end line) and
+// write_file_safely, which writes a temporary file beside the target, commits
+// it to disk and renames it over the target, so a failed save never touches
+// the old file. Cost: one read or write of the file, plus one fsync per save.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/document/document.h"
+#include "core/document/material.h"
+#include "core/mesh/mesh.h"
+#include "core/persist/native_format.h"
+#include "core/persist/read_failure.h"
+
+namespace zelkor {
+
+// What a load fills. The creator sets up the document, mesh and materials.
+struct LoadedModel {
+    Document document;
+    Mesh mesh;
+    MaterialLibrary materials;
+    std::string path;        // the file it was read from
+    std::string message;     // why the last load failed
+    std::int32_t state = 0;  // set to 0 by every successful load; its meaning is the caller's
+};
+
+// The stream window of every native read.
+inline constexpr std::uint64_t kNativeReadWindow = std::uint64_t{1} << 30;
+
+// Reads PATH into MODEL. False leaves the document, mesh and materials as they
+// were and puts the reason in MODEL.message. With COPY_TO_ROOT the root node's
+// own mesh becomes a copy of the model mesh.
+bool load_native_model(LoadedModel& model, std::string_view path, bool copy_to_root);
+
+// Reads PATH into the three outputs; on false MESSAGE (when given) receives
+// the reason. The calling thread's read_failure_message() is empty afterwards.
+bool read_native_model_file(std::string_view path, Document& document, MaterialLibrary& materials,
+                            Mesh& model_mesh, std::string* message, bool copy_to_root);
+
+// Opens and reads the file and parses it (the failure text is left in
+// read_failure_message()).
+bool read_native_file(std::string_view path, Document& document, MaterialLibrary& materials,
+                      Mesh& model_mesh, bool copy_to_root);
+
+// Appends the model's MESH block and the end line "ENDZELKOR".
+void append_model_mesh_block(std::string& text, const Mesh& mesh);
+
+// Writes BYTES to PATH through a temporary file in the same folder that is
+// flushed, committed to disk and renamed over the target; the folder is then
+// committed too. True when the target holds exactly the bytes. On false the
+// old target is whole, no temporary file is left, and ERROR (when given)
+// receives a sentence saying why.
+bool write_file_safely(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+
+// Reported when a file exists and reads to its end but holds nothing to load.
+inline constexpr std::string_view kNothingToLoadMessage =
+    "The file holds no geometry, materials or components Zelkor can read.";
+inline constexpr std::string_view kCannotOpenMessage =
+    "The file could not be opened (it may have been moved, or be in use).";
+
+}  // namespace zelkor

@@ -1,0 +1,180 @@
+// The frame of the native format: header and end lines, the dispatch of the
+// top-level sections, the model's MESH block, and the test of what makes a
+// read succeed. One pass over the text; indices are checked once at the end.
+#include "core/persist/native_format.h"
+
+#include <string_view>
+
+#include "core/persist/memory_stream.h"
+#include "core/persist/mesh_block.h"
+#include "core/persist/native_sections.h"
+#include "core/persist/read_failure.h"
+
+namespace zelkor {
+
+namespace {
+
+using native::ReadTarget;
+using native::SectionEntry;
+
+constexpr SectionEntry kSections[] = {
+    {"LENGTH_UNIT", native::read_length_unit},
+    {"UNITS_OPTIONS", native::read_units_options},
+    {"VIEW ", native::read_view},
+    {"SHADOW_INFO", native::read_shadow_info},
+    {"MATERIALS", native::read_materials},
+    {"MATERIALUV", native::read_material_uv},
+    {"SCENES", native::read_scenes},
+    {"SCENEPROPS", native::read_scene_props},
+    {"SECTIONS", native::read_sections},
+    {"LIGHTS", native::read_lights},
+    {"LABELS", native::read_labels},
+    {"TAGS", native::read_tags},
+    {"DEFINITIONS", native::read_definitions},
+    {"INSTANCES", native::read_instances},
+    {"GROUPS", native::read_groups},
+};
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// Removes every carriage return that stands directly before a line feed.
+void drop_carriage_returns(std::string& text) {
+    if (text.find('\r') == std::string::npos) return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[out++] = text[i];
+    }
+    text.resize(out);
+}
+
+bool mesh_has_content(const Mesh& mesh) {
+    return mesh.count_alive_faces() > 0 || !mesh.curves().empty() || !mesh.guides().empty() ||
+           !mesh.notes().empty() || !mesh.dimensions().empty();
+}
+
+// Whatever the program can have saved counts, so that every saved model loads.
+bool holds_content(const ReadTarget& t, const Mesh& model_mesh) {
+    const Document& d = t.document;
+    return mesh_has_content(model_mesh) || !t.materials.empty() || !d.definitions.empty() ||
+           !d.root()->children.empty() || !d.scenes.empty() || !d.sections.empty() ||
+           !d.lights.empty() || !d.labels.empty() || t.tag_entries_read;
+}
+
+bool parse_body(std::string&& text, std::uint64_t window, Document& document,
+                MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root) {
+    if (text.empty()) return record_read_failure("The file is empty (0 bytes).");
+    drop_carriage_returns(text);
+    io::MemoryIStream in(std::move(text), window);
+    std::string line;
+    std::getline(in, line);
+    if (!starts_with(line, "ZELKOR") && !starts_with(line, "VARNE")) {
+        return record_read_failure(
+            "This is not a Zelkor model: the file does not start with the ZELKOR header.");
+    }
+    materials.clear();
+    model_mesh = Mesh();
+    document = Document();
+    ReadTarget target{document, materials};
+
+    bool have_line = static_cast<bool>(std::getline(in, line));
+    while (have_line) {
+        const SectionEntry* section = nullptr;
+        for (const SectionEntry& s : kSections) {
+            if (starts_with(line, s.prefix)) {
+                section = &s;
+                break;
+            }
+        }
+        if (section != nullptr) {
+            if (!section->read(in, line, target)) return false;
+        } else if (line == "MESH") {
+            if (!std::getline(in, line)) return report_truncated_block("MESH");
+            if (!read_mesh_block(in, line, model_mesh)) return false;
+            continue;  // the line the block stopped at goes on to the tests
+        } else if (line == "ENDZELKOR" || line == "ENDVARNE") {
+            native::validate_indices(document, materials, model_mesh);
+            if (copy_to_root) document.root()->mesh = model_mesh;
+            return holds_content(target, model_mesh);
+        }
+        have_line = static_cast<bool>(std::getline(in, line));
+    }
+    return record_read_failure(
+        "The file is truncated: it stops before its ENDZELKOR line. It was probably cut off "
+        "while it was being copied or saved.");
+}
+
+void clamp_index(std::int32_t& index, std::size_t count, std::int32_t replacement) {
+    if (index < 0 || static_cast<std::size_t>(index) >= count) index = replacement;
+}
+
+void validate_mesh(Mesh& mesh, std::size_t tags, std::size_t materials) {
+    const auto& faces = mesh.faces();
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        const Face& face = faces[f];
+        if (!face.alive) continue;
+        const auto id = static_cast<std::uint32_t>(f);
+        if (face.layer != 0 && (face.layer < 0 || static_cast<std::size_t>(face.layer) >= tags)) {
+            mesh.set_face_layer(id, 0);
+        }
+        if (face.material != 0 &&
+            (face.material < 0 || static_cast<std::size_t>(face.material) >= materials)) {
+            mesh.set_face_material(id, 0);
+        }
+        const std::int32_t back = face.extras.back_material;
+        if (back >= 0 && static_cast<std::size_t>(back) >= materials) {
+            FaceExtras x = face.extras;
+            x.back_material = -1;
+            mesh.set_face_extras(id, x);
+        }
+    }
+}
+
+}  // namespace
+
+namespace native {
+
+void validate_indices(Document& document, const MaterialLibrary& materials, Mesh& model_mesh) {
+    const std::size_t tags = document.tags.size();
+    const std::size_t mats = materials.size();
+    for (TextLabel& l : document.labels) clamp_index(l.tag_index, tags, -1);
+    validate_mesh(model_mesh, tags, mats);
+    for (ComponentDefinition& d : document.definitions) validate_mesh(d.mesh, tags, mats);
+    std::vector<SceneNode*> stack{document.root()};
+    while (!stack.empty()) {
+        SceneNode* n = stack.back();
+        stack.pop_back();
+        if (n != document.root()) {
+            clamp_index(n->tag, tags, -1);
+            clamp_index(n->material, mats, -1);
+            validate_mesh(n->mesh, tags, mats);
+        }
+        for (SceneNodePtr& c : n->children) stack.push_back(c.get());
+    }
+}
+
+}  // namespace native
+
+void write_native_sections(std::string& text, const Document& document,
+                           const MaterialLibrary& materials) {
+    text.clear();
+    NumberWriter w{&text};
+    append_text(w, "ZELKOR 0.1\n");
+    native::write_document_sections(w, document, materials);
+    native::write_node_sections(w, document);
+}
+
+bool parse_native_model(std::string&& text, std::uint64_t window, Document& document,
+                        MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root) {
+    try {
+        return parse_body(std::move(text), window, document, materials, model_mesh, copy_to_root);
+    } catch (const std::bad_alloc&) {
+        return record_read_failure(kOutOfMemoryMessage);
+    } catch (const std::length_error&) {
+        return record_read_failure(kOutOfMemoryMessage);
+    }
+}
+
+}  // namespace zelkor

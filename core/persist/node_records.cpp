@@ -1,0 +1,393 @@
+// Definitions, instances and groups of the native format. The group tree is
+// written and read with explicit stacks: a file nesting a million groups costs
+// memory, never the call stack.
+#include "core/persist/node_records.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/persist/mesh_block.h"
+#include "core/persist/native_sections.h"
+#include "core/persist/read_failure.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool whole_int(std::string_view s, std::int32_t& out) {
+    if (s.empty()) return false;
+    std::int32_t v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+    if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view take_field(std::string_view& rest) {
+    const std::size_t t = rest.find('\t');
+    std::string_view field = rest.substr(0, t);
+    rest = t == std::string_view::npos ? std::string_view() : rest.substr(t + 1);
+    return field;
+}
+
+bool is_instance_line(std::string_view line) {
+    return line.size() > 8 && starts_with(line, "INSTANCE") && (line[8] == '\t' || line[8] == ' ');
+}
+
+void write_instance_fields(NumberWriter& w, const SceneNode& node) {
+    append_clean_text(*w.output, node.definition_id);
+    w.output->push_back('\t');
+    append_clean_text(*w.output, node.name);
+    w.output->push_back('\t');
+    write_node_placement(w, node.transform, node.tag, node.visible, node.locked);
+    write_node_extras(w, node);
+    w.output->push_back('\n');
+}
+
+bool group_mesh_has_content(const Mesh& mesh) {
+    return mesh.count_alive_faces() > 0 || !mesh.guides().empty() || mesh.count_alive_curves() > 0;
+}
+
+// Fields of a node read from a line, with the reader's starting values.
+struct NodeFields {
+    Mat4 transform;
+    std::int32_t tag = -1;
+    bool has_tag = false;
+    bool visible = true;
+    bool locked = false;
+    NodeExtras extras;
+
+    void apply_to(SceneNode& node) {
+        node.transform = transform;
+        if (has_tag) node.tag = tag;
+        node.visible = visible;
+        node.locked = locked;
+        apply_node_extras(node, std::move(extras));
+    }
+};
+
+// An instance entry: definition id TAB name TAB placement. Creates the
+// instance under PARENT unless the id is empty or the placement does not read.
+void read_instance_entry(Document& document, SceneNode* parent, std::string_view entry,
+                         LineFields& fields) {
+    std::string_view rest = entry;
+    const std::string definition_id(take_field(rest));
+    const std::string name(take_field(rest));
+    if (definition_id.empty()) return;
+    NodeFields n;
+    if (!read_node_placement(fields.reset(rest), n.transform, n.tag, n.has_tag, n.visible, n.locked,
+                             n.extras)) {
+        return;
+    }
+    SceneNode* node = document.create_instance(parent, definition_id, name, n.transform, false);
+    if (node != nullptr) n.apply_to(*node);
+}
+
+// A GROUP line's name and placement, made into a group under PARENT.
+SceneNode* create_group_from_line(Document& document, SceneNode* parent, std::string_view line,
+                                  LineFields& fields) {
+    std::string_view rest = line.substr(6);
+    const std::string name(take_field(rest));
+    NodeFields n;
+    if (!read_node_placement(fields.reset(rest), n.transform, n.tag, n.has_tag, n.visible, n.locked,
+                             n.extras)) {
+        n = NodeFields();  // a bad placement keeps the group, at the identity
+    }
+    SceneNode* group = document.create_group(parent, name);
+    n.apply_to(*group);
+    return group;
+}
+
+}  // namespace
+
+void apply_node_extras(SceneNode& node, NodeExtras&& extras) {
+    node.material = extras.material;
+    node.attributes = std::move(extras.attributes);
+    node.cast_shadows = extras.cast_shadows;
+    node.receive_shadows = extras.receive_shadows;
+}
+
+std::string percent_encode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == '%' || c == '=' || c == 0x7F) {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int hi = -1, lo = -1;
+        if (text[i] == '%' && i + 2 < text.size()) {
+            hi = hex_digit(text[i + 1]);
+            lo = hex_digit(text[i + 2]);
+        }
+        if (hi >= 0 && lo >= 0) {
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool is_group_line(std::string_view line) {
+    return line.size() > 5 && starts_with(line, "GROUP") && (line[5] == '\t' || line[5] == ' ');
+}
+
+void write_node_placement(NumberWriter& w, const Mat4& transform, std::int32_t tag, bool visible,
+                          bool locked) {
+    for (int i = 0; i < 16; ++i) {
+        if (i > 0) w.output->push_back(' ');
+        w.write_real(transform.m[i]);
+    }
+    if (tag >= 0) {
+        w.output->push_back('\t');
+        w.write_int(tag);
+    }
+    if (!visible) append_text(w, "\tv0");
+    if (locked) append_text(w, "\tL1");
+}
+
+void write_node_extras(NumberWriter& w, const SceneNode& node) {
+    if (node.material >= 0) {
+        append_text(w, "\tM:");
+        w.write_int(node.material);
+    }
+    if (!node.cast_shadows) append_text(w, "\tSC0");
+    if (!node.receive_shadows) append_text(w, "\tSR0");
+    for (const auto& [key, value] : node.attributes) {
+        append_text(w, "\tA:");
+        append_text(w, percent_encode(key));
+        w.output->push_back('=');
+        append_text(w, percent_encode(value));
+    }
+}
+
+void write_group_record(NumberWriter& w, const SceneNode& root_group) {
+    struct Frame {
+        const SceneNode* node;
+        std::size_t next_child;
+    };
+    auto open = [&w](const SceneNode& g) {
+        append_text(w, "GROUP\t");
+        append_clean_text(*w.output, g.name);
+        w.output->push_back('\t');
+        write_node_placement(w, g.transform, g.tag, g.visible, g.locked);
+        write_node_extras(w, g);
+        w.output->push_back('\n');
+        if (group_mesh_has_content(g.mesh)) write_mesh_block(w, g.mesh);
+    };
+    std::vector<Frame> stack;
+    open(root_group);
+    stack.push_back({&root_group, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next_child == top.node->children.size()) {
+            append_text(w, "ENDGROUP\n");
+            stack.pop_back();
+            continue;
+        }
+        const SceneNode& child = *top.node->children[top.next_child++];
+        if (child.kind == SceneNode::Group) {
+            open(child);
+            stack.push_back({&child, 0});
+        } else if (child.kind == SceneNode::ComponentInstance) {
+            append_text(w, "INSTANCE\t");
+            write_instance_fields(w, child);
+        }
+    }
+}
+
+bool read_node_placement(std::istream& in, Mat4& transform, std::int32_t& tag, bool& has_tag,
+                         bool& visible, bool& locked, NodeExtras& extras) {
+    float v[16] = {};
+    int n = 0;
+    while (n < 16 && (in >> v[n])) ++n;
+    in.clear();
+    has_tag = false;
+    tag = -1;
+    visible = true;
+    if (n == 16) {
+        for (int i = 0; i < 16; ++i) transform.m[i] = v[i];
+    } else if (n == 3 || n == 4) {
+        transform = Mat4::translation({v[0], v[1], v[2]});
+        if (n == 4) {
+            has_tag = true;
+            const float t = std::trunc(v[3]);
+            // A tag that no int holds names no tag.
+            tag = (t >= -2147483648.0f && t < 2147483648.0f) ? static_cast<std::int32_t>(t) : -1;
+        }
+    } else {
+        return false;
+    }
+    read_node_flags(in, tag, has_tag, visible, locked, extras);
+    return true;
+}
+
+void read_node_flags(std::istream& in, std::int32_t& tag, bool& has_tag, bool& visible,
+                     bool& locked, NodeExtras& extras) {
+    std::string word;
+    while (in >> word) {
+        std::string_view w = word;
+        std::int32_t number = 0;
+        if (starts_with(w, "M:")) {
+            if (whole_int(w.substr(2), number)) extras.material = number;
+        } else if (starts_with(w, "A:")) {
+            const std::size_t eq = w.find('=', 2);
+            if (eq != std::string_view::npos) {
+                extras.attributes.emplace_back(percent_decode(w.substr(2, eq - 2)),
+                                               percent_decode(w.substr(eq + 1)));
+            }
+        } else if (w == "SC0") {
+            extras.cast_shadows = false;
+        } else if (w == "SR0") {
+            extras.receive_shadows = false;
+        } else if (w == "v0") {
+            visible = false;
+        } else if (w == "v1") {
+            visible = true;
+        } else if (w == "L1") {
+            locked = true;
+        } else if (w == "L0") {
+            locked = false;
+        } else if (whole_int(w, number)) {
+            tag = number;
+            has_tag = true;
+        }
+    }
+}
+
+bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
+                       const std::string& first_line) {
+    LineFields fields;
+    std::vector<SceneNode*> open_groups;
+    open_groups.push_back(create_group_from_line(document, parent, first_line, fields));
+    std::string line;
+    while (!open_groups.empty()) {
+        if (!std::getline(in, line)) return report_truncated_block("GROUP");
+        if (line == "ENDGROUP") {
+            open_groups.pop_back();
+        } else if (is_group_line(line)) {
+            open_groups.push_back(
+                create_group_from_line(document, open_groups.back(), line, fields));
+        } else if (is_instance_line(line)) {
+            read_instance_entry(document, open_groups.back(), std::string_view(line).substr(9),
+                                fields);
+        } else if (line == "MESH") {
+            if (!std::getline(in, line)) return report_truncated_block("GROUP");
+            if (!read_mesh_block(in, line, open_groups.back()->mesh)) return false;
+        }
+    }
+    return true;
+}
+
+namespace native {
+
+void write_node_sections(NumberWriter& w, const Document& document) {
+    if (!document.definitions.empty()) {
+        append_text(w, "DEFINITIONS ");
+        w.write_size(document.definitions.size());
+        w.output->push_back('\n');
+        for (const ComponentDefinition& d : document.definitions) {
+            append_text(w, "DEF ");
+            append_clean_text(*w.output, d.id);
+            w.output->push_back('\t');
+            append_clean_text(*w.output, d.name);
+            w.output->push_back('\t');
+            append_clean_text(*w.output, d.category);
+            w.output->push_back('\n');
+            write_mesh_block(w, d.mesh);
+            append_text(w, "ENDDEF\n");
+        }
+    }
+    const SceneNode& root = *document.root();
+    std::size_t instances = 0, groups = 0;
+    for (const SceneNodePtr& c : root.children) {
+        instances += c->kind == SceneNode::ComponentInstance ? 1 : 0;
+        groups += c->kind == SceneNode::Group ? 1 : 0;
+    }
+    if (instances > 0) {
+        append_text(w, "INSTANCES ");
+        w.write_size(instances);
+        w.output->push_back('\n');
+        for (const SceneNodePtr& c : root.children) {
+            if (c->kind == SceneNode::ComponentInstance) write_instance_fields(w, *c);
+        }
+    }
+    if (groups > 0) {
+        append_text(w, "GROUPS ");
+        w.write_size(groups);
+        w.output->push_back('\n');
+        for (const SceneNodePtr& c : root.children) {
+            if (c->kind == SceneNode::Group) write_group_record(w, *c);
+        }
+    }
+}
+
+bool read_definitions(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    return read_counted_section(in, header_line, "DEFINITIONS", [&](const std::string& line) {
+        if (!(starts_with(line, "DEF ") || line == "DEF")) return true;
+        ComponentDefinition def;
+        std::string_view rest =
+            std::string_view(line).substr(std::min<std::size_t>(4, line.size()));
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
+        def.id = take_field(rest);
+        def.name = take_field(rest);
+        def.category = take_field(rest);
+        std::string body;
+        for (;;) {
+            if (!std::getline(in, body)) return report_truncated_block("DEFINITIONS");
+            if (body == "ENDDEF") break;
+            if (body != "MESH") continue;
+            if (!std::getline(in, body)) return report_truncated_block("DEFINITIONS");
+            if (!read_mesh_block(in, body, def.mesh)) return false;
+        }
+        if (!def.id.empty()) t.document.add_definition(std::move(def));
+        return true;
+    });
+}
+
+bool read_instances(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    LineFields fields;
+    return read_counted_section(in, header_line, "INSTANCES", [&](const std::string& line) {
+        read_instance_entry(t.document, t.document.root(), line, fields);
+        return true;
+    });
+}
+
+bool read_groups(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    return read_counted_section(in, header_line, "GROUPS", [&](const std::string& line) {
+        if (!is_group_line(line)) return true;
+        return read_group_record(in, t.document, t.document.root(), line);
+    });
+}
+
+}  // namespace native
+
+}  // namespace zelkor

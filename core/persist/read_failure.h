@@ -1,0 +1,36 @@
+// Why a read of a native model failed: one text per thread, in which only the
+// first failure of a read is kept, and the two block checks that every counted
+// section of the format shares (declared size against the bytes left, and the
+// end of the text inside a block). Each call costs one string assignment.
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace zelkor {
+
+// The calling thread's failure text.
+std::string& read_failure_message();
+
+// Stores MESSAGE when the text is still empty (the first failure of a read
+// wins); returns false so that readers can `return record_read_failure(...)`.
+bool record_read_failure(std::string_view message);
+
+// The bytes the stream can still deliver: exact for an io::MemoryIStream,
+// else what its buffer reports as available (0 when nothing is known).
+std::uint64_t stream_bytes_left(std::istream& stream);
+
+// True when COUNT entries (one line, so at least one byte, each) fit in the
+// bytes left; otherwise records the size refusal naming NAME and returns false.
+bool check_block_size(std::istream& stream, std::uint64_t count, std::string_view name);
+
+// Records the truncation message naming the block NAME; returns false.
+bool report_truncated_block(std::string_view name);
+
+// Recorded when memory runs out while a file is read (a crafted or a very
+// large file); the read fails instead of ending the program.
+inline constexpr std::string_view kOutOfMemoryMessage =
+    "The file is too large to load: Zelkor ran out of memory while reading it.";
+
+}  // namespace zelkor

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/foundation/parallel.h"
+#include "core/persist/line_fields.h"
+#include "persist_fixtures.h"
+
+using namespace zelkor;
+using zelkor::test::expect_meshes_equal;
+using zelkor::test::mesh_text;
+using zelkor::test::read_block_text;
+
+TEST(MeshBlock, EmptyMeshIsSixLines) {
+    EXPECT_EQ(mesh_text(Mesh()), "MESH\nVERTICES 0\nFACES 0\nLAYER_VIS 1\n0 1\nENDMESH\n");
+}
+
+TEST(MeshBlock, LinesOfVerticesFacesAndSections) {
+    Mesh m;
+    m.add_vertex({2.5f, 0, -1.25f});
+    m.add_vertex({1, 0, 0});
+    m.add_vertex({1, 1, 0});
+    m.add_vertex({0, 1, 0});
+    const auto f = *m.add_quad(0, 1, 2, 3);
+    m.set_face_extras(f, FaceExtras{-1, 1, 0});
+    const std::string t = mesh_text(m);
+    EXPECT_NE(t.find("VERTICES 4\n1 2.5 0 -1.25\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("FACES 1\n4 0 0 1 0 1 2 3\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("FACE_EXTRAS 1\n0 -1 1 0\n"), std::string::npos) << t;
+}
+
+// Save and load give back every field, every coordinate bit for bit, and a
+// second save writes the same text.
+TEST(MeshBlock, RoundTripKeepsEveryFieldAndTheText) {
+    const Mesh original = test::sample_mesh();
+    const std::string text = mesh_text(original);
+    // The dead curve is the one record a load does not re-create.
+    std::string expected = text;
+    expected.replace(expected.find("CURVES 4\n"), 9, "CURVES 3\n");
+    expected.erase(expected.find("0 0 1 5 5 5\n"), 12);
+    for (bool stream_path : {false, true}) {
+        Mesh back;
+        std::string last;
+        ASSERT_TRUE(read_block_text(text, back, stream_path, &last)) << read_failure_message();
+        EXPECT_EQ(last, "ENDMESH");
+        expect_meshes_equal(original, back);
+        EXPECT_EQ(mesh_text(back), expected);
+    }
+    EXPECT_NE(text.find("\n1 123456.7 0 0\n"), std::string::npos) << "no digits dropped";
+    EXPECT_NE(text.find("\n0 -0 4 0.1\n"), std::string::npos) << "dead vertex written";
+}
+
+TEST(MeshBlock, DeadElementsKeepIdsAndFaceIndicesCountAliveFacesOnly) {
+    const Mesh original = test::sample_mesh();
+    const std::string text = mesh_text(original);
+    EXPECT_NE(text.find("FACES 3\n"), std::string::npos);
+    Mesh back;
+    ASSERT_TRUE(read_block_text(text, back));
+    EXPECT_EQ(back.vertices()[5].alive, 0);
+    EXPECT_EQ(back.vertices()[6].alive, 1);
+    // The dimension fastened to a face still names the triangle (3, 2, 4).
+    const Dimension& d = back.dimensions()[1];
+    ASSERT_EQ(d.anchor_b.kind, kAnchorFace);
+    EXPECT_EQ(back.face_vertices(d.anchor_b.element), (std::vector<std::uint32_t>{3, 2, 4}));
+    EXPECT_EQ(d.anchor_a.kind, kAnchorVertex);
+    EXPECT_EQ(d.anchor_a.element, 0u);
+}
+
+TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
+    Mesh m;
+    const std::uint32_t n = 200;  // 40000 vertices, 39601 quads: more than two blocks each
+    for (std::uint32_t y = 0; y < n; ++y) {
+        for (std::uint32_t x = 0; x < n; ++x) m.add_vertex({x * 0.1f, y * 0.37f, x * 1e-3f});
+    }
+    for (std::uint32_t y = 0; y + 1 < n; ++y) {
+        for (std::uint32_t x = 0; x + 1 < n; ++x) {
+            m.add_quad(y * n + x, y * n + x + 1, (y + 1) * n + x + 1, (y + 1) * n + x);
+        }
+    }
+    const std::string parallel = mesh_text(m);
+    ParallelThreadLimit one(1);
+    EXPECT_EQ(mesh_text(m), parallel);
+}
+
+// A face line makes a triangle, a quad, an n-gon, or a fan when the n-gon is
+// refused; a line that does not add up makes nothing but keeps its face index.
+TEST(MeshBlock, FaceLinesAndTheFanFallback) {
+    const char* base = "MESH\nVERTICES 6\n1 0 0 0\n1 1 0 0\n1 1 1 0\n1 0 1 0\n1 0.5 2 0\n1 9 9 9\n";
+    const struct {
+        const char* face;
+        std::size_t faces_made;
+        bool indexed;  // the line's face index names a face
+    } cases[] = {
+        {"3 0 0 1 2", 1, true},           // short form
+        {"3 7 2 1 0 1 2", 1, true},       // layer 2, visible
+        {"4 0 0 1 0 1 2 3", 1, true},     // quad
+        {"5 1 0 1 0 1 2 2 3", 2, true},   // refused n-gon: fan (0,1,2) (0,2,3); (0,2,2) fails
+        {"0 0 0 1", 0, false},            // k = 0
+        {"2 0 0 1", 0, false},            // fewer than three
+        {"3 0 0 1 6", 0, false},          // vertex past the list
+        {"3 0 0 1 2 3", 0, false},        // neither k nor k + 2 values
+        {"3 0 0 0 1", 0, false},          // neither form either
+        {"4 0 0 1 0 0 0 2 3", 0, false},  // quad with a repeated corner
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(base) + "FACES 2\n" + c.face +
+                                 "\n3 0 0 1 3 4 5\nFACE_EXTRAS 2\n0 4 1 1\n1 5 1 1\nENDMESH\n";
+        for (bool stream_path : {false, true}) {
+            Mesh m;
+            ASSERT_TRUE(read_block_text(text, m, stream_path)) << c.face;
+            EXPECT_EQ(m.count_alive_faces(), c.faces_made + 1) << c.face;
+            // The second line's face always gets back material 5.
+            const auto faces = m.alive_faces();
+            EXPECT_EQ(m.faces()[faces.back()].extras.back_material, 5) << c.face;
+            if (c.indexed) {
+                EXPECT_EQ(m.faces()[faces.front()].extras.back_material, 4) << c.face;
+            }
+        }
+    }
+    Mesh fan;
+    ASSERT_TRUE(read_block_text(std::string(base) + "FACES 1\n5 1 3 0 0 1 2 3 4\nENDMESH\n", fan));
+    ASSERT_EQ(fan.count_alive_faces(), 1u) << "a valid pentagon stays one face";
+    Mesh tri;
+    ASSERT_TRUE(read_block_text(std::string(base) + "FACES 1\n5 2 3 0 0 1 1 2 3\nENDMESH\n", tri));
+    ASSERT_EQ(tri.count_alive_faces(), 2u);
+    for (std::uint32_t f : tri.alive_faces()) {
+        EXPECT_EQ(tri.faces()[f].material, 2);
+        EXPECT_EQ(tri.faces()[f].layer, 3);
+        EXPECT_EQ(tri.faces()[f].visible, 0);
+    }
+}
+
+// The memory path parses with the cursor (a bad field zeroes the rest of the
+// line), the stream path with formatted extraction (a missing field keeps its
+// starting value, a plus sign is accepted).
+TEST(MeshBlock, TheTwoParsePathsKeepTheirOwnFieldRules) {
+    const struct {
+        const char* line;
+        Vec3 memory_point;
+        int memory_alive;
+        Vec3 stream_point;
+        int stream_alive;
+    } cases[] = {
+        {"1 +1.5 2 3", {0, 0, 0}, 1, {1.5f, 2, 3}, 1}, {"", {0, 0, 0}, 0, {0, 0, 0}, 1},
+        {"1 2.5", {2.5f, 0, 0}, 1, {2.5f, 0, 0}, 1},   {"1 inf 2 3", {0, 0, 0}, 1, {0, 0, 0}, 1},
+        {"0 1 2 3", {1, 2, 3}, 0, {1, 2, 3}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string("MESH\nVERTICES 1\n") + c.line + "\nFACES 0\nENDMESH\n";
+        Mesh mem, str;
+        ASSERT_TRUE(read_block_text(text, mem, false)) << c.line;
+        ASSERT_TRUE(read_block_text(text, str, true)) << c.line;
+        test::expect_same_point(mem.vertices()[0].position(), c.memory_point, c.line);
+        EXPECT_EQ(mem.vertices()[0].alive, c.memory_alive) << c.line;
+        test::expect_same_point(str.vertices()[0].position(), c.stream_point, c.line);
+        EXPECT_EQ(str.vertices()[0].alive, c.stream_alive) << c.line;
+    }
+}
+
+TEST(MeshBlock, RefusalsNameTheirBlock) {
+    const std::string trunc_tail =
+        " block. It was probably cut off while it was being copied or saved.";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"MESH\nFACES 0\n", "The file is damaged: a MESH block has no VERTICES line."},
+        {"MESH\nVERTICES 1000000\n1 0 0 0\n",
+         "The file is damaged: its VERTICES block declares 1000000 entries, but only 8 bytes of "
+         "the file follow."},
+        {"MESH\nVERTICES 3\n1 0 0 0\n1 0 0 0\n",
+         "The file is truncated: it ends inside the VERTICES" + trunc_tail},
+        {"MESH\nVERTICES 1\n1 0 0 0\n",
+         "The file is truncated: it ends inside the VERTICES" + trunc_tail},
+        {"MESH\nVERTICES 0\nFACES 2\n3 0 0 1 2\n",
+         "The file is truncated: it ends inside the FACES" + trunc_tail},
+        {"MESH\nVERTICES 0\nFACES 5\n\n",
+         "The file is damaged: its FACES block declares 5 entries, but only 1 bytes of the file "
+         "follow."},
+        {"MESH\nVERTICES 0\nFACES 0\nGUIDES 2\n1 0 0 0 1 1 1 0\n",
+         "The file is truncated: it ends inside the GUIDES" + trunc_tail},
+        // Notes and seam lists are checked like every other section.
+        {"MESH\nVERTICES 0\nFACES 0\nNOTES 2\n1 0 0 0 0 0 0 0 0 0\tx\n",
+         "The file is truncated: it ends inside the NOTES" + trunc_tail},
+        {"MESH\nVERTICES 0\nFACES 0\nSEAM_EDGES 2\n0 1\n",
+         "The file is truncated: it ends inside the SEAM_EDGES" + trunc_tail},
+        {"MESH\nVERTICES 0\nFACES 0\nSEAM_EDGES 99\n0 1\n",
+         "The file is damaged: its SEAM_EDGES block declares 99 entries, but only 4 bytes of the "
+         "file follow."},
+        {"MESH\nVERTICES 0\nFACES 0\nNOTES 99\n",
+         "The file is damaged: its NOTES block declares 99 entries, but only 0 bytes of the file "
+         "follow."},
+    };
+    for (const auto& c : cases) {
+        Mesh m;
+        EXPECT_FALSE(read_block_text(c.text, m)) << c.text;
+        EXPECT_EQ(read_failure_message(), c.message) << c.text;
+    }
+}
+
+TEST(MeshBlock, ClosingLines) {
+    const std::string head = "MESH\nVERTICES 0\nFACES 0\n";
+    const struct {
+        std::string rest;
+        bool guide_read;
+        std::string last;
+    } cases[] = {
+        {"", false, ""},  // end of input
+        {"ENDZELKOR\nGUIDES 1\n1 0 0 0 1 1 1 0\n", false, "ENDZELKOR"},
+        {"ENDVARNE\n", false, "ENDVARNE"},
+        {"ENDMESH \nGUIDES 1\n1 0 0 0 1 1 1 0\nENDMESH\n", true, "ENDMESH"},
+        {"junk line\nGUIDES 1\n1 0 0 0 1 1 1 0\n", true, ""},
+    };
+    for (const auto& c : cases) {
+        Mesh m;
+        std::string last = "x";
+        ASSERT_TRUE(read_block_text(head + c.rest, m, false, &last)) << c.rest;
+        EXPECT_EQ(m.guides().size(), c.guide_read ? 1u : 0u) << c.rest;
+        EXPECT_EQ(last, c.last) << c.rest;
+    }
+}
+
+TEST(MeshBlock, TheLineAfterTheVerticesIsTheFacesLineWhateverItsWord) {
+    const std::string text =
+        "MESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 1 0\nGUIDES 2\n3 0 0 1 2\n3 0 0 2 1\nENDMESH\n";
+    Mesh m;
+    ASSERT_TRUE(read_block_text(text, m));
+    EXPECT_EQ(m.count_alive_faces(), 2u);
+    EXPECT_TRUE(m.guides().empty());
+}
+
+TEST(MeshBlock, AnnotationLines) {
+    const std::string text =
+        "MESH\nVERTICES 0\nFACES 0\n"
+        "GUIDES 2\n1 0 0 0 1 2 3 5\n0 9 9 9 9 9 9 0\n"
+        "CURVES 4\n1 0 2 0 0 0 1 1 1 bound\n0 1 1 5 5 5\n1 1 99 1 2 3 4 5 6 arc\n1 0 1 x\n"
+        "NOTES 3\n1 1 0.5 0.25 1 2 3 4 5 6\tsee\tthis\r\nno tab here\n1 0 0 0 0 0 0 0 0\tshort\n"
+        "DIMENSIONS 3\n0 0 0 3 4 0 5\tplain\n0 0 0 1 0 0 1 7 0.5 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0\t\n"
+        "x y z\tbad numbers\n"
+        "ENDMESH\n";
+    Mesh m;
+    ASSERT_TRUE(read_block_text(text, m)) << read_failure_message();
+    ASSERT_EQ(m.guides().size(), 1u) << "a guide with alive 0 adds nothing";
+    EXPECT_EQ(m.guides()[0].infinite, 1);
+    ASSERT_EQ(m.curves().size(), 3u) << "a dead curve is not re-created";
+    EXPECT_EQ(m.curves()[0].bound, 1);
+    EXPECT_EQ(m.curves()[1].points.size(), 2u) << "n past the line reads what is there";
+    EXPECT_EQ(m.curves()[1].arc, 0) << "the word is read only after all n points";
+    EXPECT_EQ(m.curves()[1].closed, 1);
+    EXPECT_TRUE(m.curves()[2].points.empty());
+    ASSERT_EQ(m.notes().size(), 1u);
+    EXPECT_EQ(m.notes()[0].text, "see\tthis") << "text after the first tab, less one CR";
+    EXPECT_EQ(m.notes()[0].screen_text, 1);
+    ASSERT_EQ(m.dimensions().size(), 3u) << "malformed numbers still add a dimension";
+    EXPECT_EQ(m.dimensions()[0].text, "plain");
+    EXPECT_EQ(m.dimensions()[1].kind, 0) << "kind 7 reads as 0";
+    EXPECT_EQ(m.dimensions()[1].end_mark, 0) << "style 4 reads as 0";
+    EXPECT_EQ(m.dimensions()[1].offset, 0.5f);
+    EXPECT_EQ(m.dimensions()[2].a, Vec3(0, 0, 0));
+}
+
+TEST(MeshBlock, EdgeAnchorsAreFoundAgainByPosition) {
+    Mesh m;
+    m.add_vertex({0, 0, 0});
+    m.add_vertex({2, 0, 0});
+    m.add_vertex({0, 2, 0});
+    m.add_triangle(0, 1, 2);
+    m.link_shared_edges();
+    Dimension* d = m.dimensions().add({0.5f, 0, 0}, {5, 5, 5}, "");
+    d->anchor_a = {kAnchorEdge, 12345, 0.0f, {0.5f, 0, 0}};
+    d->anchor_b = {kAnchorEdge, 0, 0.0f, {5, 5, 5}};  // no edge near b: cleared
+    Mesh back;
+    ASSERT_TRUE(read_block_text(mesh_text(m), back));
+    const Dimension& r = back.dimensions()[0];
+    ASSERT_EQ(r.anchor_a.kind, kAnchorEdge);
+    std::uint32_t a = 0, b = 0;
+    ASSERT_TRUE(back.edge_endpoints(r.anchor_a.element, a, b));
+    EXPECT_EQ(std::minmax(a, b), std::minmax(0u, 1u));
+    EXPECT_FLOAT_EQ(a == 0 ? r.anchor_a.t : 1 - r.anchor_a.t, 0.25f);
+    EXPECT_EQ(r.anchor_b.kind, kAnchorFree);
+    EXPECT_EQ(r.anchor_b.element, kNoId);
+}
+
+TEST(MeshBlock, AttributeLines) {
+    const std::string verts = "MESH\nVERTICES 4\n1 0 0 0\n1 1 0 0\n1 1 1 0\n1 0 1 0\n";
+    const std::string text = verts +
+                             "FACES 2\n3 0 0 1 2\n3 0 0 2 3\n"
+                             "FACE_UV 3\n0 3 0 0 1 0 0 1\n1 4 0 0 1 0 1 1 0 1\n9 3 0 0 0 0 0 0\n"
+                             "SOFT_EDGES 2\n2 0\n1 3\n"
+                             "HIDDEN_EDGES 1\n0 1\n"
+                             "SEAM_EDGES 2\n2 3\n77 0\n"
+                             "LAYER_VIS 2\n40 0\n0 1\n"
+                             "ENDMESH\n";
+    Mesh m;
+    ASSERT_TRUE(read_block_text(text, m)) << read_failure_message();
+    const auto faces = m.alive_faces();
+    std::vector<Uv> uv;
+    EXPECT_TRUE(m.face_corner_uvs(faces[0], uv));
+    EXPECT_FALSE(m.face_corner_uvs(faces[1], uv)) << "four pairs for a triangle store nothing";
+    const auto v = test::view_of(m);
+    EXPECT_EQ(v.edge_flags.at({0, 2}), "s");
+    EXPECT_EQ(v.edge_flags.at({0, 1}), "h");
+    EXPECT_EQ(v.edge_flags.at({2, 3}), "m");
+    EXPECT_EQ(v.edge_flags.count({1, 3}), 0u) << "a pair with no edge changes nothing";
+    EXPECT_EQ(m.layer_bits().size(), 41u);
+    EXPECT_FALSE(m.is_layer_visible(40));
+    EXPECT_TRUE(m.is_layer_visible(39));
+}
+
+TEST(MeshBlock, EdgeFlagsOfTwoEdgesOnOnePairAreOneLineAndSetBoth) {
+    Mesh m;
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, -1, 0}}) m.add_vertex(p);
+    m.add_triangle(0, 1, 2);
+    m.add_triangle(1, 0, 3);  // left unlinked: two edges join 0 and 1
+    std::size_t soft = 0;
+    for (std::uint64_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t a = 0, b = 0;
+        m.edge_endpoints(static_cast<std::uint32_t>(e), a, b);
+        if (std::minmax(a, b) == std::minmax(0u, 1u)) {
+            m.set_edge_soft(static_cast<std::uint32_t>(e), 1);
+            ++soft;
+        }
+    }
+    ASSERT_GE(soft, 1u);
+    EXPECT_EQ(collect_soft_edge_pairs(m), (std::vector<EdgePair>{{0, 1}}));
+    Mesh back;
+    ASSERT_TRUE(read_block_text(mesh_text(m), back));
+    for (std::uint64_t e = 0; e < back.edges().size(); ++e) {
+        std::uint32_t a = 0, b = 0;
+        if (!back.edges()[e].alive || !back.edge_endpoints(static_cast<std::uint32_t>(e), a, b)) {
+            continue;
+        }
+        EXPECT_EQ(back.edges()[e].soft, std::minmax(a, b) == std::minmax(0u, 1u) ? 1 : 0);
+    }
+}
+
+// A crafted count cannot make the reader reserve far beyond what the text
+// holds: face arrays are reserved for what the bytes left can make.
+TEST(MeshBlock, ReservationsAreBoundedByTheText) {
+    const std::uint64_t lines = 2000000;
+    std::string text = "MESH\nVERTICES 0\nFACES " + std::to_string(lines) + "\n";
+    text.append(lines, '\n');
+    Mesh m;
+    ASSERT_TRUE(read_block_text(text, m));
+    EXPECT_EQ(m.count_alive_faces(), 0u);
+    EXPECT_LE(m.half_edges().records().capacity(), 2 * 6 * (lines / 10) + 64);
+    EXPECT_LE(m.faces().records().capacity(), 2 * (lines / 10) + 64);
+}
+
+TEST(MeshBlock, HugeLayerIdsDoNotGrowTheLayerBits) {
+    const std::string text =
+        "MESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 1 0\nFACES 1\n3 0 4294967294 1 0 1 2\n"
+        "LAYER_VIS 2\n4000000000 0\n2147483647 0\nENDMESH\n";
+    Mesh m;
+    ASSERT_TRUE(read_block_text(text, m));
+    EXPECT_LT(m.layer_bits().size(), 1u << 20);
+}
