@@ -17,17 +17,6 @@ inline void raise_flag(std::vector<std::uint8_t>& flags, std::uint64_t i) {
     std::atomic_ref<std::uint8_t>(flags[i]).store(1, std::memory_order_relaxed);
 }
 
-inline bool is_naked(const Mesh& mesh, std::uint32_t e) {
-    const Edge& edge = mesh.edges()[e];
-    if (!edge.alive) return false;
-    const auto& hes = mesh.half_edges();
-    const std::uint32_t h = edge.half_edge;
-    if (h >= hes.size()) return false;
-    const std::uint32_t t = hes[h].twin;
-    if (t >= hes.size()) return false;
-    return !mesh.half_edge_has_face(h) || !mesh.half_edge_has_face(t);
-}
-
 // Corner count of a face ring by the step rule of the bulk duplication (0: dropped).
 std::uint32_t ring_length(const Mesh& mesh, std::uint32_t face) {
     const auto& faces = mesh.faces();
@@ -74,7 +63,7 @@ void collect_naked_edges_in_range(const Mesh& mesh, std::uint64_t first, std::ui
                                   std::vector<std::uint32_t>& out) {
     last = std::min<std::uint64_t>(last, mesh.edges().size());
     for (std::uint64_t e = first; e < last; ++e) {
-        if (is_naked(mesh, static_cast<std::uint32_t>(e))) {
+        if (mesh.is_naked_edge(static_cast<std::uint32_t>(e))) {
             out.push_back(static_cast<std::uint32_t>(e));
         }
     }
