@@ -1,0 +1,878 @@
+// The command registry of zelkor_cli in usage order: each command word with its
+// usage entry and positional rule. A command's checks, output form and handler
+// are filled in here when its handler is built; until then its word takes the
+// unknown-command path. Cost: static data only.
+#include "cli/command_registry.h"
+
+namespace zelkor {
+namespace {
+
+constexpr bool P = true;   // a bare argument becomes --in
+constexpr bool N = false;  // bare arguments are ignored
+
+// The commands of the six deferred groups refuse before anything else.
+#define DEFERRED_CHECK(group)                                            \
+    CommandCheck {                                                       \
+        CommandCheck::Kind::kDeferred, nullptr, "", DeferredGroup::group \
+    }
+constexpr CommandCheck kProfileChecks[] = {DEFERRED_CHECK(kProfile)};
+constexpr CommandCheck kWallChecks[] = {DEFERRED_CHECK(kWall)};
+constexpr CommandCheck kStairChecks[] = {DEFERRED_CHECK(kStair)};
+constexpr CommandCheck kScreenChecks[] = {DEFERRED_CHECK(kScreenJoinery)};
+constexpr CommandCheck kTileChecks[] = {DEFERRED_CHECK(kTile)};
+constexpr CommandCheck kRoofChecks[] = {DEFERRED_CHECK(kRoofRailing)};
+#undef DEFERRED_CHECK
+
+const CommandSpec kCommands[] = {
+    {"update-keygen",
+     " --private-out FILE --public-out FILE  # RELEASE TOOLING: a new ECDSA P-256 release key "
+     "pair; the private half is written as 192 hex characters (X, Y and d), the public half as "
+     "128 hex characters (X and Y) and printed for pasting into kReleasePublicKeyHex. Refuses to "
+     "overwrite an existing private key file. Keep the private file OUTSIDE the repository and "
+     "backed up: losing it means no further signed updates",
+     N},
+    {"update-sign",
+     " --installer SETUP.exe --version V --url URL --key PRIVATE_FILE --out DIR [--notes TEXT | "
+     "--notes-file FILE] [--allow-insecure-url]  # RELEASE TOOLING: write DIR/latest.json "
+     "(version, url, sha256 + size of the installer, notes, published = today YYYY-MM-DD) and "
+     "DIR/latest.json.sig (ECDSA P-256 signature of latest.json's EXACT bytes, 128 hex, no "
+     "newline). Refuses a version parse_version rejects and a url that is not https:// (unless "
+     "--allow-insecure-url, for local tests). --notes-file reads UTF-8 notes, which a Windows "
+     "command line cannot carry intact. Afterwards re-reads both files and runs the app's own "
+     "evaluate() against the key's public half with running version 0.0.0; anything but Newer "
+     "is a loud failure (exit 1). Warns when the key is not the one baked into this build. "
+     "Upload the installer, latest.json and latest.json.sig byte-for-byte (binary mode)",
+     N},
+    {"update-verify",
+     " --manifest latest.json --sig latest.json.sig [--public-key HEX | --public-key-file FILE] "
+     "[--running V] [--allow-insecure-url]  # RELEASE TOOLING: the decision the app makes on "
+     "these two files -- signature over the exact manifest bytes, then parse, then compare with "
+     "--running (default 0.0.0). Key defaults to this build's kReleasePublicKeyHex. Prints the "
+     "verdict (Newer / UpToDate / Invalid), the reason and the manifest fields; exit 0 only for "
+     "Newer or UpToDate",
+     N},
+    {"mcp",
+     "  # run as an MCP server (stdio JSON-RPC) for Claude Code, Codex, Claude Desktop and other "
+     "AI apps: tools zelkor_help and zelkor_run; Help > Connect AI apps in Zelkor registers it",
+     N},
+    {"new",
+     " --out file.zelk  # an EMPTY model to build on; start here, then pass --in/--out the same "
+     "file to every command (commands given no --in start from the demo townhouse)",
+     N},
+    {"townhouse", " [--out dir]", N},
+    {"shell-townhouse",
+     " [--out dir|file.zelk|file.obj] [--zelkor]\n"
+     "      # hollow shell; dir\u2192.zelk+beauty; .zelk\u2192Session; .obj\u2192OBJ; --zelkor "
+     "forces "
+     "Session",
+     N},
+    {"shell-villa",
+     " [--out dir|file.zelk|file.obj] [--zelkor]  # the hollow villa shell, written by the same "
+     "rule as shell-townhouse",
+     N},
+    {"villa",
+     " [--out dir]  # the villa demo: villa.zelk, villa.gltf and one villa_scene_N.bmp per "
+     "scene",
+     N},
+    {"gen-townhouse",
+     " [--out dir|file.zelk|file.obj] [--zelkor] [--bwidth F] [--bdepth F] [--storeys N] "
+     "[--storey-height F] [--no-door] [--no-windows] [--hollow]\n"
+     "      # parametric townhouse (defaults 5 x 12 m, 2 storeys of 3.3 m, door and windows on); "
+     "sizes must be > 0, --storeys 1..200",
+     N},
+    {"gen-villa",
+     " [--out dir|file.zelk|file.obj] [--zelkor] [--bwidth F] [--bdepth F] [--storeys N] "
+     "[--storey-height F] [--wing-width F] [--pool] [--hollow]\n"
+     "      # parametric villa (defaults 12 x 16 m, 2 storeys of 3.5 m, a 6 m wing, no pool); "
+     "sizes must be > 0, --storeys 1..200",
+     N},
+    {"reset-axis",
+     " --name A[,B...] --out file.zelk [--in file.zelk]  # square the axes of the named nodes; "
+     "exit 2 when every axis was already square; omit --in = shell-townhouse",
+     N},
+    {"jpp",
+     " [flags]  # Joined Push Pull on the selected faces; parses its own flags (see its "
+     "refusal text for the list); saves to --out",
+     N},
+    {"kelvoscale",
+     " [flags]  # KelvoScale: scale named nodes in their own frame; parses its own flags; "
+     "saves to --out",
+     N},
+    {"didovovazov", " [flags]  # Didov Ovazov surface tools; parses its own flags; saves to --out",
+     N},
+    {"divodavu",
+     " --name NODE --bend AMOUNT --out file.zelk [flags]  # DivoDavu deformers on a named node; "
+     "parses its own flags",
+     N},
+    {"clear-textures",
+     " --out file.zelk [--in file.zelk]  # drop every texture image from the materials, keeping "
+     "their colours; omit --in = shell-townhouse",
+     N},
+    {"wex-rename",
+     " --name lv0|abf|oc --out file.zelk [--in file.zelk]  # rename groups at every level by the "
+     "mode; exit 2 when no name changed; omit --in = shell-townhouse",
+     N},
+    {"wex-purge",
+     " --out file.zelk [--in file.zelk]  # purge unused definitions, tags (not Untagged) and "
+     "materials; omit --in = shell-townhouse",
+     N},
+    {"wex-delete-tagged",
+     " --out file.zelk [--in file.zelk] [--name TAG[,TAG...]]  # delete everything on those tags "
+     "(default: the built-in deletion tags); exit 2 when nothing is on them",
+     N},
+    {"quick-tags",
+     " --out file.zelk [--in file.zelk]  # add the standard tags that are missing; omit --in = "
+     "shell-townhouse",
+     N},
+    {"mirror-selection",
+     " --mirror point|line|plane --p1 X,Y,Z [--p2 X,Y,Z] [--p3 X,Y,Z] --name A[,B...] and/or "
+     "--faces N0,N1,... --out file.zelk [--erase yes|no] [--in file.zelk]\n"
+     "      # mirror through p1, about the line p1-p2 or in the plane p1-p2-p3; --erase yes keeps "
+     "only the copy; omit --in = shell-townhouse",
+     P},
+    {"roridara", " [flags]  # Roridara tools; parses its own flags; saves to --out", N},
+    {"replace-component",
+     " --name OLD,TARGET --out file.zelk [--in file.zelk]  # replace component OLD by an instance "
+     "of TARGET; omit --in = shell-townhouse",
+     N},
+    {"fixit",
+     " --out file.zelk [--in file.zelk] [--name GROUP[,GROUP...]|purge]  # ZodOd 101 clean-up of "
+     "the whole model or the named groups; omit --in = shell-townhouse",
+     N},
+    {"rodorad3",
+     " --out file.zelk [--in file.zelk] [--name \"MODE key=value ... GROUP...\"]  # RodorAd3 "
+     "repair; prints the validity check; options also come from rodorad3.txt",
+     N},
+    {"replace-material",
+     " --name FROM,TO --out file.zelk [--in file.zelk]  # repaint faces and nodes at every level "
+     "(material ids, -1 = default); exit 2 when nothing uses FROM",
+     N},
+    {"find-name",
+     " --name \"term[;term...]\" [--in file.zelk]  # report nodes, definitions, tags and "
+     "materials whose names hold a term; read-only",
+     N},
+    {"wex-isolate",
+     " --name A[,B...] --out file.zelk [--in file.zelk]  # hide everything at the root but the "
+     "named nodes",
+     N},
+    {"toggle-tags",
+     " --out file.zelk [--in file.zelk]  # show every tag when any is hidden, else hide every tag "
+     "(Untagged untouched); exit 2 without tags",
+     N},
+    {"deep-unhide",
+     " --out file.zelk [--in file.zelk]  # show every hidden face, edge, group and component at "
+     "every level",
+     N},
+    {"explode-all",
+     " --name A[,B...] --out file.zelk [--in file.zelk]  # explode everything inside the named "
+     "nodes; exit 2 when nothing is inside",
+     N},
+    {"wex-explode",
+     " --name A[,B...] --out file.zelk [--in file.zelk]  # unwrap nested groups down to the "
+     "leaves and re-axe the leaves",
+     N},
+    {"remove-lines",
+     " --name A[,B...] --out file.zelk [--in file.zelk]  # erase redundant lines inside the named "
+     "nodes; exit 2 when nothing is redundant",
+     N},
+    {"find-centre",
+     " --out file.zelk [--faces N0,N1,...] [--name A[,B...]] [--in file.zelk]  # add a guide "
+     "point at the centre of each face and each named node's box",
+     N},
+    {"circle-centre",
+     " --out file.zelk [--in file.zelk]  # guide point at the centre of the circle through the "
+     "two loose straight segments; exit 2 otherwise",
+     N},
+    {"loose-to-groups",
+     " --out file.zelk [--in file.zelk]  # every loose island of faces and lines becomes a group",
+     N},
+    {"face-maker",
+     " --out file.zelk [--in file.zelk]  # every smallest closed flat ring of loose lines becomes "
+     "a face; exit 2 when none",
+     N},
+    {"quick-rotate",
+     " --name A[,B...] --out file.zelk [--align-axis x|y|z] [--angle DEG] [--copy] [--in "
+     "file.zelk]  # turn (or copy and turn) the named nodes; default 90 degrees about x",
+     N},
+    {"push-face",
+     " --out file.zelk [--faces N0,N1,...] [--thickness F] [--in file.zelk]  # each face becomes "
+     "its own closed board group (default thickness 0.0175 m)",
+     N},
+    {"thicken",
+     " --distance F --out file.zelk [--faces N0,N1,...] [--both-sides] [--keep-source] "
+     "[--no-miter] [--in file.zelk]  # shell the faces into a solid; omit --in = shell-townhouse",
+     N},
+    {"deform",
+     " --kind bend|taper|twist|shear|radial-twist|radial-bend --amount F --out file.zelk [--faces "
+     "N0,N1,...] [--extent F] [--deform-axis X,Y,Z] [--up X,Y,Z] [--origin X,Y,Z] [--no-clamp] "
+     "[--in file.zelk]\n"
+     "      # fits a frame to the selection's box; each typed frame field replaces the fitted "
+     "one; omit --faces = every face",
+     N},
+    {"gen-stair",
+     " [--out dir|file.zelk|file.obj] [--zelkor] [--rise F] [--run F] [--width F] "
+     "[--tread-thickness F] [--nosing F] [--open-risers] [--shape straight|l|u] [--landing-after "
+     "N] [--landing-depth F] [--well-gap F] [--stringers sawtooth|housed|mixed|none] "
+     "[--stringer-depth F] [--solve-only]\n"
+     "      # solves a code-legal stair (risers 0.150-0.180, goings 0.250-0.300, 2R+G 0.60-0.65); "
+     "exit 2 when no stair fits",
+     N, OutForm::kPath, kStairChecks},
+    {"list-profiles",
+     " [--profile-category trim|structural|rainwater]  # list the profile catalogue", N},
+    {"sweep-profile",
+     " --profile ID [--out dir|file.zelk|file.obj] [--zelkor] [--profile-path \"x,y x,y ...\"] "
+     "[--profile-closed] [--profile-mirror] [--profile-centre] [--profile-scale F] [--profile-z "
+     "F] [--solve-only]\n"
+     "      # sweep a catalogue section along the path (default: a closed 4 x 3 m room)",
+     N, OutForm::kPath, kProfileChecks},
+    {"loft",
+     " --in file.zelk [--out file.zelk] [--loft-samples N] [--loft-closed] [--no-cap] "
+     "[--solve-only]  # skin the model's live curves in order; exit 2 with fewer than 2 curves",
+     N, OutForm::kPathWithGiven, kProfileChecks},
+    {"gen-wall",
+     " [--out dir|file.zelk|file.obj] [--zelkor] [--wall-path \"x,y x,y ...\"] [--wall-closed] "
+     "[--wall-height F] [--wall-thickness F] [--wall-style ID] [--wall-justify "
+     "left|center|right] [--wall-door] [--solve-only]\n"
+     "      # chained wall run (default: a closed 6 x 4 m room)",
+     N, OutForm::kPath, kWallChecks},
+    {"flat-roof",
+     " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
+     "[--roof-slab F] [--roof-overhang F] [--roof-parapet F] [--roof-parapet-thick F] "
+     "[--roof-parapet-inset F] [--roof-fascia F] [--roof-fascia-thick F]\n"
+     "      # slab, parapet and fascia as closed solids; without --out a dry run; refusal exit 2",
+     N, OutForm::kOptionalPath, kRoofChecks},
+    {"pitched-roof",
+     " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
+     "[--roof-pitch DEG] [--roof-step F] [--roof-overhang F] [--roof-fascia F]  # stepped hipped "
+     "roof; refusal exit 2",
+     N, OutForm::kOptionalPath, kRoofChecks},
+    {"skeleton-roof",
+     " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
+     "[--roof-pitch DEG] [--roof-overhang F] [--roof-fascia F]  # exact hipped roof from the "
+     "straight skeleton; refusal exit 2",
+     N, OutForm::kOptionalPath, kRoofChecks},
+    {"railing",
+     " [--in file.zelk] [--out file.zelk] [--rail-path \"X,Y,Z X,Y,Z ...\" | --rail-stair "
+     "[--rail-stair-shape straight|l|u] [--rail-stair-left]] [--rail-closed] [--rail-height F] "
+     "[--rail-post-spacing F] [--rail-post F] [--rail-uneven] [--rail-infill "
+     "none|bars|rails|glass] [--rail-max-gap F] [--rail-bar F] [--rail-glass F] [--rail-profile "
+     "ID] [--rail-no-handrail]\n"
+     "      # posts, infill and a swept handrail; refusal exit 2",
+     N, OutForm::kOptionalPath, kRoofChecks},
+    {"facade-screen",
+     " [--in file.zelk] [--out file.zelk] [--face N] [--screen-width F] [--screen-height F] "
+     "[--screen-dir horizontal|vertical] [--blade-thickness F] [--blade-depth F] [--blade-angle "
+     "DEG] [--blade-pitch F | --blade-count N] [--screen-anchor-start] [--no-screen-frame] "
+     "[--screen-frame-width F] [--screen-frame-depth F] [--screen-relief F]\n"
+     "      # louvre screen in the plane of a wall face; refusal exit 2",
+     P, OutForm::kOptionalPath, kScreenChecks},
+    {"window-joinery",
+     " [--in file.zelk] [--out file.zelk] [--face N] [--door] [--width F] [--height F] [--sill F] "
+     "[--depth F] [--joinery-rows N] [--joinery-cols N] [--joinery-frame-width F] "
+     "[--joinery-frame-depth F] [--joinery-mullion F] [--joinery-transom F] [--joinery-glazed | "
+     "--joinery-solid] [--joinery-glass F] [--joinery-inset F] [--joinery-leaf F] "
+     "[--joinery-sill | --no-joinery-sill] [--joinery-sill-thickness F] [--joinery-sill-nose F] "
+     "[--joinery-sill-overhang F]\n"
+     "      # cut an opening into a wall face and fit a window or door; refusal exit 2",
+     P, OutForm::kOptionalPath, kScreenChecks},
+    {"tile-face",
+     " [--in file.zelk] [--out file.zelk] [--face N] [--tile-pattern NAME] [--tile-length F] "
+     "[--tile-width F] [--tile-joint F] [--tile-row-offset F] [--tile-rotation DEG] "
+     "[--tile-chevron DEG] [--tile-tweed F] [--tile-slats N] [--tile-relief F] [--tile-origin "
+     "U,V] [--tile-seed N] [--tile-materials ID,ID,...]\n"
+     "      # lay a tile pattern over one face; without --out a dry run; refusal exit 2",
+     P, OutForm::kOptionalPath, kTileChecks},
+    {"lights|list-lights",
+     " [--in file.zelk] [--out file.zelk] [--name TEXT | --index N] [--add] [--delete] "
+     "[--enabled 0|1|on|off] [--light-kind sun|rect|point|spot] [--light-pos X,Y,Z] [--light-dir "
+     "X,Y,Z] [--light-up X,Y,Z] [--light-colour R,G,B] [--light-size WxH] [--light-intensity F] "
+     "[--light-cone INNER,OUTER]\n"
+     "      # list, show, add, switch or delete lights",
+     P},
+    {"plan",
+     " [--in file.zelk] [--dxf file.dxf] [--plan-height F] [--no-beyond] [--plan-above] "
+     "[--no-hatch]  # horizontal section plan; read-only",
+     P},
+    {"plan-draft",
+     " [--in file.zelk] [--plan-height F] [--plan-base-z F] [--cursor X,Y] [--snap-radius F]  # "
+     "what a plan cursor snaps to on the storey; read-only",
+     P},
+    {"labels|list-labels",
+     " [--in file.zelk] [--out file.zelk] [--add --label-text TEXT [--label-at X,Y,Z] "
+     "[--label-height F] [--label-tag N]] [--delete --index N]  # list, add or delete text "
+     "labels",
+     P},
+    {"openings-demo", " [--out dir]  # the townhouse with door and window components", N},
+    {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N},
+    {"render", " --input file.zelk --preset exterior_sun|overcast|interior_warm|dusk|night", N},
+    {"batch-villa", " [--out dir]  # render the villa demo's scenes under every preset", N},
+    {"present|presentation",
+     " [--in file.zelk] [--out dir] [--type villa|townhouse] [--fast] [--size WxH] [--ssaa N] "
+     "[--vignette] [--vignette-strength F] [--exposure F] [--no-dims]\n"
+     "      # one image per scene plus a contact sheet; --size at most 16384x16384, --ssaa 1..8",
+     N},
+    {"still|export-bmp",
+     " [--in file.zelk] [--out dir|file.bmp] [--size WxH] [--edges] [--ssaa N] [--vignette] "
+     "[--vignette-strength F] [--exposure F] [--no-dims]\n"
+     "      # PBR beauty still (800x450 by default); --size at most 16384x16384, --ssaa 1..8",
+     N},
+    {"pathtrace",
+     " [--in file.zelk] [--out dir] [--spp N] [--exposure F] [--size WxH] [--fast] [--region "
+     "x,y,w,h] [--preset NAME] [--section] [--section-plane PX,PY,PZ;NX,NY,NZ]\n"
+     "      # path-traced still; --spp at most 65536, --size at most 16384x16384",
+     N},
+    {"import-dxf", " --in file.dxf [--out dir]  # import DXF into import.zelk + beauty", N},
+    {"import-dwg", " --in file.dwg [--out dir]  # import DWG into import.zelk + beauty", N},
+    {"import-obj", " --in file.obj [--out dir]  # import OBJ into import.zelk + beauty", N},
+    {"import-dae", " --in file.dae [--out dir]  # import COLLADA into import.zelk + beauty", N},
+    {"import-skp", " --in file.skp --out dir  # import SKP with its materials and textures", N},
+    {"import-stl", " --in file.stl [--out dir]  # import STL into import.zelk + beauty", N},
+    {"import-ply", " --in file.ply [--out dir]  # import PLY into import.zelk + beauty", N},
+    {"import-gltf", " --in file.gltf|file.glb [--out dir]  # import glTF into import.zelk + beauty",
+     N},
+    {"export-gltf",
+     " [--in file.zelk] [--out dir|file.gltf|file.glb]  # omit --in = shell-townhouse", N},
+    {"export-obj",
+     " [--in file.zelk] [--out dir|file.obj]  # OBJ + MTL; omit --in = shell-townhouse", N},
+    {"export-stl", " [--in file.zelk] [--out dir|file.stl]  # omit --in = shell-townhouse", N},
+    {"export-ply", " [--in file.zelk] [--out dir|file.ply]  # omit --in = shell-townhouse", N},
+    {"export-dxf", " [--in file.zelk] [--out dir|file.dxf]  # omit --in = shell-townhouse", N},
+    {"stats",
+     " [--in file.zelk]  # faces/edges/verts/soft_edges/guides/dims/world_faces (whole scene "
+     "graph: root + every visible group/instance -- what the viewport now rasterises; faces= is "
+     "the root mesh alone)/instances/tags/groups/scenes/sections/materials/mats_used/mats_unused/"
+     "defs/defs_unused + optional bbox= + area= + avg_face_area=; omit --in = shell-townhouse",
+     P},
+    {"mesh-volume",
+     " [--in file.zelk]  # signed volume of the root mesh; read-only; omit --in = shell-townhouse",
+     P},
+    {"mesh-naked-edges",
+     " [--in file.zelk]  # count of edges with one face; read-only; omit --in = shell-townhouse",
+     P},
+    {"mesh-check",
+     " [--in file.zelk] [--ids]  # defect report (naked, non-manifold, degenerate ...); read-only, "
+     "refuses --out; omit --in = shell-townhouse",
+     P},
+    {"mesh-fill-holes",
+     " --out file.zelk [--in file.zelk]  # cap every closed naked loop; omit --in = "
+     "shell-townhouse",
+     P},
+    {"soften",
+     " [--in file.zelk] [--out file.zelk] [--angle N]  # soften edges by dihedral angle (default "
+     "{soften_angle}); omit --in = shell-townhouse",
+     P},
+    {"harden",
+     " [--in file.zelk] [--out file.zelk]  # make every edge hard; without --out only the count; "
+     "omit --in = shell-townhouse",
+     P},
+    {"reverse-faces",
+     " [--in file.zelk] [--out file.zelk]  # flip every face; without --out only the count; omit "
+     "--in = shell-townhouse",
+     P},
+    {"unhide-all",
+     " --out file.zelk [--in file.zelk]  # show every face and edge; omit --in = shell-townhouse",
+     P},
+    {"faces-reverse",
+     " --faces N0,N1,... --out file.zelk [--in file.zelk]  # flip the listed faces", P},
+    {"faces-erase", " --faces N0,N1,... --out file.zelk [--in file.zelk]  # erase the listed faces",
+     P},
+    {"faces-hide", " --faces N0,N1,... --out file.zelk [--in file.zelk]  # hide the listed faces",
+     P},
+    {"faces-show", " --faces N0,N1,... --out file.zelk [--in file.zelk]  # show the listed faces",
+     P},
+    {"faces-paint",
+     " --faces N0,N1,... --mat ID --out file.zelk [--in file.zelk]  # paint the listed faces", P},
+    {"faces-set-layer",
+     " --faces N0,N1,... --layer ID --out file.zelk [--in file.zelk]  # move the listed faces to "
+     "a layer",
+     P},
+    {"join-faces",
+     " --out file.zelk [--faces N0,N1,...] [--eps F] [--in file.zelk]  # join coplanar neighbours "
+     "(normal alignment above --eps, default 0.999); omit --faces = all faces",
+     P},
+    {"face-split-plane",
+     " --face N --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # split one face "
+     "by a plane",
+     P},
+    {"mesh-split-plane",
+     " --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # split every face the "
+     "plane crosses",
+     P},
+    {"mesh-slice",
+     " --point X,Y,Z --normal X,Y,Z --keep pos|neg --out file.zelk [--no-cap] [--in file.zelk]  # "
+     "cut the model by a plane and keep one side (capped unless --no-cap)",
+     P},
+    {"mesh-slice-cap",
+     " --point X,Y,Z --normal X,Y,Z --out file.zelk [--outward X,Y,Z] [--in file.zelk]  # cap the "
+     "cut of a plane; the cap faces --outward (default: the normal)",
+     P},
+    {"mesh-knife",
+     " --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--in file.zelk]  # knife the path across the "
+     "faces",
+     P},
+    {"face-split-edge",
+     " --face N --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # split one face along the "
+     "segment a-b",
+     P},
+    {"face-extrude",
+     " --face N --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude one face by a vector",
+     P},
+    {"face-inset", " --face N --distance F --out file.zelk [--in file.zelk]  # inset one face", P},
+    {"face-pushpull",
+     " --face N --distance F --out file.zelk [--in file.zelk]  # push or pull one face", P},
+    {"face-sweep",
+     " --face N --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--in file.zelk]  # sweep "
+     "one face along a path",
+     P},
+    {"curves|list-curves", " [--in file.zelk]  # list the curves of the root mesh; read-only", P},
+    {"add-curve",
+     " --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--in file.zelk]  # add a polyline "
+     "curve (contours are curves)",
+     P},
+    {"face-offset",
+     " --face N --distance F --out file.zelk [--in file.zelk]  # offset one face's ring in its "
+     "plane",
+     P},
+    {"cut-door",
+     " --face N --out file.zelk [--width F] [--height F] [--sill F] [--thickness F] [--in "
+     "file.zelk]  # door opening (defaults 0.9 x 2.1, sill 0)",
+     P},
+    {"cut-window",
+     " --face N --out file.zelk [--width F] [--height F] [--sill F] [--thickness F] [--in "
+     "file.zelk]  # window opening (defaults 1.2 x 1.4 on a 0.9 sill)",
+     P},
+    {"edge-split",
+     " --edge N --out file.zelk [--t F] [--in file.zelk]  # insert a vertex at t (0<t<1, default "
+     "0.5)",
+     P},
+    {"erase-edge", " --edge N --out file.zelk [--in file.zelk]  # erase one edge", P},
+    {"faces-extrude",
+     " --faces N0,N1,... --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude the faces as "
+     "one region",
+     P},
+    {"faces-flatten",
+     " --faces N0,N1,... --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # "
+     "project the faces onto a plane",
+     P},
+    {"faces-mirror",
+     " --faces N0,N1,... --point X,Y,Z --normal X,Y,Z --out file.zelk [--into-new] [--in "
+     "file.zelk]  # mirrored copy of the faces",
+     P},
+    {"faces-scale",
+     " --faces N0,N1,... --pivot X,Y,Z --scale X,Y,Z --out file.zelk [--in file.zelk]  # scale "
+     "the faces about the pivot",
+     P},
+    {"faces-scale-frame",
+     " --faces N0,N1,... --size X,Y,Z --out file.zelk [--in file.zelk]  # give the selection an "
+     "absolute size along its own frame, longest axis first",
+     P},
+    {"mirror-node",
+     " --name NODE --normal X,Y,Z --out file.zelk [--point X,Y,Z] [--in file.zelk]  # mirror a "
+     "node in a plane (through its origin without --point)",
+     P},
+    {"faces-translate",
+     " --faces N0,N1,... --delta X,Y,Z --out file.zelk [--in file.zelk]  # move the faces", P},
+    {"faces-rotate",
+     " --faces N0,N1,... --pivot X,Y,Z --axis X,Y,Z --angle DEG --out file.zelk [--in file.zelk]  "
+     "# turn the faces",
+     P},
+    {"faces-array",
+     " --face N --count K --step X,Y,Z --out file.zelk [--in file.zelk]  # K copies stepped by "
+     "the vector (K 1..100000)",
+     P},
+    {"faces-duplicate",
+     " --faces N0,N1,... --out file.zelk [--translate X,Y,Z] [--in file.zelk]  # copy the faces, "
+     "optionally moved",
+     P},
+    {"make-group",
+     " --faces N0,N1,... --out file.zelk [--name TEXT] [--in file.zelk]  # make a group from the "
+     "faces",
+     P},
+    {"import-image",
+     " --image file.png --out file.zelk [--image-width F] [--in file.zelk]  # lay the picture on "
+     "the ground as one textured rectangle; unreadable image exit 2",
+     P},
+    {"weld-vertices",
+     " --out file.zelk [--tolerance F] [--in file.zelk]  # weld coincident vertices (default "
+     "0.0001)",
+     P},
+    {"mesh-stitch-edges",
+     " --out file.zelk [--tolerance F] [--in file.zelk]  # stitch naked edges that meet", P},
+    {"mesh-union-pairs",
+     " --out file.zelk [--tolerance F] [--in file.zelk]  # union touching pairs of solids", P},
+    {"mesh-boolean",
+     " --src other.zelk --op union|subtract|intersect --out file.zelk [--in file.zelk]  # BSP "
+     "boolean of two closed solids; exit 2 for open solids or an empty result",
+     P},
+    {"mesh-repair",
+     " --out file.zelk [--tolerance F] [--in file.zelk]  # weld, stitch and drop degenerate "
+     "faces",
+     P},
+    {"add-ngon",
+     " --points X,Y,Z;X,Y,Z;X,Y,Z[;...] --out file.zelk [--in file.zelk]  # add one polygon", P},
+    {"create-rect",
+     " --at X,Y,Z --width F --depth F --out file.zelk [--in file.zelk]  # add a rectangle face", P},
+    {"create-circle",
+     " --at X,Y,Z --radius F --out file.zelk [--segments N] [--in file.zelk]  # add a circle face "
+     "(segments 3..4096, default 24)",
+     P},
+    {"create-arc",
+     " --at X,Y,Z --a X,Y,Z --angle DEG --out file.zelk [--segments N] [--in file.zelk]  # add an "
+     "arc curve about the centre from a (segments 3..4096)",
+     P},
+    {"create-line",
+     " --a X,Y,Z --b X,Y,Z --out file.zelk [--width F] [--in file.zelk]  # add a thin ribbon "
+     "(default width 0.01)",
+     P},
+    {"mesh-triangulate",
+     " --face N|--all --out file.zelk [--in file.zelk]  # triangulate one face or every face", P},
+    {"mesh-merge",
+     " --src other.zelk --out file.zelk [--translate X,Y,Z] [--in file.zelk]  # merge another "
+     "model's mesh in",
+     P},
+    {"reassign-mat",
+     " --from ID --to ID [--out file.zelk] [--in file.zelk]  # repaint faces of one material", P},
+    {"reassign-layer",
+     " --from ID --to ID [--out file.zelk] [--in file.zelk]  # move faces of one layer", P},
+    {"paint-layer",
+     " --layer ID --mat ID [--out file.zelk] [--in file.zelk]  # paint every face of a layer", P},
+    {"assign-mat-layer",
+     " --mat ID --layer ID [--out file.zelk] [--in file.zelk]  # move every face of a material "
+     "to a layer",
+     P},
+    {"hide-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # hide the faces of a material", P},
+    {"faces-mat", " --mat ID [--in file.zelk]  # faces of a material; read-only", P},
+    {"faces-layer", " --layer ID [--in file.zelk]  # faces of a layer; read-only", P},
+    {"faces-alive", " [--in file.zelk]  # alive faces; read-only", P},
+    {"faces-visible", " [--in file.zelk]  # visible faces; read-only", P},
+    {"faces-hidden|faces-soft-hidden", " [--in file.zelk]  # hidden faces; read-only", P},
+    {"faces-aabb",
+     " [--in file.zelk] [--mat ID | --layer ID | --hidden | --visible]  # box of the faces "
+     "(one filter at most); read-only",
+     P},
+    {"faces-coplanar",
+     " --face N [--eps F] [--in file.zelk]  # faces coplanar with the seed; read-only", P},
+    {"faces-connected", " --face N [--in file.zelk]  # faces connected to the seed; read-only", P},
+    {"faces-adjacent",
+     " --face N [--in file.zelk]  # faces sharing an edge with the seed; read-only", P},
+    {"faces-shrink",
+     " --faces N0,N1,... [--in file.zelk]  # the selection less its border; read-only", P},
+    {"faces-grow",
+     " --faces N0,N1,... [--in file.zelk]  # the selection and its neighbours; read-only", P},
+    {"faces-invert",
+     " [--faces N0,N1,...] [--in file.zelk]  # every alive face not in the selection; read-only",
+     P},
+    {"faces-boundary-edges",
+     " --faces N0,N1,... [--in file.zelk]  # edges on the selection's border; read-only", P},
+    {"edge-loop", " --edge N [--in file.zelk]  # edge loop through the edge; read-only", P},
+    {"edge-ring", " --edge N [--in file.zelk]  # edge ring across the edge; read-only", P},
+    {"face-loop", " --edge N [--face N] [--in file.zelk]  # face loop across the edge; read-only",
+     P},
+    {"vertex-adjacency",
+     " --vertex N [--in file.zelk]  # edges and faces around a vertex; read-only", P},
+    {"turn-edge",
+     " --edge N --out file.zelk [--tolerance F] [--in file.zelk]  # turn the diagonal of two "
+     "triangles",
+     P},
+    {"edge-collapse",
+     " --edge N --out file.zelk [--target midpoint|first|second] [--in file.zelk]  # collapse an "
+     "edge to one vertex",
+     P},
+    {"edge-dissolve",
+     " --edge N --out file.zelk [--tolerance F] [--in file.zelk]  # dissolve an edge, joining its "
+     "faces",
+     P},
+    {"edge-split-welded",
+     " --edge N --out file.zelk [--t F] [--in file.zelk]  # split an edge and both faces beside it",
+     P},
+    {"make-planar",
+     " --faces N0,N1,... --out file.zelk [--in file.zelk]  # move vertices onto each face's plane",
+     P},
+    {"weld-verts",
+     " --verts N0,N1,... --out file.zelk [--tolerance F] [--in file.zelk]  # weld the listed "
+     "vertices",
+     P},
+    {"split-vertex",
+     " --vertex N --out file.zelk [--faces N0,N1,...] [--in file.zelk]  # give the faces their "
+     "own copy of the vertex",
+     P},
+    {"quad-info", " --face N [--in file.zelk]  # quad facts of one face; read-only", P},
+    {"quad-loop", " --edge N [--in file.zelk]  # quad loop through the edge; read-only", P},
+    {"",
+     "  # ALL of the six verbs above call Mesh::link_shared_edges() first and print linked=N: "
+     "faces are topological islands until welded, so an unwelded mesh makes every "
+     "loop/ring/fan report just its seed. linked=0 means it arrived welded (the .zelk reader "
+     "already does it), not that nothing happened"},
+    {"faces-facing",
+     " --dir X,Y,Z [--angle DEG] [--in file.zelk]  # faces whose normal is within the angle "
+     "(default 5); read-only",
+     P},
+    {"faces-area",
+     " --faces N0,N1,... [--in file.zelk]  # Mesh::area_of_faces(ids); sums face_area() over "
+     "alive faces in ids (skips invalid/dead ids; duplicates counted once; empty/no-alive-match "
+     "sum is 0); print count=N area=F then faces=id0,id1,... (echoes input ids as passed); omit "
+     "--in = shell-townhouse",
+     P},
+    {"faces-centroid", " --faces N0,N1,... [--in file.zelk]  # area-weighted centroid; read-only",
+     P},
+    {"faces-perimeter",
+     " --faces N0,N1,... [--in file.zelk]  # border length of the selection; read-only", P},
+    {"faces-by-area",
+     " --min F [--max F] [--in file.zelk]  # faces whose area lies in the range; read-only", P},
+    {"faces-in-aabb",
+     " --min X,Y,Z --max X,Y,Z [--in file.zelk]  # faces inside the box; read-only", P},
+    {"faces-export-obj",
+     " --faces N0,N1,... --out file.obj [--in file.zelk]  # write the faces as an OBJ file", P},
+    {"show-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # show the faces of a material", P},
+    {"hide-layer-faces",
+     " --layer ID [--out file.zelk] [--in file.zelk]  # hide the faces of a layer", P},
+    {"show-layer-faces",
+     " --layer ID [--out file.zelk] [--in file.zelk]  # show the faces of a layer", P},
+    {"mat-uv",
+     " [--in file.zelk] [--out file.zelk] [--name TEXT | --index N] [--uv-pattern "
+     "none|checker|brick] [--uv-scale W,H] [--uv-offset U,V] [--uv-rotation DEG]  # projected "
+     "texture mapping of a material",
+     P},
+    {"uv-bake",
+     " [--in file.zelk] [--out file.zelk] [--face N]  # bake projected UVs into the faces", P},
+    {"materials|list-mats",
+     " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--duplicate] "
+     "[--albedo R,G,B] [--roughness F] [--metallic F] [--opacity F]  # list, show or edit "
+     "materials",
+     P},
+    {"dims|list-dims", " [--in file.zelk]  # list the dimensions; read-only", P},
+    {"guides|list-guides", " [--in file.zelk]  # list the guides; read-only", P},
+    {"add-guide",
+     " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a construction guide", P},
+    {"add-dim", " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a linear dimension",
+     P},
+    {"dim-chain",
+     " --a X,Y,Z --b X,Y,Z [--out file.zelk] [--offset F] [--no-overall] [--in file.zelk]  # "
+     "chain dimensions along the drag",
+     P},
+    {"dim-auto",
+     " [--in file.zelk] [--out file.zelk] [--axis X,Y,Z] [--offset F] [--pitch F] "
+     "[--no-overall]  # automatic dimension rows (default axis 1,0,0)",
+     P},
+    {"dim-reanchor",
+     " --in file.zelk [--out file.zelk] [--fix]  # check associative dimensions; --fix re-derives "
+     "them",
+     P},
+    {"clear-guides", " [--in file.zelk] [--out file.zelk]  # remove every guide", P},
+    {"clear-dims|clear-dimensions", " [--in file.zelk] [--out file.zelk]  # remove every dimension",
+     P},
+    {"clear-mesh",
+     " [--in file.zelk] [--out file.zelk]  # empty the root mesh (saves over --in without --out)",
+     P},
+    {"explode",
+     " [--in file.zelk] [--out file.zelk] [--index N]  # bake the explodable element N (default "
+     "0)",
+     P},
+    {"clear-doc|clear-document", " [--in file.zelk] [--out file.zelk]  # empty the whole document",
+     P},
+    {"layers|list-layers",
+     " [--in file.zelk] [--layer ID --visible 0|1|on|off]  # list layers or set one's visibility",
+     P},
+    {"tags|list-tags",
+     " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
+     "[--duplicate] [--visible 0|1|on|off]  # list or edit tags",
+     P},
+    {"instances|list-instances",
+     " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
+     "[--translate X,Y,Z] [--position X,Y,Z] [--rotate RX,RY,RZ] [--scale F] [--set-scale F] "
+     "[--duplicate] [--delete] [--reparent NODE] [--make-unique] [--bake]\n"
+     "      # list or edit component instances",
+     P},
+    {"groups|list-groups",
+     " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
+     "[--translate X,Y,Z] [--position X,Y,Z] [--rotate RX,RY,RZ] [--scale F] [--set-scale F] "
+     "[--duplicate] [--delete] [--reparent NODE] [--bake]\n"
+     "      # list or edit groups",
+     P},
+    {"defs|list-defs",
+     " [--in file.zelk] [--name TEXT] [--rename TEXT] [--delete] [--duplicate] [--category "
+     "TEXT]  # list or edit component definitions",
+     P},
+    {"place-door",
+     " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
+     "file.zelk]  # place a door component",
+     P},
+    {"place-window",
+     " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
+     "file.zelk]  # place a window component",
+     P},
+    {"create-instance",
+     " --def-id ID --out file.zelk [--name TEXT] [--at X,Y,Z] [--in file.zelk]  # place one "
+     "instance of a definition",
+     P},
+    {"instance-array",
+     " --def-id ID --count K --step X,Y,Z --out file.zelk [--in file.zelk]  # K instances "
+     "stepped by the vector (K 1..100000)",
+     P},
+    {"scenes|list-scenes",
+     " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
+     "[--duplicate] [--update-from N]  # list or edit scenes",
+     P},
+    {"sections|list-sections",
+     " [--in file.zelk] [--name TEXT | --index N] [--add] [--active 0|1|on|off] [--rename TEXT] "
+     "[--delete] [--update-from N]  # list or edit section planes",
+     P},
+    {"", "  # --- SITE PLAN (terrain from contours, drape, massing) ---------------------"},
+    {"",
+     "  # Contours ARE Mesh Curves (terrain's decision), so add-curve -- or a DXF import -- is "
+     "how a survey gets in. The intended order is contour-join -> contour-check -> "
+     "terrain-extrude, and terrain-extrude runs the check itself so it cannot be skipped by "
+     "accident. --out is OPTIONAL on every mutating verb below: without it the operation "
+     "runs, the counts print and nothing is written (a dry run), the same bargain flat-roof "
+     "and tile-face strike. A refusal is exit 2 and writes nothing."},
+    {"contour-check", " [--in file.zelk]  # check the contours; read-only", P},
+    {"contour-join",
+     " [--in file.zelk] [--out file.zelk] [--contour-tol F] [--contour-elev-tol F] "
+     "[--contour-spread F]  # join contour ends",
+     N},
+    {"terrain-extrude",
+     " [--in file.zelk] [--out file.zelk] [--faces N0,N1,...]  # raise the flat faces to the "
+     "contours above them",
+     N},
+    {"drape|magnet",
+     " [--in file.zelk] [--out file.zelk] [--src target.zelk] [--verts N0,N1,...] [--faces "
+     "N0,N1,...] [--magnet]  # drape the selection onto the target (magnet: Magnet mode)",
+     N},
+    {"move-to-z",
+     " --to-z F [--in file.zelk] [--out file.zelk] [--along z|normal] [--verts N0,N1,...] "
+     "[--faces N0,N1,...]  # move the selection to a level",
+     N},
+    {"move-to-plane",
+     " --point X,Y,Z --normal X,Y,Z [--in file.zelk] [--out file.zelk] [--along z|normal] "
+     "[--verts N0,N1,...] [--faces N0,N1,...]  # move the selection onto a plane",
+     N},
+    {"flatten-to-z",
+     " --to-z F [--in file.zelk] [--out file.zelk] [--skip-hidden]  # flatten every group and "
+     "instance onto the level",
+     N},
+    {"crop-to-boundary",
+     " --boundary \"x,y x,y x,y ...\" [--in file.zelk] [--out file.zelk] [--decompose | --cap]  # "
+     "crop the site to a boundary",
+     N},
+    {"massing-chain",
+     " [--in file.zelk] [--chain-weld-tol F]  # chain linework into footprints; read-only", P},
+    {"generate-buildings",
+     " [--in file.zelk] [--out file.zelk] [--base-z F] [--height F] [--chain-weld-tol F] "
+     "[--skip-invalid]  # masses from the footprints (storey height default 3.0)",
+     N},
+    {"merge-buildings",
+     " [--in file.zelk] [--out file.zelk] [--tolerance F]  # merge touching masses", N},
+    {"road-profile",
+     " --path \"X,Y,Z X,Y,Z ...\" [--in file.zelk] [--out file.zelk] [--road-half-width F] "
+     "[--road-drop F] [--road-slope F] [--road-sides both|left|right|none] "
+     "[--road-no-carriageway]  # road with embankments along the centreline",
+     N},
+    {"edge-grid-divide",
+     " --edge-ids N0,N1,... --grid F [--in file.zelk] [--out file.zelk] [--max-pieces N]  # cut "
+     "edges into pieces no longer than the grid (--max-pieces 1..1000000, default 256)",
+     N},
+    {"panel-emit",
+     " [--in file.zelk] [--out file.zelk] [--panel-origin X,Y,Z] [--panel-length F] "
+     "[--panel-width F] [--panel-thickness F] [--panel-weld-eps F] [--panel-cut-mat ID]  # emit "
+     "board A",
+     P},
+    {"panel-groove",
+     " [--in file.zelk] [--out file.zelk] [board A flags] [--groove-purpose "
+     "led-strip|sliding-door-track|flush-handle] [--groove-side SIDE] [--groove-run AXIS] "
+     "[--groove-offset F] [--groove-width F] [--groove-depth F] [--groove-stop-start F] "
+     "[--groove-stop-end F]  # cut a groove",
+     P},
+    {"panel-rabbet",
+     " [--in file.zelk] [--out file.zelk] [board A flags] [--rabbet-side SIDE] [--rabbet-edge "
+     "SIDE] [--rabbet-width F] [--rabbet-depth F]  # cut a rabbet",
+     P},
+    {"panel-rabbet-pair",
+     " [--in file.zelk] [--out file.zelk] [board A flags] [--panel-b-origin X,Y,Z] "
+     "[--panel-b-length F] [--panel-b-width F] [--panel-b-thickness F] [--pair-a-side SIDE] "
+     "[--pair-a-edge SIDE] [--pair-b-side SIDE] [--pair-b-edge SIDE] [--pair-lap F] "
+     "[--pair-a-depth F] [--pair-b-depth F] [--pair-clearance F] [--pair-a-female]\n"
+     "      # the two halves of a lapped joint",
+     P},
+    {"panel-tenon|panel-mortise",
+     " [--in file.zelk] [--out file.zelk] [board A flags] [--tenon-axis AXIS] [--tenon-at-min] "
+     "[--tenon-u-size F] [--tenon-v-size F] [--tenon-u-offset F] [--tenon-v-offset F] "
+     "[--tenon-length F]  # tenon, or mortise cut into the board",
+     P},
+    {"panel-dowels",
+     " [--in file.zelk] [--out file.zelk] [board A flags] [--dowel-side SIDE] [--dowel-row AXIS] "
+     "[--dowel-row-offset F] [--dowel-first F] [--dowel-pitch F] [--dowel-count N] "
+     "[--dowel-diameter F] [--dowel-depth F] [--dowel-segments N]  # a row of dowel holes",
+     P},
+    {"nest-boards",
+     " --cut-list \"NAME,W,H,QTY[,GRAIN[,FACES[,THICKNESS[,MATERIAL]]]];...\" "
+     "[--sheet-thickness F] [--sheet-material TEXT]  # split a cut list into one pile per board "
+     "(QTY 1..100000, sizes > 0)",
+     N},
+    {"nest-sheet",
+     " --cut-list \"NAME,W,H,QTY[,...];...\" [--sheet-width F] [--sheet-height F] "
+     "[--sheet-thickness F] [--sheet-material TEXT] [--sheet-trim F] [--sheet-kerf F] "
+     "[--sheet-ungrained] [--sheet-faces 0|1|2]  # guillotine nesting on stock sheets",
+     N},
+    {"find-nodes",
+     " [--in file.zelk] [--nodes TEXT] [--node-match exact|contains|prefix|suffix] [--node-ci]  "
+     "# nodes whose names match; read-only",
+     P},
+    {"soft-move",
+     " [--in file.zelk] [--out file.zelk] [--verts N0,N1,...] [--faces N0,N1,...] [--soft-delta "
+     "X,Y,Z] [--soft-radius F] [--soft-curve linear|smooth|sharp|constant] [--soft-metric "
+     "surface|space] [--soft-weld-tol F] [--soft-move-eps F]  # drag the handles with a falloff "
+     "(radius > 0)",
+     P},
+    {"align-nodes",
+     " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
+     "[--align-axis x|y|z] [--align-mode min|centre|max|distribute]  # align the matched nodes' "
+     "boxes",
+     P},
+    {"batch-rename",
+     " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
+     "[--rename-find TEXT] [--rename-replace TEXT] [--rename-pattern TEXT] [--rename-start N] "
+     "[--rename-step N] [--rename-pad N] [--rename-strict] [--rename-dry-run]  # rename the "
+     "matched nodes",
+     P},
+    {"isolate",
+     " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
+     "[--isolate-keep-loose]  # hide every node that is not matched",
+     P},
+    {"ortho-set",
+     " [--in file.zelk] [--name TEXT] [--ortho-no-cull] [--ortho-weld-tol F] [--ortho-no-plan] "
+     "[plan flags]  # four elevations plus a plan; read-only",
+     P},
+    {"purge-report", " [--in file.zelk]  # what a purge would remove; read-only", P},
+    {"chamfer-edges",
+     " --edge-ids N0,N1,... --out file.zelk [--setback F] [--in file.zelk]  # chamfer the edges",
+     P},
+    {"round-edges",
+     " --edge-ids N0,N1,... --out file.zelk [--setback F] [--round-segments N] [--in file.zelk]  "
+     "# round the edges",
+     P},
+    {"chamfer-check|round-check",
+     " --edge-ids N0,N1,... [--setback F] [--round-segments N] [--in file.zelk]  # what a chamfer "
+     "or round would do; read-only",
+     P},
+    {"shape-bend",
+     " --faces N0,N1,... --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--bend-ref-start "
+     "X,Y,Z --bend-ref-end X,Y,Z] [--bend-up X,Y,Z] [--bend-fit stretch|preserve] "
+     "[--bend-overhang extend|clamp] [--in file.zelk]\n"
+     "      # bend the selection along the drawn curve",
+     P},
+    {"shape-bend-plan",
+     " --faces N0,N1,... --path \"X,Y,Z X,Y,Z ...\" [--closed] [--bend-ref-start X,Y,Z "
+     "--bend-ref-end X,Y,Z] [--bend-up X,Y,Z] [--bend-fit stretch|preserve] [--in file.zelk]  # "
+     "plan of a bend; read-only",
+     P},
+    {"load", " [--in] file.zelk  # Session load + face/edge/vert counts (alias of stats --in)", P},
+    {"import-zelkor", " --in file.zelk [--out dir]  # Session load + stats; optional OBJ write", P},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> command_registry() {
+    return kCommands;
+}
+
+}  // namespace zelkor

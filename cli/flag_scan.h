@@ -1,0 +1,83 @@
+// The flag scan of zelkor_cli: one ordered table of flag words (word, value
+// use, command-word condition, deferred group, messages, reader) and the loop
+// that turns the arguments after the command word into CliOptions. Cost: one
+// pass over the arguments, each compared with the table (a few hundred words).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_options.h"
+
+namespace zelkor {
+
+// What the scan knows before it starts: the command word and whether it is of
+// the render family (still, export-bmp, present, presentation, pathtrace).
+struct ScanContext {
+    std::string_view command;
+    bool render_family = false;
+};
+
+bool is_render_family(std::string_view command);
+
+// How a flag takes its value.
+enum class ValueUse : std::uint8_t {
+    kSwitch,    // no value
+    kOptional,  // takes the next argument; as the last argument it is no flag at all
+    kRequired,  // takes the next argument; as the last argument it is refused
+};
+
+// For which command words a table row counts.
+enum class FlagWhen : std::uint8_t {
+    kAlways,
+    kNotRenderFamily,
+    kRenderFamily,
+    kFacesInAabb,
+    kNotFacesInAabb,
+    kFacesAabb,
+    kNotFacesAabb,
+};
+
+// Reads VALUE into the record. Returns false to refuse it; MESSAGE may then
+// name a refusal other than the row's own (it arrives empty).
+using FlagApply = bool (*)(CliOptions& options, const ScanContext& context,
+                           const std::string& value, std::string& message);
+
+struct FlagSpec {
+    std::string_view word;
+    ValueUse use = ValueUse::kOptional;
+    FlagWhen when = FlagWhen::kAlways;
+    DeferredGroup group = DeferredGroup::kNone;
+    std::string_view message;  // refusal of a bad value, without "\n"
+    std::string_view missing;  // refusal of a missing value (kRequired), without "\n"
+    FlagApply apply = nullptr;
+};
+
+// The whole table in scan order, and its parts (split like the flag families).
+std::span<const FlagSpec> flag_table();
+std::span<const FlagSpec> element_and_geometry_flags();
+std::span<const FlagSpec> building_element_flags();
+std::span<const FlagSpec> drawing_site_and_joinery_flags();
+
+// The upper bounds the scan puts on sizes and counts, so that one argument
+// cannot exhaust memory or overflow size arithmetic downstream.
+inline constexpr std::int32_t kMaxSsaa = 8;
+inline constexpr std::int32_t kMaxImageSide = 16384;
+inline constexpr std::int32_t kMaxSpp = 65536;
+inline constexpr std::int32_t kMaxCount = 100000;
+inline constexpr std::int32_t kMaxSegments = 4096;
+inline constexpr std::int32_t kMaxStoreys = 200;
+inline constexpr std::int64_t kMaxPieces = 1000000;
+
+// Scans ARGS (the arguments after the command word) into OPTIONS. An argument
+// that no flag takes goes through the positional input rule: it becomes `in`
+// when TAKES_POSITIONAL is set, `in` is still empty, and it is neither empty
+// nor starts with '-'. Returns false on the first refused value with its
+// message (without "\n") in REFUSAL; deferred refusals are stored instead.
+bool scan_flags(std::span<const std::string> args, const ScanContext& context,
+                bool takes_positional, CliOptions& options, std::string& refusal);
+
+}  // namespace zelkor

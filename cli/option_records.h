@@ -1,0 +1,362 @@
+// The parameter records that the console's option record embeds and hands
+// whole to handlers: stairs, screens, joinery, tiles, roofs, railings, plans,
+// site options, boards and joints, sheets, node queries, soft moves, renames
+// and bends. Each default constructor sets exactly the documented defaults.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/value_parsers.h"
+
+namespace zelkor {
+
+struct StairSpec {
+    float total_rise = 3.3f;
+    float run_length = 0.0f;
+    float width = 0.9f;
+    float tread_thickness = 0.05f;
+    float nosing = 0.025f;
+    bool open_risers = false;
+    float riser_thickness = 0.02f;
+    std::int32_t shape = 0;  // 0 straight, 1 l, 2 u
+    std::int32_t landing_after = 0;
+    float landing_depth = 0.0f;
+    float landing_thickness = 0.12f;
+    float well_gap = 0.15f;
+    std::int32_t right_stringer = 1;  // 0 none, 1 sawtooth, 2 housed
+    std::int32_t left_stringer = 2;
+    float stringer_thickness = 0.05f;
+    float stringer_depth = 0.3f;
+    float stringer_cover = 0.06f;
+    float riser_min = 0.15f;
+    float riser_max = 0.18f;
+    float going_min = 0.25f;
+    float going_max = 0.3f;
+    float step_rule_min = 0.6f;
+    float step_rule_max = 0.65f;
+    float step_rule_target = 0.63f;
+};
+
+struct FacadeScreenSpec {
+    float width = 2.4f;
+    float height = 1.2f;
+    std::int32_t direction = 0;  // 0 horizontal, 1 vertical
+    float blade_thickness = 0.02f;
+    float blade_depth = 0.1f;
+    float blade_angle = 30.0f;
+    std::int32_t spacing_by_count = 0;
+    float blade_pitch = 0.15f;
+    std::int32_t blade_count = 8;
+    bool centred = true;
+    bool frame = true;
+    float frame_width = 0.05f;
+    float frame_depth = 0.1f;
+    std::int32_t reserved_a = 6;
+    std::int32_t reserved_b = 6;
+};
+
+struct WindowJoinerySpec {
+    float frame_width = 0.06f;
+    float frame_depth = 0.1f;
+    std::int32_t rows = 1;
+    std::int32_t columns = 1;
+    float mullion = 0.045f;
+    float transom = 0.045f;
+    bool glazed = true;
+    float glass = 0.006f;
+    float inset = 0.02f;
+    float leaf = 0.04f;
+    bool sill = true;
+    float sill_thickness = 0.03f;
+    float sill_nose = 0.0f;
+    float sill_overhang = 0.0f;
+    std::int32_t reserved[4] = {6, 5, 3, 8};
+};
+
+struct TileSpec {
+    std::int32_t pattern = 0;  // a tile pattern number
+    float tile_length = 0.6f;
+    float tile_width = 0.6f;
+    float joint = 0.003f;
+    float row_offset = 0.5f;
+    std::int32_t slats = 2;
+    float tweed = 30.0f;
+    float chevron = 45.0f;
+    float rotation = 0.0f;
+    float origin_u = 0.0f;
+    float origin_v = 0.0f;
+    bool flag = false;
+    float relief = 0.001f;
+    std::int32_t seed = 0;
+    std::vector<std::uint32_t> materials;
+};
+
+struct FlatRoofSpec {
+    float base_z = 0.0f;
+    float slab = 0.12f;
+    float overhang = 0.3f;
+    float parapet = 0.9f;
+    float parapet_thickness = 0.11f;
+    float parapet_inset = 0.0f;
+    float fascia = 0.0f;
+    float fascia_thickness = 0.05f;
+};
+
+struct PitchedRoofSpec {
+    float base_z = 0.0f;
+    float pitch = 30.0f;
+    float step = 0.25f;
+    float overhang = 0.6f;
+    float fascia = 0.15f;
+    std::uint64_t max_contours = 512;
+};
+
+struct SkeletonRoofSpec {
+    float base_z = 0.0f;
+    float pitch = 30.0f;
+    float overhang = 0.6f;
+    float fascia = 0.15f;
+};
+
+struct RailingSpec {
+    float height = 0.9f;
+    float post_spacing = 1.2f;
+    float post_width = 0.04f;
+    float post_depth = 0.04f;
+    bool posts = true;
+    bool even_spacing = true;
+    bool closed = false;
+    std::int32_t infill = 1;  // 0 none, 1 vertical bars, 2 horizontal rails, 3 glass
+    float max_gap = 0.11f;
+    float bar_width = 0.016f;
+    float bar_depth = 0.016f;
+    float glass = 0.01f;
+    float glass_gap = 0.01f;
+    bool handrail = true;
+    float handrail_factor = 1.0f;
+    float reserved_f = 0.0f;
+    std::int32_t reserved_i = 0;
+    bool reserved_flag = true;
+};
+
+// The light that `lights` adds or updates.
+struct CliLight {
+    std::int32_t kind = 2;  // 0 sun, 1 rect, 2 point, 3 spot
+    CliPoint position{0.0f, 0.0f, 2.5f};
+    CliPoint direction{0.0f, 0.0f, -1.0f};
+    CliPoint up{0.0f, 1.0f, 0.0f};
+    float size_w = 1.0f;
+    float size_h = 1.0f;
+    CliPoint colour{1.0f, 1.0f, 1.0f};
+    float intensity = 1.0f;
+    float cone_inner = 20.0f;
+    float cone_outer = 35.0f;
+};
+
+// The label that `labels --add` adds.
+struct CliTextLabel {
+    std::string text;
+    CliPoint position;
+    float height = 0.3f;
+    std::int32_t tag = -1;
+};
+
+struct PlanSettings {
+    float plan_height = 1.2f;
+    bool beyond = true;
+    bool above = false;
+    bool hatch = true;
+    float tolerance_a = 0.000001f;
+    float tolerance_b = 0.0001f;
+};
+
+struct OrthoSetRequest {
+    bool cull = true;
+    float weld_tolerance = 0.0001f;
+    bool plan = true;
+    PlanSettings plan_settings;
+};
+
+struct ContourCheckOptions {
+    float tolerance = 0.0001f;
+    std::uint64_t limit_a = 20000000;
+    std::uint64_t limit_b = 1048576;
+};
+
+struct ContourJoinOptions {
+    float tolerance = 0.5f;
+    float elevation_tolerance = 0.01f;
+    float tolerance_b = 0.0001f;
+    float spread = 0.5f;
+    std::uint64_t limit = 4000000;
+};
+
+struct TerrainExtrudeOptions {
+    float a = 0.001f;
+    float b = 0.001f;
+    float c = 1e-9f;
+    float d = 0.9f;
+    bool flag_a = true;
+    float e = 0.0001f;
+    std::uint64_t limit_a = 20000000;
+    std::uint64_t limit_b = 1048576;
+    bool flag_b = true;
+    bool flag_c = false;
+    bool flag_d = false;
+};
+
+struct MagnetOptions {
+    bool magnet = false;
+    float a = 0.001f;
+    float b = 1000000.0f;
+    float c = 0.000001f;
+    bool flag = false;
+};
+
+struct MassingChainOptions {
+    float chain_weld_tolerance = 0.0001f;
+    float tolerance = 0.0001f;
+    bool flag_a = true;
+    bool flag_b = true;
+    std::uint64_t limit = 20000;
+};
+
+struct BuildingBatchOptions {
+    bool skip_invalid = false;
+    bool flag_a = true;
+    bool flag_b = true;
+    bool flag_c = true;
+    float storey_height = 3.0f;
+};
+
+struct CropOptions {
+    bool cap = false;
+    bool decompose = false;
+    float tolerance_a = 0.0001f;
+    float tolerance_b = 0.000001f;
+};
+
+struct FlattenToZOptions {
+    std::int32_t level_mode = 0;
+    bool include_hidden = true;
+    float tolerance = 0.000001f;
+    float to_z = 0.0f;  // filled by flatten-to-z from --to-z
+};
+
+struct RoadProfileSpec {
+    float half_width = 3.5f;
+    float drop = 1.0f;
+    float slope = 2.0f;
+    bool left = true;
+    bool right = true;
+    bool carriageway = true;
+    float a = 8.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+};
+
+struct PanelBoxOptions {
+    CliPoint origin;
+    float length = 0.6f;
+    float width = 0.4f;
+    float thickness = 0.018f;
+    bool length_given = false;
+    bool width_given = false;
+    bool thickness_given = false;
+};
+
+struct PanelCutOptions {
+    float weld_eps = 0.00001f;
+    std::uint32_t cut_material = 0xffffffffu;  // all ones: no material
+};
+
+struct GrooveSpec {
+    std::uint8_t side = 5;  // thickness-max
+    std::uint8_t run = 0;   // length
+    float offset = 0.032f;
+    float width = 0.012f;
+    float depth = 0.008f;
+    float stop_start = 0.0f;
+    float stop_end = 0.0f;
+};
+
+struct RabbetSpec {
+    std::uint8_t side = 5;  // thickness-max
+    std::uint8_t edge = 1;  // length-max
+    float width = 0.012f;
+    float depth = 0.009f;
+};
+
+struct RabbetPairSpec {
+    std::uint8_t a_side = 5;
+    std::uint8_t a_edge = 1;
+    std::uint8_t b_side = 4;
+    std::uint8_t b_edge = 0;
+    float lap = 0.012f;
+    float a_depth = 0.009f;
+    float b_depth = 0.009f;
+    float clearance = 0.0002f;
+    bool a_male = true;
+};
+
+struct DowelSpec {
+    std::uint8_t side = 1;  // length-max
+    std::uint8_t row = 1;   // width
+    float row_offset = 0.009f;
+    float first = 0.05f;
+    float pitch = 0.032f;
+    std::int32_t count = 2;
+    float diameter = 0.008f;
+    float depth = 0.0115f;
+    std::int32_t segments = 12;
+};
+
+struct SheetSpec {
+    float width = 2.44f;
+    float height = 1.22f;
+    float thickness = 0.018f;
+    std::string material;
+    float trim = 0.0f;
+    float kerf = 0.0032f;
+    bool grained = true;
+    std::uint8_t faces = 1;
+};
+
+struct NodeQuery {
+    std::string text;
+    std::uint8_t match = 1;  // 0 exact, 1 contains, 2 prefix, 3 suffix
+    bool case_sensitive = true;
+};
+
+struct SoftMoveOptions {
+    float radius = 1.0f;
+    std::uint8_t falloff = 1;  // 0 linear, 1 smooth, 2 sharp, 3 constant
+    std::uint8_t metric = 0;   // 0 surface, 1 space
+    float weld_tolerance = 0.0001f;
+    float move_eps = 1e-9f;
+};
+
+struct RenameSpec {
+    std::string find;
+    std::string replace;
+    std::string pattern;
+    std::int32_t start = 1;
+    std::int32_t step = 1;
+    std::int32_t pad = 0;
+    bool strict = false;
+    bool dry_run = false;
+};
+
+struct BendPlanOptions {
+    CliPoint ref_start{0.0f, 0.0f, 0.0f};
+    CliPoint ref_end{1.0f, 0.0f, 0.0f};
+    std::vector<CliPoint> curve;
+    bool reference_given = false;
+    std::int32_t fit = 0;       // 0 stretch, 1 preserve-length
+    std::int32_t overhang = 0;  // 0 extend-tangent, 1 clamp
+    CliPoint up{0.0f, 0.0f, 1.0f};
+};
+
+}  // namespace zelkor

@@ -1,0 +1,102 @@
+// The value parsers of the console front end: number items, points, pairs, id
+// lists, point paths, image sizes, board words and cut lists. Every reader is a
+// pure function of its text (locale-independent, "." is the decimal point) and
+// writes its outputs only as documented; cost is linear in the text length.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelkor {
+
+// A point of an option: three 32-bit floats, metres.
+struct CliPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    bool operator==(const CliPoint&) const = default;
+};
+
+// ---- Number items ---------------------------------------------------------
+// An item converts whole: leading white space is skipped, nothing may follow,
+// a range error refuses it. Float items must also be finite (an infinity or a
+// not-a-number would otherwise travel into saved models).
+bool read_float_item(std::string_view text, float& out);
+// The float at the start of the text; characters after it are ignored.
+bool read_leading_float(std::string_view text, float& out);
+bool read_int64_item(std::string_view text, std::int64_t& out);
+bool read_int32_item(std::string_view text, std::int32_t& out);
+// The integer at the start of the text (32-bit); characters after it are ignored.
+bool read_leading_int32(std::string_view text, std::int32_t& out);
+// Unsigned decimal reading with an optional sign; a minus is accepted only for
+// zero. True when the whole text was read and the value is at most 4294967295.
+bool read_uint32_item(std::string_view text, std::uint32_t& out);
+
+// ---- Core readers ---------------------------------------------------------
+bool parse_vec3(std::string_view text, float& x, float& y, float& z);
+bool parse_float_pair(std::string_view text, char separator, float& first, float& second);
+bool parse_xy(std::string_view text, float out[2]);
+bool parse_int4(std::string_view text, std::int32_t& a, std::int32_t& b, std::int32_t& c,
+                std::int32_t& d);
+bool parse_image_size(std::string_view text, std::int32_t& width, std::int32_t& height);
+bool parse_id_list(std::string_view text, std::vector<std::uint32_t>& ids);
+bool parse_point_path(std::string_view text, std::vector<CliPoint>& points);
+bool parse_point_list(std::string_view text, std::vector<CliPoint>& points);
+bool parse_xy_list(std::string_view text, std::vector<CliPoint>& points, std::string& bad_token);
+bool parse_deform_kind(std::string_view text, std::int32_t& kind);
+
+// ---- Named readers that print their own refusal ---------------------------
+bool parse_float_arg(std::string_view text, float& value, std::string_view flag,
+                     std::string_view hint, std::ostream& err);
+bool parse_int_arg(std::string_view text, std::int64_t& value, std::string_view flag,
+                   std::string_view hint, std::int64_t min, std::int64_t max, std::ostream& err);
+bool parse_vec3_arg(std::string_view text, CliPoint& point, std::string_view flag,
+                    std::ostream& err);
+
+// ---- Board joint words ------------------------------------------------------
+// Each folds ASCII letters to lower case and "_" to "-" before comparing.
+bool parse_panel_hardware_kind(std::string_view text, std::uint8_t& out);
+bool parse_panel_axis(std::string_view text, std::uint8_t& out);
+bool parse_board_side(std::string_view text, std::uint8_t& out);
+// The refusal texts of the two board words (after the flag word), without "\n";
+// literals, so flag tables can join them to their flag words.
+#define ZELKOR_PANEL_AXIS_REFUSAL                                                          \
+    " must be length, width or thickness -- the panel's OWN axes, which is what lets one " \
+    "spec cut the same joint into a board lying flat and into the same board stood on edge"
+#define ZELKOR_BOARD_SIDE_REFUSAL                                                            \
+    " must be length-min, length-max, width-min, width-max, thickness-min or thickness-max " \
+    "(underscores accepted for the hyphens). The THIN sides are sides too, which is why a "  \
+    "confirmat in a shelf END and a dowel in a gable FACE are one operation and not two"
+// Write the flag, the refusal text and "\n"; return 1.
+int refuse_panel_axis(std::string_view flag, std::ostream& err);
+int refuse_board_side(std::string_view flag, std::ostream& err);
+
+// ---- Cut lists --------------------------------------------------------------
+struct CutListPart {
+    std::string name;
+    float width = 0.0f;
+    float height = 0.0f;
+    float thickness = 0.0f;
+    std::string material;
+    std::uint8_t grain = 0;           // 0 none, 1 along_width, 2 along_height
+    std::uint8_t finished_faces = 0;  // 0..255
+    std::int32_t quantity = 0;
+};
+
+// The largest quantity one cut-list row may ask for.
+inline constexpr std::int64_t kMaxCutListQuantity = 100000;
+
+bool parse_cut_list(std::string_view text, float default_thickness,
+                    std::string_view default_material, std::vector<CutListPart>& parts,
+                    std::string& bad_row);
+// The caller's refusal for a failed cut list (without the final "\n").
+std::string cut_list_refusal(const std::string& bad_row);
+
+// ---- Small helpers ----------------------------------------------------------
+bool is_finite(float value);
+float abs_float(float value);
+
+}  // namespace zelkor
