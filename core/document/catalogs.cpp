@@ -113,17 +113,15 @@ std::string load_text_file(const std::string& path) {
 }
 
 void build_component_box(Mesh& mesh, float w, float d, float h) {
-    const std::uint32_t v[8] = {mesh.add_vertex({0, 0, 0}), mesh.add_vertex({w, 0, 0}),
-                                mesh.add_vertex({w, d, 0}), mesh.add_vertex({0, d, 0}),
-                                mesh.add_vertex({0, 0, h}), mesh.add_vertex({w, 0, h}),
-                                mesh.add_vertex({w, d, h}), mesh.add_vertex({0, d, h})};
-    // Rings wound counter-clockwise seen from outside.
-    mesh.add_quad(v[0], v[3], v[2], v[1]);  // bottom
-    mesh.add_quad(v[4], v[5], v[6], v[7]);  // top
-    mesh.add_quad(v[0], v[1], v[5], v[4]);  // front (-y)
-    mesh.add_quad(v[1], v[2], v[6], v[5]);  // right (+x)
-    mesh.add_quad(v[2], v[3], v[7], v[6]);  // back (+y)
-    mesh.add_quad(v[3], v[0], v[4], v[7]);  // left (-x)
+    // The footprint rectangle at the origin (normal +Z, refused below 1e-4 as
+    // a rectangle face is), pushed up by the height.
+    if (!(w > 1e-4f && d > 1e-4f)) return;
+    const std::uint32_t a = mesh.add_vertex({0, 0, 0});
+    const std::uint32_t b = mesh.add_vertex({w, 0, 0});
+    const std::uint32_t c = mesh.add_vertex({w, d, 0});
+    const std::uint32_t e = mesh.add_vertex({0, d, 0});
+    const auto face = mesh.add_quad(a, b, c, e);
+    if (face) mesh.push_pull(*face, h);
 }
 
 bool load_component_catalog(const std::string& assets_folder, Document& document) {

@@ -31,8 +31,8 @@ const std::vector<ComponentDefinition>* component_library();
 // when it cannot be read.
 std::string load_text_file(const std::string& path);
 
-// The box of a catalog component: width along x, depth along y, height up
-// from the origin.
+// The box of a catalog component: a width x depth rectangle at the origin
+// pushed up by the height.
 void build_component_box(Mesh& mesh, float width, float depth, float height);
 
 }  // namespace zelkor

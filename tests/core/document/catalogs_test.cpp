@@ -106,6 +106,7 @@ TEST_F(CatalogFolder, BoxSizesByCategoryAndSize) {
         EXPECT_EQ(box_size(mesh), c.size) << c.index;
         EXPECT_EQ(mesh.count_alive_faces(), 6u);
         EXPECT_EQ(mesh.count_alive_vertices(), 8u);
+        EXPECT_GT(mesh.signed_volume(), 0.0f);  // faces wound outwards
     }
 }
 
