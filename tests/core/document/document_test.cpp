@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace zelkor {
 namespace {
 
@@ -156,6 +159,25 @@ TEST(DefinitionIndex, MissingIdLeavesMapAndEmptyIdScans) {
     ComponentDefinition* empty = doc.find_definition("");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->id, "");
+}
+
+TEST(DefinitionIndex, ConcurrentLookupsRebuildUnderTheLock) {
+    Document doc;
+    for (int i = 0; i < 200; ++i) doc.add_definition(definition("def" + std::to_string(i)));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const int i = (round * 7 + t * 13) % 200;
+                const ComponentDefinition* d = doc.find_definition("def" + std::to_string(i));
+                if (!d || d->id != "def" + std::to_string(i)) ++wrong;
+                if (doc.find_definition("missing") != nullptr) ++wrong;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(SceneNodeLifetime, DeepChainIsDestroyedAndClonedWithoutRecursion) {
