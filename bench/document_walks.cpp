@@ -1,0 +1,82 @@
+// Document walks and lookups: the visible walk that runs every frame (per-node
+// cost: a tag test, one 4x4 product, a definition lookup for instances and the
+// memoised alive-face test), definition lookup by id through the index, and
+// the destruction of a deep tree.
+#include <benchmark/benchmark.h>
+
+#include "core/document/document.h"
+
+namespace zelkor {
+namespace {
+
+// A document of `groups` groups, each holding `per_group` instances of one of
+// `definitions` boxes (a triangle each), so every instance resolves through
+// the index.
+void build_document(Document& doc, int groups, int per_group, int definitions) {
+    for (int d = 0; d < definitions; ++d) {
+        ComponentDefinition def;
+        def.id = "def_" + std::to_string(d);
+        const auto a = def.mesh.add_vertex({0, 0, 0});
+        const auto b = def.mesh.add_vertex({1, 0, 0});
+        const auto c = def.mesh.add_vertex({0, 1, 0});
+        def.mesh.add_triangle(a, b, c);
+        doc.add_definition(std::move(def));
+    }
+    for (int g = 0; g < groups; ++g) {
+        SceneNode* group = doc.create_group(doc.root(), "group");
+        doc.set_node_translation(group, {static_cast<float>(g), 0, 0});
+        for (int i = 0; i < per_group; ++i) {
+            doc.create_instance(group, "def_" + std::to_string((g * per_group + i) % definitions),
+                                "instance", Mat4::translation({0, static_cast<float>(i), 0}),
+                                false);
+        }
+    }
+}
+
+void BM_VisibleWalk(benchmark::State& state) {
+    Document doc;
+    const int groups = static_cast<int>(state.range(0));
+    build_document(doc, groups, 100, 200);
+    std::vector<VisibleMesh> items;
+    for (auto _ : state) {
+        doc.collect_visible_meshes(items);
+        benchmark::DoNotOptimize(items.data());
+    }
+    const double nodes = static_cast<double>(doc.root()->descendant_count() + 1);
+    state.counters["nodes"] = nodes;
+    // Seconds per visited node (shown with an SI prefix, e.g. 60n).
+    state.counters["per_node"] =
+        benchmark::Counter(nodes * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_VisibleWalk)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_FindDefinition(benchmark::State& state) {
+    Document doc;
+    const int count = static_cast<int>(state.range(0));
+    build_document(doc, 0, 0, count);
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i) ids.push_back("def_" + std::to_string((i * 7919) % count));
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(doc.find_definition(ids[k]));
+        if (++k == ids.size()) k = 0;
+    }
+}
+BENCHMARK(BM_FindDefinition)->Arg(100)->Arg(10000)->Arg(100000);
+
+void BM_DestroyDeepTree(benchmark::State& state) {
+    const int depth = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document doc;
+        SceneNode* node = doc.root();
+        for (int i = 0; i < depth; ++i) node = doc.create_group(node, "n");
+        state.ResumeTiming();
+        doc.clear();
+    }
+}
+BENCHMARK(BM_DestroyDeepTree)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelkor
