@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/document/document.h"
+#include "core/document/material.h"
 #include "core/mesh/mesh.h"
 #include "core/persist/memory_stream.h"
 #include "core/persist/mesh_block.h"
@@ -121,6 +122,17 @@ inline Mesh sample_mesh() {
     d->anchor_b = {kAnchorFace, tri, 0.0f, {0, 2.5f, 0}};
     d->side = {1, 0, 0};
     return m;
+}
+
+// A document and material list whose tags and materials cover every index
+// that sample_mesh() uses, so a load keeps them.
+inline void prepare_for_sample(Document& d, MaterialLibrary& materials) {
+    d.tags = {{"Layer0", true}, {"A", true}, {"B", true}, {"C", true}};
+    for (const char* id : {"m0", "m1", "m2"}) {
+        Material m;
+        m.id = id;
+        materials.add(m);
+    }
 }
 
 // Per-face records of the alive faces in id order, with edge flags keyed by

@@ -1,0 +1,212 @@
+#include "core/persist/native_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "persist_fixtures.h"
+#include "platform/files.h"
+
+using namespace zelkor;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "zelkor-persist-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string slurp(const std::string& p) {
+    std::string s;
+    EXPECT_TRUE(platform::read_file(p, s, 1u << 30));
+    return s;
+}
+
+std::size_t entries(const fs::path& dir) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+std::string model_text(const Document& d, const MaterialLibrary& m, const Mesh& mesh) {
+    std::string text;
+    write_native_sections(text, d, m);
+    append_model_mesh_block(text, mesh);
+    return text;
+}
+
+// The saved text of sample_mesh() in a document that covers its indices.
+std::string sample_model_text() {
+    Document d;
+    MaterialLibrary mats;
+    test::prepare_for_sample(d, mats);
+    return model_text(d, mats, test::sample_mesh());
+}
+
+void put(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(write_file_safely(path, bytes));
+}
+
+}  // namespace
+
+TEST(NativeFile, SaveAndLoadGiveBackTheModelBitForBit) {
+    TempDir dir;
+    const std::string path = dir.file("model.zelk");
+    const Mesh mesh = test::sample_mesh();
+    std::string error;
+    ASSERT_TRUE(write_file_safely(path, sample_model_text(), &error)) << error;
+    EXPECT_EQ(entries(dir.path), 1u) << "no temporary file is left";
+
+    LoadedModel model;
+    model.state = 7;
+    ASSERT_TRUE(load_native_model(model, path, true)) << model.message;
+    EXPECT_EQ(model.path, path);
+    EXPECT_EQ(model.state, 0);
+    EXPECT_TRUE(model.message.empty());
+    test::expect_meshes_equal(model.mesh, mesh);
+    test::expect_meshes_equal(model.document.root()->mesh, mesh);
+    EXPECT_EQ(model.materials.size(), 3u);
+
+    LoadedModel plain;
+    ASSERT_TRUE(load_native_model(plain, path, false));
+    EXPECT_EQ(plain.document.root()->mesh.vertices().size(), 0u);
+}
+
+TEST(NativeFile, FailedLoadsKeepTheModelAndSayWhy) {
+    TempDir dir;
+    const std::string good = dir.file("good.zelk");
+    put(good, sample_model_text());
+    const std::string full = slurp(good);
+
+    put(dir.file("nothing.zelk"), "ZELKOR 0.1\nENDZELKOR\n");
+    put(dir.file("cut.zelk"), full.substr(0, full.find("\nFACES ") + 1));
+    put(dir.file("foreign.zelk"), "solid cube\n");
+    put(dir.file("empty.zelk"), "");
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.file("missing.zelk"), std::string(kCannotOpenMessage)},
+        {dir.path.string(), std::string(kCannotOpenMessage)},
+        {"", std::string(kCannotOpenMessage)},
+        {dir.file("nothing.zelk"), std::string(kNothingToLoadMessage)},
+        {dir.file("cut.zelk"),
+         "The file is truncated: it ends inside the VERTICES block. It was "
+         "probably cut off while it was being copied or saved."},
+        {dir.file("foreign.zelk"),
+         "This is not a Zelkor model: the file does not start with the ZELKOR header."},
+        {dir.file("empty.zelk"), "The file is empty (0 bytes)."},
+    };
+    LoadedModel model;
+    ASSERT_TRUE(load_native_model(model, good, false));
+    for (const auto& c : cases) {
+        EXPECT_FALSE(load_native_model(model, c.path, false)) << c.path;
+        EXPECT_EQ(model.message, c.message) << c.path;
+        EXPECT_EQ(model.path, good) << "a failed load changes nothing but the message";
+        EXPECT_EQ(model.materials.size(), 3u);
+        EXPECT_GT(model.mesh.count_alive_faces(), 0u);
+        EXPECT_TRUE(read_failure_message().empty()) << "the thread's text is empty again";
+    }
+    std::string message;
+    Document doc;
+    MaterialLibrary m;
+    Mesh mesh;
+    EXPECT_FALSE(read_native_model_file(dir.file("missing.zelk"), doc, m, mesh, &message, true));
+    EXPECT_EQ(message, kCannotOpenMessage);
+    EXPECT_FALSE(read_native_model_file(dir.file("missing.zelk"), doc, m, mesh, nullptr, true));
+}
+
+TEST(NativeFile, LoadsOnTwoThreadsKeepTheirOwnMessages) {
+    TempDir dir;
+    put(dir.file("ok.zelk"), sample_model_text());
+    put(dir.file("bad.zelk"), "not a model\n");
+    for (int round = 0; round < 20; ++round) {
+        LoadedModel a, b;
+        bool ok_a = false, ok_b = true;
+        std::thread ta([&] { ok_a = load_native_model(a, dir.file("ok.zelk"), true); });
+        std::thread tb([&] { ok_b = load_native_model(b, dir.file("bad.zelk"), true); });
+        ta.join();
+        tb.join();
+        EXPECT_TRUE(ok_a);
+        EXPECT_TRUE(a.message.empty());
+        EXPECT_FALSE(ok_b);
+        EXPECT_EQ(b.message,
+                  "This is not a Zelkor model: the file does not start with the ZELKOR header.");
+    }
+}
+
+TEST(NativeFile, SafeWriteReplacesTheTargetAndWritesEmptyFiles) {
+    TempDir dir;
+    const std::string path = dir.file("a.zelk");
+    ASSERT_TRUE(write_file_safely(path, "old"));
+    ASSERT_TRUE(write_file_safely(path, "new content"));
+    EXPECT_EQ(slurp(path), "new content");
+    ASSERT_TRUE(write_file_safely(path, ""));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(entries(dir.path), 1u);
+}
+
+// A save that cannot complete (the disk refuses more bytes) reports failure
+// and leaves the old model whole: nothing is ever written in place.
+TEST(NativeFile, ASaveThatCannotCompleteLeavesTheOldFileWhole) {
+    TempDir dir;
+    const std::string path = dir.file("model.zelk");
+    Document d;
+    MaterialLibrary mats;
+    test::prepare_for_sample(d, mats);
+    const std::string old_text = model_text(d, mats, test::sample_mesh());
+    ASSERT_TRUE(write_file_safely(path, old_text));
+
+    Mesh big;
+    for (int i = 0; i < 20000; ++i) big.add_vertex({i * 1.5f, 0.25f, -3.75f});
+    const std::string new_text = model_text(d, mats, big);
+    ASSERT_GT(new_text.size(), 65536u);
+
+    // Tests run as root, so permissions cannot stop a write: a file-size limit can.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 16384;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool ok = write_file_safely(path, new_text, &error);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(slurp(path), old_text);
+    EXPECT_EQ(entries(dir.path), 1u) << "temporary file left behind";
+    LoadedModel model;
+    EXPECT_TRUE(load_native_model(model, path, false)) << model.message;
+}
+
+// Where no temporary file can be made beside the target, the save fails and
+// the target stays as it was.
+TEST(NativeFile, ASaveIntoAMissingOrUnusableFolderFails) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(write_file_safely(dir.file("no/such/folder/m.zelk"), "x", &error));
+    EXPECT_FALSE(error.empty());
+    fs::create_directory(dir.path / "folder.zelk");
+    EXPECT_FALSE(write_file_safely(dir.file("folder.zelk"), "x", &error));
+    EXPECT_TRUE(fs::is_directory(dir.path / "folder.zelk"));
+    EXPECT_FALSE(write_file_safely("", "x", &error));
+    EXPECT_FALSE(write_file_safely(std::string("a\0b", 3), "x", &error));
+}
+
+TEST(NativeFile, SaveTextReservesAndEndsWithTheEndLine) {
+    std::string text = "ZELKOR 0.1\n";
+    append_model_mesh_block(text, Mesh());
+    EXPECT_GE(text.capacity(), 65536u);
+    EXPECT_EQ(text.substr(text.size() - 18), "ENDMESH\nENDZELKOR\n");
+}
