@@ -12,6 +12,7 @@
 
 #include "cli/option_records.h"
 #include "cli/value_parsers.h"
+#include "core/document/document.h"
 
 namespace zelkor {
 
@@ -119,23 +120,23 @@ struct CliOptions {
     float base_z = 0.0f;
 
     // ---- Vectors and compound values ----------------------------------------
-    CliPoint dir, point, normal, a, b, pivot, vector, origin, step, at, translate, position, rotate,
+    Vec3 dir, point, normal, a, b, pivot, vector, origin, step, at, translate, position, rotate,
         delta, axis;
     bool dir_given = false, point_given = false, normal_given = false, a_given = false,
          b_given = false, pivot_given = false, vector_given = false, origin_given = false,
          step_given = false, at_given = false, translate_given = false, position_given = false,
          rotate_given = false, delta_given = false, axis_given = false;
-    CliPoint albedo;
+    Vec3 albedo;
     bool albedo_given = false;
-    CliPoint deform_axis{0.0f, 0.0f, 1.0f};
+    Vec3 deform_axis{0.0f, 0.0f, 1.0f};
     bool deform_axis_given = false;
-    CliPoint up{1.0f, 0.0f, 0.0f};
+    Vec3 up{1.0f, 0.0f, 0.0f};
     bool up_given = false;
-    CliPoint outward{0.0f, 0.0f, 1.0f};
+    Vec3 outward{0.0f, 0.0f, 1.0f};
     bool outward_given = false;
-    std::vector<CliPoint> path, points;
+    std::vector<Vec3> path, points;
     bool path_given = false, points_given = false;
-    std::vector<CliPoint> mirror_points;             // --p1, --p2, --p3
+    std::vector<Vec3> mirror_points;                 // --p1, --p2, --p3
     std::array<std::int32_t, 4> region{0, 0, 0, 0};  // x, y, w, h
     bool region_given = false;
     float uv_scale[2] = {1.0f, 1.0f};
@@ -145,9 +146,9 @@ struct CliOptions {
     std::uint8_t uv_pattern = 0;  // 0 none, 1 checker, 2 brick
     bool uv_pattern_given = false;
     float cursor[2] = {0.0f, 0.0f};
-    CliPoint soft_delta;
-    CliPoint section_point;
-    CliPoint section_normal{0.0f, 1.0f, 0.0f};
+    Vec3 soft_delta;
+    Vec3 section_point;
+    Vec3 section_normal{0.0f, 1.0f, 0.0f};
     bool section_plane_given = false;
 
     // ---- Switches ---------------------------------------------------------------
@@ -185,14 +186,14 @@ struct CliOptions {
     float edge_tolerance = 0.0001f;
     float stitch_tolerance = 0.0001f;
     float repair_tolerance = 0.0001f;
-    CliPoint size{-1.0f, -1.0f, -1.0f};
+    Vec3 size{-1.0f, -1.0f, -1.0f};
     bool size_given = false;
     std::int32_t image_size[2] = {0, 0};
-    CliPoint min_point, max_point;
+    Vec3 min_point, max_point;
     bool min_point_given = false, max_point_given = false;
     float min = 0.0f, max = 0.0f;
     bool min_given = false, max_given = false;
-    CliPoint scale_xyz{1.0f, 1.0f, 1.0f};
+    Vec3 scale_xyz{1.0f, 1.0f, 1.0f};
     bool scale_xyz_given = false;
     float scale = 1.0f;
     bool scale_given = false;
@@ -208,8 +209,8 @@ struct CliOptions {
     PitchedRoofSpec pitched_roof;
     SkeletonRoofSpec skeleton_roof;
     RailingSpec railing;
-    CliLight light;
-    CliTextLabel label;
+    Light light;      // the light that `lights` adds or updates
+    TextLabel label;  // the label that `labels --add` adds
     PlanSettings plan;
     OrthoSetRequest ortho;
     ContourCheckOptions contour_check;

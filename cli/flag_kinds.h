@@ -17,12 +17,6 @@ namespace zelkor::flag_kinds {
 
 // A field accessor for the table templates: ZF(stair.total_rise).
 #define ZF(member) [](::zelkor::CliOptions& o) -> decltype(auto) { return (o.member); }
-// A reader written in place in a table row.
-#define ZAPPLY                                                                                  \
-    +[]([[maybe_unused]] ::zelkor::CliOptions & o,                                              \
-        [[maybe_unused]] const ::zelkor::ScanContext& c, [[maybe_unused]] const std::string& v, \
-        [[maybe_unused]] std::string& m) -> bool
-
 enum class Test : std::uint8_t { kAny, kPositive, kNonNegative, kOpenUnit };
 
 inline bool passes(Test test, float v) {
@@ -100,7 +94,7 @@ bool index(CliOptions& o, const ScanContext&, const std::string& v, std::string&
 // Three floats X,Y,Z; only a complete point is stored.
 template <auto Field, auto Given = nullptr>
 bool xyz(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
-    CliPoint p;
+    Vec3 p;
     if (!parse_vec3(v, p.x, p.y, p.z)) return false;
     Field(o) = p;
     mark<Given>(o);
@@ -153,6 +147,7 @@ inline constexpr DeferredGroup kNoGroup = DeferredGroup::kNone;
 inline constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
 inline constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
 inline constexpr std::int64_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+inline constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 
 // One of a fixed set of words, compared exactly in table order.
 template <auto Field, const auto& Words, auto Given = nullptr>

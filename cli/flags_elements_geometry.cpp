@@ -2,8 +2,6 @@
 // collection switches, and the geometric inputs and numbers of the modelling
 // commands (points, planes, paths, sizes, counts, tolerances). Table order is
 // scan order.
-#include <limits>
-
 #include "cli/flag_kinds.h"
 
 namespace zelkor {
@@ -22,6 +20,61 @@ constexpr WordValue kKindWords[] = {{"bend", 0},  {"taper", 1},        {"twist",
 constexpr WordValue kKeepWords[] = {{"pos", 1}, {"positive", 1}, {"+", 1},
                                     {"neg", 0}, {"negative", 0}, {"-", 0}};
 
+// A value that is not a finite number is ignored without a word.
+bool read_image_width(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+    float f = 0.0f;
+    if (read_float_item(v, f)) {
+        o.image_width = f;
+        o.image_width_given = true;
+    }
+    return true;
+}
+
+// Each occurrence adds to the list.
+bool read_faces(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+    if (!parse_id_list(v, o.faces)) return false;
+    o.faces_given = true;
+    return true;
+}
+
+// Each occurrence replaces the path.
+bool read_path(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+    std::vector<Vec3> points;
+    if (!parse_point_path(v, points)) return false;
+    o.path = std::move(points);
+    o.path_given = true;
+    return true;
+}
+
+// Gathers: earlier occurrences count towards the minimum of three points.
+bool read_points(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+    if (!parse_point_list(v, o.points)) return false;
+    o.points_given = true;
+    return true;
+}
+
+bool read_no_cap(CliOptions& o, const ScanContext&, const std::string&, std::string&) {
+    o.cap = false;
+    o.loft_no_cap = true;
+    return true;
+}
+
+// The tolerance that the command word reads; the other three keep theirs.
+bool read_tolerance(CliOptions& o, const ScanContext& c, const std::string& v, std::string&) {
+    float f = 0.0f;
+    if (!read_float_item(v, f)) return false;
+    if (c.command == "mesh-stitch-edges") {
+        o.stitch_tolerance = f;
+    } else if (c.command == "mesh-repair") {
+        o.repair_tolerance = f;
+    } else if (c.command == "turn-edge" || c.command == "edge-dissolve") {
+        o.edge_tolerance = f;
+    } else {
+        o.tolerance = f;
+    }
+    return true;
+}
+
 #define XYZ_MISSING(flag) flag " requires X,Y,Z (comma-separated floats)"
 #define XYZ_BAD(flag) flag " must be X,Y,Z (comma-separated floats)"
 #define XYZ_ROW(flag, member)                                                 \
@@ -30,6 +83,7 @@ constexpr WordValue kKeepWords[] = {{"pos", 1}, {"positive", 1}, {"+", 1},
             xyz<ZF(member), ZF(member##_given)>                               \
     }
 
+// clang-format off
 const FlagSpec kFlags[] = {
     // Files and names.
     {"--out", kOptional, kAlways, kNoGroup, "", "", text<ZF(out), ZF(out_given)>},
@@ -37,295 +91,115 @@ const FlagSpec kFlags[] = {
     {"--input", kOptional, kAlways, kNoGroup, "", "", text<ZF(input)>},
     {"--in", kOptional, kAlways, kNoGroup, "", "", text<ZF(in)>},
     {"--image", kOptional, kAlways, kNoGroup, "", "", text<ZF(image)>},
-    // A value that is not a finite number is ignored without a word.
-    {"--image-width", kOptional, kAlways, kNoGroup, "", "", ZAPPLY{float f = 0.0f;
-if (read_float_item(v, f)) {
-    o.image_width = f;
-    o.image_width_given = true;
-}
-return true;
-}  // namespace
-}  // namespace zelkor
-, {"--op", kOptional, kAlways, kNoGroup, "", "", text<ZF(op), ZF(op_given)>},
+    {"--image-width", kOptional, kAlways, kNoGroup, "", "", read_image_width},
+    {"--op", kOptional, kAlways, kNoGroup, "", "", text<ZF(op), ZF(op_given)>},
     {"--src", kOptional, kAlways, kNoGroup, "", "", text<ZF(src), ZF(src_given)>},
     // Element ids and selections.
-    {"--from",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--from must be a uint index",
-     "",
+    {"--from", kOptional, kAlways, kNoGroup, "--from must be a uint index", "",
      index<ZF(from), ZF(from_given)>},
-    {"--to",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--to must be a uint index",
-     "",
+    {"--to", kOptional, kAlways, kNoGroup, "--to must be a uint index", "",
      index<ZF(to), ZF(to_given)>},
-    {"--layer",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--layer must be a uint index",
-     "",
+    {"--layer", kOptional, kAlways, kNoGroup, "--layer must be a uint index", "",
      index<ZF(layer), ZF(layer_given)>},
-    {"--mat",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--mat must be a uint index",
-     "",
+    {"--mat", kOptional, kAlways, kNoGroup, "--mat must be a uint index", "",
      index<ZF(mat), ZF(mat_given)>},
-    {"--material",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--mat must be a uint index",
-     "",
+    {"--material", kOptional, kAlways, kNoGroup, "--mat must be a uint index", "",
      index<ZF(mat), ZF(mat_given)>},
-    {"--face",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--face must be a uint FaceId",
-     "",
+    {"--face", kOptional, kAlways, kNoGroup, "--face must be a uint FaceId", "",
      index<ZF(face), ZF(face_given)>},
-    {"--verts",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--verts must be a comma-separated list of uint VertexIds (N0,N1,...)",
-     "",
+    {"--verts", kOptional, kAlways, kNoGroup,
+     "--verts must be a comma-separated list of uint VertexIds (N0,N1,...)", "",
      id_list_replace<ZF(verts), ZF(verts_given)>},
-    {"--target",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--target must be one of midpoint|first|second",
-     "",
-     word<ZF(target), kTargetWords>},
+    {"--target", kOptional, kAlways, kNoGroup, "--target must be one of midpoint|first|second",
+     "", word<ZF(target), kTargetWords>},
     {"--faces", kOptional, kAlways, kNoGroup,
-     "--faces must be a comma-separated list of uint FaceIds (N0,N1,...)", "",
-     ZAPPLY{// Each occurrence adds to the list.
-            if (!parse_id_list(v, o.faces)) return false;
-o.faces_given = true;
-return true;
-}
-}
-,
-    {"--edge",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--edge must be a non-negative integer",
-     "",
+     "--faces must be a comma-separated list of uint FaceIds (N0,N1,...)", "", read_faces},
+    {"--edge", kOptional, kAlways, kNoGroup, "--edge must be a non-negative integer", "",
      index<ZF(edge), ZF(edge_given)>},
-    {"--vertex",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--vertex must be a non-negative integer",
-     "",
+    {"--vertex", kOptional, kAlways, kNoGroup, "--vertex must be a non-negative integer", "",
      index<ZF(vertex), ZF(vertex_given)>},
     // Geometry.
-    {"--t",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--t must be in the open interval (0,1)",
-     "",
+    {"--t", kOptional, kAlways, kNoGroup, "--t must be in the open interval (0,1)", "",
      number<ZF(t), nullptr, Test::kOpenUnit>},
-    XYZ_ROW("--dir", dir), XYZ_ROW("--point", point), XYZ_ROW("--normal", normal),
-    XYZ_ROW("--a", a), XYZ_ROW("--b", b),
+    XYZ_ROW("--dir", dir),
+    XYZ_ROW("--point", point),
+    XYZ_ROW("--normal", normal),
+    XYZ_ROW("--a", a),
+    XYZ_ROW("--b", b),
     // The box size; the render family reads --size as an image size further on.
-    {"--size",
-     kRequired,
-     kNotRenderFamily,
-     kNoGroup,
-     XYZ_BAD("--size"),
-     XYZ_MISSING("--size"),
+    {"--size", kRequired, kNotRenderFamily, kNoGroup, XYZ_BAD("--size"), XYZ_MISSING("--size"),
      xyz<ZF(size), ZF(size_given)>},
     XYZ_ROW("--pivot", pivot),
     {"--path", kRequired, kAlways, kNoGroup,
      "--path must be 2+ space- or semicolon-separated X,Y,Z points",
-     "--path requires \"X,Y,Z X,Y,Z ...\"", ZAPPLY{std::vector<CliPoint> pts;
-if (!parse_point_path(v, pts)) return false;
-o.path = std::move(pts);
-o.path_given = true;
-return true;
-}
-}
-, {"--closed", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(closed), true>},
+     "--path requires \"X,Y,Z X,Y,Z ...\"", read_path},
+    {"--closed", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(closed), true>},
     XYZ_ROW("--vector", vector),
     {"--both-sides", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(both_sides), true>},
     {"--keep-source", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(keep_source), true>},
     {"--no-miter", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(no_miter), true>},
     {"--copy", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(copy), true>},
     {"--no-clamp", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(no_clamp), true>},
-    {"--kind",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--kind must be bend|taper|twist|shear|radial-twist|radial-bend",
-     "",
+    {"--kind", kOptional, kAlways, kNoGroup,
+     "--kind must be bend|taper|twist|shear|radial-twist|radial-bend", "",
      word<ZF(kind), kKindWords, ZF(kind_given)>},
-    {"--amount",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--amount must be a float",
-     "",
+    {"--amount", kOptional, kAlways, kNoGroup, "--amount must be a float", "",
      number<ZF(amount), ZF(amount_given)>},
-    {"--extent",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--extent must be a float",
-     "",
+    {"--extent", kOptional, kAlways, kNoGroup, "--extent must be a float", "",
      number<ZF(extent), ZF(extent_given)>},
-    XYZ_ROW("--deform-axis", deform_axis), XYZ_ROW("--up", up), XYZ_ROW("--origin", origin),
-    {"--distance",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--distance must be a float",
-     "",
+    XYZ_ROW("--deform-axis", deform_axis),
+    XYZ_ROW("--up", up),
+    XYZ_ROW("--origin", origin),
+    {"--distance", kOptional, kAlways, kNoGroup, "--distance must be a float", "",
      number<ZF(distance), ZF(distance_given)>},
     // Any integer passes here (the array commands refuse counts below 1
     // themselves); the cap keeps one argument from asking for millions of copies.
-    {"--count",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--count must be a positive integer (K>=1)",
-     "",
+    {"--count", kOptional, kAlways, kNoGroup, "--count must be a positive integer (K>=1)", "",
      capped_integer<ZF(count), kI32Min, kMaxCount, kCountCap, ZF(count_given)>},
     XYZ_ROW("--step", step),
-    {"--width",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--width must be a positive float",
-     "",
+    {"--width", kOptional, kAlways, kNoGroup, "--width must be a positive float", "",
      number<ZF(width), ZF(width_given), Test::kPositive>},
-    {"--depth",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--depth must be a positive float",
-     "",
+    {"--depth", kOptional, kAlways, kNoGroup, "--depth must be a positive float", "",
      number<ZF(depth), ZF(depth_given), Test::kPositive>},
-    {"--radius",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--radius must be a positive float",
-     "",
+    {"--radius", kOptional, kAlways, kNoGroup, "--radius must be a positive float", "",
      number<ZF(radius), ZF(radius_given), Test::kPositive>},
-    {"--segments",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--segments must be an integer >= 3",
-     "",
+    {"--segments", kOptional, kAlways, kNoGroup, "--segments must be an integer >= 3", "",
      capped_integer<ZF(segments), 3, kMaxSegments, kSegmentsCap, ZF(segments_given)>},
-    {"--height",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--height must be a positive float",
-     "",
+    {"--height", kOptional, kAlways, kNoGroup, "--height must be a positive float", "",
      number<ZF(height), ZF(height_given), Test::kPositive>},
-    {"--sill",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--sill must be a float",
-     "",
+    {"--sill", kOptional, kAlways, kNoGroup, "--sill must be a float", "",
      number<ZF(sill), ZF(sill_given)>},
-    {"--thickness",
-     kOptional,
-     kAlways,
-     kNoGroup,
-     "--thickness must be a float",
-     "",
+    {"--thickness", kOptional, kAlways, kNoGroup, "--thickness must be a float", "",
      number<ZF(thickness), ZF(thickness_given)>},
-    XYZ_ROW("--at", at), {"--id", kOptional, kAlways, kNoGroup, "", "", text<ZF(id), ZF(id_given)>},
+    XYZ_ROW("--at", at),
+    {"--id", kOptional, kAlways, kNoGroup, "", "", text<ZF(id), ZF(id_given)>},
     {"--def-id", kOptional, kAlways, kNoGroup, "", "", text<ZF(def_id), ZF(def_id_given)>},
     {"--points", kRequired, kAlways, kNoGroup,
      "--points must be at least 3 semicolon-separated X,Y,Z triples (comma-separated floats)",
      "--points requires X,Y,Z;X,Y,Z;X,Y,Z[;...] (at least 3 semicolon-separated, "
      "comma-separated-float triples)",
-     ZAPPLY{// Gathers: earlier occurrences count towards the minimum of three.
-            if (!parse_point_list(v, o.points)) return false;
-o.points_given = true;
-return true;
-}
-}
-, {"--into-new", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(into_new), true>},
-    {"--keep",
-     kOptional,
-     kAlways,
-     kNoGroup,
+     read_points},
+    {"--into-new", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(into_new), true>},
+    {"--keep", kOptional, kAlways, kNoGroup,
      "--keep must be pos or neg (the side of the plane the normal points to, or the other one)",
-     "",
-     word<ZF(keep_positive), kKeepWords, ZF(keep_positive_given)>},
-    {"--no-cap", kSwitch, kAlways, kNoGroup, "", "", ZAPPLY{o.cap = false;
-o.loft_no_cap = true;
-return true;
-}
-}
-, XYZ_ROW("--outward", outward),
+     "", word<ZF(keep_positive), kKeepWords, ZF(keep_positive_given)>},
+    {"--no-cap", kSwitch, kAlways, kNoGroup, "", "", read_no_cap},
+    XYZ_ROW("--outward", outward),
     {"--all", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(all), true>},
     {"--ids", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(ids), true>},
     {"--eps", kOptional, kAlways, kNoGroup, "--eps must be a float", "", number<ZF(eps)>},
     {"--tolerance", kOptional, kAlways, kNoGroup, "--tolerance must be a float", "",
-     ZAPPLY{float f = 0.0f;
-if (!read_float_item(v, f)) return false;
-if (c.command == "mesh-stitch-edges") {
-    o.stitch_tolerance = f;
-} else if (c.command == "mesh-repair") {
-    o.repair_tolerance = f;
-} else if (c.command == "turn-edge" || c.command == "edge-dissolve") {
-    o.edge_tolerance = f;
-} else {
-    o.tolerance = f;
-}
-return true;
-}
-}
-,
+     read_tolerance},
     // faces-in-aabb reads --min and --max as box corners, every other command
     // as the bounds of a number.
-    {"--min",
-     kRequired,
-     kFacesInAabb,
-     kNoGroup,
-     XYZ_BAD("--min"),
-     XYZ_MISSING("--min"),
+    {"--min", kRequired, kFacesInAabb, kNoGroup, XYZ_BAD("--min"), XYZ_MISSING("--min"),
      xyz<ZF(min_point), ZF(min_point_given)>},
-    {"--min",
-     kRequired,
-     kNotFacesInAabb,
-     kNoGroup,
-     "--min must be a number",
-     "--min must be a number",
-     number<ZF(min), ZF(min_given)>},
-    {"--max",
-     kRequired,
-     kFacesInAabb,
-     kNoGroup,
-     XYZ_BAD("--max"),
-     XYZ_MISSING("--max"),
+    {"--min", kRequired, kNotFacesInAabb, kNoGroup, "--min must be a number",
+     "--min must be a number", number<ZF(min), ZF(min_given)>},
+    {"--max", kRequired, kFacesInAabb, kNoGroup, XYZ_BAD("--max"), XYZ_MISSING("--max"),
      xyz<ZF(max_point), ZF(max_point_given)>},
-    {"--max",
-     kRequired,
-     kNotFacesInAabb,
-     kNoGroup,
-     "--max must be a number",
-     "--max must be a number",
-     number<ZF(max), ZF(max_given)>},
+    {"--max", kRequired, kNotFacesInAabb, kNoGroup, "--max must be a number",
+     "--max must be a number", number<ZF(max), ZF(max_given)>},
     // Names and collection switches.
     {"--name", kOptional, kAlways, kNoGroup, "", "", text<ZF(name)>},
     {"--rename", kOptional, kAlways, kNoGroup, "", "", text<ZF(rename)>},
@@ -339,17 +213,14 @@ return true;
     {"--reparent", kOptional, kAlways, kNoGroup, "", "", text<ZF(reparent)>},
     {"--hidden", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(hidden), true>},
     {"--visible", kSwitch, kFacesAabb, kNoGroup, "", "", toggle<ZF(visible_only), true>},
-    {"--visible",
-     kRequired,
-     kNotFacesAabb,
-     kNoGroup,
-     "--visible must be 0|1|on|off",
-     "--visible must be 0|1|on|off",
-     word<ZF(visible), kOnOffWords, ZF(visible_given)>},
-}
-;
+    {"--visible", kRequired, kNotFacesAabb, kNoGroup, "--visible must be 0|1|on|off",
+     "--visible must be 0|1|on|off", word<ZF(visible), kOnOffWords, ZF(visible_given)>},
+};
+// clang-format on
 
 #undef XYZ_ROW
+#undef XYZ_BAD
+#undef XYZ_MISSING
 
 }  // namespace
 

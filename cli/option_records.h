@@ -141,28 +141,6 @@ struct RailingSpec {
     bool reserved_flag = true;
 };
 
-// The light that `lights` adds or updates.
-struct CliLight {
-    std::int32_t kind = 2;  // 0 sun, 1 rect, 2 point, 3 spot
-    CliPoint position{0.0f, 0.0f, 2.5f};
-    CliPoint direction{0.0f, 0.0f, -1.0f};
-    CliPoint up{0.0f, 1.0f, 0.0f};
-    float size_w = 1.0f;
-    float size_h = 1.0f;
-    CliPoint colour{1.0f, 1.0f, 1.0f};
-    float intensity = 1.0f;
-    float cone_inner = 20.0f;
-    float cone_outer = 35.0f;
-};
-
-// The label that `labels --add` adds.
-struct CliTextLabel {
-    std::string text;
-    CliPoint position;
-    float height = 0.3f;
-    std::int32_t tag = -1;
-};
-
 struct PlanSettings {
     float plan_height = 1.2f;
     bool beyond = true;
@@ -258,7 +236,7 @@ struct RoadProfileSpec {
 };
 
 struct PanelBoxOptions {
-    CliPoint origin;
+    Vec3 origin;
     float length = 0.6f;
     float width = 0.4f;
     float thickness = 0.018f;
@@ -350,13 +328,13 @@ struct RenameSpec {
 };
 
 struct BendPlanOptions {
-    CliPoint ref_start{0.0f, 0.0f, 0.0f};
-    CliPoint ref_end{1.0f, 0.0f, 0.0f};
-    std::vector<CliPoint> curve;
+    Vec3 ref_start{0.0f, 0.0f, 0.0f};
+    Vec3 ref_end{1.0f, 0.0f, 0.0f};
+    std::vector<Vec3> curve;
     bool reference_given = false;
     std::int32_t fit = 0;       // 0 stretch, 1 preserve-length
     std::int32_t overhang = 0;  // 0 extend-tangent, 1 clamp
-    CliPoint up{0.0f, 0.0f, 1.0f};
+    Vec3 up{0.0f, 0.0f, 1.0f};
 };
 
 }  // namespace zelkor

@@ -237,12 +237,12 @@ bool parse_id_list(std::string_view text, std::vector<std::uint32_t>& ids) {
     }
 }
 
-bool parse_point_path(std::string_view text, std::vector<CliPoint>& points) {
+bool parse_point_path(std::string_view text, std::vector<Vec3>& points) {
     points.clear();
     std::string token;
     auto flush = [&]() {
         if (token.empty()) return true;
-        CliPoint p;
+        Vec3 p;
         const bool ok = parse_vec3(token, p.x, p.y, p.z);
         token.clear();
         if (!ok) return false;
@@ -260,14 +260,14 @@ bool parse_point_path(std::string_view text, std::vector<CliPoint>& points) {
     return points.size() >= 2;
 }
 
-bool parse_point_list(std::string_view text, std::vector<CliPoint>& points) {
+bool parse_point_list(std::string_view text, std::vector<Vec3>& points) {
     if (text.empty()) return false;
     std::size_t start = 0;
     while (true) {
         const std::size_t pos = text.find(';', start);
         const std::string_view item = text.substr(
             start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
-        CliPoint p;
+        Vec3 p;
         if (!parse_vec3(item, p.x, p.y, p.z)) return false;
         points.push_back(p);
         if (pos == std::string_view::npos) break;
@@ -276,7 +276,7 @@ bool parse_point_list(std::string_view text, std::vector<CliPoint>& points) {
     return points.size() >= 3;
 }
 
-bool parse_xy_list(std::string_view text, std::vector<CliPoint>& points, std::string& bad_token) {
+bool parse_xy_list(std::string_view text, std::vector<Vec3>& points, std::string& bad_token) {
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && is_space(text[i])) ++i;
@@ -292,7 +292,7 @@ bool parse_xy_list(std::string_view text, std::vector<CliPoint>& points, std::st
             bad_token.assign(token);
             return false;
         }
-        points.push_back(CliPoint{x, y, 0.0f});
+        points.push_back(Vec3{x, y, 0.0f});
     }
     return points.size() >= 2;
 }
@@ -327,8 +327,7 @@ bool parse_int_arg(std::string_view text, std::int64_t& value, std::string_view 
     return false;
 }
 
-bool parse_vec3_arg(std::string_view text, CliPoint& point, std::string_view flag,
-                    std::ostream& err) {
+bool parse_vec3_arg(std::string_view text, Vec3& point, std::string_view flag, std::ostream& err) {
     if (parse_vec3(text, point.x, point.y, point.z)) return true;
     err << flag << " must be X,Y,Z\n";
     return false;

@@ -10,15 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zelkor {
+#include "core/math/vec.h"
 
-// A point of an option: three 32-bit floats, metres.
-struct CliPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    bool operator==(const CliPoint&) const = default;
-};
+namespace zelkor {
 
 // ---- Number items ---------------------------------------------------------
 // An item converts whole: leading white space is skipped, nothing may follow,
@@ -43,9 +37,9 @@ bool parse_int4(std::string_view text, std::int32_t& a, std::int32_t& b, std::in
                 std::int32_t& d);
 bool parse_image_size(std::string_view text, std::int32_t& width, std::int32_t& height);
 bool parse_id_list(std::string_view text, std::vector<std::uint32_t>& ids);
-bool parse_point_path(std::string_view text, std::vector<CliPoint>& points);
-bool parse_point_list(std::string_view text, std::vector<CliPoint>& points);
-bool parse_xy_list(std::string_view text, std::vector<CliPoint>& points, std::string& bad_token);
+bool parse_point_path(std::string_view text, std::vector<Vec3>& points);
+bool parse_point_list(std::string_view text, std::vector<Vec3>& points);
+bool parse_xy_list(std::string_view text, std::vector<Vec3>& points, std::string& bad_token);
 bool parse_deform_kind(std::string_view text, std::int32_t& kind);
 
 // ---- Named readers that print their own refusal ---------------------------
@@ -53,8 +47,7 @@ bool parse_float_arg(std::string_view text, float& value, std::string_view flag,
                      std::string_view hint, std::ostream& err);
 bool parse_int_arg(std::string_view text, std::int64_t& value, std::string_view flag,
                    std::string_view hint, std::int64_t min, std::int64_t max, std::ostream& err);
-bool parse_vec3_arg(std::string_view text, CliPoint& point, std::string_view flag,
-                    std::ostream& err);
+bool parse_vec3_arg(std::string_view text, Vec3& point, std::string_view flag, std::ostream& err);
 
 // ---- Board joint words ------------------------------------------------------
 // Each folds ASCII letters to lower case and "_" to "-" before comparing.

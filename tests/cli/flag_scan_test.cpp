@@ -553,7 +553,7 @@ TEST(FlagRefusals, RefusedValueLeavesTheOptionAsItWas) {
     const Scan d = scan("x", {"--tile-seed", "4", "--tile-seed", "-1"});
     EXPECT_EQ(d.o.tile.seed, 4);
     const Scan l = scan("x", {"--light-pos", "1,2,3", "--light-pos", "4,5"});
-    EXPECT_EQ(l.o.light.position, (CliPoint{1, 2, 3}));
+    EXPECT_EQ(l.o.light.position, (Vec3{1, 2, 3}));
 }
 
 TEST(MissingValues, TheThirtyNineFlagsRefuse) {
@@ -741,14 +741,14 @@ TEST(AcceptedValues, WordsAndCompoundValuesFillTheirFields) {
     EXPECT_TRUE(s.o.kind_given);
     EXPECT_TRUE(s.o.keep_positive);
     EXPECT_EQ(s.o.light.kind, 2);
-    EXPECT_EQ(s.o.light.size_w, 2.0f);
+    EXPECT_EQ(s.o.light.size[0], 2.0f);
     EXPECT_EQ(s.o.light.cone_outer, 45.0f);
     EXPECT_FALSE(s.o.enabled);
     EXPECT_TRUE(s.o.enabled_given);
     EXPECT_EQ(s.o.scale, 2.0f);
     EXPECT_FALSE(s.o.scale_xyz_given);
     EXPECT_EQ(s.o.uv_scale[1], 0.1f);
-    EXPECT_EQ(s.o.section_normal, (CliPoint{0, -1, 0}));
+    EXPECT_EQ(s.o.section_normal, (Vec3{0, -1, 0}));
     EXPECT_TRUE(s.o.section_plane_given);
     EXPECT_FALSE(s.o.section);
     EXPECT_EQ(s.o.tile.pattern, 1);
@@ -804,12 +804,12 @@ TEST(AcceptedValues, SharedAndMultiFieldFlags) {
     EXPECT_FALSE(s.o.cap);
     EXPECT_TRUE(s.o.loft_no_cap);
     EXPECT_TRUE(s.o.vignette);
-    EXPECT_EQ(s.o.scale_xyz, (CliPoint{2, 3, 4}));
+    EXPECT_EQ(s.o.scale_xyz, (Vec3{2, 3, 4}));
     EXPECT_EQ(s.o.scale, 1.0f);
     EXPECT_EQ(s.o.screen.spacing_by_count, 1);
     ASSERT_EQ(s.o.mirror_points.size(), 3u);
-    EXPECT_EQ(s.o.mirror_points[0], (CliPoint{2, 0, 0}));
-    EXPECT_EQ(s.o.mirror_points[1], (CliPoint{0, 0, 0}));
+    EXPECT_EQ(s.o.mirror_points[0], (Vec3{2, 0, 0}));
+    EXPECT_EQ(s.o.mirror_points[1], (Vec3{0, 0, 0}));
     EXPECT_FALSE(s.o.erase);
     EXPECT_FALSE(s.o.image_width_given);  // ignored silently
 
@@ -825,7 +825,7 @@ TEST(PerCommandReadings, SizeMinMaxVisibleAndTolerance) {
     EXPECT_EQ(still.o.image_size[0], 1920);
     EXPECT_FALSE(still.o.size_given);
     const Scan box = scan("faces-scale-frame", {"--size", "1,2,3"});
-    EXPECT_EQ(box.o.size, (CliPoint{1, 2, 3}));
+    EXPECT_EQ(box.o.size, (Vec3{1, 2, 3}));
     EXPECT_TRUE(box.o.size_given);
 
     const Scan aabb = scan("faces-in-aabb", {"--min", "0,0,0", "--max", "1,1,1"});
@@ -879,7 +879,7 @@ TEST(RepeatedFlags, GatherOrReplaceAsDocumented) {
     EXPECT_EQ(s.o.edge, 15u);
     EXPECT_EQ(s.o.points.size(), 4u);
     ASSERT_EQ(s.o.path.size(), 3u);
-    EXPECT_EQ(s.o.path[0], (CliPoint{5, 5, 5}));
+    EXPECT_EQ(s.o.path[0], (Vec3{5, 5, 5}));
     const Scan dup = scan("x", {"--faces", "4", "--faces", "4"});
     EXPECT_EQ(dup.o.faces, (std::vector<std::uint32_t>{4, 4}));
 }

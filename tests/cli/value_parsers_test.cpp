@@ -123,7 +123,7 @@ TEST(ParseInt4, ExactlyFourWholeIntegers) {
 }
 
 TEST(ParsePointPathAndList, SeparatorsAndMinimums) {
-    std::vector<CliPoint> pts{{5, 5, 5}};
+    std::vector<Vec3> pts{{5, 5, 5}};
     EXPECT_TRUE(parse_point_path("0,0,0;1,0,0", pts));
     EXPECT_EQ(pts.size(), 2u);  // replaced, not appended
     EXPECT_TRUE(parse_point_path("0,0,0   1,0,0\t2,0,0", pts));
@@ -131,27 +131,27 @@ TEST(ParsePointPathAndList, SeparatorsAndMinimums) {
     EXPECT_FALSE(parse_point_path("0,0,0", pts));
     EXPECT_FALSE(parse_point_path("0,0,0 1,0", pts));
 
-    std::vector<CliPoint> list;
+    std::vector<Vec3> list;
     EXPECT_TRUE(parse_point_list("0,0,0;1,0,0;0,1,0", list));
     EXPECT_EQ(list.size(), 3u);
-    std::vector<CliPoint> trailing;
+    std::vector<Vec3> trailing;
     EXPECT_FALSE(parse_point_list("0,0,0;1,0,0;0,1,0;", trailing));
-    std::vector<CliPoint> gathered;
+    std::vector<Vec3> gathered;
     EXPECT_FALSE(parse_point_list("0,0,0;1,0,0", gathered));  // two so far
     EXPECT_TRUE(parse_point_list("0,1,0", gathered));         // earlier points count
     EXPECT_EQ(gathered.size(), 3u);
 }
 
 TEST(ParseXyList, BadTokenIsReported) {
-    std::vector<CliPoint> pts;
+    std::vector<Vec3> pts;
     std::string bad;
     EXPECT_TRUE(parse_xy_list("0,0 4,0\n4,3", pts, bad));
     ASSERT_EQ(pts.size(), 3u);
-    EXPECT_EQ(pts[2], (CliPoint{4, 3, 0}));
-    std::vector<CliPoint> pts2;
+    EXPECT_EQ(pts[2], (Vec3{4, 3, 0}));
+    std::vector<Vec3> pts2;
     EXPECT_FALSE(parse_xy_list("0,0 4", pts2, bad));
     EXPECT_EQ(bad, "4");
-    std::vector<CliPoint> one;
+    std::vector<Vec3> one;
     std::string none;
     EXPECT_FALSE(parse_xy_list("1,2", one, none));
     EXPECT_TRUE(none.empty());
@@ -168,7 +168,7 @@ TEST(NamedReaders, PrintTheirOwnMessages) {
     EXPECT_FALSE(parse_float_arg("inf", f, "--x", "metres", err2));
     EXPECT_EQ(err2.str(), "--x must be a number (metres)\n");
     std::ostringstream err3;
-    CliPoint p;
+    Vec3 p;
     EXPECT_FALSE(parse_vec3_arg("1,2", p, "--p1", err3));
     EXPECT_EQ(err3.str(), "--p1 must be X,Y,Z\n");
 }
