@@ -245,6 +245,35 @@ std::vector<std::uint32_t> unique_face_vertex_ids(const Mesh& mesh,
     return ids;
 }
 
+namespace {
+
+template <class T>
+void swap_if_both_empty(StampedArray<T>& a, StampedArray<T>& b) {
+    if (!a.empty() || !b.empty()) return;
+    a.prepare_append(0);
+    b.prepare_append(0);
+    if (&a != &b) a.raw_records().swap(b.raw_records());
+}
+
+}  // namespace
+
+void swap_empty_arrays(Mesh& a, Mesh& b) {
+    swap_if_both_empty(a.vertices(), b.vertices());
+    swap_if_both_empty(a.half_edges(), b.half_edges());
+    swap_if_both_empty(a.edges(), b.edges());
+    swap_if_both_empty(a.faces(), b.faces());
+}
+
+void restore_node_vertices(const std::vector<SavedNodeVertices>& saved) {
+    for (const SavedNodeVertices& entry : saved) {
+        if (!entry.node) continue;
+        Mesh& mesh = entry.node->mesh;
+        mesh.touch(kDirtyVertices);
+        mesh.vertices().assign(entry.vertices);
+        restore_face_normals(mesh, entry.normals);
+    }
+}
+
 Vec3 ArcFrame::point_at(float angle) const {
     const float c = std::cos(angle), s = std::sin(angle);
     if (three_d) return centre + u * (radius * c) + v * (radius * s);

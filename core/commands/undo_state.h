@@ -204,6 +204,21 @@ void revive_edges(Mesh& mesh, const std::vector<std::uint32_t>& edges);
 std::vector<std::uint32_t> unique_face_vertex_ids(const Mesh& mesh,
                                                   const std::vector<std::uint32_t>& faces);
 
+// For each of the vertex, half-edge, edge and face arrays that is empty in
+// both meshes, exchanges the two arrays' reserved storage.
+void swap_empty_arrays(Mesh& a, Mesh& b);
+
+// A node's vertex array and face normals saved by a command that moves the
+// vertices of several nodes.
+struct SavedNodeVertices {
+    SceneNode* node = nullptr;
+    StampedArray<Vertex> vertices;
+    std::vector<Vec3> normals;
+};
+// Puts every present node's vertex array (copying only the blocks that differ)
+// and face normals back.
+void restore_node_vertices(const std::vector<SavedNodeVertices>& saved);
+
 // Centre, radius and (for arcs off the ground plane) the in-plane axes.
 struct ArcFrame {
     Vec3 centre;

@@ -336,3 +336,38 @@ TEST(SharedOperations, NodeWalkListsDefinitionMeshOnce) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST(SharedOperations, SwapEmptyArraysExchangesOnlyEmptyStorage) {
+    Mesh a;
+    Mesh b;
+    b.vertices().reserve(500);
+    b.add_vertex({1, 2, 3});
+    b.faces().reserve(300);
+    swap_empty_arrays(a, b);
+    EXPECT_EQ(a.faces().capacity(), 300u);
+    EXPECT_EQ(b.faces().capacity(), 0u);
+    EXPECT_EQ(b.vertices().size(), 1u);  // not empty in both: left alone
+    EXPECT_EQ(a.vertices().size(), 0u);
+    EXPECT_LT(a.vertices().capacity(), 500u);
+}
+
+TEST(SharedOperations, RestoreNodeVerticesPutsPositionsAndNormalsBack) {
+    Document doc;
+    SceneNode* node = doc.create_group(doc.root(), "N");
+    build_two_triangles(node->mesh);
+    std::vector<SavedNodeVertices> saved(2);
+    saved[0].node = node;
+    saved[0].vertices.assign(node->mesh.vertices());
+    for (const Face& f : node->mesh.faces()) saved[0].normals.push_back(f.normal);
+    const Mesh before = node->mesh;
+    node->mesh.vertices().write(1).set_position({4, 4, 4});
+    node->mesh.update_face_normal(0);
+    restore_node_vertices(saved);  // the second entry has no node and is skipped
+    expect_same_mesh(node->mesh, before);
+}
+
+}  // namespace
+}  // namespace zelkor
