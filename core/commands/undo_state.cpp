@@ -87,12 +87,21 @@ void CopyAndKeepState::undo(Mesh& live) {
 
 namespace {
 
+// Copies the saved records over the front of the array: each block is first
+// preserved for running snapshots and then stamped; no journal is fed, since
+// these writes replay a record rather than make an edit.
 template <class T>
 void restore_array(StampedArray<T>& array, const std::vector<T>& saved) {
     if (array.size() < saved.size()) array.resize(saved.size());
-    auto records = array.write_all();  // preserved for snapshots and stamped
+    const std::uint32_t stamp = current_block_stamp();
+    const std::uint64_t blocks = block_count_for(array.size());
+    for (std::uint64_t k = 0; k < blocks; ++k) {
+        if (array.has_snapshots()) array.preserve_block(k);
+        array.raw_stamps()[k] = stamp;
+    }
+    array.set_array_stamp(stamp);
     if (!saved.empty()) {
-        std::memcpy(static_cast<void*>(records.data()), saved.data(), saved.size() * sizeof(T));
+        std::memcpy(static_cast<void*>(array.raw_data()), saved.data(), saved.size() * sizeof(T));
     }
 }
 

@@ -279,6 +279,12 @@ TEST(SharedOperations, WholeArraysGrowButNeverShrink) {
     EXPECT_EQ(mesh.edges().size(), saved.size());
     const Edge blank;
     EXPECT_EQ(std::memcmp(&mesh.edges()[0], &blank, sizeof(Edge)), 0);
+    // Replaying saved arrays feeds no attached journal.
+    MeshEditJournal journal;
+    journal.begin(mesh);
+    restore_edge_array(mesh, saved);
+    EXPECT_TRUE(journal.edge_group().log.block_ids.empty());
+    journal.detach(mesh);
 }
 
 TEST(SharedOperations, ReviveEdgesAndUniqueVertices) {
