@@ -1,7 +1,8 @@
 // Polygon triangulation: ear clipping on one ring into which the holes are bridged, in scaled
 // 64-bit coordinates. The scan order and tests are fixed; the ear test looks only at reflex
-// corners through a uniform grid and bridge pairs are sorted lazily, so large rings with many
-// holes cost close to n log n while giving the same triangles in the same order.
+// corners through a uniform grid, skips corners whose "not an ear" result still holds, and
+// bridge pairs come nearest first in distance bands, so large rings with many holes cost close
+// to n log n while giving the same triangles in the same order.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -188,28 +189,106 @@ bool pair_less(const BridgePair& a, const BridgePair& b) {
     return a.j < b.j;
 }
 
-// Ring-hole pairs by increasing distance, sorted only as far as they are looked at: the
-// prefix handed out is exactly the prefix of the fully sorted list.
-class SortedPairs {
+// Ring-hole pairs by increasing (distance, ring position, hole position), produced in bands
+// of growing radius through a grid over the ring: each band holds every pair whose distance
+// falls in it, sorted, so the pairs handed out are exactly the prefix of the fully sorted
+// list, while a bridge found among the nearest pairs costs no more than those pairs.
+class NearPairs {
 public:
-    explicit SortedPairs(std::vector<BridgePair> pairs) : pairs_(std::move(pairs)) {}
-    size_t size() const { return pairs_.size(); }
-    const BridgePair& at(size_t k) {
-        if (k >= sorted_) {
-            size_t end = std::max<size_t>(k + 1, std::max<size_t>(sorted_ * 2, 64));
-            end = std::min(end, pairs_.size());
-            auto first = pairs_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-            auto last = pairs_.begin() + static_cast<std::ptrdiff_t>(end);
-            if (last != pairs_.end()) std::nth_element(first, last - 1, pairs_.end(), pair_less);
-            std::sort(first, last, pair_less);
-            sorted_ = end;
+    NearPairs(const std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole)
+        : ring_(ring), hole_(hole) {
+        double x0 = ring[0].x, x1 = x0, y0 = ring[0].y, y1 = y0;
+        for (const TriPoint& p : ring) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
         }
-        return pairs_[k];
+        double hx0 = x0, hx1 = x1, hy0 = y0, hy1 = y1;
+        for (const TriPoint& p : hole) {
+            hx0 = std::min(hx0, p.x);
+            hx1 = std::max(hx1, p.x);
+            hy0 = std::min(hy0, p.y);
+            hy1 = std::max(hy1, p.y);
+        }
+        // No pair is farther apart than the diagonal of the common box.
+        reach_ = std::hypot(hx1 - hx0, hy1 - hy0);
+        min_x_ = x0;
+        min_y_ = y0;
+        const double span = std::max(x1 - x0, y1 - y0);
+        const double per_axis = std::ceil(std::sqrt(static_cast<double>(ring.size())));
+        cols_ = rows_ = 1;
+        cell_ = 1.0;
+        if (span > 0.0 && std::isfinite(span)) {
+            cell_ = span / per_axis;
+            cols_ = std::min<int64_t>(1024, static_cast<int64_t>((x1 - x0) / cell_) + 1);
+            rows_ = std::min<int64_t>(1024, static_cast<int64_t>((y1 - y0) / cell_) + 1);
+        }
+        cells_.assign(static_cast<size_t>(cols_ * rows_), {});
+        for (size_t i = 0; i < ring.size(); ++i) {
+            cells_[static_cast<size_t>(cell_y(ring[i].y) * cols_ + cell_x(ring[i].x))].push_back(
+                static_cast<uint32_t>(i));
+        }
+        radius_ = 0.0;
+        next_radius_ = cell_;
+    }
+
+    // The k-th nearest pair, or null when there are fewer pairs.
+    const BridgePair* at(size_t k) {
+        while (k >= pairs_.size() && !complete_) extend();
+        return k < pairs_.size() ? &pairs_[k] : nullptr;
     }
 
 private:
+    int64_t cell_x(double x) const {
+        const double c = (x - min_x_) / cell_;
+        if (!(c > 0.0)) return 0;
+        return std::min<int64_t>(cols_ - 1, static_cast<int64_t>(c));
+    }
+    int64_t cell_y(double y) const {
+        const double c = (y - min_y_) / cell_;
+        if (!(c > 0.0)) return 0;
+        return std::min<int64_t>(rows_ - 1, static_cast<int64_t>(c));
+    }
+
+    // Appends the band of pairs with radius_ < distance <= next_radius_, sorted.
+    void extend() {
+        const bool last = !(next_radius_ < reach_);
+        const double lo2 = radius_ == 0.0 ? -1.0 : radius_ * radius_;
+        const double hi2 = last ? std::numeric_limits<double>::infinity()
+                                : next_radius_ * next_radius_;
+        const size_t start = pairs_.size();
+        for (size_t j = 0; j < hole_.size(); ++j) {
+            const TriPoint& h = hole_[j];
+            const int64_t cx0 = last ? 0 : cell_x(h.x - next_radius_);
+            const int64_t cx1 = last ? cols_ - 1 : cell_x(h.x + next_radius_);
+            const int64_t cy0 = last ? 0 : cell_y(h.y - next_radius_);
+            const int64_t cy1 = last ? rows_ - 1 : cell_y(h.y + next_radius_);
+            for (int64_t cy = cy0; cy <= cy1; ++cy) {
+                for (int64_t cx = cx0; cx <= cx1; ++cx) {
+                    for (uint32_t i : cells_[static_cast<size_t>(cy * cols_ + cx)]) {
+                        const double d2 = dist2(ring_[i], h);
+                        if (d2 > lo2 && d2 <= hi2) {
+                            pairs_.push_back(BridgePair{d2, i, static_cast<uint32_t>(j)});
+                        }
+                    }
+                }
+            }
+        }
+        std::sort(pairs_.begin() + static_cast<std::ptrdiff_t>(start), pairs_.end(), pair_less);
+        radius_ = next_radius_;
+        next_radius_ *= 2.0;
+        complete_ = last;
+    }
+
+    const std::vector<TriPoint>& ring_;
+    const std::vector<TriPoint>& hole_;
+    std::vector<std::vector<uint32_t>> cells_;
     std::vector<BridgePair> pairs_;
-    size_t sorted_ = 0;
+    double min_x_ = 0.0, min_y_ = 0.0, cell_ = 1.0, reach_ = 0.0;
+    double radius_ = 0.0, next_radius_ = 0.0;
+    int64_t cols_ = 1, rows_ = 1;
+    bool complete_ = false;
 };
 
 void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
@@ -217,30 +296,22 @@ void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
     const size_t n = ring.size();
     const size_t m = hole.size();
     if (n <= 2 || m <= 2) return;
-    std::vector<BridgePair> all;
-    all.reserve(n * m);
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t j = 0; j < m; ++j) {
-            all.push_back(BridgePair{dist2(ring[i], hole[j]), static_cast<uint32_t>(i),
-                                     static_cast<uint32_t>(j)});
-        }
-    }
-    SortedPairs pairs(std::move(all));
-    const size_t total = pairs.size();
+    NearPairs pairs(ring, hole);
     bool found = false;
     size_t bi = 0, bj = 0;
     // Level 0: the hole touches the ring.
-    for (size_t k = 0; k < total && !found; ++k) {
-        const BridgePair& p = pairs.at(k);
-        if (p.d2 > kSameSquared) break;
+    for (size_t k = 0; !found; ++k) {
+        const BridgePair* p = pairs.at(k);
+        if (p == nullptr || p->d2 > kSameSquared) break;
         found = true;
-        bi = p.i;
-        bj = p.j;
+        bi = p->i;
+        bj = p->j;
     }
     // Level 1: each end lies inside the other's corner and the bridge is clear.
-    for (size_t k = 0; k < total && !found; ++k) {
-        const BridgePair& p = pairs.at(k);
-        const size_t i = p.i, j = p.j;
+    for (size_t k = 0; !found; ++k) {
+        const BridgePair* p = pairs.at(k);
+        if (p == nullptr) break;
+        const size_t i = p->i, j = p->j;
         if (!inside_corner_wedge(ring[(i + n - 1) % n], ring[i], ring[(i + 1) % n], hole[j])) {
             continue;
         }
@@ -253,18 +324,19 @@ void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
         bj = j;
     }
     // Level 2: clear alone.
-    for (size_t k = 0; k < total && !found; ++k) {
-        const BridgePair& p = pairs.at(k);
-        if (!bridge_is_clear(ring, p.i, hole, p.j, obstacles)) continue;
+    for (size_t k = 0; !found; ++k) {
+        const BridgePair* p = pairs.at(k);
+        if (p == nullptr) break;
+        if (!bridge_is_clear(ring, p->i, hole, p->j, obstacles)) continue;
         found = true;
-        bi = p.i;
-        bj = p.j;
+        bi = p->i;
+        bj = p->j;
     }
     // Level 3: the nearest pair.
     if (!found) {
-        const BridgePair& p = pairs.at(0);
-        bi = p.i;
-        bj = p.j;
+        const BridgePair* p = pairs.at(0);
+        bi = p->i;
+        bj = p->j;
     }
     std::vector<TriPoint> joined;
     joined.reserve(n + m + 2);
@@ -308,6 +380,11 @@ public:
         cells_.assign(static_cast<size_t>(grid_) * grid_, {});
         slot_.assign(n, kNone);
         cell_of_.assign(n, 0);
+        alive_.assign(n, 1);
+        witness_.assign(n, kNone);
+        dependents_.assign(n, {});
+        candidate_.assign((n + 63) / 64, 0);
+        for (size_t i = 0; i < n; ++i) mark_candidate(static_cast<uint32_t>(i));
         for (size_t i = 0; i < n; ++i) refresh_reflex(static_cast<uint32_t>(i));
     }
 
@@ -366,7 +443,45 @@ private:
         const bool reflex = is_reflex(p);
         const bool listed = slot_[p] != kNone;
         if (reflex && !listed) grid_insert(p);
-        if (!reflex && listed) grid_erase(p);
+        if (!reflex && listed) {
+            grid_erase(p);
+            release_dependents(p);
+        }
+    }
+
+    // ---- cached "not an ear" results ----
+    // A corner that is not an ear stays so while its neighbours stay and, when a reflex
+    // corner inside its triangle blocked it, while that witness stays a remaining reflex
+    // corner. Corners with no valid cached result are candidates; the scan looks only at
+    // candidates, in list order, so it finds the same first ear as a scan of every corner.
+    void mark_candidate(uint32_t p) {
+        candidate_[p >> 6] |= uint64_t{1} << (p & 63);
+        witness_[p] = kNone;
+    }
+
+    void clear_candidate(uint32_t p) { candidate_[p >> 6] &= ~(uint64_t{1} << (p & 63)); }
+
+    bool is_candidate(uint32_t p) const { return (candidate_[p >> 6] >> (p & 63)) & 1u; }
+
+    // The first candidate after position p in index order, or kNone.
+    uint32_t next_candidate(uint32_t p) const {
+        uint64_t i = uint64_t{p} + 1;
+        if (i >= pts_.size()) return kNone;
+        size_t w = static_cast<size_t>(i >> 6);
+        uint64_t bits = candidate_[w] & (~uint64_t{0} << (i & 63));
+        while (bits == 0) {
+            if (++w >= candidate_.size()) return kNone;
+            bits = candidate_[w];
+        }
+        return static_cast<uint32_t>((w << 6) + static_cast<size_t>(__builtin_ctzll(bits)));
+    }
+
+    void release_dependents(uint32_t w) {
+        std::vector<uint32_t>& list = dependents_[w];
+        for (uint32_t d : list) {
+            if (witness_[d] == w && alive_[d]) mark_candidate(d);
+        }
+        list.clear();
     }
 
     void remove(uint32_t p) {
@@ -377,12 +492,17 @@ private:
         if (slot_[p] != kNone) grid_erase(p);
         if (head_ == p) head_ = b;
         --count_;
+        alive_[p] = 0;
+        clear_candidate(p);
+        release_dependents(p);
+        mark_candidate(a);
+        mark_candidate(b);
         refresh_reflex(a);
         refresh_reflex(b);
     }
 
-    // Some reflex corner other than the three lies inside or on the triangle.
-    bool blocked(uint32_t pv, uint32_t cu, uint32_t nx) const {
+    // A reflex corner other than the three that lies inside or on the triangle, or kNone.
+    uint32_t blocker(uint32_t pv, uint32_t cu, uint32_t nx) const {
         const TriPoint& a = pts_[pv];
         const TriPoint& b = pts_[cu];
         const TriPoint& c = pts_[nx];
@@ -397,19 +517,25 @@ private:
                     const TriPoint& q = pts_[p];
                     if (orient(a, b, q) >= 0.0 && orient(b, c, q) >= 0.0 &&
                         orient(c, a, q) >= 0.0) {
-                        return true;
+                        return p;
                     }
                 }
             }
         }
-        return false;
+        return kNone;
     }
 
-    bool is_ear(uint32_t cu) const {
+    // Tests a corner; a corner that is not an ear leaves the candidates with its reason.
+    bool is_ear(uint32_t cu) {
         const uint32_t pv = prev_[cu];
         const uint32_t nx = next_[cu];
+        clear_candidate(cu);
         if (!(orient(pts_[pv], pts_[cu], pts_[nx]) > kTol)) return false;
-        return !blocked(pv, cu, nx);
+        const uint32_t w = blocker(pv, cu, nx);
+        if (w == kNone) return true;
+        witness_[cu] = w;
+        dependents_[w].push_back(cu);
+        return false;
     }
 
     void emit(uint32_t cu, std::vector<TriangleIndices>& out) {
@@ -419,14 +545,16 @@ private:
     }
 
     bool cut_first_ear(std::vector<TriangleIndices>& out) {
-        // List positions 1 .. k-1, then 0.
-        uint32_t cu = next_[head_];
-        for (size_t step = 0; step < count_; ++step) {
+        // List positions 1 .. k-1, then 0: the list runs in index order from the head.
+        for (uint32_t cu = next_candidate(head_); cu != kNone; cu = next_candidate(cu)) {
             if (is_ear(cu)) {
                 emit(cu, out);
                 return true;
             }
-            cu = next_[cu];
+        }
+        if (is_candidate(head_) && is_ear(head_)) {
+            emit(head_, out);
+            return true;
         }
         return false;
     }
@@ -491,6 +619,10 @@ private:
     std::vector<std::vector<uint32_t>> cells_;
     std::vector<uint32_t> slot_;
     std::vector<uint32_t> cell_of_;
+    std::vector<uint8_t> alive_;
+    std::vector<uint32_t> witness_;
+    std::vector<std::vector<uint32_t>> dependents_;
+    std::vector<uint64_t> candidate_;
 };
 
 }  // namespace

@@ -1,0 +1,293 @@
+// The triangulator against a plain, unaccelerated transcription of the same rules (every ear
+// test scans every remaining corner, every scan starts at list position 1, bridge pairs come
+// from one full sort). The fast engine must give the same triangles in the same order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+namespace {
+
+struct P {
+    double x, y;
+    uint32_t index;
+};
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double orient(const P& a, const P& b, const P& c) {
+    return cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
+}
+double d2(const P& a, const P& b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+
+void clean(std::vector<P>& r) {
+    std::vector<P> out;
+    for (const P& p : r) {
+        if (out.empty() || d2(p, out.back()) > 1e-18) out.push_back(p);
+    }
+    while (out.size() >= 2 && d2(out.back(), out.front()) <= 1e-18) out.pop_back();
+    r = out;
+}
+
+double shoelace(const std::vector<P>& r) {
+    double s = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const P& a = r[i];
+        const P& b = r[(i + 1) % r.size()];
+        s += a.x * b.y - b.x * a.y;
+    }
+    return s;
+}
+
+bool wedge(const P& a, const P& b, const P& c, const P& p) {
+    if (cross(c.x - b.x, c.y - b.y, a.x - b.x, a.y - b.y) >= -1e-12) {
+        return cross(p.x - b.x, p.y - b.y, a.x - b.x, a.y - b.y) > 1e-12 &&
+               cross(b.x - p.x, b.y - p.y, c.x - p.x, c.y - p.y) > 1e-12;
+    }
+    return cross(p.x - b.x, p.y - b.y, c.x - b.x, c.y - b.y) < -1e-12 ||
+           cross(b.x - p.x, b.y - p.y, a.x - p.x, a.y - p.y) < -1e-12;
+}
+
+bool crosses(const P& p1, const P& p2, const P& q1, const P& q2) {
+    const double o1 = orient(q1, q2, p1), o2 = orient(q1, q2, p2);
+    const double o3 = orient(p1, p2, q1), o4 = orient(p1, p2, q2);
+    if (std::fabs(o1) <= 1e-12 || std::fabs(o2) <= 1e-12 || std::fabs(o3) <= 1e-12 ||
+        std::fabs(o4) <= 1e-12) {
+        return false;
+    }
+    return ((o1 > 0) != (o2 > 0)) && ((o3 > 0) != (o4 > 0));
+}
+
+bool clear(const std::vector<P>& r, size_t i, const std::vector<P>& h, size_t j,
+           const std::vector<std::vector<P>>& obstacles) {
+    auto hits = [&](const std::vector<P>& ring, size_t skip) {
+        for (size_t e = 0; e < ring.size(); ++e) {
+            const size_t f = (e + 1) % ring.size();
+            if (e == skip || f == skip) continue;
+            if (crosses(r[i], h[j], ring[e], ring[f])) return true;
+        }
+        return false;
+    };
+    if (hits(r, i) || hits(h, j)) return false;
+    for (const auto& o : obstacles) {
+        if (hits(o, static_cast<size_t>(-1))) return false;
+    }
+    return true;
+}
+
+void bridge(std::vector<P>& r, const std::vector<P>& h, const std::vector<std::vector<P>>& obs) {
+    const size_t n = r.size(), m = h.size();
+    if (n <= 2 || m <= 2) return;
+    struct Pair {
+        double d;
+        uint32_t i, j;
+    };
+    std::vector<Pair> pairs;
+    for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t j = 0; j < m; ++j) pairs.push_back({d2(r[i], h[j]), i, j});
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+        if (a.d != b.d) return a.d < b.d;
+        if (a.i != b.i) return a.i < b.i;
+        return a.j < b.j;
+    });
+    const Pair* pick = nullptr;
+    for (const Pair& p : pairs) {
+        if (p.d > 1e-18) break;
+        pick = &p;
+        break;
+    }
+    for (size_t k = 0; !pick && k < pairs.size(); ++k) {
+        const Pair& p = pairs[k];
+        if (wedge(r[(p.i + n - 1) % n], r[p.i], r[(p.i + 1) % n], h[p.j]) &&
+            wedge(h[(p.j + m - 1) % m], h[p.j], h[(p.j + 1) % m], r[p.i]) &&
+            clear(r, p.i, h, p.j, obs)) {
+            pick = &p;
+        }
+    }
+    for (size_t k = 0; !pick && k < pairs.size(); ++k) {
+        if (clear(r, pairs[k].i, h, pairs[k].j, obs)) pick = &pairs[k];
+    }
+    if (!pick) pick = &pairs[0];
+    std::vector<P> out(r.begin(), r.begin() + pick->i + 1);
+    for (size_t s = 0; s <= m; ++s) out.push_back(h[(pick->j + s) % m]);
+    out.push_back(r[pick->i]);
+    out.insert(out.end(), r.begin() + pick->i + 1, r.end());
+    clean(out);
+    r = out;
+}
+
+std::vector<TriangleIndices> clip(const std::vector<P>& ring) {
+    std::vector<TriangleIndices> out;
+    const size_t n = ring.size();
+    if (n < 3) return out;
+    std::vector<uint32_t> pos(n);
+    for (size_t i = 0; i < n; ++i) pos[i] = static_cast<uint32_t>(i);
+    auto at = [&](size_t k) -> const P& { return ring[pos[k]]; };
+    uint64_t budget = 4ull * n * n + 64;
+    while (pos.size() >= 3 && budget > 0) {
+        --budget;
+        const size_t k = pos.size();
+        bool cut = false;
+        for (size_t step = 1; step <= k && !cut; ++step) {
+            const size_t c = step % k, a = (c + k - 1) % k, b = (c + 1) % k;
+            if (!(orient(at(a), at(c), at(b)) > 1e-12)) continue;
+            bool ear = true;
+            for (size_t o = 0; o < k && ear; ++o) {
+                if (o == a || o == b || o == c) continue;
+                const P& q = at(o);
+                if (orient(at(a), at(c), q) >= 0 && orient(at(c), at(b), q) >= 0 &&
+                    orient(at(b), at(a), q) >= 0 &&
+                    !(orient(at((o + k - 1) % k), q, at((o + 1) % k)) > 1e-12)) {
+                    ear = false;
+                }
+            }
+            if (ear) {
+                out.push_back({at(a).index, at(c).index, at(b).index});
+                pos.erase(pos.begin() + static_cast<std::ptrdiff_t>(c));
+                cut = true;
+            }
+        }
+        if (cut) continue;
+        for (int pass = 0; pass < 2 && !cut; ++pass) {
+            for (size_t c = 0; c < k && !cut; ++c) {
+                const P& a = at((c + k - 1) % k);
+                const P& b = at(c);
+                const P& d = at((c + 1) % k);
+                if (std::fabs(orient(a, b, d)) > 1e-12) continue;
+                const bool repeat = d2(b, a) <= 1e-18 || d2(b, d) <= 1e-18;
+                const bool on = (d.x - b.x) * (b.x - a.x) + (d.y - b.y) * (b.y - a.y) > 0;
+                if (pass == 1 || repeat || on) {
+                    pos.erase(pos.begin() + static_cast<std::ptrdiff_t>(c));
+                    cut = true;
+                }
+            }
+        }
+        if (cut) continue;
+        size_t best = k;
+        double best_v = 1e-12;
+        for (size_t c = 0; c < k; ++c) {
+            const P& a = at((c + k - 1) % k);
+            const P& b = at(c);
+            const P& d = at((c + 1) % k);
+            const double v = orient(a, b, d);
+            if (!(v > 1e-12 && v > best_v)) continue;
+            bool empty = true;
+            for (size_t o = 0; o < k && empty; ++o) {
+                if (o == c) continue;
+                const P& q = at(o);
+                if (orient(a, b, q) > 1e-12 && orient(b, d, q) > 1e-12 && orient(d, a, q) > 1e-12) {
+                    empty = false;
+                }
+            }
+            if (empty) {
+                best = c;
+                best_v = v;
+            }
+        }
+        if (best == k) break;
+        out.push_back({at((best + k - 1) % k).index, at(best).index, at((best + 1) % k).index});
+        pos.erase(pos.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    return out;
+}
+
+std::vector<TriangleIndices> reference(const std::vector<Vec2>& outer,
+                                       const std::vector<std::vector<Vec2>>& holes) {
+    if (outer.size() < 3) return {};
+    if (holes.empty() && is_convex_ring_2d(outer)) {
+        std::vector<TriangleIndices> fan;
+        for (uint32_t i = 2; i < outer.size(); ++i) fan.push_back({0, i - 1, i});
+        return fan;
+    }
+    float x0 = outer[0].x, x1 = x0, y0 = outer[0].y, y1 = y0;
+    auto take = [&](const Vec2& p) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    };
+    for (const Vec2& p : outer) take(p);
+    for (const auto& h : holes) {
+        for (const Vec2& p : h) take(p);
+    }
+    const float L = std::max(x1 - x0, y1 - y0);
+    if (!(L > 0)) return {};
+    const double s = 1.0 / L;
+    uint32_t idx = 0;
+    auto prep = [&](const std::vector<Vec2>& r) {
+        std::vector<P> out;
+        for (const Vec2& p : r) out.push_back({(double(p.x) - x0) * s, (double(p.y) - y0) * s, idx++});
+        clean(out);
+        return out;
+    };
+    std::vector<P> ring = prep(outer);
+    std::vector<std::vector<P>> hs;
+    for (const auto& h : holes) hs.push_back(prep(h));
+    if (ring.size() < 3) return {};
+    const double sum = shoelace(ring);
+    if (!(std::fabs(sum) > 1e-12)) return {};
+    const bool flip = sum < 0;
+    if (flip) std::reverse(ring.begin(), ring.end());
+    std::vector<std::vector<P>> kept;
+    for (auto& h : hs) {
+        if (h.size() < 3) continue;
+        const double hsum = shoelace(h);
+        if (!(std::fabs(hsum) > 1e-12)) continue;
+        if (hsum > 0) std::reverse(h.begin(), h.end());
+        kept.push_back(h);
+    }
+    for (size_t k = 0; k < kept.size(); ++k) {
+        bridge(ring, kept[k], std::vector<std::vector<P>>(kept.begin() + k + 1, kept.end()));
+    }
+    std::vector<TriangleIndices> out = clip(ring);
+    if (flip) {
+        for (auto& t : out) std::swap(t.b, t.c);
+    }
+    return out;
+}
+
+// Random star-shaped rings with holes of random shape and orientation, on a coarse grid so
+// that collinear points, repeated points and touching holes occur.
+TEST(TriangulateReference, SameTrianglesInTheSameOrder) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 320; ++round) {
+        // The last rounds are large, with many holes far from most of the ring.
+        const bool large = round >= 300;
+        const int n = large ? 300 : 5 + static_cast<int>(unit(rng) * 60);
+        const bool coarse = round % 3 == 0;
+        auto snap = [&](double v) { return coarse ? std::round(v * 4.0) / 4.0 : v; };
+        std::vector<Vec2> outer;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n;
+            const double r = 6.0 + 4.0 * unit(rng);
+            outer.push_back({static_cast<float>(snap(r * std::cos(a))),
+                             static_cast<float>(snap(r * std::sin(a)))});
+        }
+        if (round % 2) std::reverse(outer.begin(), outer.end());
+        std::vector<std::vector<Vec2>> holes;
+        const int hole_count = large ? 16 : static_cast<int>(unit(rng) * 5);
+        for (int h = 0; h < hole_count; ++h) {
+            const double cx = large ? -4.5 + 3.0 * (h % 4) : (unit(rng) - 0.5) * 6.0;
+            const double cy = large ? -4.5 + 3.0 * (h / 4) : (unit(rng) - 0.5) * 6.0;
+            const int m = 3 + static_cast<int>(unit(rng) * 6);
+            std::vector<Vec2> ring;
+            for (int k = 0; k < m; ++k) {
+                const double a = 2.0 * M_PI * k / m;
+                const double r = large ? 0.4 + 0.6 * unit(rng) : 0.3 + 1.2 * unit(rng);
+                ring.push_back({static_cast<float>(snap(cx + r * std::cos(a))),
+                                static_cast<float>(snap(cy + r * std::sin(a)))});
+            }
+            if (unit(rng) < 0.5) std::reverse(ring.begin(), ring.end());
+            holes.push_back(ring);
+        }
+        ASSERT_EQ(triangulate_with_holes(outer, holes), reference(outer, holes)) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
