@@ -3,7 +3,6 @@
 #include "cli/dispatch.h"
 
 #include <charconv>
-#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -63,9 +62,7 @@ std::string usage_text(std::span<const CommandSpec> registry) {
 }
 
 void print_usage() {
-    const std::string text = usage_text();
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    std::cout << usage_text() << std::flush;
 }
 
 int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
@@ -113,13 +110,15 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
     return spec->handler(options);
 }
 
-int run_cli_guarded(int argc, char** argv) {
+int run_cli_guarded(int argc, char** argv, std::span<const CommandSpec> registry) {
     try {
-        return run_cli(argc, argv);
+        return run_cli(argc, argv, registry);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zelkor_cli: %s\n", e.what());
+        std::cout.flush();
+        std::cerr << "zelkor_cli: " << e.what() << "\n" << std::flush;
     } catch (...) {
-        std::fputs("zelkor_cli: unexpected failure\n", stderr);
+        std::cout.flush();
+        std::cerr << "zelkor_cli: unexpected failure\n" << std::flush;
     }
     return 1;
 }

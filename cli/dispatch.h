@@ -15,6 +15,7 @@ namespace zelkor {
 int run_cli(int argc, char** argv, std::span<const CommandSpec> registry = command_registry());
 
 // run_cli with every exception turned into one line on standard error and 1.
-int run_cli_guarded(int argc, char** argv);
+int run_cli_guarded(int argc, char** argv,
+                    std::span<const CommandSpec> registry = command_registry());
 
 }  // namespace zelkor
