@@ -63,23 +63,27 @@ std::vector<TwinCandidate> build_candidates(const Mesh& mesh, const std::vector<
                                             bool parallel) {
     std::vector<TwinCandidate> out;
     if (!parallel) {
+        out.reserve(list.size());
         TwinCandidate c;
         for (std::uint32_t e : list) {
             if (make_candidate(mesh, e, c)) out.push_back(c);
         }
         return out;
     }
-    std::vector<TwinCandidate> slots(list.size());
-    std::vector<std::uint8_t> valid(list.size(), 0);
+    // One slot per listed edge; a slot the filter refuses keeps half_edge kNoId. Compacted
+    // in place, keeping the list order.
+    out.resize(list.size());
     parallel_chunks_yielding(list.size(), kChunk, [&](std::uint64_t first, std::uint64_t last,
                                                       std::uint64_t) {
         for (std::uint64_t i = first; i < last; ++i) {
-            valid[i] = make_candidate(mesh, list[i], slots[i]) ? 1 : 0;
+            if (!make_candidate(mesh, list[i], out[i])) out[i].half_edge = kNoId;
         }
     });
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (valid[i]) out.push_back(slots[i]);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i].half_edge != kNoId) out[kept++] = out[i];
     }
+    out.resize(kept);
     return out;
 }
 

@@ -1,0 +1,95 @@
+// Mesh snapshots of grids of 10 thousand to 1 million quads: what taking (and dropping) a
+// snapshot costs the writer (no record copies: one state byte and one empty slot per 64
+// records), what a first write costs it under a preserving and a sealing snapshot, and what
+// completing costs the worker.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/mesh/snapshot.h"
+
+namespace zelkor {
+namespace {
+
+Mesh quad_grid(std::uint32_t side) {
+    Mesh m;
+    for (std::uint32_t r = 0; r <= side; ++r) {
+        for (std::uint32_t c = 0; c <= side; ++c) m.add_vertex({float(c), float(r), 0.0f});
+    }
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    for (std::uint32_t r = 0; r < side; ++r) {
+        for (std::uint32_t c = 0; c < side; ++c) {
+            const std::uint32_t a = r * (side + 1) + c;
+            ids.insert(ids.end(), {a, a + 1, a + side + 2, a + side + 1});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    }
+    std::vector<std::uint32_t> faces;
+    m.add_faces_from_rings(ids, offsets, faces);
+    return m;
+}
+
+std::uint64_t record_bytes(const Mesh& m) {
+    return m.vertices().size() * sizeof(Vertex) + m.half_edges().size() * sizeof(HalfEdge) +
+           m.edges().size() * sizeof(Edge) + m.faces().size() * sizeof(Face) +
+           m.corner_uvs().size() * sizeof(CornerUv);
+}
+
+// Writer: construct and destroy a snapshot that nobody completes.
+void BM_TakeSnapshot(benchmark::State& state) {
+    const std::uint32_t side = static_cast<std::uint32_t>(state.range(0));
+    Mesh live = quad_grid(side);
+    std::uint64_t preserved = 0;
+    for (auto _ : state) {
+        MeshSnapshot snap(live, state.range(1) != 0);
+        benchmark::DoNotOptimize(snap.mesh().curves().data());
+        preserved = snap.preserved_chunk_count();
+    }
+    state.counters["faces"] = double(side) * side;
+    state.counters["mesh_MB"] = double(record_bytes(live)) / (1 << 20);
+    state.counters["preserved"] = double(preserved);
+}
+BENCHMARK(BM_TakeSnapshot)
+    ->ArgNames({"side", "sealing"})
+    ->ArgsProduct({{100, 316, 1000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Writer: take a snapshot, then write one vertex (one block preserved, or the snapshot
+// sealed), then drop it.
+void BM_FirstWriteUnderSnapshot(benchmark::State& state) {
+    const std::uint32_t side = static_cast<std::uint32_t>(state.range(0));
+    Mesh live = quad_grid(side);
+    for (auto _ : state) {
+        MeshSnapshot snap(live, state.range(1) != 0);
+        live.vertices().write(7).z += 1.0f;
+        benchmark::DoNotOptimize(snap.was_sealed());
+    }
+    state.counters["faces"] = double(side) * side;
+}
+BENCHMARK(BM_FirstWriteUnderSnapshot)
+    ->ArgNames({"side", "sealing"})
+    ->ArgsProduct({{100, 316, 1000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Worker: complete the copy of an unwritten mesh.
+void BM_CompleteSnapshot(benchmark::State& state) {
+    const std::uint32_t side = static_cast<std::uint32_t>(state.range(0));
+    Mesh live = quad_grid(side);
+    for (auto _ : state) {
+        MeshSnapshot snap(live, false);
+        snap.complete();
+        benchmark::DoNotOptimize(snap.mesh().faces().data());
+    }
+    state.counters["faces"] = double(side) * side;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(record_bytes(live)));
+}
+BENCHMARK(BM_CompleteSnapshot)
+    ->ArgName("side")
+    ->Arg(100)
+    ->Arg(316)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelkor
