@@ -46,14 +46,15 @@ double shoelace(const std::vector<TriPoint>& ring) {
     return sum;
 }
 
+// In place: drops points that repeat the previously kept one, then a tail that returns to
+// the first point.
 void clean_tri_ring(std::vector<TriPoint>& ring) {
-    std::vector<TriPoint> out;
-    out.reserve(ring.size());
-    for (const TriPoint& p : ring) {
-        if (out.empty() || dist2(p, out.back()) > kSameSquared) out.push_back(p);
+    size_t kept = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        if (kept == 0 || dist2(ring[i], ring[kept - 1]) > kSameSquared) ring[kept++] = ring[i];
     }
-    while (out.size() >= 2 && dist2(out.back(), out.front()) <= kSameSquared) out.pop_back();
-    ring.swap(out);
+    ring.resize(kept);
+    while (ring.size() >= 2 && dist2(ring.back(), ring.front()) <= kSameSquared) ring.pop_back();
 }
 
 int sign_of(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
@@ -224,11 +225,18 @@ public:
             cols_ = std::min<int64_t>(1024, static_cast<int64_t>((x1 - x0) / cell_) + 1);
             rows_ = std::min<int64_t>(1024, static_cast<int64_t>((y1 - y0) / cell_) + 1);
         }
-        cells_.assign(static_cast<size_t>(cols_ * rows_), {});
+        // Ring positions by cell, as one array with per-cell offsets (a counting sort).
+        const size_t cell_count = static_cast<size_t>(cols_ * rows_);
+        std::vector<uint32_t> cell_of(ring.size());
+        starts_.assign(cell_count + 1, 0);
         for (size_t i = 0; i < ring.size(); ++i) {
-            cells_[static_cast<size_t>(cell_y(ring[i].y) * cols_ + cell_x(ring[i].x))].push_back(
-                static_cast<uint32_t>(i));
+            cell_of[i] = static_cast<uint32_t>(cell_y(ring[i].y) * cols_ + cell_x(ring[i].x));
+            ++starts_[cell_of[i] + 1];
         }
+        for (size_t c = 0; c < cell_count; ++c) starts_[c + 1] += starts_[c];
+        members_.resize(ring.size());
+        std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
+        for (size_t i = 0; i < ring.size(); ++i) members_[fill[cell_of[i]]++] = static_cast<uint32_t>(i);
         radius_ = 0.0;
         next_radius_ = cell_;
     }
@@ -266,7 +274,9 @@ private:
             const int64_t cy1 = last ? rows_ - 1 : cell_y(h.y + next_radius_);
             for (int64_t cy = cy0; cy <= cy1; ++cy) {
                 for (int64_t cx = cx0; cx <= cx1; ++cx) {
-                    for (uint32_t i : cells_[static_cast<size_t>(cy * cols_ + cx)]) {
+                    const size_t cell = static_cast<size_t>(cy * cols_ + cx);
+                    for (uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
+                        const uint32_t i = members_[k];
                         const double d2 = dist2(ring_[i], h);
                         if (d2 > lo2 && d2 <= hi2) {
                             pairs_.push_back(BridgePair{d2, i, static_cast<uint32_t>(j)});
@@ -283,7 +293,8 @@ private:
 
     const std::vector<TriPoint>& ring_;
     const std::vector<TriPoint>& hole_;
-    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<uint32_t> starts_;
+    std::vector<uint32_t> members_;
     std::vector<BridgePair> pairs_;
     double min_x_ = 0.0, min_y_ = 0.0, cell_ = 1.0, reach_ = 0.0;
     double radius_ = 0.0, next_radius_ = 0.0;
@@ -338,14 +349,13 @@ void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
         bi = p->i;
         bj = p->j;
     }
-    std::vector<TriPoint> joined;
-    joined.reserve(n + m + 2);
-    joined.insert(joined.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(bi + 1));
-    for (size_t s = 0; s <= m; ++s) joined.push_back(hole[(bj + s) % m]);
-    joined.push_back(ring[bi]);
-    joined.insert(joined.end(), ring.begin() + static_cast<std::ptrdiff_t>(bi + 1), ring.end());
-    clean_tri_ring(joined);
-    ring.swap(joined);
+    // Splice in place: R[0..i], H[j..j-1], H[j], R[i], R[i+1..n-1].
+    std::vector<TriPoint> loop;
+    loop.reserve(m + 2);
+    for (size_t s = 0; s <= m; ++s) loop.push_back(hole[(bj + s) % m]);
+    loop.push_back(ring[bi]);
+    ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(bi + 1), loop.begin(), loop.end());
+    clean_tri_ring(ring);
 }
 
 // ---- ear clipping ----------------------------------------------------------------------------
@@ -510,8 +520,24 @@ private:
         const int x1 = cell_coord(std::max({a.x, b.x, c.x}), min_x_);
         const int y0 = cell_coord(std::min({a.y, b.y, c.y}), min_y_);
         const int y1 = cell_coord(std::max({a.y, b.y, c.y}), min_y_);
+        const bool narrow = (x1 - x0 + 1) * (y1 - y0 + 1) > 16 && inv_cell_ > 0.0;
+        const double cell = narrow ? 1.0 / inv_cell_ : 0.0;
         for (int gy = y0; gy <= y1; ++gy) {
-            for (int gx = x0; gx <= x1; ++gx) {
+            int gx0 = x0, gx1 = x1;
+            if (narrow) {
+                // Only the cells that the triangle's part in this row (widened by half a cell
+                // up and down, and one cell sideways, against rounding) can reach.
+                const double lo = min_y_ + (gy - 0.5) * cell;
+                const double hi = min_y_ + (gy + 1.5) * cell;
+                double ex0 = std::numeric_limits<double>::infinity(), ex1 = -ex0;
+                row_extent(a, b, lo, hi, ex0, ex1);
+                row_extent(b, c, lo, hi, ex0, ex1);
+                row_extent(c, a, lo, hi, ex0, ex1);
+                if (!(ex0 <= ex1)) continue;
+                gx0 = std::max(x0, cell_coord(ex0 - cell, min_x_));
+                gx1 = std::min(x1, cell_coord(ex1 + cell, min_x_));
+            }
+            for (int gx = gx0; gx <= gx1; ++gx) {
                 for (uint32_t p : cells_[static_cast<size_t>(gy) * grid_ + gx]) {
                     if (p == pv || p == cu || p == nx) continue;
                     const TriPoint& q = pts_[p];
@@ -523,6 +549,26 @@ private:
             }
         }
         return kNone;
+    }
+
+    // Grows [x0, x1] by the abscissae of segment p-q within the rows lo <= y <= hi.
+    static void row_extent(const TriPoint& p, const TriPoint& q, double lo, double hi,
+                           double& x0, double& x1) {
+        double t0 = 0.0, t1 = 1.0;
+        const double dy = q.y - p.y;
+        if (dy == 0.0) {
+            if (p.y < lo || p.y > hi) return;
+        } else {
+            double ta = (lo - p.y) / dy, tb = (hi - p.y) / dy;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return;
+        }
+        const double xa = p.x + (q.x - p.x) * t0;
+        const double xb = p.x + (q.x - p.x) * t1;
+        x0 = std::min({x0, xa, xb});
+        x1 = std::max({x1, xa, xb});
     }
 
     // Tests a corner; a corner that is not an ear leaves the candidates with its reason.
@@ -717,6 +763,9 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         if (sum > 0.0) std::reverse(hole.begin(), hole.end());
         kept.push_back(std::move(hole));
     }
+    size_t joined_size = ring.size();
+    for (const auto& hole : kept) joined_size += hole.size() + 2;
+    ring.reserve(joined_size);
     for (size_t k = 0; k < kept.size(); ++k) {
         std::vector<const std::vector<TriPoint>*> obstacles;
         for (size_t o = k + 1; o < kept.size(); ++o) obstacles.push_back(&kept[o]);
