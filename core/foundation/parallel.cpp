@@ -17,4 +17,22 @@ ParallelThreadLimit::ParallelThreadLimit(std::size_t max_threads)
 
 ParallelThreadLimit::~ParallelThreadLimit() = default;
 
+#if defined(ZELKOR_THREAD_SANITIZER)
+namespace {
+// Never destroyed: the cap must outlive every loop, including those run by
+// other objects' destructors at exit.
+void hold_cap() {
+    static const tbb::global_control* cap =
+        new tbb::global_control(tbb::global_control::max_allowed_parallelism, 1);
+    static_cast<void>(cap);
+}
+// Set at start-up when this file is linked, before any loop of the program.
+const bool g_capped_at_start = (hold_cap(), true);
+}  // namespace
+
+void detail::cap_pool_for_thread_sanitizer() {
+    hold_cap();
+}
+#endif
+
 }  // namespace zelkor

@@ -10,7 +10,25 @@
 #include <numeric>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#define ZELKOR_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZELKOR_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace zelkor {
+
+#if defined(ZELKOR_THREAD_SANITIZER)
+namespace detail {
+// ThreadSanitizer cannot see the synchronisation inside the (uninstrumented)
+// oneTBB library and reports its hand-offs as races; in such builds the pool is
+// capped at one thread for the whole process, so the sanitizer checks the
+// project's own threads only.
+void cap_pool_for_thread_sanitizer();
+}  // namespace detail
+#endif
 
 // Calls body(first, last, chunk) for every chunk [k*c, min((k+1)*c, n)) of the
 // items 0..n-1, each exactly once, in no defined order and possibly on several
@@ -27,6 +45,9 @@ void parallel_chunks(std::uint64_t n, std::uint64_t c, Body&& body) {
         body(std::uint64_t{0}, n, std::uint64_t{0});
         return;
     }
+#if defined(ZELKOR_THREAD_SANITIZER)
+    detail::cap_pool_for_thread_sanitizer();
+#endif
     std::vector<std::uint64_t> numbers(chunks);
     std::iota(numbers.begin(), numbers.end(), std::uint64_t{0});
     std::for_each(std::execution::par, numbers.begin(), numbers.end(), [&](std::uint64_t k) {
