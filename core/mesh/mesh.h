@@ -17,6 +17,7 @@
 namespace zelkor {
 
 struct MeshBlockHashes;
+struct MeshCacheSet;
 class MeshSpatialIndex;
 struct MeshAuxState;
 struct OrientedBox;
@@ -253,6 +254,47 @@ public:
     std::uint64_t edge_vertex_key_unchecked(std::uint32_t edge) const;
     void restore_aux_state(const MeshAuxState& source, bool keep);
     std::vector<std::uint32_t> visible_faces() const;
+
+    // ---------------- declared here, defined with the caches, erasing and picking --------
+    const MeshBlockHashes& block_hashes();
+    void prime_block_hashes();
+    std::shared_ptr<MeshSpatialIndex> spatial_index();
+    std::shared_ptr<FaceRings> face_rings();
+    std::shared_ptr<std::vector<std::uint64_t>> edge_vertex_pairs();
+    std::shared_ptr<PositionSets> build_position_sets(float tolerance) const;
+    std::uint64_t content_fingerprint() const;
+    bool erase_face(std::uint32_t face);
+    std::uint64_t erase_faces(const std::vector<std::uint32_t>& faces);
+    bool erase_edge(std::uint32_t edge, std::vector<std::uint32_t>* erased_faces = nullptr);
+    bool erase_curve(std::uint64_t index);
+    bool erase_guide(std::uint64_t index);
+    std::vector<std::uint32_t> walk_vertex_fan(std::uint32_t start_half_edge,
+                                               bool* closed = nullptr) const;
+    std::vector<std::uint32_t> vertex_half_edges(std::uint32_t vertex) const;
+    std::vector<std::uint32_t> vertex_edges(std::uint32_t vertex) const;
+    std::vector<std::uint32_t> vertex_faces(std::uint32_t vertex) const;
+    std::vector<std::uint32_t> visible_edges() const;
+    float total_area() const;
+    std::uint32_t nearest_vertex(Vec3 point, float max_distance) const;  // kNoId when none
+    bool nearest_curve(Vec3 point, float max_distance, std::uint64_t& out_index,
+                       bool include_bound) const;
+    bool nearest_guide(Vec3 point, float max_distance, std::uint64_t& out_index) const;
+    bool face_contains_point(std::uint32_t face, Vec3 point, float tolerance) const;
+    float perimeter_of_faces(const std::vector<std::uint32_t>& faces) const;
+    bool indexed_bounds(Aabb& out_box);
+    std::vector<std::uint32_t> edges_around_origin(std::uint32_t half_edge,
+                                                   bool* out_closed = nullptr) const;
+    std::vector<std::uint32_t> faces_touching_aabb(const Aabb& box);
+    std::uint64_t translate_faces(const std::vector<std::uint32_t>& faces, Vec3 delta);
+    void translate_vertices(const std::vector<std::uint32_t>& vertices, Vec3 delta);
+    std::optional<float> prism_cap_depth(std::uint32_t face, float tolerance);
+    void prepare_caches(float tolerance, bool spatial_only);
+    MeshCacheSet shared_caches() const;
+
+    // ---------------- declared here, defined with the document's placement code --------
+    void apply_transform(const Mat4& m);
+    bool compute_aabb(Aabb& out) const;  // false when nothing to bound, out untouched
+    void transform_with_curves(const Mat4& m);
 
     // ---------------- declared here, defined with the editing operations ----------------
     bool reverse_face(std::uint32_t face);

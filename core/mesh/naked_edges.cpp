@@ -2,6 +2,7 @@
 // of 16384 above, joined in chunk order, so both give the same ascending list.
 #include <algorithm>
 
+#include "core/mesh/chunk_steps.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
 
@@ -23,11 +24,7 @@ std::vector<std::uint32_t> Mesh::naked_edges() const {
     const std::uint64_t n = edges_.size();
     std::vector<std::uint32_t> out;
     auto scan = [&](std::uint64_t first, std::uint64_t last, std::vector<std::uint32_t>& dst) {
-        for (std::uint64_t e = first; e < last; ++e) {
-            if (is_naked_edge(static_cast<std::uint32_t>(e))) {
-                dst.push_back(static_cast<std::uint32_t>(e));
-            }
-        }
+        collect_naked_edges_in_range(*this, first, last, dst);
     };
     if (n <= kSerialUpTo) {
         scan(0, n, out);

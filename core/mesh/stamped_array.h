@@ -345,6 +345,8 @@ public:
             records_ = std::move(src.records_);
             src.records_ = std::vector<T>();
             src.stamps_.clear();
+            // The source lost its records: stamp-keyed caches must see it as changed.
+            src.array_stamp_ = current_block_stamp();
         }
         restamp_all();
     }
