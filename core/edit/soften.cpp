@@ -11,6 +11,15 @@
 namespace zelkor {
 namespace {
 
+// The half-edge of an alive edge and its twin, when both ids are in range.
+bool edge_sides(const Mesh& mesh, std::uint64_t e, std::uint32_t& h, std::uint32_t& t) {
+    const std::uint64_t hc = mesh.half_edges().size();
+    h = mesh.edges()[e].half_edge;
+    if (h >= hc) return false;
+    t = mesh.half_edges()[h].twin;
+    return t < hc;
+}
+
 // Phase over coincident single-face edges shared by both passes. Collects (edge, face) for
 // every alive edge with a valid half-edge and twin and exactly one face (the face on one side
 // when the other side has none, or the common face when both sides name it) that eligible()
@@ -26,14 +35,10 @@ std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible elig
     };
     const auto& edges = mesh.edges();
     const auto& hes = mesh.half_edges();
-    const std::uint64_t hc = hes.size();
     std::vector<Pair> pairs;
     for (std::uint64_t e = 0; e < edges.size(); ++e) {
-        if (!edges[e].alive) continue;
-        const std::uint32_t h = edges[e].half_edge;
-        if (h >= hc) continue;
-        const std::uint32_t t = hes[h].twin;
-        if (t >= hc) continue;
+        std::uint32_t h = kNoId, t = kNoId;
+        if (!edges[e].alive || !edge_sides(mesh, e, h, t)) continue;
         const std::uint32_t fh = hes[h].face;
         const std::uint32_t ft = hes[t].face;
         std::uint32_t face = kNoId;
@@ -81,17 +86,14 @@ std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible elig
 
 std::int32_t Mesh::soften_edges_by_angle(float angle_degrees) {
     const float c = std::cos(angle_degrees * 3.1415927f / 180.0f);
-    const std::uint64_t hc = half_edges_.size();
     const std::uint64_t fc = faces_.size();
     auto usable = [&](std::uint32_t f) { return f != kNoId && f < fc && faces_[f].alive; };
     std::int32_t count = 0;
     for (std::uint64_t e = 0; e < edges_.size(); ++e) {
         if (!edges_[e].alive) continue;
         if (edges_[e].soft) edges_.write(e).soft = 0;
-        const std::uint32_t h = edges_[e].half_edge;
-        if (h >= hc) continue;
-        const std::uint32_t t = half_edges_[h].twin;
-        if (t >= hc) continue;
+        std::uint32_t h = kNoId, t = kNoId;
+        if (!edge_sides(*this, e, h, t)) continue;
         const std::uint32_t a = half_edges_[h].face;
         const std::uint32_t b = half_edges_[t].face;
         if (a == b || !usable(a) || !usable(b)) continue;
@@ -113,14 +115,10 @@ std::uint32_t Mesh::merge_coplanar_faces(const std::vector<std::uint32_t>& faces
         if (f >= fc || !faces_[f].alive) return false;
         return listed.empty() || std::binary_search(listed.begin(), listed.end(), f);
     };
-    const std::uint64_t hc = half_edges_.size();
     std::uint32_t count = 0;
     for (std::uint64_t e = 0; e < edges_.size(); ++e) {
-        if (!edges_[e].alive) continue;
-        const std::uint32_t h = edges_[e].half_edge;
-        if (h >= hc) continue;
-        const std::uint32_t t = half_edges_[h].twin;
-        if (t >= hc) continue;
+        std::uint32_t h = kNoId, t = kNoId;
+        if (!edges_[e].alive || !edge_sides(*this, e, h, t)) continue;
         const std::uint32_t f = half_edges_[h].face;
         const std::uint32_t g = half_edges_[t].face;
         if (f == kNoId || g == kNoId || f == g) continue;
