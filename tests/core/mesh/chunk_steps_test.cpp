@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <tuple>
 
 #include "core/geometry/polygon2d.h"
-#include "core/mesh/parallel_ranges.h"
 #include "tests/core/mesh/mesh_fixtures.h"
 
 namespace zelkor {
@@ -237,29 +237,60 @@ TEST(ChunkSteps, MarkingAndGatheringFacesAndEdges) {
 
 TEST(ChunkSteps, MarkingRunsConcurrentlyOverManyChunks) {
     Mesh m;
-    for (int i = 0; i < 3000; ++i) add_unit_cube(m, {float(2 * i), 0, 0});
+    for (int i = 0; i < 1000; ++i) add_unit_cube(m, {float(2 * i), 0, 0});
     m.link_shared_edges();
-    // Every face listed twice, so chunks raise the same flags at once.
+    // Every face listed twice, so threads raise the same flags at once.
     std::vector<std::uint32_t> listed;
-    for (std::uint32_t f = 0; f < m.faces().size(); ++f) listed.push_back(f);
-    for (std::uint32_t f = 0; f < m.faces().size(); ++f) listed.push_back(f);
+    for (int round = 0; round < 2; ++round) {
+        for (std::uint32_t f = 0; f < m.faces().size(); ++f) listed.push_back(f);
+    }
     std::vector<std::uint8_t> face_flags(m.faces().size(), 0);
     std::vector<std::uint8_t> edge_flags(m.edges().size(), 0);
-    parallel_chunks_yielding(listed.size(), 1024, [&](std::uint64_t a, std::uint64_t b,
-                                                     std::uint64_t) {
+    constexpr std::uint64_t kStep = 512;
+    constexpr int kThreads = 4;
+    auto run = [&](auto&& body, std::uint64_t n) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (std::uint64_t a = std::uint64_t(t) * kStep; a < n; a += kThreads * kStep) {
+                    body(a, std::min(a + kStep, n), a / kStep);
+                }
+            });
+        }
+        for (auto& th : threads) th.join();
+    };
+    run([&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
         mark_alive_listed_faces(m, listed, a, b, face_flags);
         mark_face_ring_edges(m, listed, a, b, false, edge_flags);
-    });
-    EXPECT_EQ(std::count(face_flags.begin(), face_flags.end(), 1), 18000);
-    const std::uint64_t chunks = (edge_flags.size() + 4095) / 4096;
-    std::vector<std::vector<std::uint32_t>> parts(chunks);
-    parallel_chunks_yielding(edge_flags.size(), 4096, [&](std::uint64_t a, std::uint64_t b,
-                                                         std::uint64_t k) {
+    }, listed.size());
+    EXPECT_EQ(std::count(face_flags.begin(), face_flags.end(), 1), 6000);
+    std::vector<std::vector<std::uint32_t>> parts((edge_flags.size() + kStep - 1) / kStep);
+    run([&](std::uint64_t a, std::uint64_t b, std::uint64_t k) {
         gather_marked_ids(edge_flags, a, b, parts[k]);
-    });
-    std::uint64_t total = 0;
-    for (const auto& p : parts) total += p.size();
-    EXPECT_EQ(total, m.count_alive_edges());  // 12 per linked cube
+    }, edge_flags.size());
+    std::vector<std::uint32_t> joined;
+    for (const auto& p : parts) joined.insert(joined.end(), p.begin(), p.end());
+    EXPECT_EQ(joined.size(), m.count_alive_edges());  // 12 per linked cube
+    EXPECT_TRUE(std::is_sorted(joined.begin(), joined.end()));
+
+    // Scatter the list positions into five buckets by face id, slots taken concurrently.
+    std::vector<std::uint32_t> bucket_of(listed.size());
+    std::vector<std::uint32_t> cursors(5, 0);
+    for (std::size_t i = 0; i < listed.size(); ++i) bucket_of[i] = listed[i] % 5;
+    for (std::uint32_t b = 1; b < 5; ++b) {
+        cursors[b] = cursors[b - 1] + std::uint32_t(std::count(bucket_of.begin(),
+                                                               bucket_of.end(), b - 1));
+    }
+    const std::vector<std::uint32_t> starts = cursors;
+    std::vector<std::uint32_t> slots(listed.size(), kNoId);
+    run([&](std::uint64_t, std::uint64_t, std::uint64_t k) {
+        scatter_into_buckets(k, kStep, listed.size(), bucket_of, cursors, slots);
+    }, listed.size());
+    for (std::uint32_t b = 0; b < 5; ++b) {
+        const std::uint32_t end = b + 1 < 5 ? starts[b + 1] : std::uint32_t(slots.size());
+        EXPECT_EQ(cursors[b], end);
+        for (std::uint32_t s = starts[b]; s < end; ++s) ASSERT_EQ(bucket_of[slots[s]], b);
+    }
 }
 
 TEST(ChunkSteps, SignedDistanceFromAPlaneFrame) {

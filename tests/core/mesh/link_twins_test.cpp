@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/foundation/background.h"
 #include "core/mesh/journal.h"
 #include "core/mesh/snapshot.h"
 #include "tests/core/mesh/mesh_fixtures.h"
@@ -16,6 +17,24 @@ namespace zelkor {
 namespace {
 
 using testing_fixtures::add_points;
+
+// Debian's oneTBB is not built with ThreadSanitizer, which then reports the pool's own
+// hand-offs as races. Under it the test thread registers as a background worker, so the
+// mesh core's loops run serially on it and the pool is never started.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+struct SerialLoopsUnderThreadSanitizer {
+    SerialLoopsUnderThreadSanitizer() {
+        if (kThreadSanitizer) background::enter_worker(false, nullptr, nullptr);
+    }
+    ~SerialLoopsUnderThreadSanitizer() {
+        if (kThreadSanitizer) background::leave_worker();
+    }
+};
 
 // The edge between vertices a and b that the face's ring runs a -> b along.
 std::uint32_t side_edge(const Mesh& m, std::uint32_t face, std::uint32_t a, std::uint32_t b) {
@@ -158,6 +177,7 @@ TEST(LinkTwins, ThirdFaceTakesNoPartnerOnceTheFirstTwoAreLinked) {
 }
 
 TEST(LinkTwins, StrategiesGiveTheSamePairs) {
+    SerialLoopsUnderThreadSanitizer serial_loops;
     // 160 x 160 cells: more than 65535 naked edges, so the dense strategy runs in parallel
     // and the sparse one searches its keys in parallel.
     for (bool messy : {false, true}) {
@@ -212,6 +232,7 @@ TEST(LinkTwins, StrategiesGiveTheSamePairs) {
 }
 
 TEST(LinkTwins, FastPathStampsTheBlocksItWrote) {
+    SerialLoopsUnderThreadSanitizer serial_loops;
     Mesh m;
     add_island_grid(m, 160, 160, false);
     const Mesh before(m);
@@ -239,6 +260,7 @@ TEST(LinkTwins, FastPathStampsTheBlocksItWrote) {
 }
 
 TEST(LinkTwins, LinkingUnderASnapshotKeepsTheSnapshotsView) {
+    SerialLoopsUnderThreadSanitizer serial_loops;
     Mesh m;
     add_island_grid(m, 160, 160, false);
     const Mesh before(m);
