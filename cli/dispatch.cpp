@@ -2,24 +2,16 @@
 // of the arguments and one pass over the registry.
 #include "cli/dispatch.h"
 
-#include <charconv>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/console_text.h"
 #include "cli/flag_scan.h"
 
 namespace zelkor {
 namespace {
-
-// The %g form (six significant digits) of a float, locale-independent.
-std::string format_g(float v) {
-    char buf[32];
-    const auto r =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 6);
-    return std::string(buf, r.ptr);
-}
 
 const CommandSpec* find_command(std::span<const CommandSpec> registry, std::string_view word,
                                 bool early) {

@@ -1,0 +1,197 @@
+// Model load, save and statistics helpers of the console front end, over the
+// native reader and writer of the persistence layer. Every failure, including
+// exceptions of the file system, ends as one line on standard error and a
+// false result; nothing leaves these functions by exception.
+#include "cli/model_io.h"
+
+#include <cmath>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/console_text.h"
+#include "core/persist/native_file.h"
+#include "core/persist/native_format.h"
+
+namespace zelkor {
+namespace {
+
+// The built-in townhouse comes from the building generators; until they are
+// part of the build an empty --in is refused with a clear line.
+bool build_default_model(Document&, MaterialLibrary&, Mesh&) {
+    std::cerr << "The built-in model is not available in this build; give a model file with "
+                 "--in\n";
+    return false;
+}
+
+bool load_into(const std::filesystem::path& in, Document& doc, MaterialLibrary& materials,
+               Mesh& mesh) {
+    try {
+        if (in.empty()) return build_default_model(doc, materials, mesh);
+        if (!read_native_model_file(in.string(), doc, materials, mesh, nullptr, true)) {
+            std::cerr << "Failed to load " << quoted_path(in) << "\n";
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "Failed to load " << quoted_path(in) << ": " << e.what() << "\n";
+        return false;
+    }
+}
+
+// The sum of the areas of the alive faces.
+double alive_face_area(const Mesh& mesh) {
+    double total = 0.0;
+    const auto& faces = mesh.faces();
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        if (faces[f].alive) total += mesh.face_area(static_cast<std::uint32_t>(f));
+    }
+    return total;
+}
+
+// The box of the alive vertices; false when there is none.
+bool alive_vertex_box(const Mesh& mesh, Aabb& box) {
+    Aabb b;
+    bool any = false;
+    for (const Vertex& v : mesh.vertices()) {
+        if (!v.alive) continue;
+        b.expand(v.position());
+        any = true;
+    }
+    if (any) box = b;
+    return any;
+}
+
+std::string point_text(Vec3 p) {
+    return "(" + format_g(p.x) + "," + format_g(p.y) + "," + format_g(p.z) + ")";
+}
+
+}  // namespace
+
+bool load_model_or_default(const std::filesystem::path& in, Document& doc,
+                           MaterialLibrary& materials, Mesh& mesh) {
+    std::uint64_t linked = 0;
+    return load_model_or_default_counted(in, doc, materials, mesh, linked);
+}
+
+bool load_model_or_default_counted(const std::filesystem::path& in, Document& doc,
+                                   MaterialLibrary& materials, Mesh& mesh, std::uint64_t& linked) {
+    if (!load_into(in, doc, materials, mesh)) return false;
+    linked = mesh.link_shared_edges();
+    return true;
+}
+
+bool create_directories(const std::filesystem::path& path) {
+    return std::filesystem::create_directories(path);
+}
+
+bool save_model(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
+                const Mesh& mesh) {
+    std::string error;
+    try {
+        doc.model_mesh() = mesh;
+        if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
+        std::string text;
+        write_native_sections(text, doc, materials);
+        append_model_mesh_block(text, mesh);
+        if (write_file_safely(out.string(), text, &error)) return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    std::cerr << "Failed to save: " << quoted_path(out);
+    if (!error.empty()) std::cerr << " (" << error << ")";
+    std::cerr << "\n";
+    return false;
+}
+
+void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibrary& materials,
+                       std::ostream& out) {
+    const std::uint64_t faces = mesh.count_alive_faces();
+    const std::uint64_t verts = mesh.count_alive_vertices();
+    const std::uint64_t edges = mesh.count_alive_edges();
+    const std::uint64_t soft = mesh.soft_edge_count();
+    std::uint64_t visible = 0, hidden = 0;
+    std::set<std::int32_t> used;
+    const auto& face_array = mesh.faces();
+    for (std::uint64_t f = 0; f < face_array.size(); ++f) {
+        const Face& face = face_array[f];
+        if (!face.alive) continue;
+        if (mesh.is_face_visible(static_cast<std::uint32_t>(f))) ++visible;
+        if (!face.visible) ++hidden;
+        used.insert(face.material);
+    }
+    std::vector<VisibleMesh> shown;
+    doc.collect_visible_meshes(shown, &mesh);
+    std::uint64_t world_faces = 0;
+    double shown_area = 0.0;
+    for (const VisibleMesh& vm : shown) {
+        if (vm.mesh == nullptr) continue;
+        world_faces += vm.mesh->count_alive_faces();
+        shown_area += alive_face_area(*vm.mesh);
+    }
+    const std::uint64_t material_count = materials.size();
+    std::uint64_t unused = 0;
+    for (std::uint64_t m = 0; m < material_count; ++m) {
+        unused += used.count(static_cast<std::int32_t>(m)) ? 0 : 1;
+    }
+
+    out << "empty=" << ((faces == 0 && verts == 0) ? 1 : 0)
+        << " doc_empty=" << (doc.is_empty() ? 1 : 0) << " faces=" << faces << " visible=" << visible
+        << " hidden=" << hidden << " edges=" << edges << " verts=" << verts
+        << " soft_edges=" << soft << " hard_edges=" << (edges > soft ? edges - soft : 0)
+        << " soft_ratio="
+        << format_g(edges == 0 ? 0.0f : static_cast<float>(soft) / static_cast<float>(edges))
+        << " guides=" << mesh.guides().size() << " dims=" << mesh.dimension_count()
+        << " world_faces=" << world_faces << " instances=" << doc.count_instances()
+        << " tags=" << doc.tag_count() << " groups=" << doc.count_groups()
+        << " scenes=" << doc.scenes.size() << " sections=" << doc.section_count()
+        << " materials=" << material_count << " mats_used=" << used.size()
+        << " mats_unused=" << unused << " defs=" << doc.definition_count()
+        << " defs_unused=" << doc.count_unused_definitions() << "\n";
+
+    Aabb box;
+    if (doc.world_bounds(box) || alive_vertex_box(mesh, box)) {
+        const Vec3 size{box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
+        const bool inverted = size.x < 0.0f || size.y < 0.0f || size.z < 0.0f;
+        const float diag = inverted ? 0.0f : length(size);
+        const float vol = inverted ? 0.0f : size.x * size.y * size.z;
+        const float area =
+            inverted ? 0.0f : 2.0f * (size.x * size.y + size.z * size.y + size.x * size.z);
+        const Vec3 center = (box.min + box.max) * 0.5f;
+        out << "bbox=min=" << point_text(box.min) << " max=" << point_text(box.max)
+            << " size=" << point_text(size) << " diag=" << format_g(diag)
+            << " vol=" << format_g(vol) << " center=" << point_text(center)
+            << " box_area=" << format_g(area) << "\n";
+    } else {
+        out << "bbox=empty\n";
+    }
+
+    const float total_area = static_cast<float>(alive_face_area(mesh));
+    double edge_sum = 0.0;
+    std::int64_t first_edge = -1;
+    const auto& edge_array = mesh.edges();
+    for (std::uint64_t e = 0; e < edge_array.size(); ++e) {
+        if (!edge_array[e].alive) continue;
+        if (first_edge < 0) first_edge = static_cast<std::int64_t>(e);
+        edge_sum += mesh.edge_length(static_cast<std::uint32_t>(e));
+    }
+    out << "area=" << format_g(static_cast<float>(shown_area))
+        << " avg_face_area=" << format_g(faces == 0 ? 0.0f : total_area / static_cast<float>(faces))
+        << " avg_edge_len="
+        << format_g(edges == 0 ? 0.0f : static_cast<float>(edge_sum / static_cast<double>(edges)));
+    Vec3 mid;
+    if (first_edge >= 0 && mesh.edge_midpoint(static_cast<std::uint32_t>(first_edge), mid)) {
+        out << " edge0_mid=" << point_text(mid);
+    }
+    out << "\n";
+}
+
+void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibrary& materials) {
+    print_model_stats(mesh, doc, materials, std::cout);
+    std::cout.flush();
+}
+
+}  // namespace zelkor

@@ -1,0 +1,42 @@
+// The steps that every model command of zelkor_cli shares: load the --in model
+// (or the built-in one), save the working mesh back through the native writer,
+// create output folders, and print the three statistics lines. Cost: one read
+// or one write of the model file; statistics are linear in the model's size.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+
+#include "core/document/document.h"
+#include "core/document/material.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+// Reads IN into DOC, MATERIALS and MESH (the working copy of the root mesh),
+// or builds the built-in model when IN is empty; then links the faces that
+// share an edge geometrically. False after one line on standard error.
+bool load_model_or_default(const std::filesystem::path& in, Document& doc,
+                           MaterialLibrary& materials, Mesh& mesh);
+// The same; on success LINKED receives the number of edges the linking joined.
+bool load_model_or_default_counted(const std::filesystem::path& in, Document& doc,
+                                   MaterialLibrary& materials, Mesh& mesh, std::uint64_t& linked);
+
+// Copies MESH into the root node of DOC, creates OUT's missing parent folders
+// and writes the model safely (the old file stays whole on failure). False
+// after one line on standard error.
+bool save_model(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
+                const Mesh& mesh);
+
+// Creates PATH and its missing parents; true when a folder was created. Throws
+// std::filesystem::filesystem_error when a folder cannot be made. Callers write
+// zelkor::create_directories, since a path argument also finds the standard one.
+bool create_directories(const std::filesystem::path& path);
+
+// The statistics lines of load, stats and import-zelkor.
+void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibrary& materials,
+                       std::ostream& out);
+void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibrary& materials);
+
+}  // namespace zelkor

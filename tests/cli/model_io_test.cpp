@@ -1,0 +1,166 @@
+// Model helpers: save and load through the native format, folder creation,
+// the quoted path form of the failure lines, and the statistics lines.
+#include "cli/model_io.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/console_text.h"
+
+namespace zelkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModelIo : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zelkor_model_io_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A unit square face at z = 0.
+    static void build_square(Mesh& mesh) {
+        const std::uint32_t a = mesh.add_vertex({0, 0, 0});
+        const std::uint32_t b = mesh.add_vertex({1, 0, 0});
+        const std::uint32_t c = mesh.add_vertex({1, 1, 0});
+        const std::uint32_t d = mesh.add_vertex({0, 1, 0});
+        ASSERT_TRUE(mesh.add_quad(a, b, c, d).has_value());
+    }
+
+    static std::vector<std::string> lines_of(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ModelIo, SaveCreatesFoldersAndLoadReadsItBack) {
+    Document doc;
+    MaterialLibrary materials = default_material_library();
+    Mesh mesh;
+    build_square(mesh);
+    const fs::path out = dir_ / "a" / "b" / "square.zelk";
+    ASSERT_TRUE(save_model(out, doc, materials, mesh));
+    EXPECT_TRUE(fs::is_regular_file(out));
+
+    Document loaded;
+    MaterialLibrary loaded_materials;
+    Mesh loaded_mesh;
+    std::uint64_t linked = 99;
+    ASSERT_TRUE(load_model_or_default_counted(out, loaded, loaded_materials, loaded_mesh, linked));
+    EXPECT_EQ(loaded_mesh.count_alive_faces(), 1u);
+    EXPECT_EQ(loaded_mesh.count_alive_vertices(), 4u);
+    EXPECT_EQ(loaded_materials.size(), materials.size());
+    EXPECT_NE(linked, 99u);
+}
+
+TEST_F(ModelIo, FailuresAreOneQuotedLineAndFalse) {
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_model_or_default(dir_ / "no \"such\\ file.zelk", doc, materials, mesh));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to load \"" + dir_.string() + "/no \\\"such\\\\ file.zelk\"\n");
+
+    // A file standing where a folder is needed: an orderly failure, the file kept.
+    const fs::path blocker = dir_ / "blocker";
+    std::ofstream(blocker) << "keep";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_model(blocker / "x" / "m.zelk", doc, materials, mesh));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("Failed to save: " + quoted_path(blocker / "x" / "m.zelk"), 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    std::ifstream in(blocker);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "keep");
+}
+
+TEST_F(ModelIo, EmptyInputIsRefusedWhileNoBuiltInModelExists) {
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_model_or_default({}, doc, materials, mesh));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), '\n');
+}
+
+TEST_F(ModelIo, CreateDirectoriesReportsWhatItMade) {
+    EXPECT_TRUE(zelkor::create_directories(dir_ / "x" / "y"));
+    EXPECT_FALSE(zelkor::create_directories(dir_ / "x" / "y"));
+    std::ofstream(dir_ / "file") << "1";
+    EXPECT_THROW(zelkor::create_directories(dir_ / "file" / "z"), fs::filesystem_error);
+}
+
+TEST_F(ModelIo, StatisticsOfASquare) {
+    Document doc;
+    const MaterialLibrary materials = default_material_library();
+    Mesh mesh;
+    build_square(mesh);
+    std::ostringstream out;
+    print_model_stats(mesh, doc, materials, out);
+    const std::vector<std::string> lines = lines_of(out.str());
+    ASSERT_EQ(lines.size(), 3u);
+
+    // Line 1: the keys in their order, single spaces, no leading space.
+    std::vector<std::string> keys;
+    std::istringstream l1(lines[0]);
+    for (std::string token; l1 >> token;) keys.push_back(token.substr(0, token.find('=') + 1));
+    const std::vector<std::string> want = {
+        "empty=",       "doc_empty=",  "faces=",       "visible=",    "hidden=",     "edges=",
+        "verts=",       "soft_edges=", "hard_edges=",  "soft_ratio=", "guides=",     "dims=",
+        "world_faces=", "instances=",  "tags=",        "groups=",     "scenes=",     "sections=",
+        "materials=",   "mats_used=",  "mats_unused=", "defs=",       "defs_unused="};
+    EXPECT_EQ(keys, want);
+    EXPECT_EQ(lines[0].rfind("empty=0 doc_empty=1 faces=1 visible=1 hidden=0 edges=4 verts=4 "
+                             "soft_edges=0 hard_edges=4 soft_ratio=0 guides=0 dims=0 world_faces=1",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find(" materials=" + std::to_string(materials.size()) + " mats_used=1 "),
+              std::string::npos);
+
+    EXPECT_EQ(lines[1],
+              "bbox=min=(0,0,0) max=(1,1,0) size=(1,1,0) diag=1.41421 vol=0 center=(0.5,0.5,0) "
+              "box_area=2");
+    EXPECT_EQ(lines[2].rfind("area=1 avg_face_area=1 avg_edge_len=1 edge0_mid=(", 0), 0u)
+        << lines[2];
+}
+
+TEST_F(ModelIo, StatisticsOfAnEmptyModel) {
+    Document doc;
+    const MaterialLibrary materials;
+    const Mesh mesh;
+    std::ostringstream out;
+    print_model_stats(mesh, doc, materials, out);
+    const std::vector<std::string> lines = lines_of(out.str());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("empty=1 doc_empty=1 faces=0", 0), 0u);
+    EXPECT_NE(lines[0].find(" soft_ratio=0 "), std::string::npos);
+    EXPECT_EQ(lines[1], "bbox=empty");
+    EXPECT_EQ(lines[2], "area=0 avg_face_area=0 avg_edge_len=0");
+}
+
+TEST(ConsoleText, GFormAndQuotedPaths) {
+    EXPECT_EQ(format_g(0.5), "0.5");
+    EXPECT_EQ(format_g(12), "12");
+    EXPECT_EQ(format_g(1e-05), "1e-05");
+    EXPECT_EQ(format_g(1.0 / 3.0), "0.333333");
+    EXPECT_EQ(format_g(1234567), "1.23457e+06");
+    EXPECT_EQ(quoted_path("a\\b\"c"), "\"a\\\\b\\\"c\"");
+}
+
+}  // namespace
+}  // namespace zelkor
