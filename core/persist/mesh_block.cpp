@@ -98,50 +98,117 @@ void parse_face_line(LineFields& fields, std::string_view line, FaceLine& f) {
     while (in >> v) f.values.push_back(v);
 }
 
-// Creates the faces of one parsed face line and records the first in the map.
-void add_face_line(MeshReadContext& c, FaceLine& f, std::vector<std::uint32_t>& ids) {
-    c.face_map.push_back(kNoId);
-    std::uint32_t layer = 0;
-    bool visible = true;
-    std::size_t first = 0;
-    const std::uint64_t n = f.values.size();
-    if (n >= 2 && n - 2 == f.k) {
-        layer = f.values[0];
-        visible = f.values[1] != 0;
-        first = 2;
-    } else if (n != f.k) {
-        return;
+// At least three distinct vertex ids: the ring rule of the mesh's face-adding
+// operations (ids are already known to be vertices).
+bool has_three_distinct(const std::uint32_t* r, std::size_t n) {
+    std::size_t k = 1;
+    while (k < n && r[k] == r[0]) ++k;
+    if (k >= n) return false;
+    const std::uint32_t b = r[k];
+    for (; k < n; ++k) {
+        if (r[k] != r[0] && r[k] != b) return true;
     }
-    ids.clear();
-    for (std::size_t i = first; i < n; ++i) {
-        if (f.values[i] >= c.vertex_map.size()) return;
-        ids.push_back(c.vertex_map[f.values[i]]);
-    }
-    Mesh& mesh = c.mesh;
-    auto apply = [&](std::optional<std::uint32_t> face) {
-        if (!face) return;
-        if (c.face_map.back() == kNoId) c.face_map.back() = *face;
-        if (f.material != 0) mesh.set_face_material(*face, static_cast<std::int32_t>(f.material));
-        if (layer != 0 && layer < c.layer_limit) {
-            mesh.set_face_layer(*face, static_cast<std::int32_t>(layer));
-        }
-        if (!visible) mesh.set_face_visible(*face, 0);
-    };
-    const std::size_t k = ids.size();
-    if (k == 3) {
-        apply(mesh.add_triangle(ids[0], ids[1], ids[2]));
-    } else if (k == 4) {
-        apply(mesh.add_quad(ids[0], ids[1], ids[2], ids[3]));
-    } else if (k > 4) {
-        std::optional<std::uint32_t> face = mesh.add_ngon(ids);
-        if (face) {
-            apply(face);
-        } else {
-            for (std::size_t j = 2; j < k; ++j)
-                apply(mesh.add_triangle(ids[0], ids[j - 1], ids[j]));
-        }
-    }
+    return false;
 }
+
+// The faces of a run of face lines, built with one call of the mesh's bulk
+// builder: the same islands, in the same order, as the single-face operations
+// that each line names (triangle, quad, n-gon, or a fan of triangles where the
+// n-gon is refused), so that only rings those operations accept are queued.
+class FaceBatch {
+  public:
+    static constexpr std::size_t kRings = 65536;
+
+    // Queues the rings of one parsed face line; the line's face-map entry is
+    // filled when the batch is built.
+    void add_line(MeshReadContext& c, const FaceLine& f) {
+        const std::size_t line = c.face_map.size();
+        c.face_map.push_back(kNoId);
+        std::uint32_t layer = 0;
+        bool visible = true;
+        std::size_t first = 0;
+        const std::uint64_t n = f.values.size();
+        if (n >= 2 && n - 2 == f.k) {
+            layer = f.values[0];
+            visible = f.values[1] != 0;
+            first = 2;
+        } else if (n != f.k) {
+            return;
+        }
+        ring_.clear();
+        for (std::size_t i = first; i < n; ++i) {
+            if (f.values[i] >= c.vertex_map.size()) return;
+            ring_.push_back(c.vertex_map[f.values[i]]);
+        }
+        FaceAttributes a;
+        a.material = static_cast<std::int32_t>(f.material);
+        a.layer = layer < c.layer_limit ? static_cast<std::int32_t>(layer) : 0;
+        a.visible = visible ? 1 : 0;
+        const std::uint32_t* r = ring_.data();
+        const std::size_t k = ring_.size();
+        bool first_ring = true;
+        auto queue = [&](const std::uint32_t* ids, std::size_t count) {
+            if (first_ring) firsts_.emplace_back(line, attributes_.size());
+            first_ring = false;
+            ids_.insert(ids_.end(), ids, ids + count);
+            offsets_.push_back(static_cast<std::uint32_t>(ids_.size()));
+            attributes_.push_back(a);
+        };
+        auto triangle = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+            const std::uint32_t t[3] = {x, y, z};
+            if (x != y && y != z && x != z) queue(t, 3);
+        };
+        if (k == 3) {
+            triangle(r[0], r[1], r[2]);
+        } else if (k == 4) {
+            if (has_three_distinct(r, k)) queue(r, k);
+        } else if (k > 4) {
+            bool ngon = has_three_distinct(r, k);
+            for (std::size_t i = 0; ngon && i < k; ++i) ngon = r[i] != r[(i + 1) % k];
+            if (ngon) {
+                queue(r, k);
+            } else {
+                for (std::size_t j = 2; j < k; ++j) triangle(r[0], r[j - 1], r[j]);
+            }
+        }
+        if (attributes_.size() >= kRings) build(c);
+    }
+
+    // Builds the queued rings and names each line's first face in the map.
+    void build(MeshReadContext& c) {
+        if (attributes_.empty()) return;
+        faces_.clear();
+        if (!c.mesh.add_faces_from_rings(ids_, offsets_, faces_, &attributes_)) {
+            faces_.clear();  // not expected: the rings were checked; build one by one
+            for (std::size_t i = 0; i < attributes_.size(); ++i) {
+                const std::uint32_t* r = ids_.data() + offsets_[i];
+                const std::size_t n = offsets_[i + 1] - offsets_[i];
+                const std::optional<std::uint32_t> face =
+                    n == 3   ? c.mesh.add_triangle(r[0], r[1], r[2])
+                    : n == 4 ? c.mesh.add_quad(r[0], r[1], r[2], r[3])
+                             : c.mesh.add_ngon(std::vector<std::uint32_t>(r, r + n));
+                faces_.push_back(face.value_or(kNoId));
+                if (!face) continue;
+                c.mesh.set_face_material(*face, attributes_[i].material);
+                if (attributes_[i].layer != 0) c.mesh.set_face_layer(*face, attributes_[i].layer);
+                if (!attributes_[i].visible) c.mesh.set_face_visible(*face, 0);
+            }
+        }
+        for (const auto& [line, ring] : firsts_) c.face_map[line] = faces_[ring];
+        ids_.clear();
+        offsets_.assign(1, 0);
+        attributes_.clear();
+        firsts_.clear();
+    }
+
+  private:
+    std::vector<std::uint32_t> ring_;
+    std::vector<std::uint32_t> ids_;
+    std::vector<std::uint32_t> offsets_{0};
+    std::vector<FaceAttributes> attributes_;
+    std::vector<std::pair<std::size_t, std::size_t>> firsts_;  // face-map line, ring
+    std::vector<std::uint32_t> faces_;
+};
 
 void add_vertex_line(MeshReadContext& c, std::int32_t alive, Vec3 p) {
     const std::uint32_t id = c.mesh.add_vertex(p);
@@ -157,9 +224,10 @@ void add_vertex_line(MeshReadContext& c, std::int32_t alive, Vec3 p) {
 class BlockLines {
   public:
     explicit BlockLines(std::istream& in) : in_(in) {
-        auto* mem = dynamic_cast<io::MemoryStreamBuf*>(in.rdbuf());
-        if (mem != nullptr && in.good() && mem->position() < mem->text().size()) {
-            reader_.emplace(static_cast<io::MemoryIStream&>(in));
+        auto* mem = dynamic_cast<io::MemoryIStream*>(&in);
+        if (mem != nullptr && in.rdbuf() == &mem->buffer() && in.good() &&
+            mem->buffer().position() < mem->buffer().text().size()) {
+            reader_.emplace(*mem);
         }
     }
     bool memory() const { return reader_.has_value(); }
@@ -243,7 +311,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         c.mesh.reserve_more(0, headroom(6 * likely), headroom(3 * likely), headroom(likely));
     }
     FaceLine parsed;
-    std::vector<std::uint32_t> ids;
+    FaceBatch batch;
     for (std::uint64_t i = 0; i < faces; ++i) {
         if (!face_lines.next(text)) return report_truncated_block("FACES");
         if (face_lines.memory()) {
@@ -251,8 +319,9 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         } else {
             parse_face_line(c.fields, text, parsed);
         }
-        add_face_line(c, parsed, ids);
+        batch.add_line(c, parsed);
     }
+    batch.build(c);
     face_lines.finish();
     c.mesh.link_shared_edges();
 

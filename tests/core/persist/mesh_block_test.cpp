@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "core/foundation/parallel.h"
@@ -356,3 +358,24 @@ TEST(MeshBlock, HugeLayerIdsDoNotGrowTheLayerBits) {
     ASSERT_TRUE(read_block_text(text, m));
     EXPECT_LT(m.layer_bits().size(), 1u << 20);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Running out of memory while reading (here a crafted count under an address
+// space limit) is a load failure with its message, never an escaping exception.
+TEST(MeshBlockDeathTest, RunningOutOfMemoryIsALoadFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = std::uint64_t{1} << 30;
+            ::setrlimit(RLIMIT_AS, &limit);
+            const std::uint64_t lines = 60000000;
+            std::string text = "MESH\nVERTICES " + std::to_string(lines) + "\n";
+            text.append(lines, '\n');
+            Mesh m;
+            const bool ok = read_block_text(text, m);
+            std::exit(!ok && read_failure_message() == kOutOfMemoryMessage ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif

@@ -1,0 +1,163 @@
+// Save and load of a native model of one million faces (a 1000 x 1000 grid of
+// quads), in MB/s of file text both ways, against a plain line parser reading
+// the same geometry from an OBJ text (getline and a string stream per line).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/document/material.h"
+#include "core/foundation/parallel.h"
+#include "core/mesh/mesh.h"
+#include "core/persist/native_file.h"
+#include "core/persist/number_text.h"
+
+namespace {
+
+using namespace zelkor;
+
+constexpr std::uint32_t kSide = 1000;  // quads per side: 1,000,000 faces
+
+const Mesh& grid() {
+    static const Mesh mesh = [] {
+        Mesh m;
+        m.reserve_more(std::uint64_t(kSide + 1) * (kSide + 1), 8ull * kSide * kSide,
+                       4ull * kSide * kSide, std::uint64_t(kSide) * kSide);
+        for (std::uint32_t y = 0; y <= kSide; ++y) {
+            for (std::uint32_t x = 0; x <= kSide; ++x) {
+                m.add_vertex({x * 0.37f + 1000.0f, y * 0.41f - 250.0f, (x * y % 97) * 0.013f});
+            }
+        }
+        const std::uint32_t row = kSide + 1;
+        for (std::uint32_t y = 0; y < kSide; ++y) {
+            for (std::uint32_t x = 0; x < kSide; ++x) {
+                m.add_quad(y * row + x, y * row + x + 1, (y + 1) * row + x + 1, (y + 1) * row + x);
+            }
+        }
+        m.link_shared_edges();
+        return m;
+    }();
+    return mesh;
+}
+
+std::string save_text(const Mesh& mesh) {
+    Document document;
+    MaterialLibrary materials;
+    std::string text;
+    write_native_sections(text, document, materials);
+    append_model_mesh_block(text, mesh);
+    return text;
+}
+
+const std::string& native_text() {
+    static const std::string text = save_text(grid());
+    return text;
+}
+
+// The same vertices and quads as an OBJ text.
+const std::string& obj_text() {
+    static const std::string text = [] {
+        const Mesh& m = grid();
+        std::string s;
+        NumberWriter w{&s};
+        for (const Vertex& v : m.vertices()) {
+            append_text(w, "v ").write_real(v.x);
+            append_text(w, " ").write_real(v.y);
+            append_text(w, " ").write_real(v.z);
+            s.push_back('\n');
+        }
+        std::vector<std::uint32_t> ring;
+        for (std::uint64_t f = 0; f < m.faces().size(); ++f) {
+            m.face_vertices_into(static_cast<std::uint32_t>(f), ring);
+            s.push_back('f');
+            for (std::uint32_t id : ring) append_text(w, " ").write_uint(id + 1);
+            s.push_back('\n');
+        }
+        return s;
+    }();
+    return text;
+}
+
+void BM_SaveText(benchmark::State& state) {
+    ParallelThreadLimit limit(static_cast<std::size_t>(state.range(0)));
+    const Mesh& mesh = grid();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = save_text(mesh);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+    state.counters["faces"] = static_cast<double>(mesh.count_alive_faces());
+}
+BENCHMARK(BM_SaveText)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_SaveFile(benchmark::State& state) {
+    const Mesh& mesh = grid();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zelkor-bench-" + std::to_string(::getpid()) + ".zelk"))
+                                 .string();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = save_text(mesh);
+        bytes = text.size();
+        if (!write_file_safely(path, text)) state.SkipWithError("save failed");
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+}
+BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadText(benchmark::State& state) {
+    const std::string& text = native_text();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = text;
+        Document document;
+        MaterialLibrary materials;
+        Mesh mesh;
+        state.ResumeTiming();
+        if (!parse_native_model(std::move(copy), kNativeReadWindow, document, materials, mesh,
+                                false)) {
+            state.SkipWithError("load failed");
+        }
+        state.PauseTiming();
+        { Mesh gone = std::move(mesh); }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// The baseline: a plain OBJ line parser that only fills vertex and index arrays.
+void BM_PlainObjLineParser(benchmark::State& state) {
+    const std::string& text = obj_text();
+    for (auto _ : state) {
+        std::vector<float> xyz;
+        std::vector<std::uint32_t> indices;
+        std::istringstream in(text);
+        std::string line, word;
+        while (std::getline(in, line)) {
+            std::istringstream ls(line);
+            ls >> word;
+            if (word == "v") {
+                float x = 0, y = 0, z = 0;
+                ls >> x >> y >> z;
+                xyz.insert(xyz.end(), {x, y, z});
+            } else if (word == "f") {
+                std::uint32_t i = 0;
+                while (ls >> i) indices.push_back(i - 1);
+            }
+        }
+        benchmark::DoNotOptimize(xyz.data());
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_PlainObjLineParser)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
