@@ -54,7 +54,8 @@ void BM_RebuildCrossingLines(benchmark::State& state) {
     std::vector<PlanarSegment> segs;
     for (int i = 0; i < n; ++i) {
         const double a = M_PI * i / n + 0.01;
-        const float dx = static_cast<float>(50.0 * std::cos(a)), dy = static_cast<float>(50.0 * std::sin(a));
+        const float dx = static_cast<float>(50.0 * std::cos(a)),
+                    dy = static_cast<float>(50.0 * std::sin(a));
         const float ox = static_cast<float>((i % 7) * 0.3), oy = static_cast<float>((i % 5) * 0.2);
         segs.push_back({{ox - dx, oy - dy}, {ox + dx, oy + dy}, static_cast<std::uint32_t>(i)});
     }

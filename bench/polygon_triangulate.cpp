@@ -19,7 +19,8 @@ void make_face(int outer_n, int holes, int hole_n, std::vector<Vec2>& outer,
     for (int i = 0; i < outer_n; ++i) {
         const double a = 2.0 * M_PI * i / outer_n;
         const double r = 100.0 + 3.0 * std::sin(a * 37.0) + ((i % 2) ? 0.4 : 0.0);
-        outer.push_back(Vec2{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+        outer.push_back(
+            Vec2{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
     }
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(holes))));
     int made = 0;

@@ -75,8 +75,7 @@ bool Mesh::opening_frame_on_face(std::uint32_t face, Vec3 point, float width, fl
     return rectangle_fits_face(face, frame);
 }
 
-bool Mesh::opening_center_on_face(std::uint32_t face, float height, float sill,
-                                  Vec3& out_point) {
+bool Mesh::opening_center_on_face(std::uint32_t face, float height, float sill, Vec3& out_point) {
     const std::vector<std::uint32_t> ring = face_vertices(face);
     if (ring.empty() || ring[0] >= vertices_.size()) return false;
     update_face_normal(face);

@@ -131,6 +131,8 @@ std::uint32_t Mesh::merge_coplanar_faces(const std::vector<std::uint32_t>& faces
     return count + soften_coincident_edges(*this, eps, eligible);
 }
 
-std::uint32_t Mesh::merge_coplanar_faces(float eps) { return merge_coplanar_faces({}, eps); }
+std::uint32_t Mesh::merge_coplanar_faces(float eps) {
+    return merge_coplanar_faces({}, eps);
+}
 
 }  // namespace zelkor

@@ -74,8 +74,7 @@ std::uint32_t Mesh::rotate_faces(const std::vector<std::uint32_t>& faces, Vec3 p
                               [&](Vec3 p) { return rotate_point(p, pivot, k, c, s); });
 }
 
-std::uint32_t Mesh::scale_faces(const std::vector<std::uint32_t>& faces, Vec3 pivot,
-                                Vec3 factors) {
+std::uint32_t Mesh::scale_faces(const std::vector<std::uint32_t>& faces, Vec3 pivot, Vec3 factors) {
     return move_face_vertices(*this, faces, false, [&](Vec3 p) {
         const Vec3 d = p - pivot;
         return pivot + Vec3{d.x * factors.x, d.y * factors.y, d.z * factors.z};

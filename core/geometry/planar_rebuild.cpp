@@ -14,7 +14,9 @@
 namespace zelkor {
 namespace {
 
-double cross_d(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double cross_d(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 
 uint64_t cell_key(int64_t cx, int64_t cy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) |
@@ -29,7 +31,7 @@ struct WorkSegment {
 };
 
 class Splitter {
-public:
+  public:
     Splitter(PointWelder2d& welder, std::vector<WorkSegment>& segs, double t)
         : welder_(welder), segs_(segs), t_(t) {}
 
@@ -81,7 +83,7 @@ public:
         }
     }
 
-private:
+  private:
     PointWelder2d& welder_;
     std::vector<WorkSegment>& segs_;
     double t_;
@@ -101,7 +103,8 @@ void split_all_pairs(Splitter& splitter, const std::vector<WorkSegment>& segs,
     double size_sum = 0.0;
     for (size_t k = 0; k < n; ++k) {
         const Point2d a = pts[segs[k].a], b = pts[segs[k].b];
-        const double ext = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+        const double ext =
+            std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
         const double grow = 2.0 * t + ext * 1e-9;
         boxes[k] = Box{std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow,
                        std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow};
@@ -247,9 +250,9 @@ uint32_t PointWelder2d::find_or_add(Point2d point) {
 
 const PlanarEdge* PlanarFaceRebuild::find_edge(uint32_t a, uint32_t b) const {
     const uint64_t key = edge_key(a, b);
-    const auto it = std::lower_bound(
-        edges.begin(), edges.end(), key,
-        [](const PlanarEdge& e, uint64_t k) { return edge_key(e.a, e.b) < k; });
+    const auto it =
+        std::lower_bound(edges.begin(), edges.end(), key,
+                         [](const PlanarEdge& e, uint64_t k) { return edge_key(e.a, e.b) < k; });
     if (it != edges.end() && edge_key(it->a, it->b) == key) return &*it;
     return nullptr;
 }

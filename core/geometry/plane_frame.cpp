@@ -49,9 +49,13 @@ Vec2 PlaneFrame::to_local(Vec3 p) const {
     return Vec2{dot(d, u), dot(d, v)};
 }
 
-Vec3 PlaneFrame::to_world(Vec2 q) const { return origin + u * q.x + v * q.y; }
+Vec3 PlaneFrame::to_world(Vec2 q) const {
+    return origin + u * q.x + v * q.y;
+}
 
-bool PlaneFrame::has_normal() const { return dot(normal, normal) > 0.5f; }
+bool PlaneFrame::has_normal() const {
+    return dot(normal, normal) > 0.5f;
+}
 
 float signed_area_2d(const std::vector<Vec2>& ring) {
     const size_t n = ring.size();

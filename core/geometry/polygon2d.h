@@ -157,12 +157,12 @@ bool loop_contains_point(Point2d point, const std::vector<uint32_t>& loop,
 // Welds 2-D points through a hash grid of cells as large as the tolerance; the first point of
 // a cluster stays its representative and ids run in order of first arrival.
 class PointWelder2d {
-public:
+  public:
     explicit PointWelder2d(double tolerance);
     uint32_t find_or_add(Point2d point);
     const std::vector<Point2d>& points() const { return points_; }
 
-private:
+  private:
     int32_t cell_of(double value) const;
     double cell_;
     double tolerance_squared_;
@@ -172,8 +172,7 @@ private:
 
 // Finds the regions a set of segments encloses (tolerance <= 0 means 1e-4). Crossings are
 // searched among segments whose boxes meet, so the cost follows the number of close pairs.
-PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segments,
-                                       float tolerance);
+PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segments, float tolerance);
 
 // Cuts a region with holes into simple polygons of indices into the outer ring followed by
 // each hole ring; without holes, the outer ring itself. Merging is quadratic in the triangles.

@@ -10,14 +10,28 @@
 namespace zelkor {
 namespace {
 
-Vec2 sub(Vec2 a, Vec2 b) { return Vec2{a.x - b.x, a.y - b.y}; }
-Vec2 add(Vec2 a, Vec2 b) { return Vec2{a.x + b.x, a.y + b.y}; }
-Vec2 mul(Vec2 a, float s) { return Vec2{a.x * s, a.y * s}; }
-float dot2(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-float cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-float length2(Vec2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+Vec2 sub(Vec2 a, Vec2 b) {
+    return Vec2{a.x - b.x, a.y - b.y};
+}
+Vec2 add(Vec2 a, Vec2 b) {
+    return Vec2{a.x + b.x, a.y + b.y};
+}
+Vec2 mul(Vec2 a, float s) {
+    return Vec2{a.x * s, a.y * s};
+}
+float dot2(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+float cross2(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+float length2(Vec2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 
-bool finite2(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite2(Vec2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 RingOffsetResult fail(RingOffsetResult& result, const char* message) {
     result.ok = false;

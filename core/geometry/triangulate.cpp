@@ -13,7 +13,7 @@
 namespace zelkor {
 namespace {
 
-constexpr double kTol = 1e-12;        // cross products and shoelace sums (scaled units)
+constexpr double kTol = 1e-12;          // cross products and shoelace sums (scaled units)
 constexpr double kSameSquared = 1e-18;  // squared distance of coincident points
 
 struct TriPoint {
@@ -22,7 +22,9 @@ struct TriPoint {
     uint32_t index = 0;
 };
 
-double cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double cross2(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 
 // cross(b - a, c - a)
 double orient(const TriPoint& a, const TriPoint& b, const TriPoint& c) {
@@ -57,7 +59,9 @@ void clean_tri_ring(std::vector<TriPoint>& ring) {
     while (ring.size() >= 2 && dist2(ring.back(), ring.front()) <= kSameSquared) ring.pop_back();
 }
 
-int sign_of(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
+int sign_of(float v) {
+    return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
+}
 
 // The convexity test on projected points, in the ring's own order.
 bool convex_projected(const std::vector<float>& xs, const std::vector<float>& ys) {
@@ -195,7 +199,7 @@ bool pair_less(const BridgePair& a, const BridgePair& b) {
 // falls in it, sorted, so the pairs handed out are exactly the prefix of the fully sorted
 // list, while a bridge found among the nearest pairs costs no more than those pairs.
 class NearPairs {
-public:
+  public:
     NearPairs(const std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole)
         : ring_(ring), hole_(hole) {
         double x0 = ring[0].x, x1 = x0, y0 = ring[0].y, y1 = y0;
@@ -236,7 +240,8 @@ public:
         for (size_t c = 0; c < cell_count; ++c) starts_[c + 1] += starts_[c];
         members_.resize(ring.size());
         std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
-        for (size_t i = 0; i < ring.size(); ++i) members_[fill[cell_of[i]]++] = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < ring.size(); ++i)
+            members_[fill[cell_of[i]]++] = static_cast<uint32_t>(i);
         radius_ = 0.0;
         next_radius_ = cell_;
     }
@@ -247,7 +252,7 @@ public:
         return k < pairs_.size() ? &pairs_[k] : nullptr;
     }
 
-private:
+  private:
     int64_t cell_x(double x) const {
         const double c = (x - min_x_) / cell_;
         if (!(c > 0.0)) return 0;
@@ -263,8 +268,8 @@ private:
     void extend() {
         const bool last = !(next_radius_ < reach_);
         const double lo2 = radius_ == 0.0 ? -1.0 : radius_ * radius_;
-        const double hi2 = last ? std::numeric_limits<double>::infinity()
-                                : next_radius_ * next_radius_;
+        const double hi2 =
+            last ? std::numeric_limits<double>::infinity() : next_radius_ * next_radius_;
         const size_t start = pairs_.size();
         for (size_t j = 0; j < hole_.size(); ++j) {
             const TriPoint& h = hole_[j];
@@ -363,7 +368,7 @@ void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
 // Remaining positions of the working ring as a doubly linked list, plus a uniform grid over the
 // reflex (or straight) corners: only those can block an ear.
 class EarClipper {
-public:
+  public:
     explicit EarClipper(const std::vector<TriPoint>& ring) : pts_(ring) {
         const size_t n = pts_.size();
         prev_.resize(n);
@@ -414,7 +419,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     int cell_coord(double v, double origin) const {
@@ -552,8 +557,8 @@ private:
     }
 
     // Grows [x0, x1] by the abscissae of segment p-q within the rows lo <= y <= hi.
-    static void row_extent(const TriPoint& p, const TriPoint& q, double lo, double hi,
-                           double& x0, double& x1) {
+    static void row_extent(const TriPoint& p, const TriPoint& q, double lo, double hi, double& x0,
+                           double& x1) {
         double t0 = 0.0, t1 = 1.0;
         const double dy = q.y - p.y;
         if (dy == 0.0) {
@@ -614,7 +619,8 @@ private:
                 const TriPoint& c = pts_[next_[cu]];
                 if (std::fabs(orient(a, b, c)) <= kTol) {
                     const bool repeat = dist2(b, a) <= kSameSquared || dist2(b, c) <= kSameSquared;
-                    const bool runs_on = (c.x - b.x) * (b.x - a.x) + (c.y - b.y) * (b.y - a.y) > 0.0;
+                    const bool runs_on =
+                        (c.x - b.x) * (b.x - a.x) + (c.y - b.y) * (b.y - a.y) > 0.0;
                     if (pass == 1 || repeat || runs_on) {
                         remove(cu);
                         return true;
@@ -640,7 +646,8 @@ private:
                 uint32_t q = next_[cu];
                 for (size_t other = 1; other < count_ && empty; ++other, q = next_[q]) {
                     const TriPoint& p = pts_[q];
-                    if (orient(a, b, p) > kTol && orient(b, c, p) > kTol && orient(c, a, p) > kTol) {
+                    if (orient(a, b, p) > kTol && orient(b, c, p) > kTol &&
+                        orient(c, a, p) > kTol) {
                         empty = false;
                     }
                 }

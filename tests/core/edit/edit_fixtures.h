@@ -27,8 +27,8 @@ inline std::vector<Vec3> square(float x0, float y0, float size, float z = 0.0f) 
 inline void add_cube(Mesh& mesh, float s, Vec3 at = {0, 0, 0}) {
     std::vector<std::uint32_t> v;
     for (int i = 0; i < 8; ++i) {
-        v.push_back(mesh.add_vertex(
-            at + Vec3{(i & 1) ? s : 0.0f, (i & 2) ? s : 0.0f, (i & 4) ? s : 0.0f}));
+        v.push_back(
+            mesh.add_vertex(at + Vec3{(i & 1) ? s : 0.0f, (i & 2) ? s : 0.0f, (i & 4) ? s : 0.0f}));
     }
     const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};

@@ -12,7 +12,9 @@ namespace {
 using testing::add_face;
 
 // A wall 4 wide and 3 high in the plane y = 0, facing -y.
-std::uint32_t add_wall(Mesh& mesh) { return add_face(mesh, {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}}); }
+std::uint32_t add_wall(Mesh& mesh) {
+    return add_face(mesh, {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}});
+}
 
 TEST(Opening, FitsCentredAtSillHeight) {
     Mesh mesh;
@@ -26,8 +28,8 @@ TEST(Opening, FitsCentredAtSillHeight) {
     ASSERT_TRUE(mesh.fit_opening_on_face(wall, 1.0f, 2.0f, 0.5f, corners));
     ASSERT_EQ(corners.size(), 4u);
     // Starts at C - wU - hV; U points along -x for a wall facing -y.
-    const std::vector<std::pair<float, float>> xz{{2.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, 2.5f},
-                                                  {2.5f, 2.5f}};
+    const std::vector<std::pair<float, float>> xz{
+        {2.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, 2.5f}, {2.5f, 2.5f}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(corners[i].x, xz[i].first, 1e-5f) << i;
         EXPECT_NEAR(corners[i].y, 0.0f, 1e-6f) << i;

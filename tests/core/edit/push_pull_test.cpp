@@ -21,7 +21,9 @@ using testing::square;
 struct Counts {
     std::uint64_t vertices, faces, edges;
 };
-Counts counts(const Mesh& m) { return {m.vertices().size(), m.faces().size(), m.edges().size()}; }
+Counts counts(const Mesh& m) {
+    return {m.vertices().size(), m.faces().size(), m.edges().size()};
+}
 
 // The soft flags of the edges joining a and b, in edge order.
 std::vector<int> soft_between(const Mesh& mesh, std::uint32_t a, std::uint32_t b) {
@@ -38,7 +40,8 @@ std::vector<Vec3> regular_polygon(int n, float r) {
     std::vector<Vec3> pts;
     for (int i = 0; i < n; ++i) {
         const double a = 2.0 * M_PI * i / n;
-        pts.push_back(Vec3{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0});
+        pts.push_back(
+            Vec3{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0});
     }
     return pts;
 }
@@ -196,8 +199,8 @@ TEST(PushPull, RefusalsAppendNothing) {
 TEST(PushPull, ConcaveFaceWithHoleMakesClosedSolid) {
     Mesh mesh;
     std::vector<std::uint32_t> o;
-    for (const Vec3& p : std::vector<Vec3>{{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {3, 2, 0},
-                                           {3, 6, 0}, {0, 6, 0}}) {
+    for (const Vec3& p :
+         std::vector<Vec3>{{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {3, 2, 0}, {3, 6, 0}, {0, 6, 0}}) {
         o.push_back(mesh.add_vertex(p));
     }
     std::vector<std::uint32_t> h;  // clockwise hole in the wide part of the L
@@ -221,10 +224,11 @@ TEST(PushPullDistance, UsableOnlyBeyondTheLeastDistance) {
         bool usable;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {{1.0f, true},   {-0.5f, true}, {2e-6f, true},
+    const Case cases[] = {{1.0f, true},   {-0.5f, true},   {2e-6f, true},
                           {1e-6f, false}, {-1e-6f, false}, {0.0f, false},
-                          {-0.0f, false}, {inf, false},  {std::nanf(""), false}};
-    for (const Case& c : cases) EXPECT_EQ(push_pull_distance_usable(c.distance), c.usable) << c.distance;
+                          {-0.0f, false}, {inf, false},    {std::nanf(""), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(push_pull_distance_usable(c.distance), c.usable) << c.distance;
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ Mesh two_quads(float fold_degrees, bool link) {
     return mesh;
 }
 
-std::uint64_t soft_count(const Mesh& mesh) { return mesh.soft_edge_count(); }
+std::uint64_t soft_count(const Mesh& mesh) {
+    return mesh.soft_edge_count();
+}
 
 TEST(MergeCoplanar, LinkedAndUnlinkedEdges) {
     Mesh linked = two_quads(0.0f, true);
@@ -68,7 +70,7 @@ TEST(SoftenByAngle, ThresholdsOnLinkedAndCoincidentEdges) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {0.0f, true, 0.0f, 1},   {0.0f, false, 0.0f, 2},  {90.0f, true, 180.0f, 1},
+        {0.0f, true, 0.0f, 1},     {0.0f, false, 0.0f, 2},  {90.0f, true, 180.0f, 1},
         {90.0f, false, 180.0f, 2}, {15.0f, true, 20.0f, 1}, {25.0f, true, 20.0f, 0},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,8 @@ TEST(PlanarRebuild, UnitSquare) {
               0.0f);
     // Edges ascend by their point pairs and carry the tag.
     for (size_t i = 1; i < r.edges.size(); ++i) {
-        EXPECT_LT(edge_key(r.edges[i - 1].a, r.edges[i - 1].b), edge_key(r.edges[i].a, r.edges[i].b));
+        EXPECT_LT(edge_key(r.edges[i - 1].a, r.edges[i - 1].b),
+                  edge_key(r.edges[i].a, r.edges[i].b));
     }
     EXPECT_EQ(r.edges[0].tags, (std::vector<uint32_t>{7}));
     ASSERT_NE(r.find_edge(1, 0), nullptr);
@@ -108,11 +109,8 @@ TEST(PlanarRebuild, OverlappingCollinearSegmentsShareTags) {
 TEST(PlanarRebuild, WeldingAndTJunctions) {
     // Ends 0.5e-4 apart weld; an end 0.5e-4 beside the middle of the bottom splits it.
     std::vector<PlanarSegment> segs{
-        {{0, 0}, {2, 0}, 1},
-        {{2.00005f, 0}, {2, 2}, 1},
-        {{2, 2}, {0, 2}, 1},
-        {{0, 2}, {0, 0}, 1},
-        {{1, 0.00005f}, {1, 2}, 2},
+        {{0, 0}, {2, 0}, 1}, {{2.00005f, 0}, {2, 2}, 1}, {{2, 2}, {0, 2}, 1},
+        {{0, 2}, {0, 0}, 1}, {{1, 0.00005f}, {1, 2}, 2},
     };
     const PlanarFaceRebuild r = rebuild_planar_faces(segs, 0.0f);
     EXPECT_EQ(r.points.size(), 6u);
@@ -133,7 +131,7 @@ TEST(PointWelder, FirstPointRepresentsItsCluster) {
     EXPECT_EQ(w.find_or_add({0.0, 0.0}), 0u);
     EXPECT_EQ(w.find_or_add({0.05, 0.05}), 0u);
     EXPECT_EQ(w.find_or_add({0.15, 0.0}), 1u);
-    EXPECT_EQ(w.find_or_add({0.08, 0.0}), 0u);  // both in reach: the first stored wins
+    EXPECT_EQ(w.find_or_add({0.08, 0.0}), 0u);   // both in reach: the first stored wins
     EXPECT_EQ(w.find_or_add({-0.09, 0.0}), 0u);  // across a cell boundary
     EXPECT_EQ(w.points().size(), 2u);
 }

@@ -67,8 +67,7 @@ TEST(PlaneFrame, FromRingSkipsCoincidentFirstPoints) {
 
 TEST(PlaneFrame, FromRingDegenerate) {
     EXPECT_FALSE(PlaneFrame::from_ring({Vec3{0, 0, 0}, Vec3{1, 0, 0}}).has_normal());
-    EXPECT_FALSE(
-        PlaneFrame::from_ring({Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{2, 0, 0}}).has_normal());
+    EXPECT_FALSE(PlaneFrame::from_ring({Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{2, 0, 0}}).has_normal());
 }
 
 TEST(RingArea, SignedAreas) {

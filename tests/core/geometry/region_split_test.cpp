@@ -45,7 +45,8 @@ TEST(RegionSplit, ZeroAreaHoleIsIgnored) {
         split_region_into_polygons({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{{1, 1}, {2, 2}, {3, 3}}});
     // The two triangles of the outer ring merge back into the square.
     ASSERT_EQ(polys.size(), 1u);
-    EXPECT_EQ(std::set<uint32_t>(polys[0].begin(), polys[0].end()), (std::set<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(std::set<uint32_t>(polys[0].begin(), polys[0].end()),
+              (std::set<uint32_t>{0, 1, 2, 3}));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST(RingOffset, MitreLimitCutsCornersSquare) {
 }
 
 TEST(RingOffset, StraightVertexKeepsOnePoint) {
-    const RingOffsetResult r = offset_ring({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, 1.0f, 8.0f);
+    const RingOffsetResult r =
+        offset_ring({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, 1.0f, 8.0f);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.ring.size(), 5u);
     EXPECT_EQ(r.parallel_corners, 0u);
@@ -74,7 +75,9 @@ TEST(RingOffset, Refusals) {
         {{{nan, 0}}, inf, 8.0f, "distance or mitre limit is not finite"},
         {small, 1.0f, nan, "distance or mitre limit is not finite"},
         {{{0, 0}, {1, nan}, {1, 1}}, 1.0f, 8.0f, "ring has a non-finite point"},
-        {{{0, 0}, {0, 0.0000005f}, {0.0000005f, 0}}, 1.0f, 8.0f,
+        {{{0, 0}, {0, 0.0000005f}, {0.0000005f, 0}},
+         1.0f,
+         8.0f,
          "a ring needs three distinct points"},
         {{{0, 0}, {1, 0}, {2, 0}}, 1.0f, 8.0f, "ring has zero area"},
         {small, -1.0f, 8.0f, "the offset consumed the ring"},
@@ -97,7 +100,8 @@ TEST(RingOffset, FailedStepsKeepTheirCounts) {
 }
 
 TEST(RingOffset, RepeatedClosingPointAccepted) {
-    const RingOffsetResult r = offset_ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1.0f, 8.0f);
+    const RingOffsetResult r =
+        offset_ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1.0f, 8.0f);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.ring.size(), 4u);
 }

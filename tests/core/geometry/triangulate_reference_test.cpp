@@ -17,11 +17,15 @@ struct P {
     uint32_t index;
 };
 
-double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double cross(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 double orient(const P& a, const P& b, const P& c) {
     return cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
 }
-double d2(const P& a, const P& b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+double d2(const P& a, const P& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
 
 void clean(std::vector<P>& r) {
     std::vector<P> out;
@@ -220,7 +224,8 @@ std::vector<TriangleIndices> reference(const std::vector<Vec2>& outer,
     uint32_t idx = 0;
     auto prep = [&](const std::vector<Vec2>& r) {
         std::vector<P> out;
-        for (const Vec2& p : r) out.push_back({(double(p.x) - x0) * s, (double(p.y) - y0) * s, idx++});
+        for (const Vec2& p : r)
+            out.push_back({(double(p.x) - x0) * s, (double(p.y) - y0) * s, idx++});
         clean(out);
         return out;
     };
@@ -285,7 +290,8 @@ TEST(TriangulateReference, SameTrianglesInTheSameOrder) {
             if (unit(rng) < 0.5) std::reverse(ring.begin(), ring.end());
             holes.push_back(ring);
         }
-        ASSERT_EQ(triangulate_with_holes(outer, holes), reference(outer, holes)) << "round " << round;
+        ASSERT_EQ(triangulate_with_holes(outer, holes), reference(outer, holes))
+            << "round " << round;
     }
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 using Tris = std::vector<TriangleIndices>;
 
-std::vector<Vec2> concat(const std::vector<Vec2>& outer, const std::vector<std::vector<Vec2>>& holes) {
+std::vector<Vec2> concat(const std::vector<Vec2>& outer,
+                         const std::vector<std::vector<Vec2>>& holes) {
     std::vector<Vec2> all = outer;
     for (const auto& h : holes) all.insert(all.end(), h.begin(), h.end());
     return all;
@@ -127,10 +128,10 @@ TEST(Triangulate, RepeatedClosingPointIsCleaned) {
 TEST(Triangulate, EmptyResults) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::vector<Vec2>> cases{
-        {{0, 0}, {1, 0}, {2, 0}, {3, 0}},   // collinear
-        {{1, 1}, {1, 1}, {1, 1}},           // all equal
-        {{0, 0}, {1, 1}},                   // too few
-        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},   // symmetric bow-tie: zero net area
+        {{0, 0}, {1, 0}, {2, 0}, {3, 0}},    // collinear
+        {{1, 1}, {1, 1}, {1, 1}},            // all equal
+        {{0, 0}, {1, 1}},                    // too few
+        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},    // symmetric bow-tie: zero net area
         {{0, 0}, {inf, 0}, {1, 1}, {0, 1}},  // infinite extent
     };
     for (const auto& ring : cases) EXPECT_TRUE(triangulate_with_holes(ring, {}).empty());
@@ -139,7 +140,8 @@ TEST(Triangulate, EmptyResults) {
 TEST(Triangulate, NonNumbersStayWithinInputIndices) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Vec2> outer{{0, 0}, {2, 0}, {nan, 1}, {2, 2}, {0, 2}, {1, 1}};
-    for (const auto& t : triangulate_with_holes(outer, {{{0.5f, 0.5f}, {nan, 0.6f}, {0.6f, 0.7f}}})) {
+    for (const auto& t :
+         triangulate_with_holes(outer, {{{0.5f, 0.5f}, {nan, 0.6f}, {0.6f, 0.7f}}})) {
         EXPECT_LT(std::max({t.a, t.b, t.c}), 9u);
     }
 }
@@ -180,7 +182,8 @@ TEST(Triangulate, ManyHolesCoverTheArea) {
     for (int i = 0; i < n; ++i) {
         const double a = 2.0 * M_PI * i / n;
         const double r = (i % 2) ? 10.0 : 9.0;  // a star, so the ring is not convex
-        outer.push_back(Vec2{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+        outer.push_back(
+            Vec2{static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
     }
     std::vector<std::vector<Vec2>> holes;
     for (int gx = -3; gx <= 3; ++gx) {
