@@ -82,6 +82,39 @@ TEST(PushPull, FreeSquarePushedBuildsBoxBelow) {
     EXPECT_NEAR(mesh.signed_volume(), 4.0f, 1e-5f);
 }
 
+// Every side of every alive face has a twin on an alive face.
+bool sides_all_linked(const Mesh& mesh) {
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (!mesh.faces()[f].alive) continue;
+        for (std::uint32_t h : mesh.face_half_edges(f)) {
+            if (!mesh.half_edge_has_face(mesh.half_edges()[h].twin)) return false;
+        }
+    }
+    return true;
+}
+
+// The push/pull command's road on a face of a closed box: push, erase the base that had
+// neighbours, relink round the face's corners and the new ones.
+TEST(PushPull, FaceOfBoxPulledAndPushedStaysClosed) {
+    for (float distance : {1.0f, -0.5f}) {
+        Mesh mesh;
+        testing::add_cube(mesh, 2.0f);
+        const std::uint32_t top_face = 1;  // the z = 2 side
+        const std::vector<std::uint32_t> corners = mesh.face_vertices(top_face);
+        const std::uint32_t first_new = static_cast<std::uint32_t>(mesh.vertices().size());
+        ASSERT_TRUE(mesh.push_pull(top_face, distance).has_value());
+        for (std::uint32_t h : mesh.face_half_edges(top_face)) {
+            mesh.half_edges().write(h).face = kNoId;
+        }
+        mesh.faces().write(top_face).alive = 0;
+        std::vector<std::uint32_t> near = corners;
+        for (std::uint32_t v = first_new; v < mesh.vertices().size(); ++v) near.push_back(v);
+        mesh.relink_edges_near_vertices(near);
+        EXPECT_TRUE(sides_all_linked(mesh)) << distance;
+        EXPECT_NEAR(mesh.signed_volume(), 4.0f * (2.0f + distance), 1e-4f) << distance;
+    }
+}
+
 TEST(PushPull, FaceWithNeighbourOpensPocket) {
     Mesh mesh;
     // Two squares sharing the side x = 1.
