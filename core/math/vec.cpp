@@ -7,9 +7,13 @@
 
 namespace zelkor {
 
-float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
-float distance(Vec3 a, Vec3 b) { return length(a - b); }
+float distance(Vec3 a, Vec3 b) {
+    return length(a - b);
+}
 
 Vec3 normalize(Vec3 v) {
     const float len = length(v);

@@ -41,12 +41,18 @@ struct Vec3 {
 };
 static_assert(sizeof(Vec3) == 12);
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+constexpr float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-constexpr float length_squared(Vec3 v) { return dot(v, v); }
+constexpr float length_squared(Vec3 v) {
+    return dot(v, v);
+}
 float length(Vec3 v);
 // |a - b|.
 float distance(Vec3 a, Vec3 b);

@@ -141,8 +141,7 @@ std::uint32_t build_island(Mesh& m, const std::uint32_t* r, std::uint32_t n) {
 
 }  // namespace
 
-std::optional<std::uint32_t> Mesh::add_triangle(std::uint32_t a, std::uint32_t b,
-                                                std::uint32_t c) {
+std::optional<std::uint32_t> Mesh::add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     if (a == b || b == c || a == c) return std::nullopt;
     const std::uint32_t r[3] = {a, b, c};
     if (!ring_is_buildable(r, 3, vertices_.size())) return std::nullopt;
@@ -312,10 +311,18 @@ std::uint64_t count_alive(const Range& r) {
 }
 }  // namespace
 
-std::uint64_t Mesh::count_alive_vertices() const { return count_alive(vertices_); }
-std::uint64_t Mesh::count_alive_edges() const { return count_alive(edges_); }
-std::uint64_t Mesh::count_alive_faces() const { return count_alive(faces_); }
-std::uint64_t Mesh::count_alive_curves() const { return count_alive(curves_); }
+std::uint64_t Mesh::count_alive_vertices() const {
+    return count_alive(vertices_);
+}
+std::uint64_t Mesh::count_alive_edges() const {
+    return count_alive(edges_);
+}
+std::uint64_t Mesh::count_alive_faces() const {
+    return count_alive(faces_);
+}
+std::uint64_t Mesh::count_alive_curves() const {
+    return count_alive(curves_);
+}
 
 std::vector<std::uint32_t> Mesh::alive_faces() const {
     std::vector<std::uint32_t> out;

@@ -76,7 +76,7 @@ struct Dimension {
 
 // The ordered list of a mesh's dimensions; index order is drawing and listing order.
 class DimensionSet {
-public:
+  public:
     std::vector<Dimension> items;
 
     std::size_t size() const { return items.size(); }
@@ -93,8 +93,7 @@ public:
 
 bool is_auto_length_text(const std::string& text, float value);
 Vec3 perpendicular_direction(Vec3 dir, Vec3 hint);
-void extension_line(Vec3 point, Vec3 line_end, float gap, float overshoot, Vec3& start,
-                    Vec3& end);
+void extension_line(Vec3 point, Vec3 line_end, float gap, float overshoot, Vec3& start, Vec3& end);
 std::vector<Vec3> angular_arc_points(const DimensionLayout& layout, Vec3 centre, int count);
 
 }  // namespace zelkor

@@ -14,9 +14,13 @@ namespace {
 std::atomic<std::uint64_t> g_mesh_serial{1};
 std::atomic<std::uint64_t> g_revision{0};
 
-std::uint64_t take_serial() { return g_mesh_serial.fetch_add(1); }
+std::uint64_t take_serial() {
+    return g_mesh_serial.fetch_add(1);
+}
 
-std::uint64_t headroom(std::uint64_t n) { return n < 65536 ? n + n / 8 + 16 : 2 * n; }
+std::uint64_t headroom(std::uint64_t n) {
+    return n < 65536 ? n + n / 8 + 16 : 2 * n;
+}
 
 // Appended ids of [first, end) (cut at the array) whose record is already dead.
 template <class T>
@@ -56,7 +60,9 @@ std::uint64_t prefault_array(StampedArray<T>& arr, std::uint64_t left) {
 
 }  // namespace
 
-std::uint64_t Mesh::next_revision() { return g_revision.fetch_add(1) + 1; }
+std::uint64_t Mesh::next_revision() {
+    return g_revision.fetch_add(1) + 1;
+}
 
 std::uint64_t Mesh::touch(std::uint8_t bits) {
     const std::uint64_t old = g_revision.fetch_add(1);
@@ -86,7 +92,9 @@ Mesh::Mesh(const Mesh& o)
       revision_(o.revision_),
       caches_(o.caches_) {}
 
-Mesh::Mesh(Mesh&& o) noexcept : serial_(take_serial()) { take_content_from(o); }
+Mesh::Mesh(Mesh&& o) noexcept : serial_(take_serial()) {
+    take_content_from(o);
+}
 
 void Mesh::take_content_from(Mesh& o) noexcept {
     vertices_.take_storage(o.vertices_);
@@ -218,8 +226,7 @@ void Mesh::reserve_like(const Mesh& o) {
     if (!o.corner_uvs_.empty()) corner_uvs_.reserve(headroom(o.corner_uvs_.size()));
 }
 
-void Mesh::reserve_more(std::uint64_t nv, std::uint64_t nh, std::uint64_t ne,
-                        std::uint64_t nf) {
+void Mesh::reserve_more(std::uint64_t nv, std::uint64_t nh, std::uint64_t ne, std::uint64_t nf) {
     auto more = [](auto& arr, std::uint64_t k) {
         const std::uint64_t needed = arr.size() + k;
         if (arr.capacity() < needed) arr.reserve(std::max(needed, 2 * arr.capacity()));

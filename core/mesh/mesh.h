@@ -32,7 +32,7 @@ inline constexpr std::uint8_t kDirtyAll = 15;
 
 // A growable list of bits: bit i set = layer i visible. It only grows; new bits are set.
 class LayerBits {
-public:
+  public:
     std::uint64_t size() const { return count_; }
     bool test(std::uint64_t i) const { return (words_[i / 64] >> (i % 64)) & 1u; }
     void set(std::uint64_t i, bool on) {
@@ -57,13 +57,13 @@ public:
     const std::vector<std::uint64_t>& words() const { return words_; }
     bool operator==(const LayerBits&) const = default;
 
-private:
+  private:
     std::vector<std::uint64_t> words_;
     std::uint64_t count_ = 0;
 };
 
 class Mesh {
-public:
+  public:
     // Cache objects (built and refreshed by the cache code).
     struct PositionSets;
     struct FaceRings;
@@ -325,7 +325,7 @@ public:
                             std::vector<std::uint32_t>& out_ids, std::vector<float>& out_u,
                             std::vector<float>& out_v);
 
-private:
+  private:
     // The moves: takes o's storage and annotations; o stays a valid, empty mesh with a new
     // revision. A self move only restamps the arrays.
     void take_content_from(Mesh& o) noexcept;
@@ -349,10 +349,18 @@ private:
 };
 
 // Retire one record in place (the caller took its block through the write access).
-inline void clear_edge_alive(Edge& e) { e.alive = 0; }
-inline void clear_face_alive(Face& f) { f.alive = 0; }
-inline void clear_half_edge_alive(HalfEdge& h) { h.alive = 0; }
-inline void clear_vertex_alive(Vertex& v) { v.alive = 0; }
+inline void clear_edge_alive(Edge& e) {
+    e.alive = 0;
+}
+inline void clear_face_alive(Face& f) {
+    f.alive = 0;
+}
+inline void clear_half_edge_alive(HalfEdge& h) {
+    h.alive = 0;
+}
+inline void clear_vertex_alive(Vertex& v) {
+    v.alive = 0;
+}
 
 // Twice the signed area of a 2-D ring (32-bit sums), positive counter-clockwise.
 float shoelace_sum(const std::vector<float>& xs, const std::vector<float>& ys);

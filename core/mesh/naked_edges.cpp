@@ -1,5 +1,5 @@
-// Naked edges: alive edges with a side that has no live face. The scan is serial up to 65535 edges and runs in chunks
-// of 16384 above, joined in chunk order, so both give the same ascending list.
+// Naked edges: alive edges with a side that has no live face. The scan is serial up to 65535 edges
+// and runs in chunks of 16384 above, joined in chunk order, so both give the same ascending list.
 #include <algorithm>
 
 #include "core/mesh/chunk_steps.h"
@@ -31,8 +31,10 @@ std::vector<std::uint32_t> Mesh::naked_edges() const {
         return out;
     }
     std::vector<std::vector<std::uint32_t>> lists((n + kChunk - 1) / kChunk);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                            std::uint64_t k) { scan(first, last, lists[k]); });
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 scan(first, last, lists[k]);
+                             });
     std::uint64_t total = 0;
     for (const auto& l : lists) total += l.size();
     out.reserve(total);
@@ -40,6 +42,8 @@ std::vector<std::uint32_t> Mesh::naked_edges() const {
     return out;
 }
 
-std::uint64_t Mesh::count_naked_edges() const { return naked_edges().size(); }
+std::uint64_t Mesh::count_naked_edges() const {
+    return naked_edges().size();
+}
 
 }  // namespace zelkor

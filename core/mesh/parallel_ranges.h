@@ -59,23 +59,24 @@ void gather_ids_parallel(std::uint64_t n, std::vector<std::uint32_t>& out, Test&
     constexpr std::uint64_t kChunk = 65536;
     const std::uint64_t k = (n + kChunk - 1) / kChunk;
     std::vector<std::uint64_t> counts(k + 1, 0);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                            std::uint64_t j) {
-        std::uint64_t c = 0;
-        for (std::uint64_t i = first; i < last; ++i) {
-            if (test(static_cast<std::uint32_t>(i))) ++c;
-        }
-        counts[j + 1] = c;
-    });
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t j) {
+                                 std::uint64_t c = 0;
+                                 for (std::uint64_t i = first; i < last; ++i) {
+                                     if (test(static_cast<std::uint32_t>(i))) ++c;
+                                 }
+                                 counts[j + 1] = c;
+                             });
     for (std::uint64_t j = 0; j < k; ++j) counts[j + 1] += counts[j];
     out.resize(counts[k]);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                            std::uint64_t j) {
-        std::uint64_t pos = counts[j];
-        for (std::uint64_t i = first; i < last; ++i) {
-            if (test(static_cast<std::uint32_t>(i))) out[pos++] = static_cast<std::uint32_t>(i);
-        }
-    });
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t j) {
+                                 std::uint64_t pos = counts[j];
+                                 for (std::uint64_t i = first; i < last; ++i) {
+                                     if (test(static_cast<std::uint32_t>(i)))
+                                         out[pos++] = static_cast<std::uint32_t>(i);
+                                 }
+                             });
 }
 
 }  // namespace zelkor

@@ -327,8 +327,7 @@ float Mesh::signed_volume() const {
     return static_cast<float>((cx * sx + cy * sy + cz * sz + t) / 6.0);
 }
 
-std::vector<std::uint32_t> Mesh::faces_using_vertices(
-    const std::vector<std::uint32_t>& ids) const {
+std::vector<std::uint32_t> Mesh::faces_using_vertices(const std::vector<std::uint32_t>& ids) const {
     std::vector<std::uint32_t> out;
     const std::uint64_t vc = vertices_.size();
     std::vector<std::uint8_t> marked(vc, 0);

@@ -113,7 +113,7 @@ struct ArraySnapshot {
 
 template <class T>
 class StampedArray {
-public:
+  public:
     StampedArray() = default;
     // Copies records, stamps and the array stamp; logs and snapshots belong to one object.
     StampedArray(const StampedArray& o)
@@ -205,8 +205,7 @@ public:
             const std::uint64_t end =
                 std::min({first + kBlockSize, log->count, std::uint64_t(records_.size())});
             log->block_ids.push_back(static_cast<std::uint32_t>(k));
-            log->saved.insert(log->saved.end(), records_.begin() + first,
-                              records_.begin() + end);
+            log->saved.insert(log->saved.end(), records_.begin() + first, records_.begin() + end);
             log->offsets.push_back(static_cast<std::uint32_t>(log->saved.size()));
         }
     }
@@ -302,17 +301,16 @@ public:
         for (std::uint64_t k = 0; k < stamps_.size(); ++k) {
             const std::uint64_t first = k * kBlockSize;
             const std::uint64_t len = std::min<std::uint64_t>(kBlockSize, m - first);
-            if (first + len <= n &&
-                std::memcmp(records_.data() + first, b.records_.data() + first,
-                            len * sizeof(T)) == 0) {
+            if (first + len <= n && std::memcmp(records_.data() + first, b.records_.data() + first,
+                                                len * sizeof(T)) == 0) {
                 continue;
             }
             if (snapshots_ != nullptr) preserve_block(k);
             if (logs_ != nullptr) log_before_write(k);
             const std::uint64_t copy_end = std::min(first + len, common);
             if (copy_end > first) {
-                std::memcpy(static_cast<void*>(records_.data() + first),
-                            b.records_.data() + first, (copy_end - first) * sizeof(T));
+                std::memcpy(static_cast<void*>(records_.data() + first), b.records_.data() + first,
+                            (copy_end - first) * sizeof(T));
             }
             stamps_[k] = s;
             array_stamp_ = s;
@@ -374,7 +372,7 @@ public:
     BlockLog<T>*& log_chain() { return logs_; }
     ArraySnapshot<T>*& snapshot_chain() { return snapshots_; }
 
-private:
+  private:
     // Step 3 of preserving one block for one non-sealing snapshot.
     void preserve_chunk(ArraySnapshot<T>& s, std::uint64_t k) {
         std::atomic<std::uint8_t>& state = s.chunk_states[k];

@@ -86,7 +86,8 @@ TEST(AabbTest, RotatedUnitBox) {
     Aabb box;
     box.min = {0, 0, 0};
     box.max = {1, 1, 1};
-    const Aabb r = box.transformed(rotation_about_axis({0, 0, 0}, {0, 0, 1}, std::numbers::pi_v<float> / 4));
+    const Aabb r =
+        box.transformed(rotation_about_axis({0, 0, 0}, {0, 0, 1}, std::numbers::pi_v<float> / 4));
     EXPECT_NEAR(r.min.x, -0.7071f, 1e-4f);
     EXPECT_NEAR(r.max.x, 0.7071f, 1e-4f);
     EXPECT_NEAR(r.min.y, 0.0f, 1e-4f);

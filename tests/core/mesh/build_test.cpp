@@ -35,7 +35,7 @@ TEST(BuildTest, TriangleHasLiteralIslandIds) {
     ASSERT_EQ(he.size(), 6u);
     const std::uint32_t expect[6][6] = {
         // vertex, twin, next, prev, face, edge
-        {0, 3, 1, 2, 0, 0}, {1, 4, 2, 0, 0, 1}, {2, 5, 0, 1, 0, 2},
+        {0, 3, 1, 2, 0, 0},     {1, 4, 2, 0, 0, 1},     {2, 5, 0, 1, 0, 2},
         {1, 0, 5, 4, kNoId, 0}, {2, 1, 3, 5, kNoId, 1}, {0, 2, 4, 3, kNoId, 2},
     };
     for (int i = 0; i < 6; ++i) {
@@ -183,8 +183,8 @@ TEST(BuildTest, BulkAttributesEdgeFlagsAndLayerBits) {
     std::vector<EdgeFlagTriple> flags(9);
     flags[1] = {1, 0, 1};
     std::vector<std::uint32_t> out;
-    ASSERT_TRUE(m.add_faces_from_rings({0, 1, 2, 3, 4, 5, 5, 6, 7}, {0, 3, 6, 9}, out, &attrs,
-                                       &flags));
+    ASSERT_TRUE(
+        m.add_faces_from_rings({0, 1, 2, 3, 4, 5, 5, 6, 7}, {0, 3, 6, 9}, out, &attrs, &flags));
     EXPECT_EQ(m.faces()[0].layer, 0);  // -1 keeps the default
     EXPECT_EQ(m.faces()[0].material, 4);
     EXPECT_EQ(m.faces()[0].visible, 0);
@@ -286,7 +286,8 @@ TEST(BuildTest, BulkCancelledOnWorkerChangesNoCountsItDidNotGrow) {
     Mesh m = grid_vertices(cols, rows);
     bool cancelled = false;
     std::thread worker([&] {
-        background::enter_worker(false, [](void*) { return true; }, nullptr);
+        background::enter_worker(
+            false, [](void*) { return true; }, nullptr);
         try {
             std::vector<std::uint32_t> o;
             m.add_faces_from_rings(ids, offsets, o);

@@ -119,7 +119,7 @@ Mesh squares_with_erased_faces(std::uint32_t n, std::vector<std::uint32_t>& ids)
 TEST(LivenessTest, EraseFacelessEdgesParallel) {
     std::vector<std::uint32_t> ids;
     Mesh m = squares_with_erased_faces(10000, ids);  // 40000 edges
-    ids.push_back(0);  // a repeat
+    ids.push_back(0);                                // a repeat
     std::vector<std::uint32_t> erased;
     const std::uint64_t rev = m.revision();
     const std::uint32_t epoch = open_block_epoch();
@@ -170,9 +170,9 @@ TEST(LivenessTest, EraseFacelessEdgesOnWorkerMatchesAndCancelStampsWork) {
     std::vector<std::uint32_t> erased_par;
     par.erase_faceless_edges_parallel(ids, erased_par);
     EXPECT_EQ(erased_serial, erased_par);
-    EXPECT_EQ(std::memcmp(serial.edges().data(), par.edges().data(),
-                          par.edges().size() * sizeof(Edge)),
-              0);
+    EXPECT_EQ(
+        std::memcmp(serial.edges().data(), par.edges().data(), par.edges().size() * sizeof(Edge)),
+        0);
 
     // Cancelled after the first chunk: the cleared flags are stamped and the revision moved.
     Mesh c = squares_with_erased_faces(10000, ids);
@@ -183,7 +183,8 @@ TEST(LivenessTest, EraseFacelessEdgesOnWorkerMatchesAndCancelStampsWork) {
     bool cancelled = false;
     std::vector<std::uint32_t> erased;
     std::thread w([&] {
-        background::enter_worker(false, [](void*) { return ++calls > 1; }, nullptr);
+        background::enter_worker(
+            false, [](void*) { return ++calls > 1; }, nullptr);
         try {
             c.erase_faceless_edges_parallel(ids, erased);
         } catch (const background::Cancelled&) {

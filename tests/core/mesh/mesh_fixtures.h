@@ -25,8 +25,8 @@ inline std::uint32_t add_unit_square(Mesh& m, float z = 0.0f, float x0 = 0.0f) {
 inline void add_unit_cube(Mesh& m, Vec3 o = {}, bool reversed = false) {
     std::vector<std::uint32_t> v;
     for (int i = 0; i < 8; ++i) {
-        v.push_back(m.add_vertex({o.x + float(i & 1), o.y + float((i >> 1) & 1),
-                                  o.z + float((i >> 2) & 1)}));
+        v.push_back(m.add_vertex(
+            {o.x + float(i & 1), o.y + float((i >> 1) & 1), o.z + float((i >> 2) & 1)}));
     }
     const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};

@@ -227,10 +227,9 @@ TEST(MeshLifecycleTest, ReserveMoreAndPrefault) {
     EXPECT_GE(m.half_edges().capacity(), 100u);
     const std::uint64_t rev = m.revision();
     const std::uint64_t got = m.prefault_capacity(1 << 20);
-    EXPECT_EQ(got, m.half_edges().capacity() * sizeof(HalfEdge) +
-                       m.faces().capacity() * sizeof(Face) +
-                       m.vertices().capacity() * sizeof(Vertex) +
-                       m.edges().capacity() * sizeof(Edge));
+    EXPECT_EQ(got,
+              m.half_edges().capacity() * sizeof(HalfEdge) + m.faces().capacity() * sizeof(Face) +
+                  m.vertices().capacity() * sizeof(Vertex) + m.edges().capacity() * sizeof(Edge));
     EXPECT_EQ(m.revision(), rev);
     EXPECT_EQ(m.half_edges().size(), 0u);
     // A budget smaller than the spare room stops there.

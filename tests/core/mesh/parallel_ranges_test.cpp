@@ -22,10 +22,13 @@ std::uint64_t on_worker(F&& f) {
     std::uint64_t result = 0;
     std::thread t([&] {
         checks = 0;
-        background::enter_worker(false, [](void*) {
-            ++checks;
-            return false;
-        }, nullptr);
+        background::enter_worker(
+            false,
+            [](void*) {
+                ++checks;
+                return false;
+            },
+            nullptr);
         f();
         background::leave_worker();
         result = checks;
@@ -47,7 +50,9 @@ TEST(ParallelRangesTest, WorkerRunsChunksInOrderWithOneSafePointEach) {
 
 TEST(ParallelRangesTest, WorkerSmallAndEmptyLoopsPassOneSafePoint) {
     std::vector<Call> calls;
-    auto body = [&](std::uint64_t a, std::uint64_t b, std::uint64_t k) { calls.push_back({a, b, k}); };
+    auto body = [&](std::uint64_t a, std::uint64_t b, std::uint64_t k) {
+        calls.push_back({a, b, k});
+    };
     EXPECT_EQ(on_worker([&] { parallel_chunks_yielding(0, 4, body); }), 1u);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(on_worker([&] { parallel_chunks_yielding(4, 4, body); }), 1u);
@@ -56,9 +61,10 @@ TEST(ParallelRangesTest, WorkerSmallAndEmptyLoopsPassOneSafePoint) {
 
 TEST(ParallelRangesTest, PoolCoversEveryItemOnce) {
     std::vector<std::uint8_t> seen(100000, 0);
-    parallel_chunks_yielding(seen.size(), 4096, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        for (std::uint64_t i = a; i < b; ++i) ++seen[i];
-    });
+    parallel_chunks_yielding(seen.size(), 4096,
+                             [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                 for (std::uint64_t i = a; i < b; ++i) ++seen[i];
+                             });
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 100000);
     std::mutex mu;
     std::vector<std::uint64_t> starts;
@@ -70,7 +76,8 @@ TEST(ParallelRangesTest, PoolCoversEveryItemOnce) {
     EXPECT_EQ(starts, (std::vector<std::uint64_t>{0, 4096, 8192}));
     std::vector<std::uint64_t> ordered;
     const std::uint64_t checks = on_worker([&] {
-        parallel_ranges_yielding(range_starts(10000, 4096), [&](std::uint64_t s) { ordered.push_back(s); });
+        parallel_ranges_yielding(range_starts(10000, 4096),
+                                 [&](std::uint64_t s) { ordered.push_back(s); });
     });
     EXPECT_EQ(ordered, (std::vector<std::uint64_t>{0, 4096, 8192}));
     EXPECT_EQ(checks, 3u);

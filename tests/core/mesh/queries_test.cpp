@@ -92,7 +92,8 @@ TEST(QueriesTest, NewellNormalInDoublePrecision) {
     // Far from the origin, a float Newell sum loses the normal; the double sum keeps it.
     Mesh m;
     const float big = 1.0e6f;
-    const auto v = add_points(m, {{big, big, 0}, {big + 0.5f, big, 0}, {big + 0.5f, big + 0.5f, 0.0f}});
+    const auto v =
+        add_points(m, {{big, big, 0}, {big + 0.5f, big, 0}, {big + 0.5f, big + 0.5f, 0.0f}});
     const std::uint32_t f = *m.add_triangle(v[0], v[1], v[2]);
     EXPECT_EQ(m.faces()[f].normal, Vec3(0, 0, 1));
 }
@@ -103,8 +104,8 @@ TEST(QueriesTest, PlanarityTable) {
         float tol;
         bool planar;
     };
-    const Case cases[] = {{0.002f, 0.001f, false}, {0.002f, 0.01f, true}, {0.0f, -1.0f, true},
-                          {0.002f, NAN, false}};
+    const Case cases[] = {
+        {0.002f, 0.001f, false}, {0.002f, 0.01f, true}, {0.0f, -1.0f, true}, {0.002f, NAN, false}};
     for (const Case& c : cases) {
         Mesh m;
         const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, c.lift}});
@@ -267,14 +268,16 @@ TEST(QueriesTest, RingMeasures) {
 
 TEST(QueriesTest, SegmentsClosestApproach) {
     float s = -1, t = -1;
-    EXPECT_TRUE(segments_closest_approach({-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, 1e-4f, s, t));
+    EXPECT_TRUE(
+        segments_closest_approach({-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, 1e-4f, s, t));
     EXPECT_FLOAT_EQ(s, 0.5f);
     EXPECT_FLOAT_EQ(t, 0.5f);
     s = t = -1;
     EXPECT_FALSE(segments_closest_approach({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1, s, t));
     EXPECT_EQ(s, -1.0f);
     EXPECT_EQ(t, -1.0f);
-    EXPECT_FALSE(segments_closest_approach({0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {2, -1, 0}, 0.5f, s, t));
+    EXPECT_FALSE(
+        segments_closest_approach({0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {2, -1, 0}, 0.5f, s, t));
     EXPECT_FLOAT_EQ(s, 1.0f);
     EXPECT_FLOAT_EQ(t, 0.5f);
 }

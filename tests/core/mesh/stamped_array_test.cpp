@@ -91,7 +91,7 @@ TEST(StampedArrayTest, LogOfPartialBlockStopsAtTheLeastOfCounts) {
     Arr a;
     fill(a, 70);
     BlockLog<Edge> log;
-    attach_log(a, log);  // count 70
+    attach_log(a, log);          // count 70
     a.push_back(edge_with(99));  // element 70, block 1: logs 64..69 only
     ASSERT_EQ(log.block_ids, std::vector<std::uint32_t>{1});
     EXPECT_EQ(log.offsets.back(), 6u);
