@@ -28,7 +28,13 @@ void BM_ParallelChunksBulk(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
-BENCHMARK(BM_ParallelChunksBulk)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParallelChunksBulk)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A loop of one chunk runs inline: this is the whole overhead of such a call.
 void BM_ParallelChunksSingleChunk(benchmark::State& state) {
