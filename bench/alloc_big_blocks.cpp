@@ -1,15 +1,13 @@
 // Big blocks of the global allocator: a cache hit against a fresh mapping for
 // each request, against the C heap, and the cache's locked scan with all 256
-// slots in use. The bench programs link the console layers, which never carry
-// the replaced allocation functions, so the block code is compiled in here
-// without them.
+// slots in use. This program links the allocator library, as the interactive
+// program does.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/alloc/big_block.cpp"
-#include "core/alloc/big_block_cache.cpp"
+#include "core/alloc/big_block.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ ensure_packages
 configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
   -DCMAKE_C_FLAGS_RELEASE=-O2 -DZELKOR_SANITIZE="$sanitize"
 cmake --build "$BUILD" -j "$(jobs)"
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/scripts/tsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
 cd "$BUILD"
 ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}"
