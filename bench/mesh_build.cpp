@@ -54,11 +54,17 @@ void BM_BulkBuildMillionQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_BulkBuildMillionQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument 1: the caller reserves room for all elements first (Mesh::reserve_more).
 void BM_SingleQuadsMillion(benchmark::State& state) {
+    const bool reserve = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         Mesh m = grid_vertices();
         state.ResumeTiming();
+        if (reserve) {
+            const std::uint64_t quads = std::uint64_t(kCols) * kRows;
+            m.reserve_more(0, 8 * quads, 4 * quads, quads);
+        }
         for (std::uint32_t r = 0; r < kRows; ++r) {
             for (std::uint32_t c = 0; c < kCols; ++c) {
                 const std::uint32_t a = r * (kCols + 1) + c;
@@ -72,7 +78,7 @@ void BM_SingleQuadsMillion(benchmark::State& state) {
     }
     state.counters["faces"] = double(kCols) * kRows;
 }
-BENCHMARK(BM_SingleQuadsMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SingleQuadsMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopyAssignOneBlockDiffers(benchmark::State& state) {
     std::vector<std::uint32_t> ids, offsets, out;
