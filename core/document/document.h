@@ -316,6 +316,8 @@ class Document {
     bool node_world_bounds(const SceneNode* node, Aabb& out) const;
     bool nodes_world_bounds(const std::vector<SceneNode*>& nodes, Aabb& out) const;
     bool world_bounds(Aabb& out) const;
+    // Sum of the shown meshes' face areas, each placement counted, untransformed.
+    float shown_face_area() const;
     std::size_t count_groups() const;
     std::size_t count_instances() const;
     std::size_t count_explodables() const;

@@ -91,21 +91,6 @@ void scale_columns(Mat4& t, float f) {
         for (int r = 0; r < 3; ++r) t.m[c * 4 + r] *= f;
 }
 
-// Moves every alive vertex by the matrix (32-bit products in id order); dead
-// vertices, curves and stored normals stay as they are.
-void transform_alive_vertices(Mesh& mesh, const Mat4& t) {
-    auto records = mesh.vertices().write_all();
-    const float* m = t.m;
-    for (Vertex& v : records) {
-        if (!v.alive) continue;
-        const float x = v.x, y = v.y, z = v.z;
-        v.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        v.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        v.z = m[2] * x + m[6] * y + m[10] * z + m[14];
-    }
-    mesh.touch(kDirtyAll);
-}
-
 template <typename Taken>
 std::string first_free_copy_name(const std::string& base, const char* suffix, Taken taken) {
     std::string candidate = base + suffix;
@@ -286,7 +271,7 @@ bool Document::mirror_node(SceneNode* node, Vec3 normal) {
 
 bool Document::bake_node_transform(SceneNode* node) {
     if (!below_root(node)) return false;
-    transform_alive_vertices(node->mesh, node->transform);
+    node->mesh.apply_transform(node->transform);
     node->transform = Mat4{};
     return true;
 }

@@ -11,27 +11,6 @@ namespace zelkor {
 
 namespace {
 
-// Box of the alive vertices and the points of alive curves; false when there
-// is none.
-bool mesh_box(const Mesh& mesh, Aabb& out) {
-    Aabb box;
-    bool any = false;
-    for (const Vertex& v : mesh.vertices()) {
-        if (!v.alive) continue;
-        box.expand(v.position());
-        any = true;
-    }
-    for (const Curve& c : mesh.curves()) {
-        if (!c.alive) continue;
-        for (const Vec3& p : c.points) {
-            box.expand(p);
-            any = true;
-        }
-    }
-    if (any) out = box;
-    return any;
-}
-
 bool contributes(const Mesh& mesh) {
     return mesh_has_alive_faces(mesh) || mesh.count_alive_curves() > 0 || !mesh.guides().empty();
 }
@@ -42,7 +21,7 @@ bool join_boxes(const std::vector<VisibleMesh>& items, Aabb& out) {
     bool any = false;
     for (const auto& item : items) {
         Aabb box;
-        if (!item.mesh || !mesh_box(*item.mesh, box)) continue;
+        if (!item.mesh || !item.mesh->compute_aabb(box)) continue;
         total.expand(box.transformed(item.world));
         any = true;
     }
@@ -218,12 +197,20 @@ bool Document::world_bounds(Aabb& out) const {
     bool any = false;
     for (const auto& p : placements) {
         Aabb box;
-        if (!p.mesh || !mesh_box(*p.mesh, box)) continue;
+        if (!p.mesh || !p.mesh->compute_aabb(box)) continue;
         total.expand(box.transformed(p.world));
         any = true;
     }
     if (any) out = total;
     return any;
+}
+
+float Document::shown_face_area() const {
+    std::vector<MeshPlacement> placements;
+    collect_mesh_placements(placements);
+    float area = 0.0f;
+    for (const auto& p : placements) area += p.mesh->total_area();
+    return area;
 }
 
 std::size_t Document::count_groups() const {

@@ -1,0 +1,55 @@
+// Mesh services that place and measure a whole mesh, used by the document's
+// walks, bounds and node baking: the transform of all alive vertices (with or
+// without the curves), the bounding box of alive vertices and curves, and the
+// total face area. Each is one linear pass.
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+void Mesh::apply_transform(const Mat4& t) {
+    const float* m = t.m;
+    for (Vertex& v : vertices_.write_all()) {
+        if (!v.alive) continue;
+        const float x = v.x, y = v.y, z = v.z;
+        v.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        v.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        v.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+    touch(kDirtyAll);
+}
+
+void Mesh::transform_with_curves(const Mat4& t) {
+    apply_transform(t);
+    for (Curve& curve : curves_) {
+        for (Vec3& p : curve.points) p = t.transform_point(p);
+    }
+}
+
+bool Mesh::compute_aabb(Aabb& out) const {
+    Aabb box;
+    bool any = false;
+    for (const Vertex& v : vertices_) {
+        if (!v.alive) continue;
+        box.expand(v.position());
+        any = true;
+    }
+    for (const Curve& c : curves_) {
+        if (!c.alive) continue;
+        for (const Vec3& p : c.points) {
+            box.expand(p);
+            any = true;
+        }
+    }
+    if (any) out = box;
+    return any;
+}
+
+float Mesh::total_area() const {
+    float sum = 0.0f;
+    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
+        if (faces_[f].alive) sum += face_area(static_cast<std::uint32_t>(f));
+    }
+    return sum;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,65 @@
+// Whole-mesh placement services: transforming alive vertices (and curves),
+// the box of alive vertices and curves, and the total face area.
+#include <gtest/gtest.h>
+
+#include "core/document/document.h"
+
+namespace zelkor {
+namespace {
+
+TEST(MeshPlacement, ApplyTransformMovesOnlyAliveVertices) {
+    Mesh mesh;
+    const auto a = mesh.add_vertex({0, 0, 0});
+    const auto b = mesh.add_vertex({1, 0, 0});
+    const auto c = mesh.add_vertex({0, 1, 0});
+    const auto f = *mesh.add_triangle(a, b, c);
+    const auto dead = mesh.add_vertex({5, 5, 5});
+    mesh.vertices().write(dead).alive = 0;
+    mesh.add_curve({{1, 1, 1}}, false);
+    const Vec3 normal = mesh.faces()[f].normal;
+    mesh.apply_transform(Mat4::translation({1, 2, 3}));
+    EXPECT_EQ(mesh.vertices()[b].position(), (Vec3{2, 2, 3}));
+    EXPECT_EQ(mesh.vertices()[dead].position(), (Vec3{5, 5, 5}));
+    EXPECT_EQ(mesh.curves()[0].points[0], (Vec3{1, 1, 1}));
+    EXPECT_EQ(mesh.faces()[f].normal, normal);  // stored normals are left as they were
+    mesh.transform_with_curves(Mat4::translation({1, 0, 0}));
+    EXPECT_EQ(mesh.curves()[0].points[0], (Vec3{2, 1, 1}));
+    EXPECT_EQ(mesh.vertices()[b].position(), (Vec3{3, 2, 3}));
+}
+
+TEST(MeshPlacement, BoxOfAliveVerticesAndCurves) {
+    Mesh mesh;
+    Aabb box;
+    EXPECT_FALSE(mesh.compute_aabb(box));
+    EXPECT_TRUE(box.is_empty());  // left as given
+    mesh.add_curve({{1, 2, 3}, {4, 5, 6}}, false);
+    ASSERT_TRUE(mesh.compute_aabb(box));
+    EXPECT_EQ(box.min, (Vec3{1, 2, 3}));
+    EXPECT_EQ(box.max, (Vec3{4, 5, 6}));
+    const auto v = mesh.add_vertex({-1, 0, 0});
+    mesh.add_vertex({9, 9, 9});
+    mesh.vertices().write(v + 1).alive = 0;
+    ASSERT_TRUE(mesh.compute_aabb(box));
+    EXPECT_EQ(box.min.x, -1.0f);
+    EXPECT_EQ(box.max.x, 4.0f);
+}
+
+TEST(MeshPlacement, TotalAreaAndShownFaceArea) {
+    Document doc;
+    ComponentDefinition def;
+    def.id = "tri";
+    const auto a = def.mesh.add_vertex({0, 0, 0});
+    const auto b = def.mesh.add_vertex({2, 0, 0});
+    const auto c = def.mesh.add_vertex({0, 2, 0});
+    def.mesh.add_triangle(a, b, c);
+    EXPECT_FLOAT_EQ(def.mesh.total_area(), 2.0f);
+    doc.add_definition(std::move(def));
+    // A definition placed twice counts twice; scale does not change the area.
+    doc.create_instance(doc.root(), "tri", "I1", Mat4{}, false);
+    SceneNode* scaled = doc.create_instance(doc.root(), "tri", "I2", Mat4{}, false);
+    doc.scale_node(scaled, 3.0f);
+    EXPECT_FLOAT_EQ(doc.shown_face_area(), 4.0f);
+}
+
+}  // namespace
+}  // namespace zelkor
