@@ -447,6 +447,7 @@ bool read_labels(std::istream& in, const std::string& header_line, ReadTarget& t
 
 bool read_tags(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.tags.clear();
+    t.tags_read = true;
     LineFields f;
     return read_counted_section(in, header_line, "TAGS", [&](const std::string& line) {
         Tag tag;
@@ -456,7 +457,6 @@ bool read_tags(std::istream& in, const std::string& header_line, ReadTarget& t) 
         f.reset(rest) >> visible;
         tag.visible = visible != 0;
         t.document.tags.push_back(std::move(tag));
-        t.tag_entries_read = true;
         return true;
     });
 }

@@ -60,7 +60,7 @@ bool holds_content(const ReadTarget& t, const Mesh& model_mesh) {
     const Document& d = t.document;
     return mesh_has_content(model_mesh) || !t.materials.empty() || !d.definitions.empty() ||
            !d.root()->children.empty() || !d.scenes.empty() || !d.sections.empty() ||
-           !d.lights.empty() || !d.labels.empty() || t.tag_entries_read;
+           !d.lights.empty() || !d.labels.empty() || (t.tags_read && !d.tags.empty());
 }
 
 bool parse_body(std::string&& text, std::uint64_t window, Document& document,

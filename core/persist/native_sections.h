@@ -17,7 +17,7 @@ namespace zelkor::native {
 struct ReadTarget {
     Document& document;
     MaterialLibrary& materials;
-    bool tag_entries_read = false;  // a TAGS section held at least one entry
+    bool tags_read = false;  // the tag list comes from a TAGS section, not the defaults
 };
 
 // A top-level section reader, entered with its header line as LINE.

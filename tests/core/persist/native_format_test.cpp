@@ -689,3 +689,9 @@ TEST(NativeFormat, CopyToRootFollowsTheFlag) {
     EXPECT_EQ(with->document.root()->mesh.count_alive_faces(), 1u);
     EXPECT_EQ(without->document.root()->mesh.count_alive_faces(), 0u);
 }
+
+TEST(NativeFormat, ATagListEmptiedByALaterSectionIsNoContent) {
+    auto p = parse("ZELKOR 0.1\nTAGS 1\na\t1\nTAGS 0\nENDZELKOR\n");
+    EXPECT_FALSE(p->ok);
+    EXPECT_EQ(p->message, "");
+}
