@@ -1,0 +1,12 @@
+// Picking and measuring helpers that are not Mesh members. The Mesh members (nearest vertex,
+// curve and guide, point-in-face, perimeter, indexed bounds, edges around a vertex, faces
+// touching a box) are defined in pick_queries.cpp.
+#pragma once
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// Distance from p to the segment a-b; the distance to a when the segment is shorter than 1e-6.
+float point_segment_distance(Vec3 p, Vec3 a, Vec3 b);
+
+}  // namespace zelkor

@@ -1,0 +1,121 @@
+// Box hierarchies: Bvh (nodes and an item order over a caller's box array, walked with a fixed
+// stack of 96) and RayBvh (items kept inside, ray candidates with a fixed stack of 64), plus
+// the inclusive box overlap test and the ray slab test. Builds cost O(n log n) by median
+// selection; walks allocate nothing but their results.
+#pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+struct BvhNode {
+    Aabb box;
+    std::uint32_t first = 0;  // inner: first child (the second is first + 1); leaf: item run
+    std::uint32_t count = 0;  // 0 for an inner node, 1 to 4 for a leaf
+};
+
+struct Bvh {
+    std::vector<BvhNode> nodes;             // node 0 is the root; empty without items
+    std::vector<std::uint32_t> item_order;  // permutation of the caller's box indices
+};
+
+// Replaces the hierarchy by one over boxes[0 .. n-1] (read during the build only).
+void bvh_build(Bvh& bvh, const Aabb* boxes, std::uint32_t n);
+// Fills node `node` over item order [begin, end) and recurses into its children.
+void bvh_build_node(Bvh& bvh, std::uint32_t node, const Aabb* boxes, std::uint32_t begin,
+                    std::uint32_t end);
+
+// Inclusive on all six faces: touching boxes overlap.
+inline bool boxes_overlap(const Aabb& query, const Aabb& node) {
+    return query.max.x >= node.min.x && node.max.x >= query.min.x && query.max.y >= node.min.y &&
+           node.max.y >= query.min.y && query.max.z >= node.min.z && node.max.z >= query.min.z;
+}
+
+// Slab test of the ray o + t d against a box: false on a miss, else the interval [t0, t1]
+// (t0 negative when o lies inside). An axis with |d| < 1e-12 needs min <= o <= max.
+bool ray_box_slab(Vec3 origin, Vec3 direction, const Aabb& box, float& t0, float& t1);
+
+// A slab hit within the maximum parameter: t1 >= 0 and t0 <= t_max; t0 is written.
+inline bool ray_hits_box(Vec3 origin, Vec3 direction, const Aabb& box, float t_max, float& t0) {
+    float t1 = 0.0f;
+    if (!ray_box_slab(origin, direction, box, t0, t1)) return false;
+    return t1 >= 0.0f && t0 <= t_max;
+}
+
+inline constexpr int kBvhStackSize = 96;
+
+// The traversal rule of every Bvh walk: a stack of at most 96 nodes from the root; a node
+// whose box fails node_test(box) is skipped; a leaf hands its items to item(i) in item-order
+// sequence; an inner node pushes first, then first + 1 (so the second subtree comes first),
+// unless the stack would then hold more than 96 entries.
+template <class NodeTest, class Item>
+void bvh_walk(const Bvh& bvh, NodeTest&& node_test, Item&& item) {
+    if (bvh.nodes.empty()) return;
+    std::uint32_t stack[kBvhStackSize];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const BvhNode& node = bvh.nodes[stack[--top]];
+        if (!node_test(node.box)) continue;
+        if (node.count > 0) {
+            for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+                item(bvh.item_order[i]);
+            }
+        } else if (top + 2 <= kBvhStackSize) {
+            stack[top++] = node.first;
+            stack[top++] = node.first + 1;
+        }
+    }
+}
+
+// A hierarchy that keeps its items and answers ray queries (the ray-caster's triangles).
+class RayBvh {
+  public:
+    struct Item {
+        std::uint32_t id = 0;
+        Aabb box;
+    };
+    struct Node {
+        Aabb box;
+        std::int32_t left = -1;  // -1 for a leaf
+        std::int32_t right = -1;
+        std::uint32_t first = 0;  // run of the item order (inner nodes keep all of theirs)
+        std::uint32_t count = 0;
+    };
+
+    // Appends the item and grows the scene box.
+    void add_item(std::uint32_t id, const Aabb& box);
+    // Builds the nodes over the items added so far.
+    void build();
+    std::int32_t build_node(std::uint32_t first, std::uint32_t count);
+
+    // Clears both outputs, then gives the ids (and entry parameters) of every item whose box
+    // the ray enters within t_max, by entry parameter ascending, ties by id.
+    void ray_candidates_sorted(Vec3 origin, Vec3 direction, float t_max,
+                               std::vector<std::uint32_t>& ids,
+                               std::vector<float>* params = nullptr) const;
+    // The same items, in the order they are met, unsorted.
+    void ray_candidates(Vec3 origin, Vec3 direction, float t_max,
+                        std::vector<std::uint32_t>& ids) const;
+
+    const std::vector<Item>& items() const { return items_; }
+    const std::vector<std::uint32_t>& item_order() const { return item_order_; }
+    const std::vector<Node>& nodes() const { return nodes_; }
+    std::int32_t root() const { return root_; }
+    const Aabb& scene_box() const { return scene_box_; }
+
+  private:
+    template <class Hit>
+    void walk_ray(Vec3 origin, Vec3 direction, float t_max, Hit&& hit) const;
+
+    std::vector<Item> items_;
+    std::vector<std::uint32_t> item_order_;
+    std::vector<Node> nodes_;
+    std::int32_t root_ = -1;
+    Aabb scene_box_;
+};
+
+}  // namespace zelkor

@@ -1,0 +1,288 @@
+// Chunk builders of the spatial index: one chunk per 1,024-element block copies out ids,
+// positions, rings and flags of the alive elements, records the half-edge and vertex blocks
+// it read, and indexes its items with a Bvh. Cost: O(block size · log) per chunk.
+#include <algorithm>
+#include <cmath>
+
+#include "core/mesh/mesh.h"
+#include "core/spatial/spatial_index.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::uint32_t kChunkSize = 1024;
+constexpr float kPad = 0.001f;
+
+std::uint32_t block_of(std::uint32_t id) {
+    return id / kChunkSize;
+}
+
+// Appends the block unless it equals the last one appended.
+void note_block(std::vector<std::uint32_t>& list, std::uint32_t id) {
+    const std::uint32_t b = block_of(id);
+    if (list.empty() || list.back() != b) list.push_back(b);
+}
+
+Aabb padded(Aabb b) {
+    b.min -= Vec3{kPad, kPad, kPad};
+    b.max += Vec3{kPad, kPad, kPad};
+    return b;
+}
+
+// Root box of a built tree, or the empty box.
+Aabb root_box(const Bvh& tree) {
+    return tree.nodes.empty() ? Aabb{} : tree.nodes[0].box;
+}
+
+}  // namespace
+
+Aabb padded_segment_box(Vec3 a, Vec3 b) {
+    Aabb box;
+    box.min = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    box.max = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    return padded(box);
+}
+
+void sort_unique_ids(std::vector<std::uint32_t>& ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids.shrink_to_fit();
+}
+
+bool is_regular_polygon(const Vec3* p, std::uint32_t n, Vec3& centre) {
+    if (n <= 4) return false;
+    Vec3 c;
+    for (std::uint32_t k = 0; k < n; ++k) c += p[k];
+    c = c * (1.0f / static_cast<float>(n));
+    float r = 0.0f;
+    float l = 0.0f;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        r += length(p[k] - c);
+        l += length(p[(k + 1) % n] - p[k]);
+    }
+    r /= static_cast<float>(n);
+    l /= static_cast<float>(n);
+    if (!(r > 1e-5f) || !(l > 1e-5f)) return false;
+    Vec3 nn;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const Vec3 a = p[k];
+        const Vec3 b = p[(k + 1) % n];
+        nn.x += (a.y - b.y) * (a.z + b.z);
+        nn.y += (a.z - b.z) * (a.x + b.x);
+        nn.z += (a.x - b.x) * (a.y + b.y);
+    }
+    const float len2 = length_squared(nn);
+    if (len2 < 1e-20f) return false;
+    const Vec3 axis = nn * (1.0f / std::sqrt(len2));
+    const float step = 6.28318530717958647692f / static_cast<float>(n);
+    bool first_positive = false;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const Vec3 dk = p[k] - c;
+        const Vec3 dn = p[(k + 1) % n] - c;
+        if (std::fabs(length(dk) - r) > 0.02f * r) return false;
+        if (std::fabs(length(p[(k + 1) % n] - p[k]) - l) > 0.02f * l) return false;
+        if (std::fabs(dot(axis, dk)) > 0.02f * r) return false;
+        const float theta = std::atan2(dot(axis, cross(dk, dn)), dot(dk, dn));
+        if (std::fabs(std::fabs(theta) - step) > 0.1f * step) return false;
+        if (k == 0) {
+            first_positive = theta > 0.0f;
+        } else if ((theta > 0.0f) != first_positive) {
+            return false;
+        }
+    }
+    centre = c;
+    return true;
+}
+
+std::shared_ptr<MeshSpatialIndex::VertexChunk> build_vertex_chunk(const Mesh& mesh,
+                                                                  std::uint32_t block,
+                                                                  std::uint64_t hash) {
+    auto chunk = std::make_shared<MeshSpatialIndex::VertexChunk>();
+    chunk->block_hash = hash;
+    const auto& vs = mesh.vertices();
+    const std::uint64_t first = std::uint64_t(block) * kChunkSize;
+    const std::uint64_t end = std::min<std::uint64_t>(first + kChunkSize, vs.size());
+    chunk->vertex_ids.reserve(kChunkSize);
+    chunk->positions.reserve(kChunkSize);
+    for (std::uint64_t v = first; v < end; ++v) {
+        if (!vs[v].alive) continue;
+        chunk->vertex_ids.push_back(static_cast<std::uint32_t>(v));
+        chunk->positions.push_back(vs[v].position());
+    }
+    std::vector<Aabb> boxes(chunk->positions.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        boxes[i].min = chunk->positions[i];
+        boxes[i].max = chunk->positions[i];
+    }
+    bvh_build(chunk->tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+    chunk->box = root_box(chunk->tree);
+    return chunk;
+}
+
+std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(const Mesh& mesh, std::uint32_t block,
+                                                              std::uint64_t hash) {
+    auto chunk = std::make_shared<MeshSpatialIndex::EdgeChunk>();
+    chunk->block_hash = hash;
+    const auto& es = mesh.edges();
+    const auto& hs = mesh.half_edges();
+    const auto& vs = mesh.vertices();
+    const std::uint64_t nh = hs.size();
+    const std::uint64_t nv = vs.size();
+    const std::uint64_t first = std::uint64_t(block) * kChunkSize;
+    const std::uint64_t end = std::min<std::uint64_t>(first + kChunkSize, es.size());
+    chunk->edge_ids.reserve(kChunkSize);
+    chunk->first_endpoints.reserve(kChunkSize);
+    chunk->second_endpoints.reserve(kChunkSize);
+    chunk->pickable.reserve(kChunkSize);
+    std::vector<Aabb> boxes;
+    boxes.reserve(kChunkSize);
+    for (std::uint64_t e = first; e < end; ++e) {
+        const Edge& edge = es[e];
+        if (!edge.alive) continue;
+        const std::uint32_t h = edge.half_edge;
+        if (h != kNoId) note_block(chunk->half_edge_blocks, h);
+        if (h >= nh) continue;
+        const std::uint32_t t = hs[h].twin;
+        if (t != kNoId) note_block(chunk->half_edge_blocks, t);
+        if (t >= nh) continue;
+        const std::uint32_t va = hs[h].vertex;
+        const std::uint32_t vb = hs[t].vertex;
+        if (va != kNoId) note_block(chunk->vertex_blocks, va);
+        if (vb != kNoId) note_block(chunk->vertex_blocks, vb);
+        if (va >= nv || vb >= nv) continue;
+        const Vec3 a = vs[va].position();
+        const Vec3 b = vs[vb].position();
+        chunk->edge_ids.push_back(static_cast<std::uint32_t>(e));
+        chunk->first_endpoints.push_back(a);
+        chunk->second_endpoints.push_back(b);
+        chunk->pickable.push_back(edge.seam == 0 ? 1 : 0);
+        boxes.push_back(padded_segment_box(a, b));
+    }
+    sort_unique_ids(chunk->half_edge_blocks);
+    sort_unique_ids(chunk->vertex_blocks);
+    bvh_build(chunk->tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+    chunk->box = root_box(chunk->tree);
+    return chunk;
+}
+
+std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(const Mesh& mesh, std::uint32_t block,
+                                                              std::uint64_t hash) {
+    auto chunk = std::make_shared<MeshSpatialIndex::FaceChunk>();
+    MeshSpatialIndex::FaceChunk& c = *chunk;
+    c.block_hash = hash;
+    const auto& fs = mesh.faces();
+    const auto& hs = mesh.half_edges();
+    const auto& vs = mesh.vertices();
+    const std::uint64_t nh = hs.size();
+    const std::uint64_t nv = vs.size();
+    const std::uint64_t first = std::uint64_t(block) * kChunkSize;
+    const std::uint64_t end = std::min<std::uint64_t>(first + kChunkSize, fs.size());
+    c.face_ids.reserve(kChunkSize);
+    c.ring_offsets.reserve(kChunkSize + 1);
+    c.ring_vertex_ids.reserve(3 * kChunkSize + 64);
+    c.ring_positions.reserve(3 * kChunkSize + 64);
+    c.centroids.reserve(kChunkSize);
+    c.normals.reserve(kChunkSize);
+    c.has_plane.reserve(kChunkSize);
+    c.regular.reserve(kChunkSize);
+    c.ring_offsets.push_back(0);
+    std::vector<Aabb> boxes;
+    boxes.reserve(kChunkSize);
+    std::vector<std::uint32_t> ring;
+    for (std::uint64_t f = first; f < end; ++f) {
+        const Face& face = fs[f];
+        if (!face.alive) continue;
+        // 1. Ring walk, bounded by the half-edge count plus one steps.
+        ring.clear();
+        const std::uint32_t s = face.first_half_edge;
+        if (s != kNoId) note_block(c.half_edge_blocks, s);
+        if (s < nh && hs[s].alive) {
+            std::uint32_t g = s;
+            std::uint64_t steps = 0;
+            for (;;) {
+                note_block(c.half_edge_blocks, g);
+                ring.push_back(hs[g].vertex);
+                g = hs[g].next;
+                ++steps;
+                if (steps > nh + 1) {
+                    ring.clear();
+                    break;
+                }
+                if (g == s || g == kNoId) break;
+                if (g >= nh) {
+                    note_block(c.half_edge_blocks, g);
+                    break;
+                }
+            }
+            if (g != kNoId) note_block(c.half_edge_blocks, g);
+        }
+        // 2. Ring copy.
+        const auto local = static_cast<std::uint32_t>(c.face_ids.size());
+        c.face_ids.push_back(static_cast<std::uint32_t>(f));
+        const std::size_t ring_start = c.ring_positions.size();
+        Vec3 sum;
+        std::uint32_t valid = 0;
+        bool all_valid = true;
+        bool all_alive = true;
+        Aabb box;
+        for (std::uint32_t v : ring) {
+            if (v != kNoId) note_block(c.vertex_blocks, v);
+            c.ring_vertex_ids.push_back(v);
+            if (v < nv) {
+                const Vec3 p = vs[v].position();
+                c.ring_positions.push_back(p);
+                sum += p;
+                ++valid;
+                box.expand(p);
+                if (!vs[v].alive) all_alive = false;
+            } else {
+                c.ring_positions.push_back(Vec3{});
+                all_valid = false;
+            }
+        }
+        c.ring_offsets.push_back(static_cast<std::uint32_t>(c.ring_vertex_ids.size()));
+        // 3. Centroid and stored normal.
+        const Vec3 centroid = valid > 0 ? sum * (1.0f / static_cast<float>(valid)) : Vec3{};
+        c.centroids.push_back(centroid);
+        c.normals.push_back(face.normal);
+        const Vec3* pts = c.ring_positions.data() + ring_start;
+        const auto corners = static_cast<std::uint32_t>(ring.size());
+        // 4. Regular polygon.
+        Vec3 centre;
+        const bool sound = all_valid && all_alive;
+        c.regular.push_back(corners >= 5 && sound && is_regular_polygon(pts, corners, centre));
+        // 5. Usable plane and the chunk's deviation.
+        const float n2 = length_squared(face.normal);
+        const bool plane = n2 >= 1e-12f && corners >= 3 && sound;
+        c.has_plane.push_back(plane ? 1 : 0);
+        if (plane) {
+            const Vec3 n = face.normal * (1.0f / std::sqrt(n2));
+            const float d0 = dot(n, pts[0]);
+            for (std::uint32_t k = 0; k < corners; ++k) {
+                c.plane_deviation = std::max(c.plane_deviation, std::fabs(dot(n, pts[k]) - d0));
+            }
+        }
+        // 6. Box.
+        if (corners >= 3 && valid > 0) {
+            c.boxed_faces.push_back(local);
+            boxes.push_back(padded(box));
+        } else {
+            c.unboxed_faces.push_back(local);
+        }
+    }
+    sort_unique_ids(c.half_edge_blocks);
+    sort_unique_ids(c.vertex_blocks);
+    bvh_build(c.tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+    c.box_a = root_box(c.tree);
+    c.box_b = c.box_a;
+    for (std::uint32_t local : c.unboxed_faces) {
+        c.box_b.expand(c.centroids[local]);
+        for (std::uint32_t j = c.ring_offsets[local]; j < c.ring_offsets[local + 1]; ++j) {
+            if (c.ring_vertex_ids[j] < nv) c.box_b.expand(c.ring_positions[j]);
+        }
+    }
+    return chunk;
+}
+
+}  // namespace zelkor

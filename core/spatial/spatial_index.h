@@ -1,0 +1,167 @@
+// MeshSpatialIndex: the chunked box index over the vertices, edges and faces of one Mesh. One
+// chunk per 1,024-element block, each with its own Bvh; four top-level trees over the chunk
+// boxes. After an edit only chunks whose block (or a block they read) changed are rebuilt,
+// the rest are shared. Queries append in traversal order and allocate only their output.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/math/vec.h"
+#include "core/mesh/caches.h"
+#include "core/spatial/bvh.h"
+
+namespace zelkor {
+
+class Mesh;
+
+// A ray candidate: entry parameter into the face's padded box (may be negative), face id.
+struct FaceRayCandidate {
+    float t0 = 0.0f;
+    std::uint32_t face = 0;
+};
+
+// One corner of one face: key = (face id << 24) | ring position.
+struct FaceCorner {
+    std::uint64_t key = 0;
+    std::uint32_t face = 0;
+    Vec3 position;
+};
+
+// A half-space n . p <= d.
+struct QueryPlane {
+    float nx = 0.0f;
+    float ny = 0.0f;
+    float nz = 0.0f;
+    float d = 0.0f;
+};
+
+// True when the box lies wholly outside at least one plane of the list.
+bool box_outside_planes(const Aabb& box, const QueryPlane* planes, std::uint32_t count);
+
+class MeshSpatialIndex {
+  public:
+    struct VertexChunk {
+        std::uint64_t block_hash = 0;
+        std::vector<std::uint32_t> vertex_ids;  // alive vertices, ascending
+        std::vector<Vec3> positions;
+        Bvh tree;  // over the point boxes; item i is vertex_ids[i]
+        Aabb box;
+    };
+
+    struct EdgeChunk {
+        std::uint64_t block_hash = 0;
+        std::vector<std::uint32_t> half_edge_blocks;  // dependencies, ascending, unique
+        std::vector<std::uint32_t> vertex_blocks;
+        std::vector<std::uint32_t> edge_ids;
+        std::vector<Vec3> first_endpoints;
+        std::vector<Vec3> second_endpoints;
+        std::vector<std::uint8_t> pickable;  // 0 for a seam edge
+        Bvh tree;                            // over the padded segment boxes
+        Aabb box;
+    };
+
+    struct FaceChunk {
+        std::uint64_t block_hash = 0;
+        std::vector<std::uint32_t> half_edge_blocks;
+        std::vector<std::uint32_t> vertex_blocks;
+        std::vector<std::uint32_t> face_ids;
+        std::vector<std::uint32_t> ring_offsets;  // faces + 1 entries
+        std::vector<std::uint32_t> ring_vertex_ids;
+        std::vector<Vec3> ring_positions;  // (0, 0, 0) for an invalid id
+        std::vector<Vec3> centroids;
+        std::vector<Vec3> normals;  // as stored in the face records
+        std::vector<std::uint8_t> has_plane;
+        std::vector<std::uint8_t> regular;
+        std::vector<std::uint32_t> boxed_faces;  // tree item i is local face boxed_faces[i]
+        Bvh tree;
+        std::vector<std::uint32_t> unboxed_faces;
+        float plane_deviation = 0.0f;
+        Aabb box_a;
+        Aabb box_b;
+    };
+
+    std::vector<std::uint64_t> vertex_hashes;
+    std::vector<std::uint64_t> half_edge_hashes;
+    std::vector<std::uint64_t> edge_hashes;
+    std::vector<std::uint64_t> face_hashes;
+    std::uint64_t vertex_count = 0;
+    std::uint64_t half_edge_count = 0;
+    std::uint64_t edge_count = 0;
+    std::uint64_t face_count = 0;
+    std::vector<std::shared_ptr<const VertexChunk>> vertex_chunks;
+    std::vector<std::shared_ptr<const EdgeChunk>> edge_chunks;
+    std::vector<std::shared_ptr<const FaceChunk>> face_chunks;
+    Bvh vertex_tree;
+    Bvh edge_tree;
+    Bvh face_tree_a;
+    Bvh face_tree_b;
+    std::vector<Aabb> vertex_tree_boxes;
+    std::vector<Aabb> edge_tree_boxes;
+    std::vector<Aabb> face_tree_a_boxes;
+    std::vector<Aabb> face_tree_b_boxes;
+    std::vector<std::uint32_t> vertex_tree_chunks;
+    std::vector<std::uint32_t> edge_tree_chunks;
+    std::vector<std::uint32_t> face_tree_a_chunks;
+    std::vector<std::uint32_t> face_tree_b_chunks;
+    float max_plane_deviation = 0.0f;
+    std::uint64_t chunks_built = 0;
+    std::vector<std::uint32_t> vertex_face_count_table;
+    std::uint8_t vertex_face_counts_ready = 0;
+
+    // Rebuilds the four top-level trees, their boxes, chunk numbers and the deviation.
+    void rebuild_chunk_trees();
+
+    // ---- queries (spatial_queries.cpp); each appends and never clears ----
+    void edges_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const;
+    void faces_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const;
+    void faces_on_ray(Vec3 origin, Vec3 direction, float t_max,
+                      std::vector<FaceRayCandidate>& out) const;
+    void faces_at_vertex(std::uint32_t vertex, Vec3 position,
+                         std::vector<std::uint32_t>& out) const;
+    void face_corners_in_box(const Aabb& box, std::vector<FaceCorner>& out) const;
+    void face_corners_in_planes(const QueryPlane* planes, std::uint32_t count,
+                                std::vector<FaceCorner>& out) const;
+    bool face_bounds(Aabb& out) const;
+    Aabb bounds() const;
+    // Filled on the first call without a lock: only the thread owning the document asks.
+    const std::vector<std::uint32_t>& vertex_face_counts();
+};
+
+// Builds a new index from the mesh, sharing every chunk of `previous` whose block and
+// dependency blocks are unchanged. On a registered worker a cancellation propagates and
+// nothing of the mesh changes.
+std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
+                                                      const MeshSpatialIndex* previous,
+                                                      const MeshBlockHashes& hashes);
+
+// One byte per block, max(new, old) long: 1 unless both hashes exist and are equal.
+std::vector<std::uint8_t> block_change_flags(const std::vector<std::uint64_t>& new_hashes,
+                                             const std::vector<std::uint64_t>* old_hashes);
+
+// A chunk job: kind 0 vertex, 1 edge, 2 face; block number.
+struct ChunkJob {
+    std::uint8_t kind = 0;
+    std::uint32_t block = 0;
+};
+// Builds the jobs' chunks into the index: serially with a safe point before each job on a
+// registered worker, else as one parallel for-each.
+void build_chunk_jobs(const std::vector<ChunkJob>& jobs, const Mesh& mesh,
+                      const MeshBlockHashes& hashes, MeshSpatialIndex& index);
+
+// ---- chunk builders (spatial_chunks.cpp) ----
+std::shared_ptr<MeshSpatialIndex::VertexChunk> build_vertex_chunk(const Mesh& mesh,
+                                                                  std::uint32_t block,
+                                                                  std::uint64_t hash);
+std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(const Mesh& mesh, std::uint32_t block,
+                                                              std::uint64_t hash);
+std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(const Mesh& mesh, std::uint32_t block,
+                                                              std::uint64_t hash);
+// Per axis the smaller and larger coordinate, lowered and raised by 0.001.
+Aabb padded_segment_box(Vec3 a, Vec3 b);
+// Sorts ascending, drops repeats and shrinks the capacity.
+void sort_unique_ids(std::vector<std::uint32_t>& ids);
+// A closed ring of more than four points that is a near-regular polygon; writes its centre.
+bool is_regular_polygon(const Vec3* points, std::uint32_t count, Vec3& centre);
+
+}  // namespace zelkor

@@ -1,0 +1,222 @@
+// Queries of the spatial index: a top-level tree walk over chunk boxes, then each reached
+// chunk's own tree, then its items. Results come in traversal order; every element lives in
+// one chunk, so none is listed twice. Nothing is allocated beyond the caller's output.
+#include <algorithm>
+
+#include "core/spatial/spatial_index.h"
+
+namespace zelkor {
+
+namespace {
+
+using FaceChunk = MeshSpatialIndex::FaceChunk;
+
+constexpr float kPad = 0.001f;
+
+Aabb padded(Aabb b) {
+    b.min -= Vec3{kPad, kPad, kPad};
+    b.max += Vec3{kPad, kPad, kPad};
+    return b;
+}
+
+// Box of the ring positions of local face f whose ids are below the index's vertex count.
+Aabb face_box(const FaceChunk& c, std::uint32_t f, std::uint64_t vertex_count) {
+    Aabb box;
+    for (std::uint32_t j = c.ring_offsets[f]; j < c.ring_offsets[f + 1]; ++j) {
+        if (c.ring_vertex_ids[j] < vertex_count) box.expand(c.ring_positions[j]);
+    }
+    return box;
+}
+
+bool inside(const Aabb& box, Vec3 p) {
+    return box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y &&
+           box.min.z <= p.z && p.z <= box.max.z;
+}
+
+bool inside_planes(Vec3 p, const QueryPlane* planes, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const QueryPlane& q = planes[i];
+        if (!(q.nx * p.x + q.ny * p.y + q.nz * p.z <= q.d)) return false;
+    }
+    return true;
+}
+
+// Walks a top-level tree and, for each chunk reached, the chunk's own tree with the same node
+// test: chunk_item(chunk, item) per leaf item, then after_chunk(chunk) once per chunk.
+template <class Chunk, class NodeTest, class ChunkItem, class AfterChunk>
+void walk_two_levels(const Bvh& top, const std::vector<std::uint32_t>& numbers,
+                     const std::vector<std::shared_ptr<const Chunk>>& chunks, NodeTest&& test,
+                     ChunkItem&& chunk_item, AfterChunk&& after_chunk) {
+    bvh_walk(top, test, [&](std::uint32_t i) {
+        const Chunk& chunk = *chunks[numbers[i]];
+        bvh_walk(chunk.tree, test, [&](std::uint32_t j) { chunk_item(chunk, j); });
+        after_chunk(chunk);
+    });
+}
+
+// Corners of local face f with a valid ring id that pass the test, in ring order.
+template <class Test>
+void append_corners(const FaceChunk& c, std::uint32_t f, std::uint64_t vertex_count, Test&& test,
+                    std::vector<FaceCorner>& out) {
+    const std::uint32_t start = c.ring_offsets[f];
+    for (std::uint32_t j = start; j < c.ring_offsets[f + 1]; ++j) {
+        if (c.ring_vertex_ids[j] >= vertex_count) continue;
+        const Vec3 p = c.ring_positions[j];
+        if (!test(p)) continue;
+        const std::uint32_t face = c.face_ids[f];
+        out.push_back(FaceCorner{(std::uint64_t(face) << 24) | std::uint64_t(j - start), face, p});
+    }
+}
+
+}  // namespace
+
+bool box_outside_planes(const Aabb& box, const QueryPlane* planes, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const QueryPlane& q = planes[i];
+        const float x = q.nx >= 0.0f ? box.min.x : box.max.x;
+        const float y = q.ny >= 0.0f ? box.min.y : box.max.y;
+        const float z = q.nz >= 0.0f ? box.min.z : box.max.z;
+        if (q.nx * x + q.ny * y + q.nz * z > q.d) return true;
+    }
+    return false;
+}
+
+void MeshSpatialIndex::edges_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const {
+    auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
+    walk_two_levels(
+        edge_tree, edge_tree_chunks, edge_chunks, test,
+        [&](const EdgeChunk& c, std::uint32_t j) {
+            if (boxes_overlap(box,
+                              padded_segment_box(c.first_endpoints[j], c.second_endpoints[j]))) {
+                out.push_back(c.edge_ids[j]);
+            }
+        },
+        [](const EdgeChunk&) {});
+}
+
+void MeshSpatialIndex::faces_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const {
+    auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
+    walk_two_levels(
+        face_tree_a, face_tree_a_chunks, face_chunks, test,
+        [&](const FaceChunk& c, std::uint32_t j) {
+            const std::uint32_t f = c.boxed_faces[j];
+            if (boxes_overlap(box, padded(face_box(c, f, vertex_count)))) {
+                out.push_back(c.face_ids[f]);
+            }
+        },
+        [](const FaceChunk&) {});
+}
+
+void MeshSpatialIndex::faces_on_ray(Vec3 origin, Vec3 direction, float t_max,
+                                    std::vector<FaceRayCandidate>& out) const {
+    auto test = [&](const Aabb& node) {
+        float t0 = 0.0f;
+        return !node.is_empty() && ray_hits_box(origin, direction, node, t_max, t0);
+    };
+    walk_two_levels(
+        face_tree_a, face_tree_a_chunks, face_chunks, test,
+        [&](const FaceChunk& c, std::uint32_t j) {
+            const std::uint32_t f = c.boxed_faces[j];
+            float t0 = 0.0f;
+            if (ray_hits_box(origin, direction, padded(face_box(c, f, vertex_count)), t_max, t0)) {
+                out.push_back(FaceRayCandidate{t0, c.face_ids[f]});
+            }
+        },
+        [](const FaceChunk&) {});
+}
+
+void MeshSpatialIndex::faces_at_vertex(std::uint32_t vertex, Vec3 position,
+                                       std::vector<std::uint32_t>& out) const {
+    const Aabb point{position, position};
+    auto test = [&](const Aabb& node) { return boxes_overlap(point, node); };
+    auto visit = [&](const FaceChunk& c, std::uint32_t f) {
+        for (std::uint32_t j = c.ring_offsets[f]; j < c.ring_offsets[f + 1]; ++j) {
+            if (c.ring_vertex_ids[j] == vertex) {
+                out.push_back(c.face_ids[f]);
+                return;
+            }
+        }
+    };
+    walk_two_levels(
+        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        [&](const FaceChunk& c, std::uint32_t j) { visit(c, c.boxed_faces[j]); },
+        [&](const FaceChunk& c) {
+            for (std::uint32_t f : c.unboxed_faces) visit(c, f);
+        });
+}
+
+void MeshSpatialIndex::face_corners_in_box(const Aabb& box, std::vector<FaceCorner>& out) const {
+    auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
+    auto in_box = [&](Vec3 p) { return inside(box, p); };
+    walk_two_levels(
+        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        [&](const FaceChunk& c, std::uint32_t j) {
+            append_corners(c, c.boxed_faces[j], vertex_count, in_box, out);
+        },
+        [&](const FaceChunk& c) {
+            for (std::uint32_t f : c.unboxed_faces) append_corners(c, f, vertex_count, in_box, out);
+        });
+}
+
+void MeshSpatialIndex::face_corners_in_planes(const QueryPlane* planes, std::uint32_t count,
+                                              std::vector<FaceCorner>& out) const {
+    auto test = [&](const Aabb& node) {
+        return !node.is_empty() && !box_outside_planes(node, planes, count);
+    };
+    auto in_planes = [&](Vec3 p) { return inside_planes(p, planes, count); };
+    walk_two_levels(
+        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        [&](const FaceChunk& c, std::uint32_t j) {
+            append_corners(c, c.boxed_faces[j], vertex_count, in_planes, out);
+        },
+        [&](const FaceChunk& c) {
+            for (std::uint32_t f : c.unboxed_faces) {
+                append_corners(c, f, vertex_count, in_planes, out);
+            }
+        });
+}
+
+bool MeshSpatialIndex::face_bounds(Aabb& out) const {
+    Aabb box;
+    bool any = false;
+    for (const auto& c : face_chunks) {
+        if (c == nullptr || c->box_a.is_empty()) continue;
+        box.expand(c->box_a);
+        any = true;
+    }
+    if (any) out = box;
+    return any;
+}
+
+Aabb MeshSpatialIndex::bounds() const {
+    Aabb box;
+    for (const Bvh* tree : {&vertex_tree, &edge_tree, &face_tree_b}) {
+        if (!tree->nodes.empty() && !tree->nodes[0].box.is_empty()) box.expand(tree->nodes[0].box);
+    }
+    return box;
+}
+
+const std::vector<std::uint32_t>& MeshSpatialIndex::vertex_face_counts() {
+    if (vertex_face_counts_ready) return vertex_face_count_table;
+    vertex_face_count_table.assign(vertex_count, 0);
+    for (const auto& chunk : face_chunks) {
+        if (chunk == nullptr) continue;
+        const FaceChunk& c = *chunk;
+        for (std::size_t f = 0; f < c.face_ids.size(); ++f) {
+            const std::uint32_t start = c.ring_offsets[f];
+            for (std::uint32_t j = start; j < c.ring_offsets[f + 1]; ++j) {
+                const std::uint32_t v = c.ring_vertex_ids[j];
+                if (v >= vertex_face_count_table.size()) continue;
+                if (std::find(c.ring_vertex_ids.begin() + start, c.ring_vertex_ids.begin() + j,
+                              v) != c.ring_vertex_ids.begin() + j) {
+                    continue;
+                }
+                ++vertex_face_count_table[v];
+            }
+        }
+    }
+    vertex_face_counts_ready = 1;
+    return vertex_face_count_table;
+}
+
+}  // namespace zelkor

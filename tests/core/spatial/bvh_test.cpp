@@ -1,0 +1,174 @@
+// Box hierarchies: build shape (leaf size, median split, axis choice), the traversal order
+// (second child first, fixed stack), inclusive overlap, the slab test and RayBvh candidates.
+#include "core/spatial/bvh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace zelkor {
+namespace {
+
+Aabb box_at(float x, float y = 0.0f, float z = 0.0f, float half = 0.1f) {
+    return Aabb{{x - half, y - half, z - half}, {x + half, y + half, z + half}};
+}
+
+std::vector<std::uint32_t> walk_all(const Bvh& bvh) {
+    std::vector<std::uint32_t> items;
+    bvh_walk(
+        bvh, [](const Aabb&) { return true; }, [&](std::uint32_t i) { items.push_back(i); });
+    return items;
+}
+
+TEST(Bvh, EmptyAndSingleLeaf) {
+    Bvh bvh;
+    bvh_build(bvh, nullptr, 0);
+    EXPECT_TRUE(bvh.nodes.empty());
+    EXPECT_TRUE(walk_all(bvh).empty());
+
+    const std::vector<Aabb> boxes = {box_at(0), box_at(3), box_at(1), box_at(2)};
+    bvh_build(bvh, boxes.data(), 4);
+    ASSERT_EQ(bvh.nodes.size(), 1u);
+    EXPECT_EQ(bvh.nodes[0].count, 4u);
+    EXPECT_EQ(bvh.nodes[0].box.min.x, -0.1f);
+    EXPECT_EQ(bvh.nodes[0].box.max.x, 3.1f);
+    EXPECT_EQ(walk_all(bvh), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
+TEST(Bvh, FiveInARowSplitTwoAndThreeAndSecondChildWalksFirst) {
+    std::vector<Aabb> boxes;
+    for (int i = 4; i >= 0; --i) boxes.push_back(box_at(float(i)));  // x = 4, 3, 2, 1, 0
+    Bvh bvh;
+    bvh_build(bvh, boxes.data(), 5);
+    ASSERT_EQ(bvh.nodes.size(), 3u);
+    EXPECT_EQ(bvh.nodes[0].count, 0u);
+    EXPECT_EQ(bvh.nodes[0].first, 1u);
+    EXPECT_EQ(bvh.nodes[1].count, 2u);
+    EXPECT_EQ(bvh.nodes[2].count, 3u);
+    // The first child holds the two smallest centres (x 0 and 1: boxes 4 and 3).
+    std::vector<std::uint32_t> left(bvh.item_order.begin(), bvh.item_order.begin() + 2);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::uint32_t>{3, 4}));
+    // The walk visits the second child's items before the first child's.
+    const auto order = walk_all(bvh);
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint32_t>(order.begin() + 3, order.end()),
+              std::vector<std::uint32_t>(bvh.item_order.begin(), bvh.item_order.begin() + 2));
+}
+
+TEST(Bvh, SplitAxisChoiceAndCoincidentCentres) {
+    struct Case {
+        Vec3 step;
+        float first_child_max;  // along the expected axis
+        int axis;
+    };
+    // x and y equal: x; y and z equal and larger than x: y.
+    const Case cases[] = {{{1, 1, 0}, 1.1f, 0}, {{0.5f, 1, 1}, 1.1f, 1}, {{0, 0, 1}, 1.1f, 2}};
+    for (const Case& c : cases) {
+        std::vector<Aabb> boxes;
+        for (int i = 0; i < 6; ++i) {
+            boxes.push_back(box_at(c.step.x * i, c.step.y * i, c.step.z * i));
+        }
+        Bvh bvh;
+        bvh_build(bvh, boxes.data(), 6);
+        const Vec3 mx = bvh.nodes[1].box.max;
+        const float along = c.axis == 0 ? mx.x : c.axis == 1 ? mx.y : mx.z;
+        const float step = c.axis == 0 ? c.step.x : c.axis == 1 ? c.step.y : c.step.z;
+        EXPECT_FLOAT_EQ(along, 2 * step + 0.1f) << "axis " << c.axis;
+    }
+    std::vector<Aabb> same(7, box_at(1));
+    Bvh bvh;
+    bvh_build(bvh, same.data(), 7);
+    ASSERT_GE(bvh.nodes.size(), 3u);
+    EXPECT_EQ(bvh.nodes[1].count, 3u);
+    EXPECT_EQ(bvh.nodes[2].count, 4u);
+}
+
+TEST(Bvh, OverlapIsInclusive) {
+    const Aabb node{{0, 0, 0}, {1, 1, 1}};
+    EXPECT_TRUE(boxes_overlap(Aabb{{1, 0, 0}, {2, 1, 1}}, node));
+    EXPECT_TRUE(boxes_overlap(Aabb{{1, 1, 1}, {1, 1, 1}}, node));
+    EXPECT_FALSE(boxes_overlap(Aabb{{1.0001f, 0, 0}, {2, 1, 1}}, node));
+}
+
+TEST(Bvh, SlabTest) {
+    const Aabb box{{0, 0, 0}, {1, 1, 1}};
+    struct Case {
+        Vec3 o, d;
+        bool hit;
+        float t0;
+    };
+    const Case cases[] = {
+        {{-1, 0.5f, 0.5f}, {1, 0, 0}, true, 1.0f},     // enters at 1
+        {{0.5f, 0.5f, 0.5f}, {1, 0, 0}, true, -0.5f},  // starts inside
+        {{2, 0.5f, 0.5f}, {1, 0, 0}, false, 0},        // box behind: t1 < 0
+        {{-1, 1, 0.5f}, {1, 0, 0}, true, 1.0f},        // parallel on the slab boundary
+        {{-1, 1.001f, 0.5f}, {1, 0, 0}, false, 0},     // parallel outside the slab
+        {{-2, 0.5f, 0.5f}, {2, 0, 0}, true, 1.0f},     // parameter in direction lengths
+    };
+    for (const Case& c : cases) {
+        float t0 = 0;
+        EXPECT_EQ(ray_hits_box(c.o, c.d, box, 10.0f, t0), c.hit) << c.o.x << " " << c.o.y;
+        if (c.hit) {
+            EXPECT_FLOAT_EQ(t0, c.t0);
+        }
+    }
+    float t0 = 0;
+    EXPECT_TRUE(ray_hits_box({-1, 0.5f, 0.5f}, {1, 0, 0}, box, 1.0f, t0));  // t0 == T
+    EXPECT_FALSE(ray_hits_box({-1, 0.5f, 0.5f}, {1, 0, 0}, box, 0.99f, t0));
+}
+
+TEST(Bvh, StackLimitDropsChildrenInsteadOfOverflowing) {
+    // A hand-made chain deeper than the stack: every inner node's children are 2k+1, 2k+2.
+    Bvh bvh;
+    const int depth = 200;
+    bvh.nodes.resize(2 * depth + 1);
+    for (int k = 0; k < depth; ++k) {
+        bvh.nodes[k == 0 ? 0 : 2 * k].first = 2 * k + 1;
+        bvh.nodes[k == 0 ? 0 : 2 * k].count = 0;
+    }
+    for (auto& n : bvh.nodes) n.box = Aabb{{0, 0, 0}, {1, 1, 1}};
+    for (int k = 0; k < depth; ++k) {
+        bvh.nodes[2 * k + 1].count = 1;
+        bvh.nodes[2 * k + 1].first = 0;
+    }
+    bvh.nodes[2 * depth].count = 1;
+    bvh.item_order = {7};
+    std::size_t visits = 0;
+    bvh_walk(
+        bvh, [](const Aabb&) { return true; }, [&](std::uint32_t) { ++visits; });
+    EXPECT_GT(visits, 0u);
+    EXPECT_LT(visits, std::size_t(depth + 1));
+}
+
+TEST(RayBvh, SortedAndUnsortedCandidates) {
+    RayBvh bvh;
+    std::vector<std::uint32_t> ids = {99};
+    std::vector<float> params = {5.0f};
+    bvh.ray_candidates_sorted({0, 0, 0}, {1, 0, 0}, 100, ids, &params);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_TRUE(params.empty());
+    EXPECT_EQ(bvh.root(), -1);
+
+    // Ids 30 and 10 enter at the same parameter; 20 further on; 40 off the ray.
+    bvh.add_item(30, box_at(5, 0, 0, 1));
+    bvh.add_item(20, box_at(9, 0, 0, 1));
+    bvh.add_item(10, box_at(5, 0, 0, 1));
+    bvh.add_item(40, box_at(5, 5, 0, 1));
+    for (int i = 0; i < 8; ++i) bvh.add_item(100 + i, box_at(-10.0f - i, 0, 0, 0.5f));
+    bvh.build();
+    EXPECT_EQ(bvh.root(), 0);
+    bvh.ray_candidates_sorted({0, 0, 0}, {1, 0, 0}, 100, ids, &params);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{10, 30, 20}));
+    EXPECT_EQ(params, (std::vector<float>{4, 4, 8}));
+    std::vector<std::uint32_t> unsorted;
+    bvh.ray_candidates({0, 0, 0}, {1, 0, 0}, 100, unsorted);
+    std::sort(unsorted.begin(), unsorted.end());
+    EXPECT_EQ(unsorted, (std::vector<std::uint32_t>{10, 20, 30}));
+    bvh.ray_candidates_sorted({0, 0, 0}, {1, 0, 0}, 6, ids);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{10, 30}));
+}
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,194 @@
+// Queries of the spatial index: padded boxes and their tolerances, seam edges, rays (inside,
+// behind, at the limit, parallel), faces at a vertex (boxed and unboxed), face corners in a
+// box or inside planes, bounds, vertex face counts, and the traversal order of results.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "core/spatial/spatial_index.h"
+#include "tests/core/spatial/spatial_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using spatial_fixtures::add_ring_face;
+using spatial_fixtures::add_square_row;
+using testing_fixtures::add_points;
+using testing_fixtures::add_unit_square;
+
+std::vector<std::uint32_t> sorted(std::vector<std::uint32_t> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(SpatialQueries, EdgesInBoxWithPaddingAndSeams) {
+    Mesh m;
+    const auto v =
+        add_points(m, {{0, 0, 0}, {1, 0, 0}, {0, 0.0015f, 0}, {1, 0.0015f, 0}, {0, 0.0015f, 1}});
+    m.add_triangle(v[0], v[1], v[4]);  // edges 0 (0-1), 1, 2
+    m.add_triangle(v[2], v[3], v[4]);  // edges 3 (2-3), 4, 5
+    m.set_edge_seam(3, 1);
+    const auto ix = m.spatial_index();
+    std::vector<std::uint32_t> out;
+    // The other sides of the triangles reach the probe too; only the two parallel edges
+    // 0.0015 apart are compared.
+    auto has = [&](std::uint32_t e) { return std::count(out.begin(), out.end(), e) == 1; };
+    ix->edges_in_box(Aabb{{0.5f, 0, 0}, {0.5f, 0, 0}}, out);
+    EXPECT_TRUE(has(0));
+    EXPECT_FALSE(has(3));
+    out.clear();
+    ix->edges_in_box(Aabb{{0.5f, -0.001f, -0.001f}, {0.5f, 0.001f, 0.001f}}, out);
+    EXPECT_TRUE(has(0));
+    EXPECT_TRUE(has(3));  // the seam edge too
+    out.assign(1, 42);
+    ix->edges_in_box(Aabb{{5, 5, 5}, {6, 6, 6}}, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{42}));  // appends only
+}
+
+TEST(SpatialQueries, FacesInBoxTolerance) {
+    Mesh m;
+    add_unit_square(m);
+    const auto ix = m.spatial_index();
+    struct Case {
+        float gap;
+        bool found;
+    };
+    for (const Case& c : {Case{0.0009f, true}, Case{0.0011f, false}, Case{0.0f, true}}) {
+        std::vector<std::uint32_t> out;
+        ix->faces_in_box(Aabb{{1 + c.gap, 0.5f, 0}, {2, 0.6f, 0}}, out);
+        EXPECT_EQ(out.size(), c.found ? 1u : 0u) << c.gap;
+    }
+}
+
+TEST(SpatialQueries, FacesOnRay) {
+    Mesh m;
+    add_unit_square(m, 0.0f);   // face 0 at z = 0
+    add_unit_square(m, 5.0f);   // face 1 at z = 5
+    add_unit_square(m, -3.0f);  // face 2 behind the origin below
+    const auto ix = m.spatial_index();
+    std::vector<FaceRayCandidate> out;
+    ix->faces_on_ray({0.5f, 0.5f, 1.0f}, {0, 0, 1}, 100.0f, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].face, 1u);
+    EXPECT_FLOAT_EQ(out[0].t0, 3.999f);
+    out.clear();
+    // Starting inside face 0's padded box: negative entry; face 1 entered exactly at T.
+    ix->faces_on_ray({0.5f, 0.5f, 0.0f}, {0, 0, 1}, 4.999f, out);
+    std::set<std::uint32_t> faces;
+    for (const auto& c : out) faces.insert(c.face);
+    EXPECT_EQ(faces, (std::set<std::uint32_t>{0, 1}));
+    for (const auto& c : out) {
+        if (c.face == 0) {
+            EXPECT_LT(c.t0, 0.0f);
+        }
+    }
+    out.clear();
+    // Parallel to the plane inside the padded slab, and outside it.
+    ix->faces_on_ray({-1, 0.5f, 0.0005f}, {1, 0, 0}, 100.0f, out);
+    EXPECT_EQ(out.size(), 1u);
+    out.clear();
+    ix->faces_on_ray({-1, 0.5f, 0.002f}, {1, 0, 0}, 100.0f, out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(SpatialQueries, FacesAtVertexBoxedAndUnboxed) {
+    Mesh m;
+    const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    const std::uint32_t a = *m.add_triangle(v[0], v[1], v[2]);
+    const std::uint32_t b = *m.add_triangle(v[1], v[3], v[2]);
+    // A two-corner face over v[1], v[3]: unboxed, found through box B.
+    const std::uint32_t two = *m.add_triangle(v[1], v[3], m.add_vertex({3, 3, 3}));
+    const std::uint32_t s = m.faces()[two].first_half_edge;
+    m.half_edges().write(m.half_edges()[s].next).next = s;
+    const auto ix = m.spatial_index();
+    ASSERT_EQ(ix->face_chunks[0]->unboxed_faces.size(), 1u);
+    std::vector<std::uint32_t> out;
+    ix->faces_at_vertex(v[1], {1, 0, 0}, out);
+    EXPECT_EQ(sorted(out), (std::vector<std::uint32_t>{a, b, two}));
+    out.clear();
+    ix->faces_at_vertex(v[0], {0, 0, 0}, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{a}));
+    out.clear();
+    ix->faces_at_vertex(v[0], {50, 50, 50}, out);  // outside every box
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(SpatialQueries, FaceCornersInBoxAndPlanes) {
+    Mesh m;
+    const std::uint32_t f = add_unit_square(m);
+    const auto ix = m.spatial_index();
+    std::vector<FaceCorner> out;
+    ix->face_corners_in_box(Aabb{{0.9f, 0.9f, -1}, {1.1f, 1.1f, 1}}, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].key, (std::uint64_t(f) << 24) | 2u);
+    EXPECT_EQ(out[0].position, (Vec3{1, 1, 0}));
+    out.clear();
+    // x <= 1 and -x <= 0: the whole square, corners in ring order; a corner on a plane is in.
+    const QueryPlane planes[] = {{1, 0, 0, 1}, {-1, 0, 0, 0}};
+    ix->face_corners_in_planes(planes, 2, out);
+    ASSERT_EQ(out.size(), 4u);
+    for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(out[k].key & 0xFFFFFF, k);
+    out.clear();
+    const QueryPlane right[] = {{-1, 0, 0, -0.5f}};  // x >= 0.5
+    ix->face_corners_in_planes(right, 1, out);
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_TRUE(box_outside_planes(Aabb{{0, 0, 0}, {0.4f, 1, 1}}, right, 1));
+    EXPECT_FALSE(box_outside_planes(Aabb{{0, 0, 0}, {0.4f, 1, 1}}, right, 0));
+}
+
+TEST(SpatialQueries, BoundsAndOnlyUnboxedFaces) {
+    Mesh m;
+    add_square_row(m, 2);
+    Aabb box;
+    const auto ix = m.spatial_index();
+    ASSERT_TRUE(ix->face_bounds(box));
+    EXPECT_FLOAT_EQ(box.min.x, -0.001f);
+    EXPECT_FLOAT_EQ(box.max.x, 3.001f);
+    EXPECT_FLOAT_EQ(ix->bounds().max.x, 3.001f);
+
+    Mesh lone;
+    const std::uint32_t f = add_unit_square(lone);
+    lone.faces().write(f).first_half_edge = kNoId;
+    lone.touch(kDirtyFaces);
+    EXPECT_FALSE(lone.spatial_index()->face_bounds(box));
+}
+
+TEST(SpatialQueries, VertexFaceCountsAreFilledOnce) {
+    Mesh m;
+    const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}});
+    m.add_quad(v[0], v[1], v[2], v[3]);
+    m.add_triangle(v[1], v[4], v[2]);
+    // A ring listing v[0] twice counts once.
+    m.add_ngon({v[0], v[1], v[0], v[3]});
+    const auto ix = m.spatial_index();
+    EXPECT_EQ(ix->vertex_face_counts(), (std::vector<std::uint32_t>{2, 3, 2, 2, 1}));
+    m.add_triangle(v[0], v[1], v[4]);  // the index is a snapshot
+    EXPECT_EQ(ix->vertex_face_counts(), (std::vector<std::uint32_t>{2, 3, 2, 2, 1}));
+}
+
+TEST(SpatialQueries, ResultsComeInTraversalOrder) {
+    // Five squares in a row in one chunk: the chunk tree's root splits 2 | 3 and the second
+    // child is walked first, so the three right-hand squares come before the two left ones.
+    Mesh m;
+    add_square_row(m, 5);
+    const auto ix = m.spatial_index();
+    std::vector<std::uint32_t> out;
+    ix->faces_in_box(Aabb{{-1, -1, -1}, {20, 2, 1}}, out);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(sorted({out[0], out[1], out[2]}), (std::vector<std::uint32_t>{2, 3, 4}));
+    EXPECT_EQ(sorted({out[3], out[4]}), (std::vector<std::uint32_t>{0, 1}));
+    // Each face once; corners of one face consecutive and in ring order.
+    std::vector<FaceCorner> corners;
+    ix->face_corners_in_box(Aabb{{-1, -1, -1}, {20, 2, 1}}, corners);
+    ASSERT_EQ(corners.size(), 20u);
+    for (std::size_t i = 0; i < 20; i += 4) {
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(corners[i + k].face, corners[i].face);
+            EXPECT_EQ(corners[i + k].key & 0xFFFFFF, k);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
