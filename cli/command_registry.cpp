@@ -57,7 +57,8 @@ const CommandSpec kCommands[] = {
      N},
     {"new",
      " --out file.zelk  # an EMPTY model to build on; start here, then pass --in/--out the same "
-     "file to every command (commands given no --in start from the demo townhouse)",
+     "file to every command (commands given no --in start from the demo townhouse)\n"
+     "      # prints Created an empty model, saved to the path; refuses without --out",
      N},
     {"townhouse", " [--out dir]", N},
     {"shell-townhouse",
@@ -106,7 +107,8 @@ const CommandSpec kCommands[] = {
      N},
     {"clear-textures",
      " --out file.zelk [--in file.zelk]  # drop every texture image from the materials, keeping "
-     "their colours; omit --in = shell-townhouse",
+     "their colours; omit --in = shell-townhouse\n"
+     "      # prints clear-textures: N material(s) now plain colour, then \"  saved to\" the path",
      N},
     {"wex-rename",
      " --name lv0|abf|oc --out file.zelk [--in file.zelk]  # rename groups at every level by the "
@@ -149,7 +151,9 @@ const CommandSpec kCommands[] = {
      N},
     {"find-name",
      " --name \"term[;term...]\" [--in file.zelk]  # report nodes, definitions, tags and "
-     "materials whose names hold a term; read-only",
+     "materials whose names hold a term; read-only\n"
+     "      # prints find-name: N match(es) and one indented line per match; exit 2 when nothing "
+     "matched",
      N},
     {"wex-isolate",
      " --name A[,B...] --out file.zelk [--in file.zelk]  # hide everything at the root but the "
@@ -287,7 +291,9 @@ const CommandSpec kCommands[] = {
      "[--enabled 0|1|on|off] [--light-kind sun|rect|point|spot] [--light-pos X,Y,Z] [--light-dir "
      "X,Y,Z] [--light-up X,Y,Z] [--light-colour R,G,B] [--light-size WxH] [--light-intensity F] "
      "[--light-cone INNER,OUTER]\n"
-     "      # list, show, add, switch or delete lights",
+     "      # list, show, add, switch or delete lights\n"
+     "      # prints lights=N and one line per light; an edit needs --name or --index and saves "
+     "with --out",
      P},
     {"plan",
      " [--in file.zelk] [--dxf file.dxf] [--plan-height F] [--no-beyond] [--plan-above] "
@@ -300,7 +306,8 @@ const CommandSpec kCommands[] = {
     {"labels|list-labels",
      " [--in file.zelk] [--out file.zelk] [--add --label-text TEXT [--label-at X,Y,Z] "
      "[--label-height F] [--label-tag N]] [--delete --index N]  # list, add or delete text "
-     "labels",
+     "labels\n"
+     "      # prints Labels: N; added=1 label_index=I text=T; deleted=1 labels=N",
      P},
     {"openings-demo", " [--out dir]  # the townhouse with door and window components", N},
     {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N},
@@ -341,17 +348,24 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk]  # faces/edges/verts/soft_edges/guides/dims/world_faces (whole scene "
      "graph: root + every visible group/instance -- what the viewport now rasterises; faces= is "
      "the root mesh alone)/instances/tags/groups/scenes/sections/materials/mats_used/mats_unused/"
-     "defs/defs_unused + optional bbox= + area= + avg_face_area=; omit --in = shell-townhouse",
+     "defs/defs_unused + optional bbox= + area= + avg_face_area=; omit --in = shell-townhouse\n"
+     "      # the three lines: the counts above, bbox=min=(x,y,z) max=(x,y,z) size=(...) diag=F "
+     "vol=F center=(...) box_area=F (or bbox=empty), area=F avg_face_area=F avg_edge_len=F "
+     "edge0_mid=(x,y,z)",
      P},
     {"mesh-volume",
-     " [--in file.zelk]  # signed volume of the root mesh; read-only; omit --in = shell-townhouse",
+     " [--in file.zelk]  # signed volume of the root mesh; read-only; omit --in = shell-townhouse\n"
+     "      # prints volume=F (signed volume of the model mesh)",
      P},
     {"mesh-naked-edges",
-     " [--in file.zelk]  # count of edges with one face; read-only; omit --in = shell-townhouse",
+     " [--in file.zelk]  # count of edges with one face; read-only; omit --in = shell-townhouse\n"
+     "      # prints Naked edges: N for the model mesh",
      P},
     {"mesh-check",
      " [--in file.zelk] [--ids]  # defect report (naked, non-manifold, degenerate ...); read-only, "
-     "refuses --out; omit --in = shell-townhouse",
+     "refuses --out; omit --in = shell-townhouse\n"
+     "      # one mesh-check: block per mesh of the document (every id with --ids), then TOTAL: "
+     "defects and meshes",
      P},
     {"mesh-fill-holes",
      " --out file.zelk [--in file.zelk]  # cap every closed naked loop; omit --in = "
@@ -359,15 +373,18 @@ const CommandSpec kCommands[] = {
      P},
     {"soften",
      " [--in file.zelk] [--out file.zelk] [--angle N]  # soften edges by dihedral angle (default "
-     "{soften_angle}); omit --in = shell-townhouse",
+     "{soften_angle}); omit --in = shell-townhouse\n"
+     "      # prints the soft-edge count; saves only with --out (angle bounded to 1..180)",
      P},
     {"harden",
      " [--in file.zelk] [--out file.zelk]  # make every edge hard; without --out only the count; "
-     "omit --in = shell-townhouse",
+     "omit --in = shell-townhouse\n"
+     "      # prints hardened=N",
      P},
     {"reverse-faces",
      " [--in file.zelk] [--out file.zelk]  # flip every face; without --out only the count; omit "
-     "--in = shell-townhouse",
+     "--in = shell-townhouse\n"
+     "      # prints reversed=N",
      P},
     {"unhide-all",
      " --out file.zelk [--in file.zelk]  # show every face and edge; omit --in = shell-townhouse",
@@ -392,7 +409,8 @@ const CommandSpec kCommands[] = {
      P},
     {"face-split-plane",
      " --face N --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # split one face "
-     "by a plane",
+     "by a plane\n"
+     "      # prints Split face ID into 2 faces, saved to the path",
      P},
     {"mesh-split-plane",
      " --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # split every face the "
@@ -400,29 +418,42 @@ const CommandSpec kCommands[] = {
      P},
     {"mesh-slice",
      " --point X,Y,Z --normal X,Y,Z --keep pos|neg --out file.zelk [--no-cap] [--in file.zelk]  # "
-     "cut the model by a plane and keep one side (capped unless --no-cap)",
+     "cut the model by a plane and keep one side (capped unless --no-cap)\n"
+     "      # prints a line beginning Sliced ..., saved to the path",
      P},
     {"mesh-slice-cap",
      " --point X,Y,Z --normal X,Y,Z --out file.zelk [--outward X,Y,Z] [--in file.zelk]  # cap the "
-     "cut of a plane; the cap faces --outward (default: the normal)",
+     "cut of a plane; the cap faces --outward (default: the normal)\n"
+     "      # prints Capped N loop(s) ..., saved to the path",
      P},
     {"mesh-knife",
      " --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--in file.zelk]  # knife the path across the "
-     "faces",
+     "faces\n"
+     "      # prints Knifed ... (faces cut, T-vertices made and reused); exit 1 when the path cuts "
+     "nothing",
      P},
     {"face-split-edge",
      " --face N --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # split one face along the "
-     "segment a-b",
+     "segment a-b\n"
+     "      # prints Split face ID with edge, saved to the path",
      P},
     {"face-extrude",
-     " --face N --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude one face by a vector",
+     " --face N --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude one face by a vector\n"
+     "      # prints Extruded face ID into new cap face ID, saved to the path",
      P},
-    {"face-inset", " --face N --distance F --out file.zelk [--in file.zelk]  # inset one face", P},
+    {"face-inset",
+     " --face N --distance F --out file.zelk [--in file.zelk]  # inset one face\n"
+     "      # prints Inset face ID -> new face ID, saved to the path",
+     P},
     {"face-pushpull",
-     " --face N --distance F --out file.zelk [--in file.zelk]  # push or pull one face", P},
+     " --face N --distance F --out file.zelk [--in file.zelk]  # push or pull one face\n"
+     "      # prints Pushed/pulled face ID -> new cap face ID, saved to the path",
+     P},
     {"face-sweep",
      " --face N --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--in file.zelk]  # sweep "
-     "one face along a path",
+     "one face along a path\n"
+     "      # prints Swept face F along R rings: faces= quads= caps= linked= naked= pinched= "
+     "stretch= length=",
      P},
     {"curves|list-curves", " [--in file.zelk]  # list the curves of the root mesh; read-only", P},
     {"add-curve",
@@ -431,7 +462,8 @@ const CommandSpec kCommands[] = {
      P},
     {"face-offset",
      " --face N --distance F --out file.zelk [--in file.zelk]  # offset one face's ring in its "
-     "plane",
+     "plane\n"
+     "      # prints Offset face ID -> new face ID, saved to the path",
      P},
     {"cut-door",
      " --face N --out file.zelk [--width F] [--height F] [--sill F] [--thickness F] [--in "
@@ -443,24 +475,32 @@ const CommandSpec kCommands[] = {
      P},
     {"edge-split",
      " --edge N --out file.zelk [--t F] [--in file.zelk]  # insert a vertex at t (0<t<1, default "
-     "0.5)",
+     "0.5)\n"
+     "      # prints Split edge ID at t=T, new vertex=ID, saved to the path",
      P},
-    {"erase-edge", " --edge N --out file.zelk [--in file.zelk]  # erase one edge", P},
+    {"erase-edge",
+     " --edge N --out file.zelk [--in file.zelk]  # erase one edge\n"
+     "      # prints Erased edge ID, saved to the path",
+     P},
     {"faces-extrude",
      " --faces N0,N1,... --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude the faces as "
-     "one region",
+     "one region\n"
+     "      # prints Extruded ... (new faces, input faces), saved to the path",
      P},
     {"faces-flatten",
      " --faces N0,N1,... --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # "
-     "project the faces onto a plane",
+     "project the faces onto a plane\n"
+     "      # prints Flattened N vertices, saved to the path",
      P},
     {"faces-mirror",
      " --faces N0,N1,... --point X,Y,Z --normal X,Y,Z --out file.zelk [--into-new] [--in "
-     "file.zelk]  # mirrored copy of the faces",
+     "file.zelk]  # mirrored copy of the faces\n"
+     "      # prints Mirrored N face(s), saved to the path",
      P},
     {"faces-scale",
      " --faces N0,N1,... --pivot X,Y,Z --scale X,Y,Z --out file.zelk [--in file.zelk]  # scale "
-     "the faces about the pivot",
+     "the faces about the pivot\n"
+     "      # prints Scaled ... (vertices moved, input faces), saved to the path",
      P},
     {"faces-scale-frame",
      " --faces N0,N1,... --size X,Y,Z --out file.zelk [--in file.zelk]  # give the selection an "
@@ -471,10 +511,13 @@ const CommandSpec kCommands[] = {
      "node in a plane (through its origin without --point)",
      P},
     {"faces-translate",
-     " --faces N0,N1,... --delta X,Y,Z --out file.zelk [--in file.zelk]  # move the faces", P},
+     " --faces N0,N1,... --delta X,Y,Z --out file.zelk [--in file.zelk]  # move the faces\n"
+     "      # prints Translated ... (vertices moved, input faces), saved to the path",
+     P},
     {"faces-rotate",
      " --faces N0,N1,... --pivot X,Y,Z --axis X,Y,Z --angle DEG --out file.zelk [--in file.zelk]  "
-     "# turn the faces",
+     "# turn the faces\n"
+     "      # prints Rotated ... (vertices moved, input faces), saved to the path",
      P},
     {"faces-array",
      " --face N --count K --step X,Y,Z --out file.zelk [--in file.zelk]  # K copies stepped by "
@@ -482,7 +525,8 @@ const CommandSpec kCommands[] = {
      P},
     {"faces-duplicate",
      " --faces N0,N1,... --out file.zelk [--translate X,Y,Z] [--in file.zelk]  # copy the faces, "
-     "optionally moved",
+     "optionally moved\n"
+     "      # prints Duplicated ...; exit 1 with No faces to duplicate",
      P},
     {"make-group",
      " --faces N0,N1,... --out file.zelk [--name TEXT] [--in file.zelk]  # make a group from the "
@@ -514,7 +558,8 @@ const CommandSpec kCommands[] = {
      " --at X,Y,Z --width F --depth F --out file.zelk [--in file.zelk]  # add a rectangle face", P},
     {"create-circle",
      " --at X,Y,Z --radius F --out file.zelk [--segments N] [--in file.zelk]  # add a circle face "
-     "(segments 3..4096, default 24)",
+     "(segments 3..4096, default 24)\n"
+     "      # prints Created circle face ID (N segments), saved to the path",
      P},
     {"create-arc",
      " --at X,Y,Z --a X,Y,Z --angle DEG --out file.zelk [--segments N] [--in file.zelk]  # add an "
@@ -522,7 +567,8 @@ const CommandSpec kCommands[] = {
      P},
     {"create-line",
      " --a X,Y,Z --b X,Y,Z --out file.zelk [--width F] [--in file.zelk]  # add a thin ribbon "
-     "(default width 0.01)",
+     "(default width 0.01)\n"
+     "      # prints Created line ribbon face ID, saved to the path",
      P},
     {"mesh-triangulate",
      " --face N|--all --out file.zelk [--in file.zelk]  # triangulate one face or every face", P},
@@ -531,56 +577,108 @@ const CommandSpec kCommands[] = {
      "model's mesh in",
      P},
     {"reassign-mat",
-     " --from ID --to ID [--out file.zelk] [--in file.zelk]  # repaint faces of one material", P},
+     " --from ID --to ID [--out file.zelk] [--in file.zelk]  # repaint faces of one material\n"
+     "      # prints reassigned=N from=ID to=ID; with --out also Wrote the path",
+     P},
     {"reassign-layer",
-     " --from ID --to ID [--out file.zelk] [--in file.zelk]  # move faces of one layer", P},
+     " --from ID --to ID [--out file.zelk] [--in file.zelk]  # move faces of one layer\n"
+     "      # prints reassigned=N from=ID to=ID; with --out also Wrote the path",
+     P},
     {"paint-layer",
-     " --layer ID --mat ID [--out file.zelk] [--in file.zelk]  # paint every face of a layer", P},
+     " --layer ID --mat ID [--out file.zelk] [--in file.zelk]  # paint every face of a layer\n"
+     "      # prints painted=N layer=ID mat=ID; with --out also Wrote the path",
+     P},
     {"assign-mat-layer",
      " --mat ID --layer ID [--out file.zelk] [--in file.zelk]  # move every face of a material "
-     "to a layer",
+     "to a layer\n"
+     "      # prints assigned=N mat=ID layer=ID; with --out also Wrote the path",
      P},
     {"hide-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # hide the faces of a material", P},
-    {"faces-mat", " --mat ID [--in file.zelk]  # faces of a material; read-only", P},
-    {"faces-layer", " --layer ID [--in file.zelk]  # faces of a layer; read-only", P},
-    {"faces-alive", " [--in file.zelk]  # alive faces; read-only", P},
-    {"faces-visible", " [--in file.zelk]  # visible faces; read-only", P},
-    {"faces-hidden|faces-soft-hidden", " [--in file.zelk]  # hidden faces; read-only", P},
+    {"faces-mat",
+     " --mat ID [--in file.zelk]  # faces of a material; read-only\n"
+     "      # prints count=N mat=ID area=F then faces=id0,id1,...",
+     P},
+    {"faces-layer",
+     " --layer ID [--in file.zelk]  # faces of a layer; read-only\n"
+     "      # prints count=N layer=ID area=F then faces=id0,id1,...",
+     P},
+    {"faces-alive",
+     " [--in file.zelk]  # alive faces; read-only\n"
+     "      # prints count=N then faces=id0,id1,...",
+     P},
+    {"faces-visible",
+     " [--in file.zelk]  # visible faces; read-only\n"
+     "      # prints count=N then faces=id0,id1,...",
+     P},
+    {"faces-hidden|faces-soft-hidden",
+     " [--in file.zelk]  # hidden faces; read-only\n"
+     "      # prints count=N then faces=id0,id1,... (the soft-hidden faces)",
+     P},
     {"faces-aabb",
      " [--in file.zelk] [--mat ID | --layer ID | --hidden | --visible]  # box of the faces "
      "(one filter at most); read-only",
      P},
     {"faces-coplanar",
-     " --face N [--eps F] [--in file.zelk]  # faces coplanar with the seed; read-only", P},
-    {"faces-connected", " --face N [--in file.zelk]  # faces connected to the seed; read-only", P},
+     " --face N [--eps F] [--in file.zelk]  # faces coplanar with the seed; read-only\n"
+     "      # prints count=N seed=ID then faces=id0,id1,...",
+     P},
+    {"faces-connected",
+     " --face N [--in file.zelk]  # faces connected to the seed; read-only\n"
+     "      # prints count=N seed=ID then faces=id0,id1,... (through shared edges)",
+     P},
     {"faces-adjacent",
-     " --face N [--in file.zelk]  # faces sharing an edge with the seed; read-only", P},
+     " --face N [--in file.zelk]  # faces sharing an edge with the seed; read-only\n"
+     "      # prints count=N seed=ID then faces=id0,id1,...",
+     P},
     {"faces-shrink",
-     " --faces N0,N1,... [--in file.zelk]  # the selection less its border; read-only", P},
+     " --faces N0,N1,... [--in file.zelk]  # the selection less its border; read-only\n"
+     "      # prints count=N then faces=id0,id1,... (faces whose every neighbour is listed)",
+     P},
     {"faces-grow",
-     " --faces N0,N1,... [--in file.zelk]  # the selection and its neighbours; read-only", P},
+     " --faces N0,N1,... [--in file.zelk]  # the selection and its neighbours; read-only\n"
+     "      # prints linked=N count=N then faces=id0,id1,... (the list dilated by one ring)",
+     P},
     {"faces-invert",
-     " [--faces N0,N1,...] [--in file.zelk]  # every alive face not in the selection; read-only",
+     " [--faces N0,N1,...] [--in file.zelk]  # every alive face not in the selection; read-only\n"
+     "      # prints linked=N count=N then faces=id0,id1,... (ascending; an empty list gives every "
+     "alive face)",
      P},
     {"faces-boundary-edges",
-     " --faces N0,N1,... [--in file.zelk]  # edges on the selection's border; read-only", P},
-    {"edge-loop", " --edge N [--in file.zelk]  # edge loop through the edge; read-only", P},
-    {"edge-ring", " --edge N [--in file.zelk]  # edge ring across the edge; read-only", P},
-    {"face-loop", " --edge N [--face N] [--in file.zelk]  # face loop across the edge; read-only",
+     " --faces N0,N1,... [--in file.zelk]  # edges on the selection's border; read-only\n"
+     "      # prints linked=N count=N then edges=id0,id1,... (edges bordering exactly one listed "
+     "face)",
+     P},
+    {"edge-loop",
+     " --edge N [--in file.zelk]  # edge loop through the edge; read-only\n"
+     "      # prints linked=N seed=ID count=N then edges=id0,id1,...",
+     P},
+    {"edge-ring",
+     " --edge N [--in file.zelk]  # edge ring across the edge; read-only\n"
+     "      # prints linked=N seed=ID count=N then edges=id0,id1,...",
+     P},
+    {"face-loop",
+     " --edge N [--face N] [--in file.zelk]  # face loop across the edge; read-only\n"
+     "      # prints linked=N and the faces of the loop (seed: --face, else the lowest-id face on "
+     "the edge)",
      P},
     {"vertex-adjacency",
-     " --vertex N [--in file.zelk]  # edges and faces around a vertex; read-only", P},
+     " --vertex N [--in file.zelk]  # edges and faces around a vertex; read-only\n"
+     "      # prints linked=N vertex=ID valence=N faces=N half_edges=N and the lists",
+     P},
     {"turn-edge",
      " --edge N --out file.zelk [--tolerance F] [--in file.zelk]  # turn the diagonal of two "
-     "triangles",
+     "triangles\n"
+     "      # prints linked=N and the turned edge; a refusal names the edge",
      P},
     {"edge-collapse",
      " --edge N --out file.zelk [--target midpoint|first|second] [--in file.zelk]  # collapse an "
-     "edge to one vertex",
+     "edge to one vertex\n"
+     "      # prints linked=N and the kept vertex; a refusal names the edge",
      P},
     {"edge-dissolve",
      " --edge N --out file.zelk [--tolerance F] [--in file.zelk]  # dissolve an edge, joining its "
-     "faces",
+     "faces\n"
+     "      # prints linked=N and the joined face; a refusal names the edge",
      P},
     {"edge-split-welded",
      " --edge N --out file.zelk [--t F] [--in file.zelk]  # split an edge and both faces beside it",
@@ -590,14 +688,22 @@ const CommandSpec kCommands[] = {
      P},
     {"weld-verts",
      " --verts N0,N1,... --out file.zelk [--tolerance F] [--in file.zelk]  # weld the listed "
-     "vertices",
+     "vertices\n"
+     "      # prints the merged count; exit 1 when nothing merged",
      P},
     {"split-vertex",
      " --vertex N --out file.zelk [--faces N0,N1,...] [--in file.zelk]  # give the faces their "
      "own copy of the vertex",
      P},
-    {"quad-info", " --face N [--in file.zelk]  # quad facts of one face; read-only", P},
-    {"quad-loop", " --edge N [--in file.zelk]  # quad loop through the edge; read-only", P},
+    {"quad-info",
+     " --face N [--in file.zelk]  # quad facts of one face; read-only\n"
+     "      # prints linked=N, the face, its sides and its quad reading (native quad, or two "
+     "triangles across a soft edge, or quad none)",
+     P},
+    {"quad-loop",
+     " --edge N [--in file.zelk]  # quad loop through the edge; read-only\n"
+     "      # prints linked=N seed=ID count=N then faces=id0,id1,... (the quad faces of the loop)",
+     P},
     {"",
      "  # ALL of the six verbs above call Mesh::link_shared_edges() first and print linked=N: "
      "faces are topological islands until welded, so an unwelded mesh makes every "
@@ -605,7 +711,8 @@ const CommandSpec kCommands[] = {
      "already does it), not that nothing happened"},
     {"faces-facing",
      " --dir X,Y,Z [--angle DEG] [--in file.zelk]  # faces whose normal is within the angle "
-     "(default 5); read-only",
+     "(default 5); read-only\n"
+     "      # prints count=N then faces=id0,id1,...",
      P},
     {"faces-area",
      " --faces N0,N1,... [--in file.zelk]  # Mesh::area_of_faces(ids); sums face_area() over "
@@ -613,14 +720,22 @@ const CommandSpec kCommands[] = {
      "sum is 0); print count=N area=F then faces=id0,id1,... (echoes input ids as passed); omit "
      "--in = shell-townhouse",
      P},
-    {"faces-centroid", " --faces N0,N1,... [--in file.zelk]  # area-weighted centroid; read-only",
+    {"faces-centroid",
+     " --faces N0,N1,... [--in file.zelk]  # area-weighted centroid; read-only\n"
+     "      # prints count=N then centroid=x,y,z (or centroid=none)",
      P},
     {"faces-perimeter",
-     " --faces N0,N1,... [--in file.zelk]  # border length of the selection; read-only", P},
+     " --faces N0,N1,... [--in file.zelk]  # border length of the selection; read-only\n"
+     "      # prints count=N perimeter=F then faces=id0,id1,...",
+     P},
     {"faces-by-area",
-     " --min F [--max F] [--in file.zelk]  # faces whose area lies in the range; read-only", P},
+     " --min F [--max F] [--in file.zelk]  # faces whose area lies in the range; read-only\n"
+     "      # prints count=N then faces=id0,id1,... (area between --min and --max)",
+     P},
     {"faces-in-aabb",
-     " --min X,Y,Z --max X,Y,Z [--in file.zelk]  # faces inside the box; read-only", P},
+     " --min X,Y,Z --max X,Y,Z [--in file.zelk]  # faces inside the box; read-only\n"
+     "      # prints count=N then faces=id0,id1,... (centroid inside the box, bounds included)",
+     P},
     {"faces-export-obj",
      " --faces N0,N1,... --out file.obj [--in file.zelk]  # write the faces as an OBJ file", P},
     {"show-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # show the faces of a material", P},
@@ -631,51 +746,83 @@ const CommandSpec kCommands[] = {
     {"mat-uv",
      " [--in file.zelk] [--out file.zelk] [--name TEXT | --index N] [--uv-pattern "
      "none|checker|brick] [--uv-scale W,H] [--uv-offset U,V] [--uv-rotation DEG]  # projected "
-     "texture mapping of a material",
+     "texture mapping of a material\n"
+     "      # without a UV flag lists every material's UV fields; a flag that is not given keeps "
+     "the material's value",
      P},
     {"uv-bake",
-     " [--in file.zelk] [--out file.zelk] [--face N]  # bake projected UVs into the faces", P},
+     " [--in file.zelk] [--out file.zelk] [--face N]  # bake projected UVs into the faces\n"
+     "      # bakes the projected UVs of one face (or every alive face) into corner UVs",
+     P},
     {"materials|list-mats",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--duplicate] "
      "[--albedo R,G,B] [--roughness F] [--metallic F] [--opacity F]  # list, show or edit "
-     "materials",
+     "materials\n"
+     "      # lists materials=N unused=U and one row per material, or applies one edit (--add, "
+     "--rename, --duplicate and the value flags exclude one another)",
      P},
-    {"dims|list-dims", " [--in file.zelk]  # list the dimensions; read-only", P},
-    {"guides|list-guides", " [--in file.zelk]  # list the guides; read-only", P},
+    {"dims|list-dims",
+     " [--in file.zelk]  # list the dimensions; read-only\n"
+     "      # prints dims=N and one line per dimension (index, text, length, ends)",
+     P},
+    {"guides|list-guides",
+     " [--in file.zelk]  # list the guides; read-only\n"
+     "      # prints guides=N and one line per guide (infinite or finite, points, len=)",
+     P},
     {"add-guide",
-     " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a construction guide", P},
-    {"add-dim", " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a linear dimension",
+     " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a construction guide\n"
+     "      # prints Added guide N, saved to the path",
+     P},
+    {"add-dim",
+     " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a linear dimension\n"
+     "      # prints Added dimension N (L m), saved to the path",
      P},
     {"dim-chain",
      " --a X,Y,Z --b X,Y,Z [--out file.zelk] [--offset F] [--no-overall] [--in file.zelk]  # "
-     "chain dimensions along the drag",
+     "chain dimensions along the drag\n"
+     "      # prints crossings=C dims=D stack_size=S; exit 2 when a = b or the ray crosses nothing",
      P},
     {"dim-auto",
      " [--in file.zelk] [--out file.zelk] [--axis X,Y,Z] [--offset F] [--pitch F] "
-     "[--no-overall]  # automatic dimension rows (default axis 1,0,0)",
+     "[--no-overall]  # automatic dimension rows (default axis 1,0,0)\n"
+     "      # prints faces=F dims=D rows=R stack_size=S; exit 2 when there is nothing to dimension",
      P},
     {"dim-reanchor",
      " --in file.zelk [--out file.zelk] [--fix]  # check associative dimensions; --fix re-derives "
-     "them",
+     "them\n"
+     "      # prints dims=N associative=A stale=S dangling=D reanchored=R; saves only with --fix "
+     "and --out",
      P},
-    {"clear-guides", " [--in file.zelk] [--out file.zelk]  # remove every guide", P},
-    {"clear-dims|clear-dimensions", " [--in file.zelk] [--out file.zelk]  # remove every dimension",
+    {"clear-guides",
+     " [--in file.zelk] [--out file.zelk]  # remove every guide\n"
+     "      # prints cleared=N; saves with --out",
+     P},
+    {"clear-dims|clear-dimensions",
+     " [--in file.zelk] [--out file.zelk]  # remove every dimension\n"
+     "      # prints cleared=N; saves with --out",
      P},
     {"clear-mesh",
-     " [--in file.zelk] [--out file.zelk]  # empty the root mesh (saves over --in without --out)",
+     " [--in file.zelk] [--out file.zelk]  # empty the root mesh (saves over --in without --out)\n"
+     "      # prints faces=N empty=E",
      P},
     {"explode",
      " [--in file.zelk] [--out file.zelk] [--index N]  # bake the explodable element N (default "
-     "0)",
+     "0)\n"
+     "      # prints faces_added=N; saves to --out, else over --in",
      P},
-    {"clear-doc|clear-document", " [--in file.zelk] [--out file.zelk]  # empty the whole document",
+    {"clear-doc|clear-document",
+     " [--in file.zelk] [--out file.zelk]  # empty the whole document\n"
+     "      # prints doc_empty=D empty=E; saves to --out, else over --in",
      P},
     {"layers|list-layers",
-     " [--in file.zelk] [--layer ID --visible 0|1|on|off]  # list layers or set one's visibility",
+     " [--in file.zelk] [--layer ID --visible 0|1|on|off]  # list layers or set one's visibility\n"
+     "      # prints layers=N and one line per layer (on/off, faces, area); --layer and --visible "
+     "go together; saves nothing",
      P},
     {"tags|list-tags",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
-     "[--duplicate] [--visible 0|1|on|off]  # list or edit tags",
+     "[--duplicate] [--visible 0|1|on|off]  # list or edit tags\n"
+     "      # prints tags=N unused=U and one line per tag, or the key=value report of one edit",
      P},
     {"instances|list-instances",
      " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
@@ -691,7 +838,9 @@ const CommandSpec kCommands[] = {
      P},
     {"defs|list-defs",
      " [--in file.zelk] [--name TEXT] [--rename TEXT] [--delete] [--duplicate] [--category "
-     "TEXT]  # list or edit component definitions",
+     "TEXT]  # list or edit component definitions\n"
+     "      # prints defs=N unused=U and one line per definition; --rename, --delete, --duplicate "
+     "and --category exclude one another",
      P},
     {"place-door",
      " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
@@ -711,11 +860,13 @@ const CommandSpec kCommands[] = {
      P},
     {"scenes|list-scenes",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
-     "[--duplicate] [--update-from N]  # list or edit scenes",
+     "[--duplicate] [--update-from N]  # list or edit scenes\n"
+     "      # prints scenes=N and one line per scene (eye, target, up, fov)",
      P},
     {"sections|list-sections",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--active 0|1|on|off] [--rename TEXT] "
-     "[--delete] [--update-from N]  # list or edit section planes",
+     "[--delete] [--update-from N]  # list or edit section planes\n"
+     "      # prints sections=N and one line per plane (point, normal, active)",
      P},
     {"", "  # --- SITE PLAN (terrain from contours, drape, massing) ---------------------"},
     {"",
@@ -815,34 +966,42 @@ const CommandSpec kCommands[] = {
      N},
     {"find-nodes",
      " [--in file.zelk] [--nodes TEXT] [--node-match exact|contains|prefix|suffix] [--node-ci]  "
-     "# nodes whose names match; read-only",
+     "# nodes whose names match; read-only\n"
+     "      # read-only: refuses --out; prints the query and every matching node",
      P},
     {"soft-move",
      " [--in file.zelk] [--out file.zelk] [--verts N0,N1,...] [--faces N0,N1,...] [--soft-delta "
      "X,Y,Z] [--soft-radius F] [--soft-curve linear|smooth|sharp|constant] [--soft-metric "
      "surface|space] [--soft-weld-tol F] [--soft-move-eps F]  # drag the handles with a falloff "
-     "(radius > 0)",
+     "(radius > 0)\n"
+     "      # no handles, or a refusal: exit 2",
      P},
     {"align-nodes",
      " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
      "[--align-axis x|y|z] [--align-mode min|centre|max|distribute]  # align the matched nodes' "
-     "boxes",
+     "boxes\n"
+     "      # refusal exit 2 (align-nodes refused: reason)",
      P},
     {"batch-rename",
      " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
      "[--rename-find TEXT] [--rename-replace TEXT] [--rename-pattern TEXT] [--rename-start N] "
      "[--rename-step N] [--rename-pad N] [--rename-strict] [--rename-dry-run]  # rename the "
-     "matched nodes",
+     "matched nodes\n"
+     "      # {name} {n} {i} tokens; --rename-dry-run only reports; refusal exit 2",
      P},
     {"isolate",
      " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
-     "[--isolate-keep-loose]  # hide every node that is not matched",
+     "[--isolate-keep-loose]  # hide every node that is not matched\n"
+     "      # soft-hides every node that is not matched; refusal exit 2",
      P},
     {"ortho-set",
      " [--in file.zelk] [--name TEXT] [--ortho-no-cull] [--ortho-weld-tol F] [--ortho-no-plan] "
      "[plan flags]  # four elevations plus a plan; read-only",
      P},
-    {"purge-report", " [--in file.zelk]  # what a purge would remove; read-only", P},
+    {"purge-report",
+     " [--in file.zelk]  # what a purge would remove; read-only\n"
+     "      # read-only: refuses --out; prints the unused tags, definitions and materials",
+     P},
     {"chamfer-edges",
      " --edge-ids N0,N1,... --out file.zelk [--setback F] [--in file.zelk]  # chamfer the edges",
      P},
@@ -852,7 +1011,8 @@ const CommandSpec kCommands[] = {
      P},
     {"chamfer-check|round-check",
      " --edge-ids N0,N1,... [--setback F] [--round-segments N] [--in file.zelk]  # what a chamfer "
-     "or round would do; read-only",
+     "or round would do; read-only\n"
+     "      # prints linked=N chamfer-check|round-check: edges=E setback=S [segments=K] status=...",
      P},
     {"shape-bend",
      " --faces N0,N1,... --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--bend-ref-start "
@@ -865,7 +1025,10 @@ const CommandSpec kCommands[] = {
      "--bend-ref-end X,Y,Z] [--bend-up X,Y,Z] [--bend-fit stretch|preserve] [--in file.zelk]  # "
      "plan of a bend; read-only",
      P},
-    {"load", " [--in] file.zelk  # Session load + face/edge/vert counts (alias of stats --in)", P},
+    {"load",
+     " [--in] file.zelk  # Session load + face/edge/vert counts (alias of stats --in)\n"
+     "      # refuses an empty input with \"--in or file.zelk required\"",
+     P},
     {"import-zelkor", " --in file.zelk [--out dir]  # Session load + stats; optional OBJ write", P},
 };
 
