@@ -1,7 +1,7 @@
-// Mesh services that place and measure a whole mesh, used by the document's
-// walks, bounds and node baking: the transform of all alive vertices (with or
-// without the curves), the bounding box of alive vertices and curves, and the
-// total face area. Each is one linear pass.
+// Mesh services that place a whole mesh, used by the document's walks,
+// bounds and node baking: the transform of all alive vertices (with or
+// without the curves) and the bounding box of alive vertices and curves. Each
+// is one linear pass.
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -42,14 +42,6 @@ bool Mesh::compute_aabb(Aabb& out) const {
     }
     if (any) out = box;
     return any;
-}
-
-float Mesh::total_area() const {
-    float sum = 0.0f;
-    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
-        if (faces_[f].alive) sum += face_area(static_cast<std::uint32_t>(f));
-    }
-    return sum;
 }
 
 }  // namespace zelkor
