@@ -375,5 +375,26 @@ TEST(SharedOperations, RestoreNodeVerticesPutsPositionsAndNormalsBack) {
     expect_same_mesh(node->mesh, before);
 }
 
+TEST(SharedOperations, EraseIsolatedEdgesKeepsEdgesOfAliveFaces) {
+    Mesh mesh;
+    build_two_triangles(mesh);
+    const auto a = mesh.add_vertex({5, 0, 0});
+    const auto b = mesh.add_vertex({6, 0, 0});
+    const std::uint32_t loose_first_half = mesh.append_half_edge();
+    const std::uint32_t loose_second_half = mesh.append_half_edge();
+    mesh.half_edges().write(loose_first_half).vertex = a;
+    mesh.half_edges().write(loose_second_half).vertex = b;
+    mesh.half_edges().write(loose_first_half).twin = loose_second_half;
+    mesh.half_edges().write(loose_second_half).twin = loose_first_half;
+    const std::uint32_t loose = mesh.make_edge(loose_first_half, loose_second_half);
+    mesh.half_edges().write(loose_first_half).edge = loose;
+    mesh.half_edges().write(loose_second_half).edge = loose;
+    std::vector<std::uint32_t> erased;
+    erase_isolated_edges(mesh, {0, loose, 4242}, erased);
+    EXPECT_EQ(erased, (std::vector<std::uint32_t>{loose}));
+    EXPECT_EQ(mesh.edges()[loose].alive, 0);
+    EXPECT_EQ(mesh.edges()[0].alive, 1);
+}
+
 }  // namespace
 }  // namespace zelkor
