@@ -284,53 +284,64 @@ bool fast_path(Mesh& mesh, const std::vector<TwinCandidate>& cands, const Bucket
     for (std::uint64_t k = 0; k < hb; ++k) he_marks[k].store(0, std::memory_order_relaxed);
     for (std::uint64_t k = 0; k < eb; ++k) edge_marks[k].store(0, std::memory_order_relaxed);
     std::atomic<std::uint64_t> linked{0};
-    parallel_chunks_yielding(cands.size(), kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                                       std::uint64_t) {
-        std::uint64_t local = 0;
-        for (std::uint64_t i = first; i < last; ++i) {
-            const std::uint32_t j = partner[i];
-            if (j == kNoId || j < i) continue;
-            const std::uint32_t e = cands[i].half_edge;
-            const std::uint32_t h = cands[j].half_edge;
-            if (hr[e].face == hr[h].face) continue;
-            const std::uint32_t te = hr[e].twin;
-            const std::uint32_t th = hr[h].twin;
-            const std::uint32_t ee = hr[e].edge;
-            const std::uint32_t eh = hr[h].edge;
-            hr[e].twin = h;
-            hr[h].twin = e;
-            hr[te].alive = 0;
-            hr[th].alive = 0;
-            hr[h].edge = ee;
-            const std::uint32_t keep = er[ee].half_edge;
-            if (!(keep < nh && hr[keep].alive)) er[ee].half_edge = e;
-            er[ee].soft = (er[ee].soft || er[eh].soft) ? 1 : 0;
-            er[ee].seam = (er[ee].seam || er[eh].seam) ? 1 : 0;
-            er[eh].alive = 0;
-            mark_block(he_marks, e);
-            mark_block(he_marks, h);
-            mark_block(he_marks, te);
-            mark_block(he_marks, th);
-            mark_block(edge_marks, ee);
-            mark_block(edge_marks, eh);
-            ++local;
-        }
-        linked.fetch_add(local, std::memory_order_relaxed);
-    });
-    const std::uint32_t s = current_block_stamp();
-    auto restamp = [s](auto& array, std::unique_ptr<std::atomic<std::uint8_t>[]>& marks,
-                       std::uint64_t blocks) {
-        bool any = false;
-        for (std::uint64_t k = 0; k < blocks; ++k) {
-            if (marks[k].load(std::memory_order_relaxed)) {
-                array.raw_stamps()[k] = s;
-                any = true;
+    // Stamps every block written; also when a safe point cancels a background caller half
+    // way, so that the caches still see the blocks that changed.
+    auto settle = [&] {
+        const std::uint32_t s = current_block_stamp();
+        auto restamp = [s](auto& array, std::unique_ptr<std::atomic<std::uint8_t>[]>& marks,
+                           std::uint64_t blocks) {
+            bool any = false;
+            for (std::uint64_t k = 0; k < blocks; ++k) {
+                if (marks[k].load(std::memory_order_relaxed)) {
+                    array.raw_stamps()[k] = s;
+                    any = true;
+                }
             }
-        }
-        if (any) array.set_array_stamp(s);
+            if (any) array.set_array_stamp(s);
+        };
+        restamp(mesh.half_edges(), he_marks, hb);
+        restamp(mesh.edges(), edge_marks, eb);
     };
-    restamp(mesh.half_edges(), he_marks, hb);
-    restamp(mesh.edges(), edge_marks, eb);
+    try {
+        parallel_chunks_yielding(cands.size(), kChunk, [&](std::uint64_t first, std::uint64_t last,
+                                                           std::uint64_t) {
+            std::uint64_t local = 0;
+            for (std::uint64_t i = first; i < last; ++i) {
+                const std::uint32_t j = partner[i];
+                if (j == kNoId || j < i) continue;
+                const std::uint32_t e = cands[i].half_edge;
+                const std::uint32_t h = cands[j].half_edge;
+                if (hr[e].face == hr[h].face) continue;
+                const std::uint32_t te = hr[e].twin;
+                const std::uint32_t th = hr[h].twin;
+                const std::uint32_t ee = hr[e].edge;
+                const std::uint32_t eh = hr[h].edge;
+                hr[e].twin = h;
+                hr[h].twin = e;
+                hr[te].alive = 0;
+                hr[th].alive = 0;
+                hr[h].edge = ee;
+                const std::uint32_t keep = er[ee].half_edge;
+                if (!(keep < nh && hr[keep].alive)) er[ee].half_edge = e;
+                er[ee].soft = (er[ee].soft || er[eh].soft) ? 1 : 0;
+                er[ee].seam = (er[ee].seam || er[eh].seam) ? 1 : 0;
+                er[eh].alive = 0;
+                mark_block(he_marks, e);
+                mark_block(he_marks, h);
+                mark_block(he_marks, te);
+                mark_block(he_marks, th);
+                mark_block(edge_marks, ee);
+                mark_block(edge_marks, eh);
+                ++local;
+            }
+            linked.fetch_add(local, std::memory_order_relaxed);
+        });
+    } catch (...) {
+        settle();
+        if (linked.load() != 0) mesh.touch(kDirtyAll);
+        throw;
+    }
+    settle();
     count = linked.load();
     return true;
 }

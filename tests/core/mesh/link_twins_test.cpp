@@ -220,14 +220,15 @@ TEST(LinkTwins, StrategiesGiveTheSamePairs) {
         EXPECT_EQ(link_naked_edges_with(sparse, naked, TwinLinkStrategy::sparse), n_serial);
         EXPECT_TRUE(same_elements(serial, sparse));
 
-        // Automatic choice, made sparse by many unused vertices.
-        Mesh roomy(source);
-        roomy.vertices().resize(roomy.vertices().size() + 16 * naked.size() + 1);
-        Mesh roomy_dense(roomy);
-        EXPECT_EQ(roomy.link_shared_edges(), n_serial);
-        EXPECT_EQ(link_naked_edges_with(roomy_dense, naked, TwinLinkStrategy::dense_serial),
-                  n_serial);
-        EXPECT_TRUE(same_elements(roomy, roomy_dense));
+        // A short list on this many vertices: the automatic choice is the sparse strategy.
+        const std::vector<std::uint32_t> few(naked.begin(), naked.begin() + 1500);
+        ASSERT_LT(16 * few.size(), source.vertices().size());
+        Mesh automatic(source);
+        Mesh few_dense(source);
+        const std::uint64_t n_few = automatic.link_naked_edges(few);
+        EXPECT_GT(n_few, 0u);
+        EXPECT_EQ(link_naked_edges_with(few_dense, few, TwinLinkStrategy::dense_serial), n_few);
+        EXPECT_TRUE(same_elements(automatic, few_dense));
     }
 }
 
@@ -257,6 +258,57 @@ TEST(LinkTwins, FastPathStampsTheBlocksItWrote) {
     };
     check(m.half_edges(), before.half_edges());
     check(m.edges(), before.edges());
+}
+
+// Counts safe points; answers true (cancel) from call number `cancel_at` on.
+struct SafePointCounter {
+    int calls = 0;
+    int cancel_at = 1 << 30;
+    static bool check(void* self) {
+        auto* c = static_cast<SafePointCounter*>(self);
+        return ++c->calls >= c->cancel_at;
+    }
+};
+
+TEST(LinkTwins, CancelledBackgroundLinkStampsWhatItWrote) {
+    SerialLoopsUnderThreadSanitizer serial_loops;
+    Mesh source;
+    add_island_grid(source, 160, 160, false);
+    const std::vector<std::uint32_t> naked = source.naked_edges();
+    SafePointCounter counter;
+    {
+        // On a registered worker every loop runs serially with a safe point per chunk.
+        Mesh m(source);
+        background::enter_worker(false, SafePointCounter::check, &counter);
+        TwinLinkReport report;
+        link_naked_edges_with(m, naked, TwinLinkStrategy::dense_parallel, &report);
+        background::leave_worker();
+        ASSERT_TRUE(report.fast_path);
+    }
+    // Cancel three chunks before the end: inside the writing loop of the fast path.
+    const int total = counter.calls;
+    counter = SafePointCounter{0, total - 2};
+    Mesh m(source);
+    const std::uint32_t epoch = open_block_epoch();
+    const std::uint64_t rev = m.revision();
+    bool cancelled = false;
+    background::enter_worker(false, SafePointCounter::check, &counter);
+    try {
+        link_naked_edges_with(m, naked, TwinLinkStrategy::dense_parallel);
+    } catch (background::Cancelled) {
+        cancelled = true;
+    }
+    background::leave_worker();
+    ASSERT_TRUE(cancelled);
+    EXPECT_GT(m.revision(), rev);
+    std::uint64_t changed = 0;
+    for (std::uint64_t i = 0; i < m.half_edges().size(); ++i) {
+        if (std::memcmp(&m.half_edges()[i], &source.half_edges()[i], sizeof(HalfEdge)) != 0) {
+            ++changed;
+            ASSERT_GE(m.half_edges().block_stamps()[i / kBlockSize], epoch) << i;
+        }
+    }
+    EXPECT_GT(changed, 0u);
 }
 
 TEST(LinkTwins, LinkingUnderASnapshotKeepsTheSnapshotsView) {
