@@ -67,11 +67,14 @@ BENCHMARK(BM_FullBlockHashesMillionQuads)->Unit(benchmark::kMillisecond)->UseRea
 void BM_RebuildAfterMovingOneFace(benchmark::State& state) {
     Mesh& m = grid_mesh();
     m.spatial_index();
-    const std::uint32_t face = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<std::uint32_t> ring =
+        m.face_vertices(static_cast<std::uint32_t>(state.range(0)));
     float dz = 0.25f;
     std::uint64_t built = 0;
     for (auto _ : state) {
-        m.translate_faces({face}, {0, 0, dz});
+        // The face's corners move (its neighbours' rings follow); then the index catches up.
+        for (std::uint32_t v : ring) m.vertices().write(v).z += dz;
+        m.touch(kDirtyVertices);
         dz = -dz;
         built = m.spatial_index()->chunks_built;
     }
