@@ -1,6 +1,8 @@
 // Splitting regions with holes into simple polygons.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <set>
 
 #include "core/geometry/polygon2d.h"
@@ -47,6 +49,81 @@ TEST(RegionSplit, ZeroAreaHoleIsIgnored) {
     ASSERT_EQ(polys.size(), 1u);
     EXPECT_EQ(std::set<uint32_t>(polys[0].begin(), polys[0].end()),
               (std::set<uint32_t>{0, 1, 2, 3}));
+}
+
+// The merge as written: scan pairs (j, k) in order, merge along the first shared edge when the
+// result repeats no index, and restart from the first piece after every merge.
+std::vector<std::vector<uint32_t>> plain_merge(std::vector<std::vector<uint32_t>> polys) {
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t j = 0; j < polys.size() && !merged; ++j) {
+            for (size_t k = j + 1; k < polys.size() && !merged; ++k) {
+                const auto& pj = polys[j];
+                const auto& pk = polys[k];
+                const size_t nj = pj.size(), nk = pk.size();
+                bool found = false;
+                size_t fi = 0, fl = 0;
+                for (size_t i = 0; i < nj && !found; ++i) {
+                    for (size_t l = 0; l < nk && !found; ++l) {
+                        if (pk[l] == pj[(i + 1) % nj] && pk[(l + 1) % nk] == pj[i]) {
+                            found = true;
+                            fi = i;
+                            fl = l;
+                        }
+                    }
+                }
+                if (!found) continue;
+                std::vector<uint32_t> cand;
+                for (size_t s = 0; s < nj; ++s) cand.push_back(pj[(fi + 1 + s) % nj]);
+                for (size_t s = 2; s < nk; ++s) cand.push_back(pk[(fl + s) % nk]);
+                if (std::set<uint32_t>(cand.begin(), cand.end()).size() != cand.size()) continue;
+                polys[j] = cand;
+                polys.erase(polys.begin() + static_cast<std::ptrdiff_t>(k));
+                merged = true;
+            }
+        }
+    }
+    return polys;
+}
+
+TEST(RegionSplit, SameMergesAsThePlainScan) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 60; ++round) {
+        const int n = 6 + static_cast<int>(unit(rng) * 80);
+        std::vector<Vec2> outer;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n;
+            const double r = 20.0 + 6.0 * unit(rng);
+            outer.push_back(
+                {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+        }
+        std::vector<std::vector<Vec2>> holes;
+        const int count = 1 + round % 9;
+        for (int h = 0; h < count; ++h) {
+            const double cx = -9.0 + 6.0 * (h % 3) + unit(rng),
+                         cy = -9.0 + 6.0 * (h / 3) + unit(rng);
+            const int m = 3 + static_cast<int>(unit(rng) * 5);
+            std::vector<Vec2> ring;
+            for (int k = 0; k < m; ++k) {
+                const double a = -2.0 * M_PI * k / m;
+                const double r = 1.0 + 1.5 * unit(rng);
+                ring.push_back({static_cast<float>(cx + r * std::cos(a)),
+                                static_cast<float>(cy + r * std::sin(a))});
+            }
+            holes.push_back(ring);
+        }
+        std::vector<Vec2> all = outer;
+        for (const auto& h : holes) all.insert(all.end(), h.begin(), h.end());
+        std::vector<std::vector<uint32_t>> triangles;
+        for (const TriangleIndices& t : triangulate_with_holes(outer, holes)) {
+            if (std::fabs(triangle_signed_area_2d(all[t.a], all[t.b], all[t.c])) > 1e-12f) {
+                triangles.push_back({t.a, t.b, t.c});
+            }
+        }
+        ASSERT_EQ(split_region_into_polygons(outer, holes), plain_merge(triangles)) << round;
+    }
 }
 
 }  // namespace
