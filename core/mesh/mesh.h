@@ -4,6 +4,7 @@
 // bodies are split by operation family over the core/mesh/*.cpp files.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -22,6 +23,8 @@ class MeshSpatialIndex;
 struct MeshAuxState;
 struct OrientedBox;
 struct OpeningFrame;
+struct RayHit;
+struct FaceEdgeSegment;
 
 // Dirty bits of Mesh::touch.
 inline constexpr std::uint8_t kDirtyVertices = 1;
@@ -290,6 +293,45 @@ class Mesh {
     std::optional<float> prism_cap_depth(std::uint32_t face, float tolerance);
     void prepare_caches(float tolerance, bool spatial_only);
     MeshCacheSet shared_caches() const;
+
+    // ---------------- declared here, defined with face sets, walks, rays and filters -----
+    std::vector<std::uint32_t> faces_connected_where(
+        std::uint32_t seed, const std::function<bool(std::uint32_t)>& accept) const;
+    std::vector<std::uint32_t> connected_faces(std::uint32_t seed) const;
+    std::vector<std::uint32_t> coplanar_faces(std::uint32_t seed, float min_cosine) const;
+    std::vector<std::uint32_t> coplanar_faces_within_face(std::uint32_t face);
+    std::vector<std::uint32_t> connected_faces_by_position(std::uint32_t seed, float tolerance);
+    std::vector<std::uint32_t> grow_faces(const std::vector<std::uint32_t>& faces) const;
+    std::vector<std::uint32_t> invert_face_selection(const std::vector<std::uint32_t>& faces) const;
+    std::vector<std::uint32_t> boundary_edges_of_faces(
+        const std::vector<std::uint32_t>& faces) const;
+    std::vector<std::vector<std::uint32_t>> boundary_loops() const;
+    std::uint64_t merge_coplanar_regions();
+    std::vector<FaceEdgeSegment> face_edge_segments(std::uint32_t face) const;
+    float compute_volume() const;
+    std::vector<std::uint32_t> edge_loop(std::uint32_t edge) const;
+    std::vector<std::uint32_t> edge_ring(std::uint32_t edge) const;
+    std::vector<std::uint32_t> face_loop(std::uint32_t face, std::uint32_t edge) const;
+    std::vector<std::uint32_t> surface_faces(std::uint32_t seed, bool coplanar_only,
+                                             float min_cosine);
+    std::vector<std::uint32_t> shrink_faces(const std::vector<std::uint32_t>& faces) const;
+    std::vector<std::uint32_t> edges_of_faces(const std::vector<std::uint32_t>& faces,
+                                              bool skip_seams) const;
+    std::uint32_t pick_face(Vec3 origin, Vec3 direction, float* out_t = nullptr);  // or kNoId
+    std::vector<RayHit> ray_hits(Vec3 origin, Vec3 direction, float max_distance, float min_gap);
+    std::uint32_t find_parallel_far_face(std::uint32_t face, float* out_distance = nullptr) const;
+    std::vector<std::uint32_t> faces_facing(Vec3 direction, float max_angle_degrees) const;
+    std::vector<std::uint32_t> faces_with_area_between(float min_area, float max_area) const;
+    std::vector<std::uint32_t> faces_with_layer(std::int32_t layer) const;
+    std::vector<std::uint32_t> faces_with_material(std::int32_t material) const;
+    std::vector<std::uint32_t> faces_within_aabb(const Aabb& box) const;
+    bool compute_aabb_of_faces(const std::vector<std::uint32_t>& faces, Aabb& out) const;
+    bool compute_obb_of_faces(const std::vector<std::uint32_t>& faces, OrientedBox& out) const;
+    bool centroid_of_faces(const std::vector<std::uint32_t>& faces, Vec3& out) const;
+    std::uint8_t classify_face_against_level(std::uint32_t face, float level_z,
+                                             float tolerance) const;
+    void level_crossings(const std::vector<std::uint32_t>& ring, float level_z, float tolerance,
+                         std::vector<std::pair<float, float>>& out) const;
 
     // ---------------- declared here, defined with the document's placement code --------
     void apply_transform(const Mat4& m);

@@ -273,22 +273,11 @@ std::uint64_t Mesh::naked_edge_count() const {
 }
 
 float Mesh::signed_volume() const {
+    // Reference point: the centre of the box of the alive vertices and alive curve points
+    // (the origin when there are none); it only keeps the products small.
     Aabb box;
-    bool any = false;
-    for (const Vertex& v : vertices_) {
-        if (!v.alive) continue;
-        box.expand(v.position());
-        any = true;
-    }
-    for (const Curve& c : curves_) {
-        if (!c.alive) continue;
-        for (const Vec3& p : c.points) {
-            box.expand(p);
-            any = true;
-        }
-    }
     Vec3 c;
-    if (any) {
+    if (compute_aabb(box)) {
         c = {(box.max.x + box.min.x) * 0.5f, (box.max.y + box.min.y) * 0.5f,
              (box.max.z + box.min.z) * 0.5f};
     }
