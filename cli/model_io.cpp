@@ -42,29 +42,6 @@ bool load_into(const std::filesystem::path& in, Document& doc, MaterialLibrary& 
     }
 }
 
-// The sum of the areas of the alive faces.
-double alive_face_area(const Mesh& mesh) {
-    double total = 0.0;
-    const auto& faces = mesh.faces();
-    for (std::uint64_t f = 0; f < faces.size(); ++f) {
-        if (faces[f].alive) total += mesh.face_area(static_cast<std::uint32_t>(f));
-    }
-    return total;
-}
-
-// The box of the alive vertices; false when there is none.
-bool alive_vertex_box(const Mesh& mesh, Aabb& box) {
-    Aabb b;
-    bool any = false;
-    for (const Vertex& v : mesh.vertices()) {
-        if (!v.alive) continue;
-        b.expand(v.position());
-        any = true;
-    }
-    if (any) box = b;
-    return any;
-}
-
 std::string point_text(Vec3 p) {
     return "(" + format_g(p.x) + "," + format_g(p.y) + "," + format_g(p.z) + ")";
 }
@@ -126,11 +103,8 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
     std::vector<VisibleMesh> shown;
     doc.collect_visible_meshes(shown, &mesh);
     std::uint64_t world_faces = 0;
-    double shown_area = 0.0;
     for (const VisibleMesh& vm : shown) {
-        if (vm.mesh == nullptr) continue;
-        world_faces += vm.mesh->count_alive_faces();
-        shown_area += alive_face_area(*vm.mesh);
+        if (vm.mesh != nullptr) world_faces += vm.mesh->count_alive_faces();
     }
     const std::uint64_t material_count = materials.size();
     std::uint64_t unused = 0;
@@ -153,7 +127,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         << " defs_unused=" << doc.count_unused_definitions() << "\n";
 
     Aabb box;
-    if (doc.world_bounds(box) || alive_vertex_box(mesh, box)) {
+    if (doc.world_bounds(box) || mesh.compute_aabb(box)) {
         const Vec3 size{box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
         const bool inverted = size.x < 0.0f || size.y < 0.0f || size.z < 0.0f;
         const float diag = inverted ? 0.0f : length(size);
@@ -169,7 +143,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         out << "bbox=empty\n";
     }
 
-    const float total_area = static_cast<float>(alive_face_area(mesh));
+    const float total_area = mesh.total_area();
     double edge_sum = 0.0;
     std::int64_t first_edge = -1;
     const auto& edge_array = mesh.edges();
@@ -178,7 +152,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         if (first_edge < 0) first_edge = static_cast<std::int64_t>(e);
         edge_sum += mesh.edge_length(static_cast<std::uint32_t>(e));
     }
-    out << "area=" << format_g(static_cast<float>(shown_area))
+    out << "area=" << format_g(doc.shown_face_area())
         << " avg_face_area=" << format_g(faces == 0 ? 0.0f : total_area / static_cast<float>(faces))
         << " avg_edge_len="
         << format_g(edges == 0 ? 0.0f : static_cast<float>(edge_sum / static_cast<double>(edges)));

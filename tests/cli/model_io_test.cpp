@@ -109,6 +109,7 @@ TEST_F(ModelIo, StatisticsOfASquare) {
     const MaterialLibrary materials = default_material_library();
     Mesh mesh;
     build_square(mesh);
+    doc.model_mesh() = mesh;  // as a load leaves it: the root holds the model mesh
     std::ostringstream out;
     print_model_stats(mesh, doc, materials, out);
     const std::vector<std::string> lines = lines_of(out.str());
@@ -124,7 +125,7 @@ TEST_F(ModelIo, StatisticsOfASquare) {
         "world_faces=", "instances=",  "tags=",        "groups=",     "scenes=",     "sections=",
         "materials=",   "mats_used=",  "mats_unused=", "defs=",       "defs_unused="};
     EXPECT_EQ(keys, want);
-    EXPECT_EQ(lines[0].rfind("empty=0 doc_empty=1 faces=1 visible=1 hidden=0 edges=4 verts=4 "
+    EXPECT_EQ(lines[0].rfind("empty=0 doc_empty=0 faces=1 visible=1 hidden=0 edges=4 verts=4 "
                              "soft_edges=0 hard_edges=4 soft_ratio=0 guides=0 dims=0 world_faces=1",
                              0),
               0u)
