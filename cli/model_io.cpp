@@ -67,20 +67,18 @@ bool create_directories(const std::filesystem::path& path) {
 
 bool save_model(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
                 const Mesh& mesh) {
-    std::string error;
     try {
         doc.model_mesh() = mesh;
         if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
         std::string text;
         write_native_sections(text, doc, materials);
         append_model_mesh_block(text, mesh);
-        if (write_file_safely(out.string(), text, &error)) return true;
+        if (write_file_safely(out.string(), text)) return true;
+        std::cerr << "Failed to save: " << quoted_path(out) << "\n";
     } catch (const std::exception& e) {
-        error = e.what();
+        // A file where a folder should be, or no memory for the text.
+        std::cerr << "Failed to save: " << quoted_path(out) << ": " << e.what() << "\n";
     }
-    std::cerr << "Failed to save: " << quoted_path(out);
-    if (!error.empty()) std::cerr << " (" << error << ")";
-    std::cerr << "\n";
     return false;
 }
 

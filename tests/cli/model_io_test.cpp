@@ -84,6 +84,15 @@ TEST_F(ModelIo, FailuresAreOneQuotedLineAndFalse) {
     std::string kept;
     in >> kept;
     EXPECT_EQ(kept, "keep");
+
+    // A writer that cannot put the file in place: exactly the documented line.
+    const fs::path folder = dir_ / "taken";
+    fs::create_directory(folder);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_model(folder, doc, materials, mesh));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to save: " + quoted_path(folder) + "\n");
+    EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST_F(ModelIo, EmptyInputIsRefusedWhileNoBuiltInModelExists) {
