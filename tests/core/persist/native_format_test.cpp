@@ -342,6 +342,9 @@ TEST(NativeFormat, FrameRefusalsAndTheirMessages) {
         {"ZELKOR 0.1\nMATERIALS 5\nm\tM\n", false,
          "The file is damaged: its MATERIALS block declares 5 entries, but only 4 bytes of the "
          "file follow."},
+        // The first failure of a read is the one reported.
+        {"ZELKOR 0.1\nDEFINITIONS 1\nDEF a\tb\tc\nMESH\nFACES 0\n", false,
+         "The file is damaged: a MESH block has no VERTICES line."},
         {"ZELKOR 0.1\nTAGS 2\na\t1\n", false,
          "The file is truncated: it ends inside the TAGS block. It was probably cut off while it "
          "was being copied or saved."},
