@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "tests/core/mesh/mesh_fixtures.h"
@@ -197,6 +198,27 @@ TEST(UniqueEdgeMask, SmallAndCountingSortFormsAgree) {
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     EXPECT_EQ(sum, distinct.size());
+}
+
+TEST(UniqueEdgeMask, CrowdedBucketsSortTheirEntries) {
+    // Forty triangles around vertex 0: its bucket holds far more than 32 entries.
+    Mesh fan;
+    const std::uint32_t centre = fan.add_vertex({0, 0, 0});
+    std::vector<std::uint32_t> rim;
+    for (int i = 0; i < 40; ++i) {
+        const float a = 6.2831853f * float(i) / 40.0f;
+        rim.push_back(fan.add_vertex({std::cos(a), std::sin(a), 0}));
+    }
+    for (int i = 0; i < 40; ++i) fan.add_triangle(centre, rim[i], rim[(i + 1) % 40]);
+    std::vector<std::uint32_t> list;
+    for (std::uint32_t i = 0; list.size() < 4096; ++i) list.push_back((i * 37u) % 121u);
+    const auto large = unique_edge_mask(fan, list);
+    const auto small =
+        unique_edge_mask(fan, std::vector<std::uint32_t>(list.begin(), list.end() - 1));
+    EXPECT_EQ(std::vector<std::uint8_t>(large.begin(), large.end() - 1), small);
+    std::uint64_t sum = 0;
+    for (std::uint8_t b : large) sum += b;
+    EXPECT_EQ(sum, 80u);  // 40 rim sides and 40 spokes, each spoke built by two triangles
 }
 
 TEST(PositionSetsCache, NeighbouringCellsJoinFaces) {

@@ -168,6 +168,32 @@ TEST(SpatialIndexBuild, FewJobsOnAWorkerRunWithoutSafePoints) {
     EXPECT_EQ(after->chunks_built, 1u);
 }
 
+TEST(SpatialIndexBuild, SerialWorkerBuildEqualsParallelBuild) {
+    Mesh m;
+    add_square_row(m, 3000);
+    const MeshBlockHashes& hashes = m.block_hashes();
+    const auto parallel = build_spatial_index(m, nullptr, hashes);
+    background::enter_worker(false, nullptr, nullptr);
+    const auto serial = build_spatial_index(m, nullptr, hashes);
+    background::leave_worker();
+    ASSERT_EQ(serial->face_chunks.size(), parallel->face_chunks.size());
+    for (std::size_t b = 0; b < serial->face_chunks.size(); ++b) {
+        EXPECT_EQ(serial->face_chunks[b]->face_ids, parallel->face_chunks[b]->face_ids);
+        EXPECT_EQ(serial->face_chunks[b]->tree.item_order,
+                  parallel->face_chunks[b]->tree.item_order);
+        EXPECT_EQ(serial->face_chunks[b]->vertex_blocks, parallel->face_chunks[b]->vertex_blocks);
+    }
+    for (std::size_t b = 0; b < serial->edge_chunks.size(); ++b) {
+        EXPECT_EQ(serial->edge_chunks[b]->edge_ids, parallel->edge_chunks[b]->edge_ids);
+    }
+    EXPECT_EQ(serial->face_tree_b_chunks, parallel->face_tree_b_chunks);
+    std::vector<std::uint32_t> a, b;
+    serial->faces_in_box(Aabb{{100, 0, -1}, {300, 1, 1}}, a);
+    parallel->faces_in_box(Aabb{{100, 0, -1}, {300, 1, 1}}, b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.size(), 101u);
+}
+
 TEST(SpatialIndexBuild, EmptyMeshHasAnEmptyIndex) {
     Mesh m;
     const auto ix = m.spatial_index();
