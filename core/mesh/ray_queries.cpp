@@ -1,0 +1,167 @@
+// Ray and neighbour queries: the nearest visible face under a ray (with the tie rules that
+// prefer loose patches and smaller faces), all faces along a ray, whether a face shares a side
+// with another, and the far face of a wall. Ray queries cost a spatial-index walk plus exact
+// tests of the candidates; the neighbour test scans faces only on small meshes.
+#include "core/mesh/ray_queries.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometry/polygon2d.h"
+#include "core/spatial/spatial_index.h"
+
+namespace zelkor {
+
+namespace {
+
+// Positions of a face ring that the ray tests may use: visible, at least three vertices, all
+// inside the vertex array. False otherwise.
+bool testable_ring(const Mesh& mesh, std::uint32_t face, std::vector<std::uint32_t>& ids,
+                   std::vector<Vec3>& points) {
+    if (!mesh.is_face_visible(face)) return false;
+    mesh.face_vertices_into(face, ids);
+    if (ids.size() < 3) return false;
+    const auto& vertices = mesh.vertices();
+    points.clear();
+    for (std::uint32_t v : ids) {
+        if (v >= vertices.size()) return false;
+        points.push_back(vertices[v].position());
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ray_triangle_hit(Vec3 origin, Vec3 direction, Vec3 a, Vec3 b, Vec3 c, float& t) {
+    const Vec3 e1 = b - a;
+    const Vec3 e2 = c - a;
+    const Vec3 p = cross(direction, e2);
+    const float det = dot(e1, p);
+    if (!(std::fabs(det) >= 1e-8f)) return false;
+    const float inv = 1.0f / det;
+    const Vec3 s = origin - a;
+    const float u = dot(s, p) * inv;
+    if (u < 0.0f || u > 1.0f) return false;
+    const Vec3 q = cross(s, e1);
+    const float v = dot(direction, q) * inv;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    const float hit = dot(e2, q) * inv;
+    if (!(hit > 1e-4f)) return false;
+    t = hit;
+    return true;
+}
+
+std::uint32_t Mesh::pick_face(Vec3 origin, Vec3 direction, float* out_t) {
+    std::shared_ptr<MeshSpatialIndex> index = spatial_index();
+    std::vector<FaceRayCandidate> candidates;
+    index->faces_on_ray(origin, direction, 1e30f, candidates);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const FaceRayCandidate& a, const FaceRayCandidate& b) {
+                  return a.t0 < b.t0 || (a.t0 == b.t0 && a.face < b.face);
+              });
+    // A face none of whose vertices another indexed face uses: a patch drawn loose on top.
+    auto free_standing = [&](std::uint32_t f) {
+        const std::vector<std::uint32_t>& counts = index->vertex_face_counts();
+        std::vector<std::uint32_t> ring;
+        face_vertices_into(f, ring);
+        for (std::uint32_t v : ring) {
+            if (v < counts.size() && counts[v] > 1) return false;
+        }
+        return true;
+    };
+    float best = 1e30f;
+    std::uint32_t result = kNoId;
+    std::vector<std::uint32_t> ids;
+    std::vector<Vec3> points;
+    std::vector<TriangleIndices> triangles;
+    for (const FaceRayCandidate& c : candidates) {
+        const std::uint32_t f = c.face;
+        if (!testable_ring(*this, f, ids, points)) continue;
+        triangles.clear();
+        if (points.size() > 3) triangulate_ring(points, triangles);
+        if (triangles.empty()) {
+            for (std::uint32_t i = 2; i < points.size(); ++i) triangles.push_back({0, i - 1, i});
+        }
+        for (const TriangleIndices& tri : triangles) {
+            float t = 0.0f;
+            if (!ray_triangle_hit(origin, direction, points[tri.a], points[tri.b], points[tri.c],
+                                  t)) {
+                continue;
+            }
+            const float tol =
+                best < 1e29f ? (std::fabs(best) + 1.0f) * 1e-5f : (std::fabs(t) + 1.0f) * 1e-5f;
+            if (t < best - tol) {
+                best = t;
+                result = f;
+            } else if (std::fabs(t - best) <= tol && result != kNoId && result != f) {
+                bool take = free_standing(f);
+                if (take == free_standing(result)) take = face_area(f) < face_area(result);
+                if (take) {
+                    best = t;
+                    result = f;
+                }
+            }
+        }
+    }
+    if (result != kNoId && out_t != nullptr) *out_t = best;
+    return result;
+}
+
+std::vector<RayHit> Mesh::ray_hits(Vec3 origin, Vec3 direction, float max_distance, float min_gap) {
+    std::vector<RayHit> hits;
+    const Vec3 d = normalize(direction);
+    if (length_squared(d) < 0.5f) return hits;
+    std::vector<FaceRayCandidate> candidates;
+    spatial_index()->faces_on_ray(origin, d, max_distance, candidates);
+    std::vector<std::uint32_t> ids;
+    std::vector<Vec3> points;
+    for (const FaceRayCandidate& c : candidates) {
+        if (!testable_ring(*this, c.face, ids, points)) continue;
+        for (std::size_t i = 2; i < points.size(); ++i) {
+            float t = 0.0f;
+            if (!ray_triangle_hit(origin, d, points[0], points[i - 1], points[i], t)) continue;
+            if (!(t <= max_distance)) continue;
+            const Vec3 p = origin + d * t;
+            hits.push_back(RayHit{c.face, t, p.x, p.y, p.z});
+            break;
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
+        return a.t < b.t || (a.t == b.t && a.face < b.face);
+    });
+    if (min_gap > 0.0f && hits.size() >= 2) {
+        std::size_t kept = 1;
+        for (std::size_t i = 1; i < hits.size(); ++i) {
+            if (hits[i].t - hits[kept - 1].t > min_gap) hits[kept++] = hits[i];
+        }
+        hits.resize(kept);
+    }
+    return hits;
+}
+
+std::uint32_t Mesh::find_parallel_far_face(std::uint32_t face, float* out_distance) const {
+    if (out_distance != nullptr) *out_distance = 0.0f;
+    if (face >= faces_.size() || !faces_[face].alive) return kNoId;
+    const Vec3 n = faces_[face].normal;
+    const Vec3 c0 = face_center(face);
+    float best = 1e30f;
+    std::uint32_t result = kNoId;
+    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
+        const auto id = static_cast<std::uint32_t>(f);
+        if (id == face || !faces_[f].alive) continue;
+        if (!(std::fabs(dot(faces_[f].normal, n)) >= 0.85f)) continue;
+        if (face_side_count(id) < 3) continue;
+        const Vec3 d = face_center(id) - c0;
+        const float r = dot(d, n);
+        if (!(std::fabs(r) >= 0.001f)) continue;
+        if (length_squared(d - n * r) > 1.0f) continue;
+        if (std::fabs(r) < best) {
+            best = std::fabs(r);
+            result = id;
+        }
+    }
+    if (result != kNoId && out_distance != nullptr) *out_distance = best;
+    return result;
+}
+
+}  // namespace zelkor
