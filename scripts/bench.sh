@@ -7,8 +7,8 @@ configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELKOR_TESTS=OFF -DZELKOR_
 cmake --build "$BUILD" -j "$(jobs)"
 names=("$@")
 if ((${#names[@]} == 0)); then
-  for b in "$BUILD"/bench_*; do names+=("$(basename "${b#"$BUILD"/bench_}")"); done
+  for b in "$BUILD"/bench/bench_*; do names+=("${b#"$BUILD"/bench/bench_}"); done
 fi
 for n in "${names[@]}"; do
-  "$BUILD/bench_$n" --benchmark_counters_tabular=true
+  "$BUILD/bench/bench_$n" --benchmark_counters_tabular=true
 done
