@@ -11,12 +11,7 @@ void Mesh::prepare_caches(float tolerance, bool spatial_only) {
         return;
     }
     if (!(tolerance > 0.0f)) tolerance = 1e-5f;
-    const PositionSets* sets = caches_.position_sets.get();
-    const bool current =
-        sets != nullptr && sets->tolerance == tolerance &&
-        sets->face_components.size() == faces_.size() && sets->vertex_count == vertices_.size() &&
-        vertices_.array_stamp() < sets->build_stamp &&
-        half_edges_.array_stamp() < sets->build_stamp && faces_.array_stamp() < sets->build_stamp;
+    const bool current = position_sets_current(*this, tolerance);
     if (!current) caches_.position_sets = build_position_sets(tolerance);
     edge_vertex_pairs();
     face_rings();

@@ -82,16 +82,6 @@ void join(std::atomic<std::uint32_t>* parent, std::uint32_t a, std::uint32_t b) 
     }
 }
 
-std::int64_t cell_coordinate(float p, float t) {
-    const float q = p / t;
-    double r = static_cast<double>(q);
-    r = r >= 0.0 ? r + 0.5 : r - 0.5;
-    // Coordinates beyond the 64-bit range (or NaN) fall into the outermost cells.
-    if (!(r > -9.0e18)) return r != r ? 0 : -9000000000000000000LL;
-    if (r > 9.0e18) return 9000000000000000000LL;
-    return static_cast<std::int64_t>(r);
-}
-
 bool cell_less(const PositionRecord& a, const PositionRecord& b) {
     if (a.x != b.x) return a.x < b.x;
     if (a.y != b.y) return a.y < b.y;
@@ -113,6 +103,26 @@ bool resolve_edge(const Mesh& m, std::uint32_t e, std::uint32_t& a, std::uint32_
 }
 
 }  // namespace
+
+std::int64_t cell_coordinate(float p, float t) {
+    const float q = p / t;
+    double r = static_cast<double>(q);
+    r = r >= 0.0 ? r + 0.5 : r - 0.5;
+    // Coordinates beyond the 64-bit range (or NaN) fall into the outermost cells.
+    if (!(r > -9.0e18)) return r != r ? 0 : -9000000000000000000LL;
+    if (r > 9.0e18) return 9000000000000000000LL;
+    return static_cast<std::int64_t>(r);
+}
+
+bool position_sets_current(const Mesh& mesh, float t) {
+    const Mesh::PositionSets* sets = mesh.caches().position_sets.get();
+    return sets != nullptr && sets->tolerance == t &&
+           sets->face_components.size() == mesh.faces().size() &&
+           sets->vertex_count == mesh.vertices().size() &&
+           mesh.vertices().array_stamp() < sets->build_stamp &&
+           mesh.half_edges().array_stamp() < sets->build_stamp &&
+           mesh.faces().array_stamp() < sets->build_stamp;
+}
 
 std::uint64_t hash_block_bytes(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);

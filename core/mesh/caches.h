@@ -81,6 +81,15 @@ struct MeshCacheSet {
 };
 using PrecomputedCaches = MeshCacheSet;
 
+// Cell of one coordinate at a tolerance: the single-precision quotient p / t rounded half away
+// from zero (in double), clamped to +-9e18 (NaN to 0), as the position-set build uses.
+std::int64_t cell_coordinate(float p, float t);
+
+// True when the mesh's position sets exist and are current for tolerance t: built at exactly
+// t, one entry per face, the vertex count unchanged and no vertex, half-edge or face write
+// since their build.
+bool position_sets_current(const Mesh& mesh, float t);
+
 // One byte per listed edge: 1 at the first list position of each distinct unordered pair of
 // end vertices, 0 elsewhere and for edges that cannot be resolved.
 std::vector<std::uint8_t> unique_edge_mask(Mesh& mesh, const std::vector<std::uint32_t>& edges);

@@ -253,6 +253,24 @@ TEST(PositionSetsCache, NeighbouringCellsJoinFaces) {
     EXPECT_EQ(s2->face_components, (std::vector<std::uint32_t>{0, 3}));
 }
 
+TEST(PositionSetsCache, CellRoundingAndCurrency) {
+    struct Case {
+        float p;
+        std::int64_t cell;
+    };
+    const Case cases[] = {{0.0f, 0},     {0.0149f, 1},  {0.015f, 2},
+                          {-0.015f, -2}, {-0.0049f, 0}, {1e30f, 9000000000000000000LL}};
+    for (const Case& c : cases) EXPECT_EQ(cell_coordinate(c.p, 0.01f), c.cell) << c.p;
+    Mesh m;
+    add_unit_square(m);
+    EXPECT_FALSE(position_sets_current(m, 0.01f));
+    m.caches().position_sets = m.build_position_sets(0.01f);
+    EXPECT_TRUE(position_sets_current(m, 0.01f));
+    EXPECT_FALSE(position_sets_current(m, 0.02f));
+    m.half_edges().write(0);
+    EXPECT_FALSE(position_sets_current(m, 0.01f));
+}
+
 TEST(ContentFingerprint, KeysGeometryOnly) {
     Mesh m;
     add_unit_cube(m);
