@@ -146,16 +146,16 @@ std::vector<std::uint32_t> Mesh::visible_faces() const {
     const std::uint64_t n = faces_.size();
     const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
     std::vector<std::uint64_t> offsets(chunks + 1, 0);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                            std::uint64_t k) {
-        count_visible_faces_in_chunk(*this, first, last, k, offsets);
-    });
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 count_visible_faces_in_chunk(*this, first, last, k, offsets);
+                             });
     for (std::uint64_t k = 0; k < chunks; ++k) offsets[k + 1] += offsets[k];
     std::vector<std::uint32_t> out(offsets[chunks]);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                            std::uint64_t k) {
-        fill_visible_faces_in_chunk(*this, first, last, k, offsets, out);
-    });
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 fill_visible_faces_in_chunk(*this, first, last, k, offsets, out);
+                             });
     return out;
 }
 
@@ -227,13 +227,12 @@ void ring_lengths_chunk(const Mesh& mesh, const std::vector<std::uint32_t>& face
 void find_twin_key_positions_chunk(const std::vector<TwinCandidate>& candidates,
                                    const std::vector<TwinKey>& keys, std::uint64_t first,
                                    std::vector<std::uint64_t>& positions) {
-    const std::uint64_t last =
-        std::min<std::uint64_t>(first + kTwinSearchStep, candidates.size());
+    const std::uint64_t last = std::min<std::uint64_t>(first + kTwinSearchStep, candidates.size());
     for (std::uint64_t i = first; i < last; ++i) {
         const std::uint64_t want = candidates[i].reversed_key();
-        const auto it = std::lower_bound(
-            keys.begin(), keys.end(), want,
-            [](const TwinKey& entry, std::uint64_t k) { return entry.key < k; });
+        const auto it =
+            std::lower_bound(keys.begin(), keys.end(), want,
+                             [](const TwinKey& entry, std::uint64_t k) { return entry.key < k; });
         positions[i] = static_cast<std::uint64_t>(it - keys.begin());
     }
 }

@@ -42,8 +42,8 @@ void clear_group(MeshEditJournal::ArrayGroup<T>& g) {
 }
 
 template <class T, class MarkDead>
-void restore_group(StampedArray<T>& array, const MeshEditJournal::ArrayGroup<T>& g,
-                   bool use_after, bool keep, MarkDead&& mark_dead) {
+void restore_group(StampedArray<T>& array, const MeshEditJournal::ArrayGroup<T>& g, bool use_after,
+                   bool keep, MarkDead&& mark_dead) {
     if (use_after) {
         restore_blocks(array, g.after.block_ids, g.after.offsets, g.after.records, g.count_after,
                        keep, mark_dead);

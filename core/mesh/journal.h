@@ -129,7 +129,7 @@ void restore_blocks(StampedArray<T>& array, const std::vector<std::uint32_t>& bl
 }
 
 class MeshEditJournal {
-public:
+  public:
     // One array's share: the before log (count = count before), the after image and the
     // count after.
     template <class T>
@@ -173,7 +173,7 @@ public:
     const MeshAuxState& before_state() const { return before_; }
     const MeshAuxState& after_state() const { return after_; }
 
-private:
+  private:
     // Restores the five arrays from the before logs or the after images.
     void write_back(Mesh& mesh, bool use_after, bool keep);
     void clear_all();

@@ -59,8 +59,8 @@ bool make_candidate(const Mesh& mesh, std::uint32_t e, TwinCandidate& out) {
     return true;
 }
 
-std::vector<TwinCandidate> build_candidates(const Mesh& mesh, const std::vector<std::uint32_t>& list,
-                                            bool parallel) {
+std::vector<TwinCandidate> build_candidates(const Mesh& mesh,
+                                            const std::vector<std::uint32_t>& list, bool parallel) {
     std::vector<TwinCandidate> out;
     if (!parallel) {
         out.reserve(list.size());
@@ -73,12 +73,13 @@ std::vector<TwinCandidate> build_candidates(const Mesh& mesh, const std::vector<
     // One slot per listed edge; a slot the filter refuses keeps half_edge kNoId. Compacted
     // in place, keeping the list order.
     out.resize(list.size());
-    parallel_chunks_yielding(list.size(), kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                                      std::uint64_t) {
-        for (std::uint64_t i = first; i < last; ++i) {
-            if (!make_candidate(mesh, list[i], out[i])) out[i].half_edge = kNoId;
-        }
-    });
+    parallel_chunks_yielding(list.size(), kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                 for (std::uint64_t i = first; i < last; ++i) {
+                                     if (!make_candidate(mesh, list[i], out[i]))
+                                         out[i].half_edge = kNoId;
+                                 }
+                             });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         if (out[i].half_edge != kNoId) out[kept++] = out[i];
@@ -191,8 +192,8 @@ struct Buckets {
                                                             std::uint32_t to) const {
         const BucketEntry* b = entries.data() + offsets[from];
         const BucketEntry* e = entries.data() + offsets[from + 1];
-        const BucketEntry* lo =
-            std::lower_bound(b, e, to, [](const BucketEntry& x, std::uint32_t v) { return x.to < v; });
+        const BucketEntry* lo = std::lower_bound(
+            b, e, to, [](const BucketEntry& x, std::uint32_t v) { return x.to < v; });
         const BucketEntry* hi = lo;
         while (hi != e && hi->to == to) ++hi;
         return {lo, hi};
@@ -241,38 +242,38 @@ bool fast_path(Mesh& mesh, const std::vector<TwinCandidate>& cands, const Bucket
     const std::uint64_t ne = es.size();
     std::vector<std::uint32_t> partner(cands.size(), kNoId);
     std::atomic<bool> ok{true};
-    parallel_chunks_yielding(cands.size(), kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                                       std::uint64_t) {
-        for (std::uint64_t i = first; i < last; ++i) {
-            if (!ok.load(std::memory_order_relaxed)) return;
-            const TwinCandidate& c = cands[i];
-            const auto own = buckets.range(c.from, c.to);
-            const auto rev = buckets.range(c.to, c.from);
-            const std::ptrdiff_t partners = rev.second - rev.first;
-            if (own.second - own.first != 1 || partners > 1) {
-                ok.store(false, std::memory_order_relaxed);
-                return;
+    parallel_chunks_yielding(
+        cands.size(), kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+            for (std::uint64_t i = first; i < last; ++i) {
+                if (!ok.load(std::memory_order_relaxed)) return;
+                const TwinCandidate& c = cands[i];
+                const auto own = buckets.range(c.from, c.to);
+                const auto rev = buckets.range(c.to, c.from);
+                const std::ptrdiff_t partners = rev.second - rev.first;
+                if (own.second - own.first != 1 || partners > 1) {
+                    ok.store(false, std::memory_order_relaxed);
+                    return;
+                }
+                if (partners == 0) continue;
+                const std::uint32_t j = rev.first->candidate;
+                const std::uint32_t e = c.half_edge;
+                const std::uint32_t h = cands[j].half_edge;
+                const std::uint32_t te = hs[e].twin;
+                const std::uint32_t th = hs[h].twin;
+                const std::uint32_t ee = hs[e].edge;
+                const std::uint32_t eh = hs[h].edge;
+                const bool consistent = h != e && te < nh && th < nh && hs[te].twin == e &&
+                                        hs[th].twin == h && ee < ne && eh < ne && ee != eh &&
+                                        (es[ee].half_edge == e || es[ee].half_edge == te) &&
+                                        (es[eh].half_edge == h || es[eh].half_edge == th) &&
+                                        te != h && th != e;
+                if (!consistent) {
+                    ok.store(false, std::memory_order_relaxed);
+                    return;
+                }
+                partner[i] = j;
             }
-            if (partners == 0) continue;
-            const std::uint32_t j = rev.first->candidate;
-            const std::uint32_t e = c.half_edge;
-            const std::uint32_t h = cands[j].half_edge;
-            const std::uint32_t te = hs[e].twin;
-            const std::uint32_t th = hs[h].twin;
-            const std::uint32_t ee = hs[e].edge;
-            const std::uint32_t eh = hs[h].edge;
-            const bool consistent = h != e && te < nh && th < nh && hs[te].twin == e &&
-                                    hs[th].twin == h && ee < ne && eh < ne && ee != eh &&
-                                    (es[ee].half_edge == e || es[ee].half_edge == te) &&
-                                    (es[eh].half_edge == h || es[eh].half_edge == th) &&
-                                    te != h && th != e;
-            if (!consistent) {
-                ok.store(false, std::memory_order_relaxed);
-                return;
-            }
-            partner[i] = j;
-        }
-    });
+        });
     if (!ok.load()) return false;
 
     HalfEdge* hr = mesh.half_edges().raw_data();
@@ -303,39 +304,39 @@ bool fast_path(Mesh& mesh, const std::vector<TwinCandidate>& cands, const Bucket
         restamp(mesh.edges(), edge_marks, eb);
     };
     try {
-        parallel_chunks_yielding(cands.size(), kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                                           std::uint64_t) {
-            std::uint64_t local = 0;
-            for (std::uint64_t i = first; i < last; ++i) {
-                const std::uint32_t j = partner[i];
-                if (j == kNoId || j < i) continue;
-                const std::uint32_t e = cands[i].half_edge;
-                const std::uint32_t h = cands[j].half_edge;
-                if (hr[e].face == hr[h].face) continue;
-                const std::uint32_t te = hr[e].twin;
-                const std::uint32_t th = hr[h].twin;
-                const std::uint32_t ee = hr[e].edge;
-                const std::uint32_t eh = hr[h].edge;
-                hr[e].twin = h;
-                hr[h].twin = e;
-                hr[te].alive = 0;
-                hr[th].alive = 0;
-                hr[h].edge = ee;
-                const std::uint32_t keep = er[ee].half_edge;
-                if (!(keep < nh && hr[keep].alive)) er[ee].half_edge = e;
-                er[ee].soft = (er[ee].soft || er[eh].soft) ? 1 : 0;
-                er[ee].seam = (er[ee].seam || er[eh].seam) ? 1 : 0;
-                er[eh].alive = 0;
-                mark_block(he_marks, e);
-                mark_block(he_marks, h);
-                mark_block(he_marks, te);
-                mark_block(he_marks, th);
-                mark_block(edge_marks, ee);
-                mark_block(edge_marks, eh);
-                ++local;
-            }
-            linked.fetch_add(local, std::memory_order_relaxed);
-        });
+        parallel_chunks_yielding(cands.size(), kChunk,
+                                 [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                     std::uint64_t local = 0;
+                                     for (std::uint64_t i = first; i < last; ++i) {
+                                         const std::uint32_t j = partner[i];
+                                         if (j == kNoId || j < i) continue;
+                                         const std::uint32_t e = cands[i].half_edge;
+                                         const std::uint32_t h = cands[j].half_edge;
+                                         if (hr[e].face == hr[h].face) continue;
+                                         const std::uint32_t te = hr[e].twin;
+                                         const std::uint32_t th = hr[h].twin;
+                                         const std::uint32_t ee = hr[e].edge;
+                                         const std::uint32_t eh = hr[h].edge;
+                                         hr[e].twin = h;
+                                         hr[h].twin = e;
+                                         hr[te].alive = 0;
+                                         hr[th].alive = 0;
+                                         hr[h].edge = ee;
+                                         const std::uint32_t keep = er[ee].half_edge;
+                                         if (!(keep < nh && hr[keep].alive)) er[ee].half_edge = e;
+                                         er[ee].soft = (er[ee].soft || er[eh].soft) ? 1 : 0;
+                                         er[ee].seam = (er[ee].seam || er[eh].seam) ? 1 : 0;
+                                         er[eh].alive = 0;
+                                         mark_block(he_marks, e);
+                                         mark_block(he_marks, h);
+                                         mark_block(he_marks, te);
+                                         mark_block(he_marks, th);
+                                         mark_block(edge_marks, ee);
+                                         mark_block(edge_marks, eh);
+                                         ++local;
+                                     }
+                                     linked.fetch_add(local, std::memory_order_relaxed);
+                                 });
     } catch (...) {
         settle();
         if (linked.load() != 0) mesh.touch(kDirtyAll);
@@ -434,7 +435,9 @@ std::uint64_t Mesh::link_naked_edges(const std::vector<std::uint32_t>& edges) {
     return link_naked_edges_with(*this, edges, TwinLinkStrategy::automatic);
 }
 
-std::uint64_t Mesh::link_shared_edges() { return link_naked_edges(naked_edges()); }
+std::uint64_t Mesh::link_shared_edges() {
+    return link_naked_edges(naked_edges());
+}
 
 std::uint64_t Mesh::link_face_boundary_edges(const std::vector<std::uint32_t>& faces) {
     const std::uint64_t nh = half_edges_.size();

@@ -64,8 +64,7 @@ void ArraySnapshot<T>::complete() {
         if (state == kChunkPreserved) {
             const std::uint64_t first = k * kBlockSize;
             const std::uint64_t n = std::min(first + kBlockSize, count) - first;
-            std::memcpy(static_cast<void*>(copy.data() + first), preserved[k].get(),
-                        n * sizeof(T));
+            std::memcpy(static_cast<void*>(copy.data() + first), preserved[k].get(), n * sizeof(T));
         }
     }
 }
@@ -129,7 +128,9 @@ MeshSnapshot::MeshSnapshot(Mesh& live, bool sealing) {
     }
 }
 
-MeshSnapshot::~MeshSnapshot() { detach(); }
+MeshSnapshot::~MeshSnapshot() {
+    detach();
+}
 
 void MeshSnapshot::reserve_headroom(std::uint64_t budget) {
     prefault_budget_ = budget;

@@ -9,7 +9,7 @@
 namespace zelkor {
 
 class MeshSnapshot {
-public:
+  public:
     // Attaches lazy copies of the live mesh's five element arrays and copies its small
     // parts at once. In sealing mode the first write to the live mesh makes the copy stale
     // instead of preserving blocks for it. Runs on the live mesh's writer thread.
@@ -47,7 +47,7 @@ public:
     const ArraySnapshot<Face>& face_copy() const { return faces_; }
     const ArraySnapshot<CornerUv>& corner_uv_copy() const { return corner_uvs_; }
 
-private:
+  private:
     // Destroyed in reverse: corner UVs first, vertices last, then the mesh.
     Mesh mesh_;
     ArraySnapshot<Vertex> vertices_;

@@ -259,15 +259,17 @@ TEST(ChunkSteps, MarkingRunsConcurrentlyOverManyChunks) {
         }
         for (auto& th : threads) th.join();
     };
-    run([&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        mark_alive_listed_faces(m, listed, a, b, face_flags);
-        mark_face_ring_edges(m, listed, a, b, false, edge_flags);
-    }, listed.size());
+    run(
+        [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            mark_alive_listed_faces(m, listed, a, b, face_flags);
+            mark_face_ring_edges(m, listed, a, b, false, edge_flags);
+        },
+        listed.size());
     EXPECT_EQ(std::count(face_flags.begin(), face_flags.end(), 1), 6000);
     std::vector<std::vector<std::uint32_t>> parts((edge_flags.size() + kStep - 1) / kStep);
-    run([&](std::uint64_t a, std::uint64_t b, std::uint64_t k) {
-        gather_marked_ids(edge_flags, a, b, parts[k]);
-    }, edge_flags.size());
+    run([&](std::uint64_t a, std::uint64_t b,
+            std::uint64_t k) { gather_marked_ids(edge_flags, a, b, parts[k]); },
+        edge_flags.size());
     std::vector<std::uint32_t> joined;
     for (const auto& p : parts) joined.insert(joined.end(), p.begin(), p.end());
     EXPECT_EQ(joined.size(), m.count_alive_edges());  // 12 per linked cube
@@ -278,14 +280,16 @@ TEST(ChunkSteps, MarkingRunsConcurrentlyOverManyChunks) {
     std::vector<std::uint32_t> cursors(5, 0);
     for (std::size_t i = 0; i < listed.size(); ++i) bucket_of[i] = listed[i] % 5;
     for (std::uint32_t b = 1; b < 5; ++b) {
-        cursors[b] = cursors[b - 1] + std::uint32_t(std::count(bucket_of.begin(),
-                                                               bucket_of.end(), b - 1));
+        cursors[b] =
+            cursors[b - 1] + std::uint32_t(std::count(bucket_of.begin(), bucket_of.end(), b - 1));
     }
     const std::vector<std::uint32_t> starts = cursors;
     std::vector<std::uint32_t> slots(listed.size(), kNoId);
-    run([&](std::uint64_t, std::uint64_t, std::uint64_t k) {
-        scatter_into_buckets(k, kStep, listed.size(), bucket_of, cursors, slots);
-    }, listed.size());
+    run(
+        [&](std::uint64_t, std::uint64_t, std::uint64_t k) {
+            scatter_into_buckets(k, kStep, listed.size(), bucket_of, cursors, slots);
+        },
+        listed.size());
     for (std::uint32_t b = 0; b < 5; ++b) {
         const std::uint32_t end = b + 1 < 5 ? starts[b + 1] : std::uint32_t(slots.size());
         EXPECT_EQ(cursors[b], end);

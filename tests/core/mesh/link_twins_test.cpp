@@ -102,7 +102,8 @@ void add_island_grid(Mesh& m, std::uint32_t nx, std::uint32_t ny, bool messy) {
 
 TEST(LinkTwins, TwoQuadsOnSharedVerticesBecomeNeighbours) {
     Mesh m;
-    const auto v = add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}});
+    const auto v =
+        add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}});
     const std::uint32_t f0 = *m.add_quad(v[0], v[1], v[2], v[3]);
     const std::uint32_t f1 = *m.add_quad(v[1], v[4], v[5], v[2]);
     const std::uint32_t e0 = side_edge(m, f0, v[1], v[2]);
@@ -153,8 +154,8 @@ TEST(LinkTwins, OnlyOppositeSidesOfDifferentFacesPair) {
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.name);
         Mesh m;
-        add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {1, -1, 0},
-                       {1, 0, 0}});
+        add_points(m,
+                   {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {1, -1, 0}, {1, 0, 0}});
         for (const auto& r : c.rings) ASSERT_TRUE(m.add_ngon(r).has_value());
         for (TwinLinkStrategy s : {TwinLinkStrategy::dense_serial, TwinLinkStrategy::dense_parallel,
                                    TwinLinkStrategy::sparse}) {
@@ -189,8 +190,8 @@ TEST(LinkTwins, StrategiesGiveTheSamePairs) {
 
         Mesh serial(source);
         TwinLinkReport serial_report;
-        const std::uint64_t n_serial = link_naked_edges_with(
-            serial, naked, TwinLinkStrategy::dense_serial, &serial_report);
+        const std::uint64_t n_serial =
+            link_naked_edges_with(serial, naked, TwinLinkStrategy::dense_serial, &serial_report);
         ASSERT_GT(n_serial, 0u);
 
         Mesh parallel(source);
@@ -208,9 +209,9 @@ TEST(LinkTwins, StrategiesGiveTheSamePairs) {
             MeshEditJournal journal;
             journal.begin(watched);
             TwinLinkReport report;
-            EXPECT_EQ(link_naked_edges_with(watched, naked, TwinLinkStrategy::dense_parallel,
-                                            &report),
-                      n_serial);
+            EXPECT_EQ(
+                link_naked_edges_with(watched, naked, TwinLinkStrategy::dense_parallel, &report),
+                n_serial);
             EXPECT_FALSE(report.fast_path);
             journal.finish(watched);
         }

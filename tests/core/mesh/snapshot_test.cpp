@@ -173,7 +173,9 @@ TEST(MeshSnapshot, HeadroomIsReservedInTheCopy) {
     EXPECT_TRUE(same_elements(snap.mesh(), live));
 }
 
-bool always_cancel(void*) { return true; }
+bool always_cancel(void*) {
+    return true;
+}
 
 TEST(MeshSnapshot, CancelledWorkerLeavesTheCopyUnfinished) {
     Mesh live = make_cubes(10);
@@ -233,8 +235,7 @@ TEST(MeshSnapshot, ConcurrentSealingEitherCompletesOrGoesStale) {
         bool cancelled = false;
         std::thread worker([&] {
             background::enter_worker(
-                false, [](void* s) { return static_cast<MeshSnapshot*>(s)->was_sealed(); },
-                &snap);
+                false, [](void* s) { return static_cast<MeshSnapshot*>(s)->was_sealed(); }, &snap);
             started.store(true);
             try {
                 snap.complete();
