@@ -60,7 +60,11 @@ const CommandSpec kCommands[] = {
      "file to every command (commands given no --in start from the demo townhouse)\n"
      "      # prints Created an empty model, saved to the path; refuses without --out",
      N},
-    {"townhouse", " [--out dir]", N},
+    {"townhouse",
+     " [--out dir]\n"
+     "      # writes townhouse.zelk, .obj, .gltf, townhouse_viewport.bmp/.ppm and "
+     "townhouse_beauty.bmp into dir; prints Wrote townhouse demo to dir",
+     N},
     {"shell-townhouse",
      " [--out dir|file.zelk|file.obj] [--zelkor]\n"
      "      # hollow shell; dir\u2192.zelk+beauty; .zelk\u2192Session; .obj\u2192OBJ; --zelkor "
@@ -116,7 +120,8 @@ const CommandSpec kCommands[] = {
      N},
     {"wex-purge",
      " --out file.zelk [--in file.zelk]  # purge unused definitions, tags (not Untagged) and "
-     "materials; omit --in = shell-townhouse",
+     "materials; omit --in = shell-townhouse\n"
+     "      # prints the purge report, then \"  saved to\" the path",
      N},
     {"wex-delete-tagged",
      " --out file.zelk [--in file.zelk] [--name TAG[,TAG...]]  # delete everything on those tags "
@@ -124,7 +129,8 @@ const CommandSpec kCommands[] = {
      N},
     {"quick-tags",
      " --out file.zelk [--in file.zelk]  # add the standard tags that are missing; omit --in = "
-     "shell-townhouse",
+     "shell-townhouse\n"
+     "      # prints quick-tags: N added",
      N},
     {"mirror-selection",
      " --mirror point|line|plane --p1 X,Y,Z [--p2 X,Y,Z] [--p3 X,Y,Z] --name A[,B...] and/or "
@@ -157,7 +163,8 @@ const CommandSpec kCommands[] = {
      N},
     {"wex-isolate",
      " --name A[,B...] --out file.zelk [--in file.zelk]  # hide everything at the root but the "
-     "named nodes",
+     "named nodes\n"
+     "      # prints wex-isolate: hid N node(s), F face(s), E edge(s); exit 1 for an unknown name",
      N},
     {"toggle-tags",
      " --out file.zelk [--in file.zelk]  # show every tag when any is hidden, else hide every tag "
@@ -165,11 +172,13 @@ const CommandSpec kCommands[] = {
      N},
     {"deep-unhide",
      " --out file.zelk [--in file.zelk]  # show every hidden face, edge, group and component at "
-     "every level",
+     "every level\n"
+     "      # prints deep-unhide: brought back N",
      N},
     {"explode-all",
      " --name A[,B...] --out file.zelk [--in file.zelk]  # explode everything inside the named "
-     "nodes; exit 2 when nothing is inside",
+     "nodes; exit 2 when nothing is inside\n"
+     "      # prints explode-all: and the counts; exit 1 for an unknown name",
      N},
     {"wex-explode",
      " --name A[,B...] --out file.zelk [--in file.zelk]  # unwrap nested groups down to the "
@@ -188,11 +197,14 @@ const CommandSpec kCommands[] = {
      "two loose straight segments; exit 2 otherwise",
      N},
     {"loose-to-groups",
-     " --out file.zelk [--in file.zelk]  # every loose island of faces and lines becomes a group",
+     " --out file.zelk [--in file.zelk]  # every loose island of faces and lines becomes a group\n"
+     "      # prints loose-to-groups: and the counts, one line per group; exit 2 when nothing is "
+     "loose",
      N},
     {"face-maker",
      " --out file.zelk [--in file.zelk]  # every smallest closed flat ring of loose lines becomes "
-     "a face; exit 2 when none",
+     "a face; exit 2 when none\n"
+     "      # prints face-maker: faces N and one line per new face",
      N},
     {"quick-rotate",
      " --name A[,B...] --out file.zelk [--align-axis x|y|z] [--angle DEG] [--copy] [--in "
@@ -200,7 +212,8 @@ const CommandSpec kCommands[] = {
      N},
     {"push-face",
      " --out file.zelk [--faces N0,N1,...] [--thickness F] [--in file.zelk]  # each face becomes "
-     "its own closed board group (default thickness 0.0175 m)",
+     "its own closed board group (default thickness 0.0175 m)\n"
+     "      # prints push-face thickness=F boards=N refused=R; exit 2 when no board is made",
      N},
     {"thicken",
      " --distance F --out file.zelk [--faces N0,N1,...] [--both-sides] [--keep-source] "
@@ -211,7 +224,8 @@ const CommandSpec kCommands[] = {
      "N0,N1,...] [--extent F] [--deform-axis X,Y,Z] [--up X,Y,Z] [--origin X,Y,Z] [--no-clamp] "
      "[--in file.zelk]\n"
      "      # fits a frame to the selection's box; each typed frame field replaces the fitted "
-     "one; omit --faces = every face",
+     "one; omit --faces = every face\n"
+     "      # prints the kind, the moved vertex and face counts and the frame, saved to the path",
      N},
     {"gen-stair",
      " [--out dir|file.zelk|file.obj] [--zelkor] [--rise F] [--run F] [--width F] "
@@ -328,19 +342,41 @@ const CommandSpec kCommands[] = {
      "x,y,w,h] [--preset NAME] [--section] [--section-plane PX,PY,PZ;NX,NY,NZ]\n"
      "      # path-traced still; --spp at most 65536, --size at most 16384x16384",
      N},
-    {"import-dxf", " --in file.dxf [--out dir]  # import DXF into import.zelk + beauty", N},
-    {"import-dwg", " --in file.dwg [--out dir]  # import DWG into import.zelk + beauty", N},
-    {"import-obj", " --in file.obj [--out dir]  # import OBJ into import.zelk + beauty", N},
+    {"import-dxf",
+     " --in file.dxf [--out dir]  # import DXF into import.zelk + beauty\n"
+     "      # prints Wrote DXF ... with the outputs and counts; --in required",
+     N},
+    {"import-dwg",
+     " --in file.dwg [--out dir]  # import DWG into import.zelk + beauty\n"
+     "      # prints Wrote DWG ... with the outputs and counts; --in required",
+     N},
+    {"import-obj",
+     " --in file.obj [--out dir]  # import OBJ into import.zelk + beauty\n"
+     "      # prints Wrote OBJ import (.zelk + beauty) to dir and the face count; a .dae input "
+     "goes to the COLLADA importer",
+     N},
     {"import-dae", " --in file.dae [--out dir]  # import COLLADA into import.zelk + beauty", N},
     {"import-skp", " --in file.skp --out dir  # import SKP with its materials and textures", N},
-    {"import-stl", " --in file.stl [--out dir]  # import STL into import.zelk + beauty", N},
-    {"import-ply", " --in file.ply [--out dir]  # import PLY into import.zelk + beauty", N},
-    {"import-gltf", " --in file.gltf|file.glb [--out dir]  # import glTF into import.zelk + beauty",
+    {"import-stl",
+     " --in file.stl [--out dir]  # import STL into import.zelk + beauty\n"
+     "      # prints Wrote STL import (.zelk + beauty) to dir and the face count",
+     N},
+    {"import-ply",
+     " --in file.ply [--out dir]  # import PLY into import.zelk + beauty\n"
+     "      # prints Wrote PLY import (.zelk + beauty) to dir and the face count",
+     N},
+    {"import-gltf",
+     " --in file.gltf|file.glb [--out dir]  # import glTF into import.zelk + beauty\n"
+     "      # prints Wrote glTF import (.zelk + beauty) to dir and the face count",
      N},
     {"export-gltf",
-     " [--in file.zelk] [--out dir|file.gltf|file.glb]  # omit --in = shell-townhouse", N},
+     " [--in file.zelk] [--out dir|file.gltf|file.glb]  # omit --in = shell-townhouse\n"
+     "      # prints Wrote and the path with the face count (.glb chooses the binary container)",
+     N},
     {"export-obj",
-     " [--in file.zelk] [--out dir|file.obj]  # OBJ + MTL; omit --in = shell-townhouse", N},
+     " [--in file.zelk] [--out dir|file.obj]  # OBJ + MTL; omit --in = shell-townhouse\n"
+     "      # prints Wrote and the path with the face count (export.obj inside a folder)",
+     N},
     {"export-stl", " [--in file.zelk] [--out dir|file.stl]  # omit --in = shell-townhouse", N},
     {"export-ply", " [--in file.zelk] [--out dir|file.ply]  # omit --in = shell-townhouse", N},
     {"export-dxf", " [--in file.zelk] [--out dir|file.dxf]  # omit --in = shell-townhouse", N},
@@ -844,7 +880,8 @@ const CommandSpec kCommands[] = {
      P},
     {"place-door",
      " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
-     "file.zelk]  # place a door component",
+     "file.zelk]  # place a door component\n"
+     "      # without --id the default door definition is used",
      P},
     {"place-window",
      " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
@@ -852,11 +889,13 @@ const CommandSpec kCommands[] = {
      P},
     {"create-instance",
      " --def-id ID --out file.zelk [--name TEXT] [--at X,Y,Z] [--in file.zelk]  # place one "
-     "instance of a definition",
+     "instance of a definition\n"
+     "      # exit 1 when the definition is not in the document (list ids with defs)",
      P},
     {"instance-array",
      " --def-id ID --count K --step X,Y,Z --out file.zelk [--in file.zelk]  # K instances "
-     "stepped by the vector (K 1..100000)",
+     "stepped by the vector (K 1..100000)\n"
+     "      # exit 1 when the definition is not in the document",
      P},
     {"scenes|list-scenes",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
@@ -920,7 +959,8 @@ const CommandSpec kCommands[] = {
      N},
     {"edge-grid-divide",
      " --edge-ids N0,N1,... --grid F [--in file.zelk] [--out file.zelk] [--max-pieces N]  # cut "
-     "edges into pieces no longer than the grid (--max-pieces 1..1000000, default 256)",
+     "edges into pieces no longer than the grid (--max-pieces 1..1000000, default 256)\n"
+     "      # an edge that would need more than --max-pieces is refused, not truncated (exit 2)",
      N},
     {"panel-emit",
      " [--in file.zelk] [--out file.zelk] [--panel-origin X,Y,Z] [--panel-length F] "
