@@ -91,15 +91,18 @@ TEST(CliProcess, MissingValuesAndDeferredErrors) {
     Process p = run_cli_process({"faces-area", "--dir"});
     EXPECT_EQ(p.code, 1);
     EXPECT_EQ(p.err, "--dir requires X,Y,Z (comma-separated floats)\n");
-    p = run_cli_process({"faces-area", "--faces"});
+    // A value flag standing last is no flag at all: the run goes on.
+    p = run_cli_process({"nosuchcommand", "--faces"});
     EXPECT_EQ(p.err, "");
     p = run_cli_process({"faces-scale", "--size", "800x450"});
     EXPECT_EQ(p.err, "--size must be X,Y,Z (comma-separated floats)\n");
-    p = run_cli_process({"still", "--size", "800x450"});
+    // The render family reads the image size; the scan then reaches --dir.
+    p = run_cli_process({"still", "--size", "800x450", "--dir", "1,2"});
+    EXPECT_EQ(p.err, "--dir must be X,Y,Z (comma-separated floats)\n");
+    // A deferred refusal says nothing while no command of its group runs.
+    p = run_cli_process({"nosuchcommand", "--blade-count", "0", "--roof-pitch", "steep"});
     EXPECT_EQ(p.err, "");
-    // A deferred refusal says nothing to a command outside its group.
-    p = run_cli_process({"stats", "--blade-count", "0", "--roof-pitch", "steep"});
-    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.out, usage_text());
 }
 
 TEST(CliProcess, NumbersIgnoreTheUserLocale) {
