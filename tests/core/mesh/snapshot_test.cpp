@@ -200,24 +200,29 @@ TEST(MeshSnapshot, CancelledWorkerLeavesTheCopyUnfinished) {
 // Writer and worker at once: the writer edits and grows the live mesh while the worker
 // completes; the copy must be the mesh at the moment the snapshot was taken.
 TEST(MeshSnapshot, ConcurrentWriterAndWorkerAgree) {
-    for (int round = 0; round < 6; ++round) {
+    // Odd rounds also destroy the live mesh while the worker is still copying.
+    for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
-        Mesh live = make_cubes(400);  // 3200 vertices, 19200 half-edges
-        const Mesh before(live);
-        MeshSnapshot snap(live, false);
+        auto live = std::make_unique<Mesh>(make_cubes(400));  // 3200 vertices, 19200 half-edges
+        const Mesh before(*live);
+        MeshSnapshot snap(*live, false);
         std::atomic<bool> started{false};
         std::thread worker([&] {
             started.store(true);
             snap.complete();
         });
         while (!started.load()) std::this_thread::yield();
-        const std::uint64_t nv = live.vertices().size();
-        const std::uint64_t nh = live.half_edges().size();
+        const std::uint64_t nv = live->vertices().size();
+        const std::uint64_t nh = live->half_edges().size();
         for (std::uint64_t i = 0; i < 4000; ++i) {
             const std::uint64_t k = (i * 2654435761u + std::uint64_t(round)) % nv;
-            live.vertices().write(k).z += 1.0f;
-            live.half_edges().write((k * 7) % nh).alive = 0;
-            if (i % 500 == 0) live.add_vertex({float(i), 0, 0});
+            live->vertices().write(k).z += 1.0f;
+            live->half_edges().write((k * 7) % nh).alive = 0;
+            if (i % 500 == 0) live->add_vertex({float(i), 0, 0});
+            if (round % 2 == 1 && i == 100) {
+                live.reset();
+                break;
+            }
         }
         worker.join();
         snap.detach();
