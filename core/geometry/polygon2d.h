@@ -175,7 +175,7 @@ class PointWelder2d {
 PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segments, float tolerance);
 
 // Cuts a region with holes into simple polygons of indices into the outer ring followed by
-// each hole ring; without holes, the outer ring itself. Merging is quadratic in the triangles.
+// each hole ring; without holes, the outer ring itself. Close to n log n in the triangles.
 std::vector<std::vector<uint32_t>> split_region_into_polygons(
     const std::vector<Vec2>& outer, const std::vector<std::vector<Vec2>>& holes);
 
