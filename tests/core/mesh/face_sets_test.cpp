@@ -202,6 +202,51 @@ TEST(BoundaryLoops, HolesOfClosedSurfaces) {
     EXPECT_EQ(rest[0].size(), 4u);
 }
 
+TEST(MergeCoplanarRegions, SoftDiagonalMergesIntoOneFace) {
+    Mesh m;
+    const auto v = testing_fixtures::add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const std::uint32_t t0 = *m.add_triangle(v[0], v[1], v[2]);
+    const std::uint32_t t1 = *m.add_triangle(v[0], v[2], v[3]);
+    m.set_face_material(t0, 5);
+    m.set_face_material(t1, 5);
+    m.link_shared_edges();
+    m.set_edge_soft(edge_between(m, v[0], v[2]), 1);
+    EXPECT_EQ(m.merge_coplanar_regions(), 1u);
+    const auto alive = m.alive_faces();
+    ASSERT_EQ(alive.size(), 1u);
+    EXPECT_EQ(m.face_side_count(alive[0]), 4u);
+    EXPECT_NEAR(m.face_area(alive[0]), 1.0f, 1e-6f);
+    EXPECT_EQ(m.faces()[alive[0]].material, 5);
+    EXPECT_EQ(m.naked_edge_count(), 4u);
+    // A hard diagonal leaves the faces alone.
+    Mesh hard;
+    const auto w = testing_fixtures::add_points(hard, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    hard.add_triangle(w[0], w[1], w[2]);
+    hard.add_triangle(w[0], w[2], w[3]);
+    hard.link_shared_edges();
+    EXPECT_EQ(hard.merge_coplanar_regions(), 0u);
+    EXPECT_EQ(hard.count_alive_faces(), 2u);
+}
+
+TEST(MergeCoplanarRegions, MergeThatOpensTheSurfaceIsRolledBack) {
+    // The square's bottom side passes through a vertex 5e-5 from its corner, shared with a
+    // wall; the merged outline loses that vertex and could no longer join the wall.
+    Mesh m;
+    const auto v = testing_fixtures::add_points(
+        m, {{0, 0, 0}, {5e-5f, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}});
+    m.add_ngon({v[0], v[1], v[2], v[3]});
+    m.add_triangle(v[0], v[3], v[4]);
+    m.add_ngon({v[2], v[1], v[0], v[5], v[6]});
+    m.link_shared_edges();
+    m.set_edge_soft(edge_between(m, v[0], v[3]), 1);
+    const std::uint64_t naked = m.naked_edge_count();
+    const std::uint64_t fingerprint = m.content_fingerprint();
+    EXPECT_EQ(m.merge_coplanar_regions(), 0u);
+    EXPECT_EQ(m.naked_edge_count(), naked);
+    EXPECT_EQ(m.content_fingerprint(), fingerprint);
+    EXPECT_EQ(m.count_alive_faces(), 3u);
+}
+
 TEST(FaceSides, SegmentsInRingOrderWithEdgeFlags) {
     Mesh m;
     const auto v = testing_fixtures::add_points(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
