@@ -179,11 +179,11 @@ TEST(PushPull, SofteningWindowRule) {
         float neighbour_turn;
         int expected_soft;
     };
-    // Corner 6 turns by 25 degrees; its four nearest corners by neighbour_turn.
+    // Corner 4 turns by 25 degrees; its four nearest corners by neighbour_turn.
     const Case cases[] = {{16, 10.0f, 1}, {16, 30.0f, 0}, {8, 10.0f, 0}};
     for (const Case& c : cases) {
         std::vector<float> turns(c.n, 0.0f);
-        const std::size_t k = 6;
+        const std::size_t k = 4;
         turns[k] = 25.0f;
         for (std::size_t d : {k - 2, k - 1, k + 1, k + 2}) turns[d] = c.neighbour_turn;
         float used = 0.0f;
