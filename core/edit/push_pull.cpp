@@ -14,8 +14,7 @@ namespace zelkor {
 namespace {
 
 // Another alive face shares an unordered pair of vertex ids with one of the face's sides.
-bool face_has_edge_neighbour(const Mesh& mesh, std::uint32_t face,
-                             const std::vector<std::uint32_t>& ring) {
+bool shares_a_side(const Mesh& mesh, std::uint32_t face, const std::vector<std::uint32_t>& ring) {
     const std::size_t n = ring.size();
     if (n < 3) return false;
     std::vector<std::uint64_t> sides;
@@ -85,7 +84,7 @@ std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance)
     for (std::uint32_t v : base) {
         if (v >= vertices_.size()) return std::nullopt;
     }
-    const bool has_neighbour = face_has_edge_neighbour(*this, face, base);
+    const bool has_neighbour = shares_a_side(*this, face, base);
 
     std::vector<std::uint32_t> top(n);
     for (std::size_t i = 0; i < n; ++i) {
