@@ -21,5 +21,20 @@ configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O
 cmake --build "$BUILD" -j "$(jobs)"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/scripts/tsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
-cd "$BUILD"
-ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}"
+(cd "$BUILD" && ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
+
+# The address build also fuzzes the native model reader for a bounded time
+# (ZELKOR_FUZZ_SECONDS, default 60; 0 skips it). New inputs go to a scratch
+# folder, never into the checked-in seed corpus.
+if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
+  ensure_packages clang libclang-rt-14-dev
+  FUZZ="$ROOT/build/fuzz"
+  if [ ! -f "$FUZZ/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$ROOT/tests/fuzz" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$FUZZ" --target native_reader_fuzz -j "$(jobs)"
+  scratch="$(mktemp -d)"
+  trap 'rm -rf "$scratch"' EXIT
+  "$FUZZ/native_reader_fuzz" -max_total_time="${ZELKOR_FUZZ_SECONDS:-60}" -max_len=4096 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$scratch" "$ROOT/tests/fuzz/corpus"
+fi
