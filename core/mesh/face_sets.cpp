@@ -45,17 +45,6 @@ std::uint32_t face_across(const StampedArray<Face>& faces, const StampedArray<Ha
     return g < faces.size() && faces[g].alive ? g : kNoId;
 }
 
-// The same cell rule as the position sets: the single-precision quotient rounded half away
-// from zero, clamped to the outermost cells.
-std::int64_t position_cell(float p, float t) {
-    const float q = p / t;
-    double r = static_cast<double>(q);
-    r = r >= 0.0 ? r + 0.5 : r - 0.5;
-    if (!(r > -9.0e18)) return r != r ? 0 : -9000000000000000000LL;
-    if (r > 9.0e18) return 9000000000000000000LL;
-    return static_cast<std::int64_t>(r);
-}
-
 struct Cell {
     std::int64_t x;
     std::int64_t y;
@@ -63,7 +52,7 @@ struct Cell {
 };
 
 Cell cell_of(Vec3 p, float t) {
-    return {position_cell(p.x, t), position_cell(p.y, t), position_cell(p.z, t)};
+    return {cell_coordinate(p.x, t), cell_coordinate(p.y, t), cell_coordinate(p.z, t)};
 }
 
 bool near_cells(const Cell& a, const Cell& b) {
@@ -373,12 +362,7 @@ std::vector<std::uint32_t> Mesh::connected_faces_by_position(std::uint32_t seed,
         return queue;
     }
     // Large sets: one union-find over all positions, cached in the mesh for repeated calls.
-    const PositionSets* sets = caches_.position_sets.get();
-    const bool current =
-        sets != nullptr && sets->tolerance == t && sets->face_components.size() == nf &&
-        sets->vertex_count == nv && vertices_.array_stamp() < sets->build_stamp &&
-        half_edges_.array_stamp() < sets->build_stamp && faces_.array_stamp() < sets->build_stamp;
-    if (!current) caches_.position_sets = build_position_sets(t);
+    if (!position_sets_current(*this, t)) caches_.position_sets = build_position_sets(t);
     const std::vector<std::uint32_t>& components = caches_.position_sets->face_components;
     const std::uint32_t k = components[seed];
     if (k == kNoId) return {seed};

@@ -172,7 +172,9 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
     if (nv >= 16) index = spatial_index();
     const Vec3 seed_normal = faces_[seed].normal;
     std::vector<std::uint32_t> ring;
-    auto accept = [&](std::uint32_t g) {
+    // The face filter, remembered per face: a face is a candidate on every pair it touches.
+    std::unordered_map<std::uint32_t, bool> accepted;
+    auto test_face = [&](std::uint32_t g) {
         if (g >= nf || !faces_[g].alive) return false;
         if (!coplanar_only || g == seed) return true;
         if (dot(faces_[g].normal, seed_normal) < min_cosine) return false;
@@ -183,6 +185,13 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
             }
         }
         return true;
+    };
+    auto accept = [&](std::uint32_t g) {
+        const auto found = accepted.find(g);
+        if (found != accepted.end()) return found->second;
+        const bool ok = test_face(g);
+        accepted.emplace(g, ok);
+        return ok;
     };
     auto faces_using = [&](std::uint32_t a, std::vector<std::uint32_t>& out) {
         out.clear();
