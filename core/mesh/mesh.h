@@ -318,6 +318,7 @@ class Mesh {
     std::vector<std::uint32_t> edges_of_faces(const std::vector<std::uint32_t>& faces,
                                               bool skip_seams) const;
     std::uint32_t pick_face(Vec3 origin, Vec3 direction, float* out_t = nullptr);  // or kNoId
+    bool face_has_edge_neighbour(std::uint32_t face);
     std::vector<RayHit> ray_hits(Vec3 origin, Vec3 direction, float max_distance, float min_gap);
     std::uint32_t find_parallel_far_face(std::uint32_t face, float* out_distance = nullptr) const;
     std::vector<std::uint32_t> faces_facing(Vec3 direction, float max_angle_degrees) const;
@@ -337,6 +338,8 @@ class Mesh {
     void apply_transform(const Mat4& m);
     bool compute_aabb(Aabb& out) const;  // false when nothing to bound, out untouched
     void transform_with_curves(const Mat4& m);
+    void merge_mesh(std::vector<std::uint32_t>& out, const Mesh& source, const Mat4& transform,
+                    bool keep_ngons);
 
     // ---------------- declared here, defined with the editing operations ----------------
     bool reverse_face(std::uint32_t face);
