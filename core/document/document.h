@@ -316,6 +316,9 @@ class Document {
     bool node_world_bounds(const SceneNode* node, Aabb& out) const;
     bool nodes_world_bounds(const std::vector<SceneNode*>& nodes, Aabb& out) const;
     bool world_bounds(Aabb& out) const;
+    // A new mesh in `out` holding all shown geometry in world coordinates;
+    // default-material faces take the material inherited at their node.
+    Mesh& flatten_world(Mesh& out, const Mesh* override_root = nullptr) const;
     // Sum of the shown meshes' face areas, each placement counted, untransformed.
     float shown_face_area() const;
     std::size_t count_groups() const;

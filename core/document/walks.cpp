@@ -205,6 +205,25 @@ bool Document::world_bounds(Aabb& out) const {
     return any;
 }
 
+Mesh& Document::flatten_world(Mesh& out, const Mesh* override_root) const {
+    std::vector<VisibleMesh> items;
+    if (root_) walk_visible(root_.get(), Mat4{}, override_root, items, -1);
+    out = Mesh();
+    std::vector<std::uint32_t> added;
+    for (const auto& item : items) {
+        if (!item.mesh) continue;
+        added.clear();
+        out.merge_mesh(added, *item.mesh, item.world, false);
+        if (item.material < 0) continue;
+        // Faces on the default material take the material painted on the node.
+        for (std::uint32_t f : added) {
+            const Face& face = out.faces()[f];
+            if (face.alive && face.material == 0) out.set_face_material(f, item.material);
+        }
+    }
+    return out;
+}
+
 float Document::shown_face_area() const {
     std::vector<MeshPlacement> placements;
     collect_mesh_placements(placements);

@@ -1,0 +1,149 @@
+// Merging one mesh into another under a transform (fresh vertices, shared
+// source vertices staying shared, face attributes and corner UVs kept), and
+// adding rings as triangles. All source records are gathered before the first
+// append, so a mesh can be merged into itself. Cost: linear in the source plus
+// one triangulation per n-gon.
+#include "core/document/mesh_merge.h"
+
+#include <algorithm>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+
+void add_ring_as_triangles_with_corners(
+    Mesh& mesh, const std::vector<std::uint32_t>& ring,
+    const std::function<void(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)>& action) {
+    const std::size_t n = ring.size();
+    if (n <= 2) return;
+    std::vector<Vec3> points;
+    points.reserve(n);
+    for (std::uint32_t v : ring)
+        points.push_back(v < mesh.vertices().size() ? mesh.vertices()[v].position() : Vec3{});
+    std::vector<TriangleIndices> triangles = triangulate_polygon3d(points, {});
+    if (triangles.empty()) {
+        for (std::uint32_t i = 2; i < n; ++i) triangles.push_back({0, i - 1, i});
+    }
+    for (const TriangleIndices& t : triangles) {
+        const auto face = mesh.add_triangle(ring[t.a], ring[t.b], ring[t.c]);
+        if (face && action) action(*face, t.a, t.b, t.c);
+    }
+}
+
+void add_ring_as_triangles(Mesh& mesh, const std::vector<std::uint32_t>& ring,
+                           const std::function<void(std::uint32_t)>& action) {
+    add_ring_as_triangles_with_corners(
+        mesh, ring, [&](std::uint32_t face, std::uint32_t, std::uint32_t, std::uint32_t) {
+            if (action) action(face);
+        });
+}
+
+namespace {
+
+struct FaceCopy {
+    std::vector<std::uint32_t> ring;
+    std::vector<Uv> uvs;
+    std::int32_t material = 0;
+    std::int32_t layer = 0;
+    std::uint8_t visible = 1;
+    FaceExtras extras;
+};
+
+void copy_attributes(Mesh& mesh, std::uint32_t face, const FaceCopy& copy) {
+    mesh.set_face_material(face, copy.material);
+    mesh.set_face_layer(face, copy.layer);
+    mesh.set_face_extras(face, copy.extras);
+    if (copy.visible == 0) mesh.set_face_visible(face, 0);
+}
+
+// Stores corner UVs when the new face has exactly the expected corners;
+// corners[k] names the ring index whose UV corner k takes.
+void copy_uvs(Mesh& mesh, std::uint32_t face, const FaceCopy& copy,
+              const std::vector<std::uint32_t>& corners) {
+    if (copy.uvs.empty()) return;
+    const std::vector<std::uint32_t> half_edges = mesh.face_half_edges(face);
+    if (half_edges.size() != corners.size()) return;
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const Uv& uv = copy.uvs[corners[k]];
+        mesh.set_corner_uv(half_edges[k], uv.u, uv.v);
+    }
+}
+
+}  // namespace
+
+void Mesh::merge_mesh(std::vector<std::uint32_t>& out, const Mesh& source, const Mat4& transform,
+                      bool keep_ngons) {
+    // 1. Gather every alive source face first (the source may be this mesh).
+    std::vector<FaceCopy> copies;
+    for (std::uint32_t f : source.alive_faces()) {
+        FaceCopy copy;
+        copy.ring = source.face_vertices(f);
+        if (copy.ring.size() < 3) continue;
+        if (!source.face_corner_uvs(f, copy.uvs) || copy.uvs.size() != copy.ring.size())
+            copy.uvs.clear();
+        const Face& face = source.faces()[f];
+        copy.material = face.material;
+        copy.layer = face.layer;
+        copy.visible = face.visible;
+        copy.extras = face.extras;
+        copies.push_back(std::move(copy));
+    }
+    // 2. A mirroring transform reverses every ring with its UVs.
+    if (transform.det3() < 0.0f) {
+        for (FaceCopy& copy : copies) {
+            std::reverse(copy.ring.begin(), copy.ring.end());
+            std::reverse(copy.uvs.begin(), copy.uvs.end());
+        }
+    }
+    // 3-4. Map source vertices to fresh ones, once each.
+    std::vector<std::int64_t> map(source.vertices().size(), -1);
+    const std::uint64_t source_vertices = map.size();
+    std::vector<std::uint32_t> ring;
+    for (const FaceCopy& copy : copies) {
+        ring.clear();
+        bool dropped = false;
+        for (std::uint32_t v : copy.ring) {
+            if (v >= source_vertices) {
+                dropped = true;
+                break;
+            }
+            if (map[v] < 0) {
+                if (!source.vertices()[v].alive) {
+                    dropped = true;
+                    break;
+                }
+                map[v] = add_vertex(transform.transform_point(source.vertices()[v].position()));
+            }
+            ring.push_back(static_cast<std::uint32_t>(map[v]));
+        }
+        if (dropped) continue;
+        // 5-6. Add the face whole or as triangles and copy its attributes.
+        const std::size_t n = ring.size();
+        std::optional<std::uint32_t> whole;
+        if (n == 3) {
+            whole = add_triangle(ring[0], ring[1], ring[2]);
+        } else if (n == 4) {
+            whole = add_quad(ring[0], ring[1], ring[2], ring[3]);
+        } else if (keep_ngons) {
+            whole = add_ngon(ring);
+        }
+        if (whole) {
+            copy_attributes(*this, *whole, copy);
+            std::vector<std::uint32_t> corners(n);
+            for (std::uint32_t k = 0; k < n; ++k) corners[k] = k;
+            copy_uvs(*this, *whole, copy, corners);
+            out.push_back(*whole);
+            continue;
+        }
+        if (n <= 4) continue;  // a refused triangle or quad is skipped
+        add_ring_as_triangles_with_corners(
+            *this, ring,
+            [&](std::uint32_t face, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                copy_attributes(*this, face, copy);
+                copy_uvs(*this, face, copy, {a, b, c});
+                out.push_back(face);
+            });
+    }
+}
+
+}  // namespace zelkor

@@ -1,0 +1,23 @@
+// Adding a vertex ring as triangles (the kernel that merging and mirroring
+// use for rings they do not add whole). Mesh::merge_mesh, declared with the
+// mesh, is defined beside it in mesh_merge.cpp. Cost: one triangulation per
+// ring.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+// Triangulates the ring's positions (a fan when that yields nothing) and adds
+// each triangle; the action gets every face built.
+void add_ring_as_triangles(Mesh& mesh, const std::vector<std::uint32_t>& ring,
+                           const std::function<void(std::uint32_t)>& action);
+// The same; the action also gets the triangle's three ring-corner indices.
+void add_ring_as_triangles_with_corners(
+    Mesh& mesh, const std::vector<std::uint32_t>& ring,
+    const std::function<void(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)>& action);
+
+}  // namespace zelkor
