@@ -139,6 +139,56 @@ std::vector<RayHit> Mesh::ray_hits(Vec3 origin, Vec3 direction, float max_distan
     return hits;
 }
 
+bool Mesh::face_has_edge_neighbour(std::uint32_t face) {
+    if (face >= faces_.size() || !faces_[face].alive) return false;
+    const std::vector<std::uint32_t> ring = face_vertices(face);
+    const std::size_t n = ring.size();
+    if (n < 3) return false;
+    std::vector<std::uint64_t> keys;
+    keys.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) keys.push_back(edge_key(ring[i], ring[(i + 1) % n]));
+    std::sort(keys.begin(), keys.end());
+    const std::uint64_t nv = vertices_.size();
+    std::vector<std::uint32_t> candidates;
+    std::vector<std::uint32_t> other;
+    if (nv < 16 * n) {
+        std::vector<std::uint8_t> marked(nv, 0);
+        for (std::uint32_t v : ring) {
+            if (v < nv) marked[v] = 1;
+        }
+        for (std::uint64_t f = 0; f < faces_.size(); ++f) {
+            const auto id = static_cast<std::uint32_t>(f);
+            if (!faces_[f].alive) continue;
+            face_vertices_into(id, other);
+            for (std::uint32_t v : other) {
+                if (v < nv && marked[v]) {
+                    candidates.push_back(id);
+                    break;
+                }
+            }
+        }
+    } else {
+        std::shared_ptr<MeshSpatialIndex> index = spatial_index();
+        for (std::uint32_t v : ring) {
+            if (v < nv) index->faces_at_vertex(v, vertices_[v].position(), candidates);
+        }
+        sort_unique_ids(candidates);
+    }
+    for (std::uint32_t g : candidates) {
+        if (g == face || g >= faces_.size() || !faces_[g].alive) continue;
+        face_vertices_into(g, other);
+        const std::size_t m = other.size();
+        if (m < 3) continue;
+        for (std::size_t i = 0; i < m; ++i) {
+            if (std::binary_search(keys.begin(), keys.end(),
+                                   edge_key(other[i], other[(i + 1) % m]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::uint32_t Mesh::find_parallel_far_face(std::uint32_t face, float* out_distance) const {
     if (out_distance != nullptr) *out_distance = 0.0f;
     if (face >= faces_.size() || !faces_[face].alive) return kNoId;

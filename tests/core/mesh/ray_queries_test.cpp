@@ -130,6 +130,29 @@ TEST(RayHits, EntryExitGapsAndEdges) {
     EXPECT_EQ(one[0].face, std::min(f[0], f[1]));
 }
 
+TEST(EdgeNeighbours, SharedVertexIdsOnlyOnBothScanAndIndexPaths) {
+    Mesh lone;
+    EXPECT_FALSE(lone.face_has_edge_neighbour(add_unit_square(lone)));
+    Mesh loose;
+    const std::uint32_t a = add_unit_square(loose);
+    add_unit_square(loose, 0.0f, 1.0f);  // touches by position only
+    EXPECT_FALSE(loose.face_has_edge_neighbour(a));
+    EXPECT_FALSE(loose.face_has_edge_neighbour(77));
+    // 2 x 1 grid: few vertices, the face scan. 10 x 10 grid: many, the index.
+    for (int n : {2, 10}) {
+        Mesh m;
+        const auto f = query_fixtures::add_quad_grid(m, n, 1);
+        const std::uint32_t far = add_unit_square(m, 50.0f);
+        EXPECT_TRUE(m.face_has_edge_neighbour(f[0])) << n;
+        EXPECT_TRUE(m.face_has_edge_neighbour(f[1])) << n;
+        EXPECT_FALSE(m.face_has_edge_neighbour(far)) << n;
+        m.erase_face(f[1]);
+        if (n == 2) {
+            EXPECT_FALSE(m.face_has_edge_neighbour(f[0]));
+        }
+    }
+}
+
 TEST(FarFace, OppositeSideOfAWallSlab) {
     Mesh m;
     add_unit_cube(m);
