@@ -35,26 +35,6 @@ std::optional<std::string> env_candidate(const std::optional<std::string>& value
 
 }  // namespace
 
-std::size_t utf16_length(std::string_view s) {
-    std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = b < 0x80           ? 1
-                          : (b >> 5) == 0x6  ? 2
-                          : (b >> 4) == 0xE  ? 3
-                          : (b >> 3) == 0x1E ? 4
-                                             : 0;
-        bool valid = len != 0 && i + len <= s.size();
-        for (std::size_t k = 1; valid && k < len; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (!valid) len = 1;
-        units += (valid && len == 4) ? 2 : 1;
-        i += len;
-    }
-    return units;
-}
-
 bool has_component_index(const std::string& folder) {
     if (folder.empty()) return false;
     std::error_code ec;

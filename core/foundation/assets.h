@@ -7,12 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace zelkor {
+#include "core/foundation/utf8.h"
 
-// Length of a UTF-8 text in UTF-16 code units (code points above U+FFFF take
-// two; a byte that starts no valid sequence counts as one): the measure of the
-// fixed-size buffers in which environment values and paths are read.
-std::size_t utf16_length(std::string_view text);
+namespace zelkor {
 
 // Longest usable environment value or executable path, in UTF-16 code units,
 // is one less than this buffer size.

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/foundation/decimal.h"
+#include "core/foundation/utf8.h"
 
 namespace zelkor {
 
@@ -362,24 +363,6 @@ class Parser {
             low = low * 16 + static_cast<unsigned>(h);
         }
         return low >= 0xDC00 && low <= 0xDFFF;
-    }
-
-    static void append_utf8(unsigned cp, std::string& out) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
     }
 
     // After the opening quote mark.
