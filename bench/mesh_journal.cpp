@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench/grid_fixture.h"
 #include "core/mesh/journal.h"
 #include "core/mesh/link_twins.h"
 
@@ -13,21 +14,7 @@ namespace zelkor {
 namespace {
 
 Mesh linked_grid(std::uint32_t side) {
-    Mesh m;
-    for (std::uint32_t r = 0; r <= side; ++r) {
-        for (std::uint32_t c = 0; c <= side; ++c) m.add_vertex({float(c), float(r), 0.0f});
-    }
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets{0};
-    for (std::uint32_t r = 0; r < side; ++r) {
-        for (std::uint32_t c = 0; c < side; ++c) {
-            const std::uint32_t a = r * (side + 1) + c;
-            ids.insert(ids.end(), {a, a + 1, a + side + 2, a + side + 1});
-            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-        }
-    }
-    std::vector<std::uint32_t> faces;
-    m.add_faces_from_rings(ids, offsets, faces);
+    Mesh m = bench::island_quad_grid(side, side);
     m.link_shared_edges();
     // Room for the edit's appends, so that no round pays for moving the whole arrays.
     m.reserve_more(64, 64, 64, 64);
