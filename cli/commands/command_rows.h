@@ -7,8 +7,8 @@
 
 namespace zelkor {
 
-#define ZELKOR_REQUIRE(field, text)                                                   \
-    CommandCheck {                                                                    \
+#define ZELKOR_REQUIRE(field, text)                                                     \
+    CommandCheck {                                                                      \
         CommandCheck::Kind::kRequire, [](const CliOptions& o) { return o.field; }, text \
     }
 inline constexpr CommandCheck kFacesMatChecks[] = {

@@ -11,7 +11,8 @@ float area_where(const Mesh& mesh, Accept accept) {
     float sum = 0.0f;
     const auto& faces = mesh.faces();
     for (std::uint64_t f = 0; f < faces.size(); ++f) {
-        if (faces[f].alive && accept(faces[f])) sum += mesh.face_area(static_cast<std::uint32_t>(f));
+        if (faces[f].alive && accept(faces[f]))
+            sum += mesh.face_area(static_cast<std::uint32_t>(f));
     }
     return sum;
 }

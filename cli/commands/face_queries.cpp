@@ -64,11 +64,21 @@ int cmd_faces_aabb(const std::filesystem::path& in, std::int32_t kind, std::uint
     if (!load_plain(in, mesh)) return 1;
     std::vector<std::uint32_t> ids;
     switch (kind) {
-        case 1: ids = mesh.faces_with_material(static_cast<std::int32_t>(id)); break;
-        case 2: ids = mesh.faces_with_layer(static_cast<std::int32_t>(id)); break;
-        case 3: ids = mesh.soft_hidden_faces(); break;
-        case 4: ids = mesh.visible_faces(); break;
-        default: ids = mesh.alive_faces(); break;
+        case 1:
+            ids = mesh.faces_with_material(static_cast<std::int32_t>(id));
+            break;
+        case 2:
+            ids = mesh.faces_with_layer(static_cast<std::int32_t>(id));
+            break;
+        case 3:
+            ids = mesh.soft_hidden_faces();
+            break;
+        case 4:
+            ids = mesh.visible_faces();
+            break;
+        default:
+            ids = mesh.alive_faces();
+            break;
     }
     Aabb box;
     box.min = Vec3{1e30f, 1e30f, 1e30f};

@@ -13,8 +13,8 @@
 
 namespace zelkor {
 
-bool load_model_unlinked(const std::filesystem::path& in, Document& doc,
-                         MaterialLibrary& materials, Mesh& mesh) {
+bool load_model_unlinked(const std::filesystem::path& in, Document& doc, MaterialLibrary& materials,
+                         Mesh& mesh) {
     if (in.empty()) {
         // The built-in model comes from the building generators, which this
         // build does not hold yet; the shared load refuses it in its own words

@@ -15,8 +15,8 @@ namespace zelkor {
 
 // Reads IN into DOC, MATERIALS and MESH with no further edge linking, or builds
 // the built-in model when IN is empty. False after one line on standard error.
-bool load_model_unlinked(const std::filesystem::path& in, Document& doc,
-                         MaterialLibrary& materials, Mesh& mesh);
+bool load_model_unlinked(const std::filesystem::path& in, Document& doc, MaterialLibrary& materials,
+                         Mesh& mesh);
 
 // Loads IN (or the built-in model) into MESH alone, links its shared edges and
 // hands back how many the linking joined in LINKED (untouched on failure).

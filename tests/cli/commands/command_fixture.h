@@ -26,6 +26,20 @@ struct Run {
     std::string err;
 };
 
+// One run of the binary and what it must give back.
+struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+    std::string err;
+};
+
+inline std::string joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += a + " ";
+    return text;
+}
+
 inline std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -66,7 +80,8 @@ inline Run run_cli_in(const std::filesystem::path& dir, const std::vector<std::s
 inline void save_mesh_model(const std::filesystem::path& path, const Mesh& mesh,
                             std::size_t tags = 1) {
     Document doc;
-    while (doc.tags.size() < tags) doc.tags.push_back(Tag{"Layer" + std::to_string(doc.tags.size()), true});
+    while (doc.tags.size() < tags)
+        doc.tags.push_back(Tag{"Layer" + std::to_string(doc.tags.size()), true});
     MaterialLibrary materials = default_material_library();
     doc.root()->mesh = mesh;
     if (!save_native_model(path, doc, materials, &mesh)) throw std::runtime_error("fixture save");
@@ -118,8 +133,9 @@ inline std::uint32_t edge_between(const Mesh& m, std::uint32_t a, std::uint32_t 
 // hard edges (v8..v10); face 4 a pentagon (v11..v15).
 inline Mesh quads_mesh() {
     Mesh m;
-    const Vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0},
-                           {4, 2, 0}, {3, 2, 0}, {6, 0, 0}, {7, 0, 0}, {6, 1, 0}, {10, 0, 0},
+    const Vec3 points[] = {{0, 0, 0},  {1, 0, 0},     {1, 1, 0},     {0, 1, 0},
+                           {3, 0, 0},  {4, 0, 0},     {4, 2, 0},     {3, 2, 0},
+                           {6, 0, 0},  {7, 0, 0},     {6, 1, 0},     {10, 0, 0},
                            {11, 0, 0}, {11.5f, 1, 0}, {10.5f, 2, 0}, {9.5f, 1, 0}};
     for (const Vec3 p : points) m.add_vertex(p);
     m.add_triangle(0, 1, 2);

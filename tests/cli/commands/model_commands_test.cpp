@@ -25,8 +25,7 @@ const char* const kPairStats =
     "box_area=88\n"
     "area=5.5 avg_face_area=1.1 avg_edge_len=1.40492 edge0_mid=(0.5,0,0)\n";
 
-const char* const kNothing =
-    "The file holds no geometry, materials or components Zelkor can read.";
+const char* const kNothing = "The file holds no geometry, materials or components Zelkor can read.";
 
 class ModelCommands : public ::testing::Test {
   protected:
@@ -41,41 +40,42 @@ class ModelCommands : public ::testing::Test {
         std::ofstream(dir_ / "blocker", std::ios::binary) << "a file where a folder should be\n";
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
-    static test::Run run(const std::vector<std::string>& args) { return test::run_cli_in(dir_, args); }
+    static test::Run run(const std::vector<std::string>& args) {
+        return test::run_cli_in(dir_, args);
+    }
     static std::filesystem::path dir_;
 };
 std::filesystem::path ModelCommands::dir_;
 
-struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string out;
-    std::string err;
-};
-
 TEST_F(ModelCommands, RefusalsAndLoadFailures) {
-    const Case cases[] = {
+    const test::Case cases[] = {
         {{"new"}, 1, "", "new requires --out file.zelk\n"},
         {{"load"}, 1, "", "--in or file.zelk required\n"},
         {{"load", "missing.zelk"}, 1, "", "Failed to load \"missing.zelk\"\n"},
         {{"load", "bare.zelk"}, 1, "", "Failed to load \"bare.zelk\"\n"},
-        {{"stats", "bare.zelk"}, 1, "", std::string("Failed to load \"bare.zelk\": ") + kNothing + "\n"},
+        {{"stats", "bare.zelk"},
+         1,
+         "",
+         std::string("Failed to load \"bare.zelk\": ") + kNothing + "\n"},
         {{"stats", "--in", "missing.zelk"},
          1,
          "",
          "Failed to load \"missing.zelk\": The file could not be opened (it may have been moved, "
          "or be in use).\n"},
-        {{"stats", "MODEL.SKP"}, 1, "", "Failed to read SKP \"MODEL.SKP\": this build has no SKP importer\n"},
+        {{"stats", "MODEL.SKP"},
+         1,
+         "",
+         "Failed to read SKP \"MODEL.SKP\": this build has no SKP importer\n"},
         {{"stats"},
          1,
          "",
          "The built-in model is not available in this build; give a model file with --in\n"},
     };
-    for (const Case& c : cases) {
+    for (const test::Case& c : cases) {
         const test::Run r = run(c.args);
-        EXPECT_EQ(r.code, c.code) << c.args[0];
-        EXPECT_EQ(r.out, c.out) << c.args[0];
-        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(r.code, c.code) << test::joined(c.args);
+        EXPECT_EQ(r.out, c.out) << test::joined(c.args);
+        EXPECT_EQ(r.err, c.err) << test::joined(c.args);
     }
 }
 
