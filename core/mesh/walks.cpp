@@ -193,12 +193,17 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
         accepted.emplace(g, ok);
         return ok;
     };
-    auto faces_using = [&](std::uint32_t a, std::vector<std::uint32_t>& out) {
-        out.clear();
+    // The faces using a vertex, found once per vertex and call.
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> by_vertex;
+    auto faces_using = [&](std::uint32_t a) -> const std::vector<std::uint32_t>& {
+        auto [slot, fresh] = by_vertex.try_emplace(a);
+        std::vector<std::uint32_t>& out = slot->second;
+        if (!fresh) return out;
         if (index != nullptr) {
             if (a < nv) index->faces_at_vertex(a, vertices_[a].position(), out);
-            sort_unique_ids(out);
-            return;
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+            return out;
         }
         for (std::uint64_t f = 0; f < nf; ++f) {
             if (!faces_[f].alive) continue;
@@ -207,17 +212,16 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
                 out.push_back(static_cast<std::uint32_t>(f));
             }
         }
+        return out;
     };
     std::unordered_map<std::uint64_t, FacesAcrossPair> pairs;
-    std::vector<std::uint32_t> candidates;
     std::vector<std::uint32_t> sides;
     auto entry_for = [&](std::uint32_t a, std::uint32_t b) -> const FacesAcrossPair& {
         const std::uint64_t key = edge_key(a, b);
         auto found = pairs.find(key);
         if (found != pairs.end()) return found->second;
         FacesAcrossPair entry;
-        faces_using(a, candidates);
-        for (std::uint32_t g : candidates) {
+        for (std::uint32_t g : faces_using(a)) {
             if (!accept(g)) continue;
             sides = face_half_edges(g);
             for (std::uint32_t u : sides) {
