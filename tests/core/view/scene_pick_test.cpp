@@ -104,6 +104,19 @@ TEST(ScenePick, NodesWithNothingIndexedAreSkipped) {
     EXPECT_TRUE(cache.pick(doc, kDown).in_root);
 }
 
+TEST(ScenePick, HitsAtTheRayOriginDoNotCount) {
+    Document doc;
+    add_square(doc.model_mesh(), 0.0f);
+    SceneNode* below = doc.create_group(doc.root(), "below");
+    add_square(below->mesh, -1.0f);
+    const Ray on_face{{0.5f, 0.5f, 5e-5f}, {0.0f, 0.0f, -1.0f}};
+    const DocumentFaceHit plain = pick_document_face(doc, on_face);
+    ASSERT_TRUE(plain.found);
+    EXPECT_EQ(plain.node, below);
+    ScenePickCache cache;
+    expect_same(cache.pick(doc, on_face), plain);
+}
+
 TEST(ScenePickCache, StateChangesRebuildAndSameRaysReuse) {
     Document doc;
     add_square(doc.model_mesh(), 0.0f);
