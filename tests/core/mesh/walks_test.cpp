@@ -148,6 +148,21 @@ TEST(SurfaceWalks, SoftSeamAndCoplanarRules) {
     EXPECT_EQ(m.surface_faces(f0, false, 0.999f), std::vector<std::uint32_t>{f0});
 }
 
+TEST(SurfaceWalks, AnyHardRecordOnAVertexPairBlocksTheCrossing) {
+    // Two triangles on the same vertex pair but never linked: each keeps its own edge record.
+    Mesh m;
+    const auto v = testing_fixtures::add_points(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const std::uint32_t f0 = *m.add_triangle(v[0], v[1], v[2]);
+    const std::uint32_t f1 = *m.add_triangle(v[0], v[2], v[3]);
+    const std::uint32_t e0 = face_side_edge(m, f0, 2);  // c -> a on f0
+    const std::uint32_t e1 = face_side_edge(m, f1, 0);  // a -> c on f1
+    ASSERT_NE(e0, e1);
+    m.set_edge_soft(e0, 1);
+    EXPECT_EQ(m.surface_faces(f0, false, 0.999f), std::vector<std::uint32_t>{f0});
+    m.set_edge_seam(e1, 1);
+    EXPECT_EQ(m.surface_faces(f0, false, 0.999f), (std::vector<std::uint32_t>{f0, f1}));
+}
+
 TEST(SurfaceWalks, LargeMeshUsesTheIndexWithTheSameAnswer) {
     Mesh m;
     add_quad_grid(m, 6, 6);
