@@ -2,6 +2,7 @@
 // failure, exceptions of the file system included, ends as a false result.
 #include "cli/commands/model_files.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -43,7 +44,12 @@ bool save_native_model(const std::filesystem::path& path, const Document& doc,
                        const MaterialLibrary& materials, const Mesh* mesh) {
     try {
         const Mesh& model = mesh != nullptr ? *mesh : doc.root()->mesh;
+        // One allocation for the whole text in the common case: every record
+        // counted, alive or not, and never less than 64 KiB.
+        const std::uint64_t estimate =
+            28 * model.faces().size() + 36 * model.vertices().size() + 8 * model.edges().size();
         std::string text;
+        text.reserve(std::max<std::uint64_t>(65536, estimate));
         write_native_sections(text, doc, materials);
         append_model_mesh_block(text, model);
         return write_file_safely(path.string(), text);

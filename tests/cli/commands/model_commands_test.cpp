@@ -97,6 +97,18 @@ TEST_F(ModelCommands, NewWritesAnEmptyModelThatLoadsBack) {
     }
 }
 
+TEST_F(ModelCommands, NewReplacesAModelWholeAndQuotesItsPath) {
+    std::filesystem::copy_file(dir_ / "pair.zelk", dir_ / "over.zelk");
+    const test::Run over = run({"new", "--out", "over.zelk"});
+    EXPECT_EQ(over.code, 0);
+    EXPECT_EQ(run({"load", "over.zelk"}).out, kEmptyStats);
+    // A double quote and a backslash in the name get a backslash each.
+    const test::Run odd = run({"new", "--out", "odd\"na\\me.zelk"});
+    EXPECT_EQ(odd.code, 0);
+    EXPECT_EQ(odd.out, "Created an empty model, saved to \"odd\\\"na\\\\me.zelk\"\n");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "odd\"na\\me.zelk"));
+}
+
 TEST_F(ModelCommands, NewThatCannotWriteFailsAndKeepsTheOldFile) {
     const test::Run blocked = run({"new", "--out", "blocker/m.zelk"});
     EXPECT_EQ(blocked.code, 1);
