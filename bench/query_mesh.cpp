@@ -14,6 +14,7 @@
 #include "core/mesh/walks.h"
 #include "core/view/camera.h"
 #include "core/view/scene_pick.h"
+#include "grid_fixture.h"
 
 namespace zelkor {
 namespace {
@@ -22,20 +23,7 @@ constexpr std::uint32_t kSide = 1000;  // one million quads
 
 // A side x side grid of unit quads in z = 0, linked, with its spatial index built.
 void fill_grid(Mesh& m, std::uint32_t side) {
-    m.reserve_more(std::uint64_t(side + 1) * (side + 1), 0, 0, 0);
-    for (std::uint32_t r = 0; r <= side; ++r) {
-        for (std::uint32_t c = 0; c <= side; ++c) m.add_vertex({float(c), float(r), 0.0f});
-    }
-    std::vector<std::uint32_t> ids, offsets{0}, out;
-    ids.reserve(std::uint64_t(side) * side * 4);
-    for (std::uint32_t r = 0; r < side; ++r) {
-        for (std::uint32_t c = 0; c < side; ++c) {
-            const std::uint32_t a = r * (side + 1) + c;
-            ids.insert(ids.end(), {a, a + 1, a + side + 2, a + side + 1});
-            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-        }
-    }
-    m.add_faces_from_rings(ids, offsets, out);
+    m = bench::island_quad_grid(side, side);
     m.link_shared_edges();
     m.spatial_index();
 }
