@@ -58,4 +58,11 @@ bool save_native_model(const std::filesystem::path& path, const Document& doc,
     }
 }
 
+bool save_session_to(LoadedModel& session, const std::filesystem::path& path) {
+    if (!save_native_model(path, session.document, session.materials, &session.mesh)) return false;
+    session.path = path.string();
+    session.state = 0;
+    return true;
+}
+
 }  // namespace zelkor

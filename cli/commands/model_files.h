@@ -10,6 +10,7 @@
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
+#include "core/persist/native_file.h"
 
 namespace zelkor {
 
@@ -28,5 +29,10 @@ bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,
 // file whole. Prints nothing; false on any failure.
 bool save_native_model(const std::filesystem::path& path, const Document& doc,
                        const MaterialLibrary& materials, const Mesh* mesh);
+
+// Saves a loaded session (its document, materials and working mesh) to PATH;
+// on success the session's path becomes PATH and its state 0 (not modified),
+// on failure both stay as they were.
+bool save_session_to(LoadedModel& session, const std::filesystem::path& path);
 
 }  // namespace zelkor

@@ -152,6 +152,27 @@ TEST(ModelFiles, NullMeshWritesTheRootMeshAndAFailedWriteKeepsTheFile) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ModelFiles, SessionSaveRecordsThePathOnlyOnSuccess) {
+    char folder[] = "/tmp/zelkor_session_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::filesystem::path dir = folder;
+    LoadedModel session;
+    session.materials = default_material_library();
+    session.mesh = test::grid_mesh();
+    session.path = "old.zelk";
+    session.state = 1;
+    EXPECT_FALSE(save_session_to(session, dir / "missing/m.zelk"));
+    EXPECT_EQ(session.path, "old.zelk");
+    EXPECT_EQ(session.state, 1);
+    ASSERT_TRUE(save_session_to(session, dir / "m.zelk"));
+    EXPECT_EQ(session.path, (dir / "m.zelk").string());
+    EXPECT_EQ(session.state, 0);
+    LoadedModel back;
+    ASSERT_TRUE(load_native_model(back, (dir / "m.zelk").string(), true));
+    EXPECT_EQ(back.mesh.count_alive_faces(), 9u);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(OptionWords, NamesWithTheirFallbacks) {
     struct Case {
         std::string_view (*name)(std::int32_t);
