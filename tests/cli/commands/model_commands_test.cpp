@@ -35,6 +35,12 @@ class ModelCommands : public ::testing::Test {
         dir_ = folder;
         test::save_mesh_model(dir_ / "pair.zelk", test::pair_mesh(), 8);
         std::filesystem::copy_file(dir_ / "pair.zelk", dir_ / "pair.skp.zelk");
+        // The same model with a huge layer id in its layer visibility.
+        std::string text = test::slurp(dir_ / "pair.zelk");
+        const std::size_t vis = text.find("LAYER_VIS");
+        ASSERT_NE(vis, std::string::npos);
+        text.replace(text.find("\n2 1\n", vis), 5, "\n2000000000 0\n");
+        std::ofstream(dir_ / "huge_layer.zelk", std::ios::binary) << text;
         std::ofstream(dir_ / "bare.zelk", std::ios::binary) << "ZELKOR 0.1\nENDZELKOR\n";
         std::ofstream(dir_ / "MODEL.SKP", std::ios::binary) << "not a model\n";
         std::ofstream(dir_ / "blocker", std::ios::binary) << "a file where a folder should be\n";
@@ -125,10 +131,14 @@ TEST_F(ModelCommands, NewThatCannotWriteFailsAndKeepsTheOldFile) {
 }
 
 TEST_F(ModelCommands, LoadAndStatsPrintTheSameStatistics) {
-    const test::Run load = run({"load", "pair.zelk"});
-    EXPECT_EQ(load.code, 0);
-    EXPECT_EQ(load.out, kPairStats);
-    EXPECT_EQ(load.err, "");
+    // A layer id past what the document holds neither grows the visibility
+    // bits nor changes what is shown.
+    for (const char* file : {"pair.zelk", "huge_layer.zelk"}) {
+        const test::Run load = run({"load", file});
+        EXPECT_EQ(load.code, 0) << file;
+        EXPECT_EQ(load.out, kPairStats) << file;
+        EXPECT_EQ(load.err, "") << file;
+    }
     // stats reports its load time on stderr; a name ending in .zelk is native
     // even when an earlier part reads .skp.
     for (const char* file : {"pair.zelk", "pair.skp.zelk"}) {
