@@ -1,6 +1,6 @@
 // Push-pull: extrudes one face along its unit normal into an island of side quads and a top
-// face, softening the vertical seams of smooth profiles. Linear in the ring length, plus one
-// scan of the faces sharing a vertex with the ring for the neighbour test.
+// face, softening the vertical seams of smooth profiles. Linear in the ring length, plus the
+// mesh's neighbour query for the base face.
 #include "core/edit/push_pull.h"
 
 #include <algorithm>
@@ -12,29 +12,6 @@
 
 namespace zelkor {
 namespace {
-
-// Another alive face shares an unordered pair of vertex ids with one of the face's sides.
-bool shares_a_side(const Mesh& mesh, std::uint32_t face, const std::vector<std::uint32_t>& ring) {
-    const std::size_t n = ring.size();
-    if (n < 3) return false;
-    std::vector<std::uint64_t> sides;
-    sides.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) sides.push_back(edge_key(ring[i], ring[(i + 1) % n]));
-    std::sort(sides.begin(), sides.end());
-    std::vector<std::uint32_t> other;
-    for (std::uint32_t f : mesh.faces_using_vertices(ring)) {
-        if (f == face) continue;
-        mesh.face_vertices_into(f, other);
-        const std::size_t m = other.size();
-        for (std::size_t i = 0; i < m; ++i) {
-            if (std::binary_search(sides.begin(), sides.end(),
-                                   edge_key(other[i], other[(i + 1) % m]))) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 // The edge ids around a face in ring order (empty for a dead face or a broken ring).
 std::vector<std::uint32_t> face_edge_ids(const Mesh& mesh, std::uint32_t face) {
@@ -84,7 +61,7 @@ std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance)
     for (std::uint32_t v : base) {
         if (v >= vertices_.size()) return std::nullopt;
     }
-    const bool has_neighbour = shares_a_side(*this, face, base);
+    const bool has_neighbour = face_has_edge_neighbour(face);
 
     std::vector<std::uint32_t> top(n);
     for (std::size_t i = 0; i < n; ++i) {
