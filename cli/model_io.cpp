@@ -8,10 +8,10 @@
 #include <exception>
 #include <iostream>
 #include <new>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "cli/commands/statistics.h"
 #include "cli/console_text.h"
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
@@ -88,16 +88,9 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
     const std::uint64_t verts = mesh.count_alive_vertices();
     const std::uint64_t edges = mesh.count_alive_edges();
     const std::uint64_t soft = mesh.soft_edge_count();
-    std::uint64_t visible = 0, hidden = 0;
-    std::set<std::int32_t> used;
-    const auto& face_array = mesh.faces();
-    for (std::uint64_t f = 0; f < face_array.size(); ++f) {
-        const Face& face = face_array[f];
-        if (!face.alive) continue;
-        if (mesh.is_face_visible(static_cast<std::uint32_t>(f))) ++visible;
-        if (!face.visible) ++hidden;
-        used.insert(face.material);
-    }
+    const std::uint64_t visible = count_shown_faces(mesh);
+    std::uint64_t hidden = 0;
+    for (const Face& face : mesh.faces()) hidden += (face.alive && !face.visible) ? 1 : 0;
     std::vector<VisibleMesh> shown;
     doc.collect_visible_meshes(shown, &mesh);
     std::uint64_t world_faces = 0;
@@ -105,10 +98,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         if (vm.mesh != nullptr) world_faces += vm.mesh->count_alive_faces();
     }
     const std::uint64_t material_count = materials.size();
-    std::uint64_t unused = 0;
-    for (std::uint64_t m = 0; m < material_count; ++m) {
-        unused += used.count(static_cast<std::int32_t>(m)) ? 0 : 1;
-    }
+    const std::uint64_t unused = count_unused_materials(mesh, material_count);
 
     out << "empty=" << ((faces == 0 && verts == 0) ? 1 : 0)
         << " doc_empty=" << (doc.is_empty() ? 1 : 0) << " faces=" << faces << " visible=" << visible
@@ -120,7 +110,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         << " world_faces=" << world_faces << " instances=" << doc.count_instances()
         << " tags=" << doc.tag_count() << " groups=" << doc.count_groups()
         << " scenes=" << doc.scenes.size() << " sections=" << doc.section_count()
-        << " materials=" << material_count << " mats_used=" << used.size()
+        << " materials=" << material_count << " mats_used=" << count_used_materials(mesh)
         << " mats_unused=" << unused << " defs=" << doc.definition_count()
         << " defs_unused=" << doc.count_unused_definitions() << "\n";
 
