@@ -1,9 +1,6 @@
 // End-to-end runs of the real zelkor_cli binary: usage paths, the frame's
 // refusals with their exit codes and streams, and locale independence.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,22 +9,12 @@
 
 #include "cli/command_registry.h"
 #include "refusal_cases.h"
+#include "support/cli_runner.h"
 
 namespace zelkor {
 namespace {
 
-struct Process {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Process = test::Run;
 
 // Runs the binary with ARGS in a fresh temporary folder; ENV entries are added
 // to the environment.
@@ -36,31 +23,7 @@ Process run_cli_process(const std::vector<std::string>& args,
     char folder[] = "/tmp/zelkor_cli_test_XXXXXX";
     if (mkdtemp(folder) == nullptr) return {};
     const std::filesystem::path dir(folder);
-    const std::string out_path = (dir / "out").string();
-    const std::string err_path = (dir / "err").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || chdir(folder) != 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        std::string program = ZELKOR_CLI_PATH;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Process p;
-    p.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    p.out = slurp(out_path);
-    p.err = slurp(err_path);
+    Process p = test::run_cli_in(dir, args, env);
     std::filesystem::remove_all(dir);
     return p;
 }

@@ -3,10 +3,6 @@
 // zelkor_cli binary that captures its streams and exit code.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,14 +13,9 @@
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
+#include "support/cli_runner.h"
 
 namespace zelkor::test {
-
-struct Run {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
 
 // One run of the binary and what it must give back.
 struct Case {
@@ -38,41 +29,6 @@ inline std::string joined(const std::vector<std::string>& args) {
     std::string text;
     for (const std::string& a : args) text += a + " ";
     return text;
-}
-
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs zelkor_cli with ARGS inside DIR.
-inline Run run_cli_in(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    const std::string out_path = (dir / ".stdout").string();
-    const std::string err_path = (dir / ".stderr").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::string program = ZELKOR_CLI_PATH;
-        std::vector<std::string> copy = args;
-        std::vector<char*> argv{program.data()};
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Run r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    return r;
 }
 
 // Saves MESH as the model of a new document holding TAGS tags (the reader

@@ -1,0 +1,63 @@
+// Runs the real zelkor_cli binary (ZELKOR_CLI_PATH) in a folder and captures
+// its exit code and both streams, for the console tests.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelkor::test {
+
+struct Run {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs zelkor_cli with ARGS inside DIR (its working folder); ENV entries
+// ("NAME=value") are added to its environment. The streams are captured in
+// DIR/.stdout and DIR/.stderr.
+inline Run run_cli_in(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {}) {
+    const std::string out_path = (dir / ".stdout").string();
+    const std::string err_path = (dir / ".stderr").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        dup2(out, 1);
+        dup2(err, 2);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::string program = ZELKOR_CLI_PATH;
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv{program.data()};
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Run r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    return r;
+}
+
+}  // namespace zelkor::test
