@@ -11,6 +11,7 @@
 #include "core/foundation/background.h"
 #include "core/mesh/journal.h"
 #include "core/mesh/snapshot.h"
+#include "tests/core/mesh/mesh_compare.h"
 #include "tests/core/mesh/mesh_fixtures.h"
 
 namespace zelkor {
@@ -45,17 +46,7 @@ std::uint32_t side_edge(const Mesh& m, std::uint32_t face, std::uint32_t a, std:
     return kNoId;
 }
 
-template <class T>
-bool same_records(const StampedArray<T>& a, const StampedArray<T>& b) {
-    return a.size() == b.size() &&
-           (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
-bool same_elements(const Mesh& a, const Mesh& b) {
-    return same_records(a.vertices(), b.vertices()) &&
-           same_records(a.half_edges(), b.half_edges()) && same_records(a.edges(), b.edges()) &&
-           same_records(a.faces(), b.faces()) && same_records(a.corner_uvs(), b.corner_uvs());
-}
+using testing_fixtures::same_elements;
 
 // A grid of nx by ny island quads over shared vertex ids (each quad its own island).
 // With `messy`, every 97th cell gets a third face on one of its sides, every 89th cell is

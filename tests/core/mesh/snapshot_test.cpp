@@ -12,22 +12,13 @@
 #include <thread>
 
 #include "core/foundation/background.h"
+#include "tests/core/mesh/mesh_compare.h"
 #include "tests/core/mesh/mesh_fixtures.h"
 
 namespace zelkor {
 namespace {
 
-template <class T>
-bool same_records(const StampedArray<T>& a, const StampedArray<T>& b) {
-    return a.size() == b.size() &&
-           (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
-bool same_elements(const Mesh& a, const Mesh& b) {
-    return same_records(a.vertices(), b.vertices()) &&
-           same_records(a.half_edges(), b.half_edges()) && same_records(a.edges(), b.edges()) &&
-           same_records(a.faces(), b.faces()) && same_records(a.corner_uvs(), b.corner_uvs());
-}
+using testing_fixtures::same_elements;
 
 // n unit cubes in a row (8n vertices, 48n half-edges, 24n edges, 6n faces), linked, with a
 // corner UV, a curve, a guide and a hidden layer.
