@@ -30,13 +30,6 @@ void append_dead_tail(StampedArray<T>& live, const StampedArray<T>& copy, Kill k
 }  // namespace
 
 void append_missing_elements(Mesh& live, const Mesh& copy) {
-    const bool grows = live.vertices().size() < copy.vertices().size() ||
-                       live.half_edges().size() < copy.half_edges().size() ||
-                       live.edges().size() < copy.edges().size() ||
-                       live.faces().size() < copy.faces().size() ||
-                       live.curves().size() < copy.curves().size();
-    if (!grows) return;
-    live.touch(kDirtyAll);
     append_dead_tail(live.vertices(), copy.vertices(), clear_vertex_alive);
     append_dead_tail(live.half_edges(), copy.half_edges(), clear_half_edge_alive);
     append_dead_tail(live.edges(), copy.edges(), clear_edge_alive);
@@ -46,6 +39,23 @@ void append_missing_elements(Mesh& live, const Mesh& copy) {
         curve.alive = 0;
         live.curves().push_back(std::move(curve));
     }
+    // Corner UVs come back as they were, valid flags included; the whole array is
+    // prepared first and restamped after, so snapshots and logs see one write.
+    StampedArray<CornerUv>& uvs = live.corner_uvs();
+    const StampedArray<CornerUv>& saved = copy.corner_uvs();
+    if (uvs.size() < saved.size()) {
+        uvs.prepare_tail_write(0);
+        uvs.prepare_append(saved.size() - uvs.size());
+        std::uint64_t valid = 0;
+        for (std::uint64_t i = uvs.size(); i < saved.size(); ++i) {
+            valid += saved[i].valid ? 1 : 0;
+            uvs.push_back(saved[i]);
+        }
+        uvs.restamp_all();
+        // Keep the count of valid corners true to the array.
+        live.set_valid_uv_count(live.valid_uv_count() + valid);
+    }
+    live.touch(kDirtyAll);
 }
 
 // ---------------------------------------------------------------- MeshBackup
