@@ -83,7 +83,7 @@ void Mesh::set_face_material(std::uint32_t face, std::int32_t material) {
 }
 
 void Mesh::set_face_layer(std::uint32_t face, std::int32_t layer) {
-    if (!alive_face(faces_, face) || layer == kInvalidLayer) return;
+    if (!alive_face(faces_, face) || layer <= kInvalidLayer) return;
     grow_layer_bits(layer);
     faces_.write(face).layer = layer;
     touch(kDirtyAll);
@@ -170,14 +170,14 @@ std::uint64_t Mesh::set_material_layer(std::int32_t material, std::int32_t layer
 // ---------------- layers ----------------
 
 void Mesh::grow_layer_bits(std::int32_t layer) {
-    if (layer == kInvalidLayer) return;
+    if (layer < 0 || layer > kMaxLayerBit) return;
     const auto l = static_cast<std::uint32_t>(layer);
     if (l < layer_bits_.size()) return;
     layer_bits_.grow_to(std::uint64_t(l) + 1);
 }
 
 void Mesh::set_layer_visible(std::int32_t layer, bool visible) {
-    if (layer == kInvalidLayer) return;
+    if (layer < 0 || layer > kMaxLayerBit) return;
     grow_layer_bits(layer);
     layer_bits_.set(static_cast<std::uint32_t>(layer), visible);
     touch(kDirtyAll);

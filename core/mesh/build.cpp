@@ -12,11 +12,6 @@ namespace zelkor {
 
 namespace {
 
-// Layer ids at or above this do not grow the layer bits when faces are built in bulk: such
-// layers count as visible anyway, and a stray id from a file must not allocate hundreds of
-// megabytes of bits.
-constexpr std::int32_t kMaxBuiltLayerBit = 65535;
-
 // A ring a face can be built from: at least three corners, every id a vertex of the mesh,
 // and at least three distinct vertices.
 bool ring_is_buildable(const std::uint32_t* r, std::uint64_t n, std::uint64_t vertex_count) {
@@ -273,7 +268,7 @@ bool Mesh::add_faces_from_rings(const std::vector<std::uint32_t>& ids,
         std::int32_t top = kInvalidLayer;
         for (std::uint64_t i = 0; i < face_count; ++i) {
             const std::int32_t l = (*attributes)[i].layer;
-            if (l != kInvalidLayer && l <= kMaxBuiltLayerBit) top = std::max(top, l);
+            if (l != kInvalidLayer && l <= kMaxLayerBit) top = std::max(top, l);
         }
         if (top != kInvalidLayer) grow_layer_bits(top);
     }

@@ -15,6 +15,9 @@ namespace zelkor {
 inline constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
 // The invalid layer id.
 inline constexpr std::int32_t kInvalidLayer = -1;
+// Layer ids above this keep no visibility bit (they always show): a stray id
+// from a file or a flag must not grow the bit list to hundreds of megabytes.
+inline constexpr std::int32_t kMaxLayerBit = 65535;
 
 struct Vertex {
     float x = 0.0f;

@@ -109,6 +109,27 @@ TEST(AttributesTest, LayerBitsAndVisibilityRules) {
     EXPECT_EQ(m.count_faces_on_layer(-1), 1u);
 }
 
+TEST(AttributesTest, StrayLayerIdsNeverGrowTheLayerBits) {
+    Mesh m;
+    const std::uint32_t f = add_unit_square(m);
+    const std::uint64_t bits = m.layer_bits().size();
+    m.set_layer_visible(2000000000, false);
+    m.set_layer_visible(-5, false);  // would read as four billion unsigned
+    m.grow_layer_bits(kMaxLayerBit + 1);
+    EXPECT_EQ(m.layer_bits().size(), bits);
+    EXPECT_TRUE(m.is_layer_visible(2000000000));
+
+    m.set_face_layer(f, 2000000000);  // kept on the face, shown, no bits
+    EXPECT_EQ(m.faces()[f].layer, 2000000000);
+    EXPECT_TRUE(m.is_face_visible(f));
+    EXPECT_EQ(m.layer_bits().size(), bits);
+    m.set_face_layer(f, -7);  // below the invalid layer: refused
+    EXPECT_EQ(m.faces()[f].layer, 2000000000);
+
+    m.set_face_layer(f, kMaxLayerBit);  // the highest id that keeps a bit
+    EXPECT_EQ(m.layer_bits().size(), std::uint64_t(kMaxLayerBit) + 1);
+}
+
 TEST(AttributesTest, BulkVisibilityAndMaterialLayerCounts) {
     Mesh m;
     for (int i = 0; i < 5; ++i) add_unit_square(m, float(i));
