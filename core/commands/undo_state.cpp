@@ -16,47 +16,6 @@ MeshElementCounts MeshElementCounts::of(const Mesh& mesh) {
             mesh.faces().size(), mesh.curves().size()};
 }
 
-namespace {
-
-template <class T, class Kill>
-void append_dead_tail(StampedArray<T>& live, const StampedArray<T>& copy, Kill kill) {
-    for (std::uint64_t i = live.size(); i < copy.size(); ++i) {
-        T record = copy[i];
-        kill(record);
-        live.push_back(record);  // stamps its block
-    }
-}
-
-}  // namespace
-
-void append_missing_elements(Mesh& live, const Mesh& copy) {
-    append_dead_tail(live.vertices(), copy.vertices(), clear_vertex_alive);
-    append_dead_tail(live.half_edges(), copy.half_edges(), clear_half_edge_alive);
-    append_dead_tail(live.edges(), copy.edges(), clear_edge_alive);
-    append_dead_tail(live.faces(), copy.faces(), clear_face_alive);
-    for (std::size_t i = live.curves().size(); i < copy.curves().size(); ++i) {
-        Curve curve = copy.curves()[i];
-        curve.alive = 0;
-        live.curves().push_back(std::move(curve));
-    }
-    // Corner UVs come back as they were, valid flags included; the whole array is
-    // prepared first and restamped after, so snapshots and logs see one write.
-    StampedArray<CornerUv>& uvs = live.corner_uvs();
-    const StampedArray<CornerUv>& saved = copy.corner_uvs();
-    if (uvs.size() < saved.size()) {
-        uvs.prepare_tail_write(0);
-        uvs.prepare_append(saved.size() - uvs.size());
-        std::uint64_t valid = 0;
-        for (std::uint64_t i = uvs.size(); i < saved.size(); ++i) {
-            valid += saved[i].valid ? 1 : 0;
-            uvs.push_back(saved[i]);
-        }
-        uvs.restamp_all();
-        // Keep the count of valid corners true to the array.
-        live.set_valid_uv_count(live.valid_uv_count() + valid);
-    }
-    live.touch(kDirtyAll);
-}
 
 // ---------------------------------------------------------------- MeshBackup
 
@@ -75,7 +34,7 @@ MeshBackup::~MeshBackup() {
         *counts = MeshElementCounts::of(*target);
     }
     try {
-        append_missing_elements(*target, backup);
+        target->append_missing_elements(backup);
     } catch (...) {
         // A destructor must not throw; the slots stay missing when memory ran out.
     }

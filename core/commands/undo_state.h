@@ -29,11 +29,6 @@ struct MeshElementCounts {
     bool taken() const { return vertices || half_edges || edges || faces; }
 };
 
-// Appends to the live mesh every vertex, half-edge, edge, face and curve record
-// that the copy holds beyond the live mesh's counts, each marked dead and its
-// block stamped, so ids that existed keep addressing a slot; missing corner UVs
-// come back as they were. Always starts a new revision.
-void append_missing_elements(Mesh& live, const Mesh& copy);
 
 // ---------------------------------------------------------------- edit journal
 

@@ -14,6 +14,16 @@ namespace {
 
 constexpr std::uint64_t kBulkEraseThreshold = 32768;
 
+// Appends copies of the records SOURCE holds beyond LIVE's count, each killed first.
+template <class T, class Kill>
+void append_dead_tail(StampedArray<T>& live, const StampedArray<T>& source, Kill kill) {
+    for (std::uint64_t i = live.size(); i < source.size(); ++i) {
+        T record = source[i];
+        kill(record);
+        live.push_back(record);  // logs and stamps its block
+    }
+}
+
 // Releases the ring of face f through the write access: half-edges naming f get no face.
 void release_ring(Mesh& m, std::uint32_t f) {
     auto& hs = m.half_edges();
@@ -157,6 +167,35 @@ bool adopt_caches(Mesh& mesh, const PrecomputedCaches& caches, std::uint32_t sta
         slots.spatial_index_revision = mesh.revision();
     }
     return true;
+}
+
+void Mesh::append_missing_elements(const Mesh& source) {
+    append_dead_tail(vertices(), source.vertices(), clear_vertex_alive);
+    append_dead_tail(half_edges(), source.half_edges(), clear_half_edge_alive);
+    append_dead_tail(edges(), source.edges(), clear_edge_alive);
+    append_dead_tail(faces(), source.faces(), clear_face_alive);
+    for (std::size_t i = curves().size(); i < source.curves().size(); ++i) {
+        Curve curve = source.curves()[i];
+        curve.alive = 0;
+        curves().push_back(std::move(curve));
+    }
+    // Corner UVs come back as they were, valid flags included; the whole array is
+    // prepared first and restamped after, so snapshots and logs see one write.
+    StampedArray<CornerUv>& uvs = corner_uvs();
+    const StampedArray<CornerUv>& saved = source.corner_uvs();
+    if (uvs.size() < saved.size()) {
+        uvs.prepare_tail_write(0);
+        uvs.prepare_append(saved.size() - uvs.size());
+        std::uint64_t valid = 0;
+        for (std::uint64_t i = uvs.size(); i < saved.size(); ++i) {
+            valid += saved[i].valid ? 1 : 0;
+            uvs.push_back(saved[i]);
+        }
+        uvs.restamp_all();
+        // Keep the count of valid corners true to the array.
+        valid_uv_count_ += valid;
+    }
+    touch(kDirtyAll);
 }
 
 }  // namespace zelkor

@@ -271,6 +271,10 @@ class Mesh {
     bool erase_edge(std::uint32_t edge, std::vector<std::uint32_t>* erased_faces = nullptr);
     bool erase_curve(std::uint64_t index);
     bool erase_guide(std::uint64_t index);
+    // Appends, dead, every element the source holds beyond this mesh's counts
+    // (ids that existed keep addressing a slot); missing corner UVs come back
+    // as they were. Always starts a new revision.
+    void append_missing_elements(const Mesh& source);
     std::vector<std::uint32_t> walk_vertex_fan(std::uint32_t start_half_edge,
                                                bool* closed = nullptr) const;
     std::vector<std::uint32_t> vertex_half_edges(std::uint32_t vertex) const;

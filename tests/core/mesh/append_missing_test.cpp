@@ -2,7 +2,7 @@
 // kind, corner UVs as they were, and a new revision even when nothing is missing.
 #include <gtest/gtest.h>
 
-#include "core/commands/undo_state.h"
+#include "core/mesh/mesh.h"
 
 namespace zelkor {
 namespace {
@@ -25,7 +25,7 @@ TEST(AppendMissingElements, RestoresDeadSlotsAndCornerUvs) {
     ASSERT_GT(source.corner_uvs().size(), 0u);
     const std::uint64_t before = live.revision();
 
-    append_missing_elements(live, source);
+    live.append_missing_elements(source);
 
     ASSERT_EQ(live.vertices().size(), source.vertices().size());
     ASSERT_EQ(live.faces().size(), source.faces().size());
@@ -50,7 +50,7 @@ TEST(AppendMissingElements, ALongerMeshOnlyTakesANewRevision) {
     const Mesh source;  // holds less of everything
     const std::uint64_t vertices = live.vertices().size();
     const std::uint64_t before = live.revision();
-    append_missing_elements(live, source);
+    live.append_missing_elements(source);
     EXPECT_EQ(live.vertices().size(), vertices);
     EXPECT_EQ(live.faces()[0].alive, 1);
     EXPECT_NE(live.revision(), before);
