@@ -36,5 +36,5 @@ if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
   "$FUZZ/native_reader_fuzz" -max_total_time="${ZELKOR_FUZZ_SECONDS:-60}" -max_len=4096 \
-    -rss_limit_mb=2048 -print_final_stats=1 "$scratch" "$ROOT/tests/fuzz/corpus"
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ/" "$scratch" "$ROOT/tests/fuzz/corpus"
 fi

@@ -142,8 +142,15 @@ void write_document_sections(NumberWriter& w, const Document& d, const MaterialL
                                 s.up.y, s.up.z});
         if (!s.photo.empty()) {
             tab(w);
-            if (!s.photo_match.empty()) {
+            // A path that itself begins with "G" and white space would read back as a
+            // value list; an empty "G " list in front keeps it a path.
+            const bool path_looks_like_values =
+                s.photo.size() > 1 && s.photo[0] == 'G' &&
+                (s.photo[1] == ' ' || s.photo[1] == '\t' || s.photo[1] == '\r' ||
+                 s.photo[1] == '\n');
+            if (!s.photo_match.empty() || path_looks_like_values) {
                 append_text(w, "G");
+                if (s.photo_match.empty()) append_text(w, " ");
                 for (float v : s.photo_match) append_spaced_reals(w, {v});
                 tab(w);
             }

@@ -698,3 +698,24 @@ TEST(NativeFormat, ATagListEmptiedByALaterSectionIsNoContent) {
     EXPECT_FALSE(p->ok);
     EXPECT_EQ(p->message, "");
 }
+
+TEST(NativeFormat, PhotoPathsThatLookLikeValueListsRoundTrip) {
+    // A path beginning with "G" and white space must not come back as a value list.
+    for (const std::string path : {"G p.png", "G\tp.png", "G 1 2", "Gp.png", "G "}) {
+        Document d;
+        Scene s;
+        s.name = "S";
+        s.photo = path;
+        d.scenes.push_back(s);
+        MaterialLibrary m = default_material_library();
+        const std::string first = save_text(d, m, Mesh());
+        auto p = parse(first);
+        ASSERT_TRUE(p->ok) << path;
+        ASSERT_EQ(p->document.scenes.size(), 1u);
+        std::string expected = path;
+        for (char& c : expected) c = c == '\t' ? ' ' : c;  // texts never hold tabs
+        EXPECT_EQ(p->document.scenes[0].photo, expected) << path;
+        EXPECT_TRUE(p->document.scenes[0].photo_match.empty()) << path;
+        EXPECT_EQ(save_text(p->document, p->materials, p->mesh), first) << path;
+    }
+}
