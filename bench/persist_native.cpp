@@ -160,4 +160,43 @@ void BM_PlainObjLineParser(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainObjLineParser)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+// The same plain OBJ parser carried through to a usable model: the arrays become a
+// mesh through the bulk face builder and its shared edges are linked, which is
+// what loading a native file delivers.
+void BM_PlainObjLineParserIntoMesh(benchmark::State& state) {
+    const std::string& text = obj_text();
+    for (auto _ : state) {
+        std::vector<float> xyz;
+        std::vector<std::uint32_t> indices;
+        std::vector<std::uint32_t> offsets{0};
+        std::istringstream in(text);
+        std::string line, word;
+        while (std::getline(in, line)) {
+            std::istringstream ls(line);
+            ls >> word;
+            if (word == "v") {
+                float x = 0, y = 0, z = 0;
+                ls >> x >> y >> z;
+                xyz.insert(xyz.end(), {x, y, z});
+            } else if (word == "f") {
+                std::uint32_t i = 0;
+                while (ls >> i) indices.push_back(i - 1);
+                offsets.push_back(static_cast<std::uint32_t>(indices.size()));
+            }
+        }
+        Mesh mesh;
+        mesh.reserve_more(xyz.size() / 3, 0, 0, 0);
+        for (std::size_t v = 0; v + 2 < xyz.size(); v += 3)
+            mesh.add_vertex({xyz[v], xyz[v + 1], xyz[v + 2]});
+        std::vector<std::uint32_t> faces;
+        if (!mesh.add_faces_from_rings(indices, offsets, faces)) state.SkipWithError("build");
+        mesh.link_shared_edges();
+        state.PauseTiming();
+        { Mesh gone = std::move(mesh); }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_PlainObjLineParserIntoMesh)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
 }  // namespace
