@@ -133,26 +133,34 @@ void BM_LoadText(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The baseline: a plain OBJ line parser that only fills vertex and index arrays.
+// A plain OBJ line parser: fills vertex coordinates and face corner indices, and
+// the ring offsets when asked for.
+void parse_obj_lines(const std::string& text, std::vector<float>& xyz,
+                     std::vector<std::uint32_t>& indices, std::vector<std::uint32_t>* offsets) {
+    std::istringstream in(text);
+    std::string line, word;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        ls >> word;
+        if (word == "v") {
+            float x = 0, y = 0, z = 0;
+            ls >> x >> y >> z;
+            xyz.insert(xyz.end(), {x, y, z});
+        } else if (word == "f") {
+            std::uint32_t i = 0;
+            while (ls >> i) indices.push_back(i - 1);
+            if (offsets) offsets->push_back(static_cast<std::uint32_t>(indices.size()));
+        }
+    }
+}
+
+// The baseline: the plain parser alone, filling only the arrays.
 void BM_PlainObjLineParser(benchmark::State& state) {
     const std::string& text = obj_text();
     for (auto _ : state) {
         std::vector<float> xyz;
         std::vector<std::uint32_t> indices;
-        std::istringstream in(text);
-        std::string line, word;
-        while (std::getline(in, line)) {
-            std::istringstream ls(line);
-            ls >> word;
-            if (word == "v") {
-                float x = 0, y = 0, z = 0;
-                ls >> x >> y >> z;
-                xyz.insert(xyz.end(), {x, y, z});
-            } else if (word == "f") {
-                std::uint32_t i = 0;
-                while (ls >> i) indices.push_back(i - 1);
-            }
-        }
+        parse_obj_lines(text, xyz, indices, nullptr);
         benchmark::DoNotOptimize(xyz.data());
         benchmark::DoNotOptimize(indices.data());
     }
@@ -160,30 +168,16 @@ void BM_PlainObjLineParser(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainObjLineParser)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The same plain OBJ parser carried through to a usable model: the arrays become a
-// mesh through the bulk face builder and its shared edges are linked, which is
-// what loading a native file delivers.
+// The same parse carried through to a usable model: the arrays become a mesh
+// through the bulk face builder and its shared edges are linked, which is what
+// loading a native file delivers.
 void BM_PlainObjLineParserIntoMesh(benchmark::State& state) {
     const std::string& text = obj_text();
     for (auto _ : state) {
         std::vector<float> xyz;
         std::vector<std::uint32_t> indices;
         std::vector<std::uint32_t> offsets{0};
-        std::istringstream in(text);
-        std::string line, word;
-        while (std::getline(in, line)) {
-            std::istringstream ls(line);
-            ls >> word;
-            if (word == "v") {
-                float x = 0, y = 0, z = 0;
-                ls >> x >> y >> z;
-                xyz.insert(xyz.end(), {x, y, z});
-            } else if (word == "f") {
-                std::uint32_t i = 0;
-                while (ls >> i) indices.push_back(i - 1);
-                offsets.push_back(static_cast<std::uint32_t>(indices.size()));
-            }
-        }
+        parse_obj_lines(text, xyz, indices, &offsets);
         Mesh mesh;
         mesh.reserve_more(xyz.size() / 3, 0, 0, 0);
         for (std::size_t v = 0; v + 2 < xyz.size(); v += 3)
