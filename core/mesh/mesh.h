@@ -25,6 +25,7 @@ struct OrientedBox;
 struct OpeningFrame;
 struct RayHit;
 struct FaceEdgeSegment;
+struct PlanarRegionResult;
 
 // Dirty bits of Mesh::touch.
 inline constexpr std::uint8_t kDirtyVertices = 1;
@@ -175,6 +176,18 @@ class Mesh {
     bool get_corner_uv(std::uint32_t half_edge, float& u, float& v) const;
     void copy_face_extras(std::uint32_t source_face, std::uint32_t target_face);
     std::uint64_t dimension_count() const { return dimensions_.size(); }
+
+    // ---------------- shape builders (shape_builders.cpp) ----------------
+    // Each adds fresh vertices and one island face and returns its id, or kNoId (nothing
+    // added) when a size is not above 1e-4. Horizontal shapes face +Z.
+    std::uint32_t create_circle_xy(Vec3 centre, float radius, std::int32_t segments);
+    // Sweep in radians, counter-clockwise positive; without `exact` the segment count is
+    // per full turn. A sweep short of a full turn gives a pie slice with the centre.
+    std::uint32_t create_arc_xy(Vec3 centre, Vec3 start, float sweep, std::int32_t segments,
+                                bool exact);
+    // Only the corner's x and y are used; the face lies at height z.
+    std::uint32_t create_rectangle(Vec3 corner, float width, float depth, float z);
+    std::uint32_t create_line_ribbon(Vec3 a, Vec3 b, float width);
 
     // ---------------- topology and geometry queries (queries.cpp) ----------------
     std::vector<std::uint32_t> face_half_edges(std::uint32_t face) const;
@@ -345,6 +358,18 @@ class Mesh {
     void merge_mesh(std::vector<std::uint32_t>& out, const Mesh& source, const Mat4& transform,
                     bool keep_ngons);
 
+    // ---------------- planar region rebuild (core/edit/planar_region.cpp) ----------------
+    // Replaces the listed coplanar faces (and a live seed face) by faces traced from the
+    // arrangement of their surviving sides; see core/edit/planar_region.h for the result.
+    // Nothing changes unless the result's ok flag is set.
+    PlanarRegionResult rebuild_planar_region(const std::vector<std::uint32_t>& faces,
+                                             std::uint32_t seed_face,
+                                             const std::vector<Vec3>& outline,
+                                             bool keep_inside_seed, std::uint32_t drop_a,
+                                             std::uint32_t drop_b, bool require_outline_overlap);
+    // Cuts a new face around the coplanar faces lying within it (seed form of the rebuild).
+    PlanarRegionResult imprint_coplanar_face(std::uint32_t face);
+
     // ---------------- declared here, defined with the editing operations ----------------
     bool reverse_face(std::uint32_t face);
     std::uint32_t reverse_faces(const std::vector<std::uint32_t>& ids);
@@ -373,6 +398,25 @@ class Mesh {
     bool face_ring_in_frame(std::uint32_t face, const OpeningFrame& frame,
                             std::vector<std::uint32_t>& out_ids, std::vector<float>& out_u,
                             std::vector<float>& out_v);
+
+    // ------ face measures, ring edges and valence, statistics counters ------
+    // (face_measures.cpp, quad_queries.cpp, statistics_counters.cpp)
+    // Summed area of the distinct alive listed faces; invalid and dead ids add nothing.
+    float area_of_faces(const std::vector<std::uint32_t>& faces) const;
+    // Summed area of the alive faces on LAYER, or carrying MATERIAL.
+    float layer_area(std::int32_t layer) const;
+    float material_area(std::int32_t material) const;
+    // The edges of the ring from the first half-edge: edge i joins ring vertex i to i + 1.
+    // Empty for a dead or unknown face, or a ring that does not close.
+    std::vector<std::uint32_t> face_edges(std::uint32_t face) const;
+    // The number of edges around the vertex; 0 for a dead or unknown vertex.
+    std::size_t vertex_valence(std::uint32_t vertex) const;
+    // Alive faces with the visible flag on a shown layer (the count of visible_faces).
+    std::uint64_t count_shown_faces() const;
+    // Distinct material ids over the alive faces, ids a library lacks included.
+    std::uint64_t count_used_materials() const;
+    // Library indices 0..LIBRARY_SIZE-1 that no alive face uses.
+    std::uint64_t count_unused_materials(std::uint64_t library_size) const;
 
   private:
     // The moves: takes o's storage and annotations; o stays a valid, empty mesh with a new
