@@ -25,6 +25,7 @@ struct OrientedBox;
 struct OpeningFrame;
 struct RayHit;
 struct FaceEdgeSegment;
+struct SplitRecord;
 struct PlanarRegionResult;
 
 // Dirty bits of Mesh::touch.
@@ -398,6 +399,44 @@ class Mesh {
     bool face_ring_in_frame(std::uint32_t face, const OpeningFrame& frame,
                             std::vector<std::uint32_t>& out_ids, std::vector<float>& out_u,
                             std::vector<float>& out_v);
+
+    // ---------------- openings through walls (core/edit/wall_openings.cpp) ----------------
+    // All return false when nothing was cut. The sill is measured from z = 0; a thickness
+    // of 0 or less asks for the wall's far face to be found.
+    bool cut_door_opening_through(std::uint32_t face, float width, float height, float sill,
+                                  float thickness);
+    // The same operation as cut_door_opening_through, under the window's name.
+    bool cut_window_opening_through(std::uint32_t face, float width, float height, float sill,
+                                    float thickness);
+    bool cut_wall_opening(std::uint32_t face, float width, float height, float sill);
+    bool cut_opening_through(std::uint32_t face, Vec3 centre, float width, float height,
+                             float thickness);
+    bool cut_rectangular_opening(std::uint32_t face, Vec3 centre, float width, float height);
+    // Replaces the face by one face per outline side around the rectangle; sides the
+    // rectangle lies on become split records instead (appended).
+    bool cut_rectangle_in_face(std::uint32_t face, const OpeningFrame& frame,
+                               std::vector<std::uint32_t>* out_corners,
+                               std::vector<SplitRecord>& out_splits);
+    void restore_edge_flags(std::uint32_t face, const std::vector<FaceEdgeSegment>& segments);
+    // Inserts the record's vertices into every face that has its side; returns the number
+    // of faces rebuilt.
+    std::uint64_t insert_split_vertices(const SplitRecord& record);
+
+    // ---------------- weld, T-junction split, stitch and edge split (core/edit) ----------
+    // Outcome of a split: id (the new vertex of split_edge) is meaningful only when ok is 1.
+    struct SplitResult {
+        std::uint32_t id = kNoId;
+        std::uint8_t ok = 0;
+    };
+    // Merges every alive vertex into the lowest surviving earlier vertex within the
+    // tolerance (not transitive, positions kept); returns the number merged away.
+    std::uint64_t weld_vertices(float tolerance);
+    // Splits edges that have another vertex on their interior, at most budget splits.
+    std::uint64_t split_edges_at_t_junctions(float tolerance, std::uint64_t budget);
+    // Makes twins of naked edges of different faces that run the same segment oppositely.
+    std::uint64_t stitch_naked_edges(float tolerance);
+    // Inserts a vertex at a + t (b - a) and rebuilds the faces on the edge around it.
+    SplitResult split_edge(std::uint32_t edge, float t);
 
     // ------ face measures, ring edges and valence, statistics counters ------
     // (face_measures.cpp, quad_queries.cpp, statistics_counters.cpp)
