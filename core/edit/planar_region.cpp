@@ -1,0 +1,472 @@
+// Planar region rebuild: a set of coplanar faces (with an optional seed face or outline) is
+// replaced by the faces traced from the planar arrangement of the sides that survive; regions
+// with holes become hole-free faces joined by soft seam edges. Cost: one pass over the mesh's
+// faces for the coplanar vertices beside the region, then the arrangement of the region's
+// sides; point lookups go through a grid, so the rest follows the size of the region.
+#include "core/edit/planar_region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+
+namespace {
+
+// Points closer than this (squared, in plane units) are the same point.
+constexpr float kSamePointSquared = 9.999999e-9f;
+// Open parameter range of a point strictly inside a segment.
+constexpr float kInsideLow = 1e-6f;
+constexpr float kInsideHigh = 0.999999f;
+// Squared length below which a segment is a point and splits at nothing.
+constexpr float kDegenerateSquared = 1e-12f;
+// Distance from the plane within which a vertex lies in it.
+constexpr float kPlaneTolerance = 1e-4f;
+
+bool same_point(Vec2 a, Vec2 b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy <= kSamePointSquared;
+}
+
+// The parameter of p along a-b when p lies strictly inside the segment and within the
+// tolerance of it; a negative value otherwise.
+float parameter_inside(Vec2 a, Vec2 b, Vec2 p) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float len2 = dx * dx + dy * dy;
+    if (len2 < kDegenerateSquared) return -1.0f;
+    const float t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+    if (!(t > kInsideLow && t < kInsideHigh)) return -1.0f;
+    const float fx = a.x + t * dx - p.x;
+    const float fy = a.y + t * dy - p.y;
+    return fx * fx + fy * fy <= kSamePointSquared ? t : -1.0f;
+}
+
+// The vertex lookup list: (plane point, vertex id) in order of addition. A grid of cells as
+// wide as the tolerance finds the earliest entry near a point among nine cells, which is the
+// entry a scan of the list from the front would find.
+class VertexLookup {
+  public:
+    void add(Vec2 p, std::uint32_t vertex) {
+        cells_[key(cell(p.x), cell(p.y))].push_back(entries_.size());
+        entries_.push_back({p, vertex});
+    }
+    // The vertex of the earliest entry within the tolerance of p, or kNoId.
+    std::uint32_t find(Vec2 p) const {
+        const std::int64_t cx = cell(p.x);
+        const std::int64_t cy = cell(p.y);
+        std::size_t best = std::numeric_limits<std::size_t>::max();
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = cells_.find(key(cx + dx, cy + dy));
+                if (it == cells_.end()) continue;
+                for (std::size_t i : it->second) {
+                    if (i < best && same_point(entries_[i].point, p)) best = i;
+                }
+            }
+        }
+        return best == std::numeric_limits<std::size_t>::max() ? kNoId : entries_[best].vertex;
+    }
+
+  private:
+    struct Entry {
+        Vec2 point;
+        std::uint32_t vertex;
+    };
+    static std::int64_t cell(float x) {
+        const double c = std::floor(static_cast<double>(x) * 1e4);
+        // Far or broken coordinates share the edge cells; the distance test still decides.
+        if (!(c > -4e18)) return -4000000000000000000LL;
+        if (!(c < 4e18)) return 4000000000000000000LL;
+        return static_cast<std::int64_t>(c);
+    }
+    static std::uint64_t key(std::int64_t x, std::int64_t y) {
+        return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+               static_cast<std::uint64_t>(y);
+    }
+    std::vector<Entry> entries_;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+};
+
+// Flags of the sides a segment came from: (soft, visible, fixed); fixed marks the seed's and
+// the outline's sides, which always stay hard and visible.
+struct SideFlags {
+    bool soft = false;
+    bool visible = true;
+    bool fixed = false;
+};
+
+// Uses of one unordered vertex pair by the listed faces' rings.
+struct EdgeUse {
+    std::uint32_t count = 0;
+    bool all_soft_or_seam = true;
+};
+
+// Coplanar vertices of the faces beside the region, with their plane points ordered by x so
+// that a segment meets only those under its span.
+class BesideVertices {
+  public:
+    void add(Vec2 p, std::uint32_t vertex) { items_.push_back({p, vertex}); }
+    void finish() {
+        order_.resize(items_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            return items_[a].point.x < items_[b].point.x;
+        });
+    }
+    // (t, index) of each vertex strictly inside a-b, ascending in t (ties in list order).
+    void inside(Vec2 a, Vec2 b, std::vector<std::pair<float, std::size_t>>& out) const {
+        out.clear();
+        const float lo = std::min(a.x, b.x) - kPlaneTolerance;
+        const float hi = std::max(a.x, b.x) + kPlaneTolerance;
+        auto it = std::lower_bound(order_.begin(), order_.end(), lo,
+                                   [&](std::size_t i, float x) { return items_[i].point.x < x; });
+        for (; it != order_.end() && items_[*it].point.x <= hi; ++it) {
+            const float t = parameter_inside(a, b, items_[*it].point);
+            if (t >= 0.0f) out.emplace_back(t, *it);
+        }
+        std::sort(out.begin(), out.end());
+    }
+    Vec2 point(std::size_t i) const { return items_[i].point; }
+    std::uint32_t vertex(std::size_t i) const { return items_[i].vertex; }
+    bool empty() const { return items_.empty(); }
+
+  private:
+    struct Item {
+        Vec2 point;
+        std::uint32_t vertex;
+    };
+    std::vector<Item> items_;
+    std::vector<std::size_t> order_;
+};
+
+// One listed face (or the seed) read before anything changes.
+struct RingRead {
+    std::vector<std::uint32_t> half_edges;
+    std::vector<std::uint32_t> vertices;
+    std::vector<Vec2> flat;
+};
+
+}  // namespace
+
+PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>& faces,
+                                               std::uint32_t seed_face,
+                                               const std::vector<Vec3>& outline,
+                                               bool keep_inside_seed, std::uint32_t drop_a,
+                                               std::uint32_t drop_b,
+                                               bool require_outline_overlap) {
+    PlanarRegionResult result;
+    const std::uint64_t nf = faces_.size();
+    const std::uint64_t nv = vertices_.size();
+    const std::uint64_t nh = half_edges_.size();
+    if (faces.empty()) return result;
+    for (std::uint32_t f : faces) {
+        if (f >= nf || !faces_[f].alive) return result;
+    }
+    const bool seed_alive = seed_face < nf && faces_[seed_face].alive;
+    const bool use_outline = outline.size() >= 3;
+
+    // Rings, read once; a ring naming a vertex outside the array leaves the mesh alone.
+    auto read_ring = [&](std::uint32_t f, RingRead& ring) {
+        ring.half_edges = face_half_edges(f);
+        for (std::uint32_t h : ring.half_edges) {
+            const std::uint32_t v = half_edges_[h].vertex;
+            if (v >= nv) return false;
+            ring.vertices.push_back(v);
+        }
+        return true;
+    };
+    std::vector<RingRead> rings(faces.size());
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        if (!read_ring(faces[k], rings[k])) return result;
+    }
+    RingRead seed;
+    if (seed_alive && !read_ring(seed_face, seed)) return result;
+
+    // The plane: the seed's ring, else the first face's ring unless an outline is given.
+    std::vector<Vec3> plane_points;
+    if (seed_alive || !use_outline) {
+        for (std::uint32_t v : (seed_alive ? seed : rings[0]).vertices) {
+            plane_points.push_back(vertices_[v].position());
+        }
+    } else {
+        plane_points = outline;
+    }
+    const PlaneFrame frame = PlaneFrame::from_ring(plane_points);
+    if (!frame.has_normal()) return result;
+    auto flat_of = [&](std::uint32_t v) { return frame.to_local(vertices_[v].position()); };
+    for (RingRead& ring : rings) {
+        for (std::uint32_t v : ring.vertices) ring.flat.push_back(flat_of(v));
+    }
+    for (std::uint32_t v : seed.vertices) seed.flat.push_back(flat_of(v));
+    std::vector<Vec2> flat_outline;
+    if (use_outline) {
+        for (Vec3 p : outline) flat_outline.push_back(frame.to_local(p));
+    }
+
+    // Uses of each vertex pair: a pair used twice with only soft or seam edges lies inside.
+    std::unordered_map<std::uint64_t, EdgeUse> uses;
+    for (const RingRead& ring : rings) {
+        for (std::uint32_t h : ring.half_edges) {
+            const std::uint32_t n = half_edges_[h].next;
+            if (n >= nh) continue;
+            EdgeUse& use = uses[edge_key(half_edges_[h].vertex, half_edges_[n].vertex)];
+            ++use.count;
+            const std::uint32_t e = half_edges_[h].edge;
+            if (e >= edges_.size() || (!edges_[e].soft && !edges_[e].seam)) {
+                use.all_soft_or_seam = false;
+            }
+        }
+    }
+
+    // Vertices of the other faces that lie in the plane, each once.
+    std::vector<std::uint8_t> in_region(nf, 0);
+    for (std::uint32_t f : faces) in_region[f] = 1;
+    if (seed_alive) in_region[seed_face] = 1;
+    BesideVertices beside;
+    {
+        std::vector<std::uint8_t> seen(nv, 0);
+        std::vector<std::uint32_t> ring;
+        for (std::uint64_t f = 0; f < nf; ++f) {
+            if (in_region[f] || !faces_[f].alive) continue;
+            face_vertices_into(static_cast<std::uint32_t>(f), ring);
+            for (std::uint32_t v : ring) {
+                if (v >= nv || seen[v]) continue;
+                seen[v] = 1;
+                const Vec3 p = vertices_[v].position();
+                if (std::fabs(frame.signed_distance(p)) <= kPlaneTolerance) {
+                    beside.add(frame.to_local(p), v);
+                }
+            }
+        }
+    }
+    beside.finish();
+
+    // Segments of the listed faces' kept sides and of the seed, split at the beside vertices
+    // lying strictly inside them; then the outline's sides, unsplit. A segment's tag names its
+    // flags.
+    std::vector<PlanarSegment> segments;
+    std::vector<SideFlags> flags;
+    std::vector<std::uint32_t> on_edge;  // beside vertices met inside a segment, each once
+    std::vector<std::uint8_t> on_edge_seen(nv, 0);
+    std::vector<std::pair<float, std::size_t>> cuts;
+    auto add_side = [&](Vec2 a, Vec2 b, SideFlags side, bool split) {
+        const auto tag = static_cast<std::uint32_t>(flags.size());
+        flags.push_back(side);
+        cuts.clear();
+        if (split && !beside.empty()) beside.inside(a, b, cuts);
+        Vec2 from = a;
+        for (const auto& [t, i] : cuts) {
+            const Vec2 p = beside.point(i);
+            segments.push_back(PlanarSegment{from, p, tag});
+            from = p;
+            const std::uint32_t v = beside.vertex(i);
+            if (!on_edge_seen[v]) {
+                on_edge_seen[v] = 1;
+                on_edge.push_back(v);
+            }
+        }
+        segments.push_back(PlanarSegment{from, b, tag});
+    };
+    const bool drop_pair = drop_a != kNoId || drop_b != kNoId;
+    const std::uint64_t drop_key = edge_key(drop_a, drop_b);
+    for (const RingRead& ring : rings) {
+        const std::size_t n = ring.vertices.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t a = ring.vertices[i];
+            const std::uint32_t b = ring.vertices[(i + 1) % n];
+            if (a == b) continue;
+            const std::uint64_t key = edge_key(a, b);
+            const auto use = uses.find(key);
+            if (use != uses.end() && use->second.count > 1 && use->second.all_soft_or_seam) {
+                continue;
+            }
+            if (drop_pair && key == drop_key) continue;
+            SideFlags side;
+            const std::uint32_t e = half_edges_[ring.half_edges[i]].edge;
+            if (e < edges_.size()) {
+                side.soft = edges_[e].soft != 0;
+                side.visible = edges_[e].visible != 0;
+            }
+            add_side(ring.flat[i], ring.flat[(i + 1) % n], side, true);
+        }
+    }
+    for (std::size_t i = 0; i < seed.flat.size(); ++i) {
+        add_side(seed.flat[i], seed.flat[(i + 1) % seed.flat.size()], {false, true, true}, true);
+    }
+    for (std::size_t i = 0; i < flat_outline.size(); ++i) {
+        add_side(flat_outline[i], flat_outline[(i + 1) % flat_outline.size()], {false, true, true},
+                 false);
+    }
+
+    const PlanarFaceRebuild arrangement = rebuild_planar_faces(segments, 1e-4f);
+    if (arrangement.faces.empty()) return result;
+
+    // Which regions survive: those lying in a listed face, and with keep_inside_seed those
+    // inside a live seed.
+    const std::vector<Vec2>& bound = seed_alive ? seed.flat : flat_outline;
+    struct Kept {
+        const PlanarFace* region;
+        std::size_t owner;  // index into faces, or faces.size() for the default attributes
+        bool inside;
+    };
+    std::vector<Kept> kept;
+    bool overlap = false;
+    for (const PlanarFace& region : arrangement.faces) {
+        const bool inside = bound.size() >= 3 && ring_contains_point(region.label_point, bound);
+        std::size_t owner = faces.size();
+        for (std::size_t k = 0; k < rings.size(); ++k) {
+            if (ring_contains_point(region.label_point, rings[k].flat)) {
+                owner = k;
+                break;
+            }
+        }
+        const bool owned = owner < faces.size();
+        if (owned && inside) overlap = true;
+        if (owned || (keep_inside_seed && seed_alive && inside)) {
+            kept.push_back(Kept{&region, owner, inside});
+        }
+    }
+    if (require_outline_overlap && !overlap) return result;
+
+    std::vector<Face> attributes;
+    for (std::uint32_t f : faces) attributes.push_back(faces_[f]);
+    attributes.push_back(seed_alive ? faces_[seed_face] : faces_[faces[0]]);
+
+    VertexLookup lookup;
+    for (const RingRead& ring : rings) {
+        for (std::size_t i = 0; i < ring.vertices.size(); ++i) {
+            lookup.add(ring.flat[i], ring.vertices[i]);
+        }
+    }
+    for (std::size_t i = 0; i < seed.vertices.size(); ++i) {
+        lookup.add(seed.flat[i], seed.vertices[i]);
+    }
+    for (std::uint32_t v : on_edge) lookup.add(flat_of(v), v);
+
+    // From here on the mesh changes.
+    std::vector<std::uint32_t> old_edges;
+    for (const RingRead& ring : rings) {
+        for (std::uint32_t h : ring.half_edges) old_edges.push_back(half_edges_[h].edge);
+    }
+    for (std::uint32_t h : seed.half_edges) old_edges.push_back(half_edges_[h].edge);
+    for (std::uint32_t f : faces) erase_face(f);
+    if (seed_alive) erase_face(seed_face);
+    result.faces_removed = faces.size() + (seed_alive ? 1 : 0);
+
+    std::vector<std::uint32_t> point_vertex(arrangement.points.size(), kNoId);
+    std::unordered_map<std::uint32_t, std::uint32_t> vertex_point;
+    auto vertex_for = [&](std::uint32_t p) {
+        if (point_vertex[p] != kNoId) return point_vertex[p];
+        const Vec2 q = arrangement.points[p];
+        std::uint32_t v = lookup.find(q);
+        for (std::size_t i = 0; v == kNoId && i < flat_outline.size(); ++i) {
+            if (!same_point(flat_outline[i], q)) continue;
+            v = add_vertex(outline[i]);
+            lookup.add(flat_outline[i], v);
+        }
+        if (v == kNoId) v = add_vertex(frame.to_world(q));
+        point_vertex[p] = v;
+        vertex_point[v] = p;
+        return v;
+    };
+    std::vector<std::uint32_t> ids;
+    for (const Kept& k : kept) {
+        const Face& source = attributes[k.owner];
+        std::vector<std::uint32_t> all_points = k.region->outer;
+        std::vector<Vec2> outer;
+        for (std::uint32_t p : k.region->outer) outer.push_back(arrangement.points[p]);
+        std::vector<std::vector<Vec2>> holes;
+        for (const std::vector<std::uint32_t>& hole : k.region->holes) {
+            holes.emplace_back();
+            for (std::uint32_t p : hole) {
+                holes.back().push_back(arrangement.points[p]);
+                all_points.push_back(p);
+            }
+        }
+        for (const std::vector<std::uint32_t>& polygon : split_region_into_polygons(outer, holes)) {
+            ids.clear();
+            for (std::uint32_t i : polygon) {
+                if (i >= all_points.size()) continue;
+                const std::uint32_t v = vertex_for(all_points[i]);
+                if (ids.empty() || ids.back() != v) ids.push_back(v);
+            }
+            while (ids.size() > 1 && ids.back() == ids.front()) ids.pop_back();
+            if (ids.size() < 3) continue;
+            if (dot(source.normal, frame.normal) < 0.0f) std::reverse(ids.begin(), ids.end());
+            const std::optional<std::uint32_t> made = add_ngon(ids);
+            if (!made) continue;
+            set_face_material(*made, source.material);
+            set_face_layer(*made, source.layer);
+            set_face_visible(*made, source.visible);
+            set_face_extras(*made, source.extras);
+            result.new_faces.push_back(*made);
+            if (k.inside) result.inside_faces.push_back(*made);
+        }
+    }
+
+    // Flags of the new sides from the arrangement edges under them; a side with no such edge
+    // only cuts a region with holes into pieces, so it is soft and a seam.
+    for (std::uint32_t f : result.new_faces) {
+        for (std::uint32_t h : face_half_edges(f)) {
+            const std::uint32_t n = half_edges_[h].next;
+            const std::uint32_t e = half_edges_[h].edge;
+            if (n >= half_edges_.size() || e >= edges_.size()) continue;
+            const auto a = vertex_point.find(half_edges_[h].vertex);
+            const auto b = vertex_point.find(half_edges_[n].vertex);
+            const PlanarEdge* under = a != vertex_point.end() && b != vertex_point.end()
+                                          ? arrangement.find_edge(a->second, b->second)
+                                          : nullptr;
+            Edge& edge = edges_.write(e);
+            if (under == nullptr) {
+                edge.soft = 1;
+                edge.seam = 1;
+            } else {
+                bool any_fixed = false;
+                bool all_soft = true;
+                bool any_visible = false;
+                for (std::uint32_t tag : under->tags) {
+                    any_fixed = any_fixed || flags[tag].fixed;
+                    all_soft = all_soft && flags[tag].soft;
+                    any_visible = any_visible || flags[tag].visible;
+                }
+                edge.seam = 0;
+                edge.soft = !any_fixed && all_soft ? 1 : 0;
+                edge.visible = any_fixed || any_visible ? 1 : 0;
+            }
+            touch(kDirtyEdges);
+        }
+    }
+
+    // Old sides that no face uses any more.
+    for (std::uint32_t e : old_edges) {
+        if (e < edges_.size() && edges_[e].alive && edge_faces(e).empty()) erase_edge(e);
+    }
+
+    // Leftover linework stays visible as open two-point curves.
+    for (const PlanarEdge& dangling : arrangement.dangling_edges) {
+        auto end_point = [&](std::uint32_t p) {
+            const std::uint32_t v = point_vertex[p];
+            return v != kNoId ? vertices_[v].position() : frame.to_world(arrangement.points[p]);
+        };
+        add_curve({end_point(dangling.a), end_point(dangling.b)}, false);
+        ++result.curves_added;
+    }
+
+    result.ok = true;
+    return result;
+}
+
+PlanarRegionResult Mesh::imprint_coplanar_face(std::uint32_t face) {
+    if (face >= faces_.size() || !faces_[face].alive) return {};
+    update_face_normal(face);
+    const std::vector<std::uint32_t> within = coplanar_faces_within_face(face);
+    if (within.empty()) return {};
+    return rebuild_planar_region(within, face, {}, true, kNoId, kNoId, true);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,335 @@
+// The planar region rebuild: merging across soft sides, dropped sides, regions with holes cut
+// into hole-free faces, the outline and seed forms, beside vertices carried into the new
+// sides, leftover linework as curves, and refusals that leave the mesh untouched.
+#include "core/edit/planar_region.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/mesh/mesh.h"
+#include "edit_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
+
+namespace zelkor {
+namespace {
+
+using testing::add_face;
+using testing::square;
+
+float alive_area(const Mesh& m) {
+    float sum = 0.0f;
+    for (std::uint32_t f : m.alive_faces()) sum += m.face_area(f);
+    return sum;
+}
+
+std::uint32_t edge_between(const Mesh& m, std::uint32_t a, std::uint32_t b) {
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t x = kNoId, y = kNoId;
+        if (m.edges()[e].alive && m.edge_endpoints(e, x, y) &&
+            std::min(x, y) == std::min(a, b) && std::max(x, y) == std::max(a, b)) {
+            return e;
+        }
+    }
+    return kNoId;
+}
+
+// The sides of the face as (soft, seam, visible) with their end positions.
+struct SideFlags {
+    Vec3 a;
+    Vec3 b;
+    std::uint8_t soft;
+    std::uint8_t seam;
+    std::uint8_t visible;
+};
+std::vector<SideFlags> sides(const Mesh& m, std::uint32_t f) {
+    std::vector<SideFlags> out;
+    for (std::uint32_t h : m.face_half_edges(f)) {
+        const HalfEdge& he = m.half_edges()[h];
+        const Edge& e = m.edges()[he.edge];
+        out.push_back({m.vertices()[he.vertex].position(),
+                       m.vertices()[m.half_edges()[he.next].vertex].position(), e.soft, e.seam,
+                       e.visible});
+    }
+    return out;
+}
+
+bool on_square_outline(Vec3 a, Vec3 b, float lo, float hi) {
+    auto on = [&](float x) { return x == lo || x == hi; };
+    return (a.x == b.x && on(a.x)) || (a.y == b.y && on(a.y));
+}
+
+// Two coplanar triangles sharing the side a-c; the first (material 3) is the larger.
+struct TwoTriangles {
+    Mesh mesh;
+    std::uint32_t a, b, c, d;
+    std::uint32_t t1, t2, diagonal;
+
+    explicit TwoTriangles(bool soft_diagonal) {
+        a = mesh.add_vertex({0, 0, 0});
+        b = mesh.add_vertex({4, 0, 0});
+        c = mesh.add_vertex({1, 1, 0});
+        d = mesh.add_vertex({0, 1, 0});
+        t1 = *mesh.add_triangle(a, b, c);
+        t2 = *mesh.add_triangle(a, c, d);
+        mesh.link_shared_edges();
+        mesh.set_face_material(t1, 3);
+        mesh.set_face_material(t2, 5);
+        diagonal = edge_between(mesh, a, c);
+        if (soft_diagonal) mesh.set_edge_soft(diagonal, 1);
+    }
+};
+
+TEST(PlanarRegion, SoftDiagonalMergesTwoTrianglesIntoOneQuad) {
+    TwoTriangles m(true);
+    const PlanarRegionResult r =
+        m.mesh.rebuild_planar_region({m.t1, m.t2}, kNoId, {}, false, kNoId, kNoId, false);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.faces_removed, 2u);
+    ASSERT_EQ(r.new_faces.size(), 1u);
+    EXPECT_TRUE(r.inside_faces.empty());
+    EXPECT_EQ(r.curves_added, 0u);
+    const std::uint32_t quad = r.new_faces[0];
+    EXPECT_FALSE(m.mesh.faces()[m.t1].alive);
+    EXPECT_FALSE(m.mesh.faces()[m.t2].alive);
+    EXPECT_EQ(m.mesh.count_alive_faces(), 1u);
+    // The region's label point lies in the larger triangle, whose attributes it takes.
+    EXPECT_EQ(m.mesh.faces()[quad].material, 3);
+    std::vector<std::uint32_t> ring = m.mesh.face_vertices(quad);
+    std::sort(ring.begin(), ring.end());
+    EXPECT_EQ(ring, (std::vector<std::uint32_t>{m.a, m.b, m.c, m.d}));
+    EXPECT_EQ(m.mesh.vertices().size(), 4u) << "the old corners are reused";
+    EXPECT_GT(m.mesh.faces()[quad].normal.z, 0.99f);
+    for (const SideFlags& s : sides(m.mesh, quad)) {
+        EXPECT_EQ(s.soft, 0);
+        EXPECT_EQ(s.seam, 0);
+        EXPECT_EQ(s.visible, 1);
+    }
+    // The old diagonal and the old outline sides had no face left: all erased.
+    EXPECT_FALSE(m.mesh.edges()[m.diagonal].alive);
+    EXPECT_EQ(m.mesh.count_alive_edges(), 4u);
+    EXPECT_EQ(edge_between(m.mesh, m.a, m.c), kNoId);
+}
+
+TEST(PlanarRegion, HardDiagonalKeepsTwoTrianglesUnlessDropped) {
+    {
+        TwoTriangles m(false);
+        const PlanarRegionResult r =
+            m.mesh.rebuild_planar_region({m.t1, m.t2}, kNoId, {}, false, kNoId, kNoId, false);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.new_faces.size(), 2u);
+        std::vector<std::int32_t> materials;
+        for (std::uint32_t f : r.new_faces) {
+            EXPECT_EQ(m.mesh.face_side_count(f), 3u);
+            materials.push_back(m.mesh.faces()[f].material);
+        }
+        std::sort(materials.begin(), materials.end());
+        EXPECT_EQ(materials, (std::vector<std::int32_t>{3, 5}));
+        EXPECT_NEAR(alive_area(m.mesh), 2.5f, 1e-5f);
+    }
+    {
+        TwoTriangles m(false);
+        const PlanarRegionResult r =
+            m.mesh.rebuild_planar_region({m.t1, m.t2}, kNoId, {}, false, m.c, m.a, false);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.new_faces.size(), 1u);
+        EXPECT_EQ(m.mesh.face_side_count(r.new_faces[0]), 4u);
+    }
+}
+
+TEST(PlanarRegion, FrameAroundAHoleBecomesHoleFreeFacesJoinedBySoftSeams) {
+    Mesh mesh;
+    std::vector<std::uint32_t> o, i;  // outer corners, hole corners
+    for (Vec3 p : square(0, 0, 3)) o.push_back(mesh.add_vertex(p));
+    for (Vec3 p : square(1, 1, 1)) i.push_back(mesh.add_vertex(p));
+    std::vector<std::uint32_t> frame;
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        frame.push_back(*mesh.add_quad(o[k], o[n], i[n], i[k]));
+    }
+    mesh.link_shared_edges();
+    for (int k = 0; k < 4; ++k) mesh.set_edge_soft(edge_between(mesh, o[k], i[k]), 1);
+    const PlanarRegionResult r =
+        mesh.rebuild_planar_region(frame, kNoId, {}, false, kNoId, kNoId, false);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.faces_removed, 4u);
+    ASSERT_GE(r.new_faces.size(), 2u);
+    EXPECT_NEAR(alive_area(mesh), 8.0f, 1e-4f) << "the hole stays open";
+    EXPECT_EQ(mesh.vertices().size(), 8u);
+    int outline_sides = 0;
+    for (std::uint32_t f : r.new_faces) {
+        EXPECT_GT(mesh.faces()[f].normal.z, 0.99f);
+        for (const SideFlags& s : sides(mesh, f)) {
+            if (on_square_outline(s.a, s.b, 0, 3) || on_square_outline(s.a, s.b, 1, 2)) {
+                ++outline_sides;
+                EXPECT_EQ(s.soft, 0);
+                EXPECT_EQ(s.seam, 0);
+            } else {
+                EXPECT_EQ(s.soft, 1) << "a cut through the region";
+                EXPECT_EQ(s.seam, 1);
+            }
+        }
+    }
+    EXPECT_EQ(outline_sides, 8);
+}
+
+TEST(PlanarRegion, OutlineFormKeepsTheFacePartsAndMarksThoseInside) {
+    Mesh mesh;
+    const std::uint32_t f = add_face(mesh, square(0, 0, 2));
+    mesh.set_face_material(f, 7);
+    const std::vector<Vec3> outline = square(1, 1, 2);
+    const PlanarRegionResult r =
+        mesh.rebuild_planar_region({f}, kNoId, outline, false, kNoId, kNoId, true);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.faces_removed, 1u);
+    ASSERT_EQ(r.new_faces.size(), 2u);
+    ASSERT_EQ(r.inside_faces.size(), 1u);
+    // The part of the outline beyond the face has no owner and no seed: it is not kept.
+    EXPECT_NEAR(alive_area(mesh), 4.0f, 1e-5f);
+    EXPECT_NEAR(mesh.face_area(r.inside_faces[0]), 1.0f, 1e-5f);
+    for (std::uint32_t g : r.new_faces) EXPECT_EQ(mesh.faces()[g].material, 7);
+    // The outline corner inside the face becomes a vertex at its exact position.
+    bool exact = false;
+    for (std::uint32_t v : mesh.face_vertices(r.inside_faces[0])) {
+        const Vec3 p = mesh.vertices()[v].position();
+        exact = exact || (p.x == 1.0f && p.y == 1.0f && p.z == 0.0f);
+    }
+    EXPECT_TRUE(exact);
+}
+
+TEST(PlanarRegion, CoplanarVerticesBesideTheRegionSplitItsSides) {
+    Mesh mesh;
+    const std::uint32_t f = add_face(mesh, square(0, 0, 2));
+    // A neighbour on the right whose corners sit on the square's right side.
+    const std::uint32_t n = add_face(mesh, {{2, 0.5f, 0}, {3, 0.5f, 0}, {3, 1.5f, 0}, {2, 1.5f, 0}});
+    const std::vector<std::uint32_t> beside = mesh.face_vertices(n);
+    const PlanarRegionResult r =
+        mesh.rebuild_planar_region({f}, kNoId, {}, false, kNoId, kNoId, false);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.new_faces.size(), 1u);
+    const std::vector<std::uint32_t> ring = mesh.face_vertices(r.new_faces[0]);
+    EXPECT_EQ(ring.size(), 6u);
+    EXPECT_NE(std::find(ring.begin(), ring.end(), beside[0]), ring.end());
+    EXPECT_NE(std::find(ring.begin(), ring.end(), beside[3]), ring.end());
+    EXPECT_TRUE(mesh.faces()[n].alive) << "faces beside the region are not rebuilt";
+}
+
+TEST(PlanarRegion, DanglingLineworkBecomesOpenCurves) {
+    Mesh mesh;
+    // A square whose ring runs up a slit from (1, 2) to (1, 1) and back.
+    std::vector<std::uint32_t> ring;
+    for (Vec3 p : std::vector<Vec3>{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}}) {
+        ring.push_back(mesh.add_vertex(p));
+    }
+    ring.push_back(ring[3]);
+    ring.push_back(mesh.add_vertex({0, 2, 0}));
+    const std::uint32_t f = *mesh.add_ngon(ring);
+    const PlanarRegionResult r =
+        mesh.rebuild_planar_region({f}, kNoId, {}, false, kNoId, kNoId, false);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.curves_added, 1u);
+    ASSERT_EQ(mesh.curves().size(), 1u);
+    const Curve& c = mesh.curves()[0];
+    EXPECT_EQ(c.closed, 0);
+    ASSERT_EQ(c.points.size(), 2u);
+    EXPECT_EQ(std::min(c.points[0].y, c.points[1].y), 1.0f);
+    EXPECT_EQ(std::max(c.points[0].y, c.points[1].y), 2.0f);
+    EXPECT_NEAR(alive_area(mesh), 4.0f, 1e-5f);
+}
+
+TEST(PlanarRegion, RefusalsLeaveTheMeshUntouched) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> faces;  // 100 stands for the live square, 101 the dead one,
+                                           // 102 the face whose corners are collinear
+        std::vector<Vec3> outline;
+        bool require_overlap;
+    };
+    const std::vector<Case> cases = {
+        {"empty list", {}, {}, false},
+        {"id beyond the faces", {100, 99}, {}, false},
+        {"dead face in the list", {100, 101}, {}, false},
+        {"outline wholly outside with overlap required", {100}, square(5, 5, 1), true},
+        {"collinear plane points", {102}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        const std::uint32_t live = add_face(mesh, square(0, 0, 2));
+        const std::uint32_t dead = add_face(mesh, square(5, 5, 1));
+        mesh.erase_face(dead);
+        const std::uint32_t flat = add_face(mesh, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+        std::vector<std::uint32_t> faces;
+        for (std::uint32_t f : c.faces) {
+            faces.push_back(f == 100 ? live : f == 101 ? dead : f == 102 ? flat : f);
+        }
+        const Mesh before = mesh;
+        const PlanarRegionResult r = mesh.rebuild_planar_region(
+            faces, kNoId, c.outline, false, kNoId, kNoId, c.require_overlap);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.new_faces.empty());
+        EXPECT_TRUE(r.inside_faces.empty());
+        EXPECT_EQ(r.faces_removed, 0u);
+        EXPECT_TRUE(testing_fixtures::same_elements(mesh, before));
+        EXPECT_TRUE(mesh.curves().empty());
+    }
+}
+
+// ---------------------------------------------------------------- seed form
+
+TEST(ImprintCoplanarFace, NewFaceAroundASmallerFaceLeavesItAsAnIsland) {
+    Mesh mesh;
+    const std::uint32_t inner = add_face(mesh, square(1, 1, 1));
+    mesh.set_face_material(inner, 4);
+    const std::vector<std::uint32_t> inner_ring = mesh.face_vertices(inner);
+    const std::uint32_t outer = add_face(mesh, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}});
+    mesh.set_face_material(outer, 9);
+    const std::uint64_t vertices = mesh.vertices().size();
+    const PlanarRegionResult r = mesh.imprint_coplanar_face(outer);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.faces_removed, 2u);
+    EXPECT_EQ(r.inside_faces, r.new_faces) << "every region lies inside the new face";
+    EXPECT_EQ(mesh.vertices().size(), vertices) << "no vertex is added";
+    EXPECT_NEAR(alive_area(mesh), 12.0f, 1e-4f);
+    float island_area = 0.0f, ring_area = 0.0f;
+    int islands = 0;
+    for (std::uint32_t f : r.new_faces) {
+        EXPECT_GT(mesh.faces()[f].normal.z, 0.99f);
+        if (mesh.faces()[f].material == 4) {
+            ++islands;
+            island_area += mesh.face_area(f);
+            std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+            std::vector<std::uint32_t> expected = inner_ring;
+            std::sort(ring.begin(), ring.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(ring, expected) << "the island keeps the inner face's corners";
+        } else {
+            EXPECT_EQ(mesh.faces()[f].material, 9);
+            ring_area += mesh.face_area(f);
+        }
+    }
+    EXPECT_EQ(islands, 1);
+    EXPECT_NEAR(island_area, 1.0f, 1e-5f);
+    EXPECT_NEAR(ring_area, 11.0f, 1e-4f);
+}
+
+TEST(ImprintCoplanarFace, RefusesWithEmptyListsAndNoChange) {
+    Mesh mesh;
+    add_face(mesh, square(1, 1, 1, 1.0f));  // above the plane of the new face
+    const std::uint32_t outer = add_face(mesh, square(0, 0, 4));
+    const std::uint32_t gone = add_face(mesh, square(0, 0, 4));
+    mesh.erase_face(gone);
+    const Mesh before = mesh;
+    for (std::uint32_t face : {outer, gone, std::uint32_t{77}, kNoId}) {
+        SCOPED_TRACE(face);
+        const PlanarRegionResult r = mesh.imprint_coplanar_face(face);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.new_faces.empty());
+        EXPECT_TRUE(r.inside_faces.empty());
+        EXPECT_TRUE(testing_fixtures::same_elements(mesh, before));
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
