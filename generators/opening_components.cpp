@@ -1,0 +1,96 @@
+// Placing door and window components and making their fallback definitions. A placement
+// walks the definition mesh's vertices once and copies that mesh into the new instance.
+#include "generators/opening_components.h"
+
+#include <algorithm>
+
+#include "core/edit/push_pull.h"
+
+namespace zelkor {
+namespace {
+
+constexpr Vec3 kUp{0.0f, 0.0f, 1.0f};
+
+// A slab of the width by the fallback depth standing from z = 0 to the height, every face
+// painted. A width the rectangle refuses leaves the mesh empty; a height that would only
+// give zero-area sides leaves the footprint alone.
+Mesh fallback_slab(float width, float height, std::int32_t material) {
+    Mesh mesh;
+    const std::uint32_t base =
+        mesh.create_rectangle(Vec3{}, width, ComponentPlacer::kFallbackDepth, 0.0f);
+    if (base == kNoId) return mesh;
+    if (push_pull_distance_usable(height)) mesh.push_pull(base, height);
+    const auto& faces = mesh.faces();
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        if (faces[f].alive) mesh.set_face_material(static_cast<std::uint32_t>(f), material);
+    }
+    return mesh;
+}
+
+void ensure_fallback(Document& doc, const std::string& id, const char* category, float width,
+                     float height, std::int32_t material) {
+    if (doc.find_definition(id) != nullptr) return;
+    ComponentDefinition def;
+    def.id = id;
+    def.name = id;
+    def.category = category;
+    def.mesh = fallback_slab(width, height, material);
+    doc.add_definition(std::move(def));
+}
+
+}  // namespace
+
+SceneNode* ComponentPlacer::ensure_and_place_door(Document& doc, SceneNode* parent, float width,
+                                                  float height, Vec3 point, Vec3 normal,
+                                                  const std::string& definition_id) {
+    if (parent == nullptr) return nullptr;
+    ensure_fallback(doc, definition_id, "doors", width, height, kFallbackDoorMaterial);
+    return place_panel(doc, parent, definition_id, std::string(), point, normal);
+}
+
+SceneNode* ComponentPlacer::ensure_and_place_window(Document& doc, SceneNode* parent,
+                                                    float width, float height, Vec3 point,
+                                                    Vec3 normal,
+                                                    const std::string& definition_id) {
+    if (parent == nullptr) return nullptr;
+    ensure_fallback(doc, definition_id, "windows", width, height, kFallbackWindowMaterial);
+    return place_panel(doc, parent, definition_id, std::string(), point, normal);
+}
+
+SceneNode* ComponentPlacer::place_panel(Document& doc, SceneNode* parent,
+                                        const std::string& definition_id,
+                                        const std::string& node_name, Vec3 point, Vec3 normal) {
+    if (parent == nullptr) return nullptr;
+    const ComponentDefinition* def = doc.find_definition(definition_id);
+    if (def == nullptr) return nullptr;
+
+    float min_x = 1e30f, min_y = 1e30f, max_x = -1e30f, max_y = -1e30f;
+    for (const Vertex& v : def->mesh.vertices()) {
+        if (!v.alive) continue;
+        min_x = std::min(min_x, v.x);
+        max_x = std::max(max_x, v.x);
+        min_y = std::min(min_y, v.y);
+        max_y = std::max(max_y, v.y);
+    }
+    const float half_width = std::max(max_x - min_x, 0.1f) / 2.0f;
+    const float half_depth = std::max(max_y - min_y, 0.02f) / 2.0f;
+
+    // Facing direction n, the wall's run r and the horizontal part d of n. The negated tests
+    // also send a non-finite normal to the fallback directions.
+    const Vec3 n = !(length_squared(normal) >= 1e-8f) ? Vec3{0.0f, -1.0f, 0.0f} : normalize(normal);
+    const Vec3 across = cross(n, kUp);
+    const Vec3 r = !(length_squared(across) >= 1e-8f) ? Vec3{1.0f, 0.0f, 0.0f} : normalize(across);
+    const Vec3 d = normalize(cross(kUp, r));
+
+    Mat4 local;
+    const Vec3 t = point - r * half_width - d * half_depth;
+    const Vec3 columns[4] = {r, d, kUp, t};
+    for (int c = 0; c < 4; ++c) {
+        local.m[4 * c + 0] = columns[c].x;
+        local.m[4 * c + 1] = columns[c].y;
+        local.m[4 * c + 2] = columns[c].z;
+    }
+    return doc.create_instance(parent, definition_id, node_name, local, true);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,178 @@
+// Door and window components: fallback definitions made once per id, instances standing on
+// the insertion point and facing the wall normal, and refusals that change nothing.
+#include "generators/opening_components.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zelkor {
+namespace {
+
+Vec3 column(const Mat4& m, int c) {
+    return {m.m[4 * c + 0], m.m[4 * c + 1], m.m[4 * c + 2]};
+}
+
+void expect_near(Vec3 got, Vec3 want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-6f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-6f) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-6f) << what;
+}
+
+// A definition whose mesh is one quad spanning x 0..w and y 0..dp at z = 0.
+void add_plate_definition(Document& doc, const std::string& id, float w, float dp) {
+    ComponentDefinition def;
+    def.id = id;
+    def.name = id;
+    def.category = "custom";
+    Mesh& m = def.mesh;
+    const std::uint32_t a = m.add_vertex({0, 0, 0});
+    const std::uint32_t b = m.add_vertex({w, 0, 0});
+    const std::uint32_t c = m.add_vertex({w, dp, 0});
+    const std::uint32_t d = m.add_vertex({0, dp, 0});
+    ASSERT_TRUE(m.add_quad(a, b, c, d).has_value());
+    doc.add_definition(std::move(def));
+}
+
+TEST(ComponentPlacer, DoorTwiceMakesOneFallbackAndTwoInstances) {
+    Document doc;
+    SceneNode* host = doc.create_group(doc.root(), "Host");
+    SceneNode* first = ComponentPlacer::ensure_and_place_door(doc, host, 0.9f, 2.1f, {1, 0, 0},
+                                                              {0, -1, 0}, "door_x");
+    SceneNode* second = ComponentPlacer::ensure_and_place_door(doc, host, 1.5f, 3.0f, {3, 0, 0},
+                                                               {0, -1, 0}, "door_x");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(doc.definition_count(), 1u);
+    const ComponentDefinition& def = doc.definitions[0];
+    EXPECT_EQ(def.id, "door_x");
+    EXPECT_EQ(def.name, "door_x");
+    EXPECT_EQ(def.category, "doors");
+    ASSERT_EQ(host->children.size(), 2u);
+    for (const SceneNodePtr& child : host->children) {
+        EXPECT_EQ(child->kind, SceneNode::ComponentInstance);
+        EXPECT_EQ(child->definition_id, "door_x");
+        EXPECT_EQ(child->name, "");
+        EXPECT_EQ(child->mesh.count_alive_faces(), def.mesh.count_alive_faces());
+    }
+    // The slab keeps the size of the first request: 0.9 wide, 0.05 deep, 2.1 high.
+    Aabb box;
+    ASSERT_TRUE(def.mesh.compute_aabb(box));
+    expect_near(box.min, {0, 0, 0}, "fallback min");
+    expect_near(box.max, {0.9f, 0.05f, 2.1f}, "fallback max");
+}
+
+TEST(ComponentPlacer, FallbacksAreClosedSlabsPaintedByKind) {
+    struct Case {
+        bool door;
+        const char* category;
+        std::int32_t material;
+    };
+    for (const Case c : {Case{true, "doors", 3}, Case{false, "windows", 5}}) {
+        Document doc;
+        const SceneNode* node =
+            c.door ? ComponentPlacer::ensure_and_place_door(doc, doc.root(), 1.2f, 1.4f, {},
+                                                            {0, -1, 0}, "opening")
+                   : ComponentPlacer::ensure_and_place_window(doc, doc.root(), 1.2f, 1.4f, {},
+                                                              {0, -1, 0}, "opening");
+        ASSERT_NE(node, nullptr);
+        const ComponentDefinition* def = doc.find_definition("opening");
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->category, c.category);
+        EXPECT_EQ(def->mesh.count_alive_faces(), 6u) << c.category;
+        for (const Face& f : def->mesh.faces()) {
+            if (!f.alive) continue;
+            EXPECT_EQ(f.material, c.material) << c.category;
+        }
+        EXPECT_NEAR(def->mesh.compute_volume(), 1.2f * 0.05f * 1.4f, 1e-5f) << c.category;
+    }
+}
+
+TEST(ComponentPlacer, ExistingDefinitionIsUsedAsItIs) {
+    Document doc;
+    add_plate_definition(doc, "window_nhom_120x140", 2.0f, 0.1f);
+    SceneNode* node = ComponentPlacer::ensure_and_place_window(
+        doc, doc.root(), 1.2f, 1.4f, {5, 5, 1}, {1, 0, 0}, "window_nhom_120x140");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(doc.definition_count(), 1u);
+    EXPECT_EQ(doc.definitions[0].category, "custom");
+    EXPECT_EQ(node->mesh.count_alive_faces(), 1u);
+}
+
+TEST(ComponentPlacer, MissingDefinitionOrParentChangesNothing) {
+    Document doc;
+    EXPECT_EQ(ComponentPlacer::place_panel(doc, doc.root(), "nope", "n", {}, {0, -1, 0}),
+              nullptr);
+    EXPECT_TRUE(doc.root()->children.empty());
+    EXPECT_EQ(ComponentPlacer::ensure_and_place_door(doc, nullptr, 0.9f, 2.1f, {}, {0, -1, 0},
+                                                     "door"),
+              nullptr);
+    EXPECT_EQ(doc.definition_count(), 0u);
+}
+
+// The placement frame for several normals: local x along r, local y along the horizontal
+// part of the normal, local z up, and the plan box of a 2 x 0.1 plate centred on the point.
+TEST(ComponentPlacer, FrameFollowsTheNormal) {
+    struct Case {
+        Vec3 normal;
+        Vec3 r;
+        Vec3 d;
+    };
+    const float s = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{0, -1, 0}, {-1, 0, 0}, {0, -1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{-1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+        {{3, 0, 0}, {0, -1, 0}, {1, 0, 0}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   // straight up: r falls back to +x
+        {{0, 0, -2}, {1, 0, 0}, {0, 1, 0}},  // straight down
+        {{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}},  // no normal: taken as facing -y
+        {{NAN, 0, 0}, {-1, 0, 0}, {0, -1, 0}},
+        {{1, -1, 0}, {-s, -s, 0}, {s, -s, 0}},
+    };
+    const Vec3 point{4, 5, 1};
+    for (const Case& c : cases) {
+        Document doc;
+        add_plate_definition(doc, "plate", 2.0f, 0.1f);
+        const SceneNode* node =
+            ComponentPlacer::place_panel(doc, doc.root(), "plate", "P", point, c.normal);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->name, "P");
+        const Mat4& m = node->transform;
+        expect_near(column(m, 0), c.r, "r");
+        expect_near(column(m, 1), c.d, "d");
+        expect_near(column(m, 2), {0, 0, 1}, "up");
+        expect_near(column(m, 3), point - c.r * 1.0f - c.d * 0.05f, "translation");
+        EXPECT_EQ(m.m[15], 1.0f);
+        // The plate's centre lands on the point.
+        expect_near(m.transform_point({1.0f, 0.05f, 0.0f}), point, "centre");
+    }
+}
+
+TEST(ComponentPlacer, EmptyFallbackIsStillPlacedWithTheSmallestBox) {
+    Document doc;
+    const SceneNode* node = ComponentPlacer::ensure_and_place_door(
+        doc, doc.root(), 1e-4f, 2.1f, {1, 2, 0}, {0, -1, 0}, "thin");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(doc.find_definition("thin"), nullptr);
+    EXPECT_EQ(doc.find_definition("thin")->mesh.count_alive_faces(), 0u);
+    // Box 0.1 by 0.02: r = -x, d = -y.
+    expect_near(column(node->transform, 3), {1.05f, 2.01f, 0}, "translation");
+}
+
+TEST(ComponentPlacer, FlatOrNonFiniteHeightLeavesOnlyTheFootprint) {
+    for (const float height : {0.0f, NAN, INFINITY}) {
+        Document doc;
+        ASSERT_NE(ComponentPlacer::ensure_and_place_window(doc, doc.root(), 1.0f, height, {},
+                                                           {0, -1, 0}, "w"),
+                  nullptr);
+        const Mesh& mesh = doc.find_definition("w")->mesh;
+        EXPECT_EQ(mesh.count_alive_faces(), 1u) << height;
+        Aabb box;
+        ASSERT_TRUE(mesh.compute_aabb(box));
+        EXPECT_EQ(box.max.z, 0.0f) << height;
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
