@@ -1,0 +1,31 @@
+// Imprinting a new face around the coplanar faces inside it: the seed-face rebuild of the
+// planar region code, journaled, then the twin linking round the new faces' vertices.
+#include "core/commands/imprint.h"
+
+#include "core/commands/undo_state.h"
+#include "core/edit/planar_region.h"
+
+namespace zelkor {
+
+void imprint_contained_faces(ImprintRecord& record, Mesh& mesh, std::int32_t face) {
+    record.done = 0;
+    if (face == -1) return;
+    const auto id = static_cast<std::uint32_t>(face);
+    if (mesh.coplanar_faces_within_face(id).empty()) return;
+    const bool done = journal_first_run(record.journal, mesh, [&] {
+        const PlanarRegionResult rebuilt = mesh.imprint_coplanar_face(id);
+        if (!rebuilt.ok) return false;
+        if (!rebuilt.inside_faces.empty()) {
+            record.result_face = static_cast<std::int32_t>(rebuilt.inside_faces.front());
+        } else if (!rebuilt.new_faces.empty()) {
+            record.result_face = static_cast<std::int32_t>(rebuilt.new_faces.front());
+        } else {
+            record.result_face = -1;
+        }
+        mesh.relink_edges_near_vertices(unique_face_vertex_ids(mesh, rebuilt.new_faces));
+        return true;
+    });
+    if (done) record.done = 1;
+}
+
+}  // namespace zelkor
