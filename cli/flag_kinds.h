@@ -162,6 +162,15 @@ bool word(CliOptions& o, const ScanContext&, const std::string& v, std::string&)
     return false;
 }
 
+// A word read by one of the option word parsers (a C-text parser that leaves
+// its output alone on failure). A value holding a NUL byte is no word at all.
+template <auto Field, auto Parse, auto Given = nullptr>
+bool parsed_word(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+    if (v.find('\0') != std::string::npos || !Parse(v.c_str(), Field(o))) return false;
+    mark<Given>(o);
+    return true;
+}
+
 // The board words of the joinery flags (case and "_" folded).
 template <auto Field>
 bool board_side(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {

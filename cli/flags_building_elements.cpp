@@ -4,6 +4,7 @@
 // lofts, walls and stairs. Table order is scan order.
 #include <cmath>
 
+#include "cli/commands/option_words.h"
 #include "cli/flag_kinds.h"
 
 namespace zelkor {
@@ -24,19 +25,10 @@ constexpr char kStoreysCap[] = "--storeys must be at most 200";
 
 // clang-format off
 constexpr WordValue kScreenDirWords[] = {{"horizontal", 0}, {"h", 0}, {"vertical", 1}, {"v", 1}};
-constexpr WordValue kTilePatternWords[] = {
-    {"stack", 0}, {"running_bond", 1}, {"running-bond", 1}, {"runningbond", 1},
-    {"herringbone", 2}, {"chevron", 3}, {"basketweave", 4}, {"basket-weave", 4},
-    {"hopscotch1", 5}, {"hopscotch3", 6}, {"hopscotch4", 7}, {"hopscotch2", 8},
-    {"wedge", 9}, {"wedges", 9}, {"tweed", 10}, {"wood", 11}, {"hexagon", 12}, {"hexagons", 12},
-    {"octagon", 13}, {"octagons", 13}, {"diamonds", 14}, {"diamond", 14}, {"i_block", 15},
-    {"i-block", 15}, {"iblock", 15}, {"irregular", 16}, {"irregular_polygons", 16},
-    {"irregular-polygons", 16}};
 constexpr WordValue kStairShapeWords[] = {{"straight", 0}, {"l", 1}, {"L", 1}, {"u", 2}, {"U", 2}};
 constexpr WordValue kInfillWords[] = {{"none", 0}, {"bars", 1}, {"vertical-bars", 1},
                                       {"rails", 2}, {"horizontal-rails", 2}, {"glass", 3},
                                       {"glass-panel", 3}};
-constexpr WordValue kUvPatternWords[] = {{"none", 0}, {"checker", 1}, {"brick", 2}};
 constexpr WordValue kJustifyWords[] = {{"left", 0}, {"right", 2}, {"center", 1}, {"centre", 1}};
 // clang-format on
 
@@ -302,7 +294,7 @@ const FlagSpec kFlags[] = {
     {"--tile-pattern", kOptional, kAlways, kTile,
      "--tile-pattern must be stack|running_bond|herringbone|chevron|basketweave|hexagon|octagon|"
      "irregular|i_block|diamonds|wood|tweed|wedge|hopscotch1|hopscotch2|hopscotch3|hopscotch4",
-     "", word<ZF(tile.pattern), kTilePatternWords>},
+     "", parsed_word<ZF(tile.pattern), parse_tile_pattern>},
     FLOAT_ROW("--tile-length", kTile, tile.tile_length),
     FLOAT_ROW("--tile-width", kTile, tile.tile_width),
     FLOAT_ROW("--tile-joint", kTile, tile.joint),
@@ -416,7 +408,7 @@ const FlagSpec kFlags[] = {
      read_angle},
     {"--uv-pattern", kRequired, kAlways, kNoGroup, "--uv-pattern must be none, checker or brick",
      "--uv-pattern requires none, checker or brick",
-     word<ZF(uv_pattern), kUvPatternWords, ZF(uv_pattern_given)>},
+     parsed_word<ZF(uv_pattern), parse_uv_pattern, ZF(uv_pattern_given)>},
     {"--uv-scale", kRequired, kAlways, kNoGroup,
      "--uv-scale must be W,H (tile size in metres, e.g. 0.2,0.1)",
      "--uv-scale requires W,H (tile size in metres)", read_uv_scale},

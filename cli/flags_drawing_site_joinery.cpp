@@ -2,6 +2,7 @@
 // and their joints, cut lists and sheets, node queries, soft moves, renames,
 // drawing sets, edge rounding, shape bends and mirrors. Table order is scan
 // order; all refusals here end the run.
+#include "cli/commands/option_words.h"
 #include "cli/flag_kinds.h"
 
 namespace zelkor {
@@ -15,12 +16,8 @@ constexpr char kMaxPiecesCap[] = "--max-pieces must be at most 1000000";
 
 // clang-format off
 constexpr WordValue kAlongWords[] = {{"z", 0}, {"normal", 1}};
-constexpr WordValue kMatchWords[] = {{"exact", 0}, {"contains", 1}, {"prefix", 2}, {"suffix", 3}};
 constexpr WordValue kCurveWords[] = {{"linear", 0}, {"smooth", 1}, {"sharp", 2}, {"constant", 3}};
 constexpr WordValue kMetricWords[] = {{"surface", 0}, {"space", 1}};
-constexpr WordValue kAxisWords[] = {{"x", 0}, {"y", 1}, {"z", 2}};
-constexpr WordValue kAlignModeWords[] = {
-    {"min", 0}, {"centre", 1}, {"center", 1}, {"max", 2}, {"distribute", 3}};
 constexpr WordValue kFitWords[] = {{"stretch", 0}, {"preserve", 1}, {"preserve-length", 1}};
 constexpr WordValue kOverhangWords[] = {{"extend", 0}, {"extend-tangent", 0}, {"clamp", 1}};
 // clang-format on
@@ -316,7 +313,7 @@ const FlagSpec kFlags[] = {
     {"--nodes", kOptional, kAlways, kNoGroup, "", "", text<ZF(node_query.text), ZF(nodes_given)>},
     {"--node-match", kOptional, kAlways, kNoGroup,
      "--node-match must be exact, contains, prefix or suffix", "",
-     word<ZF(node_query.match), kMatchWords>},
+     parsed_word<ZF(node_query.match), parse_node_match_mode>},
     {"--node-ci", kSwitch, kAlways, kNoGroup, "", "",
      toggle<ZF(node_query.case_sensitive), false>},
     {"--soft-delta", kOptional, kAlways, kNoGroup, "--soft-delta must be X,Y,Z", "",
@@ -341,10 +338,10 @@ const FlagSpec kFlags[] = {
                "not count as a move. 0 is legal and counts every displacement)",
                soft_move.move_eps),
     {"--align-axis", kOptional, kAlways, kNoGroup, "--align-axis must be x, y or z", "",
-     word<ZF(align_axis), kAxisWords>},
+     parsed_word<ZF(align_axis), parse_axis>},
     {"--align-mode", kOptional, kAlways, kNoGroup,
      "--align-mode must be min, centre (or center), max or distribute", "",
-     word<ZF(align_mode), kAlignModeWords>},
+     parsed_word<ZF(align_mode), parse_align_mode>},
     {"--rename-find", kOptional, kAlways, kNoGroup, "", "", text<ZF(rename_spec.find)>},
     {"--rename-replace", kOptional, kAlways, kNoGroup, "", "", text<ZF(rename_spec.replace)>},
     {"--rename-pattern", kOptional, kAlways, kNoGroup, "", "", text<ZF(rename_spec.pattern)>},

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "cli/commands/option_words.h"
+
 namespace zelkor {
 namespace {
 
@@ -343,10 +345,16 @@ bool parse_panel_axis(std::string_view text, std::uint8_t& out) {
     return match_word(text, kWords, out);
 }
 
+// The side words are the ones result lines print back, so the two never drift.
 bool parse_board_side(std::string_view text, std::uint8_t& out) {
-    static const char* const kWords[] = {"length-min", "length-max",    "width-min",
-                                         "width-max",  "thickness-min", "thickness-max"};
-    return match_word(text, kWords, out);
+    const std::string folded = fold_board_word(text);
+    for (std::int32_t side = 0; side < kBoardSideCount; ++side) {
+        if (folded == board_side_name(side)) {
+            out = static_cast<std::uint8_t>(side);
+            return true;
+        }
+    }
+    return false;
 }
 
 int refuse_panel_axis(std::string_view flag, std::ostream& err) {
@@ -388,19 +396,11 @@ bool parse_cut_row(std::string_view row, float default_thickness, std::string_vi
     if (!read_int64_item(fields[3], qty) || qty < 1 || qty > kMaxCutListQuantity) return false;
     part.quantity = static_cast<std::int32_t>(qty);
     if (fields.size() > 4 && !fields[4].empty()) {
-        std::string grain(fields[4]);
-        for (char& c : grain) {
-            if (c == '-') c = '_';
-        }
-        if (grain == "none") {
-            part.grain = 0;
-        } else if (grain == "along_width") {
-            part.grain = 1;
-        } else if (grain == "along_height") {
-            part.grain = 2;
-        } else {
-            return false;
-        }
+        // A field holding a NUL byte cannot be a grain word; the copy makes
+        // the C text that the word parser reads.
+        const std::string grain(fields[4]);
+        if (grain.find('\0') != std::string::npos) return false;
+        if (!parse_part_grain(grain.c_str(), part.grain)) return false;
     }
     if (fields.size() > 5 && !fields[5].empty()) {
         std::int64_t faces = 0;
@@ -444,6 +444,12 @@ std::string cut_list_refusal(const std::string& bad_row) {
     if (bad_row.empty()) return "--cut-list parsed no rows";
     return "--cut-list: bad row \"" + bad_row +
            "\", expected NAME,W,H,QTY[,GRAIN[,FACES[,THICKNESS[,MATERIAL]]]]";
+}
+
+std::int32_t preset_lighting_mood(const char* text) {
+    LightingMood mood = LightingMood::exterior_sun;
+    parse_lighting_mood(text, mood);  // an unknown word keeps exterior_sun
+    return static_cast<std::int32_t>(mood);
 }
 
 bool is_finite(float value) {

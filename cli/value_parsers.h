@@ -89,6 +89,9 @@ bool parse_cut_list(std::string_view text, float default_thickness,
 std::string cut_list_refusal(const std::string& bad_row);
 
 // ---- Small helpers ----------------------------------------------------------
+// The lighting mood named by TEXT (a null text allowed), or 0 (exterior_sun)
+// when TEXT is not a mood word.
+std::int32_t preset_lighting_mood(const char* text);
 bool is_finite(float value);
 float abs_float(float value);
 

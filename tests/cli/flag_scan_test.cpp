@@ -276,6 +276,37 @@ TEST(AcceptedValues, WordsAndCompoundValuesFillTheirFields) {
     for (const auto& d : s.o.deferred) EXPECT_FALSE(d.set);
 }
 
+// The word flags read through the option word parsers: a word sets its field
+// (and given-marker), a refused word stops the scan and keeps the value before.
+TEST(AcceptedValues, OptionWordFlagsReadThroughTheirParsers) {
+    const Scan s =
+        scan("x", {"--node-match", "suffix", "--align-axis", "z", "--align-mode", "distribute",
+                   "--tile-pattern", "hopscotch2", "--uv-pattern", "brick"});
+    ASSERT_TRUE(s.ok) << s.refusal;
+    EXPECT_EQ(s.o.node_query.match, 3);
+    EXPECT_EQ(s.o.align_axis, 2);
+    EXPECT_EQ(s.o.align_mode, 3);
+    EXPECT_EQ(s.o.tile.pattern, 8);
+    EXPECT_EQ(s.o.uv_pattern, 2);
+    EXPECT_TRUE(s.o.uv_pattern_given);
+
+    const Scan a = scan("x", {"--align-mode", "max", "--align-mode", "Max"});
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.o.align_mode, 2);
+    const Scan u = scan("x", {"--uv-pattern", "Brick"});
+    EXPECT_FALSE(u.ok);
+    EXPECT_FALSE(u.o.uv_pattern_given);
+    // A bad tile word is deferred: the scan goes on, the pattern stays.
+    const Scan t = scan("x", {"--tile-pattern", "wood", "--tile-pattern", "zigzag"});
+    EXPECT_TRUE(t.ok);
+    EXPECT_EQ(t.o.tile.pattern, 11);
+    EXPECT_TRUE(t.o.deferred_error(DeferredGroup::kTile).set);
+    // A value with a NUL byte is no word, even when a word precedes the NUL.
+    const Scan n = scan("x", {"--node-match", std::string("exact\0", 6)});
+    EXPECT_FALSE(n.ok);
+    EXPECT_EQ(n.o.node_query.match, 1);
+}
+
 TEST(AcceptedValues, SharedAndMultiFieldFlags) {
     const Scan s = scan("x", {"--roof-overhang",
                               "0.5",

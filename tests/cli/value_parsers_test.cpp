@@ -223,6 +223,48 @@ TEST(ParseCutList, RowsDefaultsAndRefusals) {
               "MATERIAL]]]]");
 }
 
+TEST(ParseCutList, GrainFieldTakesTheGrainWordsOnly) {
+    struct Case {
+        const char* grain;
+        int expected;  // -1: the row is refused
+    };
+    const Case cases[] = {{"none", 0},          {"along_width", 1},    {"along-width", 1},
+                          {"along_height", 2},  {"along-height", 2},   {"", 0},
+                          {"Along_height", -1}, {"along_height ", -1}, {"NONE", -1},
+                          {"along", -1},        {"along__width", -1}};
+    for (const Case& c : cases) {
+        const std::string row = std::string("P,1,1,1,") + c.grain;
+        std::vector<CutListPart> parts;
+        std::string bad;
+        const bool ok = parse_cut_list(row, 0.018f, "", parts, bad);
+        EXPECT_EQ(ok, c.expected >= 0) << row;
+        if (c.expected >= 0) {
+            ASSERT_EQ(parts.size(), 1u) << row;
+            EXPECT_EQ(parts[0].grain, c.expected) << row;
+        } else {
+            EXPECT_EQ(bad, row);
+        }
+    }
+    // A NUL byte inside the field ends no word early.
+    std::vector<CutListPart> parts;
+    std::string bad;
+    const std::string row("P,1,1,1,none\0x", 14);
+    EXPECT_FALSE(parse_cut_list(row, 0.018f, "", parts, bad));
+}
+
+TEST(PresetLightingMood, MoodWordsOrExteriorSun) {
+    struct Case {
+        const char* text;
+        std::int32_t mood;
+    };
+    const Case cases[] = {
+        {"exterior_sun", 0}, {"overcast", 1}, {"interior_warm", 2}, {"dusk", 3}, {"night", 4},
+        {"sunset", 0},       {"Night", 0},    {"night ", 0},        {"", 0},     {nullptr, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(preset_lighting_mood(c.text), c.mood) << (c.text ? c.text : "(null)");
+    }
+}
+
 TEST(SmallHelpers, FiniteAndAbs) {
     EXPECT_TRUE(is_finite(1.0f));
     EXPECT_FALSE(is_finite(std::numeric_limits<float>::infinity()));
