@@ -1,7 +1,7 @@
 // ReachGrid: a hash grid over points for the repair scans that pair points lying within a
-// small reach of each other. Cells are a little over twice the reach wide, so the points
-// within reach of a query lie in at most 8 cells (one per axis half). Insert and query cost
-// one hash probe per cell; memory is one cell record per occupied cell plus 4 bytes per item.
+// small reach of each other. Cells are eight reaches wide, so the points within reach of a
+// query lie in at most 8 cells and on average in about 2. Insert and query cost one hash
+// probe per cell; memory is one cell record per occupied cell plus 4 bytes per item.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -20,11 +20,15 @@ class ReachGrid {
     ReachGrid(double reach, double extent, std::uint64_t items) : next_(items, kNoId) {
         // The floor on the cell keeps cell indices within 2^36, where double arithmetic
         // still places every point in the right half of its cell.
-        cell_ = std::max(reach * 2.002, extent * 0x1p-36);
+        cell_ = std::max(reach * 8.0, extent * 0x1p-36);
         inverse_ = 1.0 / cell_;
-        std::uint64_t cap = 64;
-        while (cap < items) cap *= 2;
-        table_.assign(cap * 2, kNoId);
+        // In cell units, with room for the rounding of the products below.
+        reach_in_cells_ = reach * inverse_ + 1e-3;
+        // Sized for one occupied cell per eight items; grows (doubling) beyond that.
+        std::uint64_t cap = 1024;
+        while (cap < items / 4) cap *= 2;
+        table_.assign(cap, kNoId);
+        cells_.reserve(cap / 2);
     }
 
     // Appends the item to its cell's list; items of one cell are visited in insertion order.
@@ -48,20 +52,21 @@ class ReachGrid {
     void for_each_near(Vec3 p, Visit&& visit) const {
         const double q[3] = {double(p.x) * inverse_, double(p.y) * inverse_,
                              double(p.z) * inverse_};
-        std::int64_t base[3];
-        std::int64_t side[3];
+        std::int64_t lo[3];
+        std::int64_t hi[3];
         for (int a = 0; a < 3; ++a) {
-            const double f = std::floor(q[a]);
-            base[a] = static_cast<std::int64_t>(f);
-            side[a] = (q[a] - f < 0.5) ? -1 : 1;
+            lo[a] = static_cast<std::int64_t>(std::floor(q[a] - reach_in_cells_));
+            hi[a] = static_cast<std::int64_t>(std::floor(q[a] + reach_in_cells_));
         }
-        for (int m = 0; m < 8; ++m) {
-            const Key k{base[0] + ((m & 1) ? side[0] : 0), base[1] + ((m & 2) ? side[1] : 0),
-                        base[2] + ((m & 4) ? side[2] : 0)};
-            const std::uint32_t slot = lookup(k);
-            if (slot == kNoId) continue;
-            for (std::uint32_t i = cells_[slot].head; i != kNoId; i = next_[i]) {
-                if (visit(i)) break;
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    const std::uint32_t slot = lookup(Key{x, y, z});
+                    if (slot == kNoId) continue;
+                    for (std::uint32_t i = cells_[slot].head; i != kNoId; i = next_[i]) {
+                        if (visit(i)) break;
+                    }
+                }
             }
         }
     }
@@ -109,15 +114,17 @@ class ReachGrid {
 
     double cell_ = 1.0;
     double inverse_ = 1.0;
+    double reach_in_cells_ = 0.0;
     std::vector<std::uint32_t> next_;
     std::vector<std::uint32_t> table_;
     std::vector<Cell> cells_;
 };
 
 // The largest per-axis difference of two float points whose float squared distance
-// (dx*dx + dy*dy + dz*dz) is at most limit_sq, with room for every rounding on the way.
-inline double reach_for_squared_limit(float limit_sq) {
-    return std::sqrt(double(limit_sq) * (1.0 + 0x1p-20) + 1e-44) * (1.0 + 0x1p-20);
+// (dx*dx + dy*dy + dz*dz), or its float square root squared, is at most limit_sq, with room
+// for every rounding on the way. Infinite for an infinite limit.
+inline double reach_for_squared_limit(double limit_sq) {
+    return std::sqrt(limit_sq * (1.0 + 0x1p-20) + 1e-44) * (1.0 + 0x1p-20);
 }
 
 // The largest absolute finite coordinate of the points.

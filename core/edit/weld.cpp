@@ -92,22 +92,22 @@ std::uint64_t Mesh::weld_vertices(float tolerance) {
     }
     if (count == 0) return 0;
 
-    std::vector<std::uint32_t> touched;
+    const std::uint64_t fc = faces_.size();
+    std::vector<std::uint8_t> touched(fc, 0);
     const std::uint64_t hc = half_edges_.size();
     for (std::uint64_t h = 0; h < hc; ++h) {
         const HalfEdge& he = half_edges_[h];
         if (!he.alive || he.vertex >= n || target[he.vertex] == he.vertex) continue;
         const std::uint32_t to = target[he.vertex];
         half_edges_.write(h).vertex = to;
-        if (he.face != kNoId) touched.push_back(he.face);
+        // Faces beyond the array are touched too, but have no block to stamp.
+        if (he.face < fc) touched[he.face] = 1;
     }
     touch(kDirtyAll);
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    for (std::uint32_t f : touched) {
-        if (f >= faces_.size()) continue;
+    for (std::uint64_t f = 0; f < fc; ++f) {
+        if (!touched[f]) continue;
         faces_.write(f);
-        if (faces_[f].alive) update_face_normal(f);
+        if (faces_[f].alive) update_face_normal(static_cast<std::uint32_t>(f));
     }
     return count;
 }

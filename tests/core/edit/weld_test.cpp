@@ -3,7 +3,9 @@
 // links and flags each operation leaves, and the inputs they skip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -261,6 +263,211 @@ TEST(WeldVertices, SameResultAsThePairwiseScanOnRandomClouds) {
         EXPECT_GT(merged, 0u);
         EXPECT_EQ(weld_by_pairwise_scan(reference, c.tolerance), merged);
         expect_same_weld(m, reference);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Stitch
+
+// The stitch as the literal pairwise scan over the naked edges: the reference result.
+std::uint64_t stitch_by_pairwise_scan(Mesh& m, float tolerance) {
+    const float reach = std::max(tolerance, 0.0f);
+    struct Candidate {
+        std::uint32_t f;
+        Vec3 o, e;
+    };
+    std::vector<Candidate> list;
+    const auto& hes = m.half_edges();
+    const std::uint64_t hc = hes.size();
+    for (std::uint32_t e : m.naked_edges()) {
+        const std::uint32_t d = m.edges()[e].half_edge;
+        if (d >= hc || !hes[d].alive) continue;
+        const std::uint32_t t = hes[d].twin;
+        if (t >= hc || !hes[t].alive) continue;
+        if (m.half_edge_has_face(d) == m.half_edge_has_face(t)) continue;
+        const std::uint32_t f = m.half_edge_has_face(d) ? d : t;
+        const std::uint32_t nx = hes[f].next;
+        if (nx >= hc || !hes[nx].alive) continue;
+        list.push_back({f, m.vertices()[hes[f].vertex].position(),
+                        m.vertices()[hes[nx].vertex].position()});
+    }
+    std::vector<char> used(list.size(), 0);
+    std::uint64_t count = 0;
+    for (std::size_t a = 0; a < list.size(); ++a) {
+        if (used[a]) continue;
+        for (std::size_t b = a + 1; b < list.size(); ++b) {
+            if (used[b]) continue;
+            const std::uint32_t c = list[a].f, g = list[b].f;
+            if (hes[c].face == hes[g].face) continue;
+            if (!(distance(list[a].o, list[b].e) <= reach)) continue;
+            if (!(distance(list[a].e, list[b].o) <= reach)) continue;
+            const std::uint32_t c_old = hes[c].twin, g_old = hes[g].twin;
+            const std::uint32_t ec = hes[c].edge, eg = hes[g].edge;
+            m.half_edges().write(c).twin = g;
+            m.half_edges().write(g).twin = c;
+            m.half_edges().write(c_old).alive = 0;
+            m.half_edges().write(g_old).alive = 0;
+            m.half_edges().write(g).edge = ec;
+            if (!hes[m.edges()[ec].half_edge].alive) m.edges().write(ec).half_edge = c;
+            const Edge other = m.edges()[eg];
+            m.edges().write(ec).soft |= other.soft;
+            m.edges().write(ec).seam |= other.seam;
+            m.edges().write(eg).alive = 0;
+            used[a] = used[b] = 1;
+            ++count;
+            break;
+        }
+    }
+    return count;
+}
+
+template <class T>
+void expect_same_records(const StampedArray<T>& a, const StampedArray<T>& b, const char* what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::uint64_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << " " << i;
+    }
+}
+
+TEST(StitchNakedEdges, SquaresSideBySideShareOneEdge) {
+    Mesh m;
+    const std::uint32_t a = add_face(m, square(0, 0, 1));
+    const std::uint32_t b = add_face(m, square(1, 0, 1));
+    // a's side 1 -> 2 runs x = 1 upwards, b's side 7 -> 4 downwards.
+    std::uint32_t ha = kNoId, hb = kNoId;
+    for (std::uint32_t h : m.face_half_edges(a)) {
+        if (m.half_edges()[h].vertex == 1) ha = h;
+    }
+    for (std::uint32_t h : m.face_half_edges(b)) {
+        if (m.half_edges()[h].vertex == 7) hb = h;
+    }
+    const std::uint32_t ha_old = m.half_edges()[ha].twin;
+    const std::uint32_t hb_old = m.half_edges()[hb].twin;
+    const std::uint32_t edge_a = m.half_edges()[ha].edge;
+    const std::uint32_t edge_b = m.half_edges()[hb].edge;
+    m.set_edge_soft(edge_b, 1);
+    m.set_edge_seam(edge_a, 1);
+    const std::uint64_t revision = m.revision();
+
+    EXPECT_EQ(m.stitch_naked_edges(1e-4f), 1u);
+
+    EXPECT_EQ(m.half_edges()[ha].twin, hb);
+    EXPECT_EQ(m.half_edges()[hb].twin, ha);
+    EXPECT_FALSE(m.half_edges()[ha_old].alive);
+    EXPECT_FALSE(m.half_edges()[hb_old].alive);
+    EXPECT_EQ(m.half_edges()[hb].edge, edge_a);
+    EXPECT_EQ(m.edges()[edge_a].half_edge, ha);  // its stored half-edge had died
+    EXPECT_TRUE(m.edges()[edge_a].alive);
+    EXPECT_FALSE(m.edges()[edge_b].alive);
+    EXPECT_EQ(m.edges()[edge_a].soft, 1);
+    EXPECT_EQ(m.edges()[edge_a].seam, 1);
+    EXPECT_EQ(m.count_alive_vertices(), 8u);
+    EXPECT_EQ(m.naked_edge_count(), 6u);
+    EXPECT_NE(m.revision(), revision);
+    EXPECT_EQ(m.adjacent_faces(a), (std::vector<std::uint32_t>{b}));
+    // Stitched again, nothing is left to pair and nothing changes.
+    const std::uint64_t after = m.revision();
+    EXPECT_EQ(m.stitch_naked_edges(1e-4f), 0u);
+    EXPECT_EQ(m.revision(), after);
+}
+
+TEST(StitchNakedEdges, TableOfToleranceAndDirection) {
+    struct Case {
+        const char* name;
+        std::vector<Vec3> second;  // the second face; the first is the unit square at 0
+        float tolerance;
+        std::uint64_t pairs;
+    };
+    const std::vector<Case> cases = {
+        {"exact copy, zero tolerance", square(1, 0, 1), 0.0f, 1},
+        {"exact copy, negative tolerance", square(1, 0, 1), -1.0f, 1},
+        {"within tolerance", {{1.00005f, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.00005f, 1, 0}}, 1e-4f,
+         1},
+        {"outside tolerance", {{1.0002f, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.0002f, 1, 0}}, 1e-4f,
+         0},
+        {"one end off", {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.0002f, 1, 0}}, 1e-4f, 0},
+        {"same direction never pairs",
+         {{1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {1, 0, 0}}, 1e-4f, 0},
+        {"nan tolerance", square(1, 0, 1), std::numeric_limits<float>::quiet_NaN(), 0},
+        {"shorter side does not pair", {{1, 0, 0}, {2, 0, 0}, {2, 0.5f, 0}, {1, 0.5f, 0}}, 1e-4f,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        add_face(m, square(0, 0, 1));
+        add_face(m, c.second);
+        Mesh reference = m;
+        EXPECT_EQ(m.stitch_naked_edges(c.tolerance), c.pairs);
+        EXPECT_EQ(stitch_by_pairwise_scan(reference, c.tolerance), c.pairs);
+        expect_same_records(m.half_edges(), reference.half_edges(), "half-edge");
+        expect_same_records(m.edges(), reference.edges(), "edge");
+    }
+}
+
+TEST(StitchNakedEdges, SidesOfOneFaceNeverPair) {
+    Mesh m;
+    // The ring goes out along y = 0 and back along it through copies of its corners.
+    const std::uint32_t f =
+        add_face(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}});
+    EXPECT_TRUE(m.faces()[f].alive);
+    EXPECT_EQ(m.stitch_naked_edges(1e-4f), 0u);
+}
+
+TEST(StitchNakedEdges, FirstLaterPartnerInNakedEdgeOrderWins) {
+    Mesh m;
+    add_face(m, square(0, 0, 1));
+    const std::uint32_t b = add_face(m, square(1, 0, 1));
+    const std::uint32_t c = add_face(m, square(1, 0, 1, 0.0f));
+    EXPECT_EQ(m.stitch_naked_edges(1e-4f), 1u);
+    // b's side along x = 1 is the earlier candidate, so it wins; c's stays naked.
+    const std::vector<std::uint32_t> first = m.adjacent_faces(0);
+    EXPECT_EQ(first, (std::vector<std::uint32_t>{b}));
+    EXPECT_TRUE(m.adjacent_faces(c).empty());
+}
+
+TEST(StitchNakedEdges, LinkedAndFacelessEdgesAreIgnored) {
+    Mesh m;
+    testing::add_cube(m, 1.0f);
+    ASSERT_EQ(m.naked_edge_count(), 0u);
+    EXPECT_EQ(m.stitch_naked_edges(1e-4f), 0u);
+    // An erased face leaves faceless edges on its own sides: nothing to stitch there.
+    Mesh n;
+    const std::uint32_t a = add_face(n, square(0, 0, 1));
+    add_face(n, square(1, 0, 1));
+    n.erase_face(a);
+    EXPECT_EQ(n.stitch_naked_edges(1e-4f), 0u);
+}
+
+TEST(StitchNakedEdges, SameResultAsThePairwiseScanOnRandomIslands) {
+    for (std::uint32_t seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> coin(0, 3);
+        std::uniform_real_distribution<float> noise(-1.5e-4f, 1.5e-4f);
+        Mesh m;
+        // Islands on a 12 x 12 lattice, some doubled and some flipped, corners jittered
+        // across the tolerance so that near misses and rival partners occur.
+        for (int r = 0; r < 12; ++r) {
+            for (int c = 0; c < 12; ++c) {
+                const int copies = coin(rng) == 0 ? 2 : 1;
+                for (int k = 0; k < copies; ++k) {
+                    std::vector<Vec3> pts = square(float(c), float(r), 1.0f);
+                    for (Vec3& p : pts) {
+                        p.x += noise(rng);
+                        p.y += noise(rng);
+                    }
+                    if (coin(rng) == 0) std::reverse(pts.begin(), pts.end());
+                    add_face(m, pts);
+                }
+            }
+        }
+        Mesh reference = m;
+        const std::uint64_t pairs = m.stitch_naked_edges(1e-4f);
+        EXPECT_GT(pairs, 0u);
+        EXPECT_EQ(stitch_by_pairwise_scan(reference, 1e-4f), pairs);
+        expect_same_records(m.half_edges(), reference.half_edges(), "half-edge");
+        expect_same_records(m.edges(), reference.edges(), "edge");
     }
 }
 

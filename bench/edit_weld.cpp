@@ -1,0 +1,75 @@
+// Welding and stitching a grid of quads built as islands (every quad has its own four
+// vertices, so each inner grid point is held by four vertices and each inner side by two
+// naked edges): 500 x 500 quads give one million vertices, 1000 x 1000 four million.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+Mesh island_vertex_grid(std::uint32_t cols, std::uint32_t rows) {
+    Mesh m;
+    m.reserve_more(std::uint64_t(cols) * rows * 4, 0, 0, 0);
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    ids.reserve(std::uint64_t(cols) * rows * 4);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < cols; ++c) {
+            const float x = float(c);
+            const float y = float(r);
+            const std::uint32_t a = m.add_vertex({x, y, 0.0f});
+            m.add_vertex({x + 1.0f, y, 0.0f});
+            m.add_vertex({x + 1.0f, y + 1.0f, 0.0f});
+            m.add_vertex({x, y + 1.0f, 0.0f});
+            ids.insert(ids.end(), {a, a + 1, a + 2, a + 3});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    }
+    std::vector<std::uint32_t> faces;
+    m.add_faces_from_rings(ids, offsets, faces);
+    return m;
+}
+
+const Mesh& grid_of(std::int64_t side) {
+    static const Mesh small = island_vertex_grid(500, 500);
+    static const Mesh large = island_vertex_grid(1000, 1000);
+    return side == 500 ? small : large;
+}
+
+void BM_WeldIslandGrid(benchmark::State& state) {
+    const Mesh& source = grid_of(state.range(0));
+    Mesh m;
+    std::uint64_t merged = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m = source;
+        state.ResumeTiming();
+        merged = m.weld_vertices(1e-4f);
+    }
+    state.counters["vertices"] = double(source.vertices().size());
+    state.counters["merged"] = double(merged);
+}
+BENCHMARK(BM_WeldIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
+    benchmark::kMillisecond);
+
+void BM_StitchIslandGrid(benchmark::State& state) {
+    const Mesh& source = grid_of(state.range(0));
+    Mesh m;
+    std::uint64_t pairs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m = source;
+        state.ResumeTiming();
+        pairs = m.stitch_naked_edges(1e-4f);
+    }
+    state.counters["naked_edges"] = double(source.edges().size());
+    state.counters["pairs"] = double(pairs);
+}
+BENCHMARK(BM_StitchIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,141 @@
+// Stitching naked edges: pairs, greedily in naked-edge order, the sides of different faces
+// that run the same segment in opposite directions (the first later partner wins, as in
+// the pairwise scan), found through a hash grid on the sides' start points; O(N) for
+// ordinary models. Only twin and edge links change, never vertex ids.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/edit/reach_grid.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+// One naked edge's side that has a face: the half-edge, its face and its two end points.
+struct StitchCandidate {
+    std::uint32_t half_edge;
+    std::uint32_t face;
+    Vec3 origin;
+    Vec3 end;
+};
+
+bool finite_point(Vec3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// B runs A's segment the other way, within the reach, on another face.
+bool stitch_partners(const StitchCandidate& a, const StitchCandidate& b, float reach) {
+    return a.face != b.face && distance(a.origin, b.end) <= reach &&
+           distance(a.end, b.origin) <= reach;
+}
+
+// partner[i] = the index of the candidate paired with candidate i (i < partner[i]) or kNoId,
+// by the greedy pairwise scan: each unused candidate in order takes the first later unused
+// partner.
+std::vector<std::uint32_t> pair_by_scan(const std::vector<StitchCandidate>& list, float reach) {
+    const std::uint64_t n = list.size();
+    std::vector<std::uint32_t> partner(n, kNoId);
+    std::vector<std::uint8_t> used(n, 0);
+    for (std::uint64_t a = 0; a < n; ++a) {
+        if (used[a]) continue;
+        for (std::uint64_t b = a + 1; b < n; ++b) {
+            if (used[b] || !stitch_partners(list[a], list[b], reach)) continue;
+            used[a] = used[b] = 1;
+            partner[a] = static_cast<std::uint32_t>(b);
+            break;
+        }
+    }
+    return partner;
+}
+
+// The same pairing through the grid: candidates are filed under their start points in
+// ascending order, so the first acceptable entry of a cell is that cell's earliest partner.
+// A point with a coordinate that is not finite is never within a finite reach.
+std::vector<std::uint32_t> pair_by_grid(const std::vector<StitchCandidate>& list, float reach) {
+    const std::uint64_t n = list.size();
+    double extent = 0.0;
+    for (const StitchCandidate& c : list) extent = finite_extent(finite_extent(extent, c.origin), c.end);
+    ReachGrid grid(reach_for_squared_limit(double(reach) * double(reach)), extent, n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (finite_point(list[i].origin)) grid.insert(list[i].origin, static_cast<std::uint32_t>(i));
+    }
+    std::vector<std::uint32_t> partner(n, kNoId);
+    std::vector<std::uint8_t> used(n, 0);
+    for (std::uint64_t a = 0; a < n; ++a) {
+        if (used[a] || !finite_point(list[a].end)) continue;
+        std::uint32_t best = kNoId;
+        grid.for_each_near(list[a].end, [&](std::uint32_t b) {
+            if (b >= best) return true;
+            if (b <= a || used[b] || !stitch_partners(list[a], list[b], reach)) return false;
+            best = b;
+            return true;
+        });
+        if (best == kNoId) continue;
+        used[a] = used[best] = 1;
+        partner[a] = best;
+    }
+    return partner;
+}
+
+}  // namespace
+
+std::uint64_t Mesh::stitch_naked_edges(float tolerance) {
+    const float reach = std::max(tolerance, 0.0f);
+    if (std::isnan(reach)) return 0;
+    const std::uint64_t hc = half_edges_.size();
+    const std::uint64_t vc = vertices_.size();
+    const std::uint64_t ec = edges_.size();
+
+    std::vector<StitchCandidate> list;
+    for (std::uint32_t e : naked_edges()) {
+        const std::uint32_t d = edges_[e].half_edge;
+        if (d >= hc || !half_edges_[d].alive) continue;
+        const std::uint32_t t = half_edges_[d].twin;
+        if (t >= hc || !half_edges_[t].alive) continue;
+        const bool d_face = half_edge_has_face(d);
+        if (d_face == half_edge_has_face(t)) continue;
+        const std::uint32_t f = d_face ? d : t;
+        const std::uint32_t nx = half_edges_[f].next;
+        if (nx >= hc || !half_edges_[nx].alive) continue;
+        const std::uint32_t o = half_edges_[f].vertex;
+        const std::uint32_t to = half_edges_[nx].vertex;
+        if (o >= vc || to >= vc) continue;
+        list.push_back({f, half_edges_[f].face, vertices_[o].position(), vertices_[to].position()});
+    }
+
+    const std::vector<std::uint32_t> partner =
+        std::isinf(reach) ? pair_by_scan(list, reach) : pair_by_grid(list, reach);
+
+    std::uint64_t count = 0;
+    for (std::uint64_t a = 0; a < list.size(); ++a) {
+        if (partner[a] == kNoId) continue;
+        const std::uint32_t c = list[a].half_edge;
+        const std::uint32_t g = list[partner[a]].half_edge;
+        const std::uint32_t c_old = half_edges_[c].twin;
+        const std::uint32_t g_old = half_edges_[g].twin;
+        const std::uint32_t edge_c = half_edges_[c].edge;
+        const std::uint32_t edge_g = half_edges_[g].edge;
+        half_edges_.write(c).twin = g;
+        half_edges_.write(g).twin = c;
+        if (c_old < hc) half_edges_.write(c_old).alive = 0;
+        if (g_old < hc) half_edges_.write(g_old).alive = 0;
+        half_edges_.write(g).edge = edge_c;
+        if (edge_c < ec) {
+            const std::uint32_t h = edges_[edge_c].half_edge;
+            if (h >= hc || !half_edges_[h].alive) edges_.write(edge_c).half_edge = c;
+        }
+        if (edge_c < ec && edge_g < ec) {
+            const Edge other = edges_[edge_g];
+            Edge& kept = edges_.write(edge_c);
+            kept.soft = (kept.soft || other.soft) ? 1 : 0;
+            kept.seam = (kept.seam || other.seam) ? 1 : 0;
+            edges_.write(edge_g).alive = 0;
+        }
+        ++count;
+    }
+    if (count > 0) touch(kDirtyAll);
+    return count;
+}
+
+}  // namespace zelkor
