@@ -3,6 +3,7 @@
 // face's ring length.
 #include "core/edit/opening.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -61,13 +62,33 @@ bool Mesh::opening_frame_on_face(std::uint32_t face, Vec3 point, float width, fl
     if (face >= faces_.size() || !faces_[face].alive) return false;
     if (!(width > 1e-4f) || !(height > 1e-4f)) return false;
     const std::vector<std::uint32_t> ring = face_vertices(face);
-    if (ring.empty() || ring[0] >= vertices_.size()) return false;
+    if (ring.size() < 3) return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (ring[i] >= vertices_.size()) return false;
+    }
     OpeningFrame frame;
     frame.normal = faces_[face].normal;
-    const Vec3 up{0.0f, 0.0f, 1.0f};
-    frame.V = normalize(up - frame.normal * dot(up, frame.normal));
-    frame.U = normalize(cross(frame.normal, frame.V));
+    const Vec3 n = frame.normal;
     const Vec3 p0 = vertices_[ring[0]].position();
+    const Vec3 up_in_plane = Vec3{0.0f, 0.0f, 1.0f} - n * n.z;
+    if (length_squared(up_in_plane) > 1e-6f) {
+        // A wall or a slope: V is the world up in the plane and U runs to its right, so
+        // that U x V is the face normal.
+        frame.V = normalize(up_in_plane);
+        frame.U = normalize(cross(frame.V, n));
+    } else {
+        // A floor or ceiling has no up: U follows the face's first side.
+        const auto in_plane = [&](std::size_t i) {
+            const Vec3 d = vertices_[ring[i]].position() - p0;
+            return d - n * dot(d, n);
+        };
+        Vec3 u = in_plane(1);
+        if (length_squared(u) < 1e-10f) u = in_plane(2);
+        if (length_squared(u) < 1e-10f) return false;
+        frame.U = normalize(u);
+        frame.V = normalize(cross(n, frame.U));
+    }
+    if (length_squared(frame.U) < 1e-10f) return false;
     frame.centre = point - frame.normal * dot(point - p0, frame.normal);
     frame.half_width = width * 0.5f;
     frame.half_height = height * 0.5f;
@@ -95,11 +116,16 @@ bool Mesh::fit_opening_on_face(std::uint32_t face, float width, float height, fl
     if (!opening_center_on_face(face, height, sill, centre)) return false;
     OpeningFrame frame;
     if (!opening_frame_on_face(face, centre, width, height, frame)) return false;
+    const std::array<Vec3, 4> c = opening_corners(frame);
+    out_corners.assign(c.begin(), c.end());
+    return true;
+}
+
+std::array<Vec3, 4> opening_corners(const OpeningFrame& frame) {
     const Vec3 c = frame.centre;
     const Vec3 u = frame.U * frame.half_width;
     const Vec3 v = frame.V * frame.half_height;
-    out_corners = {c - u - v, c + u - v, c + u + v, c - u + v};
-    return true;
+    return {c - u - v, c + u - v, c + u + v, c - u + v};
 }
 
 }  // namespace zelkor

@@ -1,7 +1,9 @@
 // Placement of a rectangular opening (door, window) on a face: the frame record that the
 // opening operations of Mesh (core/mesh/mesh.h, defined in opening.cpp) fill and read.
-// Value record only.
+// Value record and its four corners.
 #pragma once
+
+#include <array>
 
 #include "core/math/vec.h"
 
@@ -17,5 +19,9 @@ struct OpeningFrame {
     float half_width = 0.0f;
     float half_height = 0.0f;
 };
+
+// The rectangle's corners in the order bottom left, bottom right, top right, top left
+// (centre -/+ half width along U, -/+ half height along V).
+std::array<Vec3, 4> opening_corners(const OpeningFrame& frame);
 
 }  // namespace zelkor

@@ -64,8 +64,7 @@ std::uint32_t Mesh::create_arc_xy(Vec3 centre, Vec3 start, float sweep, std::int
     points.reserve(static_cast<std::size_t>(rim_count) + 1);
     if (!full) points.push_back(centre);
     for (std::int32_t i = 0; i < rim_count; ++i) {
-        const float angle =
-            start_angle + (static_cast<float>(i) / static_cast<float>(n)) * sweep;
+        const float angle = start_angle + (static_cast<float>(i) / static_cast<float>(n)) * sweep;
         points.push_back(rim_point(centre, r, angle));
     }
     // A clockwise sweep is listed backwards so that the face still faces +Z.

@@ -27,9 +27,9 @@ TEST(Opening, FitsCentredAtSillHeight) {
     std::vector<Vec3> corners{{9, 9, 9}};
     ASSERT_TRUE(mesh.fit_opening_on_face(wall, 1.0f, 2.0f, 0.5f, corners));
     ASSERT_EQ(corners.size(), 4u);
-    // Starts at C - wU - hV; U points along -x for a wall facing -y.
+    // Starts at C - wU - hV; U points along +x for a wall facing -y (U x V = normal).
     const std::vector<std::pair<float, float>> xz{
-        {2.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, 2.5f}, {2.5f, 2.5f}};
+        {1.5f, 0.5f}, {2.5f, 0.5f}, {2.5f, 2.5f}, {1.5f, 2.5f}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(corners[i].x, xz[i].first, 1e-5f) << i;
         EXPECT_NEAR(corners[i].y, 0.0f, 1e-6f) << i;
@@ -75,9 +75,29 @@ TEST(Opening, FaceRingInFrame) {
     ASSERT_TRUE(mesh.face_ring_in_frame(wall, frame, ids, u, v));
     EXPECT_EQ(ids, mesh.face_vertices(wall));
     EXPECT_NEAR(v[0], -1.5f, 1e-6f);
-    EXPECT_NEAR(u[0], 2.0f, 1e-6f);
+    EXPECT_NEAR(u[0], -2.0f, 1e-6f);
     EXPECT_FALSE(mesh.face_ring_in_frame(5, frame, ids, u, v));
     EXPECT_TRUE(ids.empty());
+}
+
+TEST(Opening, FrameIsRightHandedOnWallsAndFollowsTheFirstSideOnFloors) {
+    Mesh mesh;
+    const std::uint32_t wall = add_wall(mesh);
+    OpeningFrame frame;
+    ASSERT_TRUE(mesh.opening_frame_on_face(wall, {2, 0, 1.5f}, 1.0f, 1.0f, frame));
+    const Vec3 n = cross(frame.U, frame.V);
+    EXPECT_NEAR(n.x, frame.normal.x, 1e-6f);
+    EXPECT_NEAR(n.y, frame.normal.y, 1e-6f);
+    EXPECT_NEAR(n.z, frame.normal.z, 1e-6f);
+    EXPECT_NEAR(frame.V.z, 1.0f, 1e-6f);
+
+    // A floor has no up: U runs along its first side, V = normal x U.
+    const std::uint32_t floor = add_face(mesh, {{0, 0, 0}, {0, 4, 0}, {-4, 4, 0}, {-4, 0, 0}});
+    mesh.update_face_normal(floor);
+    ASSERT_TRUE(mesh.opening_frame_on_face(floor, {-2, 2, 0.5f}, 1.0f, 1.0f, frame));
+    EXPECT_NEAR(frame.U.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(frame.V.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(frame.centre.z, 0.0f, 1e-6f);
 }
 
 }  // namespace

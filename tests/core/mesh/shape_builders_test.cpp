@@ -64,13 +64,21 @@ TEST(ShapeBuilders, RefusalsAddNothing) {
              return m.create_circle_xy({}, std::numeric_limits<float>::quiet_NaN(), 12);
          }},
         {"arc start on centre",
-         [](Mesh& m) { return m.create_arc_xy({1, 1, 0}, {1, 1, 0}, 1.0f, 12, false); }},
+         [](Mesh& m) {
+             return m.create_arc_xy({1, 1, 0}, {1, 1, 0}, 1.0f, 12, false);
+         }},
         {"arc tiny sweep",
-         [](Mesh& m) { return m.create_arc_xy({}, {1, 0, 0}, -1e-4f, 12, false); }},
+         [](Mesh& m) {
+             return m.create_arc_xy({}, {1, 0, 0}, -1e-4f, 12, false);
+         }},
         {"ribbon width 1e-4",
-         [](Mesh& m) { return m.create_line_ribbon({}, {1, 0, 0}, 1e-4f); }},
+         [](Mesh& m) {
+             return m.create_line_ribbon({}, {1, 0, 0}, 1e-4f);
+         }},
         {"ribbon short",
-         [](Mesh& m) { return m.create_line_ribbon({}, {1e-4f, 0, 0}, 0.2f); }},
+         [](Mesh& m) {
+             return m.create_line_ribbon({}, {1e-4f, 0, 0}, 0.2f);
+         }},
     };
     for (const Case& c : cases) {
         Mesh m;
@@ -116,7 +124,7 @@ TEST(ShapeBuilders, ArcSegmentCounts) {
         {"quarter, exactly 24", quarter, 24, true, 26},   // centre + 25 rim
         {"quarter, 1 per turn", quarter, 1, false, 4},    // at least 2 segments
         {"exact 0 segments", quarter, 0, true, 4},
-        {"full turn", 6.2831855f, 12, false, 12},         // no centre
+        {"full turn", 6.2831855f, 12, false, 12},  // no centre
         {"above a turn is clamped", 7.0f, 12, false, 12},
         {"below minus a turn", -7.0f, 12, true, 12},
     };
@@ -170,11 +178,20 @@ TEST(ShapeBuilders, RibbonCorners) {
         Vec3 corners[4];
     };
     const Case cases[] = {
-        {"along +x", {0, 0, 0}, {2, 0, 0}, 0.2f,
+        {"along +x",
+         {0, 0, 0},
+         {2, 0, 0},
+         0.2f,
          {{0, 0.1f, 0}, {0, -0.1f, 0}, {2, -0.1f, 0}, {2, 0.1f, 0}}},
-        {"vertical", {0, 0, 0}, {0, 0, 2}, 0.2f,
+        {"vertical",
+         {0, 0, 0},
+         {0, 0, 2},
+         0.2f,
          {{0, -0.1f, 0}, {0, 0.1f, 0}, {0, 0.1f, 2}, {0, -0.1f, 2}}},
-        {"sloped keeps a horizontal side", {0, 0, 0}, {0, 3, 4}, 1.0f,
+        {"sloped keeps a horizontal side",
+         {0, 0, 0},
+         {0, 3, 4},
+         1.0f,
          {{-0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 3, 4}, {-0.5f, 3, 4}}},
     };
     for (const Case& c : cases) {
