@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/value_parsers.h"
+#include "generators/panel_box.h"
 
 namespace zelkor {
 
@@ -243,6 +244,8 @@ struct PanelBoxOptions {
     bool length_given = false;
     bool width_given = false;
     bool thickness_given = false;
+
+    PanelBox to_panel_box() const;
 };
 
 struct PanelCutOptions {
