@@ -39,34 +39,31 @@ const Mesh& grid_of(std::int64_t side) {
     return side == 500 ? small : large;
 }
 
-void BM_WeldIslandGrid(benchmark::State& state) {
+// Runs op on a fresh copy of the grid each iteration; `count` names what op returns.
+template <class Op>
+void run_on_grid(benchmark::State& state, const char* count, Op op) {
     const Mesh& source = grid_of(state.range(0));
     Mesh m;
-    std::uint64_t merged = 0;
+    std::uint64_t result = 0;
     for (auto _ : state) {
         state.PauseTiming();
         m = source;
         state.ResumeTiming();
-        merged = m.weld_vertices(1e-4f);
+        result = op(m);
     }
     state.counters["vertices"] = double(source.vertices().size());
-    state.counters["merged"] = double(merged);
+    state.counters["naked_edges"] = double(source.edges().size());
+    state.counters[count] = double(result);
+}
+
+void BM_WeldIslandGrid(benchmark::State& state) {
+    run_on_grid(state, "merged", [](Mesh& m) { return m.weld_vertices(1e-4f); });
 }
 BENCHMARK(BM_WeldIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
     benchmark::kMillisecond);
 
 void BM_StitchIslandGrid(benchmark::State& state) {
-    const Mesh& source = grid_of(state.range(0));
-    Mesh m;
-    std::uint64_t pairs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        m = source;
-        state.ResumeTiming();
-        pairs = m.stitch_naked_edges(1e-4f);
-    }
-    state.counters["naked_edges"] = double(source.edges().size());
-    state.counters["pairs"] = double(pairs);
+    run_on_grid(state, "pairs", [](Mesh& m) { return m.stitch_naked_edges(1e-4f); });
 }
 BENCHMARK(BM_StitchIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
     benchmark::kMillisecond);
