@@ -1,8 +1,10 @@
-// Placing door and window components and making their fallback definitions. A placement
-// walks the definition mesh's vertices once and copies that mesh into the new instance.
+// Placing door and window components and making their fallback and joinery definitions. A
+// placement walks the definition mesh's vertices once and copies that mesh into the instance.
 #include "generators/opening_components.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "core/edit/push_pull.h"
 
@@ -36,6 +38,14 @@ void ensure_fallback(Document& doc, const std::string& id, const char* category,
     def.category = category;
     def.mesh = fallback_slab(width, height, material);
     doc.add_definition(std::move(def));
+}
+
+// Whole millimetres of a length, rounded to nearest; lengths that no int holds (or that are
+// not numbers) print as 0 rather than as an undefined conversion.
+long whole_mm(float metres) {
+    const float mm = metres * 1000.0f;
+    if (!(std::fabs(mm) < 2.0e9f)) return 0;
+    return std::lround(mm);
 }
 
 }  // namespace
@@ -91,6 +101,49 @@ SceneNode* ComponentPlacer::place_panel(Document& doc, SceneNode* parent,
         local.m[4 * c + 2] = columns[c].z;
     }
     return doc.create_instance(parent, definition_id, node_name, local, true);
+}
+
+std::string joinery_definition_id(const std::string& category, float width, float height,
+                                  const WindowJoinerySpec& spec) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s_joinery_%ldx%ld_%dx%d_%s%ld", category.c_str(),
+                  whole_mm(width), whole_mm(height), static_cast<int>(spec.rows),
+                  static_cast<int>(spec.cols), spec.glazed ? "g" : "s",
+                  whole_mm(spec.frame_width));
+    return text;
+}
+
+std::string ensure_joinery_definition(Document& doc, const std::string& category, float width,
+                                      float height, const WindowJoinerySpec& spec,
+                                      WindowJoineryResult* result) {
+    std::string id = joinery_definition_id(category, width, height, spec);
+    if (doc.find_definition(id) != nullptr) {
+        if (result != nullptr) {
+            Mesh scratch;
+            *result = build_window_joinery(scratch, opening_panel_frame(width), width, height,
+                                           spec);
+        }
+        return id;
+    }
+    ComponentDefinition def;
+    def.id = id;
+    def.name = id;
+    def.category = category;
+    const WindowJoineryResult built =
+        build_window_joinery(def.mesh, opening_panel_frame(width), width, height, spec);
+    if (result != nullptr) *result = built;
+    if (!built.ok) return std::string();
+    doc.add_definition(std::move(def));
+    return id;
+}
+
+PanelFrame opening_panel_frame(float width) {
+    PanelFrame frame;
+    frame.origin = Vec3{width, 0.0f, 0.0f};
+    frame.u = Vec3{-1.0f, 0.0f, 0.0f};
+    frame.v = Vec3{0.0f, 0.0f, 1.0f};
+    frame.n = Vec3{0.0f, 1.0f, 0.0f};
+    return frame;
 }
 
 }  // namespace zelkor

@@ -1,11 +1,12 @@
 // Door and window components of a document: finding a definition by id (or making a plain
-// fallback slab when the document lacks it) and placing an instance that stands on an
-// insertion point and faces a wall normal. Each call costs one definition lookup, one walk
-// over the definition mesh's vertices and one copy of that mesh into the new instance.
+// fallback slab when the document lacks it), placing an instance that stands on an insertion
+// point and faces a wall normal, and joinery definitions sized to one opening. A placement
+// costs one definition lookup, one walk over the definition mesh and one copy of it.
 #pragma once
 #include <string>
 
 #include "core/document/document.h"
+#include "generators/window_joinery.h"
 
 namespace zelkor {
 
@@ -35,5 +36,17 @@ class ComponentPlacer {
                                   const std::string& definition_id, const std::string& node_name,
                                   Vec3 point, Vec3 normal);
 };
+
+// "<category>_joinery_<W>x<H>_<rows>x<cols>_<g|s><frame>", sizes in whole millimetres; at
+// most 127 bytes.
+std::string joinery_definition_id(const std::string& category, float width, float height,
+                                  const WindowJoinerySpec& spec);
+// The joinery definition for the opening, made when the document lacks it; its id, or an
+// empty text when the joinery is refused (the refusal is in the result when one is given).
+std::string ensure_joinery_definition(Document& doc, const std::string& category, float width,
+                                      float height, const WindowJoinerySpec& spec,
+                                      WindowJoineryResult* result);
+// The opening's own frame: origin (W, 0, 0), u = -x, v = +z, n = +y.
+PanelFrame opening_panel_frame(float width);
 
 }  // namespace zelkor

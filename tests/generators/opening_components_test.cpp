@@ -174,5 +174,85 @@ TEST(ComponentPlacer, FlatOrNonFiniteHeightLeavesOnlyTheFootprint) {
     }
 }
 
+// ---------------- joinery definitions ----------------
+
+TEST(JoineryDefinition, IdNamesKindSizeGridGlazingAndFrame) {
+    WindowJoinerySpec door;
+    door.glazed = false;
+    EXPECT_EQ(joinery_definition_id("door", 0.9f, 2.1f, door), "door_joinery_900x2100_1x1_s60");
+    WindowJoinerySpec window;
+    window.rows = 2;
+    window.cols = 3;
+    window.frame_width = 0.0455f;
+    EXPECT_EQ(joinery_definition_id("window", 1.2f, 1.4f, window),
+              "window_joinery_1200x1400_2x3_g46");
+    // No number that an int cannot hold, and never more than 127 bytes.
+    EXPECT_EQ(joinery_definition_id("window", NAN, 1e12f, window),
+              "window_joinery_0x0_2x3_g46");
+    EXPECT_EQ(joinery_definition_id(std::string(300, 'x'), 1, 1, window).size(), 127u);
+}
+
+TEST(JoineryDefinition, OneDefinitionPerIdWhateverTheSill) {
+    Document doc;
+    WindowJoinerySpec spec;
+    WindowJoineryResult first;
+    const std::string id = ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, &first);
+    EXPECT_EQ(id, "window_joinery_1200x1400_1x1_g60");
+    ASSERT_TRUE(first.ok);
+    ASSERT_EQ(doc.definition_count(), 1u);
+    const ComponentDefinition& def = doc.definitions[0];
+    EXPECT_EQ(def.name, id);
+    EXPECT_EQ(def.category, "window");
+    EXPECT_EQ(def.mesh.count_alive_faces(), first.total_faces);
+
+    spec.sill = false;
+    WindowJoineryResult second;
+    EXPECT_EQ(ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, &second), id);
+    EXPECT_EQ(doc.definition_count(), 1u);
+    EXPECT_EQ(doc.definitions[0].mesh.count_alive_faces(), first.total_faces) << "kept";
+    // The record describes the request, built aside.
+    EXPECT_TRUE(second.ok);
+    EXPECT_EQ(second.sill_faces, 0u);
+    EXPECT_EQ(ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, nullptr), id);
+}
+
+TEST(JoineryDefinition, RefusedJoineryMakesNoDefinition) {
+    Document doc;
+    WindowJoinerySpec spec;
+    spec.cols = 3;
+    spec.mullion = 1.0f;
+    WindowJoineryResult result;
+    EXPECT_EQ(ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, &result), "");
+    EXPECT_FALSE(result.ok);
+    EXPECT_STREQ(result.message, "the mullions leave no light");
+    EXPECT_EQ(doc.definition_count(), 0u);
+}
+
+TEST(JoineryDefinition, OpeningFrameAndSillOverhangPlacement) {
+    const PanelFrame frame = opening_panel_frame(1.2f);
+    EXPECT_TRUE(frame.is_valid());
+    expect_near(frame.origin, {1.2f, 0, 0}, "origin");
+    expect_near(frame.u, {-1, 0, 0}, "u");
+
+    Document doc;
+    WindowJoinerySpec spec;
+    spec.sill_overhang = 0.02f;
+    const std::string id = ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, nullptr);
+    ASSERT_FALSE(id.empty());
+    Aabb box;
+    ASSERT_TRUE(doc.find_definition(id)->mesh.compute_aabb(box));
+    EXPECT_NEAR(box.min.x, -0.02f, 1e-6f);
+    EXPECT_NEAR(box.max.x, 1.22f, 1e-6f);
+    EXPECT_NEAR(box.min.y, 0.0f, 1e-6f);
+    // Facing -y, r = -x: the joinery's centre lies 20 mm from the point towards -r (+x).
+    const SceneNode* node =
+        ComponentPlacer::place_panel(doc, doc.root(), id, "", {5, 0, 1}, {0, -1, 0});
+    ASSERT_NE(node, nullptr);
+    Aabb world;
+    ASSERT_TRUE(doc.node_world_bounds(node, world));
+    EXPECT_NEAR((world.min.x + world.max.x) / 2, 5.02f, 1e-5f);
+    EXPECT_NEAR(world.min.z, 1.0f, 1e-6f);
+}
+
 }  // namespace
 }  // namespace zelkor
