@@ -5,23 +5,13 @@
 #include <random>
 
 #include "generators/wall_bands.h"
+#include "wall_test_paths.h"
 
 namespace zelkor {
 namespace {
 
-WallSegment seg(float x0, float y0, float x1, float y1) {
-    return {{x0, y0, 0.0f}, {x1, y1, 0.0f}};
-}
-
-// Consecutive segments through the points; closed adds the segment back to the first.
-std::vector<WallSegment> polyline(const std::vector<Vec2>& points, bool closed) {
-    std::vector<WallSegment> out;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        out.push_back(seg(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y));
-    }
-    if (closed) out.push_back(seg(points.back().x, points.back().y, points[0].x, points[0].y));
-    return out;
-}
+using testing::path;
+using testing::seg;
 
 float total_area(const WallBandsResult& r) {
     float sum = 0.0f;
@@ -52,7 +42,7 @@ TEST(WallBands, StraightSegmentIsOneCounterClockwiseRectangle) {
 }
 
 TEST(WallBands, ClosedRoomGivesOuterAndCourtWithMitredCorners) {
-    const auto room = polyline({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true);
+    const auto room = path({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true);
     const WallBandsResult r = wall_bands(room, 0.1f, -0.1f, 8.0f);
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(r.outlines.size(), 2u);
@@ -137,7 +127,7 @@ TEST(WallBands, JunctionOutlineAreaIsTheUnionOfTheBands) {
 TEST(WallBands, ShortSegmentBetweenMitresIsPinchedButBuilt) {
     // A U turn whose middle piece is shorter than the band is wide.
     const WallBandsResult r =
-        wall_bands(polyline({{0, 0}, {1, 0}, {1, 0.1f}, {0, 0.1f}}, false), 0.1f, -0.1f, 8);
+        wall_bands(path({{0, 0}, {1, 0}, {1, 0.1f}, {0, 0.1f}}, false), 0.1f, -0.1f, 8);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_GE(r.pinched_segments, 1u);
 }

@@ -11,6 +11,7 @@
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
 #include "generators/wall_commands.h"
+#include "wall_test_paths.h"
 
 namespace zelkor {
 namespace {
@@ -18,9 +19,7 @@ namespace {
 using testing::CommandCase;
 using testing::UndoCompare;
 
-WallSegment seg(float x0, float y0, float x1, float y1) {
-    return {{x0, y0, 0.0f}, {x1, y1, 0.0f}};
-}
+using testing::seg;
 
 std::vector<WallSegment> room() {
     return {seg(0, 0, 6, 0), seg(6, 0, 6, 4), seg(6, 4, 0, 4), seg(0, 4, 0, 0)};
