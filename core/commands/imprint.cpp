@@ -22,7 +22,12 @@ void imprint_contained_faces(ImprintRecord& record, Mesh& mesh, std::int32_t fac
         } else {
             record.result_face = -1;
         }
-        mesh.relink_edges_near_vertices(unique_face_vertex_ids(mesh, rebuilt.new_faces));
+        // A face beside the region that took new corners was rebuilt from fresh half-edges and
+        // lost its links on every side, also on those far from the new faces; relinking one
+        // ring of faces wider reaches them, so a closed solid stays closed.
+        const std::vector<std::uint32_t> corners = unique_face_vertex_ids(mesh, rebuilt.new_faces);
+        mesh.relink_edges_near_vertices(
+            unique_face_vertex_ids(mesh, mesh.faces_using_vertices(corners)));
         return true;
     });
     if (done) record.done = 1;

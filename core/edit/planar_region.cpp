@@ -10,6 +10,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "core/edit/vertex_splice.h"
 #include "core/geometry/polygon2d.h"
 
 namespace zelkor {
@@ -157,8 +158,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
                                                std::uint32_t seed_face,
                                                const std::vector<Vec3>& outline,
                                                bool keep_inside_seed, std::uint32_t drop_a,
-                                               std::uint32_t drop_b,
-                                               bool require_outline_overlap) {
+                                               std::uint32_t drop_b, bool require_outline_overlap) {
     PlanarRegionResult result;
     const std::uint64_t nf = faces_.size();
     const std::uint64_t nv = vertices_.size();
@@ -254,6 +254,13 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     std::vector<std::uint32_t> on_edge;  // beside vertices met inside a segment, each once
     std::vector<std::uint8_t> on_edge_seen(nv, 0);
     std::vector<std::pair<float, std::size_t>> cuts;
+    // The vertex pairs of the sides kept, each once, for the neighbours' splice.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> side_pairs;
+    std::unordered_map<std::uint64_t, std::uint8_t> side_pair_seen;
+    auto remember_pair = [&](std::uint32_t a, std::uint32_t b) {
+        if (a != b && side_pair_seen.emplace(edge_key(a, b), 1).second)
+            side_pairs.emplace_back(a, b);
+    };
     auto add_side = [&](Vec2 a, Vec2 b, SideFlags side, bool split) {
         const auto tag = static_cast<std::uint32_t>(flags.size());
         flags.push_back(side);
@@ -293,10 +300,13 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
                 side.visible = edges_[e].visible != 0;
             }
             add_side(ring.flat[i], ring.flat[(i + 1) % n], side, true);
+            remember_pair(a, b);
         }
     }
     for (std::size_t i = 0; i < seed.flat.size(); ++i) {
-        add_side(seed.flat[i], seed.flat[(i + 1) % seed.flat.size()], {false, true, true}, true);
+        const std::size_t next = (i + 1) % seed.flat.size();
+        add_side(seed.flat[i], seed.flat[next], {false, true, true}, true);
+        remember_pair(seed.vertices[i], seed.vertices[next]);
     }
     for (std::size_t i = 0; i < flat_outline.size(); ++i) {
         add_side(flat_outline[i], flat_outline[(i + 1) % flat_outline.size()], {false, true, true},
@@ -440,6 +450,30 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             }
             touch(kDirtyEdges);
         }
+    }
+
+    // Sides of the old faces that the new points now cut: the faces beyond them (walls round a
+    // floor, neighbours outside the region) take the same points, so no T-junction is left.
+    BesideVertices stand_ins;
+    {
+        std::vector<std::uint32_t> used;
+        for (std::uint32_t v : point_vertex) {
+            if (v != kNoId) used.push_back(v);
+        }
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        for (std::uint32_t v : used) stand_ins.add(flat_of(v), v);
+    }
+    stand_ins.finish();
+    for (const auto& [a, b] : side_pairs) {
+        if (stand_ins.empty()) break;
+        stand_ins.inside(flat_of(a), flat_of(b), cuts);
+        SegmentSplice splice{vertices_[a].position(), vertices_[b].position(), {}};
+        for (const auto& [t, i] : cuts) {
+            const std::uint32_t v = stand_ins.vertex(i);
+            if (v != a && v != b) splice.vertices.push_back(v);
+        }
+        if (!splice.vertices.empty()) splice_vertices_into_faces(splice);
     }
 
     // Old sides that no face uses any more.

@@ -10,11 +10,11 @@
 namespace zelkor {
 
 struct PlanarRegionResult {
-    bool ok = false;                         // the region was rebuilt
-    std::uint64_t faces_removed = 0;         // listed faces, plus the seed when it was alive
-    std::vector<std::uint32_t> new_faces;    // the faces made, in creation order
-    std::vector<std::uint32_t> inside_faces; // those of new_faces inside the outline
-    std::uint64_t curves_added = 0;          // two-point curves from dangling sides
+    bool ok = false;                          // the region was rebuilt
+    std::uint64_t faces_removed = 0;          // listed faces, plus the seed when it was alive
+    std::vector<std::uint32_t> new_faces;     // the faces made, in creation order
+    std::vector<std::uint32_t> inside_faces;  // those of new_faces inside the outline
+    std::uint64_t curves_added = 0;           // two-point curves from dangling sides
 };
 
 }  // namespace zelkor

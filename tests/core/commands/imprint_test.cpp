@@ -86,8 +86,8 @@ struct Scene {
     std::function<void(Mesh&)> build;
     std::vector<Vec3> drawn;
     bool done;
-    float area;                 // alive area afterwards
-    int naked;                  // naked edges afterwards
+    float area;  // alive area afterwards
+    int naked;   // naked edges afterwards
     std::function<void(const Mesh&, const ImprintRecord&)> check;
 };
 
@@ -112,11 +112,38 @@ void add_material_face(Mesh& mesh, const std::vector<Vec3>& corners, std::int32_
     mesh.set_face_material(add_face(mesh, corners), material);
 }
 
+// A closed box [0, 3]^3 with outward faces on shared, linked corners.
+void build_box(Mesh& mesh) {
+    std::vector<std::uint32_t> v;
+    for (int i = 0; i < 8; ++i) {
+        v.push_back(
+            mesh.add_vertex({(i & 1) ? 3.0f : 0.0f, (i & 2) ? 3.0f : 0.0f, (i & 4) ? 3.0f : 0.0f}));
+    }
+    const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) mesh.add_quad(v[q[0]], v[q[1]], v[q[2]], v[q[3]]);
+    mesh.link_shared_edges();
+}
+
 const std::vector<Scene>& scenes() {
     static const std::vector<Scene> list = {
+        {"on the top of a box", build_box, rect(1, 1, 2, 2, 3.0f), true, 54.0f, 0,
+         [](const Mesh& m, const ImprintRecord& r) {
+             EXPECT_NEAR(m.face_area(r.result_face), 1.0f, 1e-5f);
+             EXPECT_GE(m.count_alive_faces(), 5u + 2u) << "the top is cut";
+         }},
+        {"on the top of a box, against its edge", build_box, rect(0, 1, 1, 2, 3.0f), true, 54.0f, 0,
+         [](const Mesh& m, const ImprintRecord&) {
+             // The wall under the edge takes the rectangle's corners, so the box stays closed.
+             std::uint32_t wall_sides = 0;
+             for (std::uint32_t f : m.alive_faces()) {
+                 if (m.faces()[f].normal.x < -0.99f) wall_sides = m.face_side_count(f);
+             }
+             EXPECT_EQ(wall_sides, 6u);
+         }},
         {"around a smaller coplanar face",
-         [](Mesh& m) { add_material_face(m, rect(1, 1, 2, 2), 4); }, rect(0, 0, 4, 3), true,
-         12.0f, 4,
+         [](Mesh& m) { add_material_face(m, rect(1, 1, 2, 2), 4); }, rect(0, 0, 4, 3), true, 12.0f,
+         4,
          [](const Mesh& m, const ImprintRecord& r) {
              EXPECT_EQ(faces_with_corners(m, 4, rect(1, 1, 2, 2)), 1) << "the island stays";
              ASSERT_GE(r.result_face, 0);
@@ -141,8 +168,8 @@ const std::vector<Scene>& scenes() {
              EXPECT_EQ(faces_with_corners(m, 5, rect(2.5f, 1, 3.5f, 2)), 1);
          }},
         {"around a face touching its boundary",
-         [](Mesh& m) { add_material_face(m, rect(0, 1, 1, 2), 4); }, rect(0, 0, 4, 3), true,
-         12.0f, 6,
+         [](Mesh& m) { add_material_face(m, rect(0, 1, 1, 2), 4); }, rect(0, 0, 4, 3), true, 12.0f,
+         6,
          [](const Mesh& m, const ImprintRecord&) {
              EXPECT_EQ(faces_with_corners(m, 4, rect(0, 1, 1, 2)), 1);
          }},
@@ -230,8 +257,8 @@ TEST(ImprintContainedFaces, NothingHappensWithoutAFaceOrAnythingInside) {
         const char* name;
         std::int32_t face;  // 100 stands for the drawn face, 101 for a dead one
     };
-    const Case cases[] = {{"face -1", -1}, {"dead face", 101}, {"id beyond the faces", 5000},
-                          {"negative id", -7}};
+    const Case cases[] = {
+        {"face -1", -1}, {"dead face", 101}, {"id beyond the faces", 5000}, {"negative id", -7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mesh mesh;
@@ -243,7 +270,10 @@ TEST(ImprintContainedFaces, NothingHappensWithoutAFaceOrAnythingInside) {
         const Mesh before = mesh;
         ImprintRecord record;
         record.done = 1;  // a stale flag from an earlier run is cleared
-        imprint_contained_faces(record, mesh, c.face == 100 ? drawn : c.face == 101 ? dead : c.face);
+        imprint_contained_faces(record, mesh,
+                                c.face == 100   ? drawn
+                                : c.face == 101 ? dead
+                                                : c.face);
         EXPECT_EQ(record.done, 0);
         EXPECT_EQ(record.result_face, -1);
         EXPECT_FALSE(record.journal.recorded());

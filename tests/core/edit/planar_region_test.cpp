@@ -27,8 +27,8 @@ float alive_area(const Mesh& m) {
 std::uint32_t edge_between(const Mesh& m, std::uint32_t a, std::uint32_t b) {
     for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
         std::uint32_t x = kNoId, y = kNoId;
-        if (m.edges()[e].alive && m.edge_endpoints(e, x, y) &&
-            std::min(x, y) == std::min(a, b) && std::max(x, y) == std::max(a, b)) {
+        if (m.edges()[e].alive && m.edge_endpoints(e, x, y) && std::min(x, y) == std::min(a, b) &&
+            std::max(x, y) == std::max(a, b)) {
             return e;
         }
     }
@@ -202,7 +202,8 @@ TEST(PlanarRegion, CoplanarVerticesBesideTheRegionSplitItsSides) {
     Mesh mesh;
     const std::uint32_t f = add_face(mesh, square(0, 0, 2));
     // A neighbour on the right whose corners sit on the square's right side.
-    const std::uint32_t n = add_face(mesh, {{2, 0.5f, 0}, {3, 0.5f, 0}, {3, 1.5f, 0}, {2, 1.5f, 0}});
+    const std::uint32_t n =
+        add_face(mesh, {{2, 0.5f, 0}, {3, 0.5f, 0}, {3, 1.5f, 0}, {2, 1.5f, 0}});
     const std::vector<std::uint32_t> beside = mesh.face_vertices(n);
     const PlanarRegionResult r =
         mesh.rebuild_planar_region({f}, kNoId, {}, false, kNoId, kNoId, false);
@@ -213,6 +214,46 @@ TEST(PlanarRegion, CoplanarVerticesBesideTheRegionSplitItsSides) {
     EXPECT_NE(std::find(ring.begin(), ring.end(), beside[0]), ring.end());
     EXPECT_NE(std::find(ring.begin(), ring.end(), beside[3]), ring.end());
     EXPECT_TRUE(mesh.faces()[n].alive) << "faces beside the region are not rebuilt";
+}
+
+TEST(PlanarRegion, NeighbourAlongTheRegionTakesTheNewPointsOnTheSharedSide) {
+    Mesh mesh;
+    const std::vector<std::uint32_t> v = {mesh.add_vertex({0, 0, 0}),  mesh.add_vertex({2, 0, 0}),
+                                          mesh.add_vertex({2, 2, 0}),  mesh.add_vertex({0, 2, 0}),
+                                          mesh.add_vertex({2, 0, -1}), mesh.add_vertex({0, 0, -1})};
+    const std::uint32_t floor = *mesh.add_quad(v[0], v[1], v[2], v[3]);
+    const std::uint32_t wall = *mesh.add_quad(v[1], v[0], v[5], v[4]);
+    mesh.link_shared_edges();
+    // An outline whose lower corners land on the floor's side over the wall.
+    const std::vector<Vec3> outline = {{0.5f, 0, 0}, {1.5f, 0, 0}, {1.5f, 1, 0}, {0.5f, 1, 0}};
+    const PlanarRegionResult r =
+        mesh.rebuild_planar_region({floor}, kNoId, outline, false, kNoId, kNoId, true);
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(mesh.faces()[wall].alive) << "the wall was rebuilt with the new corners";
+    std::uint32_t new_wall = kNoId;
+    for (std::uint32_t f : mesh.alive_faces()) {
+        if (mesh.faces()[f].normal.y < -0.99f) new_wall = f;
+    }
+    ASSERT_NE(new_wall, kNoId);
+    std::vector<float> xs;
+    for (std::uint32_t id : mesh.face_vertices(new_wall)) {
+        const Vec3 p = mesh.vertices()[id].position();
+        if (p.z == 0.0f) xs.push_back(p.x);
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<float>{0.0f, 0.5f, 1.5f, 2.0f}));
+    // Relinking the rebuilt faces closes every side between floor and wall.
+    std::vector<std::uint32_t> all;
+    for (std::uint32_t id = 0; id < mesh.vertices().size(); ++id) all.push_back(id);
+    mesh.relink_edges_near_vertices(all);
+    for (std::uint32_t e : mesh.naked_edges()) {
+        std::uint32_t a = kNoId, b = kNoId;
+        ASSERT_TRUE(mesh.edge_endpoints(e, a, b));
+        const bool top =
+            mesh.vertices()[a].position().z == 0.0f && mesh.vertices()[b].position().z == 0.0f &&
+            mesh.vertices()[a].position().y == 0.0f && mesh.vertices()[b].position().y == 0.0f;
+        EXPECT_FALSE(top) << "a T-junction was left on the shared side";
+    }
 }
 
 TEST(PlanarRegion, DanglingLineworkBecomesOpenCurves) {
@@ -265,8 +306,8 @@ TEST(PlanarRegion, RefusalsLeaveTheMeshUntouched) {
             faces.push_back(f == 100 ? live : f == 101 ? dead : f == 102 ? flat : f);
         }
         const Mesh before = mesh;
-        const PlanarRegionResult r = mesh.rebuild_planar_region(
-            faces, kNoId, c.outline, false, kNoId, kNoId, c.require_overlap);
+        const PlanarRegionResult r = mesh.rebuild_planar_region(faces, kNoId, c.outline, false,
+                                                                kNoId, kNoId, c.require_overlap);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.new_faces.empty());
         EXPECT_TRUE(r.inside_faces.empty());
