@@ -257,7 +257,7 @@ const FlagSpec kFlags[] = {
     {"--joinery-rows", kOptional, kAlways, kScreen, "--joinery-rows must be a positive integer",
      "", integer<ZF(joinery.rows), 1, kI32Max>},
     {"--joinery-cols", kOptional, kAlways, kScreen, "--joinery-cols must be a positive integer",
-     "", integer<ZF(joinery.columns), 1, kI32Max>},
+     "", integer<ZF(joinery.cols), 1, kI32Max>},
     {"--joinery-solid", kSwitch, kAlways, kScreen, "", "",
      toggle<ZF(joinery.glazed), false, ZF(joinery_glazing_given)>},
     {"--joinery-glazed", kSwitch, kAlways, kScreen, "", "",

@@ -10,6 +10,7 @@
 
 #include "cli/value_parsers.h"
 #include "generators/panel_box.h"
+#include "generators/window_joinery.h"  // WindowJoinerySpec: one record for scan and build
 
 namespace zelkor {
 
@@ -56,24 +57,6 @@ struct FacadeScreenSpec {
     float frame_depth = 0.1f;
     std::int32_t reserved_a = 6;
     std::int32_t reserved_b = 6;
-};
-
-struct WindowJoinerySpec {
-    float frame_width = 0.06f;
-    float frame_depth = 0.1f;
-    std::int32_t rows = 1;
-    std::int32_t columns = 1;
-    float mullion = 0.045f;
-    float transom = 0.045f;
-    bool glazed = true;
-    float glass = 0.006f;
-    float inset = 0.02f;
-    float leaf = 0.04f;
-    bool sill = true;
-    float sill_thickness = 0.03f;
-    float sill_nose = 0.0f;
-    float sill_overhang = 0.0f;
-    std::int32_t reserved[4] = {6, 5, 3, 8};
 };
 
 struct TileSpec {
