@@ -27,7 +27,6 @@ struct RayHit;
 struct FaceEdgeSegment;
 struct SplitRecord;
 struct PlanarRegionResult;
-struct SegmentSplice;
 
 // Dirty bits of Mesh::touch.
 inline constexpr std::uint8_t kDirtyVertices = 1;
@@ -371,9 +370,6 @@ class Mesh {
                                              std::uint32_t drop_b, bool require_outline_overlap);
     // Cuts a new face around the coplanar faces lying within it (seed form of the rebuild).
     PlanarRegionResult imprint_coplanar_face(std::uint32_t face);
-    // Inserts the splice's vertices into every alive face with a side along its segment that
-    // holds none of them (core/edit/vertex_splice.h); returns the number of faces rebuilt.
-    std::uint64_t splice_vertices_into_faces(const SegmentSplice& splice);
 
     // ---------------- declared here, defined with the editing operations ----------------
     bool reverse_face(std::uint32_t face);
