@@ -471,5 +471,304 @@ TEST(StitchNakedEdges, SameResultAsThePairwiseScanOnRandomIslands) {
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Split edge
+
+// The edge whose two end vertices are a and b (either way round), or kNoId.
+std::uint32_t edge_between(const Mesh& m, std::uint32_t a, std::uint32_t b) {
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t p = 0, q = 0;
+        if (m.edges()[e].alive && m.edge_endpoints(e, p, q) &&
+            ((p == a && q == b) || (p == b && q == a)) && !m.edge_faces(e).empty()) {
+            return e;
+        }
+    }
+    return kNoId;
+}
+
+TEST(SplitEdge, InteriorEdgeOfABoxRebuildsBothFaces) {
+    Mesh m;
+    testing::add_cube(m, 1.0f);
+    const std::uint32_t e = edge_between(m, 0, 1);
+    ASSERT_NE(e, kNoId);
+    std::uint32_t a = 0, b = 0;
+    ASSERT_TRUE(m.edge_endpoints(e, a, b));
+    const std::vector<std::uint32_t> faces = m.edge_faces(e);
+    ASSERT_EQ(faces.size(), 2u);
+    FaceExtras extras;
+    extras.back_material = 7;
+    extras.casts_shadows = 0;
+    m.set_face_material(faces[0], 3);
+    m.set_face_layer(faces[0], 5);
+    m.set_face_extras(faces[0], extras);
+    m.hide_face(faces[1]);
+    m.set_edge_soft(e, 1);
+    m.set_edge_seam(e, 1);
+    const std::uint64_t face_count = m.faces().size();
+
+    const Mesh::SplitResult r = m.split_edge(e, 0.25f);
+
+    ASSERT_EQ(r.ok, 1);
+    const Vec3 pa = m.vertices()[a].position();
+    const Vec3 pb = m.vertices()[b].position();
+    const Vec3 pm = m.vertices()[r.id].position();
+    const Vec3 expect = pa + 0.25f * (pb - pa);
+    EXPECT_TRUE(pm.x == expect.x && pm.y == expect.y && pm.z == expect.z);
+    EXPECT_FALSE(m.faces()[faces[0]].alive);
+    EXPECT_FALSE(m.faces()[faces[1]].alive);
+    ASSERT_EQ(m.faces().size(), face_count + 2);
+    const std::uint32_t first = static_cast<std::uint32_t>(face_count);
+    const std::uint32_t second = first + 1;
+    EXPECT_EQ(m.face_vertices(first).size(), 5u);
+    EXPECT_EQ(m.face_vertices(second).size(), 5u);
+    EXPECT_EQ(m.faces()[first].material, 3);
+    EXPECT_EQ(m.faces()[first].layer, 5);
+    EXPECT_TRUE(m.faces()[first].extras == extras);
+    EXPECT_EQ(m.faces()[first].visible, 1);
+    EXPECT_EQ(m.faces()[second].visible, 0);
+    for (std::uint32_t f : {first, second}) {
+        for (std::uint32_t h : m.face_half_edges(f)) {
+            const HalfEdge& he = m.half_edges()[h];
+            const std::uint32_t to = m.half_edges()[he.next].vertex;
+            const Edge& edge = m.edges()[he.edge];
+            EXPECT_TRUE(m.is_naked_edge(he.edge));
+            if (he.vertex == r.id || to == r.id) {
+                EXPECT_EQ(edge.soft, 1);
+                EXPECT_EQ(edge.seam, 1);
+            } else {
+                EXPECT_EQ(edge.soft, 0);
+            }
+        }
+    }
+    // The old edge stays alive with no face on either side.
+    EXPECT_TRUE(m.edges()[e].alive);
+    EXPECT_TRUE(m.edge_faces(e).empty());
+}
+
+TEST(SplitEdge, NakedEdgeRebuildsItsOneFace) {
+    Mesh m;
+    const std::uint32_t f = add_face(m, square(0, 0, 1));
+    const std::uint32_t e = edge_between(m, 0, 1);
+    m.set_edge_soft(edge_between(m, 1, 2), 1);
+    const std::uint64_t faces_before = m.faces().size();
+    const Mesh::SplitResult r = m.split_edge(e, 0.5f);
+    ASSERT_EQ(r.ok, 1);
+    EXPECT_EQ(m.faces().size(), faces_before + 1);
+    EXPECT_FALSE(m.faces()[f].alive);
+    EXPECT_EQ(m.face_vertices(static_cast<std::uint32_t>(faces_before)),
+              (std::vector<std::uint32_t>{0, r.id, 1, 2, 3}));
+    // The other sides keep their flags by vertex pair.
+    EXPECT_EQ(m.edges()[edge_between(m, 1, 2)].soft, 1);
+}
+
+TEST(SplitEdge, RefusalsChangeNothing) {
+    Mesh m;
+    add_face(m, square(0, 0, 1));
+    const std::uint32_t e = edge_between(m, 0, 1);
+    const std::uint64_t revision = m.revision();
+    const std::uint64_t vertices = m.vertices().size();
+    for (float t : {0.0f, 1.0f, -0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_EQ(m.split_edge(e, t).ok, 0) << t;
+    }
+    EXPECT_EQ(m.split_edge(static_cast<std::uint32_t>(m.edges().size()), 0.5f).ok, 0);
+    Mesh dead = m;
+    dead.edges().write(e).alive = 0;
+    EXPECT_EQ(dead.split_edge(e, 0.5f).ok, 0);
+    Mesh faceless = m;
+    faceless.erase_face(0);
+    const std::uint64_t faceless_revision = faceless.revision();
+    EXPECT_EQ(faceless.split_edge(e, 0.5f).ok, 0);
+    EXPECT_EQ(faceless.revision(), faceless_revision);
+    EXPECT_EQ(m.revision(), revision);
+    EXPECT_EQ(m.vertices().size(), vertices);
+}
+
+// ---------------------------------------------------------------------------------------
+// T-junctions
+
+// The T-junction split as the literal pass-and-restart scan: the reference result.
+std::uint64_t split_t_junctions_by_scan(Mesh& m, float tolerance, std::uint64_t budget) {
+    if (!(tolerance > 0.0f)) return 0;
+    const float t2 = tolerance * tolerance;
+    std::uint64_t count = 0;
+    while (count < budget) {
+        if (m.edges().empty()) break;
+        bool split = false;
+        for (std::uint32_t e = 0; e < m.edges().size() && !split; ++e) {
+            const Edge& edge = m.edges()[e];
+            if (!edge.alive) continue;
+            const auto& hes = m.half_edges();
+            if (edge.half_edge >= hes.size() || hes[edge.half_edge].twin >= hes.size()) continue;
+            const std::uint32_t a = hes[edge.half_edge].vertex;
+            const std::uint32_t b = hes[hes[edge.half_edge].twin].vertex;
+            const auto& vs = m.vertices();
+            if (a >= vs.size() || b >= vs.size() || !vs[a].alive || !vs[b].alive) continue;
+            const Vec3 pa = vs[a].position();
+            const Vec3 ab = vs[b].position() - pa;
+            const float len2 = dot(ab, ab);
+            if (!(len2 > t2)) continue;
+            float best = t2;
+            std::uint32_t best_k = kNoId;
+            float best_s = 0.0f;
+            for (std::uint32_t k = 0; k < vs.size(); ++k) {
+                if (!vs[k].alive || k == a || k == b) continue;
+                const Vec3 pk = vs[k].position();
+                const float s = dot(pk - pa, ab) / len2;
+                if (!(s > 0.0f && s < 1.0f)) continue;
+                const Vec3 foot = pa + s * ab;
+                const float d2 = length_squared(pk - foot);
+                if (d2 < best && length_squared(foot - pa) > t2 &&
+                    length_squared(foot - vs[b].position()) > t2) {
+                    best = d2;
+                    best_k = k;
+                    best_s = s;
+                }
+            }
+            if (best_k == kNoId) continue;
+            if (m.split_edge(e, best_s).ok) {
+                ++count;
+                split = true;
+            }
+        }
+        if (!split) break;
+    }
+    return count;
+}
+
+void expect_same_mesh(const Mesh& a, const Mesh& b) {
+    expect_same_records(a.vertices(), b.vertices(), "vertex");
+    expect_same_records(a.half_edges(), b.half_edges(), "half-edge");
+    expect_same_records(a.edges(), b.edges(), "edge");
+    expect_same_records(a.faces(), b.faces(), "face");
+}
+
+TEST(SplitTJunctions, LongEdgeSplitAtTheFootOfANearVertex) {
+    struct Case {
+        const char* name;
+        float t_x, t_y;  // where the two upper quads meet on the lower quad's long edge
+        std::uint64_t splits;
+    };
+    const std::vector<Case> cases = {
+        {"near the midpoint", 1.0f, 0.00005f, 1},
+        {"within the tolerance of an end", 1.99995f, 0.00001f, 0},
+        {"too far off the edge", 1.0f, 0.0002f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        add_face(m, {{0, 0, 0}, {0, -1, 0}, {2, -1, 0}, {2, 0, 0}});
+        add_face(m, {{0, 0, 0}, {c.t_x, c.t_y, 0}, {c.t_x, 1, 0}, {0, 1, 0}});
+        add_face(m, {{c.t_x, c.t_y, 0}, {2, 0, 0}, {2, 1, 0}, {c.t_x, 1, 0}});
+        const std::uint64_t vertices = m.vertices().size();
+        Mesh reference = m;
+        EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), c.splits);
+        EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, 100000), c.splits);
+        expect_same_mesh(m, reference);
+        if (c.splits == 1) {
+            ASSERT_EQ(m.vertices().size(), vertices + 1);
+            const Vec3 p = m.vertices()[vertices].position();
+            EXPECT_EQ(p.x, 1.0f);
+            EXPECT_EQ(p.y, 0.0f);
+            EXPECT_EQ(m.count_alive_faces(), 3u);
+            // The lower face now has five corners with the foot point between its ends.
+            EXPECT_EQ(m.face_vertices(3).size(), 5u);
+        }
+    }
+}
+
+TEST(SplitTJunctions, NewVertexGivesAnEarlierEdgeASplit) {
+    Mesh m;
+    // The first face's top edge runs 0.9 tolerance below the second face's top edge; the
+    // corner of the upper quads stands 0.5 tolerance above that, so only the vertex made by
+    // the second face's split lies within the tolerance of the first face's edge.
+    add_face(m, {{0, -1, 0}, {2, -1, 0}, {2, -0.00009f, 0}, {0, -0.00009f, 0}});
+    add_face(m, {{0, 0, 0}, {0.5f, -0.5f, 0}, {1.5f, -0.5f, 0}, {2, 0, 0}});
+    add_face(m, {{0, 0, 0}, {1, 0.00005f, 0}, {1, 1, 0}, {0, 1, 0}});
+    add_face(m, {{1, 0.00005f, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
+    const std::uint64_t vertices = m.vertices().size();
+    Mesh reference = m;
+    EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), 2u);
+    EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, 100000), 2u);
+    expect_same_mesh(m, reference);
+    ASSERT_EQ(m.vertices().size(), vertices + 2);
+    EXPECT_EQ(m.vertices()[vertices].position().y, 0.0f);
+    EXPECT_EQ(m.vertices()[vertices + 1].position().x, 1.0f);
+    EXPECT_EQ(m.vertices()[vertices + 1].position().y, -0.00009f);
+}
+
+TEST(SplitTJunctions, NonPositiveToleranceAndZeroBudgetChangeNothing) {
+    Mesh m;
+    add_face(m, {{0, 0, 0}, {0, -1, 0}, {2, -1, 0}, {2, 0, 0}});
+    add_face(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const std::uint64_t revision = m.revision();
+    for (float t : {0.0f, -1e-4f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_EQ(m.split_edges_at_t_junctions(t, 100000), 0u) << t;
+    }
+    EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 0), 0u);
+    EXPECT_EQ(m.revision(), revision);
+    EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), 1u);
+    EXPECT_NE(m.revision(), revision);
+}
+
+// Island quads on a lattice where some cells are halved, so their halves' corners stand on
+// the whole neighbours' sides; corners are jittered across the tolerance.
+Mesh t_junction_lattice(std::uint32_t seed, int side) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> coin(0, 2);
+    std::uniform_real_distribution<float> noise(-8e-5f, 8e-5f);
+    Mesh m;
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
+            const float x = float(c), y = float(r);
+            const int kind = coin(rng);
+            if (kind == 0) {
+                add_face(m, square(x, y, 1.0f));
+            } else if (kind == 1) {
+                const float mx = x + 0.5f + noise(rng);
+                add_face(m, {{x, y, 0}, {mx, y + noise(rng), 0}, {mx, y + 1, 0}, {x, y + 1, 0}});
+                add_face(m, {{mx, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {mx, y + 1, 0}});
+            } else {
+                const float my = y + 0.25f + noise(rng);
+                add_face(m, {{x, y, 0}, {x + 1, y, 0}, {x + 1 + noise(rng), my, 0}, {x, my, 0}});
+                add_face(m, {{x, my, 0}, {x + 1, my, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
+            }
+        }
+    }
+    return m;
+}
+
+TEST(SplitTJunctions, SameResultAsTheRestartingScan) {
+    for (std::uint32_t seed : {21u, 22u, 23u}) {
+        for (std::uint64_t budget : {std::uint64_t{3}, std::uint64_t{100000}}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << " budget " << budget);
+            Mesh m = t_junction_lattice(seed, 5);
+            Mesh reference = m;
+            const std::uint64_t splits = m.split_edges_at_t_junctions(1e-4f, budget);
+            EXPECT_GT(splits, 0u);
+            EXPECT_LE(splits, budget);
+            EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, budget), splits);
+            expect_same_mesh(m, reference);
+        }
+    }
+}
+
+TEST(SplitTJunctions, RepairSequenceClosesAHalvedNeighbour) {
+    Mesh m = t_junction_lattice(31, 4);
+    m.weld_vertices(1e-4f);
+    m.split_edges_at_t_junctions(1e-4f, 100000);
+    m.weld_vertices(1e-4f);
+    m.link_shared_edges();
+    m.stitch_naked_edges(1e-4f);
+    // Only the lattice's outer border stays naked: 4 sides of 4 cells, some halved.
+    for (std::uint32_t e : m.naked_edges()) {
+        if (m.edge_faces(e).empty()) continue;
+        Vec3 mid;
+        ASSERT_TRUE(m.edge_midpoint(e, mid));
+        const bool border = mid.x < 1e-3f || mid.y < 1e-3f || mid.x > 4 - 1e-3f ||
+                            mid.y > 4 - 1e-3f;
+        EXPECT_TRUE(border) << "edge " << e << " at " << mid.x << ", " << mid.y;
+    }
+}
+
 }  // namespace
 }  // namespace zelkor

@@ -1,0 +1,227 @@
+// Splitting edges at T-junctions: the result of the pass-and-restart scan (the lowest edge
+// that has a vertex on its interior is split at the nearest such vertex's foot, then the scan
+// starts again), found through box hierarchies over the vertices and edges. A split only
+// adds a vertex, so after one the only earlier edges that need a second look are those
+// passing near the new vertex; O((V + E) log(V + E)) plus the splits for ordinary models.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <queue>
+#include <vector>
+
+#include "core/edit/reach_grid.h"
+#include "core/mesh/mesh.h"
+#include "core/spatial/bvh.h"
+
+namespace zelkor {
+namespace {
+
+// Boxes that arrive over time, kept as box hierarchies over runs of doubling length plus a
+// short unindexed tail, so that appending stays cheap and a walk costs a few hierarchies.
+class GrowingBoxIndex {
+  public:
+    void add(std::uint32_t id, const Aabb& box) {
+        boxes_.push_back(box);
+        ids_.push_back(id);
+        if (boxes_.size() - indexed_ >= kTail) index_tail();
+    }
+
+    // item(id) for every box that node_test accepts, node tests on the hierarchies' boxes.
+    template <class Test, class Item>
+    void walk(Test&& node_test, Item&& item) const {
+        for (const Level& l : levels_) {
+            bvh_walk(l.bvh, node_test, [&](std::uint32_t i) { item(ids_[l.first + i]); });
+        }
+        for (std::uint64_t i = indexed_; i < boxes_.size(); ++i) {
+            if (node_test(boxes_[i])) item(ids_[i]);
+        }
+    }
+
+    void index_tail() {
+        levels_.push_back({indexed_, boxes_.size() - indexed_, {}});
+        // A run no longer than the one after it joins it, so the runs keep doubling.
+        while (levels_.size() >= 2 &&
+               levels_[levels_.size() - 2].count <= 2 * levels_.back().count) {
+            Level& before = levels_[levels_.size() - 2];
+            before.count += levels_.back().count;
+            levels_.pop_back();
+        }
+        Level& l = levels_.back();
+        bvh_build(l.bvh, boxes_.data() + l.first, static_cast<std::uint32_t>(l.count));
+        indexed_ = boxes_.size();
+    }
+
+  private:
+    static constexpr std::uint64_t kTail = 64;
+    struct Level {
+        std::uint64_t first;
+        std::uint64_t count;
+        Bvh bvh;
+    };
+    std::vector<Aabb> boxes_;
+    std::vector<std::uint32_t> ids_;
+    std::vector<Level> levels_;
+    std::uint64_t indexed_ = 0;
+};
+
+bool finite_vec(Vec3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+Aabb point_box(Vec3 p) {
+    return {p, p};
+}
+
+Aabb segment_box(Vec3 a, Vec3 b) {
+    return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+            {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
+}
+
+// Whether the segment a-b meets the box grown by `grow` on every side (slab test in double).
+bool segment_meets_grown_box(Vec3 a, Vec3 b, const Aabb& box, double grow) {
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double o[3] = {a.x, a.y, a.z};
+    const double d[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double lo[3] = {double(box.min.x) - grow, double(box.min.y) - grow,
+                          double(box.min.z) - grow};
+    const double hi[3] = {double(box.max.x) + grow, double(box.max.y) + grow,
+                          double(box.max.z) + grow};
+    for (int k = 0; k < 3; ++k) {
+        if (d[k] == 0.0) {
+            if (o[k] < lo[k] || o[k] > hi[k]) return false;
+            continue;
+        }
+        double u = (lo[k] - o[k]) / d[k];
+        double v = (hi[k] - o[k]) / d[k];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+bool grown_box_holds(const Aabb& box, Vec3 p, double grow) {
+    return double(p.x) >= double(box.min.x) - grow && double(p.x) <= double(box.max.x) + grow &&
+           double(p.y) >= double(box.min.y) - grow && double(p.y) <= double(box.max.y) + grow &&
+           double(p.z) >= double(box.min.z) - grow && double(p.z) <= double(box.max.z) + grow;
+}
+
+}  // namespace
+
+std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t budget) {
+    if (!(tolerance > 0.0f)) return 0;
+    const float t2 = tolerance * tolerance;
+    // With an infinite squared tolerance no foot point can lie beyond it from both ends.
+    if (std::isinf(t2) || budget == 0 || edges_.empty()) return 0;
+
+    double extent = 0.0;
+    for (const Vertex& v : vertices_) {
+        if (v.alive) extent = finite_extent(extent, v.position());
+    }
+    // Every vertex that can be a candidate lies within this distance of the edge: the reach
+    // of the squared test plus the rounding of the foot point.
+    const double grow = reach_for_squared_limit(t2) * 1.01 + extent * 0x1p-18 + 1e-30;
+
+    GrowingBoxIndex vertex_index;
+    for (std::uint64_t k = 0; k < vertices_.size(); ++k) {
+        const Vertex& v = vertices_[k];
+        if (v.alive && finite_vec(v.position())) {
+            vertex_index.add(static_cast<std::uint32_t>(k), point_box(v.position()));
+        }
+    }
+    vertex_index.index_tail();
+
+    // The end vertices of an edge that the scan looks at, or false.
+    auto edge_ends = [&](std::uint32_t e, std::uint32_t& a, std::uint32_t& b) {
+        if (e >= edges_.size() || !edges_[e].alive) return false;
+        const std::uint32_t h = edges_[e].half_edge;
+        if (h >= half_edges_.size()) return false;
+        const std::uint32_t tw = half_edges_[h].twin;
+        if (tw >= half_edges_.size()) return false;
+        a = half_edges_[h].vertex;
+        b = half_edges_[tw].vertex;
+        const std::uint64_t vc = vertices_.size();
+        return a < vc && b < vc && vertices_[a].alive && vertices_[b].alive;
+    };
+    GrowingBoxIndex edge_index;
+    std::uint64_t edges_indexed = 0;
+    auto index_new_edges = [&]() {
+        for (; edges_indexed < edges_.size(); ++edges_indexed) {
+            const auto e = static_cast<std::uint32_t>(edges_indexed);
+            std::uint32_t a = 0, b = 0;
+            if (!edge_ends(e, a, b)) continue;
+            const Vec3 pa = vertices_[a].position();
+            const Vec3 pb = vertices_[b].position();
+            if (finite_vec(pa) && finite_vec(pb)) edge_index.add(e, segment_box(pa, pb));
+        }
+    };
+    index_new_edges();
+    edge_index.index_tail();
+
+    // The split the scan makes on edge e: the nearest vertex whose foot lies on the edge's
+    // interior more than the tolerance from both ends, ties to the lower id; false if none.
+    auto candidate = [&](std::uint32_t e, float& s_out) {
+        std::uint32_t a = 0, b = 0;
+        if (!edge_ends(e, a, b)) return false;
+        const Vec3 pa = vertices_[a].position();
+        const Vec3 pb = vertices_[b].position();
+        const Vec3 ab = pb - pa;
+        const float len2 = dot(ab, ab);
+        if (!(len2 > t2) || !finite_vec(pa) || !finite_vec(pb)) return false;
+        float best = t2;
+        std::uint32_t best_k = kNoId;
+        float best_s = 0.0f;
+        vertex_index.walk(
+            [&](const Aabb& box) { return segment_meets_grown_box(pa, pb, box, grow); },
+            [&](std::uint32_t k) {
+                if (k == a || k == b) return;
+                const Vec3 pk = vertices_[k].position();
+                const float s = dot(pk - pa, ab) / len2;
+                if (!(s > 0.0f && s < 1.0f)) return;
+                const Vec3 m = pa + s * ab;
+                const float d2 = length_squared(pk - m);
+                if (!(d2 < best || (d2 == best && best_k != kNoId && k < best_k))) return;
+                if (!(length_squared(m - pa) > t2) || !(length_squared(m - pb) > t2)) return;
+                best = d2;
+                best_k = k;
+                best_s = s;
+            });
+        s_out = best_s;
+        return best_k != kNoId;
+    };
+
+    // Edges below the cursor that a new vertex may have given a split, lowest first.
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> recheck;
+    std::uint64_t cursor = 0;
+    std::uint64_t count = 0;
+    while (count < budget) {
+        std::uint32_t e = 0;
+        if (!recheck.empty() && recheck.top() < cursor) {
+            e = recheck.top();
+            while (!recheck.empty() && recheck.top() == e) recheck.pop();
+        } else if (cursor < edges_.size()) {
+            e = static_cast<std::uint32_t>(cursor++);
+        } else {
+            break;
+        }
+        float s = 0.0f;
+        if (!candidate(e, s)) continue;
+        const SplitResult r = split_edge(e, s);
+        if (!r.ok) continue;
+        ++count;
+        const Vec3 p = vertices_[r.id].position();
+        if (!finite_vec(p)) continue;
+        vertex_index.add(r.id, point_box(p));
+        index_new_edges();
+        edge_index.walk([&](const Aabb& box) { return grown_box_holds(box, p, grow); },
+                        [&](std::uint32_t near) {
+                            if (near < cursor) recheck.push(near);
+                        });
+    }
+    if (count > 0) touch(kDirtyAll);
+    return count;
+}
+
+}  // namespace zelkor
