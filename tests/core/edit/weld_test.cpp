@@ -12,6 +12,7 @@
 
 #include "core/mesh/mesh.h"
 #include "tests/core/edit/edit_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -47,22 +48,6 @@ std::uint64_t weld_by_pairwise_scan(Mesh& m, float tolerance) {
         if (f < m.faces().size() && m.faces()[f].alive) m.update_face_normal(f);
     }
     return count;
-}
-
-void expect_same_weld(const Mesh& a, const Mesh& b) {
-    ASSERT_EQ(a.vertices().size(), b.vertices().size());
-    for (std::uint64_t v = 0; v < a.vertices().size(); ++v) {
-        ASSERT_EQ(a.vertices()[v].alive, b.vertices()[v].alive) << "vertex " << v;
-    }
-    ASSERT_EQ(a.half_edges().size(), b.half_edges().size());
-    for (std::uint64_t h = 0; h < a.half_edges().size(); ++h) {
-        ASSERT_EQ(a.half_edges()[h].vertex, b.half_edges()[h].vertex) << "half-edge " << h;
-    }
-    for (std::uint64_t f = 0; f < a.faces().size(); ++f) {
-        const Vec3 na = a.faces()[f].normal;
-        const Vec3 nb = b.faces()[f].normal;
-        ASSERT_TRUE(na.x == nb.x && na.y == nb.y && na.z == nb.z) << "face " << f;
-    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -122,7 +107,7 @@ TEST(WeldVertices, TableOfPointSets) {
         for (const Vertex& v : m.vertices()) alive.push_back(v.alive);
         EXPECT_EQ(alive, c.alive_after);
         EXPECT_EQ(weld_by_pairwise_scan(reference, c.tolerance), c.merged);
-        expect_same_weld(m, reference);
+        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
     }
 }
 
@@ -262,7 +247,7 @@ TEST(WeldVertices, SameResultAsThePairwiseScanOnRandomClouds) {
         const std::uint64_t merged = m.weld_vertices(c.tolerance);
         EXPECT_GT(merged, 0u);
         EXPECT_EQ(weld_by_pairwise_scan(reference, c.tolerance), merged);
-        expect_same_weld(m, reference);
+        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
     }
 }
 
@@ -319,14 +304,6 @@ std::uint64_t stitch_by_pairwise_scan(Mesh& m, float tolerance) {
         }
     }
     return count;
-}
-
-template <class T>
-void expect_same_records(const StampedArray<T>& a, const StampedArray<T>& b, const char* what) {
-    ASSERT_EQ(a.size(), b.size()) << what;
-    for (std::uint64_t i = 0; i < a.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << " " << i;
-    }
 }
 
 TEST(StitchNakedEdges, SquaresSideBySideShareOneEdge) {
@@ -400,8 +377,7 @@ TEST(StitchNakedEdges, TableOfToleranceAndDirection) {
         Mesh reference = m;
         EXPECT_EQ(m.stitch_naked_edges(c.tolerance), c.pairs);
         EXPECT_EQ(stitch_by_pairwise_scan(reference, c.tolerance), c.pairs);
-        expect_same_records(m.half_edges(), reference.half_edges(), "half-edge");
-        expect_same_records(m.edges(), reference.edges(), "edge");
+        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
     }
 }
 
@@ -466,8 +442,7 @@ TEST(StitchNakedEdges, SameResultAsThePairwiseScanOnRandomIslands) {
         const std::uint64_t pairs = m.stitch_naked_edges(1e-4f);
         EXPECT_GT(pairs, 0u);
         EXPECT_EQ(stitch_by_pairwise_scan(reference, 1e-4f), pairs);
-        expect_same_records(m.half_edges(), reference.half_edges(), "half-edge");
-        expect_same_records(m.edges(), reference.edges(), "edge");
+        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
     }
 }
 
@@ -635,13 +610,6 @@ std::uint64_t split_t_junctions_by_scan(Mesh& m, float tolerance, std::uint64_t 
     return count;
 }
 
-void expect_same_mesh(const Mesh& a, const Mesh& b) {
-    expect_same_records(a.vertices(), b.vertices(), "vertex");
-    expect_same_records(a.half_edges(), b.half_edges(), "half-edge");
-    expect_same_records(a.edges(), b.edges(), "edge");
-    expect_same_records(a.faces(), b.faces(), "face");
-}
-
 TEST(SplitTJunctions, LongEdgeSplitAtTheFootOfANearVertex) {
     struct Case {
         const char* name;
@@ -663,7 +631,7 @@ TEST(SplitTJunctions, LongEdgeSplitAtTheFootOfANearVertex) {
         Mesh reference = m;
         EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), c.splits);
         EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, 100000), c.splits);
-        expect_same_mesh(m, reference);
+        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
         if (c.splits == 1) {
             ASSERT_EQ(m.vertices().size(), vertices + 1);
             const Vec3 p = m.vertices()[vertices].position();
@@ -689,7 +657,7 @@ TEST(SplitTJunctions, NewVertexGivesAnEarlierEdgeASplit) {
     Mesh reference = m;
     EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), 2u);
     EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, 100000), 2u);
-    expect_same_mesh(m, reference);
+    EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
     ASSERT_EQ(m.vertices().size(), vertices + 2);
     EXPECT_EQ(m.vertices()[vertices].position().y, 0.0f);
     EXPECT_EQ(m.vertices()[vertices + 1].position().x, 1.0f);
@@ -747,7 +715,7 @@ TEST(SplitTJunctions, SameResultAsTheRestartingScan) {
             EXPECT_GT(splits, 0u);
             EXPECT_LE(splits, budget);
             EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, budget), splits);
-            expect_same_mesh(m, reference);
+            EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
         }
     }
 }
