@@ -4,6 +4,7 @@
 #include "generators/wall_extrusion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -227,13 +228,28 @@ bool extrude_wall_outlines(Mesh& mesh, const WallBandsResult& bands, float base,
         if (area[i] > 0.0f) outers.push_back(i);
     }
     if (outers.empty()) return false;
+    // Boxes of the outers: a point outside an outer's box is outside its ring, so many
+    // separate buildings do not cost a ring test per hole and outer.
+    std::vector<std::array<float, 4>> box(outlines.size());
+    for (std::size_t o : outers) {
+        box[o] = {outlines[o][0].x, outlines[o][0].y, outlines[o][0].x, outlines[o][0].y};
+        for (const Vec2& p : outlines[o]) {
+            box[o] = {std::min(box[o][0], p.x), std::min(box[o][1], p.y),
+                      std::max(box[o][2], p.x), std::max(box[o][3], p.y)};
+        }
+    }
     std::vector<std::vector<std::size_t>> holes_of(outlines.size());
     for (std::size_t i = 0; i < outlines.size(); ++i) {
         if (!(area[i] < 0.0f)) continue;
+        const Vec2 probe = outlines[i].front();
         std::size_t best = outlines.size();
         for (std::size_t o : outers) {
             if (best < outlines.size() && !(area[o] < area[best])) continue;
-            if (ring_contains_point(outlines[i].front(), outlines[o])) best = o;
+            if (probe.x < box[o][0] || probe.y < box[o][1] || probe.x > box[o][2] ||
+                probe.y > box[o][3]) {
+                continue;
+            }
+            if (ring_contains_point(probe, outlines[o])) best = o;
         }
         if (best == outlines.size()) return false;
         holes_of[best].push_back(i);
