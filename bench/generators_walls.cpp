@@ -59,8 +59,8 @@ void BM_WallBandsRoomGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_WallBandsRoomGrid)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
 
-void BM_BuildWallRunRoomGrid(benchmark::State& state) {
-    const std::vector<WallSegment> segments = room_grid(static_cast<int>(state.range(0)));
+// Builds the run into a fresh mesh per iteration and reports its size.
+void build_runs(benchmark::State& state, const std::vector<WallSegment>& segments) {
     std::uint64_t faces = 0;
     for (auto _ : state) {
         Mesh mesh;
@@ -72,20 +72,15 @@ void BM_BuildWallRunRoomGrid(benchmark::State& state) {
     state.counters["faces"] = static_cast<double>(faces);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(segments.size()));
 }
+
+void BM_BuildWallRunRoomGrid(benchmark::State& state) {
+    build_runs(state, room_grid(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_BuildWallRunRoomGrid)->Arg(10)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
 
 void BM_BuildWallRunCurved(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<WallSegment> segments = circle_run(n, n * 0.05f);
-    std::uint64_t faces = 0;
-    for (auto _ : state) {
-        Mesh mesh;
-        const WallRunResult r = build_wall_run(mesh, segments, 3.0f, 0.2f, 1, run_options());
-        if (!r.ok) state.SkipWithError(r.message);
-        faces = r.faces.size();
-    }
-    state.counters["faces"] = static_cast<double>(faces);
-    state.SetItemsProcessed(state.iterations() * n);
+    build_runs(state, circle_run(n, n * 0.05f));
 }
 // Segments stay 0.31 m long, so the radius grows with the count; beyond about ten thousand
 // segments the radius reaches kilometres, where 32-bit coordinates no longer resolve the
