@@ -15,16 +15,19 @@
 #include "cli/console_text.h"
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
+#include "generators/demo_buildings.h"
 
 namespace zelkor {
 namespace {
 
-// The built-in townhouse comes from the building generators; until they are
-// part of the build an empty --in is refused with a clear line.
-bool build_default_model(Document&, MaterialLibrary&, Mesh&) {
-    std::cerr << "The built-in model is not available in this build; give a model file with "
-                 "--in\n";
-    return false;
+// The built-in model: the hollow two-storey townhouse shell with its door and
+// window components placed, over the default material list.
+bool build_default_model(Document& doc, MaterialLibrary& materials, Mesh& mesh) {
+    materials = default_material_library();
+    const TownhouseSpec spec{5.0f, 12.0f, 2, 3.3f, true, true, true};
+    doc = BuildingGenerator::make_townhouse_document(spec, &materials, true);
+    mesh = doc.model_mesh();
+    return true;
 }
 
 bool load_into(const std::filesystem::path& in, Document& doc, MaterialLibrary& materials,

@@ -95,15 +95,41 @@ TEST_F(ModelIo, FailuresAreOneQuotedLineAndFalse) {
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
-TEST_F(ModelIo, EmptyInputIsRefusedWhileNoBuiltInModelExists) {
+// An empty input replaces whatever the three objects held with the built-in townhouse:
+// default materials, the shell as working mesh and root mesh, its scenes and its openings.
+TEST_F(ModelIo, EmptyInputBuildsTheBuiltInTownhouse) {
     Document doc;
+    doc.add_scene(Scene{});
     MaterialLibrary materials;
     Mesh mesh;
+    build_square(mesh);
+    std::uint64_t linked = 99;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_model_or_default({}, doc, materials, mesh));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(err.empty());
-    EXPECT_EQ(err.back(), '\n');
+    ASSERT_TRUE(load_model_or_default_counted({}, doc, materials, mesh, linked));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(linked, 0u) << "the model is built linked";
+    EXPECT_EQ(materials.size(), default_material_library().size());
+    ASSERT_EQ(doc.scenes.size(), 3u);
+    EXPECT_EQ(doc.scenes[2].name, "Góc");
+    EXPECT_GT(mesh.count_alive_faces(), 50u);
+    EXPECT_EQ(mesh.count_alive_faces(), doc.root()->mesh.count_alive_faces());
+    Aabb box;
+    ASSERT_TRUE(mesh.compute_aabb(box));
+    EXPECT_EQ(box.min.z, -0.15f);
+    EXPECT_EQ(box.max.z, 6.75f);
+    ASSERT_EQ(doc.root()->children.size(), 1u);
+    EXPECT_EQ(doc.root()->children[0]->name, "Openings");
+    EXPECT_EQ(doc.root()->children[0]->children.size(), 3u);
+    EXPECT_EQ(doc.definition_count(), 3u);
+    EXPECT_NE(doc.find_definition("door_go_2canh_90"), nullptr);
+
+    // The plain load gives the same model.
+    Document again;
+    MaterialLibrary again_materials;
+    Mesh again_mesh;
+    ASSERT_TRUE(load_model_or_default({}, again, again_materials, again_mesh));
+    EXPECT_EQ(again_mesh.count_alive_faces(), mesh.count_alive_faces());
+    EXPECT_EQ(again_mesh.count_alive_edges(), mesh.count_alive_edges());
 }
 
 TEST_F(ModelIo, CreateDirectoriesReportsWhatItMade) {

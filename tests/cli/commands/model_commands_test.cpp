@@ -72,10 +72,6 @@ TEST_F(ModelCommands, RefusalsAndLoadFailures) {
          1,
          "",
          "Failed to read SKP \"MODEL.SKP\": this build has no SKP importer\n"},
-        {{"stats"},
-         1,
-         "",
-         "The built-in model is not available in this build; give a model file with --in\n"},
     };
     for (const test::Case& c : cases) {
         const test::Run r = run(c.args);
@@ -83,6 +79,26 @@ TEST_F(ModelCommands, RefusalsAndLoadFailures) {
         EXPECT_EQ(r.out, c.out) << test::joined(c.args);
         EXPECT_EQ(r.err, c.err) << test::joined(c.args);
     }
+}
+
+// No --in: the built-in townhouse shell, with its door and two windows placed as
+// instances of three definitions in one group, three scenes and the default materials.
+TEST_F(ModelCommands, StatsWithoutInputDescribeTheBuiltInTownhouse) {
+    const test::Run r = run({"stats"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("empty=0 doc_empty=0 faces=", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" instances=3 tags=1 groups=1 scenes=3 sections=0 materials=25 "
+                         "mats_used=1 mats_unused=24 defs=3 defs_unused=0\n"),
+              std::string::npos)
+        << r.out;
+    // The shell from the slab's underside to the roof's top; the window placed in the left
+    // wall reaches to y = -0.48.
+    EXPECT_NE(r.out.find("\nbbox=min=(0,-0.48,-0.15) max=(5,12,6.75) size=(5,12.48,6.9) "),
+              std::string::npos)
+        << r.out;
+    // The same model every time.
+    EXPECT_EQ(run({"stats"}).out, r.out);
 }
 
 TEST_F(ModelCommands, NewWritesAnEmptyModelThatLoadsBack) {

@@ -2,6 +2,9 @@
 // made in the set-up: golden stdout, stderr and exit code per command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "command_fixture.h"
 
 namespace zelkor {
@@ -120,9 +123,24 @@ TEST_F(QueryCommands, SeedWalksSetsAndMeasures) {
     });
 }
 
+// Without an input model the queries read the built-in townhouse.
+TEST_F(QueryCommands, EmptyInputQueriesTheBuiltInModel) {
+    const test::Run alive = test::run_cli_in(dir_, {"faces-alive"});
+    EXPECT_EQ(alive.code, 0);
+    EXPECT_EQ(alive.err, "");
+    // count=N, then N ids.
+    ASSERT_EQ(alive.out.rfind("count=", 0), 0u) << alive.out;
+    const std::size_t count = std::stoul(alive.out.substr(6));
+    EXPECT_GT(count, 50u);
+    const std::size_t ids = std::count(alive.out.begin(), alive.out.end(), ',') + 1;
+    EXPECT_EQ(ids, count);
+    const test::Run quad = test::run_cli_in(dir_, {"quad-info", "--face", "2"});
+    EXPECT_EQ(quad.code, 0);
+    EXPECT_EQ(quad.err, "");
+    EXPECT_EQ(quad.out.rfind("linked=0 face=2 sides=", 0), 0u) << quad.out;
+}
+
 TEST_F(QueryCommands, RefusalsAndLoadFailures) {
-    const std::string no_model =
-        "The built-in model is not available in this build; give a model file with --in\n";
     check({
         {{"faces-mat", "pair.zelk"}, 1, "", "faces-mat requires --mat\n"},
         {{"faces-layer", "pair.zelk"}, 1, "", "faces-layer requires --layer\n"},
@@ -156,8 +174,6 @@ TEST_F(QueryCommands, RefusalsAndLoadFailures) {
          "",
          "Failed to load \"missing.zelk\"\n"},
         {{"edge-loop", "--edge", "1", "missing.zelk"}, 1, "", "Failed to load \"missing.zelk\"\n"},
-        {{"faces-alive"}, 1, "", no_model},
-        {{"quad-info", "--face", "0"}, 1, "", no_model},
     });
 }
 
