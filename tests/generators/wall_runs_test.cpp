@@ -28,6 +28,17 @@ WallRunOptions options(std::uint32_t material = 4, std::uint32_t layer = 0, bool
     return o;
 }
 
+// A circular run of n segments: each joint turns by 360/n degrees.
+std::vector<WallSegment> polygon_run(int n, float radius) {
+    std::vector<Vec2> points;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2.0 * std::numbers::pi * i / n;
+        points.push_back({static_cast<float>(radius * std::cos(t)),
+                          static_cast<float>(radius * std::sin(t))});
+    }
+    return path(points, true);
+}
+
 std::uint64_t soft_edges(const Mesh& mesh) {
     std::uint64_t n = 0;
     for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
@@ -129,6 +140,19 @@ TEST(WallRuns, CollinearOutlinePointsReturnToTheCaps) {
         EXPECT_EQ(mesh.naked_edge_count(), 0u);
         EXPECT_NEAR(mesh.signed_volume(), r.volume, 1e-3f);
     }
+}
+
+TEST(WallRuns, RoundRoomCapsMeetEverySideQuad) {
+    // A round room of many short, nearly straight segments: every cap edge must meet a side
+    // quad edge to edge, so the relinked solid is closed. An annulus of n + n points takes
+    // 2n triangles per cap.
+    Mesh mesh;
+    const WallRunResult r = build_wall_run(mesh, polygon_run(1000, 50.0f), 3.0f, 0.2f, 1, options());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.side_faces, 2000u);
+    EXPECT_EQ(r.cap_faces, 2u * 2000u);
+    EXPECT_EQ(mesh.naked_edge_count(), 0u);
+    EXPECT_NEAR(mesh.signed_volume(), r.volume, 1e-2f);
 }
 
 TEST(WallRuns, SkippedPointIsPutBackAsAFan) {
@@ -355,17 +379,6 @@ TEST(WallRuns, LayeredRunRefusals) {
     EXPECT_FALSE(r.ok);
     EXPECT_STREQ(r.message, "band has no thickness (off_left must exceed off_right)");
     EXPECT_GT(mesh.faces().size(), 0u);
-}
-
-// A circular run of n segments: each joint turns by 360/n degrees.
-std::vector<WallSegment> polygon_run(int n, float radius) {
-    std::vector<Vec2> points;
-    for (int i = 0; i < n; ++i) {
-        const double t = 2.0 * std::numbers::pi * i / n;
-        points.push_back({static_cast<float>(radius * std::cos(t)),
-                          static_cast<float>(radius * std::sin(t))});
-    }
-    return path(points, true);
 }
 
 TEST(WallRuns, GentleTurnsGetSoftVerticalEdges) {
