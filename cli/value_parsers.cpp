@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "cli/commands/option_words.h"
+#include "generators/panel_box.h"
 
 namespace zelkor {
 namespace {
@@ -58,11 +59,12 @@ std::string fold_board_word(std::string_view text) {
     return s;
 }
 
-template <std::size_t N>
-bool match_word(std::string_view text, const char* const (&words)[N], std::uint8_t& out) {
+// The first index 0..COUNT-1 whose NAME equals the folded text, as one byte.
+template <typename Name>
+bool match_word(std::string_view text, int count, Name name, std::uint8_t& out) {
     const std::string folded = fold_board_word(text);
-    for (std::size_t i = 0; i < N; ++i) {
-        if (folded == words[i]) {
+    for (int i = 0; i < count; ++i) {
+        if (folded == name(i)) {
             out = static_cast<std::uint8_t>(i);
             return true;
         }
@@ -336,25 +338,22 @@ bool parse_vec3_arg(std::string_view text, Vec3& point, std::string_view flag, s
 }
 
 bool parse_panel_hardware_kind(std::string_view text, std::uint8_t& out) {
-    static const char* const kWords[] = {"led-strip", "sliding-door-track", "flush-handle"};
-    return match_word(text, kWords, out);
+    static constexpr std::string_view kWords[] = {"led-strip", "sliding-door-track",
+                                                  "flush-handle"};
+    return match_word(
+        text, 3, [](int i) { return kWords[i]; }, out);
 }
 
+// The axis and side words are the ones result lines print back, so the
+// parsers and the namers never drift apart.
 bool parse_panel_axis(std::string_view text, std::uint8_t& out) {
-    static const char* const kWords[] = {"length", "width", "thickness"};
-    return match_word(text, kWords, out);
+    return match_word(
+        text, kPanelThickness + 1, [](int i) { return panel_axis_name(static_cast<PanelAxis>(i)); },
+        out);
 }
 
-// The side words are the ones result lines print back, so the two never drift.
 bool parse_board_side(std::string_view text, std::uint8_t& out) {
-    const std::string folded = fold_board_word(text);
-    for (std::int32_t side = 0; side < kBoardSideCount; ++side) {
-        if (folded == board_side_name(side)) {
-            out = static_cast<std::uint8_t>(side);
-            return true;
-        }
-    }
-    return false;
+    return match_word(text, kBoardSideCount, board_side_name, out);
 }
 
 int refuse_panel_axis(std::string_view flag, std::ostream& err) {

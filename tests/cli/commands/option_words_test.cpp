@@ -8,6 +8,7 @@
 
 #include "cli/value_parsers.h"
 #include "core/document/align_names.h"
+#include "generators/panel_box.h"
 #include "generators/tile_pattern_name.h"
 
 namespace zelkor {
@@ -224,6 +225,11 @@ TEST(OptionWordParsers, PrintedWordsReadBackToTheirNumbers) {
         std::uint8_t out = 99;
         EXPECT_TRUE(parse_board_side(board_side_name(side), out)) << side;
         EXPECT_EQ(out, side);
+    }
+    for (int axis = 0; axis <= kPanelThickness; ++axis) {
+        std::uint8_t out = 99;
+        EXPECT_TRUE(parse_panel_axis(panel_axis_name(static_cast<PanelAxis>(axis)), out));
+        EXPECT_EQ(out, axis);
     }
     // The unnamed fallbacks are no words of their options.
     EXPECT_FALSE(kTile("unknown").ok);
