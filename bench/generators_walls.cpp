@@ -98,8 +98,8 @@ void BM_WallCommandBesideGrid(benchmark::State& state) {
                                            {{-10, 4, 0}, {-10, 0, 0}}};
     for (auto _ : state) {
         CommandHistory history;
-        history.execute(std::make_unique<BuildWallRunCommand>(mesh, room, 3.0f, 0.2f, 1,
-                                                              run_options()));
+        history.execute(
+            std::make_unique<BuildWallRunCommand>(mesh, room, 3.0f, 0.2f, 1, run_options()));
         history.undo();
         history.redo();
         history.undo();

@@ -108,7 +108,8 @@ WallBandsResult wall_bands(const std::vector<WallSegment>& segments, float off_l
     WallBandsResult result;
     // A non-finite number would otherwise weld, sort and trace as garbage.
     bool finite = std::isfinite(off_left) && std::isfinite(off_right);
-    for (const WallSegment& s : segments) finite = finite && finite_plan(s.start) && finite_plan(s.end);
+    for (const WallSegment& s : segments)
+        finite = finite && finite_plan(s.start) && finite_plan(s.end);
     if (!finite) return refuse(result, "a number is not finite");
     if (segments.empty()) return refuse(result, "no segments");
     if (!(off_left - off_right > 1e-4f)) {
@@ -162,8 +163,8 @@ WallBandsResult wall_bands(const std::vector<WallSegment>& segments, float off_l
     }
     result.node_count = nodes.nodes.size();
 
-    const float reach = std::max({std::fabs(off_left), std::fabs(off_right),
-                                  (off_left - off_right) / 2.0f, 1e-4f});
+    const float reach =
+        std::max({std::fabs(off_left), std::fabs(off_right), (off_left - off_right) / 2.0f, 1e-4f});
     const float threshold = (mitre_limit > 1.0f ? mitre_limit : 1.0f) * reach;
 
     const std::uint64_t count = half_edges.size();

@@ -7,8 +7,8 @@
 namespace zelkor {
 
 BuildWallRunCommand::BuildWallRunCommand(Mesh& mesh, std::vector<WallSegment> segments,
-                                         float height, float thickness,
-                                         std::int32_t justification, WallRunOptions options)
+                                         float height, float thickness, std::int32_t justification,
+                                         WallRunOptions options)
     : mesh_(&mesh),
       segments_(std::move(segments)),
       height_(height),
@@ -17,8 +17,7 @@ BuildWallRunCommand::BuildWallRunCommand(Mesh& mesh, std::vector<WallSegment> se
       options_(options) {}
 
 BuildWallRunCommand::BuildWallRunCommand(Mesh& mesh, std::vector<WallSegment> segments,
-                                         float height, WallStyle style,
-                                         std::int32_t justification,
+                                         float height, WallStyle style, std::int32_t justification,
                                          const MaterialLibrary* materials, WallRunOptions options)
     : mesh_(&mesh),
       segments_(std::move(segments)),
@@ -34,8 +33,8 @@ void BuildWallRunCommand::first_run() {
     log_.first_run(*mesh_, [&] {
         result_ = styled_ ? build_layered_wall_run(*mesh_, segments_, style_, height_,
                                                    justification_, materials_, options_)
-                          : build_wall_run(*mesh_, segments_, height_, thickness_,
-                                           justification_, options_);
+                          : build_wall_run(*mesh_, segments_, height_, thickness_, justification_,
+                                           options_);
         return result_.ok;
     });
 }

@@ -234,8 +234,8 @@ bool extrude_wall_outlines(Mesh& mesh, const WallBandsResult& bands, float base,
     for (std::size_t o : outers) {
         box[o] = {outlines[o][0].x, outlines[o][0].y, outlines[o][0].x, outlines[o][0].y};
         for (const Vec2& p : outlines[o]) {
-            box[o] = {std::min(box[o][0], p.x), std::min(box[o][1], p.y),
-                      std::max(box[o][2], p.x), std::max(box[o][3], p.y)};
+            box[o] = {std::min(box[o][0], p.x), std::min(box[o][1], p.y), std::max(box[o][2], p.x),
+                      std::max(box[o][3], p.y)};
         }
     }
     std::vector<std::vector<std::size_t>> holes_of(outlines.size());

@@ -36,8 +36,7 @@ bool finite3(Vec3 p) {
 
 // A non-finite height, thickness or coordinate would pass the size checks and build
 // vertices at infinity.
-bool run_numbers_finite(const std::vector<WallSegment>& segments, float height,
-                        float thickness) {
+bool run_numbers_finite(const std::vector<WallSegment>& segments, float height, float thickness) {
     if (!std::isfinite(height) || !std::isfinite(thickness)) return false;
     for (const WallSegment& s : segments) {
         if (!finite3(s.start) || !finite3(s.end)) return false;
@@ -135,8 +134,7 @@ WallRunResult build_layered_wall_run(Mesh& mesh, const std::vector<WallSegment>&
             if (!band.ok) return refuse(result, band.message);
             const std::uint32_t material =
                 find_material_by_name(materials, layer.material, options.material);
-            if (!extrude_wall_outlines(mesh, band, base, height, material, options.layer,
-                                       result)) {
+            if (!extrude_wall_outlines(mesh, band, base, height, material, options.layer, result)) {
                 return refuse(result, "extrusion failed");
             }
             ++result.bands_built;
@@ -158,8 +156,7 @@ WallRunResult build_layered_wall_run(Mesh& mesh, const std::vector<WallSegment>&
     const std::uint32_t material =
         find_material_by_name(materials, thickest->material, options.material);
     result.bands = std::move(whole);
-    if (!extrude_wall_outlines(mesh, result.bands, base, height, material, options.layer,
-                               result)) {
+    if (!extrude_wall_outlines(mesh, result.bands, base, height, material, options.layer, result)) {
         return refuse(result, "extrusion failed");
     }
     result.bands_built = 1;

@@ -31,8 +31,7 @@ float WallStyle::total_thickness() const {
     return total;
 }
 
-bool parse_wall_styles(std::string_view text, std::vector<WallStyle>& styles,
-                       std::string* error) {
+bool parse_wall_styles(std::string_view text, std::vector<WallStyle>& styles, std::string* error) {
     JsonValue root;
     std::string parse_error;
     if (!json_parse(text, root, &parse_error)) return fail(error, parse_error);

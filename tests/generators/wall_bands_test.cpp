@@ -1,10 +1,11 @@
 // Wall bands: outlines and joint counters of free ends, rooms, straight continuations,
 // steps, T and X junctions, bevels and pinched segments; welding; refusals.
+#include "generators/wall_bands.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "generators/wall_bands.h"
 #include "wall_test_paths.h"
 
 namespace zelkor {
@@ -74,26 +75,29 @@ TEST(WallBands, JointKindsAreCounted) {
         std::size_t points;  // of the single outline
         std::uint64_t straight, steps, bevelled, max_degree;
     };
+    // clang-format off
     const Case cases[] = {
         // One corner point on each side at the shared node, none doubled.
-        {"collinear, same direction", {seg(0, 0, 1, 0), seg(1, 0, 2, 0)}, 0.1f, -0.1f, 8, 6, 2,
-         0, 0, 2},
-        {"collinear, opposite directions, one-sided band",
-         {seg(0, 0, 1, 0), seg(2, 0, 1, 0)}, 0.0f, -0.2f, 8, 8, 0, 2, 0, 2},
-        {"right angle", {seg(0, 0, 1, 0), seg(1, 0, 1, 1)}, 0.1f, -0.1f, 8, 6, 0, 0, 0, 2},
+        {"collinear, same direction", {seg(0, 0, 1, 0), seg(1, 0, 2, 0)},
+         0.1f, -0.1f, 8, 6, 2, 0, 0, 2},
+        {"collinear, opposite directions, one-sided band", {seg(0, 0, 1, 0), seg(2, 0, 1, 0)},
+         0.0f, -0.2f, 8, 8, 0, 2, 0, 2},
+        {"right angle", {seg(0, 0, 1, 0), seg(1, 0, 1, 1)},
+         0.1f, -0.1f, 8, 6, 0, 0, 0, 2},
         // Both sides of a very sharp turn reach far beyond the limit.
-        {"sharp angle bevelled", {seg(0, 0, 1, 0), seg(1, 0, 0, 0.05f)}, 0.1f, -0.1f, 8, 8, 0,
-         0, 2, 2},
+        {"sharp angle bevelled", {seg(0, 0, 1, 0), seg(1, 0, 0, 0.05f)},
+         0.1f, -0.1f, 8, 8, 0, 0, 2, 2},
         // A mitre 0.435 from the node: within 8 x 0.1, beyond 1 x 0.1.
-        {"mitre within the limit", {seg(0, 0, 1, 0), seg(1, 0, 0, 0.5f)}, 0.1f, -0.1f, 8, 6, 0,
-         0, 0, 2},
-        {"mitre limit below 1 counts as 1", {seg(0, 0, 1, 0), seg(1, 0, 0, 0.5f)}, 0.1f, -0.1f,
-         0.5f, 8, 0, 0, 2, 2},
-        {"T junction", {seg(-1, 0, 0, 0), seg(0, 0, 1, 0), seg(0, 0, 0, 1)}, 0.1f, -0.1f, 8, 0,
-         1, 0, 0, 3},
+        {"mitre within the limit", {seg(0, 0, 1, 0), seg(1, 0, 0, 0.5f)},
+         0.1f, -0.1f, 8, 6, 0, 0, 0, 2},
+        {"mitre limit below 1 counts as 1", {seg(0, 0, 1, 0), seg(1, 0, 0, 0.5f)},
+         0.1f, -0.1f, 0.5f, 8, 0, 0, 2, 2},
+        {"T junction", {seg(-1, 0, 0, 0), seg(0, 0, 1, 0), seg(0, 0, 0, 1)},
+         0.1f, -0.1f, 8, 0, 1, 0, 0, 3},
         {"X junction", {seg(-1, 0, 0, 0), seg(0, 0, 1, 0), seg(0, 0, 0, 1), seg(0, -1, 0, 0)},
          0.1f, -0.1f, 8, 0, 0, 0, 0, 4},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WallBandsResult r = wall_bands(c.segments, c.left, c.right, c.mitre);
@@ -150,13 +154,25 @@ TEST(WallBands, RefusalsInOrder) {
     };
     const Case cases[] = {
         {"no segments", {}, 0.1f, -0.1f, "no segments"},
-        {"equal offsets before any segment is read", {seg(0, 0, 0, 0)}, 0.1f, 0.1f,
+        {"equal offsets before any segment is read",
+         {seg(0, 0, 0, 0)},
+         0.1f,
+         0.1f,
          "band has no thickness (off_left must exceed off_right)"},
-        {"offsets the wrong way round", {seg(0, 0, 1, 0)}, -0.1f, 0.1f,
+        {"offsets the wrong way round",
+         {seg(0, 0, 1, 0)},
+         -0.1f,
+         0.1f,
          "band has no thickness (off_left must exceed off_right)"},
-        {"short segment", {seg(0, 0, 1, 0), seg(1, 0, 1.00009f, 0)}, 0.1f, -0.1f,
+        {"short segment",
+         {seg(0, 0, 1, 0), seg(1, 0, 1.00009f, 0)},
+         0.1f,
+         -0.1f,
          "a segment is shorter than 0.1 mm"},
-        {"ends weld to one node", {seg(0, 0, 1, 0), seg(1.00009f, 0, 0.99991f, 0)}, 0.1f, -0.1f,
+        {"ends weld to one node",
+         {seg(0, 0, 1, 0), seg(1.00009f, 0, 0.99991f, 0)},
+         0.1f,
+         -0.1f,
          "a segment starts and ends at the same node"},
         {"NaN point", {seg(0, 0, nan, 0)}, 0.1f, -0.1f, "a number is not finite"},
         {"infinite offset", {seg(0, 0, 1, 0)}, inf, -0.1f, "a number is not finite"},

@@ -1,6 +1,8 @@
 // The undoable wall run through the command harness: execute gives the builder's mesh, undo
 // kills what was appended and puts relinked half-edges and edges back, redo brings the built
 // mesh back, over several cycles; refused builds are no-ops that leave the mesh as it was.
+#include "generators/wall_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "core/commands/history.h"
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
-#include "generators/wall_commands.h"
 #include "wall_test_paths.h"
 
 namespace zelkor {
@@ -76,31 +77,34 @@ TEST(BuildWallRunCommand, ExecuteUndoRedoThroughTheHarness) {
         {"styled run, one band per layer", existing_wall,
          [](Mesh& m) {
              return std::make_unique<BuildWallRunCommand>(
-                 m, std::vector<WallSegment>{seg(0, 0, 3, 0), seg(3, 0, 3, 3)}, 3.0f,
-                 two_layers(), 2, &library(), options(9));
+                 m, std::vector<WallSegment>{seg(0, 0, 3, 0), seg(3, 0, 3, 3)}, 3.0f, two_layers(),
+                 2, &library(), options(9));
          },
          [](Mesh& m) {
              build_layered_wall_run(m, {seg(0, 0, 3, 0), seg(3, 0, 3, 3)}, two_layers(), 3.0f, 2,
                                     &library(), options(9));
          },
          UndoCompare::KeepSlots, 3},
-        {"refused: not level", existing_wall,
+        {"refused: not level",
+         existing_wall,
          [](Mesh& m) {
              return std::make_unique<BuildWallRunCommand>(
                  m, std::vector<WallSegment>{seg(0, 0, 1, 0), {{1, 0, 0}, {1, 1, 0.5f}}}, 3.0f,
                  0.2f, 1, options());
          },
          {}},
-        {"refused: no segments", nullptr,
+        {"refused: no segments",
+         nullptr,
          [](Mesh& m) {
-             return std::make_unique<BuildWallRunCommand>(m, std::vector<WallSegment>{}, 3.0f,
-                                                          0.2f, 1, options());
+             return std::make_unique<BuildWallRunCommand>(m, std::vector<WallSegment>{}, 3.0f, 0.2f,
+                                                          1, options());
          },
          {}},
-        {"refused: zero-length segment", existing_wall,
+        {"refused: zero-length segment",
+         existing_wall,
          [](Mesh& m) {
-             return std::make_unique<BuildWallRunCommand>(m, std::vector<WallSegment>{seg(1, 1, 1, 1)},
-                                                          3.0f, 0.2f, 1, options());
+             return std::make_unique<BuildWallRunCommand>(
+                 m, std::vector<WallSegment>{seg(1, 1, 1, 1)}, 3.0f, 0.2f, 1, options());
          },
          {}},
     };
@@ -119,7 +123,8 @@ TEST(BuildWallRunCommand, RelinkingReallyTouchesTheExistingWall) {
     EXPECT_GT(command.result().edges_linked, 0u);
     bool changed = false;
     for (std::uint64_t h = 0; h < before.half_edges().size(); ++h) {
-        changed |= std::memcmp(&mesh.half_edges()[h], &before.half_edges()[h], sizeof(HalfEdge)) != 0;
+        changed |=
+            std::memcmp(&mesh.half_edges()[h], &before.half_edges()[h], sizeof(HalfEdge)) != 0;
     }
     EXPECT_TRUE(changed);
     command.undo();
@@ -137,8 +142,8 @@ TEST(BuildWallRunCommand, FailureAfterAppendingKillsTheAppendedElements) {
     style.layers[1].thickness = 0.00005f;
     CommandHistory history;
     auto owned = std::make_unique<BuildWallRunCommand>(
-        mesh, std::vector<WallSegment>{seg(0, 0, 3, 0), seg(3, 0, 3, 3)}, 3.0f, std::move(style),
-        1, &library(), options());
+        mesh, std::vector<WallSegment>{seg(0, 0, 3, 0), seg(3, 0, 3, 3)}, 3.0f, std::move(style), 1,
+        &library(), options());
     BuildWallRunCommand* command = owned.get();
     history.execute(std::move(owned));
     EXPECT_FALSE(command->result().ok);

@@ -1,6 +1,8 @@
 // Wall runs and their extrusion: justification, rooms with courts, polygon and triangulated
 // caps, closed solids after relinking, refusals before any geometry, layered runs with layer
 // materials by name, and the softening of gently turning side edges.
+#include "generators/wall_runs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
 #include "generators/wall_extrusion.h"
-#include "generators/wall_runs.h"
 #include "wall_test_paths.h"
 
 namespace zelkor {
@@ -33,8 +34,8 @@ std::vector<WallSegment> polygon_run(int n, float radius) {
     std::vector<Vec2> points;
     for (int i = 0; i < n; ++i) {
         const double t = 2.0 * std::numbers::pi * i / n;
-        points.push_back({static_cast<float>(radius * std::cos(t)),
-                          static_cast<float>(radius * std::sin(t))});
+        points.push_back(
+            {static_cast<float>(radius * std::cos(t)), static_cast<float>(radius * std::sin(t))});
     }
     return path(points, true);
 }
@@ -84,7 +85,10 @@ TEST(WallRuns, JustificationPlacesTheWallBesideOrAroundTheAxis) {
         std::int32_t justification;
         float min_y, max_y;
     };
-    const Case cases[] = {{0, -0.3f, 0.0f}, {2, 0.0f, 0.3f}, {1, -0.15f, 0.15f}, {7, -0.15f, 0.15f},
+    const Case cases[] = {{0, -0.3f, 0.0f},
+                          {2, 0.0f, 0.3f},
+                          {1, -0.15f, 0.15f},
+                          {7, -0.15f, 0.15f},
                           {-1, -0.15f, 0.15f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.justification);
@@ -147,7 +151,8 @@ TEST(WallRuns, RoundRoomCapsMeetEverySideQuad) {
     // quad edge to edge, so the relinked solid is closed. An annulus of n + n points takes
     // 2n triangles per cap.
     Mesh mesh;
-    const WallRunResult r = build_wall_run(mesh, polygon_run(1000, 50.0f), 3.0f, 0.2f, 1, options());
+    const WallRunResult r =
+        build_wall_run(mesh, polygon_run(1000, 50.0f), 3.0f, 0.2f, 1, options());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.side_faces, 2000u);
     EXPECT_EQ(r.cap_faces, 2u * 2000u);
@@ -173,9 +178,9 @@ TEST(WallRuns, SkippedPointIsPutBackAsAFan) {
 
 TEST(WallRuns, ConvexCounterClockwiseRingTest) {
     EXPECT_TRUE(ring_is_convex_ccw({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
-    EXPECT_FALSE(ring_is_convex_ccw({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));            // clockwise
-    EXPECT_FALSE(ring_is_convex_ccw({{0, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}));    // concave
-    EXPECT_TRUE(ring_is_convex_ccw({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}));     // collinear
+    EXPECT_FALSE(ring_is_convex_ccw({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));          // clockwise
+    EXPECT_FALSE(ring_is_convex_ccw({{0, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}));  // concave
+    EXPECT_TRUE(ring_is_convex_ccw({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}));   // collinear
     EXPECT_FALSE(ring_is_convex_ccw({{0, 0}, {1, 0}}));
 }
 
@@ -244,20 +249,30 @@ TEST(WallRuns, RefusalsComeBeforeAnyGeometry) {
     };
     const Case cases[] = {
         {"height zero", {seg(0, 0, 1, 0)}, 0.0f, 0.2f, "height must be positive"},
-        {"height checked before thickness", {seg(0, 0, 1, 0)}, -1.0f, 0.0f,
+        {"height checked before thickness",
+         {seg(0, 0, 1, 0)},
+         -1.0f,
+         0.0f,
          "height must be positive"},
         {"thickness zero", {seg(0, 0, 1, 0)}, 3.0f, 0.00005f, "thickness must be positive"},
         {"no segments", {}, 3.0f, 0.2f, "no segments"},
-        {"not level", {seg(0, 0, 1, 0), {{1, 0, 0}, {1, 1, 0.0011f}}}, 3.0f, 0.2f,
+        {"not level",
+         {seg(0, 0, 1, 0), {{1, 0, 0}, {1, 1, 0.0011f}}},
+         3.0f,
+         0.2f,
          "run is not level"},
-        {"zero-length segment", {seg(0, 0, 1, 0), seg(1, 0, 1, 0)}, 3.0f, 0.2f,
+        {"zero-length segment",
+         {seg(0, 0, 1, 0), seg(1, 0, 1, 0)},
+         3.0f,
+         0.2f,
          "a segment is shorter than 0.1 mm"},
         {"not finite", {seg(0, 0, 1, 0)}, nan, 0.2f, "a number is not finite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mesh mesh;
-        const WallRunResult r = build_wall_run(mesh, c.segments, c.height, c.thickness, 1, options());
+        const WallRunResult r =
+            build_wall_run(mesh, c.segments, c.height, c.thickness, 1, options());
         EXPECT_FALSE(r.ok);
         EXPECT_STREQ(r.message, c.message);
         EXPECT_EQ(mesh.vertices().size(), 0u);
@@ -265,8 +280,8 @@ TEST(WallRuns, RefusalsComeBeforeAnyGeometry) {
     }
     // Within 0.001 of the first start z still counts as level.
     Mesh mesh;
-    EXPECT_TRUE(build_wall_run(mesh, {seg(0, 0, 1, 0), {{1, 0, 0}, {1, 1, 0.0009f}}}, 3.0f, 0.2f,
-                               1, options())
+    EXPECT_TRUE(build_wall_run(mesh, {seg(0, 0, 1, 0), {{1, 0, 0}, {1, 1, 0.0009f}}}, 3.0f, 0.2f, 1,
+                               options())
                     .ok);
 }
 

@@ -1,12 +1,13 @@
 // Wall-style presets: reading styles and layers with their defaults, every refusal text, the
 // file loader, the shipped presets and the material lookup by name.
+#include "generators/wall_styles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "core/document/material.h"
-#include "generators/wall_styles.h"
 
 namespace zelkor {
 namespace {
@@ -29,8 +30,8 @@ TEST(WallStyles, ReadsStylesLayersAndDefaults) {
     ASSERT_EQ(styles[0].layers.size(), 3u);
     EXPECT_EQ(styles[0].layers[0].name, "Render");
     EXPECT_EQ(styles[0].layers[0].material, "Gạch đỏ");
-    EXPECT_EQ(styles[0].layers[1].name, "l2");      // the layer id when no name
-    EXPECT_EQ(styles[0].layers[1].material, "");    // a number is no material name
+    EXPECT_EQ(styles[0].layers[1].name, "l2");    // the layer id when no name
+    EXPECT_EQ(styles[0].layers[1].material, "");  // a number is no material name
     EXPECT_EQ(styles[0].layers[2].id, "");
     EXPECT_EQ(styles[0].layers[2].name, "");
     EXPECT_FLOAT_EQ(styles[0].layers[1].thickness, 0.2f);

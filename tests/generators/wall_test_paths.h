@@ -11,8 +11,7 @@ inline WallSegment seg(float x0, float y0, float x1, float y1, float z = 0.0f) {
     return {{x0, y0, z}, {x1, y1, z}};
 }
 
-inline std::vector<WallSegment> path(const std::vector<Vec2>& points, bool closed,
-                                     float z = 0.0f) {
+inline std::vector<WallSegment> path(const std::vector<Vec2>& points, bool closed, float z = 0.0f) {
     std::vector<WallSegment> out;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         out.push_back(seg(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, z));
