@@ -23,8 +23,8 @@ std::uint32_t wall_from_face(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, float t
 // Alive four-cornered faces whose centre lies in the band and which hold the opening with
 // its margins; calls visit(face, centre, size) in id order.
 template <typename Visit>
-void for_each_wall_candidate(const Mesh& mesh, float zmin, float zmax, float width,
-                             float height, Visit visit) {
+void for_each_wall_candidate(const Mesh& mesh, float zmin, float zmax, float width, float height,
+                             Visit visit) {
     const float need_width = width + 0.3f;
     const float need_height = height + 0.15f;
     const auto& faces = mesh.faces();
@@ -44,29 +44,29 @@ void for_each_wall_candidate(const Mesh& mesh, float zmin, float zmax, float wid
 
 }  // namespace
 
-std::uint32_t add_front_wall(Mesh& mesh, float x0, float y0, float z0, float length,
-                             float height, float thickness) {
+std::uint32_t add_front_wall(Mesh& mesh, float x0, float y0, float z0, float length, float height,
+                             float thickness) {
     const float y = y0 + thickness;
     return wall_from_face(mesh, {x0, y, z0}, {x0 + length, y, z0}, {x0 + length, y, z0 + height},
                           {x0, y, z0 + height}, thickness);
 }
 
-std::uint32_t add_back_wall(Mesh& mesh, float x0, float y0, float z0, float length,
-                            float height, float thickness) {
+std::uint32_t add_back_wall(Mesh& mesh, float x0, float y0, float z0, float length, float height,
+                            float thickness) {
     const float y = y0 - thickness;
     return wall_from_face(mesh, {x0, y, z0}, {x0, y, z0 + height}, {x0 + length, y, z0 + height},
                           {x0 + length, y, z0}, thickness);
 }
 
-std::uint32_t add_left_wall(Mesh& mesh, float x0, float y0, float z0, float length,
-                            float height, float thickness) {
+std::uint32_t add_left_wall(Mesh& mesh, float x0, float y0, float z0, float length, float height,
+                            float thickness) {
     const float x = x0 + thickness;
     return wall_from_face(mesh, {x, y0, z0}, {x, y0, z0 + height}, {x, y0 + length, z0 + height},
                           {x, y0 + length, z0}, thickness);
 }
 
-std::uint32_t add_right_wall(Mesh& mesh, float x0, float y0, float z0, float length,
-                             float height, float thickness) {
+std::uint32_t add_right_wall(Mesh& mesh, float x0, float y0, float z0, float length, float height,
+                             float thickness) {
     const float x = x0 - thickness;
     return wall_from_face(mesh, {x, y0, z0}, {x, y0 + length, z0}, {x, y0 + length, z0 + height},
                           {x, y0, z0 + height}, thickness);
@@ -99,16 +99,15 @@ WallFaceSize wall_face_size(const Mesh& mesh, std::uint32_t face) {
     return {std::fmax(a, b), std::fmin(a, b)};
 }
 
-std::uint32_t find_door_wall(const Mesh& mesh, float zmin, float zmax, float width,
-                             float height) {
+std::uint32_t find_door_wall(const Mesh& mesh, float zmin, float zmax, float width, float height) {
     const float mid = (zmin + zmax) / 2.0f;
     std::uint32_t best = kNoId;
     float best_score = 0.0f;
     for_each_wall_candidate(mesh, zmin, zmax, width, height, [&](std::uint32_t f, Vec3 centre) {
         const Vec3 n = mesh.faces()[f].normal;
         if (!(std::fabs(n.y) >= 0.85f)) return;
-        const float score = std::fabs(centre.z - mid) + (n.y < 0.0f ? 0.0f : 2.0f) +
-                            0.05f * std::fabs(centre.x);
+        const float score =
+            std::fabs(centre.z - mid) + (n.y < 0.0f ? 0.0f : 2.0f) + 0.05f * std::fabs(centre.x);
         if (best == kNoId || score < best_score) {
             best = f;
             best_score = score;
@@ -117,8 +116,8 @@ std::uint32_t find_door_wall(const Mesh& mesh, float zmin, float zmax, float wid
     return best;
 }
 
-std::uint32_t find_window_wall(const Mesh& mesh, float zmin, float zmax, float width,
-                               float height, std::uint32_t excluded) {
+std::uint32_t find_window_wall(const Mesh& mesh, float zmin, float zmax, float width, float height,
+                               std::uint32_t excluded) {
     const float mid = (zmin + zmax) / 2.0f;
     std::uint32_t best = kNoId;
     float best_score = -1.0f;
@@ -163,8 +162,7 @@ bool cut_door_recess(Mesh& mesh, std::uint32_t face, float width, float height) 
            cut_opening_with_back(mesh, face, 0.85f * width, 0.9f * height, 0.15f, 0.2f);
 }
 
-bool cut_door_through(Mesh& mesh, std::uint32_t face, float width, float height,
-                      float thickness) {
+bool cut_door_through(Mesh& mesh, std::uint32_t face, float width, float height, float thickness) {
     if (face == kNoId) return false;
     return mesh.cut_door_opening_through(face, width, height, 0.0f, thickness) ||
            mesh.cut_door_opening_through(face, 0.85f * width, 0.9f * height, 0.0f, thickness);

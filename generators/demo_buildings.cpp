@@ -153,8 +153,8 @@ Mesh make_villa_massing(const VillaSpec& spec) {
     stack_storeys(mesh, main, spec.storeys, h, [] {});
     pushed_rectangle(mesh, spec.width, 0.0f, spec.wing_width, 0.6f * spec.depth, 0.0f, h);
     cut_door_recess(mesh, find_door_wall(mesh, 0.0f, 0.95f * h, 1.2f, 2.2f), 1.2f, 2.2f);
-    cut_window_recess(mesh, find_window_wall(mesh, 0.5f, 1.5f * h, 1.8f, 1.5f, kNoId), 1.8f,
-                      1.5f, 1.0f);
+    cut_window_recess(mesh, find_window_wall(mesh, 0.5f, 1.5f * h, 1.8f, 1.5f, kNoId), 1.8f, 1.5f,
+                      1.0f);
     if (spec.pool) {
         const std::uint32_t pool = mesh.create_rectangle(Vec3{2.0f, -4.0f, 0.0f}, 4.0f, 2.5f, 0.0f);
         mesh.set_face_material(pool, kPoolMaterial);
@@ -196,8 +196,8 @@ Mesh make_villa_shell(const VillaSpec& spec, float wall_thickness,
     pushed_rectangle(mesh, w, 0.0f, wing, wd, h, t);
 
     cut_door_through(mesh, find_door_wall(mesh, 0.0f, 0.95f * h, 1.2f, 2.2f), 1.2f, 2.2f, t);
-    cut_window_through(mesh, find_window_wall(mesh, 0.5f, 1.5f * h, 1.8f, 1.5f, kNoId), 1.8f,
-                       1.5f, 1.0f, t);
+    cut_window_through(mesh, find_window_wall(mesh, 0.5f, 1.5f * h, 1.8f, 1.5f, kNoId), 1.8f, 1.5f,
+                       1.0f, t);
     if (n >= 2) {
         const std::uint32_t front = find_door_wall(mesh, 1.05f * h, 1.95f * h, 1.2f, 1.2f);
         if (front != kNoId) cut_window_through(mesh, front, 1.2f, 1.2f, h + 0.9f, t);
@@ -233,8 +233,8 @@ Document BuildingGenerator::make_townhouse_document(const TownhouseSpec& spec,
         }
         if (spec.windows) {
             ComponentPlacer::ensure_and_place_window(doc, group, 1.2f, 1.4f,
-                                                     {0.15f, 0.01f * d, 0.9f},
-                                                     {-1.0f, 0.0f, 0.0f}, kTownhouseWindowId);
+                                                     {0.15f, 0.01f * d, 0.9f}, {-1.0f, 0.0f, 0.0f},
+                                                     kTownhouseWindowId);
             if (spec.storeys >= 2) {
                 ComponentPlacer::ensure_and_place_window(
                     doc, group, 1.2f, 1.2f, {w / 2.0f, 0.0f, h + 0.9f}, {0.0f, -1.0f, 0.0f},
@@ -248,8 +248,8 @@ Document BuildingGenerator::make_townhouse_document(const TownhouseSpec& spec,
 Document BuildingGenerator::make_villa_document(const VillaSpec& spec,
                                                 const MaterialLibrary* materials) {
     Document doc;
-    doc.model_mesh() = spec.hollow ? make_villa_shell(spec, 0.2f, materials)
-                                   : make_villa_massing(spec);
+    doc.model_mesh() =
+        spec.hollow ? make_villa_shell(spec, 0.2f, materials) : make_villa_massing(spec);
     doc.scenes = {
         make_scene("Phối cảnh chính", {22.0f, -28.0f, 14.0f}, {6.0f, 6.0f, 4.0f}, 40.0f),
         make_scene("Mặt đứng", {6.0f, -30.0f, 6.0f}, {6.0f, 0.0f, 4.0f}, 35.0f),

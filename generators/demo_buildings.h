@@ -49,8 +49,7 @@ class BuildingGenerator {
     // The townhouse with its three scenes; with place_openings a group "Openings" holding
     // the door and window instances.
     static Document make_townhouse_document(const TownhouseSpec& spec,
-                                            const MaterialLibrary* materials,
-                                            bool place_openings);
+                                            const MaterialLibrary* materials, bool place_openings);
     // The villa with its eight scenes and the section plane "Cut A".
     static Document make_villa_document(const VillaSpec& spec, const MaterialLibrary* materials);
     // Welds at 1e-4, removes the buried face pairs where solids meet and links shared edges.

@@ -58,9 +58,8 @@ SceneNode* ComponentPlacer::ensure_and_place_door(Document& doc, SceneNode* pare
     return place_panel(doc, parent, definition_id, std::string(), point, normal);
 }
 
-SceneNode* ComponentPlacer::ensure_and_place_window(Document& doc, SceneNode* parent,
-                                                    float width, float height, Vec3 point,
-                                                    Vec3 normal,
+SceneNode* ComponentPlacer::ensure_and_place_window(Document& doc, SceneNode* parent, float width,
+                                                    float height, Vec3 point, Vec3 normal,
                                                     const std::string& definition_id) {
     if (parent == nullptr) return nullptr;
     ensure_fallback(doc, definition_id, "windows", width, height, kFallbackWindowMaterial);
@@ -108,8 +107,7 @@ std::string joinery_definition_id(const std::string& category, float width, floa
     char text[128];
     std::snprintf(text, sizeof text, "%s_joinery_%ldx%ld_%dx%d_%s%ld", category.c_str(),
                   whole_mm(width), whole_mm(height), static_cast<int>(spec.rows),
-                  static_cast<int>(spec.cols), spec.glazed ? "g" : "s",
-                  whole_mm(spec.frame_width));
+                  static_cast<int>(spec.cols), spec.glazed ? "g" : "s", whole_mm(spec.frame_width));
     return text;
 }
 
@@ -120,8 +118,8 @@ std::string ensure_joinery_definition(Document& doc, const std::string& category
     if (doc.find_definition(id) != nullptr) {
         if (result != nullptr) {
             Mesh scratch;
-            *result = build_window_joinery(scratch, opening_panel_frame(width), width, height,
-                                           spec);
+            *result =
+                build_window_joinery(scratch, opening_panel_frame(width), width, height, spec);
         }
         return id;
     }

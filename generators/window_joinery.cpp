@@ -9,8 +9,7 @@
 namespace zelkor {
 namespace {
 
-std::uint64_t paint_if_made(Mesh& mesh, std::optional<std::uint32_t> face,
-                            std::uint32_t material) {
+std::uint64_t paint_if_made(Mesh& mesh, std::optional<std::uint32_t> face, std::uint32_t material) {
     if (!face) return 0;
     mesh.set_face_material(*face, static_cast<std::int32_t>(material));
     return 1;
@@ -26,8 +25,8 @@ struct Span {
     float start;
     float end;
 };
-std::vector<std::pair<std::int32_t, Span>> light_spans(float first, float pitch,
-                                                        std::int32_t count, float divider) {
+std::vector<std::pair<std::int32_t, Span>> light_spans(float first, float pitch, std::int32_t count,
+                                                       float divider) {
     std::vector<std::pair<std::int32_t, Span>> out;
     // A pitch this thin leaves every light too thin, and the count may be huge.
     if (!(pitch > 1e-5f)) return out;
@@ -114,9 +113,9 @@ std::uint64_t extrude_panel_polygon(Mesh& mesh, const PanelFrame& frame,
     return made;
 }
 
-std::uint64_t emit_mitred_frame(Mesh& mesh, const PanelFrame& frame, float s0, float t0,
-                                float s1, float t1, float e, float w0, float w1,
-                                std::uint32_t material, float* volume) {
+std::uint64_t emit_mitred_frame(Mesh& mesh, const PanelFrame& frame, float s0, float t0, float s1,
+                                float t1, float e, float w0, float w1, std::uint32_t material,
+                                float* volume) {
     const std::vector<Vec2> members[4] = {
         {{s0, t0}, {s1, t0}, {s1 - e, t0 + e}, {s0 + e, t0 + e}},  // bottom
         {{s0, t1}, {s0 + e, t1 - e}, {s1 - e, t1 - e}, {s1, t1}},  // top
@@ -184,14 +183,13 @@ WindowJoineryResult build_window_joinery(Mesh& mesh, const PanelFrame& frame, fl
             result.light_area += (s.end - s.start) * (t.end - t.start);
             if (spec.glazed) {
                 result.light_faces += emit_panel_box(
-                    mesh, frame, s.start - 0.005f, s.end + 0.005f, t.start - 0.005f,
-                    t.end + 0.005f, depth - setback - spec.glass, depth - setback,
-                    spec.glazing_material);
+                    mesh, frame, s.start - 0.005f, s.end + 0.005f, t.start - 0.005f, t.end + 0.005f,
+                    depth - setback - spec.glass, depth - setback, spec.glazing_material);
             } else {
                 const float w0 = (depth - spec.leaf) / 2.0f;
-                result.light_faces += emit_panel_box(
-                    mesh, frame, s.start + 0.003f, s.end - 0.003f, t.start + 0.003f,
-                    t.end - 0.003f, w0, w0 + spec.leaf, spec.leaf_material);
+                result.light_faces +=
+                    emit_panel_box(mesh, frame, s.start + 0.003f, s.end - 0.003f, t.start + 0.003f,
+                                   t.end - 0.003f, w0, w0 + spec.leaf, spec.leaf_material);
             }
         }
     }
@@ -200,8 +198,8 @@ WindowJoineryResult build_window_joinery(Mesh& mesh, const PanelFrame& frame, fl
     const float nose = std::max(spec.sill_nose, 0.0f);
     if (spec.sill && st > 1e-5f) {
         const float overhang = std::max(spec.sill_overhang, 0.0f);
-        result.sill_faces = emit_panel_box(mesh, frame, -overhang, width + overhang, 0.0f, st,
-                                           0.0f, depth + nose, spec.sill_material);
+        result.sill_faces = emit_panel_box(mesh, frame, -overhang, width + overhang, 0.0f, st, 0.0f,
+                                           depth + nose, spec.sill_material);
         result.frame_volume += (2.0f * overhang + width) * st * (depth + nose);
     }
 

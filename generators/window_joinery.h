@@ -31,14 +31,14 @@ struct WindowJoinerySpec {
     std::int32_t cols = 1;      // columns of lights
     float mullion = 0.045f;
     float transom = 0.045f;
-    bool glazed = true;      // a glass pane per light, else an opaque leaf
-    float glass = 0.006f;    // glass thickness
-    float inset = 0.02f;     // set-back of the glass from the frame's far face
-    float leaf = 0.04f;      // leaf thickness
+    bool glazed = true;    // a glass pane per light, else an opaque leaf
+    float glass = 0.006f;  // glass thickness
+    float inset = 0.02f;   // set-back of the glass from the frame's far face
+    float leaf = 0.04f;    // leaf thickness
     bool sill = true;
     float sill_thickness = 0.03f;
-    float sill_nose = 0.0f;      // how far the sill stands out beyond the frame depth
-    float sill_overhang = 0.0f;  // how far the sill runs past each side
+    float sill_nose = 0.0f;              // how far the sill stands out beyond the frame depth
+    float sill_overhang = 0.0f;          // how far the sill runs past each side
     std::uint32_t frame_material = 6;    // aluminium in the built-in order
     std::uint32_t glazing_material = 5;  // clear glass
     std::uint32_t leaf_material = 3;     // oak
@@ -71,9 +71,9 @@ std::uint64_t extrude_panel_polygon(Mesh& mesh, const PanelFrame& frame,
                                     std::uint32_t material);
 // Four trapezoidal members of width e round the rectangle (s0, t0)..(s1, t1); adds their
 // volume to the accumulator when one is given.
-std::uint64_t emit_mitred_frame(Mesh& mesh, const PanelFrame& frame, float s0, float t0,
-                                float s1, float t1, float e, float w0, float w1,
-                                std::uint32_t material, float* volume);
+std::uint64_t emit_mitred_frame(Mesh& mesh, const PanelFrame& frame, float s0, float t0, float s1,
+                                float t1, float e, float w0, float w1, std::uint32_t material,
+                                float* volume);
 // The joinery of a width x height opening at s 0..W, t 0..H, depths 0..frame_depth.
 WindowJoineryResult build_window_joinery(Mesh& mesh, const PanelFrame& frame, float width,
                                          float height, const WindowJoinerySpec& spec);

@@ -85,19 +85,19 @@ TEST(WallFaceSize, SteepSideIsTheHeight) {
 TEST(FindDoorWall, LowestScorePrefersFrontFacesNearTheOrigin) {
     Mesh mesh;
     // 2 wide, 3 high, centred at z 1.5; a 0.9 x 2.1 door needs 1.2 x 2.25.
-    const std::uint32_t back_near = quad(mesh, {2, 0, 0}, {-2, 0, 0}, {0, 0, 3});   // faces +y
-    const std::uint32_t front_far = quad(mesh, {9, 5, 0}, {2, 0, 0}, {0, 0, 3});    // x 10
-    const std::uint32_t front_near = quad(mesh, {0, 5, 0}, {2, 0, 0}, {0, 0, 3});   // x 1
-    const std::uint32_t front_twin = quad(mesh, {0, 8, 0}, {2, 0, 0}, {0, 0, 3});   // tie
-    quad(mesh, {0, 9, 0}, {1, 0, 0}, {0, 0, 3});          // too narrow for the margins
-    quad(mesh, {0, 0, 0}, {0, -2, 0}, {0, 0, 3});         // faces -x
-    const std::uint32_t upper = quad(mesh, {0, 5, 3}, {2, 0, 0}, {0, 0, 3});       // centre 4.5
+    const std::uint32_t back_near = quad(mesh, {2, 0, 0}, {-2, 0, 0}, {0, 0, 3});  // faces +y
+    const std::uint32_t front_far = quad(mesh, {9, 5, 0}, {2, 0, 0}, {0, 0, 3});   // x 10
+    const std::uint32_t front_near = quad(mesh, {0, 5, 0}, {2, 0, 0}, {0, 0, 3});  // x 1
+    const std::uint32_t front_twin = quad(mesh, {0, 8, 0}, {2, 0, 0}, {0, 0, 3});  // tie
+    quad(mesh, {0, 9, 0}, {1, 0, 0}, {0, 0, 3});   // too narrow for the margins
+    quad(mesh, {0, 0, 0}, {0, -2, 0}, {0, 0, 3});  // faces -x
+    const std::uint32_t upper = quad(mesh, {0, 5, 3}, {2, 0, 0}, {0, 0, 3});  // centre 4.5
     struct Case {
         float zmin, zmax;
         std::uint32_t want;
     };
-    for (const Case c : {Case{0, 3.135f, front_near}, Case{3.4f, 6.4f, upper},
-                         Case{1.6f, 3.0f, kNoId}}) {
+    for (const Case c :
+         {Case{0, 3.135f, front_near}, Case{3.4f, 6.4f, upper}, Case{1.6f, 3.0f, kNoId}}) {
         EXPECT_EQ(find_door_wall(mesh, c.zmin, c.zmax, 0.9f, 2.1f), c.want) << c.zmin;
     }
     mesh.erase_face(front_near);

@@ -60,11 +60,10 @@ int count_faces_spanning(const Mesh& mesh, Vec3 n, Vec3 min, Vec3 max) {
         if (!faces[f].alive || dot(faces[f].normal, n) < 0.999f) continue;
         Aabb box;
         mesh.compute_aabb_of_faces({static_cast<std::uint32_t>(f)}, box);
-        const bool same = std::fabs(box.min.x - min.x) < kTol &&
-                          std::fabs(box.min.y - min.y) < kTol &&
-                          std::fabs(box.min.z - min.z) < kTol &&
-                          std::fabs(box.max.x - max.x) < kTol &&
-                          std::fabs(box.max.y - max.y) < kTol && std::fabs(box.max.z - max.z) < kTol;
+        const bool same =
+            std::fabs(box.min.x - min.x) < kTol && std::fabs(box.min.y - min.y) < kTol &&
+            std::fabs(box.min.z - min.z) < kTol && std::fabs(box.max.x - max.x) < kTol &&
+            std::fabs(box.max.y - max.y) < kTol && std::fabs(box.max.z - max.z) < kTol;
         found += same ? 1 : 0;
     }
     return found;
@@ -79,8 +78,7 @@ TEST(TownhouseShell, SlabFloorPlateAndRoofOfTheDemoSpec) {
     EXPECT_EQ(count_faces_spanning(mesh, {0, 0, 1}, {0.15f, 0.15f, 3.3f}, {4.85f, 11.85f, 3.3f}),
               1);
     EXPECT_EQ(
-        count_faces_spanning(mesh, {0, 0, -1}, {0.15f, 0.15f, 3.225f}, {4.85f, 11.85f, 3.225f}),
-        1);
+        count_faces_spanning(mesh, {0, 0, -1}, {0.15f, 0.15f, 3.225f}, {4.85f, 11.85f, 3.225f}), 1);
     EXPECT_EQ(count_faces_spanning(mesh, {0, 0, -1}, {0, 0, 6.6f}, {5, 12, 6.6f}), 1);
     EXPECT_EQ(count_faces_spanning(mesh, {0, 0, 1}, {0, 0, 6.75f}, {5, 12, 6.75f}), 1);
     EXPECT_EQ(open_edges(mesh), 0u) << "every face meets a neighbour along each side";
@@ -98,15 +96,15 @@ TEST(TownhouseShell, TwoStoreysOfWallsOfTheGivenThickness) {
     struct Probe {
         Vec3 outside;
         Vec3 inside;
-        Vec3 dir;  // from outside inwards
+        Vec3 dir;      // from outside inwards
         float travel;  // from the inside point to the inner face
     };
     for (const float z : {1.0f, 3.0f, 4.0f, 6.3f}) {
         const Probe probes[] = {
-            {{1, -1, z}, {1, 6, z}, {0, 1, 0}, 5.85f},          // front
-            {{1, 13, z}, {1, 6, z}, {0, -1, 0}, 5.85f},         // back
-            {{-1, 3, z}, {2.5f, 3, z}, {1, 0, 0}, 2.35f},       // left
-            {{6, 3, z}, {2.5f, 3, z}, {-1, 0, 0}, 2.35f},       // right
+            {{1, -1, z}, {1, 6, z}, {0, 1, 0}, 5.85f},     // front
+            {{1, 13, z}, {1, 6, z}, {0, -1, 0}, 5.85f},    // back
+            {{-1, 3, z}, {2.5f, 3, z}, {1, 0, 0}, 2.35f},  // left
+            {{6, 3, z}, {2.5f, 3, z}, {-1, 0, 0}, 2.35f},  // right
         };
         for (const Probe& p : probes) {
             EXPECT_NEAR(first_hit(mesh, p.outside, p.dir), 1.0f, kTol) << z;
@@ -258,8 +256,8 @@ TEST(Villa, PoolPlateAndItsMaterial) {
     };
     for (const Case& c : cases) {
         spec.hollow = c.hollow;
-        const Mesh mesh = c.hollow ? make_villa_shell(spec, 0.2f, c.materials)
-                                   : make_villa_massing(spec);
+        const Mesh mesh =
+            c.hollow ? make_villa_shell(spec, 0.2f, c.materials) : make_villa_massing(spec);
         int pools = 0;
         const auto& faces = mesh.faces();
         for (std::uint64_t f = 0; f < faces.size(); ++f) {
@@ -288,8 +286,8 @@ void expect_scene(const Scene& s, const char* name, Vec3 eye, Vec3 target, float
 }
 
 TEST(TownhouseDocument, ScenesFollowTheSpecExceptTheCorner) {
-    for (const TownhouseSpec spec : {demo_townhouse(), TownhouseSpec{8, 20, 3, 3.0f, false, false,
-                                                                     false}}) {
+    for (const TownhouseSpec spec :
+         {demo_townhouse(), TownhouseSpec{8, 20, 3, 3.0f, false, false, false}}) {
         const Document doc = BuildingGenerator::make_townhouse_document(spec, nullptr, false);
         ASSERT_EQ(doc.scenes.size(), 3u);
         const float w = spec.width, d = spec.depth, h = spec.storey_height;
@@ -345,7 +343,8 @@ TEST(TownhouseDocument, PlacedOpenings) {
 }
 
 TEST(TownhouseDocument, OpeningInstancesStandInTheirWalls) {
-    const Document doc = BuildingGenerator::make_townhouse_document(demo_townhouse(), nullptr, true);
+    const Document doc =
+        BuildingGenerator::make_townhouse_document(demo_townhouse(), nullptr, true);
     const SceneNode* group = doc.root()->children.at(0).get();
     ASSERT_EQ(group->children.size(), 3u);
     Aabb door, window, upper;
@@ -361,15 +360,16 @@ TEST(TownhouseDocument, OpeningInstancesStandInTheirWalls) {
 TEST(VillaDocument, ScenesAndSectionPlane) {
     const char* names[] = {"Phối cảnh chính", "Mặt đứng", "Góc vườn", "Nội thất gần",
                            "Mặt cắt",         "Mái",      "Cổng",     "Hoàng hôn"};
-    const Vec3 eyes[] = {{22, -28, 14}, {6, -30, 6}, {24, 10, 8}, {4, 4, 1.6f},
+    const Vec3 eyes[] = {{22, -28, 14}, {6, -30, 6},   {24, 10, 8}, {4, 4, 1.6f},
                          {30, 8, 5},    {10, -10, 22}, {6, -18, 3}, {20, -22, 10}};
-    const Vec3 targets[] = {{6, 6, 4}, {6, 0, 4}, {6, 4, 3}, {8, 10, 1.5f},
+    const Vec3 targets[] = {{6, 6, 4}, {6, 0, 4}, {6, 4, 3},  {8, 10, 1.5f},
                             {6, 8, 4}, {6, 6, 7}, {6, -2, 2}, {6, 6, 4}};
     const float fovs[] = {40, 35, 45, 60, 30, 50, 40, 40};
     for (const VillaSpec spec : {VillaSpec{}, VillaSpec{20, 10, 1, 4.0f, 3.0f, true, false}}) {
         const Document doc = BuildingGenerator::make_villa_document(spec, nullptr);
         ASSERT_EQ(doc.scenes.size(), 8u);
-        for (int i = 0; i < 8; ++i) expect_scene(doc.scenes[i], names[i], eyes[i], targets[i], fovs[i]);
+        for (int i = 0; i < 8; ++i)
+            expect_scene(doc.scenes[i], names[i], eyes[i], targets[i], fovs[i]);
         ASSERT_EQ(doc.sections.size(), 1u);
         EXPECT_EQ(doc.sections[0].name, "Cut A");
         EXPECT_EQ(doc.sections[0].point, (Vec3{spec.width / 2, 0, 0}));

@@ -70,11 +70,11 @@ TEST(ComponentPlacer, FallbacksAreClosedSlabsPaintedByKind) {
     };
     for (const Case c : {Case{true, "doors", 3}, Case{false, "windows", 5}}) {
         Document doc;
-        const SceneNode* node =
-            c.door ? ComponentPlacer::ensure_and_place_door(doc, doc.root(), 1.2f, 1.4f, {},
-                                                            {0, -1, 0}, "opening")
-                   : ComponentPlacer::ensure_and_place_window(doc, doc.root(), 1.2f, 1.4f, {},
-                                                              {0, -1, 0}, "opening");
+        const SceneNode* node = c.door
+                                    ? ComponentPlacer::ensure_and_place_door(
+                                          doc, doc.root(), 1.2f, 1.4f, {}, {0, -1, 0}, "opening")
+                                    : ComponentPlacer::ensure_and_place_window(
+                                          doc, doc.root(), 1.2f, 1.4f, {}, {0, -1, 0}, "opening");
         ASSERT_NE(node, nullptr);
         const ComponentDefinition* def = doc.find_definition("opening");
         ASSERT_NE(def, nullptr);
@@ -101,12 +101,11 @@ TEST(ComponentPlacer, ExistingDefinitionIsUsedAsItIs) {
 
 TEST(ComponentPlacer, MissingDefinitionOrParentChangesNothing) {
     Document doc;
-    EXPECT_EQ(ComponentPlacer::place_panel(doc, doc.root(), "nope", "n", {}, {0, -1, 0}),
-              nullptr);
+    EXPECT_EQ(ComponentPlacer::place_panel(doc, doc.root(), "nope", "n", {}, {0, -1, 0}), nullptr);
     EXPECT_TRUE(doc.root()->children.empty());
-    EXPECT_EQ(ComponentPlacer::ensure_and_place_door(doc, nullptr, 0.9f, 2.1f, {}, {0, -1, 0},
-                                                     "door"),
-              nullptr);
+    EXPECT_EQ(
+        ComponentPlacer::ensure_and_place_door(doc, nullptr, 0.9f, 2.1f, {}, {0, -1, 0}, "door"),
+        nullptr);
     EXPECT_EQ(doc.definition_count(), 0u);
 }
 
@@ -120,15 +119,12 @@ TEST(ComponentPlacer, FrameFollowsTheNormal) {
     };
     const float s = std::sqrt(0.5f);
     const Case cases[] = {
-        {{0, -1, 0}, {-1, 0, 0}, {0, -1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}},
-        {{-1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
-        {{3, 0, 0}, {0, -1, 0}, {1, 0, 0}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   // straight up: r falls back to +x
-        {{0, 0, -2}, {1, 0, 0}, {0, 1, 0}},  // straight down
+        {{0, -1, 0}, {-1, 0, 0}, {0, -1, 0}},  {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{-1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},   {{3, 0, 0}, {0, -1, 0}, {1, 0, 0}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},    // straight up: r falls back to +x
+        {{0, 0, -2}, {1, 0, 0}, {0, 1, 0}},   // straight down
         {{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}},  // no normal: taken as facing -y
-        {{NAN, 0, 0}, {-1, 0, 0}, {0, -1, 0}},
-        {{1, -1, 0}, {-s, -s, 0}, {s, -s, 0}},
+        {{NAN, 0, 0}, {-1, 0, 0}, {0, -1, 0}}, {{1, -1, 0}, {-s, -s, 0}, {s, -s, 0}},
     };
     const Vec3 point{4, 5, 1};
     for (const Case& c : cases) {
@@ -151,8 +147,8 @@ TEST(ComponentPlacer, FrameFollowsTheNormal) {
 
 TEST(ComponentPlacer, EmptyFallbackIsStillPlacedWithTheSmallestBox) {
     Document doc;
-    const SceneNode* node = ComponentPlacer::ensure_and_place_door(
-        doc, doc.root(), 1e-4f, 2.1f, {1, 2, 0}, {0, -1, 0}, "thin");
+    const SceneNode* node = ComponentPlacer::ensure_and_place_door(doc, doc.root(), 1e-4f, 2.1f,
+                                                                   {1, 2, 0}, {0, -1, 0}, "thin");
     ASSERT_NE(node, nullptr);
     ASSERT_NE(doc.find_definition("thin"), nullptr);
     EXPECT_EQ(doc.find_definition("thin")->mesh.count_alive_faces(), 0u);
@@ -187,8 +183,7 @@ TEST(JoineryDefinition, IdNamesKindSizeGridGlazingAndFrame) {
     EXPECT_EQ(joinery_definition_id("window", 1.2f, 1.4f, window),
               "window_joinery_1200x1400_2x3_g46");
     // No number that an int cannot hold, and never more than 127 bytes.
-    EXPECT_EQ(joinery_definition_id("window", NAN, 1e12f, window),
-              "window_joinery_0x0_2x3_g46");
+    EXPECT_EQ(joinery_definition_id("window", NAN, 1e12f, window), "window_joinery_0x0_2x3_g46");
     EXPECT_EQ(joinery_definition_id(std::string(300, 'x'), 1, 1, window).size(), 127u);
 }
 

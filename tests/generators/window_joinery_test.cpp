@@ -80,18 +80,15 @@ TEST(WindowJoinery, RefusalsComeInTheirOrderAndEmitNothing) {
         {"the frame members leave no aperture", good, 1.2f, 0.148f, base},  // sill lifts 0.028
         {"the glazing is thicker than the frame", good, 1.2f, 1.4f,
          with([](WindowJoinerySpec& s) { s.glass = 0.2f; })},
-        {"the leaf is thicker than the frame", good, 1.2f, 1.4f,
-         with([](WindowJoinerySpec& s) {
+        {"the leaf is thicker than the frame", good, 1.2f, 1.4f, with([](WindowJoinerySpec& s) {
              s.glazed = false;
              s.leaf = 0.2f;
          })},
-        {"the mullions leave no light", good, 1.2f, 1.4f,
-         with([](WindowJoinerySpec& s) {
+        {"the mullions leave no light", good, 1.2f, 1.4f, with([](WindowJoinerySpec& s) {
              s.cols = 2;
              s.mullion = (1.2f - 2.0f * 0.06f) / 2.0f;  // exactly the column pitch
          })},
-        {"the transoms leave no light", good, 1.2f, 1.4f,
-         with([](WindowJoinerySpec& s) {
+        {"the transoms leave no light", good, 1.2f, 1.4f, with([](WindowJoinerySpec& s) {
              s.rows = 100;
              s.transom = 0.05f;
          })},
@@ -173,10 +170,10 @@ TEST(WindowJoinery, PaneSetBackIsClampedIntoTheFrame) {
         float front, back;  // depth range of the pane along n
     };
     const Case cases[] = {
-        {0.02f, 0.006f, 0.074f, 0.08f},   // as given
-        {0.5f, 0.006f, 0.0f, 0.006f},     // inset past the frame: pane at the near face
-        {0.0f, 0.006f, 0.089f, 0.095f},   // raised to 5 mm
-        {0.0f, 0.098f, 0.002f, 0.1f},     // too little room for 5 mm: stays at 0
+        {0.02f, 0.006f, 0.074f, 0.08f},  // as given
+        {0.5f, 0.006f, 0.0f, 0.006f},    // inset past the frame: pane at the near face
+        {0.0f, 0.006f, 0.089f, 0.095f},  // raised to 5 mm
+        {0.0f, 0.098f, 0.002f, 0.1f},    // too little room for 5 mm: stays at 0
     };
     for (const Case& c : cases) {
         Mesh mesh;
@@ -258,8 +255,7 @@ TEST(JoineryEmitters, PolygonPrismAndMitredFrame) {
 
     Mesh frame;
     float volume = 0.5f;
-    EXPECT_EQ(emit_mitred_frame(frame, facade_frame(), 0, 0, 2, 1, 0.1f, 0, 0.1f, 6, &volume),
-              24u);
+    EXPECT_EQ(emit_mitred_frame(frame, facade_frame(), 0, 0, 2, 1, 0.1f, 0, 0.1f, 6, &volume), 24u);
     EXPECT_NEAR(volume, 0.5f + (1.9f + 0.9f) * 0.2f * 0.1f, 1e-6f);
     EXPECT_NEAR(frame.compute_volume(), (2 * 1 - 1.8f * 0.8f) * 0.1f, 1e-5f);
 }
