@@ -1,6 +1,8 @@
 // Welding and stitching a grid of quads built as islands (every quad has its own four
 // vertices, so each inner grid point is held by four vertices and each inner side by two
-// naked edges): 500 x 500 quads give one million vertices, 1000 x 1000 four million.
+// naked edges): 500 x 500 quads give one million vertices, 1000 x 1000 four million. The
+// T-junction split runs on a 500 x 500 island grid whose odd rows are halved cells, so each
+// whole cell's top and bottom side has a corner of a halved cell on its middle.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -66,6 +68,54 @@ void BM_StitchIslandGrid(benchmark::State& state) {
     run_on_grid(state, "pairs", [](Mesh& m) { return m.stitch_naked_edges(1e-4f); });
 }
 BENCHMARK(BM_StitchIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
+    benchmark::kMillisecond);
+
+Mesh halved_rows_grid(std::uint32_t side) {
+    Mesh m;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    auto quad = [&](float x0, float y0, float x1, float y1) {
+        const std::uint32_t a = m.add_vertex({x0, y0, 0.0f});
+        m.add_vertex({x1, y0, 0.0f});
+        m.add_vertex({x1, y1, 0.0f});
+        m.add_vertex({x0, y1, 0.0f});
+        ids.insert(ids.end(), {a, a + 1, a + 2, a + 3});
+        offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+    };
+    for (std::uint32_t r = 0; r < side; ++r) {
+        for (std::uint32_t c = 0; c < side; ++c) {
+            const float x = float(c), y = float(r);
+            if (r % 2 == 0) {
+                quad(x, y, x + 1.0f, y + 1.0f);
+            } else {
+                quad(x, y, x + 0.5f, y + 1.0f);
+                quad(x + 0.5f, y, x + 1.0f, y + 1.0f);
+            }
+        }
+    }
+    std::vector<std::uint32_t> faces;
+    m.add_faces_from_rings(ids, offsets, faces);
+    return m;
+}
+
+// Arg: the split budget (100000 as the repair sequences pass, or 0 for no limit).
+void BM_SplitTJunctionsHalvedRows(benchmark::State& state) {
+    static const Mesh source = halved_rows_grid(500);
+    const std::uint64_t budget = state.range(0) == 0 ? ~std::uint64_t{0}
+                                                     : static_cast<std::uint64_t>(state.range(0));
+    Mesh m;
+    std::uint64_t splits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m = source;
+        state.ResumeTiming();
+        splits = m.split_edges_at_t_junctions(1e-4f, budget);
+    }
+    state.counters["vertices"] = double(source.vertices().size());
+    state.counters["edges"] = double(source.edges().size());
+    state.counters["splits"] = double(splits);
+}
+BENCHMARK(BM_SplitTJunctionsHalvedRows)->ArgName("budget")->Arg(100000)->Arg(0)->Unit(
     benchmark::kMillisecond);
 
 }  // namespace

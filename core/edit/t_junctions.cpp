@@ -2,7 +2,8 @@
 // that has a vertex on its interior is split at the nearest such vertex's foot, then the scan
 // starts again), found through box hierarchies over the vertices and edges. A split only
 // adds a vertex, so after one the only earlier edges that need a second look are those
-// passing near the new vertex; O((V + E) log(V + E)) plus the splits for ordinary models.
+// passing near the new vertex; O((V + E) log(V + E)) plus the rebuilt rings for ordinary
+// models.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -20,9 +21,14 @@ namespace {
 // short unindexed tail, so that appending stays cheap and a walk costs a few hierarchies.
 class GrowingBoxIndex {
   public:
-    void add(std::uint32_t id, const Aabb& box) {
+    // Appends a box to the unindexed tail; index_tail() files the tail.
+    void append(std::uint32_t id, const Aabb& box) {
         boxes_.push_back(box);
         ids_.push_back(id);
+    }
+    // Appends a box and files the tail once it has grown long.
+    void add(std::uint32_t id, const Aabb& box) {
+        append(id, box);
         if (boxes_.size() - indexed_ >= kTail) index_tail();
     }
 
@@ -128,7 +134,7 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
     for (std::uint64_t k = 0; k < vertices_.size(); ++k) {
         const Vertex& v = vertices_[k];
         if (v.alive && finite_vec(v.position())) {
-            vertex_index.add(static_cast<std::uint32_t>(k), point_box(v.position()));
+            vertex_index.append(static_cast<std::uint32_t>(k), point_box(v.position()));
         }
     }
     vertex_index.index_tail();
@@ -145,20 +151,76 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         const std::uint64_t vc = vertices_.size();
         return a < vc && b < vc && vertices_[a].alive && vertices_[b].alive;
     };
-    GrowingBoxIndex edge_index;
-    std::uint64_t edges_indexed = 0;
-    auto index_new_edges = [&]() {
-        for (; edges_indexed < edges_.size(); ++edges_indexed) {
-            const auto e = static_cast<std::uint32_t>(edges_indexed);
-            std::uint32_t a = 0, b = 0;
-            if (!edge_ends(e, a, b)) continue;
-            const Vec3 pa = vertices_[a].position();
-            const Vec3 pb = vertices_[b].position();
-            if (finite_vec(pa) && finite_vec(pb)) edge_index.add(e, segment_box(pa, pb));
+    // The edges that exist at the start, in one hierarchy. An edge made by a split runs along
+    // a side of the face it replaced or along the split edge, so it is filed under that
+    // side's first-generation edge, whose box holds its own.
+    const std::uint64_t first_new_edge = edges_.size();
+    std::vector<Aabb> edge_boxes;
+    std::vector<std::uint32_t> edge_ids;
+    for (std::uint64_t i = 0; i < first_new_edge; ++i) {
+        const auto e = static_cast<std::uint32_t>(i);
+        std::uint32_t a = 0, b = 0;
+        if (!edge_ends(e, a, b)) continue;
+        const Vec3 pa = vertices_[a].position();
+        const Vec3 pb = vertices_[b].position();
+        if (!finite_vec(pa) || !finite_vec(pb)) continue;
+        edge_boxes.push_back(segment_box(pa, pb));
+        edge_ids.push_back(e);
+    }
+    Bvh edge_bvh;
+    bvh_build(edge_bvh, edge_boxes.data(), static_cast<std::uint32_t>(edge_boxes.size()));
+    std::vector<std::uint32_t> first_child(first_new_edge, kNoId);
+    std::vector<std::uint32_t> root_of;     // per new edge: its first-generation edge
+    std::vector<std::uint32_t> next_child;  // per new edge: the next one filed with it
+    std::vector<std::uint32_t> unfiled;     // new edges with no first-generation edge
+    auto root = [&](std::uint32_t e) {
+        return e < first_new_edge ? e : root_of[e - first_new_edge];
+    };
+    // The sides of the faces on edge e, by end vertices, before it is split.
+    struct Side {
+        std::uint32_t a, b, root;
+    };
+    std::vector<Side> sides;
+    auto record_sides = [&](std::uint32_t e) {
+        sides.clear();
+        const std::uint32_t h = edges_[e].half_edge;
+        for (std::uint32_t side : {h, half_edges_[h].twin}) {
+            const std::uint32_t f = half_edges_[side].face;
+            if (f >= faces_.size() || !faces_[f].alive) continue;
+            for (std::uint32_t r : face_half_edges(f)) {
+                const HalfEdge& he = half_edges_[r];
+                if (he.next >= half_edges_.size() || he.edge >= edges_.size()) continue;
+                sides.push_back({he.vertex, half_edges_[he.next].vertex, root(he.edge)});
+            }
         }
     };
-    index_new_edges();
-    edge_index.index_tail();
+    auto file_new_edges = [&](std::uint32_t split, std::uint32_t made_vertex) {
+        for (std::uint64_t i = first_new_edge + root_of.size(); i < edges_.size(); ++i) {
+            const auto e = static_cast<std::uint32_t>(i);
+            std::uint32_t r = kNoId;
+            std::uint32_t a = 0, b = 0;
+            if (edge_ends(e, a, b)) {
+                if (a == made_vertex || b == made_vertex) {
+                    r = root(split);
+                } else {
+                    for (const Side& sd : sides) {
+                        if ((sd.a == a && sd.b == b) || (sd.a == b && sd.b == a)) {
+                            r = sd.root;
+                            break;
+                        }
+                    }
+                }
+            }
+            root_of.push_back(r);
+            next_child.push_back(kNoId);
+            if (r == kNoId) {
+                unfiled.push_back(e);
+            } else {
+                next_child.back() = first_child[r];
+                first_child[r] = e;
+            }
+        }
+    };
 
     // The split the scan makes on edge e: the nearest vertex whose foot lies on the edge's
     // interior more than the tolerance from both ends, ties to the lower id; false if none.
@@ -208,17 +270,28 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         }
         float s = 0.0f;
         if (!candidate(e, s)) continue;
+        record_sides(e);
         const SplitResult r = split_edge(e, s);
         if (!r.ok) continue;
         ++count;
+        file_new_edges(e, r.id);
         const Vec3 p = vertices_[r.id].position();
         if (!finite_vec(p)) continue;
         vertex_index.add(r.id, point_box(p));
-        index_new_edges();
-        edge_index.walk([&](const Aabb& box) { return grown_box_holds(box, p, grow); },
-                        [&](std::uint32_t near) {
-                            if (near < cursor) recheck.push(near);
-                        });
+        auto near = [&](std::uint32_t x) {
+            if (x < cursor) recheck.push(x);
+        };
+        bvh_walk(
+            edge_bvh, [&](const Aabb& box) { return grown_box_holds(box, p, grow); },
+            [&](std::uint32_t i) {
+                const std::uint32_t first = edge_ids[i];
+                near(first);
+                for (std::uint32_t c = first_child[first]; c != kNoId;
+                     c = next_child[c - first_new_edge]) {
+                    near(c);
+                }
+            });
+        for (std::uint32_t u : unfiled) near(u);
     }
     if (count > 0) touch(kDirtyAll);
     return count;
