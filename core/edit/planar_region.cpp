@@ -169,13 +169,19 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     }
     const bool seed_alive = seed_face < nf && faces_[seed_face].alive;
     const bool use_outline = outline.size() >= 3;
+    for (Vec3 p : outline) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return result;
+    }
 
-    // Rings, read once; a ring naming a vertex outside the array leaves the mesh alone.
+    // Rings, read once; a ring naming a vertex outside the array or at a position that is not
+    // finite (a damaged file) leaves the mesh alone.
     auto read_ring = [&](std::uint32_t f, RingRead& ring) {
         ring.half_edges = face_half_edges(f);
         for (std::uint32_t h : ring.half_edges) {
             const std::uint32_t v = half_edges_[h].vertex;
             if (v >= nv) return false;
+            const Vec3 p = vertices_[v].position();
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
             ring.vertices.push_back(v);
         }
         return true;

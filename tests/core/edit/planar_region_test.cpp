@@ -282,8 +282,9 @@ TEST(PlanarRegion, DanglingLineworkBecomesOpenCurves) {
 TEST(PlanarRegion, RefusalsLeaveTheMeshUntouched) {
     struct Case {
         const char* name;
-        std::vector<std::uint32_t> faces;  // 100 stands for the live square, 101 the dead one,
-                                           // 102 the face whose corners are collinear
+        // 100 stands for the live square, 101 the dead one, 102 the face whose corners are
+        // collinear, 103 a face with a corner that is not a number.
+        std::vector<std::uint32_t> faces;
         std::vector<Vec3> outline;
         bool require_overlap;
     };
@@ -293,6 +294,11 @@ TEST(PlanarRegion, RefusalsLeaveTheMeshUntouched) {
         {"dead face in the list", {100, 101}, {}, false},
         {"outline wholly outside with overlap required", {100}, square(5, 5, 1), true},
         {"collinear plane points", {102}, {}, false},
+        {"a corner that is not a number", {100, 103}, {}, false},
+        {"an outline corner that is not a number",
+         {100},
+         {{0, 0, 0}, {1, 0, 0}, {1, std::nanf(""), 0}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,9 +307,15 @@ TEST(PlanarRegion, RefusalsLeaveTheMeshUntouched) {
         const std::uint32_t dead = add_face(mesh, square(5, 5, 1));
         mesh.erase_face(dead);
         const std::uint32_t flat = add_face(mesh, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+        const std::uint32_t broken =
+            add_face(mesh, {{0, 0, 0}, {1, 0, 0}, {std::nanf(""), 1, 0}, {0, 1, 0}});
         std::vector<std::uint32_t> faces;
         for (std::uint32_t f : c.faces) {
-            faces.push_back(f == 100 ? live : f == 101 ? dead : f == 102 ? flat : f);
+            faces.push_back(f == 100   ? live
+                            : f == 101 ? dead
+                            : f == 102 ? flat
+                            : f == 103 ? broken
+                                       : f);
         }
         const Mesh before = mesh;
         const PlanarRegionResult r = mesh.rebuild_planar_region(faces, kNoId, c.outline, false,
