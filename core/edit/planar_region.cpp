@@ -264,8 +264,9 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     std::vector<std::pair<std::uint32_t, std::uint32_t>> side_pairs;
     std::unordered_map<std::uint64_t, std::uint8_t> side_pair_seen;
     auto remember_pair = [&](std::uint32_t a, std::uint32_t b) {
-        if (a != b && side_pair_seen.emplace(edge_key(a, b), 1).second)
+        if (a != b && side_pair_seen.emplace(edge_key(a, b), 1).second) {
             side_pairs.emplace_back(a, b);
+        }
     };
     auto add_side = [&](Vec2 a, Vec2 b, SideFlags side, bool split) {
         const auto tag = static_cast<std::uint32_t>(flags.size());
