@@ -5,6 +5,7 @@
 // whole cell's top and bottom side has a corner of a halved cell on its middle.
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/mesh/mesh.h"
@@ -12,27 +13,37 @@
 namespace zelkor {
 namespace {
 
+// Builds axis-aligned quads in the plane z = 0, each on four vertices of its own.
+class IslandQuads {
+  public:
+    void quad(float x0, float y0, float x1, float y1) {
+        const std::uint32_t a = mesh_.add_vertex({x0, y0, 0.0f});
+        mesh_.add_vertex({x1, y0, 0.0f});
+        mesh_.add_vertex({x1, y1, 0.0f});
+        mesh_.add_vertex({x0, y1, 0.0f});
+        ids_.insert(ids_.end(), {a, a + 1, a + 2, a + 3});
+        offsets_.push_back(static_cast<std::uint32_t>(ids_.size()));
+    }
+    Mesh finish() {
+        std::vector<std::uint32_t> faces;
+        mesh_.add_faces_from_rings(ids_, offsets_, faces);
+        return std::move(mesh_);
+    }
+
+  private:
+    Mesh mesh_;
+    std::vector<std::uint32_t> ids_;
+    std::vector<std::uint32_t> offsets_{0};
+};
+
 Mesh island_vertex_grid(std::uint32_t cols, std::uint32_t rows) {
-    Mesh m;
-    m.reserve_more(std::uint64_t(cols) * rows * 4, 0, 0, 0);
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets{0};
-    ids.reserve(std::uint64_t(cols) * rows * 4);
+    IslandQuads b;
     for (std::uint32_t r = 0; r < rows; ++r) {
         for (std::uint32_t c = 0; c < cols; ++c) {
-            const float x = float(c);
-            const float y = float(r);
-            const std::uint32_t a = m.add_vertex({x, y, 0.0f});
-            m.add_vertex({x + 1.0f, y, 0.0f});
-            m.add_vertex({x + 1.0f, y + 1.0f, 0.0f});
-            m.add_vertex({x, y + 1.0f, 0.0f});
-            ids.insert(ids.end(), {a, a + 1, a + 2, a + 3});
-            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            b.quad(float(c), float(r), float(c) + 1.0f, float(r) + 1.0f);
         }
     }
-    std::vector<std::uint32_t> faces;
-    m.add_faces_from_rings(ids, offsets, faces);
-    return m;
+    return b.finish();
 }
 
 const Mesh& grid_of(std::int64_t side) {
@@ -41,10 +52,9 @@ const Mesh& grid_of(std::int64_t side) {
     return side == 500 ? small : large;
 }
 
-// Runs op on a fresh copy of the grid each iteration; `count` names what op returns.
+// Runs op on a fresh copy of the source each iteration; `count` names what op returns.
 template <class Op>
-void run_on_grid(benchmark::State& state, const char* count, Op op) {
-    const Mesh& source = grid_of(state.range(0));
+void run_on(benchmark::State& state, const Mesh& source, const char* count, Op op) {
     Mesh m;
     std::uint64_t result = 0;
     for (auto _ : state) {
@@ -54,48 +64,38 @@ void run_on_grid(benchmark::State& state, const char* count, Op op) {
         result = op(m);
     }
     state.counters["vertices"] = double(source.vertices().size());
-    state.counters["naked_edges"] = double(source.edges().size());
+    state.counters["edges"] = double(source.edges().size());
     state.counters[count] = double(result);
 }
 
 void BM_WeldIslandGrid(benchmark::State& state) {
-    run_on_grid(state, "merged", [](Mesh& m) { return m.weld_vertices(1e-4f); });
+    run_on(state, grid_of(state.range(0)), "merged",
+           [](Mesh& m) { return m.weld_vertices(1e-4f); });
 }
 BENCHMARK(BM_WeldIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
     benchmark::kMillisecond);
 
 void BM_StitchIslandGrid(benchmark::State& state) {
-    run_on_grid(state, "pairs", [](Mesh& m) { return m.stitch_naked_edges(1e-4f); });
+    run_on(state, grid_of(state.range(0)), "pairs",
+           [](Mesh& m) { return m.stitch_naked_edges(1e-4f); });
 }
 BENCHMARK(BM_StitchIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
     benchmark::kMillisecond);
 
 Mesh halved_rows_grid(std::uint32_t side) {
-    Mesh m;
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets{0};
-    auto quad = [&](float x0, float y0, float x1, float y1) {
-        const std::uint32_t a = m.add_vertex({x0, y0, 0.0f});
-        m.add_vertex({x1, y0, 0.0f});
-        m.add_vertex({x1, y1, 0.0f});
-        m.add_vertex({x0, y1, 0.0f});
-        ids.insert(ids.end(), {a, a + 1, a + 2, a + 3});
-        offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-    };
+    IslandQuads b;
     for (std::uint32_t r = 0; r < side; ++r) {
         for (std::uint32_t c = 0; c < side; ++c) {
             const float x = float(c), y = float(r);
             if (r % 2 == 0) {
-                quad(x, y, x + 1.0f, y + 1.0f);
+                b.quad(x, y, x + 1.0f, y + 1.0f);
             } else {
-                quad(x, y, x + 0.5f, y + 1.0f);
-                quad(x + 0.5f, y, x + 1.0f, y + 1.0f);
+                b.quad(x, y, x + 0.5f, y + 1.0f);
+                b.quad(x + 0.5f, y, x + 1.0f, y + 1.0f);
             }
         }
     }
-    std::vector<std::uint32_t> faces;
-    m.add_faces_from_rings(ids, offsets, faces);
-    return m;
+    return b.finish();
 }
 
 // Arg: the split budget (100000 as the repair sequences pass, or 0 for no limit).
@@ -103,17 +103,8 @@ void BM_SplitTJunctionsHalvedRows(benchmark::State& state) {
     static const Mesh source = halved_rows_grid(500);
     const std::uint64_t budget = state.range(0) == 0 ? ~std::uint64_t{0}
                                                      : static_cast<std::uint64_t>(state.range(0));
-    Mesh m;
-    std::uint64_t splits = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        m = source;
-        state.ResumeTiming();
-        splits = m.split_edges_at_t_junctions(1e-4f, budget);
-    }
-    state.counters["vertices"] = double(source.vertices().size());
-    state.counters["edges"] = double(source.edges().size());
-    state.counters["splits"] = double(splits);
+    run_on(state, source, "splits",
+           [budget](Mesh& m) { return m.split_edges_at_t_junctions(1e-4f, budget); });
 }
 BENCHMARK(BM_SplitTJunctionsHalvedRows)->ArgName("budget")->Arg(100000)->Arg(0)->Unit(
     benchmark::kMillisecond);
