@@ -132,6 +132,41 @@ TEST_F(ModelIo, EmptyInputBuildsTheBuiltInTownhouse) {
     EXPECT_EQ(again_mesh.count_alive_edges(), mesh.count_alive_edges());
 }
 
+// The built-in model with its instances, definitions and accented scene names comes back
+// whole from a save and load.
+TEST_F(ModelIo, BuiltInTownhouseSurvivesASaveAndLoad) {
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    ASSERT_TRUE(load_model_or_default({}, doc, materials, mesh));
+    const fs::path out = dir_ / "townhouse.zelk";
+    ASSERT_TRUE(save_model(out, doc, materials, mesh));
+    Document loaded;
+    MaterialLibrary loaded_materials;
+    Mesh loaded_mesh;
+    ASSERT_TRUE(load_model_or_default(out, loaded, loaded_materials, loaded_mesh));
+    // The statistics agree except on edges: the file keeps the edges of faces only, not the
+    // loose ones left where buried faces were retired.
+    auto without_edge_counts = [](const Mesh& m, const Document& d, const MaterialLibrary& l) {
+        std::ostringstream text;
+        print_model_stats(m, d, l, text);
+        std::istringstream in(text.str());
+        std::string kept;
+        for (std::string token; in >> token;) {
+            if (token.find("edge") == std::string::npos && token.rfind("soft_", 0) != 0) {
+                kept += token + " ";
+            }
+        }
+        return kept;
+    };
+    EXPECT_EQ(without_edge_counts(loaded_mesh, loaded, loaded_materials),
+              without_edge_counts(mesh, doc, materials));
+    EXPECT_EQ(loaded_mesh.count_alive_faces(), mesh.count_alive_faces());
+    ASSERT_EQ(loaded.scenes.size(), 3u);
+    EXPECT_EQ(loaded.scenes[0].name, "Phối cảnh chính");
+    EXPECT_NE(loaded.find_definition("window_ban_cong_180"), nullptr);
+}
+
 TEST_F(ModelIo, CreateDirectoriesReportsWhatItMade) {
     EXPECT_TRUE(zelkor::create_directories(dir_ / "x" / "y"));
     EXPECT_FALSE(zelkor::create_directories(dir_ / "x" / "y"));

@@ -239,6 +239,23 @@ TEST(VillaShell, WingIsAtLeastHalfAMetreWide) {
     expect_box(bounds(mesh), {0, 0, -0.2f}, {12.5f, 16, 7.2f}, "clamped wing");
 }
 
+// The demo villa's shell: the window in the left wall of the ground storey and the upper
+// front window. The door wall scores faces facing -y by their distance from x = 0, so the
+// inside face of the 12 m back wall (centre x 6) beats the outside of the 18 m front wall
+// (centre x 9): the door opens the back wall.
+TEST(VillaShell, OpeningsGoThroughTheirWalls) {
+    Mesh mesh = make_villa_shell(VillaSpec{}, 0.2f, nullptr);
+    expect_box(bounds(mesh), {0, 0, -0.2f}, {18, 16, 7.2f}, "villa bounds");
+    EXPECT_EQ(open_edges(mesh), 0u);
+    EXPECT_NEAR(first_hit(mesh, {6, 17, 1}, {0, -1, 0}), 16.8f, kTol) << "door";
+    EXPECT_NEAR(first_hit(mesh, {9, -1, 1}, {0, 1, 0}), 1.0f, kTol) << "no door in front";
+    EXPECT_NEAR(first_hit(mesh, {-1, 8, 1.75f}, {1, 0, 0}), 18.8f, kTol) << "window";
+    EXPECT_GT(first_hit(mesh, {6, -1, 5}, {0, 1, 0}), 1.5f) << "upper window";
+    EXPECT_NEAR(first_hit(mesh, {3, -1, 1}, {0, 1, 0}), 1.0f, kTol);
+    EXPECT_NEAR(first_hit(mesh, {-1, 3, 1.75f}, {1, 0, 0}), 1.0f, kTol);
+    EXPECT_NEAR(first_hit(mesh, {19, 5, 1.75f}, {-1, 0, 0}), 1.0f, kTol) << "wing's end wall";
+}
+
 TEST(Villa, PoolPlateAndItsMaterial) {
     const MaterialLibrary library = default_material_library();
     VillaSpec spec;
