@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/statistics.h"
 #include "cli/console_text.h"
 #include "core/persist/native_file.h"
-#include "core/persist/native_format.h"
 #include "generators/demo_buildings.h"
 
 namespace zelkor {
@@ -73,10 +71,7 @@ bool save_model(const std::filesystem::path& out, Document& doc, const MaterialL
     try {
         doc.model_mesh() = mesh;
         if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
-        std::string text;
-        write_native_sections(text, doc, materials);
-        append_model_mesh_block(text, mesh);
-        if (write_file_safely(out.string(), text)) return true;
+        if (save_native_model(out.string(), doc, materials, &mesh)) return true;
         std::cerr << "Failed to save: " << quoted_path(out) << "\n";
     } catch (const std::exception& e) {
         // A file where a folder should be, or no memory for the text.
@@ -91,7 +86,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
     const std::uint64_t verts = mesh.count_alive_vertices();
     const std::uint64_t edges = mesh.count_alive_edges();
     const std::uint64_t soft = mesh.soft_edge_count();
-    const std::uint64_t visible = count_shown_faces(mesh);
+    const std::uint64_t visible = mesh.count_shown_faces();
     std::uint64_t hidden = 0;
     for (const Face& face : mesh.faces()) hidden += (face.alive && !face.visible) ? 1 : 0;
     std::vector<VisibleMesh> shown;
@@ -101,7 +96,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         if (vm.mesh != nullptr) world_faces += vm.mesh->count_alive_faces();
     }
     const std::uint64_t material_count = materials.size();
-    const std::uint64_t unused = count_unused_materials(mesh, material_count);
+    const std::uint64_t unused = mesh.count_unused_materials(material_count);
 
     out << "empty=" << ((faces == 0 && verts == 0) ? 1 : 0)
         << " doc_empty=" << (doc.is_empty() ? 1 : 0) << " faces=" << faces << " visible=" << visible
@@ -112,8 +107,8 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         << " guides=" << mesh.guides().size() << " dims=" << mesh.dimension_count()
         << " world_faces=" << world_faces << " instances=" << doc.count_instances()
         << " tags=" << doc.tag_count() << " groups=" << doc.count_groups()
-        << " scenes=" << doc.scenes.size() << " sections=" << doc.section_count()
-        << " materials=" << material_count << " mats_used=" << count_used_materials(mesh)
+        << " scenes=" << doc.scene_count() << " sections=" << doc.section_count()
+        << " materials=" << material_count << " mats_used=" << mesh.count_used_materials()
         << " mats_unused=" << unused << " defs=" << doc.definition_count()
         << " defs_unused=" << doc.count_unused_definitions() << "\n";
 

@@ -8,7 +8,6 @@
 
 #include "cli/commands/command_handlers.h"
 #include "cli/commands/command_output.h"
-#include "cli/commands/face_measures.h"
 #include "cli/commands/model_files.h"
 
 namespace zelkor {
@@ -140,7 +139,7 @@ int cmd_faces_layer(const std::filesystem::path& in, std::uint32_t layer) {
     const auto id = static_cast<std::int32_t>(layer);
     const std::vector<std::uint32_t> ids = mesh.faces_with_layer(id);
     std::cout << "count=" << ids.size() << " layer=" << layer
-              << " area=" << format_g(layer_area(mesh, id)) << "\n";
+              << " area=" << format_g(mesh.layer_area(id)) << "\n";
     print_id_list(std::cout, "faces", ids);
     return 0;
 }
@@ -151,7 +150,7 @@ int cmd_faces_mat(const std::filesystem::path& in, std::uint32_t mat) {
     const auto id = static_cast<std::int32_t>(mat);
     const std::vector<std::uint32_t> ids = mesh.faces_with_material(id);
     std::cout << "count=" << ids.size() << " mat=" << mat
-              << " area=" << format_g(material_area(mesh, id)) << "\n";
+              << " area=" << format_g(mesh.material_area(id)) << "\n";
     print_id_list(std::cout, "faces", ids);
     return 0;
 }
@@ -159,7 +158,7 @@ int cmd_faces_mat(const std::filesystem::path& in, std::uint32_t mat) {
 int cmd_faces_area(const std::filesystem::path& in, const std::vector<std::uint32_t>& faces) {
     Mesh mesh;
     if (!load_plain(in, mesh)) return 1;
-    std::cout << "count=" << faces.size() << " area=" << format_g(area_of_faces(mesh, faces))
+    std::cout << "count=" << faces.size() << " area=" << format_g(mesh.area_of_faces(faces))
               << "\n";
     print_id_list(std::cout, "faces", faces);
     return 0;

@@ -1,7 +1,7 @@
-// Console entries over the native model file that the shared load and save
-// helpers of cli/model_io.h do not cover: the unlinked load, the mesh-only
-// counted load and the writer that picks the root node's mesh when given none.
-// Cost: one read or one safe write of the model file.
+// Console loads of the native model file that the shared helpers of
+// cli/model_io.h do not cover: the unlinked load and the mesh-only counted
+// load (the writer and the model record's save live beside the native loader).
+// Cost: one read of the model file.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
-#include "core/persist/native_file.h"
 
 namespace zelkor {
 
@@ -23,16 +22,5 @@ bool load_model_unlinked(const std::filesystem::path& in, Document& doc, Materia
 // hands back how many the linking joined in LINKED (untouched on failure).
 bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,
                                   std::uint64_t& linked);
-
-// Writes DOC, MATERIALS and MESH (the root node's mesh when null) to PATH
-// through a temporary file renamed over it, so a failed write keeps the old
-// file whole. Prints nothing; false on any failure.
-bool save_native_model(const std::filesystem::path& path, const Document& doc,
-                       const MaterialLibrary& materials, const Mesh* mesh);
-
-// Saves a loaded session (its document, materials and working mesh) to PATH;
-// on success the session's path becomes PATH and its state 0 (not modified),
-// on failure both stay as they were.
-bool save_session_to(LoadedModel& session, const std::filesystem::path& path);
 
 }  // namespace zelkor

@@ -3,32 +3,15 @@
 // loads the mesh alone, links its shared edges first (so an unwelded mesh walks
 // like a welded one), asks one query and prints key=value tokens and id lists.
 // Cost: one load and linking pass plus the walk.
-#include <algorithm>
 #include <iostream>
 
 #include "cli/commands/command_handlers.h"
 #include "cli/commands/command_output.h"
 #include "cli/commands/model_files.h"
-#include "cli/commands/quad_queries.h"
+#include "core/mesh/quad_queries.h"
 
 namespace zelkor {
 namespace {
-
-// Every face on the face loops through EDGE started from either of its
-// four-sided faces, quads only, ascending and without repeats.
-std::vector<std::uint32_t> quad_loop_faces(const Mesh& mesh, std::uint32_t edge) {
-    std::vector<std::uint32_t> out;
-    if (edge >= mesh.edges().size() || !mesh.edges()[edge].alive) return out;
-    for (const std::uint32_t seed : mesh.edge_faces(edge)) {
-        if (!is_quad(mesh, seed)) continue;
-        for (const std::uint32_t f : mesh.face_loop(seed, edge)) {
-            if (is_quad(mesh, f)) out.push_back(f);
-        }
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
 
 // "linked=N seed=E count=K" and the list under KEY.
 int print_seeded(std::uint64_t linked, std::uint32_t seed, const char* key,
@@ -120,7 +103,7 @@ int cmd_vertex_adjacency(const std::filesystem::path& in, std::uint32_t vertex) 
     const std::vector<std::uint32_t> edges = mesh.vertex_edges(vertex);
     const std::vector<std::uint32_t> half_edges = mesh.vertex_half_edges(vertex);
     std::cout << "linked=" << linked << " vertex=" << vertex
-              << " valence=" << vertex_valence(mesh, vertex) << " faces=" << faces.size()
+              << " valence=" << mesh.vertex_valence(vertex) << " faces=" << faces.size()
               << " half_edges=" << half_edges.size() << "\n";
     print_id_list(std::cout, "face_ids", faces);
     print_id_list(std::cout, "edge_ids", edges);

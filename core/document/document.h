@@ -280,6 +280,7 @@ class Document {
     bool rename_scene(int position, const std::string& name);
     int duplicate_scene(int position);
     bool delete_scene(int position);
+    std::size_t scene_count() const { return scenes.size(); }
 
     std::size_t section_count() const { return sections.size(); }
     int add_section(SectionPlane section);

@@ -1,7 +1,9 @@
 // File entry points of the native format: whole-file load into fresh objects,
-// and the safe write through the platform's atomic file writer.
+// the whole-model save, and the safe write through the platform's atomic file
+// writer.
 #include "core/persist/native_file.h"
 
+#include <exception>
 #include <limits>
 
 #include "core/persist/mesh_block.h"
@@ -88,6 +90,32 @@ bool write_file_safely(std::string_view path, std::string_view bytes, std::strin
     }
     if (!r.ok && error != nullptr) *error = r.error;
     return r.ok;
+}
+
+bool save_native_model(std::string_view path, const Document& document,
+                       const MaterialLibrary& materials, const Mesh* mesh) {
+    try {
+        const Mesh& model = mesh != nullptr ? *mesh : document.root()->mesh;
+        std::string text;
+        write_native_sections(text, document, materials);
+        append_model_mesh_block(text, model);
+        return write_file_safely(path, text);
+    } catch (const std::exception&) {
+        // No memory for the text: nothing was written.
+        return false;
+    }
+}
+
+bool LoadedModel::save_to(std::string_view path) {
+    try {
+        document.root()->mesh = mesh;
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!save_native_model(path, document, materials, &mesh)) return false;
+    this->path.assign(path);
+    state = 0;
+    return true;
 }
 
 }  // namespace zelkor

@@ -26,6 +26,11 @@ struct LoadedModel {
     std::string path;        // the file it was read from
     std::string message;     // why the last load failed
     std::int32_t state = 0;  // set to 0 by every successful load; its meaning is the caller's
+
+    // Copies the mesh into the document's root node and saves the model to
+    // PATH (save_native_model). On success PATH becomes the model's path and
+    // the state 0 (not modified); on failure both stay as they were.
+    bool save_to(std::string_view path);
 };
 
 // The stream window of every native read.
@@ -55,6 +60,12 @@ void append_model_mesh_block(std::string& text, const Mesh& mesh);
 // old target is whole, no temporary file is left, and ERROR (when given)
 // receives a sentence saying why.
 bool write_file_safely(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+
+// The whole save: the document sections of DOCUMENT and MATERIALS, the MESH
+// block of MESH (the root node's mesh when null) and the end line, written by
+// write_file_safely. Prints nothing; false on any failure, the old file whole.
+bool save_native_model(std::string_view path, const Document& document,
+                       const MaterialLibrary& materials, const Mesh* mesh);
 
 // Reported when a file exists and reads to its end but holds nothing to load.
 inline constexpr std::string_view kNothingToLoadMessage =

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/model_files.h"
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
+#include "core/persist/native_file.h"
 #include "support/cli_runner.h"
 
 namespace zelkor::test {
@@ -40,7 +40,9 @@ inline void save_mesh_model(const std::filesystem::path& path, const Mesh& mesh,
         doc.tags.push_back(Tag{"Layer" + std::to_string(doc.tags.size()), true});
     MaterialLibrary materials = default_material_library();
     doc.root()->mesh = mesh;
-    if (!save_native_model(path, doc, materials, &mesh)) throw std::runtime_error("fixture save");
+    if (!save_native_model(path.string(), doc, materials, &mesh)) {
+        throw std::runtime_error("fixture save");
+    }
 }
 
 // Two unit squares side by side (faces 0 and 1, sharing the edge x = 1) and

@@ -39,6 +39,18 @@ inline void add_unit_cube(Mesh& m, Vec3 o = {}, bool reversed = false) {
     }
 }
 
+// Four separate right triangles, faces 0..3: face k has legs 1 and k + 1, so
+// its area is (k + 1) / 2.
+inline Mesh four_triangles() {
+    Mesh m;
+    for (int k = 0; k < 4; ++k) {
+        const float x = 10.0f * k;
+        m.add_triangle(m.add_vertex({x, 0, 0}), m.add_vertex({x + 1, 0, 0}),
+                       m.add_vertex({x, float(k + 1), 0}));
+    }
+    return m;
+}
+
 // Joins two naked half-edges of the same vertex pair as twins, the way the twin linker
 // does (phantom twins retired, the partner's edge dropped), for tests that need shared
 // sides without the linker.

@@ -210,3 +210,60 @@ TEST(NativeFile, SaveTextReservesAndEndsWithTheEndLine) {
     EXPECT_GE(text.capacity(), 65536u);
     EXPECT_EQ(text.substr(text.size() - 18), "ENDMESH\nENDZELKOR\n");
 }
+
+// The whole-model save writes the mesh it is given, or the root node's mesh
+// when given none, and a failed save keeps the file that was there.
+TEST(NativeFile, ModelSaveWritesTheGivenOrTheRootMesh) {
+    TempDir dir;
+    const std::string path = dir.file("m.zelk");
+    Document d;
+    MaterialLibrary mats;
+    test::prepare_for_sample(d, mats);
+    const Mesh working = test::sample_mesh();
+    Mesh root_mesh;
+    root_mesh.add_triangle(root_mesh.add_vertex({0, 0, 0}), root_mesh.add_vertex({1, 0, 0}),
+                           root_mesh.add_vertex({0, 1, 0}));
+    d.root()->mesh = root_mesh;
+    struct Case {
+        const Mesh* given;
+        const Mesh* expected;
+    };
+    for (const Case c : {Case{nullptr, &root_mesh}, Case{&working, &working}}) {
+        ASSERT_TRUE(save_native_model(path, d, mats, c.given));
+        const std::string bytes = slurp(path);
+        EXPECT_EQ(bytes, model_text(d, mats, *c.expected));
+        EXPECT_EQ(bytes.substr(bytes.size() - 10), "ENDZELKOR\n");
+        LoadedModel back;
+        ASSERT_TRUE(load_native_model(back, path, true)) << back.message;
+        test::expect_meshes_equal(back.mesh, *c.expected);
+    }
+    EXPECT_EQ(entries(dir.path), 1u);
+    const std::string before = slurp(path);
+    EXPECT_FALSE(save_native_model(dir.file("no/such/folder/m.zelk"), d, mats, nullptr));
+    fs::create_directory(dir.path / "folder.zelk");
+    EXPECT_FALSE(save_native_model(dir.file("folder.zelk"), d, mats, &working));
+    EXPECT_EQ(slurp(path), before);
+}
+
+// The model record's save copies its working mesh into the root node first,
+// and takes the new path and the unmodified state only after a good write.
+TEST(NativeFile, ModelRecordSaveTakesThePathOnlyOnSuccess) {
+    TempDir dir;
+    LoadedModel model;
+    test::prepare_for_sample(model.document, model.materials);
+    model.mesh = test::sample_mesh();
+    model.path = "old.zelk";
+    model.state = 1;
+    EXPECT_FALSE(model.save_to(dir.file("missing/m.zelk")));
+    EXPECT_EQ(model.path, "old.zelk");
+    EXPECT_EQ(model.state, 1);
+
+    const std::string path = dir.file("m.zelk");
+    ASSERT_TRUE(model.save_to(path));
+    EXPECT_EQ(model.path, path);
+    EXPECT_EQ(model.state, 0);
+    test::expect_meshes_equal(model.document.root()->mesh, model.mesh);
+    LoadedModel back;
+    ASSERT_TRUE(load_native_model(back, path, false)) << back.message;
+    test::expect_meshes_equal(back.mesh, model.mesh);
+}

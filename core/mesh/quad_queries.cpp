@@ -1,7 +1,10 @@
-// Quad queries over one mesh: native quads, triangle pairs across one soft
-// edge, diagonals and vertex valence.
-#include "cli/commands/quad_queries.h"
+// Quad readings of faces (native quads, triangle pairs across one soft edge,
+// diagonals), the quad loop through an edge, and the two small topology
+// members they stand on: the ring edges of a face and the valence of a vertex.
+// Each walk is bounded by the half-edge count; nothing here writes the mesh.
+#include "core/mesh/quad_queries.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelkor {
@@ -26,13 +29,17 @@ float vertex_distance(const Mesh& mesh, std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
-std::vector<std::uint32_t> face_edges(const Mesh& mesh, std::uint32_t face) {
-    std::vector<std::uint32_t> edges;
-    if (!live_face(mesh, face)) return edges;
-    for (const std::uint32_t h : mesh.face_half_edges(face)) {
-        edges.push_back(h < mesh.half_edges().size() ? mesh.half_edges()[h].edge : kNoId);
-    }
-    return edges;
+std::vector<std::uint32_t> Mesh::face_edges(std::uint32_t face) const {
+    // The half-edge walk already stops at a broken link and gives nothing for
+    // a ring that does not close within the half-edge count.
+    std::vector<std::uint32_t> out = face_half_edges(face);
+    for (std::uint32_t& h : out) h = half_edges_[h].edge;
+    return out;
+}
+
+std::size_t Mesh::vertex_valence(std::uint32_t vertex) const {
+    if (vertex >= vertices_.size() || !vertices_[vertex].alive) return 0;
+    return vertex_edges(vertex).size();
 }
 
 bool is_quad(const Mesh& mesh, std::uint32_t face) {
@@ -44,6 +51,7 @@ QuadDiagonals quad_diagonal(const Mesh& mesh, std::uint32_t face) {
     if (!live_face(mesh, face)) return d;
     const std::vector<std::uint32_t> ring = mesh.face_vertices(face);
     if (ring.size() != 4) return d;
+    // A damaged ring naming a missing vertex has no length to measure.
     for (const std::uint32_t v : ring) {
         if (v >= mesh.vertices().size()) return d;
     }
@@ -70,7 +78,7 @@ QuadInfo quad_at(const Mesh& mesh, std::uint32_t face) {
         return q;
     }
     if (ring.size() != 3) return q;
-    const std::vector<std::uint32_t> edges = face_edges(mesh, face);
+    const std::vector<std::uint32_t> edges = mesh.face_edges(face);
     if (edges.size() != 3) return q;
     // Exactly one soft ring edge: none means no diagonal was declared, several
     // would make the choice a guess.
@@ -107,9 +115,19 @@ QuadInfo quad_at(const Mesh& mesh, std::uint32_t face) {
     return q;
 }
 
-std::size_t vertex_valence(const Mesh& mesh, std::uint32_t vertex) {
-    if (vertex >= mesh.vertices().size() || !mesh.vertices()[vertex].alive) return 0;
-    return mesh.vertex_edges(vertex).size();
+std::vector<std::uint32_t> quad_loop_faces(const Mesh& mesh, std::uint32_t edge) {
+    std::vector<std::uint32_t> out;
+    if (edge >= mesh.edges().size() || !mesh.edges()[edge].alive) return out;
+    // Every face beside the edge seeds a loop, a triangle too: the strip it
+    // crosses may still hold quads, and only those are kept.
+    for (const std::uint32_t seed : mesh.edge_faces(edge)) {
+        for (const std::uint32_t f : mesh.face_loop(seed, edge)) {
+            if (is_quad(mesh, f)) out.push_back(f);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 }  // namespace zelkor

@@ -1,7 +1,7 @@
 // Which quad a face stands for: a native four-sided face, or two triangles
-// joined across their one soft edge; the diagonals of a four-sided face; the
-// ring edges of a face and the valence of a vertex. Read-only; each query costs
-// a walk of one or two face rings.
+// joined across their one soft edge; the diagonals of a four-sided face; and
+// the quads on the face loops through an edge. Read-only; each face query walks
+// one or two face rings, the quad loop costs the face loops it follows.
 #pragma once
 
 #include <cstdint>
@@ -31,14 +31,15 @@ struct QuadInfo {
     bool valid = false;
 };
 
-// The edges of the face's ring walked from its first half-edge: edge i joins
-// ring vertex i to ring vertex i + 1. Empty for a dead or unknown face.
-std::vector<std::uint32_t> face_edges(const Mesh& mesh, std::uint32_t face);
-
+// True for a live face whose ring has four vertices.
 bool is_quad(const Mesh& mesh, std::uint32_t face);
+// The two diagonals of a live four-sided face; not valid for any other face.
 QuadDiagonals quad_diagonal(const Mesh& mesh, std::uint32_t face);
+// The quad the face stands for: itself when four-sided, or with the triangle
+// across its only soft edge when that triangle's ring is a triangle too.
 QuadInfo quad_at(const Mesh& mesh, std::uint32_t face);
-// The number of edges around the vertex; 0 for a dead or unknown vertex.
-std::size_t vertex_valence(const Mesh& mesh, std::uint32_t vertex);
+// The four-sided faces on the face loops through EDGE from each face beside
+// it, ascending and without repeats; empty for a dead or unknown edge.
+std::vector<std::uint32_t> quad_loop_faces(const Mesh& mesh, std::uint32_t edge);
 
 }  // namespace zelkor
