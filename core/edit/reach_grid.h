@@ -42,7 +42,11 @@ class ReachGrid {
             return;
         }
         Cell& c = cells_[slot];
-        next_[c.tail] = item;
+        if (c.head == kNoId) {  // every item was dropped
+            c.head = item;
+        } else {
+            next_[c.tail] = item;
+        }
         c.tail = item;
     }
 
@@ -50,25 +54,24 @@ class ReachGrid {
     // within reach of p, in insertion order per cell; visit returns true to stop that cell.
     template <class Visit>
     void for_each_near(Vec3 p, Visit&& visit) const {
-        const double q[3] = {double(p.x) * inverse_, double(p.y) * inverse_,
-                             double(p.z) * inverse_};
-        std::int64_t lo[3];
-        std::int64_t hi[3];
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = static_cast<std::int64_t>(std::floor(q[a] - reach_in_cells_));
-            hi[a] = static_cast<std::int64_t>(std::floor(q[a] + reach_in_cells_));
-        }
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-                    const std::uint32_t slot = lookup(Key{x, y, z});
-                    if (slot == kNoId) continue;
-                    for (std::uint32_t i = cells_[slot].head; i != kNoId; i = next_[i]) {
-                        if (visit(i)) break;
-                    }
-                }
+        for_each_cell_near(p, [&](std::uint32_t slot) {
+            for (std::uint32_t i = cells_[slot].head; i != kNoId; i = next_[i]) {
+                if (visit(i)) break;
             }
-        }
+        });
+    }
+
+    // The same, after dropping for good the items at the front of each cell for which
+    // gone(item) holds, so that a scan that retires items in order never walks them again.
+    template <class Gone, class Visit>
+    void for_each_near_dropping(Vec3 p, Gone&& gone, Visit&& visit) {
+        for_each_cell_near(p, [&](std::uint32_t slot) {
+            std::uint32_t& head = cells_[slot].head;
+            while (head != kNoId && gone(head)) head = next_[head];
+            for (std::uint32_t i = head; i != kNoId; i = next_[i]) {
+                if (visit(i)) break;
+            }
+        });
     }
 
   private:
@@ -81,6 +84,27 @@ class ReachGrid {
         std::uint32_t head;
         std::uint32_t tail;
     };
+
+    // cell(slot) for each occupied cell within reach of p.
+    template <class Cell>
+    void for_each_cell_near(Vec3 p, Cell&& cell) const {
+        const double q[3] = {double(p.x) * inverse_, double(p.y) * inverse_,
+                             double(p.z) * inverse_};
+        std::int64_t lo[3];
+        std::int64_t hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = static_cast<std::int64_t>(std::floor(q[a] - reach_in_cells_));
+            hi[a] = static_cast<std::int64_t>(std::floor(q[a] + reach_in_cells_));
+        }
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                    const std::uint32_t slot = lookup(Key{x, y, z});
+                    if (slot != kNoId) cell(slot);
+                }
+            }
+        }
+    }
 
     Key key_of(Vec3 p) const {
         return {static_cast<std::int64_t>(std::floor(double(p.x) * inverse_)),

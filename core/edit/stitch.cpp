@@ -65,9 +65,11 @@ std::vector<std::uint32_t> pair_by_grid(const std::vector<StitchCandidate>& list
     for (std::uint64_t a = 0; a < n; ++a) {
         if (used[a] || !finite_point(list[a].end)) continue;
         std::uint32_t best = kNoId;
-        grid.for_each_near(list[a].end, [&](std::uint32_t b) {
+        // Earlier and used candidates can never partner a later one.
+        auto gone = [&](std::uint32_t b) { return b <= a || used[b]; };
+        grid.for_each_near_dropping(list[a].end, gone, [&](std::uint32_t b) {
             if (b >= best) return true;
-            if (b <= a || used[b] || !stitch_partners(list[a], list[b], reach)) return false;
+            if (gone(b) || !stitch_partners(list[a], list[b], reach)) return false;
             best = b;
             return true;
         });

@@ -366,6 +366,7 @@ TEST(StitchNakedEdges, TableOfToleranceAndDirection) {
         {"same direction never pairs",
          {{1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {1, 0, 0}}, 1e-4f, 0},
         {"nan tolerance", square(1, 0, 1), std::numeric_limits<float>::quiet_NaN(), 0},
+        {"huge tolerance pairs every side with the other face", square(5, 5, 1), 1e30f, 4},
         {"shorter side does not pair", {{1, 0, 0}, {2, 0, 0}, {2, 0.5f, 0}, {1, 0.5f, 0}}, 1e-4f,
          0},
     };
@@ -438,11 +439,15 @@ TEST(StitchNakedEdges, SameResultAsThePairwiseScanOnRandomIslands) {
                 }
             }
         }
-        Mesh reference = m;
-        const std::uint64_t pairs = m.stitch_naked_edges(1e-4f);
-        EXPECT_GT(pairs, 0u);
-        EXPECT_EQ(stitch_by_pairwise_scan(reference, 1e-4f), pairs);
-        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        // A huge tolerance makes every side a partner of every other face's side.
+        for (float tolerance : {1e-4f, 1e30f}) {
+            Mesh stitched = m;
+            Mesh reference = m;
+            const std::uint64_t pairs = stitched.stitch_naked_edges(tolerance);
+            EXPECT_GT(pairs, 0u);
+            EXPECT_EQ(stitch_by_pairwise_scan(reference, tolerance), pairs);
+            EXPECT_TRUE(testing_fixtures::same_elements(stitched, reference));
+        }
     }
 }
 
