@@ -2,7 +2,7 @@
 // file loader and the material lookup by name. Linear in the text.
 #include "generators/wall_styles.h"
 
-#include <cmath>
+#include <limits>
 
 #include "core/document/material.h"
 #include "core/foundation/json.h"
@@ -56,10 +56,14 @@ bool parse_wall_styles(std::string_view text, std::vector<WallStyle>& styles, st
             WallStyleLayer layer;
             layer.id = json_string_member(entry, "id", "");
             layer.name = json_string_member(entry, "name", layer.id);
-            layer.thickness = static_cast<float>(json_number_member(entry, "thickness", 0.0));
+            // Stored as a 32-bit float: a thickness that rounds to 0 or lies beyond the float
+            // range is none.
+            const double thickness = json_number_member(entry, "thickness", 0.0);
+            if (thickness > 0.0 && thickness <= std::numeric_limits<float>::max()) {
+                layer.thickness = static_cast<float>(thickness);
+            }
             layer.material = json_string_member(entry, "material", "");
-            // Stored as a 32-bit float: a thickness that rounds to 0 or overflows is none.
-            if (!(layer.thickness > 0.0f) || !std::isfinite(layer.thickness)) {
+            if (!(layer.thickness > 0.0f)) {
                 return fail(error, "layer " + in_quotes(layer.id) + " of " + in_quotes(style.id) +
                                        " has no thickness");
             }
