@@ -105,6 +105,32 @@ TEST(WallRuns, JustificationPlacesTheWallBesideOrAroundTheAxis) {
     }
 }
 
+TEST(WallRuns, JustificationOfACounterClockwiseRoom) {
+    // Travelling counter-clockwise, the right of the axis is outside the room: justification
+    // 0 keeps the court on the drawn axis, 2 keeps the outer face there.
+    struct Case {
+        std::int32_t justification;
+        float outer, court;
+    };
+    const Case cases[] = {{0, 6.4f * 4.4f, 6.0f * 4.0f}, {2, 6.0f * 4.0f, 5.6f * 3.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.justification);
+        Mesh mesh;
+        const WallRunResult r = build_wall_run(mesh, path({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, true),
+                                               3.0f, 0.2f, c.justification, options());
+        ASSERT_TRUE(r.ok) << r.message;
+        ASSERT_EQ(r.bands.outlines.size(), 2u);
+        float outer = 0.0f, court = 0.0f;
+        for (const auto& ring : r.bands.outlines) {
+            const float a = signed_area_2d(ring);
+            (a > 0 ? outer : court) = a;
+        }
+        EXPECT_NEAR(outer, c.outer, 1e-4f);
+        EXPECT_NEAR(court, -c.court, 1e-4f);
+        EXPECT_NEAR(mesh.signed_volume(), 3.0f * (c.outer - c.court), 1e-3f);
+    }
+}
+
 TEST(WallRuns, ClosedRoomIsOnePrismWithACourt) {
     Mesh mesh;
     const auto room = path({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, true);
