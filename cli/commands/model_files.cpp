@@ -15,9 +15,8 @@ namespace zelkor {
 bool load_model_unlinked(const std::filesystem::path& in, Document& doc, MaterialLibrary& materials,
                          Mesh& mesh) {
     if (in.empty()) {
-        // The built-in model comes from the building generators, which this
-        // build does not hold yet; the shared load refuses it in its own words
-        // (the model is built linked, so its linking would change nothing).
+        // The built-in model is built linked, so the shared load serves:
+        // linking it again changes nothing.
         return load_model_or_default(in, doc, materials, mesh);
     }
     try {
