@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
 #include "tests/core/edit/edit_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
@@ -740,6 +741,36 @@ TEST(SplitTJunctions, RepairSequenceClosesAHalvedNeighbour) {
         const bool border = mid.x < 1e-3f || mid.y < 1e-3f || mid.x > 4 - 1e-3f ||
                             mid.y > 4 - 1e-3f;
         EXPECT_TRUE(border) << "edge " << e << " at " << mid.x << ", " << mid.y;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Undo through the edit journal: every record change goes through the write access, so the
+// journal's block images bring back the mesh as it was, and redo brings back the repair.
+
+TEST(RepairOperations, JournalUndoesAndRedoesEachOperation) {
+    struct Step {
+        const char* name;
+        std::uint64_t (*run)(Mesh&);
+    };
+    const std::vector<Step> steps = {
+        {"weld", [](Mesh& m) { return m.weld_vertices(1e-4f); }},
+        {"t-junctions", [](Mesh& m) { return m.split_edges_at_t_junctions(1e-4f, 100000); }},
+        {"stitch", [](Mesh& m) { return m.stitch_naked_edges(1e-4f); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Mesh m = t_junction_lattice(41, 4);
+        const Mesh before = m;
+        MeshEditJournal journal;
+        journal.begin(m);
+        ASSERT_GT(step.run(m), 0u);
+        journal.finish(m);
+        const Mesh after = m;
+        journal.undo(m);
+        EXPECT_TRUE(testing_fixtures::same_elements(m, before));
+        journal.redo(m);
+        EXPECT_TRUE(testing_fixtures::same_elements(m, after));
     }
 }
 
