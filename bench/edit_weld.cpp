@@ -72,15 +72,13 @@ void BM_WeldIslandGrid(benchmark::State& state) {
     run_on(state, grid_of(state.range(0)), "merged",
            [](Mesh& m) { return m.weld_vertices(1e-4f); });
 }
-BENCHMARK(BM_WeldIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_WeldIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_StitchIslandGrid(benchmark::State& state) {
     run_on(state, grid_of(state.range(0)), "pairs",
            [](Mesh& m) { return m.stitch_naked_edges(1e-4f); });
 }
-BENCHMARK(BM_StitchIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_StitchIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 Mesh halved_rows_grid(std::uint32_t side) {
     IslandQuads b;
@@ -101,13 +99,16 @@ Mesh halved_rows_grid(std::uint32_t side) {
 // Arg: the split budget (100000 as the repair sequences pass, or 0 for no limit).
 void BM_SplitTJunctionsHalvedRows(benchmark::State& state) {
     static const Mesh source = halved_rows_grid(500);
-    const std::uint64_t budget = state.range(0) == 0 ? ~std::uint64_t{0}
-                                                     : static_cast<std::uint64_t>(state.range(0));
+    const std::uint64_t budget =
+        state.range(0) == 0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(state.range(0));
     run_on(state, source, "splits",
            [budget](Mesh& m) { return m.split_edges_at_t_junctions(1e-4f, budget); });
 }
-BENCHMARK(BM_SplitTJunctionsHalvedRows)->ArgName("budget")->Arg(100000)->Arg(0)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_SplitTJunctionsHalvedRows)
+    ->ArgName("budget")
+    ->Arg(100000)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelkor

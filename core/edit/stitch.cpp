@@ -55,10 +55,12 @@ std::vector<std::uint32_t> pair_by_scan(const std::vector<StitchCandidate>& list
 std::vector<std::uint32_t> pair_by_grid(const std::vector<StitchCandidate>& list, float reach) {
     const std::uint64_t n = list.size();
     double extent = 0.0;
-    for (const StitchCandidate& c : list) extent = finite_extent(finite_extent(extent, c.origin), c.end);
+    for (const StitchCandidate& c : list)
+        extent = finite_extent(finite_extent(extent, c.origin), c.end);
     ReachGrid grid(reach_for_squared_limit(double(reach) * double(reach)), extent, n);
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (finite_point(list[i].origin)) grid.insert(list[i].origin, static_cast<std::uint32_t>(i));
+        if (finite_point(list[i].origin))
+            grid.insert(list[i].origin, static_cast<std::uint32_t>(i));
     }
     std::vector<std::uint32_t> partner(n, kNoId);
     std::vector<std::uint8_t> used(n, 0);

@@ -73,29 +73,73 @@ TEST(WeldVertices, TableOfPointSets) {
         {"diagonal just outside", {{0, 0, 0}, {0.6f, 0.6f, 0.6f}}, {}, 1.0f, 0, {1, 1}},
         {"earlier id survives", {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}, {}, 1e-4f, 2, {1, 0, 0}},
         {"chain merges only the middle",
-         {{0, 0, 0}, {0.6f, 0, 0}, {1.2f, 0, 0}}, {}, 1.0f, 1, {1, 0, 1}},
+         {{0, 0, 0}, {0.6f, 0, 0}, {1.2f, 0, 0}},
+         {},
+         1.0f,
+         1,
+         {1, 0, 1}},
         {"chain with the middle first",
-         {{0.6f, 0, 0}, {0, 0, 0}, {1.2f, 0, 0}}, {}, 1.0f, 2, {1, 0, 0}},
+         {{0.6f, 0, 0}, {0, 0, 0}, {1.2f, 0, 0}},
+         {},
+         1.0f,
+         2,
+         {1, 0, 0}},
         {"merged vertex is never compared again",
-         {{0, 0, 0}, {0.9f, 0, 0}, {1.8f, 0, 0}, {2.7f, 0, 0}}, {}, 1.0f, 2, {1, 0, 1, 0}},
+         {{0, 0, 0}, {0.9f, 0, 0}, {1.8f, 0, 0}, {2.7f, 0, 0}},
+         {},
+         1.0f,
+         2,
+         {1, 0, 1, 0}},
         {"dead vertices ignored", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0}, 1e-4f, 1, {0, 1, 0}},
-        {"dead vertex between two outside", {{0, 0, 0}, {0.8f, 0, 0}, {1.6f, 0, 0}}, {1}, 1.0f,
-         0, {1, 0, 1}},
+        {"dead vertex between two outside",
+         {{0, 0, 0}, {0.8f, 0, 0}, {1.6f, 0, 0}},
+         {1},
+         1.0f,
+         0,
+         {1, 0, 1}},
         {"zero tolerance merges exact copies only",
-         {{1, 2, 3}, {1, 2, 3.0000002f}, {1, 2, 3}}, {}, 0.0f, 1, {1, 1, 0}},
-        {"negative tolerance counts by its square", {{0, 0, 0}, {0.5f, 0, 0}}, {}, -1.0f, 1,
+         {{1, 2, 3}, {1, 2, 3.0000002f}, {1, 2, 3}},
+         {},
+         0.0f,
+         1,
+         {1, 1, 0}},
+        {"negative tolerance counts by its square",
+         {{0, 0, 0}, {0.5f, 0, 0}},
+         {},
+         -1.0f,
+         1,
          {1, 0}},
         {"nan tolerance merges nothing", {{0, 0, 0}, {0, 0, 0}}, {}, nan, 0, {1, 1}},
-        {"nan coordinate never merges", {{nan, 0, 0}, {nan, 0, 0}, {0, 0, 0}}, {}, 1.0f, 0,
+        {"nan coordinate never merges",
+         {{nan, 0, 0}, {nan, 0, 0}, {0, 0, 0}},
+         {},
+         1.0f,
+         0,
          {1, 1, 1}},
         {"infinite coordinate never merges at a finite tolerance",
-         {{inf, 0, 0}, {inf, 0, 0}, {0, 0, 0}}, {}, 1e15f, 0, {1, 1, 1}},
+         {{inf, 0, 0}, {inf, 0, 0}, {0, 0, 0}},
+         {},
+         1e15f,
+         0,
+         {1, 1, 1}},
         {"infinite tolerance merges every comparable pair",
-         {{0, 0, 0}, {1e30f, 0, 0}, {inf, 0, 0}, {nan, 0, 0}}, {}, inf, 2, {1, 0, 0, 1}},
-        {"far from the origin", {{1e4f, 1e4f, 1e4f}, {1e4f, 1e4f, 1.00000010e4f}}, {}, 1e-2f,
-         1, {1, 0}},
+         {{0, 0, 0}, {1e30f, 0, 0}, {inf, 0, 0}, {nan, 0, 0}},
+         {},
+         inf,
+         2,
+         {1, 0, 0, 1}},
+        {"far from the origin",
+         {{1e4f, 1e4f, 1e4f}, {1e4f, 1e4f, 1.00000010e4f}},
+         {},
+         1e-2f,
+         1,
+         {1, 0}},
         {"across a cell border",
-         {{-0.00001f, 0, 0}, {0.00001f, 0, 0}, {0.00019f, 0, 0}}, {}, 1e-4f, 1, {1, 0, 1}},
+         {{-0.00001f, 0, 0}, {0.00001f, 0, 0}, {0.00019f, 0, 0}},
+         {},
+         1e-4f,
+         1,
+         {1, 0, 1}},
     };
     for (const WeldCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,8 +318,8 @@ std::uint64_t stitch_by_pairwise_scan(Mesh& m, float tolerance) {
         const std::uint32_t f = m.half_edge_has_face(d) ? d : t;
         const std::uint32_t nx = hes[f].next;
         if (nx >= hc || !hes[nx].alive) continue;
-        list.push_back({f, m.vertices()[hes[f].vertex].position(),
-                        m.vertices()[hes[nx].vertex].position()});
+        list.push_back(
+            {f, m.vertices()[hes[f].vertex].position(), m.vertices()[hes[nx].vertex].position()});
     }
     std::vector<char> used(list.size(), 0);
     std::uint64_t count = 0;
@@ -359,16 +403,15 @@ TEST(StitchNakedEdges, TableOfToleranceAndDirection) {
     const std::vector<Case> cases = {
         {"exact copy, zero tolerance", square(1, 0, 1), 0.0f, 1},
         {"exact copy, negative tolerance", square(1, 0, 1), -1.0f, 1},
-        {"within tolerance", {{1.00005f, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.00005f, 1, 0}}, 1e-4f,
-         1},
-        {"outside tolerance", {{1.0002f, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.0002f, 1, 0}}, 1e-4f,
-         0},
+        {"within tolerance", {{1.00005f, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.00005f, 1, 0}}, 1e-4f, 1},
+        {"outside tolerance", {{1.0002f, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.0002f, 1, 0}}, 1e-4f, 0},
         {"one end off", {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.0002f, 1, 0}}, 1e-4f, 0},
-        {"same direction never pairs",
-         {{1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {1, 0, 0}}, 1e-4f, 0},
+        {"same direction never pairs", {{1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {1, 0, 0}}, 1e-4f, 0},
         {"nan tolerance", square(1, 0, 1), std::numeric_limits<float>::quiet_NaN(), 0},
         {"huge tolerance pairs every side with the other face", square(5, 5, 1), 1e30f, 4},
-        {"shorter side does not pair", {{1, 0, 0}, {2, 0, 0}, {2, 0.5f, 0}, {1, 0.5f, 0}}, 1e-4f,
+        {"shorter side does not pair",
+         {{1, 0, 0}, {2, 0, 0}, {2, 0.5f, 0}, {1, 0.5f, 0}},
+         1e-4f,
          0},
     };
     for (const Case& c : cases) {
@@ -386,8 +429,7 @@ TEST(StitchNakedEdges, TableOfToleranceAndDirection) {
 TEST(StitchNakedEdges, SidesOfOneFaceNeverPair) {
     Mesh m;
     // The ring goes out along y = 0 and back along it through copies of its corners.
-    const std::uint32_t f =
-        add_face(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}});
+    const std::uint32_t f = add_face(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}});
     EXPECT_TRUE(m.faces()[f].alive);
     EXPECT_EQ(m.stitch_naked_edges(1e-4f), 0u);
 }
@@ -738,8 +780,8 @@ TEST(SplitTJunctions, RepairSequenceClosesAHalvedNeighbour) {
         if (m.edge_faces(e).empty()) continue;
         Vec3 mid;
         ASSERT_TRUE(m.edge_midpoint(e, mid));
-        const bool border = mid.x < 1e-3f || mid.y < 1e-3f || mid.x > 4 - 1e-3f ||
-                            mid.y > 4 - 1e-3f;
+        const bool border =
+            mid.x < 1e-3f || mid.y < 1e-3f || mid.x > 4 - 1e-3f || mid.y > 4 - 1e-3f;
         EXPECT_TRUE(border) << "edge " << e << " at " << mid.x << ", " << mid.y;
     }
 }
