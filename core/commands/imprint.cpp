@@ -1,5 +1,6 @@
 // Imprinting a new face around the coplanar faces inside it: the seed-face rebuild of the
-// planar region code, journaled, then the twin linking round the new faces and the faces beside them.
+// planar region code, journaled, then the twin linking round the new faces and the faces
+// beside them.
 #include "core/commands/imprint.h"
 
 #include "core/commands/undo_state.h"
