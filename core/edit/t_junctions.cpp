@@ -83,30 +83,52 @@ Aabb segment_box(Vec3 a, Vec3 b) {
             {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
 }
 
-// Whether the segment a-b meets the box grown by `grow` on every side (slab test in double).
-bool segment_meets_grown_box(Vec3 a, Vec3 b, const Aabb& box, double grow) {
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const double o[3] = {a.x, a.y, a.z};
-    const double d[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
-    const double lo[3] = {double(box.min.x) - grow, double(box.min.y) - grow,
-                          double(box.min.z) - grow};
-    const double hi[3] = {double(box.max.x) + grow, double(box.max.y) + grow,
-                          double(box.max.z) + grow};
-    for (int k = 0; k < 3; ++k) {
-        if (d[k] == 0.0) {
-            if (o[k] < lo[k] || o[k] > hi[k]) return false;
-            continue;
+// Tests boxes against the segment a-b, every box grown by `grow` on every side: a box test
+// first, then the slab test in double with the reciprocals taken once per segment.
+class SegmentProbe {
+  public:
+    SegmentProbe(Vec3 a, Vec3 b, double grow) {
+        const double pa[3] = {a.x, a.y, a.z};
+        const double pb[3] = {b.x, b.y, b.z};
+        for (int k = 0; k < 3; ++k) {
+            origin_[k] = pa[k];
+            const double d = pb[k] - pa[k];
+            flat_[k] = d == 0.0;
+            inverse_[k] = flat_[k] ? 0.0 : 1.0 / d;
+            lo_[k] = std::min(pa[k], pb[k]) - grow;
+            hi_[k] = std::max(pa[k], pb[k]) + grow;
         }
-        double u = (lo[k] - o[k]) / d[k];
-        double v = (hi[k] - o[k]) / d[k];
-        if (u > v) std::swap(u, v);
-        t0 = std::max(t0, u);
-        t1 = std::min(t1, v);
-        if (t0 > t1) return false;
+        grow_ = grow;
     }
-    return true;
-}
+
+    bool meets(const Aabb& box) const {
+        const double bmin[3] = {box.min.x, box.min.y, box.min.z};
+        const double bmax[3] = {box.max.x, box.max.y, box.max.z};
+        for (int k = 0; k < 3; ++k) {
+            if (bmax[k] < lo_[k] || bmin[k] > hi_[k]) return false;
+        }
+        double t0 = 0.0;
+        double t1 = 1.0;
+        for (int k = 0; k < 3; ++k) {
+            if (flat_[k]) continue;  // the box test above settled this axis
+            double u = (bmin[k] - grow_ - origin_[k]) * inverse_[k];
+            double v = (bmax[k] + grow_ - origin_[k]) * inverse_[k];
+            if (u > v) std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+            if (t0 > t1) return false;
+        }
+        return true;
+    }
+
+  private:
+    double origin_[3];
+    double inverse_[3];
+    double lo_[3];
+    double hi_[3];
+    bool flat_[3];
+    double grow_ = 0.0;
+};
 
 bool grown_box_holds(const Aabb& box, Vec3 p, double grow) {
     return double(p.x) >= double(box.min.x) - grow && double(p.x) <= double(box.max.x) + grow &&
@@ -232,24 +254,26 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         const Vec3 ab = pb - pa;
         const float len2 = dot(ab, ab);
         if (!(len2 > t2) || !finite_vec(pa) || !finite_vec(pb)) return false;
+        const SegmentProbe probe(pa, pb, grow);
         float best = t2;
         std::uint32_t best_k = kNoId;
         float best_s = 0.0f;
-        vertex_index.walk(
-            [&](const Aabb& box) { return segment_meets_grown_box(pa, pb, box, grow); },
-            [&](std::uint32_t k) {
-                if (k == a || k == b) return;
-                const Vec3 pk = vertices_[k].position();
-                const float s = dot(pk - pa, ab) / len2;
-                if (!(s > 0.0f && s < 1.0f)) return;
-                const Vec3 m = pa + s * ab;
-                const float d2 = length_squared(pk - m);
-                if (!(d2 < best || (d2 == best && best_k != kNoId && k < best_k))) return;
-                if (!(length_squared(m - pa) > t2) || !(length_squared(m - pb) > t2)) return;
-                best = d2;
-                best_k = k;
-                best_s = s;
-            });
+        vertex_index.walk([&probe](const Aabb& box) { return probe.meets(box); },
+                          [&](std::uint32_t k) {
+                              if (k == a || k == b) return;
+                              const Vec3 pk = vertices_[k].position();
+                              const float s = dot(pk - pa, ab) / len2;
+                              if (!(s > 0.0f && s < 1.0f)) return;
+                              const Vec3 m = pa + s * ab;
+                              const float d2 = length_squared(pk - m);
+                              if (!(d2 < best || (d2 == best && best_k != kNoId && k < best_k)))
+                                  return;
+                              if (!(length_squared(m - pa) > t2) || !(length_squared(m - pb) > t2))
+                                  return;
+                              best = d2;
+                              best_k = k;
+                              best_s = s;
+                          });
         s_out = best_s;
         return best_k != kNoId;
     };
