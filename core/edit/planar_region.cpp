@@ -10,7 +10,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "core/edit/wall_openings.h"
+#include "core/edit/vertex_splice.h"
 #include "core/geometry/polygon2d.h"
 
 namespace zelkor {
@@ -475,12 +475,12 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     for (const auto& [a, b] : side_pairs) {
         if (stand_ins.empty()) break;
         stand_ins.inside(flat_of(a), flat_of(b), cuts);
-        SplitRecord splice{vertices_[a].position(), vertices_[b].position(), {}};
+        SegmentSplice splice{vertices_[a].position(), vertices_[b].position(), {}};
         for (const auto& [t, i] : cuts) {
             const std::uint32_t v = stand_ins.vertex(i);
             if (v != a && v != b) splice.vertices.push_back(v);
         }
-        if (!splice.vertices.empty()) insert_split_vertices(splice);
+        if (!splice.vertices.empty()) splice_vertices_into_faces(splice);
     }
 
     // Old sides that no face uses any more.

@@ -2,7 +2,7 @@
 // to its far face with four jamb faces between the two holes. A cut rebuilds the one face
 // it replaces and, where the rectangle sits on the outline, the faces sharing that side;
 // finding those faces and the far face scans the face array once.
-#include "core/edit/wall_openings.h"
+#include "core/edit/vertex_splice.h"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +20,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 2.0f * kPi;
-// Distance within which a side's end matches a split record's end.
-constexpr float kSplitEndTolerance = 1e-4f;
 // Thicknesses at or below this mean "no depth".
 constexpr float kMinThickness = 1e-6f;
 
@@ -100,9 +98,9 @@ bool Mesh::cut_rectangular_opening(std::uint32_t face, Vec3 centre, float width,
     update_face_normal(face);
     OpeningFrame frame;
     if (!opening_frame_on_face(face, centre, width, height, frame)) return false;
-    std::vector<SplitRecord> splits;
+    std::vector<SegmentSplice> splits;
     if (!cut_rectangle_in_face(face, frame, nullptr, splits)) return false;
-    for (const SplitRecord& split : splits) insert_split_vertices(split);
+    for (const SegmentSplice& split : splits) splice_vertices_into_faces(split);
     return true;
 }
 
@@ -146,7 +144,7 @@ bool Mesh::cut_opening_through(std::uint32_t face, Vec3 centre, float width, flo
     // Nothing has changed up to here.
     const std::int32_t material = faces_[face].material;
     const Vec3 near_normal = faces_[face].normal;
-    std::vector<SplitRecord> splits;
+    std::vector<SegmentSplice> splits;
     std::vector<std::uint32_t> near_corners;
     if (!cut_rectangle_in_face(face, near_frame, &near_corners, splits)) return false;
     std::vector<std::uint32_t> far_corners;
@@ -167,7 +165,7 @@ bool Mesh::cut_opening_through(std::uint32_t face, Vec3 centre, float width, flo
         const std::optional<std::uint32_t> jamb = add_quad(a[k], a[k1], b[k1], b[k]);
         if (jamb) set_face_material(*jamb, material);
     }
-    for (const SplitRecord& split : splits) insert_split_vertices(split);
+    for (const SegmentSplice& split : splits) splice_vertices_into_faces(split);
     return true;
 }
 
@@ -175,7 +173,7 @@ bool Mesh::cut_opening_through(std::uint32_t face, Vec3 centre, float width, flo
 
 bool Mesh::cut_rectangle_in_face(std::uint32_t face, const OpeningFrame& frame,
                                  std::vector<std::uint32_t>* out_corners,
-                                 std::vector<SplitRecord>& out_splits) {
+                                 std::vector<SegmentSplice>& out_splits) {
     std::vector<std::uint32_t> ring;
     std::vector<float> xs, ys;
     if (!face_ring_in_frame(face, frame, ring, xs, ys)) return false;
@@ -235,15 +233,15 @@ bool Mesh::cut_rectangle_in_face(std::uint32_t face, const OpeningFrame& frame,
             continue;
         }
         // The rectangle lies on this side: its faces' neighbours take the corners instead.
-        SplitRecord split;
-        split.start = vertices_[ring[i]].position();
-        split.end = vertices_[ring[j]].position();
-        const Vec3 along = split.end - split.start;
+        SegmentSplice split;
+        split.first = vertices_[ring[i]].position();
+        split.second = vertices_[ring[j]].position();
+        const Vec3 along = split.second - split.first;
         split.vertices.assign(region.begin() + 2, region.end());
         std::stable_sort(split.vertices.begin(), split.vertices.end(),
                          [&](std::uint32_t x, std::uint32_t y) {
-                             return dot(vertices_[x].position() - split.start, along) <
-                                    dot(vertices_[y].position() - split.start, along);
+                             return dot(vertices_[x].position() - split.first, along) <
+                                    dot(vertices_[y].position() - split.first, along);
                          });
         out_splits.push_back(std::move(split));
     }
@@ -295,86 +293,6 @@ void Mesh::restore_edge_flags(std::uint32_t face, const std::vector<FaceEdgeSegm
             break;
         }
     }
-}
-
-// ---------------- closing T-junctions on the sides the rectangle touches ----------------
-
-std::uint64_t Mesh::insert_split_vertices(const SplitRecord& record) {
-    if (record.vertices.empty()) return 0;
-    const auto listed = [&](std::uint32_t v) {
-        return std::find(record.vertices.begin(), record.vertices.end(), v) !=
-               record.vertices.end();
-    };
-    const auto near = [](Vec3 a, Vec3 b) { return length(a - b) <= kSplitEndTolerance; };
-    const std::uint64_t nv = vertices_.size();
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> rebuilt_sides;
-    const std::uint64_t face_count = faces_.size();  // faces built here are not revisited
-    for (std::uint64_t fi = 0; fi < face_count; ++fi) {
-        const std::uint32_t f = static_cast<std::uint32_t>(fi);
-        if (!faces_[f].alive) continue;
-        const std::vector<std::uint32_t> ring = face_vertices(f);
-        const std::size_t n = ring.size();
-        if (n < 3) continue;
-        if (std::any_of(ring.begin(), ring.end(), [&](std::uint32_t v) { return listed(v); })) {
-            continue;
-        }
-        if (std::any_of(ring.begin(), ring.end(), [&](std::uint32_t v) { return v >= nv; })) {
-            continue;
-        }
-        std::size_t side = n;
-        bool reversed = false;
-        for (std::size_t i = 0; i < n && side == n; ++i) {
-            const Vec3 p = vertices_[ring[i]].position();
-            const Vec3 q = vertices_[ring[(i + 1) % n]].position();
-            if (near(p, record.start) && near(q, record.end)) {
-                side = i;
-            } else if (near(p, record.end) && near(q, record.start)) {
-                side = i;
-                reversed = true;
-            }
-        }
-        if (side == n) continue;
-
-        const Face kept = faces_[f];
-        const std::vector<FaceEdgeSegment> segments = face_edge_segments(f);
-        erase_face(f);
-        std::vector<std::uint32_t> grown(ring.begin(), ring.begin() + side + 1);
-        if (reversed) {
-            grown.insert(grown.end(), record.vertices.rbegin(), record.vertices.rend());
-        } else {
-            grown.insert(grown.end(), record.vertices.begin(), record.vertices.end());
-        }
-        grown.insert(grown.end(), ring.begin() + side + 1, ring.end());
-        const std::optional<std::uint32_t> built = add_ngon(grown);
-        if (!built) {
-            restore_face(f);
-            continue;
-        }
-        Face& rec = faces_.write(*built);
-        rec.material = kept.material;
-        rec.layer = kept.layer;
-        rec.visible = kept.visible;
-        rec.extras = kept.extras;
-        restore_edge_flags(*built, segments);
-        rebuilt_sides.emplace_back(ring[side], ring[(side + 1) % n]);
-    }
-    if (rebuilt_sides.empty()) return 0;
-
-    // The old edges of the rebuilt sides that no face uses any more.
-    for (std::uint64_t ei = 0; ei < edges_.size(); ++ei) {
-        const std::uint32_t e = static_cast<std::uint32_t>(ei);
-        std::uint32_t va = kNoId, vb = kNoId;
-        if (!edge_endpoints(e, va, vb)) continue;
-        const bool on_side =
-            std::any_of(rebuilt_sides.begin(), rebuilt_sides.end(), [&](const auto& s) {
-                return (s.first == va && s.second == vb) || (s.first == vb && s.second == va);
-            });
-        if (on_side && edge_faces(e).empty()) {
-            touch(kDirtyEdges);
-            clear_edge_alive(edges_.write(e));
-        }
-    }
-    return rebuilt_sides.size();
 }
 
 }  // namespace zelkor

@@ -25,7 +25,7 @@ struct OrientedBox;
 struct OpeningFrame;
 struct RayHit;
 struct FaceEdgeSegment;
-struct SplitRecord;
+struct SegmentSplice;
 struct PlanarRegionResult;
 
 // Dirty bits of Mesh::touch.
@@ -413,14 +413,14 @@ class Mesh {
                              float thickness);
     bool cut_rectangular_opening(std::uint32_t face, Vec3 centre, float width, float height);
     // Replaces the face by one face per outline side around the rectangle; sides the
-    // rectangle lies on become split records instead (appended).
+    // rectangle lies on become segment splices instead (appended).
     bool cut_rectangle_in_face(std::uint32_t face, const OpeningFrame& frame,
                                std::vector<std::uint32_t>* out_corners,
-                               std::vector<SplitRecord>& out_splits);
+                               std::vector<SegmentSplice>& out_splits);
     void restore_edge_flags(std::uint32_t face, const std::vector<FaceEdgeSegment>& segments);
-    // Inserts the record's vertices into every face that has its side; returns the number
-    // of faces rebuilt.
-    std::uint64_t insert_split_vertices(const SplitRecord& record);
+    // Inserts the splice's vertices into every face that runs along its segment; returns the
+    // number of faces rebuilt.
+    std::uint64_t splice_vertices_into_faces(const SegmentSplice& record);
 
     // ---------------- weld, T-junction split, stitch and edge split (core/edit) ----------
     // Outcome of a split: id (the new vertex of split_edge) is meaningful only when ok is 1.

@@ -1,7 +1,7 @@
 // Openings through walls: windows and doors cut through a wall slab (both faces, the jambs,
 // a closed result), placement by sill, the planar form with its neighbour insertions, the
 // given-depth checks against the far face, edge flags, and refusals that change nothing.
-#include "core/edit/wall_openings.h"
+#include "core/edit/vertex_splice.h"
 
 #include <gtest/gtest.h>
 
@@ -356,7 +356,7 @@ TEST(WallOpenings, RectangleOutsideTheOutlineIsRefused) {
     frame.centre = {5, 0, 5};  // every outline vertex faces the bottom left corner
     frame.half_width = 0.2f;
     frame.half_height = 0.2f;
-    std::vector<SplitRecord> splits;
+    std::vector<SegmentSplice> splits;
     std::vector<std::uint32_t> corners{42};
     const MeshCounts before = counts(mesh);
     EXPECT_FALSE(mesh.cut_rectangle_in_face(wall, frame, &corners, splits));
@@ -404,7 +404,7 @@ TEST(WallOpenings, OutlineEdgeFlagsSurviveTheCut) {
     EXPECT_EQ(mesh.edges()[bottom].visible, 1);
 }
 
-TEST(WallOpenings, InsertSplitVertices) {
+TEST(VertexSplice, BothFacesAlongTheSegmentTakeTheChain) {
     Mesh mesh;
     // Two faces on the side (0,0,0)-(2,0,0): one runs it forwards, one backwards.
     std::vector<std::uint32_t> v;
@@ -417,11 +417,11 @@ TEST(WallOpenings, InsertSplitVertices) {
     mesh.set_face_material(front, 5);
     mesh.set_face_layer(front, 2);
 
-    SplitRecord empty{{0, 0, 0}, {2, 0, 0}, {}};
-    EXPECT_EQ(mesh.insert_split_vertices(empty), 0u);
+    SegmentSplice empty{{0, 0, 0}, {2, 0, 0}, {}};
+    EXPECT_EQ(mesh.splice_vertices_into_faces(empty), 0u);
 
-    const SplitRecord record{{0, 0, 0}, {2, 0, 0}, {v[4], v[5]}};
-    EXPECT_EQ(mesh.insert_split_vertices(record), 2u);
+    const SegmentSplice record{{0, 0, 0}, {2, 0, 0}, {v[4], v[5]}};
+    EXPECT_EQ(mesh.splice_vertices_into_faces(record), 2u);
     EXPECT_FALSE(mesh.faces()[back].alive);
     EXPECT_FALSE(mesh.faces()[front].alive);
     const std::vector<std::uint32_t> faces = mesh.alive_faces();
@@ -435,7 +435,40 @@ TEST(WallOpenings, InsertSplitVertices) {
     // The two old edges along the side lost their faces and are dead.
     EXPECT_EQ(edge_between(mesh, {0, 0, 0}, {2, 0, 0}), kNoId);
     // Faces that already use a listed vertex are left alone.
-    EXPECT_EQ(mesh.insert_split_vertices(record), 0u);
+    EXPECT_EQ(mesh.splice_vertices_into_faces(record), 0u);
+}
+
+TEST(VertexSplice, OldEdgeStaysWhileAnotherFaceStillRunsBetweenItsEnds) {
+    Mesh mesh;
+    std::vector<std::uint32_t> v;
+    for (const Vec3& p : std::vector<Vec3>{
+             {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, -1, 0}, {1, 0, 0}}) {
+        v.push_back(mesh.add_vertex(p));
+    }
+    mesh.add_triangle(v[1], v[0], v[2]);
+    // This face already holds the chain's vertex, so it keeps running straight from 0 to 2.
+    const std::uint32_t keeper = *mesh.add_ngon({v[0], v[1], v[3], v[4]});
+    const SegmentSplice record{{0, 0, 0}, {2, 0, 0}, {v[4]}};
+    EXPECT_EQ(mesh.splice_vertices_into_faces(record), 1u);
+    EXPECT_TRUE(mesh.faces()[keeper].alive);
+    EXPECT_NE(edge_between(mesh, {0, 0, 0}, {2, 0, 0}), kNoId);
+}
+
+TEST(VertexSplice, SideEndsMustLieStrictlyWithinTheTolerance) {
+    struct Case {
+        float offset;
+        std::uint64_t rebuilt;
+    };
+    for (const Case c : {Case{0.0f, 1u}, Case{5e-5f, 1u}, Case{2e-4f, 0u}}) {
+        Mesh mesh;
+        const std::uint32_t a = mesh.add_vertex({0, 0, 0});
+        const std::uint32_t b = mesh.add_vertex({2, 0, 0});
+        const std::uint32_t top = mesh.add_vertex({1, 1, 0});
+        const std::uint32_t mid = mesh.add_vertex({1, 0, 0});
+        mesh.add_triangle(a, b, top);
+        const SegmentSplice record{{0, c.offset, 0}, {2, c.offset, 0}, {mid}};
+        EXPECT_EQ(mesh.splice_vertices_into_faces(record), c.rebuilt) << c.offset;
+    }
 }
 
 }  // namespace

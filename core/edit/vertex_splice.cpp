@@ -1,0 +1,120 @@
+// Splicing a vertex chain into the faces along a segment: every alive face is visited once
+// in id order and its ring compared with the segment; a matching face is erased and rebuilt
+// with the chain, keeping its attributes and edge flags. Cost: one pass over the faces and,
+// when a side's old edge may die, one pass over the edges.
+#include "core/edit/vertex_splice.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/mesh/face_sets.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+// Both ends of a face side must lie strictly closer than this to the segment's ends.
+constexpr float kSpliceEndTolerance = 1e-4f;
+
+// Whether some alive face has A and B next to each other in its ring, either way round.
+bool some_face_has_side(const Mesh& mesh, std::uint32_t a, std::uint32_t b) {
+    for (std::uint64_t fi = 0; fi < mesh.faces().size(); ++fi) {
+        const std::uint32_t f = static_cast<std::uint32_t>(fi);
+        if (!mesh.faces()[f].alive) continue;
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t p = ring[i], q = ring[(i + 1) % n];
+            if ((p == a && q == b) || (p == b && q == a)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint64_t Mesh::splice_vertices_into_faces(const SegmentSplice& record) {
+    if (record.vertices.empty()) return 0;
+    const auto listed = [&](std::uint32_t v) {
+        return std::find(record.vertices.begin(), record.vertices.end(), v) !=
+               record.vertices.end();
+    };
+    const auto near = [](Vec3 a, Vec3 b) { return length(a - b) < kSpliceEndTolerance; };
+    const std::uint64_t nv = vertices_.size();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rebuilt_sides;
+    const std::uint64_t face_count = faces_.size();  // faces built here are not revisited
+    for (std::uint64_t fi = 0; fi < face_count; ++fi) {
+        const std::uint32_t f = static_cast<std::uint32_t>(fi);
+        if (!faces_[f].alive) continue;
+        const std::vector<std::uint32_t> ring = face_vertices(f);
+        const std::size_t n = ring.size();
+        if (n < 3) continue;
+        if (std::any_of(ring.begin(), ring.end(), [&](std::uint32_t v) { return listed(v); })) {
+            continue;
+        }
+        if (std::any_of(ring.begin(), ring.end(), [&](std::uint32_t v) { return v >= nv; })) {
+            continue;
+        }
+        std::size_t side = n;
+        bool reversed = false;
+        for (std::size_t i = 0; i < n && side == n; ++i) {
+            const Vec3 p = vertices_[ring[i]].position();
+            const Vec3 q = vertices_[ring[(i + 1) % n]].position();
+            if (near(p, record.first) && near(q, record.second)) {
+                side = i;
+            } else if (near(p, record.second) && near(q, record.first)) {
+                side = i;
+                reversed = true;
+            }
+        }
+        if (side == n) continue;
+
+        const Face kept = faces_[f];
+        const std::vector<FaceEdgeSegment> segments = face_edge_segments(f);
+        erase_face(f);
+        std::vector<std::uint32_t> grown(ring.begin(), ring.begin() + side + 1);
+        if (reversed) {
+            grown.insert(grown.end(), record.vertices.rbegin(), record.vertices.rend());
+        } else {
+            grown.insert(grown.end(), record.vertices.begin(), record.vertices.end());
+        }
+        grown.insert(grown.end(), ring.begin() + side + 1, ring.end());
+        const std::optional<std::uint32_t> built = add_ngon(grown);
+        if (!built) {
+            restore_face(f);
+            continue;
+        }
+        Face& rec = faces_.write(*built);
+        rec.material = kept.material;
+        rec.layer = kept.layer;
+        rec.visible = kept.visible;
+        rec.extras = kept.extras;
+        restore_edge_flags(*built, segments);
+        rebuilt_sides.emplace_back(ring[side], ring[(side + 1) % n]);
+    }
+    if (rebuilt_sides.empty()) return 0;
+
+    // A side's old edge dies only when no alive face still runs straight between its ends.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> retired;
+    for (const auto& side : rebuilt_sides) {
+        if (!some_face_has_side(*this, side.first, side.second)) retired.push_back(side);
+    }
+    if (retired.empty()) return rebuilt_sides.size();
+    for (std::uint64_t ei = 0; ei < edges_.size(); ++ei) {
+        const std::uint32_t e = static_cast<std::uint32_t>(ei);
+        std::uint32_t va = kNoId, vb = kNoId;
+        if (!edge_endpoints(e, va, vb)) continue;
+        const bool on_side = std::any_of(retired.begin(), retired.end(), [&](const auto& s) {
+            return (s.first == va && s.second == vb) || (s.first == vb && s.second == va);
+        });
+        if (on_side) {
+            touch(kDirtyEdges);
+            clear_edge_alive(edges_.write(e));
+        }
+    }
+    return rebuilt_sides.size();
+}
+
+}  // namespace zelkor
