@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/edit/reach_grid.h"
+#include "core/mesh/link_twins.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -89,7 +90,6 @@ std::uint64_t Mesh::stitch_naked_edges(float tolerance) {
     if (std::isnan(reach)) return 0;
     const std::uint64_t hc = half_edges_.size();
     const std::uint64_t vc = vertices_.size();
-    const std::uint64_t ec = edges_.size();
 
     std::vector<StitchCandidate> list;
     for (std::uint32_t e : naked_edges()) {
@@ -114,28 +114,7 @@ std::uint64_t Mesh::stitch_naked_edges(float tolerance) {
     std::uint64_t count = 0;
     for (std::uint64_t a = 0; a < list.size(); ++a) {
         if (partner[a] == kNoId) continue;
-        const std::uint32_t c = list[a].half_edge;
-        const std::uint32_t g = list[partner[a]].half_edge;
-        const std::uint32_t c_old = half_edges_[c].twin;
-        const std::uint32_t g_old = half_edges_[g].twin;
-        const std::uint32_t edge_c = half_edges_[c].edge;
-        const std::uint32_t edge_g = half_edges_[g].edge;
-        half_edges_.write(c).twin = g;
-        half_edges_.write(g).twin = c;
-        if (c_old < hc) half_edges_.write(c_old).alive = 0;
-        if (g_old < hc) half_edges_.write(g_old).alive = 0;
-        half_edges_.write(g).edge = edge_c;
-        if (edge_c < ec) {
-            const std::uint32_t h = edges_[edge_c].half_edge;
-            if (h >= hc || !half_edges_[h].alive) edges_.write(edge_c).half_edge = c;
-        }
-        if (edge_c < ec && edge_g < ec) {
-            const Edge other = edges_[edge_g];
-            Edge& kept = edges_.write(edge_c);
-            kept.soft = (kept.soft || other.soft) ? 1 : 0;
-            kept.seam = (kept.seam || other.seam) ? 1 : 0;
-            edges_.write(edge_g).alive = 0;
-        }
+        link_twin_pair(*this, list[a].half_edge, list[partner[a]].half_edge);
         ++count;
     }
     if (count > 0) touch(kDirtyAll);

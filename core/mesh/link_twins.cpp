@@ -14,6 +14,32 @@
 
 namespace zelkor {
 
+void link_twin_pair(Mesh& mesh, std::uint32_t e, std::uint32_t h) {
+    auto& hs = mesh.half_edges();
+    auto& es = mesh.edges();
+    const std::uint32_t te = hs[e].twin;
+    const std::uint32_t th = hs[h].twin;
+    const std::uint32_t ee = hs[e].edge;
+    const std::uint32_t eh = hs[h].edge;
+    hs.write(e).twin = h;
+    hs.write(h).twin = e;
+    if (te < hs.size()) hs.write(te).alive = 0;
+    if (th < hs.size()) hs.write(th).alive = 0;
+    hs.write(h).edge = ee;
+    if (ee < es.size()) {
+        const std::uint32_t keep = es[ee].half_edge;
+        if (!(keep < hs.size() && hs[keep].alive)) es.write(ee).half_edge = e;
+    }
+    // The same record on both sides (malformed input) must not be killed as the loser.
+    if (ee < es.size() && eh < es.size() && ee != eh) {
+        const Edge other = es[eh];
+        Edge& kept = es.write(ee);
+        kept.soft = (kept.soft || other.soft) ? 1 : 0;
+        kept.seam = (kept.seam || other.seam) ? 1 : 0;
+        es.write(eh).alive = 0;
+    }
+}
+
 namespace {
 
 constexpr std::uint64_t kChunk = 8192;
@@ -121,32 +147,6 @@ bool canonical_indices(const std::vector<TwinCandidate>& cands, std::vector<std:
     return repeated;
 }
 
-// Links candidate half-edge e with partner half-edge h through the write access.
-void link_pair(Mesh& mesh, std::uint32_t e, std::uint32_t h) {
-    auto& hs = mesh.half_edges();
-    auto& es = mesh.edges();
-    const std::uint32_t te = hs[e].twin;
-    const std::uint32_t th = hs[h].twin;
-    const std::uint32_t ee = hs[e].edge;
-    const std::uint32_t eh = hs[h].edge;
-    hs.write(e).twin = h;
-    hs.write(h).twin = e;
-    if (te < hs.size()) hs.write(te).alive = 0;
-    if (th < hs.size()) hs.write(th).alive = 0;
-    hs.write(h).edge = ee;
-    if (ee < es.size()) {
-        const std::uint32_t keep = es[ee].half_edge;
-        if (!(keep < hs.size() && hs[keep].alive)) es.write(ee).half_edge = e;
-    }
-    // The same record on both sides (malformed input) must not be killed as the loser.
-    if (ee < es.size() && eh < es.size() && ee != eh) {
-        const Edge other = es[eh];
-        Edge& kept = es.write(ee);
-        kept.soft = (kept.soft || other.soft) ? 1 : 0;
-        kept.seam = (kept.seam || other.seam) ? 1 : 0;
-        es.write(eh).alive = 0;
-    }
-}
 
 // The serial pass. visit(i, f) calls f(j) for the partner entries of candidate i in
 // (reversed key, candidate index) order until f returns true.
@@ -164,7 +164,7 @@ std::uint64_t serial_pass(Mesh& mesh, const std::vector<TwinCandidate>& cands,
             const std::uint32_t h = cands[j].half_edge;
             if (h == e || used[canon[j]]) return false;
             if (mesh.half_edges()[h].face == face) return false;
-            link_pair(mesh, e, h);
+            link_twin_pair(mesh, e, h);
             used[canon[i]] = 1;
             used[canon[j]] = 1;
             ++count;
@@ -486,7 +486,7 @@ std::uint64_t Mesh::link_face_boundary_edges(const std::vector<std::uint32_t>& f
         const std::uint32_t e = cands[i].half_edge;
         const std::uint32_t h = k->second;
         if (half_edges_[e].face == half_edges_[h].face) continue;
-        link_pair(*this, e, h);
+        link_twin_pair(*this, e, h);
         used[i] = 1;
         used[c->second] = 1;
         ++count;

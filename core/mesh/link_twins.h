@@ -27,6 +27,11 @@ struct TwinLinkReport {
     bool fast_path = false;  // the parallel direct-write pass linked the pairs
 };
 
+// Makes half-edges E and H twins through the write access: their old twins die, H takes E's
+// edge record, and the other record (when distinct) dies after lending its soft and seam
+// flags. Every linking and stitching pass joins its pairs through this one step.
+void link_twin_pair(Mesh& mesh, std::uint32_t e, std::uint32_t h);
+
 // Mesh::link_naked_edges with the strategy chosen by the caller.
 std::uint64_t link_naked_edges_with(Mesh& mesh, const std::vector<std::uint32_t>& edges,
                                     TwinLinkStrategy strategy, TwinLinkReport* report = nullptr);
