@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/edit/planar_region.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/caches.h"
 #include "core/mesh/parallel_ranges.h"
@@ -58,128 +59,6 @@ Cell cell_of(Vec3 p, float t) {
 bool near_cells(const Cell& a, const Cell& b) {
     auto near = [](std::int64_t u, std::int64_t v) { return u - v <= 1 && v - u <= 1; };
     return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z);
-}
-
-// Rebuilds a coplanar face set as the regions its outline encloses (the no-seed form of the
-// planar face rebuild): sides on soft or seam edges between two listed faces are left out,
-// the arrangement of the remaining sides is traced in the plane of the first face, and each
-// region lying in a listed face becomes one face with that face's attributes. Points of the
-// arrangement reuse the listed faces' vertices where they coincide, so the new faces link to
-// their neighbours. False, with the mesh unchanged, when no plane or no region results.
-bool rebuild_coplanar_region(Mesh& m, const std::vector<std::uint32_t>& region) {
-    const auto& hes = m.half_edges();
-    const auto& edges = m.edges();
-    const auto& vertices = m.vertices();
-    const std::uint64_t nh = hes.size();
-    const std::uint64_t nv = vertices.size();
-    std::vector<std::vector<std::uint32_t>> rings(region.size());
-    std::vector<Vec3> first_points;
-    for (std::size_t k = 0; k < region.size(); ++k) {
-        m.face_vertices_into(region[k], rings[k]);
-        for (std::uint32_t v : rings[k]) {
-            if (v >= nv) return false;
-        }
-    }
-    for (std::uint32_t v : rings[0]) first_points.push_back(vertices[v].position());
-    const PlaneFrame frame = PlaneFrame::from_ring(first_points);
-    if (!frame.has_normal()) return false;
-    std::vector<std::vector<Vec2>> flat(region.size());
-    std::vector<PlanarSegment> segments;
-    std::vector<std::pair<Vec2, std::uint32_t>> known;  // 2-D position and vertex id
-    auto listed = [&](std::uint32_t f) {
-        return std::binary_search(region.begin(), region.end(), f);
-    };
-    for (std::size_t k = 0; k < region.size(); ++k) {
-        for (std::uint32_t v : rings[k]) {
-            flat[k].push_back(frame.to_local(vertices[v].position()));
-            known.emplace_back(flat[k].back(), v);
-        }
-        for (std::uint32_t h : m.face_half_edges(region[k])) {
-            const std::uint32_t n = hes[h].next;
-            if (n >= nh || hes[n].vertex >= nv) continue;
-            const std::uint32_t e = hes[h].edge;
-            const std::uint32_t t = hes[h].twin;
-            const bool interior = e < edges.size() && (edges[e].soft || edges[e].seam) && t < nh &&
-                                  hes[t].alive && hes[t].face != kNoId && listed(hes[t].face);
-            if (interior) continue;
-            segments.push_back(PlanarSegment{frame.to_local(vertices[hes[h].vertex].position()),
-                                             frame.to_local(vertices[hes[n].vertex].position()),
-                                             static_cast<std::uint32_t>(k)});
-        }
-    }
-    const PlanarFaceRebuild rebuilt = rebuild_planar_faces(segments, 1e-4f);
-    struct Kept {
-        std::size_t owner;
-        const PlanarFace* face;
-    };
-    std::vector<Kept> kept;
-    for (const PlanarFace& pf : rebuilt.faces) {
-        for (std::size_t k = 0; k < region.size(); ++k) {
-            if (ring_contains_point(pf.label_point, flat[k])) {
-                kept.push_back(Kept{k, &pf});
-                break;
-            }
-        }
-    }
-    if (kept.empty()) return false;
-    // One vertex per arrangement point: a listed vertex within 1e-4, else a new one.
-    std::vector<std::uint32_t> point_ids(rebuilt.points.size(), kNoId);
-    auto vertex_of = [&](std::uint32_t p) {
-        if (point_ids[p] != kNoId) return point_ids[p];
-        const Vec2 q = rebuilt.points[p];
-        for (const auto& [pos, id] : known) {
-            const float dx = pos.x - q.x;
-            const float dy = pos.y - q.y;
-            if (dx * dx + dy * dy <= 1e-8f) return point_ids[p] = id;
-        }
-        return point_ids[p] = m.add_vertex(frame.to_world(q));
-    };
-    std::vector<Face> attributes;
-    for (std::uint32_t f : region) attributes.push_back(m.faces()[f]);
-    std::vector<std::uint32_t> old_edges;
-    for (std::uint32_t f : region) {
-        for (std::uint32_t h : m.face_half_edges(f)) old_edges.push_back(hes[h].edge);
-    }
-    for (std::uint32_t f : region) m.erase_face(f);
-    // Sides left with no face on either hand were inside the region.
-    for (std::uint32_t e : old_edges) {
-        if (e >= edges.size() || !edges[e].alive) continue;
-        const std::uint32_t h = edges[e].half_edge;
-        const std::uint32_t t = h < nh ? hes[h].twin : kNoId;
-        if (!m.half_edge_has_face(h) && !m.half_edge_has_face(t)) m.erase_edge(e);
-    }
-    for (const Kept& k : kept) {
-        std::vector<std::vector<std::uint32_t>> polygons;
-        std::vector<std::uint32_t> all_points = k.face->outer;
-        if (k.face->holes.empty()) {
-            polygons.push_back({});
-            for (std::uint32_t i = 0; i < all_points.size(); ++i) polygons.back().push_back(i);
-        } else {
-            std::vector<Vec2> outer;
-            for (std::uint32_t p : k.face->outer) outer.push_back(rebuilt.points[p]);
-            std::vector<std::vector<Vec2>> holes;
-            for (const auto& hole : k.face->holes) {
-                holes.emplace_back();
-                for (std::uint32_t p : hole) {
-                    holes.back().push_back(rebuilt.points[p]);
-                    all_points.push_back(p);
-                }
-            }
-            polygons = split_region_into_polygons(outer, holes);
-        }
-        const Face& source = attributes[k.owner];
-        for (const auto& polygon : polygons) {
-            std::vector<std::uint32_t> ring;
-            for (std::uint32_t i : polygon) ring.push_back(vertex_of(all_points[i]));
-            const std::optional<std::uint32_t> f = m.add_ngon(ring);
-            if (!f) continue;
-            m.set_face_material(*f, source.material);
-            m.set_face_layer(*f, source.layer);
-            m.set_face_visible(*f, source.visible);
-            m.set_face_extras(*f, source.extras);
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -510,7 +389,10 @@ std::uint64_t Mesh::merge_coplanar_regions() {
         for (std::uint32_t f : region) {
             if (f < visited.size()) visited[f] = 1;
         }
-        if (region.size() >= 2 && rebuild_coplanar_region(*this, region)) ++merged;
+        if (region.size() >= 2 &&
+            rebuild_planar_region(region, kNoId, {}, false, kNoId, kNoId, false).ok) {
+            ++merged;
+        }
     }
     if (merged > 0) {
         link_naked_edges(naked_edges());
