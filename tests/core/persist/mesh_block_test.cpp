@@ -337,6 +337,33 @@ TEST(MeshBlock, EdgeFlagsOfTwoEdgesOnOnePairAreOneLineAndSetBoth) {
     }
 }
 
+// Flags of a loose edge (one whose faces were erased) do not travel: the block saves face
+// rings only, and a loose soft, hidden or seam edge beside a face edge on the same two
+// vertices would otherwise change that face edge when the file is read.
+TEST(MeshBlock, LooseEdgesLendNoFlagsToFaceEdgesOnTheSamePair) {
+    Mesh m;
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, -1, 0}}) m.add_vertex(p);
+    m.add_triangle(0, 1, 2);
+    const std::uint32_t gone = *m.add_triangle(1, 0, 3);  // unlinked: its own edge joins 0 and 1
+    for (std::uint32_t e : m.face_edges(gone)) {
+        m.set_edge_soft(e, 1);
+        m.set_edge_visible(e, 0);
+        m.edges().write(e).seam = 1;
+    }
+    ASSERT_TRUE(m.erase_face(gone));
+    EXPECT_TRUE(collect_soft_edge_pairs(m).empty());
+    EXPECT_TRUE(collect_hidden_edge_pairs(m).empty());
+    EXPECT_TRUE(collect_seam_edge_pairs(m).empty());
+    Mesh back;
+    ASSERT_TRUE(read_block_text(mesh_text(m), back));
+    for (std::uint64_t e = 0; e < back.edges().size(); ++e) {
+        if (!back.edges()[e].alive) continue;
+        EXPECT_EQ(back.edges()[e].soft, 0);
+        EXPECT_EQ(back.edges()[e].visible, 1);
+        EXPECT_EQ(back.edges()[e].seam, 0);
+    }
+}
+
 // A crafted count cannot make the reader reserve far beyond what the text
 // holds: face arrays are reserved for what the bytes left can make.
 TEST(MeshBlock, ReservationsAreBoundedByTheText) {
