@@ -47,6 +47,12 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
         error_ = "no file name in '" + target_.string() + "'";
         return;
     }
+    // A file the user may not write is not replaced behind their back, although the
+    // folder would allow the rename.
+    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
+        fail("'" + target_.string() + "' is not writable", errno);
+        return;
+    }
     std::string pattern = (folder_of(target_) / ("." + target_.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');

@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,32 @@ TEST(AtomicWrite, ReportsFailureWhenTheTargetCannotBeReplaced) {
     auto r2 = write_file_atomic(d.path / "missing" / "f.txt", "x");
     EXPECT_FALSE(r2.ok);
     EXPECT_NE(r2.error.find("temporary"), std::string::npos) << r2.error;
+}
+
+// Replacing goes through a rename that the folder allows, so the target's own permission
+// has to be asked first: a read-only file stays as it is. Root may write anything, so the
+// check runs in a child that has given up root.
+TEST(AtomicWrite, ReadOnlyTargetIsRefusedAndKept) {
+    TempDir d;
+    ASSERT_EQ(::chmod(d.path.c_str(), 0777), 0);
+    const fs::path target = d.path / "model.zelk";
+    { std::ofstream(target) << "old"; }
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        if (::access(target.c_str(), W_OK) == 0) ::_exit(4);  // cannot drop the right: skip
+        const auto r = write_file_atomic(target, "new");
+        ::_exit(!r.ok && r.error.find("not writable") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4) GTEST_SKIP() << "cannot drop root";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(slurp(target), "old");
+    EXPECT_EQ(entries(d.path), 1u);
 }
 
 TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
