@@ -131,12 +131,4 @@ std::vector<std::uint32_t> Mesh::visible_edges() const {
     return out;
 }
 
-float Mesh::total_area() const {
-    float sum = 0.0f;
-    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
-        if (faces_[f].alive) sum += face_area(static_cast<std::uint32_t>(f));
-    }
-    return sum;
-}
-
 }  // namespace zelkor

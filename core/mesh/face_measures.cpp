@@ -1,6 +1,6 @@
 // Area sums over faces: a face list (parallel chunks of 32,768 faces with one
 // double partial sum each, so the result does not depend on the thread count),
-// and all alive faces of one layer or of one material (one ordered float pass).
+// and all alive faces, those of one layer or those of one material (one ordered float pass).
 #include <vector>
 
 #include "core/mesh/mesh.h"
@@ -24,6 +24,10 @@ float area_where(const Mesh& mesh, Accept accept) {
 }
 
 }  // namespace
+
+float Mesh::total_area() const {
+    return area_where(*this, [](const Face&) { return true; });
+}
 
 float Mesh::area_of_faces(const std::vector<std::uint32_t>& faces) const {
     const std::uint64_t n = faces_.size();
