@@ -692,14 +692,8 @@ bool is_convex_ring_2d(const std::vector<Vec2>& ring) {
 bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
     const size_t n = ring.size();
     if (n < 3) return false;
-    float nx = 0.0f, ny = 0.0f, nz = 0.0f;
-    for (size_t i = 0; i < n; ++i) {
-        const Vec3& a = ring[i];
-        const Vec3& b = ring[(i + 1) % n];
-        nx += (a.y - b.y) * (a.z + b.z);
-        ny += (a.z - b.z) * (a.x + b.x);
-        nz += (a.x - b.x) * (a.y + b.y);
-    }
+    const Vec3 normal = newell_sum(ring.data(), n);
+    const float nx = normal.x, ny = normal.y, nz = normal.z;
     if (!(std::fabs(nx) + std::fabs(ny) + std::fabs(nz) > 0.0f)) return false;
     const float ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
     std::vector<float> xs(n), ys(n);

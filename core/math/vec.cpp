@@ -147,22 +147,26 @@ bool ray_closest_point_on_line(const Ray& ray, Vec3 line_point, Vec3 line_dir, V
     return true;
 }
 
-Plane newell_plane(const Vec3* points, std::size_t count) {
-    Plane p;
-    if (points == nullptr || count < 3) return p;
+Vec3 newell_sum(const Vec3* points, std::size_t count) {
     Vec3 n;
-    Vec3 sum;
     for (std::size_t i = 0; i < count; ++i) {
         const Vec3 a = points[i];
         const Vec3 b = points[(i + 1) % count];
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);
-        sum += a;
     }
+    return n;
+}
+
+Plane newell_plane(const Vec3* points, std::size_t count) {
+    Plane p;
+    if (points == nullptr || count < 3) return p;
+    Vec3 sum;
+    for (std::size_t i = 0; i < count; ++i) sum += points[i];
     const float n_points = static_cast<float>(count);
     p.point = {sum.x / n_points, sum.y / n_points, sum.z / n_points};
-    p.normal = normalize(n);
+    p.normal = normalize(newell_sum(points, count));
     return p;
 }
 

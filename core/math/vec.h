@@ -119,6 +119,10 @@ struct Plane {
 // parallel and the ray's closest point lies strictly ahead of its origin.
 bool ray_closest_point_on_line(const Ray& ray, Vec3 line_point, Vec3 line_dir, Vec3& out);
 
+// The Newell sum of a closed ring (twice its vector area, not normalised), summed in 32-bit
+// floats from the first side on.
+Vec3 newell_sum(const Vec3* points, std::size_t count);
+
 // Mean point and normalised Newell normal (32-bit sums) of a ring; point and normal are
 // zero for a null pointer or fewer than three points.
 Plane newell_plane(const Vec3* points, std::size_t count);

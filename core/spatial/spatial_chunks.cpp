@@ -64,14 +64,7 @@ bool is_regular_polygon(const Vec3* p, std::uint32_t n, Vec3& centre) {
     r /= static_cast<float>(n);
     l /= static_cast<float>(n);
     if (!(r > 1e-5f) || !(l > 1e-5f)) return false;
-    Vec3 nn;
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const Vec3 a = p[k];
-        const Vec3 b = p[(k + 1) % n];
-        nn.x += (a.y - b.y) * (a.z + b.z);
-        nn.y += (a.z - b.z) * (a.x + b.x);
-        nn.z += (a.x - b.x) * (a.y + b.y);
-    }
+    const Vec3 nn = newell_sum(p, n);
     const float len2 = length_squared(nn);
     if (len2 < 1e-20f) return false;
     const Vec3 axis = nn * (1.0f / std::sqrt(len2));
