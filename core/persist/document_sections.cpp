@@ -13,15 +13,6 @@ namespace zelkor::native {
 
 namespace {
 
-void sp(NumberWriter& w) {
-    w.output->push_back(' ');
-}
-void tab(NumberWriter& w) {
-    w.output->push_back('\t');
-}
-void eol(NumberWriter& w) {
-    w.output->push_back('\n');
-}
 void flag(NumberWriter& w, bool on) {
     w.output->push_back(on ? '1' : '0');
 }

@@ -11,13 +11,6 @@ namespace zelkor::native {
 
 namespace {
 
-void sp(NumberWriter& w) {
-    w.output->push_back(' ');
-}
-void eol(NumberWriter& w) {
-    w.output->push_back('\n');
-}
-
 void write_point(NumberWriter& w, Vec3 p) {
     append_spaced_reals(w, {p.x, p.y, p.z});
 }

@@ -35,6 +35,11 @@ struct NumberWriter {
 // Appends TEXT to the writer's output; returns the writer so writes chain.
 NumberWriter& append_text(NumberWriter& writer, std::string_view text);
 
+// The separators between the fields of a record line.
+inline void sp(NumberWriter& w) { w.output->push_back(' '); }
+inline void tab(NumberWriter& w) { w.output->push_back('\t'); }
+inline void eol(NumberWriter& w) { w.output->push_back('\n'); }
+
 // Reads numbers one at a time from the rest of a line. Leading spaces and
 // bytes 9 to 13 are skipped. A read that fails stores 0, sets `failed` and
 // leaves the cursor in place; once failed, every later read returns at once
