@@ -4,7 +4,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 ZELKOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libtbb-dev libssl-dev libcurl4-openssl-dev libstb-dev locales-all)
+  libtbb-dev libssl-dev libcurl4-openssl-dev libstb-dev locales-all
+  libcgal-dev libgmp-dev)
 
 ensure_packages() {
   local missing=()
