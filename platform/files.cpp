@@ -1,10 +1,12 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -40,17 +42,192 @@ fs::path folder_of(const fs::path& target) {
     return dir.empty() ? fs::path(".") : dir;
 }
 
+FileKind kind_of_mode(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::regular;
+    if (S_ISDIR(mode)) return FileKind::folder;
+    if (S_ISFIFO(mode)) return FileKind::pipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::device;
+    if (S_ISSOCK(mode)) return FileKind::socket;
+    return FileKind::other;
+}
+
+ReadProblem problem_of(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return ReadProblem::missing;
+        case EACCES:
+        case EPERM:
+            return ReadProblem::permission;
+        default:
+            return ReadProblem::failed;
+    }
+}
+
+// Follows the chain of symbolic links that PATH starts, as far as it goes (a
+// link to a file not yet made ends at that name). False with ERR on a link
+// that cannot be read or a chain longer than the system's own limit.
+bool resolve_links(fs::path& path, int& err) {
+    constexpr int kMaxHops = 40;  // the kernel's limit for one path walk
+    std::vector<char> buf(PATH_MAX + 1);
+    for (int hop = 0; hop < kMaxHops; ++hop) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        if (static_cast<std::size_t>(n) >= buf.size()) {
+            err = ENAMETOOLONG;
+            return false;
+        }
+        const fs::path link(std::string(buf.data(), static_cast<std::size_t>(n)));
+        path = link.is_absolute() ? link : folder_of(path) / link;
+    }
+    err = ELOOP;
+    return false;
+}
+
 }  // namespace
+
+FileKind file_kind(const fs::path& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return FileKind::missing;
+    return kind_of_mode(st.st_mode);
+}
+
+std::string_view file_kind_text(FileKind kind) {
+    switch (kind) {
+        case FileKind::folder:
+            return "a folder";
+        case FileKind::pipe:
+            return "a pipe (FIFO)";
+        case FileKind::device:
+            return "a device";
+        case FileKind::socket:
+            return "a socket";
+        case FileKind::missing:
+            return "missing";
+        case FileKind::regular:
+            return "a regular file";
+        case FileKind::other:
+            break;
+    }
+    return "not a regular file";
+}
+
+ReadableFile::~ReadableFile() { close(); }
+
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), failure_(other.failure_), error_(std::move(other.error_)) {
+    other.fd_ = -1;
+}
+
+ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        size_ = other.size_;
+        failure_ = other.failure_;
+        error_ = std::move(other.error_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void ReadableFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool ReadableFile::refuse(const fs::path& path, ReadProblem problem, int err) {
+    failure_.problem = problem;
+    failure_.error_number = err;
+    const std::string name = "'" + path.string() + "'";
+    if (problem == ReadProblem::not_a_file) {
+        const FileKind kind = failure_.kind;
+        error_ = name + (kind == FileKind::other ? " is not a regular file"
+                                                  : " is " + std::string(file_kind_text(kind)) +
+                                                        ", not a regular file");
+    } else {
+        error_ = "cannot open " + name + ": " + errno_text(err);
+    }
+    return false;
+}
+
+bool ReadableFile::open(const fs::path& path) {
+    close();
+    size_ = 0;
+    failure_ = ReadFailure{};
+    error_.clear();
+    // The kind is looked at before the open, since opening a FIFO or a device
+    // can block or act on the device.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        return refuse(path, problem_of(err), err);
+    }
+    failure_.kind = kind_of_mode(st.st_mode);
+    if (failure_.kind != FileKind::regular) return refuse(path, ReadProblem::not_a_file, 0);
+    // Non-blocking and without taking a terminal, in case the path was swapped
+    // for something else after the look.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        failure_.kind = FileKind::missing;
+        return refuse(path, problem_of(err), err);
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return refuse(path, ReadProblem::failed, err);
+    }
+    failure_.kind = kind_of_mode(st.st_mode);
+    if (failure_.kind != FileKind::regular) {
+        ::close(fd);
+        return refuse(path, ReadProblem::not_a_file, 0);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
 
 AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
     if (target_.filename().empty()) {
         error_ = "no file name in '" + target_.string() + "'";
         return;
     }
+    // A link stays a link: the file it points to is the one replaced.
+    name_ = target_.string();
+    const std::string& named = name_;
+    int link_err = 0;
+    if (!resolve_links(target_, link_err)) {
+        fail("cannot follow the link '" + named + "'", link_err);
+        return;
+    }
+    if (target_.filename().empty() || target_.filename() == "." || target_.filename() == "..") {
+        error_ = "'" + named + "' does not name a file";
+        return;
+    }
+    // Only a regular file is replaced: a rename over a device, a FIFO or a
+    // socket would turn it into a plain file.
+    struct stat old{};
+    const bool exists = ::lstat(target_.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        const FileKind kind = kind_of_mode(old.st_mode);
+        error_ = "'" + named + "' is " +
+                 (kind == FileKind::other ? std::string("something other than a regular file")
+                                          : std::string(file_kind_text(kind))) +
+                 ", not a regular file, so it is not replaced";
+        return;
+    }
     // A file the user may not write is not replaced behind their back, although the
     // folder would allow the rename.
-    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
-        fail("'" + target_.string() + "' is not writable", errno);
+    if (exists && ::access(target_.c_str(), W_OK) != 0) {
+        fail("'" + named + "' is not writable", errno);
         return;
     }
     std::string pattern = (folder_of(target_) / ("." + target_.filename().string() + ".tmp-XXXXXX")).string();
@@ -58,15 +235,22 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
     buf.push_back('\0');
     fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        fail("cannot create a temporary file beside '" + target_.string() + "'", errno);
+        fail("cannot create a temporary file beside '" + name_ + "'", errno);
         return;
     }
     temp_ = fs::path(buf.data());
-    // Keep the permissions of the file being replaced; new files get 0644 less the umask.
-    struct stat st{};
+    // Keep the owner, group and permissions of the file being replaced, where
+    // the process may (root may give the file back to its owner; anyone may
+    // keep a group they belong to). Set-user-id and set-group-id bits are
+    // never carried into a file this program wrote. New files get 0644 less
+    // the umask.
     mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
+    if (exists) {
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int kept_group = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        }
+        mode = old.st_mode & 0777;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -89,7 +273,7 @@ bool AtomicFileWriter::flush_buffer() {
     if (!good()) return false;
     int err = 0;
     if (!buffer_.empty() && !write_all(fd_, buffer_.data(), buffer_.size(), err)) {
-        fail("cannot write '" + target_.string() + "'", err);
+        fail("cannot write '" + name_ + "'", err);
         return false;
     }
     buffer_.clear();
@@ -104,7 +288,7 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
         if (size >= kBufferSize) {
             int err = 0;
             if (!write_all(fd_, p, size, err)) {
-                fail("cannot write '" + target_.string() + "'", err);
+                fail("cannot write '" + name_ + "'", err);
                 return false;
             }
             return true;
@@ -119,14 +303,14 @@ bool AtomicFileWriter::write(std::string_view bytes) { return write(bytes.data()
 WriteResult AtomicFileWriter::commit() {
     if (committed_) return {false, "file already committed"};
     if (good() && flush_buffer()) {
-        if (::fsync(fd_) != 0) fail("cannot flush '" + target_.string() + "' to disk", errno);
+        if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
     }
     if (fd_ >= 0) {
-        if (::close(fd_) != 0 && good()) fail("cannot close '" + target_.string() + "'", errno);
+        if (::close(fd_) != 0 && good()) fail("cannot close '" + name_ + "'", errno);
         fd_ = -1;
     }
     if (good() && ::rename(temp_.c_str(), target_.c_str()) != 0)
-        fail("cannot replace '" + target_.string() + "'", errno);
+        fail("cannot replace '" + name_ + "'", errno);
     if (!good()) return {false, error_};
     committed_ = true;
     // The rename is durable only once the folder itself is on disk.
@@ -144,44 +328,48 @@ WriteResult write_file_atomic(const fs::path& target, std::string_view bytes) {
     return w.commit();
 }
 
-bool read_file(const fs::path& path, std::string& out, std::size_t max_bytes, std::string* error) {
-    auto set_error = [&](const std::string& s) {
+bool read_file(const fs::path& path, std::string& out, std::size_t max_bytes, std::string* error,
+               ReadFailure* failure) {
+    ReadableFile file;
+    auto set_error = [&](ReadProblem why, const std::string& s, int err = 0) {
         if (error) *error = s;
+        if (failure) *failure = {why, file.kind(), err};
         return false;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return set_error("cannot open '" + path.string() + "': " + errno_text(errno));
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return set_error("'" + path.string() + "' is not a regular file");
+    if (failure) *failure = ReadFailure{};
+    if (!file.open(path)) {
+        if (failure) *failure = file.failure();
+        if (error) *error = file.error();
+        return false;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
-        ::close(fd);
-        return set_error("'" + path.string() + "' is larger than " + std::to_string(max_bytes) +
-                         " bytes");
-    }
+    const std::string too_large =
+        "'" + path.string() + "' is larger than " + std::to_string(max_bytes) + " bytes";
+    if (file.size() > max_bytes) return set_error(ReadProblem::too_large, too_large);
     out.clear();
-    out.reserve(static_cast<std::size_t>(st.st_size));
+    out.reserve(static_cast<std::size_t>(file.size()));
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(file.fd(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return set_error("cannot read '" + path.string() + "': " + errno_text(err));
+            const int err = errno;
+            return set_error(ReadProblem::failed,
+                             "cannot read '" + path.string() + "': " + errno_text(err), err);
         }
         if (n == 0) break;
         if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
-            ::close(fd);
-            return set_error("'" + path.string() + "' is larger than " +
-                             std::to_string(max_bytes) + " bytes");
+            return set_error(ReadProblem::too_large, too_large);
         }
         out.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return true;
+}
+
+void ignore_file_size_signal() {
+    // Past the file-size limit a write then fails with EFBIG, which the safe
+    // writer reports after removing its temporary file, instead of the signal
+    // ending the process in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace zelkor::platform

@@ -1,14 +1,80 @@
-// Safe file writing: every file the programs write goes to a temporary file in
-// the target's folder, is flushed and fsynced, renamed over the target, and the
-// folder is fsynced. A failure at any step removes the temporary file, leaves
-// the old target whole and is reported. Cost: one extra rename and two fsyncs.
+// Safe file writing and checked file reading. Every file the programs write goes
+// to a temporary file in the target's folder, is flushed and fsynced, renamed
+// over the target, and the folder is fsynced; a failure at any step removes the
+// temporary file, leaves the old target whole and is reported. A symbolic link
+// is followed (the file it points to is replaced, the link stays); anything but
+// a regular file is never replaced. Reads open only regular files, checking the
+// kind before and after the open, so a folder, FIFO or device is refused at
+// once and never blocks. Cost: one extra rename and two fsyncs per write.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace zelkor::platform {
+
+// What a path names, following symbolic links.
+enum class FileKind { missing, regular, folder, pipe, device, socket, other };
+
+// The kind of PATH (stat, so links are followed; a path that cannot be looked
+// at, or a dangling link, is missing).
+FileKind file_kind(const std::filesystem::path& path);
+
+// "a folder", "a pipe (FIFO)", "a device", "a socket", "not a regular file".
+std::string_view file_kind_text(FileKind kind);
+
+// Why a read failed.
+enum class ReadProblem {
+    none,
+    missing,      // no such file (or it vanished before it was opened)
+    not_a_file,   // a folder, FIFO, device or socket; see ReadableFile::kind
+    permission,   // the file or a folder on its path may not be read
+    too_large,    // larger than the caller's limit
+    failed,       // any other error of the system (the sentence says which)
+};
+
+// A failed read in parts: why, what the path named, and the system's error
+// number (0 when the refusal was the program's own).
+struct ReadFailure {
+    ReadProblem problem = ReadProblem::none;
+    FileKind kind = FileKind::missing;
+    int error_number = 0;
+};
+
+// A regular file open for reading. open() looks at the path's kind first and
+// at the opened file's kind again (the path may change in between); the open
+// itself never blocks, so a FIFO without a writer is refused at once.
+class ReadableFile {
+public:
+    ReadableFile() = default;
+    ~ReadableFile();
+    ReadableFile(ReadableFile&& other) noexcept;
+    ReadableFile& operator=(ReadableFile&& other) noexcept;
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    // False when PATH is not a regular file that can be opened for reading;
+    // problem(), kind() and error() then say why.
+    bool open(const std::filesystem::path& path);
+    void close();
+
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }  // at the time of the open
+    ReadProblem problem() const { return failure_.problem; }
+    FileKind kind() const { return failure_.kind; }
+    const ReadFailure& failure() const { return failure_; }
+    const std::string& error() const { return error_; }
+
+private:
+    bool refuse(const std::filesystem::path& path, ReadProblem problem, int err);
+
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    ReadFailure failure_;
+    std::string error_;
+};
 
 struct WriteResult {
     bool ok = false;
@@ -17,7 +83,13 @@ struct WriteResult {
 };
 
 // Streams bytes into a temporary file beside TARGET; commit() makes it the
-// target. Destroying an uncommitted writer discards the temporary file.
+// target. A TARGET that is a symbolic link is resolved first: the temporary
+// file goes beside the file the link points to and replaces that file, so the
+// link stays. A target that exists and is not a regular file (folder, device,
+// FIFO, socket) is refused. The new file keeps the replaced file's owner and
+// group where the process may set them, and its permissions without the
+// set-user-id and set-group-id bits. Destroying an uncommitted writer discards
+// the temporary file.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);
@@ -39,7 +111,8 @@ private:
     void fail(const std::string& what, int err);
     bool flush_buffer();
 
-    std::filesystem::path target_;
+    std::filesystem::path target_;  // the file that is replaced (links resolved)
+    std::string name_;              // the target as given, for messages
     std::filesystem::path temp_;
     int fd_ = -1;
     bool committed_ = false;
@@ -50,9 +123,14 @@ private:
 // Writes BYTES to TARGET through an AtomicFileWriter.
 WriteResult write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
-// Reads a whole regular file, refusing anything larger than MAX_BYTES.
-// Returns false with a sentence in ERROR on failure.
+// Reads a whole regular file (opened as ReadableFile does), refusing anything
+// larger than MAX_BYTES. Returns false with a sentence in ERROR and the kind of
+// failure in FAILURE on failure.
 bool read_file(const std::filesystem::path& path, std::string& out, std::size_t max_bytes,
-               std::string* error = nullptr);
+               std::string* error = nullptr, ReadFailure* failure = nullptr);
+
+// Lets a write past the process's file-size limit (ulimit -f) fail with EFBIG
+// instead of ending the program with SIGXFSZ. Both programs call it at start.
+void ignore_file_size_signal();
 
 }  // namespace zelkor::platform

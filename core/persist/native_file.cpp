@@ -3,6 +3,7 @@
 // writer.
 #include "core/persist/native_file.h"
 
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -11,6 +12,29 @@
 #include "platform/files.h"
 
 namespace zelkor {
+
+std::string open_failure_message(const platform::ReadFailure& failure) {
+    switch (failure.problem) {
+        case platform::ReadProblem::not_a_file:
+            if (failure.kind == platform::FileKind::other) {
+                return "This is not a model file: it is not a regular file.";
+            }
+            return "This is not a model file: it is " +
+                   std::string(platform::file_kind_text(failure.kind)) + ".";
+        case platform::ReadProblem::permission:
+            return std::string(kPermissionDeniedMessage);
+        case platform::ReadProblem::failed:
+            if (failure.error_number != 0) {
+                return "The file could not be read: " + std::string(std::strerror(failure.error_number)) + ".";
+            }
+            break;
+        case platform::ReadProblem::none:
+        case platform::ReadProblem::missing:
+        case platform::ReadProblem::too_large:
+            break;
+    }
+    return std::string(kCannotOpenMessage);
+}
 
 bool load_native_model(LoadedModel& model, std::string_view path, bool copy_to_root) {
     model.message.clear();
@@ -58,10 +82,13 @@ bool read_native_file(std::string_view path, Document& document, MaterialLibrary
                       Mesh& model_mesh, bool copy_to_root) {
     std::string text;
     try {
-        if (path.empty() || path.find('\0') != std::string_view::npos ||
-            !platform::read_file(std::string(path), text,
-                                 std::numeric_limits<std::size_t>::max())) {
+        if (path.empty() || path.find('\0') != std::string_view::npos) {
             return record_read_failure(kCannotOpenMessage);
+        }
+        platform::ReadFailure failure;
+        if (!platform::read_file(std::string(path), text, std::numeric_limits<std::size_t>::max(),
+                                 nullptr, &failure)) {
+            return record_read_failure(open_failure_message(failure));
         }
     } catch (const std::bad_alloc&) {
         return record_read_failure(kOutOfMemoryMessage);
@@ -93,15 +120,16 @@ bool write_file_safely(std::string_view path, std::string_view bytes, std::strin
 }
 
 bool save_native_model(std::string_view path, const Document& document,
-                       const MaterialLibrary& materials, const Mesh* mesh) {
+                       const MaterialLibrary& materials, const Mesh* mesh, std::string* error) {
     try {
         const Mesh& model = mesh != nullptr ? *mesh : document.root()->mesh;
         std::string text;
         write_native_sections(text, document, materials);
         append_model_mesh_block(text, model);
-        return write_file_safely(path, text);
+        return write_file_safely(path, text, error);
     } catch (const std::exception&) {
         // No memory for the text: nothing was written.
+        if (error != nullptr) *error = "out of memory while the file text was made";
         return false;
     }
 }

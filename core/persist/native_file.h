@@ -15,6 +15,7 @@
 #include "core/mesh/mesh.h"
 #include "core/persist/native_format.h"
 #include "core/persist/read_failure.h"
+#include "platform/files.h"
 
 namespace zelkor {
 
@@ -63,14 +64,25 @@ bool write_file_safely(std::string_view path, std::string_view bytes, std::strin
 
 // The whole save: the document sections of DOCUMENT and MATERIALS, the MESH
 // block of MESH (the root node's mesh when null) and the end line, written by
-// write_file_safely. Prints nothing; false on any failure, the old file whole.
+// write_file_safely. Prints nothing; false on any failure, the old file whole,
+// with a sentence saying why in ERROR when given.
 bool save_native_model(std::string_view path, const Document& document,
-                       const MaterialLibrary& materials, const Mesh* mesh);
+                       const MaterialLibrary& materials, const Mesh* mesh,
+                       std::string* error = nullptr);
 
 // Reported when a file exists and reads to its end but holds nothing to load.
 inline constexpr std::string_view kNothingToLoadMessage =
     "The file holds no geometry, materials or components Zelkor can read.";
 inline constexpr std::string_view kCannotOpenMessage =
     "The file could not be opened (it may have been moved, or be in use).";
+// Reported when the file exists but the user may not read it.
+inline constexpr std::string_view kPermissionDeniedMessage =
+    "The file could not be opened: permission to read it was denied.";
+
+// The sentence for a file that could not be opened or read: the missing-file
+// text for a missing or vanished file, "This is not a model file: it is a
+// folder." (a pipe (FIFO), a device, a socket) for anything but a regular
+// file, the permission text, or the system's reason for any other error.
+std::string open_failure_message(const platform::ReadFailure& failure);
 
 }  // namespace zelkor

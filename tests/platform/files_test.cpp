@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
 using zelkor::platform::AtomicFileWriter;
+using zelkor::platform::FileKind;
+using zelkor::platform::ReadableFile;
+using zelkor::platform::ReadFailure;
+using zelkor::platform::ReadProblem;
 using zelkor::platform::read_file;
 using zelkor::platform::write_file_atomic;
 
@@ -34,6 +43,43 @@ std::string slurp(const fs::path& p) {
 
 size_t entries(const fs::path& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// The file kinds other than a regular file, each made in the test's folder: a
+// folder, a FIFO, a listening socket and a device stand-in (a character node
+// with device number 0:0, which names no device; skipped where nodes cannot be
+// made). Every one of them is refused before it is opened.
+struct OddTarget {
+    fs::path path;
+    FileKind kind;
+};
+
+std::vector<OddTarget> make_odd_targets(const fs::path& dir, int& socket_fd) {
+    std::vector<OddTarget> out;
+    fs::create_directory(dir / "folder");
+    out.push_back({dir / "folder", FileKind::folder});
+    EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    out.push_back({dir / "fifo", FileKind::pipe});
+    socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sock = (dir / "sock").string();
+    if (socket_fd >= 0 && sock.size() < sizeof addr.sun_path) {
+        std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+        if (::bind(socket_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            out.push_back({dir / "sock", FileKind::socket});
+        }
+    }
+    if (::mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(0, 0)) == 0) {
+        out.push_back({dir / "device", FileKind::device});
+    }
+    return out;
+}
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st{};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return st.st_mode;
 }
 
 }  // namespace
@@ -129,6 +175,172 @@ TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
     }
     EXPECT_EQ(slurp(f), "old");
     EXPECT_EQ(entries(d.path), 1u);
+}
+
+// Saving to a symbolic link replaces the file it points to, beside that file,
+// and the link stays a link: relative and absolute links, a chain of two, and
+// a link to a file not yet made.
+TEST(AtomicWrite, ALinkIsFollowedAndStays) {
+    TempDir d;
+    fs::create_directory(d.path / "real");
+    fs::create_directory(d.path / "links");
+    const fs::path real = d.path / "real" / "model.zelk";
+    ASSERT_TRUE(write_file_atomic(real, "old"));
+    fs::create_symlink("../real/model.zelk", d.path / "links" / "relative.zelk");
+    fs::create_symlink(real, d.path / "links" / "absolute.zelk");
+    fs::create_symlink("relative.zelk", d.path / "links" / "chain.zelk");
+    fs::create_symlink("../real/new.zelk", d.path / "links" / "dangling.zelk");
+
+    const struct {
+        const char* link;
+        const char* bytes;
+        const char* file;
+    } cases[] = {
+        {"relative.zelk", "via relative", "model.zelk"},
+        {"absolute.zelk", "via absolute", "model.zelk"},
+        {"chain.zelk", "via chain", "model.zelk"},
+        {"dangling.zelk", "made through the link", "new.zelk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path link = d.path / "links" / c.link;
+        const auto r = write_file_atomic(link, c.bytes);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(slurp(d.path / "real" / c.file), c.bytes);
+        EXPECT_EQ(slurp(link), c.bytes);
+    }
+    EXPECT_EQ(entries(d.path / "links"), 4u) << "a link was replaced or a temporary file left";
+    EXPECT_EQ(entries(d.path / "real"), 2u) << "temporary file left beside the target";
+}
+
+TEST(AtomicWrite, ALinkLoopIsRefused) {
+    TempDir d;
+    fs::create_symlink("b", d.path / "a");
+    fs::create_symlink("a", d.path / "b");
+    const auto r = write_file_atomic(d.path / "a", "x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("cannot follow the link"), std::string::npos) << r.error;
+    EXPECT_TRUE(fs::is_symlink(d.path / "a"));
+    EXPECT_EQ(entries(d.path), 2u);
+}
+
+// A folder, FIFO, socket or device is never turned into a regular file, and
+// the refusal is a sentence that says what the target is.
+TEST(AtomicWrite, ATargetThatIsNotARegularFileIsRefusedAndKept) {
+    TempDir d;
+    int sock = -1;
+    const std::vector<OddTarget> targets = make_odd_targets(d.path, sock);
+    const size_t before = entries(d.path);
+    for (const OddTarget& t : targets) {
+        SCOPED_TRACE(t.path.string());
+        const mode_t type = mode_of(t.path) & S_IFMT;
+        const auto r = write_file_atomic(t.path, "bytes");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "'" + t.path.string() + "' is " +
+                               std::string(zelkor::platform::file_kind_text(t.kind)) +
+                               ", not a regular file, so it is not replaced");
+        EXPECT_EQ(mode_of(t.path) & S_IFMT, type);
+        // Through a link the same.
+        const fs::path link = d.path / ("link-to-" + t.path.filename().string());
+        fs::create_symlink(t.path, link);
+        EXPECT_FALSE(write_file_atomic(link, "bytes").ok);
+        EXPECT_EQ(mode_of(t.path) & S_IFMT, type);
+        fs::remove(link);
+    }
+    EXPECT_EQ(entries(d.path), before) << "temporary file left behind";
+    if (sock >= 0) ::close(sock);
+}
+
+// As root the replaced file's owner and group stay; the set-user-id and
+// set-group-id bits are never carried into the new file.
+TEST(AtomicWrite, KeepsOwnerAndGroupButNeverSetIdBits) {
+    TempDir d;
+    const fs::path f = d.path / "tool.sh";
+    ASSERT_TRUE(write_file_atomic(f, "old"));
+    ASSERT_EQ(::chmod(f.c_str(), 06755), 0);
+    ASSERT_TRUE(write_file_atomic(f, "new"));
+    EXPECT_EQ(mode_of(f) & 07777, 0755u);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(f.c_str(), 06640), 0);
+    ASSERT_TRUE(write_file_atomic(f, "newer"));
+    struct stat st{};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp(f), "newer");
+}
+
+// A read looks at the kind first: a FIFO with no writer is refused at once
+// instead of blocking in the open, and so are a folder, a socket and a device.
+TEST(ReadFile, RefusesEveryKindButARegularFileWithoutBlocking) {
+    TempDir d;
+    int sock = -1;
+    const std::vector<OddTarget> targets = make_odd_targets(d.path, sock);
+    ASSERT_GE(targets.size(), 3u);
+    for (const OddTarget& t : targets) {
+        SCOPED_TRACE(t.path.string());
+        std::string out, err;
+        ReadFailure why;
+        EXPECT_FALSE(read_file(t.path, out, 100, &err, &why));
+        EXPECT_EQ(why.problem, ReadProblem::not_a_file);
+        EXPECT_EQ(why.kind, t.kind);
+        EXPECT_EQ(zelkor::platform::file_kind(t.path), t.kind);
+        EXPECT_NE(err.find(std::string(zelkor::platform::file_kind_text(t.kind))),
+                  std::string::npos)
+            << err;
+        ReadableFile file;
+        EXPECT_FALSE(file.open(t.path));
+        EXPECT_EQ(file.fd(), -1);
+    }
+    if (sock >= 0) ::close(sock);
+}
+
+TEST(ReadFile, SaysWhyAFileCouldNotBeRead) {
+    TempDir d;
+    std::string out, err;
+    ReadFailure why;
+    EXPECT_FALSE(read_file(d.path / "none", out, 100, &err, &why));
+    EXPECT_EQ(why.problem, ReadProblem::missing);
+    EXPECT_FALSE(read_file(d.path / "none" / "deeper", out, 100, &err, &why));
+    EXPECT_EQ(why.problem, ReadProblem::missing);
+
+    const fs::path f = d.path / "data.bin";
+    ASSERT_TRUE(write_file_atomic(f, "0123456789"));
+    EXPECT_FALSE(read_file(f, out, 9, &err, &why));
+    EXPECT_EQ(why.problem, ReadProblem::too_large);
+    ASSERT_TRUE(read_file(f, out, 10, &err, &why));
+    EXPECT_EQ(why.problem, ReadProblem::none);
+    EXPECT_EQ(out, "0123456789");
+    ReadableFile file;
+    ASSERT_TRUE(file.open(f));
+    EXPECT_EQ(file.size(), 10u);
+    EXPECT_GE(file.fd(), 0);
+    ReadableFile moved = std::move(file);
+    EXPECT_EQ(file.fd(), -1);
+    EXPECT_GE(moved.fd(), 0);
+
+    // Permission is asked of a user that is not root, in a child.
+    ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        if (::access(f.c_str(), R_OK) == 0) ::_exit(4);
+        std::string o;
+        ReadFailure w;
+        const bool ok = read_file(f, o, 100, nullptr, &w);
+        ::_exit(!ok && w.problem == ReadProblem::permission ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4) GTEST_SKIP() << "cannot drop root";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ReadFile, RefusesLargeAndNonRegularFiles) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@
 namespace zelkor::test {
 
 struct Run {
-    int code = -1;
+    int code = -1;    // the exit code, or -1 when a signal ended the program
+    int signal = 0;   // that signal
     std::string out;
     std::string err;
 };
@@ -28,12 +30,11 @@ inline std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Runs zelkor_cli with ARGS inside DIR (its working folder); ENV entries
-// ("NAME=value") are added to its environment. The streams are captured in
-// DIR/.stdout and DIR/.stderr.
-inline Run run_cli_in(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env = {}) {
-    const std::string out_path = (dir / ".stdout").string();
+// Runs zelkor_cli with ARGS inside DIR (its working folder), standard output
+// going to OUT_PATH and standard error captured in DIR/.stderr; SETUP runs in
+// the child just before the program starts (limits, signals, a user).
+inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                        const std::string& out_path, const std::function<void()>& setup) {
     const std::string err_path = (dir / ".stderr").string();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -42,7 +43,7 @@ inline Run run_cli_in(const std::filesystem::path& dir, const std::vector<std::s
         if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
         dup2(out, 1);
         dup2(err, 2);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        setup();
         std::string program = ZELKOR_CLI_PATH;
         std::vector<std::string> copy = args;
         std::vector<char*> argv{program.data()};
@@ -55,8 +56,21 @@ inline Run run_cli_in(const std::filesystem::path& dir, const std::vector<std::s
     waitpid(pid, &status, 0);
     Run r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out_path);
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.err = slurp(err_path);
+    return r;
+}
+
+// Runs zelkor_cli with ARGS inside DIR (its working folder); ENV entries
+// ("NAME=value") are added to its environment. The streams are captured in
+// DIR/.stdout and DIR/.stderr.
+inline Run run_cli_in(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {}) {
+    const std::string out_path = (dir / ".stdout").string();
+    Run r = run_cli_with(dir, args, out_path, [&env] {
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    });
+    r.out = slurp(out_path);
     return r;
 }
 

@@ -96,7 +96,7 @@ TEST(NativeFile, FailedLoadsKeepTheModelAndSayWhy) {
         std::string message;
     } cases[] = {
         {dir.file("missing.zelk"), std::string(kCannotOpenMessage)},
-        {dir.path.string(), std::string(kCannotOpenMessage)},
+        {dir.path.string(), "This is not a model file: it is a folder."},
         {"", std::string(kCannotOpenMessage)},
         {dir.file("nothing.zelk"), std::string(kNothingToLoadMessage)},
         {dir.file("cut.zelk"),
