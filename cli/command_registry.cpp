@@ -5,6 +5,7 @@
 #include "cli/command_registry.h"
 
 #include "cli/commands/command_rows.h"
+#include "cli/mcp/mcp_server.h"
 
 namespace zelkor {
 namespace {
@@ -56,7 +57,7 @@ const CommandSpec kCommands[] = {
     {"mcp",
      "  # run as an MCP server (stdio JSON-RPC) for Claude Code, Codex, Claude Desktop and other "
      "AI apps: tools zelkor_help and zelkor_run; Help > Connect AI apps in Zelkor registers it",
-     N},
+     N, OutForm::kNotRead, {}, run_mcp},
     {"new",
      " --out file.zelk  # an EMPTY model to build on; start here, then pass --in/--out the same "
      "file to every command (commands given no --in start from the demo townhouse)\n"

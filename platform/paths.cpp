@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -12,17 +13,31 @@
 namespace zelkor::platform {
 namespace fs = std::filesystem;
 
-fs::path executable_dir() {
+fs::path executable_path() {
     std::vector<char> buf(4096);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
         if (n < 0) return {};
         if (static_cast<size_t>(n) < buf.size()) {
-            return fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path();
+            return fs::path(std::string(buf.data(), static_cast<size_t>(n)));
         }
+        // readlink fills the buffer silently when the path is longer.
+        if (buf.size() >= (std::size_t{1} << 24)) return {};
         buf.resize(buf.size() * 2);
     }
-    return {};
+}
+
+fs::path executable_dir() {
+    return executable_path().parent_path();
+}
+
+std::string current_directory_utf8() {
+    std::vector<char> buf(4096);
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+        if (errno != ERANGE || buf.size() >= (std::size_t{1} << 24)) return {};
+        buf.resize(buf.size() * 2);
+    }
 }
 
 namespace {
@@ -56,9 +71,15 @@ bool make_private_dirs(const fs::path& p) {
 std::optional<fs::path> user_dir(UserDir kind, bool create) {
     std::optional<fs::path> base;
     switch (kind) {
-        case UserDir::Config: base = xdg_base("XDG_CONFIG_HOME", ".config"); break;
-        case UserDir::Data: base = xdg_base("XDG_DATA_HOME", ".local/share"); break;
-        case UserDir::State: base = xdg_base("XDG_STATE_HOME", ".local/state"); break;
+        case UserDir::Config:
+            base = xdg_base("XDG_CONFIG_HOME", ".config");
+            break;
+        case UserDir::Data:
+            base = xdg_base("XDG_DATA_HOME", ".local/share");
+            break;
+        case UserDir::State:
+            base = xdg_base("XDG_STATE_HOME", ".local/state");
+            break;
         case UserDir::Runtime:
             base = xdg_base("XDG_RUNTIME_DIR", nullptr);
             if (!base) return user_dir(UserDir::State, create);

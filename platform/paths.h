@@ -7,9 +7,16 @@
 
 namespace zelkor::platform {
 
-// The folder holding the running executable (from /proc/self/exe); empty when
+// The running executable's full path (/proc/self/exe, any length); empty when
 // it cannot be read.
+std::filesystem::path executable_path();
+
+// The folder holding the running executable; empty when it cannot be read.
 std::filesystem::path executable_dir();
+
+// The process's current working folder as UTF-8 text (any length); empty when
+// it cannot be read (for instance after the folder was removed).
+std::string current_directory_utf8();
 
 enum class UserDir {
     Config,   // $XDG_CONFIG_HOME/zelkor, else ~/.config/zelkor

@@ -84,4 +84,60 @@ std::size_t utf16_length(std::string_view text) {
     return units;
 }
 
+std::string repair_utf8(std::string_view text) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Copy the run of ASCII bytes at once.
+        std::size_t run = i;
+        while (run < n && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i == n) break;
+        // The well-formed byte ranges: the lead byte fixes the count of
+        // continuation bytes and the range allowed for the first of them.
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        int need = 0;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            need = 1;
+        } else if (b0 == 0xE0) {
+            need = 2, lo = 0xA0;
+        } else if (b0 == 0xED) {
+            need = 2, hi = 0x9F;
+        } else if (b0 >= 0xE1 && b0 <= 0xEF) {
+            need = 2;
+        } else if (b0 == 0xF0) {
+            need = 3, lo = 0x90;
+        } else if (b0 >= 0xF1 && b0 <= 0xF3) {
+            need = 3;
+        } else if (b0 == 0xF4) {
+            need = 3, hi = 0x8F;
+        } else {
+            out.append(kReplacement);
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        int got = 0;
+        while (got < need && j < n) {
+            const auto b = static_cast<unsigned char>(text[j]);
+            if (b < lo || b > hi) break;
+            lo = 0x80, hi = 0xBF;
+            ++j, ++got;
+        }
+        if (got == need) {
+            out.append(text.data() + i, j - i);
+        } else {
+            out.append(kReplacement);
+        }
+        i = j;
+    }
+    return out;
+}
+
 }  // namespace zelkor

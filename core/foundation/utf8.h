@@ -25,4 +25,10 @@ std::u16string utf8_to_utf16(std::string_view text);
 // The number of UTF-16 code units utf8_to_utf16 would give, without building it.
 std::size_t utf16_length(std::string_view text);
 
+// TEXT with every ill-formed or incomplete sequence replaced by one U+FFFD per
+// maximal ill-formed part (the replacement strict readers expect: a sequence
+// cut short at the end of a buffer becomes a single U+FFFD). Well-formed UTF-8
+// comes back byte for byte.
+std::string repair_utf8(std::string_view text);
+
 }  // namespace zelkor

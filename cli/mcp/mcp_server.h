@@ -1,0 +1,36 @@
+// `zelkor_cli mcp`: a Model Context Protocol server on standard input and
+// output, one JSON-RPC 2.0 message per line each way. Requests are answered
+// one at a time in arrival order; the server keeps no state between them but
+// its working folder, read once at start. Cost: linear in each line, plus the
+// child process of every tool call.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace zelkor {
+
+// Longest request line kept; a longer one is read to its line feed, dropped
+// and answered with a parse error.
+inline constexpr std::size_t kMcpMaxLineBytes = 4194304;
+
+// The reply (without its line feed) to one request line (without its line
+// feed), or nullopt when the line gets no reply.
+std::optional<std::string> mcp_handle_line(std::string_view line, const std::string& server_folder);
+
+// The loop over IN until it ends or fails; every reply is written whole with
+// its line feed. Returns 0.
+int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
+                      const std::string& server_folder);
+
+// The server on this process's standard streams, with the start banner on
+// standard error. Returns 0 at the end of input.
+int mcp_serve();
+
+// The command's entry in the dispatch frame; further arguments are ignored.
+int run_mcp(int argc, char** argv);
+
+}  // namespace zelkor

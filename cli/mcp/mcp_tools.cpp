@@ -1,0 +1,160 @@
+#include "cli/mcp/mcp_tools.h"
+
+#include <functional>
+#include <system_error>
+#include <thread>
+
+#include "cli/mcp/mcp_envelopes.h"
+#include "platform/paths.h"
+
+namespace zelkor {
+namespace {
+
+// Commands that a remote agent may not run: release tooling reads and writes
+// signing keys, and text inside a model could steer an AI app into signing a
+// release with a key that lies on this machine.
+bool is_release_tooling(std::string_view word) {
+    return word == "update-keygen" || word == "update-sign" || word == "update-verify";
+}
+
+std::string zelkor_help(const std::string& server_folder) {
+    const CliRunResult r = run_cli_child({}, server_folder, kMcpDefaultTimeoutMs);
+    if (!r.started) return mcp_tool_result(r.error, true);
+    // Started without a command the console prints its usage and exits with 1;
+    // the text is what was asked for, so the exit code does not matter.
+    return mcp_tool_result(r.out.empty() ? r.err : r.out, false);
+}
+
+std::string zelkor_run(const JsonValue* arguments, const std::string& server_folder) {
+    const JsonValue* args =
+        arguments != nullptr && arguments->is_object() ? json_member(*arguments, "args") : nullptr;
+    if (args == nullptr || !args->is_array() || args->items.empty()) {
+        return mcp_tool_result("\"args\" must be a non-empty array of strings.", true);
+    }
+    std::vector<std::string> items;
+    items.reserve(args->items.size());
+    for (const JsonValue& item : args->items) {
+        // A NUL cannot travel inside a process argument.
+        if (!item.is_string() || item.string.find('\0') != std::string::npos) {
+            return mcp_tool_result("Every item in \"args\" must be a string.", true);
+        }
+        items.push_back(item.string);
+    }
+    if (items.front() == "mcp") {
+        return mcp_tool_result("\"mcp\" starts a server; it is not a command to run.", true);
+    }
+    if (is_release_tooling(items.front())) {
+        return mcp_tool_result(
+            "\"" + items.front() + "\" is release tooling; run it yourself, not through an AI app.",
+            true);
+    }
+    std::string folder = server_folder;
+    if (const JsonValue* cwd = json_member(*arguments, "cwd");
+        cwd != nullptr && cwd->is_string() && !cwd->string.empty()) {
+        folder = cwd->string;
+    }
+    std::uint32_t timeout_ms = kMcpDefaultTimeoutMs;
+    if (const JsonValue* t = json_member(*arguments, "timeout_ms");
+        t != nullptr && t->is_number() && t->number > 0.0 && t->number < 4e9) {
+        timeout_ms = static_cast<std::uint32_t>(t->number);  // truncated toward zero
+    }
+
+    return mcp_run_report(items, folder, run_cli_child(items, folder, timeout_ms));
+}
+
+}  // namespace
+
+std::string mcp_run_report(const std::vector<std::string>& items, const std::string& folder,
+                           const CliRunResult& r) {
+    if (!r.started) return mcp_tool_result(r.error, true);
+    std::string text = "$ zelkor_cli";
+    for (const std::string& item : items) text.append(" ").append(item);
+    text.append("\ncwd: ").append(folder).append("\n");
+    if (r.timed_out) {
+        text.append("TIMED OUT");
+    } else {
+        text.append("exit code: ").append(std::to_string(r.exit_code));
+    }
+    if (!r.out.empty()) text.append("\n--- stdout ---\n").append(r.out);
+    if (!r.err.empty()) text.append("\n--- stderr ---\n").append(r.err);
+    if (r.out.size() >= kMcpOutputCap || r.err.size() >= kMcpOutputCap) {
+        text.append("\n...[output truncated]");
+    }
+    return mcp_tool_result(text, r.timed_out || r.exit_code != 0);
+}
+
+void read_pipe_capped(platform::PipeReader& pipe, std::string& target) {
+    char chunk[kMcpPipeReadSize];
+    for (;;) {
+        const std::ptrdiff_t n = pipe.read(chunk, sizeof chunk);
+        if (n <= 0) return;
+        if (target.size() < kMcpOutputCap) target.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+CliRunResult run_child(platform::ProcessService& service, const std::string& program,
+                       const std::vector<std::string>& args, const std::string& working_dir,
+                       std::uint32_t timeout_ms) {
+    CliRunResult r;
+    platform::SpawnOptions options;
+    options.program = program;
+    options.argv.reserve(args.size() + 1);
+    options.argv.push_back(program);
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.working_dir = working_dir;
+    options.in = platform::ChildStream::kNull;
+    options.out = platform::ChildStream::kPipe;
+    options.err = platform::ChildStream::kPipe;
+    platform::SpawnResult spawned = service.spawn(options);
+    if (!spawned.child) {
+        r.error = spawned.failure == platform::SpawnResult::Failure::kPipes
+                      ? "could not create pipes"
+                      : "could not start zelkor_cli (error " +
+                            std::to_string(static_cast<unsigned>(spawned.error)) + ")";
+        return r;
+    }
+    platform::ChildProcess& child = *spawned.child;
+    const std::unique_ptr<platform::PipeReader> out = child.take_stdout();
+    const std::unique_ptr<platform::PipeReader> err = child.take_stderr();
+    std::thread out_reader;
+    std::thread err_reader;
+    try {
+        out_reader = std::thread(read_pipe_capped, std::ref(*out), std::ref(r.out));
+        err_reader = std::thread(read_pipe_capped, std::ref(*err), std::ref(r.err));
+    } catch (const std::system_error&) {
+        // Without both readers the child could block on a full pipe: end it,
+        // let a reader that did start see the pipe close, and report the run
+        // as not started.
+        child.kill_group();
+        child.wait_for(kMcpKillWaitMs);
+        if (out_reader.joinable()) out_reader.join();
+        CliRunResult failed;
+        failed.error = "could not start zelkor_cli (no thread to read its output)";
+        return failed;
+    }
+    r.started = true;
+    if (!child.wait_for(timeout_ms)) {
+        r.timed_out = true;
+        child.kill_group();
+        child.wait_for(kMcpKillWaitMs);
+    }
+    r.exit_code = child.exit_code();
+    out_reader.join();
+    err_reader.join();
+    return r;
+}
+
+CliRunResult run_cli_child(const std::vector<std::string>& args, const std::string& working_dir,
+                           std::uint32_t timeout_ms) {
+    return run_child(platform::process_service(), platform::executable_path().string(), args,
+                     working_dir, timeout_ms);
+}
+
+std::string mcp_call_tool(std::string_view name, const JsonValue* arguments,
+                          const std::string& server_folder) {
+    if (name == "zelkor_help") return zelkor_help(server_folder);
+    if (name == "zelkor_run") return zelkor_run(arguments, server_folder);
+    return mcp_tool_result("Unknown tool: " + std::string(name), true);
+}
+
+}  // namespace zelkor

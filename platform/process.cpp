@@ -1,0 +1,363 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <thread>
+
+extern char** environ;
+
+namespace zelkor::platform {
+namespace {
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Writes every byte to FD with SIGPIPE blocked in this thread, so a reader that
+// has gone away gives EPIPE instead of ending the process. A SIGPIPE raised by
+// this write is taken off the pending set before the mask is restored; one that
+// was already pending from elsewhere is left alone.
+bool write_fd_all(int fd, std::string_view bytes) {
+    sigset_t pipe_set;
+    sigset_t old_mask;
+    sigset_t pending;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    sigemptyset(&pending);
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask);
+    bool ok = true;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EPIPE && !was_pending) {
+                const timespec zero{};
+                while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
+                }
+            }
+            ok = false;
+            break;
+        }
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    return ok;
+}
+
+class FdReader final : public PipeReader {
+  public:
+    FdReader(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    ~FdReader() override {
+        if (owned_) close_fd(fd_);
+    }
+    std::ptrdiff_t read(char* data, std::size_t size) override {
+        if (fd_ < 0) return -1;
+        for (;;) {
+            const ssize_t n = ::read(fd_, data, size);
+            if (n >= 0) return n;
+            if (errno != EINTR) return -1;
+        }
+    }
+
+  private:
+    int fd_;
+    bool owned_;
+};
+
+class FdWriter final : public PipeWriter {
+  public:
+    FdWriter(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    ~FdWriter() override { close(); }
+    bool write_all(std::string_view bytes) override { return fd_ >= 0 && write_fd_all(fd_, bytes); }
+    void close() override {
+        if (owned_) close_fd(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+    bool owned_;
+};
+
+// A pipe with both ends close-on-exec and above the three standard numbers,
+// so that moving an end onto 0, 1 or 2 in a child always clears the flag.
+bool open_pipe(int fds[2], int& error) {
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = errno;
+        return false;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (fds[k] > 2) continue;
+        const int moved = ::fcntl(fds[k], F_DUPFD_CLOEXEC, 3);
+        if (moved < 0) {
+            error = errno;
+            close_fd(fds[0]);
+            close_fd(fds[1]);
+            return false;
+        }
+        ::close(fds[k]);
+        fds[k] = moved;
+    }
+    return true;
+}
+
+std::uint32_t code_of_status(int status) {
+    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+    return 0;
+}
+
+class PosixChild final : public ChildProcess {
+  public:
+    PosixChild(pid_t pid, int in_fd, int out_fd, int err_fd) : pid_(pid) {
+        if (in_fd >= 0) in_ = std::make_unique<FdWriter>(in_fd, true);
+        if (out_fd >= 0) out_ = std::make_unique<FdReader>(out_fd, true);
+        if (err_fd >= 0) err_ = std::make_unique<FdReader>(err_fd, true);
+        // A descriptor that becomes readable when the child ends lets waits
+        // sleep in poll; without one (an old kernel) waits look every
+        // millisecond.
+        pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (pidfd_ >= 0) ::fcntl(pidfd_, F_SETFD, FD_CLOEXEC);
+    }
+
+    ~PosixChild() override {
+        in_.reset();
+        out_.reset();
+        err_.reset();
+        if (!reaped_) {
+            kill_group();
+            wait();
+        }
+        close_fd(pidfd_);
+    }
+
+    int id() const override { return pid_; }
+    std::unique_ptr<PipeWriter> take_stdin() override { return std::move(in_); }
+    std::unique_ptr<PipeReader> take_stdout() override { return std::move(out_); }
+    std::unique_ptr<PipeReader> take_stderr() override { return std::move(err_); }
+
+    bool wait_for(std::uint32_t timeout_ms) override {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            if (try_reap()) return true;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            if (left <= 0) return false;
+            if (pidfd_ >= 0) {
+                pollfd p{pidfd_, POLLIN, 0};
+                const int slice = static_cast<int>(std::min<long long>(left, INT_MAX));
+                if (::poll(&p, 1, slice) < 0 && errno != EINTR) {
+                    close_fd(pidfd_);  // fall back to looking every millisecond
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+
+    void wait() override {
+        while (!reaped_) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid_, &status, 0);
+            if (r == pid_) {
+                finish(status);
+            } else if (r < 0 && errno != EINTR) {
+                reaped_ = true;  // reaped elsewhere; its status is lost
+            }
+        }
+    }
+
+    void kill_group() override {
+        if (!reaped_) ::kill(-pid_, SIGKILL);
+    }
+
+    std::uint32_t exit_code() const override { return code_; }
+
+  private:
+    bool try_reap() {
+        while (!reaped_) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                finish(status);
+            } else if (r == 0) {
+                return false;
+            } else if (errno != EINTR) {
+                reaped_ = true;
+            }
+        }
+        return true;
+    }
+
+    void finish(int status) {
+        reaped_ = true;
+        code_ = code_of_status(status);
+    }
+
+    pid_t pid_;
+    int pidfd_ = -1;
+    bool reaped_ = false;
+    std::uint32_t code_ = 0;
+    std::unique_ptr<PipeWriter> in_;
+    std::unique_ptr<PipeReader> out_;
+    std::unique_ptr<PipeReader> err_;
+};
+
+bool holds_nul(const std::string& s) {
+    return s.find('\0') != std::string::npos;
+}
+
+class PosixProcessService final : public ProcessService {
+  public:
+    SpawnResult spawn(const SpawnOptions& o) override {
+        SpawnResult result;
+        // A text with a NUL inside would reach the child cut short, naming
+        // another file, folder or argument than the caller meant.
+        if (o.program.empty() || o.argv.empty() || holds_nul(o.program) ||
+            holds_nul(o.working_dir) || std::any_of(o.argv.begin(), o.argv.end(), holds_nul)) {
+            result.failure = SpawnResult::Failure::kStart;
+            result.error = EINVAL;
+            return result;
+        }
+        // fds[stream][0] is the read end, [1] the write end.
+        int fds[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+        const ChildStream modes[3] = {o.in, o.out, o.err};
+        auto close_all = [&] {
+            for (auto& pair : fds) {
+                close_fd(pair[0]);
+                close_fd(pair[1]);
+            }
+        };
+        for (int s = 0; s < 3; ++s) {
+            if (modes[s] != ChildStream::kPipe) continue;
+            if (!open_pipe(fds[s], result.error)) {
+                close_all();
+                result.failure = SpawnResult::Failure::kPipes;
+                return result;
+            }
+        }
+
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attr;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+        if (!o.working_dir.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, o.working_dir.c_str());
+        }
+        for (int s = 0; s < 3; ++s) {
+            switch (modes[s]) {
+                case ChildStream::kNull:
+                    posix_spawn_file_actions_addopen(&actions, s, "/dev/null",
+                                                     s == 0 ? O_RDONLY : O_WRONLY, 0);
+                    break;
+                case ChildStream::kPipe:
+                    posix_spawn_file_actions_adddup2(&actions, fds[s][s == 0 ? 0 : 1], s);
+                    break;
+                case ChildStream::kInherit:
+                    break;
+            }
+        }
+        // Nothing but the three standard streams reaches the child, whatever
+        // this process has open without close-on-exec.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        sigset_t defaults;
+        sigset_t mask;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigemptyset(&mask);
+        posix_spawnattr_setflags(
+            &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setsigmask(&attr, &mask);
+
+        std::vector<char*> argv;
+        argv.reserve(o.argv.size() + 1);
+        for (const std::string& a : o.argv) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int rc =
+            ::posix_spawn(&pid, o.program.c_str(), &actions, &attr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+
+        // The child's ends leave this process at once, so reads end when the
+        // child (and whatever it started) has closed them.
+        close_fd(fds[0][0]);
+        close_fd(fds[1][1]);
+        close_fd(fds[2][1]);
+        if (rc != 0) {
+            close_all();
+            result.failure = SpawnResult::Failure::kStart;
+            result.error = rc;
+            return result;
+        }
+        result.child = std::make_unique<PosixChild>(pid, fds[0][1], fds[1][0], fds[2][0]);
+        return result;
+    }
+
+    bool make_pipe(Pipe& out, int& error) override {
+        int fds[2] = {-1, -1};
+        if (!open_pipe(fds, error)) return false;
+        out.reader = std::make_unique<FdReader>(fds[0], true);
+        out.writer = std::make_unique<FdWriter>(fds[1], true);
+        return true;
+    }
+};
+
+class NoneProcessService final : public ProcessService {
+  public:
+    SpawnResult spawn(const SpawnOptions&) override {
+        SpawnResult result;
+        result.failure = SpawnResult::Failure::kStart;
+        result.error = ENOSYS;
+        return result;
+    }
+    bool make_pipe(Pipe&, int& error) override {
+        error = ENOSYS;
+        return false;
+    }
+};
+
+}  // namespace
+
+ProcessService& process_service() {
+    static PosixProcessService service;
+    return service;
+}
+
+std::unique_ptr<ProcessService> make_posix_process_service() {
+    return std::make_unique<PosixProcessService>();
+}
+
+std::unique_ptr<ProcessService> make_none_process_service() {
+    return std::make_unique<NoneProcessService>();
+}
+
+std::unique_ptr<PipeReader> standard_input() {
+    return std::make_unique<FdReader>(0, false);
+}
+
+std::unique_ptr<PipeWriter> standard_output() {
+    return std::make_unique<FdWriter>(1, false);
+}
+
+}  // namespace zelkor::platform

@@ -1,0 +1,299 @@
+// The real `zelkor_cli mcp` over pipes: the start banner, requests an SDK
+// client never sends (malformed lines, arrays, cut-short requests, unknown
+// methods, escaped string ids, a 5 MB line, invalid UTF-8, a time-out of half
+// a millisecond), after each of which the server still answers a ping, and
+// the two tools running real console commands in a scratch folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "cli/command_registry.h"
+#include "cli/mcp/mcp_envelopes.h"
+#include "core/foundation/json.h"
+#include "platform/process.h"
+
+namespace zelkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        char tmpl[] = "/tmp/zelkor-mcp-XXXXXX";
+        path = ::mkdtemp(tmpl);
+        path = fs::canonical(path);
+    }
+    ~ScratchDir() { fs::remove_all(path); }
+};
+
+// One running server with its three streams on pipes.
+class Server {
+  public:
+    explicit Server(const fs::path& dir, std::vector<std::string> extra_args = {}) {
+        platform::SpawnOptions o;
+        o.program = ZELKOR_CLI_PATH;
+        o.argv = {ZELKOR_CLI_PATH, "mcp"};
+        o.argv.insert(o.argv.end(), extra_args.begin(), extra_args.end());
+        o.working_dir = dir.string();
+        o.in = platform::ChildStream::kPipe;
+        platform::SpawnResult s = platform::process_service().spawn(o);
+        if (!s.child) throw std::runtime_error("server did not start");
+        child_ = std::move(s.child);
+        in_ = child_->take_stdin();
+        out_ = child_->take_stdout();
+        err_ = child_->take_stderr();
+    }
+
+    void send(std::string_view bytes) { ASSERT_TRUE(in_->write_all(bytes)); }
+
+    // The next reply line, without its line feed; empty at the end of output.
+    std::string reply() {
+        for (;;) {
+            const std::size_t lf = buffer_.find('\n');
+            if (lf != std::string::npos) {
+                std::string line = buffer_.substr(0, lf);
+                buffer_.erase(0, lf + 1);
+                return line;
+            }
+            char chunk[65536];
+            const std::ptrdiff_t n = out_->read(chunk, sizeof chunk);
+            if (n <= 0) return std::exchange(buffer_, {});
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    std::string request(std::string_view line) {
+        send(std::string(line) + "\n");
+        return reply();
+    }
+
+    // Sends a ping with ID and expects its answer next: anything the server
+    // wrote for earlier silent lines would come first and fail this.
+    void expect_ping(int id) {
+        const std::string text = std::to_string(id);
+        EXPECT_EQ(request("{\"jsonrpc\":\"2.0\",\"id\":" + text + ",\"method\":\"ping\"}"),
+                  "{\"jsonrpc\":\"2.0\",\"id\":" + text + ",\"result\":{}}");
+    }
+
+    // Closes the input, reads the rest, and returns the exit code.
+    std::uint32_t finish(std::string* rest_out = nullptr, std::string* err_out = nullptr) {
+        in_->close();
+        std::string err;
+        std::thread t([&] {
+            char chunk[4096];
+            std::ptrdiff_t n;
+            while ((n = err_->read(chunk, sizeof chunk)) > 0) err.append(chunk, n);
+        });
+        std::string rest = buffer_;
+        char chunk[4096];
+        std::ptrdiff_t n;
+        while ((n = out_->read(chunk, sizeof chunk)) > 0) rest.append(chunk, n);
+        t.join();
+        child_->wait();
+        if (rest_out) *rest_out = rest;
+        if (err_out) *err_out = err;
+        return child_->exit_code();
+    }
+
+  private:
+    std::unique_ptr<platform::ChildProcess> child_;
+    std::unique_ptr<platform::PipeWriter> in_;
+    std::unique_ptr<platform::PipeReader> out_;
+    std::unique_ptr<platform::PipeReader> err_;
+    std::string buffer_;
+};
+
+// The text and isError of a tools/call reply with ID.
+struct ToolReply {
+    std::string text;
+    bool is_error = false;
+};
+
+ToolReply tool_reply(const std::string& line, int id) {
+    JsonValue v;
+    std::string error;
+    EXPECT_TRUE(json_parse(line, v, &error)) << error << ": " << line.substr(0, 300);
+    ToolReply r;
+    EXPECT_EQ(json_number_member(v, "id", -1), id) << line.substr(0, 300);
+    const JsonValue* result = json_member(v, "result");
+    if (result == nullptr) {
+        ADD_FAILURE() << "no result: " << line.substr(0, 300);
+        return r;
+    }
+    const JsonValue* content = json_member(*result, "content");
+    if (content == nullptr || !content->is_array() || content->items.size() != 1) {
+        ADD_FAILURE() << "no content: " << line.substr(0, 300);
+        return r;
+    }
+    r.text = json_string_member(content->items[0], "text", "");
+    const JsonValue* flag = json_member(*result, "isError");
+    r.is_error = flag != nullptr && flag->boolean;
+    return r;
+}
+
+std::string run_request(int id, const std::string& args_json, const std::string& more = "") {
+    return "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) +
+           ",\"method\":\"tools/call\",\"params\":{\"name\":\"zelkor_run\",\"arguments\":{"
+           "\"args\":" +
+           args_json + more + "}}}";
+}
+
+TEST(McpServerProcess, BannerOnStandardErrorAndExitZeroAtTheEnd) {
+    ScratchDir dir;
+    // Arguments after "mcp" are ignored.
+    Server server(dir.path, {"--bogus", "extra"});
+    EXPECT_EQ(server.request("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\"}"),
+              jsonrpc_result("1", mcp_tools_list()));
+    std::string rest;
+    std::string err;
+    EXPECT_EQ(server.finish(&rest, &err), 0u);
+    EXPECT_EQ(rest, "");
+    EXPECT_EQ(err, "[zelkor-mcp] ready; commands run in " + dir.path.string() + "\n");
+}
+
+TEST(McpServerProcess, SilentInputStillEndsWithExitZero) {
+    ScratchDir dir;
+    Server server(dir.path);
+    server.send("\n  \t\n\r\n{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n");
+    std::string rest;
+    EXPECT_EQ(server.finish(&rest), 0u);
+    EXPECT_EQ(rest, "");
+}
+
+TEST(McpServerProcess, RequestsNoClientLibrarySendsLeaveTheServerRunning) {
+    ScratchDir dir;
+    Server server(dir.path);
+    int ping = 100;
+
+    EXPECT_EQ(server.request("this is not json"),
+              jsonrpc_error("null", -32700, "Parse error: at byte 0: expected 'true'"));
+    server.expect_ping(++ping);
+    EXPECT_EQ(server.request("[1]"), jsonrpc_error("null", -32700, "Parse error: "));
+    server.expect_ping(++ping);
+    const std::string cut = server.request("{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"pi");
+    EXPECT_EQ(cut.rfind("{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32700,\"message\":"
+                        "\"Parse error: at byte ",
+                        0),
+              0u)
+        << cut;
+    server.expect_ping(++ping);
+    EXPECT_EQ(server.request("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"foo\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":3,\"error\":{\"code\":-32601,\"message\":\"Method not "
+              "found: foo\"}}");
+    server.send("{\"jsonrpc\":\"2.0\",\"method\":\"foo\"}\n");  // no id: no reply
+    server.expect_ping(++ping);
+    EXPECT_EQ(server.request("{\"jsonrpc\":\"2.0\",\"id\":\"x\\\"y\\\\z\\t\",\"method\":\"ping\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":\"x\\\"y\\\\z\\t\",\"result\":{}}");
+    // A CR LF line end is answered like LF.
+    EXPECT_EQ(server.request("{\"jsonrpc\":\"2.0\",\"id\":8,\"method\":\"ping\"}\r"),
+              "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":{}}");
+
+    // A 5 MB line is read to its end without being kept.
+    std::string big = "{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"ping\",\"pad\":\"";
+    big += std::string(5 * 1000 * 1000, 'p') + "\"}";
+    EXPECT_EQ(server.request(big),
+              jsonrpc_error("null", -32700, "Parse error: message longer than 4194304 bytes"));
+    server.expect_ping(++ping);
+
+    // Invalid UTF-8 in a method name comes back repaired, so the reply is JSON.
+    const std::string bad =
+        server.request("{\"jsonrpc\":\"2.0\",\"id\":10,\"method\":\"x\xFF\xC3\"}");
+    EXPECT_EQ(bad, jsonrpc_error("10", -32601, "Method not found: x\xEF\xBF\xBD\xEF\xBF\xBD"));
+    server.expect_ping(++ping);
+
+    // Half a millisecond truncates to 0: the child is killed at once.
+    ToolReply r =
+        tool_reply(server.request(run_request(11, "[\"stats\"]", ",\"timeout_ms\":0.5")), 11);
+    EXPECT_TRUE(r.is_error);
+    EXPECT_EQ(r.text.substr(0, r.text.find("\nTIMED OUT")),
+              "$ zelkor_cli stats\ncwd: " + dir.path.string());
+    EXPECT_NE(r.text.find("\nTIMED OUT"), std::string::npos) << r.text;
+    server.expect_ping(++ping);
+
+    // Bad kinds everywhere end in defaults or tool errors.
+    r = tool_reply(server.request("{\"id\":12,\"method\":\"tools/call\",\"params\":7}"), 12);
+    EXPECT_EQ(r.text, "Unknown tool: ");
+    EXPECT_TRUE(r.is_error);
+    server.expect_ping(++ping);
+    EXPECT_EQ(server.finish(), 0u);
+}
+
+TEST(McpServerProcess, ToolsRunConsoleCommandsInTheServerFolder) {
+    ScratchDir dir;
+    Server server(dir.path);
+    const std::string cwd_line = "\ncwd: " + dir.path.string() + "\n";
+
+    // zelkor_help: the usage text byte for byte, although the child exits 1.
+    ToolReply r = tool_reply(
+        server.request("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{"
+                       "\"name\":\"zelkor_help\",\"arguments\":{\"ignored\":true}}}"),
+        1);
+    EXPECT_FALSE(r.is_error);
+    EXPECT_EQ(r.text, usage_text());
+
+    r = tool_reply(server.request(run_request(2, "[\"new\",\"--out\",\"my room.zelk\"]")), 2);
+    EXPECT_FALSE(r.is_error) << r.text;
+    EXPECT_EQ(r.text, "$ zelkor_cli new --out my room.zelk" + cwd_line +
+                          "exit code: 0\n--- stdout ---\nCreated an empty model, saved to \"my "
+                          "room.zelk\"\n");
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "my room.zelk"));
+
+    r = tool_reply(server.request(run_request(3, "[\"stats\",\"--in\",\"my room.zelk\"]")), 3);
+    EXPECT_FALSE(r.is_error) << r.text;
+    EXPECT_EQ(r.text.rfind("$ zelkor_cli stats --in my room.zelk" + cwd_line +
+                               "exit code: 0\n--- stdout ---\nempty=1 ",
+                           0),
+              0u)
+        << r.text;
+
+    // A failing command: its exit code, only its standard error, isError.
+    r = tool_reply(server.request(run_request(4, "[\"stats\",\"--in\",\"missing.zelk\"]")), 4);
+    EXPECT_TRUE(r.is_error);
+    EXPECT_EQ(r.text.rfind("$ zelkor_cli stats --in missing.zelk" + cwd_line +
+                               "exit code: 1\n--- stderr ---\nFailed to load \"missing.zelk\"",
+                           0),
+              0u)
+        << r.text;
+    EXPECT_EQ(r.text.find("--- stdout ---"), std::string::npos);
+
+    // "cwd" moves the child; an empty or non-text "cwd" keeps the server's.
+    fs::create_directory(dir.path / "sub");
+    r = tool_reply(
+        server.request(run_request(5, "[\"new\",\"--out\",\"in-sub.zelk\"]", ",\"cwd\":\"sub\"")),
+        5);
+    EXPECT_FALSE(r.is_error) << r.text;
+    EXPECT_EQ(r.text.rfind("$ zelkor_cli new --out in-sub.zelk\ncwd: sub\nexit code: 0", 0), 0u);
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "sub" / "in-sub.zelk"));
+    for (const char* cwd : {",\"cwd\":\"\"", ",\"cwd\":42"}) {
+        r = tool_reply(server.request(run_request(6, "[\"stats\",\"--in\",\"my room.zelk\"]", cwd)),
+                       6);
+        EXPECT_NE(r.text.find(cwd_line + "exit code: 0"), std::string::npos) << cwd;
+    }
+    r = tool_reply(server.request(run_request(7, "[\"stats\"]", ",\"cwd\":\"no-such-folder\"")), 7);
+    EXPECT_TRUE(r.is_error);
+    EXPECT_EQ(r.text, "could not start zelkor_cli (error 2)");
+
+    // Time-outs that are out of range fall back to the default.
+    for (const char* t : {"0", "-5", "\"100\"", "4e9", "1e300"}) {
+        r = tool_reply(server.request(run_request(8, "[\"stats\",\"--in\",\"my room.zelk\"]",
+                                                  std::string(",\"timeout_ms\":") + t)),
+                       8);
+        EXPECT_FALSE(r.is_error) << t << ": " << r.text;
+    }
+
+    // "mcp" later in the list is passed on; release tooling is refused.
+    r = tool_reply(server.request(run_request(9, "[\"stats\",\"--in\",\"mcp\"]")), 9);
+    EXPECT_NE(r.text.find("exit code: 1"), std::string::npos);
+    r = tool_reply(server.request(run_request(10, "[\"update-sign\",\"--key\",\"k\"]")), 10);
+    EXPECT_TRUE(r.is_error);
+    EXPECT_EQ(r.text,
+              "\"update-sign\" is release tooling; run it yourself, not through an AI app.");
+    EXPECT_EQ(server.finish(), 0u);
+}
+
+}  // namespace
+}  // namespace zelkor

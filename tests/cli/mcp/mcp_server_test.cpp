@@ -1,0 +1,287 @@
+// The MCP server loop in-process: framing (line feeds, CR, blank lines, lines
+// split across reads, over-long lines), the method table with its id rules,
+// the parse and method errors, and the tool checks that answer before any
+// child is started.
+#include "cli/mcp/mcp_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "cli/mcp/mcp_envelopes.h"
+#include "cli/mcp/mcp_tools.h"
+
+namespace zelkor {
+namespace {
+
+// Hands out the given chunks, one per read (split further when a read asks
+// for less), then the end of the stream.
+class ChunkReader final : public platform::PipeReader {
+  public:
+    explicit ChunkReader(std::vector<std::string> chunks) : chunks_(chunks.begin(), chunks.end()) {}
+    std::ptrdiff_t read(char* data, std::size_t size) override {
+        if (chunks_.empty()) return 0;
+        std::string& front = chunks_.front();
+        const std::size_t n = std::min(size, front.size());
+        std::memcpy(data, front.data(), n);
+        front.erase(0, n);
+        if (front.empty()) chunks_.pop_front();
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+  private:
+    std::deque<std::string> chunks_;
+};
+
+class CollectWriter final : public platform::PipeWriter {
+  public:
+    bool write_all(std::string_view bytes) override {
+        writes.emplace_back(bytes);
+        return !fail;
+    }
+    void close() override {}
+    std::vector<std::string> writes;
+    bool fail = false;
+};
+
+std::vector<std::string> serve(std::vector<std::string> chunks, bool fail_writes = false) {
+    ChunkReader in(std::move(chunks));
+    CollectWriter out;
+    out.fail = fail_writes;
+    EXPECT_EQ(mcp_serve_streams(in, out, "/srv"), 0);
+    return out.writes;
+}
+
+std::string handle(std::string_view line) {
+    const std::optional<std::string> reply = mcp_handle_line(line, "/srv");
+    return reply ? *reply : "<none>";
+}
+
+const std::string kPing1 = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}";
+
+std::string tool_text(std::string_view text, bool is_error) {
+    return mcp_tool_result(text, is_error);
+}
+
+TEST(McpLines, BlankLinesAndCarriageReturns) {
+    for (const char* blank : {"", " ", "\t", " \t  ", "\r", " \t\r"}) {
+        EXPECT_EQ(handle(blank), "<none>") << testing::PrintToString(blank);
+    }
+    EXPECT_EQ(handle("{\"id\":1,\"method\":\"ping\"}\r"), kPing1);
+    // Only one carriage return is removed; a second one is JSON white space.
+    EXPECT_EQ(handle("{\"id\":1,\"method\":\"ping\"}\r\r"), kPing1);
+    EXPECT_EQ(handle("{\"id\":1,\"method\":\"ping\"}\r\rx"),
+              jsonrpc_error("null", -32700,
+                            "Parse error: at byte 26: trailing characters after top-level value"));
+}
+
+TEST(McpLines, ParseErrors) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[1]", "Parse error: "},
+        {"42", "Parse error: "},
+        {"\"text\"", "Parse error: "},
+        {"null", "Parse error: "},
+        {"{\"id\":5,\"method\":\"pi", "Parse error: at byte 20: unterminated string"},
+        {"not json", nullptr},
+        {"{\"id\":1}{}", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = handle(c.line);
+        // The id is null even when the text names one.
+        EXPECT_EQ(reply.rfind("{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32700,", 0),
+                  0u)
+            << c.line << " -> " << reply;
+        if (c.message != nullptr) {
+            EXPECT_EQ(reply, jsonrpc_error("null", -32700, c.message)) << c.line;
+        }
+    }
+    // Nesting beyond the parser's limit is a parse error, not a crash.
+    const std::string deep = "{\"id\":1,\"params\":" + std::string(100000, '[') + "}";
+    EXPECT_NE(handle(deep).find("nesting too deep"), std::string::npos);
+}
+
+TEST(McpMethods, KnownMethodsAnswerWithOrWithoutAnId) {
+    EXPECT_EQ(handle("{\"method\":\"ping\"}"), "{\"jsonrpc\":\"2.0\",\"id\":null,\"result\":{}}");
+    EXPECT_EQ(handle("{\"jsonrpc\":\"2.0\",\"id\":\"r-1\",\"method\":\"resources/list\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":\"r-1\",\"result\":{\"resources\":[]}}");
+    EXPECT_EQ(handle("{\"id\":2,\"method\":\"prompts/list\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{\"prompts\":[]}}");
+    EXPECT_EQ(handle("{\"id\":1,\"method\":\"tools/list\"}"),
+              jsonrpc_result("1", mcp_tools_list()));
+    EXPECT_EQ(handle("{\"method\":\"tools/list\"}"), jsonrpc_result("null", mcp_tools_list()));
+    // "jsonrpc" is never examined; the method name is compared byte for byte.
+    EXPECT_EQ(handle("{\"jsonrpc\":\"1.0\",\"id\":1,\"method\":\"ping\"}"), kPing1);
+    EXPECT_EQ(handle("{\"id\":1,\"method\":\"Ping\"}"),
+              jsonrpc_error("1", -32601, "Method not found: Ping"));
+}
+
+TEST(McpMethods, UnknownMethodsAnswerOnlyWhenAnIdMemberExists) {
+    EXPECT_EQ(handle("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"foo\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":3,\"error\":{\"code\":-32601,\"message\":\"Method not "
+              "found: foo\"}}");
+    EXPECT_EQ(handle("{\"jsonrpc\":\"2.0\",\"method\":\"foo\"}"), "<none>");
+    EXPECT_EQ(handle("{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}"), "<none>");
+    EXPECT_EQ(handle("{\"id\":null,\"method\":\"foo\"}"),
+              jsonrpc_error("null", -32601, "Method not found: foo"));
+    EXPECT_EQ(handle("{\"id\":[1],\"method\":\"foo\"}"),
+              jsonrpc_error("null", -32601, "Method not found: foo"));
+    // A missing or non-string method is the empty text.
+    EXPECT_EQ(handle("{\"id\":4}"), jsonrpc_error("4", -32601, "Method not found: "));
+    EXPECT_EQ(handle("{\"id\":4,\"method\":17}"), jsonrpc_error("4", -32601, "Method not found: "));
+    EXPECT_EQ(handle("{}"), "<none>");
+}
+
+TEST(McpMethods, IdsAreEchoed) {
+    EXPECT_EQ(handle("{\"id\":\"a\\\"b\\\\c\\u00e9\\n\",\"method\":\"ping\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":\"a\\\"b\\\\c\xC3\xA9\\n\",\"result\":{}}");
+    EXPECT_EQ(handle("{\"id\":7,\"method\":\"ping\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":7,\"result\":{}}");
+    EXPECT_EQ(handle("{\"id\":2.0,\"method\":\"ping\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{}}");
+    EXPECT_EQ(handle("{\"id\":true,\"method\":\"ping\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":null,\"result\":{}}");
+    EXPECT_EQ(handle("{\"id\":{\"x\":1},\"method\":\"ping\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":null,\"result\":{}}");
+    // A lone surrogate escape decodes to bytes that are not UTF-8; the echo
+    // is repaired so the reply stays valid JSON.
+    EXPECT_EQ(
+        handle("{\"id\":\"\\ud800\",\"method\":\"ping\"}"),
+        "{\"jsonrpc\":\"2.0\",\"id\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\"result\":{}}");
+    // Raw invalid bytes inside a string too.
+    EXPECT_EQ(handle("{\"id\":\"\xFF\",\"method\":\"nope\"}"),
+              jsonrpc_error("\"\xEF\xBF\xBD\"", -32601, "Method not found: nope"));
+}
+
+TEST(McpMethods, InitializeEchoesAStringProtocolVersion) {
+    struct Case {
+        const char* params;  // nullptr: no params
+        const char* version;
+    };
+    const Case cases[] = {
+        {nullptr, "2025-06-18"},
+        {"{}", "2025-06-18"},
+        {"{\"protocolVersion\":20250618}", "2025-06-18"},
+        {"{\"protocolVersion\":null}", "2025-06-18"},
+        {"[\"2025-11-25\"]", "2025-06-18"},
+        {"\"2025-11-25\"", "2025-06-18"},
+        {"{\"protocolVersion\":\"2025-11-25\"}", "2025-11-25"},
+        {"{\"protocolVersion\":\"\"}", ""},
+        {"{\"protocolVersion\":\"anything at all\"}", "anything at all"},
+    };
+    for (const Case& c : cases) {
+        std::string line = "{\"id\":0,\"method\":\"initialize\"";
+        if (c.params != nullptr) line += std::string(",\"params\":") + c.params;
+        line += "}";
+        EXPECT_EQ(handle(line), jsonrpc_result("0", mcp_initialize_result(c.version))) << line;
+    }
+    // initialize may come more than once and needs no order.
+    EXPECT_EQ(handle("{\"id\":1,\"method\":\"initialize\"}"),
+              handle("{\"id\":1,\"method\":\"initialize\"}"));
+}
+
+TEST(McpTools, ChecksAnswerBeforeAnythingRuns) {
+    const std::string args_message = "\"args\" must be a non-empty array of strings.";
+    const std::string item_message = "Every item in \"args\" must be a string.";
+    struct Case {
+        const char* params;
+        std::string text;
+    };
+    const Case cases[] = {
+        {nullptr, "Unknown tool: "},
+        {"[]", "Unknown tool: "},
+        {"{\"name\":5}", "Unknown tool: "},
+        {"{\"name\":\"zelkor_walk\"}", "Unknown tool: zelkor_walk"},
+        {"{\"name\":\"ZELKOR_RUN\"}", "Unknown tool: ZELKOR_RUN"},
+        {"{\"name\":\"zelkor_run\"}", args_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":null}", args_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":[\"stats\"]}", args_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{}}", args_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":\"stats\"}}", args_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[]}}", args_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":{\"0\":\"stats\"}}}", args_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[\"stats\",3]}}", item_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[null]}}", item_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[\"stats\",[\"x\"]]}}", item_message},
+        // A NUL cannot reach a process argument.
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[\"stats\",\"--in\",\"a\\u0000b\"]}}",
+         item_message},
+        // The item check runs before the command word checks.
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[\"mcp\",1]}}", item_message},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[\"mcp\"]}}",
+         "\"mcp\" starts a server; it is not a command to run."},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[\"update-keygen\",\"--private-out\","
+         "\"k\"]}}",
+         "\"update-keygen\" is release tooling; run it yourself, not through an AI app."},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[\"update-sign\"]}}",
+         "\"update-sign\" is release tooling; run it yourself, not through an AI app."},
+        {"{\"name\":\"zelkor_run\",\"arguments\":{\"args\":[\"update-verify\"],\"cwd\":\"/\"}}",
+         "\"update-verify\" is release tooling; run it yourself, not through an AI app."},
+    };
+    for (const Case& c : cases) {
+        std::string line = "{\"id\":9,\"method\":\"tools/call\"";
+        if (c.params != nullptr) line += std::string(",\"params\":") + c.params;
+        line += "}";
+        EXPECT_EQ(handle(line), jsonrpc_result("9", tool_text(c.text, true))) << line;
+    }
+}
+
+TEST(McpFraming, LinesSplitAcrossReadsAndSeveralInOneRead) {
+    const std::vector<std::string> writes = serve(
+        {"{\"id\":1,\"me", "thod\":\"ping\"}\n{\"id\":2,\"method\":\"ping\"}\r\n\n  \n{\"id\":3,",
+         "\"method\":\"ping\"}\n"});
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0], kPing1 + "\n");
+    EXPECT_EQ(writes[1], "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{}}\n");
+    EXPECT_EQ(writes[2], "{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":{}}\n");
+}
+
+TEST(McpFraming, EndOfInputEndsTheLoop) {
+    EXPECT_TRUE(serve({}).empty());
+    EXPECT_TRUE(serve({"\n\n\r\n"}).empty());
+    // A last line without its line feed is still answered.
+    const std::vector<std::string> writes = serve({"{\"id\":1,\"method\":\"ping\"}"});
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0], kPing1 + "\n");
+    // Failed writes do not stop the loop.
+    EXPECT_EQ(
+        serve({"{\"id\":1,\"method\":\"ping\"}\n{\"id\":1,\"method\":\"ping\"}\n"}, true).size(),
+        2u);
+}
+
+TEST(McpFraming, OverlongLinesAreDroppedAndTheLoopGoesOn) {
+    const std::string overlong_reply =
+        jsonrpc_error("null", -32700, "Parse error: message longer than 4194304 bytes") + "\n";
+    // A request of exactly the limit is still read; one byte more is not kept.
+    std::string at_limit = "{\"id\":1,\"method\":\"ping\",\"pad\":\"";
+    at_limit += std::string(kMcpMaxLineBytes - at_limit.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(at_limit.size(), kMcpMaxLineBytes);
+    std::string over = at_limit;
+    over.insert(over.size() - 2, "x");
+    // Fed in pieces smaller and larger than a read, so the limit is crossed
+    // inside a read and across reads.
+    std::vector<std::string> chunks;
+    const std::string all = at_limit + "\n" + over + "\n" + std::string(5000000, '[') + "\n" +
+                            "{\"id\":2,\"method\":\"ping\"}\n" + std::string(5000000, ' ');
+    for (std::size_t at = 0; at < all.size(); at += 100003)
+        chunks.push_back(all.substr(at, 100003));
+    const std::vector<std::string> writes = serve(chunks);
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_EQ(writes[0], kPing1 + "\n");
+    EXPECT_EQ(writes[1], overlong_reply);
+    EXPECT_EQ(writes[2], overlong_reply);
+    EXPECT_EQ(writes[3], "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{}}\n");
+    // The last over-long line has no line feed: it is answered at the end,
+    // although it holds only blanks.
+    EXPECT_EQ(writes[4], overlong_reply);
+}
+
+}  // namespace
+}  // namespace zelkor
