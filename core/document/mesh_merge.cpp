@@ -20,10 +20,7 @@ void add_ring_as_triangles_with_corners(
     points.reserve(n);
     for (std::uint32_t v : ring)
         points.push_back(v < mesh.vertices().size() ? mesh.vertices()[v].position() : Vec3{});
-    std::vector<TriangleIndices> triangles = triangulate_polygon3d(points, {});
-    if (triangles.empty()) {
-        for (std::uint32_t i = 2; i < n; ++i) triangles.push_back({0, i - 1, i});
-    }
+    const std::vector<TriangleIndices> triangles = triangulate_or_fan(points);
     for (const TriangleIndices& t : triangles) {
         const auto face = mesh.add_triangle(ring[t.a], ring[t.b], ring[t.c]);
         if (face && action) action(*face, t.a, t.b, t.c);

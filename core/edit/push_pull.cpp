@@ -29,13 +29,7 @@ std::optional<std::uint32_t> add_ngon_or_triangles(Mesh& mesh,
         if (v >= mesh.vertices().size()) return std::nullopt;
         pts.push_back(mesh.vertices()[v].position());
     }
-    std::vector<TriangleIndices> tris = triangulate_polygon3d(pts, {}, nullptr);
-    if (tris.empty() && ring.size() > 2) {
-        for (std::size_t i = 2; i < ring.size(); ++i) {
-            tris.push_back(TriangleIndices{0u, static_cast<std::uint32_t>(i - 1),
-                                           static_cast<std::uint32_t>(i)});
-        }
-    }
+    const std::vector<TriangleIndices> tris = triangulate_or_fan(pts);
     std::optional<std::uint32_t> first;
     for (const TriangleIndices& t : tris) {
         const auto id = mesh.add_triangle(ring[t.a], ring[t.b], ring[t.c]);

@@ -88,6 +88,10 @@ std::vector<TriangleIndices> triangulate_polygon3d(const std::vector<Vec3>& oute
                                                    PlaneFrame* frame = nullptr);
 // Triangulates one 3-D ring into out (cleared first); a convex ring gives the fan.
 void triangulate_ring(const std::vector<Vec3>& ring, std::vector<TriangleIndices>& out);
+// The fan (0, i - 1, i) for i = 2 .. count - 1; empty below three points.
+std::vector<TriangleIndices> fan_triangles(std::size_t count);
+// triangulate_polygon3d without holes, or the fan over all points when it yields nothing.
+std::vector<TriangleIndices> triangulate_or_fan(const std::vector<Vec3>& points);
 
 // Result of offset_ring; counts and areas a step filled stay filled when a later step fails.
 struct RingOffsetResult {

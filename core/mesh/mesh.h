@@ -438,6 +438,20 @@ class Mesh {
     // Inserts a vertex at a + t (b - a) and rebuilds the faces on the edge around it.
     SplitResult split_edge(std::uint32_t edge, float t);
 
+    // ---------------- triangulation and triangle arrays (core/edit) ----------------
+    // Replaces one face of four or more corners by triangles carrying its material, layer,
+    // visibility and extras. False (nothing changed) for a dead or unknown face, a ring of
+    // fewer than four corners, or a ring that yields no buildable triangle.
+    bool triangulate_face(std::uint32_t face);
+    // Triangulates every alive face of four or more corners; returns how many were replaced.
+    std::uint64_t triangulate_all();
+    // Flattens the shown faces into per-corner arrays (each cleared first): positions,
+    // normals smoothed across soft edges and unstitched coincident soft sides, material ids
+    // and, when asked for, corner UVs ((0, 0) for a face missing one). Reads only.
+    void build_triangle_arrays(std::vector<Vec3>& positions, std::vector<Vec3>& normals,
+                               std::vector<std::uint32_t>& materials,
+                               std::vector<Uv>* uvs = nullptr) const;
+
     // ------ face measures, ring edges and valence, statistics counters ------
     // (face_measures.cpp, quad_queries.cpp, statistics_counters.cpp)
     // Summed area of the distinct alive listed faces; invalid and dead ids add nothing.

@@ -79,9 +79,7 @@ std::uint32_t Mesh::pick_face(Vec3 origin, Vec3 direction, float* out_t) {
         if (!testable_ring(*this, f, ids, points)) continue;
         triangles.clear();
         if (points.size() > 3) triangulate_ring(points, triangles);
-        if (triangles.empty()) {
-            for (std::uint32_t i = 2; i < points.size(); ++i) triangles.push_back({0, i - 1, i});
-        }
+        if (triangles.empty()) triangles = fan_triangles(points.size());
         for (const TriangleIndices& tri : triangles) {
             float t = 0.0f;
             if (!ray_triangle_hit(origin, direction, points[tri.a], points[tri.b], points[tri.c],

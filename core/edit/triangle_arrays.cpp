@@ -1,0 +1,216 @@
+// Flattening the shown faces into per-corner triangle arrays with smoothed normals, for the
+// glTF writer and the path tracer's scene set-up. One pass gathers the face pairs that share
+// normals at each vertex (soft edges, and coincident open sides found by one sort); a second
+// pass triangulates each shown face and writes its corners. Near linear in the corners, plus
+// the sort of the open edges; reads only.
+#include <algorithm>
+#include <vector>
+
+#include "core/geometry/polygon2d.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+struct FacePair {
+    std::uint32_t a = kNoId;
+    std::uint32_t b = kNoId;
+};
+
+// The face pairs listed at each vertex, in one flat list with per-vertex offsets.
+struct SmoothLinks {
+    std::vector<std::uint32_t> offsets;  // vertex count + 1 entries
+    std::vector<FacePair> pairs;
+
+    std::pair<const FacePair*, const FacePair*> at(std::uint32_t vertex) const {
+        if (std::uint64_t(vertex) + 1 >= offsets.size()) return {nullptr, nullptr};
+        return {pairs.data() + offsets[vertex], pairs.data() + offsets[vertex + 1]};
+    }
+};
+
+struct PairAtVertex {
+    std::uint32_t vertex;
+    FacePair pair;
+};
+
+// An edge with a face on one side only (or the same face on both), keyed by its end pair.
+struct OpenEdge {
+    std::uint64_t key;
+    std::uint32_t edge;
+    std::uint32_t face;
+    std::uint32_t v0;
+    std::uint32_t v1;
+    bool soft;
+};
+
+bool live_face(const StampedArray<Face>& faces, std::uint32_t f) {
+    return f < faces.size() && faces[f].alive;
+}
+
+SmoothLinks gather_smooth_links(const Mesh& mesh) {
+    const auto& edges = mesh.edges();
+    const auto& hes = mesh.half_edges();
+    const auto& faces = mesh.faces();
+    const std::uint64_t hc = hes.size();
+    const std::uint64_t vc = mesh.vertices().size();
+    std::vector<PairAtVertex> listed;
+    std::vector<OpenEdge> open;
+    auto add_pair = [&](std::uint32_t v0, std::uint32_t v1, std::uint32_t fa, std::uint32_t fb) {
+        if (v0 < vc) listed.push_back({v0, {fa, fb}});
+        if (v1 < vc) listed.push_back({v1, {fa, fb}});
+    };
+    for (std::uint64_t e = 0; e < edges.size(); ++e) {
+        const Edge& rec = edges[e];
+        if (!rec.alive) continue;
+        const std::uint32_t h = rec.half_edge;
+        if (h >= hc) continue;
+        const std::uint32_t t = hes[h].twin;
+        if (t >= hc) continue;
+        const std::uint32_t fh = hes[h].face;
+        const std::uint32_t ft = hes[t].face;
+        const std::uint32_t v0 = hes[h].vertex;
+        const std::uint32_t v1 = hes[t].vertex;
+        if (fh != kNoId && ft != kNoId && fh != ft) {
+            if (rec.soft && live_face(faces, fh) && live_face(faces, ft)) add_pair(v0, v1, fh, ft);
+            continue;
+        }
+        const std::uint32_t f = fh != kNoId ? fh : ft;
+        if (f == kNoId || !live_face(faces, f)) continue;
+        open.push_back({edge_key(v0, v1), static_cast<std::uint32_t>(e), f, v0, v1,
+                        rec.soft != 0});
+    }
+    // Coincident open edges: runs of one end pair. Ties by edge id keep the order fixed.
+    std::sort(open.begin(), open.end(), [](const OpenEdge& x, const OpenEdge& y) {
+        return x.key != y.key ? x.key < y.key : x.edge < y.edge;
+    });
+    for (std::size_t i = 0; i < open.size();) {
+        std::size_t j = i + 1;
+        while (j < open.size() && open[j].key == open[i].key) ++j;
+        // Every two edges of the run with different faces, one of them soft, pair their
+        // faces. With one soft edge in the run that joins all the run's faces into one set,
+        // which the pairs of that edge's face with every other face already give: a run of
+        // many coincident edges then costs its length, not its square.
+        std::size_t soft = i;
+        while (soft < j && !open[soft].soft) ++soft;
+        if (soft < j) {
+            for (std::size_t q = i; q < j; ++q) {
+                if (open[q].face == open[soft].face) continue;
+                add_pair(open[soft].v0, open[soft].v1, open[soft].face, open[q].face);
+            }
+        }
+        i = j;
+    }
+    SmoothLinks links;
+    links.offsets.assign(vc + 1, 0);
+    for (const PairAtVertex& p : listed) ++links.offsets[p.vertex + 1];
+    for (std::uint64_t v = 0; v < vc; ++v) links.offsets[v + 1] += links.offsets[v];
+    links.pairs.resize(listed.size());
+    std::vector<std::uint32_t> fill(links.offsets.begin(), links.offsets.end() - 1);
+    for (const PairAtVertex& p : listed) links.pairs[fill[p.vertex]++] = p.pair;
+    return links;
+}
+
+// Corner normals: the unweighted mean of the stored normals of the faces reachable from a
+// face across the pairs listed at a vertex. Visit marks carry a generation number, so no
+// clearing is needed between corners.
+class CornerNormals {
+  public:
+    CornerNormals(const Mesh& mesh, const SmoothLinks& links)
+        : faces_(mesh.faces()), links_(links), marks_(mesh.faces().size(), 0) {}
+
+    Vec3 at(std::uint32_t face, std::uint32_t vertex) {
+        const Vec3 own = faces_[face].normal;
+        const auto [begin, end] = links_.at(vertex);
+        if (begin == end) return own;
+        next_generation();
+        collected_.clear();
+        collected_.push_back(face);
+        marks_[face] = generation_;
+        for (std::size_t k = 0; k < collected_.size(); ++k) {
+            const std::uint32_t g = collected_[k];
+            for (const FacePair* p = begin; p != end; ++p) {
+                std::uint32_t other = kNoId;
+                if (p->a == g) {
+                    other = p->b;
+                } else if (p->b == g) {
+                    other = p->a;
+                } else {
+                    continue;
+                }
+                if (!live_face(faces_, other) || marks_[other] == generation_) continue;
+                marks_[other] = generation_;
+                collected_.push_back(other);
+            }
+        }
+        if (collected_.size() == 1) return own;
+        // Summed in ascending face order, so the result does not depend on the pair order.
+        std::sort(collected_.begin(), collected_.end());
+        Vec3 sum{0.0f, 0.0f, 0.0f};
+        for (std::uint32_t g : collected_) sum = sum + faces_[g].normal;
+        const Vec3 n = normalize(sum);
+        return length_squared(n) < 1e-20f ? own : n;
+    }
+
+    // Wrapping to 0 would make every old mark look current: clear them and start at 1.
+    void next_generation() {
+        if (++generation_ == 0) {
+            std::fill(marks_.begin(), marks_.end(), 0u);
+            generation_ = 1;
+        }
+    }
+
+  private:
+    const StampedArray<Face>& faces_;
+    const SmoothLinks& links_;
+    std::vector<std::uint32_t> marks_;
+    std::vector<std::uint32_t> collected_;
+    std::uint32_t generation_ = 0;
+};
+
+}  // namespace
+
+void Mesh::build_triangle_arrays(std::vector<Vec3>& positions, std::vector<Vec3>& normals,
+                                 std::vector<std::uint32_t>& materials,
+                                 std::vector<Uv>* uvs) const {
+    positions.clear();
+    normals.clear();
+    materials.clear();
+    if (uvs != nullptr) uvs->clear();
+    const SmoothLinks links = gather_smooth_links(*this);
+    CornerNormals corner_normals(*this, links);
+
+    std::vector<std::uint32_t> ring;
+    std::vector<Vec3> points;
+    std::vector<Uv> face_uvs;
+    std::vector<TriangleIndices> triangles;
+    std::vector<Vec3> ring_normals;
+    const std::uint64_t vc = vertices_.size();
+    for (std::uint64_t fi = 0; fi < faces_.size(); ++fi) {
+        const auto f = static_cast<std::uint32_t>(fi);
+        if (!is_face_visible(f)) continue;
+        face_vertices_into(f, ring);
+        if (ring.size() < 3) continue;
+        if (std::any_of(ring.begin(), ring.end(), [vc](std::uint32_t v) { return v >= vc; })) {
+            continue;  // a damaged ring naming a missing vertex has nothing to draw
+        }
+        bool with_uvs = false;
+        if (uvs != nullptr) with_uvs = face_corner_uvs(f, face_uvs) && face_uvs.size() == ring.size();
+        points.clear();
+        for (std::uint32_t v : ring) points.push_back(vertices_[v].position());
+        triangulate_ring(points, triangles);
+        if (triangles.empty()) triangles = fan_triangles(points.size());
+        ring_normals.clear();
+        for (std::uint32_t v : ring) ring_normals.push_back(corner_normals.at(f, v));
+        const auto material = static_cast<std::uint32_t>(faces_[f].material);
+        for (const TriangleIndices& t : triangles) {
+            for (const std::uint32_t k : {t.a, t.b, t.c}) {
+                positions.push_back(points[k]);
+                normals.push_back(ring_normals[k]);
+                materials.push_back(material);
+                if (uvs != nullptr) uvs->push_back(with_uvs ? face_uvs[k] : Uv{});
+            }
+        }
+    }
+}
+
+}  // namespace zelkor
