@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <string>
 
-namespace zelkor {
+#include "core/persist/number_text.h"  // format_g, shared with the exchange writers
 
-// 0.5, 12, 1e-05, 0.333333: the "%g" form with six significant digits.
-std::string format_g(double value);
+namespace zelkor {
 
 // The path between double quotes, with a backslash before any double quote or
 // backslash inside it.

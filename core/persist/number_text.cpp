@@ -63,6 +63,12 @@ NumberWriter& NumberWriter::write_real(float value) {
     return *this;
 }
 
+std::string format_g(double value) {
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
 NumberWriter& append_text(NumberWriter& writer, std::string_view text) {
     writer.output->append(text);
     return writer;

@@ -32,6 +32,10 @@ struct NumberWriter {
     NumberWriter& write_real(float value);
 };
 
+// 0.5, 12, 1e-05, 0.333333, -0: the "%g" form with six significant digits, no locale.
+// Console reports and the factors of exchange files use it.
+std::string format_g(double value);
+
 // Appends TEXT to the writer's output; returns the writer so writes chain.
 NumberWriter& append_text(NumberWriter& writer, std::string_view text);
 

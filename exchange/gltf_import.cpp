@@ -1,0 +1,536 @@
+// glTF import: the GLB container, the buffers (data: URIs, files inside the asset's folder,
+// the GLB binary chunk), the walk of the node graph and the primitives it places. Each mesh's
+// primitives are resolved once; a node visit then only transforms and appends. Node visits,
+// vertices and triangles are counted against the import's budgets before anything is added.
+#include "exchange/gltf_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+
+#include "core/persist/node_records.h"
+#include "exchange/import_finish.h"
+
+namespace zelkor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kMagicGltf = 0x46546C67u;
+constexpr std::uint32_t kChunkJson = 0x4E4F534Au;
+constexpr std::uint32_t kChunkBin = 0x004E4942u;
+// Deeper nesting below a root is cut off; the cut also ends cycles in "children".
+constexpr int kMaxNodeDepth = 64;
+// All buffer files of one asset together; each file is bounded on its own as well.
+constexpr std::uint64_t kMaxBufferFileBytes = 2 * std::uint64_t(kMaxImportFileBytes);
+
+std::uint32_t read_u32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;  // little-endian machines only, as the build targets
+}
+
+float read_f32(const char* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The JSON text and binary chunk of a GLB file; false for a damaged container.
+bool read_glb(const std::string& bytes, std::string_view& json, std::string_view& bin,
+              bool& has_bin) {
+    if (bytes.size() < 20) return false;
+    if (read_u32(bytes.data() + 4) != 2) return false;
+    if (read_u32(bytes.data() + 8) > bytes.size()) return false;
+    std::uint64_t at = 12;
+    while (bytes.size() - at >= 8) {
+        const std::uint64_t length = read_u32(bytes.data() + at);
+        const std::uint32_t type = read_u32(bytes.data() + at + 4);
+        at += 8;
+        if (length > bytes.size() - at) return false;
+        const std::string_view data(bytes.data() + at, length);
+        if (type == kChunkJson) json = data;
+        if (type == kChunkBin) {
+            bin = data;
+            has_bin = true;
+        }
+        at += length;
+    }
+    return !json.empty();
+}
+
+// A URI that names something else than a file beside the asset: a scheme ("file:",
+// "http:"), an absolute path, or a network path.
+bool has_scheme_or_root(std::string_view uri) {
+    if (uri.empty() || uri[0] == '/' || uri[0] == '\\') return true;
+    for (std::size_t i = 0; i < uri.size(); ++i) {
+        const char c = uri[i];
+        if (c == ':') return i > 0;
+        const bool scheme_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                 (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' ||
+                                            c == '.'));
+        if (!scheme_char) return false;
+    }
+    return false;
+}
+
+// The file a relative reference names, when it stays inside FOLDER (links resolved).
+bool path_inside(const fs::path& folder, std::string_view relative, fs::path& out) {
+    if (relative.empty() || relative.find('\0') != std::string_view::npos) return false;
+    if (has_scheme_or_root(relative)) return false;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    const fs::path candidate = fs::weakly_canonical(folder / fs::path(std::string(relative)), ec);
+    if (ec) return false;
+    auto b = base.begin();
+    auto c = candidate.begin();
+    for (; b != base.end(); ++b, ++c) {
+        if (c == candidate.end() || *b != *c) return false;
+    }
+    if (c == candidate.end()) return false;
+    out = candidate;
+    return true;
+}
+
+// Buffer storage of one import: every byte list the buffer views point into.
+struct BufferStore {
+    std::deque<std::string> storage;
+    std::map<fs::path, std::string_view> files;
+    std::uint64_t file_bytes = 0;
+    bool over_budget = false;
+
+    // The bytes of a file, read once however many buffers name it; false when unreadable.
+    bool file(const fs::path& path, std::string_view& out) {
+        std::error_code ec;
+        const fs::path key = fs::weakly_canonical(path, ec);
+        if (ec) return false;
+        const auto it = files.find(key);
+        if (it != files.end()) {
+            out = it->second;
+            return !out.empty();
+        }
+        std::string bytes;
+        read_file_bytes(key, bytes);
+        if (bytes.size() > kMaxBufferFileBytes - file_bytes) {
+            over_budget = true;
+            return false;
+        }
+        file_bytes += bytes.size();
+        storage.push_back(std::move(bytes));
+        out = storage.back();
+        files.emplace(key, out);
+        return !out.empty();
+    }
+};
+
+// The buffers of the asset, in order. A buffer that cannot be found is empty.
+bool load_buffers(const JsonValue& root, const std::string& path, bool is_glb,
+                  std::string_view bin, BufferStore& store, GltfBufferList& buffers) {
+    const JsonValue* list = json_member(root, "buffers");
+    if (list == nullptr || !list->is_array()) return true;
+    const fs::path import_path(path);
+    fs::path folder = import_path.parent_path();
+    if (folder.empty()) folder = ".";
+    const fs::path fallback = fs::path(path + ".bin");
+    for (const JsonValue& buffer : list->items) {
+        const std::string uri = json_string_member(buffer, "uri", "");
+        std::string_view bytes;
+        if (uri.size() > 4 && uri.compare(0, 5, "data:") == 0) {
+            const std::size_t comma = uri.find(',');
+            if (comma != std::string::npos) {
+                store.storage.push_back(decode_base64(std::string_view(uri).substr(comma + 1)));
+                bytes = store.storage.back();
+            }
+        } else if (!uri.empty()) {
+            fs::path file;
+            bool found = false;
+            const std::string decoded = percent_decode(uri);
+            if (path_inside(folder, decoded, file)) found = store.file(file, bytes);
+            if (!found && decoded != uri && path_inside(folder, uri, file)) {
+                found = store.file(file, bytes);
+            }
+            if (!found) store.file(fallback, bytes);
+        } else if (is_glb) {
+            bytes = bin;
+        } else {
+            store.file(fallback, bytes);
+        }
+        if (store.over_budget) return false;
+        buffers.push_back(bytes);
+    }
+    return true;
+}
+
+// One primitive of a mesh, resolved once.
+struct Primitive {
+    int mode = 4;
+    GltfAccessorView positions;
+    GltfAccessorView uvs;
+    bool has_uvs = false;
+    bool has_index_accessor = false;
+    GltfAccessorView indices;
+    bool indices_usable = true;
+};
+
+struct Node {
+    Mat4 local;
+    int mesh = -1;
+    std::vector<int> children;
+};
+
+int truncated_index(const JsonValue& v) {
+    if (!v.is_number() || !std::isfinite(v.number)) return -1;
+    const double t = std::trunc(v.number);
+    if (t < 0 || t > 2147483647.0) return -1;
+    return static_cast<int>(t);
+}
+
+std::uint32_t read_index(const GltfAccessorView& a, std::uint64_t i) {
+    const char* p = a.data.data() + a.offset + i * a.stride;
+    switch (a.component_type) {
+        case 5121:
+            return static_cast<unsigned char>(p[0]);
+        case 5123: {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case 5125:
+            return read_u32(p);
+        default:
+            return 0xFFFFFFFFu;
+    }
+}
+
+// What the node visitor and the primitive reader share.
+struct GltfImportContext {
+    const JsonValue* root = nullptr;
+    GltfBufferList buffers;
+    std::vector<Node> nodes;
+    std::vector<std::vector<Primitive>> meshes;
+    Mesh* target = nullptr;
+    PendingUvList pending;
+    std::uint64_t visits = 0;
+    std::uint64_t vertices = 0;
+    std::uint64_t triangles = 0;
+    bool over_budget = false;
+    // Scratch lists reused by every primitive.
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> triangle_corners;
+    std::vector<std::uint32_t> ring_ids;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint32_t> new_faces;
+};
+
+Primitive resolve_primitive(const GltfImportContext& ctx, const JsonValue& p) {
+    Primitive prim;
+    prim.mode = json_int_member(p, "mode", 4);
+    const JsonValue* attributes = json_member(p, "attributes");
+    if (attributes == nullptr || !attributes->is_object()) {
+        prim.mode = -1;
+        return prim;
+    }
+    prim.positions = read_gltf_accessor(*ctx.root, json_int_member(*attributes, "POSITION", -1),
+                                        ctx.buffers);
+    const int uv_index = json_int_member(*attributes, "TEXCOORD_0", -1);
+    if (uv_index >= 0) {
+        prim.uvs = read_gltf_accessor(*ctx.root, uv_index, ctx.buffers);
+        prim.has_uvs = prim.uvs.valid && prim.uvs.component_type == 5126 &&
+                       prim.uvs.component_count == 2 && prim.uvs.count == prim.positions.count;
+    }
+    const int index_accessor = json_int_member(p, "indices", -1);
+    if (index_accessor >= 0) {
+        prim.has_index_accessor = true;
+        prim.indices = read_gltf_accessor(*ctx.root, index_accessor, ctx.buffers);
+        prim.indices_usable = prim.indices.valid && prim.indices.component_count == 1;
+    }
+    return prim;
+}
+
+// Adds one primitive placed by W; returns the number of faces added.
+std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, const Mat4& w) {
+    if (prim.mode != 4 && prim.mode != 5 && prim.mode != 6) return 0;
+    const GltfAccessorView& pos = prim.positions;
+    if (!pos.valid || pos.component_type != 5126 || pos.component_count != 3) return 0;
+    if (pos.count > kGltfMaxVertices - ctx.vertices) {
+        ctx.over_budget = true;
+        return 0;
+    }
+    ctx.vertices += pos.count;
+
+    // Every element gets its own vertex; a corner that is not finite after the transform
+    // adds none, and its triangles are skipped like those of an index out of range.
+    Mesh& mesh = *ctx.target;
+    ctx.ids.resize(pos.count);
+    mesh.reserve_more(pos.count, 0, 0, 0);
+    for (std::uint64_t i = 0; i < pos.count; ++i) {
+        const char* p = pos.data.data() + pos.offset + i * pos.stride;
+        const Vec3 q = w.transform_point({read_f32(p), read_f32(p + 4), read_f32(p + 8)});
+        const bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+        ctx.ids[i] = finite ? mesh.add_vertex(q) : kNoId;
+    }
+    if (prim.has_index_accessor && !prim.indices_usable) return 0;
+
+    // The index list, then its triangles in the order of the mode.
+    const std::uint64_t n = prim.has_index_accessor ? prim.indices.count : pos.count;
+    auto index_at = [&](std::uint64_t i) -> std::uint32_t {
+        return prim.has_index_accessor ? read_index(prim.indices, i) : static_cast<std::uint32_t>(i);
+    };
+    std::uint64_t triangle_count = 0;
+    if (prim.mode == 4) triangle_count = n / 3;
+    if (prim.mode != 4 && n >= 3) triangle_count = n - 2;
+    if (triangle_count > kGltfMaxTriangles - ctx.triangles) {
+        ctx.over_budget = true;
+        return 0;
+    }
+    const bool mirrored = w.det3() < 0.0f;
+    std::vector<std::uint32_t>& corners = ctx.triangle_corners;
+    corners.clear();
+    corners.reserve(triangle_count * 3);
+    for (std::uint64_t t = 0; t < triangle_count; ++t) {
+        std::uint32_t c[3];
+        if (prim.mode == 4) {
+            c[0] = index_at(3 * t);
+            c[1] = index_at(3 * t + 1);
+            c[2] = index_at(3 * t + 2);
+        } else if (prim.mode == 5) {
+            const std::uint64_t i = t + 2;
+            c[0] = index_at(i - 2);
+            c[1] = index_at(i % 2 == 0 ? i - 1 : i);
+            c[2] = index_at(i % 2 == 0 ? i : i - 1);
+        } else {
+            c[0] = index_at(0);
+            c[1] = index_at(t + 1);
+            c[2] = index_at(t + 2);
+        }
+        if (mirrored) std::swap(c[1], c[2]);
+        if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) continue;
+        if (ctx.ids[c[0]] == kNoId || ctx.ids[c[1]] == kNoId || ctx.ids[c[2]] == kNoId) continue;
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+        corners.insert(corners.end(), c, c + 3);
+    }
+    ctx.triangles += corners.size() / 3;
+
+    ctx.ring_ids.resize(corners.size());
+    ctx.offsets.resize(corners.size() / 3 + 1);
+    for (std::size_t k = 0; k < corners.size(); ++k) ctx.ring_ids[k] = ctx.ids[corners[k]];
+    for (std::size_t f = 0; f < ctx.offsets.size(); ++f) {
+        ctx.offsets[f] = static_cast<std::uint32_t>(3 * f);
+    }
+    ctx.new_faces.clear();
+    if (!mesh.add_faces_from_rings(ctx.ring_ids, ctx.offsets, ctx.new_faces)) {
+        ctx.over_budget = true;  // ids beyond the 32-bit range
+        return 0;
+    }
+    if (prim.has_uvs) {
+        const GltfAccessorView& uv = prim.uvs;
+        for (std::size_t f = 0; f < ctx.new_faces.size(); ++f) {
+            Uv pairs[3];
+            for (int k = 0; k < 3; ++k) {
+                const char* p = uv.data.data() + uv.offset + corners[3 * f + k] * uv.stride;
+                pairs[k] = {read_f32(p), read_f32(p + 4)};
+            }
+            ctx.pending.add(ctx.new_faces[f], pairs, 3);
+        }
+    }
+    return ctx.new_faces.size();
+}
+
+void add_gltf_mesh(GltfImportContext& ctx, int mesh, const Mat4& w) {
+    if (mesh < 0 || static_cast<std::size_t>(mesh) >= ctx.meshes.size()) return;
+    for (const Primitive& prim : ctx.meshes[static_cast<std::size_t>(mesh)]) {
+        add_gltf_primitive(ctx, prim, w);
+        if (ctx.over_budget) return;
+    }
+}
+
+// The most a primitive can add per placement: its vertices and its triangles.
+void primitive_demand(const Primitive& prim, std::uint64_t& vertices, std::uint64_t& triangles) {
+    vertices = 0;
+    triangles = 0;
+    if (prim.mode != 4 && prim.mode != 5 && prim.mode != 6) return;
+    const GltfAccessorView& pos = prim.positions;
+    if (!pos.valid || pos.component_type != 5126 || pos.component_count != 3) return;
+    vertices = pos.count;
+    if (prim.has_index_accessor && !prim.indices_usable) return;
+    const std::uint64_t n = prim.has_index_accessor ? prim.indices.count : pos.count;
+    triangles = prim.mode == 4 ? n / 3 : (n >= 3 ? n - 2 : 0);
+}
+
+// Depth-first from ROOT, children in order, each node once per path that reaches it:
+// VISIT(mesh index, world matrix) per node. The walk keeps its own stack (depth is bounded,
+// but stays off the call stack) and stops once the visit budget is spent.
+template <class Visit>
+void visit_gltf_node(GltfImportContext& ctx, int root, const Mat4& parent, int depth,
+                     Visit&& visit) {
+    struct Step {
+        int node;
+        Mat4 parent;
+        int depth;
+    };
+    std::vector<Step> stack{{root, parent, depth}};
+    while (!stack.empty() && !ctx.over_budget) {
+        const Step s = stack.back();
+        stack.pop_back();
+        if (s.depth > kMaxNodeDepth || s.node < 0 ||
+            static_cast<std::size_t>(s.node) >= ctx.nodes.size()) {
+            continue;
+        }
+        if (++ctx.visits > kGltfMaxNodeVisits) {
+            ctx.over_budget = true;
+            return;
+        }
+        const Node& node = ctx.nodes[static_cast<std::size_t>(s.node)];
+        const Mat4 world = s.parent * node.local;
+        visit(node.mesh, world);
+        for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+            stack.push_back({*it, world, s.depth + 1});
+        }
+    }
+}
+
+// Runs VISIT(mesh index, world matrix) for every placement of a mesh: the scene's node
+// graph, or every mesh once when there are no nodes.
+template <class Visit>
+void walk_placements(GltfImportContext& ctx, const std::vector<int>& roots, Visit&& visit) {
+    ctx.visits = 0;
+    if (!ctx.nodes.empty()) {
+        for (const int r : roots) {
+            visit_gltf_node(ctx, r, Mat4{}, 0, visit);
+            if (ctx.over_budget) return;
+        }
+        return;
+    }
+    for (std::size_t m = 0; m < ctx.meshes.size(); ++m) {
+        visit(static_cast<int>(m), Mat4{});
+        if (ctx.over_budget) return;
+    }
+}
+
+void read_scene_graph(GltfImportContext& ctx) {
+    const JsonValue& root = *ctx.root;
+    const JsonValue* meshes = json_member(root, "meshes");
+    if (meshes != nullptr && meshes->is_array()) {
+        ctx.meshes.resize(meshes->items.size());
+        for (std::size_t m = 0; m < meshes->items.size(); ++m) {
+            const JsonValue* prims = json_member(meshes->items[m], "primitives");
+            if (prims == nullptr || !prims->is_array()) continue;
+            for (const JsonValue& p : prims->items) {
+                ctx.meshes[m].push_back(resolve_primitive(ctx, p));
+            }
+        }
+    }
+    const JsonValue* nodes = json_member(root, "nodes");
+    if (nodes != nullptr && nodes->is_array() && !nodes->items.empty()) {
+        ctx.nodes.resize(nodes->items.size());
+        for (std::size_t i = 0; i < nodes->items.size(); ++i) {
+            const JsonValue& n = nodes->items[i];
+            ctx.nodes[i].local = gltf_node_local_matrix(n);
+            ctx.nodes[i].mesh = json_int_member(n, "mesh", -1);
+            const JsonValue* children = json_member(n, "children");
+            if (children != nullptr && children->is_array()) {
+                for (const JsonValue& c : children->items) {
+                    ctx.nodes[i].children.push_back(truncated_index(c));
+                }
+            }
+        }
+    }
+
+    std::vector<int> roots;
+    const JsonValue* scenes = json_member(root, "scenes");
+    if (scenes != nullptr && scenes->is_array() && !scenes->items.empty()) {
+        int scene = json_int_member(root, "scene", 0);
+        if (scene < 0 || static_cast<std::size_t>(scene) >= scenes->items.size()) scene = 0;
+        const JsonValue* list = json_member(scenes->items[static_cast<std::size_t>(scene)], "nodes");
+        if (list != nullptr && list->is_array()) {
+            for (const JsonValue& v : list->items) roots.push_back(truncated_index(v));
+        }
+    }
+    if (!ctx.nodes.empty() && roots.empty()) {
+        std::vector<char> named(ctx.nodes.size(), 0);
+        for (const Node& n : ctx.nodes) {
+            for (const int c : n.children) {
+                if (c >= 0 && static_cast<std::size_t>(c) < ctx.nodes.size()) named[c] = 1;
+            }
+        }
+        for (std::size_t i = 0; i < ctx.nodes.size(); ++i) {
+            if (!named[i]) roots.push_back(static_cast<int>(i));
+        }
+    }
+
+    // A first walk only counts what the placements would add, so that an asset beyond the
+    // budgets is refused before anything is built.
+    std::vector<std::uint64_t> mesh_vertices(ctx.meshes.size(), 0);
+    std::vector<std::uint64_t> mesh_triangles(ctx.meshes.size(), 0);
+    for (std::size_t m = 0; m < ctx.meshes.size(); ++m) {
+        for (const Primitive& prim : ctx.meshes[m]) {
+            std::uint64_t v = 0, t = 0;
+            primitive_demand(prim, v, t);
+            mesh_vertices[m] = std::min(mesh_vertices[m] + v, kGltfMaxVertices + 1);
+            mesh_triangles[m] = std::min(mesh_triangles[m] + t, kGltfMaxTriangles + 1);
+        }
+    }
+    std::uint64_t vertices = 0, triangles = 0;
+    walk_placements(ctx, roots, [&](int mesh, const Mat4&) {
+        if (mesh < 0 || static_cast<std::size_t>(mesh) >= ctx.meshes.size()) return;
+        vertices += mesh_vertices[static_cast<std::size_t>(mesh)];
+        triangles += mesh_triangles[static_cast<std::size_t>(mesh)];
+        if (vertices > kGltfMaxVertices || triangles > kGltfMaxTriangles) ctx.over_budget = true;
+    });
+    if (ctx.over_budget) return;
+    walk_placements(ctx, roots, [&](int mesh, const Mat4& w) { add_gltf_mesh(ctx, mesh, w); });
+}
+
+bool read_gltf(const std::string& path, Mesh& target) {
+    std::string bytes;
+    if (!read_file_bytes(path, bytes) || bytes.size() <= 11) return false;
+    std::string_view json_text = bytes;
+    std::string_view bin;
+    bool has_bin = false;
+    const bool is_glb = read_u32(bytes.data()) == kMagicGltf;
+    if (is_glb && !read_glb(bytes, json_text, bin, has_bin)) return false;
+
+    JsonValue root;
+    if (!json_parse(json_text, root) || !root.is_object()) return false;
+
+    GltfImportContext ctx;
+    ctx.root = &root;
+    BufferStore store;
+    if (!load_buffers(root, path, is_glb, has_bin ? bin : std::string_view(), store,
+                      ctx.buffers)) {
+        target = Mesh{};
+        return false;
+    }
+    target = Mesh{};
+    ctx.target = &target;
+    read_scene_graph(ctx);
+    if (ctx.over_budget) {
+        target = Mesh{};
+        return false;
+    }
+    finish_import(target, ctx.pending);
+    return target.count_alive_faces() > 0;
+}
+
+}  // namespace
+
+namespace io {
+
+bool import_gltf(const std::string& path, Mesh& target) {
+    try {
+        return read_gltf(path, target);
+    } catch (const std::exception&) {
+        // Exhausted memory part-way: nothing half-built is handed back.
+        target = Mesh{};
+        return false;
+    }
+}
+
+}  // namespace io
+
+}  // namespace zelkor

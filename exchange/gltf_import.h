@@ -1,0 +1,65 @@
+// Reading glTF 2.0 triangle geometry (a .gltf with its buffers, or a .glb container) into one
+// welded, linked Mesh: every mesh reachable from the scene's nodes is placed with its
+// accumulated node transform, TEXCOORD_0 becomes corner UVs. Materials, normals, skins,
+// morph targets, animations, cameras and extensions are not read. Cost: linear in the
+// file and in the triangles placed; every count, offset and stride is checked against the
+// bytes that back it, and per-import budgets bound the node visits, vertices and triangles.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/foundation/json.h"
+#include "core/math/vec.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+// Per-import budgets. Far above a model of ten million triangles; an asset that asks for
+// more (a node graph that multiplies itself, many nodes naming one big mesh) is refused.
+inline constexpr std::uint64_t kGltfMaxNodeVisits = std::uint64_t(1) << 22;
+inline constexpr std::uint64_t kGltfMaxVertices = std::uint64_t(1) << 25;
+inline constexpr std::uint64_t kGltfMaxTriangles = std::uint64_t(1) << 25;
+
+// The bytes of every entry of "buffers", in order; views into storage the import owns.
+using GltfBufferList = std::vector<std::string_view>;
+
+// One accessor resolved against its buffer view and buffer. Element i starts at
+// data[offset + i * stride]; every element lies within the view and the buffer when valid.
+struct GltfAccessorView {
+    bool valid = false;
+    std::string_view data;
+    std::uint64_t offset = 0;
+    std::uint64_t stride = 0;
+    std::uint64_t count = 0;
+    int component_type = 0;
+    int component_count = 0;  // SCALAR 1, VEC2 2, VEC3 3, VEC4 4, else 0
+};
+
+// Base64 of either alphabet ('+' or '-' for 62, '/' or '_' for 63); every other character is
+// skipped; leftover bits at the end are dropped.
+std::string decode_base64(std::string_view text);
+
+// Resolves accessor INDEX of ROOT against its buffer view and BUFFERS (64-bit arithmetic).
+GltfAccessorView read_gltf_accessor(const JsonValue& root, int index, const GltfBufferList& buffers);
+
+// When member NAME of OBJECT is an array of exactly N elements, each number element is taken
+// and each other element gets its default; otherwise all N defaults are taken.
+void read_gltf_float_array(const JsonValue& object, std::string_view name, int n,
+                           const float* defaults, float* out);
+
+// A node's local transform: its "matrix" of 16 elements (column-major; a non-number element
+// keeps the identity's value), else translation x rotation x scale.
+Mat4 gltf_node_local_matrix(const JsonValue& node);
+
+namespace io {
+
+// Reads PATH into TARGET; true when the mesh holds at least one alive face afterwards. A file
+// that is unreadable, shorter than 12 bytes, a damaged container or not a JSON object leaves
+// TARGET untouched; after that TARGET is replaced, and it is left empty when a budget runs out.
+bool import_gltf(const std::string& path, Mesh& target);
+
+}  // namespace io
+
+}  // namespace zelkor

@@ -1,0 +1,220 @@
+// OBJ and MTL export: vertex numbering, shared texture coordinates, material groups in first
+// appearance order, and the material library in the same order.
+#include "exchange/obj_export.h"
+
+#include <string>
+#include <vector>
+
+#include "core/persist/number_text.h"
+#include "exchange/exact_float_keys.h"
+#include "platform/files.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::size_t last_separator(std::string_view path) {
+    return path.find_last_of("/\\");
+}
+
+// The mesh's alive faces grouped by material id: groups in order of first appearance, faces
+// ascending within a group.
+struct MaterialGroups {
+    std::vector<std::uint32_t> materials;
+    std::vector<std::vector<std::uint32_t>> faces;
+};
+
+MaterialGroups group_faces(const Mesh& mesh) {
+    MaterialGroups g;
+    std::unordered_map<std::uint32_t, std::size_t> index;
+    const auto& faces = mesh.faces();
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        if (!faces[f].alive) continue;
+        const auto material = static_cast<std::uint32_t>(faces[f].material);
+        auto [it, fresh] = index.emplace(material, g.materials.size());
+        if (fresh) {
+            g.materials.push_back(material);
+            g.faces.emplace_back();
+        }
+        g.faces[it->second].push_back(static_cast<std::uint32_t>(f));
+    }
+    return g;
+}
+
+// Texture numbers per face: numbers[first[f] ... first[f] + count[f]) for face f (count 0
+// when the face is written without them), and the shared pairs in order of first use.
+struct TextureNumbers {
+    std::vector<Uv> pairs;
+    std::vector<std::uint32_t> numbers;
+    std::vector<std::uint64_t> first;
+    std::vector<std::uint32_t> count;
+};
+
+TextureNumbers number_textures(const Mesh& mesh) {
+    TextureNumbers t;
+    const auto& faces = mesh.faces();
+    t.first.assign(faces.size(), 0);
+    t.count.assign(faces.size(), 0);
+    ExactFloatKeyIndex<2> shared(mesh.valid_uv_count());
+    auto key_at = [&](std::uint32_t i) { return &t.pairs[i].u; };
+    std::vector<Uv> corner;
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        if (!faces[f].alive) continue;
+        if (!mesh.face_corner_uvs(static_cast<std::uint32_t>(f), corner)) continue;
+        t.first[f] = t.numbers.size();
+        t.count[f] = static_cast<std::uint32_t>(corner.size());
+        for (const Uv& uv : corner) {
+            const float key[2] = {uv.u, uv.v};
+            const auto next = static_cast<std::uint32_t>(t.pairs.size());
+            const std::uint32_t n = shared.find_or_add(key, next, key_at);
+            if (n == next) t.pairs.push_back(uv);
+            t.numbers.push_back(n + 1);
+        }
+    }
+    return t;
+}
+
+std::string mtl_path(std::string_view obj_path, const std::string& stem) {
+    const std::size_t sep = last_separator(obj_path);
+    const std::string_view folder =
+        sep == std::string_view::npos ? std::string_view() : obj_path.substr(0, sep + 1);
+    return std::string(folder) + stem + ".mtl";
+}
+
+void write_material(std::string& out, const Material& m, const std::string& name) {
+    out += "newmtl " + name + std::string(kLineEnd);
+    out += "Kd " + format_g(m.albedo[0]) + " " + format_g(m.albedo[1]) + " " +
+           format_g(m.albedo[2]) + std::string(kLineEnd);
+    // The products are taken in 32-bit floats before they are written.
+    const float ka[3] = {0.2f * m.albedo[0], 0.2f * m.albedo[1], 0.2f * m.albedo[2]};
+    out += "Ka " + format_g(ka[0]) + " " + format_g(ka[1]) + " " + format_g(ka[2]) +
+           std::string(kLineEnd);
+    const float gloss = 1.0f - m.roughness;
+    const float ns = gloss * gloss * 1000.0f;
+    out += "Ns " + format_g(ns) + std::string(kLineEnd);
+    out += "d " + format_g(m.opacity) + std::string(kLineEnd);
+    if (!m.albedo_map.empty()) out += "map_Kd " + m.albedo_map + std::string(kLineEnd);
+    out += kLineEnd;
+}
+
+}  // namespace
+
+std::string obj_file_stem(std::string_view path) {
+    const std::size_t sep = last_separator(path);
+    std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
+    return std::string(name);
+}
+
+std::string obj_material_base_name(const Material& material, std::uint32_t id) {
+    std::string out;
+    for (const char ch : material.name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ' || c == '\t') {
+            out.push_back('_');
+        } else if (c < 0x20 || c == 0x7F || c == '#') {
+            continue;
+        } else {
+            out.push_back(ch);
+        }
+    }
+    if (out.empty()) out = "mat_" + std::to_string(id);
+    return out;
+}
+
+std::string obj_material_name(const Material& material, std::uint32_t id,
+                              ObjMaterialNames& names) {
+    const auto known = names.by_id.find(id);
+    if (known != names.by_id.end()) return known->second;
+    std::string name = obj_material_base_name(material, id);
+    // A name that is still taken after one suffix gets another: two materials must never
+    // share a name, or the second one's faces would take the first one's look.
+    while (names.given.count(name) != 0) name += "_" + std::to_string(id);
+    names.given.insert(name);
+    names.by_id.emplace(id, name);
+    return name;
+}
+
+namespace io {
+
+bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary* library) {
+    const bool with_library = library != nullptr && !library->empty();
+    const std::string stem = obj_file_stem(path);
+    std::string text;
+    NumberWriter w{&text};
+    append_text(w, "# Zelkor OBJ export").output->append(kLineEnd);
+    if (with_library) append_text(w, "mtllib " + stem + ".mtl").output->append(kLineEnd);
+
+    // Vertices: every alive one, numbered from 1 in id order.
+    const auto& vertices = mesh.vertices();
+    std::vector<std::uint32_t> alive;
+    std::vector<std::uint32_t> number(vertices.size(), 0);
+    for (std::uint64_t v = 0; v < vertices.size(); ++v) {
+        if (!vertices[v].alive) continue;
+        alive.push_back(static_cast<std::uint32_t>(v));
+        number[v] = static_cast<std::uint32_t>(alive.size());
+    }
+    format_lines_chunked(w, alive.size(), [&](NumberWriter& out, std::size_t i) {
+        const Vertex& v = vertices[alive[i]];
+        append_text(out, "v ").write_real(v.x);
+        sp(out);
+        out.write_real(v.y);
+        sp(out);
+        out.write_real(v.z);
+        append_text(out, kLineEnd);
+    });
+
+    TextureNumbers tex;
+    if (mesh.valid_uv_count() != 0) {
+        tex = number_textures(mesh);
+        format_lines_chunked(w, tex.pairs.size(), [&](NumberWriter& out, std::size_t i) {
+            append_text(out, "vt ").write_real(tex.pairs[i].u);
+            sp(out);
+            out.write_real(tex.pairs[i].v);
+            append_text(out, kLineEnd);
+        });
+    }
+
+    const MaterialGroups groups = group_faces(mesh);
+    ObjMaterialNames names;
+    for (std::size_t g = 0; g < groups.materials.size(); ++g) {
+        const std::uint32_t material = groups.materials[g];
+        const Material* m = with_library ? library->get(material) : nullptr;
+        if (m != nullptr) {
+            append_text(w, "usemtl " + obj_material_name(*m, material, names)).output->append(kLineEnd);
+        }
+        const std::vector<std::uint32_t>& faces = groups.faces[g];
+        format_lines_chunked(w, faces.size(), [&](NumberWriter& out, std::size_t i) {
+            thread_local std::vector<std::uint32_t> ring;
+            const std::uint32_t f = faces[i];
+            mesh.face_vertices_into(f, ring);
+            const bool textured = !tex.count.empty() && tex.count[f] == ring.size();
+            out.output->push_back('f');
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                sp(out);
+                out.write_uint(ring[k] < number.size() ? number[ring[k]] : 0);
+                if (textured) {
+                    out.output->push_back('/');
+                    out.write_uint(tex.numbers[tex.first[f] + k]);
+                }
+            }
+            append_text(out, kLineEnd);
+        });
+    }
+    if (!platform::write_file_atomic(path, text)) return false;
+    if (!with_library) return true;
+
+    std::string mtl = "# Zelkor material library" + std::string(kLineEnd);
+    for (const std::uint32_t material : groups.materials) {
+        const Material* m = library->get(material);
+        if (m != nullptr) write_material(mtl, *m, obj_material_name(*m, material, names));
+    }
+    return static_cast<bool>(platform::write_file_atomic(mtl_path(path, stem), mtl));
+}
+
+}  // namespace io
+
+}  // namespace zelkor

@@ -1,0 +1,386 @@
+// OBJ import. The file is cut into chunks at line ends; a first parallel pass counts the
+// "v" and "vt" lines of each chunk, so that a second parallel pass knows, at every line, how
+// many of each came before it (face corners may only name what was read so far). Faces are
+// then turned into rings (polygons of five or more corners into triangles) and built with one
+// bulk call, which gives the same ids as adding them one by one in file order.
+#include "exchange/obj_import.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string_view>
+
+#include "core/foundation/parallel.h"
+#include "core/geometry/polygon2d.h"
+#include "core/persist/number_text.h"
+#include "exchange/import_finish.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::uint64_t kChunkBytes = std::uint64_t(1) << 20;
+constexpr std::uint32_t kNoTexture = 0xFFFFFFFFu;
+
+enum class LineKind : std::uint8_t { Other, Texture, Vertex, Face };
+
+LineKind classify(std::string_view line) {
+    if (line.size() > 2 && line[0] == 'v' && line[1] == 't' && line[2] == ' ') {
+        return LineKind::Texture;
+    }
+    if (line.size() > 1 && line[1] == ' ') {
+        if (line[0] == 'v') return LineKind::Vertex;
+        if (line[0] == 'f') return LineKind::Face;
+    }
+    return LineKind::Other;
+}
+
+// Walks the lines of [begin, end), each without its line feed and a carriage return before it.
+template <class Fn>
+void for_each_line(const char* begin, const char* end, Fn&& fn) {
+    const char* p = begin;
+    while (p < end) {
+        const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char* eol = hit ? static_cast<const char*>(hit) : end;
+        std::size_t n = static_cast<std::size_t>(eol - p);
+        if (n > 0 && p[n - 1] == '\r') --n;
+        fn(std::string_view(p, n));
+        p = eol + 1;
+    }
+}
+
+bool is_space(char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A real as a stream reads one: after blanks an optional '+' (the minus sign is the number's
+// own), then a decimal number. Not-a-number and infinities do not read.
+void read_obj_real(LineCursor& cursor, float& target) {
+    if (cursor.failed) return;
+    while (cursor.length > 0 && is_space(*cursor.text)) {
+        ++cursor.text;
+        --cursor.length;
+    }
+    if (cursor.length > 1 && cursor.text[0] == '+' &&
+        (is_digit(cursor.text[1]) || cursor.text[1] == '.')) {
+        ++cursor.text;
+        --cursor.length;
+    }
+    cursor.read_real(target);
+}
+
+// A leading integer the way strtol reads one: optional sign, then digits up to the first
+// other character. False when no digit is there or the value leaves the 32-bit range.
+bool read_leading_int(std::string_view text, std::int64_t& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digits_start = i;
+    std::int64_t v = 0;
+    bool overflow = false;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+        if (!overflow) {
+            v = v * 10 + (text[i] - '0');
+            if (v > (std::int64_t(1) << 31)) overflow = true;
+        }
+    }
+    if (i == digits_start || overflow) return false;
+    v = negative ? -v : v;
+    if (v > 0x7FFFFFFF) return false;
+    value = v;
+    return true;
+}
+
+// A text that is one decimal integer and nothing else, within the 32-bit range.
+bool read_whole_int(std::string_view text, std::int64_t& value) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == text.size()) return false;
+    for (std::size_t k = i; k < text.size(); ++k) {
+        if (!is_digit(text[k])) return false;
+    }
+    return read_leading_int(text, value);
+}
+
+// One chunk's share of the file: where it starts, what its first pass counted, and what its
+// second pass read.
+struct Chunk {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::uint64_t vertices_before = 0;
+    std::uint64_t textures_before = 0;
+    std::uint64_t vertex_lines = 0;
+    std::uint64_t texture_lines = 0;
+    bool failed = false;
+    // Kept corners of every face line: vertex ids, texture indices (kNoTexture when none)
+    // and the corner count per face.
+    std::vector<std::uint32_t> corner_vertices;
+    std::vector<std::uint32_t> corner_textures;
+    std::vector<std::uint32_t> face_sizes;
+    // The buildable rings made from those faces, and their UVs.
+    std::vector<std::uint32_t> ring_ids;
+    std::vector<std::uint32_t> ring_sizes;
+    PendingUvList uvs;  // face numbers counted from the chunk's first ring
+};
+
+void count_lines(Chunk& c) {
+    for_each_line(c.begin, c.end, [&](std::string_view line) {
+        const LineKind k = classify(line);
+        if (k == LineKind::Vertex) ++c.vertex_lines;
+        if (k == LineKind::Texture) ++c.texture_lines;
+    });
+}
+
+// Reads one face line's corners into the chunk; false when a vertex number is unreadable.
+bool read_face(Chunk& c, std::string_view rest, std::uint64_t vertices_so_far,
+               std::uint64_t textures_so_far) {
+    std::uint32_t kept = 0;
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && is_space(rest[i])) ++i;
+        if (i == rest.size()) break;
+        std::size_t j = i;
+        while (j < rest.size() && !is_space(rest[j])) ++j;
+        const std::string_view token = rest.substr(i, j - i);
+        i = j;
+
+        const std::size_t slash = token.find('/');
+        std::int64_t n = 0;
+        if (!read_leading_int(token.substr(0, slash), n)) return false;
+        std::uint32_t texture = kNoTexture;
+        if (slash != std::string_view::npos) {
+            std::string_view part = token.substr(slash + 1);
+            part = part.substr(0, part.find('/'));
+            std::int64_t t = 0;
+            if (!part.empty() && read_whole_int(part, t) && t != 0) {
+                const std::int64_t index =
+                    t > 0 ? t - 1 : static_cast<std::int64_t>(textures_so_far) + t;
+                if (index >= 0 && static_cast<std::uint64_t>(index) < textures_so_far) {
+                    texture = static_cast<std::uint32_t>(index);
+                }
+            }
+        }
+        if (n >= 1 && static_cast<std::uint64_t>(n) <= vertices_so_far) {
+            c.corner_vertices.push_back(static_cast<std::uint32_t>(n - 1));
+            c.corner_textures.push_back(texture);
+            ++kept;
+        }
+    }
+    c.face_sizes.push_back(kept);
+    return true;
+}
+
+void read_chunk(Chunk& c, std::vector<Vec3>& positions, std::vector<Uv>& textures) {
+    std::uint64_t v = c.vertices_before;
+    std::uint64_t t = c.textures_before;
+    for_each_line(c.begin, c.end, [&](std::string_view line) {
+        if (c.failed) return;
+        switch (classify(line)) {
+            case LineKind::Texture: {
+                LineCursor cur(line.substr(3));
+                Uv uv;
+                read_obj_real(cur, uv.u);
+                read_obj_real(cur, uv.v);
+                textures[t++] = cur.failed ? Uv{} : uv;
+                break;
+            }
+            case LineKind::Vertex: {
+                LineCursor cur(line.substr(2));
+                Vec3 p;
+                read_obj_real(cur, p.x);
+                read_obj_real(cur, p.y);
+                read_obj_real(cur, p.z);
+                positions[v++] = p;
+                break;
+            }
+            case LineKind::Face:
+                if (!read_face(c, line.substr(2), v, t)) c.failed = true;
+                break;
+            case LineKind::Other:
+                break;
+        }
+    });
+}
+
+// The rings the one-by-one build would accept: a triangle of three different vertices; a
+// four-sided face with no vertex twice in a row and three different vertices at least; five
+// or more corners as triangles of the ring's triangulation (a fan when it gives none).
+void build_rings(Chunk& c, const std::vector<Vec3>& positions, const std::vector<Uv>& textures) {
+    std::vector<Vec3> points;
+    std::vector<TriangleIndices> triangles;
+    std::uint32_t ring_uv_face = 0;
+    Uv corner_uvs[4];
+    std::size_t at = 0;
+    auto add_ring = [&](const std::uint32_t* ids, const std::uint32_t* tex, std::uint32_t n,
+                        bool complete) {
+        c.ring_ids.insert(c.ring_ids.end(), ids, ids + n);
+        c.ring_sizes.push_back(n);
+        if (complete) {
+            for (std::uint32_t k = 0; k < n; ++k) corner_uvs[k] = textures[tex[k]];
+            c.uvs.add(ring_uv_face, corner_uvs, n);
+        }
+        ++ring_uv_face;
+    };
+    for (const std::uint32_t k : c.face_sizes) {
+        const std::uint32_t* ids = c.corner_vertices.data() + at;
+        const std::uint32_t* tex = c.corner_textures.data() + at;
+        at += k;
+        if (k < 3) continue;
+        bool complete = true;
+        for (std::uint32_t q = 0; q < k; ++q) complete = complete && tex[q] != kNoTexture;
+        if (k == 3) {
+            if (ids[0] != ids[1] && ids[1] != ids[2] && ids[0] != ids[2]) {
+                add_ring(ids, tex, 3, complete);
+            }
+            continue;
+        }
+        if (k == 4) {
+            bool ok = true;
+            for (std::uint32_t q = 0; q < 4; ++q) ok = ok && ids[q] != ids[(q + 1) % 4];
+            // With no equal neighbours, a four-corner ring of fewer than three different
+            // vertices alternates two of them.
+            ok = ok && !(ids[0] == ids[2] && ids[1] == ids[3]);
+            if (ok) add_ring(ids, tex, 4, complete);
+            continue;
+        }
+        points.resize(k);
+        for (std::uint32_t q = 0; q < k; ++q) points[q] = positions[ids[q]];
+        triangulate_ring(points, triangles);
+        if (triangles.empty()) {
+            for (std::uint32_t q = 2; q < k; ++q) triangles.push_back({0, q - 1, q});
+        }
+        for (const TriangleIndices& tri : triangles) {
+            const std::uint32_t tid[3] = {ids[tri.a], ids[tri.b], ids[tri.c]};
+            const std::uint32_t ttex[3] = {tex[tri.a], tex[tri.b], tex[tri.c]};
+            if (tid[0] == tid[1] || tid[1] == tid[2] || tid[0] == tid[2]) continue;
+            add_ring(tid, ttex, 3, complete);
+        }
+    }
+    std::vector<std::uint32_t>().swap(c.corner_vertices);
+    std::vector<std::uint32_t>().swap(c.corner_textures);
+    std::vector<std::uint32_t>().swap(c.face_sizes);
+}
+
+// Runs BODY(chunk index) for every chunk, on the thread pool when there are several. An
+// exception (exhausted memory) is kept and passed on after the loop.
+template <class Body>
+void for_each_chunk(std::vector<Chunk>& chunks, Body&& body) {
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex mutex;
+    parallel_chunks(chunks.size(), 1, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t i = first; i < last; ++i) {
+            if (failed.load()) return;
+            try {
+                body(chunks[i]);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!error) error = std::current_exception();
+                failed.store(true);
+            }
+        }
+    });
+    if (error) std::rethrow_exception(error);
+}
+
+std::vector<Chunk> cut_chunks(const std::string& bytes) {
+    std::vector<Chunk> chunks;
+    const char* data = bytes.data();
+    const char* end = data + bytes.size();
+    const char* p = data;
+    while (p < end) {
+        const char* stop = end;
+        if (static_cast<std::uint64_t>(end - p) > kChunkBytes) {
+            const char* nominal = p + kChunkBytes;
+            const void* hit = std::memchr(nominal, '\n', static_cast<std::size_t>(end - nominal));
+            stop = hit ? static_cast<const char*>(hit) + 1 : end;
+        }
+        Chunk c;
+        c.begin = p;
+        c.end = stop;
+        chunks.push_back(std::move(c));
+        p = stop;
+    }
+    return chunks;
+}
+
+bool read_obj_bytes(const std::string& bytes, Mesh& target) {
+    std::vector<Chunk> chunks = cut_chunks(bytes);
+    for_each_chunk(chunks, count_lines);
+    std::uint64_t vertex_total = 0;
+    std::uint64_t texture_total = 0;
+    for (Chunk& c : chunks) {
+        c.vertices_before = vertex_total;
+        c.textures_before = texture_total;
+        vertex_total += c.vertex_lines;
+        texture_total += c.texture_lines;
+    }
+    if (vertex_total >= kNoId) return false;
+
+    std::vector<Vec3> positions(vertex_total);
+    std::vector<Uv> textures(texture_total);
+    for_each_chunk(chunks, [&](Chunk& c) { read_chunk(c, positions, textures); });
+    for (const Chunk& c : chunks) {
+        if (c.failed) return false;
+    }
+    for_each_chunk(chunks, [&](Chunk& c) { build_rings(c, positions, textures); });
+
+    std::uint64_t ring_total = 0;
+    std::uint64_t id_total = 0;
+    for (const Chunk& c : chunks) {
+        ring_total += c.ring_sizes.size();
+        id_total += c.ring_ids.size();
+    }
+    if (id_total >= kNoId / 2 || ring_total >= kNoId) return false;
+
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets;
+    PendingUvList pending;
+    ids.reserve(id_total);
+    offsets.reserve(ring_total + 1);
+    offsets.push_back(0);
+    for (Chunk& c : chunks) {
+        const auto face_base = static_cast<std::uint32_t>(offsets.size() - 1);
+        for (PendingFaceUvs& r : c.uvs.records) r.face += face_base;
+        pending.append(c.uvs);
+        ids.insert(ids.end(), c.ring_ids.begin(), c.ring_ids.end());
+        for (const std::uint32_t n : c.ring_sizes) {
+            offsets.push_back(offsets.back() + n);
+        }
+        c = Chunk{};
+    }
+
+    target.reserve_more(vertex_total, 2 * id_total, id_total, ring_total);
+    for (const Vec3& p : positions) target.add_vertex(p);
+    std::vector<Vec3>().swap(positions);
+    std::vector<std::uint32_t> faces;
+    if (!target.add_faces_from_rings(ids, offsets, faces)) return false;
+    finish_import(target, pending);
+    return true;
+}
+
+}  // namespace
+
+bool import_obj(const std::string& path, Mesh& target) {
+    std::string bytes;
+    if (!read_file_bytes(path, bytes)) return false;
+    target = Mesh{};
+    try {
+        if (!read_obj_bytes(bytes, target)) {
+            target = Mesh{};
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        target = Mesh{};
+        return false;
+    }
+    return target.count_alive_faces() > 0;
+}
+
+}  // namespace zelkor

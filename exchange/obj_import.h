@@ -1,0 +1,18 @@
+// Reading Wavefront OBJ geometry: "v" positions, "vt" texture coordinates and "f" polygons
+// into one welded, linked Mesh with per-corner UVs. Materials, normals, groups and objects
+// are not read. Cost: linear in the file; large files are parsed in parallel chunks with the
+// same result as a line-by-line read.
+#pragma once
+#include <string>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+// Reads the OBJ file at PATH into TARGET. True when the mesh holds at least one alive face.
+// A file that cannot be read leaves TARGET untouched; otherwise TARGET is emptied first. A face
+// corner whose vertex number holds no decimal integer, or one beyond the 32-bit range, makes
+// the whole import fail: false, with TARGET left empty.
+bool import_obj(const std::string& path, Mesh& target);
+
+}  // namespace zelkor

@@ -1,0 +1,92 @@
+// Shared by the exchange tests: a scratch folder per test, whole-file reads and writes, and a
+// text dump of a mesh (positions, rings, corner UVs) for comparing two imports.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+#include "core/persist/number_text.h"
+
+namespace zelkor::test {
+
+// A fresh folder of unpredictable name under the temporary folder, removed afterwards.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::string pattern = (base / "zelkor-exchange-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string real_text(float v) {
+    std::string s;
+    NumberWriter{&s}.write_real(v);
+    return s;
+}
+
+// The alive vertices (id: x y z), then every alive face (id: ring ids) with its corner UVs.
+inline std::string mesh_dump(const Mesh& m) {
+    std::string out;
+    for (std::uint64_t v = 0; v < m.vertices().size(); ++v) {
+        const Vertex& r = m.vertices()[v];
+        if (!r.alive) continue;
+        out += "v" + std::to_string(v) + " " + real_text(r.x) + " " + real_text(r.y) + " " +
+               real_text(r.z) + "\n";
+    }
+    std::vector<Uv> uvs;
+    for (std::uint32_t f : m.alive_faces()) {
+        out += "f" + std::to_string(f) + ":";
+        for (std::uint32_t v : m.face_vertices(f)) out += " " + std::to_string(v);
+        if (m.face_corner_uvs(f, uvs)) {
+            out += " |";
+            for (const Uv& uv : uvs) out += " " + real_text(uv.u) + "," + real_text(uv.v);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The rings of the alive faces as lists of positions, face by face.
+inline std::vector<std::vector<Vec3>> face_positions(const Mesh& m) {
+    std::vector<std::vector<Vec3>> out;
+    for (std::uint32_t f : m.alive_faces()) {
+        std::vector<Vec3> ring;
+        for (std::uint32_t v : m.face_vertices(f)) ring.push_back(m.vertices()[v].position());
+        out.push_back(ring);
+    }
+    return out;
+}
+
+}  // namespace zelkor::test

@@ -1,0 +1,87 @@
+// Hand-made glTF assets for the reader's tests: a binary buffer grown piece by piece, the JSON
+// written as text around it, and the GLB container.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zelkor::test {
+
+struct GltfBin {
+    std::string bytes;
+
+    // Appends raw values, padded to 4 bytes; returns the byte offset of the first.
+    template <class T>
+    std::size_t add(const std::vector<T>& values) {
+        const std::size_t at = bytes.size();
+        bytes.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        while (bytes.size() % 4 != 0) bytes.push_back('\0');
+        return at;
+    }
+};
+
+inline std::string base64(const std::string& bytes, bool url_safe = false) {
+    const char* table = url_safe
+                            ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+                            : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::uint32_t bits = 0;
+    int n = 0;
+    for (unsigned char c : bytes) {
+        bits = (bits << 8) | c;
+        n += 8;
+        while (n >= 6) {
+            n -= 6;
+            out.push_back(table[(bits >> n) & 63]);
+        }
+    }
+    if (n > 0) out.push_back(table[(bits << (6 - n)) & 63]);
+    while (out.size() % 4 != 0) out.push_back('=');
+    return out;
+}
+
+inline void put_u32(std::string& s, std::uint32_t v) {
+    s.append(reinterpret_cast<const char*>(&v), 4);
+}
+
+// A GLB of JSON and BIN chunks; PAD aligns chunks to 4 bytes as writers should.
+inline std::string glb(const std::string& json, const std::string& bin, bool pad = true) {
+    std::string j = json;
+    std::string b = bin;
+    if (pad) {
+        while (j.size() % 4 != 0) j.push_back(' ');
+        while (b.size() % 4 != 0) b.push_back('\0');
+    }
+    std::string out;
+    put_u32(out, 0x46546C67u);
+    put_u32(out, 2);
+    put_u32(out, static_cast<std::uint32_t>(12 + 8 + j.size() + (b.empty() ? 0 : 8 + b.size())));
+    put_u32(out, static_cast<std::uint32_t>(j.size()));
+    put_u32(out, 0x4E4F534Au);
+    out += j;
+    if (!b.empty()) {
+        put_u32(out, static_cast<std::uint32_t>(b.size()));
+        put_u32(out, 0x004E4942u);
+        out += b;
+    }
+    return out;
+}
+
+// The JSON of one accessor over a whole buffer view.
+inline std::string accessor_json(int view, int component_type, int count, const char* type,
+                                 int byte_offset = 0) {
+    return "{\"bufferView\":" + std::to_string(view) + ",\"byteOffset\":" +
+           std::to_string(byte_offset) + ",\"componentType\":" + std::to_string(component_type) +
+           ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"}";
+}
+
+inline std::string view_json(std::size_t offset, std::size_t length, int stride = 0,
+                             int buffer = 0) {
+    std::string s = "{\"buffer\":" + std::to_string(buffer) + ",\"byteOffset\":" +
+                    std::to_string(offset) + ",\"byteLength\":" + std::to_string(length);
+    if (stride > 0) s += ",\"byteStride\":" + std::to_string(stride);
+    return s + "}";
+}
+
+}  // namespace zelkor::test

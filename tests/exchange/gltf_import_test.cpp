@@ -1,0 +1,500 @@
+// glTF/GLB import: the container, the buffers and where they may come from, accessors and
+// index types, primitive modes, the node graph with its transforms, the budgets, and damaged
+// or lying files.
+#include "exchange/gltf_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "exchange_fixtures.h"
+#include "gltf_fixture.h"
+
+namespace zelkor {
+namespace {
+
+using test::GltfBin;
+using test::mesh_dump;
+using test::ScratchDir;
+using test::write_bytes;
+
+// A unit square in the x-y plane as two triangles over four vertices, with UVs.
+struct SquareAsset {
+    GltfBin bin;
+    std::size_t pos_at = 0, uv_at = 0, idx_at = 0;
+    SquareAsset() {
+        pos_at = bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        uv_at = bin.add(std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1});
+        idx_at = bin.add(std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3});
+    }
+    // The JSON with BUFFER as the text of the one buffer object and NODES/SCENES appended.
+    std::string json(const std::string& buffer, const std::string& extra = "",
+                     const std::string& primitive_extra = "") const {
+        return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[" + buffer +
+               "],\"bufferViews\":[" + test::view_json(pos_at, 48) + "," +
+               test::view_json(uv_at, 32) + "," + test::view_json(idx_at, 12) +
+               "],\"accessors\":[" + test::accessor_json(0, 5126, 4, "VEC3") + "," +
+               test::accessor_json(1, 5126, 4, "VEC2") + "," +
+               test::accessor_json(2, 5123, 6, "SCALAR") +
+               "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1}"
+               ",\"indices\":2" +
+               primitive_extra + "}]}]" + extra + "}";
+    }
+    std::string buffer_with_uri(const std::string& uri) const {
+        return "{\"byteLength\":" + std::to_string(bin.bytes.size()) + ",\"uri\":\"" + uri + "\"}";
+    }
+};
+
+struct GltfImport {
+    ScratchDir dir;
+    Mesh mesh;
+    bool read_file(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.file(name);
+        write_bytes(path, bytes);
+        return io::import_gltf(path, mesh);
+    }
+};
+
+std::string expected_square_dump() {
+    return "v0 0 0 0\nv1 1 0 0\nv2 1 1 0\nv3 0 1 0\n"
+           "f0: 0 1 2 | 0,0 1,0 1,1\nf1: 0 2 3 | 0,0 1,1 0,1\n";
+}
+
+// ---------------- container ----------------
+
+TEST(GltfImportContainer, GltfWithBinAndGlbReadTheSame) {
+    SquareAsset a;
+    GltfImport g;
+    write_bytes(g.dir.file("sq.bin"), a.bin.bytes);
+    ASSERT_TRUE(g.read_file("sq.gltf", a.json(a.buffer_with_uri("sq.bin"))));
+    EXPECT_EQ(mesh_dump(g.mesh), expected_square_dump());
+    EXPECT_EQ(g.mesh.naked_edge_count(), 4u);
+
+    GltfImport b;
+    ASSERT_TRUE(b.read_file("sq.glb", test::glb(a.json("{\"byteLength\":88}"), a.bin.bytes)));
+    EXPECT_EQ(mesh_dump(b.mesh), expected_square_dump());
+
+    // Chunks need not be padded; a later chunk of one type replaces the earlier one, and
+    // chunks of other types are skipped.
+    std::string json = a.json("{\"byteLength\":88}");
+    if (json.size() % 4 == 0) json += " ";
+    std::string odd;
+    auto chunk = [&](std::uint32_t type, const std::string& data) {
+        test::put_u32(odd, static_cast<std::uint32_t>(data.size()));
+        test::put_u32(odd, type);
+        odd += data;
+    };
+    test::put_u32(odd, 0x46546C67u);
+    test::put_u32(odd, 2);
+    test::put_u32(odd, 0);  // the declared length only has to stay within the file
+    chunk(0x4E4F534Au, "{\"nothing\":1}");
+    chunk(0x004E4942u, "xyz");
+    chunk(0x12345678u, "other");
+    chunk(0x4E4F534Au, json);
+    chunk(0x004E4942u, a.bin.bytes);
+    odd += "1234567";  // fewer than 8 bytes left: the walk ends
+    GltfImport c;
+    ASSERT_TRUE(c.read_file("u.glb", odd));
+    EXPECT_EQ(mesh_dump(c.mesh), expected_square_dump());
+}
+
+TEST(GltfImportContainer, DamagedContainersAndTextLeaveTheTargetUntouched) {
+    SquareAsset a;
+    const std::string good = test::glb(a.json("{\"byteLength\":88}"), a.bin.bytes);
+    auto with_u32 = [&](std::size_t at, std::uint32_t v) {
+        std::string s = good;
+        std::memcpy(s.data() + at, &v, 4);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"eleven bytes", "{\"a\":[1,2]}"},
+        {"short json object", "{\"a\":[1,2]} "},  // valid JSON of 12 bytes: read, no faces
+        {"not json", "this is not json at all"},
+        {"json array", "[1, 2, 3, 4, 5, 6, 7, 8, 9]"},
+        {"version 1", with_u32(4, 1)},
+        {"length beyond file", with_u32(8, static_cast<std::uint32_t>(good.size() + 1))},
+        {"chunk beyond file", with_u32(12, 0xFFFFFFF0u)},
+        {"no json chunk", with_u32(16, 0x12345678u)},
+        {"glb of 19 bytes", good.substr(0, 19)},
+        {"truncated", good.substr(0, good.size() - 3)},
+    };
+    for (const Case& c : cases) {
+        GltfImport g;
+        g.mesh.add_vertex({7, 7, 7});
+        EXPECT_FALSE(g.read_file("x.glb", c.bytes)) << c.what;
+        const bool emptied = std::string(c.what) == "short json object";
+        EXPECT_EQ(g.mesh.vertices().size(), emptied ? 0u : 1u) << c.what;
+    }
+    GltfImport missing;
+    EXPECT_FALSE(io::import_gltf(missing.dir.file("none.gltf"), missing.mesh));
+    EXPECT_FALSE(io::import_gltf(missing.dir.path().string(), missing.mesh));
+}
+
+// ---------------- buffers ----------------
+
+TEST(GltfImportBuffers, DataUrisOfBothAlphabetsReadAsTheFile) {
+    SquareAsset a;
+    for (bool url_safe : {false, true}) {
+        std::string b64 = test::base64(a.bin.bytes, url_safe);
+        b64.insert(10, "\\n \\r");  // white space inside is skipped
+        GltfImport g;
+        ASSERT_TRUE(g.read_file(
+            "d.gltf", a.json(a.buffer_with_uri("data:application/octet-stream;base64," + b64))));
+        EXPECT_EQ(mesh_dump(g.mesh), expected_square_dump());
+    }
+    EXPECT_EQ(decode_base64("aGVsbG8="), "hello");
+    EXPECT_EQ(decode_base64("aGVsbG8"), "hello");
+    EXPECT_EQ(decode_base64("+/-_"), decode_base64("-_+/"));
+    EXPECT_EQ(decode_base64("!!!"), "");
+}
+
+TEST(GltfImportBuffers, MissingUrisFallBackToTheBinBesideTheFile) {
+    SquareAsset a;
+    GltfImport g;
+    write_bytes(g.dir.file("m.gltf.bin"), a.bin.bytes);
+    // No URI in a .gltf: "<path>.bin".
+    ASSERT_TRUE(g.read_file("m.gltf", a.json("{\"byteLength\":88}")));
+    EXPECT_EQ(mesh_dump(g.mesh), expected_square_dump());
+    // A URI naming a file that is not there: the same fallback.
+    Mesh again;
+    write_bytes(g.dir.file("m.gltf"), a.json(a.buffer_with_uri("renamed.bin")));
+    ASSERT_TRUE(io::import_gltf(g.dir.file("m.gltf"), again));
+    EXPECT_EQ(mesh_dump(again), expected_square_dump());
+}
+
+TEST(GltfImportBuffers, PercentDecodedNameFirstThenTheLiteralOne) {
+    SquareAsset a;
+    GltfImport g;
+    write_bytes(g.dir.file("my model#1.bin"), a.bin.bytes);
+    ASSERT_TRUE(g.read_file("p.gltf", a.json(a.buffer_with_uri("my%20model%231.bin"))));
+    EXPECT_EQ(mesh_dump(g.mesh), expected_square_dump());
+
+    GltfImport literal;
+    write_bytes(literal.dir.file("a%20b.bin"), a.bin.bytes);
+    ASSERT_TRUE(literal.read_file("l.gltf", a.json(a.buffer_with_uri("a%20b.bin"))));
+    EXPECT_EQ(mesh_dump(literal.mesh), expected_square_dump());
+
+    GltfImport nested;
+    std::filesystem::create_directory(nested.dir.file("sub"));
+    write_bytes(nested.dir.file("sub/s.bin"), a.bin.bytes);
+    ASSERT_TRUE(nested.read_file("n.gltf", a.json(a.buffer_with_uri("sub/../sub/s.bin"))));
+}
+
+TEST(GltfImportBuffers, UrisCannotLeaveTheAssetsFolder) {
+    SquareAsset a;
+    ScratchDir outside;
+    write_bytes(outside.file("o.bin"), a.bin.bytes);
+    GltfImport g;
+    std::filesystem::create_directory(g.dir.file("inner"));
+    std::filesystem::create_symlink(outside.file("o.bin"), g.dir.file("inner/link.bin"));
+    std::filesystem::create_directory(g.dir.file("inner/folder.bin"));
+    const std::string rel_outside =
+        "../../" + outside.path().filename().string() + "/o.bin";
+    for (const std::string& uri :
+         {outside.file("o.bin"), "file://" + outside.file("o.bin"), std::string("/dev/zero"),
+          "../" + rel_outside, rel_outside, std::string("link.bin"), std::string("folder.bin"),
+          std::string("%2E%2E/%2E%2E/") + outside.path().filename().string() + "/o.bin",
+          std::string("http://example.invalid/o.bin")}) {
+        write_bytes(g.dir.file("inner/e.gltf"), a.json(a.buffer_with_uri(uri)));
+        Mesh m;
+        EXPECT_FALSE(io::import_gltf(g.dir.file("inner/e.gltf"), m)) << uri;
+    }
+}
+
+// ---------------- accessors ----------------
+
+TEST(GltfImportAccessors, StridesOffsetsAndBoundsAreChecked) {
+    GltfBin bin;
+    // Interleaved position (12 bytes) + 4 bytes of padding, starting 8 bytes into the view.
+    std::vector<float> inter;
+    const float pts[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    inter.push_back(-1);
+    inter.push_back(-1);
+    for (const auto& p : pts) {
+        inter.insert(inter.end(), {p[0], p[1], p[2], 99});
+    }
+    const std::size_t at = bin.add(inter);
+    auto asset = [&](int view_length, int stride, int count) {
+        return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":56}]"
+               ",\"bufferViews\":[" +
+               test::view_json(at, static_cast<std::size_t>(view_length), stride) +
+               "],\"accessors\":[" + test::accessor_json(0, 5126, count, "VEC3", 8) +
+               "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}]}";
+    };
+    GltfImport ok;
+    ASSERT_TRUE(ok.read_file("s.glb", test::glb(asset(56, 16, 3), bin.bytes)));
+    EXPECT_EQ(ok.mesh.count_alive_faces(), 1u);
+    EXPECT_EQ(ok.mesh.vertices()[2].position().y, 1.0f);
+    // The last element ends at 8 + 2 * 16 + 12 = 52: a view of 51 bytes is too short.
+    GltfImport shortview;
+    EXPECT_FALSE(shortview.read_file("s.glb", test::glb(asset(51, 16, 3), bin.bytes)));
+    EXPECT_EQ(shortview.mesh.vertices().size(), 0u);
+    // Counts and strides that overflow 32 bits do not wrap around.
+    GltfImport huge;
+    EXPECT_FALSE(huge.read_file("s.glb", test::glb(asset(56, 16, 2147483647), bin.bytes)));
+    GltfImport huge_stride;
+    EXPECT_FALSE(
+        huge_stride.read_file("s.glb", test::glb(asset(56, 2147483640, 3), bin.bytes)));
+
+    GltfAccessorView none = read_gltf_accessor(JsonValue{}, 0, {});
+    EXPECT_FALSE(none.valid);
+}
+
+TEST(GltfImportAccessors, IndexTypesGiveOneMeshAndOthersGiveNoTriangles) {
+    auto asset_with = [](int type, const std::string& index_bytes) {
+        GltfBin bin;
+        const std::size_t p = bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        const std::size_t i = bin.bytes.size();
+        bin.bytes += index_bytes;
+        while (bin.bytes.size() % 4) bin.bytes.push_back('\0');
+        const std::string json =
+            "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+            std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" + test::view_json(p, 48) +
+            "," + test::view_json(i, index_bytes.size()) + "],\"accessors\":[" +
+            test::accessor_json(0, 5126, 4, "VEC3") + "," +
+            test::accessor_json(1, type, 6, "SCALAR") +
+            "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1}]}]}";
+        return test::glb(json, bin.bytes);
+    };
+    auto bytes_of = [](auto values) {
+        return std::string(reinterpret_cast<const char*>(values.data()),
+                           values.size() * sizeof(values[0]));
+    };
+    const std::string u8 = bytes_of(std::vector<std::uint8_t>{0, 1, 2, 0, 2, 3});
+    const std::string u16 = bytes_of(std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3});
+    const std::string u32 = bytes_of(std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3});
+    GltfImport a, b, c;
+    ASSERT_TRUE(a.read_file("a.glb", asset_with(5121, u8)));
+    ASSERT_TRUE(b.read_file("b.glb", asset_with(5123, u16)));
+    ASSERT_TRUE(c.read_file("c.glb", asset_with(5125, u32)));
+    EXPECT_EQ(mesh_dump(a.mesh), mesh_dump(b.mesh));
+    EXPECT_EQ(mesh_dump(a.mesh), mesh_dump(c.mesh));
+    EXPECT_EQ(a.mesh.count_alive_faces(), 2u);
+    GltfImport s, f;
+    EXPECT_FALSE(s.read_file("s.glb", asset_with(5120, u8)));
+    EXPECT_FALSE(f.read_file("f.glb", asset_with(5126, u32)));
+    EXPECT_EQ(s.mesh.count_alive_vertices(), 4u);  // the vertices stay
+}
+
+TEST(GltfImportAccessors, UnusableTextureCoordinatesOnlyDropTheUvs) {
+    SquareAsset a;
+    const std::string buffer = "{\"byteLength\":88}";
+    // Normalized shorts, a count that differs from the positions, a missing accessor.
+    for (const std::string& change :
+         {std::string("\"componentType\":5126,\"count\":4,\"type\":\"VEC2\"|"
+                      "\"componentType\":5123,\"count\":4,\"type\":\"VEC2\""),
+          std::string("\"componentType\":5126,\"count\":4,\"type\":\"VEC2\"|"
+                      "\"componentType\":5126,\"count\":3,\"type\":\"VEC2\""),
+          std::string("\"TEXCOORD_0\":1|\"TEXCOORD_0\":9")}) {
+        std::string json = a.json(buffer);
+        const std::size_t bar = change.find('|');
+        const std::string from = change.substr(0, bar), to = change.substr(bar + 1);
+        const std::size_t at = json.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        json.replace(at, from.size(), to);
+        GltfImport g;
+        ASSERT_TRUE(g.read_file("t.glb", test::glb(json, a.bin.bytes))) << to;
+        EXPECT_EQ(g.mesh.count_alive_faces(), 2u);
+        EXPECT_EQ(g.mesh.valid_uv_count(), 0u) << to;
+    }
+}
+
+// ---------------- modes ----------------
+
+TEST(GltfImportModes, StripsFansListsAndOthers) {
+    GltfBin bin;
+    const std::size_t p =
+        bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 2, 0, 1, 2, 0, 5, 5, 5});
+    auto asset = [&](int mode, int count) {
+        return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":84}],"
+               "\"bufferViews\":[" +
+               test::view_json(p, 84) + "],\"accessors\":[" +
+               test::accessor_json(0, 5126, count, "VEC3") +
+               "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"mode\":" +
+               std::to_string(mode) + "}]}]}";
+    };
+    GltfImport strip;
+    ASSERT_TRUE(strip.read_file("s.glb", test::glb(asset(5, 5), bin.bytes)));
+    ASSERT_EQ(strip.mesh.count_alive_faces(), 3u);
+    EXPECT_EQ(strip.mesh.face_vertices(1), (std::vector<std::uint32_t>{1, 3, 2}));
+    for (std::uint32_t f = 0; f < 3; ++f) EXPECT_GT(strip.mesh.faces()[f].normal.z, 0.0f);
+
+    GltfImport fan;
+    ASSERT_TRUE(fan.read_file("f.glb", test::glb(asset(6, 4), bin.bytes)));
+    EXPECT_EQ(fan.mesh.face_vertices(1), (std::vector<std::uint32_t>{0, 2, 3}));
+
+    GltfImport list;  // 7 elements: two triangles, the seventh ignored (a loose vertex)
+    ASSERT_TRUE(list.read_file("l.glb", test::glb(asset(4, 7), bin.bytes)));
+    EXPECT_EQ(list.mesh.count_alive_faces(), 2u);
+    EXPECT_EQ(list.mesh.count_alive_vertices(), 7u);
+    for (int mode : {0, 1, 2, 3, 7}) {
+        GltfImport other;
+        EXPECT_FALSE(other.read_file("o.glb", test::glb(asset(mode, 6), bin.bytes))) << mode;
+    }
+}
+
+// ---------------- nodes ----------------
+
+// The square's asset with NODES (a JSON array text) and optional scenes.
+std::string with_nodes(const SquareAsset& a, const std::string& nodes,
+                       const std::string& scenes = "") {
+    return a.json("{\"byteLength\":88}", ",\"nodes\":" + nodes + scenes);
+}
+
+TEST(GltfImportNodes, MatricesAndTrsPlaceTheMesh) {
+    SquareAsset a;
+    GltfImport m;
+    ASSERT_TRUE(m.read_file(
+        "m.glb", test::glb(with_nodes(a, "[{\"mesh\":0,\"matrix\":[2,0,0,0,0,2,0,0,0,0,2,0,"
+                                         "10,20,30,1]}]"),
+                           a.bin.bytes)));
+    EXPECT_EQ(m.mesh.vertices()[2].position().x, 12.0f);
+    EXPECT_EQ(m.mesh.vertices()[2].position().z, 30.0f);
+    // 15 elements fall back to translation / rotation / scale.
+    GltfImport t;
+    ASSERT_TRUE(t.read_file(
+        "t.glb", test::glb(with_nodes(a, "[{\"mesh\":0,\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0],"
+                                         "\"translation\":[0,0,5],\"rotation\":[0,0,1,0],"
+                                         "\"scale\":[2,1,1]}]"),
+                           a.bin.bytes)));
+    // Half a turn about z after doubling x: (1, 1, 0) goes to (-2, -1, 5).
+    const Vec3 p = t.mesh.vertices()[2].position();
+    EXPECT_EQ(p.x, -2.0f);
+    EXPECT_EQ(p.y, -1.0f);
+    EXPECT_EQ(p.z, 5.0f);
+
+    JsonValue node;
+    ASSERT_TRUE(json_parse("{\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,7,\"x\",9,1]}", node));
+    const Mat4 local = gltf_node_local_matrix(node);
+    EXPECT_EQ(local.m[12], 7.0f);
+    EXPECT_EQ(local.m[13], 0.0f);  // the identity's value
+    float out[3];
+    const float defaults[3] = {4, 5, 6};
+    ASSERT_TRUE(json_parse("{\"v\":[1,\"a\",3]}", node));
+    read_gltf_float_array(node, "v", 3, defaults, out);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 5.0f);
+    read_gltf_float_array(node, "v", 2, defaults, out);
+    EXPECT_EQ(out[0], 4.0f);
+}
+
+TEST(GltfImportNodes, NegativeScaleKeepsFacesFacingOutward) {
+    SquareAsset a;
+    GltfImport g;
+    ASSERT_TRUE(g.read_file(
+        "n.glb", test::glb(with_nodes(a, "[{\"mesh\":0,\"scale\":[-1,1,1]}]"), a.bin.bytes)));
+    for (std::uint32_t f : g.mesh.alive_faces()) EXPECT_GT(g.mesh.faces()[f].normal.z, 0.0f);
+    EXPECT_EQ(g.mesh.face_vertices(0), (std::vector<std::uint32_t>{0, 2, 1}));
+    std::vector<Uv> uvs;
+    ASSERT_TRUE(g.mesh.face_corner_uvs(0, uvs));
+    EXPECT_EQ(uvs[1].u, 1.0f);  // the UVs follow their corners
+    EXPECT_EQ(uvs[1].v, 1.0f);
+}
+
+TEST(GltfImportNodes, PathsDepthAndRoots) {
+    SquareAsset a;
+    auto faces_for = [&](const std::string& nodes, const std::string& scenes = "") {
+        GltfImport g;
+        g.read_file("g.glb", test::glb(with_nodes(a, nodes, scenes), a.bin.bytes));
+        return g.mesh.count_alive_faces();
+    };
+    // A node listing itself: the root and 64 levels below it, 65 copies of 2 triangles.
+    EXPECT_EQ(faces_for("[{\"mesh\":0,\"children\":[0]}]", ",\"scenes\":[{\"nodes\":[0]}]"),
+              65u * 2u);
+    // A chain of 70 nodes: 65 of them are reached.
+    std::string chain = "[";
+    for (int i = 0; i < 70; ++i) {
+        chain += std::string(i ? "," : "") + "{\"mesh\":0";
+        if (i < 69) chain += ",\"children\":[" + std::to_string(i + 1) + "]";
+        chain += "}";
+    }
+    chain += "]";
+    EXPECT_EQ(faces_for(chain), 65u * 2u);
+    // A node reached along two paths is placed twice; the copies weld into one set.
+    GltfImport dag;
+    ASSERT_TRUE(dag.read_file(
+        "d.glb", test::glb(with_nodes(a, "[{\"children\":[1,2]},{\"children\":[2]},{\"mesh\":0}]"),
+                           a.bin.bytes)));
+    EXPECT_EQ(dag.mesh.count_alive_faces(), 4u);
+    EXPECT_EQ(dag.mesh.count_alive_vertices(), 4u);
+    // Roots without scenes: the nodes no node names. A bad scene index means scene 0.
+    EXPECT_EQ(faces_for("[{\"mesh\":0},{\"mesh\":0,\"children\":[0,7,-1]}]"), 4u);
+    EXPECT_EQ(faces_for("[{\"mesh\":0},{\"mesh\":0}]",
+                        ",\"scenes\":[{\"nodes\":[1]},{\"nodes\":[0,1]}],\"scene\":5"),
+              2u);
+    EXPECT_EQ(faces_for("[{\"mesh\":0},{\"mesh\":0}]",
+                        ",\"scenes\":[{\"nodes\":[1]},{\"nodes\":[0,1,\"x\",9]}],\"scene\":1"),
+              4u);
+    // No nodes: every mesh once, untransformed.
+    GltfImport flat;
+    ASSERT_TRUE(flat.read_file("f.glb", test::glb(a.json("{\"byteLength\":88}"), a.bin.bytes)));
+    EXPECT_EQ(flat.mesh.count_alive_faces(), 2u);
+}
+
+TEST(GltfImportNodes, NonFiniteCornersSkipTheirTriangles) {
+    SquareAsset a;
+    GltfImport g;
+    ASSERT_TRUE(g.read_file("nf.glb", test::glb(with_nodes(a, "[{\"mesh\":0,\"scale\":[1e30,1,1],"
+                                                               "\"children\":[1]},"
+                                                               "{\"mesh\":0,\"scale\":[1e30,1,1]}]"),
+                                                a.bin.bytes)));
+    // The first node keeps every corner finite (x up to 1e30); its child's x reach infinity
+    // at (1, y): both of its triangles use such a corner.
+    EXPECT_EQ(g.mesh.count_alive_faces(), 2u);
+    for (const Vertex& v : g.mesh.vertices()) {
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+}
+
+// ---------------- budgets ----------------
+
+TEST(GltfImportBudgets, SelfMultiplyingGraphsAreRefusedAtOnce) {
+    SquareAsset a;
+    GltfImport g;
+    g.mesh.add_vertex({1, 2, 3});
+    // Two roots whose nodes list each other twice: 2^64 paths within the depth limit.
+    EXPECT_FALSE(g.read_file(
+        "c.glb", test::glb(with_nodes(a, "[{\"children\":[1,1]},{\"children\":[0,0]}]",
+                                      ",\"scenes\":[{\"nodes\":[0,1]}]"),
+                           a.bin.bytes)));
+    EXPECT_EQ(g.mesh.vertices().size(), 0u);
+    // The same with a mesh on every node.
+    GltfImport m;
+    EXPECT_FALSE(m.read_file(
+        "m.glb", test::glb(with_nodes(a, "[{\"mesh\":0,\"children\":[1,1]},"
+                                         "{\"mesh\":0,\"children\":[0,0]}]"),
+                           a.bin.bytes)));
+    EXPECT_EQ(m.mesh.vertices().size(), 0u);
+}
+
+TEST(GltfImportBudgets, ManyPlacementsOfABigMeshAreRefusedBeforeBuilding) {
+    // One mesh of 2^16 triangles (index bytes only) placed by 600 nodes: 39M triangles.
+    GltfBin bin;
+    const std::size_t p = bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+    std::vector<std::uint8_t> idx;
+    for (int t = 0; t < 65536; ++t) idx.insert(idx.end(), {0, 1, 2});
+    const std::size_t i = bin.add(idx);
+    std::string nodes = "[";
+    for (int n = 0; n < 600; ++n) nodes += std::string(n ? "," : "") + "{\"mesh\":0}";
+    nodes += "]";
+    const std::string json =
+        "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+        std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" + test::view_json(p, 36) + "," +
+        test::view_json(i, idx.size()) + "],\"accessors\":[" +
+        test::accessor_json(0, 5126, 3, "VEC3") + "," +
+        test::accessor_json(1, 5121, static_cast<int>(idx.size()), "SCALAR") +
+        "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1}]}],"
+        "\"nodes\":" +
+        nodes + "}";
+    GltfImport g;
+    EXPECT_FALSE(g.read_file("big.glb", test::glb(json, bin.bytes)));
+    EXPECT_EQ(g.mesh.vertices().size(), 0u);
+    EXPECT_EQ(g.mesh.faces().size(), 0u);
+}
+
+}  // namespace
+}  // namespace zelkor

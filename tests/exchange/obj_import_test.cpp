@@ -1,0 +1,295 @@
+// OBJ import: line kinds, numbers, face corners and their refusals, failures, welding,
+// linking and corner UVs, and the chunked read of large files.
+#include "exchange/obj_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/foundation/parallel.h"
+#include "exchange_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using test::mesh_dump;
+using test::ScratchDir;
+using test::write_bytes;
+
+struct ObjImport {
+    ScratchDir dir;
+    Mesh mesh;
+    bool ok = false;
+    bool read(const std::string& text) {
+        const std::string path = dir.file("in.obj");
+        write_bytes(path, text);
+        ok = import_obj(path, mesh);
+        return ok;
+    }
+};
+
+std::vector<Vec3> alive_positions(const Mesh& m) {
+    std::vector<Vec3> out;
+    for (const Vertex& v : m.vertices()) {
+        if (v.alive) out.push_back(v.position());
+    }
+    return out;
+}
+
+// ---------------- line kinds and numbers ----------------
+
+TEST(ObjImportLines, VertexValuesStopAtTheFirstUnreadableOne) {
+    struct Case {
+        const char* line;
+        Vec3 expect;
+    } cases[] = {
+        {"v 1 2 3", {1, 2, 3}},
+        {"v 1 2", {1, 2, 0}},
+        {"v ", {0, 0, 0}},
+        {"v 1 x 3", {1, 0, 0}},
+        {"v 1 2 3 1 0.5 0.5", {1, 2, 3}},
+        {"v +1.5 -2e1 .25", {1.5f, -20, 0.25f}},
+        {"v 1 nan 3", {1, 0, 0}},
+        {"v inf 2 3", {0, 0, 0}},
+        {"v 1 2 -infinity", {1, 2, 0}},
+        {"v 1 2 1e39", {1, 2, 0}},
+        {"v 512345.67 0.1 -0", {512345.67f, 0.1f, -0.0f}},
+        {"v\t1 2 3\nv 7 8 9", {7, 8, 9}},  // a tab after the keyword is no vertex
+    };
+    for (const Case& c : cases) {
+        ObjImport im;
+        im.read(std::string(c.line) + "\n");
+        const std::vector<Vec3> got = alive_positions(im.mesh);
+        ASSERT_EQ(got.size(), 1u) << c.line;
+        EXPECT_EQ(std::memcmp(&got[0], &c.expect, sizeof(Vec3)), 0)
+            << c.line << " -> " << got[0].x << " " << got[0].y << " " << got[0].z;
+    }
+}
+
+TEST(ObjImportLines, OnlyExactPrefixesCount) {
+    ObjImport im;
+    // Indented lines, tabs after keywords and other records are ignored.
+    EXPECT_TRUE(im.read(
+        "# comment\n v 9 9 9\nvn 0 0 1\nvp 1\no x\ng y\ns 1\nusemtl m\nmtllib a.mtl\n"
+        "l 1 2\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf\t1 2 3\n f 1 2 3\nf 1 2 3\n"));
+    EXPECT_EQ(im.mesh.count_alive_vertices(), 3u);
+    EXPECT_EQ(im.mesh.count_alive_faces(), 1u);
+}
+
+TEST(ObjImportLines, WindowsLineEndsReadTheSame) {
+    const std::string text =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    ObjImport a, b;
+    ASSERT_TRUE(a.read(text));
+    ASSERT_TRUE(b.read(crlf));
+    EXPECT_EQ(mesh_dump(a.mesh), mesh_dump(b.mesh));
+    // No line feed after the last line works too.
+    ObjImport c;
+    ASSERT_TRUE(c.read(text.substr(0, text.size() - 1)));
+    EXPECT_EQ(mesh_dump(a.mesh), mesh_dump(c.mesh));
+}
+
+// ---------------- faces ----------------
+
+TEST(ObjImportFaces, CornerCountsGiveTrianglesQuadsAndSplitPolygons) {
+    ObjImport im;
+    ASSERT_TRUE(im.read(
+        "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 1 3 0\nv 0 2 0\nv 5 0 0\nv 6 0 0\nv 6 1 1\nv 5 1 0\n"
+        "f 1 2 3 4 5\nf 6 7 8 9\nf 6 7 9\n"));
+    // The pentagon becomes three triangles; the non-planar quad stays one face.
+    EXPECT_EQ(im.mesh.count_alive_faces(), 5u);
+    std::vector<std::size_t> sides;
+    for (std::uint32_t f : im.mesh.alive_faces()) sides.push_back(im.mesh.face_vertices(f).size());
+    EXPECT_EQ(sides, (std::vector<std::size_t>{3, 3, 3, 4, 3}));
+    EXPECT_NEAR(im.mesh.face_area(0) + im.mesh.face_area(1) + im.mesh.face_area(2), 5.0f, 1e-5f);
+}
+
+TEST(ObjImportFaces, RefusedRingsAddNoFaceAndTakeNoId) {
+    struct Case {
+        const char* faces;
+        std::size_t expect_faces;
+    } cases[] = {
+        {"f 1 1 2\n", 0},           // triangle naming a vertex twice
+        {"f 1 1 2 3\n", 0},         // equal neighbours in a four-corner ring
+        {"f 1 2 3 1\n", 0},         // last and first corner equal
+        {"f 1 2 1 2\n", 0},         // two different vertices only
+        {"f 1 2 1 3\n", 1},         // repeated, but never in a row
+        {"f 1 2\n", 0},             // too few corners
+        {"f 1 2 3 4 4\n", 1 + 1},   // a pentagon whose fan has one degenerate triangle
+        {"f -1 -2 -3\n", 0},        // relative numbers are dropped
+        {"f 0 1 2 3\n", 1},         // 0 is dropped, the rest is a triangle
+        {"f 1 2 3 99\n", 1},        // beyond the vertices read so far
+    };
+    for (const Case& c : cases) {
+        ObjImport im;
+        im.read(std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n") + c.faces + "f 1 2 3\n");
+        // The last line's triangle gets the next id: refused faces took none.
+        EXPECT_EQ(im.mesh.count_alive_faces(), c.expect_faces + 1) << c.faces;
+        EXPECT_EQ(im.mesh.faces().size(), c.expect_faces + 1) << c.faces;
+    }
+}
+
+TEST(ObjImportFaces, CornersOnlyNameVerticesReadSoFar) {
+    ObjImport im;
+    ASSERT_TRUE(im.read("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3 4\nv 0 1 0\nf 1 2 3 4\n"));
+    std::vector<std::size_t> sides;
+    for (std::uint32_t f : im.mesh.alive_faces()) sides.push_back(im.mesh.face_vertices(f).size());
+    EXPECT_EQ(sides, (std::vector<std::size_t>{3, 4}));
+}
+
+TEST(ObjImportFaces, UnreadableVertexNumbersFailTheImport) {
+    for (const char* line : {"f a 2 3\n", "f 1 2 x\n", "f 1 2 4294967297\n", "f 1 2 2147483648\n",
+                             "f 1 2 -2147483649\n", "f /1 2 3\n"}) {
+        ObjImport im;
+        EXPECT_FALSE(im.read(std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n") + line)) << line;
+        EXPECT_EQ(im.mesh.vertices().size(), 0u) << line;
+    }
+    // Digits followed by other text read as far as the digits go, like strtol.
+    ObjImport im;
+    EXPECT_TRUE(im.read("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1abc 2 3\n"));
+}
+
+TEST(ObjImportFaces, MissingFileLeavesTheTargetAndAFileWithoutFacesKeepsVertices) {
+    ScratchDir dir;
+    Mesh mesh;
+    mesh.add_vertex({5, 5, 5});
+    EXPECT_FALSE(import_obj(dir.file("missing.obj"), mesh));
+    EXPECT_FALSE(import_obj(dir.path().string(), mesh));  // a folder
+    EXPECT_FALSE(import_obj("", mesh));
+    EXPECT_EQ(mesh.vertices().size(), 1u);
+
+    ObjImport im;
+    EXPECT_FALSE(im.read("v 0 0 0\nv 1 0 0\nf 1 2\n"));
+    EXPECT_EQ(im.mesh.count_alive_vertices(), 2u);
+    EXPECT_EQ(im.mesh.count_alive_faces(), 0u);
+}
+
+// ---------------- texture coordinates ----------------
+
+TEST(ObjImportUvs, TextureIndicesFollowTheCornerForms) {
+    const std::string head =
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.1 0.2\nvt 0.3 0.4\nvt 0.5 0.6\n";
+    struct Case {
+        const char* face;
+        bool textured;
+    } cases[] = {
+        {"f 1/1/1 2/2/1 3/3/1", true}, {"f 1//1 2//1 3//1", false}, {"f 1/1 2/2 3/3", true},
+        {"f 1/-3 2/-2 3/-1", true},    {"f 1/1 2/2 3", false},      {"f 1/1 2/2 3/4", false},
+        {"f 1/1 2/2 3/0", false},      {"f 1/1 2/2 3/3x", false},   {"f 1/1 2/2 3/-4", false},
+    };
+    for (const Case& c : cases) {
+        ObjImport im;
+        ASSERT_TRUE(im.read(head + c.face + "\n")) << c.face;
+        std::vector<Uv> uvs;
+        EXPECT_EQ(im.mesh.face_corner_uvs(0, uvs), c.textured) << c.face;
+        if (c.textured) {
+            ASSERT_EQ(uvs.size(), 3u);
+            EXPECT_EQ(uvs[0].u, 0.1f);
+            EXPECT_EQ(uvs[2].v, 0.6f);
+        }
+    }
+}
+
+TEST(ObjImportUvs, MalformedTexturePairsKeepTheNumbering) {
+    ObjImport im;
+    ASSERT_TRUE(im.read("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5\nvt x y\nvt 0.25 0.75 1\n"
+                        "f 1/1 2/2 3/3\n"));
+    std::vector<Uv> uvs;
+    ASSERT_TRUE(im.mesh.face_corner_uvs(0, uvs));
+    EXPECT_EQ(uvs[0].u, 0.0f);
+    EXPECT_EQ(uvs[1].v, 0.0f);
+    EXPECT_EQ(uvs[2].u, 0.25f);
+    EXPECT_EQ(uvs[2].v, 0.75f);
+}
+
+TEST(ObjImportUvs, SplitPolygonsCarryTheirCornersUvs) {
+    ObjImport im;
+    ASSERT_TRUE(im.read("v 0 0 0\nv 2 0 0\nv 2 2 0\nv 1 3 0\nv 0 2 0\n"
+                        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0.5 1.5\nvt 0 1\nf 1/1 2/2 3/3 4/4 5/5\n"));
+    ASSERT_EQ(im.mesh.count_alive_faces(), 3u);
+    for (std::uint32_t f : im.mesh.alive_faces()) {
+        std::vector<Uv> uvs;
+        ASSERT_TRUE(im.mesh.face_corner_uvs(f, uvs));
+        const std::vector<std::uint32_t> ring = im.mesh.face_vertices(f);
+        for (std::size_t k = 0; k < 3; ++k) {
+            // Each vertex's UV is its own position halved.
+            const Vec3 p = im.mesh.vertices()[ring[k]].position();
+            EXPECT_EQ(uvs[k].u, p.x / 2);
+            EXPECT_EQ(uvs[k].v, p.y / 2);
+        }
+    }
+}
+
+// ---------------- welding and linking ----------------
+
+TEST(ObjImportWeld, CoincidentVerticesJoinAndSharedEdgesLink) {
+    ObjImport im;
+    // Two quads written with separate vertices; the second's shared corners lie 5e-5 away.
+    ASSERT_TRUE(im.read("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                        "v 1.00005 0 0\nv 2 0 0\nv 2 1 0\nv 1 1.00005 0\n"
+                        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                        "f 1/1 2/2 3/3 4/4\nf 5/1 6/2 7/3 8/4\n"));
+    EXPECT_EQ(im.mesh.count_alive_vertices(), 6u);
+    EXPECT_EQ(im.mesh.count_alive_edges(), 7u);
+    EXPECT_EQ(im.mesh.naked_edge_count(), 6u);
+    // UVs are stored after welding: the second face keeps its own corner values.
+    std::vector<Uv> uvs;
+    ASSERT_TRUE(im.mesh.face_corner_uvs(1, uvs));
+    EXPECT_EQ(uvs[2].u, 1.0f);
+    EXPECT_EQ(im.mesh.face_vertices(1)[0], 1u);  // the earlier vertex survives
+}
+
+// ---------------- large files ----------------
+
+std::string grid_obj(int n, bool with_uvs) {
+    std::string s = "# grid\n";
+    for (int r = 0; r <= n; ++r) {
+        for (int c = 0; c <= n; ++c) {
+            s += "v " + std::to_string(c * 0.25) + " " + std::to_string(r * 0.25) + " 0\n";
+            if (with_uvs) {
+                s += "vt " + std::to_string(double(c) / n) + " " + std::to_string(double(r) / n) +
+                     "\n";
+            }
+        }
+    }
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const int a = r * (n + 1) + c + 1;
+            const int ids[4] = {a, a + 1, a + n + 2, a + n + 1};
+            s += "f";
+            for (int id : ids) {
+                s += " " + std::to_string(id);
+                if (with_uvs) s += "/" + std::to_string(id);
+            }
+            s += "\n";
+        }
+    }
+    return s;
+}
+
+TEST(ObjImportChunks, LargeFilesReadAsOneThreadReadsThem) {
+    // About 4 MB: several chunks, with faces that name vertices of earlier chunks, a face
+    // naming a vertex only defined later, and texture numbers counted from the end.
+    std::string text = grid_obj(200, true);
+    text += "f 1 2 999999\nf -1 -2 -3\nf 1/-1 2/-2 3/-3\n";
+    text += grid_obj(60, false);
+    ASSERT_GT(text.size(), std::size_t(3) << 20);
+    ObjImport parallel, serial;
+    ASSERT_TRUE(parallel.read(text));
+    {
+        ParallelThreadLimit one(1);
+        ASSERT_TRUE(serial.read(text));
+    }
+    EXPECT_EQ(mesh_dump(parallel.mesh), mesh_dump(serial.mesh));
+    EXPECT_EQ(parallel.mesh.count_alive_faces(), 200u * 200u + 1 + 60u * 60u);
+    // The two grids overlap where the smaller lies: welded, and linked within each grid.
+    EXPECT_EQ(parallel.mesh.count_alive_vertices(), 201u * 201u);
+}
+
+}  // namespace
+}  // namespace zelkor
