@@ -1,8 +1,6 @@
 // Finishing an OBJ or glTF import: weld, link, then the collected corner UVs.
 #include "exchange/import_finish.h"
 
-#include <system_error>
-
 #include "platform/files.h"
 
 namespace zelkor {
@@ -31,11 +29,9 @@ void finish_import(Mesh& mesh, const PendingUvList& pending) {
 
 bool read_file_bytes(const std::filesystem::path& path, std::string& out) {
     out.clear();
-    // Opening a pipe for reading would wait for a writer: only regular files are opened.
-    std::error_code ec;
-    // A zero byte would end the name early and open another file.
+    // A zero byte would end the name early and open another file. Folders, devices and
+    // pipes are refused by the reader before it opens anything.
     if (path.empty() || path.native().find('\0') != std::string::npos) return false;
-    if (!std::filesystem::is_regular_file(path, ec) || ec) return false;
     if (!platform::read_file(path, out, kMaxImportFileBytes)) {
         out.clear();
         return false;
