@@ -31,4 +31,17 @@ configure_build() {
   fi
 }
 
+# ensure_npm_peers: node and npm (Debian's packages when either is missing),
+# then the npm peers of the tests exactly as tests/package-lock.json pins them.
+ensure_npm_peers() {
+  if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    ensure_packages nodejs npm
+  fi
+  local lock="$ROOT/tests/package-lock.json"
+  local installed="$ROOT/tests/node_modules/.package-lock.json"
+  if [ ! -f "$installed" ] || [ "$lock" -nt "$installed" ]; then
+    (cd "$ROOT/tests" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 jobs() { nproc 2>/dev/null || echo 2; }

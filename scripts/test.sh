@@ -15,6 +15,7 @@ case "$sanitize" in
   *) echo "unknown sanitizer '$sanitize' (address or thread)" >&2; exit 2 ;;
 esac
 ensure_packages
+ensure_npm_peers
 # Tests keep assertions on: -O2 without NDEBUG.
 configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
   -DCMAKE_C_FLAGS_RELEASE=-O2 -DZELKOR_SANITIZE="$sanitize"
