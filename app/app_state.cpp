@@ -1,0 +1,39 @@
+#include "app/app_state.h"
+
+namespace zelkor {
+
+AppState::AppState() {
+    root_mesh = &document.model_mesh();
+    view_camera.eye = {16.0f, -22.0f, 12.0f};
+    view_camera.target = {2.5f, 6.0f, 3.0f};
+    view_camera.up = {0.0f, 0.0f, 1.0f};
+    view_camera.fov = 42.0f;
+    view_camera.ortho = false;
+    view_camera.ortho_height = 20.0f;
+    tool_context.current_material = -1;
+    tool_context.hovered_face = -1;
+    tool_context.hovered_edge = -1;
+    playback_scene.eye = {8.0f, -12.0f, 6.0f};
+    playback_scene.target = {0.0f, 0.0f, 2.0f};
+    playback_scene.up = {0.0f, 0.0f, 1.0f};
+    playback_scene.fov = 45.0f;
+}
+
+// Members go in reverse order of declaration; the active tool through its
+// virtual destructor, the document last.
+AppState::~AppState() = default;
+
+namespace {
+AppState* g_current = nullptr;
+}
+
+AppState& app() {
+    // Built on first use; destroyed at exit after main returns.
+    static AppState program_state;
+    return g_current ? *g_current : program_state;
+}
+
+ScopedAppState::ScopedAppState(AppState& state) : previous_(g_current) { g_current = &state; }
+ScopedAppState::~ScopedAppState() { g_current = previous_; }
+
+}  // namespace zelkor

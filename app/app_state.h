@@ -1,0 +1,188 @@
+// The interactive program's one application object: the open model and the
+// state that the window, the tools, the panels and the renderer share. One
+// static instance lives for the whole program; tests build their own and make
+// it current for a block (ScopedAppState). Only the UI thread touches it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tool.h"
+#include "core/commands/history.h"
+#include "core/document/document.h"
+#include "core/document/material.h"
+#include "core/math/vec.h"
+#include "core/mesh/mesh.h"
+#include "platform/gui/messages.h"
+
+namespace zelkor {
+
+// The transforms of the open edit context; identity with scale 1 when none.
+struct ContextFrame {
+    Mat4 world;
+    Mat4 inverse;
+    bool is_identity = true;
+    float scale = 1.0f;
+};
+
+enum class Workspace : std::int32_t { All = 0, Architecture = 1, Furniture = 2, Modelling = 3 };
+enum class NavMode : std::int32_t { None = 0 };
+
+struct AppState {
+    AppState();
+    ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    // Model.
+    Document document;
+    Mesh* root_mesh = nullptr;
+    MaterialLibrary materials;
+    std::vector<std::uint8_t> image_texture;
+    std::int32_t image_texture_width = 0;
+    std::int32_t image_texture_height = 0;
+    InferenceEngine inference;
+    CommandHistory history;
+
+    // Tools.
+    ToolContext tool_context;
+    ContextFrame edit_frame;
+    SceneNode* edit_frame_node = nullptr;
+    std::unique_ptr<Tool> active_tool;
+    ToolKind active_tool_kind = 0;
+
+    // View.
+    Camera view_camera;
+    std::int32_t view_cube_hover[3] = {-1, 0, 0};
+    float orbit_yaw = -0.9f;
+    float orbit_pitch = 0.117f;
+    float orbit_distance = 28.0f;
+    Vec3 orbit_target{2.5f, 6.0f, 3.0f};
+
+    // Mouse and navigation state of the window procedure.
+    bool left_drag = false;
+    std::int32_t press_point[2] = {0, 0};
+    bool middle_drag = false;
+    bool middle_drag_pans = false;
+    std::int32_t last_mouse[2] = {0, 0};
+    Mat4 drawing_axes;
+    std::string text3d_font = "Arial";
+    std::int32_t text3d_align = 0;
+    std::int32_t dragged_toolbar = -1;
+    std::int32_t toolbar_grab_offset = 0;
+    std::int32_t toolbar_drag_x = 0;
+    bool hover_is_tool = false;
+    std::int32_t hover_tool_kind = 0;
+    std::int32_t hover_command = 0;
+    bool tooltip_window = false;  // the tracking tooltip exists
+
+    // Persisted settings (each named after its settings key).
+    Workspace workspace = Workspace::All;
+    bool large_tool_set = false;
+    bool world_axes = true;
+    bool scale_figure = true;
+    bool back_faces_tinted = true;
+    bool monochrome = false;
+    bool wireframe = false;
+    bool xray = false;
+    bool hidden_line = false;
+    bool saved_show_edges = true;
+    bool profiles = true;
+    bool back_edges = false;
+    bool extension = false;
+    bool depth_cue = false;
+    bool hidden_geometry = false;
+    bool tray_docked = true;
+    bool scene_tabs = true;
+    bool model_hud = false;
+    bool tray_instructor_open = true;
+    bool tray_entity_open = true;
+    bool tray_materials_open = false;
+    bool tray_components_open = false;
+    bool tray_styles_open = false;
+    bool tray_shadows_open = false;
+    bool tray_fog_open = false;
+    float fog = 0.0f;
+    bool tray_soften_open = false;
+    bool tray_inspector_open = false;
+    float soften_angle_deg = 30.0f;
+    float scene_transition_s = 2.0f;
+    float scene_delay_s = 0.0f;
+    bool scene_loop = false;
+    bool tray_tags_open = false;
+    std::int32_t light_preset = 0;
+    bool shadows_on = false;
+    std::int32_t shadow_minute = 810;
+    std::int32_t shadow_day = 312;
+    bool tray_layers_open = false;
+    bool tray_scenes_open = false;
+    bool tray_outliner_open = false;
+    bool tray_model_info_open = false;
+    bool developer_info = false;
+
+    // Viewport and status.
+    std::int32_t hovered_chrome = -1;
+    std::int32_t view_width = 1280;
+    std::int32_t view_height = 720;
+    std::int32_t readback_width = 0;
+    std::int32_t readback_height = 0;
+    std::vector<std::uint8_t> readback_pixels;
+    bool readback_valid = false;
+    std::string status_text;
+    bool beauty = false;
+    bool gl_enabled = true;
+    bool gl_failed = false;
+    bool viewport_fresh = true;
+    std::int32_t uploaded_hover_face = -1;
+    std::vector<std::uint32_t> uploaded_selected_faces;
+    std::int32_t ssaa = 2;
+    std::int32_t pathtrace_samples = 4;
+    std::int32_t current_material = 0;
+
+    // File, window and selection.
+    std::string document_path;  // UTF-8; empty while untitled
+    bool modified = false;
+    bool modified_since_autosave = false;
+    std::int32_t change_count = 0;
+    std::string untitled_name;
+    gui::WindowId main_window = 0;
+    std::int32_t hovered_face = -1;
+    std::vector<std::uint64_t> selected_curve_ids;
+    std::vector<std::uint32_t> selected_faces;
+    std::vector<std::uint32_t> selected_edges;
+    Scene playback_scene;
+    bool scene_dirty = true;
+
+    // Tool input.
+    std::int32_t shape_segments = 24;
+    std::int32_t arc_segments = 12;
+
+    // Editing extras.
+    SceneNode* open_node = nullptr;
+    bool guides_visible = true;
+    bool dims_visible = true;
+    bool show_edges = true;
+    float vignette = 0.0f;
+    float exposure = 1.0f;
+    std::string last_export_path;
+    NavMode nav_mode = NavMode::None;
+};
+
+// The current application object: the program's static one unless a test made
+// another current.
+AppState& app();
+
+// Makes STATE current for the life of the guard.
+class ScopedAppState {
+  public:
+    explicit ScopedAppState(AppState& state);
+    ~ScopedAppState();
+    ScopedAppState(const ScopedAppState&) = delete;
+    ScopedAppState& operator=(const ScopedAppState&) = delete;
+
+  private:
+    AppState* previous_;
+};
+
+}  // namespace zelkor

@@ -1,0 +1,56 @@
+// The chrome, document actions and view services as the shell calls them.
+// Their full forms belong to the chrome, menu-command and view layers; this
+// holds the least the window needs to run: a paint of the background, the
+// status line and the empty viewport, sizing without chrome, the save question
+// and the open paths.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/tool.h"
+#include "core/document/document.h"
+#include "core/persist/native_file.h"
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+// One line of about the shortcuts, shown in the status line at start.
+extern const char* const kShortcutSummary;
+
+std::vector<gui::MenuItem> create_menu_bar();
+// Height of the toolbar area (no toolbars yet: 0).
+std::int32_t toolbar_area_height();
+void paint_main_window(gui::WindowId window);
+void update_viewport_size(gui::WindowId window);
+void update_window_title();
+void invalidate_viewport(gui::WindowId window);
+void hide_toolbar_tooltip(gui::WindowId window);
+void release_shift_lock(gui::WindowId window);
+// "Save changes to “<name>”?" with Yes, No and Cancel when the model is
+// modified; false when cancelled or when saving left it modified.
+bool confirm_save_changes(gui::WindowId window);
+// Takes over a loaded model, or reports why it could not be read.
+void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1);
+void open_or_import_file(gui::WindowId window, const std::string& path);
+void activate_tool(ToolKind kind);
+void ensure_library_definitions();
+void choose_door_or_window(int which);
+// Moves the view camera to the scene's camera through the orbit values.
+void apply_scene_camera(const Scene& scene);
+void update_camera_from_orbit();
+bool save_view_screenshot(gui::WindowId window, const std::string& base_path);
+struct MeasurementBoxContent {
+    std::string label;
+    std::string value;
+    bool typing = false;
+};
+MeasurementBoxContent measurement_box_content();
+std::string compose_tool_hint(const std::string& status);
+void close_for_update(gui::WindowId window);
+void show_welcome_window(gui::WindowId owner);
+// Writes the tool icons as PNG files; the icon painters are not here yet, so
+// only the folder is made. Returns the exit code.
+int dump_tool_icons(const std::string& folder, int size);
+
+}  // namespace zelkor

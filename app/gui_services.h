@@ -1,0 +1,40 @@
+// Small services that the window procedure, the painters and the command
+// handlers share: text conversion at the system boundary, the window title,
+// list hashes for the repaint fingerprint, and unique names for renamed items.
+// Each is linear in its input.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/document/document.h"
+
+namespace zelkor {
+
+// UTF-8 of UTF-16 text; null or empty gives empty text; an unpaired surrogate
+// becomes U+FFFD.
+std::string wide_to_utf8(const char16_t* text);
+std::string wide_to_utf8(std::u16string_view text);
+
+// "*" when modified, the name or "Untitled", " - ", the product text.
+std::string window_title_text(bool modified, std::string_view name, std::string_view product);
+
+// "%g" text of the value with the current decimal mark.
+std::string display_number_g(double value);
+
+// Mixes a list into a running 64-bit hash (the repaint fingerprint). Lists of
+// more than 4096 ids are sampled at 256 positions.
+std::uint64_t hash_u32_list(std::uint64_t h, const std::vector<std::uint32_t>& list);
+std::uint64_t hash_u64_list(std::uint64_t h, const std::vector<std::uint64_t>& list);
+
+// The rename family: trims white space, then adds " (2)", " (3)", ... while
+// another item of the list has the name; the renamed item itself does not count.
+std::string unique_definition_name(std::u16string_view name,
+                                   const std::vector<ComponentDefinition>& definitions, int index);
+std::string unique_scene_name(std::u16string_view name, const std::vector<Scene>& scenes, int index);
+std::string unique_tag_name(std::u16string_view name, const std::vector<Tag>& tags, int index);
+std::string unique_node_name(std::u16string_view name, const Document& document,
+                             const SceneNode* node);
+
+}  // namespace zelkor

@@ -1,0 +1,373 @@
+#include "app/main_window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <cstring>
+#include <filesystem>
+
+#include "app/app_state.h"
+#include "app/chrome_services.h"
+#include "app/perf_trace.h"
+#include "app/persistence_services.h"
+#include "app/shell.h"
+#include "app/ui_scale.h"
+#include "app/update_services.h"
+#include "core/foundation/background.h"
+#include "core/foundation/decimal.h"
+#include "platform/env.h"
+#include "platform/files.h"
+
+#ifdef ZELKOR_REPLACED_ALLOCATOR
+#include "core/alloc/big_block.h"
+#endif
+
+namespace zelkor {
+
+using namespace gui;
+
+namespace {
+
+int g_capture = -1;
+
+bool navigation_drag_active() { return app().middle_drag || (app().left_drag && app().nav_mode != NavMode::None); }
+
+void on_create(WindowId window) {
+    AppState& s = app();
+    s.main_window = window;
+    apply_window_dpi(backend(), window, window_dpi(backend(), window));
+    ensure_library_definitions();
+    choose_door_or_window(0);
+    // The first paint already shows the default scene's camera.
+    Scene start;
+    start.target = {0.0f, 0.0f, 1.2f};
+    const float yaw = -0.905f, pitch = 0.117f, dist = 19.0f;
+    start.eye = start.target + dist * Vec3{std::cos(yaw) * std::cos(pitch), std::sin(yaw) * std::cos(pitch),
+                                           std::sin(pitch)};
+    start.fov = 35.0f;
+    apply_scene_camera(start);
+    s.status_text = kShortcutSummary;
+    s.scene_dirty = true;
+    activate_tool(kToolSelect);
+    update_window_title();
+    backend().set_timer(window, 1, 120000);
+    backend().set_timer(window, 2, 100);
+    backend().set_timer(window, 4, 5000);
+    // The tracking tooltip is a popup of the backend; it always exists here.
+    s.tooltip_window = true;
+}
+
+void on_size(WindowId window, LPARAM lparam) {
+    AppState& s = app();
+    const int w = get_x_lparam(lparam) < 0 ? static_cast<int>(loword(static_cast<std::uint64_t>(lparam)))
+                                             : get_x_lparam(lparam);
+    const int h = get_y_lparam(lparam) < 0 ? static_cast<int>(hiword(static_cast<std::uint64_t>(lparam)))
+                                             : get_y_lparam(lparam);
+    s.view_width = std::max(64, w);
+    s.view_height = std::max(64, h - ui_scaled(24) - toolbar_area_height());
+    hide_toolbar_tooltip(window);
+    s.scene_dirty = true;
+    backend().invalidate(window);
+}
+
+void on_destroy(WindowId window) {
+    ShellState& sh = shell();
+    // Settings first, then background work, timers, the GL threads, the tooltip.
+    if (sh.work_kept_for_update) {
+        // Another window may have saved its recent files meanwhile: keep its list.
+        const Settings disk = load_settings(settings_path());
+        if (const JsonValue* r = json_member(disk.values, "recent_files"); r && r->is_string()) {
+            Settings only;
+            only.values.members["recent_files"] = *r;
+            apply_settings(only);
+        }
+    }
+    Settings now;
+    capture_settings(now);
+    if (save_settings(now, settings_path())) last_saved_settings() = now;
+    save_update_settings();
+    if (!crash_marker_path().empty()) clear_crash_marker(static_cast<long>(::getpid()));
+    join_background_save();
+    sh.table_workers_stop.exchange(1);
+    background::set_held(false);
+    finish_warm_tables();
+    finish_group_spare();
+    if (autosave_running()) finish_autosave(window);
+    discard_autosave_files();
+    for (std::uintptr_t id : {1, 2, 3, 4, 5}) backend().kill_timer(window, id);
+    update_abort.exchange(1);
+    // Every worker the shell started stops at its safe point and is joined.
+    sh.workers.cancel_and_join_all();
+    if (gl_prepare_pending() && sh.gl_ready_event) sh.gl_ready_event->wait();
+    join_gl_prepare_thread();
+    if (app().tooltip_window) {
+        backend().hide_tooltip(window);
+        app().tooltip_window = false;
+    }
+    backend().post_quit_message(0);
+}
+
+LRESULT on_query_end_session(WindowId window, LPARAM lparam) {
+    ShellState& sh = shell();
+    if (lparam & ENDSESSION_CLOSEAPP) {
+        const std::string version = sh.update_pending ? sh.pending_update_version : std::string();
+        if (!sh.close_confirmed) {
+            std::string error;
+            if (write_recovery_copies(window, 0, version, &error)) {
+                sh.work_kept_for_update = true;
+                sh.close_confirmed = true;
+                return 1;
+            }
+        } else if (sh.work_kept_for_update) {
+            std::string error;
+            write_recovery_copies(window, sh.update_pending ? 1 : 0, version, &error);
+            return 1;
+        }
+    }
+    if (!sh.close_confirmed && !confirm_save_changes(window)) return 0;
+    sh.close_confirmed = true;
+    return 1;
+}
+
+LRESULT on_set_cursor(WindowId window, WPARAM wparam, LPARAM lparam) {
+    if (loword(static_cast<std::uint64_t>(lparam)) != HTCLIENT)
+        return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
+    static const bool probe = platform::get_env("ZELKOR_CURSOR_PROBE").has_value();
+    if (!probe) {
+        Point p;
+        if (!backend().cursor_client_pos(window, p))
+            return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
+        const AppState& s = app();
+        const bool in_chrome = p.y < toolbar_area_height() || p.y >= toolbar_area_height() + s.view_height ||
+                               p.x >= s.view_width;
+        if (in_chrome) return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
+    }
+    // The tool cursors are drawn by the chrome; until then the select tool keeps
+    // the arrow and the others show the cross.
+    backend().set_cursor(app().active_tool_kind == kToolSelect ? StockCursor::Arrow : StockCursor::Cross);
+    return 1;
+}
+
+void on_timer(WindowId window, WPARAM id) {
+    AppState& s = app();
+    ShellState& sh = shell();
+    switch (id) {
+        case 1:
+            autosave_tick(window, 0);
+            save_settings_if_changed();
+            break;
+        case 2: {
+            const std::uint64_t now = shell_tick_ms();
+            if (sh.deferred_refresh_tick != 0 && !navigation_drag_active() && now - sh.deferred_refresh_tick >= 150) {
+                sh.deferred_refresh_tick = 0;
+                invalidate_viewport(window);
+            }
+            if (!s.left_drag && !s.middle_drag && s.active_tool_kind != kToolSelect) {
+                if (s.inference.dwell(0, 0.1f)) invalidate_viewport(window);
+            } else {
+                s.inference.clear_anchor();
+            }
+            if (background::is_held() && !s.left_drag && !s.middle_drag &&
+                now - perf_trace().last_input_tick >= 1000)
+                background::set_held(false);
+            sh.workers.reap();
+#ifdef ZELKOR_REPLACED_ALLOCATOR
+            trim_big_blocks(kBigBlockIdleTrimMs);
+#endif
+            break;
+        }
+        case 3: {
+            const std::uint64_t now = shell_tick_ms();
+            const std::uint64_t prev = sh.last_animation_tick;
+            sh.last_animation_step =
+                (prev != 0 && prev < now && now - prev < 1000) ? static_cast<double>(now - prev) / 1000.0 : 0.033;
+            sh.last_animation_tick = now;
+            invalidate_viewport(window);
+            break;
+        }
+        case 4: {
+            if (!sh.message_loop_running) {
+                backend().set_timer(window, 4, 5000);
+                break;
+            }
+            backend().set_timer(window, 4, 3600000);
+            // No automatic check while the user has switched them off.
+            if (update_settings().auto_check && !update_check_running && !download_running.load() &&
+                !update_dialog_showing && !sh.work_kept_for_update) {
+                UpdateCheckRecord r{update_settings().last_check_unix, update_settings().last_check_ok};
+                if (update_check_due(r, static_cast<std::int64_t>(std::time(nullptr)), 86400))
+                    begin_update_check(window, false);
+            }
+            break;
+        }
+        case 5:
+            if (sh.work_kept_for_update) {
+                close_for_update(window);
+            } else {
+                backend().kill_timer(window, 5);
+            }
+            break;
+        case 6:
+        case 7:
+        case 12:
+            backend().kill_timer(window, id);
+            if (id == 12) invalidate_viewport(window);
+            break;
+        case 9:
+            backend().kill_timer(window, 9);
+            break;
+        default:
+            backend().def_window_proc(window, WM_TIMER, id, 0);
+    }
+}
+
+}  // namespace
+
+bool capture_enabled() {
+    if (g_capture < 0) {
+        const auto v = platform::get_env("ZELKOR_CAPTURE");
+        g_capture = (v && !v->empty() && (*v)[0] != '0') ? 1 : 0;
+    }
+    return g_capture == 1;
+}
+
+void reset_capture_switch_for_testing() { g_capture = -1; }
+
+LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
+    if (!capture_enabled()) return 0;
+    // Only an absolute path of a plain name: no relative path may aim the writer.
+    if (base_path.empty() || base_path.size() >= 4096 || base_path[0] != '/' ||
+        base_path.find('\0') != std::string::npos)
+        return 0;
+    if (!save_view_screenshot(window, base_path)) return 0;
+    const MeasurementBoxContent box = measurement_box_content();
+    std::string text;
+    text += "status\t" + compose_tool_hint(app().status_text) + "\n";
+    text += "vcb_label\t" + box.label + "\n";
+    text += "vcb_value\t" + box.value + "\n";
+    text += std::string("vcb_typing\t") + (box.typing ? "1" : "0") + "\n";
+    platform::write_file_atomic(base_path + ".txt", text);
+    return 1;
+}
+
+std::optional<LRESULT> handle_channel_request(WindowId window, std::uint32_t message, WPARAM wparam,
+                                              LPARAM lparam, const std::string& text) {
+    if (message == prepare_for_update_message())
+        return backend().send_message(window, message, wparam, lparam);
+    if (message == kMsgCapture) return handle_capture_request(window, text);
+    return std::nullopt;
+}
+
+Point minimum_window_size(const Rect& work_area) {
+    Point p{ui_scaled(800), ui_scaled(560)};
+    if (work_area.width() > 0) p.x = std::min(p.x, work_area.width());
+    if (work_area.height() > 0) p.y = std::min(p.y, work_area.height());
+    return p;
+}
+
+void finish_group_spare() {}
+void finish_warm_tables() {}
+
+LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
+    if (message == prepare_for_update_message()) return on_prepare_for_update(window, wparam, lparam);
+    AppState& s = app();
+    ShellState& sh = shell();
+    switch (message) {
+        case WM_CREATE: on_create(window); return 0;
+        case WM_DESTROY: on_destroy(window); return 0;
+        case WM_SIZE: on_size(window, lparam); return 0;
+        case WM_KILLFOCUS:
+            sh.ctrl_tapped = false;
+            release_shift_lock(window);
+            return backend().def_window_proc(window, message, wparam, lparam);
+        case WM_PAINT: paint_main_window(window); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_CLOSE:
+            if (!sh.close_confirmed && !confirm_save_changes(window)) return 0;
+            return backend().def_window_proc(window, message, wparam, lparam);
+        case WM_QUERYENDSESSION: return on_query_end_session(window, lparam);
+        case WM_ENDSESSION:
+            if (wparam && (lparam & ENDSESSION_CLOSEAPP) && sh.close_confirmed) {
+                backend().destroy_window(window);
+                return 0;
+            }
+            return backend().def_window_proc(window, message, wparam, lparam);
+        case WM_SETTINGCHANGE: {
+            const char* section = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(lparam));
+            if (section && std::strcmp(section, "intl") == 0) {
+                init_decimal_mark();
+                backend().invalidate(window);
+            }
+            return backend().def_window_proc(window, message, wparam, lparam);
+        }
+        case WM_SETCURSOR: return on_set_cursor(window, wparam, lparam);
+        case WM_GETMINMAXINFO: {
+            const Point p = minimum_window_size(backend().work_area(window));
+            backend().set_min_size(window, p.x, p.y);
+            return 0;
+        }
+        case WM_NCMOUSEMOVE:
+            hide_toolbar_tooltip(window);
+            if (s.hover_is_tool || s.hover_command != 0) {
+                s.hover_is_tool = false;
+                s.hover_command = 0;
+                backend().invalidate(window);
+            }
+            s.last_mouse[0] = s.last_mouse[1] = -1;
+            if (s.hovered_chrome != -1) {
+                s.hovered_chrome = -1;
+                backend().invalidate(window);
+            }
+            return backend().def_window_proc(window, message, wparam, lparam);
+        case WM_INITMENUPOPUP: return 0;
+        case WM_ENTERMENULOOP:
+        case WM_EXITMENULOOP:
+            sh.in_menu_loop = message == WM_ENTERMENULOOP;
+            return backend().def_window_proc(window, message, wparam, lparam);
+        case WM_ENTERSIZEMOVE:
+        case WM_EXITSIZEMOVE:
+            sh.in_size_move = message == WM_ENTERSIZEMOVE;
+            return backend().def_window_proc(window, message, wparam, lparam);
+        case WM_DPICHANGED: {
+            apply_window_dpi(backend(), window, hiword(wparam));
+            update_viewport_size(window);
+            backend().invalidate(window);
+            return 0;
+        }
+        case WM_TIMER: on_timer(window, wparam); return 0;
+        case kMsgUpdateNotice:
+        case kMsgDownloadProgress: return 0;
+        case kMsgDownloadResult: download_running.exchange(false); return 0;
+        case kMsgFrameReady: invalidate_viewport(window); return 0;
+        case kMsgSelectionCounts: sh.counts_pending = false; return 0;
+        case kMsgAutosaveDone: finish_autosave(window); return 0;
+        case kMsgGlReady:
+            // May arrive twice (the preparation thread and start-up both post it).
+            ++sh.gl_ready_messages;
+            if (sh.gl_wait_skipped) backend().invalidate(window);
+            return 0;
+        case kMsgBackgroundSaveDone:
+            if (pending_background_save() != 0 && wparam == pending_background_save()) join_background_save();
+            return 0;
+        case kMsgWarmTablesDone: finish_warm_tables(); return 0;
+        case kMsgGroupSpareDone: finish_group_spare(); return 0;
+        case kMsgCapture: return 0;  // only through the per-user channel
+        case kMsgThumbnail:
+        case kMsgSolidInspection:
+        case kMsgSolidVolume: return 0;
+        default: return backend().def_window_proc(window, message, wparam, lparam);
+    }
+}
+
+LRESULT traced_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
+    try {
+        return traced_dispatch(backend(), main_window_proc, window, message, wparam, lparam);
+    } catch (...) {
+        // No exception leaves a window callback.
+        return 0;
+    }
+}
+
+}  // namespace zelkor

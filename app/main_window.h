@@ -1,0 +1,41 @@
+// The main window's procedure: lifecycle messages (creation, sizing, paint,
+// closing, session end, settings, cursor, DPI), the timers and the private
+// messages that workers post. Every message goes through traced_window_proc.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+gui::LRESULT main_window_proc(gui::WindowId window, std::uint32_t message, gui::WPARAM wparam,
+                              gui::LPARAM lparam);
+// The class procedure: the performance-traced wrapper around main_window_proc.
+gui::LRESULT traced_window_proc(gui::WindowId window, std::uint32_t message, gui::WPARAM wparam,
+                                gui::LPARAM lparam);
+
+// Both join their background-table worker (none runs yet) and are safe to call
+// at any time.
+void finish_group_spare();
+void finish_warm_tables();
+
+// The capture request: with ZELKOR_CAPTURE on and an absolute base path, writes
+// the view image (base + ".png") and the four-line status file (base + ".txt")
+// through the safe writer; 1 when the image was written.
+gui::LRESULT handle_capture_request(gui::WindowId window, const std::string& base_path);
+// The capture switch: ZELKOR_CAPTURE set and not beginning with '0' (read once).
+bool capture_enabled();
+void reset_capture_switch_for_testing();
+
+// The channel side of a window: the prepare-for-update request and the capture
+// request, nothing else.
+std::optional<gui::LRESULT> handle_channel_request(gui::WindowId window, std::uint32_t message,
+                                                   gui::WPARAM wparam, gui::LPARAM lparam,
+                                                   const std::string& text);
+
+// The minimum tracking size in pixels: 800 by 560 dip, within the work area.
+gui::Point minimum_window_size(const gui::Rect& work_area);
+
+}  // namespace zelkor

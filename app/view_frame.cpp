@@ -1,0 +1,85 @@
+#include "app/view_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelkor {
+
+const Camera* active_camera = nullptr;
+
+ContextFrame edit_context_frame(const AppState& state) {
+    ContextFrame f;
+    if (!state.open_node) return f;
+    Mat4 world;
+    if (!state.document.node_world_transform(state.open_node, world) || world == Mat4{}) return f;
+    f.world = world;
+    f.inverse = world.inverse();
+    f.is_identity = false;
+    f.scale = length(world.transform_vector({1.0f, 0.0f, 0.0f}));
+    return f;
+}
+
+ViewFrame::ViewFrame() {
+    const AppState& s = app();
+    if (s.view_width <= 0 || s.view_height <= 0) return;
+    const Camera& cam = active_camera ? *active_camera : s.view_camera;
+    forward = normalize(cam.target - cam.eye);
+    right = normalize(cross(forward, cam.up));
+    up = normalize(cross(right, forward));
+    aspect = static_cast<float>(s.view_width) / static_cast<float>(s.view_height);
+    eye = cam.eye;
+    ortho = cam.ortho;
+    if (ortho) {
+        half_height = std::max(cam.ortho_height * 0.5f, 1e-6f);
+        half_width = half_height * aspect;
+    } else {
+        tan_half_fov = std::tan(cam.fov * 0.5f * 3.14159265358979323846f / 180.0f);
+    }
+    valid = true;
+}
+
+bool ViewFrame::project(Vec3 p, int& column, int& row) const {
+    const Vec3 d = p - eye;
+    const float depth = dot(d, forward);
+    if (!valid || !(depth > 1e-4f)) return false;
+    float x = dot(d, right);
+    float y = dot(d, up);
+    if (ortho) {
+        x /= half_width;
+        y /= half_height;
+    } else {
+        x /= depth * aspect * tan_half_fov;
+        y /= tan_half_fov * depth;
+    }
+    const AppState& s = app();
+    column = static_cast<int>((x + 1.0f) * 0.5f * static_cast<float>(s.view_width) - 0.5f + 0.5f);
+    row = static_cast<int>((1.0f - y) * 0.5f * static_cast<float>(s.view_height) - 0.5f + 0.5f);
+    return true;
+}
+
+ViewCameraScope::ViewCameraScope() {
+    camera_.eye = {10.0f, -14.0f, 8.0f};
+    camera_.target = {0.0f, 0.0f, 2.5f};
+    camera_.up = {0.0f, 0.0f, 1.0f};
+    camera_.fov = 45.0f;
+    camera_.ortho = false;
+    camera_.ortho_height = 20.0f;
+    previous_ = active_camera;
+    AppState& s = app();
+    s.edit_frame = edit_context_frame(s);
+    s.edit_frame_node = s.open_node;
+    if (s.edit_frame.is_identity || previous_ != nullptr) return;
+    const Mat4& inv = s.edit_frame.inverse;
+    camera_ = s.view_camera;
+    camera_.eye = inv.transform_point(s.view_camera.eye);
+    camera_.target = inv.transform_point(s.view_camera.target);
+    camera_.up = normalize(inv.transform_vector(s.view_camera.up));
+    active_ = true;
+    active_camera = &camera_;
+}
+
+ViewCameraScope::~ViewCameraScope() {
+    if (active_) active_camera = previous_;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,178 @@
+// The windowing layer of the interactive program: one abstract backend whose
+// operations each stand for one classic desktop call (create a window, post,
+// send, timers, paint, capture, message box, popup menu, tooltip, DPI), with a
+// GTK 3 (X11) implementation and a headless one that records calls for tests.
+// Application code talks only to this header; it never includes GTK or X11.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/messages.h"
+
+namespace zelkor::gui {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+};
+
+// A window procedure: every message of a window goes through it.
+using WindowProc = std::function<LRESULT(WindowId, std::uint32_t, WPARAM, LPARAM)>;
+
+struct WindowSpec {
+    std::string class_name;  // kept for messages between instances and for tests
+    std::string title;
+    int width = 0;   // outer size in device pixels
+    int height = 0;
+    bool visible = false;
+};
+
+struct FontDesc {
+    std::string family = "Sans";
+    double size_px = 12.0;  // pixel height at 96 DPI
+    int weight = 400;       // 400 regular, 600 semibold, 700 bold
+};
+
+struct MenuItem {
+    int id = 0;  // 0 with an empty label: a separator
+    std::string label;
+    std::vector<MenuItem> children;  // a popup when not empty
+};
+
+enum class StockCursor { Arrow, Cross, UpArrow };
+
+// The painting surface of one WM_PAINT (cairo/pango in the real backend).
+class PaintSurface {
+  public:
+    virtual ~PaintSurface() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Colours are 0xRRGGBB.
+    virtual void fill_rect(const Rect& rect, std::uint32_t rgb) = 0;
+    // Draws UTF-8 text in the rectangle, left aligned and vertically centred,
+    // clipped to the rectangle.
+    virtual void draw_text(const Rect& rect, const std::string& text, const FontDesc& font,
+                           std::uint32_t rgb) = 0;
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual std::string name() const = 0;
+
+    // --- windows (CreateWindowEx, DestroyWindow, ShowWindow, ...) -----------------
+    // Sends WM_CREATE (a result of -1 refuses the window and gives 0), then
+    // WM_SIZE with the client size.
+    virtual WindowId create_window(const WindowSpec& spec, WindowProc proc) = 0;
+    // Sends WM_DESTROY, then forgets the window; its timers die with it.
+    virtual bool destroy_window(WindowId window) = 0;
+    virtual bool is_window(WindowId window) const = 0;
+    virtual void show_window(WindowId window, bool show) = 0;
+    virtual void set_window_text(WindowId window, const std::string& text) = 0;
+    virtual std::string window_text(WindowId window) const = 0;
+    virtual Rect client_rect(WindowId window) const = 0;
+    virtual bool set_window_pos(WindowId window, const Rect& outer) = 0;
+    // The work area of the monitor nearest the window.
+    virtual Rect work_area(WindowId window) const = 0;
+    // The smallest outer size the user can size the window to.
+    virtual void set_min_size(WindowId window, int width, int height) = 0;
+    // Sets the window icons from the PNGs under assets/icons, at these sizes.
+    virtual void set_window_icons(WindowId window, int big_px, int small_px) = 0;
+    // Default handling: WM_CLOSE destroys the window; an unhandled key goes back
+    // to the toolkit (mnemonics, closing shortcuts); WM_SETCURSOR sets the arrow.
+    virtual LRESULT def_window_proc(WindowId window, std::uint32_t message, WPARAM wparam,
+                                    LPARAM lparam) = 0;
+
+    // --- messages ----------------------------------------------------------------
+    // PostMessage: thread-safe. OWNED (may be empty) frees a record travelling in
+    // the parameters when the message is never delivered (the window is gone or
+    // the program ends first); a delivered message hands it to the receiver.
+    virtual bool post_message(WindowId window, std::uint32_t message, WPARAM wparam,
+                              LPARAM lparam, std::function<void()> owned = {}) = 0;
+    // SendMessage: a direct call of the window procedure (UI thread only).
+    virtual LRESULT send_message(WindowId window, std::uint32_t message, WPARAM wparam,
+                                 LPARAM lparam) = 0;
+    // PeekMessage without removing: the first waiting message for WINDOW (any
+    // window when 0), input events included.
+    virtual bool peek_message(WindowId window, Message& out) = 0;
+    // GetQueueStatus: the QS_* kinds among FLAGS that wait, in the high word.
+    virtual std::uint32_t queue_status(std::uint32_t flags) = 0;
+    // GetMessage/DispatchMessage until WM_QUIT; AFTER_DISPATCH runs after every
+    // dispatched message. Returns the quit code.
+    virtual int run_message_loop(const std::function<void()>& after_dispatch) = 0;
+    virtual void post_quit_message(int code) = 0;
+
+    // --- timers ------------------------------------------------------------------
+    // SetTimer: (re)arms timer ID of WINDOW; each tick is a WM_TIMER with wParam ID.
+    virtual bool set_timer(WindowId window, std::uintptr_t id, std::uint32_t ms) = 0;
+    virtual bool kill_timer(WindowId window, std::uintptr_t id) = 0;
+
+    // --- painting ----------------------------------------------------------------
+    // InvalidateRect over the whole client area (no erase).
+    virtual void invalidate(WindowId window) = 0;
+    // UpdateWindow: paints now when something is invalid.
+    virtual void update_window(WindowId window) = 0;
+    // The surface of the WM_PAINT being handled; null outside one.
+    virtual PaintSurface* paint_surface(WindowId window) = 0;
+    // Paints the client area into an image (through WM_PAINT) and writes it as a
+    // PNG file with the safe writer.
+    virtual bool write_window_png(WindowId window, const std::string& path,
+                                  std::string* error) = 0;
+
+    // --- input -------------------------------------------------------------------
+    virtual void set_capture(WindowId window) = 0;  // WM_CAPTURECHANGED when lost
+    virtual void release_capture() = 0;
+    virtual WindowId get_capture() const = 0;
+    virtual void set_cursor(StockCursor cursor) = 0;
+    virtual bool cursor_client_pos(WindowId window, Point& out) const = 0;
+
+    // --- dialogs, menus, tooltips --------------------------------------------------
+    // MessageBox: returns IDOK, IDCANCEL, IDYES or IDNO.
+    virtual int message_box(WindowId owner, const std::string& text, const std::string& caption,
+                            std::uint32_t type) = 0;
+    // TrackPopupMenu with return of the chosen id (0 when dismissed).
+    virtual int track_popup_menu(WindowId window, const std::vector<MenuItem>& items,
+                                 Point client) = 0;
+    // The menu bar above the client area; a chosen item sends WM_COMMAND.
+    virtual void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) = 0;
+    // The one tracking tooltip of a window.
+    virtual void show_tooltip(WindowId window, const std::string& text, Point client) = 0;
+    virtual void hide_tooltip(WindowId window) = 0;
+
+    // --- outside events -------------------------------------------------------------
+    // Runs ON_READABLE on the UI thread whenever FD has data (the per-user
+    // channel's socket); unwatch before closing the descriptor.
+    virtual void watch_fd(int fd, std::function<void()> on_readable) = 0;
+    virtual void unwatch_fd(int fd) = 0;
+
+    // --- DPI and fonts -------------------------------------------------------------
+    // Device scale times the screen resolution; with window 0 the system DPI.
+    // A change reaches the window as WM_DPICHANGED.
+    virtual unsigned window_dpi(WindowId window) const = 0;
+    // The desktop's message font at 96 DPI.
+    virtual FontDesc message_font() const = 0;
+};
+
+// The session-end pair for a request to close (SIGTERM, an installer): sends
+// WM_QUERYENDSESSION with ENDSESSION_CLOSEAPP, then WM_ENDSESSION with its answer.
+void end_session_for_close(Backend& backend, WindowId window);
+
+// RegisterWindowMessage: one id per name for the process, from 0xC000 up.
+std::uint32_t register_window_message(const std::string& name);
+
+// The GTK 3 backend on X11; null (with a sentence) when no display opens.
+std::unique_ptr<Backend> make_gtk_backend(std::string* error);
+
+}  // namespace zelkor::gui

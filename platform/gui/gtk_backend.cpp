@@ -1,0 +1,1104 @@
+// The GTK 3 backend on X11. Each window is a GtkWindow holding an optional menu
+// bar over a drawing area (the client area). Posted messages wait in a locked
+// queue drained by an idle source of the main context; timers are one GLib
+// source per (window, id); SIGTERM reaches the UI thread through a self-pipe
+// and becomes the session-end pair. Double clicks are made the classic way
+// from gtk-double-click-time and -distance (a third press is a plain press).
+#include <cairo.h>
+#include <fcntl.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "core/foundation/assets.h"
+#include "platform/files.h"
+#include "platform/gui/backend.h"
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace zelkor::gui {
+namespace {
+
+int g_sigterm_pipe[2] = {-1, -1};
+
+void on_sigterm(int) {
+    const char b = 1;
+    if (g_sigterm_pipe[1] >= 0) {
+        ssize_t r = ::write(g_sigterm_pipe[1], &b, 1);
+        (void)r;
+    }
+}
+
+std::uint32_t vk_from_keyval(guint keyval) {
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return 'A' + (keyval - GDK_KEY_a);
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return 'A' + (keyval - GDK_KEY_A);
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return '0' + (keyval - GDK_KEY_0);
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return VK_F1 + (keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return 0x60 + (keyval - GDK_KEY_KP_0);
+    switch (keyval) {
+        case GDK_KEY_BackSpace: return VK_BACK;
+        case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: return VK_TAB;
+        case GDK_KEY_Return: case GDK_KEY_KP_Enter: return VK_RETURN;
+        case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return VK_SHIFT;
+        case GDK_KEY_Control_L: case GDK_KEY_Control_R: return VK_CONTROL;
+        case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: case GDK_KEY_Meta_L: return VK_MENU;
+        case GDK_KEY_Pause: return VK_PAUSE;
+        case GDK_KEY_Caps_Lock: return VK_CAPITAL;
+        case GDK_KEY_Escape: return VK_ESCAPE;
+        case GDK_KEY_space: return VK_SPACE;
+        case GDK_KEY_Page_Up: return VK_PRIOR;
+        case GDK_KEY_Page_Down: return VK_NEXT;
+        case GDK_KEY_End: return VK_END;
+        case GDK_KEY_Home: return VK_HOME;
+        case GDK_KEY_Left: return VK_LEFT;
+        case GDK_KEY_Up: return VK_UP;
+        case GDK_KEY_Right: return VK_RIGHT;
+        case GDK_KEY_Down: return VK_DOWN;
+        case GDK_KEY_Insert: return VK_INSERT;
+        case GDK_KEY_Delete: case GDK_KEY_KP_Delete: return VK_DELETE;
+        case GDK_KEY_semicolon: case GDK_KEY_colon: return VK_OEM_1;
+        case GDK_KEY_plus: case GDK_KEY_equal: return VK_OEM_PLUS;
+        case GDK_KEY_comma: case GDK_KEY_less: return VK_OEM_COMMA;
+        case GDK_KEY_minus: case GDK_KEY_underscore: return VK_OEM_MINUS;
+        case GDK_KEY_period: case GDK_KEY_greater: return VK_OEM_PERIOD;
+        case GDK_KEY_slash: case GDK_KEY_question: return VK_OEM_2;
+        case GDK_KEY_grave: case GDK_KEY_asciitilde: return VK_OEM_3;
+        case GDK_KEY_bracketleft: case GDK_KEY_braceleft: return VK_OEM_4;
+        case GDK_KEY_backslash: case GDK_KEY_bar: return VK_OEM_5;
+        case GDK_KEY_bracketright: case GDK_KEY_braceright: return VK_OEM_6;
+        case GDK_KEY_apostrophe: case GDK_KEY_quotedbl: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+WPARAM mk_flags(guint state) {
+    WPARAM f = 0;
+    if (state & GDK_BUTTON1_MASK) f |= MK_LBUTTON;
+    if (state & GDK_BUTTON3_MASK) f |= MK_RBUTTON;
+    if (state & GDK_BUTTON2_MASK) f |= MK_MBUTTON;
+    if (state & GDK_SHIFT_MASK) f |= MK_SHIFT;
+    if (state & GDK_CONTROL_MASK) f |= MK_CONTROL;
+    return f;
+}
+
+LPARAM point_lparam(double x, double y) {
+    return make_lparam(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+}
+
+class CairoSurface : public PaintSurface {
+  public:
+    CairoSurface(cairo_t* cr, int w, int h) : cr_(cr), w_(w), h_(h) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    void fill_rect(const Rect& r, std::uint32_t rgb) override {
+        cairo_set_source_rgb(cr_, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+        cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
+        cairo_fill(cr_);
+    }
+    void draw_text(const Rect& r, const std::string& text, const FontDesc& font, std::uint32_t rgb) override {
+        cairo_save(cr_);
+        cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
+        cairo_clip(cr_);
+        PangoLayout* layout = pango_cairo_create_layout(cr_);
+        PangoFontDescription* fd = pango_font_description_new();
+        pango_font_description_set_family(fd, font.family.c_str());
+        pango_font_description_set_absolute_size(fd, font.size_px * PANGO_SCALE);
+        pango_font_description_set_weight(fd, static_cast<PangoWeight>(font.weight));
+        pango_layout_set_font_description(layout, fd);
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        int tw = 0, th = 0;
+        pango_layout_get_pixel_size(layout, &tw, &th);
+        cairo_set_source_rgb(cr_, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+        cairo_move_to(cr_, r.left, r.top + (r.height() - th) / 2.0);
+        pango_cairo_show_layout(cr_, layout);
+        pango_font_description_free(fd);
+        g_object_unref(layout);
+        cairo_restore(cr_);
+    }
+
+  private:
+    cairo_t* cr_;
+    int w_, h_;
+};
+
+class GtkBackend;
+
+struct GtkWin {
+    GtkBackend* owner = nullptr;
+    WindowId id = 0;
+    WindowProc proc;
+    GtkWidget* window = nullptr;
+    GtkWidget* box = nullptr;
+    GtkWidget* menu_bar = nullptr;
+    GtkWidget* area = nullptr;
+    GtkWidget* tooltip = nullptr;
+    GtkWidget* tooltip_label = nullptr;
+    GtkIMContext* im = nullptr;
+    std::string title;
+    bool destroying = false;
+    int last_scale = 0;
+    // Classic double clicks.
+    guint last_button = 0;
+    guint32 last_press_time = 0;
+    double last_press_x = 0, last_press_y = 0;
+    bool last_was_double = false;
+    std::set<std::uint32_t> keys_down;
+    bool key_unhandled = false;
+};
+
+class GtkBackend : public Backend {
+  public:
+    GtkBackend() = default;
+    ~GtkBackend() override;
+
+    std::string name() const override { return "gtk"; }
+    WindowId create_window(const WindowSpec& spec, WindowProc proc) override;
+    bool destroy_window(WindowId window) override;
+    bool is_window(WindowId window) const override { return windows_.count(window) != 0; }
+    void show_window(WindowId window, bool show) override;
+    void set_window_text(WindowId window, const std::string& text) override;
+    std::string window_text(WindowId window) const override;
+    Rect client_rect(WindowId window) const override;
+    bool set_window_pos(WindowId window, const Rect& outer) override;
+    Rect work_area(WindowId window) const override;
+    void set_min_size(WindowId window, int width, int height) override;
+    void set_window_icons(WindowId window, int big_px, int small_px) override;
+    LRESULT def_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) override;
+    bool post_message(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam,
+                      std::function<void()> owned) override;
+    LRESULT send_message(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) override;
+    bool peek_message(WindowId window, Message& out) override;
+    std::uint32_t queue_status(std::uint32_t flags) override;
+    int run_message_loop(const std::function<void()>& after_dispatch) override;
+    void post_quit_message(int code) override;
+    bool set_timer(WindowId window, std::uintptr_t id, std::uint32_t ms) override;
+    bool kill_timer(WindowId window, std::uintptr_t id) override;
+    void invalidate(WindowId window) override;
+    void update_window(WindowId window) override;
+    PaintSurface* paint_surface(WindowId window) override {
+        return painting_window_ == window ? painting_ : nullptr;
+    }
+    bool write_window_png(WindowId window, const std::string& path, std::string* error) override;
+    void set_capture(WindowId window) override;
+    void release_capture() override;
+    WindowId get_capture() const override { return capture_; }
+    void set_cursor(StockCursor cursor) override;
+    bool cursor_client_pos(WindowId window, Point& out) const override;
+    int message_box(WindowId owner, const std::string& text, const std::string& caption,
+                    std::uint32_t type) override;
+    int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
+    void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
+    void show_tooltip(WindowId window, const std::string& text, Point client) override;
+    void hide_tooltip(WindowId window) override;
+    void watch_fd(int fd, std::function<void()> on_readable) override;
+    void unwatch_fd(int fd) override;
+    unsigned window_dpi(WindowId window) const override;
+    FontDesc message_font() const override;
+
+    bool init(std::string* error);
+
+    // Signal handlers.
+    static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data);
+    static void on_size_allocate(GtkWidget*, GdkRectangle* a, gpointer data);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean on_button(GtkWidget*, GdkEventButton* e, gpointer data);
+    static gboolean on_motion(GtkWidget*, GdkEventMotion* e, gpointer data);
+    static gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer data);
+    static gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer data);
+    static void on_commit(GtkIMContext*, const gchar* text, gpointer data);
+    static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean on_grab_broken(GtkWidget*, GdkEvent*, gpointer data);
+    static void on_scale_factor(GObject*, GParamSpec*, gpointer data);
+    static gboolean on_drain(gpointer data);
+    static gboolean on_timer(gpointer data);
+    static gboolean on_sigterm_pipe(gint fd, GIOCondition, gpointer data);
+    static gboolean on_fd(gint fd, GIOCondition, gpointer data);
+
+  private:
+    struct Queued {
+        Message msg;
+        std::function<void()> owned;
+    };
+    struct TimerRec {
+        GtkBackend* owner;
+        WindowId window;
+        std::uintptr_t id;
+        guint source = 0;
+    };
+    struct FdRec {
+        GtkBackend* owner;
+        int fd;
+        std::function<void()> callback;
+        guint source = 0;
+    };
+
+    GtkWin* find(WindowId id) const {
+        auto it = windows_.find(id);
+        return it == windows_.end() ? nullptr : it->second.get();
+    }
+    void dispatched() {
+        if (after_dispatch_) after_dispatch_();
+    }
+    void paint_into(GtkWin& w, cairo_t* cr, int width, int height);
+
+    std::map<WindowId, std::unique_ptr<GtkWin>> windows_;
+    WindowId next_id_ = 1;
+    mutable std::mutex mutex_;
+    std::deque<Queued> queue_;
+    bool drain_scheduled_ = false;
+    std::map<std::pair<WindowId, std::uintptr_t>, std::unique_ptr<TimerRec>> timers_;
+    std::map<int, std::unique_ptr<FdRec>> fds_;
+    std::function<void()> after_dispatch_;
+    int quit_code_ = 0;
+    bool quitting_ = false;
+    WindowId capture_ = 0;
+    PaintSurface* painting_ = nullptr;
+    WindowId painting_window_ = 0;
+    guint sigterm_source_ = 0;
+};
+
+GtkBackend::~GtkBackend() {
+    for (auto& [key, t] : timers_)
+        if (t->source) g_source_remove(t->source);
+    timers_.clear();
+    for (auto& [fd, f] : fds_)
+        if (f->source) g_source_remove(f->source);
+    fds_.clear();
+    if (sigterm_source_) g_source_remove(sigterm_source_);
+    std::deque<Queued> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(queue_);
+    }
+    for (auto& q : left)
+        if (q.owned) q.owned();
+    for (auto& [id, w] : windows_) {
+        w->destroying = true;
+        if (w->im) g_object_unref(w->im);
+        if (w->tooltip) gtk_widget_destroy(w->tooltip);
+        if (w->window) gtk_widget_destroy(w->window);
+    }
+    windows_.clear();
+}
+
+bool GtkBackend::init(std::string* error) {
+    gdk_set_allowed_backends("x11");
+    // The program keeps LC_NUMERIC at "C": GTK must not switch the locale.
+    gtk_disable_setlocale();
+    if (!gtk_init_check(nullptr, nullptr)) {
+        if (error) *error = "no X11 display could be opened (is DISPLAY set?)";
+        return false;
+    }
+    if (g_sigterm_pipe[0] < 0 && ::pipe2(g_sigterm_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_sigterm_pipe[0] = g_sigterm_pipe[1] = -1;
+    }
+    if (g_sigterm_pipe[0] >= 0) {
+        struct sigaction sa {};
+        sa.sa_handler = on_sigterm;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigterm_source_ = g_unix_fd_add(g_sigterm_pipe[0], G_IO_IN, on_sigterm_pipe, this);
+    }
+    return true;
+}
+
+gboolean GtkBackend::on_sigterm_pipe(gint fd, GIOCondition, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    char buf[64];
+    while (::read(fd, buf, sizeof buf) > 0) {
+    }
+    std::vector<WindowId> ids;
+    for (auto& [id, w] : self->windows_) ids.push_back(id);
+    for (WindowId id : ids) end_session_for_close(*self, id);
+    return G_SOURCE_CONTINUE;
+}
+
+WindowId GtkBackend::create_window(const WindowSpec& spec, WindowProc proc) {
+    auto w = std::make_unique<GtkWin>();
+    const WindowId id = next_id_++;
+    w->owner = this;
+    w->id = id;
+    w->proc = std::move(proc);
+    w->title = spec.title;
+    w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(w->window), spec.title.c_str());
+    gtk_window_set_wmclass(GTK_WINDOW(w->window), spec.class_name.c_str(), spec.class_name.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(w->window), spec.width, spec.height);
+    w->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(w->window), w->box);
+    w->area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(w->area, TRUE);
+    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                       GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                       GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+    gtk_box_pack_end(GTK_BOX(w->box), w->area, TRUE, TRUE, 0);
+    GtkWin* raw = w.get();
+    g_signal_connect(w->area, "draw", G_CALLBACK(on_draw), raw);
+    g_signal_connect(w->area, "size-allocate", G_CALLBACK(on_size_allocate), raw);
+    g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete), raw);
+    g_signal_connect(w->area, "button-press-event", G_CALLBACK(on_button), raw);
+    g_signal_connect(w->area, "button-release-event", G_CALLBACK(on_button), raw);
+    g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(on_motion), raw);
+    g_signal_connect(w->area, "scroll-event", G_CALLBACK(on_scroll), raw);
+    g_signal_connect(w->window, "key-press-event", G_CALLBACK(on_key), raw);
+    g_signal_connect(w->window, "key-release-event", G_CALLBACK(on_key), raw);
+    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(on_focus_out), raw);
+    g_signal_connect(w->area, "grab-broken-event", G_CALLBACK(on_grab_broken), raw);
+    g_signal_connect(w->window, "notify::scale-factor", G_CALLBACK(on_scale_factor), raw);
+    w->im = gtk_im_multicontext_new();
+    g_signal_connect(w->im, "commit", G_CALLBACK(on_commit), raw);
+    windows_[id] = std::move(w);
+    if (send_message(id, WM_CREATE, 0, 0) == -1) {
+        GtkWin* gw = find(id);
+        gw->destroying = true;
+        g_object_unref(gw->im);
+        gtk_widget_destroy(gw->window);
+        windows_.erase(id);
+        return 0;
+    }
+    if (!is_window(id)) return 0;
+    send_message(id, WM_GETMINMAXINFO, 0, 0);
+    gtk_widget_show_all(raw->box);
+    gtk_widget_realize(raw->window);
+    gtk_im_context_set_client_window(raw->im, gtk_widget_get_window(raw->area));
+    raw->last_scale = gtk_widget_get_scale_factor(raw->window);
+    if (spec.visible) show_window(id, true);
+    return id;
+}
+
+bool GtkBackend::destroy_window(WindowId window) {
+    GtkWin* w = find(window);
+    if (!w || w->destroying) return false;
+    w->destroying = true;
+    send_message(window, WM_DESTROY, 0, 0);
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (it->first.first == window) {
+            g_source_remove(it->second->source);
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (capture_ == window) release_capture();
+    w = find(window);
+    if (w) {
+        if (w->im) g_object_unref(w->im);
+        if (w->tooltip) gtk_widget_destroy(w->tooltip);
+        gtk_widget_destroy(w->window);
+        windows_.erase(window);
+    }
+    return true;
+}
+
+void GtkBackend::show_window(WindowId window, bool show) {
+    if (GtkWin* w = find(window)) {
+        if (show) {
+            gtk_widget_show_all(w->window);
+            gtk_widget_grab_focus(w->area);
+        } else {
+            gtk_widget_hide(w->window);
+        }
+    }
+}
+
+void GtkBackend::set_window_text(WindowId window, const std::string& text) {
+    if (GtkWin* w = find(window)) {
+        w->title = text;
+        gtk_window_set_title(GTK_WINDOW(w->window), text.c_str());
+    }
+}
+
+std::string GtkBackend::window_text(WindowId window) const {
+    const GtkWin* w = find(window);
+    return w ? w->title : std::string();
+}
+
+Rect GtkBackend::client_rect(WindowId window) const {
+    const GtkWin* w = find(window);
+    if (!w) return {};
+    GtkAllocation a;
+    gtk_widget_get_allocation(w->area, &a);
+    if (a.width <= 1 && a.height <= 1) {
+        int ww = 0, hh = 0;
+        gtk_window_get_default_size(GTK_WINDOW(w->window), &ww, &hh);
+        return {0, 0, ww, hh};
+    }
+    return {0, 0, a.width, a.height};
+}
+
+bool GtkBackend::set_window_pos(WindowId window, const Rect& outer) {
+    GtkWin* w = find(window);
+    if (!w) return false;
+    gtk_window_move(GTK_WINDOW(w->window), outer.left, outer.top);
+    gtk_window_resize(GTK_WINDOW(w->window), std::max(1, outer.width()), std::max(1, outer.height()));
+    return true;
+}
+
+Rect GtkBackend::work_area(WindowId window) const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = nullptr;
+    const GtkWin* w = find(window);
+    if (w && gtk_widget_get_window(w->window))
+        monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(w->window));
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return {};
+    GdkRectangle r;
+    gdk_monitor_get_workarea(monitor, &r);
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+void GtkBackend::set_min_size(WindowId window, int width, int height) {
+    GtkWin* w = find(window);
+    if (!w) return;
+    GdkGeometry g{};
+    g.min_width = width;
+    g.min_height = height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(w->window), nullptr, &g, GDK_HINT_MIN_SIZE);
+}
+
+void GtkBackend::set_window_icons(WindowId window, int big_px, int small_px) {
+    GtkWin* w = find(window);
+    if (!w) return;
+    GList* list = nullptr;
+    for (int px : {big_px, small_px}) {
+        const std::string path = assets_dir() + "/icons/zelkor.png";
+        GdkPixbuf* pb = gdk_pixbuf_new_from_file_at_size(path.c_str(), px, px, nullptr);
+        if (pb) list = g_list_append(list, pb);
+    }
+    if (list) {
+        gtk_window_set_icon_list(GTK_WINDOW(w->window), list);
+        g_list_free_full(list, g_object_unref);
+    }
+}
+
+LRESULT GtkBackend::def_window_proc(WindowId window, std::uint32_t message, WPARAM, LPARAM) {
+    GtkWin* w = find(window);
+    switch (message) {
+        case WM_CLOSE: destroy_window(window); return 0;
+        case WM_SETCURSOR: set_cursor(StockCursor::Arrow); return 1;
+        case WM_ERASEBKGND: return 1;
+        case WM_QUERYENDSESSION: return 1;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            // Unhandled keys go back to GTK (mnemonics, closing shortcuts).
+            if (w) w->key_unhandled = true;
+            return 0;
+        default: return 0;
+    }
+}
+
+bool GtkBackend::post_message(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam,
+                              std::function<void()> owned) {
+    std::lock_guard lock(mutex_);
+    if (quitting_) return false;
+    queue_.push_back({{window, message, wparam, lparam}, std::move(owned)});
+    if (!drain_scheduled_) {
+        drain_scheduled_ = true;
+        g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, this, nullptr);
+    }
+    return true;
+}
+
+gboolean GtkBackend::on_drain(gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    for (;;) {
+        Queued q;
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->queue_.empty()) {
+                self->drain_scheduled_ = false;
+                return G_SOURCE_REMOVE;
+            }
+            q = std::move(self->queue_.front());
+            self->queue_.pop_front();
+        }
+        if (q.msg.message == WM_QUIT) {
+            self->quit_code_ = static_cast<int>(q.msg.wparam);
+            if (gtk_main_level() > 0) gtk_main_quit();
+            std::lock_guard lock(self->mutex_);
+            self->drain_scheduled_ = false;
+            self->quitting_ = true;
+            return G_SOURCE_REMOVE;
+        }
+        if (!self->find(q.msg.window)) {
+            if (q.owned) q.owned();
+            continue;
+        }
+        self->send_message(q.msg.window, q.msg.message, q.msg.wparam, q.msg.lparam);
+        self->dispatched();
+    }
+}
+
+LRESULT GtkBackend::send_message(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
+    GtkWin* w = find(window);
+    if (!w) return 0;
+    WindowProc proc = w->proc;
+    return proc(window, message, wparam, lparam);
+}
+
+namespace {
+bool event_message(GdkEvent* e, Message& out) {
+    switch (e->type) {
+        case GDK_MOTION_NOTIFY:
+            out.message = WM_MOUSEMOVE;
+            out.wparam = mk_flags(e->motion.state);
+            out.lparam = point_lparam(e->motion.x, e->motion.y);
+            return true;
+        case GDK_BUTTON_PRESS:
+            out.message = e->button.button == 3 ? WM_RBUTTONDOWN : e->button.button == 2 ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+            return true;
+        case GDK_BUTTON_RELEASE:
+            out.message = e->button.button == 3 ? WM_RBUTTONUP : e->button.button == 2 ? WM_MBUTTONUP : WM_LBUTTONUP;
+            return true;
+        case GDK_KEY_PRESS: out.message = WM_KEYDOWN; return true;
+        case GDK_KEY_RELEASE: out.message = WM_KEYUP; return true;
+        case GDK_EXPOSE: out.message = WM_PAINT; return true;
+        default: return false;
+    }
+}
+}  // namespace
+
+bool GtkBackend::peek_message(WindowId window, Message& out) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& q : queue_)
+            if (window == 0 || q.msg.window == window) {
+                out = q.msg;
+                return true;
+            }
+    }
+    GdkEvent* e = gdk_event_peek();
+    if (!e) return false;
+    Message m;
+    bool ok = event_message(e, m);
+    if (ok) {
+        // Events belong to the window whose drawing area or frame they hit.
+        m.window = 0;
+        for (auto& [id, w] : windows_) {
+            GdkWindow* gw = e->any.window;
+            if (gw == gtk_widget_get_window(w->area) || gw == gtk_widget_get_window(w->window)) m.window = id;
+        }
+        ok = window == 0 || m.window == window;
+        if (ok) out = m;
+    }
+    gdk_event_free(e);
+    return ok;
+}
+
+std::uint32_t GtkBackend::queue_status(std::uint32_t flags) {
+    std::uint32_t kinds = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty()) kinds |= QS_POSTMESSAGE;
+    }
+    if (GdkEvent* e = gdk_event_peek()) {
+        Message m;
+        if (event_message(e, m)) {
+            if (is_keyboard_message(m.message)) kinds |= QS_KEY;
+            else if (m.message == WM_MOUSEMOVE) kinds |= QS_MOUSEMOVE;
+            else if (is_mouse_message(m.message)) kinds |= QS_MOUSEBUTTON;
+            else if (m.message == WM_PAINT) kinds |= QS_PAINT;
+        }
+        gdk_event_free(e);
+    }
+    return (kinds & flags) << 16;
+}
+
+int GtkBackend::run_message_loop(const std::function<void()>& after_dispatch) {
+    after_dispatch_ = after_dispatch;
+    bool already = false;
+    {
+        std::lock_guard lock(mutex_);
+        already = quitting_;
+    }
+    if (!already) gtk_main();
+    after_dispatch_ = nullptr;
+    return quit_code_;
+}
+
+void GtkBackend::post_quit_message(int code) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({{0, WM_QUIT, static_cast<WPARAM>(code), 0}, {}});
+    if (!drain_scheduled_) {
+        drain_scheduled_ = true;
+        g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, this, nullptr);
+    }
+}
+
+gboolean GtkBackend::on_timer(gpointer data) {
+    auto* t = static_cast<TimerRec*>(data);
+    GtkBackend* self = t->owner;
+    const WindowId window = t->window;
+    const std::uintptr_t id = t->id;
+    self->send_message(window, WM_TIMER, id, 0);
+    self->dispatched();
+    // The handler may have re-armed or killed this timer: its record is then gone.
+    auto it = self->timers_.find({window, id});
+    return (it != self->timers_.end() && it->second.get() == t) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+bool GtkBackend::set_timer(WindowId window, std::uintptr_t id, std::uint32_t ms) {
+    if (!find(window)) return false;
+    auto key = std::make_pair(window, id);
+    auto it = timers_.find(key);
+    if (it != timers_.end()) {
+        g_source_remove(it->second->source);
+        timers_.erase(it);
+    }
+    auto t = std::make_unique<TimerRec>(TimerRec{this, window, id, 0});
+    t->source = g_timeout_add(std::max<std::uint32_t>(ms, 1), on_timer, t.get());
+    timers_[key] = std::move(t);
+    return true;
+}
+
+bool GtkBackend::kill_timer(WindowId window, std::uintptr_t id) {
+    auto it = timers_.find({window, id});
+    if (it == timers_.end()) return false;
+    g_source_remove(it->second->source);
+    timers_.erase(it);
+    return true;
+}
+
+void GtkBackend::invalidate(WindowId window) {
+    if (GtkWin* w = find(window)) gtk_widget_queue_draw(w->area);
+}
+
+void GtkBackend::update_window(WindowId window) {
+    GtkWin* w = find(window);
+    if (!w || !gtk_widget_get_realized(w->area)) return;
+    if (GdkWindow* gw = gtk_widget_get_window(w->area)) gdk_window_process_updates(gw, TRUE);
+}
+
+void GtkBackend::paint_into(GtkWin& w, cairo_t* cr, int width, int height) {
+    CairoSurface surface(cr, width, height);
+    PaintSurface* saved = painting_;
+    const WindowId saved_window = painting_window_;
+    painting_ = &surface;
+    painting_window_ = w.id;
+    send_message(w.id, WM_PAINT, 0, 0);
+    painting_ = saved;
+    painting_window_ = saved_window;
+}
+
+gboolean GtkBackend::on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    if (w->destroying) return TRUE;
+    w->owner->paint_into(*w, cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    w->owner->dispatched();
+    return TRUE;
+}
+
+bool GtkBackend::write_window_png(WindowId window, const std::string& path, std::string* error) {
+    GtkWin* w = find(window);
+    const Rect r = client_rect(window);
+    if (!w || r.width() <= 0 || r.height() <= 0) {
+        if (error) *error = "the window has no client area";
+        return false;
+    }
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width(), r.height());
+    cairo_t* cr = cairo_create(image);
+    paint_into(*w, cr, r.width(), r.height());
+    cairo_destroy(cr);
+    std::string png;
+    const cairo_status_t st = cairo_surface_write_to_png_stream(
+        image,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(image);
+    if (st != CAIRO_STATUS_SUCCESS) {
+        if (error) *error = "the image could not be encoded";
+        return false;
+    }
+    auto res = platform::write_file_atomic(path, png);
+    if (!res && error) *error = res.error;
+    return res.ok;
+}
+
+void GtkBackend::on_size_allocate(GtkWidget*, GdkRectangle* a, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    if (w->destroying) return;
+    w->owner->send_message(w->id, WM_SIZE, 0, make_lparam(a->width, a->height));
+}
+
+gboolean GtkBackend::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    GtkBackend* self = w->owner;
+    self->send_message(w->id, WM_CLOSE, 0, 0);
+    self->dispatched();
+    return TRUE;  // the procedure decides; default handling destroys
+}
+
+gboolean GtkBackend::on_button(GtkWidget*, GdkEventButton* e, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    GtkBackend* self = w->owner;
+    if (e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS) return TRUE;  // made below
+    if (e->button < 1 || e->button > 3) return FALSE;
+    const int b = e->button == 1 ? 0 : e->button == 2 ? 2 : 1;  // left, right, middle
+    static const std::uint32_t down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static const std::uint32_t up[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static const std::uint32_t dbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+    // The button itself counts in the flags of its own press, not of its release.
+    WPARAM flags = mk_flags(e->state);
+    const WPARAM bit = b == 0 ? MK_LBUTTON : b == 1 ? MK_RBUTTON : MK_MBUTTON;
+    std::uint32_t message;
+    if (e->type == GDK_BUTTON_PRESS) {
+        gtk_widget_grab_focus(w->area);
+        flags |= bit;
+        gint time_ms = 400, distance = 5;
+        g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &time_ms, "gtk-double-click-distance",
+                     &distance, nullptr);
+        const bool is_double = !w->last_was_double && w->last_button == e->button &&
+                               e->time - w->last_press_time <= static_cast<guint32>(time_ms) &&
+                               std::abs(e->x - w->last_press_x) <= distance &&
+                               std::abs(e->y - w->last_press_y) <= distance;
+        message = is_double ? dbl[b] : down[b];
+        w->last_was_double = is_double;
+        w->last_button = e->button;
+        w->last_press_time = e->time;
+        w->last_press_x = e->x;
+        w->last_press_y = e->y;
+    } else {
+        flags &= ~bit;
+        message = up[b];
+    }
+    self->send_message(w->id, message, flags, point_lparam(e->x, e->y));
+    self->dispatched();
+    return TRUE;
+}
+
+gboolean GtkBackend::on_motion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    w->owner->send_message(w->id, WM_MOUSEMOVE, mk_flags(e->state), point_lparam(e->x, e->y));
+    w->owner->dispatched();
+    return TRUE;
+}
+
+gboolean GtkBackend::on_scroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    int delta = 0;
+    if (e->direction == GDK_SCROLL_UP) delta = 120;
+    else if (e->direction == GDK_SCROLL_DOWN) delta = -120;
+    else if (e->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(std::lround(-e->delta_y * 120.0));
+    if (delta == 0) return TRUE;
+    // The wheel message carries the delta in the high word and screen coordinates.
+    const WPARAM wp = (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16) | mk_flags(e->state);
+    w->owner->send_message(w->id, WM_MOUSEWHEEL, wp, point_lparam(e->x_root, e->y_root));
+    w->owner->dispatched();
+    return TRUE;
+}
+
+gboolean GtkBackend::on_key(GtkWidget*, GdkEventKey* e, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    GtkBackend* self = w->owner;
+    const bool press = e->type == GDK_KEY_PRESS;
+    const std::uint32_t vk = vk_from_keyval(e->keyval);
+    const bool alt = (e->state & GDK_MOD1_MASK) != 0 || vk == VK_MENU;
+    const bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
+    gboolean handled = FALSE;
+    if (vk != 0) {
+        // Bit 30: the key was already down; bit 31: released; bits 16-23: scan code.
+        const bool was_down = w->keys_down.count(vk) != 0;
+        LPARAM lp = 1 | (static_cast<LPARAM>(e->hardware_keycode & 0xFF) << 16);
+        if (alt) lp |= LPARAM{1} << 29;
+        if (press) {
+            if (was_down) lp |= LPARAM{1} << 30;
+            w->keys_down.insert(vk);
+        } else {
+            lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+            w->keys_down.erase(vk);
+        }
+        const std::uint32_t msg = alt && !ctrl ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
+        w->key_unhandled = false;
+        self->send_message(w->id, msg, vk, lp);
+        self->dispatched();
+        handled = !w->key_unhandled;
+        if (!self->find(w->id)) return TRUE;
+    }
+    // Characters come from the input method (WM_CHAR), not from the key.
+    if (!ctrl && !alt && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
+    return handled;
+}
+
+void GtkBackend::on_commit(GtkIMContext*, const gchar* text, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    glong n = 0;
+    gunichar2* utf16 = g_utf8_to_utf16(text, -1, nullptr, &n, nullptr);
+    if (!utf16) return;
+    for (glong i = 0; i < n; ++i) {
+        w->owner->send_message(w->id, WM_CHAR, utf16[i], 1);
+        if (!w->owner->find(w->id)) break;
+    }
+    g_free(utf16);
+    w->owner->dispatched();
+}
+
+gboolean GtkBackend::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    w->keys_down.clear();
+    gtk_im_context_focus_out(w->im);
+    w->owner->send_message(w->id, WM_KILLFOCUS, 0, 0);
+    return FALSE;
+}
+
+gboolean GtkBackend::on_grab_broken(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    if (w->owner->capture_ == w->id) {
+        w->owner->capture_ = 0;
+        w->owner->send_message(w->id, WM_CAPTURECHANGED, 0, 0);
+    }
+    return FALSE;
+}
+
+void GtkBackend::on_scale_factor(GObject*, GParamSpec*, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    const int scale = gtk_widget_get_scale_factor(w->window);
+    if (scale == w->last_scale) return;
+    w->last_scale = scale;
+    const unsigned dpi = w->owner->window_dpi(w->id);
+    w->owner->send_message(w->id, WM_DPICHANGED, (static_cast<WPARAM>(dpi) << 16) | dpi, 0);
+}
+
+void GtkBackend::set_capture(WindowId window) {
+    GtkWin* w = find(window);
+    if (!w || !gtk_widget_get_realized(w->area)) return;
+    if (capture_ && capture_ != window) send_message(capture_, WM_CAPTURECHANGED, 0, 0);
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    gdk_seat_grab(seat, gtk_widget_get_window(w->area), GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr,
+                  nullptr, nullptr);
+    capture_ = window;
+}
+
+void GtkBackend::release_capture() {
+    const WindowId old = capture_;
+    if (!old) return;
+    capture_ = 0;
+    gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
+    send_message(old, WM_CAPTURECHANGED, 0, 0);
+}
+
+void GtkBackend::set_cursor(StockCursor cursor) {
+    const char* name = cursor == StockCursor::Arrow ? "default" : cursor == StockCursor::Cross ? "crosshair" : "n-resize";
+    GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);
+    for (auto& [id, w] : windows_)
+        if (GdkWindow* gw = gtk_widget_get_window(w->area)) gdk_window_set_cursor(gw, c);
+    if (c) g_object_unref(c);
+}
+
+bool GtkBackend::cursor_client_pos(WindowId window, Point& out) const {
+    const GtkWin* w = find(window);
+    if (!w) return false;
+    GdkWindow* gw = gtk_widget_get_window(w->area);
+    if (!gw) return false;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    int x = 0, y = 0;
+    gdk_window_get_device_position(gw, pointer, &x, &y, nullptr);
+    out = {x, y};
+    return true;
+}
+
+int GtkBackend::message_box(WindowId owner, const std::string& text, const std::string& caption, std::uint32_t type) {
+    GtkWin* w = find(owner);
+    const std::uint32_t buttons = type & 0xF;
+    const std::uint32_t icon = type & 0xF0;
+    GtkMessageType mt = icon == MB_ICONERROR ? GTK_MESSAGE_ERROR
+                        : icon == MB_ICONQUESTION ? GTK_MESSAGE_QUESTION
+                        : icon == MB_ICONWARNING ? GTK_MESSAGE_WARNING
+                                                 : GTK_MESSAGE_INFO;
+    GtkWidget* d = gtk_message_dialog_new(w ? GTK_WINDOW(w->window) : nullptr, GTK_DIALOG_MODAL, mt, GTK_BUTTONS_NONE,
+                                          "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(d), caption.c_str());
+    if (buttons == MB_YESNOCANCEL || buttons == MB_YESNO) {
+        gtk_dialog_add_button(GTK_DIALOG(d), "_Yes", IDYES);
+        gtk_dialog_add_button(GTK_DIALOG(d), "_No", IDNO);
+    } else {
+        gtk_dialog_add_button(GTK_DIALOG(d), "_OK", IDOK);
+    }
+    if (buttons == MB_YESNOCANCEL || buttons == MB_OKCANCEL) gtk_dialog_add_button(GTK_DIALOG(d), "_Cancel", IDCANCEL);
+    const int r = gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    if (r == IDYES || r == IDNO || r == IDOK || r == IDCANCEL) return r;
+    return buttons == MB_OK ? IDOK : buttons == MB_YESNO ? IDNO : IDCANCEL;
+}
+
+namespace {
+struct PopupRun {
+    GMainLoop* loop = nullptr;
+    int chosen = 0;
+};
+
+void fill_menu(GtkWidget* menu, const std::vector<MenuItem>& items, const std::function<void(GtkWidget*, int)>& hook) {
+    for (const MenuItem& item : items) {
+        GtkWidget* mi;
+        if (item.id == 0 && item.label.empty() && item.children.empty()) {
+            mi = gtk_separator_menu_item_new();
+        } else {
+            mi = gtk_menu_item_new_with_mnemonic(item.label.c_str());
+            if (!item.children.empty()) {
+                GtkWidget* sub = gtk_menu_new();
+                fill_menu(sub, item.children, hook);
+                gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), sub);
+            } else {
+                hook(mi, item.id);
+            }
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+    }
+}
+}  // namespace
+
+int GtkBackend::track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) {
+    GtkWin* w = find(window);
+    if (!w || items.empty()) return 0;
+    PopupRun run;
+    run.loop = g_main_loop_new(nullptr, FALSE);
+    GtkWidget* menu = gtk_menu_new();
+    fill_menu(menu, items, [&run](GtkWidget* mi, int id) {
+        g_object_set_data(G_OBJECT(mi), "zelkor-id", GINT_TO_POINTER(id));
+        g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* m, gpointer d) {
+                             static_cast<PopupRun*>(d)->chosen =
+                                 GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m), "zelkor-id"));
+                         }),
+                         &run);
+    });
+    g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer d) {
+                         // Activation is delivered after deactivation: leave on the next idle.
+                         g_idle_add(+[](gpointer l) {
+                             g_main_loop_quit(static_cast<GMainLoop*>(l));
+                             return G_SOURCE_REMOVE;
+                         },
+                                    static_cast<PopupRun*>(d)->loop);
+                     }),
+                     &run);
+    gtk_widget_show_all(menu);
+    GdkRectangle r{client.x, client.y, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(w->area), &r, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
+    g_main_loop_run(run.loop);
+    g_main_loop_unref(run.loop);
+    gtk_widget_destroy(menu);
+    return run.chosen;
+}
+
+void GtkBackend::set_menu_bar(WindowId window, const std::vector<MenuItem>& items) {
+    GtkWin* w = find(window);
+    if (!w) return;
+    if (w->menu_bar) {
+        gtk_widget_destroy(w->menu_bar);
+        w->menu_bar = nullptr;
+    }
+    if (items.empty()) return;
+    w->menu_bar = gtk_menu_bar_new();
+    fill_menu(w->menu_bar, items, [w](GtkWidget* mi, int id) {
+        g_object_set_data(G_OBJECT(mi), "zelkor-id", GINT_TO_POINTER(id));
+        g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* m, gpointer d) {
+                             auto* win = static_cast<GtkWin*>(d);
+                             const int cmd = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m), "zelkor-id"));
+                             win->owner->send_message(win->id, WM_COMMAND, static_cast<WPARAM>(cmd & 0xFFFF), 0);
+                         }),
+                         w);
+    });
+    gtk_box_pack_start(GTK_BOX(w->box), w->menu_bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(w->menu_bar);
+}
+
+void GtkBackend::show_tooltip(WindowId window, const std::string& text, Point client) {
+    GtkWin* w = find(window);
+    if (!w) return;
+    if (!w->tooltip) {
+        w->tooltip = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_window_set_type_hint(GTK_WINDOW(w->tooltip), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+        gtk_window_set_transient_for(GTK_WINDOW(w->tooltip), GTK_WINDOW(w->window));
+        w->tooltip_label = gtk_label_new("");
+        gtk_label_set_line_wrap(GTK_LABEL(w->tooltip_label), TRUE);
+        gtk_label_set_max_width_chars(GTK_LABEL(w->tooltip_label), 40);
+        gtk_container_set_border_width(GTK_CONTAINER(w->tooltip), 4);
+        gtk_container_add(GTK_CONTAINER(w->tooltip), w->tooltip_label);
+    }
+    gtk_label_set_text(GTK_LABEL(w->tooltip_label), text.c_str());
+    int ox = 0, oy = 0;
+    if (GdkWindow* gw = gtk_widget_get_window(w->area)) gdk_window_get_origin(gw, &ox, &oy);
+    gtk_window_move(GTK_WINDOW(w->tooltip), ox + client.x, oy + client.y);
+    gtk_widget_show_all(w->tooltip);
+}
+
+void GtkBackend::hide_tooltip(WindowId window) {
+    if (GtkWin* w = find(window); w && w->tooltip) gtk_widget_hide(w->tooltip);
+}
+
+gboolean GtkBackend::on_fd(gint, GIOCondition, gpointer data) {
+    auto* f = static_cast<FdRec*>(data);
+    auto callback = f->callback;
+    callback();
+    f->owner->dispatched();
+    return G_SOURCE_CONTINUE;
+}
+
+void GtkBackend::watch_fd(int fd, std::function<void()> on_readable) {
+    unwatch_fd(fd);
+    auto rec = std::make_unique<FdRec>(FdRec{this, fd, std::move(on_readable), 0});
+    rec->source = g_unix_fd_add(fd, G_IO_IN, on_fd, rec.get());
+    fds_[fd] = std::move(rec);
+}
+
+void GtkBackend::unwatch_fd(int fd) {
+    auto it = fds_.find(fd);
+    if (it == fds_.end()) return;
+    g_source_remove(it->second->source);
+    fds_.erase(it);
+}
+
+unsigned GtkBackend::window_dpi(WindowId window) const {
+    int scale = 1;
+    const GtkWin* w = find(window);
+    if (w) scale = gtk_widget_get_scale_factor(w->window);
+    else if (GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default())) scale = gdk_monitor_get_scale_factor(m);
+    double res = gdk_screen_get_resolution(gdk_screen_get_default());
+    if (!(res > 0)) res = 96.0;
+    const double dpi = std::lround(static_cast<double>(std::max(scale, 1)) * res);
+    return dpi < 1 ? 96u : static_cast<unsigned>(dpi);
+}
+
+FontDesc GtkBackend::message_font() const {
+    FontDesc f;
+    gchar* name = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
+    if (name) {
+        PangoFontDescription* fd = pango_font_description_from_string(name);
+        if (const char* family = pango_font_description_get_family(fd)) f.family = family;
+        const int size = pango_font_description_get_size(fd);
+        if (size > 0) {
+            const double v = static_cast<double>(size) / PANGO_SCALE;
+            f.size_px = pango_font_description_get_size_is_absolute(fd) ? v : v * 96.0 / 72.0;
+        }
+        pango_font_description_free(fd);
+        g_free(name);
+    }
+    return f;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_gtk_backend(std::string* error) {
+    auto b = std::make_unique<GtkBackend>();
+    if (!b->init(error)) return nullptr;
+    return b;
+}
+
+}  // namespace zelkor::gui

@@ -1,0 +1,494 @@
+// Headless backend: windows and the queue in memory, a test-driven clock, and a
+// paint surface that fills an RGBA buffer (text is recorded, not drawn) so the
+// window image can still be written as a PNG.
+#include "platform/gui/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace zelkor::gui {
+
+struct HeadlessBackend::Window {
+    WindowSpec spec;
+    WindowProc proc;
+    std::string title;
+    int width = 0;
+    int height = 0;
+    bool visible = false;
+    bool invalid = false;
+    bool destroying = false;
+};
+
+class HeadlessBackend::Surface : public PaintSurface {
+  public:
+    Surface(HeadlessBackend& owner, int w, int h)
+        : owner_(owner), w_(std::max(w, 0)), h_(std::max(h, 0)),
+          pixels_(static_cast<std::size_t>(w_) * h_ * 4, 0) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    void fill_rect(const Rect& r, std::uint32_t rgb) override {
+        owner_.log("fill_rect " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                   std::to_string(r.right) + "," + std::to_string(r.bottom));
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, h_); ++y)
+            for (int x = std::max(r.left, 0); x < std::min(r.right, w_); ++x) {
+                auto* p = &pixels_[(static_cast<std::size_t>(y) * w_ + x) * 4];
+                p[0] = (rgb >> 16) & 0xFF;
+                p[1] = (rgb >> 8) & 0xFF;
+                p[2] = rgb & 0xFF;
+                p[3] = 0xFF;
+            }
+    }
+    void draw_text(const Rect&, const std::string& text, const FontDesc&, std::uint32_t) override {
+        owner_.log("draw_text " + text.substr(0, 200));
+    }
+    const std::vector<unsigned char>& pixels() const { return pixels_; }
+
+  private:
+    HeadlessBackend& owner_;
+    int w_, h_;
+    std::vector<unsigned char> pixels_;
+};
+
+HeadlessBackend::HeadlessBackend() = default;
+
+HeadlessBackend::~HeadlessBackend() {
+    // Owned records of messages that were never delivered are freed here.
+    std::deque<Queued> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(queue_);
+    }
+    for (auto& q : left)
+        if (q.owned) q.owned();
+}
+
+void HeadlessBackend::log(std::string line) {
+    std::lock_guard lock(mutex_);
+    log_.push_back(std::move(line));
+}
+
+std::vector<std::string> HeadlessBackend::calls() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void HeadlessBackend::clear_calls() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+bool HeadlessBackend::called(const std::string& prefix) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(log_.begin(), log_.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+HeadlessBackend::Window* HeadlessBackend::find(WindowId window) const {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+WindowId HeadlessBackend::create_window(const WindowSpec& spec, WindowProc proc) {
+    const WindowId id = next_id_++;
+    auto w = std::make_unique<Window>();
+    w->spec = spec;
+    w->proc = std::move(proc);
+    w->title = spec.title;
+    w->width = spec.width;
+    w->height = spec.height;
+    w->visible = spec.visible;
+    windows_[id] = std::move(w);
+    log("create_window " + spec.class_name + " " + spec.title + " " + std::to_string(spec.width) +
+        "x" + std::to_string(spec.height));
+    if (send_message(id, WM_CREATE, 0, 0) == -1) {
+        windows_.erase(id);
+        return 0;
+    }
+    send_message(id, WM_SIZE, 0, make_lparam(spec.width, spec.height));
+    if (spec.visible) invalidate(id);
+    return id;
+}
+
+bool HeadlessBackend::destroy_window(WindowId window) {
+    Window* w = find(window);
+    if (!w || w->destroying) return false;
+    w->destroying = true;
+    log("destroy_window");
+    send_message(window, WM_DESTROY, 0, 0);
+    for (auto it = timers_.begin(); it != timers_.end();)
+        it = it->first.first == window ? timers_.erase(it) : std::next(it);
+    if (capture_ == window) capture_ = 0;
+    windows_.erase(window);
+    return true;
+}
+
+bool HeadlessBackend::is_window(WindowId window) const { return find(window) != nullptr; }
+
+void HeadlessBackend::show_window(WindowId window, bool show) {
+    if (Window* w = find(window)) {
+        w->visible = show;
+        log(show ? "show_window" : "hide_window");
+        if (show) w->invalid = true;
+    }
+}
+
+void HeadlessBackend::set_window_text(WindowId window, const std::string& text) {
+    if (Window* w = find(window)) {
+        w->title = text;
+        log("set_window_text " + text);
+    }
+}
+
+std::string HeadlessBackend::window_text(WindowId window) const {
+    const Window* w = find(window);
+    return w ? w->title : std::string();
+}
+
+Rect HeadlessBackend::client_rect(WindowId window) const {
+    const Window* w = find(window);
+    return w ? Rect{0, 0, w->width, w->height} : Rect{};
+}
+
+bool HeadlessBackend::set_window_pos(WindowId window, const Rect& outer) {
+    if (!find(window)) return false;
+    log("set_window_pos " + std::to_string(outer.width()) + "x" + std::to_string(outer.height()));
+    resize_client(window, outer.width(), outer.height());
+    return true;
+}
+
+void HeadlessBackend::resize_client(WindowId window, int width, int height) {
+    Window* w = find(window);
+    if (!w) return;
+    w->width = width;
+    w->height = height;
+    send_message(window, WM_SIZE, 0, make_lparam(width, height));
+}
+
+Rect HeadlessBackend::work_area(WindowId) const { return work_area_; }
+
+void HeadlessBackend::set_min_size(WindowId, int width, int height) {
+    log("set_min_size " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+void HeadlessBackend::set_window_icons(WindowId, int big_px, int small_px) {
+    log("set_window_icons " + std::to_string(big_px) + " " + std::to_string(small_px));
+}
+
+LRESULT HeadlessBackend::def_window_proc(WindowId window, std::uint32_t message, WPARAM, LPARAM) {
+    switch (message) {
+        case WM_CLOSE: destroy_window(window); return 0;
+        case WM_SETCURSOR: set_cursor(StockCursor::Arrow); return 1;
+        case WM_ERASEBKGND: return 1;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: log("key_to_toolkit"); return 0;
+        case WM_QUERYENDSESSION: return 1;
+        default: return 0;
+    }
+}
+
+bool HeadlessBackend::post_message(WindowId window, std::uint32_t message, WPARAM wparam,
+                                   LPARAM lparam, std::function<void()> owned) {
+    std::lock_guard lock(mutex_);
+    if (window != 0 && windows_.find(window) == windows_.end()) return false;
+    queue_.push_back({{window, message, wparam, lparam}, std::move(owned)});
+    return true;
+}
+
+LRESULT HeadlessBackend::send_message(WindowId window, std::uint32_t message, WPARAM wparam,
+                                      LPARAM lparam) {
+    Window* w = find(window);
+    if (!w) return 0;
+    WindowProc proc = w->proc;  // the procedure may destroy its window
+    return proc(window, message, wparam, lparam);
+}
+
+bool HeadlessBackend::peek_message(WindowId window, Message& out) {
+    std::lock_guard lock(mutex_);
+    for (const auto& q : queue_) {
+        if (window == 0 || q.msg.window == window) {
+            out = q.msg;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t HeadlessBackend::queue_status(std::uint32_t flags) {
+    std::uint32_t kinds = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& q : queue_) {
+            const auto m = q.msg.message;
+            if (is_keyboard_message(m)) kinds |= QS_KEY;
+            else if (m == WM_MOUSEMOVE) kinds |= QS_MOUSEMOVE;
+            else if (is_mouse_message(m)) kinds |= QS_MOUSEBUTTON;
+            else kinds |= QS_POSTMESSAGE;
+        }
+    }
+    for (const auto& [id, w] : windows_)
+        if (w->invalid && w->visible) kinds |= QS_PAINT;
+    return (kinds & flags) << 16;
+}
+
+bool HeadlessBackend::dispatch_one() {
+    Queued q;
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) return false;
+        q = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    if (q.msg.message == WM_QUIT) {
+        quit_ = true;
+        quit_code_ = static_cast<int>(q.msg.wparam);
+        return true;
+    }
+    if (!find(q.msg.window)) {
+        if (q.owned) q.owned();
+        return true;
+    }
+    send_message(q.msg.window, q.msg.message, q.msg.wparam, q.msg.lparam);
+    return true;
+}
+
+void HeadlessBackend::paint(WindowId window) {
+    Window* w = find(window);
+    if (!w) return;
+    w->invalid = false;
+    Surface surface(*this, w->width, w->height);
+    Surface* saved = painting_;
+    WindowId saved_window = painting_window_;
+    painting_ = &surface;
+    painting_window_ = window;
+    send_message(window, WM_PAINT, 0, 0);
+    painting_ = saved;
+    painting_window_ = saved_window;
+}
+
+int HeadlessBackend::pump() {
+    int n = 0;
+    while (!quit_) {
+        if (dispatch_one()) {
+            ++n;
+            continue;
+        }
+        WindowId to_paint = 0;
+        for (const auto& [id, w] : windows_)
+            if (w->invalid && w->visible) {
+                to_paint = id;
+                break;
+            }
+        if (!to_paint) break;
+        paint(to_paint);
+        ++n;
+    }
+    return n;
+}
+
+void HeadlessBackend::advance(std::uint64_t ms) {
+    const std::uint64_t end = now_ + ms;
+    for (;;) {
+        auto best = timers_.end();
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            if (it->second.due > end) continue;
+            if (best == timers_.end() || it->second.due < best->second.due ||
+                (it->second.due == best->second.due && it->second.order < best->second.order))
+                best = it;
+        }
+        if (best == timers_.end()) break;
+        now_ = std::max(now_, best->second.due);
+        const auto key = best->first;
+        best->second.due = now_ + std::max<std::uint32_t>(best->second.period, 1);
+        post_message(key.first, WM_TIMER, key.second, 0);
+        pump();
+    }
+    now_ = end;
+}
+
+int HeadlessBackend::run_message_loop(const std::function<void()>& after_dispatch) {
+    for (;;) {
+        if (quit_) return quit_code_;
+        bool did = dispatch_one();
+        if (!did) {
+            WindowId to_paint = 0;
+            for (const auto& [id, w] : windows_)
+                if (w->invalid && w->visible) {
+                    to_paint = id;
+                    break;
+                }
+            if (to_paint) {
+                paint(to_paint);
+                did = true;
+            }
+        }
+        if (did) {
+            if (quit_) return quit_code_;
+            if (after_dispatch) after_dispatch();
+            continue;
+        }
+        if (!idle_) return kLoopStalled;
+        auto idle = idle_;
+        idle_ = nullptr;  // one idle step per call of set_idle
+        idle();
+    }
+}
+
+void HeadlessBackend::post_quit_message(int code) {
+    log("post_quit_message " + std::to_string(code));
+    std::lock_guard lock(mutex_);
+    queue_.push_back({{0, WM_QUIT, static_cast<WPARAM>(code), 0}, {}});
+}
+
+bool HeadlessBackend::set_timer(WindowId window, std::uintptr_t id, std::uint32_t ms) {
+    if (!find(window)) return false;
+    timers_[{window, id}] = Timer{ms, now_ + std::max<std::uint32_t>(ms, 1), timer_order_++};
+    log("set_timer " + std::to_string(id) + " " + std::to_string(ms));
+    return true;
+}
+
+bool HeadlessBackend::kill_timer(WindowId window, std::uintptr_t id) {
+    log("kill_timer " + std::to_string(id));
+    return timers_.erase({window, id}) > 0;
+}
+
+std::map<std::uintptr_t, std::uint32_t> HeadlessBackend::timers(WindowId window) const {
+    std::map<std::uintptr_t, std::uint32_t> out;
+    for (const auto& [key, t] : timers_)
+        if (key.first == window) out[key.second] = t.period;
+    return out;
+}
+
+void HeadlessBackend::invalidate(WindowId window) {
+    if (Window* w = find(window)) w->invalid = true;
+}
+
+bool HeadlessBackend::is_invalid(WindowId window) const {
+    const Window* w = find(window);
+    return w && w->invalid;
+}
+
+std::size_t HeadlessBackend::queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void HeadlessBackend::update_window(WindowId window) {
+    Window* w = find(window);
+    if (w && w->invalid && w->visible) paint(window);
+}
+
+PaintSurface* HeadlessBackend::paint_surface(WindowId window) {
+    return painting_window_ == window ? painting_ : nullptr;
+}
+
+bool HeadlessBackend::write_window_png(WindowId window, const std::string& path, std::string* error) {
+    Window* w = find(window);
+    if (!w || w->width <= 0 || w->height <= 0) {
+        if (error) *error = "the window has no client area";
+        return false;
+    }
+    Surface surface(*this, w->width, w->height);
+    Surface* saved = painting_;
+    WindowId saved_window = painting_window_;
+    painting_ = &surface;
+    painting_window_ = window;
+    send_message(window, WM_PAINT, 0, 0);
+    painting_ = saved;
+    painting_window_ = saved_window;
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+        },
+        &png, surface.width(), surface.height(), 4, surface.pixels().data(), surface.width() * 4);
+    auto r = platform::write_file_atomic(path, png);
+    if (!r) {
+        if (error) *error = r.error;
+        return false;
+    }
+    last_png_ = path;
+    log("write_window_png " + path);
+    return true;
+}
+
+void HeadlessBackend::set_capture(WindowId window) {
+    if (capture_ && capture_ != window) send_message(capture_, WM_CAPTURECHANGED, 0, 0);
+    capture_ = window;
+    log("set_capture");
+}
+
+void HeadlessBackend::release_capture() {
+    const WindowId old = capture_;
+    capture_ = 0;
+    log("release_capture");
+    if (old) send_message(old, WM_CAPTURECHANGED, 0, 0);
+}
+
+void HeadlessBackend::set_cursor(StockCursor cursor) {
+    log(std::string("set_cursor ") +
+        (cursor == StockCursor::Arrow ? "arrow" : cursor == StockCursor::Cross ? "cross" : "uparrow"));
+}
+
+bool HeadlessBackend::cursor_client_pos(WindowId window, Point& out) const {
+    if (!cursor_known_ || !find(window)) return false;
+    out = cursor_;
+    return true;
+}
+
+int HeadlessBackend::message_box(WindowId, const std::string& text, const std::string& caption,
+                                 std::uint32_t type) {
+    boxes_.push_back(caption + "|" + text);
+    log("message_box " + caption + "|" + text);
+    if (box_answers_.empty()) {
+        const auto buttons = type & 0xF;
+        return buttons == MB_OK ? IDOK : IDCANCEL;
+    }
+    const int a = box_answers_.front();
+    box_answers_.pop_front();
+    return a;
+}
+
+int HeadlessBackend::track_popup_menu(WindowId, const std::vector<MenuItem>& items, Point) {
+    log("track_popup_menu " + std::to_string(items.size()));
+    if (popup_answers_.empty()) return 0;
+    const int a = popup_answers_.front();
+    popup_answers_.pop_front();
+    return a;
+}
+
+void HeadlessBackend::set_menu_bar(WindowId, const std::vector<MenuItem>& items) {
+    log("set_menu_bar " + std::to_string(items.size()));
+}
+
+void HeadlessBackend::show_tooltip(WindowId, const std::string& text, Point) { log("show_tooltip " + text); }
+
+void HeadlessBackend::hide_tooltip(WindowId) { log("hide_tooltip"); }
+
+void HeadlessBackend::watch_fd(int fd, std::function<void()> on_readable) {
+    fd_watchers_[fd] = std::move(on_readable);
+}
+
+void HeadlessBackend::unwatch_fd(int fd) { fd_watchers_.erase(fd); }
+
+bool HeadlessBackend::fire_fd(int fd) {
+    auto it = fd_watchers_.find(fd);
+    if (it == fd_watchers_.end()) return false;
+    auto f = it->second;
+    f();
+    return true;
+}
+
+unsigned HeadlessBackend::window_dpi(WindowId) const { return dpi_; }
+
+}  // namespace zelkor::gui

@@ -1,0 +1,148 @@
+// The headless backend: the whole windowing layer in memory for tests. It keeps
+// windows, a message queue, timers on a test-driven clock, an invalid flag per
+// window, and a log of every call; message boxes and popup menus answer from a
+// script. Nothing here waits on a real clock or a display.
+#pragma once
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gui/backend.h"
+
+namespace zelkor::gui {
+
+class HeadlessBackend : public Backend {
+  public:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+
+    // --- test controls ----------------------------------------------------------
+    // Every call as one line ("create_window Untitled - Zelkor 1440x900", ...).
+    std::vector<std::string> calls() const;
+    void clear_calls();
+    bool called(const std::string& prefix) const;
+    // Dispatches queued messages, then a paint per invalid window, until nothing
+    // is left; returns how many were dispatched. Stops after WM_QUIT.
+    int pump();
+    // Moves the clock on by MS, firing due timers in time order (ties by the
+    // order they were set) and pumping after each.
+    void advance(std::uint64_t ms);
+    std::uint64_t now_ms() const { return now_; }
+    // Answers of the next message boxes / popup menus, first in first out;
+    // IDCANCEL / 0 when the script is empty.
+    void script_message_box(int answer) { box_answers_.push_back(answer); }
+    void script_popup(int answer) { popup_answers_.push_back(answer); }
+    std::vector<std::string> message_boxes() const { return boxes_; }
+    void set_dpi(unsigned dpi) { dpi_ = dpi; }
+    void set_work_area(const Rect& r) { work_area_ = r; }
+    void set_cursor_pos(Point p) { cursor_ = p; cursor_known_ = true; }
+    void set_message_font(FontDesc f) { font_ = std::move(f); }
+    // Timers armed on a window: id -> period.
+    std::map<std::uintptr_t, std::uint32_t> timers(WindowId window) const;
+    bool is_invalid(WindowId window) const;
+    std::size_t queued() const;
+    bool quit_posted() const { return quit_; }
+    int quit_code() const { return quit_code_; }
+    // What the loop does when the queue runs dry before WM_QUIT: IDLE runs (it may
+    // post, advance or close); when it left nothing to do the loop gives up and
+    // returns kLoopStalled.
+    static constexpr int kLoopStalled = -1000;
+    void set_idle(std::function<void()> idle) { idle_ = std::move(idle); }
+    // Simulates a resize of the client area (WM_SIZE).
+    void resize_client(WindowId window, int width, int height);
+    std::string last_png_path() const { return last_png_; }
+    // Runs the watcher of FD as if data had arrived; false when none watches it.
+    bool fire_fd(int fd);
+
+    // --- Backend ----------------------------------------------------------------
+    std::string name() const override { return "headless"; }
+    WindowId create_window(const WindowSpec& spec, WindowProc proc) override;
+    bool destroy_window(WindowId window) override;
+    bool is_window(WindowId window) const override;
+    void show_window(WindowId window, bool show) override;
+    void set_window_text(WindowId window, const std::string& text) override;
+    std::string window_text(WindowId window) const override;
+    Rect client_rect(WindowId window) const override;
+    bool set_window_pos(WindowId window, const Rect& outer) override;
+    Rect work_area(WindowId window) const override;
+    void set_min_size(WindowId window, int width, int height) override;
+    void set_window_icons(WindowId window, int big_px, int small_px) override;
+    LRESULT def_window_proc(WindowId window, std::uint32_t message, WPARAM wparam,
+                            LPARAM lparam) override;
+    bool post_message(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam,
+                      std::function<void()> owned = {}) override;
+    LRESULT send_message(WindowId window, std::uint32_t message, WPARAM wparam,
+                         LPARAM lparam) override;
+    bool peek_message(WindowId window, Message& out) override;
+    std::uint32_t queue_status(std::uint32_t flags) override;
+    int run_message_loop(const std::function<void()>& after_dispatch) override;
+    void post_quit_message(int code) override;
+    bool set_timer(WindowId window, std::uintptr_t id, std::uint32_t ms) override;
+    bool kill_timer(WindowId window, std::uintptr_t id) override;
+    void invalidate(WindowId window) override;
+    void update_window(WindowId window) override;
+    PaintSurface* paint_surface(WindowId window) override;
+    bool write_window_png(WindowId window, const std::string& path, std::string* error) override;
+    void set_capture(WindowId window) override;
+    void release_capture() override;
+    WindowId get_capture() const override { return capture_; }
+    void set_cursor(StockCursor cursor) override;
+    bool cursor_client_pos(WindowId window, Point& out) const override;
+    int message_box(WindowId owner, const std::string& text, const std::string& caption,
+                    std::uint32_t type) override;
+    int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
+    void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
+    void show_tooltip(WindowId window, const std::string& text, Point client) override;
+    void hide_tooltip(WindowId window) override;
+    void watch_fd(int fd, std::function<void()> on_readable) override;
+    void unwatch_fd(int fd) override;
+    unsigned window_dpi(WindowId window) const override;
+    FontDesc message_font() const override { return font_; }
+
+  private:
+    struct Window;
+    struct Queued {
+        Message msg;
+        std::function<void()> owned;
+    };
+    struct Timer {
+        std::uint32_t period = 0;
+        std::uint64_t due = 0;
+        std::uint64_t order = 0;
+    };
+    class Surface;
+
+    void log(std::string line);
+    bool dispatch_one();
+    void paint(WindowId window);
+    Window* find(WindowId window) const;
+
+    mutable std::mutex mutex_;  // queue and log: posts may come from workers
+    std::deque<Queued> queue_;
+    std::vector<std::string> log_;
+    std::map<WindowId, std::unique_ptr<Window>> windows_;
+    std::map<std::pair<WindowId, std::uintptr_t>, Timer> timers_;
+    WindowId next_id_ = 1;
+    std::uint64_t now_ = 0;
+    std::uint64_t timer_order_ = 0;
+    bool quit_ = false;
+    int quit_code_ = 0;
+    std::deque<int> box_answers_;
+    std::deque<int> popup_answers_;
+    std::vector<std::string> boxes_;
+    unsigned dpi_ = 96;
+    Rect work_area_{0, 0, 1920, 1040};
+    Point cursor_{};
+    bool cursor_known_ = false;
+    FontDesc font_{"Sans", 12.0, 400};
+    WindowId capture_ = 0;
+    std::function<void()> idle_;
+    Surface* painting_ = nullptr;
+    WindowId painting_window_ = 0;
+    std::string last_png_;
+    std::map<int, std::function<void()>> fd_watchers_;
+};
+
+}  // namespace zelkor::gui

@@ -1,0 +1,51 @@
+#include "platform/process_info.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zelkor::platform {
+
+std::optional<unsigned long long> parse_stat_start_ticks(const char* text) {
+    if (!text) return std::nullopt;
+    const char* close = std::strrchr(text, ')');
+    if (!close) return std::nullopt;
+    // Fields after the name start at field 3 (state); the start time is field 22.
+    const char* p = close + 1;
+    for (int field = 3; field <= 22; ++field) {
+        while (*p == ' ') ++p;
+        if (!*p) return std::nullopt;
+        if (field == 22) {
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long v = std::strtoull(p, &end, 10);
+            if (end == p || errno != 0) return std::nullopt;
+            return v;
+        }
+        while (*p && *p != ' ') ++p;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> process_age_ms() {
+    std::ifstream in("/proc/self/stat", std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    const auto ticks = parse_stat_start_ticks(ss.str().c_str());
+    const long hz = sysconf(_SC_CLK_TCK);
+    timespec boot{};
+    if (!ticks || hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return std::nullopt;
+    const double now_ms = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
+    const double start_ms = static_cast<double>(*ticks) * 1000.0 / static_cast<double>(hz);
+    return now_ms > start_ms ? now_ms - start_ms : 0.0;
+}
+
+}  // namespace zelkor::platform
