@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "core/foundation/background.h"
+#include "core/foundation/utf8.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/process_info.h"
@@ -26,14 +27,17 @@ int tool_kind() { return g_kind ? g_kind() : 0; }
 
 }  // namespace
 
+std::FILE* open_perf_log(const std::optional<std::string>& path) {
+    // 1 to 259 UTF-16 units, as the system's path buffer allows.
+    if (!path || path->empty() || utf16_length(*path) >= 260) return nullptr;
+    // "w" with close-on-exec: children started later do not inherit it.
+    return std::fopen(path->c_str(), "we");
+}
+
 std::FILE* perf_log_file() {
     if (!g_open_attempted) {
         g_open_attempted = true;
-        const auto path = platform::get_env("ZELKOR_PERF_LOG");
-        if (path && !path->empty() && path->size() < 260) {
-            // "w" with close-on-exec: children started later do not inherit it.
-            g_file = std::fopen(path->c_str(), "we");
-        }
+        g_file = open_perf_log(platform::get_env("ZELKOR_PERF_LOG"));
     }
     return g_file;
 }

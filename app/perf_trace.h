@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/gui/backend.h"
@@ -19,6 +20,8 @@ namespace zelkor {
 std::FILE* perf_log_file();
 // Milliseconds of the monotonic clock; any thread.
 double perf_clock_ms();
+// The rule behind perf_log_file for a given value of the variable.
+std::FILE* open_perf_log(const std::optional<std::string>& path);
 
 // Start-up time points (milliseconds of perf_clock_ms; 0 = not reached) and the
 // durations the start-up line prints.

@@ -48,6 +48,8 @@ struct ShellState {
     std::thread gl_prepare_thread;
     std::atomic<gui::WindowId> gl_prepare_main_window{0};
     std::atomic<int> gl_prepare_outcome{0};  // 0 pending, 1 prepared, -1 failed
+    std::atomic<double> gl_prep_ms{0};        // written by the preparation thread
+    std::atomic<double> gl_ready_ms{0};
     bool gl_wait_skipped = false;
     bool message_loop_running = false;
     bool startup_line_written = false;

@@ -100,14 +100,14 @@ bool env_on(const char* name) { return env_switch_on(platform::get_env(name)); }
 // The GL preparation thread: the viewport's own preparation belongs to the
 // renderer; until it exists the outcome is "not prepared" and the UI thread
 // draws without GL. The handshake (event, message, release) is complete.
-void gl_prepare_worker(int mode) {
+void gl_prepare_worker(ShellState* shell_state, int mode) {
     (void)mode;
-    ShellState& sh = shell();
+    ShellState& sh = *shell_state;
     platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal);
     const double t0 = perf_clock_ms();
     sh.gl_prepare_outcome.store(-1);
-    perf_trace().startup.prep = perf_clock_ms() - t0;
-    perf_trace().startup.ready = perf_clock_ms();
+    sh.gl_prep_ms.store(perf_clock_ms() - t0);
+    sh.gl_ready_ms.store(perf_clock_ms());
     sh.gl_ready_event->set();
     if (const WindowId w = sh.gl_prepare_main_window.load()) sh.backend->post_message(w, kMsgGlReady, 0, 0);
     sh.gl_release_event->wait();
@@ -212,7 +212,7 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
         sh.gl_ready_event = std::make_unique<platform::ManualResetEvent>();
         sh.gl_release_event = std::make_unique<platform::ManualResetEvent>();
         try {
-            sh.gl_prepare_thread = std::thread(gl_prepare_worker, mode);
+            sh.gl_prepare_thread = std::thread(gl_prepare_worker, &sh, mode);
             sh.gl_prepare_started = true;
         } catch (const std::system_error&) {
             sh.gl_prepare_started = false;  // prepared later, on the UI thread
@@ -250,6 +250,11 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
         Message waiting;
         if (perf_trace().startup.paint0_end > 0 && perf_log_file() && !sh.backend->peek_message(0, waiting)) {
             sh.startup_line_written = true;
+            // The preparation thread's times, read once it has signalled.
+            if (sh.gl_ready_event && sh.gl_ready_event->is_set()) {
+                perf_trace().startup.prep = sh.gl_prep_ms.load();
+                perf_trace().startup.ready = sh.gl_ready_ms.load();
+            }
             write_startup_line(perf_clock_ms());
         }
     });

@@ -5,7 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 ZELKOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev libssl-dev libcurl4-openssl-dev libstb-dev locales-all
-  libcgal-dev libgmp-dev)
+  libcgal-dev libgmp-dev
+  libgtk-3-dev libepoxy-dev libegl-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core)
 
 ensure_packages() {
   local missing=()

@@ -19,10 +19,18 @@ ensure_npm_peers
 # Tests keep assertions on: -O2 without NDEBUG.
 configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
   -DCMAKE_C_FLAGS_RELEASE=-O2 -DZELKOR_SANITIZE="$sanitize"
+# The interactive program is built and tested too when GTK 3 is there (the
+# packages above install it); zelkor_cli never needs it.
+if pkg-config --exists gtk+-3.0 && ! grep -q '^ZELKOR_GUI:BOOL=ON' "$BUILD/CMakeCache.txt"; then
+  cmake "$BUILD" -DZELKOR_GUI=ON >/dev/null
+fi
 cmake --build "$BUILD" -j "$(jobs)"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/scripts/tsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
-(cd "$BUILD" && ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
+# Window tests need a display: a private Xvfb on a free display number, which
+# xvfb-run stops when the tests end.
+(cd "$BUILD" && xvfb-run -a -s "-screen 0 1600x1000x24" \
+  ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
 
 # The address build also fuzzes the native model reader for a bounded time
 # (ZELKOR_FUZZ_SECONDS, default 60; 0 skips it). New inputs go to a scratch

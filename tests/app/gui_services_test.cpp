@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "app/gui_services.h"
+#include "core/foundation/decimal.h"
+
+using namespace zelkor;
+
+TEST(WideText, ConvertsToUtf8) {
+    EXPECT_EQ(wide_to_utf8(static_cast<const char16_t*>(nullptr)), "");
+    EXPECT_EQ(wide_to_utf8(u""), "");
+    EXPECT_EQ(wide_to_utf8(u"\u00E9"), "\xC3\xA9");
+    EXPECT_EQ(wide_to_utf8(u"a\U0001F600b"), "a\xF0\x9F\x98\x80" "b");
+    const char16_t lone[] = {u'x', 0xD800, u'y', 0};
+    EXPECT_EQ(wide_to_utf8(lone), "x\xEF\xBF\xBDy");
+}
+
+TEST(WindowTitle, MarksModifiedAndNamesUntitled) {
+    EXPECT_EQ(window_title_text(false, "", "Zelkor"), "Untitled - Zelkor");
+    EXPECT_EQ(window_title_text(true, "", "Zelkor"), "*Untitled - Zelkor");
+    EXPECT_EQ(window_title_text(false, "house.zelk", "Zelkor"), "house.zelk - Zelkor");
+}
+
+TEST(DisplayNumber, UsesTheDecimalMark) {
+    set_decimal_mark(kDecimalPoint);
+    EXPECT_EQ(display_number_g(1.5), "1.5");
+    set_decimal_mark(kDecimalComma);
+    EXPECT_EQ(display_number_g(1.5), "1,5");
+    EXPECT_EQ(display_number_g(1e-7), "1e-07");
+    set_decimal_mark(kDecimalPoint);
+}
+
+TEST(ListHashes, FollowContentsForShortListsAndSampleLongOnes) {
+    std::vector<std::uint32_t> a{1, 2, 3}, b{1, 2, 4};
+    EXPECT_EQ(hash_u32_list(0, a), hash_u32_list(0, a));
+    EXPECT_NE(hash_u32_list(0, a), hash_u32_list(0, b));
+    EXPECT_NE(hash_u32_list(0, {}), hash_u32_list(1, {}));
+    EXPECT_NE(hash_u32_list(0, {}), hash_u32_list(0, {0}));
+    // Whole 32-byte groups and the bytes after them both count.
+    std::vector<std::uint32_t> nine(9, 7), nine2 = nine;
+    nine2[8] = 8;
+    EXPECT_NE(hash_u32_list(5, nine), hash_u32_list(5, nine2));
+    nine2 = nine;
+    nine2[0] = 8;
+    EXPECT_NE(hash_u32_list(5, nine), hash_u32_list(5, nine2));
+    std::vector<std::uint64_t> c{1, 2}, d{2, 1};
+    EXPECT_NE(hash_u64_list(0, c), hash_u64_list(0, d));
+    // A long list is sampled: position 1 of 5000 is not a sample, position 0 is.
+    std::vector<std::uint32_t> big(5000, 3);
+    const auto h0 = hash_u32_list(9, big);
+    EXPECT_EQ(hash_u32_list(9, big), h0);
+    big[1] = 4;
+    EXPECT_EQ(hash_u32_list(9, big), h0);
+    big[0] = 4;
+    EXPECT_NE(hash_u32_list(9, big), h0);
+}
+
+TEST(RenameFamily, AddsTheFirstFreeNumber) {
+    std::vector<Tag> tags(3);
+    tags[0].name = "Wall";
+    tags[1].name = "Wall (2)";
+    tags[2].name = "Roof";
+    EXPECT_EQ(unique_tag_name(u"Wall", tags, 2), "Wall (3)");
+    EXPECT_EQ(unique_tag_name(u"Wall ", tags, 0), "Wall");
+    EXPECT_EQ(unique_tag_name(u"   ", tags, 2), "");
+    EXPECT_EQ(unique_tag_name(u"\tNew\u00E9 ", tags, 2), "New\xC3\xA9");
+    std::vector<Scene> scenes(2);
+    scenes[0].name = "Scene 1";
+    scenes[1].name = "Scene 2";
+    EXPECT_EQ(unique_scene_name(u"Scene 1", scenes, 1), "Scene 1 (2)");
+    std::vector<ComponentDefinition> defs(1);
+    defs[0].name = "Door";
+    EXPECT_EQ(unique_definition_name(u"Door", defs, -1), "Door (2)");
+    Document doc;
+    SceneNode* g = doc.create_group(doc.root(), "Group");
+    SceneNode* h = doc.create_group(doc.root(), "Other");
+    EXPECT_EQ(unique_node_name(u"Group", doc, h), "Group (2)");
+    EXPECT_EQ(unique_node_name(u"Group", doc, g), "Group");
+}

@@ -1,0 +1,78 @@
+// A fresh application object, shell state and headless backend per test, with
+// the per-user folders in a private temporary folder.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/perf_trace.h"
+#include "app/persistence_services.h"
+#include "app/shell.h"
+#include "app/ui_scale.h"
+#include "app/update_services.h"
+#include "core/foundation/background.h"
+#include "platform/gui/headless.h"
+
+namespace zelkor::testing {
+
+inline std::filesystem::path make_private_temp(const char* stem) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    std::filesystem::path p = ::mkdtemp(tmpl.data());
+    return p;
+}
+
+class ShellTest : public ::testing::Test {
+  protected:
+    ShellTest() : root_(make_private_temp("zelkor-shell")) {
+        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+        std::filesystem::create_directories(root_ / "run");
+        ::unsetenv("ZELKOR_CAPTURE");
+        ::unsetenv("ZELKOR_PERF_LOG");
+        ::unsetenv("ZELKOR_UI_SCALE");
+        reset_ui_scale_for_testing();
+        reset_capture_switch_for_testing();
+        set_perf_log_for_testing(nullptr);
+        set_shell_tick_for_testing(&ShellTest::ticks);
+        tick_ = 1000;
+        perf_trace() = PerfTrace{};
+        update_settings() = UpdateSettings{};
+        update_abort.store(0);
+        download_running.store(false);
+        update_check_running = false;
+        update_dialog_showing = false;
+        show_welcome = true;
+        recent_files().clear();
+        last_saved_settings() = Settings{};
+        background::set_held(false);
+        shell_.backend = &backend_;
+    }
+    ~ShellTest() override {
+        set_shell_tick_for_testing(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    gui::WindowId create_main_window() {
+        return backend_.create_window({kMainWindowClass, "Untitled - Zelkor", 1440, 900, true}, traced_window_proc);
+    }
+    std::filesystem::path settings_file() const { return root_ / "config" / "zelkor" / "settings.json"; }
+
+    static std::uint64_t ticks() { return tick_; }
+    static inline std::uint64_t tick_ = 1000;
+
+    std::filesystem::path root_;
+    gui::HeadlessBackend backend_;
+    AppState state_;
+    ShellState shell_;
+    ScopedAppState app_guard_{state_};
+    ScopedShellState shell_guard_{shell_};
+};
+
+}  // namespace zelkor::testing

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/chrome_services.h"
+#include "platform/gui/channel.h"
+#include "shell_fixture.h"
+
+using namespace zelkor;
+using namespace zelkor::gui;
+
+namespace {
+class Timers : public zelkor::testing::ShellTest {
+  protected:
+    std::string read(const std::filesystem::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+}  // namespace
+
+TEST_F(Timers, TheUpdateScheduleWaitsForTheLoopThenChecksHourlyWhenDue) {
+    const WindowId w = create_main_window();
+    backend_.advance(5000);
+    EXPECT_EQ(backend_.timers(w).at(4), 5000u);
+    EXPECT_EQ(update_checks_started(), 0);
+    shell_.message_loop_running = true;
+    const int before = update_checks_started();
+    backend_.advance(5000);
+    EXPECT_EQ(backend_.timers(w).at(4), 3600000u);
+    EXPECT_EQ(update_checks_started(), before + 1);  // never checked: due
+    // The check was just recorded; make it a successful one: not due for a day.
+    update_settings().last_check_ok = true;
+    backend_.advance(3600000);
+    EXPECT_EQ(update_checks_started(), before + 1);
+    // A failed last check is due again.
+    update_settings().last_check_ok = false;
+    backend_.advance(3600000);
+    EXPECT_EQ(update_checks_started(), before + 2);
+}
+
+TEST_F(Timers, NoAutomaticCheckWhileTheUserSwitchedChecksOff) {
+    const WindowId w = create_main_window();
+    shell_.message_loop_running = true;
+    update_settings().auto_check = false;
+    const int before = update_checks_started();
+    backend_.advance(5000);
+    backend_.advance(3600000 * 2);
+    EXPECT_EQ(update_checks_started(), before);
+    EXPECT_EQ(backend_.timers(w).at(4), 3600000u);
+    // Nor while a check or a download already runs, or the window closes for an update.
+    update_settings().auto_check = true;
+    download_running = true;
+    backend_.advance(3600000);
+    EXPECT_EQ(update_checks_started(), before);
+}
+
+TEST_F(Timers, UpdateCheckDueFollowsTheRecord) {
+    const std::int64_t now = 1'700'000'000;
+    EXPECT_TRUE(update_check_due({0, true}, now, 86400));
+    EXPECT_TRUE(update_check_due({now + 10, true}, now, 86400));
+    EXPECT_TRUE(update_check_due({now - 10, false}, now, 86400));
+    EXPECT_FALSE(update_check_due({now - 86399, true}, now, 86400));
+    EXPECT_TRUE(update_check_due({now - 86400, true}, now, 86400));
+}
+
+TEST_F(Timers, HousekeepingReleasesHeldWorkersASecondAfterTheLastInput) {
+    const WindowId w = create_main_window();
+    tick_ = 5000;
+    backend_.send_message(w, WM_KEYDOWN, 'A', 0);  // through the wrapper: holds
+    EXPECT_TRUE(background::is_held());
+    tick_ = 5999;
+    backend_.advance(100);
+    EXPECT_TRUE(background::is_held());
+    tick_ = 6000;
+    backend_.advance(100);
+    EXPECT_FALSE(background::is_held());
+    // A drag keeps them held.
+    background::set_held(true);
+    app().left_drag = true;
+    tick_ = 9000;
+    backend_.advance(100);
+    EXPECT_TRUE(background::is_held());
+    app().left_drag = false;
+    background::set_held(false);
+}
+
+TEST_F(Timers, TheAnimationStepIsTheGapUnderASecondElse33Ms) {
+    const WindowId w = create_main_window();
+    backend_.set_timer(w, 3, 33);
+    tick_ = 10000;
+    backend_.advance(33);
+    EXPECT_DOUBLE_EQ(shell_.last_animation_step, 0.033);  // first tick
+    tick_ = 10040;
+    backend_.advance(33);
+    EXPECT_DOUBLE_EQ(shell_.last_animation_step, 0.040);
+    tick_ = 11040;
+    backend_.advance(33);
+    EXPECT_DOUBLE_EQ(shell_.last_animation_step, 0.033);  // a gap of a second
+}
+
+TEST_F(Timers, OneShotTimersStopAndUnknownIdsGetDefaultHandling) {
+    const WindowId w = create_main_window();
+    for (std::uintptr_t id : {6, 7, 9, 12}) backend_.set_timer(w, id, 10);
+    backend_.advance(10);
+    const auto t = backend_.timers(w);
+    for (std::uintptr_t id : {6, 7, 9, 12}) EXPECT_EQ(t.count(id), 0u) << id;
+    EXPECT_EQ(backend_.send_message(w, WM_TIMER, 77, 0), 0);
+    // Timer 5 with nothing to show stops itself.
+    backend_.set_timer(w, 5, 1000);
+    backend_.advance(1000);
+    EXPECT_EQ(backend_.timers(w).count(5), 0u);
+}
+
+TEST_F(Timers, APrepareForUpdateRequestClosesTheWindowThroughTimerFive) {
+    const WindowId w = create_main_window();
+    EXPECT_EQ(backend_.send_message(w, prepare_for_update_message(), 0, 0), 1);
+    EXPECT_TRUE(shell_.work_kept_for_update);
+    EXPECT_EQ(backend_.timers(w).at(5), 1000u);
+    shell_.in_menu_loop = true;  // a menu is open: try again later
+    backend_.advance(1000);
+    EXPECT_TRUE(backend_.is_window(w));
+    shell_.in_menu_loop = false;
+    backend_.advance(1000);
+    EXPECT_FALSE(backend_.is_window(w));
+    EXPECT_TRUE(backend_.message_boxes().empty());
+}
+
+TEST_F(Timers, PrivateMessagesAreTakenAndTheGlReadyMessageMayComeTwice) {
+    const WindowId w = create_main_window();
+    backend_.pump();
+    for (std::uint32_t m : {kMsgUpdateNotice, kMsgDownloadProgress, kMsgFrameReady, kMsgSelectionCounts,
+                            kMsgAutosaveDone, kMsgBackgroundSaveDone, kMsgWarmTablesDone, kMsgGroupSpareDone,
+                            kMsgThumbnail, kMsgSolidInspection, kMsgSolidVolume})
+        EXPECT_EQ(backend_.send_message(w, m, 0, 0), 0) << std::hex << m;
+    download_running = true;
+    backend_.post_message(w, kMsgDownloadResult, 0, 0);
+    backend_.post_message(w, kMsgGlReady, 0, 0);
+    backend_.post_message(w, kMsgGlReady, 0, 0);
+    backend_.pump();
+    EXPECT_FALSE(download_running.load());
+    EXPECT_EQ(shell_.gl_ready_messages, 2);
+    // A message posted to the window from outside the channel never captures.
+    ::setenv("ZELKOR_CAPTURE", "1", 1);
+    reset_capture_switch_for_testing();
+    EXPECT_EQ(backend_.send_message(w, kMsgCapture, 0, 0), 0);
+}
+
+TEST_F(Timers, ACaptureWritesTheImageAndTheFourLineStatusFile) {
+    const WindowId w = create_main_window();
+    backend_.pump();
+    const std::string base = (root_ / "shot").string();
+    EXPECT_EQ(handle_capture_request(w, base), 0);  // capture is off
+    EXPECT_FALSE(std::filesystem::exists(base + ".png"));
+    ::setenv("ZELKOR_CAPTURE", "0", 1);
+    reset_capture_switch_for_testing();
+    EXPECT_EQ(handle_capture_request(w, base), 0);
+    ::setenv("ZELKOR_CAPTURE", "yes", 1);
+    reset_capture_switch_for_testing();
+    app().status_text = "Ready";
+    EXPECT_EQ(handle_capture_request(w, base), 1);
+    EXPECT_TRUE(std::filesystem::exists(base + ".png"));
+    EXPECT_EQ(read(base + ".txt"), "status\tReady\nvcb_label\t\nvcb_value\t\nvcb_typing\t0\n");
+    // Relative or empty paths, and paths into missing folders, write nothing.
+    EXPECT_EQ(handle_capture_request(w, "shot"), 0);
+    EXPECT_EQ(handle_capture_request(w, ""), 0);
+    EXPECT_EQ(handle_capture_request(w, (root_ / "missing" / "shot").string()), 0);
+    EXPECT_EQ(handle_capture_request(w, std::string("/tmp/a\0b", 8)), 0);
+}
+
+TEST_F(Timers, TheChannelTakesOnlyTheUpdateAndCaptureRequests) {
+    const WindowId w = create_main_window();
+    ::setenv("ZELKOR_CAPTURE", "1", 1);
+    reset_capture_switch_for_testing();
+    EXPECT_FALSE(handle_channel_request(w, WM_CLOSE, 0, 0, ""));
+    EXPECT_FALSE(handle_channel_request(w, WM_APP + 1, 0, 0, ""));
+    EXPECT_TRUE(backend_.is_window(w));
+    const std::string base = (root_ / "c").string();
+    EXPECT_EQ(handle_channel_request(w, kMsgCapture, 0, 0, base).value(), 1);
+    EXPECT_EQ(handle_channel_request(w, prepare_for_update_message(), 0, 0, "").value(), 1);
+    EXPECT_TRUE(shell_.work_kept_for_update);
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "app/view_frame.h"
+
+using namespace zelkor;
+
+namespace {
+struct ViewTest : ::testing::Test {
+    AppState state;
+    ScopedAppState guard{state};
+};
+}  // namespace
+
+TEST_F(ViewTest, AnEmptyViewportProjectsNothing) {
+    state.view_width = 0;
+    ViewFrame f;
+    EXPECT_FALSE(f.valid);
+    int c = -7, r = -7;
+    EXPECT_FALSE(f.project({0, 0, 0}, c, r));
+    EXPECT_EQ(c, -7);
+}
+
+TEST_F(ViewTest, APointOnTheViewAxisProjectsToTheCentre) {
+    state.view_width = 1000;
+    state.view_height = 500;
+    state.view_camera.eye = {0, -10, 0};
+    state.view_camera.target = {0, 0, 0};
+    state.view_camera.up = {0, 0, 1};
+    state.view_camera.fov = 45;
+    ViewFrame f;
+    ASSERT_TRUE(f.valid);
+    int c = 0, r = 0;
+    ASSERT_TRUE(f.project({0, 5, 0}, c, r));
+    EXPECT_EQ(c, 500);
+    EXPECT_EQ(r, 250);
+    EXPECT_FALSE(f.project({0, -20, 0}, c, r));
+    // Depth limit: 1e-4 in front does not project, 1.5e-4 does.
+    state.view_camera.eye = {0, 0, 0};
+    state.view_camera.target = {0, 1, 0};
+    ViewFrame g;
+    EXPECT_FALSE(g.project({0, 1e-4f, 0}, c, r));
+    EXPECT_TRUE(g.project({0, 1.5e-4f, 0}, c, r));
+}
+
+TEST_F(ViewTest, AnOrthographicCameraOfZeroHeightUsesATinyHalfHeight) {
+    state.view_camera.ortho = true;
+    state.view_camera.ortho_height = 0;
+    ViewFrame f;
+    EXPECT_EQ(f.half_height, 1e-6f);
+    EXPECT_FLOAT_EQ(f.half_width, 1e-6f * 1280.0f / 720.0f);
+}
+
+TEST_F(ViewTest, ScopesExpressTheCameraInTheOpenGroup) {
+    state.view_width = 800;
+    state.view_height = 600;
+    state.view_camera.eye = {0, -20, 5};
+    state.view_camera.target = {10, 0, 0};
+    {
+        ViewCameraScope none;
+        EXPECT_FALSE(none.active());
+        EXPECT_EQ(active_camera, nullptr);
+    }
+    SceneNode* g = state.document.create_group(state.document.root(), "G");
+    state.document.set_node_translation(g, {10, 0, 0});
+    int wc = 0, wr = 0;
+    ASSERT_TRUE(ViewFrame().project({10, 0, 0}, wc, wr));
+    state.open_node = g;
+    {
+        ViewCameraScope scope;
+        ASSERT_TRUE(scope.active());
+        EXPECT_NE(active_camera, nullptr);
+        int lc = 0, lr = 0;
+        ASSERT_TRUE(ViewFrame().project({0, 0, 0}, lc, lr));
+        EXPECT_EQ(lc, wc);
+        EXPECT_EQ(lr, wr);
+        {
+            ViewCameraScope inner;  // changes nothing inside an active scope
+            EXPECT_FALSE(inner.active());
+        }
+        {
+            ActiveCameraGuard guard;
+            active_camera = nullptr;
+            int gc = 0, gr = 0;
+            ASSERT_TRUE(ViewFrame().project({10, 0, 0}, gc, gr));
+            EXPECT_EQ(gc, wc);
+        }
+        EXPECT_NE(active_camera, nullptr);
+    }
+    EXPECT_EQ(active_camera, nullptr);
+    EXPECT_EQ(state.edit_frame_node, g);
+}

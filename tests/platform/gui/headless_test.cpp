@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/gui/headless.h"
+
+namespace fs = std::filesystem;
+using namespace zelkor::gui;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::uint32_t> messages;
+    std::vector<std::pair<std::uint32_t, WPARAM>> with_wparam;
+    WindowProc proc(HeadlessBackend& b) {
+        return [this, &b](WindowId w, std::uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+            messages.push_back(m);
+            with_wparam.emplace_back(m, wp);
+            if (m == WM_PAINT) {
+                if (PaintSurface* s = b.paint_surface(w)) s->fill_rect({0, 0, 4, 4}, 0xFF0000);
+                return 0;
+            }
+            return b.def_window_proc(w, m, wp, lp);
+        };
+    }
+};
+
+}  // namespace
+
+TEST(HeadlessWindow, CreationSendsCreateThenSizeAndCloseDestroys) {
+    HeadlessBackend b;
+    Recorder r;
+    const WindowId w = b.create_window({"ZelkorWin32", "Untitled - Zelkor", 1440, 900, true}, r.proc(b));
+    ASSERT_NE(w, 0u);
+    ASSERT_GE(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages[0], WM_CREATE);
+    EXPECT_EQ(r.messages[1], WM_SIZE);
+    EXPECT_EQ(b.client_rect(w).width(), 1440);
+    EXPECT_EQ(b.window_text(w), "Untitled - Zelkor");
+    EXPECT_TRUE(b.is_invalid(w));
+    b.pump();
+    EXPECT_EQ(r.messages.back(), WM_PAINT);
+    EXPECT_FALSE(b.is_invalid(w));
+    b.send_message(w, WM_CLOSE, 0, 0);  // default handling destroys
+    EXPECT_FALSE(b.is_window(w));
+    EXPECT_EQ(r.messages.back(), WM_DESTROY);
+}
+
+TEST(HeadlessWindow, ACreateRefusalGivesNoWindow) {
+    HeadlessBackend b;
+    const WindowId w = b.create_window({"C", "t", 10, 10, false},
+                                       [](WindowId, std::uint32_t m, WPARAM, LPARAM) -> LRESULT {
+                                           return m == WM_CREATE ? -1 : 0;
+                                       });
+    EXPECT_EQ(w, 0u);
+}
+
+TEST(HeadlessQueue, PostedMessagesArriveInOrderFromAnyThread) {
+    HeadlessBackend b;
+    Recorder r;
+    const WindowId w = b.create_window({"C", "t", 100, 100, false}, r.proc(b));
+    r.with_wparam.clear();
+    std::thread t([&] {
+        for (WPARAM i = 0; i < 100; ++i) b.post_message(w, WM_APP + 7, i, 0);
+    });
+    t.join();
+    EXPECT_EQ(b.queued(), 100u);
+    Message m;
+    ASSERT_TRUE(b.peek_message(w, m));
+    EXPECT_EQ(m.message, WM_APP + 7u);
+    EXPECT_EQ(b.queue_status(QS_POSTMESSAGE), std::uint32_t{QS_POSTMESSAGE} << 16);
+    b.pump();
+    ASSERT_EQ(r.with_wparam.size(), 100u);
+    for (WPARAM i = 0; i < 100; ++i) EXPECT_EQ(r.with_wparam[i].second, i);
+    EXPECT_FALSE(b.peek_message(0, m));
+}
+
+TEST(HeadlessQueue, AnUndeliveredOwnedRecordIsFreed) {
+    std::atomic<int> freed{0};
+    {
+        HeadlessBackend b;
+        Recorder r;
+        const WindowId w = b.create_window({"C", "t", 100, 100, false}, r.proc(b));
+        // Posted to a window that is gone before delivery: freed by the queue.
+        b.post_message(w, WM_APP + 1, 0, 0, [&] { ++freed; });
+        b.destroy_window(w);
+        b.pump();
+        EXPECT_EQ(freed.load(), 1);
+        // Posting to no window fails and the poster keeps its record.
+        EXPECT_FALSE(b.post_message(w, WM_APP + 1, 0, 0, [&] { ++freed; }));
+        const WindowId w2 = b.create_window({"C", "t", 100, 100, false}, r.proc(b));
+        // Still queued when the program ends: freed too.
+        b.post_message(w2, WM_APP + 3, 0, 0, [&] { ++freed; });
+    }
+    EXPECT_EQ(freed.load(), 2);
+}
+
+TEST(HeadlessTimers, FireInTimeOrderOnTheTestClockAndStopWhenKilled) {
+    HeadlessBackend b;
+    Recorder r;
+    const WindowId w = b.create_window({"C", "t", 100, 100, false}, r.proc(b));
+    b.set_timer(w, 2, 100);
+    b.set_timer(w, 1, 250);
+    r.with_wparam.clear();
+    b.advance(500);
+    std::vector<WPARAM> ids;
+    for (auto& [m, wp] : r.with_wparam)
+        if (m == WM_TIMER) ids.push_back(wp);
+    EXPECT_EQ(ids, (std::vector<WPARAM>{2, 2, 1, 2, 2, 2, 1}));
+    EXPECT_TRUE(b.kill_timer(w, 2));
+    EXPECT_FALSE(b.kill_timer(w, 2));
+    r.with_wparam.clear();
+    b.advance(250);
+    ASSERT_EQ(r.with_wparam.size(), 1u);
+    EXPECT_EQ(r.with_wparam[0].second, 1u);
+    // Setting an armed timer again restarts its period.
+    b.set_timer(w, 1, 1000);
+    EXPECT_EQ(b.timers(w).at(1), 1000u);
+    b.destroy_window(w);
+    EXPECT_TRUE(b.timers(w).empty());
+}
+
+TEST(HeadlessDialogs, MessageBoxesAndPopupsAnswerFromTheScript) {
+    HeadlessBackend b;
+    b.script_message_box(IDNO);
+    EXPECT_EQ(b.message_box(0, "Save?", "Zelkor", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(b.message_box(0, "Save?", "Zelkor", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(b.message_box(0, "Done", "Zelkor", MB_OK), IDOK);
+    EXPECT_EQ(b.message_boxes().size(), 3u);
+    b.script_popup(1234);
+    EXPECT_EQ(b.track_popup_menu(0, {{1234, "Item", {}}}, {0, 0}), 1234);
+    EXPECT_EQ(b.track_popup_menu(0, {{1234, "Item", {}}}, {0, 0}), 0);
+}
+
+TEST(HeadlessCapture, LosingTheCaptureSendsCaptureChanged) {
+    HeadlessBackend b;
+    Recorder r1, r2;
+    const WindowId a = b.create_window({"C", "a", 10, 10, false}, r1.proc(b));
+    const WindowId c = b.create_window({"C", "c", 10, 10, false}, r2.proc(b));
+    b.set_capture(a);
+    EXPECT_EQ(b.get_capture(), a);
+    b.set_capture(c);
+    EXPECT_EQ(r1.messages.back(), WM_CAPTURECHANGED);
+    b.release_capture();
+    EXPECT_EQ(r2.messages.back(), WM_CAPTURECHANGED);
+    EXPECT_EQ(b.get_capture(), 0u);
+}
+
+TEST(HeadlessImage, TheWindowPaintIsWrittenAsAPng) {
+    HeadlessBackend b;
+    Recorder r;
+    const WindowId w = b.create_window({"C", "t", 8, 6, false}, r.proc(b));
+    const fs::path p = fs::temp_directory_path() / ("zelkor-headless-" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(b.write_window_png(w, p.string(), &error)) << error;
+    std::ifstream in(p, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+    fs::remove(p);
+    EXPECT_FALSE(b.write_window_png(w, "/nonexistent-folder/x.png", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(RegisteredMessages, OneIdPerNameFromC000) {
+    const auto a = register_window_message("Zelkor.Test.A");
+    const auto b = register_window_message("Zelkor.Test.B");
+    EXPECT_GE(a, kFirstRegisteredMessage);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(register_window_message("Zelkor.Test.A"), a);
+}
+
+TEST(SessionEnd, TheQueryAnswerTravelsInTheEndMessage) {
+    HeadlessBackend b;
+    std::vector<std::pair<std::uint32_t, WPARAM>> seen;
+    LRESULT answer = 0;
+    const WindowId w = b.create_window({"C", "t", 10, 10, false},
+                                       [&](WindowId, std::uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                           if (m == WM_QUERYENDSESSION || m == WM_ENDSESSION) {
+                                               EXPECT_EQ(lp, ENDSESSION_CLOSEAPP);
+                                               seen.emplace_back(m, wp);
+                                           }
+                                           return m == WM_QUERYENDSESSION ? answer : 0;
+                                       });
+    end_session_for_close(b, w);
+    answer = 1;
+    end_session_for_close(b, w);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1], std::make_pair(WM_ENDSESSION, WPARAM{0}));
+    EXPECT_EQ(seen[3], std::make_pair(WM_ENDSESSION, WPARAM{1}));
+}
+
+TEST(Packing, PointsTravelAsSigned16BitValues) {
+    const LPARAM lp = make_lparam(-5, 700);
+    EXPECT_EQ(get_x_lparam(lp), -5);
+    EXPECT_EQ(get_y_lparam(lp), 700);
+    EXPECT_EQ(get_x_lparam(make_lparam(40000, 0)), 40000 - 65536);
+    EXPECT_TRUE(is_keyboard_message(0x100));
+    EXPECT_TRUE(is_keyboard_message(0x109));
+    EXPECT_FALSE(is_keyboard_message(0x10A));
+    EXPECT_TRUE(is_mouse_message(0x200));
+    EXPECT_TRUE(is_mouse_message(0x20E));
+    EXPECT_FALSE(is_mouse_message(0x20F));
+}
