@@ -4,12 +4,11 @@ namespace zelkor {
 
 AppState::AppState() {
     root_mesh = &document.model_mesh();
+    // The document's default camera moved to the program's own first view.
+    view_camera = default_view_camera();
     view_camera.eye = {16.0f, -22.0f, 12.0f};
     view_camera.target = {2.5f, 6.0f, 3.0f};
-    view_camera.up = {0.0f, 0.0f, 1.0f};
     view_camera.fov = 42.0f;
-    view_camera.ortho = false;
-    view_camera.ortho_height = 20.0f;
     tool_context.current_material = -1;
     tool_context.hovered_face = -1;
     tool_context.hovered_edge = -1;

@@ -57,14 +57,7 @@ bool ViewFrame::project(Vec3 p, int& column, int& row) const {
     return true;
 }
 
-ViewCameraScope::ViewCameraScope() {
-    camera_.eye = {10.0f, -14.0f, 8.0f};
-    camera_.target = {0.0f, 0.0f, 2.5f};
-    camera_.up = {0.0f, 0.0f, 1.0f};
-    camera_.fov = 45.0f;
-    camera_.ortho = false;
-    camera_.ortho_height = 20.0f;
-    previous_ = active_camera;
+ViewCameraScope::ViewCameraScope() : camera_(default_view_camera()), previous_(active_camera) {
     AppState& s = app();
     s.edit_frame = edit_context_frame(s);
     s.edit_frame_node = s.open_node;

@@ -261,11 +261,7 @@ bool HeadlessBackend::dispatch_one() {
     return true;
 }
 
-void HeadlessBackend::paint(WindowId window) {
-    Window* w = find(window);
-    if (!w) return;
-    w->invalid = false;
-    Surface surface(*this, w->width, w->height);
+void HeadlessBackend::paint_into(WindowId window, Surface& surface) {
     Surface* saved = painting_;
     WindowId saved_window = painting_window_;
     painting_ = &surface;
@@ -273,6 +269,14 @@ void HeadlessBackend::paint(WindowId window) {
     send_message(window, WM_PAINT, 0, 0);
     painting_ = saved;
     painting_window_ = saved_window;
+}
+
+void HeadlessBackend::paint(WindowId window) {
+    Window* w = find(window);
+    if (!w) return;
+    w->invalid = false;
+    Surface surface(*this, w->width, w->height);
+    paint_into(window, surface);
 }
 
 int HeadlessBackend::pump() {
@@ -398,13 +402,7 @@ bool HeadlessBackend::write_window_png(WindowId window, const std::string& path,
         return false;
     }
     Surface surface(*this, w->width, w->height);
-    Surface* saved = painting_;
-    WindowId saved_window = painting_window_;
-    painting_ = &surface;
-    painting_window_ = window;
-    send_message(window, WM_PAINT, 0, 0);
-    painting_ = saved;
-    painting_window_ = saved_window;
+    paint_into(window, surface);
     std::string png;
     stbi_write_png_to_func(
         [](void* ctx, void* data, int size) {

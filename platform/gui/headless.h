@@ -117,6 +117,7 @@ class HeadlessBackend : public Backend {
     void log(std::string line);
     bool dispatch_one();
     void paint(WindowId window);
+    void paint_into(WindowId window, Surface& surface);
     Window* find(WindowId window) const;
 
     mutable std::mutex mutex_;  // queue and log: posts may come from workers

@@ -28,12 +28,7 @@ using namespace zelkor::gui;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string slurp(const fs::path& p) { return zelkor::testing::read_file_text(p); }
 
 std::string run_output(const std::string& command) {
     std::string out;

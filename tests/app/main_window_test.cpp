@@ -19,12 +19,6 @@ class MainWindow : public zelkor::testing::ShellTest {
         const auto calls = backend_.calls();
         return std::find(calls.begin(), calls.end(), line) != calls.end();
     }
-    std::string read(const std::filesystem::path& p) const {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
 };
 
 }  // namespace

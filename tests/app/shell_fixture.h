@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/app_state.h"
@@ -18,6 +20,14 @@
 #include "platform/gui/headless.h"
 
 namespace zelkor::testing {
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string read_file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 inline std::filesystem::path make_private_temp(const char* stem) {
     std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();

@@ -13,12 +13,6 @@ using namespace zelkor::gui;
 namespace {
 class Timers : public zelkor::testing::ShellTest {
   protected:
-    std::string read(const std::filesystem::path& p) const {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
 };
 }  // namespace
 
@@ -163,7 +157,7 @@ TEST_F(Timers, ACaptureWritesTheImageAndTheFourLineStatusFile) {
     app().status_text = "Ready";
     EXPECT_EQ(handle_capture_request(w, base), 1);
     EXPECT_TRUE(std::filesystem::exists(base + ".png"));
-    EXPECT_EQ(read(base + ".txt"), "status\tReady\nvcb_label\t\nvcb_value\t\nvcb_typing\t0\n");
+    EXPECT_EQ(zelkor::testing::read_file_text(base + ".txt"), "status\tReady\nvcb_label\t\nvcb_value\t\nvcb_typing\t0\n");
     // Relative or empty paths, and paths into missing folders, write nothing.
     EXPECT_EQ(handle_capture_request(w, "shot"), 0);
     EXPECT_EQ(handle_capture_request(w, ""), 0);
