@@ -1,0 +1,207 @@
+// The viewport's chunk builders on a grid of triangles: every face and edge chunk of 1M and
+// 2M triangles (plain, all edges soft, with stored corner UVs) on one thread and on all; the
+// change marks after moving one vertex and after recolouring one face; selection marks of 1M
+// ids; highlight buffers of every chunk with nothing selected.
+#include <benchmark/benchmark.h>
+
+#include <unordered_set>
+#include <vector>
+
+#include "core/foundation/parallel.h"
+#include "core/mesh/mesh.h"
+#include "render/chunks/chunk_marks.h"
+#include "render/chunks/edge_chunk_builder.h"
+
+namespace zelkor::gpu {
+namespace {
+
+// cols x rows quads, each split into two triangles, vertices shared and twins linked.
+Mesh triangle_grid(std::uint32_t cols, std::uint32_t rows) {
+    Mesh m;
+    m.reserve_more(std::uint64_t(cols + 1) * (rows + 1), 0, 0, 0);
+    for (std::uint32_t r = 0; r <= rows; ++r) {
+        for (std::uint32_t c = 0; c <= cols; ++c) {
+            m.add_vertex({float(c), float(r), 0.01f * float((c * 7 + r * 3) % 5)});
+        }
+    }
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    ids.reserve(std::uint64_t(cols) * rows * 6);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < cols; ++c) {
+            const std::uint32_t a = r * (cols + 1) + c;
+            ids.insert(ids.end(), {a, a + 1, a + cols + 2});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            ids.insert(ids.end(), {a, a + cols + 2, a + cols + 1});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    }
+    std::vector<std::uint32_t> faces;
+    m.add_faces_from_rings(ids, offsets, faces);
+    m.link_shared_edges();
+    return m;
+}
+
+enum Variant { kPlain = 0, kSoft = 1, kUvs = 2 };
+
+struct Scene {
+    Mesh mesh;
+    SoftKeySet soft_keys;
+    VertexCornerMap corners;
+    SmoothingContext smoothing;
+};
+
+Scene& scene(std::uint32_t millions, int variant) {
+    static Scene* cache[3][3] = {};
+    Scene*& s = cache[millions][variant];
+    if (s != nullptr) return *s;
+    s = new Scene;
+    s->mesh = triangle_grid(1000, 500 * millions);
+    Mesh& m = s->mesh;
+    if (variant == kSoft) {
+        for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+            if (m.edges()[e].alive) m.set_edge_soft(e, 1);
+        }
+        std::unordered_set<std::uint32_t> soft_vertices;
+        for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+            std::uint32_t a = 0;
+            std::uint32_t b = 0;
+            if (m.edges()[e].alive && m.edge_endpoints(e, a, b)) {
+                ++s->soft_keys[soft_edge_key(a, b)];
+                soft_vertices.insert(a);
+                soft_vertices.insert(b);
+            }
+        }
+        std::vector<std::uint32_t> ring;
+        for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+            if (face_ring_vertices(m, f, ring)) collect_vertex_corners(f, ring, soft_vertices, s->corners);
+        }
+        s->smoothing = {&m, &s->soft_keys, &s->corners};
+    }
+    if (variant == kUvs) {
+        for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+            m.set_face_uvs(f, {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}});
+        }
+    }
+    return *s;
+}
+
+void BM_BuildAllChunks(benchmark::State& state) {
+    const auto millions = static_cast<std::uint32_t>(state.range(0));
+    const int variant = static_cast<int>(state.range(1));
+    const bool one_thread = state.range(2) == 1;
+    Scene& s = scene(millions, variant);
+    const Mesh& m = s.mesh;
+    MeshBuildOptions options;
+    const std::uint64_t face_chunks = (m.faces().size() + kFacesPerChunk - 1) / kFacesPerChunk;
+    const std::uint64_t edge_chunks = (m.edges().size() + kEdgesPerChunk - 1) / kEdgesPerChunk;
+    std::vector<ChunkBlock> faces(face_chunks);
+    std::vector<std::vector<std::int32_t>> used(face_chunks);
+    std::vector<ChunkBlock> edges(edge_chunks);
+    ChunkJobContext context;
+    context.mesh = &m;
+    context.options = &options;
+    context.smoothing = variant == kSoft ? &s.smoothing : nullptr;
+    context.face_chunks = &faces;
+    context.used_materials = &used;
+    context.edge_chunks = &edges;
+    std::vector<ChunkJob> jobs;
+    for (std::uint32_t k = 0; k < face_chunks; ++k) jobs.push_back({false, k});
+    for (std::uint32_t k = 0; k < edge_chunks; ++k) jobs.push_back({true, k});
+    ParallelThreadLimit limit(one_thread ? 1 : 64);
+    for (auto _ : state) {
+        parallel_chunks(jobs.size(), 1, [&](std::uint64_t j, std::uint64_t, std::uint64_t) {
+            run_chunk_job(context, jobs[j]);
+        });
+        benchmark::DoNotOptimize(faces.back().vertices.data());
+    }
+    state.counters["faces"] = static_cast<double>(m.faces().size());
+    state.counters["ms_per_Mface"] = benchmark::Counter(
+        static_cast<double>(m.faces().size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BuildAllChunks)
+    ->ArgNames({"M", "variant", "one_thread"})
+    ->Args({1, kPlain, 1})
+    ->Args({1, kPlain, 0})
+    ->Args({2, kPlain, 0})
+    ->Args({1, kSoft, 1})
+    ->Args({1, kSoft, 0})
+    ->Args({1, kUvs, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+ChunkRefTables refs_for(const Mesh& m) {
+    ChunkRefTables refs;
+    refs.vertex_refs.resize(m.vertices().size());
+    refs.face_chunk_edge_chunks.resize((m.faces().size() + kFacesPerChunk - 1) / kFacesPerChunk);
+    std::vector<std::uint32_t> ring;
+    const auto& hes = m.half_edges();
+    for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+        if (!m.faces()[f].alive) continue;
+        const std::uint32_t chunk = f / kFacesPerChunk;
+        std::uint32_t h = m.faces()[f].first_half_edge;
+        for (int i = 0; i < 3; ++i) {
+            VertexBlockRefs& r = refs.vertex_refs[hes[h].vertex];
+            add_block_ref(r.face_a, r.face_b, refs.face_block_links, chunk);
+            add_block_ref(r.edge_a, r.edge_b, refs.edge_block_links, hes[h].edge / kEdgesPerChunk);
+            h = hes[h].next;
+        }
+    }
+    return refs;
+}
+
+void BM_MarksAfterOneEdit(benchmark::State& state) {
+    const bool recolour = state.range(0) == 1;
+    Scene& s = scene(1, kPlain);
+    Mesh& m = s.mesh;
+    static const ChunkRefTables refs = refs_for(m);
+    ChangeMarks marks;
+    std::uint64_t marked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::uint32_t since = open_block_epoch();
+        if (recolour) {
+            m.set_face_material(500000, 2);
+        } else {
+            m.translate_vertices({250000}, {0, 0, 0.001f});
+        }
+        state.ResumeTiming();
+        marks.reset_for(m);
+        mark_changed_vertices(m, since, refs, marks);
+        mark_changed_half_edges(m, since, marks);
+        mark_changed_faces(m, since, refs, marks);
+        marked = 0;
+        for (const std::uint8_t f : marks.face_chunk_flags) marked += f != 0;
+    }
+    state.counters["face_chunks_marked"] = static_cast<double>(marked);
+}
+BENCHMARK(BM_MarksAfterOneEdit)->ArgNames({"recolour"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MarkSelectedMillion(benchmark::State& state) {
+    std::vector<std::uint32_t> ids(1000000);
+    for (std::uint32_t i = 0; i < ids.size(); ++i) ids[i] = (i * 7919u) % 1000000u;
+    std::vector<std::uint8_t> levels(1000000, 0);
+    std::vector<std::uint8_t> flags(977, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(mark_selected_faces(ids, levels, flags));
+}
+BENCHMARK(BM_MarkSelectedMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HighlightNothingSelected(benchmark::State& state) {
+    Scene& s = scene(1, kPlain);
+    const Mesh& m = s.mesh;
+    const std::uint64_t face_chunks = (m.faces().size() + kFacesPerChunk - 1) / kFacesPerChunk;
+    std::vector<ChunkBlock> blocks(face_chunks);
+    std::vector<std::int32_t> used;
+    for (std::uint32_t k = 0; k < face_chunks; ++k) {
+        build_face_chunk(m, MeshBuildOptions{}, k, blocks[k], used, {}, nullptr);
+    }
+    const std::vector<std::uint8_t> levels(m.faces().size(), 0);
+    for (auto _ : state) {
+        for (ChunkBlock& b : blocks) benchmark::DoNotOptimize(build_highlight_buffer(b, levels));
+    }
+}
+BENCHMARK(BM_HighlightNothingSelected)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelkor::gpu

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "chunk_fixtures.h"
+#include "render/chunks/edge_chunk_builder.h"
+
+namespace zelkor::gpu {
+namespace {
+
+using testing::edge_between;
+using testing::quad_grid;
+
+ChunkBlock edges_of(const Mesh& m, const MeshBuildOptions& options,
+                    const CoincidentEdges& table = {}) {
+    ChunkBlock block;
+    build_chunk_edges(m, options, 0, static_cast<std::uint32_t>(m.edges().size()), block, table);
+    return block;
+}
+
+std::size_t segments(const ChunkBlock& b) {
+    return b.edge_positions.size() / 2;
+}
+
+TEST(GpuRecords, AdjacencyAndEntryLayouts) {
+    EXPECT_EQ(sizeof(EdgeAdjacency), 20u);
+    EXPECT_EQ(sizeof(GpuVertex), 32u);
+    EXPECT_EQ(offsetof(GpuVertex, r), 24u);
+    EXPECT_EQ(offsetof(GpuVertex, roughness), 28u);
+    EXPECT_EQ(offsetof(EdgeAdjacency, normal_a), 12u);
+    EXPECT_EQ(offsetof(EdgeAdjacency, normal_b), 16u);
+}
+
+TEST(EdgeChunk, SoftSeamHiddenAndInvisibleEdges) {
+    Mesh m = quad_grid(2, 1);  // 7 edges, the middle one shared
+    const std::uint32_t middle = edge_between(m, 1, 4);
+    ASSERT_NE(middle, kNoId);
+    MeshBuildOptions options;
+    EXPECT_EQ(segments(edges_of(m, options)), 7u);
+
+    m.set_edge_soft(middle, 1);
+    EXPECT_EQ(segments(edges_of(m, options)), 6u);
+    m.set_edge_soft(middle, 0);
+    m.set_edge_seam(middle, 1);
+    EXPECT_EQ(segments(edges_of(m, options)), 6u);
+    m.set_edge_seam(middle, 0);
+
+    // Between a shown and a hidden face: drawn, and not listed again as hidden.
+    m.hide_face(1);
+    options.show_hidden = true;
+    ChunkBlock b = edges_of(m, options);
+    EXPECT_EQ(segments(b), 4u);  // the middle edge and the three of face 0
+    EXPECT_EQ(b.ghost_lines.size(), 2u * 3u);  // the outer edges of the hidden face
+    m.show_face(1);
+
+    // An invisible edge between two shown faces goes to the hidden list only.
+    m.set_edge_visible(middle, 0);
+    options.show_hidden = false;
+    b = edges_of(m, options);
+    EXPECT_EQ(segments(b), 6u);
+    EXPECT_TRUE(b.ghost_lines.empty());
+    options.show_hidden = true;
+    b = edges_of(m, options);
+    EXPECT_EQ(segments(b), 6u);
+    EXPECT_EQ(b.ghost_lines.size(), 2u);
+
+    // A free edge (no face on either side) draws nothing.
+    m.set_edge_visible(middle, 1);
+    m.erase_face(0);
+    m.erase_face(1);
+    EXPECT_EQ(segments(edges_of(m, MeshBuildOptions{})), 0u);
+}
+
+TEST(EdgeChunk, AdjacencyNormalsAndCoincidentSides) {
+    Mesh m;
+    // Two unwelded faces that meet along x = 1: a floor and a wall.
+    const std::uint32_t a[] = {m.add_vertex({0, 0, 0}), m.add_vertex({1, 0, 0}),
+                               m.add_vertex({1, 1, 0}), m.add_vertex({0, 1, 0})};
+    const std::uint32_t b[] = {m.add_vertex({1, 0, 0}), m.add_vertex({1, 0, 1}),
+                               m.add_vertex({1, 1, 1}), m.add_vertex({1, 1, 0})};
+    ASSERT_TRUE(m.add_quad(a[0], a[1], a[2], a[3]));
+    ASSERT_TRUE(m.add_quad(b[0], b[3], b[2], b[1]));  // faces +x
+    m.link_shared_edges();
+    MeshBuildOptions options;
+    options.edge_adjacency = true;
+    ChunkBlock plain = edges_of(m, options);
+    ASSERT_EQ(plain.edge_adjacency.size(), plain.edge_positions.size());
+    // Without the table every edge has one side; the floor's normal packs to (0, 0, 127).
+    const std::uint32_t floor_edge = edge_between(m, a[1], a[2]);
+    const std::uint32_t wall_edge = edge_between(m, b[3], b[0]);
+    ASSERT_NE(floor_edge, kNoId);
+    ASSERT_NE(wall_edge, kNoId);
+    const EdgeAdjacency& first = plain.edge_adjacency[0];
+    EXPECT_EQ(first.normal_a[2], 127);
+    EXPECT_EQ(first.normal_a[3], 0);
+    EXPECT_EQ(first.normal_b[0], 0);
+    EXPECT_EQ(plain.edge_adjacency[0], plain.edge_adjacency[1]);
+
+    // The table, filled from the key records, lends each side of the shared segment to the
+    // other edge.
+    PositionKeyTable keys;
+    std::vector<AdjacencyEntry> entries;
+    for (const std::uint32_t e : {floor_edge, wall_edge}) {
+        const EdgeKeyRecord r = build_edge_key_record(m, options, e);
+        ASSERT_EQ(r.side_count, 1);
+        const std::uint64_t slot = keys.insert(r.segment_hash);
+        AdjacencyEntry entry = r.sides[0];
+        entry.next = keys.heads[slot] < 0 ? 0xFFFFFFFFu : std::uint32_t(keys.heads[slot]);
+        entries.push_back(entry);
+        keys.heads[slot] = static_cast<std::int32_t>(entries.size() - 1);
+    }
+    ChunkBlock joined = edges_of(m, options, {&keys, &entries});
+    int both = 0;
+    for (std::size_t i = 0; i < joined.edge_positions.size(); i += 2) {
+        const EdgeAdjacency& r = joined.edge_adjacency[i];
+        if (r.normal_a[3] != 127) continue;
+        ++both;
+        const bool floor_first = r.normal_a[2] == 127;
+        const std::int8_t* other = floor_first ? r.normal_b : r.normal_a;
+        EXPECT_EQ(other[0], 127);  // the wall's normal
+        EXPECT_EQ(r.normal_b[3], 0);
+    }
+    EXPECT_EQ(both, 2);
+}
+
+TEST(EdgeKeyRecord, SoftKeysSidesAndSegmentHash) {
+    Mesh m = quad_grid(2, 1);
+    const std::uint32_t middle = edge_between(m, 1, 4);
+    MeshBuildOptions options;
+    EdgeKeyRecord r = build_edge_key_record(m, options, middle);
+    EXPECT_EQ(r.soft_key, 0u);
+    EXPECT_EQ(r.side_count, 0);
+    EXPECT_EQ(r.segment_hash, 0u);
+    m.set_edge_soft(middle, 1);
+    r = build_edge_key_record(m, options, middle);
+    EXPECT_EQ(r.soft_key, (std::uint64_t(1) << 32) | 4u);
+    options.edge_adjacency = true;
+    m.set_edge_soft(middle, 0);
+    r = build_edge_key_record(m, options, middle);
+    ASSERT_EQ(r.side_count, 2);
+    EXPECT_EQ(r.sides[0].side, 1);
+    EXPECT_EQ(r.sides[1].side, 2);
+    EXPECT_EQ(r.sides[0].normal[2], 127);
+    EXPECT_EQ(r.segment_hash, segment_position_key({1, 0, 0}, {1, 1, 0}));
+    // An unknown edge gives an empty record.
+    EXPECT_EQ(build_edge_key_record(m, options, 999).vertex_a, kNoId);
+
+    // Only touched 64-edge groups are revisited unless the chunk is rebuilt whole.
+    Mesh big = quad_grid(40, 40);
+    std::vector<std::uint8_t> touched(block_count_for(big.edges().size()), 0);
+    touched[3] = 1;
+    std::vector<EdgeKeyRecord> records;
+    build_edge_chunk_keys(big, options, 0, touched, false, records);
+    ASSERT_EQ(records.size(), 64u);
+    EXPECT_EQ(records.front().edge, 192u);
+    build_edge_chunk_keys(big, options, 1, touched, true, records);
+    EXPECT_EQ(records.size(), std::min<std::size_t>(big.edges().size(), 4096) - 2048);
+    EXPECT_EQ(records.back().edge, records.size() + 2048 - 1);
+}
+
+TEST(ChunkJobs, FaceAndEdgeJobsWriteOnlyTheirChunk) {
+    Mesh m = quad_grid(40, 30);  // 1200 faces
+    MeshBuildOptions options;
+    std::vector<ChunkBlock> faces(2);
+    std::vector<std::vector<std::int32_t>> used(2);
+    std::vector<ChunkBlock> edges(2);
+    ChunkJobContext context;
+    context.mesh = &m;
+    context.options = &options;
+    context.face_chunks = &faces;
+    context.used_materials = &used;
+    context.edge_chunks = &edges;
+    run_chunk_job(context, {false, 1});
+    EXPECT_TRUE(faces[0].vertices.empty());
+    EXPECT_EQ(faces[1].face_ranges.size(), 1200u - 1024u);
+    ChunkBlock direct;
+    build_chunk_edges(m, options, 2048, 4096, direct, {});
+    ASSERT_FALSE(direct.edge_positions.empty());
+    run_chunk_job(context, {true, 1});
+    EXPECT_TRUE(edges[0].edge_positions.empty());
+    EXPECT_EQ(edges[1].edge_positions, direct.edge_positions);
+    run_chunk_job(context, {true, 5});  // no such chunk: nothing
+    run_chunk_job(context, {true, 1});  // a rerun replaces, never appends
+    EXPECT_EQ(edges[1].edge_positions, direct.edge_positions);
+}
+
+}  // namespace
+}  // namespace zelkor::gpu
