@@ -128,6 +128,7 @@ BENCHMARK(BM_BuildAllChunks)
     ->Args({1, kSoft, 1})
     ->Args({1, kSoft, 0})
     ->Args({1, kUvs, 0})
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

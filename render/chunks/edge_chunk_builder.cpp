@@ -189,6 +189,8 @@ void run_chunk_job(const ChunkJobContext& context, const ChunkJob& job) {
     const std::uint64_t first = static_cast<std::uint64_t>(job.index) * kEdgesPerChunk;
     const std::uint64_t end = std::min<std::uint64_t>(first + kEdgesPerChunk, mesh.edges().size());
     if (first >= end) return;
+    block.edge_positions.reserve(2 * (end - first));
+    if (context.options->edge_adjacency) block.edge_adjacency.reserve(2 * (end - first));
     build_chunk_edges(mesh, *context.options, static_cast<std::uint32_t>(first),
                       static_cast<std::uint32_t>(end), block, context.coincident);
 }

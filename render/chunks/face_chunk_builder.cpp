@@ -323,6 +323,11 @@ void build_face_chunk(const Mesh& mesh, const MeshBuildOptions& options, std::ui
     const std::uint64_t first = static_cast<std::uint64_t>(k) * kFacesPerChunk;
     const std::uint64_t end = std::min<std::uint64_t>(first + kFacesPerChunk, mesh.faces().size());
     if (first < end) {
+        // Room for two triangles a face: a sync rebuilds into the same lists, so this only
+        // matters for a chunk's first build.
+        block.vertices.reserve(6 * (end - first));
+        if (want_uvs) block.uvs.reserve(12 * (end - first));
+        block.face_ranges.reserve(end - first);
         const FaceChunkOutputs outputs{&block.vertices, want_uvs ? &block.uvs : nullptr,
                                        &block.face_ranges};
         build_chunk_faces(mesh, options, static_cast<std::uint32_t>(first),
