@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <unordered_set>
+
+#include "core/document/material.h"
+#include "core/foundation/parallel.h"
 
 #include "chunk_fixtures.h"
+#include "render/chunks/chunk_marks.h"
 #include "render/chunks/edge_chunk_builder.h"
 
 namespace zelkor::gpu {
@@ -182,6 +188,110 @@ TEST(ChunkJobs, FaceAndEdgeJobsWriteOnlyTheirChunk) {
     run_chunk_job(context, {true, 5});  // no such chunk: nothing
     run_chunk_job(context, {true, 1});  // a rerun replaces, never appends
     EXPECT_EQ(edges[1].edge_positions, direct.edge_positions);
+}
+
+}  // namespace
+}  // namespace zelkor::gpu
+
+namespace zelkor::gpu {
+namespace {
+
+// A million triangles with soft edges, hidden faces and back materials build the same bytes
+// on one thread and on sixteen.
+TEST(ChunkJobs, MillionTrianglesIdenticalOnAnyThreadCount) {
+    Mesh m;
+    const std::uint32_t cols = 1000;
+    const std::uint32_t rows = 500;
+    for (std::uint32_t r = 0; r <= rows; ++r) {
+        for (std::uint32_t c = 0; c <= cols; ++c) {
+            m.add_vertex({float(c), float(r), 0.05f * float((c * 7 + r * 3) % 5)});
+        }
+    }
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < cols; ++c) {
+            const std::uint32_t a = r * (cols + 1) + c;
+            ids.insert(ids.end(), {a, a + 1, a + cols + 2, a, a + cols + 2, a + cols + 1});
+            offsets.push_back(static_cast<std::uint32_t>(offsets.back() + 3));
+            offsets.push_back(static_cast<std::uint32_t>(offsets.back() + 3));
+        }
+    }
+    std::vector<std::uint32_t> made;
+    ASSERT_TRUE(m.add_faces_from_rings(ids, offsets, made));
+    m.link_shared_edges();
+    for (std::uint32_t e = 0; e < m.edges().size(); e += 5) m.set_edge_soft(e, 1);
+    for (std::uint32_t f = 0; f < m.faces().size(); f += 11) m.hide_face(f);
+    FaceExtras back;
+    back.back_material = 1;
+    for (std::uint32_t f = 3; f < m.faces().size(); f += 13) m.set_face_extras(f, back);
+    std::vector<Material> mats(2);
+    MeshBuildOptions options;
+    options.materials = &mats;
+    options.show_hidden = true;
+    options.edge_adjacency = true;
+
+    SoftKeySet keys;
+    std::unordered_set<std::uint32_t> soft_vertices;
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        if (m.edges()[e].alive && m.edges()[e].soft && m.edge_endpoints(e, a, b)) {
+            ++keys[soft_edge_key(a, b)];
+            soft_vertices.insert(a);
+            soft_vertices.insert(b);
+        }
+    }
+    VertexCornerMap corners;
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+        if (face_ring_vertices(m, f, ring)) collect_vertex_corners(f, ring, soft_vertices, corners);
+    }
+    const SmoothingContext smoothing{&m, &keys, &corners};
+    const std::uint64_t face_chunks = (m.faces().size() + kFacesPerChunk - 1) / kFacesPerChunk;
+    const std::uint64_t edge_chunks = (m.edges().size() + kEdgesPerChunk - 1) / kEdgesPerChunk;
+    auto build_all = [&](std::size_t threads) {
+        ParallelThreadLimit limit(threads);
+        std::vector<ChunkBlock> faces(face_chunks);
+        std::vector<std::vector<std::int32_t>> used(face_chunks);
+        std::vector<ChunkBlock> edges(edge_chunks);
+        ChunkJobContext context;
+        context.mesh = &m;
+        context.options = &options;
+        context.smoothing = &smoothing;
+        context.face_chunks = &faces;
+        context.used_materials = &used;
+        context.edge_chunks = &edges;
+        parallel_chunks(face_chunks + edge_chunks, 1,
+                        [&](std::uint64_t j, std::uint64_t, std::uint64_t) {
+                            const bool edge_job = j >= face_chunks;
+                            run_chunk_job(context, {edge_job, static_cast<std::uint32_t>(
+                                                                  edge_job ? j - face_chunks : j)});
+                        });
+        return std::make_tuple(std::move(faces), std::move(used), std::move(edges));
+    };
+    const auto one = build_all(1);
+    const auto many = build_all(16);
+    const auto& f1 = std::get<0>(one);
+    const auto& f16 = std::get<0>(many);
+    std::uint64_t vertices = 0;
+    for (std::size_t k = 0; k < face_chunks; ++k) {
+        ASSERT_EQ(f1[k].vertices.size(), f16[k].vertices.size());
+        ASSERT_EQ(std::memcmp(f1[k].vertices.data(), f16[k].vertices.data(),
+                              f1[k].vertices.size() * sizeof(GpuVertex)),
+                  0);
+        ASSERT_EQ(f1[k].face_ranges, f16[k].face_ranges);
+        vertices += f1[k].vertices.size();
+    }
+    EXPECT_EQ(std::get<1>(one), std::get<1>(many));
+    const auto& e1 = std::get<2>(one);
+    const auto& e16 = std::get<2>(many);
+    for (std::size_t k = 0; k < edge_chunks; ++k) {
+        ASSERT_EQ(e1[k].edge_positions, e16[k].edge_positions);
+        ASSERT_EQ(e1[k].edge_adjacency, e16[k].edge_adjacency);
+        ASSERT_EQ(e1[k].ghost_lines, e16[k].ghost_lines);
+    }
+    EXPECT_GT(vertices, 3u * 1000000u);
 }
 
 }  // namespace
