@@ -20,6 +20,24 @@ Vec3 frame_point(const StairFrame& f, float x, float y, float w) {
             f.origin.z + x * f.run.z + w * f.side.z + y};
 }
 
+// The pitch of a flight of m >= 2 risers: foot and last tread level, their rise, the run of
+// its goings and the stringer's depth below the pitch line.
+struct StringerRun {
+    float foot, top, rise, run, depth;
+};
+
+StringerRun stringer_run(const StairSpec& spec, const StairSolution& solution,
+                         const StairFlight& flight) {
+    const int m = flight.riser_count;
+    StringerRun r;
+    r.foot = level(solution, flight.first_riser);
+    r.top = level(solution, flight.first_riser + m - 1);
+    r.rise = r.top - r.foot;
+    r.run = static_cast<float>(m - 1) * solution.going;
+    r.depth = std::min(std::max(spec.stringer_depth, 0.05f * r.rise), 0.85f * r.rise);
+    return r;
+}
+
 }  // namespace
 
 bool extrude_stair_profile(Mesh& mesh, const StairFrame& frame, std::vector<Vec2> profile,
@@ -87,14 +105,11 @@ void add_housed_stringer(Mesh& mesh, const StairSpec& spec, const StairSolution&
                          const MaterialLibrary* materials) {
     const int m = flight.riser_count;
     if (m < 2) return;
-    const float G = solution.going;
-    const float f = level(solution, flight.first_riser);
-    const float g = level(solution, flight.first_riser + m - 1);
+    const StringerRun r = stringer_run(spec, solution, flight);
+    const float G = solution.going, f = r.foot, g = r.top, rise = r.rise, run = r.run;
+    const float depth = r.depth;
     const float h = level(solution, flight.first_riser + m);
-    const float rise = g - f;
     const float R = rise / static_cast<float>(m - 1);
-    const float run = static_cast<float>(m - 1) * G;
-    const float depth = std::min(std::max(spec.stringer_depth, 0.05f * rise), 0.85f * rise);
     const float cover = std::min((h - f - R) / 2.0f, std::max(spec.housed_cover, 0.0f));
     const std::vector<Vec2> profile = {{0.0f, f},
                                        {0.0f, f + R + cover},
@@ -111,12 +126,9 @@ void add_sawtooth_stringer(Mesh& mesh, const StairSpec& spec, const StairSolutio
                            const MaterialLibrary* materials) {
     const int m = flight.riser_count;
     if (m < 2) return;
-    const float G = solution.going;
-    const float f = level(solution, flight.first_riser);
-    const float top = level(solution, flight.first_riser + m - 1);
-    const float rise = top - f;
-    const float run = static_cast<float>(m - 1) * G;
-    const float depth = std::min(std::max(spec.stringer_depth, 0.05f * rise), 0.85f * rise);
+    const StringerRun r = stringer_run(spec, solution, flight);
+    const float G = solution.going, f = r.foot, top = r.top, rise = r.rise, run = r.run;
+    const float depth = r.depth;
     const float t = run * depth / rise;
     std::vector<Vec2> profile = {{0.0f, f}};
     for (int j = 0; j <= m - 2; ++j) {
