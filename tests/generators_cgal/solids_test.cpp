@@ -6,6 +6,8 @@
 #include "cgal_mesh.h"
 #include "core/mesh/mesh.h"
 #include "generators/extrusion.h"
+#include "generators/flat_roof.h"
+#include "generators/pitched_roof.h"
 #include "generators/stair_geometry.h"
 
 namespace zelkor {
@@ -100,6 +102,38 @@ TEST(CgalSolids, LandedStairsAreClosed) {
         EXPECT_TRUE(check.closed) << shape;
         EXPECT_GT(check.volume, 0.0) << shape;
     }
+}
+
+TEST(CgalSolids, FlatRoofWithParapetAndFasciaIsClosed) {
+    FlatRoofSpec spec;
+    spec.slab = 0.2f;
+    spec.overhang = 0.3f;
+    spec.parapet = 0.8f;
+    spec.parapet_thick = 0.15f;
+    spec.fascia = 0.25f;
+    spec.fascia_thick = 0.04f;
+    Mesh mesh;
+    const std::vector<Vec2> ell = {{0, 0}, {8, 0}, {8, 4}, {4, 4}, {4, 10}, {0, 10}};
+    const RoofResult roof = build_flat_roof(mesh, ell, spec, {});
+    ASSERT_TRUE(roof.ok) << roof.message;
+    EXPECT_EQ(roof.solids, 3u);
+    const CgalSolidCheck check = cgal_check_solid(mesh);
+    EXPECT_TRUE(check.closed);
+    EXPECT_NEAR(check.volume, roof.volume, 1e-3);
+    EXPECT_NEAR(check.volume, roof.slab + roof.parapet + roof.fascia, 1e-3);
+}
+
+TEST(CgalSolids, SteppedRoofIsClosed) {
+    PitchedRoofSpec spec;
+    spec.step = 0.4f;
+    spec.fascia = 0.2f;
+    Mesh mesh;
+    const RoofResult roof = build_pitched_roof(
+        mesh, {{0, 0}, {8, 0}, {8, 4}, {4, 4}, {4, 10}, {0, 10}}, spec, {});
+    ASSERT_TRUE(roof.ok) << roof.message;
+    const CgalSolidCheck check = cgal_check_solid(mesh);
+    EXPECT_TRUE(check.closed);
+    EXPECT_NEAR(check.volume, roof.volume, 1e-3);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// Straight skeleton of random orthogonal polygons of 100, 1,000 and 10,000 points: the
+// incremental solver, the recomputing twin (small sizes only) and CGAL's interior skeleton on
+// the same outlines.
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_2.h>
+#include <CGAL/create_straight_skeleton_2.h>
+
+#include "generators/straight_skeleton.h"
+#include "tests/support/orthogonal_polygons.h"
+
+namespace {
+
+using namespace zelkor;
+
+std::vector<Vec2> plan_of(benchmark::State& state) {
+    return testing::random_orthogonal_polygon(static_cast<std::size_t>(state.range(0)) / 4, 7);
+}
+
+void BM_Skeleton(benchmark::State& state) {
+    const std::vector<Vec2> plan = plan_of(state);
+    std::uint64_t events = 0;
+    for (auto _ : state) {
+        const SkeletonResult r = straight_skeleton(plan, {});
+        if (!r.ok) state.SkipWithError(r.message);
+        events = r.edge_events + r.split_events;
+        benchmark::DoNotOptimize(r.nodes.data());
+    }
+    state.counters["points"] = double(plan.size());
+    state.counters["events"] = double(events);
+}
+BENCHMARK(BM_Skeleton)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SkeletonRecomputing(benchmark::State& state) {
+    const std::vector<Vec2> plan = plan_of(state);
+    for (auto _ : state) {
+        const SkeletonResult r = straight_skeleton_recomputing(plan, {});
+        benchmark::DoNotOptimize(r.nodes.data());
+    }
+}
+BENCHMARK(BM_SkeletonRecomputing)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_SkeletonCgal(benchmark::State& state) {
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    const std::vector<Vec2> plan = plan_of(state);
+    CGAL::Polygon_2<K> polygon;
+    for (const Vec2& p : plan) polygon.push_back(K::Point_2(p.x, p.y));
+    for (auto _ : state) {
+        auto skeleton = CGAL::create_interior_straight_skeleton_2(polygon.vertices_begin(),
+                                                                  polygon.vertices_end(), K());
+        benchmark::DoNotOptimize(skeleton.get());
+    }
+}
+BENCHMARK(BM_SkeletonCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

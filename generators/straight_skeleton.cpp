@@ -1,0 +1,728 @@
+// Straight skeleton by wavefront simulation. Each pass finds the earliest events, applies the
+// batch within the time tolerance, and closes loops that have degenerated. The incremental form
+// keeps every reflex vertex's split candidates (fixed for the vertex's life) sorted by time and
+// re-checks only the front of each list against the current loops through a per-pass index;
+// the recomputing form rebuilds every event each pass. Both produce the same batches.
+#include "generators/straight_skeleton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zelkor {
+namespace {
+
+bool event_before(const SkeletonEvent& a, const SkeletonEvent& b) {
+    if (a.time != b.time) return a.time < b.time;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return a.vertex < b.vertex;
+}
+
+std::int64_t cell_index(double value, double cell) {
+    const double c = std::floor(value / cell);
+    return static_cast<std::int64_t>(std::clamp(c, -1073741824.0, 1073741824.0));
+}
+
+std::uint64_t cell_key(std::int64_t cx, std::int64_t cy) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
+           static_cast<std::uint32_t>(cy);
+}
+
+}  // namespace
+
+SkeletonSolver::SkeletonSolver(const SkeletonOptions& options, bool incremental)
+    : options_(options), incremental_(incremental) {}
+
+void SkeletonSolver::fail(const char* message) {
+    if (failed_) return;
+    failed_ = true;
+    message_ = message;
+}
+
+void SkeletonSolver::prepare(const std::vector<Vec2>& footprint) {
+    double m = 0.0;
+    for (const Vec2& p : footprint) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            fail("footprint has a non-finite point");
+            return;
+        }
+        m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
+    }
+    const double s = m + 1.0;
+    dist_tol_ = options_.dist_eps * s;
+    time_tol_ = options_.time_eps * s;
+    const float tol = static_cast<float>(dist_tol_);
+    auto distance = [](Vec2 a, Vec2 b) {
+        const float dx = a.x - b.x, dy = a.y - b.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    std::vector<Vec2> kept;
+    for (const Vec2& p : footprint)
+        if (kept.empty() || distance(p, kept.back()) > tol) kept.push_back(p);
+    while (kept.size() >= 2 && !(distance(kept.back(), kept.front()) > tol)) kept.pop_back();
+    if (kept.size() < 3) {
+        fail("a footprint needs three distinct points");
+        return;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Vec2 a = kept[i], b = kept[(i + 1) % kept.size()];
+        sum += double(a.x) * double(b.y) - double(b.x) * double(a.y);
+    }
+    if (std::fabs(sum) / 2.0 <= 1e-9) {
+        fail("footprint has zero area");
+        return;
+    }
+    if (sum < 0.0) std::reverse(kept.begin(), kept.end());
+    outline_ = std::move(kept);
+    node_cell_ = (std::isfinite(dist_tol_) && dist_tol_ > 0.0) ? dist_tol_ : 0.0;
+}
+
+void SkeletonSolver::bisector(WavefrontVertex& v) const {
+    const EdgeLine& a = edges_[static_cast<std::size_t>(v.in_edge)];
+    const EdgeLine& b = edges_[static_cast<std::size_t>(v.out_edge)];
+    const double det = a.nx * b.ny - a.ny * b.nx;
+    if (std::fabs(det) >= 1e-12) {
+        v.vx = (b.ny - a.ny) / det;
+        v.vy = (a.nx - b.nx) / det;
+        v.has_bisector = 1;
+    } else if (a.nx * b.nx + a.ny * b.ny > 0.0) {
+        v.vx = a.nx;
+        v.vy = a.ny;
+        v.has_bisector = 1;
+    } else {
+        v.vx = 0.0;
+        v.vy = 0.0;
+        v.has_bisector = 0;
+    }
+    v.reflex = (a.dx * b.dy - a.dy * b.dx) < 0.0 ? 1 : 0;
+}
+
+double SkeletonSolver::px(const WavefrontVertex& v, double t) const {
+    return v.has_bisector ? v.x + (t - v.t0) * v.vx : v.x;
+}
+double SkeletonSolver::py(const WavefrontVertex& v, double t) const {
+    return v.has_bisector ? v.y + (t - v.t0) * v.vy : v.y;
+}
+
+bool SkeletonSolver::split_event_time(std::int32_t i, std::int32_t k, double& t) const {
+    const WavefrontVertex& v = vertices_[static_cast<std::size_t>(i)];
+    const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+    const double vn = v.vx * e.nx + v.vy * e.ny;
+    const double den = 1.0 - vn;
+    if (std::fabs(den) < 1e-9) return false;
+    t = (e.nx * (v.x - e.ox) + e.ny * (v.y - e.oy) - v.t0 * vn) / den;
+    return true;
+}
+
+std::int32_t SkeletonSolver::add_vertex(const WavefrontVertex& v) {
+    const auto id = static_cast<std::int32_t>(vertices_.size());
+    vertices_.push_back(v);
+    if (!incremental_) return id;
+    candidates_.emplace_back();
+    if (v.reflex && v.has_bisector) reflex_alive_.push_back(id);
+    return id;
+}
+
+bool SkeletonSolver::extend_candidates(std::int32_t i) {
+    CandidateList& c = candidates_[static_cast<std::size_t>(i)];
+    if (c.exhausted) return false;
+    const WavefrontVertex& v = vertices_[static_cast<std::size_t>(i)];
+    const bool after_last = !c.list.empty();
+    const double last_time = after_last ? c.list.back().time : 0.0;
+    const std::int32_t last_edge = after_last ? c.list.back().edge : -1;
+    const double tol = time_tol_;
+    std::vector<SplitCandidate> more;
+    for (std::size_t k = 0; k < edges_.size(); ++k) {
+        const auto ki = static_cast<std::int32_t>(k);
+        if (ki == v.in_edge || ki == v.out_edge) continue;
+        double t = 0.0;
+        if (!split_event_time(i, ki, t)) continue;
+        if (!(t > v.t0 + tol) || !(t > tol)) continue;
+        if (after_last && (t < last_time || (t == last_time && ki <= last_edge))) continue;
+        more.push_back({t, 0.0, 0.0, ki});
+    }
+    auto before = [](const SplitCandidate& a, const SplitCandidate& b) {
+        if (a.time != b.time) return a.time < b.time;
+        return a.edge < b.edge;
+    };
+    const std::size_t want = std::max<std::size_t>(16, c.list.size());
+    if (more.size() > want) {
+        std::nth_element(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(want),
+                         more.end(), before);
+        more.resize(want);
+    } else {
+        c.exhausted = true;
+    }
+    std::sort(more.begin(), more.end(), before);
+    for (SplitCandidate& m : more) {
+        m.x = px(v, m.time);
+        m.y = py(v, m.time);
+    }
+    c.list.insert(c.list.end(), more.begin(), more.end());
+    return !more.empty();
+}
+
+bool SkeletonSolver::candidate_at(std::int32_t i, std::size_t q) {
+    CandidateList& c = candidates_[static_cast<std::size_t>(i)];
+    while (q >= c.list.size())
+        if (!extend_candidates(i)) return false;
+    return true;
+}
+
+bool SkeletonSolver::edge_event_of(std::int32_t i, double now, SkeletonEvent& out) const {
+    const WavefrontVertex& vi = vertices_[static_cast<std::size_t>(i)];
+    const std::int32_t j = vi.next;
+    if (j < 0) return false;
+    const WavefrontVertex& vj = vertices_[static_cast<std::size_t>(j)];
+    if (!vj.alive || !vj.has_bisector) return false;
+    const EdgeLine& e = edges_[static_cast<std::size_t>(vi.out_edge)];
+    const double si = vi.vx * e.dx + vi.vy * e.dy;
+    const double sj = vj.vx * e.dx + vj.vy * e.dy;
+    if (!(si - sj > 1e-12)) return false;
+    const double t = ((e.dx * vj.x + e.dy * vj.y - vj.t0 * sj) -
+                      (e.dx * vi.x + e.dy * vi.y - vi.t0 * si)) /
+                     (si - sj);
+    const double tol = time_tol_;
+    if (!(t >= vi.t0 - tol) || !(t >= vj.t0 - tol) || !(t >= now - tol)) return false;
+    out = SkeletonEvent{t, px(vi, t), py(vi, t), 0, i, j, -1};
+    return true;
+}
+
+std::int32_t SkeletonSolver::find_split_segment(std::int32_t i, std::int32_t k, double x,
+                                                double y, double t) const {
+    const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+    const std::size_t limit = vertices_.size() + 2;
+    std::int32_t w = vertices_[static_cast<std::size_t>(i)].next;
+    for (std::size_t steps = 0; steps <= limit; ++steps) {
+        if (w < 0 || w == i) return -1;
+        const WavefrontVertex& vw = vertices_[static_cast<std::size_t>(w)];
+        if (!vw.alive || vw.next < 0) return -1;
+        const WavefrontVertex& vn = vertices_[static_cast<std::size_t>(vw.next)];
+        if (vw.out_edge == k && vn.in_edge == k) {
+            const double a = e.dx * (x - px(vw, t)) + e.dy * (y - py(vw, t));
+            const double b = e.dx * (x - px(vn, t)) + e.dy * (y - py(vn, t));
+            if (a >= -dist_tol_ && b <= dist_tol_) return w;
+        }
+        w = vw.next;
+    }
+    return -1;
+}
+
+void SkeletonSolver::index_loops() {
+    const std::size_t count = vertices_.size();
+    loop_of_.assign(count, -1);
+    loop_pos_.resize(count);
+    loop_len_.clear();
+    for (auto& list : by_out_edge_) list.clear();
+    by_out_edge_.resize(edges_.size());
+    for (std::size_t s = 0; s < count; ++s) {
+        if (!vertices_[s].alive || loop_of_[s] >= 0) continue;
+        const auto id = static_cast<std::int32_t>(loop_len_.size());
+        std::int32_t w = static_cast<std::int32_t>(s);
+        std::int32_t pos = 0;
+        // Loops are whole cycles here: the loop check after every batch guarantees it.
+        while (w >= 0 && loop_of_[static_cast<std::size_t>(w)] < 0 &&
+               static_cast<std::size_t>(pos) <= count) {
+            const WavefrontVertex& v = vertices_[static_cast<std::size_t>(w)];
+            loop_of_[static_cast<std::size_t>(w)] = id;
+            loop_pos_[static_cast<std::size_t>(w)] = pos++;
+            by_out_edge_[static_cast<std::size_t>(v.out_edge)].push_back(w);
+            w = v.next;
+        }
+        loop_len_.push_back(pos);
+    }
+}
+
+std::int32_t SkeletonSolver::find_split_segment_indexed(std::int32_t i, std::int32_t k, double x,
+                                                        double y, double t) const {
+    // The loop walk's first match from i's next, found through the segment lists of edge k.
+    const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+    const std::int32_t loop = loop_of_[static_cast<std::size_t>(i)];
+    const std::int32_t len = loop_len_[static_cast<std::size_t>(loop)];
+    const std::int32_t from = loop_pos_[static_cast<std::size_t>(i)];
+    std::int32_t best = -1;
+    std::int32_t best_rank = std::numeric_limits<std::int32_t>::max();
+    for (std::int32_t w : by_out_edge_[static_cast<std::size_t>(k)]) {
+        if (w == i || loop_of_[static_cast<std::size_t>(w)] != loop) continue;
+        const std::int32_t rank = (loop_pos_[static_cast<std::size_t>(w)] - from + len) % len;
+        if (rank >= best_rank) continue;
+        const WavefrontVertex& vw = vertices_[static_cast<std::size_t>(w)];
+        const WavefrontVertex& vn = vertices_[static_cast<std::size_t>(vw.next)];
+        if (vn.in_edge != k) continue;
+        const double a = e.dx * (x - px(vw, t)) + e.dy * (y - py(vw, t));
+        const double b = e.dx * (x - px(vn, t)) + e.dy * (y - py(vn, t));
+        if (a >= -dist_tol_ && b <= dist_tol_) {
+            best = w;
+            best_rank = rank;
+        }
+    }
+    return best;
+}
+
+void SkeletonSolver::collect_events(double now) {
+    events_.clear();
+    const double tol = time_tol_;
+    for (std::size_t s = 0; s < vertices_.size(); ++s) {
+        const WavefrontVertex& v = vertices_[s];
+        if (!v.alive || !v.has_bisector) continue;
+        const auto i = static_cast<std::int32_t>(s);
+        SkeletonEvent ev;
+        if (edge_event_of(i, now, ev)) events_.push_back(ev);
+        if (!v.reflex) continue;
+        for (std::size_t k = 0; k < edges_.size(); ++k) {
+            const auto ki = static_cast<std::int32_t>(k);
+            if (ki == v.in_edge || ki == v.out_edge) continue;
+            double t = 0.0;
+            if (!split_event_time(i, ki, t)) continue;
+            if (!(t > v.t0 + tol) || !(t >= now - tol) || !(t > tol)) continue;
+            const double x = px(v, t), y = py(v, t);
+            if (find_split_segment(i, ki, x, y, t) < 0) continue;
+            events_.push_back(SkeletonEvent{t, x, y, 1, i, -1, ki});
+        }
+    }
+    std::stable_sort(events_.begin(), events_.end(), event_before);
+}
+
+void SkeletonSolver::collect_events_incremental(double now) {
+    events_.clear();
+    index_loops();
+    const double tol = time_tol_;
+    double first = std::numeric_limits<double>::infinity();
+    std::vector<SkeletonEvent> edge_events;
+    for (std::size_t s = 0; s < vertices_.size(); ++s) {
+        const WavefrontVertex& v = vertices_[s];
+        if (!v.alive || !v.has_bisector) continue;
+        SkeletonEvent ev;
+        if (edge_event_of(static_cast<std::int32_t>(s), now, ev)) {
+            edge_events.push_back(ev);
+            first = std::min(first, ev.time);
+        }
+    }
+    // Each live reflex vertex's earliest valid split; candidates behind the wavefront are
+    // passed for good, since the time only grows. A scan stops past the batch's reach.
+    std::vector<std::pair<std::int32_t, std::size_t>> split_from;
+    std::size_t live = 0;
+    for (std::size_t r = 0; r < reflex_alive_.size(); ++r) {
+        const std::int32_t i = reflex_alive_[r];
+        if (!vertices_[static_cast<std::size_t>(i)].alive) {
+            candidates_[static_cast<std::size_t>(i)] = CandidateList{};
+            continue;
+        }
+        reflex_alive_[live++] = i;
+        CandidateList& c = candidates_[static_cast<std::size_t>(i)];
+        for (std::size_t q = c.cursor; candidate_at(i, q); ++q) {
+            const SplitCandidate& k = c.list[q];
+            if (!(k.time >= now - tol)) {
+                if (q == c.cursor) ++c.cursor;
+                continue;
+            }
+            if (k.time > std::max(now, first) + tol) break;
+            if (find_split_segment_indexed(i, k.edge, k.x, k.y, k.time) >= 0) {
+                first = std::min(first, k.time);
+                split_from.push_back({i, q});
+                break;
+            }
+        }
+    }
+    reflex_alive_.resize(live);
+    if (!std::isfinite(first)) return;
+    const double limit = std::max(now, first) + tol;
+    std::sort(split_from.begin(), split_from.end());
+    std::size_t e = 0, s = 0;
+    for (std::size_t vi = 0; vi < vertices_.size(); ++vi) {
+        const auto i = static_cast<std::int32_t>(vi);
+        for (; e < edge_events.size() && edge_events[e].vertex == i; ++e)
+            if (edge_events[e].time <= limit) events_.push_back(edge_events[e]);
+        for (; s < split_from.size() && split_from[s].first == i; ++s) {
+            for (std::size_t q = split_from[s].second; candidate_at(i, q); ++q) {
+                const SplitCandidate c = candidates_[vi].list[q];
+                if (!(c.time <= limit)) break;
+                if (find_split_segment_indexed(i, c.edge, c.x, c.y, c.time) >= 0)
+                    events_.push_back(SkeletonEvent{c.time, c.x, c.y, 1, i, -1, c.edge});
+            }
+        }
+    }
+    std::stable_sort(events_.begin(), events_.end(), event_before);
+}
+
+std::uint32_t SkeletonSolver::node_at(double x, double y, double t) {
+    auto matches = [&](std::uint32_t id) {
+        const Vec3& n = nodes_[id];
+        return std::fabs(double(n.x) - x) <= dist_tol_ && std::fabs(double(n.y) - y) <= dist_tol_ &&
+               std::fabs(double(n.z) - t) <= time_tol_;
+    };
+    if (node_cell_ > 0.0) {
+        const std::int64_t cx = cell_index(x, node_cell_), cy = cell_index(y, node_cell_);
+        std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+        for (std::int64_t ax = cx - 1; ax <= cx + 1; ++ax) {
+            for (std::int64_t ay = cy - 1; ay <= cy + 1; ++ay) {
+                const auto found = node_cells_.find(cell_key(ax, ay));
+                if (found == node_cells_.end()) continue;
+                for (std::uint32_t id : found->second)
+                    if (id < best && matches(id)) best = id;
+            }
+        }
+        if (best != std::numeric_limits<std::uint32_t>::max()) return best;
+    } else {
+        for (std::uint32_t id = 0; id < nodes_.size(); ++id)
+            if (matches(id)) return id;
+    }
+    const auto id = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(t)});
+    if (node_cell_ > 0.0) {
+        const Vec3& n = nodes_.back();
+        node_cells_[cell_key(cell_index(n.x, node_cell_), cell_index(n.y, node_cell_))].push_back(
+            id);
+    }
+    return id;
+}
+
+void SkeletonSolver::add_arc(std::uint32_t a, std::uint32_t b, std::int32_t f1, std::int32_t f2) {
+    if (a == b) return;
+    arcs_.push_back({a, b});
+    pieces_[static_cast<std::size_t>(f1)].push_back({a, b});
+    pieces_[static_cast<std::size_t>(f2)].push_back({b, a});
+}
+
+void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, double mx, double my,
+                                    std::uint64_t marked, double now) {
+    const std::uint32_t c = node_at(mx, my, now);
+    for (std::int32_t v : chain) {
+        WavefrontVertex& w = vertices_[static_cast<std::size_t>(v)];
+        add_arc(static_cast<std::uint32_t>(w.node), c, w.in_edge, w.out_edge);
+        w.alive = 0;
+    }
+    if (chain.size() >= 3) multi_collapses_ += 1;
+    edge_events_ += marked;
+    const WavefrontVertex& first = vertices_[static_cast<std::size_t>(chain.front())];
+    const WavefrontVertex& last = vertices_[static_cast<std::size_t>(chain.back())];
+    if (chain.front() == last.next) return;
+    WavefrontVertex v;
+    v.x = mx;
+    v.y = my;
+    v.t0 = now;
+    v.node = static_cast<std::int32_t>(c);
+    v.in_edge = first.in_edge;
+    v.out_edge = last.out_edge;
+    v.prev = first.prev;
+    v.next = last.next;
+    bisector(v);
+    const std::int32_t id = add_vertex(v);
+    const WavefrontVertex& made = vertices_[static_cast<std::size_t>(id)];
+    vertices_[static_cast<std::size_t>(made.prev)].next = id;
+    vertices_[static_cast<std::size_t>(made.next)].prev = id;
+}
+
+void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, double now) {
+    const std::size_t n = vertices_.size();
+    std::vector<std::uint8_t> marked(n, 0), visited(n, 0);
+    std::vector<double> mx(n, 0.0), my(n, 0.0);
+    for (const SkeletonEvent& ev : batch) {
+        if (ev.kind != 0) continue;
+        const WavefrontVertex& v = vertices_[static_cast<std::size_t>(ev.vertex)];
+        if (!v.alive || v.next != ev.next || ev.next < 0) continue;
+        if (!vertices_[static_cast<std::size_t>(ev.next)].alive) continue;
+        marked[static_cast<std::size_t>(ev.vertex)] = 1;
+        mx[static_cast<std::size_t>(ev.vertex)] = ev.x;
+        my[static_cast<std::size_t>(ev.vertex)] = ev.y;
+    }
+    auto is_marked = [&](std::int32_t v) {
+        return v >= 0 && static_cast<std::size_t>(v) < n && marked[static_cast<std::size_t>(v)];
+    };
+    std::vector<std::int32_t> chain;
+    for (std::size_t s = 0; s < n; ++s) {
+        const auto i = static_cast<std::int32_t>(s);
+        if (!marked[s] || !vertices_[s].alive || visited[s]) continue;
+        std::int32_t g = i;
+        for (std::size_t steps = 0; steps < n; ++steps) {
+            const std::int32_t p = vertices_[static_cast<std::size_t>(g)].prev;
+            if (!is_marked(p) || p == i) break;
+            g = p;
+        }
+        chain.clear();
+        double sx = 0.0, sy = 0.0;
+        std::uint64_t count = 0;
+        std::int32_t w = g;
+        for (std::size_t steps = 0; steps < n + 1; ++steps) {
+            chain.push_back(w);
+            if (static_cast<std::size_t>(w) < n) visited[static_cast<std::size_t>(w)] = 1;
+            if (!is_marked(w)) break;
+            sx += mx[static_cast<std::size_t>(w)];
+            sy += my[static_cast<std::size_t>(w)];
+            ++count;
+            w = vertices_[static_cast<std::size_t>(w)].next;
+            if (w == g || w < 0) break;
+        }
+        if (chain.size() >= 2 && count >= 1)
+            collapse_chain(chain, sx / double(count), sy / double(count), count, now);
+    }
+    for (const SkeletonEvent& ev : batch) {
+        if (ev.kind != 1) continue;
+        const std::int32_t e = ev.vertex;
+        if (!vertices_[static_cast<std::size_t>(e)].alive) continue;
+        const std::int32_t w = find_split_segment(e, ev.edge, ev.x, ev.y, now);
+        if (w < 0) continue;
+        const std::int32_t x = vertices_[static_cast<std::size_t>(w)].next;
+        if (x < 0 || x == e || w == e) continue;
+        const std::uint32_t h = node_at(ev.x, ev.y, now);
+        const WavefrontVertex old = vertices_[static_cast<std::size_t>(e)];
+        add_arc(static_cast<std::uint32_t>(old.node), h, old.in_edge, old.out_edge);
+        vertices_[static_cast<std::size_t>(e)].alive = 0;
+        WavefrontVertex a;
+        a.x = ev.x;
+        a.y = ev.y;
+        a.t0 = now;
+        a.node = static_cast<std::int32_t>(h);
+        a.in_edge = old.in_edge;
+        a.out_edge = ev.edge;
+        a.prev = old.prev;
+        a.next = x;
+        bisector(a);
+        WavefrontVertex b = a;
+        b.in_edge = ev.edge;
+        b.out_edge = old.out_edge;
+        b.prev = w;
+        b.next = old.next;
+        bisector(b);
+        const std::int32_t ia = add_vertex(a);
+        const std::int32_t ib = add_vertex(b);
+        vertices_[static_cast<std::size_t>(a.prev)].next = ia;
+        vertices_[static_cast<std::size_t>(a.next)].prev = ia;
+        vertices_[static_cast<std::size_t>(b.prev)].next = ib;
+        vertices_[static_cast<std::size_t>(b.next)].prev = ib;
+        split_events_ += 1;
+    }
+}
+
+void SkeletonSolver::close_degenerate_loops(double now) {
+    const std::size_t count = vertices_.size();
+    std::vector<std::uint8_t> seen(count, 0);
+    std::vector<std::int32_t> loop;
+    for (std::size_t s = 0; s < count; ++s) {
+        if (!vertices_[s].alive || seen[s]) continue;
+        loop.clear();
+        const auto start = static_cast<std::int32_t>(s);
+        std::int32_t w = start;
+        for (std::size_t steps = 0; steps <= count + 2; ++steps) {
+            if (w < 0 || !vertices_[static_cast<std::size_t>(w)].alive ||
+                seen[static_cast<std::size_t>(w)])
+                break;
+            loop.push_back(w);
+            seen[static_cast<std::size_t>(w)] = 1;
+            w = vertices_[static_cast<std::size_t>(w)].next;
+            if (w == start) break;
+        }
+        if (loop.empty()) continue;
+        if (loop.front() != vertices_[static_cast<std::size_t>(loop.back())].next) {
+            fail("a wavefront loop is not a cycle (internal inconsistency)");
+            return;
+        }
+        if (loop.size() == 1) {
+            fail("a wavefront loop collapsed to a single vertex (unresolved degeneracy)");
+            return;
+        }
+        bool close = loop.size() == 2;
+        for (std::int32_t v : loop)
+            if (!vertices_[static_cast<std::size_t>(v)].has_bisector) close = true;
+        if (!close) continue;
+        for (std::int32_t v : loop) {
+            WavefrontVertex& u = vertices_[static_cast<std::size_t>(v)];
+            const std::uint32_t d = node_at(px(u, now), py(u, now), now);
+            if (d != static_cast<std::uint32_t>(u.node)) {
+                add_arc(static_cast<std::uint32_t>(u.node), d, u.in_edge, u.out_edge);
+                u.node = static_cast<std::int32_t>(d);
+            }
+        }
+        for (std::size_t j = 0; j < loop.size(); ++j) {
+            const WavefrontVertex& u = vertices_[static_cast<std::size_t>(loop[j])];
+            const WavefrontVertex& v = vertices_[static_cast<std::size_t>(loop[(j + 1) % loop.size()])];
+            if (u.node == v.node) continue;
+            const auto un = static_cast<std::uint32_t>(u.node);
+            const auto vn = static_cast<std::uint32_t>(v.node);
+            arcs_.push_back({un, vn});
+            pieces_[static_cast<std::size_t>(u.out_edge)].push_back({vn, un});
+        }
+        for (std::int32_t v : loop) vertices_[static_cast<std::size_t>(v)].alive = 0;
+        closed_loops_ += 1;
+    }
+}
+
+void SkeletonSolver::assemble_faces() {
+    const std::size_t n = outline_.size();
+    std::vector<std::uint32_t> starts;
+    for (std::size_t c = 0; c < n; ++c) {
+        auto& pieces = pieces_[c];
+        pieces.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>((c + 1) % n)});
+        if (pieces.size() < 3) {
+            fail("a skeleton face came out with fewer than three sides");
+            return;
+        }
+        starts.clear();
+        for (const auto& p : pieces) starts.push_back(p.first);
+        std::sort(starts.begin(), starts.end());
+        if (std::adjacent_find(starts.begin(), starts.end()) != starts.end()) {
+            fail("a skeleton face touches itself (unresolved degeneracy)");
+            return;
+        }
+        // Pieces by start node, so the walk finds each step's piece directly.
+        std::unordered_map<std::uint32_t, std::uint32_t> from;
+        from.reserve(pieces.size());
+        for (const auto& p : pieces) from.emplace(p.first, p.second);
+        SkeletonFace face;
+        face.edge = static_cast<std::uint32_t>(c);
+        std::uint32_t current = static_cast<std::uint32_t>(c);
+        bool closed = false;
+        for (std::size_t steps = 0; steps <= pieces.size(); ++steps) {
+            face.nodes.push_back(current);
+            const auto found = from.find(current);
+            if (found == from.end()) {
+                fail("a skeleton face boundary is open");
+                return;
+            }
+            current = found->second;
+            if (current == c) {
+                closed = true;
+                break;
+            }
+        }
+        if (!closed || face.nodes.size() != pieces.size()) {
+            fail("a skeleton face boundary did not close over its own pieces");
+            return;
+        }
+        faces_.push_back(std::move(face));
+    }
+}
+
+SkeletonResult SkeletonSolver::solve() {
+    SkeletonResult result;
+    if (failed_) {
+        result.message = message_;
+        return result;
+    }
+    const std::size_t n = outline_.size();
+    edges_.resize(n);
+    pieces_.assign(n, {});
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = outline_[i], b = outline_[(i + 1) % n];
+        EdgeLine& e = edges_[i];
+        e.ox = a.x;
+        e.oy = a.y;
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        e.dx = dx / len;
+        e.dy = dy / len;
+        e.nx = -e.dy;
+        e.ny = e.dx;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        nodes_.push_back({outline_[i].x, outline_[i].y, 0.0f});
+        if (node_cell_ > 0.0)
+            node_cells_[cell_key(cell_index(outline_[i].x, node_cell_),
+                                 cell_index(outline_[i].y, node_cell_))]
+                .push_back(static_cast<std::uint32_t>(i));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        WavefrontVertex v;
+        v.x = outline_[k].x;
+        v.y = outline_[k].y;
+        v.node = static_cast<std::int32_t>(k);
+        v.in_edge = static_cast<std::int32_t>((k + n - 1) % n);
+        v.out_edge = static_cast<std::int32_t>(k);
+        v.prev = static_cast<std::int32_t>((k + n - 1) % n);
+        v.next = static_cast<std::int32_t>((k + 1) % n);
+        v.alive = 1;
+        bisector(v);
+        if (!v.has_bisector) {
+            result.message = "a footprint vertex doubles back on itself and has no bisector";
+            return result;
+        }
+        add_vertex(v);
+    }
+
+    const double bound = 64.0 * (double(n) * double(n) + 64.0);
+    double now = 0.0;
+    std::uint64_t applied = 0;
+    std::vector<SkeletonEvent> batch;
+    for (;;) {
+        bool any = false;
+        for (const WavefrontVertex& v : vertices_)
+            if (v.alive) {
+                any = true;
+                break;
+            }
+        if (!any) break;
+        if (applied > options_.max_events) {
+            fail("ran past max_events without finishing (degenerate or self-intersecting)");
+            break;
+        }
+        if (double(vertices_.size()) > bound) {
+            fail("the wavefront grew past any sane bound (degenerate or self-intersecting)");
+            break;
+        }
+        if (incremental_) collect_events_incremental(now);
+        else collect_events(now);
+        if (events_.empty()) {
+            fail("the wavefront stalled with vertices still alive (unresolved degeneracy)");
+            break;
+        }
+        now = std::max(now, events_.front().time);
+        batch.clear();
+        for (const SkeletonEvent& ev : events_) {
+            if (!(ev.time <= now + time_tol_)) break;
+            batch.push_back(ev);
+        }
+        apply_events(batch, now);
+        close_degenerate_loops(now);
+        if (failed_) break;
+        applied += batch.size();
+        batches_ += 1;
+    }
+    if (!failed_) assemble_faces();
+    if (failed_) {
+        result.message = message_;
+        return result;
+    }
+    std::stable_sort(arcs_.begin(), arcs_.end(), [](const auto& a, const auto& b) {
+        const auto ka = std::minmax(a.first, a.second), kb = std::minmax(b.first, b.second);
+        return ka < kb;
+    });
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> unique;
+    for (const auto& arc : arcs_) {
+        if (!unique.empty() &&
+            std::minmax(unique.back().first, unique.back().second) ==
+                std::minmax(arc.first, arc.second))
+            continue;
+        unique.push_back(arc);
+    }
+    result.ok = true;
+    result.outline = outline_;
+    result.nodes = nodes_;
+    result.arcs = std::move(unique);
+    result.faces = std::move(faces_);
+    result.edge_events = edge_events_;
+    result.split_events = split_events_;
+    result.multi_collapses = multi_collapses_;
+    result.closed_loops = closed_loops_;
+    result.batches = batches_;
+    float apex = 0.0f;
+    for (const Vec3& node : nodes_) apex = std::max(apex, node.z);
+    result.apex = apex;
+    return result;
+}
+
+SkeletonResult straight_skeleton(const std::vector<Vec2>& footprint,
+                                 const SkeletonOptions& options) {
+    SkeletonSolver solver(options, true);
+    solver.prepare(footprint);
+    return solver.solve();
+}
+
+SkeletonResult straight_skeleton_recomputing(const std::vector<Vec2>& footprint,
+                                             const SkeletonOptions& options) {
+    SkeletonSolver solver(options, false);
+    solver.prepare(footprint);
+    return solver.solve();
+}
+
+}  // namespace zelkor

@@ -1,0 +1,154 @@
+// The straight skeleton of a simple plan polygon by wavefront simulation: edges move inward at
+// unit speed, edge and split events become nodes carrying their inset time, and every outline
+// edge gets the face it sweeps. Degeneracies it cannot resolve are refused with a sentence.
+// Events are kept between passes and only what an event changed is recomputed, so the cost
+// follows the events applied times the live wavefront rather than its square.
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+
+struct SkeletonOptions {
+    double time_eps = 1e-6;   // relative to the outline's scale
+    double dist_eps = 1e-5;   // relative to the outline's scale
+    std::uint64_t max_events = 100000;
+};
+
+struct SkeletonFace {
+    std::uint32_t edge = 0;            // outline edge, equal to the node id of its first point
+    std::vector<std::uint32_t> nodes;  // counter-clockwise from above, starting edge, edge + 1
+};
+
+struct SkeletonResult {
+    bool ok = false;
+    const char* message = "";
+    std::vector<Vec2> outline;  // cleaned, counter-clockwise; point i is node i
+    std::vector<Vec3> nodes;    // x, y and the inset time
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> arcs;
+    std::vector<SkeletonFace> faces;
+    std::uint64_t edge_events = 0;
+    std::uint64_t split_events = 0;
+    std::uint64_t multi_collapses = 0;
+    std::uint64_t closed_loops = 0;
+    std::uint64_t batches = 0;
+    float apex = 0.0f;
+};
+
+SkeletonResult straight_skeleton(const std::vector<Vec2>& footprint,
+                                 const SkeletonOptions& options);
+// The same skeleton with every event recomputed on every pass: the plain form, kept so tests
+// can show that both give identical batches, nodes, arcs, faces and counters.
+SkeletonResult straight_skeleton_recomputing(const std::vector<Vec2>& footprint,
+                                             const SkeletonOptions& options);
+
+struct EdgeLine {
+    double ox = 0.0, oy = 0.0;  // origin: outline point i
+    double dx = 0.0, dy = 0.0;  // unit direction to point i + 1
+    double nx = 0.0, ny = 0.0;  // left normal, into a counter-clockwise outline
+};
+
+struct WavefrontVertex {
+    double x = 0.0, y = 0.0;  // position at t0
+    double t0 = 0.0;
+    double vx = 0.0, vy = 0.0;
+    std::uint8_t has_bisector = 0;
+    std::uint8_t reflex = 0;
+    std::int32_t in_edge = 0;
+    std::int32_t out_edge = 0;
+    std::int32_t prev = -1;
+    std::int32_t next = -1;
+    std::int32_t node = 0;
+    std::uint8_t alive = 1;
+};
+
+struct SkeletonEvent {
+    double time = 0.0;
+    double x = 0.0, y = 0.0;
+    std::uint8_t kind = 0;  // 0 edge event, 1 split event
+    std::int32_t vertex = -1;
+    std::int32_t next = -1;  // edge events: the other end of the collapsing edge
+    std::int32_t edge = -1;  // split events: the outline edge hit
+};
+
+class SkeletonSolver {
+  public:
+    explicit SkeletonSolver(const SkeletonOptions& options, bool incremental = true);
+    void prepare(const std::vector<Vec2>& footprint);
+    SkeletonResult solve();
+
+  private:
+    // A split candidate of one reflex vertex, fixed for the vertex's life.
+    struct SplitCandidate {
+        double time;
+        double x, y;
+        std::int32_t edge;
+    };
+
+    void bisector(WavefrontVertex& v) const;
+    double px(const WavefrontVertex& v, double t) const;
+    double py(const WavefrontVertex& v, double t) const;
+    std::int32_t add_vertex(const WavefrontVertex& v);
+    bool edge_event_of(std::int32_t i, double now, SkeletonEvent& out) const;
+    bool split_event_time(std::int32_t i, std::int32_t k, double& t) const;
+    void collect_events(double now);
+    void collect_events_incremental(double now);
+    std::int32_t find_split_segment(std::int32_t i, std::int32_t k, double x, double y,
+                                    double t) const;
+    std::int32_t find_split_segment_indexed(std::int32_t i, std::int32_t k, double x, double y,
+                                            double t) const;
+    void index_loops();
+    void apply_events(const std::vector<SkeletonEvent>& batch, double now);
+    void collapse_chain(const std::vector<std::int32_t>& chain, double mx, double my,
+                        std::uint64_t marked, double now);
+    void close_degenerate_loops(double now);
+    std::uint32_t node_at(double x, double y, double t);
+    void add_arc(std::uint32_t a, std::uint32_t b, std::int32_t f1, std::int32_t f2);
+    void assemble_faces();
+    void fail(const char* message);
+
+    SkeletonOptions options_;
+    std::vector<Vec2> outline_;
+    std::vector<EdgeLine> edges_;
+    std::vector<WavefrontVertex> vertices_;
+    std::vector<SkeletonEvent> events_;
+    std::vector<Vec3> nodes_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> arcs_;
+    std::vector<SkeletonFace> faces_;
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> pieces_;
+    double dist_tol_ = 0.0;
+    double time_tol_ = 0.0;
+    const char* message_ = "";
+    bool failed_ = false;
+    std::uint64_t edge_events_ = 0;
+    std::uint64_t split_events_ = 0;
+    std::uint64_t multi_collapses_ = 0;
+    std::uint64_t closed_loops_ = 0;
+    std::uint64_t batches_ = 0;
+
+    // Lookup and incremental state (no effect on results).
+    bool incremental_ = true;
+    double node_cell_ = 0.0;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> node_cells_;
+    // The front of a reflex vertex's candidates in ascending (time, edge), grown on demand so
+    // only what the scans reach is held; cursor passes those behind the wavefront for good.
+    struct CandidateList {
+        std::vector<SplitCandidate> list;
+        std::size_t cursor = 0;
+        bool exhausted = false;
+    };
+    bool extend_candidates(std::int32_t i);
+    bool candidate_at(std::int32_t i, std::size_t q);
+    std::vector<CandidateList> candidates_;
+    std::vector<std::int32_t> reflex_alive_;  // reflex vertices that may be alive
+    std::vector<std::int32_t> loop_of_;
+    std::vector<std::int32_t> loop_pos_;
+    std::vector<std::int32_t> loop_len_;
+    std::vector<std::vector<std::int32_t>> by_out_edge_;
+};
+
+}  // namespace zelkor
