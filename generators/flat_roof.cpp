@@ -16,11 +16,7 @@ bool negative_or_nan(float v) { return !(v >= 0.0f); }
 RoofResult build_flat_roof(Mesh& mesh, const std::vector<Vec2>& footprint,
                            const FlatRoofSpec& spec, const RoofOptions& options) {
     RoofResult result;
-    auto refuse = [&](const char* message) {
-        RoofResult refused;
-        refused.message = message;
-        return refused;
-    };
+    auto refuse = refused_roof;
     const char* message = "";
     if (!check_footprint(footprint, &message)) return refuse(message);
     if (!std::isfinite(spec.base_z) || !std::isfinite(spec.slab) || !(spec.slab > 1e-6f))

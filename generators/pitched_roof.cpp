@@ -20,15 +20,8 @@ bool contour_accepted(const RingOffsetResult& offset) {
 RoofResult build_pitched_roof(Mesh& mesh, const std::vector<Vec2>& footprint,
                               const PitchedRoofSpec& spec, const RoofOptions& options) {
     RoofResult result;
-    auto refuse = [](const char* message) {
-        RoofResult refused;
-        refused.message = message;
-        return refused;
-    };
-    const char* message = "";
-    if (!check_footprint(footprint, &message)) return refuse(message);
-    if (!std::isfinite(spec.pitch) || !(spec.pitch > 0.0f && spec.pitch < 85.0f))
-        return refuse("pitch must be between 0 and 85 degrees");
+    auto refuse = refused_roof;
+    if (const char* refusal = check_footprint_and_pitch(footprint, spec.pitch)) return refuse(refusal);
     if (!std::isfinite(spec.step) || !(spec.step > 1e-6f))
         return refuse("step must be finite and positive");
     if (!(spec.overhang >= 0.0f) || !(spec.fascia >= 0.0f))

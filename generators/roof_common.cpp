@@ -28,6 +28,20 @@ bool check_footprint(const std::vector<Vec2>& footprint, const char** message) {
     return true;
 }
 
+RoofResult refused_roof(const char* message) {
+    RoofResult refused;
+    refused.message = message;
+    return refused;
+}
+
+const char* check_footprint_and_pitch(const std::vector<Vec2>& footprint, float pitch) {
+    const char* message = "";
+    if (!check_footprint(footprint, &message)) return message;
+    if (!std::isfinite(pitch) || !(pitch > 0.0f && pitch < 85.0f))
+        return "pitch must be between 0 and 85 degrees";
+    return nullptr;
+}
+
 void append_part(RoofResult& result, const ExtrudeResult& part, std::uint64_t& counter) {
     result.faces.insert(result.faces.end(), part.faces.begin(), part.faces.end());
     counter += part.faces.size();

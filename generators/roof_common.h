@@ -64,6 +64,11 @@ bool roof_outline_from_walls(const Mesh& mesh, const std::vector<std::uint32_t>&
 // Applies the roof's bookkeeping of one offset: bevelled corners and crossing edges counted.
 void count_roof_offset(RoofResult& result, const RingOffsetResult& offset);
 
+// A refused roof: every field zero and the message set.
+RoofResult refused_roof(const char* message);
+// The footprint check and then the pitch check of the sloped roofs: the first refusal, or null.
+const char* check_footprint_and_pitch(const std::vector<Vec2>& footprint, float pitch);
+
 // The constant text of a failed offset's sentence (the roof results hold constant texts).
 const char* offset_message(const RingOffsetResult& offset);
 
