@@ -52,6 +52,7 @@ void BM_SkeletonCgal(benchmark::State& state) {
         benchmark::DoNotOptimize(skeleton.get());
     }
 }
-BENCHMARK(BM_SkeletonCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// CGAL at 10,000 points of these outlines ran for minutes and grew past 3.5 GB; it is left out.
+BENCHMARK(BM_SkeletonCgal)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

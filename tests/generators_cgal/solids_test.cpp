@@ -8,6 +8,7 @@
 #include "generators/extrusion.h"
 #include "generators/flat_roof.h"
 #include "generators/pitched_roof.h"
+#include "generators/ring_sweep.h"
 #include "generators/stair_geometry.h"
 
 namespace zelkor {
@@ -134,6 +135,19 @@ TEST(CgalSolids, SteppedRoofIsClosed) {
     const CgalSolidCheck check = cgal_check_solid(mesh);
     EXPECT_TRUE(check.closed);
     EXPECT_NEAR(check.volume, roof.volume, 1e-3);
+}
+
+TEST(CgalSolids, CappedSweepIsClosed) {
+    Mesh mesh;
+    const std::vector<Vec3> ring = {{0, -0.1f, -0.1f}, {0, 0.1f, -0.1f}, {0, 0.1f, 0.1f},
+                                    {0, -0.1f, 0.1f}};
+    const SweepResult r = sweep_ring_along_polyline(
+        mesh, ring, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0.5f}}, SweepOptions{});
+    ASSERT_TRUE(r.ok) << r.message;
+    const CgalSolidCheck check = cgal_check_solid(mesh);
+    EXPECT_TRUE(check.closed);
+    // A mitred sweep keeps the section's area along the centre line's length.
+    EXPECT_NEAR(check.volume, 0.04 * double(r.path_length), 1e-4);
 }
 
 }  // namespace
