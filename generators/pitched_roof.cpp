@@ -80,26 +80,10 @@ RoofResult build_pitched_roof(Mesh& mesh, const std::vector<Vec2>& footprint,
         const float z = spec.base_z + static_cast<float>(j) * spec.step * k;
         for (const Vec2& p : contours[j]) ids[j].push_back(mesh.add_vertex({p.x, p.y, z}));
     }
-    const bool has_fascia = spec.fascia > 1e-6f;
-    std::vector<std::uint32_t> fascia;
-    if (has_fascia)
-        for (const Vec2& p : eaves) fascia.push_back(mesh.add_vertex({p.x, p.y, spec.base_z - spec.fascia}));
+    emit_soffit_and_fascia(mesh, result, options, eaves, ids[0], spec.base_z, spec.fascia);
     auto record = [&](std::optional<std::uint32_t> face) {
-        if (!face) return;
-        mesh.set_face_material(*face, static_cast<std::int32_t>(options.material));
-        mesh.set_face_layer(*face, static_cast<std::int32_t>(options.layer));
-        result.faces.push_back(*face);
+        record_roof_face(mesh, result, options, face);
     };
-    const std::vector<std::uint32_t>& under = has_fascia ? fascia : ids[0];
-    for (const TriangleIndices& t : triangulate_with_holes(eaves, {}))
-        record(mesh.add_triangle(under[t.a], under[t.c], under[t.b]));
-    if (has_fascia) {
-        const std::size_t n = eaves.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t j = (i + 1) % n;
-            record(mesh.add_quad(fascia[i], fascia[j], ids[0][j], ids[0][i]));
-        }
-    }
     for (std::size_t j = 0; j + 1 < c; ++j) {
         const auto count = static_cast<std::uint32_t>(contours[j].size());
         auto vertex = [&](std::uint32_t index) {
@@ -111,13 +95,7 @@ RoofResult build_pitched_roof(Mesh& mesh, const std::vector<Vec2>& footprint,
     for (const TriangleIndices& t : triangulate_with_holes(contours[c - 1], {}))
         record(mesh.add_triangle(ids[c - 1][t.a], ids[c - 1][t.b], ids[c - 1][t.c]));
 
-    result.solids = 1;
-    result.body_faces = result.faces.size();
-    if (options.link_shared_edges) result.linked_edges = mesh.link_shared_edges();
-    mesh.touch(kDirtyAll);
-    result.volume = faces_volume(mesh, result.faces);
-    result.ok = true;
-    return result;
+    return finish_roof_shell(mesh, result, options);
 }
 
 }  // namespace zelkor

@@ -64,6 +64,44 @@ const char* offset_message(const RingOffsetResult& offset) {
     return offset.ok ? "" : "the offset failed";
 }
 
+bool record_roof_face(Mesh& mesh, RoofResult& result, const RoofOptions& options,
+                      std::optional<std::uint32_t> face) {
+    if (!face) return false;
+    mesh.set_face_material(*face, static_cast<std::int32_t>(options.material));
+    mesh.set_face_layer(*face, static_cast<std::int32_t>(options.layer));
+    result.faces.push_back(*face);
+    return true;
+}
+
+void emit_soffit_and_fascia(Mesh& mesh, RoofResult& result, const RoofOptions& options,
+                            const std::vector<Vec2>& eaves, const std::vector<std::uint32_t>& eaves_ids,
+                            float base_z, float fascia) {
+    const bool has_fascia = fascia > 1e-6f;
+    std::vector<std::uint32_t> under_ids;
+    if (has_fascia)
+        for (const Vec2& p : eaves) under_ids.push_back(mesh.add_vertex({p.x, p.y, base_z - fascia}));
+    const std::vector<std::uint32_t>& under = has_fascia ? under_ids : eaves_ids;
+    for (const TriangleIndices& t : triangulate_with_holes(eaves, {}))
+        record_roof_face(mesh, result, options, mesh.add_triangle(under[t.a], under[t.c], under[t.b]));
+    if (!has_fascia) return;
+    const std::size_t n = eaves.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        record_roof_face(mesh, result, options,
+                         mesh.add_quad(under_ids[i], under_ids[j], eaves_ids[j], eaves_ids[i]));
+    }
+}
+
+RoofResult& finish_roof_shell(Mesh& mesh, RoofResult& result, const RoofOptions& options) {
+    result.solids = 1;
+    result.body_faces = result.faces.size();
+    if (options.link_shared_edges) result.linked_edges = mesh.link_shared_edges();
+    mesh.touch(kDirtyAll);
+    result.volume = faces_volume(mesh, result.faces);
+    result.ok = true;
+    return result;
+}
+
 float faces_volume(const Mesh& mesh, const std::vector<std::uint32_t>& faces) {
     if (faces.empty()) return 0.0f;
     Aabb box;

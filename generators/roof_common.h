@@ -3,6 +3,7 @@
 // outline found from the tops of a room's walls.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
@@ -68,6 +69,18 @@ void count_roof_offset(RoofResult& result, const RingOffsetResult& offset);
 RoofResult refused_roof(const char* message);
 // The footprint check and then the pitch check of the sloped roofs: the first refusal, or null.
 const char* check_footprint_and_pitch(const std::vector<Vec2>& footprint, float pitch);
+
+// Stamps a made face with the roof's material and layer and lists it; false when not made.
+bool record_roof_face(Mesh& mesh, RoofResult& result, const RoofOptions& options,
+                      std::optional<std::uint32_t> face);
+// The sloped roofs' underside: fascia vertices under the eaves ring at base_z - fascia (when
+// fascia > 1e-6), the soffit facing down over them (or over the eaves vertices) and the fascia
+// band's outward quads.
+void emit_soffit_and_fascia(Mesh& mesh, RoofResult& result, const RoofOptions& options,
+                            const std::vector<Vec2>& eaves, const std::vector<std::uint32_t>& eaves_ids,
+                            float base_z, float fascia);
+// The sloped roofs' last steps: one solid of every face, links, a new revision, the volume.
+RoofResult& finish_roof_shell(Mesh& mesh, RoofResult& result, const RoofOptions& options);
 
 // The constant text of a failed offset's sentence (the roof results hold constant texts).
 const char* offset_message(const RingOffsetResult& offset);

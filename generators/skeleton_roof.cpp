@@ -57,28 +57,13 @@ RoofResult build_skeleton_roof(Mesh& mesh, const std::vector<Vec2>& footprint,
         const Vec3 node = skeleton.nodes[i];
         node_vertex[i] = mesh.add_vertex({node.x, node.y, spec.base_z + k * node.z});
     }
-    const bool has_fascia = spec.fascia > 1e-6f;
-    std::vector<std::uint32_t> fascia_vertex;
-    if (has_fascia)
-        for (std::size_t i = 0; i < n; ++i)
-            fascia_vertex.push_back(mesh.add_vertex(
-                {skeleton.outline[i].x, skeleton.outline[i].y, spec.base_z - spec.fascia}));
+    // The first n nodes are the outline points at the eaves.
+    const std::vector<std::uint32_t> eaves_ids(node_vertex.begin(), node_vertex.begin() + n);
+    emit_soffit_and_fascia(mesh, result, options, skeleton.outline, eaves_ids, spec.base_z,
+                           spec.fascia);
     auto record = [&](std::optional<std::uint32_t> face) {
-        if (!face) return false;
-        mesh.set_face_material(*face, static_cast<std::int32_t>(options.material));
-        mesh.set_face_layer(*face, static_cast<std::int32_t>(options.layer));
-        result.faces.push_back(*face);
-        return true;
+        return record_roof_face(mesh, result, options, face);
     };
-    const std::vector<std::uint32_t>& under = has_fascia ? fascia_vertex : node_vertex;
-    for (const TriangleIndices& t : triangulate_with_holes(skeleton.outline, {}))
-        record(mesh.add_triangle(under[t.a], under[t.c], under[t.b]));
-    if (has_fascia)
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t j = (i + 1) % n;
-            record(mesh.add_quad(fascia_vertex[i], fascia_vertex[j], node_vertex[j],
-                                 node_vertex[i]));
-        }
     std::size_t facets = 0;
     std::vector<std::uint32_t> ring;
     for (const SkeletonFace& face : skeleton.faces) {
@@ -101,13 +86,7 @@ RoofResult build_skeleton_roof(Mesh& mesh, const std::vector<Vec2>& footprint,
         for (const Vec3& p : points) planarity = std::max(planarity, std::fabs(plane.signed_distance(p)));
     }
     result.planarity = planarity;
-    result.solids = 1;
-    result.body_faces = result.faces.size();
-    if (options.link_shared_edges) result.linked_edges = mesh.link_shared_edges();
-    mesh.touch(kDirtyAll);
-    result.volume = faces_volume(mesh, result.faces);
-    result.ok = true;
-    return result;
+    return finish_roof_shell(mesh, result, options);
 }
 
 }  // namespace zelkor
