@@ -23,7 +23,11 @@ bool all_finite(std::initializer_list<float> values) {
 
 }  // namespace
 
-std::string fixed_text(double value, int decimals) { return format_fixed(value, decimals); }
+std::string fixed_text(double value, int decimals) {
+    // The shared formatter drops a minus sign with no digit after it, which would show -inf as inf.
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    return format_fixed(value, decimals);
+}
 
 StairSolution solve_stair(const StairSpec& spec) {
     StairSolution out;

@@ -124,6 +124,8 @@ TEST(StairSolver, RefusalsInTheirOrder) {
          "total_rise must be positive (got nan m)"},
         {"infinite rise", with([&](StairSpec& s) { s.total_rise = inf; }),
          "total_rise must be positive (got inf m)"},
+        {"minus infinite rise", with([&](StairSpec& s) { s.total_rise = -inf; }),
+         "total_rise must be positive (got -inf m)"},
         {"negative width", with([](StairSpec& s) { s.width = -0.5f; }),
          "width must be positive (got -0.500 m)"},
         {"infinite width", with([&](StairSpec& s) { s.width = inf; }),
