@@ -78,11 +78,17 @@ std::pair<std::uint64_t, int> best_section_alignment(std::size_t count, bool clo
     parallel_chunks(candidates.size(), chunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         for (std::uint64_t c = first; c < last; ++c) {
             const Candidate k = candidates[c];
+            // Index order as written, with the wrap taken out of the inner loop.
             double score = 0.0;
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::size_t j = k.direction > 0 ? (k.shift + i) % count
-                                                      : (k.shift + count - i % count) % count;
-                score += double(dot(ca[i], cb[j]));
+            const std::size_t s = static_cast<std::size_t>(k.shift);
+            if (k.direction > 0) {
+                for (std::size_t i = 0; i < count - s; ++i) score += double(dot(ca[i], cb[s + i]));
+                for (std::size_t i = count - s; i < count; ++i)
+                    score += double(dot(ca[i], cb[s + i - count]));
+            } else {
+                for (std::size_t i = 0; i <= s; ++i) score += double(dot(ca[i], cb[s - i]));
+                for (std::size_t i = s + 1; i < count; ++i)
+                    score += double(dot(ca[i], cb[s + count - i]));
             }
             scores[c] = score;
         }
