@@ -53,16 +53,20 @@ std::string zelkor_run(const JsonValue* arguments, const std::string& server_fol
         cwd != nullptr && cwd->is_string() && !cwd->string.empty()) {
         folder = cwd->string;
     }
-    std::uint32_t timeout_ms = kMcpDefaultTimeoutMs;
-    if (const JsonValue* t = json_member(*arguments, "timeout_ms");
-        t != nullptr && t->is_number() && t->number > 0.0 && t->number < 4e9) {
-        timeout_ms = static_cast<std::uint32_t>(t->number);  // truncated toward zero
-    }
+    const std::uint32_t timeout_ms = mcp_run_timeout_ms(*arguments);
 
     return mcp_run_report(items, folder, run_cli_child(items, folder, timeout_ms));
 }
 
 }  // namespace
+
+std::uint32_t mcp_run_timeout_ms(const JsonValue& arguments) {
+    const JsonValue* t = json_member(arguments, "timeout_ms");
+    if (t != nullptr && t->is_number() && t->number > 0.0 && t->number < 4e9) {
+        return static_cast<std::uint32_t>(t->number);  // truncated toward zero
+    }
+    return kMcpDefaultTimeoutMs;
+}
 
 std::string mcp_run_report(const std::vector<std::string>& items, const std::string& folder,
                            const CliRunResult& r) {

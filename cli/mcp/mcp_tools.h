@@ -52,6 +52,11 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
 CliRunResult run_cli_child(const std::vector<std::string>& args, const std::string& working_dir,
                            std::uint32_t timeout_ms);
 
+// The time-out of a zelkor_run call: "timeout_ms" of ARGUMENTS when it is a
+// number above 0 and below 4e9, truncated to whole milliseconds; otherwise
+// kMcpDefaultTimeoutMs.
+std::uint32_t mcp_run_timeout_ms(const JsonValue& arguments);
+
 // The zelkor_run tool result for the run R of ITEMS in FOLDER: the echo line
 // (items unquoted), the folder, "TIMED OUT" or the exit code, each captured
 // stream, and the truncation mark; an error when the run failed, timed out or

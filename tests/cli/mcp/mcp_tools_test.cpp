@@ -192,6 +192,33 @@ TEST(McpChildRun, StartFailures) {
     EXPECT_EQ(mcp_run_report({"stats"}, "/w", r), mcp_tool_result(r.error, true));
 }
 
+TEST(McpRunTimeout, AcceptedRangeAndTruncation) {
+    struct Case {
+        const char* arguments;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {
+        {"{}", 300000},
+        {"{\"timeout_ms\":1500.9}", 1500},
+        {"{\"timeout_ms\":0.5}", 0},
+        {"{\"timeout_ms\":1}", 1},
+        {"{\"timeout_ms\":3999999999.9}", 3999999999u},
+        {"{\"timeout_ms\":4e9}", 300000},
+        {"{\"timeout_ms\":1e300}", 300000},
+        {"{\"timeout_ms\":0}", 300000},
+        {"{\"timeout_ms\":-0.0}", 300000},
+        {"{\"timeout_ms\":-5}", 300000},
+        {"{\"timeout_ms\":\"1500\"}", 300000},
+        {"{\"timeout_ms\":null}", 300000},
+        {"{\"timeout_ms\":[100]}", 300000},
+    };
+    for (const Case& c : cases) {
+        JsonValue v;
+        ASSERT_TRUE(json_parse(c.arguments, v));
+        EXPECT_EQ(mcp_run_timeout_ms(v), c.ms) << c.arguments;
+    }
+}
+
 TEST(McpRunReport, TextPieces) {
     CliRunResult r;
     r.started = true;
