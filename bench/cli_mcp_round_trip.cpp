@@ -6,9 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cli/mcp/mcp_tools.h"
 #include "platform/process.h"
@@ -33,49 +37,96 @@ const std::string& scratch() {
     return folder.dir;
 }
 
+// One running server with its input and output on pipes.
+class Server {
+  public:
+    Server() {
+        platform::SpawnOptions o;
+        o.program = ZELKOR_CLI_PATH;
+        o.argv = {ZELKOR_CLI_PATH, "mcp"};
+        o.working_dir = scratch();
+        o.in = platform::ChildStream::kPipe;
+        o.err = platform::ChildStream::kNull;
+        platform::SpawnResult s = platform::process_service().spawn(o);
+        if (!s.child) throw std::runtime_error("server did not start");
+        child_ = std::move(s.child);
+        in_ = child_->take_stdin();
+        out_ = child_->take_stdout();
+    }
+    ~Server() {
+        in_->close();
+        child_->wait();
+    }
+
+    // Sends the stats call and reads its reply; false when it did not succeed.
+    bool call_stats() {
+        static const std::string request =
+            "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":"
+            "\"zelkor_run\",\"arguments\":{\"args\":[\"stats\"]}}}\n";
+        if (!in_->write_all(request)) return false;
+        reply_.clear();
+        char chunk[65536];
+        while (reply_.empty() || reply_.back() != '\n') {
+            const std::ptrdiff_t n = out_->read(chunk, sizeof chunk);
+            if (n <= 0) return false;
+            reply_.append(chunk, static_cast<std::size_t>(n));
+        }
+        return reply_.find("exit code: 0") != std::string::npos;
+    }
+
+  private:
+    std::unique_ptr<platform::ChildProcess> child_;
+    std::unique_ptr<platform::PipeWriter> in_;
+    std::unique_ptr<platform::PipeReader> out_;
+    std::string reply_;
+};
+
+bool direct_stats() {
+    const CliRunResult r =
+        run_child(platform::process_service(), ZELKOR_CLI_PATH, {"stats"}, scratch(), 60000);
+    return r.exit_code == 0 && !r.out.empty();
+}
+
 void BM_DirectStats(benchmark::State& state) {
     for (auto _ : state) {
-        const CliRunResult r =
-            run_child(platform::process_service(), ZELKOR_CLI_PATH, {"stats"}, scratch(), 60000);
-        if (r.exit_code != 0 || r.out.empty()) state.SkipWithError("stats failed");
-        benchmark::DoNotOptimize(r.out.data());
+        if (!direct_stats()) state.SkipWithError("stats failed");
     }
 }
 
 void BM_McpRoundTrip(benchmark::State& state) {
-    platform::SpawnOptions o;
-    o.program = ZELKOR_CLI_PATH;
-    o.argv = {ZELKOR_CLI_PATH, "mcp"};
-    o.working_dir = scratch();
-    o.in = platform::ChildStream::kPipe;
-    o.err = platform::ChildStream::kNull;
-    platform::SpawnResult s = platform::process_service().spawn(o);
-    if (!s.child) {
-        state.SkipWithError("server did not start");
-        return;
-    }
-    auto in = s.child->take_stdin();
-    auto out = s.child->take_stdout();
-    const std::string request =
-        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":"
-        "\"zelkor_run\",\"arguments\":{\"args\":[\"stats\"]}}}\n";
-    std::string reply;
-    char chunk[65536];
+    Server server;
     for (auto _ : state) {
-        in->write_all(request);
-        reply.clear();
-        while (reply.empty() || reply.back() != '\n') {
-            const std::ptrdiff_t n = out->read(chunk, sizeof chunk);
-            if (n <= 0) {
-                state.SkipWithError("server ended");
-                return;
-            }
-            reply.append(chunk, static_cast<std::size_t>(n));
-        }
-        if (reply.find("exit code: 0") == std::string::npos) state.SkipWithError("stats failed");
+        if (!server.call_stats()) state.SkipWithError("stats through the server failed");
     }
-    in->close();
-    s.child->wait();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Both paths in turn within each iteration, so the load of a shared machine
+// weighs on them alike; the counters give the median of each path and of the
+// per-pair difference, in milliseconds.
+void BM_PairedDirectAndServer(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Server server;
+    std::vector<double> direct;
+    std::vector<double> through;
+    std::vector<double> added;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        if (!direct_stats()) state.SkipWithError("stats failed");
+        const Clock::time_point t1 = Clock::now();
+        if (!server.call_stats()) state.SkipWithError("stats through the server failed");
+        const Clock::time_point t2 = Clock::now();
+        direct.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        through.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        added.push_back(through.back() - direct.back());
+    }
+    state.counters["direct_ms"] = median(direct);
+    state.counters["server_ms"] = median(through);
+    state.counters["added_ms"] = median(added);
 }
 
 BENCHMARK(BM_DirectStats)
@@ -88,5 +139,7 @@ BENCHMARK(BM_McpRoundTrip)
     ->UseRealTime()
     ->Iterations(20)
     ->Repetitions(7);
+
+BENCHMARK(BM_PairedDirectAndServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 }  // namespace
