@@ -26,10 +26,11 @@ function(zelkor_library name)
   endif()
 endfunction()
 
-# zelkor_test_dir(DIR LINKS l...): one GoogleTest program per test folder,
-# named after the folder (tests/core/mesh -> test_core_mesh).
+# zelkor_test_dir(DIR LINKS l... [LABELS l...]): one GoogleTest program per test
+# folder, named after the folder (tests/core/mesh -> test_core_mesh); its tests
+# carry the given ctest labels.
 function(zelkor_test_dir dir)
-  cmake_parse_arguments(Z "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(Z "" "" "LINKS;LABELS" ${ARGN})
   file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
   if(NOT found)
     return()
@@ -42,7 +43,11 @@ function(zelkor_test_dir dir)
   target_compile_definitions(${name} PRIVATE
     ZELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZELKOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  set(labels)
+  if(Z_LABELS)
+    set(labels LABELS "${Z_LABELS}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZELKOR_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")
+    PROPERTIES ENVIRONMENT "ZELKOR_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets" ${labels})
   set(ZELKOR_LAST_TEST ${name} PARENT_SCOPE)
 endfunction()

@@ -6,7 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZELKOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev libssl-dev libcurl4-openssl-dev libstb-dev locales-all
   libcgal-dev libgmp-dev
-  libgtk-3-dev libepoxy-dev libegl-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core)
+  libgtk-3-dev libepoxy-dev libegl-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+  assimp-utils blender python3-numpy)
 
 ensure_packages() {
   local missing=()

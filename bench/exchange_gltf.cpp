@@ -1,0 +1,112 @@
+// glTF and GLB of one million triangles (a 1000 x 500 quad height field): import (read,
+// place, weld and link), export of both forms through the safe writer, and, for scale,
+// copying the GLB's bytes in memory and writing them through the same writer.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bench/grid_fixture.h"
+#include "exchange/gltf_export.h"
+#include "exchange/gltf_import.h"
+#include "platform/files.h"
+
+namespace zelkor {
+namespace {
+
+const std::filesystem::path& scratch() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zelkor-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        std::atexit([] { std::filesystem::remove_all(scratch()); });
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+const Mesh& height_field() {
+    static const Mesh m = [] {
+        Mesh g = bench::island_quad_grid(1000, 500);
+        for (std::uint32_t v = 0; v < g.vertices().size(); ++v) {
+            Vertex& r = g.vertices().write(v);
+            r.z = std::sin(r.x * 0.05f) * std::cos(r.y * 0.07f);
+        }
+        g.link_shared_edges();
+        return g;
+    }();
+    return m;
+}
+
+std::string file(const char* name) {
+    const std::string path = (scratch() / name).string();
+    if (!std::filesystem::exists(path)) {
+        if (std::string(name).ends_with(".glb")) {
+            io::export_glb(path, height_field(), nullptr);
+        } else {
+            io::export_gltf(path, height_field(), nullptr);
+        }
+    }
+    return path;
+}
+
+// Arg: 0 .gltf with its .bin, 1 .glb.
+void BM_ImportGltfMillionTriangles(benchmark::State& state) {
+    const std::string path = file(state.range(0) ? "hf.glb" : "hf.gltf");
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        Mesh m;
+        benchmark::DoNotOptimize(io::import_gltf(path, m));
+        faces = m.count_alive_faces();
+        state.PauseTiming();
+        m = Mesh{};
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_ImportGltfMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg: 0 .gltf with its .bin, 1 .glb.
+void BM_ExportGltfMillionTriangles(benchmark::State& state) {
+    const std::string path = (scratch() / (state.range(0) ? "out.glb" : "out.gltf")).string();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(state.range(0) ? io::export_glb(path, height_field(), nullptr)
+                                                : io::export_gltf(path, height_field(), nullptr));
+    }
+    const std::uint64_t bytes = std::filesystem::file_size(path) +
+                                (state.range(0) ? 0 : std::filesystem::file_size(path + ".bin"));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ExportGltfMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The buffer builder alone (triangle arrays, vertex sharing).
+void BM_BuildGltfBuffersMillionTriangles(benchmark::State& state) {
+    GltfBuffers b;
+    for (auto _ : state) benchmark::DoNotOptimize(build_gltf_buffers(height_field(), b, false));
+    state.counters["vertices"] = static_cast<double>(b.positions.size());
+}
+BENCHMARK(BM_BuildGltfBuffersMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Scale for the writers: Arg 0 copies the GLB's bytes in memory, 1 writes them to a file
+// through the safe writer.
+void BM_GlbBytesBaseline(benchmark::State& state) {
+    std::string bytes;
+    platform::read_file(file("hf.glb"), bytes, std::size_t(1) << 31);
+    std::string copy(bytes.size(), '\0');
+    const std::string path = (scratch() / "copy.glb").string();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            std::memcpy(copy.data(), bytes.data(), bytes.size());
+            benchmark::ClobberMemory();
+        } else {
+            benchmark::DoNotOptimize(platform::write_file_atomic(path, bytes));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_GlbBytesBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,88 @@
+// OBJ import and export of a 1000 x 1000 quad grid (1,002,001 shared vertices, spacing 0.25),
+// with and without "vt" lines: the import reads, welds and links; the export writes the OBJ
+// (and its library) through the safe writer. Files live in a fresh scratch folder.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/grid_fixture.h"
+#include "core/document/material.h"
+#include "exchange/obj_export.h"
+#include "exchange/obj_import.h"
+
+namespace zelkor {
+namespace {
+
+const std::filesystem::path& scratch() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zelkor-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        std::atexit([] { std::filesystem::remove_all(scratch()); });
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+// The grid, linked, with a corner UV per vertex position when asked.
+const Mesh& grid(bool uvs) {
+    static const Mesh plain = [] {
+        Mesh m = bench::island_quad_grid(1000, 1000);
+        m.scale_uniform_about({0, 0, 0}, 0.25f);
+        m.link_shared_edges();
+        return m;
+    }();
+    static const Mesh textured = [] {
+        Mesh m = plain;
+        std::vector<Uv> uv(4);
+        for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+            const std::vector<std::uint32_t> ring = m.face_vertices(f);
+            for (int k = 0; k < 4; ++k) {
+                const Vec3 p = m.vertices()[ring[k]].position();
+                uv[k] = {p.x / 250.0f, p.y / 250.0f};
+            }
+            m.set_face_uvs(f, uv);
+        }
+        return m;
+    }();
+    return uvs ? textured : plain;
+}
+
+std::string grid_file(bool uvs) {
+    const std::string path = (scratch() / (uvs ? "grid_vt.obj" : "grid.obj")).string();
+    if (!std::filesystem::exists(path)) io::export_obj(path, grid(uvs), nullptr);
+    return path;
+}
+
+// Arg: 0 without vt, 1 with vt.
+void BM_ImportObjGrid(benchmark::State& state) {
+    const std::string path = grid_file(state.range(0) != 0);
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        Mesh m;
+        benchmark::DoNotOptimize(import_obj(path, m));
+        faces = m.count_alive_faces();
+        state.PauseTiming();
+        m = Mesh{};
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ImportObjGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg: 0 without vt, 1 with vt; with the default material library.
+void BM_ExportObjGrid(benchmark::State& state) {
+    const Mesh& m = grid(state.range(0) != 0);
+    const MaterialLibrary lib = default_material_library();
+    const std::string path = (scratch() / "out.obj").string();
+    for (auto _ : state) benchmark::DoNotOptimize(io::export_obj(path, m, &lib));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ExportObjGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,86 @@
+// The glTF writers' buffer builder: triangle corners of the shown faces, shared into unique
+// vertices by their exact (x, y, z, u, v) values, then grouped by material.
+#include <array>
+#include <unordered_map>
+
+#include "exchange/exact_float_keys.h"
+#include "exchange/gltf_export.h"
+
+namespace zelkor {
+
+bool build_gltf_buffers(const Mesh& mesh, GltfBuffers& out, bool materials) {
+    out = GltfBuffers{};
+    std::vector<Vec3> corners;
+    std::vector<Vec3> normals;  // not written
+    std::vector<std::uint32_t> corner_materials;
+    std::vector<Uv> corner_uvs;
+    const bool with_uvs = mesh.valid_uv_count() != 0;
+    mesh.build_triangle_arrays(corners, normals, corner_materials, with_uvs ? &corner_uvs : nullptr);
+    std::vector<Vec3>().swap(normals);
+    if (corners.empty()) return false;
+
+    // Vertex sharing: a key equal in all five floats to an earlier one reuses its index.
+    std::vector<std::array<float, 5>> keys;
+    keys.reserve(corners.size() / 2);
+    out.positions.reserve(corners.size() / 2);
+    if (with_uvs) out.texture_coordinates.reserve(corners.size() / 2);
+    out.indices.reserve(corners.size());
+    ExactFloatKeyIndex<5> shared(corners.size() / 2);
+    auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const Vec3 p = corners[k];
+        const Uv uv = with_uvs ? corner_uvs[k] : Uv{};
+        const std::array<float, 5> key{p.x, p.y, p.z, uv.u, uv.v};
+        const auto next = static_cast<std::uint32_t>(keys.size());
+        const std::uint32_t index = shared.find_or_add(key.data(), next, key_at);
+        if (index == next) {
+            keys.push_back(key);
+            out.positions.push_back(p);
+            if (with_uvs) out.texture_coordinates.push_back(uv);
+        }
+        out.indices.push_back(index);
+    }
+
+    out.min = out.positions[0];
+    out.max = out.positions[0];
+    for (const Vec3& p : out.positions) {
+        out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
+        out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
+    }
+    if (!materials) return true;
+
+    // One run of triangles per material id, runs in order of first appearance.
+    std::unordered_map<std::uint32_t, std::size_t> group_of;
+    std::vector<std::uint64_t> group_size;
+    std::vector<std::size_t> triangle_group(out.indices.size() / 3);
+    for (std::size_t t = 0; t < triangle_group.size(); ++t) {
+        const std::uint32_t material = corner_materials[3 * t];
+        auto [it, fresh] = group_of.emplace(material, out.primitives.size());
+        if (fresh) {
+            out.primitives.push_back({material, 0, 0});
+            group_size.push_back(0);
+        }
+        triangle_group[t] = it->second;
+        group_size[it->second] += 3;
+    }
+    std::vector<std::uint64_t> cursor(out.primitives.size());
+    std::uint64_t at = 0;
+    for (std::size_t g = 0; g < out.primitives.size(); ++g) {
+        out.primitives[g].first_index = at;
+        out.primitives[g].index_count = group_size[g];
+        cursor[g] = at;
+        at += group_size[g];
+    }
+    std::vector<std::uint32_t> grouped(out.indices.size());
+    for (std::size_t t = 0; t < triangle_group.size(); ++t) {
+        std::uint64_t& c = cursor[triangle_group[t]];
+        grouped[c] = out.indices[3 * t];
+        grouped[c + 1] = out.indices[3 * t + 1];
+        grouped[c + 2] = out.indices[3 * t + 2];
+        c += 3;
+    }
+    out.indices.swap(grouped);
+    return true;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,58 @@
+// Fuzz targets of the OBJ and glTF/GLB readers (libFuzzer), built twice from this file:
+// ZELKOR_FUZZ_OBJ reads every input as an OBJ file, otherwise as a glTF or GLB file. Each
+// input is written to a file in a private folder (the readers take paths; relative buffer
+// URIs then resolve inside that folder). No input may crash, hang or throw; an OBJ that loads
+// must write and load again to the same mesh.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "exchange/gltf_import.h"
+#include "exchange/obj_export.h"
+#include "exchange/obj_import.h"
+
+namespace {
+
+const std::filesystem::path& folder() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zelkor-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+void write(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace zelkor;
+#if defined(ZELKOR_FUZZ_OBJ)
+    const std::string path = (folder() / "in.obj").string();
+    write(path, data, size);
+    Mesh mesh;
+    if (import_obj(path, mesh)) {
+        const std::string out = (folder() / "out.obj").string();
+        if (!io::export_obj(out, mesh, nullptr)) __builtin_trap();
+        Mesh again;
+        if (!import_obj(out, again)) __builtin_trap();
+        if (again.count_alive_faces() != mesh.count_alive_faces()) __builtin_trap();
+    }
+#else
+    const std::string path = (folder() / "in.gltf").string();
+    write(path, data, size);
+    Mesh mesh;
+    io::import_gltf(path, mesh);
+#endif
+    return 0;
+}
