@@ -2,7 +2,6 @@
 // place, weld and link), export of both forms through the safe writer, and, for scale,
 // copying the GLB's bytes in memory and writing them through the same writer.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -10,22 +9,13 @@
 #include <string>
 
 #include "bench/grid_fixture.h"
+#include "bench/scratch_folder.h"
 #include "exchange/gltf_export.h"
 #include "exchange/gltf_import.h"
 #include "platform/files.h"
 
 namespace zelkor {
 namespace {
-
-const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelkor-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::atexit([] { std::filesystem::remove_all(scratch()); });
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
-}
 
 const Mesh& height_field() {
     static const Mesh m = [] {
@@ -41,7 +31,7 @@ const Mesh& height_field() {
 }
 
 std::string file(const char* name) {
-    const std::string path = (scratch() / name).string();
+    const std::string path = (bench::scratch_folder() / name).string();
     if (!std::filesystem::exists(path)) {
         if (std::string(name).ends_with(".glb")) {
             io::export_glb(path, height_field(), nullptr);
@@ -70,7 +60,7 @@ BENCHMARK(BM_ImportGltfMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 
 // Arg: 0 .gltf with its .bin, 1 .glb.
 void BM_ExportGltfMillionTriangles(benchmark::State& state) {
-    const std::string path = (scratch() / (state.range(0) ? "out.glb" : "out.gltf")).string();
+    const std::string path = (bench::scratch_folder() / (state.range(0) ? "out.glb" : "out.gltf")).string();
     for (auto _ : state) {
         benchmark::DoNotOptimize(state.range(0) ? io::export_glb(path, height_field(), nullptr)
                                                 : io::export_gltf(path, height_field(), nullptr));
@@ -95,7 +85,7 @@ void BM_GlbBytesBaseline(benchmark::State& state) {
     std::string bytes;
     platform::read_file(file("hf.glb"), bytes, std::size_t(1) << 31);
     std::string copy(bytes.size(), '\0');
-    const std::string path = (scratch() / "copy.glb").string();
+    const std::string path = (bench::scratch_folder() / "copy.glb").string();
     for (auto _ : state) {
         if (state.range(0) == 0) {
             std::memcpy(copy.data(), bytes.data(), bytes.size());

@@ -2,28 +2,18 @@
 // with and without "vt" lines: the import reads, welds and links; the export writes the OBJ
 // (and its library) through the safe writer. Files live in a fresh scratch folder.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "bench/grid_fixture.h"
+#include "bench/scratch_folder.h"
 #include "core/document/material.h"
 #include "exchange/obj_export.h"
 #include "exchange/obj_import.h"
 
 namespace zelkor {
 namespace {
-
-const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelkor-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::atexit([] { std::filesystem::remove_all(scratch()); });
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
-}
 
 // The grid, linked, with a corner UV per vertex position when asked.
 const Mesh& grid(bool uvs) {
@@ -50,7 +40,7 @@ const Mesh& grid(bool uvs) {
 }
 
 std::string grid_file(bool uvs) {
-    const std::string path = (scratch() / (uvs ? "grid_vt.obj" : "grid.obj")).string();
+    const std::string path = (bench::scratch_folder() / (uvs ? "grid_vt.obj" : "grid.obj")).string();
     if (!std::filesystem::exists(path)) io::export_obj(path, grid(uvs), nullptr);
     return path;
 }
@@ -77,7 +67,7 @@ BENCHMARK(BM_ImportObjGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 void BM_ExportObjGrid(benchmark::State& state) {
     const Mesh& m = grid(state.range(0) != 0);
     const MaterialLibrary lib = default_material_library();
-    const std::string path = (scratch() / "out.obj").string();
+    const std::string path = (bench::scratch_folder() / "out.obj").string();
     for (auto _ : state) benchmark::DoNotOptimize(io::export_obj(path, m, &lib));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));

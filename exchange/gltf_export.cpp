@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/foundation/json.h"
+#include "core/persist/node_records.h"
 #include "core/persist/number_text.h"
 #include "platform/files.h"
 
@@ -80,19 +81,8 @@ bool usable_path(const std::string& path) {
 }  // namespace
 
 std::string gltf_uri_encode(std::string_view name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c == '%' || c == '#' || c > 0x7E) {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        } else {
-            out.push_back(ch);
-        }
-    }
-    return out;
+    return percent_encode_where(
+        name, [](unsigned char c) { return c <= 0x20 || c == '%' || c == '#' || c > 0x7E; });
 }
 
 std::string write_gltf_json(const GltfBuffers& b, const std::string& uri,

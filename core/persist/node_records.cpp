@@ -120,12 +120,12 @@ void apply_node_extras(SceneNode& node, NodeExtras&& extras) {
     node.receive_shadows = extras.receive_shadows;
 }
 
-std::string percent_encode(std::string_view text) {
+std::string percent_encode_where(std::string_view text, bool (*escape)(unsigned char)) {
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c == '%' || c == '=' || c == 0x7F) {
+        if (escape(c)) {
             out.push_back('%');
             out.push_back(kHex[c >> 4]);
             out.push_back(kHex[c & 15]);
@@ -134,6 +134,11 @@ std::string percent_encode(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string percent_encode(std::string_view text) {
+    return percent_encode_where(
+        text, [](unsigned char c) { return c <= 0x20 || c == '%' || c == '=' || c == 0x7F; });
 }
 
 std::string percent_decode(std::string_view text) {

@@ -26,6 +26,9 @@ struct NodeExtras {
 
 void apply_node_extras(SceneNode& node, NodeExtras&& extras);
 
+// Every byte for which ESCAPE holds becomes "%" and two upper-case hex digits;
+// every other byte is copied.
+std::string percent_encode_where(std::string_view text, bool (*escape)(unsigned char));
 // Bytes 0x00-0x20, "%", "=" and 0x7F become "%" and two upper-case hex
 // digits; every other byte is copied.
 std::string percent_encode(std::string_view text);
