@@ -56,6 +56,17 @@ inline std::string real_text(float v) {
     return s;
 }
 
+// A unit square in the x-y plane: vertices 0-3 counter-clockwise from the origin, face 0.
+inline Mesh unit_square() {
+    Mesh m;
+    const std::uint32_t a = m.add_vertex({0, 0, 0});
+    const std::uint32_t b = m.add_vertex({1, 0, 0});
+    const std::uint32_t c = m.add_vertex({1, 1, 0});
+    const std::uint32_t d = m.add_vertex({0, 1, 0});
+    m.add_quad(a, b, c, d);
+    return m;
+}
+
 // The alive vertices (id: x y z), then every alive face (id: ring ids) with its corner UVs.
 inline std::string mesh_dump(const Mesh& m) {
     std::string out;

@@ -15,16 +15,7 @@ namespace {
 
 using test::read_bytes;
 using test::ScratchDir;
-
-Mesh unit_square() {
-    Mesh m;
-    const std::uint32_t a = m.add_vertex({0, 0, 0});
-    const std::uint32_t b = m.add_vertex({1, 0, 0});
-    const std::uint32_t c = m.add_vertex({1, 1, 0});
-    const std::uint32_t d = m.add_vertex({0, 1, 0});
-    m.add_quad(a, b, c, d);
-    return m;
-}
+using test::unit_square;
 
 std::uint32_t u32_at(const std::string& s, std::size_t at) {
     std::uint32_t v;

@@ -23,14 +23,9 @@ Material named(const std::string& name) {
 
 // A unit square (face 0) and a triangle beside it (face 1).
 Mesh square_and_triangle() {
-    Mesh m;
-    const std::uint32_t a = m.add_vertex({0, 0, 0});
-    const std::uint32_t b = m.add_vertex({1, 0, 0});
-    const std::uint32_t c = m.add_vertex({1, 1, 0});
-    const std::uint32_t d = m.add_vertex({0, 1, 0});
+    Mesh m = test::unit_square();
     const std::uint32_t e = m.add_vertex({2, 0, 0});
-    m.add_quad(a, b, c, d);
-    m.add_triangle(b, e, c);
+    m.add_triangle(1, e, 2);
     m.link_shared_edges();
     return m;
 }
