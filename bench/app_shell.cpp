@@ -1,0 +1,129 @@
+// The shell's per-message cost with the trace off (1e6 mouse moves through the
+// class procedure on the headless backend), the list hash over 1e6 ids, and
+// start-up to the first paint and to the first idle moment of the real program
+// under a display (Xvfb), read from its performance log.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/gui_services.h"
+#include "app/main_window.h"
+#include "app/perf_trace.h"
+#include "app/shell.h"
+#include "platform/gui/headless.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace zelkor;
+using namespace zelkor::gui;
+
+void BM_TracedMouseMovesTraceOff(benchmark::State& state) {
+    set_perf_log_for_testing(nullptr);
+    HeadlessBackend backend;
+    AppState app_state;
+    ShellState shell_state;
+    ScopedAppState a(app_state);
+    ScopedShellState s(shell_state);
+    shell_state.backend = &backend;
+    const WindowId w = backend.create_window({kMainWindowClass, "Untitled - Zelkor", 1440, 900, false},
+                                             traced_window_proc);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(traced_window_proc(w, WM_MOUSEMOVE, 0, make_lparam(i & 1023, i >> 10)));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["ns_per_msg"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    backend.destroy_window(w);
+}
+BENCHMARK(BM_TracedMouseMovesTraceOff)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ListHash(benchmark::State& state) {
+    std::vector<std::uint32_t> ids(static_cast<std::size_t>(state.range(0)));
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    for (auto _ : state) benchmark::DoNotOptimize(hash_u32_list(0, ids));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListHash)->Arg(4096)->Arg(1000000);
+
+// Milliseconds after the process start of the first paint's end and of the
+// first idle moment, from the start-up line.
+bool startup_figures(const std::string& log, double& paint_end, double& idle) {
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto at = line.find(" startup idle ");
+        if (at == std::string::npos) continue;
+        idle = std::strtod(line.c_str() + at + 14, nullptr);
+        const auto p = line.find(" paint0_end ");
+        paint_end = p == std::string::npos ? -1 : std::strtod(line.c_str() + p + 12, nullptr);
+        return true;
+    }
+    return false;
+}
+
+void BM_StartupToFirstPaintAndIdle(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return;
+    }
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "zelkor-bench-XXXXXX").string();
+    const fs::path root = ::mkdtemp(tmpl.data());
+    fs::create_directories(root / "run");
+    ::chmod((root / "run").c_str(), 0700);
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "zelkor_win32";
+    double paint_sum = 0, idle_sum = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const fs::path log = root / ("perf-" + std::to_string(runs) + ".log");
+        std::vector<std::string> env{"DISPLAY=" + std::string(std::getenv("DISPLAY")),
+                                     "XDG_CONFIG_HOME=" + (root / "c").string(),
+                                     "XDG_STATE_HOME=" + (root / "s").string(),
+                                     "XDG_RUNTIME_DIR=" + (root / "run").string(),
+                                     "ZELKOR_PERF_LOG=" + log.string(), "ZELKOR_NO_PRIORITY_BOOST=1"};
+        if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
+        if (const char* xa = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + xa);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string p = program.string();
+        char* argv[] = {p.data(), nullptr};
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) {
+            state.SkipWithError("zelkor_win32 could not be started");
+            break;
+        }
+        double paint_end = -1, idle = -1;
+        for (int i = 0; i < 400 && !startup_figures(log.string(), paint_end, idle); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        paint_sum += paint_end;
+        idle_sum += idle;
+        ++runs;
+    }
+    if (runs > 0) {
+        state.counters["first_paint_ms"] = paint_sum / runs;
+        state.counters["startup_idle_ms"] = idle_sum / runs;
+    }
+    fs::remove_all(root);
+}
+BENCHMARK(BM_StartupToFirstPaintAndIdle)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
