@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/foundation/assets.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"
 #include "platform/env.h"
@@ -94,7 +95,8 @@ void apply_window_dpi(gui::Backend& backend, gui::WindowId window, unsigned dpi)
     }
     if (window) {
         const int d = static_cast<int>(dpi);
-        backend.set_window_icons(window, mul_div(32, d, 96), mul_div(16, d, 96));
+        backend.set_window_icons(window, assets_dir() + "/icons/zelkor.png", mul_div(32, d, 96),
+                                 mul_div(16, d, 96));
     }
 }
 

@@ -88,8 +88,9 @@ class Backend {
     virtual Rect work_area(WindowId window) const = 0;
     // The smallest outer size the user can size the window to.
     virtual void set_min_size(WindowId window, int width, int height) = 0;
-    // Sets the window icons from the PNGs under assets/icons, at these sizes.
-    virtual void set_window_icons(WindowId window, int big_px, int small_px) = 0;
+    // Sets the window icons from a PNG file, scaled to these sizes.
+    virtual void set_window_icons(WindowId window, const std::string& png_path, int big_px,
+                                  int small_px) = 0;
     // Default handling: WM_CLOSE destroys the window; an unhandled key goes back
     // to the toolkit (mnemonics, closing shortcuts); WM_SETCURSOR sets the arrow.
     virtual LRESULT def_window_proc(WindowId window, std::uint32_t message, WPARAM wparam,
@@ -150,6 +151,17 @@ class Backend {
     // The one tracking tooltip of a window.
     virtual void show_tooltip(WindowId window, const std::string& text, Point client) = 0;
     virtual void hide_tooltip(WindowId window) = 0;
+
+    // --- the native child window for GL -------------------------------------------
+    // A child of the client area with its own native (X11) window, for a GL
+    // surface: placed in client coordinates, shown or hidden; its handle is the
+    // X11 window id (0 until the child exists and is realized).
+    virtual bool create_gl_child(WindowId window) = 0;
+    virtual void place_gl_child(WindowId window, const Rect& client) = 0;
+    virtual void show_gl_child(WindowId window, bool show) = 0;
+    virtual std::uint64_t gl_child_native_handle(WindowId window) const = 0;
+    // The native display (X11 Display*) the windows live on; null headless.
+    virtual void* native_display() const = 0;
 
     // --- outside events -------------------------------------------------------------
     // Runs ON_READABLE on the UI thread whenever FD has data (the per-user

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <pango/pangocairo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -19,7 +20,6 @@
 #include <mutex>
 #include <set>
 
-#include "core/foundation/assets.h"
 #include "platform/files.h"
 #include "platform/gui/backend.h"
 
@@ -141,6 +141,8 @@ struct GtkWin {
     GtkWidget* box = nullptr;
     GtkWidget* menu_bar = nullptr;
     GtkWidget* area = nullptr;
+    GtkWidget* overlay = nullptr;
+    GtkWidget* gl_child = nullptr;
     GtkWidget* tooltip = nullptr;
     GtkWidget* tooltip_label = nullptr;
     GtkIMContext* im = nullptr;
@@ -172,7 +174,7 @@ class GtkBackend : public Backend {
     bool set_window_pos(WindowId window, const Rect& outer) override;
     Rect work_area(WindowId window) const override;
     void set_min_size(WindowId window, int width, int height) override;
-    void set_window_icons(WindowId window, int big_px, int small_px) override;
+    void set_window_icons(WindowId window, const std::string& png_path, int big_px, int small_px) override;
     LRESULT def_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) override;
     bool post_message(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam,
                       std::function<void()> owned) override;
@@ -200,6 +202,11 @@ class GtkBackend : public Backend {
     void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
     void show_tooltip(WindowId window, const std::string& text, Point client) override;
     void hide_tooltip(WindowId window) override;
+    bool create_gl_child(WindowId window) override;
+    void place_gl_child(WindowId window, const Rect& client) override;
+    void show_gl_child(WindowId window, bool show) override;
+    std::uint64_t gl_child_native_handle(WindowId window) const override;
+    void* native_display() const override { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
     void watch_fd(int fd, std::function<void()> on_readable) override;
     void unwatch_fd(int fd) override;
     unsigned window_dpi(WindowId window) const override;
@@ -342,7 +349,10 @@ WindowId GtkBackend::create_window(const WindowSpec& spec, WindowProc proc) {
     gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                        GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
                                        GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
-    gtk_box_pack_end(GTK_BOX(w->box), w->area, TRUE, TRUE, 0);
+    // The client area sits in an overlay so a native child can lie on it.
+    w->overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(w->overlay), w->area);
+    gtk_box_pack_end(GTK_BOX(w->box), w->overlay, TRUE, TRUE, 0);
     GtkWin* raw = w.get();
     g_signal_connect(w->area, "draw", G_CALLBACK(on_draw), raw);
     g_signal_connect(w->area, "size-allocate", G_CALLBACK(on_size_allocate), raw);
@@ -468,13 +478,12 @@ void GtkBackend::set_min_size(WindowId window, int width, int height) {
     gtk_window_set_geometry_hints(GTK_WINDOW(w->window), nullptr, &g, GDK_HINT_MIN_SIZE);
 }
 
-void GtkBackend::set_window_icons(WindowId window, int big_px, int small_px) {
+void GtkBackend::set_window_icons(WindowId window, const std::string& png_path, int big_px, int small_px) {
     GtkWin* w = find(window);
     if (!w) return;
     GList* list = nullptr;
     for (int px : {big_px, small_px}) {
-        const std::string path = assets_dir() + "/icons/zelkor.png";
-        GdkPixbuf* pb = gdk_pixbuf_new_from_file_at_size(path.c_str(), px, px, nullptr);
+        GdkPixbuf* pb = gdk_pixbuf_new_from_file_at_size(png_path.c_str(), px, px, nullptr);
         if (pb) list = g_list_append(list, pb);
     }
     if (list) {
@@ -1040,6 +1049,47 @@ void GtkBackend::show_tooltip(WindowId window, const std::string& text, Point cl
 
 void GtkBackend::hide_tooltip(WindowId window) {
     if (GtkWin* w = find(window); w && w->tooltip) gtk_widget_hide(w->tooltip);
+}
+
+bool GtkBackend::create_gl_child(WindowId window) {
+    GtkWin* w = find(window);
+    if (!w) return false;
+    if (w->gl_child) return true;
+    w->gl_child = gtk_drawing_area_new();
+    gtk_widget_set_halign(w->gl_child, GTK_ALIGN_START);
+    gtk_widget_set_valign(w->gl_child, GTK_ALIGN_START);
+    gtk_widget_set_size_request(w->gl_child, 1, 1);
+    // GL draws into it directly: no double buffer or background from GTK.
+    gtk_widget_set_app_paintable(w->gl_child, TRUE);
+    gtk_widget_set_double_buffered(w->gl_child, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(w->overlay), w->gl_child);
+    // Input goes to the client area below, as for a child that ignores it.
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(w->overlay), w->gl_child, TRUE);
+    gtk_widget_realize(w->gl_child);
+    if (GdkWindow* gw = gtk_widget_get_window(w->gl_child)) gdk_window_ensure_native(gw);
+    return true;
+}
+
+void GtkBackend::place_gl_child(WindowId window, const Rect& client) {
+    GtkWin* w = find(window);
+    if (!w || !w->gl_child) return;
+    gtk_widget_set_margin_start(w->gl_child, client.left);
+    gtk_widget_set_margin_top(w->gl_child, client.top);
+    gtk_widget_set_size_request(w->gl_child, std::max(1, client.width()), std::max(1, client.height()));
+}
+
+void GtkBackend::show_gl_child(WindowId window, bool show) {
+    GtkWin* w = find(window);
+    if (!w || !w->gl_child) return;
+    if (show) gtk_widget_show(w->gl_child);
+    else gtk_widget_hide(w->gl_child);
+}
+
+std::uint64_t GtkBackend::gl_child_native_handle(WindowId window) const {
+    const GtkWin* w = find(window);
+    if (!w || !w->gl_child) return 0;
+    GdkWindow* gw = gtk_widget_get_window(w->gl_child);
+    return gw && GDK_IS_X11_WINDOW(gw) ? static_cast<std::uint64_t>(gdk_x11_window_get_xid(gw)) : 0;
 }
 
 gboolean GtkBackend::on_fd(gint, GIOCondition, gpointer data) {

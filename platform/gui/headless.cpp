@@ -180,7 +180,7 @@ void HeadlessBackend::set_min_size(WindowId, int width, int height) {
     log("set_min_size " + std::to_string(width) + "x" + std::to_string(height));
 }
 
-void HeadlessBackend::set_window_icons(WindowId, int big_px, int small_px) {
+void HeadlessBackend::set_window_icons(WindowId, const std::string&, int big_px, int small_px) {
     log("set_window_icons " + std::to_string(big_px) + " " + std::to_string(small_px));
 }
 
@@ -472,6 +472,28 @@ void HeadlessBackend::set_menu_bar(WindowId, const std::vector<MenuItem>& items)
 void HeadlessBackend::show_tooltip(WindowId, const std::string& text, Point) { log("show_tooltip " + text); }
 
 void HeadlessBackend::hide_tooltip(WindowId) { log("hide_tooltip"); }
+
+bool HeadlessBackend::create_gl_child(WindowId window) {
+    if (!find(window)) return false;
+    gl_children_[window] = Rect{};
+    log("create_gl_child");
+    return true;
+}
+
+void HeadlessBackend::place_gl_child(WindowId window, const Rect& client) {
+    auto it = gl_children_.find(window);
+    if (it == gl_children_.end()) return;
+    it->second = client;
+    log("place_gl_child " + std::to_string(client.left) + "," + std::to_string(client.top) + " " +
+        std::to_string(client.width()) + "x" + std::to_string(client.height()));
+}
+
+void HeadlessBackend::show_gl_child(WindowId window, bool show) {
+    if (gl_children_.count(window)) log(show ? "show_gl_child" : "hide_gl_child");
+}
+
+// Headless children have no native window.
+std::uint64_t HeadlessBackend::gl_child_native_handle(WindowId) const { return 0; }
 
 void HeadlessBackend::watch_fd(int fd, std::function<void()> on_readable) {
     fd_watchers_[fd] = std::move(on_readable);

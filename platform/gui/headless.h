@@ -68,7 +68,7 @@ class HeadlessBackend : public Backend {
     bool set_window_pos(WindowId window, const Rect& outer) override;
     Rect work_area(WindowId window) const override;
     void set_min_size(WindowId window, int width, int height) override;
-    void set_window_icons(WindowId window, int big_px, int small_px) override;
+    void set_window_icons(WindowId window, const std::string& png_path, int big_px, int small_px) override;
     LRESULT def_window_proc(WindowId window, std::uint32_t message, WPARAM wparam,
                             LPARAM lparam) override;
     bool post_message(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam,
@@ -96,6 +96,11 @@ class HeadlessBackend : public Backend {
     void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
     void show_tooltip(WindowId window, const std::string& text, Point client) override;
     void hide_tooltip(WindowId window) override;
+    bool create_gl_child(WindowId window) override;
+    void place_gl_child(WindowId window, const Rect& client) override;
+    void show_gl_child(WindowId window, bool show) override;
+    std::uint64_t gl_child_native_handle(WindowId window) const override;
+    void* native_display() const override { return nullptr; }
     void watch_fd(int fd, std::function<void()> on_readable) override;
     void unwatch_fd(int fd) override;
     unsigned window_dpi(WindowId window) const override;
@@ -144,6 +149,7 @@ class HeadlessBackend : public Backend {
     WindowId painting_window_ = 0;
     std::string last_png_;
     std::map<int, std::function<void()>> fd_watchers_;
+    std::map<WindowId, Rect> gl_children_;
 };
 
 }  // namespace zelkor::gui

@@ -1,0 +1,131 @@
+// The GTK backend in this process, on the display of the test command (Xvfb):
+// windows, the posted queue from other threads, timers, the loop, painting into
+// an image, and the native child for GL.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/gui/backend.h"
+
+namespace fs = std::filesystem;
+using namespace zelkor::gui;
+
+namespace {
+
+class Gtk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
+        std::string error;
+        backend_ = make_gtk_backend(&error);
+        ASSERT_NE(backend_, nullptr) << error;
+    }
+    std::unique_ptr<Backend> backend_;
+};
+
+}  // namespace
+
+TEST_F(Gtk, AWindowRunsItsLoopWithPostsFromAnotherThreadAndTimers) {
+    std::vector<std::uint32_t> seen;
+    std::vector<WPARAM> posted;
+    int ticks = 0;
+    Backend& b = *backend_;
+    WindowId w = 0;
+    w = b.create_window({"ZelkorTest", "Gtk test", 320, 200, true},
+                        [&](WindowId win, std::uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+                            seen.push_back(m);
+                            if (m == WM_APP + 5) {
+                                posted.push_back(wp);
+                                if (posted.size() == 50) b.set_timer(win, 3, 10);
+                                return 0;
+                            }
+                            if (m == WM_TIMER && wp == 3 && ++ticks == 3) {
+                                b.kill_timer(win, 3);
+                                b.post_quit_message(7);
+                                return 0;
+                            }
+                            if (m == WM_PAINT) {
+                                if (PaintSurface* s = b.paint_surface(win)) {
+                                    s->fill_rect({0, 0, s->width(), s->height()}, 0x336699);
+                                    s->draw_text({4, 4, 200, 30}, "Zelkor", b.message_font(), 0xFFFFFF);
+                                }
+                                return 0;
+                            }
+                            return b.def_window_proc(win, m, wp, lp);
+                        });
+    ASSERT_NE(w, 0u);
+    ASSERT_GE(seen.size(), 1u);
+    EXPECT_EQ(seen[0], WM_CREATE);
+    EXPECT_EQ(b.window_text(w), "Gtk test");
+    b.set_window_text(w, "Renamed");
+    EXPECT_EQ(b.window_text(w), "Renamed");
+    std::thread producer([&] {
+        for (WPARAM i = 0; i < 50; ++i) b.post_message(w, WM_APP + 5, i, 0);
+    });
+    producer.join();
+    Message peeked;
+    ASSERT_TRUE(b.peek_message(w, peeked));
+    EXPECT_EQ(peeked.message, WM_APP + 5u);
+    int after = 0;
+    EXPECT_EQ(b.run_message_loop([&] { ++after; }), 7);
+    ASSERT_EQ(posted.size(), 50u);
+    for (WPARAM i = 0; i < 50; ++i) EXPECT_EQ(posted[i], i);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_GT(after, 50);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), WM_SIZE), seen.end());
+
+    const fs::path png = fs::temp_directory_path() / ("zelkor-gtk-" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(b.write_window_png(w, png.string(), &error)) << error;
+    std::ifstream in(png, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+    fs::remove(png);
+
+    EXPECT_GE(b.window_dpi(w), 96u);
+    EXPECT_FALSE(b.message_font().family.empty());
+    EXPECT_GT(b.message_font().size_px, 0.0);
+    EXPECT_GT(b.work_area(w).width(), 0);
+    b.send_message(w, WM_CLOSE, 0, 0);  // default handling destroys
+    EXPECT_FALSE(b.is_window(w));
+    EXPECT_EQ(seen.back(), WM_DESTROY);
+}
+
+TEST_F(Gtk, TheGlChildHasItsOwnNativeWindow) {
+    Backend& b = *backend_;
+    const WindowId w = b.create_window({"ZelkorTest", "GL child", 320, 200, true},
+                                       [&](WindowId win, std::uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                           return b.def_window_proc(win, m, wp, lp);
+                                       });
+    ASSERT_TRUE(b.create_gl_child(w));
+    b.place_gl_child(w, {10, 20, 110, 120});
+    b.show_gl_child(w, true);
+    EXPECT_NE(b.gl_child_native_handle(w), 0u);
+    EXPECT_NE(b.native_display(), nullptr);
+    b.show_gl_child(w, false);
+    b.destroy_window(w);
+    EXPECT_EQ(b.gl_child_native_handle(w), 0u);
+}
+
+TEST_F(Gtk, UndeliveredOwnedRecordsAreFreedWhenTheBackendEnds) {
+    std::atomic<int> freed{0};
+    Backend& b = *backend_;
+    const WindowId w = b.create_window({"ZelkorTest", "t", 50, 50, false},
+                                       [&](WindowId win, std::uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                           return b.def_window_proc(win, m, wp, lp);
+                                       });
+    b.post_message(w, WM_APP + 3, 0, 0, [&] { ++freed; });
+    backend_.reset();
+    EXPECT_EQ(freed.load(), 1);
+}
+
+TEST_F(Gtk, MessageNumbersOfRegisteredMessagesAreShared) {
+    EXPECT_EQ(register_window_message("Zelkor.PrepareForUpdate.v1"),
+              register_window_message("Zelkor.PrepareForUpdate.v1"));
+}
