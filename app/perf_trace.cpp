@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "app/app_state.h"
 #include "core/foundation/background.h"
 #include "core/foundation/utf8.h"
 #include "platform/clock.h"
@@ -20,9 +21,9 @@ std::FILE* g_file = nullptr;
 bool g_open_attempted = false;
 double (*g_clock)() = nullptr;
 std::uint64_t (*g_ticks)() = nullptr;
-int (*g_kind)() = nullptr;
 
-int tool_kind() { return g_kind ? g_kind() : 0; }
+// The active tool kind, read after the handler ran.
+int tool_kind() { return app().active_tool_kind; }
 
 
 }  // namespace
@@ -56,7 +57,6 @@ void set_perf_log_for_testing(std::FILE* file) {
 }
 void set_perf_clock_for_testing(double (*clock)()) { g_clock = clock; }
 void set_shell_tick_for_testing(std::uint64_t (*ticks)()) { g_ticks = ticks; }
-void set_trace_tool_kind_source(int (*kind)()) { g_kind = kind; }
 
 PerfTrace& perf_trace() {
     static PerfTrace trace;

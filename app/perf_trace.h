@@ -99,7 +99,5 @@ void set_perf_clock_for_testing(double (*clock)());
 // Tick counter of the shell (GetTickCount on the steady clock); replaceable.
 std::uint64_t shell_tick_ms();
 void set_shell_tick_for_testing(std::uint64_t (*ticks)());
-// The active tool kind as the trace prints it.
-void set_trace_tool_kind_source(int (*kind)());
 
 }  // namespace zelkor

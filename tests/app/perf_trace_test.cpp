@@ -75,6 +75,19 @@ TEST_F(Trace, InputLinesAreWrittenForEveryInputMessage) {
     EXPECT_EQ(text(), "1000.000 input 0.01 msg 513 tool 0\n1000.010 input 2.50 msg 256 tool 0\n");
 }
 
+TEST_F(Trace, LinesNameTheToolActiveAfterTheHandler) {
+    AppState state;
+    ScopedAppState guard(state);
+    traced_dispatch(
+        backend_,
+        [&](WindowId, std::uint32_t, WPARAM, LPARAM) -> LRESULT {
+            state.active_tool_kind = 3;  // the key switched to Push/Pull
+            return 0;
+        },
+        window_, WM_KEYDOWN, 'P', 0);
+    EXPECT_EQ(text(), "1000.000 input 0.00 msg 256 tool 3\n");
+}
+
 TEST_F(Trace, SlowMessagesAreThoseOverEightMilliseconds) {
     run(WM_TIMER, 2, 0, 8.0);
     EXPECT_EQ(text(), "");
