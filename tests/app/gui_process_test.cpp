@@ -53,6 +53,11 @@ std::pair<int, int> png_size(const std::string& png) {
 class Program : public ::testing::Test {
   protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // GTK, GDK and GLib are not built with ThreadSanitizer: their own locks and
+        // worker threads read as races. The shell's threads are checked headless.
+        GTEST_SKIP() << "GTK under ThreadSanitizer";
+#endif
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
         root_ = zelkor::testing::make_private_temp("zelkor-gui");
         fs::create_directories(root_ / "run");

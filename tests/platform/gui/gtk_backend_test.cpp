@@ -20,6 +20,11 @@ namespace {
 class Gtk : public ::testing::Test {
   protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // GTK, GDK and GLib are not built with ThreadSanitizer: their own locks and
+        // worker threads read as races. The shell's threads are checked headless.
+        GTEST_SKIP() << "GTK under ThreadSanitizer";
+#endif
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
         std::string error;
         backend_ = make_gtk_backend(&error);
