@@ -42,15 +42,14 @@ bool journal_first_run(MeshEditJournal& journal, Mesh& mesh, Operation&& operati
     bool ok = false;
     try {
         ok = operation();
+        // Finishing allocates the after images: inside the guard, so a failure there
+        // rolls the edit back rather than leave it unrecorded.
+        if (ok) journal.finish(mesh);
     } catch (...) {
         journal.rollback(mesh);
         throw;
     }
-    if (ok) {
-        journal.finish(mesh);
-    } else {
-        journal.rollback(mesh);
-    }
+    if (!ok) journal.rollback(mesh);
     return ok;
 }
 
@@ -87,6 +86,8 @@ struct CopyAndKeepState {
         bool ok = false;
         try {
             ok = operation();
+            // The after copy allocates too: a failure there also puts the mesh back.
+            if (ok) after = live;
         } catch (...) {
             live = before;
             throw;
@@ -95,7 +96,6 @@ struct CopyAndKeepState {
             live = before;
             return false;
         }
-        after = live;
         after_counts = MeshElementCounts::of(live);
         executed = true;
         return true;
@@ -140,18 +140,22 @@ struct LinkedAppendLog {
         bool ok = false;
         try {
             ok = operation();
+            log.close(mesh);
+            // Saving the after arrays allocates: inside the guard, so a failure there
+            // takes the run back like any other.
+            if (ok) {
+                half_edges_after = mesh.half_edges().records();
+                edges_after = mesh.edges().records();
+            }
         } catch (...) {
             log.close(mesh);
             take_back(mesh);
             throw;
         }
-        log.close(mesh);
         if (!ok) {
             take_back(mesh);
             return false;
         }
-        half_edges_after = mesh.half_edges().records();
-        edges_after = mesh.edges().records();
         executed = true;
         return true;
     }

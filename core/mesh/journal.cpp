@@ -7,11 +7,16 @@ namespace zelkor {
 
 namespace {
 
+// Sizes the log for the array (the step that can fail); linking is separate and cannot.
 template <class T>
-void attach_log(StampedArray<T>& array, BlockLog<T>& log) {
+void prepare_log(const StampedArray<T>& array, BlockLog<T>& log) {
     log.reset();
     log.count = array.size();
     log.logged.assign(block_count_for(log.count), 0);
+}
+
+template <class T>
+void link_log(StampedArray<T>& array, BlockLog<T>& log) {
     log.next = array.log_chain();
     array.log_chain() = &log;
 }
@@ -25,10 +30,21 @@ void detach_log(StampedArray<T>& array, BlockLog<T>& log) {
     unlink_block_log(array.log_chain(), &log);
 }
 
+// The after image is built aside and swapped in by commit_group, so a failed allocation
+// leaves the journal recording and the caller's rollback still applies.
 template <class T>
-void finish_group(const StampedArray<T>& array, MeshEditJournal::ArrayGroup<T>& g) {
+void build_after_image(const StampedArray<T>& array, const MeshEditJournal::ArrayGroup<T>& g,
+                       BlockImage<T>& out) {
+    copy_blocks(array, g.log, g.log.count, array.size(), out);
+}
+
+template <class T>
+void commit_group(const StampedArray<T>& array, MeshEditJournal::ArrayGroup<T>& g,
+                  BlockImage<T>& image) {
     g.count_after = array.size();
-    copy_blocks(array, g.log, g.log.count, g.count_after, g.after);
+    g.after.block_ids.swap(image.block_ids);
+    g.after.offsets.swap(image.offsets);
+    g.after.records.swap(image.records);
     std::vector<std::uint8_t>().swap(g.log.logged);
 }
 
@@ -53,6 +69,11 @@ void restore_group(StampedArray<T>& array, const MeshEditJournal::ArrayGroup<T>&
     }
 }
 
+template <class T>
+void reserve_group(StampedArray<T>& array, std::uint64_t target) {
+    if (target > array.size()) array.reserve(target);
+}
+
 struct KeepCornerUv {
     void operator()(CornerUv&) const {}
 };
@@ -69,18 +90,25 @@ void capture_aux_state(const Mesh& mesh, MeshAuxState& dest) {
 }
 
 void Mesh::restore_aux_state(const MeshAuxState& source, bool keep) {
-    guides_ = source.guides;
-    notes_ = source.notes;
-    dimensions_ = source.dimensions;
-    layer_bits_ = source.layer_bits;
-    valid_uv_count_ = source.valid_uv_count;
+    // Every copy is made before the first member changes, so a failed allocation leaves
+    // the mesh's auxiliary state whole; the moves at the end cannot fail.
+    std::vector<Guide> guides = source.guides;
+    std::vector<TextNote> notes = source.notes;
+    DimensionSet dimensions = source.dimensions;
+    LayerBits layer_bits = source.layer_bits;
     std::vector<Curve> curves = source.curves;
     if (keep && curves_.size() > source.curves.size()) {
+        curves.reserve(curves_.size());
         for (std::size_t i = source.curves.size(); i < curves_.size(); ++i) {
             curves.push_back(curves_[i]);
             curves.back().alive = 0;
         }
     }
+    guides_ = std::move(guides);
+    notes_ = std::move(notes);
+    dimensions_ = std::move(dimensions);
+    layer_bits_ = std::move(layer_bits);
+    valid_uv_count_ = source.valid_uv_count;
     curves_ = std::move(curves);
 }
 
@@ -107,34 +135,71 @@ void MeshEditJournal::begin(Mesh& mesh) {
     faces_.after.clear();
     corner_uvs_.after.clear();
     after_ = MeshAuxState();
+    // All or nothing: everything that allocates happens before the first log is linked, so
+    // a failure leaves no log on a chain without the journal knowing its mesh.
     capture_aux_state(mesh, before_);
-    attach_log(mesh.vertices(), vertices_.log);
-    attach_log(mesh.half_edges(), half_edges_.log);
-    attach_log(mesh.edges(), edges_.log);
-    attach_log(mesh.faces(), faces_.log);
-    attach_log(mesh.corner_uvs(), corner_uvs_.log);
+    prepare_log(mesh.vertices(), vertices_.log);
+    prepare_log(mesh.half_edges(), half_edges_.log);
+    prepare_log(mesh.edges(), edges_.log);
+    prepare_log(mesh.faces(), faces_.log);
+    prepare_log(mesh.corner_uvs(), corner_uvs_.log);
+    link_log(mesh.vertices(), vertices_.log);
+    link_log(mesh.half_edges(), half_edges_.log);
+    link_log(mesh.edges(), edges_.log);
+    link_log(mesh.faces(), faces_.log);
+    link_log(mesh.corner_uvs(), corner_uvs_.log);
     mesh_ = &mesh;
 }
 
 void MeshEditJournal::finish(Mesh& mesh) {
     if (mesh_ != &mesh) return;
+    // Everything that allocates is built first; until the swaps below the journal is still
+    // recording on the mesh, so a failure here can be rolled back.
+    BlockImage<Vertex> vertices;
+    BlockImage<HalfEdge> half_edges;
+    BlockImage<Edge> edges;
+    BlockImage<Face> faces;
+    BlockImage<CornerUv> corner_uvs;
+    MeshAuxState after;
+    build_after_image(mesh.vertices(), vertices_, vertices);
+    build_after_image(mesh.half_edges(), half_edges_, half_edges);
+    build_after_image(mesh.edges(), edges_, edges);
+    build_after_image(mesh.faces(), faces_, faces);
+    build_after_image(mesh.corner_uvs(), corner_uvs_, corner_uvs);
+    capture_aux_state(mesh, after);
     detach(mesh);
-    finish_group(mesh.vertices(), vertices_);
-    finish_group(mesh.half_edges(), half_edges_);
-    finish_group(mesh.edges(), edges_);
-    finish_group(mesh.faces(), faces_);
-    finish_group(mesh.corner_uvs(), corner_uvs_);
-    capture_aux_state(mesh, after_);
+    commit_group(mesh.vertices(), vertices_, vertices);
+    commit_group(mesh.half_edges(), half_edges_, half_edges);
+    commit_group(mesh.edges(), edges_, edges);
+    commit_group(mesh.faces(), faces_, faces);
+    commit_group(mesh.corner_uvs(), corner_uvs_, corner_uvs);
+    after_ = std::move(after);
     recorded_ = 1;
 }
 
 void MeshEditJournal::write_back(Mesh& mesh, bool use_after, bool keep) {
+    // What can fail comes first: room for arrays that grow back, then the auxiliary state
+    // (which changes the mesh only once all its copies exist). The block writes after it
+    // allocate only for attached snapshots and other journals.
+    if (use_after) {
+        reserve_group(mesh.vertices(), vertices_.count_after);
+        reserve_group(mesh.half_edges(), half_edges_.count_after);
+        reserve_group(mesh.edges(), edges_.count_after);
+        reserve_group(mesh.faces(), faces_.count_after);
+        reserve_group(mesh.corner_uvs(), corner_uvs_.count_after);
+    } else {
+        reserve_group(mesh.vertices(), vertices_.log.count);
+        reserve_group(mesh.half_edges(), half_edges_.log.count);
+        reserve_group(mesh.edges(), edges_.log.count);
+        reserve_group(mesh.faces(), faces_.log.count);
+        reserve_group(mesh.corner_uvs(), corner_uvs_.log.count);
+    }
+    mesh.restore_aux_state(use_after ? after_ : before_, keep);
     restore_group(mesh.vertices(), vertices_, use_after, keep, clear_vertex_alive);
     restore_group(mesh.half_edges(), half_edges_, use_after, keep, clear_half_edge_alive);
     restore_group(mesh.edges(), edges_, use_after, keep, clear_edge_alive);
     restore_group(mesh.faces(), faces_, use_after, keep, clear_face_alive);
     restore_group(mesh.corner_uvs(), corner_uvs_, use_after, keep, KeepCornerUv{});
-    mesh.restore_aux_state(use_after ? after_ : before_, keep);
     mesh.touch(kDirtyAll);
 }
 

@@ -168,6 +168,10 @@ void Mesh::clear() {
     half_edges_.clear_records();
     edges_.clear_records();
     faces_.clear_records();
+    // The corner UVs are indexed by half-edge id: kept, they would dress the next faces
+    // built with the texture coordinates of the faces that were cleared.
+    corner_uvs_.clear_records();
+    valid_uv_count_ = 0;
     guides_.clear();
     curves_.clear();
     dimensions_.clear();

@@ -40,6 +40,15 @@ inline constexpr std::uint64_t block_count_for(std::uint64_t n) {
 template <class T>
 class StampedArray;
 
+// Room for `extra` more elements, grown geometrically so that appends stay amortised
+// linear; after it, appending that many cannot fail.
+template <class V>
+void reserve_more(V& list, std::uint64_t extra) {
+    const std::uint64_t need = list.size() + extra;
+    if (need <= list.capacity()) return;
+    list.reserve(std::max<std::uint64_t>(need, 2 * list.capacity()));
+}
+
 // The before log of one element array, owned by an edit journal and linked into the
 // array's chain while attached. Block i of the list owns saved[offsets[i], offsets[i + 1]).
 template <class T>
@@ -197,16 +206,24 @@ class StampedArray {
         }
     }
 
+    // Saves block k into every log that has not saved it yet. The three lists get their room
+    // first and the block is marked last, so a failed allocation leaves each log as it was
+    // (the block unmarked, no id without its records) and the write has not happened yet.
     void log_before_write(std::uint64_t k) {
         const std::uint64_t first = k * kBlockSize;
         for (BlockLog<T>* log = logs_; log != nullptr; log = log->next) {
             if (first >= log->count || log->logged[k]) continue;
-            log->logged[k] = 1;
             const std::uint64_t end =
                 std::min({first + kBlockSize, log->count, std::uint64_t(records_.size())});
+            const std::uint64_t n = end > first ? end - first : 0;
+            reserve_more(log->block_ids, 1);
+            reserve_more(log->offsets, 1);
+            reserve_more(log->saved, n);
             log->block_ids.push_back(static_cast<std::uint32_t>(k));
-            log->saved.insert(log->saved.end(), records_.begin() + first, records_.begin() + end);
+            log->saved.insert(log->saved.end(), records_.begin() + first,
+                              records_.begin() + first + n);
             log->offsets.push_back(static_cast<std::uint32_t>(log->saved.size()));
+            log->logged[k] = 1;
         }
     }
 
@@ -226,19 +243,24 @@ class StampedArray {
         }
     }
 
+    // Room for n records and their stamps: growing to n afterwards cannot fail.
     void reserve(std::uint64_t n) {
         if (snapshots_ != nullptr && records_.capacity() < n) preserve_blocks_from(0);
+        if (stamps_.capacity() < block_count_for(n)) stamps_.reserve(block_count_for(n));
         if (records_.capacity() < n) records_.reserve(n);
     }
 
     // ---- appending and resizing ----
+    // Everything that can fail comes first (snapshots, the log of the block that the new
+    // record joins, room for its stamp), so a failed allocation leaves the array as it was.
     void push_back(const T& rec) {
         prepare_append(1);
-        records_.push_back(rec);
-        const std::uint64_t n = records_.size();
-        stamps_.resize(block_count_for(n), 0);
+        const std::uint64_t n = records_.size() + 1;
         const std::uint64_t k = (n - 1) / kBlockSize;
+        reserve_more(stamps_, block_count_for(n) - stamps_.size());
         if (logs_ != nullptr) log_before_write(k);
+        records_.push_back(rec);
+        stamps_.resize(block_count_for(n), 0);
         const std::uint32_t s = current_block_stamp();
         array_stamp_ = s;
         stamps_[k] = s;
@@ -256,6 +278,8 @@ class StampedArray {
         } else if (n > old && n > records_.capacity() && snapshots_ != nullptr) {
             preserve_blocks_from(0);
         }
+        // The stamp list's room first: records and stamps change together or not at all.
+        if (block_count_for(n) > stamps_.size()) stamps_.reserve(block_count_for(n));
         records_.resize(n);
         stamps_.resize(block_count_for(n), 0);
         if (n != old) {
@@ -377,13 +401,16 @@ class StampedArray {
     void preserve_chunk(ArraySnapshot<T>& s, std::uint64_t k) {
         std::atomic<std::uint8_t>& state = s.chunk_states[k];
         std::uint8_t cur = state.load(std::memory_order_acquire);
+        std::unique_ptr<T[]> buf;
         for (;;) {
             if (cur == kChunkCopied || cur == kChunkPreserved || cur == kChunkSealed) return;
             if (cur == kChunkUntouched) {
+                // The buffer comes before the chunk is claimed: a failed allocation must not
+                // leave it "saving", which the reader and every later write would wait on.
+                const std::uint64_t first = k * kBlockSize;
+                const std::uint64_t n = std::min(first + kBlockSize, s.count) - first;
+                if (!buf) buf.reset(new T[n]);
                 if (state.compare_exchange_weak(cur, kChunkSaving, std::memory_order_acq_rel)) {
-                    const std::uint64_t first = k * kBlockSize;
-                    const std::uint64_t n = std::min(first + kBlockSize, s.count) - first;
-                    auto buf = std::make_unique<T[]>(n);
                     std::memcpy(static_cast<void*>(buf.get()), records_.data() + first,
                                 n * sizeof(T));
                     s.preserved[k] = std::move(buf);

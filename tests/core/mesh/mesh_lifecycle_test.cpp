@@ -134,7 +134,7 @@ TEST(MeshLifecycleTest, MoveAssignKeepsTargetSerialAndSelfMoveKeepsContent) {
     EXPECT_EQ(b.revision(), rev_a);
 }
 
-TEST(MeshLifecycleTest, ClearKeepsCornerUvsAndLayerBits) {
+TEST(MeshLifecycleTest, ClearDropsCornerUvsAndKeepsLayerBits) {
     Mesh m;
     const std::uint32_t f = add_unit_square(m);
     ASSERT_TRUE(m.set_corner_uv(m.faces()[f].first_half_edge, 0.5f, 0.25f));
@@ -146,10 +146,15 @@ TEST(MeshLifecycleTest, ClearKeepsCornerUvsAndLayerBits) {
     EXPECT_EQ(m.vertices().size(), 0u);
     EXPECT_EQ(m.faces().size(), 0u);
     EXPECT_TRUE(m.curves().empty());
-    EXPECT_EQ(m.valid_uv_count(), 1u);
-    EXPECT_FALSE(m.corner_uvs().empty());
+    EXPECT_EQ(m.valid_uv_count(), 0u);
+    EXPECT_TRUE(m.corner_uvs().empty());
     EXPECT_EQ(m.layer_bits().size(), 4u);
     EXPECT_FALSE(m.is_layer_visible(3));
+    // The next face built reuses half-edge ids 0..3: it must not read the old UVs.
+    const std::uint32_t g = add_unit_square(m);
+    std::vector<Uv> uvs;
+    EXPECT_FALSE(m.face_corner_uvs(g, uvs));
+    EXPECT_EQ(m.valid_uv_count(), 0u);
 }
 
 TEST(MeshLifecycleTest, MaxFaceLayerIgnoresDeadAndInvalid) {
