@@ -69,4 +69,17 @@ inline void join_sides(Mesh& m, std::uint32_t e1, std::uint32_t e2) {
     ed.write(e2).alive = 0;
 }
 
+// n unit cubes in a row (8n vertices, 48n half-edges, 24n edges, 6n faces), linked, with a
+// corner UV, a curve, a guide and a hidden layer.
+inline Mesh make_cubes(int n) {
+    Mesh m;
+    for (int i = 0; i < n; ++i) add_unit_cube(m, {float(2 * i), 0, 0});
+    m.link_shared_edges();
+    m.set_corner_uv(m.faces()[0].first_half_edge, 0.5f, 0.5f);
+    m.add_curve({{0, 0, 3}, {1, 0, 3}}, false);
+    m.add_guide({0, 0, 0}, {1, 1, 1}, 1);
+    m.set_layer_visible(3, false);
+    return m;
+}
+
 }  // namespace zelkor::testing_fixtures

@@ -15,15 +15,8 @@
 namespace zelkor {
 namespace {
 
+using testing_fixtures::make_cubes;
 using testing_fixtures::same_elements;
-
-Mesh make_cubes(int n) {
-    Mesh m;
-    for (int i = 0; i < n; ++i) testing_fixtures::add_unit_cube(m, {float(2 * i), 0, 0});
-    m.link_shared_edges();
-    m.set_corner_uv(m.faces()[0].first_half_edge, 0.5f, 0.5f);
-    return m;
-}
 
 // One write in every block of the vertex and face arrays.
 void write_every_block(Mesh& m) {

@@ -20,18 +20,7 @@ namespace {
 
 using testing_fixtures::same_elements;
 
-// n unit cubes in a row (8n vertices, 48n half-edges, 24n edges, 6n faces), linked, with a
-// corner UV, a curve, a guide and a hidden layer.
-Mesh make_cubes(int n) {
-    Mesh m;
-    for (int i = 0; i < n; ++i) testing_fixtures::add_unit_cube(m, {float(2 * i), 0, 0});
-    m.link_shared_edges();
-    m.set_corner_uv(m.faces()[0].first_half_edge, 0.5f, 0.5f);
-    m.add_curve({{0, 0, 3}, {1, 0, 3}}, false);
-    m.add_guide({0, 0, 0}, {1, 1, 1}, 1);
-    m.set_layer_visible(3, false);
-    return m;
-}
+using testing_fixtures::make_cubes;
 
 std::vector<std::uint8_t> states(const ArraySnapshot<Vertex>& s) {
     std::vector<std::uint8_t> out;
