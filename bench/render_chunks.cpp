@@ -135,7 +135,7 @@ BENCHMARK(BM_BuildAllChunks)
 ChunkRefTables refs_for(const Mesh& m) {
     ChunkRefTables refs;
     refs.vertex_refs.resize(m.vertices().size());
-    refs.face_chunk_edge_chunks.resize((m.faces().size() + kFacesPerChunk - 1) / kFacesPerChunk);
+    refs.face_block_refs.resize((m.faces().size() + kFacesPerChunk - 1) / kFacesPerChunk);
     std::vector<std::uint32_t> ring;
     const auto& hes = m.half_edges();
     for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
@@ -203,6 +203,92 @@ void BM_HighlightNothingSelected(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HighlightNothingSelected)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelkor::gpu
+
+// ---------------- whole syncs ----------------
+#include "core/document/document.h"
+#include "render/chunks/scene_chunks.h"
+
+namespace zelkor::gpu {
+namespace {
+
+void BM_FullSync(benchmark::State& state) {
+    const auto millions = static_cast<std::uint32_t>(state.range(0));
+    Document doc;
+    doc.model_mesh() = triangle_grid(1000, 500 * millions);
+    MeshBuildOptions options;
+    for (auto _ : state) {
+        SceneChunks chunks;
+        const SceneSyncStats s = chunks.sync(doc, nullptr, options, 0);
+        benchmark::DoNotOptimize(s.faces_built);
+    }
+    state.counters["triangles"] = static_cast<double>(doc.model_mesh().faces().size());
+}
+BENCHMARK(BM_FullSync)->ArgNames({"M"})->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SyncInstances(benchmark::State& state) {
+    Document doc;
+    ComponentDefinition def;
+    def.id = "part";
+    def.mesh = triangle_grid(10, 5);  // 100 triangles
+    doc.add_definition(std::move(def));
+    for (int i = 0; i < 10000; ++i) {
+        doc.create_instance(doc.root(), "part", "p", Mat4::translation({float(i % 100) * 12.0f, float(i / 100) * 7.0f, 0.0f}), false);
+    }
+    MeshBuildOptions options;
+    for (auto _ : state) {
+        SceneChunks chunks;
+        benchmark::DoNotOptimize(chunks.sync(doc, nullptr, options, 0).faces_built);
+    }
+}
+BENCHMARK(BM_SyncInstances)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// After one edit of the 1M mesh: a vertex moved (0), a face recoloured (1), nothing (2).
+void BM_IncrementalSync(benchmark::State& state) {
+    const int edit = static_cast<int>(state.range(0));
+    static Document* doc = nullptr;
+    static SceneChunks* chunks = nullptr;
+    if (doc == nullptr) {
+        doc = new Document;
+        doc->model_mesh() = triangle_grid(1000, 500);
+        chunks = new SceneChunks;
+        chunks->sync(*doc, nullptr, MeshBuildOptions{}, 0);
+    }
+    Mesh& m = doc->model_mesh();
+    std::uint64_t blocks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (edit == 0) m.translate_vertices({250500}, {0, 0, 0.001f});
+        if (edit == 1) m.set_face_material(500000, 1);
+        state.ResumeTiming();
+        const SceneSyncStats s = chunks->sync(*doc, nullptr, MeshBuildOptions{}, 0);
+        blocks = s.face_chunks + s.edge_chunks;
+    }
+    state.counters["blocks_emitted"] = static_cast<double>(blocks);
+}
+BENCHMARK(BM_IncrementalSync)->ArgNames({"edit"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_SelectHundredThousand(benchmark::State& state) {
+    Document doc;
+    doc.model_mesh() = triangle_grid(1000, 500);
+    SceneChunks chunks;
+    MeshBuildOptions options;
+    chunks.sync(doc, nullptr, options, 0);
+    std::vector<std::uint32_t> a(100000);
+    std::vector<std::uint32_t> b(100000);
+    for (std::uint32_t i = 0; i < a.size(); ++i) {
+        a[i] = i * 3;
+        b[i] = i * 3 + 1;
+    }
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        chunks.update_selection(doc.model_mesh(), -1, flip ? &a : &b, Mat4{}, nullptr);
+    }
+}
+BENCHMARK(BM_SelectHundredThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zelkor::gpu

@@ -333,6 +333,10 @@ class Mesh {
     std::vector<std::uint32_t> surface_faces(std::uint32_t seed, bool coplanar_only,
                                              float min_cosine);
     std::vector<std::uint32_t> shrink_faces(const std::vector<std::uint32_t>& faces) const;
+    // The face and every listed face reached from it across soft or seam edges (coincident
+    // edges of unwelded faces count) that lies in its plane; ascending. Empty for a dead face.
+    void selected_surface(std::uint32_t face, const std::vector<std::uint32_t>& selection,
+                          std::vector<std::uint32_t>& out) const;
     std::vector<std::uint32_t> edges_of_faces(const std::vector<std::uint32_t>& faces,
                                               bool skip_seams) const;
     std::uint32_t pick_face(Vec3 origin, Vec3 direction, float* out_t = nullptr);  // or kNoId

@@ -107,10 +107,10 @@ void mark_changed_faces(const Mesh& mesh, std::uint32_t since, const ChunkRefTab
                     if (next == start || next >= hes.size()) break;
                     h = next;
                 }
-            } else if (chunk < refs.face_chunk_edge_chunks.size()) {
+            } else if (chunk < refs.face_block_refs.size()) {
                 // A removed face leaves no ring to follow: every edge chunk its chunk drew
                 // edges into is rebuilt whole.
-                for (const std::uint32_t ec : refs.face_chunk_edge_chunks[chunk]) {
+                for (const std::uint32_t ec : refs.face_block_refs[chunk].edge_blocks) {
                     or_flag(marks.edge_chunk_flags, ec, 7);
                 }
             }
@@ -139,6 +139,33 @@ void mark_changed_half_edges(const Mesh& mesh, std::uint32_t since, ChangeMarks&
             if (h.twin < hes.size()) mark_edge(hes[h.twin].edge);
             collect(marks, h.vertex);
             if (h.next < hes.size()) collect(marks, hes[h.next].vertex);
+        }
+    });
+}
+
+void mark_changed_corner_uvs(const Mesh& mesh, std::uint32_t since, ChangeMarks& marks) {
+    const auto& uvs = mesh.corner_uvs();
+    const auto& hes = mesh.half_edges();
+    const auto& faces = mesh.faces();
+    const std::uint64_t count = std::min<std::uint64_t>(uvs.size(), hes.size());
+    for_each_changed_block(uvs.block_stamps(), count, since, [&](std::uint64_t first,
+                                                                  std::uint64_t end) {
+        for (std::uint64_t i = first; i < end; ++i) {
+            const std::uint32_t f = hes[i].face;
+            if (f >= faces.size()) continue;
+            or_flag(marks.face_chunk_flags, f / kFacesPerChunk, 3);
+            touch_group(marks.face_group_touched, f);
+        }
+    });
+}
+
+void mark_changed_edges(const Mesh& mesh, std::uint32_t since, ChangeMarks& marks) {
+    const auto& edges = mesh.edges();
+    for_each_changed_block(edges.block_stamps(), edges.size(), since, [&](std::uint64_t first,
+                                                                          std::uint64_t end) {
+        for (std::uint64_t e = first; e < end; ++e) {
+            or_flag(marks.edge_chunk_flags, e / kEdgesPerChunk, 3);
+            touch_group(marks.edge_group_touched, e);
         }
     });
 }

@@ -51,12 +51,19 @@ void for_each_block_ref(std::uint32_t slot_a, std::uint32_t slot_b,
     if (slot_b != kEmptyBlockSlot) visit(slot_b);
 }
 
+// Per face chunk: the edge chunks holding an edge of its faces (no duplicates) and the
+// material ids its faces use (filled by the face builder).
+struct FaceBlockRefs {
+    std::vector<std::uint32_t> edge_blocks;
+    std::vector<std::int32_t> materials;
+};
+
 // The chunk references of a mesh's chunks, kept by the sync.
 struct ChunkRefTables {
     std::vector<VertexBlockRefs> vertex_refs;  // one per vertex
     std::vector<BlockLink> face_block_links;
     std::vector<BlockLink> edge_block_links;
-    std::vector<std::vector<std::uint32_t>> face_chunk_edge_chunks;  // per face chunk
+    std::vector<FaceBlockRefs> face_block_refs;  // one per face chunk
 };
 
 // The change marks of one sync: a flag byte per face chunk and per edge chunk (values 3 and 7
@@ -78,6 +85,9 @@ struct ChangeMarks {
 void mark_changed_faces(const Mesh& mesh, std::uint32_t since, const ChunkRefTables& refs,
                         ChangeMarks& marks);
 void mark_changed_half_edges(const Mesh& mesh, std::uint32_t since, ChangeMarks& marks);
+// Corner UVs are kept per half-edge: a changed one re-emits its face's chunk.
+void mark_changed_corner_uvs(const Mesh& mesh, std::uint32_t since, ChangeMarks& marks);
+void mark_changed_edges(const Mesh& mesh, std::uint32_t since, ChangeMarks& marks);
 void mark_changed_vertices(const Mesh& mesh, std::uint32_t since, const ChunkRefTables& refs,
                            ChangeMarks& marks);
 

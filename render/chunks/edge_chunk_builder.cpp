@@ -115,6 +115,7 @@ EdgeKeyRecord build_edge_key_record(const Mesh& mesh, const MeshBuildOptions& op
     const auto& vertices = mesh.vertices();
     if (edge_id >= edges.size()) return record;
     const Edge& edge = edges[edge_id];
+    record.alive = edge.alive;
     const std::uint32_t h = edge.half_edge;
     const bool h_valid = h < hes.size();
     const std::uint32_t t = h_valid ? hes[h].twin : kNoId;

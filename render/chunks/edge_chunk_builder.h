@@ -36,6 +36,7 @@ void build_chunk_edges(const Mesh& mesh, const MeshBuildOptions& options, std::u
 // One edge as recorded for the soft set and the coincident table.
 struct EdgeKeyRecord {
     std::uint32_t edge = 0;
+    std::uint8_t alive = 0;
     std::uint32_t vertex_a = 0xFFFFFFFFu;  // origin of the edge's half-edge
     std::uint32_t vertex_b = 0xFFFFFFFFu;  // origin of its twin
     std::uint64_t soft_key = 0;

@@ -161,12 +161,17 @@ std::uint64_t segment_position_key(Vec3 a, Vec3 b) {
     return h == 0 ? 1 : h;
 }
 
-std::int32_t PositionKeyTable::find(std::uint64_t key) const {
-    if (keys.empty()) return -1;
+std::int64_t PositionKeyTable::find_slot(std::uint64_t key) const {
+    if (keys.empty() || key == 0) return -1;
     const std::uint64_t mask = keys.size() - 1;
     std::uint64_t slot = key & mask;
     while (keys[slot] != key && keys[slot] != 0) slot = (slot + 1) & mask;
-    return keys[slot] == key ? heads[slot] : -1;
+    return keys[slot] == key ? static_cast<std::int64_t>(slot) : -1;
+}
+
+std::int32_t PositionKeyTable::find(std::uint64_t key) const {
+    const std::int64_t slot = find_slot(key);
+    return slot < 0 ? -1 : heads[static_cast<std::size_t>(slot)];
 }
 
 std::uint64_t PositionKeyTable::insert(std::uint64_t key) {

@@ -161,6 +161,8 @@ struct PositionKeyTable {
 
     // The chain head of the key, or -1.
     std::int32_t find(std::uint64_t key) const;
+    // The slot holding the key, or -1.
+    std::int64_t find_slot(std::uint64_t key) const;
     // The slot of the key, inserted with head -1 when absent (growing first when needed).
     std::uint64_t insert(std::uint64_t key);
     // Rehashes to the smallest 1024 * 2^k slots of at least 4 * max(live, n) + 4; keys whose

@@ -17,7 +17,7 @@ using testing::quad_grid;
 ChunkRefTables refs_of(const Mesh& m) {
     ChunkRefTables refs;
     refs.vertex_refs.resize(m.vertices().size());
-    refs.face_chunk_edge_chunks.resize((m.faces().size() + 1023) / 1024);
+    refs.face_block_refs.resize((m.faces().size() + 1023) / 1024);
     const auto& hes = m.half_edges();
     for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
         if (!m.faces()[f].alive) continue;
@@ -29,7 +29,7 @@ ChunkRefTables refs_of(const Mesh& m) {
             add_block_ref(r.face_a, r.face_b, refs.face_block_links, chunk);
             const std::uint32_t ec = hes[h].edge / kEdgesPerChunk;
             add_block_ref(r.edge_a, r.edge_b, refs.edge_block_links, ec);
-            auto& list = refs.face_chunk_edge_chunks[chunk];
+            auto& list = refs.face_block_refs[chunk].edge_blocks;
             if (std::find(list.begin(), list.end(), ec) == list.end()) list.push_back(ec);
             h = hes[h].next;
         } while (h != start);
@@ -104,7 +104,7 @@ TEST(ChangeMarks, VertexMoveAndFaceRemovalMarkTheChunksAround) {
     removal.reset_for(m);
     mark_changed_faces(m, since2, refs, removal);
     EXPECT_EQ(removal.face_chunk_flags[2] & 3, 3);
-    for (const std::uint32_t ec : refs.face_chunk_edge_chunks[2]) {
+    for (const std::uint32_t ec : refs.face_block_refs[2].edge_blocks) {
         EXPECT_EQ(removal.edge_chunk_flags[ec] & 7, 7);
     }
     EXPECT_EQ(removal.face_group_touched[2500 / 64], 1);
