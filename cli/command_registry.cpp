@@ -60,13 +60,10 @@ const CommandSpec kCommands[] = {
      N, OutForm::kNotRead, {}, run_mcp},
     {"new",
      " --out file.zelk  # an EMPTY model to build on; start here, then pass --in/--out the same "
-     "file to every command (commands given no --in start from the demo townhouse)\n"
-     "      # prints Created an empty model, saved to the path; refuses without --out",
+     "file to every command (commands given no --in start from the demo townhouse)",
      N, OutForm::kPathWithGiven, {}, nullptr, run_new},
     {"townhouse",
-     " [--out dir]\n"
-     "      # writes townhouse.zelk, .obj, .gltf, townhouse_viewport.bmp/.ppm and "
-     "townhouse_beauty.bmp into dir; prints Wrote townhouse demo to dir",
+     " [--out dir]",
      N},
     {"shell-townhouse",
      " [--out dir|file.zelk|file.obj] [--zelkor]\n"
@@ -387,10 +384,7 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk]  # faces/edges/verts/soft_edges/guides/dims/world_faces (whole scene "
      "graph: root + every visible group/instance -- what the viewport now rasterises; faces= is "
      "the root mesh alone)/instances/tags/groups/scenes/sections/materials/mats_used/mats_unused/"
-     "defs/defs_unused + optional bbox= + area= + avg_face_area=; omit --in = shell-townhouse\n"
-     "      # the three lines: the counts above, bbox=min=(x,y,z) max=(x,y,z) size=(...) diag=F "
-     "vol=F center=(...) box_area=F (or bbox=empty), area=F avg_face_area=F avg_edge_len=F "
-     "edge0_mid=(x,y,z)",
+     "defs/defs_unused + optional bbox= + area= + avg_face_area=; omit --in = shell-townhouse",
      P, OutForm::kNotRead, {}, nullptr, run_stats},
     {"mesh-volume",
      " [--in file.zelk]  # signed volume of the root mesh; read-only; omit --in = shell-townhouse\n"
@@ -412,8 +406,7 @@ const CommandSpec kCommands[] = {
      P},
     {"soften",
      " [--in file.zelk] [--out file.zelk] [--angle N]  # soften edges by dihedral angle (default "
-     "{soften_angle}); omit --in = shell-townhouse\n"
-     "      # prints the soft-edge count; saves only with --out (angle bounded to 1..180)",
+     "{soften_angle}); omit --in = shell-townhouse",
      P},
     {"harden",
      " [--in file.zelk] [--out file.zelk]  # make every edge hard; without --out only the count; "
@@ -635,74 +628,79 @@ const CommandSpec kCommands[] = {
     {"hide-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # hide the faces of a material", P},
     {"faces-mat",
      " --mat ID [--in file.zelk]  # faces of a material; read-only\n"
-     "      # prints count=N mat=ID area=F then faces=id0,id1,...",
+     "      # prints count=N mat=ID area=F then faces=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesMatChecks, nullptr, run_faces_mat},
     {"faces-layer",
      " --layer ID [--in file.zelk]  # faces of a layer; read-only\n"
-     "      # prints count=N layer=ID area=F then faces=id0,id1,...",
+     "      # prints count=N layer=ID area=F then faces=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesLayerChecks, nullptr, run_faces_layer},
     {"faces-alive",
      " [--in file.zelk]  # alive faces; read-only\n"
-     "      # prints count=N then faces=id0,id1,...",
+     "      # prints count=N then faces=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, {}, nullptr, run_faces_alive},
     {"faces-visible",
      " [--in file.zelk]  # visible faces; read-only\n"
-     "      # prints count=N then faces=id0,id1,...",
+     "      # prints count=N then faces=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, {}, nullptr, run_faces_visible},
     {"faces-hidden|faces-soft-hidden",
      " [--in file.zelk]  # hidden faces; read-only\n"
-     "      # prints count=N then faces=id0,id1,... (the soft-hidden faces)",
+     "      # prints count=N then faces=id0,id1,... (the soft-hidden faces); omit --in = "
+     "shell-townhouse",
      P, OutForm::kNotRead, {}, nullptr, run_faces_hidden},
     {"faces-aabb",
      " [--in file.zelk] [--mat ID | --layer ID | --hidden | --visible]  # box of the faces "
-     "(one filter at most); read-only",
+     "(one filter at most); read-only; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesAabbChecks, nullptr, run_faces_aabb},
     {"faces-coplanar",
      " --face N [--eps F] [--in file.zelk]  # faces coplanar with the seed; read-only\n"
-     "      # prints count=N seed=ID then faces=id0,id1,...",
+     "      # prints count=N seed=ID then faces=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesCoplanarChecks, nullptr, run_faces_coplanar},
     {"faces-connected",
      " --face N [--in file.zelk]  # faces connected to the seed; read-only\n"
-     "      # prints count=N seed=ID then faces=id0,id1,... (through shared edges)",
+     "      # prints count=N seed=ID then faces=id0,id1,... (through shared edges); omit --in = "
+     "shell-townhouse",
      P, OutForm::kNotRead, kFacesConnectedChecks, nullptr, run_faces_connected},
     {"faces-adjacent",
      " --face N [--in file.zelk]  # faces sharing an edge with the seed; read-only\n"
-     "      # prints count=N seed=ID then faces=id0,id1,...",
+     "      # prints count=N seed=ID then faces=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesAdjacentChecks, nullptr, run_faces_adjacent},
     {"faces-shrink",
      " --faces N0,N1,... [--in file.zelk]  # the selection less its border; read-only\n"
-     "      # prints count=N then faces=id0,id1,... (faces whose every neighbour is listed)",
+     "      # prints count=N then faces=id0,id1,... (faces whose every neighbour is listed); omit "
+     "--in = shell-townhouse",
      P, OutForm::kNotRead, kFacesShrinkChecks, nullptr, run_faces_shrink},
     {"faces-grow",
      " --faces N0,N1,... [--in file.zelk]  # the selection and its neighbours; read-only\n"
-     "      # prints linked=N count=N then faces=id0,id1,... (the list dilated by one ring)",
+     "      # prints linked=N count=N then faces=id0,id1,... (the list dilated by one ring); omit "
+     "--in = shell-townhouse",
      P, OutForm::kNotRead, kFacesGrowChecks, nullptr, run_faces_grow},
     {"faces-invert",
      " [--faces N0,N1,...] [--in file.zelk]  # every alive face not in the selection; read-only\n"
      "      # prints linked=N count=N then faces=id0,id1,... (ascending; an empty list gives every "
-     "alive face)",
+     "alive face); omit --in = shell-townhouse",
      P, OutForm::kNotRead, {}, nullptr, run_faces_invert},
     {"faces-boundary-edges",
      " --faces N0,N1,... [--in file.zelk]  # edges on the selection's border; read-only\n"
      "      # prints linked=N count=N then edges=id0,id1,... (edges bordering exactly one listed "
-     "face)",
+     "face); omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesBoundaryEdgesChecks, nullptr, run_faces_boundary_edges},
     {"edge-loop",
      " --edge N [--in file.zelk]  # edge loop through the edge; read-only\n"
-     "      # prints linked=N seed=ID count=N then edges=id0,id1,...",
+     "      # prints linked=N seed=ID count=N then edges=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kEdgeLoopChecks, nullptr, run_edge_loop},
     {"edge-ring",
      " --edge N [--in file.zelk]  # edge ring across the edge; read-only\n"
-     "      # prints linked=N seed=ID count=N then edges=id0,id1,...",
+     "      # prints linked=N seed=ID count=N then edges=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kEdgeRingChecks, nullptr, run_edge_ring},
     {"face-loop",
      " --edge N [--face N] [--in file.zelk]  # face loop across the edge; read-only\n"
      "      # prints linked=N and the faces of the loop (seed: --face, else the lowest-id face on "
-     "the edge)",
+     "the edge); omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFaceLoopChecks, nullptr, run_face_loop},
     {"vertex-adjacency",
      " --vertex N [--in file.zelk]  # edges and faces around a vertex; read-only\n"
-     "      # prints linked=N vertex=ID valence=N faces=N half_edges=N and the lists",
+     "      # prints linked=N vertex=ID valence=N faces=N half_edges=N and the lists; omit --in = "
+     "shell-townhouse",
      P, OutForm::kNotRead, kVertexAdjacencyChecks, nullptr, run_vertex_adjacency},
     {"turn-edge",
      " --edge N --out file.zelk [--tolerance F] [--in file.zelk]  # turn the diagonal of two "
@@ -737,11 +735,12 @@ const CommandSpec kCommands[] = {
     {"quad-info",
      " --face N [--in file.zelk]  # quad facts of one face; read-only\n"
      "      # prints linked=N, the face, its sides and its quad reading (native quad, or two "
-     "triangles across a soft edge, or quad none)",
+     "triangles across a soft edge, or quad none); omit --in = shell-townhouse",
      P, OutForm::kNotRead, kQuadInfoChecks, nullptr, run_quad_info},
     {"quad-loop",
      " --edge N [--in file.zelk]  # quad loop through the edge; read-only\n"
-     "      # prints linked=N seed=ID count=N then faces=id0,id1,... (the quad faces of the loop)",
+     "      # prints linked=N seed=ID count=N then faces=id0,id1,... (the quad faces of the "
+     "loop); omit --in = shell-townhouse",
      P, OutForm::kNotRead, kQuadLoopChecks, nullptr, run_quad_loop},
     {"",
      "  # ALL of the six verbs above call Mesh::link_shared_edges() first and print linked=N: "
@@ -751,7 +750,7 @@ const CommandSpec kCommands[] = {
     {"faces-facing",
      " --dir X,Y,Z [--angle DEG] [--in file.zelk]  # faces whose normal is within the angle "
      "(default 5); read-only\n"
-     "      # prints count=N then faces=id0,id1,...",
+     "      # prints count=N then faces=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesFacingChecks, nullptr, run_faces_facing},
     {"faces-area",
      " --faces N0,N1,... [--in file.zelk]  # Mesh::area_of_faces(ids); sums face_area() over "
@@ -761,19 +760,21 @@ const CommandSpec kCommands[] = {
      P, OutForm::kNotRead, kFacesAreaChecks, nullptr, run_faces_area},
     {"faces-centroid",
      " --faces N0,N1,... [--in file.zelk]  # area-weighted centroid; read-only\n"
-     "      # prints count=N then centroid=x,y,z (or centroid=none)",
+     "      # prints count=N then centroid=x,y,z (or centroid=none); omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesCentroidChecks, nullptr, run_faces_centroid},
     {"faces-perimeter",
      " --faces N0,N1,... [--in file.zelk]  # border length of the selection; read-only\n"
-     "      # prints count=N perimeter=F then faces=id0,id1,...",
+     "      # prints count=N perimeter=F then faces=id0,id1,...; omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesPerimeterChecks, nullptr, run_faces_perimeter},
     {"faces-by-area",
      " --min F [--max F] [--in file.zelk]  # faces whose area lies in the range; read-only\n"
-     "      # prints count=N then faces=id0,id1,... (area between --min and --max)",
+     "      # prints count=N then faces=id0,id1,... (area between --min and --max); omit --in = "
+     "shell-townhouse",
      P, OutForm::kNotRead, kFacesByAreaChecks, nullptr, run_faces_by_area},
     {"faces-in-aabb",
      " --min X,Y,Z --max X,Y,Z [--in file.zelk]  # faces inside the box; read-only\n"
-     "      # prints count=N then faces=id0,id1,... (centroid inside the box, bounds included)",
+     "      # prints count=N then faces=id0,id1,... (centroid inside the box, bounds included); "
+     "omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesInAabbChecks, nullptr, run_faces_in_aabb},
     {"faces-export-obj",
      " --faces N0,N1,... --out file.obj [--in file.zelk]  # write the faces as an OBJ file", P},
@@ -1069,8 +1070,7 @@ const CommandSpec kCommands[] = {
      "plan of a bend; read-only",
      P},
     {"load",
-     " [--in] file.zelk  # Session load + face/edge/vert counts (alias of stats --in)\n"
-     "      # refuses an empty input with \"--in or file.zelk required\"",
+     " [--in] file.zelk  # Session load + face/edge/vert counts (alias of stats --in)",
      P, OutForm::kNotRead, {}, nullptr, run_load},
     {"import-zelkor", " --in file.zelk [--out dir]  # Session load + stats; optional OBJ write", P},
 };

@@ -83,7 +83,7 @@ void Mesh::set_face_material(std::uint32_t face, std::int32_t material) {
 }
 
 void Mesh::set_face_layer(std::uint32_t face, std::int32_t layer) {
-    if (!alive_face(faces_, face) || layer <= kInvalidLayer) return;
+    if (!alive_face(faces_, face) || layer == kInvalidLayer) return;
     grow_layer_bits(layer);
     faces_.write(face).layer = layer;
     touch(kDirtyAll);

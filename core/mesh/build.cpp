@@ -171,8 +171,9 @@ bool Mesh::add_faces_from_rings(const std::vector<std::uint32_t>& ids,
     const std::uint64_t face_count = offsets.size() - 1;
     const std::uint64_t vertex_count = vertices_.size();
 
-    // Validate everything once, before anything changes: offsets, rings, side lists and
-    // layer ids come from files and importers.
+    // Validate everything once, before anything changes: offsets, rings and side lists
+    // come from files and importers. Material and layer ids are stored as given (layer -1
+    // keeps the default).
     for (std::uint64_t i = 0; i < face_count; ++i) {
         if (offsets[i + 1] < offsets[i]) return false;
     }
@@ -183,12 +184,7 @@ bool Mesh::add_faces_from_rings(const std::vector<std::uint32_t>& ids,
             return false;
         }
     }
-    if (attributes != nullptr) {
-        if (attributes->size() < face_count) return false;
-        for (std::uint64_t i = 0; i < face_count; ++i) {
-            if ((*attributes)[i].layer < kInvalidLayer) return false;
-        }
-    }
+    if (attributes != nullptr && attributes->size() < face_count) return false;
     if (edge_flags != nullptr && edge_flags->size() < offsets.back()) return false;
 
     const std::uint64_t corners = std::uint64_t(offsets.back()) - offsets.front();

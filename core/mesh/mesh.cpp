@@ -155,7 +155,7 @@ std::uint32_t Mesh::max_face_layer() const {
     std::uint32_t best = 0;
     for (const Face& f : faces_) {
         if (!f.alive || f.layer == kInvalidLayer) continue;
-        // Ids below -1 are never stored by the setters; they count as 0 here.
+        // Other negative ids (read from a file as they stand) hold no layer bit.
         if (f.layer < 0) continue;
         best = std::max(best, static_cast<std::uint32_t>(f.layer));
     }

@@ -160,7 +160,8 @@ class Mesh {
                                           std::uint32_t d);
     std::optional<std::uint32_t> add_ngon(const std::vector<std::uint32_t>& ring);
     // Bulk island faces from packed rings. False (nothing changed, output untouched) when
-    // an offset, a vertex id, a ring or a layer id is invalid.
+    // an offset, a vertex id or a ring is invalid. Attribute ids are stored as given, except
+    // that layer -1 keeps the default layer 0.
     bool add_faces_from_rings(const std::vector<std::uint32_t>& vertex_ids,
                               const std::vector<std::uint32_t>& offsets,
                               std::vector<std::uint32_t>& out_faces,

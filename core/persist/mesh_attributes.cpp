@@ -136,7 +136,15 @@ void write_attribute_sections(MeshWriteContext& c) {
     write_pairs(w, "HIDDEN_EDGES", collect_hidden_edge_pairs(mesh));
     write_pairs(w, "SEAM_EDGES", collect_seam_edge_pairs(mesh));
 
-    const std::uint64_t top = mesh.max_face_layer();
+    // The list runs to the highest face layer that can hold a bit: a face on
+    // layer 2,000,000,000 (always shown) does not make a line for every id
+    // below it.
+    std::uint64_t top = 0;
+    for (const Face& f : faces) {
+        if (f.alive && f.layer >= 0 && f.layer <= kMaxLayerBit) {
+            top = std::max<std::uint64_t>(top, static_cast<std::uint64_t>(f.layer));
+        }
+    }
     append_text(w, "LAYER_VIS ");
     w.write_size(top + 1);
     w.output->push_back('\n');
@@ -210,9 +218,8 @@ bool read_layer_visibility(std::istream& in, const std::string& header, MeshRead
         std::uint32_t layer = 0;
         int visible = 1;
         c.fields.reset(line) >> layer >> visible;
-        if (layer < c.layer_limit && layer != kNoId) {
-            c.mesh.set_layer_visible(static_cast<std::int32_t>(layer), visible != 0);
-        }
+        // The mesh keeps bits only up to its highest layer bit; other ids are ignored there.
+        if (layer != kNoId) c.mesh.set_layer_visible(static_cast<std::int32_t>(layer), visible != 0);
         return true;
     });
 }

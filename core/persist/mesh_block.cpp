@@ -142,7 +142,9 @@ class FaceBatch {
         }
         FaceAttributes a;
         a.material = static_cast<std::int32_t>(f.material);
-        a.layer = layer < c.layer_limit ? static_cast<std::int32_t>(layer) : 0;
+        // Ids are taken as read (an unknown material is drawn as the default,
+        // an unknown layer is shown); the bound is checked where one indexes.
+        a.layer = static_cast<std::int32_t>(layer);
         a.visible = visible ? 1 : 0;
         const std::uint32_t* r = ring_.data();
         const std::size_t k = ring_.size();
@@ -189,9 +191,20 @@ class FaceBatch {
                              : c.mesh.add_ngon(std::vector<std::uint32_t>(r, r + n));
                 faces_.push_back(face.value_or(kNoId));
                 if (!face) continue;
-                c.mesh.set_face_material(*face, attributes_[i].material);
-                if (attributes_[i].layer != 0) c.mesh.set_face_layer(*face, attributes_[i].layer);
-                if (!attributes_[i].visible) c.mesh.set_face_visible(*face, 0);
+                // Stored as read, layer -1 included, as the bulk builder does.
+                Face& made = c.mesh.faces().write(*face);
+                made.material = attributes_[i].material;
+                made.layer = attributes_[i].layer;
+                made.visible = attributes_[i].visible;
+                c.mesh.grow_layer_bits(attributes_[i].layer);
+                c.mesh.touch(kDirtyAll);
+            }
+        }
+        // The bulk builder reads layer -1 as "keep the default"; a face read
+        // on layer -1 (hidden) stays there.
+        for (std::size_t i = 0; i < attributes_.size(); ++i) {
+            if (attributes_[i].layer == kInvalidLayer && faces_[i] != kNoId) {
+                c.mesh.faces().write(faces_[i]).layer = kInvalidLayer;
             }
         }
         for (const auto& [line, ring] : firsts_) c.face_map[line] = faces_[ring];
@@ -273,9 +286,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     if (word != "VERTICES") {
         return record_read_failure("The file is damaged: a MESH block has no VERTICES line.");
     }
-    if (!check_block_size(in, count, "VERTICES")) return false;
-    const std::uint64_t bytes_left = stream_bytes_left(in);
-    c.layer_limit = std::min<std::uint64_t>(65536 + bytes_left, 0x7FFFFFFF);
+    if (!check_block_size(in, count, "VERTICES", line)) return false;
 
     BlockLines lines(in);
     c.vertex_map.reserve(count);
@@ -303,7 +314,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     std::uint64_t faces = 0;
     c.fields.reset(line) >> word >> faces;
     if (lines.memory()) lines.finish();  // the size check reads the stream position
-    if (!check_block_size(in, faces, "FACES")) return false;
+    if (!check_block_size(in, faces, "FACES", line)) return false;
     BlockLines face_lines(in);
     const std::uint64_t likely = std::min(faces, stream_bytes_left(in) / kShortestFaceLine);
     c.face_map.reserve(faces);
@@ -369,7 +380,7 @@ void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
 }
 
 bool read_mesh_block(std::istream& in, std::string& line, Mesh& mesh) {
-    MeshReadContext c{mesh, {}, {}, {}, 0, {}};
+    MeshReadContext c{mesh, {}, {}, {}, {}};
     try {
         return read_block_body(in, line, c);
     } catch (const std::bad_alloc&) {

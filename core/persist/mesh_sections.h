@@ -41,7 +41,6 @@ struct MeshReadContext {
     std::vector<std::uint32_t> vertex_map;  // mesh vertex id per block index
     std::vector<std::uint32_t> face_map;    // first face id per face line, or kNoId
     EdgePairIndex edge_index;
-    std::uint64_t layer_limit = 0;  // layer ids at or above this are not taken
     LineFields fields;
 };
 

@@ -1,6 +1,7 @@
 // The frame of the native format: header and end lines, the dispatch of the
 // top-level sections, the model's MESH block, and the test of what makes a
-// read succeed. One pass over the text; indices are checked once at the end.
+// read succeed. One pass over the text. Material, tag and layer ids are taken
+// as read; every place that indexes a list with one checks the bound there.
 #include "core/persist/native_format.h"
 
 #include <string_view>
@@ -95,7 +96,6 @@ bool parse_body(std::string&& text, std::uint64_t window, Document& document,
             if (!read_mesh_block(in, line, model_mesh)) return false;
             continue;  // the line the block stopped at goes on to the tests
         } else if (line == "ENDZELKOR" || line == "ENDVARNE") {
-            native::validate_indices(document, materials, model_mesh);
             if (copy_to_root) document.root()->mesh = model_mesh;
             return holds_content(target, model_mesh);
         }
@@ -106,56 +106,7 @@ bool parse_body(std::string&& text, std::uint64_t window, Document& document,
         "while it was being copied or saved.");
 }
 
-void clamp_index(std::int32_t& index, std::size_t count, std::int32_t replacement) {
-    if (index < 0 || static_cast<std::size_t>(index) >= count) index = replacement;
-}
-
-void validate_mesh(Mesh& mesh, std::size_t tags, std::size_t materials) {
-    const auto& faces = mesh.faces();
-    for (std::uint64_t f = 0; f < faces.size(); ++f) {
-        const Face& face = faces[f];
-        if (!face.alive) continue;
-        const auto id = static_cast<std::uint32_t>(f);
-        if (face.layer != 0 && (face.layer < 0 || static_cast<std::size_t>(face.layer) >= tags)) {
-            mesh.set_face_layer(id, 0);
-        }
-        if (face.material != 0 &&
-            (face.material < 0 || static_cast<std::size_t>(face.material) >= materials)) {
-            mesh.set_face_material(id, 0);
-        }
-        const std::int32_t back = face.extras.back_material;
-        if (back >= 0 && static_cast<std::size_t>(back) >= materials) {
-            FaceExtras x = face.extras;
-            x.back_material = -1;
-            mesh.set_face_extras(id, x);
-        }
-    }
-}
-
 }  // namespace
-
-namespace native {
-
-void validate_indices(Document& document, const MaterialLibrary& materials, Mesh& model_mesh) {
-    const std::size_t tags = document.tags.size();
-    const std::size_t mats = materials.size();
-    for (TextLabel& l : document.labels) clamp_index(l.tag_index, tags, -1);
-    validate_mesh(model_mesh, tags, mats);
-    for (ComponentDefinition& d : document.definitions) validate_mesh(d.mesh, tags, mats);
-    std::vector<SceneNode*> stack{document.root()};
-    while (!stack.empty()) {
-        SceneNode* n = stack.back();
-        stack.pop_back();
-        if (n != document.root()) {
-            clamp_index(n->tag, tags, -1);
-            clamp_index(n->material, mats, -1);
-            validate_mesh(n->mesh, tags, mats);
-        }
-        for (SceneNodePtr& c : n->children) stack.push_back(c.get());
-    }
-}
-
-}  // namespace native
 
 void write_native_sections(std::string& text, const Document& document,
                            const MaterialLibrary& materials) {

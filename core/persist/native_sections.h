@@ -50,10 +50,4 @@ bool read_definitions(std::istream& in, const std::string& line, ReadTarget& t);
 bool read_instances(std::istream& in, const std::string& line, ReadTarget& t);
 bool read_groups(std::istream& in, const std::string& line, ReadTarget& t);
 
-// After the whole file is read: indices that name no tag or material are
-// replaced (node and label tags and node materials by -1, face layers and
-// materials by 0, back materials by -1), so no reader of the document indexes
-// past its lists.
-void validate_indices(Document& document, const MaterialLibrary& materials, Mesh& model_mesh);
-
 }  // namespace zelkor::native

@@ -28,13 +28,35 @@ std::uint64_t stream_bytes_left(std::istream& stream) {
     return avail > 0 ? static_cast<std::uint64_t>(avail) : 0;
 }
 
-bool check_block_size(std::istream& stream, std::uint64_t count, std::string_view name) {
+namespace {
+
+// The count of a header line "WORD count" as it is written: an optional sign
+// and the digits after the first word; empty when there are none.
+std::string_view written_count(std::string_view header) {
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t i = 0;
+    while (i < header.size() && space(header[i])) ++i;
+    while (i < header.size() && !space(header[i])) ++i;
+    while (i < header.size() && space(header[i])) ++i;
+    std::size_t end = i;
+    if (end < header.size() && (header[end] == '-' || header[end] == '+')) ++end;
+    const std::size_t digits = end;
+    while (end < header.size() && header[end] >= '0' && header[end] <= '9') ++end;
+    return end > digits ? header.substr(i, end - i) : std::string_view{};
+}
+
+}  // namespace
+
+bool check_block_size(std::istream& stream, std::uint64_t count, std::string_view name,
+                      std::string_view header) {
     const std::uint64_t left = stream_bytes_left(stream);
     if (count <= left) return true;
+    const std::string_view written = written_count(header);
     std::string m = "The file is damaged: its ";
     m.append(name);
-    m += " block declares " + std::to_string(count) + " entries, but only " + std::to_string(left) +
-         " bytes of the file follow.";
+    m += " block declares ";
+    m += written.empty() ? std::to_string(count) : std::string(written);
+    m += " entries, but only " + std::to_string(left) + " bytes of the file follow.";
     return record_read_failure(m);
 }
 

@@ -23,7 +23,10 @@ std::uint64_t stream_bytes_left(std::istream& stream);
 
 // True when COUNT entries (one line, so at least one byte, each) fit in the
 // bytes left; otherwise records the size refusal naming NAME and returns false.
-bool check_block_size(std::istream& stream, std::uint64_t count, std::string_view name);
+// The refusal gives the count as HEADER (the section's header line, when
+// given) writes it, so "-1" is not shown as the number it wrapped to.
+bool check_block_size(std::istream& stream, std::uint64_t count, std::string_view name,
+                      std::string_view header = {});
 
 // Records the truncation message naming the block NAME; returns false.
 bool report_truncated_block(std::string_view name);

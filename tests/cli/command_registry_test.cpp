@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -157,6 +158,109 @@ TEST(UsageText, VerbatimEntriesAndBanner) {
         EXPECT_TRUE(l.rfind("  zelkor_cli ", 0) == 0 || l.rfind("      ", 0) == 0 ||
                     l.rfind("  # ", 0) == 0)
             << l;
+    }
+}
+
+// Each entry given in full stands as written and is followed by the lines the
+// text gives it and no more: only shell-townhouse has a continuation line; the
+// next line of every other one is the next entry or a free comment line.
+TEST(UsageText, EntriesGivenInFullStandWithTheirExactLines) {
+    const std::vector<std::string> lines = usage_lines();
+    const struct {
+        const char* entry;
+        const char* continuation;  // null: none
+    } cases[] = {
+        {"  zelkor_cli update-sign --installer SETUP.exe --version V --url URL --key PRIVATE_FILE "
+         "--out DIR [--notes TEXT | --notes-file FILE] [--allow-insecure-url]  # RELEASE TOOLING: "
+         "write DIR/latest.json (version, url, sha256 + size of the installer, notes, published = "
+         "today YYYY-MM-DD) and DIR/latest.json.sig (ECDSA P-256 signature of latest.json's EXACT "
+         "bytes, 128 hex, no newline). Refuses a version parse_version rejects and a url that is "
+         "not https:// (unless --allow-insecure-url, for local tests). --notes-file reads UTF-8 "
+         "notes, which a Windows command line cannot carry intact. Afterwards re-reads both files "
+         "and runs the app's own evaluate() against the key's public half with running version "
+         "0.0.0; anything but Newer is a loud failure (exit 1). Warns when the key is not the one "
+         "baked into this build. Upload the installer, latest.json and latest.json.sig "
+         "byte-for-byte (binary mode)",
+         nullptr},
+        {"  zelkor_cli update-verify --manifest latest.json --sig latest.json.sig [--public-key "
+         "HEX | --public-key-file FILE] [--running V] [--allow-insecure-url]  # RELEASE TOOLING: "
+         "the decision the app makes on these two files -- signature over the exact manifest "
+         "bytes, then parse, then compare with --running (default 0.0.0). Key defaults to this "
+         "build's kReleasePublicKeyHex. Prints the verdict (Newer / UpToDate / Invalid), the "
+         "reason and the manifest fields; exit 0 only for Newer or UpToDate",
+         nullptr},
+        {"  zelkor_cli mcp  # run as an MCP server (stdio JSON-RPC) for Claude Code, Codex, Claude "
+         "Desktop and other AI apps: tools zelkor_help and zelkor_run; Help > Connect AI apps in "
+         "Zelkor registers it",
+         nullptr},
+        {"  zelkor_cli new --out file.zelk  # an EMPTY model to build on; start here, then pass "
+         "--in/--out the same file to every command (commands given no --in start from the demo "
+         "townhouse)",
+         nullptr},
+        {"  zelkor_cli townhouse [--out dir]", nullptr},
+        {"  zelkor_cli shell-townhouse [--out dir|file.zelk|file.obj] [--zelkor]",
+         "      # hollow shell; dir\u2192.zelk+beauty; .zelk\u2192Session; .obj\u2192OBJ; --zelkor "
+         "forces Session"},
+        {"  zelkor_cli render --input file.zelk --preset exterior_sun|overcast|interior_warm|dusk|"
+         "night",
+         nullptr},
+        {"  zelkor_cli stats [--in file.zelk]  # faces/edges/verts/soft_edges/guides/dims/"
+         "world_faces (whole scene graph: root + every visible group/instance -- what the viewport "
+         "now rasterises; faces= is the root mesh alone)/instances/tags/groups/scenes/sections/"
+         "materials/mats_used/mats_unused/defs/defs_unused + optional bbox= + area= + "
+         "avg_face_area=; omit --in = shell-townhouse",
+         nullptr},
+        {"  zelkor_cli soften [--in file.zelk] [--out file.zelk] [--angle N]  # soften edges by "
+         "dihedral angle (default 30); omit --in = shell-townhouse",
+         nullptr},
+        {"  zelkor_cli load [--in] file.zelk  # Session load + face/edge/vert counts (alias of "
+         "stats --in)",
+         nullptr},
+        {"  zelkor_cli faces-area --faces N0,N1,... [--in file.zelk]  # Mesh::area_of_faces(ids); "
+         "sums face_area() over alive faces in ids (skips invalid/dead ids; duplicates counted "
+         "once; empty/no-alive-match sum is 0); print count=N area=F then faces=id0,id1,... "
+         "(echoes input ids as passed); omit --in = shell-townhouse",
+         nullptr},
+        {"  zelkor_cli import-zelkor --in file.zelk [--out dir]  # Session load + stats; optional "
+         "OBJ write",
+         nullptr},
+    };
+    auto is_continuation = [](const std::string& l) { return l.rfind("      ", 0) == 0; };
+    for (const auto& c : cases) {
+        const auto at = std::find(lines.begin(), lines.end(), c.entry);
+        ASSERT_NE(at, lines.end()) << c.entry;
+        auto next = at + 1;
+        if (c.continuation != nullptr) {
+            ASSERT_NE(next, lines.end()) << c.entry;
+            EXPECT_EQ(*next, c.continuation);
+            ++next;
+        }
+        if (next != lines.end()) {
+            EXPECT_FALSE(is_continuation(*next)) << c.entry << "\n" << *next;
+        }
+    }
+}
+
+// The face queries and walks fall back to the built-in model, so their
+// comments close as every such entry does.
+TEST(UsageText, FaceQueriesAndWalksCloseWithTheBuiltInModel) {
+    const std::vector<std::string> lines = usage_lines();
+    const std::vector<std::string> words = words_of(
+        "faces-mat faces-layer faces-alive faces-visible faces-hidden|faces-soft-hidden "
+        "faces-aabb faces-coplanar faces-connected faces-adjacent faces-shrink faces-grow "
+        "faces-invert faces-boundary-edges edge-loop edge-ring face-loop vertex-adjacency "
+        "quad-info quad-loop faces-facing faces-area faces-centroid faces-perimeter faces-by-area "
+        "faces-in-aabb");
+    for (const std::string& word : words) {
+        const std::string start = "  zelkor_cli " + word + " ";
+        auto at = std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+        ASSERT_NE(at, lines.end()) << word;
+        auto last = at;
+        while (last + 1 != lines.end() && (last + 1)->rfind("      ", 0) == 0) ++last;
+        const std::string tail = "omit --in = shell-townhouse";
+        ASSERT_GE(last->size(), tail.size()) << word;
+        EXPECT_EQ(last->substr(last->size() - tail.size()), tail) << word;
     }
 }
 

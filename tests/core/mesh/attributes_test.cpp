@@ -70,6 +70,11 @@ TEST(AttributesTest, FaceSettersAndRevisions) {
     m.set_face_layer(f, -1);
     EXPECT_EQ(m.faces()[f].layer, 0);
     EXPECT_EQ(m.revision(), rev);
+    // Only -1 is refused; any other id is stored, and one with no bit shows.
+    m.set_face_layer(f, -2);
+    EXPECT_EQ(m.faces()[f].layer, -2);
+    EXPECT_TRUE(m.is_face_visible(f));
+    EXPECT_EQ(m.layer_bits().size(), 1u);
     m.set_face_layer(f, 40);
     EXPECT_GT(m.revision(), rev);
     EXPECT_EQ(m.layer_bits().size(), 41u);
@@ -123,8 +128,10 @@ TEST(AttributesTest, StrayLayerIdsNeverGrowTheLayerBits) {
     EXPECT_EQ(m.faces()[f].layer, 2000000000);
     EXPECT_TRUE(m.is_face_visible(f));
     EXPECT_EQ(m.layer_bits().size(), bits);
-    m.set_face_layer(f, -7);  // below the invalid layer: refused
-    EXPECT_EQ(m.faces()[f].layer, 2000000000);
+    m.set_face_layer(f, -7);  // kept as given (only -1 is refused), shown, no bits
+    EXPECT_EQ(m.faces()[f].layer, -7);
+    EXPECT_TRUE(m.is_face_visible(f));
+    EXPECT_EQ(m.layer_bits().size(), bits);
 
     m.set_face_layer(f, kMaxLayerBit);  // the highest id that keeps a bit
     EXPECT_EQ(m.layer_bits().size(), std::uint64_t(kMaxLayerBit) + 1);

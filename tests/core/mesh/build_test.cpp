@@ -150,7 +150,6 @@ TEST(BuildTest, BulkRefusesBadInputAndChangesNothing) {
         {"offset beyond the list", {0, 1, 2}, {0, 4}, 0},
         {"ring of two", {0, 1}, {0, 2}, 0},
         {"two distinct corners", {0, 1, 0, 1}, {0, 4}, 0},
-        {"layer below -1", {0, 1, 2}, {0, 3}, -2},
     };
     for (const Case& c : cases) {
         Mesh m = mesh_with_vertices(10);
@@ -172,6 +171,23 @@ TEST(BuildTest, BulkRefusesBadInputAndChangesNothing) {
     const std::vector<EdgeFlagTriple> flags(5);
     EXPECT_FALSE(m.add_faces_from_rings({0, 1, 2, 3, 4, 5}, {0, 3, 6}, out, nullptr, &flags));
     EXPECT_EQ(m.faces().size(), 0u);
+}
+
+// Ids from a file are stored as given, a layer below -1 included; only -1
+// keeps the default layer.
+TEST(BuildTest, BulkStoresALayerBelowMinusOneAsGiven) {
+    Mesh m = mesh_with_vertices(6);
+    std::vector<FaceAttributes> attrs(2);
+    attrs[0].layer = -2;
+    attrs[0].material = -7;
+    attrs[1].layer = -1;
+    std::vector<std::uint32_t> out;
+    ASSERT_TRUE(m.add_faces_from_rings({0, 1, 2, 3, 4, 5}, {0, 3, 6}, out, &attrs));
+    EXPECT_EQ(m.faces()[0].layer, -2);
+    EXPECT_EQ(m.faces()[0].material, -7);
+    EXPECT_EQ(m.faces()[1].layer, 0);
+    EXPECT_TRUE(m.is_face_visible(0)) << "an unknown layer shows";
+    EXPECT_EQ(m.layer_bits().size(), 1u);
 }
 
 TEST(BuildTest, BulkAttributesEdgeFlagsAndLayerBits) {

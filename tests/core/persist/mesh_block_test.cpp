@@ -193,6 +193,16 @@ TEST(MeshBlock, RefusalsNameTheirBlock) {
         {"MESH\nVERTICES 0\nFACES 0\nNOTES 99\n",
          "The file is damaged: its NOTES block declares 99 entries, but only 0 bytes of the file "
          "follow."},
+        // A negative count wraps when it is read, but is reported as written.
+        {"MESH\nVERTICES -1\n1 0 0 0\n",
+         "The file is damaged: its VERTICES block declares -1 entries, but only 8 bytes of the "
+         "file follow."},
+        {"MESH\nVERTICES 0\nFACES  -20\n\n",
+         "The file is damaged: its FACES block declares -20 entries, but only 1 bytes of the file "
+         "follow."},
+        {"MESH\nVERTICES 0\nFACES 0\nGUIDES\t-3x\n",
+         "The file is damaged: its GUIDES block declares -3 entries, but only 0 bytes of the file "
+         "follow."},
     };
     for (const auto& c : cases) {
         Mesh m;

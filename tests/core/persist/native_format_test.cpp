@@ -342,6 +342,9 @@ TEST(NativeFormat, FrameRefusalsAndTheirMessages) {
         {"ZELKOR 0.1\nMATERIALS 5\nm\tM\n", false,
          "The file is damaged: its MATERIALS block declares 5 entries, but only 4 bytes of the "
          "file follow."},
+        {"ZELKOR 0.1\nMATERIALS -1\nm\tM\n", false,
+         "The file is damaged: its MATERIALS block declares -1 entries, but only 4 bytes of the "
+         "file follow."},
         // The first failure of a read is the one reported.
         {"ZELKOR 0.1\nDEFINITIONS 1\nDEF a\tb\tc\nMESH\nFACES 0\n", false,
          "The file is damaged: a MESH block has no VERTICES line."},
@@ -654,7 +657,9 @@ TEST(NativeFormat, DeeplyNestedGroupsNeedNoRecursion) {
 }
 
 // Indices that name no tag or material are replaced on load.
-TEST(NativeFormat, OutOfRangeIndicesAreReplaced) {
+// Ids that name nothing in the file's lists are kept as read (the places that
+// index with them check the bound), so a load and save changes no id.
+TEST(NativeFormat, OutOfRangeIndicesAreKeptAsRead) {
     auto p = parse(
         "ZELKOR 0.1\nMATERIALS 2\na\tA\nb\tB\nTAGS 2\nx\t1\ny\t1\n"
         "LABELS 2\n0 0 0 0.3 7\tfar tag\n0 0 0 0.3 1\tgood tag\n"
@@ -664,20 +669,20 @@ TEST(NativeFormat, OutOfRangeIndicesAreReplaced) {
         "3 0 0 1 2\nFACE_EXTRAS 2\n0 4 1 1\n1 1 1 1\nENDMESH\nENDZELKOR\n");
     ASSERT_TRUE(p->ok) << p->message;
     const Document& d = p->document;
-    EXPECT_EQ(d.labels[0].tag_index, -1);
+    EXPECT_EQ(d.labels[0].tag_index, 7);
     EXPECT_EQ(d.labels[1].tag_index, 1);
     const auto& kids = d.root()->children;
-    EXPECT_EQ(kids[0]->tag, -1);
-    EXPECT_EQ(kids[0]->material, -1);
+    EXPECT_EQ(kids[0]->tag, 9);
+    EXPECT_EQ(kids[0]->material, 5);
     EXPECT_EQ(kids[1]->tag, 1);
     EXPECT_EQ(kids[1]->material, 1);
-    EXPECT_EQ(kids[2]->tag, -1);
-    EXPECT_EQ(kids[2]->material, -1);
+    EXPECT_EQ(kids[2]->tag, -7);
+    EXPECT_EQ(kids[2]->material, -3);
     const auto faces = p->mesh.alive_faces();
     ASSERT_EQ(faces.size(), 3u);
-    EXPECT_EQ(p->mesh.faces()[faces[0]].material, 0);
-    EXPECT_EQ(p->mesh.faces()[faces[0]].layer, 0);
-    EXPECT_EQ(p->mesh.faces()[faces[0]].extras.back_material, -1);
+    EXPECT_EQ(p->mesh.faces()[faces[0]].material, 9);
+    EXPECT_EQ(p->mesh.faces()[faces[0]].layer, 8);
+    EXPECT_EQ(p->mesh.faces()[faces[0]].extras.back_material, 4);
     EXPECT_EQ(p->mesh.faces()[faces[1]].material, 1);
     EXPECT_EQ(p->mesh.faces()[faces[1]].layer, 1);
     EXPECT_EQ(p->mesh.faces()[faces[1]].extras.back_material, 1);
