@@ -4,9 +4,11 @@
 
 #include "app/app_state.h"
 #include "app/startup.h"
+#include "platform/files.h"
 #include "platform/gui/backend.h"
 
 int main(int argc, char** argv) {
+    zelkor::platform::ignore_file_size_signal();
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return zelkor::run_zelkor(args, [](std::string* error) { return zelkor::gui::make_gtk_backend(error); });

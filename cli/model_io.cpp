@@ -9,6 +9,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/console_text.h"
@@ -91,9 +92,14 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
     for (const Face& face : mesh.faces()) hidden += (face.alive && !face.visible) ? 1 : 0;
     std::vector<VisibleMesh> shown;
     doc.collect_visible_meshes(shown, &mesh);
+    // Each distinct mesh is counted once and added per placement.
+    std::unordered_map<const Mesh*, std::uint64_t> face_counts;
     std::uint64_t world_faces = 0;
     for (const VisibleMesh& vm : shown) {
-        if (vm.mesh != nullptr) world_faces += vm.mesh->count_alive_faces();
+        if (vm.mesh == nullptr) continue;
+        auto [it, fresh] = face_counts.try_emplace(vm.mesh, 0);
+        if (fresh) it->second = vm.mesh->count_alive_faces();
+        world_faces += it->second;
     }
     const std::uint64_t material_count = materials.size();
     const std::uint64_t unused = mesh.count_unused_materials(material_count);

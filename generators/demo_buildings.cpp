@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "generators/building_walls.h"
 #include "generators/opening_components.h"
@@ -78,6 +79,21 @@ void BuildingGenerator::finalize_generated(Mesh& mesh) {
     mesh.weld_vertices(kWeldTolerance);
     mesh.remove_coincident_face_pairs();
     mesh.link_shared_edges();
+    // Retiring buried faces leaves their edges alive with no face on either
+    // side; a saved model keeps only face rings, so they are erased here and
+    // the built model answers like its saved copy.
+    std::vector<std::uint32_t> faceless;
+    const auto& edges = mesh.edges();
+    const std::uint64_t half_edge_count = mesh.half_edges().size();
+    for (std::uint64_t e = 0; e < edges.size(); ++e) {
+        if (!edges[e].alive) continue;
+        const std::uint32_t h = edges[e].half_edge;
+        const std::uint32_t twin = h < half_edge_count ? mesh.half_edges()[h].twin : kNoId;
+        const bool has_face = (h < half_edge_count && mesh.half_edge_has_face(h)) ||
+                              (twin < half_edge_count && mesh.half_edge_has_face(twin));
+        if (!has_face) faceless.push_back(static_cast<std::uint32_t>(e));
+    }
+    for (std::uint32_t e : faceless) mesh.erase_edge(e);
 }
 
 Mesh make_townhouse_massing(const TownhouseSpec& spec, const MaterialLibrary* materials) {
@@ -226,18 +242,33 @@ Document BuildingGenerator::make_townhouse_document(const TownhouseSpec& spec,
         make_scene("Góc", {12.0f, -10.0f, 8.0f}, {2.0f, 4.0f, 3.0f}, 45.0f),
     };
     if (place_openings) {
+        // Each component stands in the opening cut for it, centred in the
+        // opening's width and in the wall's depth (0.15 m walls; the massing's
+        // recesses are 0.15 m and 0.2 m deep, its door recess starts 0.15 m up).
+        // The door and the upper window sit in the front wall (y 0 to 0.15),
+        // centred on the width; the ground window in the side wall that the
+        // window cut chose (the left one of the shell, the right one of the
+        // massing), centred on the depth: a ray along +x through the middle of
+        // that opening passes the left wall when the opening is there.
+        constexpr float kMidWall = 0.075f;
+        float hit = -1.0f;
+        const bool left = doc.model_mesh().pick_face({-1.0f, d / 2.0f, 1.6f}, {1.0f, 0.0f, 0.0f},
+                                                     &hit) == kNoId ||
+                          hit > 1.0f + 1e-3f;
+        const float door_sill = spec.hollow ? 0.0f : 0.15f;
         SceneNode* group = doc.create_group(doc.root(), "Openings");
         if (spec.door) {
-            ComponentPlacer::ensure_and_place_door(doc, group, 0.9f, 2.1f, {w / 2.0f, 0.0f, 0.0f},
+            ComponentPlacer::ensure_and_place_door(doc, group, 0.9f, 2.1f,
+                                                   {w / 2.0f, kMidWall, door_sill},
                                                    {0.0f, -1.0f, 0.0f}, kTownhouseDoorId);
         }
         if (spec.windows) {
-            ComponentPlacer::ensure_and_place_window(doc, group, 1.2f, 1.4f,
-                                                     {0.15f, 0.01f * d, 0.9f}, {-1.0f, 0.0f, 0.0f},
-                                                     kTownhouseWindowId);
+            ComponentPlacer::ensure_and_place_window(
+                doc, group, 1.2f, 1.4f, {left ? kMidWall : w - kMidWall, d / 2.0f, 0.9f},
+                {left ? -1.0f : 1.0f, 0.0f, 0.0f}, kTownhouseWindowId);
             if (spec.storeys >= 2) {
                 ComponentPlacer::ensure_and_place_window(
-                    doc, group, 1.2f, 1.2f, {w / 2.0f, 0.0f, h + 0.9f}, {0.0f, -1.0f, 0.0f},
+                    doc, group, 1.2f, 1.2f, {w / 2.0f, kMidWall, h + 0.9f}, {0.0f, -1.0f, 0.0f},
                     kTownhouseUpperWindowId);
             }
         }

@@ -52,7 +52,8 @@ class BuildingGenerator {
                                             const MaterialLibrary* materials, bool place_openings);
     // The villa with its eight scenes and the section plane "Cut A".
     static Document make_villa_document(const VillaSpec& spec, const MaterialLibrary* materials);
-    // Welds at 1e-4, removes the buried face pairs where solids meet and links shared edges.
+    // Welds at 1e-4, removes the buried face pairs where solids meet, links shared edges and
+    // erases the edges left with no face.
     static void finalize_generated(Mesh& mesh);
 };
 

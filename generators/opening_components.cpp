@@ -3,6 +3,7 @@
 #include "generators/opening_components.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -102,13 +103,50 @@ SceneNode* ComponentPlacer::place_panel(Document& doc, SceneNode* parent,
     return doc.create_instance(parent, definition_id, node_name, local, true);
 }
 
+namespace {
+
+// FNV-1a over the spec fields that the readable part of a joinery id leaves
+// out or rounds (every one of them shapes the definition's mesh or paints it).
+std::uint64_t joinery_shape_hash(const WindowJoinerySpec& s) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](std::uint32_t word) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (word >> (8 * i)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const float x : {s.frame_width, s.frame_depth, s.mullion, s.transom, s.glass, s.inset,
+                          s.leaf, s.sill_thickness, s.sill_nose, s.sill_overhang}) {
+        mix(std::bit_cast<std::uint32_t>(x == 0.0f ? 0.0f : x));  // -0 and 0 build alike
+    }
+    mix(s.sill ? 1u : 0u);
+    for (const std::uint32_t m :
+         {s.frame_material, s.glazing_material, s.leaf_material, s.sill_material}) {
+        mix(m);
+    }
+    return h;
+}
+
+}  // namespace
+
 std::string joinery_definition_id(const std::string& category, float width, float height,
                                   const WindowJoinerySpec& spec) {
     char text[128];
     std::snprintf(text, sizeof text, "%s_joinery_%ldx%ld_%dx%d_%s%ld", category.c_str(),
                   whole_mm(width), whole_mm(height), static_cast<int>(spec.rows),
                   static_cast<int>(spec.cols), spec.glazed ? "g" : "s", whole_mm(spec.frame_width));
-    return text;
+    std::string id = text;
+    // A joinery that differs in any other field is another definition: those
+    // fields enter the id as one hash, written only when one of them differs
+    // from the opening tool's start spec, so the ids of that spec stay short.
+    const std::uint64_t shape = joinery_shape_hash(spec);
+    if (shape != joinery_shape_hash(WindowJoinerySpec{})) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, "_%016llx", static_cast<unsigned long long>(shape));
+        id += suffix;
+    }
+    if (id.size() > 127) id.resize(127);
+    return id;
 }
 
 std::string ensure_joinery_definition(Document& doc, const std::string& category, float width,

@@ -48,6 +48,11 @@ const char* check_spec(const PanelFrame& frame, float w, float h, const WindowJo
     if (!frame.is_valid()) return "the panel frame is degenerate";
     if (!(w > 1e-4f) || !(h > 1e-4f)) return "width and height must be positive";
     if (s.rows < 1 || s.cols < 1) return "rows and columns must be at least 1";
+    // The grid is bounded so that the mesh stays bounded: 100 x 100 lights
+    // make at most about 60,000 faces.
+    if (s.rows > kMaxJoineryLightsPerSide || s.cols > kMaxJoineryLightsPerSide) {
+        return "rows and columns must be at most 100";
+    }
     if (!(s.frame_width > 1e-5f) || !(s.frame_depth > 1e-5f)) {
         return "frame width and depth must be positive";
     }

@@ -24,11 +24,14 @@ struct PanelFrame {
     Vec3 at(float s, float t, float w) const { return origin + u * s + v * t + n * w; }
 };
 
+// The most rows, and the most columns, of lights a joinery may have.
+inline constexpr std::int32_t kMaxJoineryLightsPerSide = 100;
+
 struct WindowJoinerySpec {
     float frame_width = 0.06f;  // face width of the outer frame members
     float frame_depth = 0.1f;   // depth of frame, mullions and transoms along n
-    std::int32_t rows = 1;      // rows of lights
-    std::int32_t cols = 1;      // columns of lights
+    std::int32_t rows = 1;      // rows of lights, 1 to kMaxJoineryLightsPerSide
+    std::int32_t cols = 1;      // columns of lights, 1 to kMaxJoineryLightsPerSide
     float mullion = 0.045f;
     float transom = 0.045f;
     bool glazed = true;    // a glass pane per light, else an opaque leaf

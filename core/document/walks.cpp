@@ -3,6 +3,8 @@
 // iterative pre-order (parents before children, children in order); the
 // alive-face test is memoised per thread. Cost: linear in the tree.
 #include <atomic>
+#include <optional>
+#include <unordered_map>
 
 #include "core/document/document.h"
 #include "core/document/tree_walk.h"
@@ -15,14 +17,22 @@ bool contributes(const Mesh& mesh) {
     return mesh_has_alive_faces(mesh) || mesh.count_alive_curves() > 0 || !mesh.guides().empty();
 }
 
-// Joins the boxes of the items' meshes carried by their world transforms.
+// Joins the boxes of the items' meshes carried by their world transforms. A
+// definition placed many times is measured once: its own box is the same for
+// every placement, only the transform differs.
 bool join_boxes(const std::vector<VisibleMesh>& items, Aabb& out) {
+    std::unordered_map<const Mesh*, std::optional<Aabb>> boxes;
     Aabb total;
     bool any = false;
     for (const auto& item : items) {
-        Aabb box;
-        if (!item.mesh || !item.mesh->compute_aabb(box)) continue;
-        total.expand(box.transformed(item.world));
+        if (!item.mesh) continue;
+        auto [it, fresh] = boxes.try_emplace(item.mesh);
+        if (fresh) {
+            Aabb box;
+            if (item.mesh->compute_aabb(box)) it->second = box;
+        }
+        if (!it->second) continue;
+        total.expand(it->second->transformed(item.world));
         any = true;
     }
     if (any) out = total;
@@ -191,18 +201,9 @@ bool Document::nodes_world_bounds(const std::vector<SceneNode*>& nodes, Aabb& ou
 }
 
 bool Document::world_bounds(Aabb& out) const {
-    std::vector<MeshPlacement> placements;
-    collect_mesh_placements(placements);
-    Aabb total;
-    bool any = false;
-    for (const auto& p : placements) {
-        Aabb box;
-        if (!p.mesh || !p.mesh->compute_aabb(box)) continue;
-        total.expand(box.transformed(p.world));
-        any = true;
-    }
-    if (any) out = total;
-    return any;
+    std::vector<VisibleMesh> items;
+    collect_visible_meshes(items);
+    return join_boxes(items, out);
 }
 
 Mesh& Document::flatten_world(Mesh& out, const Mesh* override_root) const {
@@ -227,8 +228,16 @@ Mesh& Document::flatten_world(Mesh& out, const Mesh* override_root) const {
 float Document::shown_face_area() const {
     std::vector<MeshPlacement> placements;
     collect_mesh_placements(placements);
+    // Areas are taken in each mesh's own units, so a definition's sum is the
+    // same for every placement: it is computed once and added per placement,
+    // in placement order as before.
+    std::unordered_map<const Mesh*, float> sums;
     float area = 0.0f;
-    for (const auto& p : placements) area += p.mesh->total_area();
+    for (const auto& p : placements) {
+        auto [it, fresh] = sums.try_emplace(p.mesh, 0.0f);
+        if (fresh) it->second = p.mesh->total_area();
+        area += it->second;
+    }
     return area;
 }
 

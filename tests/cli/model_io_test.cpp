@@ -145,23 +145,34 @@ TEST_F(ModelIo, BuiltInTownhouseSurvivesASaveAndLoad) {
     MaterialLibrary loaded_materials;
     Mesh loaded_mesh;
     ASSERT_TRUE(load_model_or_default(out, loaded, loaded_materials, loaded_mesh));
-    // The statistics agree except on edges: the file keeps the edges of faces only, not the
-    // loose ones left where buried faces were retired.
-    auto without_edge_counts = [](const Mesh& m, const Document& d, const MaterialLibrary& l) {
+    // The statistics tokens of a model, less those the filter drops.
+    auto stats_tokens = [](const Mesh& m, const Document& d, const MaterialLibrary& l,
+                           bool (*dropped)(const std::string&)) {
         std::ostringstream text;
         print_model_stats(m, d, l, text);
         std::istringstream in(text.str());
         std::string kept;
         for (std::string token; in >> token;) {
-            if (token.find("edge") == std::string::npos && token.rfind("soft_", 0) != 0) {
-                kept += token + " ";
-            }
+            if (!dropped(token)) kept += token + " ";
         }
         return kept;
     };
-    EXPECT_EQ(without_edge_counts(loaded_mesh, loaded, loaded_materials),
-              without_edge_counts(mesh, doc, materials));
+    // The statistics agree apart from the edges: the file keeps the edges of faces only.
+    auto edge_token = [](const std::string& t) {
+        return t.find("edge") != std::string::npos || t.rfind("soft_", 0) == 0;
+    };
+    EXPECT_EQ(stats_tokens(loaded_mesh, loaded, loaded_materials, edge_token),
+              stats_tokens(mesh, doc, materials, edge_token));
     EXPECT_EQ(loaded_mesh.count_alive_faces(), mesh.count_alive_faces());
+    // The build erases the edges left with no face, so the edge count, the mean
+    // edge length and the first edge agree as well. (Soft flags travel by vertex
+    // pair, so their counts are compared apart.)
+    auto soft_token = [](const std::string& t) {
+        return t.rfind("soft_", 0) == 0 || t.rfind("hard_edges", 0) == 0;
+    };
+    EXPECT_EQ(stats_tokens(loaded_mesh, loaded, loaded_materials, soft_token),
+              stats_tokens(mesh, doc, materials, soft_token));
+    EXPECT_EQ(loaded_mesh.count_alive_edges(), mesh.count_alive_edges());
     ASSERT_EQ(loaded.scenes.size(), 3u);
     EXPECT_EQ(loaded.scenes[0].name, "Phối cảnh chính");
     EXPECT_NE(loaded.find_definition("window_ban_cong_180"), nullptr);

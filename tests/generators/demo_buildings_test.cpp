@@ -359,6 +359,28 @@ TEST(TownhouseDocument, PlacedOpenings) {
     }
 }
 
+// The final pass erases the edges that retiring buried faces left with no
+// face on either side, in every builder.
+TEST(FinalizeGenerated, NoEdgeIsLeftWithoutAFace) {
+    TownhouseSpec massing = demo_townhouse();
+    massing.hollow = false;
+    const VillaSpec villa{};
+    const MaterialLibrary library = default_material_library();
+    const Mesh meshes[] = {make_townhouse_shell(demo_townhouse(), 0.15f, nullptr),
+                           make_townhouse_massing(massing, &library),
+                           make_villa_shell(villa, 0.2f, &library), make_villa_massing(villa)};
+    for (const Mesh& mesh : meshes) {
+        std::uint64_t faceless = 0;
+        for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
+            if (mesh.edges()[e].alive && mesh.edge_faces(static_cast<std::uint32_t>(e)).empty()) {
+                ++faceless;
+            }
+        }
+        EXPECT_EQ(faceless, 0u);
+        EXPECT_GT(mesh.count_alive_edges(), 0u);
+    }
+}
+
 TEST(TownhouseDocument, OpeningInstancesStandInTheirWalls) {
     const Document doc =
         BuildingGenerator::make_townhouse_document(demo_townhouse(), nullptr, true);
@@ -368,10 +390,65 @@ TEST(TownhouseDocument, OpeningInstancesStandInTheirWalls) {
     ASSERT_TRUE(doc.node_world_bounds(group->children[0].get(), door));
     ASSERT_TRUE(doc.node_world_bounds(group->children[1].get(), window));
     ASSERT_TRUE(doc.node_world_bounds(group->children[2].get(), upper));
-    expect_box(door, {2.05f, -0.025f, 0}, {2.95f, 0.025f, 2.1f}, "door");
-    // Facing -x at (0.15, 0.12, 0.9): the wall run is -y.
-    expect_box(window, {0.125f, -0.48f, 0.9f}, {0.175f, 0.72f, 2.3f}, "window");
-    expect_box(upper, {1.9f, -0.025f, 4.2f}, {3.1f, 0.025f, 5.4f}, "upper window");
+    // Centred in the 0.15 m walls, centred on their openings.
+    expect_box(door, {2.05f, 0.05f, 0}, {2.95f, 0.1f, 2.1f}, "door");
+    expect_box(window, {0.05f, 5.4f, 0.9f}, {0.1f, 6.6f, 2.3f}, "window");
+    expect_box(upper, {1.9f, 0.05f, 4.2f}, {3.1f, 0.1f, 5.4f}, "upper window");
+}
+
+// Every placed door and window lies within the box of the opening cut for it,
+// in the shell (openings through the walls) and in the massing (recesses);
+// each box is checked to be open by a ray along the wall's normal through its
+// middle, which meets nothing before the box's far side.
+TEST(TownhouseDocument, EveryPlacedOpeningLiesWithinItsOpening) {
+    struct Opening {
+        Vec3 min, max;
+        Vec3 inward;  // from outside the wall into the building
+    };
+    struct Case {
+        const char* what;
+        bool hollow;
+        Opening door, window, upper;
+    };
+    const Case cases[] = {
+        {"shell",
+         true,
+         {{2.05f, 0, 0}, {2.95f, 0.15f, 2.1f}, {0, 1, 0}},
+         {{0, 5.4f, 0.9f}, {0.15f, 6.6f, 2.3f}, {1, 0, 0}},
+         {{1.9f, 0, 4.2f}, {3.1f, 0.15f, 5.4f}, {0, 1, 0}}},
+        {"massing",
+         false,
+         {{2.05f, 0, 0.15f}, {2.95f, 0.2f, 2.25f}, {0, 1, 0}},
+         {{4.85f, 5.4f, 0.9f}, {5.0f, 6.6f, 2.3f}, {-1, 0, 0}},
+         {{1.9f, 0, 4.2f}, {3.1f, 0.15f, 5.4f}, {0, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        TownhouseSpec spec = demo_townhouse();
+        spec.hollow = c.hollow;
+        const MaterialLibrary library = default_material_library();
+        Document doc = BuildingGenerator::make_townhouse_document(spec, &library, true);
+        const SceneNode* group = doc.root()->children.at(0).get();
+        ASSERT_EQ(group->children.size(), 3u) << c.what;
+        const Opening* openings[] = {&c.door, &c.window, &c.upper};
+        for (int i = 0; i < 3; ++i) {
+            const Opening& o = *openings[i];
+            const std::string what = std::string(c.what) + " " + group->children[i]->definition_id;
+            Aabb box;
+            ASSERT_TRUE(doc.node_world_bounds(group->children[i].get(), box)) << what;
+            EXPECT_GE(box.min.x, o.min.x - kTol) << what;
+            EXPECT_GE(box.min.y, o.min.y - kTol) << what;
+            EXPECT_GE(box.min.z, o.min.z - kTol) << what;
+            EXPECT_LE(box.max.x, o.max.x + kTol) << what;
+            EXPECT_LE(box.max.y, o.max.y + kTol) << what;
+            EXPECT_LE(box.max.z, o.max.z + kTol) << what;
+            const Vec3 centre = (o.min + o.max) * 0.5f;
+            const Vec3 start = centre - o.inward * 1.0f;
+            const float depth = dot(o.max - o.min, o.inward);
+            const float hit = first_hit(doc.root()->mesh, start, o.inward);
+            EXPECT_TRUE(hit < 0.0f || hit >= 1.0f + 0.5f * depth - kTol)
+                << what << ": the opening is blocked at " << hit;
+        }
+    }
 }
 
 TEST(VillaDocument, ScenesAndSectionPlane) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include <cmath>
 
 namespace zelkor {
@@ -179,15 +183,53 @@ TEST(JoineryDefinition, IdNamesKindSizeGridGlazingAndFrame) {
     WindowJoinerySpec window;
     window.rows = 2;
     window.cols = 3;
-    window.frame_width = 0.0455f;
+    window.frame_width = 0.046f;
     EXPECT_EQ(joinery_definition_id("window", 1.2f, 1.4f, window),
-              "window_joinery_1200x1400_2x3_g46");
+              "window_joinery_1200x1400_2x3_g46_5bd6ee333253d1cd");
     // No number that an int cannot hold, and never more than 127 bytes.
-    EXPECT_EQ(joinery_definition_id("window", NAN, 1e12f, window), "window_joinery_0x0_2x3_g46");
+    const std::string odd = joinery_definition_id("window", NAN, 1e12f, window);
+    EXPECT_EQ(odd.rfind("window_joinery_0x0_2x3_g46_", 0), 0u) << odd;
     EXPECT_EQ(joinery_definition_id(std::string(300, 'x'), 1, 1, window).size(), 127u);
 }
 
-TEST(JoineryDefinition, OneDefinitionPerIdWhateverTheSill) {
+// Every field that shapes or paints the joinery is part of its id: two specs
+// that build different meshes never share one.
+TEST(JoineryDefinition, EveryShapingFieldChangesTheId) {
+    const WindowJoinerySpec start;
+    const std::string plain = joinery_definition_id("window", 1.2f, 1.4f, start);
+    EXPECT_EQ(plain, "window_joinery_1200x1400_1x1_g60");
+    const std::vector<std::pair<const char*, void (*)(WindowJoinerySpec&)>> changes = {
+        {"frame width below a millimetre", [](WindowJoinerySpec& s) { s.frame_width = 0.0601f; }},
+        {"frame depth", [](WindowJoinerySpec& s) { s.frame_depth = 0.12f; }},
+        {"mullion", [](WindowJoinerySpec& s) { s.mullion = 0.05f; }},
+        {"transom", [](WindowJoinerySpec& s) { s.transom = 0.05f; }},
+        {"glass", [](WindowJoinerySpec& s) { s.glass = 0.008f; }},
+        {"inset", [](WindowJoinerySpec& s) { s.inset = 0.03f; }},
+        {"leaf", [](WindowJoinerySpec& s) { s.leaf = 0.05f; }},
+        {"sill off", [](WindowJoinerySpec& s) { s.sill = false; }},
+        {"sill thickness", [](WindowJoinerySpec& s) { s.sill_thickness = 0.04f; }},
+        {"sill nose", [](WindowJoinerySpec& s) { s.sill_nose = 0.02f; }},
+        {"sill overhang", [](WindowJoinerySpec& s) { s.sill_overhang = 0.05f; }},
+        {"frame material", [](WindowJoinerySpec& s) { s.frame_material = 1; }},
+        {"glazing material", [](WindowJoinerySpec& s) { s.glazing_material = 1; }},
+        {"leaf material", [](WindowJoinerySpec& s) { s.leaf_material = 1; }},
+        {"sill material", [](WindowJoinerySpec& s) { s.sill_material = 1; }},
+    };
+    std::set<std::string> ids{plain};
+    for (const auto& [what, change] : changes) {
+        WindowJoinerySpec spec = start;
+        change(spec);
+        const std::string id = joinery_definition_id("window", 1.2f, 1.4f, spec);
+        EXPECT_EQ(id.rfind(plain.substr(0, plain.size() - 2), 0), 0u) << what << ": " << id;
+        EXPECT_TRUE(ids.insert(id).second) << what << " shares an id: " << id;
+    }
+    // Negative zero builds the same mesh as zero.
+    WindowJoinerySpec negative_zero = start;
+    negative_zero.sill_nose = -0.0f;
+    EXPECT_EQ(joinery_definition_id("window", 1.2f, 1.4f, negative_zero), plain);
+}
+
+TEST(JoineryDefinition, OneDefinitionPerJoinery) {
     Document doc;
     WindowJoinerySpec spec;
     WindowJoineryResult first;
@@ -200,15 +242,25 @@ TEST(JoineryDefinition, OneDefinitionPerIdWhateverTheSill) {
     EXPECT_EQ(def.category, "window");
     EXPECT_EQ(def.mesh.count_alive_faces(), first.total_faces);
 
+    // The same joinery again reuses the definition; the record is built aside.
+    WindowJoineryResult again;
+    EXPECT_EQ(ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, &again), id);
+    EXPECT_EQ(doc.definition_count(), 1u);
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.total_faces, first.total_faces);
+
+    // Without the sill it is another joinery with its own definition.
     spec.sill = false;
     WindowJoineryResult second;
-    EXPECT_EQ(ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, &second), id);
-    EXPECT_EQ(doc.definition_count(), 1u);
+    const std::string bare = ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, &second);
+    EXPECT_NE(bare, id);
+    ASSERT_EQ(doc.definition_count(), 2u);
     EXPECT_EQ(doc.definitions[0].mesh.count_alive_faces(), first.total_faces) << "kept";
-    // The record describes the request, built aside.
     EXPECT_TRUE(second.ok);
     EXPECT_EQ(second.sill_faces, 0u);
-    EXPECT_EQ(ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, nullptr), id);
+    EXPECT_EQ(doc.definitions[1].mesh.count_alive_faces(), second.total_faces);
+    EXPECT_EQ(ensure_joinery_definition(doc, "window", 1.2f, 1.4f, spec, nullptr), bare);
+    EXPECT_EQ(doc.definition_count(), 2u);
 }
 
 TEST(JoineryDefinition, RefusedJoineryMakesNoDefinition) {

@@ -74,6 +74,11 @@ TEST(WindowJoinery, RefusalsComeInTheirOrderAndEmitNothing) {
         {"width and height must be positive", good, 1e-4f, 1.4f, base},
         {"rows and columns must be at least 1", good, 1.2f, 1.4f,
          with([](WindowJoinerySpec& s) { s.cols = 0; })},
+        // The grid is bounded, whatever room the opening leaves.
+        {"rows and columns must be at most 100", good, 1000.0f, 1000.0f,
+         with([](WindowJoinerySpec& s) { s.cols = 101; })},
+        {"rows and columns must be at most 100", good, 1000.0f, 1000.0f,
+         with([](WindowJoinerySpec& s) { s.rows = 2147483647; })},
         {"frame width and depth must be positive", good, 1.2f, 1.4f,
          with([](WindowJoinerySpec& s) { s.frame_depth = 1e-5f; })},
         {"the frame members leave no aperture", good, 0.12f, 1.4f, base},
@@ -99,6 +104,17 @@ TEST(WindowJoinery, RefusalsComeInTheirOrderAndEmitNothing) {
         EXPECT_FALSE(r.ok) << c.message;
         EXPECT_EQ(std::string(r.message), c.message);
         EXPECT_EQ(mesh.faces().size(), 0u) << c.message;
+    }
+    // The largest grid is built.
+    {
+        Mesh big;
+        const WindowJoineryResult r =
+            build_window_joinery(big, good, 100.0f, 100.0f, with([](WindowJoinerySpec& s) {
+                                     s.rows = 100;
+                                     s.cols = 100;
+                                 }));
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.lights, 10000);
     }
     // Glass thicker than the frame is fine for a solid panel; a wide mullion for one column.
     Mesh mesh;
@@ -216,18 +232,25 @@ TEST(WindowJoinery, SillNoseAndOverhang) {
     EXPECT_NEAR(sill.min.y, -0.14f, 1e-6f);
 }
 
-// 4e10 lights, each thinner than 1e-5: none is made, and none is visited one by one.
-TEST(WindowJoinery, ManyThinLightsAreSkippedWithoutWalkingThemAll) {
+// Lights thinner than 1e-5 are skipped: a full 100 x 100 grid in an opening
+// that leaves half a millimetre of clear width makes frame and sill only. (A
+// grid of more than 100 a side is refused before anything is built.)
+TEST(WindowJoinery, ManyThinLightsAreSkipped) {
     Mesh mesh;
     WindowJoinerySpec spec;
-    spec.rows = 200000;
-    spec.cols = 200000;
+    spec.rows = 100;
+    spec.cols = 100;
     spec.mullion = 0.0f;
     spec.transom = 0.0f;
-    const WindowJoineryResult r = build_window_joinery(mesh, facade_frame(), 1.2f, 1.4f, spec);
-    EXPECT_TRUE(r.ok);
+    const WindowJoineryResult r = build_window_joinery(mesh, facade_frame(), 0.1205f, 1.4f, spec);
+    EXPECT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.light_faces, 0u);
-    EXPECT_EQ(r.total_faces, r.frame_faces + r.sill_faces);
+    EXPECT_EQ(r.total_faces, r.frame_faces + r.divider_faces + r.sill_faces);
+    spec.rows = 200000;
+    spec.cols = 200000;
+    Mesh none;
+    EXPECT_FALSE(build_window_joinery(none, facade_frame(), 1.2f, 1.4f, spec).ok);
+    EXPECT_EQ(none.faces().size(), 0u);
 }
 
 TEST(JoineryEmitters, BoxIsClosedAndOutwardWhateverTheEdgeOrder) {

@@ -92,9 +92,9 @@ TEST_F(ModelCommands, StatsWithoutInputDescribeTheBuiltInTownhouse) {
                          "mats_used=1 mats_unused=24 defs=3 defs_unused=0\n"),
               std::string::npos)
         << r.out;
-    // The shell from the slab's underside to the roof's top; the window placed in the left
-    // wall reaches to y = -0.48.
-    EXPECT_NE(r.out.find("\nbbox=min=(0,-0.48,-0.15) max=(5,12,6.75) size=(5,12.48,6.9) "),
+    // The shell from the slab's underside to the roof's top; the openings' components stand
+    // inside the walls, so nothing reaches beyond the shell.
+    EXPECT_NE(r.out.find("\nbbox=min=(0,0,-0.15) max=(5,12,6.75) size=(5,12,6.9) "),
               std::string::npos)
         << r.out;
     // The same model every time.

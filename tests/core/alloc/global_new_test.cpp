@@ -202,23 +202,61 @@ TEST_F(GlobalAllocTest, OnlyAHeaderInFrontMakesABigBlockPointer) {
     std::free(buf);
 }
 
-TEST_F(GlobalAllocTest, HeapPointerWithLowBits64StillReachesFree) {
+namespace {
+
+// Builds a heap pointer whose low 16 bits are 64 (the mark of a big block's
+// pointer) and deletes it; 0 when it went to the heap and the heap is sound.
+// Run on a new thread of a fresh process, the C heap gives the thread an arena
+// of its own that hands out chunks one after another from its top: 48-byte
+// requests take 64 bytes each, so after one pad chunk that sets the phase, a
+// run of them reaches an address ending in 0x0040 within 1024 steps.
+int delete_heap_pointer_with_low_bits_64() {
+    constexpr std::size_t kRequest = 48;  // a 64-byte chunk
+    constexpr std::uintptr_t kStride = 64;
     std::vector<void*> held;
-    void* lucky = nullptr;
-    for (int i = 0; i < 200000 && !lucky; ++i) {
-        void* p = ::operator new(48);
-        if ((reinterpret_cast<std::uintptr_t>(p) & 0xFFFF) == 64)
-            lucky = p;
-        else
-            held.push_back(p);
+    held.reserve(4096);
+    auto low_bits = [](const void* p) { return address(p) & 0xFFFF; };
+    void* first = ::operator new(kRequest);
+    held.push_back(first);
+    // The next chunk's pointer is one stride on; a pad of 32, 48 or 80 bytes
+    // (chunk sizes) puts the run on addresses that are multiples of 64.
+    const std::uintptr_t phase = (address(first) + kStride) % kStride;
+    if (phase != 0) {
+        const std::size_t pad_chunk = phase == 48 ? 80 : kStride - phase;
+        held.push_back(::operator new(pad_chunk - 8));
     }
-    ASSERT_NE(lucky, nullptr) << "no heap pointer with these low bits turned up";
+    void* target = nullptr;
+    for (int i = 0; i < 2048 && target == nullptr; ++i) {
+        void* p = ::operator new(kRequest);
+        if (low_bits(p) == kStride) {
+            target = p;
+        } else {
+            held.push_back(p);
+        }
+    }
+    if (target == nullptr) return 2;
     set_big_block_budget(kDefaultBigBlockBudget);
-    ::operator delete(lucky);
-    EXPECT_EQ(big_block_cache().count(), 0);
+    ::operator delete(target);
+    const int cached = big_block_cache().count();
     for (void* p : held) ::operator delete(p);
-    void* again = ::operator new(48);  // the heap is still sound
+    void* again = ::operator new(kRequest);  // the heap is still sound
     ::operator delete(again);
+    return cached == 0 ? 0 : 3;
+}
+
+}  // namespace
+
+TEST_F(GlobalAllocTest, HeapPointerWithLowBits64StillReachesFree) {
+    // "threadsafe" runs the case in a freshly started copy of this program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int result = 1;
+            std::thread worker([&result] { result = delete_heap_pointer_with_low_bits_64(); });
+            worker.join();
+            std::_Exit(result);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GlobalAllocTest, UnservableRequestsThrowOrReturnNull) {

@@ -3,6 +3,8 @@
 // per-thread alive-face memo.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "core/document/document.h"
 
 namespace zelkor {
@@ -198,6 +200,50 @@ TEST(AliveFaceMemo, FreshScanAfterFaceArrayChanges) {
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < meshes.size(); ++i)
             EXPECT_EQ(mesh_has_alive_faces(meshes[i]), i % 2 == 0);
+}
+
+// The box and the area of a model with a definition placed many times (moved,
+// turned, scaled evenly and unevenly, inside groups) equal, bit for bit, the
+// plain walk that measures every placement afresh.
+TEST(InstancedSums, BoundsAndAreaMatchThePlainWalk) {
+    Document doc;
+    ComponentDefinition def;
+    def.id = "panel";
+    for (int i = 0; i < 5; ++i) {
+        const float x = 0.37f * static_cast<float>(i);
+        def.mesh.add_quad(def.mesh.add_vertex({x, 0, 0}), def.mesh.add_vertex({x + 0.3f, 0, 0}),
+                          def.mesh.add_vertex({x + 0.3f, 0.7f, 0.1f}),
+                          def.mesh.add_vertex({x, 0.7f, 0.1f}));
+    }
+    doc.add_definition(std::move(def));
+    doc.root()->mesh.add_triangle(doc.root()->mesh.add_vertex({-1, -1, 0}),
+                                  doc.root()->mesh.add_vertex({-2, -1, 0}),
+                                  doc.root()->mesh.add_vertex({-1, -3, 0}));
+    SceneNode* group = doc.create_group(doc.root(), "g");
+    doc.set_node_translation(group, {0, 5, 1});
+    for (int i = 0; i < 40; ++i) {
+        Mat4 place = Mat4::translation({1.5f * static_cast<float>(i), 0.25f, -0.5f}) *
+                     rotation_about_axis({}, {0, 1, 1}, 0.3f * static_cast<float>(i % 5));
+        const float stretch = 1.0f + 0.5f * static_cast<float>(i % 4);
+        for (int k = 0; k < 3; ++k) place.m[k] *= stretch;  // uneven when stretch != 1
+        doc.create_instance(i % 2 == 0 ? doc.root() : group, "panel", "p", place, false);
+    }
+
+    std::vector<MeshPlacement> placements;
+    doc.collect_mesh_placements(placements);
+    ASSERT_EQ(placements.size(), 41u);
+    Aabb plain_box;
+    float plain_area = 0.0f;
+    for (const MeshPlacement& p : placements) {
+        Aabb box;
+        if (p.mesh->compute_aabb(box)) plain_box.expand(box.transformed(p.world));
+        plain_area += p.mesh->total_area();
+    }
+    Aabb box;
+    ASSERT_TRUE(doc.world_bounds(box));
+    EXPECT_EQ(box, plain_box);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(doc.shown_face_area()),
+              std::bit_cast<std::uint32_t>(plain_area));
 }
 
 }  // namespace

@@ -112,16 +112,19 @@ TEST_F(BackgroundTest, HeldWorkerWaitsUntilTheHoldIsReleased) {
     bg::enter_worker(true, never_cancel, nullptr);
     const auto before = bg::hold_count();
     std::atomic<bool> released{false};
+    // The clock starts before the releasing thread exists, so the 40 ms it
+    // sleeps all fall inside the measured wait, however the threads run.
+    const auto start = std::chrono::steady_clock::now();
     std::thread ui([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         released = true;
         bg::set_held(false);
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_NO_THROW(bg::checkpoint());
+    const bool released_at_return = released.load();
     const auto waited = std::chrono::steady_clock::now() - start;
     ui.join();
-    EXPECT_TRUE(released.load());
+    EXPECT_TRUE(released_at_return) << "the wait ended before the hold was released";
     EXPECT_GE(waited, std::chrono::milliseconds(40));
     EXPECT_EQ(bg::hold_count(), before + 1);
 }
