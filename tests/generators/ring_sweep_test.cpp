@@ -61,6 +61,24 @@ TEST(RingSweep, MitredCornerKeepsFlatSidesSoft) {
     EXPECT_NEAR(mesh.signed_volume(), 0.01f * 2.0f, 1e-5f);
 }
 
+TEST(RingSweep, MiddleStationLiesOnTheMitrePlaneAndFacesComeInOrder) {
+    Mesh mesh;
+    const SweepResult r = sweep_ring_along_polyline(
+        mesh, square_ring(0.2f), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, SweepOptions{});
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(mesh.vertices().size(), 12u);  // three stations of four points
+    const Vec3 m = normalize(Vec3{1, 1, 0});
+    for (std::uint32_t v = 4; v < 8; ++v) {
+        const Vec3 p = mesh.vertices()[v].position();
+        EXPECT_NEAR(dot(p - Vec3{1, 0, 0}, m), 0.0f, 1e-6f);
+    }
+    // Eight side quads, then the start cap facing back along x, then the end cap along y.
+    ASSERT_EQ(r.face_ids.size(), 10u);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(mesh.face_vertices(r.face_ids[i]).size(), 4u);
+    EXPECT_NEAR(mesh.faces()[r.face_ids[8]].normal.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(mesh.faces()[r.face_ids[9]].normal.y, 1.0f, 1e-6f);
+}
+
 TEST(RingSweep, LoopHasNoCaps) {
     Mesh mesh;
     SweepOptions o;
