@@ -20,25 +20,22 @@ std::vector<std::uint32_t> face_edge_ids(const Mesh& mesh, std::uint32_t face) {
     return out;
 }
 
-// An n-gon, or, when the ring cannot make one, its triangles; the first face id or none.
-std::optional<std::uint32_t> add_ngon_or_triangles(Mesh& mesh,
-                                                   const std::vector<std::uint32_t>& ring) {
-    if (auto id = mesh.add_ngon(ring)) return id;
+}  // namespace
+
+std::uint32_t add_face_or_triangles(Mesh& mesh, const std::vector<std::uint32_t>& ring) {
+    if (auto id = mesh.add_ngon(ring)) return *id;
     std::vector<Vec3> pts;
     for (std::uint32_t v : ring) {
-        if (v >= mesh.vertices().size()) return std::nullopt;
+        if (v >= mesh.vertices().size()) return kNoId;
         pts.push_back(mesh.vertices()[v].position());
     }
-    const std::vector<TriangleIndices> tris = triangulate_or_fan(pts);
-    std::optional<std::uint32_t> first;
-    for (const TriangleIndices& t : tris) {
+    std::uint32_t first = kNoId;
+    for (const TriangleIndices& t : triangulate_or_fan(pts)) {
         const auto id = mesh.add_triangle(ring[t.a], ring[t.b], ring[t.c]);
-        if (id && !first) first = id;
+        if (id && first == kNoId) first = *id;
     }
     return first;
 }
-
-}  // namespace
 
 bool push_pull_distance_usable(float distance) {
     return std::isfinite(distance) && std::fabs(distance) > kMinPushPullDistance;
@@ -110,7 +107,9 @@ std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance)
         for (std::size_t i = 0; i < n; ++i) ring[i] = top[n - 1 - i];
     }
     if (n == 4) return add_quad(ring[0], ring[1], ring[2], ring[3]);
-    return add_ngon_or_triangles(*this, ring);
+    const std::uint32_t top_face = add_face_or_triangles(*this, ring);
+    if (top_face == kNoId) return std::nullopt;
+    return top_face;
 }
 
 }  // namespace zelkor

@@ -55,7 +55,9 @@ SmoothLinks gather_smooth_links(const Mesh& mesh) {
     const std::uint64_t vc = mesh.vertices().size();
     std::vector<PairAtVertex> listed;
     std::vector<OpenEdge> open;
+    // add_soft_face_pair: the pair at both end vertices, when both faces are distinct and alive.
     auto add_pair = [&](std::uint32_t v0, std::uint32_t v1, std::uint32_t fa, std::uint32_t fb) {
+        if (fa == fb || !live_face(faces, fa) || !live_face(faces, fb)) return;
         if (v0 < vc) listed.push_back({v0, {fa, fb}});
         if (v1 < vc) listed.push_back({v1, {fa, fb}});
     };
@@ -110,9 +112,10 @@ SmoothLinks gather_smooth_links(const Mesh& mesh) {
     return links;
 }
 
-// Corner normals: the unweighted mean of the stored normals of the faces reachable from a
-// face across the pairs listed at a vertex. Visit marks carry a generation number, so no
-// clearing is needed between corners.
+// smoothed_corner_normal: the unweighted mean of the stored normals of the faces reachable
+// from a face across the pairs listed at a vertex, summed in the order a breadth-first walk
+// reaches them. Visit marks carry a generation number, so no clearing is needed between
+// corners.
 class CornerNormals {
   public:
     CornerNormals(const Mesh& mesh, const SmoothLinks& links)
@@ -143,10 +146,8 @@ class CornerNormals {
             }
         }
         if (collected_.size() == 1) return own;
-        // Summed in ascending face order, so the result does not depend on the pair order.
-        std::sort(collected_.begin(), collected_.end());
-        Vec3 sum{0.0f, 0.0f, 0.0f};
-        for (std::uint32_t g : collected_) sum = sum + faces_[g].normal;
+        Vec3 sum = own;  // in the order the faces were reached
+        for (std::size_t k = 1; k < collected_.size(); ++k) sum = sum + faces_[collected_[k]].normal;
         const Vec3 n = normalize(sum);
         return length_squared(n) < 1e-20f ? own : n;
     }

@@ -27,6 +27,7 @@ struct RayHit;
 struct FaceEdgeSegment;
 struct SegmentSplice;
 struct PlanarRegionResult;
+struct FaceRecord;
 
 // Dirty bits of Mesh::touch.
 inline constexpr std::uint8_t kDirtyVertices = 1;
@@ -442,6 +443,32 @@ class Mesh {
     std::uint64_t stitch_naked_edges(float tolerance);
     // Inserts a vertex at a + t (b - a) and rebuilds the faces on the edge around it.
     SplitResult split_edge(std::uint32_t edge, float t);
+
+    // ---------------- duplicating faces (duplicate_faces.cpp) ----------------
+    // Copies the listed faces (repeats allowed) into SUBSET with fresh vertices shared among
+    // the copies, their attributes and their sides' flags; returns the new face ids in
+    // creation order. Listed faces that cannot be read are skipped. This mesh is not changed.
+    std::vector<std::uint32_t> duplicate_faces(const std::vector<std::uint32_t>& ids,
+                                               Mesh& subset) const;
+
+    // ---------------- face records and face replacement (face_records.cpp) ----------------
+    // One record per alive face of three or more corners, ascending face id.
+    std::vector<FaceRecord> face_records() const;
+    // Replaces the whole face set by one face per buildable record (ids from 0 in record
+    // order), keeping vertex ids; soft, seam and hidden edges keep their flags by end pair;
+    // stale corner UVs go, a record's UVs come back where its ring is unchanged. Returns the
+    // number of faces made.
+    std::uint64_t rebuild_faces(const std::vector<FaceRecord>& records);
+    // Erases the old faces and adds one face per record (kNoId where none was made); a
+    // source face listed for a record lends it its extras. Finishes the replacement.
+    std::vector<std::uint32_t> replace_faces(const std::vector<std::uint32_t>& old_faces,
+                                             const std::vector<FaceRecord>& records,
+                                             const std::vector<std::uint32_t>* sources = nullptr);
+    // Links the added faces with their neighbours, gives their sides the soft, seam and
+    // hidden flags the removed faces had on the same end pairs, and retires the half-edges
+    // and edges that only the removed faces used.
+    void finish_face_replacement(const std::vector<std::uint32_t>& removed,
+                                 const std::vector<std::uint32_t>& added);
 
     // ---------------- triangulation and triangle arrays (core/edit) ----------------
     // Replaces one face of four or more corners by triangles carrying its material, layer,
