@@ -193,7 +193,9 @@ bool ring_contains_point(Vec2 point, const std::vector<Vec2>& ring) {
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         const Vec2 pi = ring[i];
         const Vec2 pj = ring[j];
-        if ((point.y < pi.y) != (point.y < pj.y) &&
+        // A side whose ends differ in height by no more than 1e-20 crosses nothing: the
+        // division would blow up.
+        if ((point.y < pi.y) != (point.y < pj.y) && std::fabs(pj.y - pi.y) > 1e-20f &&
             point.x < (pj.x - pi.x) * (point.y - pi.y) / (pj.y - pi.y) + pi.x) {
             inside = !inside;
         }
@@ -209,7 +211,9 @@ bool loop_contains_point(Point2d point, const std::vector<uint32_t>& loop,
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         const Point2d pi = points[loop[i]];
         const Point2d pj = points[loop[j]];
-        if ((point.y < pi.y) != (point.y < pj.y) &&
+        // A side whose ends differ in height by no more than 1e-20 crosses nothing: the
+        // division would blow up.
+        if ((point.y < pi.y) != (point.y < pj.y) && std::fabs(pj.y - pi.y) > 1e-20f &&
             point.x < (pj.x - pi.x) * (point.y - pi.y) / (pj.y - pi.y) + pi.x) {
             inside = !inside;
         }

@@ -313,8 +313,14 @@ std::uint32_t SeamCache::vertex_at(std::uint32_t edge, std::uint32_t a, std::uin
         p = p - plane->normal * dot(p - plane->point, plane->normal);
     }
     const std::uint32_t id = mesh_.add_vertex(p);
-    vertices_.emplace((std::uint64_t(edge) << 21) | quantise(a, b, t), id);
+    remember(edge, a, b, t, id);
     return id;
+}
+
+void SeamCache::remember(std::uint32_t edge, std::uint32_t a, std::uint32_t b, float t,
+                         std::uint32_t vertex) {
+    if (!std::isfinite(t)) return;
+    vertices_.emplace((std::uint64_t(edge) << 21) | quantise(a, b, t), vertex);
 }
 
 }  // namespace zelkor

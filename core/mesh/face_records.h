@@ -47,6 +47,9 @@ class SeamCache {
     // given with a usable normal. kNoId for a missing end or a parameter that is not finite.
     std::uint32_t vertex_at(std::uint32_t edge, std::uint32_t a, std::uint32_t b, float t,
                             const Plane* plane = nullptr);
+    // Stores the vertex under the place's key unless the key is taken.
+    void remember(std::uint32_t edge, std::uint32_t a, std::uint32_t b, float t,
+                  std::uint32_t vertex);
     std::uint64_t reused() const { return reused_; }
     std::uint64_t created() const { return created_; }
 

@@ -28,6 +28,10 @@ struct FaceEdgeSegment;
 struct SegmentSplice;
 struct PlanarRegionResult;
 struct FaceRecord;
+struct SplitPlaneResult;
+struct SliceResult;
+struct KnifeResult;
+struct IntersectResult;
 
 // Dirty bits of Mesh::touch.
 inline constexpr std::uint8_t kDirtyVertices = 1;
@@ -444,6 +448,35 @@ class Mesh {
     // Inserts a vertex at a + t (b - a) and rebuilds the faces on the edge around it.
     SplitResult split_edge(std::uint32_t edge, float t);
 
+    // ---------------- face splits (core/edit/face_split.cpp) ----------------
+    // The lowest alive vertex within the tolerance of the point, else a new vertex there.
+    std::uint32_t find_or_add_vertex(Vec3 point, float tolerance);
+    // Cuts one face in two where the plane crosses it (normal of any length); false when the
+    // plane does not pass through the face's inside.
+    bool split_face_by_plane(std::uint32_t face, Vec3 point, Vec3 normal);
+    // Divides a face by the segment a-b lying on it; id is the first face made.
+    SplitResult split_face_with_edge(std::uint32_t face, Vec3 a, Vec3 b);
+
+    // ---------------- knife path (core/edit/knife.cpp) ----------------
+    // Cuts the path across the mesh: points on edges become vertices shared by the faces on
+    // both sides, segments across faces split them. Needs at least two finite points.
+    KnifeResult knife_path(const std::vector<Vec3>& path);
+    // The point lies within 0.001 of a side of the face.
+    bool point_on_face_boundary(std::uint32_t face, Vec3 point) const;
+    // The point, projected on the face's plane, lies inside its ring or within the tolerance
+    // of a side.
+    bool point_in_face(std::uint32_t face, Vec3 point, float tolerance) const;
+    // Faces near the vertex whose side runs through it without having it as a corner take it
+    // into that side; returns the number of faces replaced (left unlinked).
+    std::uint64_t splice_vertex_into_faces(std::uint32_t vertex);
+
+    // ---------------- intersecting faces (core/edit/intersect_faces.cpp) ----------------
+    // Cuts the lines where the listed faces pass through each other into the mesh.
+    IntersectResult intersect_faces(const std::vector<std::uint32_t>& faces);
+    // The same against planar point rings outside the mesh (in the mesh's coordinates).
+    IntersectResult intersect_faces_with_polygons(const std::vector<std::uint32_t>& faces,
+                                                  const std::vector<std::vector<Vec3>>& rings);
+
     // ---------------- duplicating faces (duplicate_faces.cpp) ----------------
     // Copies the listed faces (repeats allowed) into SUBSET with fresh vertices shared among
     // the copies, their attributes and their sides' flags; returns the new face ids in
@@ -469,6 +502,23 @@ class Mesh {
     // and edges that only the removed faces used.
     void finish_face_replacement(const std::vector<std::uint32_t>& removed,
                                  const std::vector<std::uint32_t>& added);
+
+    // ---------------- plane cuts (core/edit/plane_cuts.cpp) ----------------
+    // Every face the plane crosses becomes its two halves (positive side first, in place of
+    // the face's record); the normal may have any length; a zero normal changes nothing.
+    SplitPlaneResult split_by_plane(Vec3 point, Vec3 normal);
+    // Splits, drops the faces wholly on the other side (keep_positive keeps the side the
+    // normal points to) and, with cap, closes the section.
+    SliceResult slice_by_plane(Vec3 point, Vec3 normal, bool keep_positive, bool cap);
+    // Caps the boundary loops lying in the plane, facing OUTWARD, wound so the mesh is closed
+    // with a positive volume; restores the face set and returns 0 when no winding does.
+    std::uint64_t cap_boundary_on_plane(Vec3 point, Vec3 normal, Vec3 outward,
+                                        std::uint64_t* loops = nullptr,
+                                        bool* reversed = nullptr);
+    // The cap triangles of the boundary loops in the plane (unit normal), wound
+    // counter-clockwise about it when want_positive.
+    std::vector<FaceRecord> cap_face_records(const Plane& plane, bool want_positive,
+                                             std::uint64_t* loops = nullptr) const;
 
     // ---------------- triangulation and triangle arrays (core/edit) ----------------
     // Replaces one face of four or more corners by triangles carrying its material, layer,

@@ -1,0 +1,246 @@
+// The knife path: path points on edges become T-vertices (one per place, shared through a
+// seam cache), segments lying across faces split them, and the faces replaced on the way are
+// linked once at the end. Edge and face searches use the spatial index within the path's
+// boxes grown by 0.001; the final bookkeeping reads one stamp per 64 faces.
+#include "core/edit/knife.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "core/geometry/polygon2d.h"
+#include "core/mesh/face_records.h"
+#include "core/mesh/mesh.h"
+#include "core/spatial/spatial_index.h"
+
+namespace zelkor {
+namespace {
+
+constexpr float kSnap = 0.001f;
+constexpr float kOnPlane = 1e-4f;
+constexpr float kEndParameter = 1e-4f;
+constexpr float kShortSegment = 1e-5f;
+constexpr float kDegenerate = 1e-20f;
+
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Aabb box_around(Vec3 a, Vec3 b, float grow) {
+    Aabb box;
+    box.min = {std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow, std::min(a.z, b.z) - grow};
+    box.max = {std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow, std::max(a.z, b.z) + grow};
+    return box;
+}
+
+// Distance from p to the segment a-b, the parameter clamped; a degenerate side is its start.
+float segment_distance(Vec3 p, Vec3 a, Vec3 b) {
+    const Vec3 ab = b - a;
+    const float len2 = length_squared(ab);
+    const float t = len2 > kDegenerate ? std::clamp(dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return length(p - (a + ab * t));
+}
+
+float segment_distance_2d(Vec2 p, Vec2 a, Vec2 b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len2 = dx * dx + dy * dy;
+    float t = 0.0f;
+    if (len2 > kDegenerate) t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0f, 1.0f);
+    const float ex = p.x - (a.x + dx * t), ey = p.y - (a.y + dy * t);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+}  // namespace
+
+bool Mesh::point_on_face_boundary(std::uint32_t face, Vec3 p) const {
+    const std::vector<std::uint32_t> ring = face_vertices(face);
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ring[i] >= vertices_.size() || ring[(i + 1) % n] >= vertices_.size()) return false;
+        const Vec3 a = vertices_[ring[i]].position();
+        const Vec3 b = vertices_[ring[(i + 1) % n]].position();
+        if (segment_distance(p, a, b) <= kSnap) return true;
+    }
+    return false;
+}
+
+bool Mesh::point_in_face(std::uint32_t face, Vec3 p, float tolerance) const {
+    const std::vector<std::uint32_t> ring = face_vertices(face);
+    if (ring.size() < 3) return false;
+    std::vector<Vec3> points;
+    points.reserve(ring.size());
+    for (std::uint32_t v : ring) {
+        if (v >= vertices_.size()) return false;
+        points.push_back(vertices_[v].position());
+    }
+    const PlaneFrame frame = PlaneFrame::from_ring(points);
+    if (!frame.has_normal()) return false;
+    std::vector<Vec2> flat;
+    flat.reserve(points.size());
+    for (const Vec3& q : points) flat.push_back(frame.to_local(q));
+    const Vec2 local = frame.to_local(p);
+    if (ring_contains_point(local, flat)) return true;
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        if (segment_distance_2d(local, flat[i], flat[(i + 1) % flat.size()]) <= tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint64_t Mesh::splice_vertex_into_faces(std::uint32_t vertex) {
+    if (vertex >= vertices_.size()) return 0;
+    const Vec3 p = vertices_[vertex].position();
+    const std::uint64_t face_count = faces_.size();
+    std::uint64_t replaced = 0;
+    for (std::uint32_t f : faces_touching_aabb(box_around(p, p, kSnap))) {
+        if (f >= face_count || !faces_[f].alive) continue;
+        std::vector<std::uint32_t> ring = face_vertices(f);
+        const std::size_t n = ring.size();
+        if (n < 3 || std::find(ring.begin(), ring.end(), vertex) != ring.end()) continue;
+        bool readable = true;
+        for (std::uint32_t v : ring) readable = readable && v < vertices_.size();
+        if (!readable) continue;
+        std::size_t side = n;
+        for (std::size_t i = 0; i < n && side == n; ++i) {
+            const Vec3 a = vertices_[ring[i]].position();
+            const Vec3 ab = vertices_[ring[(i + 1) % n]].position() - a;
+            const float len2 = length_squared(ab);
+            if (len2 < kDegenerate) continue;
+            const float t = dot(p - a, ab) / len2;
+            if (t > kEndParameter && t < 1.0f - kEndParameter &&
+                length(p - (a + ab * t)) <= kSnap) {
+                side = i;
+            }
+        }
+        if (side == n) continue;
+        ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(side) + 1, vertex);
+        const Face old = faces_[f];
+        erase_face(f);
+        const auto made = add_ngon(ring);
+        if (!made) continue;
+        set_face_material(*made, old.material);
+        set_face_layer(*made, old.layer);
+        if (old.layer == kInvalidLayer) faces_.write(*made).layer = kInvalidLayer;
+        // The face is the same face with one more corner: it keeps its extras too.
+        set_face_extras(*made, old.extras);
+        if (!old.visible) set_face_visible(*made, 0);
+        ++replaced;
+    }
+    return replaced;
+}
+
+KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
+    KnifeResult result;
+    if (path.size() < 2) return result;
+    for (const Vec3& p : path) {
+        if (!finite(p)) return result;  // refused before anything changes
+    }
+    SeamCache cache(*this);
+    std::unordered_set<std::uint32_t> made;
+    const std::uint64_t start_faces = faces_.size();
+    const std::uint32_t epoch = open_block_epoch();
+
+    // Points on edges.
+    for (const Vec3& p : path) {
+        std::uint32_t e = find_edge_at(p, kSnap);
+        if (e == kNoId) continue;
+        if (edge_faces(e).empty()) {
+            std::vector<std::uint32_t> near;
+            spatial_index()->edges_in_box(box_around(p, p, kSnap), near);
+            std::sort(near.begin(), near.end());
+            near.erase(std::unique(near.begin(), near.end()), near.end());
+            e = kNoId;
+            float best = kSnap;
+            for (std::uint32_t c : near) {
+                std::uint32_t a = kNoId, b = kNoId;
+                if (!edge_endpoints(c, a, b) || edge_faces(c).empty()) continue;
+                const Vec3 pa = vertices_[a].position(), pb = vertices_[b].position();
+                if (length_squared(pb - pa) < kDegenerate) continue;
+                const float d = segment_distance(p, pa, pb);
+                if (d <= best) {
+                    best = d;
+                    e = c;
+                }
+            }
+            if (e == kNoId) continue;
+        }
+        std::uint32_t a = kNoId, b = kNoId;
+        if (!edge_endpoints(e, a, b)) continue;
+        const Vec3 pa = vertices_[a].position(), ab = vertices_[b].position() - pa;
+        const float len2 = length_squared(ab);
+        if (len2 < kDegenerate) continue;
+        const float t = dot(p - pa, ab) / len2;
+        if (t <= kEndParameter || t >= 1.0f - kEndParameter) {
+            const std::uint32_t end = t <= kEndParameter ? a : b;
+            if (made.count(end) != 0) ++result.t_vertices_reused;
+            result.faces_spliced += splice_vertex_into_faces(end);
+            continue;
+        }
+        if (cache.find(e, a, b, t) != kNoId) {
+            ++result.t_vertices_reused;
+            continue;
+        }
+        const SplitResult split = split_edge(e, t);
+        if (!split.ok) continue;
+        splice_vertex_into_faces(split.id);
+        // Keyed under the edge as it was before the split.
+        cache.remember(e, a, b, t, split.id);
+        made.insert(split.id);
+        ++result.t_vertices;
+    }
+
+    // Segments across faces.
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const Vec3 a = path[i], b = path[i + 1];
+        if (length(b - a) <= kShortSegment) continue;
+        const Vec3 m = (a + b) * 0.5f;
+        bool loose = false;
+        for (std::uint32_t f : faces_touching_aabb(box_around(a, b, kSnap))) {
+            if (f >= faces_.size() || !faces_[f].alive) continue;
+            if (!point_on_face_plane(f, a, kOnPlane) || !point_on_face_plane(f, b, kOnPlane) ||
+                !point_in_face(f, m, kSnap)) {
+                continue;
+            }
+            const bool on_a = point_on_face_boundary(f, a);
+            const bool on_b = point_on_face_boundary(f, b);
+            if (path.size() == 2) {
+                if ((!on_a && point_in_face(f, a, 0.0f)) || (!on_b && point_in_face(f, b, 0.0f))) {
+                    loose = true;
+                    continue;
+                }
+                if (on_a && on_b && point_on_face_boundary(f, m)) continue;
+            }
+            if (split_face_with_edge(f, a, b).ok) ++result.faces_split;
+        }
+        if (loose) {
+            add_curve({a, b}, false);
+            ++result.curves_added;
+        }
+    }
+
+    // Splicing an end vertex replaces faces too: finish whenever anything was replaced.
+    result.ok = (result.faces_split > 0 || result.t_vertices > 0 || result.curves_added > 0 ||
+                 result.faces_spliced > 0)
+                    ? 1
+                    : 0;
+    if (result.faces_split > 0 || result.t_vertices > 0 || result.faces_spliced > 0) {
+        std::vector<std::uint32_t> removed, added;
+        const std::vector<std::uint32_t>& stamps = faces_.block_stamps();
+        for (std::uint64_t k = 0; k < stamps.size(); ++k) {
+            if (stamps[k] < epoch) continue;
+            const std::uint64_t last = std::min<std::uint64_t>((k + 1) * 64, faces_.size());
+            for (std::uint64_t f = k * 64; f < last; ++f) {
+                if (!faces_[f].alive) removed.push_back(static_cast<std::uint32_t>(f));
+            }
+        }
+        for (std::uint64_t f = start_faces; f < faces_.size(); ++f) {
+            if (faces_[f].alive) added.push_back(static_cast<std::uint32_t>(f));
+        }
+        finish_face_replacement(removed, added);
+    }
+    return result;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,234 @@
+// The knife path and the one-face splits it uses: T-vertices on edges, faces split by
+// segments, loose curves, reuse of made vertices, splices of existing corners, refusals.
+#include "core/edit/knife.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/mesh/mesh.h"
+#include "edit_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using testing::add_face;
+using testing::square;
+
+std::uint64_t vertices_at(const Mesh& m, Vec3 p) {
+    std::uint64_t n = 0;
+    for (const Vertex& v : m.vertices()) n += (v.alive && length(v.position() - p) < 1e-6f) ? 1 : 0;
+    return n;
+}
+
+// Two unit squares side by side sharing the side x = 1, linked.
+Mesh two_squares() {
+    Mesh m;
+    const std::uint32_t a = m.add_vertex({0, 0, 0}), b = m.add_vertex({1, 0, 0});
+    const std::uint32_t c = m.add_vertex({1, 1, 0}), d = m.add_vertex({0, 1, 0});
+    const std::uint32_t e = m.add_vertex({2, 0, 0}), f = m.add_vertex({2, 1, 0});
+    m.add_quad(a, b, c, d);
+    m.add_quad(b, e, f, c);
+    m.link_shared_edges();
+    return m;
+}
+
+TEST(Knife, TwoPointsAcrossASquare) {
+    Mesh m = two_squares();
+    const KnifeResult r = m.knife_path({{0.5f, 0, 0}, {0.5f, 1, 0}});
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.t_vertices, 2u);
+    EXPECT_EQ(r.faces_split, 1u);
+    EXPECT_EQ(r.curves_added, 0u);
+    EXPECT_EQ(m.count_alive_faces(), 3u);
+    EXPECT_EQ(m.count_naked_edges(), 8u);  // the outline of the 2 x 1 strip
+    EXPECT_NEAR(m.total_area(), 2.0f, 1e-5f);
+}
+
+TEST(Knife, NeighbourAcrossACutSideTakesTheNewVertex) {
+    Mesh m = two_squares();
+    // Across the right square from the shared side's middle to the far side: the left
+    // square's ring gets the vertex on the shared side as well.
+    const KnifeResult r = m.knife_path({{1, 0.5f, 0}, {2, 0.5f, 0}});
+    EXPECT_EQ(r.t_vertices, 2u);
+    EXPECT_EQ(r.faces_split, 1u);
+    bool left_has_it = false;
+    for (std::uint32_t f : m.alive_faces()) {
+        const std::vector<std::uint32_t> ring = m.face_vertices(f);
+        bool left = true;
+        for (std::uint32_t v : ring) left = left && m.vertices()[v].position().x <= 1.0f;
+        if (!left) continue;
+        for (std::uint32_t v : ring) {
+            left_has_it = left_has_it || length(m.vertices()[v].position() - Vec3{1, 0.5f, 0}) < 1e-6f;
+        }
+    }
+    EXPECT_TRUE(left_has_it);
+    EXPECT_EQ(m.count_naked_edges(), 7u);  // the strip's outline, its right side in two
+}
+
+TEST(Knife, PointsNearEdgesAndEnds) {
+    Mesh m;
+    add_face(m, square(0, 0, 1));
+    // 0.0005 beside the middle of the bottom side: split there.
+    KnifeResult r = m.knife_path({{0.5f, -0.0005f, 0}, {0.5f, -0.0005f, 0}});
+    EXPECT_EQ(r.t_vertices, 1u);
+    EXPECT_EQ(vertices_at(m, {0.5f, 0, 0}), 1u);
+    // 0.00005 of the side's length from a corner: the corner, no split.
+    Mesh n;
+    add_face(n, square(0, 0, 1));
+    r = n.knife_path({{0.00005f, 0, 0}, {0.00005f, 0, 0}});
+    EXPECT_EQ(r.t_vertices, 0u);
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_EQ(n.vertices().size(), 4u);
+}
+
+TEST(Knife, ComingBackToACrossingReusesItsVertex) {
+    Mesh m;
+    add_face(m, square(0, 0, 1));
+    const KnifeResult r = m.knife_path({{0.5f, 0, 0}, {0.5f, 1, 0}, {0.5f, 0, 0}});
+    EXPECT_GE(r.t_vertices_reused, 1u);
+    EXPECT_EQ(r.t_vertices, 2u);
+    EXPECT_EQ(vertices_at(m, {0.5f, 0, 0}), 1u);
+}
+
+TEST(Knife, FromInsideToASideAddsACurve) {
+    Mesh m;
+    add_face(m, square(0, 0, 1));
+    const KnifeResult r = m.knife_path({{0.5f, 0.5f, 0}, {1, 0.5f, 0}});
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.faces_split, 0u);
+    EXPECT_EQ(r.curves_added, 1u);
+    EXPECT_EQ(r.t_vertices, 1u);
+    ASSERT_EQ(m.curves().size(), 1u);
+    EXPECT_EQ(m.curves()[0].closed, 0);
+}
+
+TEST(Knife, PathsThatCutNothing) {
+    Mesh m;
+    add_face(m, square(0, 0, 1));
+    const std::uint64_t revision = m.revision();
+    EXPECT_EQ(m.knife_path({{0.5f, 0, 0}}).ok, 0);
+    EXPECT_EQ(m.knife_path({}).ok, 0);
+    EXPECT_EQ(m.knife_path({{0.5f, 0, NAN}, {0.5f, 1, 0}}).ok, 0);
+    EXPECT_EQ(m.revision(), revision);
+    // Along an existing side, end to end.
+    EXPECT_EQ(m.knife_path({{0, 0, 0}, {1, 0, 0}}).ok, 0);
+    // 0.01 above the face.
+    EXPECT_EQ(m.knife_path({{0.5f, -0.5f, 0.01f}, {0.5f, 1.5f, 0.01f}}).ok, 0);
+    // A segment of 1e-6 inside the face.
+    EXPECT_EQ(m.knife_path({{0.5f, 0.5f, 0}, {0.5f, 0.500001f, 0}}).ok, 0);
+    EXPECT_EQ(m.count_alive_faces(), 1u);
+}
+
+TEST(Knife, EndVertexSplicedIntoAFaceIsLinkedAndCounts) {
+    // A big square whose right side runs through the shared corner of two small squares: a
+    // path point on that corner splices it into the big square, which then links.
+    Mesh m;
+    const std::uint32_t a = m.add_vertex({0, 0, 0}), b = m.add_vertex({2, 0, 0});
+    const std::uint32_t c = m.add_vertex({2, 1, 0}), d = m.add_vertex({0, 1, 0});
+    const std::uint32_t mid = m.add_vertex({2, 0.5f, 0});
+    const std::uint32_t e = m.add_vertex({3, 0, 0}), f = m.add_vertex({3, 0.5f, 0});
+    const std::uint32_t g = m.add_vertex({3, 1, 0});
+    m.add_quad(a, b, c, d);
+    m.add_quad(b, e, f, mid);
+    m.add_quad(mid, f, g, c);
+    m.link_shared_edges();
+    const std::uint64_t naked = m.count_naked_edges();
+    const KnifeResult r = m.knife_path({{2, 0.5f, 0}, {2, 0.5f, 0}});
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.faces_spliced, 1u);
+    EXPECT_EQ(r.t_vertices, 0u);
+    EXPECT_EQ(m.count_naked_edges(), naked - 3u);
+}
+
+TEST(FaceSplit, WithEdgeBetweenSideMidpointsAndCorners) {
+    Mesh m;
+    const std::uint32_t f = add_face(m, square(0, 0, 1));
+    FaceExtras extras;
+    extras.back_material = 2;
+    m.set_face_extras(f, extras);
+    m.set_face_material(f, 5);
+    const Mesh::SplitResult r = m.split_face_with_edge(f, {0.5f, 0, 0}, {0.5f, 1, 0});
+    ASSERT_EQ(r.ok, 1);
+    EXPECT_FALSE(m.faces()[f].alive);
+    EXPECT_EQ(m.count_alive_faces(), 2u);
+    for (std::uint32_t g : m.alive_faces()) {
+        EXPECT_EQ(m.face_vertices(g).size(), 4u);
+        EXPECT_EQ(m.faces()[g].material, 5);
+        EXPECT_EQ(m.faces()[g].extras, extras);
+    }
+    // Corner to the middle of a side that does not touch it: a triangle and a quad.
+    Mesh n;
+    const std::uint32_t s = add_face(n, square(0, 0, 1));
+    ASSERT_EQ(n.split_face_with_edge(s, {0, 0, 0}, {1, 0.5f, 0}).ok, 1);
+    std::vector<std::size_t> sizes;
+    for (std::uint32_t g : n.alive_faces()) sizes.push_back(n.face_vertices(g).size());
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 4}));
+    EXPECT_EQ(n.vertices().size(), 5u);  // the corner was found, not added
+}
+
+TEST(FaceSplit, WithEdgeMarksInnerDiagonalsOfLargePieces) {
+    Mesh m;
+    // A hexagon cut from one corner's neighbourhood: one piece of five or more corners.
+    const std::uint32_t f = add_face(m, {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}, {-1, 1, 0}});
+    ASSERT_EQ(m.split_face_with_edge(f, {1, 0, 0}, {2.5f, 1.5f, 0}).ok, 1);
+    std::uint64_t seams = 0;
+    for (const Edge& e : m.edges()) seams += (e.alive && e.seam) ? 1 : 0;
+    EXPECT_GT(seams, 0u);
+}
+
+TEST(FaceSplit, WithEdgeRefusals) {
+    Mesh m;
+    const std::uint32_t f = add_face(m, square(0, 0, 1));
+    EXPECT_EQ(m.split_face_with_edge(f, {0.5f, 0, 0.0002f}, {0.5f, 1, 0}).ok, 0);
+    EXPECT_EQ(m.split_face_with_edge(f, {0.5f, 0, 0}, {0.5f, 0.000001f, 0}).ok, 0);
+    EXPECT_EQ(m.split_face_with_edge(9, {0.5f, 0, 0}, {0.5f, 1, 0}).ok, 0);
+    EXPECT_TRUE(m.faces()[f].alive);
+}
+
+TEST(FaceSplit, ByPlane) {
+    Mesh m;
+    const std::uint32_t f = add_face(m, square(0, 0, 1));
+    // Through two opposite corners: two triangles sharing the corners on the plane.
+    EXPECT_TRUE(m.split_face_by_plane(f, {0, 0, 0}, {1, -1, 0}));
+    EXPECT_EQ(m.count_alive_faces(), 2u);
+    EXPECT_EQ(m.vertices().size(), 4u);
+    for (std::uint32_t g : m.alive_faces()) EXPECT_EQ(m.face_vertices(g).size(), 3u);
+    // The two triangles are linked along the diagonal.
+    std::uint64_t shared = 0;
+    for (std::uint64_t e = 0; e < m.edges().size(); ++e) {
+        shared += m.edge_faces(static_cast<std::uint32_t>(e)).size() == 2 ? 1 : 0;
+    }
+    EXPECT_EQ(shared, 1u);
+    // Touching one corner only, a dead face and a zero normal are refused.
+    Mesh n;
+    const std::uint32_t s = add_face(n, square(0, 0, 1));
+    EXPECT_FALSE(n.split_face_by_plane(s, {0, 0, 0}, {1, 1, 0}));
+    EXPECT_FALSE(n.split_face_by_plane(s, {0.5f, 0, 0}, {0, 0, 0}));
+    EXPECT_FALSE(n.split_face_by_plane(7, {0.5f, 0, 0}, {1, 0, 0}));
+    // A hexagon cut near one corner: a triangle, and a seven-corner side as five triangles
+    // with no seams.
+    Mesh h;
+    const std::uint32_t x =
+        add_face(h, {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}, {-1, 1, 0}});
+    EXPECT_TRUE(h.split_face_by_plane(x, {2.5f, 0, 0}, {1, 0, 0}));
+    EXPECT_EQ(h.count_alive_faces(), 6u);
+    for (const Edge& e : h.edges()) EXPECT_EQ(e.seam, 0);
+}
+
+TEST(FindOrAddVertex, LowestAliveWithinTheTolerance) {
+    Mesh m;
+    const std::uint32_t dead = m.add_vertex({1, 1, 1});
+    const std::uint32_t a = m.add_vertex({1, 1, 1.00005f});
+    m.add_vertex({1, 1, 1});
+    m.vertices().write(dead).alive = 0;
+    EXPECT_EQ(m.find_or_add_vertex({1, 1, 1}, 1e-4f), a);
+    EXPECT_EQ(m.find_or_add_vertex({1, 1, 1}, 0.0f), 2u);
+    EXPECT_EQ(m.find_or_add_vertex({1, 1, 1}, NAN), 3u);
+    EXPECT_EQ(m.vertices().size(), 4u);
+}
+
+}  // namespace
+}  // namespace zelkor
