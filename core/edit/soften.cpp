@@ -1,7 +1,8 @@
 // Soft edges from face normals: the dihedral-angle pass over the whole mesh and the coplanar
 // soft merge of a face list. Both visit the edge array once for twin-linked edges and then
 // sort the single-face edges by their vertex pair to join coincident, unlinked copies, so
-// each runs in O(E + m log m) for m single-face edges.
+// each runs in O(E + m log m) for m single-face edges. The merge can start at an edge id, so a
+// builder that appended faces with fresh vertices merges only what it made.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -27,7 +28,8 @@ bool edge_sides(const Mesh& mesh, std::uint64_t e, std::uint32_t& h, std::uint32
 // faces differ and whose stored normals have a dot product of at least threshold soften both
 // edges. Returns the number of edges whose soft flag went from clear to set.
 template <class Eligible>
-std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible eligible) {
+std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible eligible,
+                                      std::uint64_t first_edge = 0) {
     struct Pair {
         std::uint64_t key;
         std::uint32_t edge;
@@ -36,7 +38,7 @@ std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible elig
     const auto& edges = mesh.edges();
     const auto& hes = mesh.half_edges();
     std::vector<Pair> pairs;
-    for (std::uint64_t e = 0; e < edges.size(); ++e) {
+    for (std::uint64_t e = first_edge; e < edges.size(); ++e) {
         std::uint32_t h = kNoId, t = kNoId;
         if (!edges[e].alive || !edge_sides(mesh, e, h, t)) continue;
         const std::uint32_t fh = hes[h].face;
@@ -82,6 +84,31 @@ std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible elig
     return count;
 }
 
+// The coplanar soft merge over the edges from first_edge on, between faces that eligible()
+// accepts.
+template <class Eligible>
+std::uint32_t merge_coplanar_edges(Mesh& mesh, float eps, Eligible eligible,
+                                   std::uint64_t first_edge) {
+    std::uint32_t count = 0;
+    const Mesh& view = mesh;
+    const auto& edges = view.edges();
+    const auto& hes = view.half_edges();
+    const auto& faces = view.faces();
+    for (std::uint64_t e = first_edge; e < edges.size(); ++e) {
+        std::uint32_t h = kNoId, t = kNoId;
+        if (!edges[e].alive || !edge_sides(mesh, e, h, t)) continue;
+        const std::uint32_t f = hes[h].face;
+        const std::uint32_t g = hes[t].face;
+        if (f == kNoId || g == kNoId || f == g) continue;
+        if (!eligible(f) || !eligible(g)) continue;
+        if (dot(faces[f].normal, faces[g].normal) < eps) continue;
+        if (edges[e].soft) continue;
+        mesh.edges().write(e).soft = 1;
+        ++count;
+    }
+    return count + soften_coincident_edges(mesh, eps, eligible, first_edge);
+}
+
 }  // namespace
 
 std::int32_t Mesh::soften_edges_by_angle(float angle_degrees) {
@@ -115,20 +142,14 @@ std::uint32_t Mesh::merge_coplanar_faces(const std::vector<std::uint32_t>& faces
         if (f >= fc || !faces_[f].alive) return false;
         return listed.empty() || std::binary_search(listed.begin(), listed.end(), f);
     };
-    std::uint32_t count = 0;
-    for (std::uint64_t e = 0; e < edges_.size(); ++e) {
-        std::uint32_t h = kNoId, t = kNoId;
-        if (!edges_[e].alive || !edge_sides(*this, e, h, t)) continue;
-        const std::uint32_t f = half_edges_[h].face;
-        const std::uint32_t g = half_edges_[t].face;
-        if (f == kNoId || g == kNoId || f == g) continue;
-        if (!eligible(f) || !eligible(g)) continue;
-        if (dot(faces_[f].normal, faces_[g].normal) < eps) continue;
-        if (edges_[e].soft) continue;
-        edges_.write(e).soft = 1;
-        ++count;
-    }
-    return count + soften_coincident_edges(*this, eps, eligible);
+    return merge_coplanar_edges(*this, eps, eligible, 0);
+}
+
+std::uint32_t Mesh::merge_coplanar_faces_since(std::uint64_t first_edge, std::uint32_t first_face,
+                                               float eps) {
+    const std::uint64_t fc = faces_.size();
+    auto eligible = [&](std::uint32_t f) { return f >= first_face && f < fc && faces_[f].alive; };
+    return merge_coplanar_edges(*this, eps, eligible, first_edge);
 }
 
 std::uint32_t Mesh::merge_coplanar_faces(float eps) {

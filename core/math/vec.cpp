@@ -30,6 +30,25 @@ Mat4 Mat4::translation(Vec3 offset) {
     return r;
 }
 
+Mat4 Mat4::rotation_z(float angle) {
+    Mat4 r;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    r.m[0] = c;
+    r.m[1] = s;
+    r.m[4] = -s;
+    r.m[5] = c;
+    return r;
+}
+
+Mat4 Mat4::scale(Vec3 s) {
+    Mat4 r;
+    r.m[0] = s.x;
+    r.m[5] = s.y;
+    r.m[10] = s.z;
+    return r;
+}
+
 float Mat4::det3() const {
     return m[0] * (m[5] * m[10] - m[6] * m[9]) - m[4] * (m[1] * m[10] - m[2] * m[9]) +
            m[8] * (m[1] * m[6] - m[2] * m[5]);

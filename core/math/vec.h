@@ -66,6 +66,11 @@ struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     static Mat4 translation(Vec3 offset);
+    // Counter-clockwise turn by `angle` radians about +Z seen from above: cos and sin in
+    // the first column, -sin and cos in the second (float cos and sin of the angle).
+    static Mat4 rotation_z(float angle);
+    // s.x, s.y, s.z and 1 on the diagonal, 0 elsewhere.
+    static Mat4 scale(Vec3 s);
     // Determinant of the linear part; negative exactly for mirroring transforms.
     float det3() const;
     // Affine inverse by cofactors; the identity when |det3| < 1e-12. The bottom row of

@@ -392,6 +392,10 @@ class Mesh {
     std::int32_t soften_edges_by_angle(float angle_degrees);
     std::uint32_t merge_coplanar_faces(const std::vector<std::uint32_t>& faces, float eps);
     std::uint32_t merge_coplanar_faces(float eps);
+    // The same merge over the edges from first_edge on, between alive faces from first_face
+    // on: O(edges appended) for geometry appended with vertices of its own.
+    std::uint32_t merge_coplanar_faces_since(std::uint64_t first_edge, std::uint32_t first_face,
+                                             float eps);
     std::uint32_t rotate_faces(const std::vector<std::uint32_t>& faces, Vec3 pivot, Vec3 axis,
                                float angle);
     void rotate_vertices(const std::vector<std::uint32_t>& vertices, Vec3 pivot, Vec3 axis,

@@ -1,0 +1,247 @@
+// Block flattening and the drawing build. Each block is flattened once (cached); every copy a
+// reference places is charged against the import's point budget before it is made, so the
+// work and memory of a build stay linear in what it places.
+#include "exchange/cad_build.h"
+
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "core/document/document.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+namespace {
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+std::uint64_t point_count(const std::vector<CadPolyline>& polylines) {
+    std::uint64_t n = 0;
+    for (const CadPolyline& p : polylines) n += p.points.size();
+    return n;
+}
+
+// What one placed copy costs: its points, and at least one so that copies of empty blocks
+// are bounded too.
+std::uint64_t copy_cost(std::uint64_t points) {
+    return points == 0 ? 1 : points;
+}
+
+// Charges `cost` when the budget still holds it.
+bool spend(CadDrawing& drawing, std::uint64_t cost) {
+    if (drawing.reference_points_used > drawing.reference_point_budget ||
+        cost > drawing.reference_point_budget - drawing.reference_points_used) {
+        return false;
+    }
+    drawing.reference_points_used += cost;
+    return true;
+}
+
+std::string budget_text(const CadDrawing& drawing) {
+    return "the limit of " + std::to_string(drawing.reference_point_budget) +
+           " points that block references may place in one import";
+}
+
+void scale_translation(Mat4& m, float s) {
+    m.m[12] *= s;
+    m.m[13] *= s;
+    m.m[14] *= s;
+}
+
+void scale_insert(CadInsert& insert, float s) {
+    scale_translation(insert.transform, s);
+    insert.column_step *= s;
+    insert.row_step *= s;
+}
+
+void scale_polylines(std::vector<CadPolyline>& polylines, float s) {
+    for (CadPolyline& p : polylines) {
+        for (Vec3& v : p.points) v *= s;
+    }
+}
+
+void apply_units(CadDrawing& drawing) {
+    drawing.units_code = static_cast<std::uint32_t>(drawing.insunits);
+    float factor = 1.0f;
+    if (!cad_unit_factor(drawing.insunits, factor)) {
+        drawing.add_warning(drawing.source_label + " $INSUNITS " +
+                            std::to_string(drawing.insunits) +
+                            " is a unit this importer does not convert; the drawing was read as "
+                            "metres.");
+        return;
+    }
+    if (drawing.insunits == 0) return;
+    drawing.unit_scale = factor;
+    if (factor == 1.0f) return;
+    scale_polylines(drawing.polylines, factor);
+    for (CadBlock& block : drawing.blocks) {
+        scale_polylines(block.polylines, factor);
+        block.base_point *= factor;
+        for (CadInsert& insert : block.inserts) scale_insert(insert, factor);
+    }
+    for (CadInsert& insert : drawing.inserts) scale_insert(insert, factor);
+}
+
+// Flattens the block into its cache and returns the cache (null for an index outside the
+// list or a refused flattening, after its warning).
+const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t index,
+                                               std::int32_t depth) {
+    if (index < 0 || static_cast<std::size_t>(index) >= drawing.blocks.size()) return nullptr;
+    CadBlock& block = drawing.block_at(index);
+    if (block.expand_state == 2) return &block.flattened;
+    if (block.expand_state == 1) {
+        drawing.add_warning(drawing.source_label + " block " + quoted(block.name) +
+                            " is inserted inside itself (block reference cycle); that INSERT "
+                            "was dropped.");
+        ++drawing.inserts_refused;
+        return nullptr;
+    }
+    if (depth > kCadMaxBlockDepth) {
+        drawing.add_warning(drawing.source_label + " block " + quoted(block.name) +
+                            " nests deeper than " + std::to_string(kCadMaxBlockDepth) +
+                            " levels; the nested INSERT was dropped.");
+        ++drawing.inserts_refused;
+        return nullptr;
+    }
+    block.expand_state = 1;
+    std::vector<CadPolyline> result = block.polylines;
+    // The nested list may grow the block vector's users only through indices; `block` stays
+    // valid because blocks are not added during a build.
+    for (std::size_t i = 0; i < drawing.block_at(index).inserts.size(); ++i) {
+        const CadInsert nested = drawing.block_at(index).inserts[i];
+        const std::string& name = drawing.block_at(index).name;
+        const std::int32_t target = drawing.find_block(nested.block_name);
+        if (target < 0) {
+            drawing.add_warning(drawing.source_label + " block " + quoted(name) +
+                                " inserts unknown block " + quoted(nested.block_name) + ".");
+            ++drawing.inserts_refused;
+            continue;
+        }
+        const std::vector<CadPolyline>* inner = flatten_cached(drawing, target, depth + 1);
+        if (inner == nullptr) continue;
+        const std::uint64_t cost = copy_cost(point_count(*inner));
+        const std::uint64_t copies = nested.copy_count();
+        for (std::uint64_t c = 0; c < copies; ++c) {
+            if (!spend(drawing, cost)) {
+                drawing.add_warning(drawing.source_label + " block " + quoted(name) +
+                                    " inserts block " + quoted(nested.block_name) + " past " +
+                                    budget_text(drawing) + "; that INSERT was dropped.");
+                drawing.inserts_refused += copies - c;
+                break;
+            }
+            const Mat4 m = nested.copy_transform(static_cast<std::uint32_t>(c % nested.columns),
+                                                 static_cast<std::uint32_t>(c / nested.columns));
+            for (const CadPolyline& p : *inner) {
+                CadPolyline moved;
+                moved.closed = p.closed;
+                moved.layer = p.layer;
+                moved.keep_as_curve = p.keep_as_curve;
+                moved.points.reserve(p.points.size());
+                for (const Vec3& v : p.points) moved.points.push_back(m.transform_point(v));
+                result.push_back(std::move(moved));
+            }
+        }
+    }
+    CadBlock& done = drawing.block_at(index);
+    const Vec3 base = done.base_point;
+    if (base.x * base.x + base.y * base.y + base.z * base.z > 0.0f) {
+        for (CadPolyline& p : result) {
+            for (Vec3& v : p.points) v -= base;
+        }
+    }
+    done.flattened = std::move(result);
+    done.expand_state = 2;
+    return &done.flattened;
+}
+
+// The first free definition id for a block: prefix + name, then prefix + name + "#n".
+std::string free_definition_id(const CadDrawing& drawing, const std::string& name,
+                               const std::unordered_set<std::string>& taken) {
+    std::string id = drawing.definition_prefix + name;
+    for (std::uint64_t n = 2; taken.count(id) != 0; ++n) {
+        id = drawing.definition_prefix + name + "#" + std::to_string(n);
+    }
+    return id;
+}
+
+bool mesh_has_content(const Mesh& mesh) {
+    for (const Face& f : mesh.faces()) {
+        if (f.alive) return true;
+    }
+    if (!mesh.guides().empty()) return true;
+    for (const Curve& c : mesh.curves()) {
+        if (c.alive) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<CadPolyline> flatten_cad_block(CadDrawing& drawing, std::int32_t index,
+                                           std::int32_t depth) {
+    const std::vector<CadPolyline>* cached = flatten_cached(drawing, index, depth);
+    return cached == nullptr ? std::vector<CadPolyline>{} : *cached;
+}
+
+bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
+    apply_units(drawing);
+    add_cad_polylines(mesh, drawing.polylines);
+    std::unordered_set<std::string> taken;
+    if (document != nullptr) {
+        for (const ComponentDefinition& d : document->definitions) taken.insert(d.id);
+    }
+    std::uint64_t placed = 0;
+    for (std::size_t i = 0; i < drawing.inserts.size(); ++i) {
+        const CadInsert insert = drawing.inserts[i];
+        const std::uint64_t copies = insert.copy_count();
+        const std::int32_t index = drawing.find_block(insert.block_name);
+        if (index < 0) {
+            drawing.add_warning(drawing.source_label + " INSERT names unknown block " +
+                                quoted(insert.block_name) + ".");
+            drawing.inserts_refused += copies;
+            continue;
+        }
+        const std::vector<CadPolyline>* flat = flatten_cached(drawing, index, 0);
+        static const std::vector<CadPolyline> kNothing;
+        if (flat == nullptr) flat = &kNothing;
+        const std::uint64_t cost = copy_cost(point_count(*flat));
+        CadBlock& block = drawing.block_at(index);
+        if (document != nullptr && block.definition_id.empty()) {
+            ComponentDefinition definition;
+            definition.id = free_definition_id(drawing, block.name, taken);
+            definition.name = block.name;
+            definition.category = drawing.definition_category;
+            add_cad_polylines(definition.mesh, *flat);
+            taken.insert(definition.id);
+            block.definition_id = definition.id;
+            document->add_definition(std::move(definition));
+        }
+        for (std::uint64_t c = 0; c < copies; ++c) {
+            if (!spend(drawing, cost)) {
+                drawing.add_warning(drawing.source_label + " INSERT of block " +
+                                    quoted(block.name) + " passes " + budget_text(drawing) +
+                                    "; dropped.");
+                drawing.inserts_refused += copies - c;
+                break;
+            }
+            ++drawing.inserts_placed;
+            const Mat4 m = insert.copy_transform(static_cast<std::uint32_t>(c % insert.columns),
+                                                 static_cast<std::uint32_t>(c / insert.columns));
+            if (document != nullptr) {
+                if (document->create_instance(document->root(), block.definition_id, block.name,
+                                              m, true) != nullptr) {
+                    ++placed;
+                }
+            } else {
+                add_cad_polylines(mesh, *flat, &m);
+                ++placed;
+            }
+        }
+    }
+    return mesh_has_content(mesh) || placed > 0;
+}
+
+}  // namespace zelkor

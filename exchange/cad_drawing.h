@@ -1,0 +1,141 @@
+// The CAD drawing model that the DXF and DWG readers fill before anything reaches a Mesh:
+// polylines, block definitions and block references, the layer names, the unit code, the
+// import counters and a bounded warning list; the unit table; and the builder that turns
+// polylines into faces and curves (`add_cad_polylines`). Block and layer lookups go through
+// name indexes kept beside the public lists (constant time, first match wins); building is
+// linear in the number of points plus the triangulation of rings that become faces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+class Mesh;
+
+// One polyline in drawing units (metres once the drawing build has scaled it).
+struct CadPolyline {
+    std::vector<Vec3> points;
+    std::uint8_t closed = 0;  // 1 when the last point joins the first
+    std::uint32_t layer = 0;  // index into CadDrawing::layers
+    // 1: always recorded as a Curve as well, even when it closes into a face (spline output).
+    std::uint8_t keep_as_curve = 0;
+};
+
+// One block reference. A plain reference places its block once, with `transform`. A multiple
+// reference (a grid of `columns` x `rows` copies) places copy (c, r) at `transform` moved by
+// c * column_step + r * row_step: the two steps are the grid spacings already turned into the
+// reference's rotated frame (never scaled), in drawing units like the translation.
+struct CadInsert {
+    std::string block_name;
+    Mat4 transform;
+    std::uint32_t columns = 1;
+    std::uint32_t rows = 1;
+    Vec3 column_step;
+    Vec3 row_step;
+
+    std::uint64_t copy_count() const { return std::uint64_t(columns) * rows; }
+    // The transform of copy (column, row).
+    Mat4 copy_transform(std::uint32_t column, std::uint32_t row) const;
+};
+
+// One block definition.
+struct CadBlock {
+    std::string name;
+    Vec3 base_point;
+    std::vector<CadPolyline> polylines;
+    std::vector<CadInsert> inserts;  // references nested inside this block
+    std::int32_t expand_state = 0;   // 0 not flattened, 1 being flattened, 2 flattened
+    std::vector<CadPolyline> flattened;
+    std::string definition_id;  // of the ComponentDefinition made for it, once made
+};
+
+// Points that the references of one import may place (block geometry copied through nested
+// and model-space references, each grid copy counting at least one point). A drawing of a few
+// kilobytes whose blocks insert each other k times over many levels would otherwise ask for
+// k^depth copies; past the budget references are dropped with a warning.
+inline constexpr std::uint64_t kCadReferencePointBudget = 16u * 1024u * 1024u;
+
+// Most warnings one drawing keeps.
+inline constexpr std::size_t kCadMaxWarnings = 32;
+
+struct CadDrawing {
+    std::vector<CadPolyline> polylines;  // model space
+    std::vector<CadInsert> inserts;      // model space
+    // Only ever appended to; a block's name is not changed once it is in the list.
+    std::vector<CadBlock> blocks;
+    // Only ever appended to (through layer_index); index 0 is "0".
+    std::vector<std::string> layers{"0"};
+    std::int32_t insunits = 0;
+    std::uint64_t splines_imported = 0;
+    std::uint64_t splines_refused = 0;
+    std::uint64_t blocks_defined = 0;
+    std::uint64_t inserts_placed = 0;
+    std::uint64_t inserts_refused = 0;
+    std::uint32_t units_code = 0;
+    float unit_scale = 1.0f;
+    std::vector<std::string> warnings;
+    std::string source_label = "DXF";
+    std::string definition_prefix = "dxf:";
+    std::string definition_category = "dxf";
+    // The reference budget of this import and what the build has spent of it.
+    std::uint64_t reference_point_budget = kCadReferencePointBudget;
+    std::uint64_t reference_points_used = 0;
+
+    // Keeps the message while fewer than 32 are held; later ones are dropped silently.
+    void add_warning(std::string message);
+    // Index of the first block named exactly `name`, -1 when none.
+    std::int32_t find_block(std::string_view name) const;
+    // The block at a valid index (the caller checks the range).
+    CadBlock& block_at(std::int32_t index) { return blocks[static_cast<std::size_t>(index)]; }
+    const CadBlock& block_at(std::int32_t index) const {
+        return blocks[static_cast<std::size_t>(index)];
+    }
+    // 0 for an empty name; else the index of the first equal name, appending it when new.
+    std::uint32_t layer_index(std::string_view name);
+
+  private:
+    // Name -> first index, covering the first *_indexed entries of the lists.
+    mutable std::unordered_map<std::string, std::int32_t> block_index_;
+    mutable std::size_t blocks_indexed_ = 0;
+    std::unordered_map<std::string, std::uint32_t> layer_index_;
+    std::size_t layers_indexed_ = 0;
+};
+
+// Metres per drawing unit for a unit code: true with the factor for the codes the importer
+// converts (0 unitless and 6 metres give 1), false for any other code.
+bool cad_unit_factor(std::int32_t code, float& metres_per_unit);
+
+// Fan-normal planarity test of a polyline's points (the builder passes 0.001): false for
+// fewer than three points or when every fan triangle is degenerate.
+bool is_polyline_planar(const CadPolyline& polyline, float tolerance);
+
+// Adds the polylines to the mesh in list order: closed planar outlines become faces (one face
+// up to 2048 points, triangles merged coplanar beyond), everything else becomes curves; faces
+// take the polyline's layer. With `transform`, every point is first mapped through it (the
+// result is that of transformed copies of the polylines). Vertices are never shared between
+// polylines. Returns the number of faces made.
+std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& polylines,
+                                const Mat4* transform = nullptr);
+
+// The counters and results of a CAD import, filled by the importer when its file opened.
+struct DxfImportReport {
+    std::uint64_t splines_imported = 0;
+    std::uint64_t splines_refused = 0;
+    std::uint64_t blocks_defined = 0;
+    std::uint64_t inserts_placed = 0;
+    std::uint64_t inserts_refused = 0;
+    std::uint32_t insunits = 0;
+    float unit_scale = 1.0f;
+    std::vector<std::string> warnings;
+};
+
+// Copies the drawing's counters, unit code, scale and warnings into the report.
+void fill_cad_import_report(const CadDrawing& drawing, DxfImportReport& report);
+
+}  // namespace zelkor

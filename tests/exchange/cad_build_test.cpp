@@ -1,0 +1,318 @@
+// The drawing build: units, block flattening (nesting, cycles, depth), exploded references,
+// component definitions and instances, multiple inserts and the reference point budget.
+#include "exchange/cad_build.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/document/document.h"
+#include "core/mesh/mesh.h"
+#include "exchange/dxf_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using dxf_test::expect_near;
+
+CadPolyline segment(Vec3 a, Vec3 b) {
+    CadPolyline p;
+    p.points = {a, b};
+    return p;
+}
+
+CadPolyline square(float x, float y, float size) {
+    CadPolyline p;
+    p.points = {{x, y, 0}, {x + size, y, 0}, {x + size, y + size, 0}, {x, y + size, 0}};
+    p.closed = 1;
+    return p;
+}
+
+CadInsert reference(const std::string& name, Mat4 transform = Mat4{}) {
+    CadInsert in;
+    in.block_name = name;
+    in.transform = transform;
+    return in;
+}
+
+CadBlock block(const std::string& name, std::vector<CadPolyline> polylines = {},
+               std::vector<CadInsert> inserts = {}, Vec3 base = {}) {
+    CadBlock b;
+    b.name = name;
+    b.polylines = std::move(polylines);
+    b.inserts = std::move(inserts);
+    b.base_point = base;
+    return b;
+}
+
+TEST(CadBuildTest, MillimetreDrawingIsScaledToMetres) {
+    CadDrawing d;
+    d.insunits = 4;
+    d.polylines.push_back(segment({0, 0, 0}, {1000, 0, 0}));
+    d.blocks.push_back(block("B", {segment({500, 0, 0}, {600, 0, 0})}, {}, {500, 0, 0}));
+    d.inserts.push_back(reference("B", Mat4::translation({2000, 0, 0})));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    EXPECT_EQ(d.units_code, 4u);
+    EXPECT_EQ(d.unit_scale, 0.001f);
+    ASSERT_EQ(mesh.curves().size(), 2u);
+    expect_near(mesh.curves()[0].points[1], {1, 0, 0});
+    expect_near(mesh.curves()[1].points[0], {2, 0, 0});
+    expect_near(mesh.curves()[1].points[1], {2.1f, 0, 0});
+    EXPECT_EQ(d.inserts_placed, 1u);
+}
+
+TEST(CadBuildTest, UnitCodesThatLeaveCoordinates) {
+    for (int code : {0, 6, 9}) {
+        CadDrawing d;
+        d.insunits = code;
+        d.polylines.push_back(segment({0, 0, 0}, {1000, 0, 0}));
+        Mesh mesh;
+        ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+        EXPECT_EQ(mesh.curves()[0].points[1].x, 1000.0f) << code;
+        EXPECT_EQ(d.unit_scale, 1.0f) << code;
+        if (code == 9) {
+            ASSERT_EQ(d.warnings.size(), 1u);
+            EXPECT_EQ(d.warnings[0],
+                      "DXF $INSUNITS 9 is a unit this importer does not convert; the drawing was "
+                      "read as metres.");
+        } else {
+            EXPECT_TRUE(d.warnings.empty()) << code;
+        }
+    }
+}
+
+TEST(CadBuildTest, BasePointAndRotation) {
+    CadDrawing d;
+    d.blocks.push_back(block("B", {segment({1, 2, 0}, {2, 2, 0})}, {}, {1, 2, 0}));
+    d.inserts.push_back(reference("B", Mat4::translation({10, 0, 0}) * Mat4::rotation_z(1.5707964f)));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    ASSERT_EQ(mesh.curves().size(), 1u);
+    expect_near(mesh.curves()[0].points[0], {10, 0, 0});
+    expect_near(mesh.curves()[0].points[1], {10, 1, 0});
+}
+
+TEST(CadBuildTest, ReferenceCycleIsDroppedOnce) {
+    CadDrawing d;
+    d.blocks.push_back(block("A", {segment({0, 0, 0}, {1, 0, 0})}, {reference("B")}));
+    d.blocks.push_back(block("B", {segment({0, 0, 0}, {0, 1, 0})}, {reference("A")}));
+    d.inserts.push_back(reference("A"));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    ASSERT_EQ(d.warnings.size(), 1u);
+    EXPECT_EQ(d.warnings[0],
+              "DXF block \"A\" is inserted inside itself (block reference cycle); that INSERT was "
+              "dropped.");
+    EXPECT_EQ(d.inserts_refused, 1u);
+    EXPECT_EQ(mesh.curves().size(), 2u);  // A's line and B's line, once
+    EXPECT_EQ(d.blocks[1].flattened.size(), 1u);  // B's cache lacks A
+    EXPECT_EQ(d.blocks[0].expand_state, 2);
+}
+
+TEST(CadBuildTest, NestingDeeperThanSixteenLevelsIsRefused) {
+    CadDrawing d;
+    for (int i = 0; i < 18; ++i) {
+        std::vector<CadInsert> inner;
+        if (i < 17) inner.push_back(reference("B" + std::to_string(i + 1)));
+        d.blocks.push_back(block("B" + std::to_string(i), {segment({0, 0, 0}, {float(i + 1), 0, 0})},
+                                 inner));
+    }
+    d.inserts.push_back(reference("B0"));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    ASSERT_EQ(d.warnings.size(), 1u);
+    EXPECT_EQ(d.warnings[0],
+              "DXF block \"B17\" nests deeper than 16 levels; the nested INSERT was dropped.");
+    EXPECT_EQ(d.inserts_refused, 1u);
+    EXPECT_EQ(mesh.curves().size(), 17u);
+    EXPECT_EQ(d.blocks[17].expand_state, 0);
+    EXPECT_EQ(d.blocks[16].expand_state, 2);
+}
+
+TEST(CadBuildTest, UnknownBlocks) {
+    CadDrawing d;
+    d.blocks.push_back(block("A", {segment({0, 0, 0}, {1, 0, 0})}, {reference("Ghost")}));
+    d.inserts.push_back(reference("A"));
+    d.inserts.push_back(reference("Door"));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    EXPECT_EQ(d.warnings, (std::vector<std::string>{
+                              "DXF block \"A\" inserts unknown block \"Ghost\".",
+                              "DXF INSERT names unknown block \"Door\"."}));
+    EXPECT_EQ(d.inserts_refused, 2u);
+    EXPECT_EQ(d.inserts_placed, 1u);
+
+    CadDrawing only;
+    for (int i = 0; i < 40; ++i) only.inserts.push_back(reference("Nope"));
+    Mesh empty;
+    EXPECT_FALSE(build_cad_drawing(only, empty, nullptr));
+    EXPECT_EQ(only.warnings.size(), 32u);
+    EXPECT_EQ(only.inserts_refused, 40u);
+}
+
+TEST(CadBuildTest, WithoutDocumentReferencesAreExploded) {
+    CadDrawing d;
+    d.blocks.push_back(block("Door", {square(0, 0, 1), segment({0, 0, 0}, {0, 0, 2})}));
+    d.inserts.push_back(reference("Door"));
+    d.inserts.push_back(reference("Door", Mat4::translation({5, 0, 0})));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    EXPECT_EQ(mesh.count_alive_faces(), 2u);
+    EXPECT_EQ(mesh.count_alive_curves(), 2u);
+    expect_near(mesh.curves()[1].points[0], {5, 0, 0});
+    EXPECT_EQ(d.inserts_placed, 2u);
+}
+
+TEST(CadBuildTest, WithDocumentBlocksBecomeDefinitionsAndInstances) {
+    CadDrawing d;
+    d.blocks.push_back(block("Door", {square(0, 0, 1)}));
+    d.inserts.push_back(reference("Door"));
+    d.inserts.push_back(reference("Door", Mat4::translation({5, 0, 0})));
+    Document doc;
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, &doc));
+    ASSERT_EQ(doc.definitions.size(), 1u);
+    const ComponentDefinition& def = doc.definitions[0];
+    EXPECT_EQ(def.id, "dxf:Door");
+    EXPECT_EQ(def.name, "Door");
+    EXPECT_EQ(def.category, "dxf");
+    EXPECT_EQ(def.mesh.count_alive_faces(), 1u);
+    EXPECT_EQ(d.blocks[0].definition_id, "dxf:Door");
+    ASSERT_EQ(doc.root()->children.size(), 2u);
+    EXPECT_EQ(doc.root()->children[1]->definition_id, "dxf:Door");
+    EXPECT_EQ(doc.root()->children[1]->name, "Door");
+    EXPECT_EQ(doc.root()->children[1]->transform, Mat4::translation({5, 0, 0}));
+    EXPECT_EQ(doc.root()->children[1]->mesh.count_alive_faces(), 1u);
+    EXPECT_EQ(mesh.count_alive_faces(), 0u);
+    EXPECT_EQ(d.inserts_placed, 2u);
+}
+
+TEST(CadBuildTest, DefinitionIdsSearchOnUntilFree) {
+    for (int taken : {1, 2, 1200}) {
+        Document doc;
+        for (int i = 1; i <= taken; ++i) {
+            ComponentDefinition def;
+            def.id = i == 1 ? "dxf:Door" : "dxf:Door#" + std::to_string(i);
+            doc.add_definition(std::move(def));
+        }
+        CadDrawing d;
+        d.blocks.push_back(block("Door", {square(0, 0, 1)}));
+        d.inserts.push_back(reference("Door"));
+        Mesh mesh;
+        ASSERT_TRUE(build_cad_drawing(d, mesh, &doc));
+        const std::string want = "dxf:Door#" + std::to_string(taken + 1);
+        EXPECT_EQ(d.blocks[0].definition_id, want);
+        EXPECT_EQ(doc.definitions.back().id, want);
+        EXPECT_EQ(doc.root()->children.back()->definition_id, want);
+    }
+}
+
+TEST(CadBuildTest, EveryCopyOfAMultipleInsertIsPlaced) {
+    CadDrawing d;
+    d.blocks.push_back(block("P", {segment({0, 0, 0}, {1, 0, 0})}));
+    CadInsert grid = reference("P", Mat4::translation({1, 1, 0}));
+    grid.columns = 3;
+    grid.rows = 2;
+    grid.column_step = {10, 0, 0};
+    grid.row_step = {0, 5, 0};
+    d.inserts.push_back(grid);
+    // Nested grids multiply.
+    CadInsert nested = reference("P");
+    nested.columns = 2;
+    nested.column_step = {0, 0, 1};
+    d.blocks.push_back(block("Q", {}, {nested}));
+    d.inserts.push_back(reference("Q"));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    EXPECT_EQ(d.inserts_placed, 7u);
+    ASSERT_EQ(mesh.curves().size(), 8u);
+    expect_near(mesh.curves()[0].points[0], {1, 1, 0});
+    expect_near(mesh.curves()[1].points[0], {11, 1, 0});
+    expect_near(mesh.curves()[5].points[0], {21, 6, 0});
+    expect_near(mesh.curves()[7].points[0], {0, 0, 1});
+
+    CadDrawing with_doc = d;
+    for (CadBlock& b : with_doc.blocks) {
+        b.expand_state = 0;
+        b.flattened.clear();
+    }
+    with_doc.inserts_placed = 0;
+    with_doc.reference_points_used = 0;
+    Document doc;
+    Mesh unused;
+    ASSERT_TRUE(build_cad_drawing(with_doc, unused, &doc));
+    EXPECT_EQ(doc.root()->children.size(), 7u);
+    EXPECT_EQ(doc.definitions.size(), 2u);
+}
+
+TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
+    // Each of 16 levels inserts the next one 10 times: 10^16 copies of one line.
+    CadDrawing d;
+    d.reference_point_budget = 50000;
+    for (int i = 0; i < 16; ++i) {
+        std::vector<CadInsert> inner;
+        if (i < 15) {
+            for (int k = 0; k < 10; ++k) {
+                inner.push_back(reference("L" + std::to_string(i + 1),
+                                          Mat4::translation({float(k), 0, 0})));
+            }
+        }
+        d.blocks.push_back(block("L" + std::to_string(i),
+                                 i == 15 ? std::vector<CadPolyline>{segment({0, 0, 0}, {1, 0, 0})}
+                                         : std::vector<CadPolyline>{},
+                                 inner));
+    }
+    d.inserts.push_back(reference("L0"));
+    d.inserts.push_back(reference("L0"));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    EXPECT_LE(d.reference_points_used, 50000u);
+    EXPECT_GT(d.inserts_refused, 0u);
+    EXPECT_LE(mesh.curves().size(), 25000u);
+    ASSERT_FALSE(d.warnings.empty());
+    EXPECT_NE(d.warnings[0].find("the limit of 50000 points that block references may place in "
+                                 "one import"),
+              std::string::npos);
+    // A grid of empty blocks is bounded as well: every copy costs at least one point.
+    CadDrawing grid;
+    grid.reference_point_budget = 1000;
+    grid.blocks.push_back(block("E"));
+    CadInsert huge = reference("E");
+    huge.columns = 2000000000u;
+    huge.rows = 2000000000u;
+    grid.inserts.push_back(huge);
+    Mesh mesh2;
+    EXPECT_TRUE(build_cad_drawing(grid, mesh2, nullptr));
+    EXPECT_EQ(grid.inserts_placed, 1000u);
+    EXPECT_EQ(grid.inserts_refused, 4000000000000000000u - 1000u);
+    ASSERT_EQ(grid.warnings.size(), 1u);
+    EXPECT_EQ(grid.warnings[0],
+              "DXF INSERT of block \"E\" passes the limit of 1000 points that block references "
+              "may place in one import; dropped.");
+}
+
+TEST(CadBuildTest, FlattenGivesCopiesAndEmptyListsOutsideTheRange) {
+    CadDrawing d;
+    d.blocks.push_back(block("A", {segment({1, 0, 0}, {2, 0, 0})}, {}, {1, 0, 0}));
+    EXPECT_TRUE(flatten_cad_block(d, 5, 0).empty());
+    EXPECT_TRUE(flatten_cad_block(d, -1, 0).empty());
+    std::vector<CadPolyline> a = flatten_cad_block(d, 0, 0);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].points[0], (Vec3{0, 0, 0}));
+    a[0].points[0] = {7, 7, 7};
+    EXPECT_EQ(flatten_cad_block(d, 0, 0)[0].points[0], (Vec3{0, 0, 0}));
+}
+
+TEST(CadBuildTest, EmptyDrawingFails) {
+    CadDrawing d;
+    Mesh mesh;
+    EXPECT_FALSE(build_cad_drawing(d, mesh, nullptr));
+    Document doc;
+    d.blocks.push_back(block("Empty"));
+    d.inserts.push_back(reference("Empty"));
+    EXPECT_TRUE(build_cad_drawing(d, mesh, &doc));  // a placed reference counts
+}
+
+}  // namespace
+}  // namespace zelkor
