@@ -20,13 +20,6 @@ namespace {
 using dxf_test::ScratchDir;
 using dxf_test::write_file;
 
-std::string test::read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::size_t count_lines(const std::string& text) {
     std::size_t n = 0;
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
