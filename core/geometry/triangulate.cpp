@@ -2,7 +2,9 @@
 // 64-bit coordinates. The scan order and tests are fixed; the ear test looks only at reflex
 // corners through a uniform grid, skips corners whose "not an ear" result still holds, and
 // bridge pairs come nearest first in distance bands, so large rings with many holes cost close
-// to n log n while giving the same triangles in the same order.
+// to n log n while giving the same triangles in the same order. Rings with holes that these
+// rules cannot clear (holes touching each other or the outline) get a second attempt by the
+// touching rules; what that cannot clear either gives no triangles.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -307,18 +309,85 @@ class NearPairs {
     bool complete_ = false;
 };
 
+// Angle of v measured counter-clockwise from the direction `from`, in [0, 2 pi).
+double angle_from(const TriPoint& from, const TriPoint& v) {
+    double a = std::atan2(cross2(from.x, from.y, v.x, v.y), from.x * v.x + from.y * v.y);
+    if (a < 0.0) a += 2.0 * M_PI;
+    return a;
+}
+
+// Where the hole's corner j coincides with the ring's corner i: whether the hole's own
+// wedge (from its previous to its next point, counter-clockwise, for a clockwise hole) lies
+// inside the region's wedge at that visit of the ring (from the ring's next point round to
+// its previous one). Only then does the splice keep both sides of the joined ring apart;
+// a ring that passes a point several times has one such visit per wedge.
+bool touch_keeps_inside(const std::vector<TriPoint>& ring, size_t i, const std::vector<TriPoint>& hole,
+                        size_t j) {
+    const size_t n = ring.size();
+    const size_t m = hole.size();
+    const TriPoint& p = ring[i];
+    auto dir = [&](const TriPoint& q) { return TriPoint{q.x - p.x, q.y - p.y, 0}; };
+    const TriPoint dn = dir(ring[(i + 1) % n]);
+    const double ring_prev = angle_from(dn, dir(ring[(i + n - 1) % n]));
+    const double hole_prev = angle_from(dn, dir(hole[(j + m - 1) % m]));
+    const double hole_next = angle_from(dn, dir(hole[(j + 1) % m]));
+    constexpr double kSlack = 1e-9;
+    const double top = ring_prev == 0.0 ? 2.0 * M_PI : ring_prev;
+    return hole_prev <= hole_next + kSlack && hole_next <= top + kSlack;
+}
+
+// A point of ring (other than at skip, and not coinciding with an end) on the open segment.
+bool point_on_segment(const TriPoint& a, const TriPoint& b, const std::vector<TriPoint>& ring,
+                      size_t skip) {
+    const double len2 = dist2(a, b);
+    for (size_t k = 0; k < ring.size(); ++k) {
+        if (k == skip) continue;
+        const TriPoint& q = ring[k];
+        if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
+        if (std::fabs(orient(a, b, q)) > kTol) continue;
+        const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
+        if (t > 0.0 && t < len2) return true;
+    }
+    return false;
+}
+
+// The stricter clearance of the touching rules: besides crossing no edge, the bridge
+// passes through no corner of the ring, the hole or an obstacle.
+bool bridge_is_strictly_clear(const std::vector<TriPoint>& ring, size_t i,
+                              const std::vector<TriPoint>& hole, size_t j,
+                              const std::vector<const std::vector<TriPoint>*>& obstacles) {
+    if (dist2(ring[i], hole[j]) <= kSameSquared) return false;
+    if (!bridge_is_clear(ring, i, hole, j, obstacles)) return false;
+    if (point_on_segment(ring[i], hole[j], ring, i)) return false;
+    if (point_on_segment(ring[i], hole[j], hole, j)) return false;
+    for (const std::vector<TriPoint>* obstacle : obstacles) {
+        if (point_on_segment(ring[i], hole[j], *obstacle, std::numeric_limits<size_t>::max())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// With `touching` clear these are the written levels. With it set (the second attempt, for
+// rings the first could not clear) a touching pair is taken only at a visit whose wedge
+// holds the hole, and bridges of zero length or through a corner are not clear.
 void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
-                 const std::vector<const std::vector<TriPoint>*>& obstacles) {
+                 const std::vector<const std::vector<TriPoint>*>& obstacles, bool touching) {
     const size_t n = ring.size();
     const size_t m = hole.size();
     if (n <= 2 || m <= 2) return;
     NearPairs pairs(ring, hole);
     bool found = false;
     size_t bi = 0, bj = 0;
+    auto clear = [&](size_t i, size_t j) {
+        return touching ? bridge_is_strictly_clear(ring, i, hole, j, obstacles)
+                        : bridge_is_clear(ring, i, hole, j, obstacles);
+    };
     // Level 0: the hole touches the ring.
     for (size_t k = 0; !found; ++k) {
         const BridgePair* p = pairs.at(k);
         if (p == nullptr || p->d2 > kSameSquared) break;
+        if (touching && !touch_keeps_inside(ring, p->i, hole, p->j)) continue;
         found = true;
         bi = p->i;
         bj = p->j;
@@ -334,7 +403,7 @@ void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
         if (!inside_corner_wedge(hole[(j + m - 1) % m], hole[j], hole[(j + 1) % m], ring[i])) {
             continue;
         }
-        if (!bridge_is_clear(ring, i, hole, j, obstacles)) continue;
+        if (!clear(i, j)) continue;
         found = true;
         bi = i;
         bj = j;
@@ -343,7 +412,7 @@ void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
     for (size_t k = 0; !found; ++k) {
         const BridgePair* p = pairs.at(k);
         if (p == nullptr) break;
-        if (!bridge_is_clear(ring, p->i, hole, p->j, obstacles)) continue;
+        if (!clear(p->i, p->j)) continue;
         found = true;
         bi = p->i;
         bj = p->j;
@@ -369,7 +438,10 @@ void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
 // reflex (or straight) corners: only those can block an ear.
 class EarClipper {
   public:
-    explicit EarClipper(const std::vector<TriPoint>& ring) : pts_(ring) {
+    // With `touching` set, a corner that coincides with a corner of the ear blocks it only
+    // when the ring enters the ear there (the second attempt, for rings that pass a point
+    // more than once); otherwise every test is the written one.
+    EarClipper(const std::vector<TriPoint>& ring, bool touching) : pts_(ring), touching_(touching) {
         const size_t n = pts_.size();
         prev_.resize(n);
         next_.resize(n);
@@ -419,8 +491,36 @@ class EarClipper {
         return out;
     }
 
+    // True once the ring is used up: the triangles cover it whole.
+    bool cleared() const { return count_ < 3; }
+
   private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    // Whether the ring, passing again through the ear's corner v (at q), leaves it along
+    // a direction strictly inside the ear's angle at v (from w0 round to w1).
+    bool enters_corner(uint32_t q, const TriPoint& v, const TriPoint& w0,
+                       const TriPoint& w1) const {
+        const double ax = w0.x - v.x, ay = w0.y - v.y;
+        const double bx = w1.x - v.x, by = w1.y - v.y;
+        for (const uint32_t r : {prev_[q], next_[q]}) {
+            const double dx = pts_[r].x - v.x, dy = pts_[r].y - v.y;
+            if (cross2(ax, ay, dx, dy) > kTol && cross2(dx, dy, bx, by) > kTol) return true;
+        }
+        return false;
+    }
+
+    // The touching rule for a corner q that coincides with a corner of the ear a, b, c.
+    bool blocks_at_shared_corner(uint32_t q, const TriPoint& a, const TriPoint& b,
+                                 const TriPoint& c, bool& shared) const {
+        const TriPoint& p = pts_[q];
+        shared = true;
+        if (dist2(p, a) <= kSameSquared) return enters_corner(q, a, b, c);
+        if (dist2(p, b) <= kSameSquared) return enters_corner(q, b, c, a);
+        if (dist2(p, c) <= kSameSquared) return enters_corner(q, c, a, b);
+        shared = false;
+        return false;
+    }
 
     int cell_coord(double v, double origin) const {
         const double c = (v - origin) * inv_cell_;
@@ -514,6 +614,11 @@ class EarClipper {
         mark_candidate(b);
         refresh_reflex(a);
         refresh_reflex(b);
+        if (touching_) {
+            // Under the touching rule a witness's verdict depends on its neighbours too.
+            release_dependents(a);
+            release_dependents(b);
+        }
     }
 
     // A reflex corner other than the three that lies inside or on the triangle, or kNone.
@@ -545,6 +650,14 @@ class EarClipper {
             for (int gx = gx0; gx <= gx1; ++gx) {
                 for (uint32_t p : cells_[static_cast<size_t>(gy) * grid_ + gx]) {
                     if (p == pv || p == cu || p == nx) continue;
+                    if (touching_) {
+                        bool shared = false;
+                        const bool blocks = blocks_at_shared_corner(p, a, b, c, shared);
+                        if (shared) {
+                            if (blocks) return p;
+                            continue;
+                        }
+                    }
                     const TriPoint& q = pts_[p];
                     if (orient(a, b, q) >= 0.0 && orient(b, c, q) >= 0.0 &&
                         orient(c, a, q) >= 0.0) {
@@ -664,6 +777,7 @@ class EarClipper {
     }
 
     std::vector<TriPoint> pts_;
+    bool touching_ = false;
     std::vector<uint32_t> prev_, next_;
     uint32_t head_ = 0;
     size_t count_ = 0;
@@ -677,6 +791,111 @@ class EarClipper {
     std::vector<std::vector<uint32_t>> dependents_;
     std::vector<uint64_t> candidate_;
 };
+
+// Joins the holes into a copy of the outer ring in their order and clips it; true when the
+// clipper used the ring up.
+bool join_and_clip(const std::vector<TriPoint>& outer,
+                   const std::vector<std::vector<TriPoint>>& holes, bool touching,
+                   std::vector<TriangleIndices>& out) {
+    std::vector<TriPoint> ring = outer;
+    size_t joined_size = ring.size();
+    for (const auto& hole : holes) joined_size += hole.size() + 2;
+    ring.reserve(joined_size);
+    std::vector<const std::vector<TriPoint>*> obstacles;
+    for (size_t k = 0; k < holes.size(); ++k) {
+        obstacles.clear();
+        for (size_t o = k + 1; o < holes.size(); ++o) obstacles.push_back(&holes[o]);
+        bridge_hole(ring, holes[k], obstacles, touching);
+    }
+    out.clear();
+    if (ring.size() < 3) return false;
+    EarClipper clipper(ring, touching);
+    out = clipper.run();
+    return clipper.cleared();
+}
+
+// The holes ordered by their rightmost point, right first (ties in input order): a second
+// joining order for the touching rules, where holes that touch each other are joined
+// before the ones on their left reach them.
+std::vector<std::vector<TriPoint>> holes_from_the_right(const std::vector<std::vector<TriPoint>>& holes) {
+    std::vector<double> right(holes.size(), -std::numeric_limits<double>::infinity());
+    for (size_t k = 0; k < holes.size(); ++k) {
+        for (const TriPoint& p : holes[k]) right[k] = std::max(right[k], p.x);
+    }
+    std::vector<size_t> order(holes.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return right[a] > right[b]; });
+    std::vector<std::vector<TriPoint>> sorted;
+    sorted.reserve(holes.size());
+    for (size_t k : order) sorted.push_back(holes[k]);
+    return sorted;
+}
+
+// Where a corner of one ring lies inside an edge of another (or of its own ring), the edge
+// gets a copy of that corner (same input index), so that rings which touch along an edge
+// meet at shared corners. Cost: a grid over all corners; each edge visits the cells of its
+// box.
+void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
+                                     std::vector<std::vector<TriPoint>>& holes) {
+    std::vector<std::vector<TriPoint>*> rings{&outer};
+    for (auto& h : holes) rings.push_back(&h);
+    std::vector<TriPoint> all;
+    for (const auto* r : rings) all.insert(all.end(), r->begin(), r->end());
+    if (all.empty()) return;
+    double x0 = all[0].x, x1 = x0, y0 = all[0].y, y1 = y0;
+    for (const TriPoint& p : all) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const int grid = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(all.size()))), 1,
+                                1024);
+    const double span = std::max(x1 - x0, y1 - y0);
+    const double inv = span > 0.0 && std::isfinite(span) ? grid / span : 0.0;
+    auto cell = [&](double v, double origin) {
+        const double c = (v - origin) * inv;
+        if (!(c > 0.0)) return 0;
+        return c >= grid ? grid - 1 : static_cast<int>(c);
+    };
+    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(grid) * grid);
+    for (size_t k = 0; k < all.size(); ++k) {
+        cells[static_cast<size_t>(cell(all[k].y, y0)) * grid + cell(all[k].x, x0)].push_back(
+            static_cast<uint32_t>(k));
+    }
+    std::vector<std::pair<double, uint32_t>> on_edge;
+    for (auto* r : rings) {
+        std::vector<TriPoint> split;
+        split.reserve(r->size());
+        const size_t n = r->size();
+        for (size_t e = 0; e < n; ++e) {
+            const TriPoint& a = (*r)[e];
+            const TriPoint& b = (*r)[(e + 1) % n];
+            split.push_back(a);
+            const double len2 = dist2(a, b);
+            on_edge.clear();
+            for (int gy = cell(std::min(a.y, b.y), y0); gy <= cell(std::max(a.y, b.y), y0); ++gy) {
+                for (int gx = cell(std::min(a.x, b.x), x0); gx <= cell(std::max(a.x, b.x), x0);
+                     ++gx) {
+                    for (uint32_t k : cells[static_cast<size_t>(gy) * grid + gx]) {
+                        const TriPoint& q = all[k];
+                        if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
+                        if (std::fabs(orient(a, b, q)) > kTol) continue;
+                        const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
+                        if (t > 0.0 && t < len2) on_edge.push_back({t, k});
+                    }
+                }
+            }
+            std::sort(on_edge.begin(), on_edge.end());
+            for (const auto& [t, k] : on_edge) {
+                if (dist2(split.back(), all[k]) > kSameSquared) split.push_back(all[k]);
+            }
+        }
+        clean_tri_ring(split);
+        *r = std::move(split);
+    }
+}
 
 }  // namespace
 
@@ -764,16 +983,23 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         if (sum > 0.0) std::reverse(hole.begin(), hole.end());
         kept.push_back(std::move(hole));
     }
-    size_t joined_size = ring.size();
-    for (const auto& hole : kept) joined_size += hole.size() + 2;
-    ring.reserve(joined_size);
-    for (size_t k = 0; k < kept.size(); ++k) {
-        std::vector<const std::vector<TriPoint>*> obstacles;
-        for (size_t o = k + 1; o < kept.size(); ++o) obstacles.push_back(&kept[o]);
-        bridge_hole(ring, kept[k], obstacles);
+    std::vector<TriangleIndices> out;
+    if (!join_and_clip(ring, kept, false, out)) {
+        // The written rules could not clear the joined ring; that happens where holes touch
+        // each other or the outer ring. The second attempt splits edges at the corners that
+        // touch them and joins and clips by the touching rules; a ring that still cannot be
+        // cleared is reported as a failure (no triangles) rather than as part of a face.
+        // Without holes the written partial result stands (a self-crossing outline).
+        std::vector<TriangleIndices> second;
+        if (!kept.empty()) {
+            split_edges_at_touching_corners(ring, kept);
+            if (!join_and_clip(ring, kept, true, second) &&
+                !join_and_clip(ring, holes_from_the_right(kept), true, second)) {
+                second.clear();
+            }
+            out = std::move(second);
+        }
     }
-    if (ring.size() < 3) return {};
-    std::vector<TriangleIndices> out = EarClipper(ring).run();
     if (flip) {
         for (TriangleIndices& t : out) std::swap(t.b, t.c);
     }

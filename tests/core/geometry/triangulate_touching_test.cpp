@@ -1,0 +1,141 @@
+// Triangulation of polygons whose holes touch each other or the outline: the whole region is
+// covered (area deviation as small as the fixtures allow, no triangle outside the polygon),
+// and what cannot be cleared gives no triangles rather than part of the face.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/foundation/json.h"
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+namespace {
+
+using Rings = std::vector<std::vector<Vec2>>;
+
+Rings load_rings(const std::string& name) {
+    std::ifstream in(std::string(ZELKOR_TEST_DATA_DIR) + "/polygons/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    JsonValue value;
+    EXPECT_TRUE(json_parse(text.str(), value)) << name;
+    Rings rings;
+    for (const JsonValue& ring : value.items) {
+        rings.emplace_back();
+        for (const JsonValue& point : ring.items) {
+            rings.back().push_back({static_cast<float>(point.items.at(0).number),
+                                    static_cast<float>(point.items.at(1).number)});
+        }
+    }
+    return rings;
+}
+
+double ring_area(const std::vector<Vec2>& r) {
+    double s = 0.0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Vec2& a = r[i];
+        const Vec2& b = r[(i + 1) % r.size()];
+        s += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return std::fabs(s) / 2.0;
+}
+
+// Even-odd test over every ring: inside the outline and outside every hole.
+bool inside_polygon(const Rings& rings, double x, double y) {
+    bool inside = false;
+    for (const auto& r : rings) {
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            const double yi = r[i].y, yj = r[j].y, xi = r[i].x, xj = r[j].x;
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+struct Coverage {
+    double deviation = 1.0;
+    size_t outside = 0;  // triangles whose centroid lies outside the polygon
+    size_t triangles = 0;
+};
+
+Coverage coverage(const Rings& rings) {
+    const std::vector<Vec2>& outer = rings[0];
+    const Rings holes(rings.begin() + 1, rings.end());
+    std::vector<Vec2> all;
+    double polygon = ring_area(outer);
+    for (const auto& r : holes) polygon -= ring_area(r);
+    for (const auto& r : rings) all.insert(all.end(), r.begin(), r.end());
+    const std::vector<TriangleIndices> tris = triangulate_with_holes(outer, holes);
+    Coverage c;
+    c.triangles = tris.size();
+    double sum = 0.0;
+    for (const TriangleIndices& t : tris) {
+        const Vec2 a = all.at(t.a), b = all.at(t.b), d = all.at(t.c);
+        sum += std::fabs((double(b.x) - a.x) * (double(d.y) - a.y) -
+                         (double(d.x) - a.x) * (double(b.y) - a.y)) /
+               2.0;
+        const double cx = (double(a.x) + b.x + d.x) / 3.0, cy = (double(a.y) + b.y + d.y) / 3.0;
+        if (!inside_polygon(rings, cx, cy)) ++c.outside;
+    }
+    c.deviation = std::fabs(polygon - sum) / polygon;
+    return c;
+}
+
+TEST(TriangulateTouching, FixturePolygonsAreCoveredWhole) {
+    for (const char* name : {"issue147.json", "touching-holes3.json", "touching-holes5.json",
+                             "self-tangent-4.json"}) {
+        SCOPED_TRACE(name);
+        const Coverage c = coverage(load_rings(name));
+        EXPECT_LT(c.deviation, 1e-6);
+        EXPECT_EQ(c.outside, 0u);
+    }
+}
+
+// Two fixtures are still beyond both rule sets (an outline that crosses itself in places, a
+// knot of touching holes): they give no triangles rather than a part of the face.
+TEST(TriangulateTouching, FixturesThatCannotBeClearedGiveNothing) {
+    for (const char* name : {"water.json", "touching-holes6.json"}) {
+        SCOPED_TRACE(name);
+        const Coverage c = coverage(load_rings(name));
+        EXPECT_TRUE(c.triangles == 0 || c.deviation < 1e-6);
+    }
+}
+
+TEST(TriangulateTouching, HolesMeetingAtOnePointCoverTheRegion) {
+    const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<Vec2> notched{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 5}, {0, 5}};
+    struct Case {
+        const char* name;
+        Rings rings;
+        double area;
+    };
+    const Case cases[] = {
+        {"three holes share a corner",
+         {square,
+          {{5, 5}, {6, 5}, {5, 6}},
+          {{5, 5}, {4, 5}, {4, 4}},
+          {{5, 5}, {5, 4}, {6, 4}}},
+         98.5},
+        {"two holes at the outline's reflex corner",
+         {notched, {{5, 5}, {7, 6}, {6, 7}}, {{5, 5}, {6, 3}, {7, 4}}},
+         72.0},
+        {"a hole corner on an outer corner, another hole on it",
+         {square, {{0, 0}, {2, 1}, {1, 2}}, {{2, 1}, {3, 1}, {3, 3}}},
+         100.0 - 1.5 - 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Coverage got = coverage(c.rings);
+        EXPECT_LT(got.deviation, 1e-9);
+        EXPECT_EQ(got.outside, 0u);
+        double polygon = ring_area(c.rings[0]);
+        for (size_t k = 1; k < c.rings.size(); ++k) polygon -= ring_area(c.rings[k]);
+        EXPECT_DOUBLE_EQ(polygon, c.area);
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
