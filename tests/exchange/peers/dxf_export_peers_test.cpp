@@ -1,4 +1,5 @@
-// Our DXF export read by Blender's DXF importer: every segment arrives as an edge between the
+// Our DXF export read by the dxf-parser package (every edge one LINE) and by Blender's DXF
+// importer: every segment arrives as an edge between the
 // written points.
 #include <gtest/gtest.h>
 
@@ -57,6 +58,40 @@ TEST(DxfExportPeersTest, BlenderImportsEveryEdge) {
     EXPECT_FLOAT_EQ(hi[0], 6.0f);
     EXPECT_FLOAT_EQ(hi[1], 7.5f);
     EXPECT_FLOAT_EQ(hi[2], 2.0f);
+}
+
+TEST(DxfExportPeersTest, DxfParserReadsOneLinePerEdge) {
+    ZELKOR_REQUIRE_PROGRAM("node");
+    ASSERT_TRUE(test::npm_peer_installed("dxf-parser"))
+        << "npm peer dxf-parser is missing; the test command installs it";
+    test::ScratchDir dir;
+    Mesh mesh = test::unit_square();
+    const std::uint32_t far = mesh.add_vertex({1234567.0f, -0.25f, 3.5f});
+    mesh.add_triangle(0, 2, far);
+    std::uint64_t edges = 0;
+    double sum = 0.0;
+    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+        std::uint32_t p = 0, q = 0;
+        if (!mesh.edges()[e].alive || !mesh.edge_endpoints(e, p, q)) continue;
+        ++edges;
+        for (std::uint32_t v : {p, q}) {
+            const Vec3 x = mesh.vertices()[v].position();
+            sum += double(x.x) + double(x.y) + double(x.z);
+        }
+    }
+    const std::string path = dir.file("square.dxf");
+    ASSERT_TRUE(export_dxf(path, mesh));
+    const test::PeerRun r =
+        test::run_peer({"node", test::peers_dir() + "/dxf_parser_probe.mjs", path});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const std::size_t at = r.out.find("ZELKOR_DXF_PARSER ");
+    ASSERT_NE(at, std::string::npos) << r.out << r.err;
+    std::istringstream s(r.out.substr(at + 18));
+    std::uint64_t lines = 0;
+    double parsed_sum = 0.0;
+    s >> lines >> parsed_sum;
+    EXPECT_EQ(lines, edges);
+    EXPECT_DOUBLE_EQ(parsed_sum, sum);
 }
 
 }  // namespace
