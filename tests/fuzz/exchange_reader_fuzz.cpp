@@ -1,5 +1,6 @@
-// Fuzz targets of the OBJ and glTF/GLB readers (libFuzzer), built twice from this file:
-// ZELKOR_FUZZ_OBJ reads every input as an OBJ file, otherwise as a glTF or GLB file. Each
+// Fuzz targets of the OBJ, STL and glTF/GLB readers (libFuzzer), built from this file:
+// ZELKOR_FUZZ_OBJ reads every input as an OBJ file, ZELKOR_FUZZ_STL as a binary or ASCII STL
+// file (a mesh that loads holds only finite positions), otherwise as a glTF or GLB file. Each
 // input is written to a file in a private folder (the readers take paths; relative buffer
 // URIs then resolve inside that folder). No input may crash, hang or throw; an OBJ that loads
 // must write and load again, with no more faces (welding can leave a face naming one vertex
@@ -7,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "exchange/gltf_import.h"
 #include "exchange/obj_export.h"
 #include "exchange/obj_import.h"
+#include "exchange/stl.h"
 
 namespace {
 
@@ -48,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Mesh again;
         import_obj(out, again);
         if (again.count_alive_faces() > mesh.count_alive_faces()) __builtin_trap();
+    }
+#elif defined(ZELKOR_FUZZ_STL)
+    const std::string path = (folder() / "in.stl").string();
+    write(path, data, size);
+    Mesh mesh;
+    if (import_stl(path, mesh)) {
+        for (const Vertex& v : mesh.vertices()) {
+            if (v.alive && !(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))) {
+                __builtin_trap();
+            }
+        }
     }
 #else
     const std::string path = (folder() / "in.gltf").string();

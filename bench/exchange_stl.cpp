@@ -1,0 +1,58 @@
+// STL at scale: export of a grid of one million quads (two million triangles) and import of
+// that file, welded and linked; the binary reader alone for comparison.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/grid_fixture.h"
+#include "exchange/stl.h"
+
+namespace zelkor {
+namespace {
+
+const Mesh& million_quads() {
+    static const Mesh grid = [] {
+        Mesh m = bench::island_quad_grid(1000, 1000);
+        m.link_shared_edges();
+        return m;
+    }();
+    return grid;
+}
+
+std::string scratch_file(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void BM_ExportStlTwoMillionTriangles(benchmark::State& state) {
+    const Mesh& m = million_quads();
+    const std::string path = scratch_file("zelkor_bench_export.stl");
+    for (auto _ : state) {
+        if (!io::export_stl(path, m)) state.SkipWithError("export failed");
+    }
+    const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ExportStlTwoMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg 0: import_stl (read, weld, link); 1: the binary reader alone.
+void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
+    const std::string path = scratch_file("zelkor_bench_import.stl");
+    if (!io::export_stl(path, million_quads())) state.SkipWithError("fixture failed");
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        Mesh m;
+        const bool ok = state.range(0) == 0 ? import_stl(path, m) : import_stl_binary(path, m);
+        if (!ok) state.SkipWithError("import failed");
+        faces = m.count_alive_faces();
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ImportStlTwoMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,217 @@
+// Binary STL export and binary or ASCII STL import.
+#include "exchange/stl.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "core/foundation/parallel.h"
+#include "core/geometry/polygon2d.h"
+#include "core/persist/number_text.h"
+#include "exchange/import_finish.h"
+#include "platform/files.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 84;
+constexpr std::size_t kRecordBytes = 50;
+constexpr std::size_t kFaceBlock = 8192;
+
+void put_u32(char* at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
+}
+
+std::uint32_t get_u32(const char* at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(at[i]);
+    return v;
+}
+
+void put_f32(char* at, float f) { put_u32(at, std::bit_cast<std::uint32_t>(f)); }
+
+float get_f32(const char* at) { return std::bit_cast<float>(get_u32(at)); }
+
+void append_record(std::string& out, Vec3 a, Vec3 b, Vec3 c) {
+    Vec3 n = cross(b - a, c - a);
+    const float len = length(n);
+    n = len < 1e-12f ? Vec3{} : Vec3{n.x / len, n.y / len, n.z / len};
+    char rec[kRecordBytes] = {};
+    const Vec3 parts[4] = {n, a, b, c};
+    for (int p = 0; p < 4; ++p) {
+        put_f32(rec + 12 * p, parts[p].x);
+        put_f32(rec + 12 * p + 4, parts[p].y);
+        put_f32(rec + 12 * p + 8, parts[p].z);
+    }
+    out.append(rec, kRecordBytes);
+}
+
+// The records of the faces in [first, last) of FACES, in order: each ring triangulated, the
+// fan when the triangulation yields nothing.
+void append_face_records(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
+                         std::uint64_t first, std::uint64_t last, std::string& out) {
+    std::vector<std::uint32_t> ring;
+    std::vector<Vec3> points;
+    std::vector<TriangleIndices> triangles;
+    for (std::uint64_t i = first; i < last; ++i) {
+        mesh.face_vertices_into(faces[i], ring);
+        if (ring.size() < 3) continue;
+        points.clear();
+        for (const std::uint32_t v : ring) points.push_back(mesh.vertices()[v].position());
+        triangulate_ring(points, triangles);
+        if (triangles.empty()) triangles = fan_triangles(points.size());
+        for (const TriangleIndices& t : triangles) {
+            append_record(out, points[t.a], points[t.b], points[t.c]);
+        }
+    }
+}
+
+bool finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Adds one triangle of three new vertices per corner triple of CORNERS, in order, in bulk:
+// the same vertices and faces as add_vertex and add_triangle one by one.
+bool add_loose_triangles(Mesh& mesh, const std::vector<Vec3>& corners) {
+    const std::uint64_t count = corners.size() / 3;
+    if (count == 0) return true;
+    if (corners.size() >= kNoId / 2) return false;
+    const auto base = static_cast<std::uint32_t>(mesh.vertices().size());
+    std::vector<std::uint32_t> ids(corners.size());
+    std::vector<std::uint32_t> offsets(count + 1);
+    for (std::uint64_t i = 0; i < ids.size(); ++i) ids[i] = base + static_cast<std::uint32_t>(i);
+    for (std::uint64_t i = 0; i <= count; ++i) offsets[i] = static_cast<std::uint32_t>(3 * i);
+    mesh.reserve_more(corners.size(), 2 * corners.size(), corners.size(), count);
+    for (const Vec3& p : corners) mesh.add_vertex(p);
+    std::vector<std::uint32_t> faces;
+    return mesh.add_faces_from_rings(ids, offsets, faces);
+}
+
+bool starts_with(std::string_view s, std::string_view word) {
+    return s.size() >= word.size() && s.compare(0, word.size(), word) == 0;
+}
+
+}  // namespace
+
+namespace io {
+
+bool export_stl(const std::string& path, const Mesh& mesh) {
+    std::vector<std::uint32_t> faces = mesh.alive_faces();
+    const std::uint64_t blocks = (faces.size() + kFaceBlock - 1) / kFaceBlock;
+    std::vector<std::string> parts(blocks);
+    try {
+        parallel_chunks(faces.size(), kFaceBlock,
+                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
+                            append_face_records(mesh, faces, first, last, parts[b]);
+                        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::uint64_t bytes = kHeaderBytes;
+    for (const std::string& p : parts) bytes += p.size();
+    const std::uint64_t triangles = (bytes - kHeaderBytes) / kRecordBytes;
+    // The count field has 32 bits: a mesh with more triangles cannot be written truthfully.
+    if (triangles > 0xFFFFFFFFull) return false;
+    std::string out;
+    out.reserve(bytes);
+    out.append("Zelkor STL export");
+    out.resize(80, '\0');
+    char count[4];
+    put_u32(count, static_cast<std::uint32_t>(triangles));
+    out.append(count, 4);
+    for (std::string& p : parts) {
+        out.append(p);
+        std::string().swap(p);
+    }
+    return static_cast<bool>(platform::write_file_atomic(path, out));
+}
+
+}  // namespace io
+
+bool import_stl_binary(const std::string& path, Mesh& mesh) {
+    std::string bytes;
+    if (!read_file_bytes(path, bytes)) return false;
+    if (bytes.size() < kHeaderBytes) return false;
+    const std::uint64_t count = get_u32(bytes.data() + 80);
+    if (std::uint64_t(bytes.size()) != kHeaderBytes + kRecordBytes * count) return false;
+    mesh = Mesh{};
+    try {
+        std::vector<Vec3> corners;
+        corners.reserve(3 * count);
+        for (std::uint64_t k = 0; k < count; ++k) {
+            const char* rec = bytes.data() + kHeaderBytes + kRecordBytes * k;
+            Vec3 p[3];
+            for (int c = 0; c < 3; ++c) {
+                const char* at = rec + 12 + 12 * c;
+                p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};
+            }
+            // A NaN or infinite corner would poison the weld and every later measurement.
+            if (!finite(p[0]) || !finite(p[1]) || !finite(p[2])) continue;
+            corners.insert(corners.end(), p, p + 3);
+        }
+        std::string().swap(bytes);
+        if (!add_loose_triangles(mesh, corners)) {
+            mesh = Mesh{};
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        mesh = Mesh{};
+        return false;
+    }
+    return mesh.count_alive_faces() > 0;
+}
+
+bool import_stl_ascii(const std::string& path, Mesh& mesh) {
+    std::string bytes;
+    if (!read_file_bytes(path, bytes)) return false;
+    mesh = Mesh{};
+    try {
+        std::vector<Vec3> corners;
+        Vec3 points[3];
+        std::size_t held = 0;  // points of the current facet (counted past three)
+        bool in_facet = false;
+        std::string_view rest(bytes);
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            const std::size_t start = line.find_first_not_of(" \t\r");
+            if (start == std::string_view::npos) continue;
+            line.remove_prefix(start);
+            if (starts_with(line, "vertex")) {
+                LineCursor cursor(line.substr(6));
+                Vec3 p;
+                cursor.read_real(p.x);
+                cursor.read_real(p.y);
+                cursor.read_real(p.z);
+                if (held < 3) points[held] = p;
+                ++held;
+            } else if (starts_with(line, "endfacet")) {
+                if (in_facet && held == 3) corners.insert(corners.end(), points, points + 3);
+                held = 0;
+                in_facet = false;
+            } else if (starts_with(line, "facet")) {
+                held = 0;
+                in_facet = true;
+            }
+        }
+        std::string().swap(bytes);
+        if (!add_loose_triangles(mesh, corners)) {
+            mesh = Mesh{};
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        mesh = Mesh{};
+        return false;
+    }
+    return mesh.count_alive_faces() > 0;
+}
+
+bool import_stl(const std::string& path, Mesh& mesh) {
+    if (!import_stl_binary(path, mesh) && !import_stl_ascii(path, mesh)) return false;
+    finish_import(mesh, PendingUvList{});
+    return mesh.count_alive_faces() > 0;
+}
+
+}  // namespace zelkor

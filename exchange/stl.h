@@ -1,0 +1,33 @@
+// STL files: meshes go out as binary STL (every alive face triangulated, one 50-byte record per
+// triangle) and come in from binary or ASCII STL, the loose triangles welded at 1e-4 and their
+// shared edges linked. Coordinates are written and read as they stand (metres, Z up). Cost:
+// linear in the mesh or the file, plus the weld and link of the mesh core.
+#pragma once
+#include <string>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+// Reads a binary or, failing that, an ASCII STL file into MESH, then welds and links it. True
+// when the mesh holds at least one alive face.
+bool import_stl(const std::string& path, Mesh& mesh);
+
+// The binary reader: false (MESH untouched) unless the file size is exactly 84 + 50 x count.
+// Otherwise MESH is replaced by three new vertices and one triangle per record; a record with
+// a corner that is not a finite number is skipped. Nothing is welded here.
+bool import_stl_binary(const std::string& path, Mesh& mesh);
+
+// The ASCII reader: "facet" ... "vertex x y z" ... "endfacet" blocks; a facet of other than
+// three vertices is dropped. MESH is replaced once the file could be read. Nothing is welded.
+bool import_stl_ascii(const std::string& path, Mesh& mesh);
+
+namespace io {
+
+// Writes MESH as a binary STL file. True when the whole file was written; it goes through the
+// safe writer, so a failure leaves the old file whole.
+bool export_stl(const std::string& path, const Mesh& mesh);
+
+}  // namespace io
+
+}  // namespace zelkor
