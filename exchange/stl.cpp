@@ -88,6 +88,27 @@ bool add_loose_triangles(Mesh& mesh, const std::vector<Vec3>& corners) {
     return mesh.add_faces_from_rings(ids, offsets, faces);
 }
 
+// Replaces MESH by the triangles that PARSE collects from BYTES (three corners each), BYTES
+// released before the mesh grows. True when the mesh then holds an alive face; a failure
+// (exhausted memory included) leaves MESH empty.
+template <class Parse>
+bool build_loose_triangles(std::string& bytes, Parse&& parse, Mesh& mesh) {
+    mesh = Mesh{};
+    try {
+        std::vector<Vec3> corners;
+        parse(corners);
+        std::string().swap(bytes);
+        if (!add_loose_triangles(mesh, corners)) {
+            mesh = Mesh{};
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        mesh = Mesh{};
+        return false;
+    }
+    return mesh.count_alive_faces() > 0;
+}
+
 bool starts_with(std::string_view s, std::string_view word) {
     return s.size() >= word.size() && s.compare(0, word.size(), word) == 0;
 }
@@ -135,9 +156,7 @@ bool import_stl_binary(const std::string& path, Mesh& mesh) {
     if (bytes.size() < kHeaderBytes) return false;
     const std::uint64_t count = get_u32(bytes.data() + 80);
     if (std::uint64_t(bytes.size()) != kHeaderBytes + kRecordBytes * count) return false;
-    mesh = Mesh{};
-    try {
-        std::vector<Vec3> corners;
+    return build_loose_triangles(bytes, [&](std::vector<Vec3>& corners) {
         corners.reserve(3 * count);
         for (std::uint64_t k = 0; k < count; ++k) {
             const char* rec = bytes.data() + kHeaderBytes + kRecordBytes * k;
@@ -150,24 +169,13 @@ bool import_stl_binary(const std::string& path, Mesh& mesh) {
             if (!finite(p[0]) || !finite(p[1]) || !finite(p[2])) continue;
             corners.insert(corners.end(), p, p + 3);
         }
-        std::string().swap(bytes);
-        if (!add_loose_triangles(mesh, corners)) {
-            mesh = Mesh{};
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
-        mesh = Mesh{};
-        return false;
-    }
-    return mesh.count_alive_faces() > 0;
+    }, mesh);
 }
 
 bool import_stl_ascii(const std::string& path, Mesh& mesh) {
     std::string bytes;
     if (!read_file_bytes(path, bytes)) return false;
-    mesh = Mesh{};
-    try {
-        std::vector<Vec3> corners;
+    return build_loose_triangles(bytes, [&](std::vector<Vec3>& corners) {
         Vec3 points[3];
         std::size_t held = 0;  // points of the current facet (counted past three)
         bool in_facet = false;
@@ -196,16 +204,7 @@ bool import_stl_ascii(const std::string& path, Mesh& mesh) {
                 in_facet = true;
             }
         }
-        std::string().swap(bytes);
-        if (!add_loose_triangles(mesh, corners)) {
-            mesh = Mesh{};
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
-        mesh = Mesh{};
-        return false;
-    }
-    return mesh.count_alive_faces() > 0;
+    }, mesh);
 }
 
 bool import_stl(const std::string& path, Mesh& mesh) {
