@@ -3,6 +3,8 @@
 // clean exit on SIGTERM. Also checks that the console program links no GUI
 // library.
 #include <gtest/gtest.h>
+
+#include "support/display.h"
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -53,12 +55,7 @@ std::pair<int, int> png_size(const std::string& png) {
 class Program : public ::testing::Test {
   protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        // GTK, GDK and GLib are not built with ThreadSanitizer: their own locks and
-        // worker threads read as races. The shell's threads are checked headless.
-        GTEST_SKIP() << "GTK under ThreadSanitizer";
-#endif
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
+        ZELKOR_SKIP_WITHOUT_GTK_DISPLAY();
         root_ = zelkor::testing::make_private_temp("zelkor-gui");
         fs::create_directories(root_ / "run");
         ::chmod((root_ / "run").c_str(), 0700);

@@ -2,6 +2,8 @@
 // windows, the posted queue from other threads, timers, the loop, painting into
 // an image, and the native child for GL.
 #include <gtest/gtest.h>
+
+#include "support/display.h"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,12 +22,7 @@ namespace {
 class Gtk : public ::testing::Test {
   protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        // GTK, GDK and GLib are not built with ThreadSanitizer: their own locks and
-        // worker threads read as races. The shell's threads are checked headless.
-        GTEST_SKIP() << "GTK under ThreadSanitizer";
-#endif
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
+        ZELKOR_SKIP_WITHOUT_GTK_DISPLAY();
         std::string error;
         backend_ = make_gtk_backend(&error);
         ASSERT_NE(backend_, nullptr) << error;
