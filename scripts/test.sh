@@ -27,6 +27,7 @@ fi
 cmake --build "$BUILD" -j "$(jobs)"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/scripts/tsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_suppressions=0}"
 # Window tests need a display: a private Xvfb on a free display number, which
 # xvfb-run stops when the tests end.
 (cd "$BUILD" && xvfb-run -a -s "-screen 0 1600x1000x24" \
