@@ -105,7 +105,7 @@ SceneNode* ComponentPlacer::place_panel(Document& doc, SceneNode* parent,
 
 namespace {
 
-// FNV-1a over the spec fields that the readable part of a joinery id leaves
+// FNV-1a over the joinery record fields that the readable part of a joinery id leaves
 // out or rounds (every one of them shapes the definition's mesh or paints it).
 std::uint64_t joinery_shape_hash(const WindowJoinerySpec& s) {
     std::uint64_t h = 14695981039346656037ull;
