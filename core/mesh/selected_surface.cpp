@@ -7,19 +7,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/geometry/position_key.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 
 namespace {
-
-std::int64_t step_of(float c) {
-    const double r = std::round(static_cast<double>(c) * 1e4);
-    if (!(r == r)) return INT64_MIN;
-    if (r >= 9.2e18) return INT64_MAX;
-    if (r <= -9.2e18) return INT64_MIN;
-    return static_cast<std::int64_t>(r);
-}
 
 struct SegmentKey {
     std::int64_t v[6];
@@ -35,8 +28,8 @@ struct SegmentKeyHash {
 };
 
 SegmentKey segment_key(Vec3 a, Vec3 b) {
-    std::int64_t p[3] = {step_of(a.x), step_of(a.y), step_of(a.z)};
-    std::int64_t q[3] = {step_of(b.x), step_of(b.y), step_of(b.z)};
+    std::int64_t p[3] = {quantise_position(a.x), quantise_position(a.y), quantise_position(a.z)};
+    std::int64_t q[3] = {quantise_position(b.x), quantise_position(b.y), quantise_position(b.z)};
     if (std::lexicographical_compare(q, q + 3, p, p + 3)) std::swap(p, q);
     return {{p[0], p[1], p[2], q[0], q[1], q[2]}};
 }

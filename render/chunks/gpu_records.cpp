@@ -136,17 +136,6 @@ bool face_ring_vertices(const Mesh& mesh, std::uint32_t face, std::vector<std::u
     return ok;
 }
 
-std::int64_t quantise_position(float c) {
-    const double scaled = static_cast<double>(c) * 1e4;
-    const double rounded = scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5;
-    // Converting NaN or a value beyond the 64-bit range is undefined: such coordinates get
-    // one fixed value each way instead.
-    if (!(rounded == rounded)) return INT64_MIN;
-    if (rounded >= 9223372036854775808.0) return INT64_MAX;
-    if (rounded <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<std::int64_t>(rounded);
-}
-
 std::uint64_t segment_position_key(Vec3 a, Vec3 b) {
     std::array<std::int64_t, 3> p{quantise_position(a.x), quantise_position(a.y),
                                   quantise_position(a.z)};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/geometry/position_key.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
@@ -138,8 +139,6 @@ bool face_ring_corners(const Mesh& mesh, std::uint32_t face, std::vector<std::ui
 // away from zero, the smaller end first, hashed; never 0. A coordinate that is not finite or
 // too large for a 64-bit integer gets a fixed value instead of being converted.
 std::uint64_t segment_position_key(Vec3 a, Vec3 b);
-// The quantised coordinate used by the key.
-std::int64_t quantise_position(float c);
 
 // One side of an edge in the coincident-edge table (and in an edge key record).
 struct AdjacencyEntry {

@@ -126,11 +126,6 @@ void append_guide(Vec3 p, Vec3 q, std::uint8_t kind, std::vector<Vec3>& out) {
     out.push_back(m + u * 1000.0f);
 }
 
-// Refills a face block's highlight bytes from per-face levels; a fresh stamp only on change.
-void refill_block(ChunkBlock& block, const std::vector<std::uint8_t>& levels) {
-    build_highlight_buffer(block, levels);
-}
-
 }  // namespace
 
 // ---------------- selection outline ----------------
@@ -392,7 +387,7 @@ void update_selection_highlight(SceneChunks::State& s, MeshChunk* chunk, const M
             for (const std::uint32_t b : s.touched_blocks) {
                 if (b >= chunk->face_blocks.size()) continue;
                 if (chunk->face_blocks[b].geometry_stamp != s.block_geometry_stamps[b]) {
-                    refill_block(chunk->face_blocks[b], s.face_highlight);
+                    build_highlight_buffer(chunk->face_blocks[b], s.face_highlight);
                 }
             }
             for (std::size_t b = 0; b < chunk->face_blocks.size(); ++b) {
@@ -434,10 +429,10 @@ void update_selection_highlight(SceneChunks::State& s, MeshChunk* chunk, const M
         refill.erase(std::unique(refill.begin(), refill.end()), refill.end());
         const double t1 = steady_clock_ms();
         if (refill.size() < 5) {
-            for (const std::uint32_t b : refill) refill_block(chunk->face_blocks[b], levels);
+            for (const std::uint32_t b : refill) build_highlight_buffer(chunk->face_blocks[b], levels);
         } else {
             parallel_chunks(refill.size(), 1, [&](std::uint64_t i, std::uint64_t, std::uint64_t) {
-                refill_block(chunk->face_blocks[refill[i]], levels);
+                build_highlight_buffer(chunk->face_blocks[refill[i]], levels);
             });
         }
         s.touched_blocks = touched;
