@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -87,6 +88,34 @@ inline std::string mesh_dump(const Mesh& m) {
         out += "\n";
     }
     return out;
+}
+
+// The positions of the alive vertices, in id order.
+inline std::vector<Vec3> alive_positions(const Mesh& m) {
+    std::vector<Vec3> out;
+    for (const Vertex& v : m.vertices()) {
+        if (v.alive) out.push_back(v.position());
+    }
+    return out;
+}
+
+// A writer given a missing folder or a folder as its target returns false, and one that cannot
+// replace a file (its folder read-only) returns false and leaves the old file whole.
+template <class Write>
+void expect_failed_writes_keep_old_files(Write&& write) {
+    ScratchDir dir;
+    EXPECT_FALSE(write(dir.file("missing/out")));
+    EXPECT_FALSE(write(dir.path().string()));
+    const std::string old = dir.file("old");
+    write_bytes(old, "keep me");
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+    const bool written = write(old);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    if (::geteuid() != 0) {  // root writes anywhere
+        EXPECT_FALSE(written);
+        EXPECT_EQ(read_bytes(old), "keep me");
+    }
 }
 
 // The rings of the alive faces as lists of positions, face by face.

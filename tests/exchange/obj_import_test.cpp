@@ -12,6 +12,7 @@
 namespace zelkor {
 namespace {
 
+using test::alive_positions;
 using test::mesh_dump;
 using test::ScratchDir;
 using test::write_bytes;
@@ -27,14 +28,6 @@ struct ObjImport {
         return ok;
     }
 };
-
-std::vector<Vec3> alive_positions(const Mesh& m) {
-    std::vector<Vec3> out;
-    for (const Vertex& v : m.vertices()) {
-        if (v.alive) out.push_back(v.position());
-    }
-    return out;
-}
 
 // ---------------- line kinds and numbers ----------------
 

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -135,21 +133,10 @@ TEST(StlExport, ConcaveRingIsCutInsideItsOutline) {
 }
 
 TEST(StlExport, WriteFailureReturnsFalseAndKeepsTheOldFile) {
-    ScratchDir dir;
     Mesh m;
     testing_fixtures::add_unit_cube(m);
-    EXPECT_FALSE(io::export_stl(dir.file("missing/box.stl"), m));
-    EXPECT_FALSE(io::export_stl(dir.path().string(), m));  // a folder, not a file
-    const std::string old = dir.file("old.stl");
-    write_bytes(old, "keep me");
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-    const bool written = io::export_stl(old, m);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(written);
-        EXPECT_EQ(read_bytes(old), "keep me");
-    }
+    test::expect_failed_writes_keep_old_files(
+        [&](const std::string& path) { return io::export_stl(path, m); });
 }
 
 TEST(StlExport, BytesDoNotDependOnThreadCount) {

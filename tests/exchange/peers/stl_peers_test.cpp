@@ -1,73 +1,25 @@
-// STL against outside programs: assimp writes binary and ASCII STL fixtures that import with
-// the expected faces and bit-exact positions; our binary STL passes admesh's checks and loads
-// in assimp.
+// STL against outside programs: assimp and Blender write STL fixtures that import with the
+// expected faces and bit-exact positions; our binary STL passes admesh's checks and loads in
+// assimp, Blender and three.
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <set>
-#include <tuple>
 
 #include "core/mesh/mesh_fixtures.h"
 #include "exchange/stl.h"
 #include "exchange/exchange_fixtures.h"
+#include "exchange/peers/mesh_peer_fixtures.h"
 #include "exchange/peers/peer_tools.h"
 
 namespace zelkor {
 namespace {
 
+using test::alive_positions;
+using test::grid_fixture;
+using test::GridFixture;
 using test::run_peer;
 using test::ScratchDir;
+using test::single_spaced;
+using test::sorted_points;
 using test::write_bytes;
-
-
-// A 4 x 3 grid of points with coordinates that need all nine digits, as OBJ text, and its
-// points as floats.
-struct GridFixture {
-    std::string obj;
-    std::vector<Vec3> points;
-};
-
-GridFixture grid_fixture() {
-    GridFixture g;
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 4; ++i) {
-            const Vec3 p{0.1f * float(i), float(j) / 3.0f, 0.015625f * float(i * j) - 7.3f};
-            g.points.push_back(p);
-            g.obj += "v " + test::real_text(p.x) + " " + test::real_text(p.y) + " " +
-                     test::real_text(p.z) + "\n";
-        }
-    }
-    for (int j = 0; j < 2; ++j) {
-        for (int i = 0; i < 3; ++i) {
-            const int a = 1 + j * 4 + i;
-            g.obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
-                     std::to_string(a + 5) + " " + std::to_string(a + 4) + "\n";
-        }
-    }
-    return g;
-}
-
-std::vector<std::tuple<float, float, float>> sorted_points(const std::vector<Vec3>& points) {
-    std::vector<std::tuple<float, float, float>> out;
-    for (const Vec3& p : points) out.emplace_back(p.x, p.y, p.z);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
-
-// The text with every run of blanks made one space, so column widths do not matter.
-std::string single_spaced(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t') {
-            if (!out.empty() && out.back() == ' ') continue;
-            out.push_back(' ');
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
 
 TEST(StlPeers, AssimpFilesImportWithBitExactPositions) {
     ZELKOR_REQUIRE_PROGRAM("assimp");
@@ -111,6 +63,46 @@ TEST(StlPeers, AdmeshAndAssimpAcceptOurBinaryFile) {
     const test::PeerRun info = run_peer({"assimp", "info", path});
     ASSERT_EQ(info.code, 0) << info.err;
     EXPECT_NE(single_spaced(info.out).find("Faces: 12"), std::string::npos) << info.out;
+}
+
+TEST(StlPeers, BlenderBinaryFileImportsWithBitExactPositions) {
+    ZELKOR_REQUIRE_PROGRAM("blender");
+    ScratchDir dir;
+    const std::string path = dir.file("grid.stl");
+    const test::PeerRun w = test::run_mesh_blender_probe("write", {path});
+    ASSERT_EQ(w.code, 0) << w.err;
+    Mesh m;
+    ASSERT_TRUE(import_stl_binary(path, m));
+    EXPECT_EQ(m.count_alive_faces(), 24u);
+    ASSERT_TRUE(import_stl(path, m));
+    EXPECT_EQ(m.count_alive_faces(), 24u);
+    EXPECT_EQ(m.count_alive_vertices(), 20u);
+    EXPECT_EQ(sorted_points(alive_positions(m)), sorted_points(test::blender_grid_points()));
+}
+
+TEST(StlPeers, BlenderAndThreeReadOurFile) {
+    ZELKOR_REQUIRE_PROGRAM("blender");
+    ZELKOR_REQUIRE_NPM("three");
+    ScratchDir dir;
+    Mesh m;
+    testing_fixtures::add_unit_cube(m, {0.1f, -2.5f, 1.0f / 3});
+    const std::string path = dir.file("box.stl");
+    ASSERT_TRUE(io::export_stl(path, m));
+
+    const test::PeerRun b = test::run_mesh_blender_probe("read", {path});
+    ASSERT_EQ(b.code, 0) << b.err;
+    const std::vector<JsonValue> probes = test::json_lines(b.out, "ZELKOR_PROBE ");
+    ASSERT_EQ(probes.size(), 1u) << b.out << b.err;
+    EXPECT_EQ(json_int_member(probes[0], "faces", -1), 12);
+    EXPECT_EQ(sorted_points(test::probe_points(probes[0])), sorted_points(alive_positions(m)));
+
+    const test::PeerRun t = run_peer({"node", test::peers_dir() + "/three_load.mjs", path});
+    ASSERT_EQ(t.code, 0) << t.err;
+    const std::vector<JsonValue> loads = test::json_lines(t.out, "");
+    ASSERT_EQ(loads.size(), 1u) << t.out;
+    EXPECT_EQ(json_int_member(loads[0], "triangles", -1), 12);
+    EXPECT_EQ(json_member(loads[0], "min")->items[0].number, 0.1f);
+    EXPECT_EQ(json_member(loads[0], "max")->items[2].number, 1.0f / 3 + 1);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// Loads OBJ, glTF and GLB files with three.js's loaders under node. Usage: node three_load.mjs FILE...
+// Loads OBJ, STL, PLY, glTF and GLB files with three.js's loaders under node. Usage: node three_load.mjs FILE...
 // Prints one JSON line per file: {"file", "triangles", "min", "max"} in the file's own axes.
 import { readFileSync } from "node:fs";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import * as THREE from "three";
 import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
 import { OBJLoader } from "three/examples/jsm/loaders/OBJLoader.js";
+import { PLYLoader } from "three/examples/jsm/loaders/PLYLoader.js";
+import { STLLoader } from "three/examples/jsm/loaders/STLLoader.js";
 
 // Browser objects the loaders use: progress events, and fetching external buffers, which
 // under node reads file URLs from disk.
@@ -34,8 +36,15 @@ function measure(root) {
 
 for (const file of process.argv.slice(2)) {
   let root;
-  if (file.toLowerCase().endsWith(".obj")) {
+  const low = file.toLowerCase();
+  if (low.endsWith(".obj")) {
     root = new OBJLoader().parse(readFileSync(file, "utf8"));
+  } else if (low.endsWith(".stl") || low.endsWith(".ply")) {
+    // Both loaders give one geometry; PLY's is indexed, STL's three corners per triangle.
+    const data = readFileSync(file);
+    const buffer = data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength);
+    const loader = low.endsWith(".stl") ? new STLLoader() : new PLYLoader();
+    root = new THREE.Mesh(loader.parse(buffer));
   } else {
     const data = readFileSync(file);
     const buffer = data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength);

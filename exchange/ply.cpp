@@ -1,0 +1,297 @@
+// ASCII PLY export and import.
+#include "exchange/ply.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "core/persist/number_text.h"
+#include "exchange/import_finish.h"
+#include "platform/files.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Bytes of the shortest vertex line ("0 0 0" and its line feed): no file of S bytes holds
+// more than S / 6 vertex lines, whatever its header says.
+constexpr std::uint64_t kMinVertexLineBytes = 6;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The words of LINE, split at blanks.
+void split_words(std::string_view line, std::vector<std::string_view>& words) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !is_blank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+}
+
+// Hands out the file's lines one at a time, one trailing carriage return removed.
+struct LineReader {
+    std::string_view rest;
+    bool next(std::string_view& line) {
+        if (rest.empty()) return false;
+        const std::size_t end = rest.find('\n');
+        line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+    }
+};
+
+struct PlyProperty {
+    std::string_view name;
+    bool list = false;
+};
+
+struct PlyElement {
+    std::string_view name;
+    std::uint64_t count = 0;
+    std::vector<PlyProperty> properties;
+};
+
+int find_property(const PlyElement& e, std::initializer_list<std::string_view> names, bool list) {
+    for (std::size_t i = 0; i < e.properties.size(); ++i) {
+        if (e.properties[i].list != list) continue;
+        for (const std::string_view n : names) {
+            if (e.properties[i].name == n) return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// Reads the values of one data line property by property: a scalar is one word, a list its
+// count and then that many words. Returns the word index of each property's first word in
+// STARTS (the count word for a list); false when the line holds too few words.
+bool property_starts(const PlyElement& e, const std::vector<std::string_view>& words,
+                     std::vector<std::size_t>& starts) {
+    starts.clear();
+    std::size_t w = 0;
+    for (const PlyProperty& p : e.properties) {
+        if (w >= words.size()) return false;
+        starts.push_back(w);
+        if (!p.list) {
+            ++w;
+            continue;
+        }
+        std::uint64_t n = 0;
+        LineCursor c(words[w]);
+        c.read_size(n);
+        if (c.failed || n > words.size() - w - 1) return false;
+        w += 1 + n;
+    }
+    return true;
+}
+
+// Two equal ids in a row (the last and first included) would make an edge from a vertex to
+// itself.
+bool ring_has_repeats(const std::uint32_t* ring, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ring[i] == ring[(i + 1) % n]) return true;
+    }
+    return false;
+}
+
+// Adds every ring (packed in IDS with OFFSETS) as its own face. All rings go in one bulk call
+// when every one is buildable; otherwise one at a time, so that only the refused ones drop.
+void add_rings(Mesh& mesh, const std::vector<std::uint32_t>& ids,
+               const std::vector<std::uint32_t>& offsets) {
+    std::vector<std::uint32_t> faces;
+    if (mesh.add_faces_from_rings(ids, offsets, faces)) return;
+    std::vector<std::uint32_t> ring;
+    for (std::size_t f = 0; f + 1 < offsets.size(); ++f) {
+        const std::uint32_t* r = ids.data() + offsets[f];
+        const std::uint32_t n = offsets[f + 1] - offsets[f];
+        if (n == 3) {
+            mesh.add_triangle(r[0], r[1], r[2]);
+        } else if (n == 4) {
+            mesh.add_quad(r[0], r[1], r[2], r[3]);
+        } else {
+            ring.assign(r, r + n);
+            mesh.add_ngon(ring);
+        }
+    }
+}
+
+bool read_ply(std::string_view bytes, Mesh& mesh) {
+    LineReader lines{bytes};
+    std::string_view line;
+    if (!lines.next(line) || line != "ply") return false;
+
+    std::vector<PlyElement> elements;
+    std::vector<std::string_view> words;
+    bool ascii = false;
+    while (lines.next(line)) {
+        split_words(line, words);
+        if (words.empty()) continue;
+        if (words[0] == "end_header") break;
+        if (words[0] == "format") {
+            if (words.size() < 2 || words[1] != "ascii") return false;
+            ascii = true;
+        } else if (words[0] == "element") {
+            PlyElement e;
+            if (words.size() >= 2) e.name = words[1];
+            if (words.size() >= 3) {
+                LineCursor c(words[2]);
+                c.read_size(e.count);
+            }
+            elements.push_back(e);
+        } else if (words[0] == "property" && !elements.empty()) {
+            PlyProperty p;
+            p.list = words.size() >= 2 && words[1] == "list";
+            const std::size_t name_at = p.list ? 4 : 2;
+            if (words.size() > name_at) p.name = words[name_at];
+            elements.back().properties.push_back(p);
+        }
+    }
+    if (!ascii) return false;
+
+    const PlyElement* vertex = nullptr;
+    const PlyElement* face = nullptr;
+    for (const PlyElement& e : elements) {
+        if (e.name == "vertex" && vertex == nullptr) vertex = &e;
+        if (e.name == "face" && face == nullptr) face = &e;
+    }
+    if (vertex == nullptr || face == nullptr) return false;
+    const int px = find_property(*vertex, {"x"}, false);
+    const int py = find_property(*vertex, {"y"}, false);
+    const int pz = find_property(*vertex, {"z"}, false);
+    const int pl = find_property(*face, {"vertex_indices", "vertex_index"}, true);
+    if (px < 0 || py < 0 || pz < 0 || pl < 0) return false;
+
+    mesh = Mesh{};
+    const std::uint64_t room = std::min<std::uint64_t>(vertex->count, bytes.size() / kMinVertexLineBytes);
+    if (room >= kNoId) return false;
+    mesh.reserve_more(room, 0, 0, 0);
+
+    std::vector<std::size_t> starts;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    // Every vertex line must be present, so a face may name any index below the header's
+    // count, whichever of the two elements comes first.
+    const std::uint64_t vertex_total = vertex->count;
+    std::size_t wanted = 2;  // the vertex and face elements still to read
+    for (const PlyElement& e : elements) {
+        if (wanted == 0) break;  // whatever follows them is not needed
+        if (&e == vertex || &e == face) --wanted;
+        for (std::uint64_t k = 0; k < e.count; ++k) {
+            if (!lines.next(line)) return false;
+            if (&e != vertex && &e != face) continue;
+            split_words(line, words);
+            if (&e == vertex) {
+                if (!property_starts(e, words, starts)) return false;
+                Vec3 p;
+                LineCursor cx(words[starts[px]]), cy(words[starts[py]]), cz(words[starts[pz]]);
+                cx.read_real(p.x);
+                cy.read_real(p.y);
+                cz.read_real(p.z);
+                if (cx.failed || cy.failed || cz.failed) return false;
+                if (mesh.vertices().size() + 1 >= kNoId) return false;
+                mesh.add_vertex(p);
+                continue;
+            }
+            // A face line that does not hold what its header declares is dropped, like one
+            // whose indices run past the vertices.
+            if (!property_starts(e, words, starts)) continue;
+            std::size_t w = starts[pl];
+            std::int32_t n = 0;
+            LineCursor cn(words[w]);
+            cn.read_int(n);
+            if (cn.failed || n <= 2) continue;
+            const std::size_t before = ids.size();
+            bool keep = true;
+            for (std::int32_t i = 0; i < n && keep; ++i) {
+                std::int32_t index = -1;
+                LineCursor ci(words[w + 1 + static_cast<std::size_t>(i)]);
+                ci.read_int(index);
+                keep = !ci.failed && index >= 0 && std::uint64_t(index) < vertex_total;
+                if (keep) ids.push_back(static_cast<std::uint32_t>(index));
+            }
+            if (keep) keep = !ring_has_repeats(ids.data() + before, ids.size() - before);
+            if (!keep || ids.size() >= kNoId / 2) {
+                ids.resize(before);
+                continue;
+            }
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    }
+    add_rings(mesh, ids, offsets);
+    finish_import(mesh, PendingUvList{});
+    return true;
+}
+
+}  // namespace
+
+bool import_ply(const std::string& path, Mesh& mesh) {
+    std::string bytes;
+    if (!read_file_bytes(path, bytes)) return false;
+    try {
+        if (!read_ply(bytes, mesh)) return false;
+    } catch (const std::bad_alloc&) {
+        mesh = Mesh{};
+        return false;
+    }
+    return mesh.count_alive_faces() > 0;
+}
+
+namespace io {
+
+bool export_ply(const std::string& path, const Mesh& mesh) {
+    const auto& vertices = mesh.vertices();
+    std::vector<std::uint32_t> alive;
+    std::vector<std::uint32_t> number(vertices.size(), 0);
+    for (std::uint64_t v = 0; v < vertices.size(); ++v) {
+        if (!vertices[v].alive) continue;
+        number[v] = static_cast<std::uint32_t>(alive.size());
+        alive.push_back(static_cast<std::uint32_t>(v));
+    }
+    const std::vector<std::uint32_t> faces = mesh.alive_faces();
+    // A ring count above 255 does not fit the usual uchar: declare uint when one is larger.
+    const bool wide = std::any_of(faces.begin(), faces.end(),
+                                  [&](std::uint32_t f) { return mesh.face_side_count(f) > 255; });
+    std::string text;
+    NumberWriter w{&text};
+    const auto line = [&](std::string_view s) { append_text(w, s).output->append(kLineEnd); };
+    line("ply");
+    line("format ascii 1.0");
+    line("comment Zelkor PLY export");
+    append_text(w, "element vertex ").write_size(alive.size()).output->append(kLineEnd);
+    line("property float x");
+    line("property float y");
+    line("property float z");
+    append_text(w, "element face ").write_size(faces.size()).output->append(kLineEnd);
+    line(wide ? "property list uint int vertex_indices" : "property list uchar int vertex_indices");
+    line("end_header");
+    format_lines_chunked(w, alive.size(), [&](NumberWriter& out, std::size_t i) {
+        const Vertex& v = vertices[alive[i]];
+        out.write_real(v.x);
+        sp(out);
+        out.write_real(v.y);
+        sp(out);
+        out.write_real(v.z);
+        append_text(out, kLineEnd);
+    });
+    format_lines_chunked(w, faces.size(), [&](NumberWriter& out, std::size_t i) {
+        thread_local std::vector<std::uint32_t> ring;
+        mesh.face_vertices_into(faces[i], ring);
+        out.write_size(ring.size());
+        for (const std::uint32_t v : ring) {
+            sp(out);
+            out.write_uint(v < number.size() ? number[v] : 0);
+        }
+        append_text(out, kLineEnd);
+    });
+    return static_cast<bool>(platform::write_file_atomic(path, text));
+}
+
+}  // namespace io
+
+}  // namespace zelkor

@@ -1,0 +1,265 @@
+// PLY export and import: the bytes of the file (header, renumbered vertices, whole rings, CR LF),
+// the wide ring count, write failures and thread-count independence; the reader's header
+// handling (element order, property positions, the list by name), the faces it drops, the files
+// it refuses, lying counts, and the round trip.
+#include "exchange/ply.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/foundation/parallel.h"
+#include "core/mesh/mesh_fixtures.h"
+#include "exchange_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using test::alive_positions;
+using test::mesh_dump;
+using test::read_bytes;
+using test::ScratchDir;
+using test::write_bytes;
+
+std::string header(std::size_t v, std::size_t f, const char* list = "uchar") {
+    return "ply\r\nformat ascii 1.0\r\ncomment Zelkor PLY export\r\nelement vertex " +
+           std::to_string(v) + "\r\nproperty float x\r\nproperty float y\r\nproperty float z\r\n" +
+           "element face " + std::to_string(f) + "\r\nproperty list " + list +
+           " int vertex_indices\r\nend_header\r\n";
+}
+
+// ---------------- export ----------------
+
+TEST(PlyExport, DeadVertexIsLeftOutAndRingsUseTheNewNumbers) {
+    ScratchDir dir;
+    Mesh m;
+    // Vertex 0 is dead; a pentagon keeps its five corners and a dead face is left out.
+    const auto v = testing_fixtures::add_points(
+        m, {{9, 9, 9}, {0, 0, 0}, {1, 0, 0}, {1.5f, 0.5f, 0}, {1, 1, 0}, {0, 1, 0.1f}, {-2.25f, 1e-7f, 0}});
+    m.add_triangle(v[1], v[2], v[6]);
+    ASSERT_TRUE(m.add_ngon({v[1], v[2], v[3], v[4], v[5]}));
+    m.erase_face(0);
+    m.vertices().write(0).alive = 0;
+    m.vertices().write(6).alive = 0;
+    const std::string path = dir.file("penta.ply");
+    ASSERT_TRUE(io::export_ply(path, m));
+    EXPECT_EQ(read_bytes(path), header(5, 1) +
+                                    "0 0 0\r\n1 0 0\r\n1.5 0.5 0\r\n1 1 0\r\n0 1 0.1\r\n"
+                                    "5 0 1 2 3 4\r\n");
+}
+
+TEST(PlyExport, EmptyMeshGivesTheTenHeaderLinesOnly) {
+    ScratchDir dir;
+    ASSERT_TRUE(io::export_ply(dir.file("e.ply"), Mesh{}));
+    EXPECT_EQ(read_bytes(dir.file("e.ply")), header(0, 0));
+}
+
+TEST(PlyExport, RingAbove255CornersDeclaresAWideCount) {
+    ScratchDir dir;
+    for (const int n : {255, 256}) {
+        Mesh m;
+        std::vector<std::uint32_t> ring;
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * float(i) / float(n);
+            ring.push_back(m.add_vertex({std::cos(a), std::sin(a), 0}));
+        }
+        ASSERT_TRUE(m.add_ngon(ring));
+        const std::string path = dir.file("ring.ply");
+        ASSERT_TRUE(io::export_ply(path, m));
+        const std::string b = read_bytes(path);
+        const bool wide = b.find("property list uint int vertex_indices\r\n") != std::string::npos;
+        EXPECT_EQ(wide, n > 255) << n;
+        EXPECT_NE(b.find("\r\n" + std::to_string(n) + " 0 1 2 "), std::string::npos) << n;
+        Mesh back;
+        ASSERT_TRUE(import_ply(path, back)) << n;
+        ASSERT_EQ(back.count_alive_faces(), 1u);
+        EXPECT_EQ(back.face_side_count(back.alive_faces()[0]), std::uint32_t(n));
+    }
+}
+
+TEST(PlyExport, WriteFailureReturnsFalseAndKeepsTheOldFile) {
+    Mesh m;
+    testing_fixtures::add_unit_cube(m);
+    test::expect_failed_writes_keep_old_files(
+        [&](const std::string& path) { return io::export_ply(path, m); });
+}
+
+TEST(PlyExport, BytesDoNotDependOnThreadCount) {
+    ScratchDir dir;
+    Mesh m;
+    // 48000 vertices and 36000 faces: several line blocks of each.
+    for (int i = 0; i < 6000; ++i) {
+        testing_fixtures::add_unit_cube(m, {float(i % 80) * 2.1f, float(i / 80) * 0.3f, 0.01f * i});
+    }
+    ASSERT_TRUE(io::export_ply(dir.file("par.ply"), m));
+    {
+        ParallelThreadLimit one(1);
+        ASSERT_TRUE(io::export_ply(dir.file("ser.ply"), m));
+    }
+    const std::string par = read_bytes(dir.file("par.ply"));
+    EXPECT_EQ(par.substr(0, header(48000, 36000).size()), header(48000, 36000));
+    EXPECT_EQ(par, read_bytes(dir.file("ser.ply")));
+}
+
+// ---------------- import ----------------
+
+TEST(PlyImport, OwnLayoutWeldsAndLinks) {
+    ScratchDir dir;
+    const std::string path = dir.file("two.ply");
+    // Vertex 4 lies within 1e-4 of vertex 2: the two triangles share an edge after the weld.
+    write_bytes(path, header(5, 2) + "0 0 0\r\n1 0 0\r\n1 1 0\r\n0 1 0\r\n1.00005 1 0\r\n"
+                                     "3 0 1 2\r\n3 0 4 3\r\n");
+    Mesh m;
+    ASSERT_TRUE(import_ply(path, m));
+    EXPECT_EQ(m.count_alive_faces(), 2u);
+    EXPECT_EQ(m.count_alive_vertices(), 4u);
+    EXPECT_EQ(m.count_alive_edges(), 5u);
+}
+
+TEST(PlyImport, HeaderOrderAndPropertyPositionsAreHonoured) {
+    // Each file describes the same square (two triangles over the points below) in another
+    // layout; every one must import as the plain file does.
+    const std::string points[4] = {"0 0 0", "2 0 0", "2 3 0", "0 3 0.5"};
+    const auto lines = [&](const std::string& before, const std::string& after) {
+        std::string s;
+        for (const std::string& p : points) s += before + p + after + "\n";
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"plain, LF only",
+         "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n" +
+             lines("", "") + "3 0 1 2\n3 0 2 3\n"},
+        {"normals before x y z, colour after",
+         "ply\nformat ascii 1.0\nelement vertex 4\nproperty float nx\nproperty float ny\n"
+         "property float nz\nproperty float x\nproperty float y\nproperty float z\n"
+         "property uchar red\nelement face 2\nproperty list uchar int vertex_indices\n"
+         "end_header\n" +
+             lines("0 0 1 ", " 255") + "3 0 1 2\n3 0 2 3\n"},
+        {"another element first, a list in the vertex, vertex_index after a flag",
+         "ply\nformat ascii 1.0\ncomment made by hand\nelement camera 2\nproperty float view\n"
+         "element vertex 4\nproperty list uchar float tags\nproperty double x\nproperty double y\n"
+         "property double z\nelement face 2\nproperty int flag\n"
+         "property list uchar uint vertex_index\nend_header\n7\n8\n" +
+             lines("2 9 9 ", "") + "0 3 0 1 2\n1 3 0 2 3\n"},
+        {"faces before vertices, an element after them",
+         "ply\r\nformat ascii 1.0\r\nelement face 2\r\nproperty list uchar int vertex_indices\r\n"
+         "element vertex 4\r\nproperty float x\r\nproperty float y\r\nproperty float z\r\n"
+         "element edge 3\r\nproperty int vertex1\r\nproperty int vertex2\r\nend_header\r\n"
+         "3 0 1 2\r\n3 0 2 3\r\n" +
+             lines("", "\r")},
+    };
+    ScratchDir dir;
+    std::string expected;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("case.ply");
+        write_bytes(path, c.text);
+        Mesh m;
+        ASSERT_TRUE(import_ply(path, m)) << c.name;
+        EXPECT_EQ(m.count_alive_faces(), 2u) << c.name;
+        const std::string dump = mesh_dump(m);
+        if (expected.empty()) expected = dump;
+        EXPECT_EQ(dump, expected) << c.name;
+        EXPECT_EQ(alive_positions(m)[3], (Vec3{0, 3, 0.5f})) << c.name;
+    }
+}
+
+TEST(PlyImport, BadFaceLinesAreDroppedAndTheRestImports) {
+    const struct {
+        const char* line;
+        std::uint64_t faces;  // alive faces afterwards, with the good triangle "3 0 1 2"
+    } cases[] = {
+        {"3 0 1 7", 1},      // an index past the vertices
+        {"3 0 -1 2", 1},     // a negative index
+        {"2 0 1", 1},        // fewer than three corners
+        {"4 0 1 2", 1},      // ends before its count
+        {"4 0 0 1 2", 1},    // two equal ids in a row
+        {"3 0 1 0", 1},      // last equals first
+        {"4 0 1 0 1", 1},    // only two distinct corners
+        {"3 0 x 2", 1},      // an unreadable index
+        {"4 0 1 3 2", 2},    // a good quad
+        {"5 0 1 4 3 2", 2},  // a good pentagon
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("f.ply");
+        write_bytes(path, header(5, 2) + "0 0 0\n1 0 0\n0 1 0\n1 1 0\n2 2 0\n" + c.line + "\n3 0 1 2\n");
+        Mesh m;
+        ASSERT_TRUE(import_ply(path, m)) << c.line;
+        EXPECT_EQ(m.count_alive_faces(), c.faces) << c.line;
+    }
+}
+
+TEST(PlyImport, RefusedFilesReturnFalse) {
+    const std::string body = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    const std::string ok_header = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                  "property float y\nproperty float z\nelement face 1\n"
+                                  "property list uchar int vertex_indices\nend_header\n";
+    const auto without = [&](const std::string& part) {
+        std::string h = ok_header;
+        h.erase(h.find(part), part.size());
+        return h;
+    };
+    const auto with = [&](const std::string& part, const std::string& by) {
+        std::string h = ok_header;
+        h.replace(h.find(part), part.size(), by);
+        return h;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"first line not ply", "PLY\n" + ok_header.substr(4) + body},
+        {"no format line", without("format ascii 1.0\n") + body},
+        {"binary format", with("ascii", "binary_little_endian") + body},
+        {"no z property", without("property float z\n") + body},
+        {"no vertex element", with("element vertex", "element point") + body},
+        {"no face list", with("vertex_indices", "corners") + body},
+        {"missing vertex line", ok_header + "0 0 0\n1 0 0\n"},
+        {"vertex line of two numbers", ok_header + "0 0 0\n1 0\n0 1 0\n3 0 1 2\n"},
+        {"unreadable coordinate", ok_header + "0 0 0\n1 0 nan\n0 1 0\n3 0 1 2\n"},
+        {"missing face line", ok_header + "0 0 0\n1 0 0\n0 1 0\n"},
+        {"only dropped faces", ok_header + "0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n"},
+        {"vertex count beyond the file", with("vertex 3", "vertex 1000000000000") + body},
+        {"vertex count beyond 64 bits", with("vertex 3", "vertex 99999999999999999999") + body},
+        {"empty file", ""},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("bad.ply");
+        write_bytes(path, c.text);
+        Mesh m;
+        testing_fixtures::add_unit_square(m);
+        EXPECT_FALSE(import_ply(path, m)) << c.name;
+    }
+    Mesh m;
+    EXPECT_FALSE(import_ply(dir.file("absent.ply"), m));
+    EXPECT_FALSE(import_ply(dir.path().string(), m));
+    write_bytes(dir.file("good.ply"), ok_header + body);
+    EXPECT_TRUE(import_ply(dir.file("good.ply"), m));
+}
+
+TEST(PlyRoundTrip, PositionsKeepTheirBitsAndFacesTheirRings) {
+    ScratchDir dir;
+    Mesh m;
+    const auto v = testing_fixtures::add_points(
+        m, {{0.1f, -7.3f, 1.0f / 3}, {123456.7f, 1e-5f, -0.0f}, {3.4e38f, 1.17549435e-38f, 2},
+            {0.2f, 0.3f, 1e-7f}, {5, 6, 7}});
+    m.add_quad(v[0], v[1], v[2], v[3]);
+    m.add_triangle(v[0], v[3], v[4]);
+    const std::string path = dir.file("rt.ply");
+    ASSERT_TRUE(io::export_ply(path, m));
+    Mesh back;
+    ASSERT_TRUE(import_ply(path, back));
+    EXPECT_EQ(mesh_dump(back), mesh_dump(m));
+    const std::vector<Vec3> got = alive_positions(back);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_TRUE(std::signbit(got[1].z));
+}
+
+}  // namespace
+}  // namespace zelkor
