@@ -4,6 +4,8 @@
 // ids; highlight buffers of every chunk with nothing selected.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <unordered_set>
 #include <vector>
 
@@ -269,6 +271,31 @@ void BM_IncrementalSync(benchmark::State& state) {
     state.counters["blocks_emitted"] = static_cast<double>(blocks);
 }
 BENCHMARK(BM_IncrementalSync)->ArgNames({"edit"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A 1M-triangle mesh opened with a 30 ms budget per sync, as the viewport loads it: how many
+// syncs until every block is built, and the longest single sync.
+void BM_ProgressiveLoad(benchmark::State& state) {
+    Document doc;
+    doc.model_mesh() = triangle_grid(1000, 500);
+    MeshBuildOptions options;
+    double syncs = 0;
+    double longest_ms = 0;
+    for (auto _ : state) {
+        SceneChunks chunks;
+        syncs = 0;
+        longest_ms = 0;
+        do {
+            const auto t0 = std::chrono::steady_clock::now();
+            chunks.sync(doc, nullptr, options, 30.0);
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - t0;
+            longest_ms = std::max(longest_ms, took.count());
+            ++syncs;
+        } while (chunks.built_fraction() < 1.0f);
+    }
+    state.counters["syncs"] = syncs;
+    state.counters["longest_sync_ms"] = longest_ms;
+}
+BENCHMARK(BM_ProgressiveLoad)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectHundredThousand(benchmark::State& state) {
     Document doc;

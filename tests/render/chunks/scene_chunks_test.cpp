@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "chunk_fixtures.h"
 #include "core/document/document.h"
 #include "core/document/material.h"
+#include "generators/demo_buildings.h"
 #include "render/chunks/scene_chunks.h"
 
 namespace zelkor::gpu {
@@ -326,6 +330,56 @@ TEST(ChunkTables, CoincidentEdgesAndCurves) {
     EXPECT_EQ(c.loose_block.edge_adjacency[0].normal_a[3], 127);
     EXPECT_EQ(curves_hash(m, true), curves_hash(m, true));
     EXPECT_NE(curves_hash(m, true), curves_hash(m, false));
+}
+
+}  // namespace
+}  // namespace zelkor::gpu
+
+
+namespace zelkor::gpu {
+namespace {
+
+// The built-in townhouse with its door and window instances: one chunk per distinct key, one
+// placement per shown node that draws a mesh, every instance of a definition on one chunk.
+TEST(SceneChunks, TownhouseGetsOneChunkPerKeyAndOnePlacementPerShownMesh) {
+    const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+    std::vector<VisibleMesh> visible;
+    doc.collect_visible_meshes(visible);
+    using Key = std::tuple<const Mesh*, std::int32_t, bool, bool>;
+    std::set<Key> keys;
+    std::size_t instances = 0;
+    for (const VisibleMesh& v : visible) {
+        keys.emplace(v.mesh, v.material, v.node->cast_shadows, v.node->receive_shadows);
+        if (v.node->kind == SceneNode::ComponentInstance) ++instances;
+    }
+    ASSERT_GT(instances, 1u) << "the fixture should place door and window instances";
+
+    SceneChunks chunks;
+    const SceneSyncStats stats = chunks.sync(doc, nullptr, MeshBuildOptions{}, 0);
+    EXPECT_EQ(chunks.chunks().size(), keys.size());
+    ASSERT_EQ(chunks.placements().size(), visible.size());
+    EXPECT_GT(stats.faces_built, 0u);
+    EXPECT_EQ(chunks.built_fraction(), 1.0f);
+
+    std::map<std::string, std::set<std::uint64_t>> chunks_of_definition;
+    std::set<const SceneNode*> nodes;
+    for (const ChunkPlacement& p : chunks.placements()) {
+        ASSERT_NE(p.node, nullptr);
+        EXPECT_TRUE(nodes.insert(p.node).second) << "one placement per node";
+        EXPECT_EQ(chunks.chunks()[p.chunk_index]->id, p.chunk_id);
+        if (p.node->kind == SceneNode::ComponentInstance) {
+            chunks_of_definition[p.node->definition_id].insert(p.chunk_id);
+        }
+        EXPECT_EQ(p.is_active, p.node == doc.root());
+    }
+    for (const auto& [definition, ids] : chunks_of_definition) {
+        EXPECT_EQ(ids.size(), 1u) << definition;
+    }
+
+    const std::uint64_t revision = chunks.placement_revision();
+    const SceneSyncStats quiet = chunks.sync(doc, nullptr, MeshBuildOptions{}, 0);
+    EXPECT_EQ(emitted(quiet), 0u);
+    EXPECT_EQ(chunks.placement_revision(), revision);
 }
 
 }  // namespace
