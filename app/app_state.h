@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/settings_store.h"
 #include "app/tool.h"
+#include "app/toolbar_layout.h"
 #include "core/commands/history.h"
 #include "core/document/document.h"
 #include "core/document/material.h"
@@ -26,7 +28,6 @@ struct ContextFrame {
     float scale = 1.0f;
 };
 
-enum class Workspace : std::int32_t { All = 0, Architecture = 1, Furniture = 2, Modelling = 3 };
 enum class NavMode : std::int32_t { None = 0 };
 
 struct AppState {
@@ -79,7 +80,10 @@ struct AppState {
 
     // Persisted settings (each named after its settings key).
     Workspace workspace = Workspace::All;
+    ToolbarLayout toolbar_layout;
     bool large_tool_set = false;
+    bool divodavu_segmented = true;
+    bool divodavu_soft_smooth = true;
     bool world_axes = true;
     bool scale_figure = true;
     bool back_faces_tinted = true;
@@ -166,6 +170,9 @@ struct AppState {
     float vignette = 0.0f;
     float exposure = 1.0f;
     std::string last_export_path;
+    std::string last_dir_model;
+    std::string last_dir_import;
+    std::string last_dir_export;
     NavMode nav_mode = NavMode::None;
 };
 

@@ -77,16 +77,9 @@ void on_destroy(WindowId window) {
     // Settings first, then background work, timers, the GL threads, the tooltip.
     if (sh.work_kept_for_update) {
         // Another window may have saved its recent files meanwhile: keep its list.
-        const Settings disk = load_settings(settings_path());
-        if (const JsonValue* r = json_member(disk.values, "recent_files"); r && r->is_string()) {
-            Settings only;
-            only.values.members["recent_files"] = *r;
-            apply_settings(only);
-        }
+        recent_files() = split_bar_list(load_settings(settings_path()).recent_files);
     }
-    Settings now;
-    capture_settings(now);
-    if (save_settings(now, settings_path())) last_saved_settings() = now;
+    save_live_settings();
     save_update_settings();
     if (!crash_marker_path().empty()) clear_crash_marker(static_cast<long>(::getpid()));
     join_background_save();
@@ -196,7 +189,7 @@ void on_timer(WindowId window, WPARAM id) {
             // No automatic check while the user has switched them off.
             if (update_settings().auto_check && !update_check_running && !download_running.load() &&
                 !update_dialog_showing && !sh.work_kept_for_update) {
-                UpdateCheckRecord r{update_settings().last_check_unix, update_settings().last_check_ok};
+                UpdateCheckTiming r{update_settings().last_check_unix, update_settings().last_check_ok};
                 if (update_check_due(r, static_cast<std::int64_t>(std::time(nullptr)), 86400))
                     begin_update_check(window, false);
             }

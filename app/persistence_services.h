@@ -7,33 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/foundation/json.h"
+#include "app/settings_store.h"
+#include "app/update_timing.h"
 #include "platform/gui/messages.h"
 
 namespace zelkor {
-
-// The values of "settings.json": one JSON object, key by key.
-struct Settings {
-    JsonValue values = json_object({});
-    bool operator==(const Settings& other) const;
-};
-
-// The process-wide values kept outside the application object.
-extern bool show_welcome;
-std::vector<std::string>& recent_files();
-Settings& last_saved_settings();
-
-// $XDG_CONFIG_HOME/zelkor/settings.json; empty when there is no per-user folder.
-std::string settings_path();
-Settings load_settings(const std::string& path);
-bool save_settings(const Settings& settings, const std::string& path);
-// Live values into the record, and back.
-void capture_settings(Settings& settings);
-void apply_settings(const Settings& settings);
-// settings.json into the last-saved copy and the live values, then update.json.
-void load_startup_settings();
-// Writes update.json and settings.json when they differ from what was saved.
-void save_settings_if_changed();
 
 void autosave_tick(gui::WindowId window, int synchronous);
 bool autosave_running();
@@ -47,12 +25,5 @@ bool offer_recovery(gui::WindowId window);
 bool write_recovery_copies(gui::WindowId window, int keep, const std::string& version,
                            std::string* error);
 void discard_autosave_files();
-
-struct UpdateCheckRecord {
-    std::int64_t last_check_unix = 0;
-    bool last_check_ok = false;
-};
-// A check is due when never made, dated after now, failed, or INTERVAL old.
-bool update_check_due(const UpdateCheckRecord& record, std::int64_t now, std::int64_t interval);
 
 }  // namespace zelkor

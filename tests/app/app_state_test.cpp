@@ -59,28 +59,19 @@ TEST(AppState, ScopedStateIsCurrentForItsBlock) {
 class AppSettings : public zelkor::testing::ShellTest {};
 
 TEST_F(AppSettings, WithoutASettingsFileTheKeysAreSavedWithTheirDefaults) {
-    Settings s;
-    capture_settings(s);
-    const JsonValue& v = s.values;
-    EXPECT_EQ(json_string_member(v, "workspace", ""), "all");
-    for (const char* key : {"world_axes", "scale_figure", "tray_docked", "scene_tabs", "tray_instructor_open",
-                            "tray_entity_open", "show_edges", "guides_visible", "dims_visible", "show_welcome"}) {
-        const JsonValue* m = json_member(v, key);
-        ASSERT_NE(m, nullptr) << key;
-        EXPECT_TRUE(m->is_bool() && m->boolean) << key;
-    }
-    int false_flags = 0;
-    for (const auto& [key, value] : v.members) {
-        if (!value.is_bool() || value.boolean) continue;
-        ++false_flags;
-    }
-    EXPECT_EQ(false_flags, 17);
-    EXPECT_EQ(json_int_member(v, "ssaa", 0), 2);
-    EXPECT_EQ(json_int_member(v, "pathtrace_samples", 0), 4);
-    EXPECT_EQ(json_number_member(v, "soften_angle_deg", 0), 30.0);
-    EXPECT_EQ(json_number_member(v, "scene_transition_s", 0), 2.0);
-    EXPECT_EQ(json_int_member(v, "shape_segments", 0), 24);
-    EXPECT_EQ(json_int_member(v, "arc_segments", 0), 12);
+    const Settings s = capture_settings();
+    Settings defaults;
+    defaults.toolbars = ToolbarLayout{}.to_text();
+    EXPECT_EQ(s, defaults);
+    EXPECT_EQ(s.workspace, Workspace::All);
+    EXPECT_TRUE(s.world_axes && s.scale_figure && s.tray_docked && s.scene_tabs && s.tray_instructor_open &&
+                s.tray_entity_open && s.show_edges && s.guides_visible && s.dims_visible && s.show_welcome);
+    EXPECT_EQ(s.ssaa, 2);
+    EXPECT_EQ(s.pathtrace_samples, 4);
+    EXPECT_EQ(s.soften_angle_deg, 30.0f);
+    EXPECT_EQ(s.scene_transition_s, 2.0f);
+    EXPECT_EQ(s.shape_segments, 24);
+    EXPECT_EQ(s.arc_segments, 12);
 }
 
 TEST_F(AppSettings, SavedSettingsComeBackAndBadValuesAreIgnored) {
@@ -89,9 +80,7 @@ TEST_F(AppSettings, SavedSettingsComeBackAndBadValuesAreIgnored) {
     app().fog = 0.25f;
     app().ssaa = 4;
     recent_files() = {"/m/a.zelk", "/m/b.zelk"};
-    Settings s;
-    capture_settings(s);
-    ASSERT_TRUE(save_settings(s, settings_path()));
+    ASSERT_TRUE(save_settings(settings_path(), capture_settings()));
     {
         AppState fresh;
         ScopedAppState guard(fresh);
@@ -106,13 +95,13 @@ TEST_F(AppSettings, SavedSettingsComeBackAndBadValuesAreIgnored) {
     AppState other;
     ScopedAppState guard(other);
     Settings bad;
-    ASSERT_TRUE(json_parse(R"({"workspace":"nowhere","ssaa":1e300,"fog":"x","world_axes":3})", bad.values));
+    ASSERT_TRUE(apply_settings_json(R"({"workspace":"nowhere","ssaa":1e300,"fog":"x","world_axes":3})", bad));
     apply_settings(bad);
     EXPECT_EQ(other.workspace, Workspace::All);
-    EXPECT_EQ(other.ssaa, 2);
+    EXPECT_EQ(other.ssaa, 4);  // clamped, never refused
     EXPECT_EQ(other.fog, 0.0f);
     EXPECT_TRUE(other.world_axes);
     // A file that is not JSON leaves the defaults.
     ASSERT_TRUE(platform::write_file_atomic(settings_path(), "not json").ok);
-    EXPECT_TRUE(load_settings(settings_path()).values.members.empty());
+    EXPECT_EQ(load_settings(settings_path()), Settings{});
 }

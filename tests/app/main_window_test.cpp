@@ -84,9 +84,7 @@ TEST_F(MainWindow, ClosingAnUnmodifiedModelAsksNothingAndSavesTheSettings) {
     EXPECT_TRUE(backend_.quit_posted());
     EXPECT_EQ(backend_.quit_code(), 0);
     const Settings saved = load_settings(settings_file().string());
-    const JsonValue* axes = json_member(saved.values, "world_axes");
-    ASSERT_NE(axes, nullptr);
-    EXPECT_FALSE(axes->boolean);
+    EXPECT_FALSE(saved.world_axes);
     EXPECT_EQ(update_abort.load(), 1);
     EXPECT_EQ(shell_.table_workers_stop.load(), 1);
     EXPECT_TRUE(std::filesystem::exists(root_ / "config" / "zelkor" / "update.json"));
