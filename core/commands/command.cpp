@@ -12,12 +12,20 @@ void CompoundCommand::add(std::unique_ptr<Command> child) {
     if (child) children.push_back(std::move(child));
 }
 
+void redo_children(const std::vector<std::unique_ptr<Command>>& children) {
+    for (const auto& child : children) child->redo();
+}
+
+void undo_children(const std::vector<std::unique_ptr<Command>>& children) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->undo();
+}
+
 void CompoundCommand::redo() {
-    for (auto& child : children) child->redo();
+    redo_children(children);
 }
 
 void CompoundCommand::undo() {
-    for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->undo();
+    undo_children(children);
 }
 
 }  // namespace zelkor

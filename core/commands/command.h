@@ -21,6 +21,10 @@ class Command {
     virtual bool is_noop() const { return false; }
 };
 
+// The child-command scheme of composite commands: redo first to last, undo last to first.
+void redo_children(const std::vector<std::unique_ptr<Command>>& children);
+void undo_children(const std::vector<std::unique_ptr<Command>>& children);
+
 // A labelled group of commands run first to last and undone last to first.
 class CompoundCommand : public Command {
   public:

@@ -1,0 +1,154 @@
+// Component and definition commands.
+#include "core/commands/definition_commands.h"
+
+#include <cmath>
+
+#include "core/commands/tree_edits.h"
+
+namespace zelkor {
+
+void MakeComponentFromNodeCommand::redo() {
+    if (!document || !node) return;
+    if (!executed) {
+        if (node->kind == SceneNode::ComponentInstance || node->mesh.count_alive_faces() == 0)
+            return;
+        kind_before = node->kind;
+        definition_before = node->definition_id;
+        // The count alone can name an id still in use after a deletion (the instance would
+        // then show the old definition): the number rises until the id is free.
+        for (std::uint64_t n = document->definition_count() + 1;; ++n) {
+            definition_id = "comp_" + std::to_string(n) + "_" + name;
+            if (document->find_definition_index(definition_id) < 0) break;
+        }
+    }
+    ComponentDefinition definition;
+    definition.id = definition_id;
+    definition.name = name;
+    definition.mesh = std::move(node->mesh);
+    document->add_definition(std::move(definition));
+    node->kind = SceneNode::ComponentInstance;
+    node->definition_id = definition_id;
+    executed = true;
+}
+
+void MakeComponentFromNodeCommand::undo() {
+    if (!executed || !document || !node) return;
+    auto& list = document->definitions;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->id != definition_id) continue;
+        node->mesh = std::move(it->mesh);
+        list.erase(it);
+        break;
+    }
+    node->kind = kind_before;
+    node->definition_id = definition_before;
+}
+
+void MakeInstanceUniqueCommand::redo() {
+    if (!document || !node) return;
+    if (executed) {
+        node->definition_id = definition_after;
+        node->mesh = mesh_after;
+        return;
+    }
+    definition_before = node->definition_id;
+    mesh_before = node->mesh;
+    const int index = document->make_instance_unique(node);
+    if (index < 0) return;
+    definition_after = node->definition_id;
+    mesh_after = node->mesh;
+    new_index = index;
+    executed = true;
+}
+
+void MakeInstanceUniqueCommand::undo() {
+    if (!executed || !node) return;
+    node->definition_id = definition_before;
+    node->mesh = mesh_before;
+}
+
+void ReplaceComponentCommand::redo() {
+    if (executed) {
+        redo_children(children);
+        return;
+    }
+    executed = true;
+    if (!document || !replacement || replacement->kind != SceneNode::ComponentInstance) return;
+    SceneNode* target = nullptr;
+    for (SceneNode* c : candidates) {
+        if (c && c != replacement && c != document->root() &&
+            c->kind == SceneNode::ComponentInstance) {
+            target = c;
+            break;
+        }
+    }
+    if (!target) return;
+    SceneNode* parent = document->parent_of(target);
+    if (!parent) return;
+    Aabb target_box, source_box;
+    if (!document->node_world_bounds(target, target_box) ||
+        !document->node_local_bounds(replacement, source_box))
+        return;
+    const float target_min[3] = {target_box.min.x, target_box.min.y, target_box.min.z};
+    const float target_max[3] = {target_box.max.x, target_box.max.y, target_box.max.z};
+    const float source_min[3] = {source_box.min.x, source_box.min.y, source_box.min.z};
+    const float source_max[3] = {source_box.max.x, source_box.max.y, source_box.max.z};
+    float s[3], t[3];
+    for (int a = 0; a < 3; ++a) {
+        const float source_extent = source_max[a] - source_min[a];
+        s[a] = source_extent > 1e-6f ? (target_max[a] - target_min[a]) / source_extent : 1.0f;
+        t[a] = target_min[a] - s[a] * source_min[a];
+    }
+    Mat4 parent_world;  // identity for the root
+    if (parent != document->root() && !document->node_world_transform(parent, parent_world)) return;
+    const Mat4 placement = parent_world.inverse() * Mat4::translation({t[0], t[1], t[2]}) *
+                           Mat4::scale({s[0], s[1], s[2]});
+
+    auto create = std::make_unique<CreateInstanceCommand>(document, parent, replacement->definition_id,
+                                                          std::string(), placement, -1);
+    create->redo();
+    SceneNode* made = create->created;
+    if (!made) return;
+    if (target->tag >= 0) document->set_node_tag(made, target->tag);
+    made->material = target->material;
+    made->attributes = target->attributes;
+    children.push_back(std::move(create));
+    auto remove = std::make_unique<DeleteNodeCommand>(document, target);
+    remove->redo();
+    children.push_back(std::move(remove));
+    new_instance = made;
+}
+
+void ReplaceComponentCommand::undo() {
+    undo_children(children);
+}
+
+void DeleteDefinitionCommand::redo() {
+    if (!document) return;
+    if (executed) {
+        document->delete_definition(index);
+        return;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= document->definition_count()) return;
+    saved = document->definitions[index];
+    executed = document->delete_definition(index);
+}
+
+void DeleteDefinitionCommand::undo() {
+    if (!executed || !document) return;
+    if (static_cast<std::size_t>(index) > document->definition_count()) return;
+    document->definitions.insert(document->definitions.begin() + index, saved);
+}
+
+void DuplicateDefinitionCommand::redo() {
+    if (!document) return;
+    copy_index = document->duplicate_definition(index);
+    if (!executed) executed = copy_index >= 0;
+}
+
+void DuplicateDefinitionCommand::undo() {
+    if (!executed || !document) return;
+    if (copy_index >= 0 && document->delete_definition(copy_index)) copy_index = -1;
+}
+
+}  // namespace zelkor
