@@ -1,0 +1,243 @@
+// Picture files: the bytes of the BMP frame (headers, stride padding, bottom-up rows), what
+// the writer refuses and how it fails; the loader's formats, alpha, side and pixel limits,
+// refused files, and loads on several threads at once.
+#include "exchange/image_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "exchange_fixtures.h"
+
+// Fixtures in the other formats come from the encoder of the same library, kept private here.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace zelkor {
+namespace {
+
+using test::read_bytes;
+using test::ScratchDir;
+using test::write_bytes;
+
+std::uint32_t u32_at(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+std::uint32_t u16_at(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | (std::uint32_t(static_cast<unsigned char>(b[at + 1])) << 8);
+}
+
+// A picture whose pixel (x, y) is (x, y, x + y, 200 - x).
+Image pattern(int w, int h) {
+    Image im;
+    im.width = w;
+    im.height = h;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (const int v : {x, y, x + y, 200 - x}) im.pixels.push_back(std::uint8_t(v));
+        }
+    }
+    return im;
+}
+
+// ---------------- BMP frames ----------------
+
+TEST(FrameImage, OnePixelGivesThe58ByteFile) {
+    ScratchDir dir;
+    Image im;
+    im.width = 1;
+    im.height = 1;
+    im.pixels = {10, 20, 30, 40};
+    ASSERT_TRUE(write_frame_image(dir.file("one.bmp"), im));
+    const std::string b = read_bytes(dir.file("one.bmp"));
+    ASSERT_EQ(b.size(), 58u);
+    EXPECT_EQ(b.substr(0, 2), "BM");
+    const std::pair<std::size_t, std::uint32_t> fields32[] = {
+        {2, 58}, {6, 0}, {10, 54}, {14, 40}, {18, 1}, {22, 1}, {30, 0},
+        {34, 4}, {38, 2835}, {42, 2835}, {46, 0}, {50, 0}};
+    for (const auto& [at, value] : fields32) EXPECT_EQ(u32_at(b, at), value) << at;
+    EXPECT_EQ(u16_at(b, 26), 1u);
+    EXPECT_EQ(u16_at(b, 28), 24u);
+    EXPECT_EQ(b.substr(54), std::string("\x1e\x14\x0a\x00", 4));  // B G R, one zero byte
+}
+
+TEST(FrameImage, RowsArePaddedAndStoredBottomUp) {
+    const struct {
+        int width;
+        std::uint32_t stride;
+    } cases[] = {{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}};
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        const Image im = pattern(c.width, 3);
+        ASSERT_TRUE(write_frame_image(dir.file("p.bmp"), im));
+        const std::string b = read_bytes(dir.file("p.bmp"));
+        ASSERT_EQ(b.size(), 54u + 3 * c.stride) << c.width;
+        EXPECT_EQ(u32_at(b, 2), b.size());
+        EXPECT_EQ(u32_at(b, 34), 3 * c.stride);
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            const std::uint32_t y = 2 - r;  // the file's first row is the picture's bottom row
+            const std::size_t row = 54 + r * c.stride;
+            for (int x = 0; x < c.width; ++x) {
+                EXPECT_EQ(b[row + 3 * x], char(x + y)) << c.width;
+                EXPECT_EQ(b[row + 3 * x + 1], char(y)) << c.width;
+                EXPECT_EQ(b[row + 3 * x + 2], char(x)) << c.width;
+            }
+            for (std::uint32_t p = 3 * c.width; p < c.stride; ++p) EXPECT_EQ(b[row + p], '\0');
+        }
+    }
+}
+
+TEST(FrameImage, RefusedImagesTouchNoFile) {
+    Image empty;
+    Image no_width = pattern(2, 2);
+    no_width.width = 0;
+    Image negative = pattern(2, 2);
+    negative.height = -2;
+    Image short_pixels = pattern(2, 2);
+    short_pixels.pixels.pop_back();
+    Image lying = pattern(1, 1);
+    lying.width = 1 << 30;
+    lying.height = 1 << 30;
+    ScratchDir dir;
+    for (const Image* im : {&empty, &no_width, &negative, &short_pixels, &lying}) {
+        EXPECT_FALSE(write_frame_image(dir.file("x.bmp"), *im));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x.bmp")));
+    }
+    const Image good = pattern(2, 2);
+    test::expect_failed_writes_keep_old_files(
+        [&](const std::string& path) { return write_frame_image(path, good); });
+}
+
+// ---------------- texture pictures ----------------
+
+std::vector<std::uint8_t> channels_of(const Image& im, int comp) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < im.pixels.size(); ++i) {
+        if (int(i % 4) < comp) out.push_back(im.pixels[i]);
+    }
+    return out;
+}
+
+TEST(TextureImage, LosslessFormatsLoadTopRowFirst) {
+    ScratchDir dir;
+    const Image im = pattern(5, 3);
+    ASSERT_TRUE(write_frame_image(dir.file("ours.bmp"), im));
+    const std::vector<std::uint8_t> rgb = channels_of(im, 3);
+    ASSERT_TRUE(stbi_write_png(dir.file("rgba.png").c_str(), 5, 3, 4, im.pixels.data(), 20));
+    ASSERT_TRUE(stbi_write_png(dir.file("rgb.png").c_str(), 5, 3, 3, rgb.data(), 15));
+    ASSERT_TRUE(stbi_write_tga(dir.file("rgba.tga").c_str(), 5, 3, 4, im.pixels.data()));
+    const struct {
+        const char* file;
+        bool alpha;  // the file keeps alpha; otherwise every A is 255
+    } cases[] = {{"ours.bmp", false}, {"rgba.png", true}, {"rgb.png", false}, {"rgba.tga", true}};
+    for (const auto& c : cases) {
+        Image got;
+        ASSERT_TRUE(load_texture_image(dir.file(c.file), got)) << c.file;
+        EXPECT_EQ(got.width, 5);
+        EXPECT_EQ(got.height, 3);
+        Image expect = im;
+        if (!c.alpha) {
+            for (std::size_t i = 3; i < expect.pixels.size(); i += 4) expect.pixels[i] = 255;
+        }
+        EXPECT_EQ(got.pixels, expect.pixels) << c.file;
+    }
+}
+
+TEST(TextureImage, JpegLoadsAtItsSize) {
+    ScratchDir dir;
+    const Image im = pattern(16, 8);
+    ASSERT_TRUE(stbi_write_jpg(dir.file("p.jpg").c_str(), 16, 8, 4, im.pixels.data(), 95));
+    Image got;
+    ASSERT_TRUE(load_texture_image(dir.file("p.jpg"), got));
+    EXPECT_EQ(got.width, 16);
+    EXPECT_EQ(got.height, 8);
+    ASSERT_EQ(got.pixels.size(), 16u * 8 * 4);
+    EXPECT_EQ(got.pixels[3], 255);
+}
+
+// A PNG of one grey pixel whose header then claims WIDTH x HEIGHT.
+std::string png_claiming(std::uint32_t width, std::uint32_t height) {
+    ScratchDir dir;
+    const std::uint8_t grey = 7;
+    stbi_write_png(dir.file("g.png").c_str(), 1, 1, 1, &grey, 1);
+    std::string b = read_bytes(dir.file("g.png"));
+    for (int i = 0; i < 4; ++i) {
+        b[16 + i] = char((width >> (24 - 8 * i)) & 0xFF);  // big-endian IHDR fields
+        b[20 + i] = char((height >> (24 - 8 * i)) & 0xFF);
+    }
+    return b;
+}
+
+TEST(TextureImage, SideAndPixelLimitsAreCheckedBeforeDecoding) {
+    ScratchDir dir;
+    std::vector<std::uint8_t> row(32769 * 3, 90);
+    ASSERT_TRUE(stbi_write_png(dir.file("wide.png").c_str(), 32768, 1, 3, row.data(), 32768 * 3));
+    ASSERT_TRUE(stbi_write_png(dir.file("wider.png").c_str(), 32769, 1, 3, row.data(), 32769 * 3));
+    Image got;
+    ASSERT_TRUE(load_texture_image(dir.file("wide.png"), got));
+    EXPECT_EQ(got.width, 32768);
+    EXPECT_EQ(got.height, 1);
+    EXPECT_EQ(got.pixels.size(), 32768u * 4);
+    EXPECT_FALSE(load_texture_image(dir.file("wider.png"), got));
+    EXPECT_EQ(got.width, 0);
+    EXPECT_TRUE(got.pixels.empty());
+    // Tiny files that claim 4 GiB or 2^28 + 32768 pixels of RGBA give false at once.
+    for (const auto& [w, h] : {std::pair{32768u, 32768u}, std::pair{32768u, 8193u}, std::pair{1u, 40000u}}) {
+        write_bytes(dir.file("claim.png"), png_claiming(w, h));
+        EXPECT_FALSE(load_texture_image(dir.file("claim.png"), got)) << w << "x" << h;
+        EXPECT_TRUE(got.pixels.empty());
+    }
+}
+
+TEST(TextureImage, UnreadableFilesLeaveTheImageEmpty) {
+    ScratchDir dir;
+    write_bytes(dir.file("text.png"), "this is no picture\n");
+    write_bytes(dir.file("cut.png"), png_claiming(1, 1).substr(0, 40));
+    ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("text.png"), dir.file("cut.png"), dir.file("absent.png"),
+                                   dir.path().string(), dir.file("pipe.png"), std::string()}) {
+        Image im = pattern(2, 2);
+        EXPECT_FALSE(load_texture_image(path, im)) << path;
+        EXPECT_EQ(im.width, 0) << path;
+        EXPECT_EQ(im.height, 0) << path;
+        EXPECT_TRUE(im.pixels.empty()) << path;
+    }
+}
+
+TEST(TextureImage, LoadsOnSeveralThreadsAtOnce) {
+    ScratchDir dir;
+    std::vector<Image> pictures;
+    for (int k = 0; k < 8; ++k) {
+        pictures.push_back(pattern(3 + k, 2 + k));
+        ASSERT_TRUE(write_frame_image(dir.file(std::to_string(k) + ".bmp"), pictures.back()));
+    }
+    std::vector<Image> got(8);
+    std::vector<int> ok(8, 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k) {
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 20; ++round) {
+                ok[k] += load_texture_image(dir.file(std::to_string(k) + ".bmp"), got[k]) ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(ok[k], 20);
+        EXPECT_EQ(got[k].width, 3 + k);
+        EXPECT_EQ(channels_of(got[k], 3), channels_of(pictures[k], 3));
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
