@@ -80,6 +80,7 @@ void release_shift_lock(gui::WindowId window) {
 
 bool confirm_save_changes(gui::WindowId window) {
     AppState& s = app();
+    join_background_save(window);
     if (!s.modified) return true;
     std::string name = display_name();
     if (name.empty()) name = "Untitled";
@@ -92,7 +93,9 @@ bool confirm_save_changes(gui::WindowId window) {
     if (s.document_path.empty()) return false;
     if (!save_native_model(s.document_path, s.document, s.materials, s.root_mesh)) return false;
     s.modified = false;
+    s.modified_since_autosave = false;
     s.change_count = 0;
+    discard_autosave_files();
     update_window_title();
     return true;
 }
@@ -114,7 +117,9 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     s.materials = std::move(model.materials);
     s.document_path = path;
     s.modified = false;
+    s.modified_since_autosave = false;
     s.change_count = 0;
+    discard_autosave_files();
     s.selected_faces.clear();
     s.selected_edges.clear();
     s.selected_curve_ids.clear();

@@ -82,7 +82,7 @@ void on_destroy(WindowId window) {
     save_live_settings();
     save_update_settings();
     if (!crash_marker_path().empty()) clear_crash_marker(static_cast<long>(::getpid()));
-    join_background_save();
+    join_background_save(window);
     sh.table_workers_stop.exchange(1);
     background::set_held(false);
     finish_warm_tables();
@@ -148,7 +148,7 @@ void on_timer(WindowId window, WPARAM id) {
     ShellState& sh = shell();
     switch (id) {
         case 1:
-            autosave_tick(window, 0);
+            autosave_tick(window, false);
             save_settings_if_changed();
             break;
         case 2: {
@@ -342,7 +342,7 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
             if (sh.gl_wait_skipped) backend().invalidate(window);
             return 0;
         case kMsgBackgroundSaveDone:
-            if (pending_background_save() != 0 && wparam == pending_background_save()) join_background_save();
+            if (pending_background_save() != 0 && wparam == pending_background_save()) join_background_save(window);
             return 0;
         case kMsgWarmTablesDone: finish_warm_tables(); return 0;
         case kMsgGroupSpareDone: finish_group_spare(); return 0;

@@ -10,11 +10,6 @@
 
 namespace zelkor {
 
-void autosave_tick(gui::WindowId, int) {}
-bool autosave_running() { return false; }
-void finish_autosave(gui::WindowId) {}
-void join_background_save() {}
-std::uint64_t pending_background_save() { return 0; }
 bool offer_recovery(gui::WindowId) { return false; }
 
 bool write_recovery_copies(gui::WindowId, int, const std::string&, std::string* error) {
@@ -23,6 +18,5 @@ bool write_recovery_copies(gui::WindowId, int, const std::string&, std::string* 
     return false;
 }
 
-void discard_autosave_files() {}
 
 }  // namespace zelkor

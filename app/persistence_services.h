@@ -7,23 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/autosave.h"
+#include "app/recovery_files.h"
 #include "app/settings_store.h"
 #include "app/update_timing.h"
 #include "platform/gui/messages.h"
 
 namespace zelkor {
 
-void autosave_tick(gui::WindowId window, int synchronous);
-bool autosave_running();
-void finish_autosave(gui::WindowId window);
-void join_background_save();
-// The generation of the background save waiting for its message; 0 when none.
-std::uint64_t pending_background_save();
 bool offer_recovery(gui::WindowId window);
 // True when the window's work is kept for a restart: with nothing modified there
 // is nothing to keep; modified work cannot be kept until the recovery store exists.
 bool write_recovery_copies(gui::WindowId window, int keep, const std::string& version,
                            std::string* error);
-void discard_autosave_files();
 
 }  // namespace zelkor

@@ -60,10 +60,13 @@ class ShellTest : public ::testing::Test {
         show_welcome = true;
         recent_files().clear();
         last_saved_settings() = Settings{};
+        reset_autosave_for_testing();
         background::set_held(false);
         shell_.backend = &backend_;
     }
     ~ShellTest() override {
+        // Workers and snapshots go before the application object they read.
+        reset_autosave_for_testing();
         set_shell_tick_for_testing(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);

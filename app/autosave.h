@@ -1,0 +1,107 @@
+// Autosave and background save. The UI thread pays only for the document
+// sections and a lazy copy-on-write snapshot of the root mesh; a worker thread
+// completes the snapshot, writes the MESH block and puts the file on disk
+// through the safe writer, then posts a message (0x8C11 autosave, 0x8C13 with
+// the save id for a background save) so that the UI thread takes the result.
+// Every finished autosave copy gets an owner marker with this process's id.
+// At most one autosave and one background save run at a time; a worker that
+// cannot be started runs its save on the calling thread, so nothing stays
+// pending. Both states belong to the UI thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/mesh/snapshot.h"
+#include "platform/gui/messages.h"
+
+namespace zelkor {
+
+// What a worker needs and reports: the serialised document sections (the
+// worker appends the MESH block and the end line), the snapshot it completes,
+// and its result and time.
+struct SaveJob {
+    std::thread worker;
+    std::filesystem::path target;
+    std::string document_text;
+    std::unique_ptr<MeshSnapshot> snapshot;
+    std::atomic<bool> ok{false};
+    std::atomic<double> worker_ms{0.0};
+    double start_ms = 0.0;
+    double ui_ms = 0.0;
+    bool pending = false;
+
+    ~SaveJob();  // joins a worker still running
+};
+
+struct AutosaveState : SaveJob {
+    std::int64_t generation_at_start = 0;
+    std::size_t preserved_chunks = 0;
+    std::vector<std::filesystem::path> written;  // copies made and marked, no duplicates
+};
+
+struct BackgroundSaveState : SaveJob {
+    bool document_save = false;  // the document to its own path (Save), not a copy
+    std::int64_t revision_at_start = 0;
+    std::uint64_t save_id = 0;
+    std::string success_text;
+    std::string failure_text;
+};
+
+AutosaveState& autosave_state();
+BackgroundSaveState& background_save_state();
+// Bumped each time this window's copies are thrown away.
+extern std::int64_t autosave_generation;
+// Bumped by every change to the document and by a failed document save.
+extern std::int64_t document_revision;
+
+// $XDG_STATE_HOME/zelkor/autosave (made 0700); empty when there is no per-user
+// state folder.
+std::filesystem::path autosave_folder();
+// The document's file name without folder and extension; for an untitled
+// document its untitled name, else "Untitled".
+std::string document_base_name();
+// <folder>/<base>-<FNV-1a of the path's UTF-16 units, %08x>.zelk for a saved
+// document, <folder>/<base>-<pid>.zelk for an untitled one; empty when there is
+// no autosave folder (the autosave then fails and stays due).
+std::filesystem::path autosave_path();
+// FNV-1a (32 bits) over the UTF-16 code units of a UTF-8 path, exact case.
+std::uint32_t autosave_path_hash(const std::string& utf8_path);
+
+// Whether PID is a live instance of this program: this process; a process
+// that exists, is no zombie, and whose executable's name contains "zelkor"
+// (or cannot be read: it may not be ours to look at).
+bool is_instance_running(std::uint32_t pid);
+
+// Starts an autosave when the model changed. With FORCE, or without a window,
+// the save runs to completion before the call returns.
+void autosave_tick(gui::WindowId window, bool force);
+// The worker body: completes the snapshot, appends the MESH block, writes.
+void run_background_save(SaveJob& job);
+// Takes a finished autosave on the UI thread.
+void finish_autosave(gui::WindowId window);
+bool autosave_running();
+
+// Starts a background save of the document to TARGET (a copy unless
+// DOCUMENT_SAVE), with the status texts to show when it is joined.
+void start_background_save(gui::WindowId window, const std::filesystem::path& target, bool document_save,
+                           std::string success_text, std::string failure_text);
+// Waits for a background save, if one runs, and applies its result.
+void join_background_save(gui::WindowId window);
+// The id of the background save waiting for its message; 0 when none.
+std::uint64_t pending_background_save();
+
+// Throws this window's copies away: bumps the generation, deletes every
+// written copy with its marker.
+void discard_autosave_files();
+
+// Tests: the next worker start fails as if no thread could be made.
+void fail_next_worker_start_for_testing(bool fail);
+// Tests: joins any worker and returns both states and counters to their start.
+void reset_autosave_for_testing();
+
+}  // namespace zelkor
