@@ -72,23 +72,21 @@ bool ScreenProjection::project(Vec3 point, float& pixel_x, float& pixel_y, float
     return true;
 }
 
+Ray ScreenProjection::ray(float pixel_x, float pixel_y) const {
+    const float nx = (pixel_x + 0.5f) * 2.0f / width - 1.0f;
+    const float ny = 1.0f - (pixel_y + 0.5f) * 2.0f / height;
+    if (orthographic) {
+        const float half = ortho_half_height;
+        return Ray{eye + right * (nx * aspect * half) + up * (ny * half), forward};
+    }
+    const float t = tan_half_fov;
+    return Ray{eye, normalize(forward + right * (nx * aspect * t) + up * (ny * t))};
+}
+
 Ray ray_through_pixel(const Camera& camera, std::int32_t width, std::int32_t height, float pixel_x,
                       float pixel_y) {
-    const Vec3 f = normalize(camera.target - camera.eye);
-    if (width <= 0 || height <= 0) return Ray{camera.eye, f};
-    const Vec3 r = normalize(cross(f, camera.up));
-    const Vec3 u = normalize(cross(r, f));
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    const float aspect = w / h;
-    const float nx = (pixel_x + 0.5f) * 2.0f / w - 1.0f;
-    const float ny = 1.0f - (pixel_y + 0.5f) * 2.0f / h;
-    if (camera.ortho) {
-        const float half = ortho_half(camera.ortho_height);
-        return Ray{camera.eye + r * (nx * aspect * half) + u * (ny * half), f};
-    }
-    const float t = tan_half_fov_degrees(camera.fov);
-    return Ray{camera.eye, normalize(f + r * (nx * aspect * t) + u * (ny * t))};
+    if (width <= 0 || height <= 0) return Ray{camera.eye, normalize(camera.target - camera.eye)};
+    return make_screen_projection(camera, width, height).ray(pixel_x, pixel_y);
 }
 
 float pixel_world_size(const Camera& camera, Vec3 point, std::int32_t pixel_count, float factor) {

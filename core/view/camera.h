@@ -27,6 +27,9 @@ struct ScreenProjection {
     // Pixel position and view depth of a world point; false (outputs untouched) when the
     // depth is 1e-4 or less (behind the eye or on the eye plane).
     bool project(Vec3 point, float& pixel_x, float& pixel_y, float& depth) const;
+    // The ray through a pixel position: from the eye along a unit direction (perspective),
+    // or along forward from a point of the image plane (orthographic).
+    Ray ray(float pixel_x, float pixel_y) const;
 };
 
 // tan(fov / 2) with the angle in degrees and pi taken as the float 3.1415927.

@@ -1,0 +1,278 @@
+// Scene gathering of the ray-caster: triangles, edges, faded, ghost and outline segments.
+#include "render/cpu/raycast_scene.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "core/geometry/polygon2d.h"
+#include "core/geometry/position_key.h"
+
+namespace zelkor {
+
+namespace {
+
+bool face_shown_layer(const Mesh& mesh, const Face& f) {
+    return f.alive && mesh.is_layer_visible(f.layer);
+}
+
+// (M^-1)^T n, normalised: normals stay perpendicular to transformed faces.
+Vec3 transform_normal(const Mat4& inverse, Vec3 n) {
+    const float* m = inverse.m;
+    const Vec3 r{m[0] * n.x + m[1] * n.y + m[2] * n.z, m[4] * n.x + m[5] * n.y + m[6] * n.z,
+                 m[8] * n.x + m[9] * n.y + m[10] * n.z};
+    return normalize(r);
+}
+
+using EndKey = std::array<std::int64_t, 6>;
+
+EndKey end_pair_key(Vec3 a, Vec3 b) {
+    std::array<std::int64_t, 3> p{quantise_position(a.x), quantise_position(a.y),
+                                  quantise_position(a.z)};
+    std::array<std::int64_t, 3> q{quantise_position(b.x), quantise_position(b.y),
+                                  quantise_position(b.z)};
+    if (q < p) std::swap(p, q);
+    return {p[0], p[1], p[2], q[0], q[1], q[2]};
+}
+
+// Coincident boundary edges of faces that are not linked behave as one shared edge: each
+// takes the normal of the first other edge with the same end points.
+void pair_boundary_edges(std::vector<RenderEdge>& edges) {
+    std::vector<std::pair<EndKey, std::size_t>> keyed;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const RenderEdge& e = edges[i];
+        if ((e.has_a != 0) != (e.has_b != 0)) keyed.emplace_back(end_pair_key(e.p0, e.p1), i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::size_t g = 0;
+    while (g < keyed.size()) {
+        std::size_t end = g + 1;
+        while (end < keyed.size() && keyed[end].first == keyed[g].first) ++end;
+        if (end - g >= 2) {
+            std::vector<Vec3> own;
+            for (std::size_t k = g; k < end; ++k) {
+                const RenderEdge& e = edges[keyed[k].second];
+                own.push_back(e.has_a ? e.normal_a : e.normal_b);
+            }
+            for (std::size_t k = g; k < end; ++k) {
+                const Vec3 other = own[k == g ? 1 : 0];
+                RenderEdge& e = edges[keyed[k].second];
+                if (e.has_a) {
+                    e.normal_b = other;
+                    e.has_b = 1;
+                } else {
+                    e.normal_a = other;
+                    e.has_a = 1;
+                }
+            }
+        }
+        g = end;
+    }
+}
+
+}  // namespace
+
+void transform_render_triangle(RenderTriangle& t, const Mat4& m, bool mirrored) {
+    t.p0 = m.transform_point(t.p0);
+    t.p1 = m.transform_point(t.p1);
+    t.p2 = m.transform_point(t.p2);
+    if (mirrored) std::swap(t.p1, t.p2);
+}
+
+void mesh_render_triangles(std::vector<RenderTriangle>& out, const Mesh& mesh,
+                           std::int32_t highlight_face, const std::vector<std::uint32_t>& selected,
+                           bool include_hidden) {
+    std::unordered_set<std::uint32_t> marked(selected.begin(), selected.end());
+    if (highlight_face != -1) marked.insert(static_cast<std::uint32_t>(highlight_face));
+    const auto& faces = mesh.faces();
+    const auto& vertices = mesh.vertices();
+    std::vector<std::uint32_t> ring;
+    std::vector<Vec3> corners;
+    std::vector<TriangleIndices> tris;
+    for (std::uint64_t i = 0; i < faces.size(); ++i) {
+        const Face& f = faces[i];
+        if (!face_shown_layer(mesh, f)) continue;
+        if (!f.visible && !include_hidden) continue;
+        const auto id = static_cast<std::uint32_t>(i);
+        mesh.face_vertices_into(id, ring);
+        if (ring.size() < 3) continue;
+        corners.clear();
+        bool ok = true;
+        for (const std::uint32_t v : ring) {
+            if (v >= vertices.size()) {
+                ok = false;
+                break;
+            }
+            corners.push_back(vertices[v].position());
+        }
+        if (!ok) continue;
+        triangulate_ring(corners, tris);
+        if (tris.empty()) tris = fan_triangles(corners.size());
+        const std::uint8_t highlight = marked.count(id) != 0 ? 1 : 0;
+        const std::uint8_t ghost = f.visible ? 0 : 1;
+        for (const TriangleIndices& t : tris) {
+            out.push_back(RenderTriangle{corners[t.a], corners[t.b], corners[t.c], f.material,
+                                         highlight, ghost});
+        }
+    }
+}
+
+bool inside_edit_context(const Document& document, const SceneNode* edit_context,
+                         const SceneNode* node) {
+    if (edit_context == nullptr) return true;
+    if (node == nullptr) return false;
+    if (node == edit_context) return true;
+    return document.child_toward(edit_context, node) != nullptr;
+}
+
+void scene_render_triangles(std::vector<RenderTriangle>& out,
+                            const std::vector<VisibleMesh>& meshes, const SceneNode* root,
+                            std::int32_t highlight_face, const std::vector<std::uint32_t>& selected,
+                            const Document& document, const SceneNode* edit_context,
+                            bool include_hidden) {
+    static const std::vector<std::uint32_t> kNone;
+    std::vector<RenderTriangle> local;
+    for (const VisibleMesh& vm : meshes) {
+        if (vm.mesh == nullptr) continue;
+        const bool inside = inside_edit_context(document, edit_context, vm.node);
+        local.clear();
+        if (vm.node == root) {
+            mesh_render_triangles(local, *vm.mesh, highlight_face, selected, include_hidden);
+        } else {
+            mesh_render_triangles(local, *vm.mesh, -1, kNone, include_hidden);
+        }
+        const bool mirrored = vm.world.det3() < 0.0f;
+        for (RenderTriangle& t : local) {
+            if (!inside) t.highlight = 3;
+            if (vm.material >= 0 && t.material == 0) t.material = vm.material;
+            transform_render_triangle(t, vm.world, mirrored);
+            out.push_back(t);
+        }
+    }
+}
+
+void mesh_render_edges(std::vector<RenderEdge>& out, const Mesh& mesh,
+                       std::vector<RenderEdge>* hidden) {
+    const auto& edges = mesh.edges();
+    const auto& hes = mesh.half_edges();
+    const auto& vertices = mesh.vertices();
+    const auto& faces = mesh.faces();
+    const std::size_t first = out.size();
+    enum class Side { none, shown, hidden };
+    auto side_of = [&](std::uint32_t face, Vec3& normal) {
+        if (face >= faces.size()) return Side::none;
+        const Face& f = faces[face];
+        if (!face_shown_layer(mesh, f)) return Side::none;
+        if (!f.visible) return Side::hidden;
+        normal = f.normal;
+        return Side::shown;
+    };
+    for (std::uint64_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        if (!e.alive || e.soft || e.seam) continue;
+        if (e.half_edge >= hes.size()) continue;
+        const HalfEdge& h = hes[e.half_edge];
+        if (!h.alive || h.twin >= hes.size()) continue;
+        const HalfEdge& t = hes[h.twin];
+        if (h.vertex >= vertices.size() || t.vertex >= vertices.size()) continue;
+        if (!vertices[h.vertex].alive || !vertices[t.vertex].alive) continue;
+        RenderEdge r;
+        r.p0 = vertices[h.vertex].position();
+        r.p1 = vertices[t.vertex].position();
+        const Side a = side_of(h.face, r.normal_a);
+        const Side b = side_of(t.face, r.normal_b);
+        r.has_a = a == Side::shown ? 1 : 0;
+        r.has_b = b == Side::shown ? 1 : 0;
+        if (!r.has_a) r.normal_a = Vec3{};
+        if (!r.has_b) r.normal_b = Vec3{};
+        if (e.visible && (r.has_a || r.has_b)) {
+            out.push_back(r);
+        } else if (hidden != nullptr && (!e.visible || a == Side::hidden || b == Side::hidden)) {
+            hidden->push_back(r);
+        }
+    }
+    // Pairing runs over this mesh's own edges only.
+    std::vector<RenderEdge> mine(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    pair_boundary_edges(mine);
+    std::copy(mine.begin(), mine.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+void append_curve_segments(const Mesh& mesh, std::vector<RenderEdge>& out) {
+    for (const Curve& c : mesh.curves()) {
+        if (!c.alive || c.bound || c.points.size() < 2) continue;
+        for (std::size_t i = 1; i < c.points.size(); ++i) {
+            RenderEdge r;
+            r.p0 = c.points[i - 1];
+            r.p1 = c.points[i];
+            out.push_back(r);
+        }
+        if (c.closed) {
+            RenderEdge r;
+            r.p0 = c.points.back();
+            r.p1 = c.points.front();
+            out.push_back(r);
+        }
+    }
+}
+
+void scene_render_edges(std::vector<RenderEdge>& out, const std::vector<VisibleMesh>& meshes,
+                        const Document& document, const SceneNode* edit_context,
+                        std::vector<LineSegment>& faded, std::vector<RenderEdge>* hidden) {
+    std::vector<RenderEdge> local;
+    std::vector<RenderEdge> local_hidden;
+    for (const VisibleMesh& vm : meshes) {
+        if (vm.mesh == nullptr) continue;
+        const bool inside = inside_edit_context(document, edit_context, vm.node);
+        local.clear();
+        local_hidden.clear();
+        mesh_render_edges(local, *vm.mesh, hidden != nullptr ? &local_hidden : nullptr);
+        append_curve_segments(*vm.mesh, local);
+        const Mat4 inverse = vm.world.inverse();
+        auto place = [&](RenderEdge& e) {
+            e.p0 = vm.world.transform_point(e.p0);
+            e.p1 = vm.world.transform_point(e.p1);
+            if (e.has_a) e.normal_a = transform_normal(inverse, e.normal_a);
+            if (e.has_b) e.normal_b = transform_normal(inverse, e.normal_b);
+        };
+        for (RenderEdge& e : local) {
+            place(e);
+            if (inside) {
+                out.push_back(e);
+            } else {
+                faded.push_back(LineSegment{e.p0, e.p1});
+            }
+        }
+        if (hidden != nullptr) {
+            for (RenderEdge& e : local_hidden) {
+                place(e);
+                hidden->push_back(e);
+            }
+        }
+    }
+}
+
+void face_outline_segments(std::vector<LineSegment>& out, const Mesh& mesh, std::int32_t face) {
+    if (face < 0 || static_cast<std::uint64_t>(face) >= mesh.faces().size()) return;
+    const auto id = static_cast<std::uint32_t>(face);
+    if (!mesh.faces()[id].alive) return;
+    const std::vector<std::uint32_t> ring = mesh.face_vertices(id);
+    if (ring.size() < 2) return;
+    const std::vector<std::uint32_t> hes = mesh.face_half_edges(id);
+    const auto& vertices = mesh.vertices();
+    const auto& edges = mesh.edges();
+    const auto& half_edges = mesh.half_edges();
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t a = ring[i];
+        const std::uint32_t b = ring[(i + 1) % n];
+        if (a >= vertices.size() || b >= vertices.size()) continue;
+        if (!vertices[a].alive || !vertices[b].alive) continue;
+        if (i < hes.size() && hes[i] < half_edges.size()) {
+            const std::uint32_t e = half_edges[hes[i]].edge;
+            if (e < edges.size() && (edges[e].soft || edges[e].seam)) continue;
+        }
+        out.push_back(LineSegment{vertices[a].position(), vertices[b].position()});
+    }
+}
+
+}  // namespace zelkor

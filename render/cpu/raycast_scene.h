@@ -1,0 +1,78 @@
+// Scene gathering of the ray-caster: the document's (or one mesh's) shown faces as world
+// triangles, its drawn edges with the normals of their faces, and the bare segments of faded,
+// ghost and selected geometry. Linear in the faces and edges walked, plus a sort of the
+// boundary edges for pairing coincident sides.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/math/vec.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+struct RenderTriangle {
+    Vec3 p0;
+    Vec3 p1;
+    Vec3 p2;
+    std::int32_t material = 0;
+    std::uint8_t highlight = 0;  // 0 plain, 1 selected, 3 outside the edit context
+    std::uint8_t ghost = 0;      // a hidden face or a face of a hidden node
+};
+
+struct RenderEdge {
+    Vec3 p0;
+    Vec3 p1;
+    Vec3 normal_a;
+    Vec3 normal_b;
+    std::uint8_t has_a = 0;
+    std::uint8_t has_b = 0;
+};
+
+struct LineSegment {
+    Vec3 a;
+    Vec3 b;
+};
+
+// The faces of one mesh in its own coordinates, face id order; selected when listed or equal
+// to highlight_face (-1 none); hidden faces only with include_hidden, then as ghosts.
+void mesh_render_triangles(std::vector<RenderTriangle>& out, const Mesh& mesh,
+                           std::int32_t highlight_face, const std::vector<std::uint32_t>& selected,
+                           bool include_hidden);
+
+// The visible meshes' triangles in world coordinates; selection on the root node's mesh only;
+// meshes outside the edit context faded; inherited materials on material-0 faces; mirrored
+// placements keep their front side.
+void scene_render_triangles(std::vector<RenderTriangle>& out,
+                            const std::vector<VisibleMesh>& meshes, const SceneNode* root,
+                            std::int32_t highlight_face, const std::vector<std::uint32_t>& selected,
+                            const Document& document, const SceneNode* edit_context,
+                            bool include_hidden);
+
+// The drawn edges of one mesh (alive, hard, not seams, with a shown face on a side), with
+// coincident boundary edges paired; hidden edges go to `hidden` when given.
+void mesh_render_edges(std::vector<RenderEdge>& out, const Mesh& mesh,
+                       std::vector<RenderEdge>* hidden = nullptr);
+
+// Appends the free curves of the mesh as edges without normals.
+void append_curve_segments(const Mesh& mesh, std::vector<RenderEdge>& out);
+
+// The visible meshes' edges and curves in world coordinates; meshes outside the edit context
+// go to `faded` as bare segments; hidden edges of every mesh to `hidden` when given.
+void scene_render_edges(std::vector<RenderEdge>& out, const std::vector<VisibleMesh>& meshes,
+                        const Document& document, const SceneNode* edit_context,
+                        std::vector<LineSegment>& faded, std::vector<RenderEdge>* hidden);
+
+// The outline of one face: segments between consecutive corners, soft and seam sides left
+// out; nothing for -1, an unknown or a dead face.
+void face_outline_segments(std::vector<LineSegment>& out, const Mesh& mesh, std::int32_t face);
+
+// Whether the mesh of this record lies inside the edit context (always without one).
+bool inside_edit_context(const Document& document, const SceneNode* edit_context,
+                         const SceneNode* node);
+
+// Corners through the transform, p1 and p2 swapped for a mirroring transform.
+void transform_render_triangle(RenderTriangle& t, const Mat4& m, bool mirrored);
+
+}  // namespace zelkor

@@ -1,0 +1,142 @@
+// The PNG writer: the exact stored-block layout, chunk CRCs, Adler-32, refused inputs, and the
+// safe write (a failed write reports false and leaves nothing half written).
+#include "core/image/png.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zelkor {
+namespace {
+
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) |
+           (std::uint32_t(b[at + 2]) << 8) | std::uint32_t(b[at + 3]);
+}
+
+struct Chunk {
+    std::string type;
+    std::vector<std::uint8_t> data;
+    bool crc_ok = false;
+};
+
+std::vector<Chunk> chunks_of(const std::vector<std::uint8_t>& file) {
+    std::vector<Chunk> out;
+    std::size_t at = 8;
+    while (at + 12 <= file.size()) {
+        const std::uint32_t len = be32(file, at);
+        Chunk c;
+        c.type.assign(file.begin() + at + 4, file.begin() + at + 8);
+        c.data.assign(file.begin() + at + 8, file.begin() + at + 8 + len);
+        const std::uint32_t crc = png_crc32(file.data() + at + 4, len + 4) ^ 0xFFFFFFFFu;
+        c.crc_ok = crc == be32(file, at + 8 + len);
+        out.push_back(c);
+        at += 12 + len;
+    }
+    return out;
+}
+
+TEST(Png, KnownChecksums) {
+    const std::string text = "123456789";
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    EXPECT_EQ(png_crc32(p, text.size()) ^ 0xFFFFFFFFu, 0xCBF43926u);
+    EXPECT_EQ(adler32(p, text.size()), 0x091E01DEu);
+    // Long runs exercise the deferred modulo.
+    const std::vector<std::uint8_t> ff(100000, 0xFF);
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : ff) {
+        a = (a + v) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    EXPECT_EQ(adler32(ff.data(), ff.size()), (b << 16) | a);
+}
+
+TEST(Png, OnePixelFileLayout) {
+    const std::vector<std::uint8_t> rgba = {10, 20, 30, 40};
+    const std::vector<std::uint8_t> file = encode_png(1, 1, rgba);
+    ASSERT_FALSE(file.empty());
+    const std::vector<std::uint8_t> sig = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    EXPECT_TRUE(std::equal(sig.begin(), sig.end(), file.begin()));
+    const auto chunks = chunks_of(file);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].type, "IHDR");
+    EXPECT_EQ(chunks[0].data,
+              (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0}));
+    EXPECT_EQ(chunks[1].type, "IDAT");
+    EXPECT_EQ(chunks[2].type, "IEND");
+    EXPECT_TRUE(chunks[2].data.empty());
+    for (const Chunk& c : chunks) EXPECT_TRUE(c.crc_ok) << c.type;
+    const std::vector<std::uint8_t>& z = chunks[1].data;
+    // zlib header, one final stored block of LEN 5 / NLEN 0xFFFA, the raw row, Adler-32.
+    const std::vector<std::uint8_t> head = {0x78, 0x01, 0x01, 0x05, 0x00, 0xFA, 0xFF,
+                                            0, 10, 20, 30, 40};
+    ASSERT_EQ(z.size(), head.size() + 4);
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), z.begin()));
+    const std::uint8_t raw[5] = {0, 10, 20, 30, 40};
+    EXPECT_EQ(be32(z, head.size()), adler32(raw, 5));
+}
+
+TEST(Png, BlocksSplitAt65535WithOnlyTheLastFinal) {
+    struct Case {
+        std::int32_t w;
+        std::int32_t h;
+        std::vector<std::size_t> blocks;
+    };
+    // 128 x 128: 65,664 raw bytes; a 16383 x 1 row is exactly 65,533 bytes; 3 rows of 5461
+    // pixels are 3 * 21845 = 65,535 bytes: one full final block and no empty one behind it.
+    const Case cases[] = {{128, 128, {65535, 129}}, {16383, 1, {65533}}, {5461, 3, {65535}}};
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> rgba(std::size_t(c.w) * c.h * 4, 7);
+        const auto chunks = chunks_of(encode_png(c.w, c.h, rgba));
+        ASSERT_EQ(chunks.size(), 3u);
+        const std::vector<std::uint8_t>& z = chunks[1].data;
+        std::size_t at = 2;
+        std::vector<std::size_t> lens;
+        bool final_seen = false;
+        while (!final_seen) {
+            ASSERT_LT(at + 5, z.size());
+            final_seen = z[at] == 1;
+            EXPECT_TRUE(z[at] == 0 || z[at] == 1);
+            const std::size_t len = z[at + 1] | (z[at + 2] << 8);
+            const std::size_t nlen = z[at + 3] | (z[at + 4] << 8);
+            EXPECT_EQ(len ^ 0xFFFFu, nlen);
+            lens.push_back(len);
+            at += 5 + len;
+        }
+        EXPECT_EQ(at + 4, z.size());
+        EXPECT_EQ(lens, c.blocks) << c.w << " x " << c.h;
+    }
+}
+
+TEST(Png, RefusesBadSizesAndShortBuffers) {
+    const std::vector<std::uint8_t> four(4, 0);
+    EXPECT_TRUE(encode_png(0, 1, four).empty());
+    EXPECT_TRUE(encode_png(1, -1, four).empty());
+    EXPECT_TRUE(encode_png(2, 1, four).empty());  // needs 8 bytes
+    EXPECT_TRUE(encode_png(65536, 65536, four).empty());
+}
+
+TEST(Png, WriteReplacesTheFileAndFailsInAMissingFolder) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zelkor_png_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::string path = (dir / "out.png").string();
+    const std::vector<std::uint8_t> rgba = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(write_png(path, 2, 1, rgba));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> back((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(back, encode_png(2, 1, rgba));
+    EXPECT_FALSE(write_png((dir / "missing" / "x.png").string(), 2, 1, rgba));
+    EXPECT_FALSE(write_png((dir / "short.png").string(), 3, 1, rgba));
+    EXPECT_FALSE(std::filesystem::exists(dir / "short.png"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zelkor

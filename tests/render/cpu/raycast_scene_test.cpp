@@ -1,0 +1,171 @@
+// Scene gathering: which faces and edges take part, hidden geometry as ghosts, hidden layers,
+// mirrored placements, the edit context, inherited materials, curves, coincident boundary
+// edges, and selection on the root mesh only.
+#include "render/cpu/raycast_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "render_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+const std::vector<std::uint32_t> kNone;
+
+TEST(SceneTriangles, HiddenFacesAndLayers) {
+    Mesh m;
+    const std::uint32_t shown = test::add_wall(m, 0.0f, 1.0f);
+    const std::uint32_t hidden = test::add_wall(m, 1.0f, 1.0f);
+    const std::uint32_t layered = test::add_wall(m, 2.0f, 1.0f);
+    m.hide_face(hidden);
+    m.set_face_layer(layered, 3);
+    m.set_layer_visible(3, false);
+    std::vector<RenderTriangle> out;
+    mesh_render_triangles(out, m, -1, kNone, false);
+    ASSERT_EQ(out.size(), 2u);  // one quad, two triangles
+    for (const RenderTriangle& t : out) {
+        EXPECT_EQ(t.ghost, 0);
+        EXPECT_EQ(t.p0.y, 0.0f);
+    }
+    out.clear();
+    mesh_render_triangles(out, m, -1, kNone, true);
+    ASSERT_EQ(out.size(), 4u);  // the hidden face as a ghost; the hidden layer never
+    EXPECT_EQ(out[2].ghost, 1);
+    EXPECT_EQ(out[2].p0.y, 1.0f);
+    (void)shown;
+}
+
+TEST(SceneTriangles, SelectionMarksListedAndHighlightedFaces) {
+    Mesh m;
+    const std::uint32_t a = test::add_wall(m, 0.0f, 1.0f);
+    const std::uint32_t b = test::add_wall(m, 1.0f, 1.0f);
+    const std::uint32_t c = test::add_wall(m, 2.0f, 1.0f);
+    std::vector<RenderTriangle> out;
+    mesh_render_triangles(out, m, static_cast<std::int32_t>(c), {a}, false);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[0].highlight, 1);
+    EXPECT_EQ(out[2].highlight, 0);
+    EXPECT_EQ(out[4].highlight, 1);
+    (void)b;
+}
+
+TEST(SceneTriangles, MirroredPlacementKeepsTheFrontSide) {
+    RenderTriangle t{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0, 0, 0};  // front faces +z
+    const Mat4 mirror = Mat4::scale({1.0f, 1.0f, -1.0f});
+    ASSERT_LT(mirror.det3(), 0.0f);
+    transform_render_triangle(t, mirror, true);
+    // Seen from the mirrored side (-z), the triangle is still front-facing: normal -z.
+    const Vec3 n = normalize(cross(t.p1 - t.p0, t.p2 - t.p0));
+    EXPECT_EQ(n, Vec3(0, 0, -1));
+}
+
+TEST(SceneTriangles, EditContextInheritedMaterialAndRootOnlySelection) {
+    Document doc;
+    test::add_wall(doc.model_mesh(), 0.0f, 1.0f, 0);
+    SceneNode* group = doc.create_group(doc.root(), "G");
+    const std::uint32_t gf = test::add_wall(group->mesh, 2.0f, 1.0f, 0);
+    test::add_wall(group->mesh, 3.0f, 1.0f, 4);
+    group->material = 7;
+    std::vector<VisibleMesh> visible;
+    doc.collect_visible_meshes(visible);
+    std::vector<RenderTriangle> out;
+    // Selecting face 0 marks the root's face 0, not the group's face with the same id.
+    scene_render_triangles(out, visible, doc.root(), -1, {gf}, doc, nullptr, false);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[0].highlight, 1);
+    EXPECT_EQ(out[2].highlight, 0);
+    EXPECT_EQ(out[2].material, 7);  // inherited by a material-0 face
+    EXPECT_EQ(out[4].material, 4);  // its own material stays
+    out.clear();
+    scene_render_triangles(out, visible, doc.root(), -1, kNone, doc, group, false);
+    EXPECT_EQ(out[0].highlight, 3);  // the root mesh lies outside the open group
+    EXPECT_EQ(out[2].highlight, 0);
+    out.clear();
+    scene_render_triangles(out, visible, doc.root(), -1, kNone, doc, doc.root(), false);
+    EXPECT_EQ(out[0].highlight, 0);
+    EXPECT_EQ(out[2].highlight, 0);  // below the root: inside
+}
+
+TEST(SceneEdges, FreeLinesCurvesAndHiddenEdges) {
+    Mesh m;
+    const std::uint32_t f = test::add_wall(m, 0.0f, 1.0f);
+    const std::uint32_t a = m.add_vertex({5, 5, 5});
+    const std::uint32_t b = m.add_vertex({6, 5, 5});
+    m.make_edge(m.append_half_edge(), m.append_half_edge());  // a lone edge with no vertex
+    (void)a;
+    (void)b;
+    std::vector<RenderEdge> edges;
+    mesh_render_edges(edges, m);
+    EXPECT_EQ(edges.size(), 4u);  // the quad's sides only
+    for (const RenderEdge& e : edges) {
+        EXPECT_TRUE(e.has_a != e.has_b);  // one face each (an island)
+    }
+    m.add_curve({{0, 0, 0}, {1, 0, 0}}, false);
+    m.add_curve({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true);
+    std::vector<RenderEdge> curves;
+    append_curve_segments(m, curves);
+    EXPECT_EQ(curves.size(), 1u + 3u);
+    EXPECT_FALSE(curves[0].has_a || curves[0].has_b);
+    // Hiding the face moves its edges to the hidden list.
+    m.hide_face(f);
+    std::vector<RenderEdge> shown;
+    std::vector<RenderEdge> hidden;
+    mesh_render_edges(shown, m, &hidden);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(hidden.size(), 4u);
+}
+
+TEST(SceneEdges, CoincidentBoundaryEdgesPairTheirNormals) {
+    Mesh m;
+    // Two coplanar unlinked quads side by side; the shared side's end points differ by less
+    // than the pairing step of 0.0001.
+    test::add_quad_face(m, {0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1});
+    test::add_quad_face(m, {1.00004f, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1.00004f, 0, 1});
+    std::vector<RenderEdge> edges;
+    mesh_render_edges(edges, m);
+    ASSERT_EQ(edges.size(), 8u);
+    int paired = 0;
+    for (const RenderEdge& e : edges) {
+        if (e.has_a && e.has_b) {
+            ++paired;
+            EXPECT_NEAR(e.p0.x, 1.0f, 1e-4f);
+            EXPECT_EQ(e.normal_a, e.normal_b);
+        }
+    }
+    EXPECT_EQ(paired, 2);
+}
+
+TEST(SceneEdges, OutsideTheEditContextEdgesAreFaded) {
+    Document doc;
+    test::add_wall(doc.model_mesh(), 0.0f, 1.0f);
+    SceneNode* group = doc.create_group(doc.root(), "G");
+    test::add_wall(group->mesh, 2.0f, 1.0f);
+    group->transform = Mat4::translation({10, 0, 0});
+    std::vector<VisibleMesh> visible;
+    doc.collect_visible_meshes(visible);
+    std::vector<RenderEdge> edges;
+    std::vector<LineSegment> faded;
+    scene_render_edges(edges, visible, doc, group, faded, nullptr);
+    EXPECT_EQ(edges.size(), 4u);
+    EXPECT_EQ(faded.size(), 4u);
+    for (const RenderEdge& e : edges) EXPECT_GE(e.p0.x, 8.0f);  // placed by the group
+}
+
+TEST(FaceOutline, SegmentsSkipSoftSidesAndBadIds) {
+    Mesh m;
+    const std::uint32_t f = test::add_wall(m, 0.0f, 1.0f);
+    std::vector<LineSegment> out;
+    face_outline_segments(out, m, -1);
+    face_outline_segments(out, m, 99);
+    EXPECT_TRUE(out.empty());
+    face_outline_segments(out, m, static_cast<std::int32_t>(f));
+    EXPECT_EQ(out.size(), 4u);
+    const std::vector<std::uint32_t> hes = m.face_half_edges(f);
+    m.set_edge_soft(m.half_edges()[hes[0]].edge, 1);
+    out.clear();
+    face_outline_segments(out, m, static_cast<std::int32_t>(f));
+    EXPECT_EQ(out.size(), 3u);
+}
+
+}  // namespace
+}  // namespace zelkor
