@@ -6,10 +6,11 @@
 #include <new>
 
 #include "exchange/import_finish.h"
+#include "exchange/zlib_inflate.h"
 #include "platform/files.h"
 
 // The decoder is compiled into this file alone, with internal linkage, so no other copy of it
-// in the program can clash. Its flip setting is never touched: rows stay top-down.
+// in the program can clash; its inflater serves the FBX arrays too. Its flip setting is never touched: rows stay top-down.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -111,6 +112,17 @@ bool load_texture_image(const std::string& path, Image& out) {
     }
     stbi_image_free(decoded);
     return ok;
+}
+
+bool inflate_zlib_exact(std::string_view in, char* out, std::size_t out_size) {
+    // The inflater takes int lengths.
+    constexpr std::size_t kMax = std::numeric_limits<int>::max();
+    if (in.size() > kMax || out_size > kMax) return false;
+    // It reads the stream's two header bytes unchecked: an empty stream is refused here.
+    if (in.size() < 2) return false;
+    const int got = stbi_zlib_decode_buffer(out, static_cast<int>(out_size), in.data(),
+                                            static_cast<int>(in.size()));
+    return got >= 0 && std::size_t(got) == out_size;
 }
 
 }  // namespace zelkor

@@ -11,14 +11,8 @@
 
 #include "exchange_fixtures.h"
 
-// Fixtures in the other formats come from the encoder of the same library, kept private here.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+// Fixtures in the other formats come from the encoder of the same library.
+#include "picture_encoder.h"
 
 namespace zelkor {
 namespace {

@@ -1,8 +1,8 @@
 // Fuzz targets of the OBJ, STL, PLY and glTF/GLB readers (libFuzzer), built from this file:
 // ZELKOR_FUZZ_OBJ reads every input as an OBJ file, ZELKOR_FUZZ_STL as a binary or ASCII STL
 // file (a mesh that loads holds only finite positions), ZELKOR_FUZZ_PLY as an ASCII PLY file
-// (finite positions, and it writes and loads again with no more faces), otherwise as a glTF
-// or GLB file. Each
+// (finite positions, and it writes and loads again with no more faces), ZELKOR_FUZZ_FBX as a
+// binary or ASCII FBX file (finite positions), otherwise as a glTF or GLB file. Each
 // input is written to a file in a private folder (the readers take paths; relative buffer
 // URIs then resolve inside that folder). No input may crash, hang or throw; an OBJ that loads
 // must write and load again, with no more faces (welding can leave a face naming one vertex
@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "exchange/fbx_import.h"
 #include "exchange/gltf_import.h"
 #include "exchange/obj_export.h"
 #include "exchange/obj_import.h"
@@ -81,6 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         import_ply(out, again);
         if (again.count_alive_faces() > mesh.count_alive_faces()) __builtin_trap();
     }
+#elif defined(ZELKOR_FUZZ_FBX)
+    const std::string path = (folder() / "in.fbx").string();
+    write(path, data, size);
+    Mesh mesh;
+    if (import_fbx(path, mesh) && !all_finite(mesh)) __builtin_trap();
 #else
     const std::string path = (folder() / "in.gltf").string();
     write(path, data, size);

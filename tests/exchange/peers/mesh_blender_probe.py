@@ -3,7 +3,10 @@
 #                  ZELKOR_PROBE {"file", "faces", "positions"} with every vertex position as
 #                  written (exact float values, in vertex order)
 #   write OUT...   builds a 4 x 3 grid of quads with coordinates that are multiples of 1/64 and
-#                  exports it to each OUT: binary STL (.stl) or ASCII PLY (.ply)
+#                  exports it to each OUT: binary STL (.stl), ASCII PLY (.ply) or binary FBX
+#                  (.fbx: the grid on a child object under a turned, moved and scaled parent
+#                  that carries a triangle); prints ZELKOR_PROBE {"faces", "world"} with every
+#                  vertex of the scene in world coordinates
 import json
 import sys
 
@@ -31,6 +34,13 @@ def read(paths):
         print("ZELKOR_PROBE " + json.dumps({"file": path, "faces": faces, "positions": positions}))
 
 
+def add_object(name, mesh, parent=None):
+    ob = bpy.data.objects.new(name, mesh)
+    bpy.context.scene.collection.objects.link(ob)
+    ob.parent = parent
+    return ob
+
+
 def write(paths):
     empty_scene()
     cols, rows = 4, 3
@@ -48,7 +58,23 @@ def write(paths):
     ob.select_set(True)
     bpy.context.view_layer.objects.active = ob
     for path in paths:
-        if path.lower().endswith(".stl"):
+        if path.lower().endswith(".fbx"):
+            tri = bpy.data.meshes.new("tri")
+            tri.from_pydata([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [], [(0, 1, 2)])
+            parent = add_object("parent", tri)
+            parent.location = (1.0, 2.0, 3.0)
+            parent.rotation_euler = (0.5, 0.25, 1.0)
+            parent.scale = (2.0, 2.0, 2.0)
+            ob.parent = parent
+            ob.location = (0.0, 1.0, 0.5)
+            ob.rotation_euler = (0.0, 0.0, 0.75)
+            bpy.context.view_layer.update()
+            world = [list(o.matrix_world @ v.co) for o in (parent, ob) for v in o.data.vertices]
+            faces = len(tri.polygons) + len(mesh.polygons)
+            bpy.ops.export_scene.fbx(filepath=path, use_selection=False, object_types={"MESH"},
+                                     bake_anim=False)
+            print("ZELKOR_PROBE " + json.dumps({"faces": faces, "world": world}))
+        elif path.lower().endswith(".stl"):
             bpy.ops.export_mesh.stl(filepath=path, ascii=False, use_selection=True)
         else:
             bpy.ops.export_mesh.ply(filepath=path, use_ascii=True, use_selection=True,

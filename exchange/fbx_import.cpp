@@ -1,0 +1,289 @@
+// FBX import: scene tables from the node tree, the Model world chain, polygons into the mesh.
+#include "exchange/fbx_import.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "exchange/axes.h"
+#include "exchange/import_finish.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::string_view kBinarySignature = "Kaydara FBX Binary  ";
+constexpr int kMaxChain = 256;
+
+Mat4 translate_rotate_scale(const FbxNode* model, const char* t_name, const char* pre_name,
+                            const char* r_name, const char* s_name) {
+    double t[3] = {0, 0, 0}, pre[3] = {0, 0, 0}, r[3] = {0, 0, 0}, s[3] = {1, 1, 1};
+    fbx_property70(model, t_name, t, 3);
+    if (pre_name != nullptr) fbx_property70(model, pre_name, pre, 3);
+    fbx_property70(model, r_name, r, 3);
+    fbx_property70(model, s_name, s, 3);
+    Mat4 m = Mat4::translation({float(t[0]), float(t[1]), float(t[2])});
+    if (pre_name != nullptr) m = m * fbx_euler_matrix(pre[0], pre[1], pre[2]);
+    return m * fbx_euler_matrix(r[0], r[1], r[2]) * Mat4::scale({float(s[0]), float(s[1]), float(s[2])});
+}
+
+const FbxNode* last_named(const FbxNodeList& nodes, std::string_view name) {
+    const FbxNode* found = nullptr;
+    for (const auto& n : nodes) {
+        if (n->name == name) found = n.get();
+    }
+    return found;
+}
+
+bool finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+struct Scene {
+    std::map<std::int64_t, const FbxNode*> geometries;
+    std::map<std::int64_t, const FbxNode*> models;
+    std::map<std::int64_t, std::int64_t> parent_of;
+    std::multimap<std::int64_t, std::int64_t> geometry_parents;  // equal keys keep file order
+};
+
+// The arrays of one Geometry that has both; nullptr pair otherwise.
+struct GeometryArrays {
+    const std::vector<double>* vertices = nullptr;
+    const std::vector<std::int64_t>* indices = nullptr;
+};
+
+GeometryArrays arrays_of(const FbxNode& geometry) {
+    const FbxNode* v = geometry.find_child("Vertices");
+    const FbxNode* p = geometry.find_child("PolygonVertexIndex");
+    if (v == nullptr || p == nullptr || v->properties.empty() || p->properties.empty()) return {};
+    return {&v->properties[0].doubles, &p->properties[0].ints};
+}
+
+std::vector<Mat4> instances_of(std::int64_t id, const Scene& scene) {
+    std::vector<Mat4> out;
+    const auto [first, last] = scene.geometry_parents.equal_range(id);
+    for (auto it = first; it != last; ++it) {
+        const auto model = scene.models.find(it->second);
+        const FbxNode* node = model == scene.models.end() ? nullptr : model->second;
+        out.push_back(fbx_world_matrix(it->second, scene.models, scene.parent_of) *
+                      fbx_geometric_matrix(node));
+    }
+    if (out.empty()) out.push_back(Mat4{});
+    return out;
+}
+
+// One instance of a Geometry under F. A table entry is the vertex id of an index, kNoId
+// while it has none, or kBad for a point that is not finite after the transform (a polygon
+// that uses one is refused).
+void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportReport& report) {
+    constexpr std::uint32_t kBad = kNoId - 1;
+    const std::uint64_t n = g.vertices->size() / 3;
+    std::vector<std::uint32_t> table(n, kNoId);
+    std::vector<std::uint32_t> polygon;
+    std::vector<std::uint32_t> triangle(3);
+    bool bad = false;
+    for (const std::int64_t k : *g.indices) {
+        const bool closes = k < 0;
+        const std::uint64_t index = static_cast<std::uint64_t>(closes ? ~k : k);
+        if (index >= n) {
+            polygon.clear();
+            bad = false;
+            ++report.refused;
+            continue;
+        }
+        std::uint32_t& id = table[index];
+        if (id == kNoId) {
+            const double* c = g.vertices->data() + 3 * index;
+            const Vec3 p = f.transform_point({float(c[0]), float(c[1]), float(c[2])});
+            id = finite(p) ? mesh.add_vertex(p) : kBad;
+        }
+        if (id == kBad) {
+            bad = true;
+        } else {
+            polygon.push_back(id);
+        }
+        if (!closes) continue;
+        if (bad || polygon.size() < 3) {
+            ++report.refused;
+        } else if (mesh.add_ngon(polygon)) {
+            ++report.polygons;
+        } else {
+            bool any = false;
+            for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
+                triangle = {polygon[0], polygon[i], polygon[i + 1]};
+                any = mesh.add_ngon(triangle).has_value() || any;
+            }
+            ++(any ? report.polygons : report.refused);
+        }
+        polygon.clear();
+        bad = false;
+    }
+}
+
+bool fail(FbxImportReport& local, FbxImportReport* report, std::string message) {
+    local.message = std::move(message);
+    if (report != nullptr) *report = local;
+    return false;
+}
+
+}  // namespace
+
+Mat4 fbx_euler_matrix(double x, double y, double z) {
+    const float k = 0.017453292f;
+    const float ax = float(x) * k, ay = float(y) * k, az = float(z) * k;
+    const float cx = std::cos(ax), sx = std::sin(ax);
+    const float cy = std::cos(ay), sy = std::sin(ay);
+    const float cz = std::cos(az), sz = std::sin(az);
+    // Column-major: m[col * 4 + row].
+    Mat4 rx, ry, rz;
+    rx.m[5] = cx;
+    rx.m[6] = sx;
+    rx.m[9] = -sx;
+    rx.m[10] = cx;
+    ry.m[0] = cy;
+    ry.m[2] = -sy;
+    ry.m[8] = sy;
+    ry.m[10] = cy;
+    rz.m[0] = cz;
+    rz.m[1] = sz;
+    rz.m[4] = -sz;
+    rz.m[5] = cz;
+    return rz * ry * rx;
+}
+
+Mat4 fbx_local_matrix(const FbxNode* model) {
+    return translate_rotate_scale(model, "Lcl Translation", "PreRotation", "Lcl Rotation",
+                                  "Lcl Scaling");
+}
+
+Mat4 fbx_geometric_matrix(const FbxNode* model) {
+    return translate_rotate_scale(model, "GeometricTranslation", nullptr, "GeometricRotation",
+                                  "GeometricScaling");
+}
+
+Mat4 fbx_world_matrix(std::int64_t id, const std::map<std::int64_t, const FbxNode*>& models,
+                      const std::map<std::int64_t, std::int64_t>& parent_of) {
+    Mat4 w;
+    for (int level = 0; level < kMaxChain; ++level) {
+        const auto model = models.find(id);
+        if (model == models.end()) break;
+        w = fbx_local_matrix(model->second) * w;
+        const auto parent = parent_of.find(id);
+        if (parent == parent_of.end()) break;
+        id = parent->second;
+    }
+    return w;
+}
+
+bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
+    FbxImportReport local;
+    std::string bytes;
+    if (!read_file_bytes(path, bytes)) return false;
+
+    FbxNodeList top;
+    try {
+        if (bytes.size() >= 27 && std::string_view(bytes).substr(0, 20) == kBinarySignature) {
+            std::uint32_t version = 0;
+            for (int i = 3; i >= 0; --i) version = (version << 8) | static_cast<unsigned char>(bytes[23 + i]);
+            local.version = version;
+            FbxBinaryReader reader(bytes, version);
+            reader.read_top_level(top);
+            if (!reader.ok) return fail(local, report, "the file is damaged (a record runs past its end)");
+        } else {
+            if (bytes.size() < 5 || std::string_view(bytes).substr(0, 5) != "; FBX") {
+                return fail(local, report, "not an FBX file");
+            }
+            FbxAsciiParser parser(bytes);
+            top = parser.parse_document();
+            if (!parser.ok) {
+                return fail(local, report,
+                            "the ASCII FBX is damaged (unbalanced braces or a line with no name)");
+            }
+            for (const auto& n : top) {
+                if (n->name != "FBXHeaderExtension") continue;
+                const FbxNode* v = n->find_child("FBXVersion");
+                if (v != nullptr && !v->properties.empty()) {
+                    local.version = static_cast<std::uint32_t>(v->properties[0].int_value);
+                }
+            }
+            if (local.version >= 1 && local.version <= 6999) {
+                return fail(local, report,
+                            "FBX " + std::to_string(local.version) +
+                                " (ASCII, before 7.0) is not read -- export FBX 7");
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(local, report, "the file is too large to read");
+    }
+    std::string().swap(bytes);
+
+    const FbxNode* objects = last_named(top, "Objects");
+    const FbxNode* connections = last_named(top, "Connections");
+    const FbxNode* settings = last_named(top, "GlobalSettings");
+    if (objects == nullptr) return fail(local, report, "the file has no Objects");
+
+    double unit = 1, up = 1;
+    fbx_property70(settings, "UnitScaleFactor", &unit, 1);
+    // A scale of zero, below zero or not a number would collapse or poison every point.
+    if (!(std::isfinite(unit) && unit > 0)) unit = 1;
+    fbx_property70(settings, "UpAxis", &up, 1);
+    local.unit_scale = unit * 0.01;
+    local.z_up = std::isfinite(up) && std::trunc(up) == 2;
+
+    Scene scene;
+    for (const auto& o : objects->children) {
+        if (o->properties.empty()) continue;
+        const std::int64_t id = o->properties[0].int_value;
+        if (o->name == "Geometry") scene.geometries[id] = o.get();
+        if (o->name == "Model") scene.models[id] = o.get();
+    }
+    if (connections != nullptr) {
+        for (const auto& c : connections->children) {
+            if (c->name != "C" || c->properties.size() < 3 || c->properties[0].string_value != "OO") {
+                continue;
+            }
+            const std::int64_t child = c->properties[1].int_value;
+            const std::int64_t parent = c->properties[2].int_value;
+            if (scene.geometries.count(child) != 0) {
+                scene.geometry_parents.emplace(child, parent);
+            } else if (scene.models.count(child) != 0) {
+                scene.parent_of[child] = parent;
+            }
+        }
+    }
+
+    const float s = static_cast<float>(local.unit_scale);
+    const Mat4 base = (local.z_up ? Mat4{} : y_up_to_z_up_matrix) * Mat4::scale({s, s, s});
+
+    // The whole import is measured against the budget before the mesh changes.
+    std::uint64_t vertices_asked = 0, polygons_asked = 0;
+    for (const auto& [id, node] : scene.geometries) {
+        const GeometryArrays g = arrays_of(*node);
+        if (g.vertices == nullptr) continue;
+        const std::uint64_t copies = std::max<std::uint64_t>(1, scene.geometry_parents.count(id));
+        std::uint64_t closes = 0;
+        for (const std::int64_t k : *g.indices) closes += k < 0 ? 1 : 0;
+        vertices_asked += copies * std::min<std::uint64_t>(g.vertices->size() / 3, g.indices->size());
+        polygons_asked += copies * closes;
+        if (vertices_asked > kFbxImportBudget || polygons_asked > kFbxImportBudget) {
+            return fail(local, report,
+                        "the scene is too large (more than " + std::to_string(kFbxImportBudget) +
+                            " vertices or polygons)");
+        }
+    }
+
+    try {
+        for (const auto& [id, node] : scene.geometries) {
+            const GeometryArrays g = arrays_of(*node);
+            if (g.vertices == nullptr) continue;
+            for (const Mat4& m : instances_of(id, scene)) add_instance(g, base * m, mesh, local);
+            ++local.meshes;
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(local, report, "the scene is too large to import");
+    }
+    if (report != nullptr) *report = local;
+    return local.polygons > 0;
+}
+
+}  // namespace zelkor
