@@ -154,6 +154,15 @@ std::size_t faces_on_layer(const Mesh& mesh, int layer) {
 
 }  // namespace
 
+void SceneNode::shift_tag_indices_from(std::int32_t index) {
+    if (tag >= index) ++tag;
+    detail::for_each_below(this, [&](const SceneNode* n) {
+        auto* node = const_cast<SceneNode*>(n);
+        if (node->tag >= index) ++node->tag;
+        return true;
+    });
+}
+
 std::size_t Document::count_faces_with_tag(int position, const Mesh* mesh) const {
     if (position < 0 || !root_) return 0;
     std::size_t count = faces_on_layer(mesh ? *mesh : root_->mesh, position);

@@ -64,6 +64,9 @@ struct SceneNode {
     // Inserts the held node at the index (clamped), empties the slot and
     // returns the inserted node.
     SceneNode* insert_child_at(SceneNodePtr& slot, std::size_t index);
+    // Raises by one every tag index at or above `index`, this node and every
+    // descendant included: the reverse of the lowering a tag deletion does.
+    void shift_tag_indices_from(std::int32_t index);
 };
 
 // A fresh node with every default; the only way nodes are created.
