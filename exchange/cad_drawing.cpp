@@ -21,6 +21,20 @@ Mat4 CadInsert::copy_transform(std::uint32_t column, std::uint32_t row) const {
     return m;
 }
 
+CadInsert place_cad_insert(const OcsFrame& frame, Vec3 origin, float rotation, Vec3 scale,
+                           std::int32_t columns, std::int32_t rows, float column_spacing,
+                           float row_spacing) {
+    const Mat4 turn_z = Mat4::rotation_z(rotation);
+    const Mat4 turn = frame.identity ? turn_z : frame.to_matrix() * turn_z;
+    CadInsert insert;
+    insert.transform = Mat4::translation(origin) * turn * Mat4::scale(scale);
+    insert.columns = columns > 1 ? static_cast<std::uint32_t>(columns) : 1;
+    insert.rows = rows > 1 ? static_cast<std::uint32_t>(rows) : 1;
+    if (insert.columns > 1) insert.column_step = turn.transform_vector({column_spacing, 0.0f, 0.0f});
+    if (insert.rows > 1) insert.row_step = turn.transform_vector({0.0f, row_spacing, 0.0f});
+    return insert;
+}
+
 void CadDrawing::add_warning(std::string message) {
     if (warnings.size() < kCadMaxWarnings) warnings.push_back(std::move(message));
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/math/ocs_frame.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
@@ -43,6 +44,14 @@ struct CadInsert {
     // The transform of copy (column, row).
     Mat4 copy_transform(std::uint32_t column, std::uint32_t row) const;
 };
+
+// A reference at `origin` (world coordinates) whose block is turned by `rotation` radians about
+// the Z axis of `frame` and scaled: T(origin) * (frame * Rz) * S (the frame is skipped when it is
+// the identity). A grid of `columns` x `rows` copies (counts below 1 read as 1) gets its spacings
+// turned into that rotated frame, not scaled.
+CadInsert place_cad_insert(const OcsFrame& frame, Vec3 origin, float rotation, Vec3 scale,
+                           std::int32_t columns, std::int32_t rows, float column_spacing,
+                           float row_spacing);
 
 // One block definition.
 struct CadBlock {

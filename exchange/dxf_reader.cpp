@@ -671,16 +671,11 @@ class DxfReader {
         if (invalid_ || insert_.name.empty()) return;
         auto factor = [](float f) { return std::fabs(f) <= 1e-9f ? 1.0f : f; };
         const OcsFrame frame = OcsFrame::from_normal(insert_.extrusion);
-        const Mat4 rotation = Mat4::rotation_z(insert_.rotation * kCadDegreesToRadians);
-        const Mat4 turn = frame.identity ? rotation : frame.to_matrix() * rotation;
-        CadInsert insert;
+        CadInsert insert = place_cad_insert(
+            frame, frame.apply(insert_.point), insert_.rotation * kCadDegreesToRadians,
+            {factor(insert_.sx), factor(insert_.sy), factor(insert_.sz)}, insert_.columns,
+            insert_.rows, insert_.column_spacing, insert_.row_spacing);
         insert.block_name = std::move(insert_.name);
-        insert.transform = Mat4::translation(frame.apply(insert_.point)) * turn *
-                           Mat4::scale({factor(insert_.sx), factor(insert_.sy), factor(insert_.sz)});
-        insert.columns = insert_.columns > 1 ? static_cast<std::uint32_t>(insert_.columns) : 1;
-        insert.rows = insert_.rows > 1 ? static_cast<std::uint32_t>(insert_.rows) : 1;
-        if (insert.columns > 1) insert.column_step = turn.transform_vector({insert_.column_spacing, 0.0f, 0.0f});
-        if (insert.rows > 1) insert.row_step = turn.transform_vector({0.0f, insert_.row_spacing, 0.0f});
         if (block_ >= 0) {
             d_.block_at(block_).inserts.push_back(std::move(insert));
         } else if (section_ == Section::Entities) {
