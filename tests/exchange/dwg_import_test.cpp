@@ -12,6 +12,7 @@
 #include "exchange/cad_build.h"
 #include "exchange/dwg_drawing.h"
 #include "exchange/dxf_reader.h"
+#include "exchange/exchange_fixtures.h"
 
 namespace zelkor {
 namespace {
@@ -99,6 +100,141 @@ TEST_P(DwgRelease, BlocksBecomeDefinitionsAndInstancesWithADocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, DwgRelease, ::testing::ValuesIn(kReleases));
+
+// A one-line drawing in model space plus the given objects.
+DrawingParts with_objects(int release, std::vector<ObjectSpec> extra) {
+    std::vector<ObjectSpec> o{block_header(release, 0x1F, u"*MODEL_SPACE"),
+                              line(release, 0x30, {0, 0, 0}, {1, 0, 0})};
+    o.insert(o.end(), extra.begin(), extra.end());
+    return make_parts(release, o, 0);
+}
+
+TEST(DwgImport, DamagedFilesAreRefusedWithAPlainSentenceAndTheMeshKept) {
+    const std::string good = write_file(with_objects(2000, {}));
+    std::string no_map = good;
+    set_u32(no_map, 25 + 18 + 1, static_cast<std::uint32_t>(no_map.size()));  // slot 2 past the end
+    std::vector<Section2004> missing{{"AcDb:Header", encode_header(2004, 0)}};
+    struct Case {
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {good.substr(0, 127), "the file is too short to be a DWG"},
+        {"AC1009" + std::string(200, '\0'),
+         "this is a DWG from before R13 (AC1009); open it in AutoCAD or a free converter and save it "
+         "as a newer DWG or DXF"},
+        {"ACAD" + std::string(200, '\0'), "not a DWG file (it does not start with an AutoCAD version tag)"},
+        {"AC1018" + std::string(300, '\0'), "encrypted file header did not decrypt (not a DWG, or damaged)"},
+        {"AC1021" + std::string(2000, '\0'), "the file header could not be read (damaged or incomplete file)"},
+        {write_2004_container(2004, missing), "the drawing has no object section (damaged, or not a drawing file)"},
+        {write_2007_container({}), "the drawing has no object section (damaged, or not a drawing file)"},
+        {no_map, "the object map is empty or unreadable"},
+        {write_file(make_parts(2000, {line(2000, 0x30, {0, 0, 0}, {1, 0, 0})}, 0)).substr(0, 200),
+         "the object map is empty or unreadable"},
+    };
+    for (const Case& c : cases) {
+        Mesh mesh = test::unit_square();
+        DwgImportReport report;
+        EXPECT_FALSE(import_dwg_bytes(c.bytes, mesh, nullptr, &report));
+        EXPECT_EQ(report.error, c.error);
+        EXPECT_EQ(mesh.count_alive_faces(), 1u);
+    }
+    Mesh mesh = test::unit_square();
+    DwgImportReport report;
+    EXPECT_FALSE(import_dwg("/nonexistent/folder/drawing.dwg", mesh, nullptr, &report));
+    EXPECT_EQ(report.error, "the file could not be opened");
+    EXPECT_EQ(mesh.count_alive_faces(), 1u);
+}
+
+TEST(DwgImport, ReadsAFileByItsPath) {
+    test::ScratchDir dir;
+    const std::string path = dir.file("plan.dwg");
+    test::write_bytes(path, write_file(shared_drawing(2018)));
+    Mesh mesh;
+    DwgImportReport report;
+    ASSERT_TRUE(import_dwg(path, mesh, nullptr, &report)) << report.error;
+    EXPECT_EQ(report.release_text, "2018");
+    EXPECT_GT(mesh.count_alive_faces(), 0u);
+}
+
+TEST(DwgImport, PaperSpaceOnlyBuildsNothing) {
+    ObjectSpec paper = line(2004, 0x30, {0, 0, 0}, {1, 0, 0});
+    paper.entity_mode = 1;
+    const DrawingParts parts = make_parts(2004, {block_header(2004, 0x1F, u"*Model_Space"),
+                                                 block_header(2004, 0x20, u"*Paper_Space"), paper,
+                                                 owned(line(2004, 0x31, {0, 0, 0}, {2, 0, 0}), 0x20)},
+                                          0);
+    Mesh mesh = test::unit_square();
+    DwgImportReport report;
+    EXPECT_FALSE(import_dwg_bytes(write_file(parts), mesh, nullptr, &report));
+    EXPECT_EQ(report.error, "the drawing has no lines, arcs, circles, polylines, splines or blocks in model space");
+    EXPECT_EQ(report.objects, 4u);
+    EXPECT_EQ(report.entities, 2u);
+    EXPECT_EQ(mesh.count_alive_faces(), 0u);  // the build ran: the mesh was replaced
+}
+
+TEST(DwgImport, PlacementByOwner) {
+    const int r = 2013;
+    const DrawingParts parts = make_parts(
+        r,
+        {block_header(r, 0x1F, u"*Model_Space"), block_header(r, 0x21, u""), layer(0x10, u"Walls"),
+         owned(line(r, 0x30, {0, 0, 0}, {1, 0, 0}), 0x10),   // owner is a layer: dropped
+         owned(line(r, 0x31, {0, 0, 0}, {0, 1, 0}), 0x21),   // in the nameless block
+         insert(r, 0x32, 0x21, {5, 0, 0}), insert(r, 0x33, 0x1F, {9, 0, 0}),
+         polyline2d(r, 0x40, false), vertex2d(r, 0x41, 0x40, {0, 0, 0}),
+         vertex2d(r, 0x42, 0x40, {7, 7, 0}, 0, 16)},  // a spline frame vertex is left out
+        0);
+    Mesh mesh;
+    DwgImportReport report;
+    ASSERT_TRUE(import_dwg_bytes(write_file(parts), mesh, nullptr, &report)) << report.error;
+    EXPECT_EQ(report.blocks_defined, 1u);
+    EXPECT_EQ(report.entities, 5u);  // two lines, two references, one polyline header
+    EXPECT_EQ(report.unreadable, 0u);
+    // The nameless block's line, placed once at x = 5; the reference to model space is refused.
+    EXPECT_EQ(mesh.count_alive_curves(), 1u);
+    EXPECT_EQ(report.inserts_placed, 1u);
+    EXPECT_EQ(report.inserts_refused, 1u);
+    bool named_missing = false;
+    for (const std::string& w : report.warnings) {
+        if (w.find("\"#31\"") != std::string::npos) named_missing = true;
+    }
+    EXPECT_TRUE(named_missing);
+    Document document;
+    ASSERT_TRUE(import_dwg_bytes(write_file(parts), mesh, &document, &report));
+    ASSERT_EQ(document.definitions.size(), 1u);
+    EXPECT_EQ(document.definitions[0].id, "dwg:block_33");
+}
+
+TEST(DwgImport, DamagedObjectsAreCountedAndTheRestIsRead) {
+    const int r = 2000;
+    LwOptions many;
+    many.announced = 1000001;
+    DrawingParts parts = with_objects(r, {lwpolyline(r, 0x31, {{0, 0, 0}, {1, 1, 0}}, many),
+                                          circle(r, 0x32, {0, 0, 0}, 1e-10),
+                                          other_entity(r, 0x33, 34)});  // a viewport: passed over
+    parts.offsets[0x40] = 1 << 30;  // an object beyond the data
+    Mesh mesh;
+    DwgImportReport report;
+    ASSERT_TRUE(import_dwg_bytes(write_file(parts), mesh, nullptr, &report)) << report.error;
+    EXPECT_EQ(report.entities, 1u);
+    EXPECT_EQ(report.unreadable, 3u);
+    EXPECT_EQ(report.not_imported, "");
+    EXPECT_EQ(report.not_imported_count, 0u);
+    EXPECT_EQ(mesh.count_alive_curves(), 1u);
+}
+
+TEST(DwgImport, ClassNumberedTypesInTheSummary) {
+    const int r = 2004;
+    std::vector<ObjectSpec> o{block_header(r, 0x1F, u"*Model_Space"), line(r, 0x30, {0, 0, 0}, {1, 0, 0}),
+                              other_entity(r, 0x31, 600), other_entity(r, 0x32, 601),
+                              other_entity(r, 0x33, 602)};
+    const DrawingParts parts = make_parts(r, o, 0, {{600, "WIPEOUT"}, {601, "ACDBPLACEHOLDER"}, {602, "IMAGE"}});
+    Mesh mesh;
+    DwgImportReport report;
+    ASSERT_TRUE(import_dwg_bytes(write_file(parts), mesh, nullptr, &report));
+    EXPECT_EQ(report.not_imported, "1 IMAGE, 1 WIPEOUT");
+    EXPECT_EQ(report.not_imported_count, 2u);
+}
 
 }  // namespace
 }  // namespace zelkor

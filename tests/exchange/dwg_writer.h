@@ -437,7 +437,11 @@ inline std::string encode_header(int release, std::uint16_t insunits, std::uint8
         for (int i = 0; i < n; ++i) w.handle(5, 0x1234);
     };
     auto colour = [&] { w.cmc(v, 256); };
-    if (v >= 2007) w.rl(0);
+    std::uint64_t size_at = UINT64_MAX;
+    if (v >= 2007) {
+        size_at = w.bits;
+        w.rl(0);
+    }
     if (v >= 2013) w.bll(0x40);
     doubles(4);
     texts(4);
@@ -523,8 +527,10 @@ inline std::string encode_header(int release, std::uint16_t insunits, std::uint8
     if (v >= 2013) handles(1);
     w.bl(0x2A1D);
     w.bs(insunits);
+    if (size_at != UINT64_MAX) w.patch_rl(size_at, static_cast<std::uint32_t>(w.bits));
     std::string out = kSentinel;
     put_u32(out, static_cast<std::uint32_t>(w.bytes.size()));
+    // The high word of the size; the variables follow it.
     if ((release == 2010 && maintenance > 3) || release >= 2018) put_u32(out, 0);
     out.append(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size());
     put_u16(out, 0);
@@ -860,11 +866,13 @@ inline std::string write_2004_container(int release, const std::vector<Section20
     return file;
 }
 
-inline std::string write_2004_file(const DrawingParts& p, const Options2004& options = {}) {
+// Small object pages by default, so that fixtures span many pages.
+inline std::string write_2004_file(const DrawingParts& p, const Options2004& options = {},
+                                   std::uint32_t object_page_size = 0x100) {
     std::vector<Section2004> sections;
     sections.push_back({"AcDb:Header", p.header});
     sections.push_back({"AcDb:Classes", p.classes});
-    sections.push_back({"AcDb:AcDbObjects", p.objects, 0x100});
+    sections.push_back({"AcDb:AcDbObjects", p.objects, object_page_size});
     sections.push_back({"AcDb:Handles", encode_object_map(p.offsets)});
     sections.push_back({"AcDb:Preview", std::string(64, 'p'), 0x7400, false});
     return write_2004_container(p.release, sections, options, p.maintenance);
