@@ -1,6 +1,8 @@
 // Save and load of a native model of one million faces (a 1000 x 1000 grid of
 // quads), in MB/s of file text both ways, against a plain line parser reading
-// the same geometry from an OBJ text (getline and a string stream per line).
+// the same geometry from an OBJ text (getline and a string stream per line);
+// and the load of a model made of many small MESH blocks, whose cost must grow
+// linearly with the number of blocks.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -112,8 +114,8 @@ void BM_SaveFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
 
-void BM_LoadText(benchmark::State& state) {
-    const std::string& text = native_text();
+// Loads TEXT once per iteration; the copy and the destruction are not timed.
+void time_loads(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         state.PauseTiming();
         std::string copy = text;
@@ -131,7 +133,34 @@ void BM_LoadText(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
 }
+
+void BM_LoadText(benchmark::State& state) {
+    time_loads(state, native_text());
+}
 BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// N blocks of one triangle each (about 70 bytes a block).
+std::string many_blocks_text(std::int64_t n) {
+    std::string text = "ZELKOR 0.1\n";
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::string x = std::to_string(i % 1000);
+        text += "MESH\nVERTICES 3\n1 " + x + " 0 0\n1 " + x + ".5 0 0\n1 " + x +
+                " 1 0\nFACES 1\n3 0 0 1 2\nENDMESH\n";
+    }
+    return text + "ENDZELKOR\n";
+}
+
+void BM_LoadManyBlocks(benchmark::State& state) {
+    time_loads(state, many_blocks_text(state.range(0)));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadManyBlocks)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // A plain OBJ line parser: fills vertex coordinates and face corner indices, and
 // the ring offsets when asked for.

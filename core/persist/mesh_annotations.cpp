@@ -1,6 +1,8 @@
 // The annotation sections of the MESH block: GUIDES, CURVES, NOTES and
 // DIMENSIONS, each written in one pass over its list and read line by line.
-// Dimension anchors are re-fastened to the rebuilt mesh as they are read.
+// Vertex and face anchors of dimensions are re-fastened through the block's
+// maps as they are read; edge anchors once the whole mesh has been read.
+#include <algorithm>
 #include <cmath>
 
 #include "core/persist/mesh_block.h"
@@ -249,34 +251,45 @@ bool read_dimensions(std::istream& in, const std::string& header_line, MeshReadC
 
 namespace zelkor {
 
+namespace {
+
+void clear_anchor(DimensionAnchor& anchor) {
+    anchor.kind = kAnchorFree;
+    anchor.element = kNoId;
+    anchor.t = 0.0f;
+}
+
+void resolve_edge_anchor(const Mesh& mesh, DimensionAnchor& anchor) {
+    if (anchor.kind != kAnchorEdge) return;
+    const std::uint32_t edge = mesh.find_edge_at(anchor.point, 0.001f);
+    std::uint32_t p = 0, q = 0;
+    if (edge == kNoId || !mesh.edge_endpoints(edge, p, q)) return clear_anchor(anchor);
+    const Vec3 pp = mesh.vertices()[p].position();
+    const Vec3 pq = mesh.vertices()[q].position() - pp;
+    const float len2 = length_squared(pq);
+    anchor.t = len2 > 1e-12f ? std::clamp(dot(anchor.point - pp, pq) / len2, 0.0f, 1.0f) : 0.0f;
+    anchor.element = edge;
+}
+
+}  // namespace
+
+void resolve_dimension_edge_anchors(Mesh& mesh) {
+    for (Dimension& d : mesh.dimensions().items) {
+        resolve_edge_anchor(mesh, d.anchor_a);
+        resolve_edge_anchor(mesh, d.anchor_b);
+    }
+}
+
 void resolve_dimension_anchor(const Mesh& mesh, DimensionAnchor& anchor,
                               const std::vector<std::uint32_t>& vertex_map,
                               const std::vector<std::uint32_t>& face_map) {
-    auto clear = [&anchor] {
-        anchor.kind = kAnchorFree;
-        anchor.element = kNoId;
-        anchor.t = 0.0f;
-    };
+    auto clear = [&anchor] { clear_anchor(anchor); };
     switch (anchor.kind) {
         case kAnchorVertex: {
             if (anchor.element >= vertex_map.size()) return clear();
             anchor.element = vertex_map[anchor.element];
             const auto& vertices = mesh.vertices();
             if (anchor.element >= vertices.size() || !vertices[anchor.element].alive) clear();
-            return;
-        }
-        case kAnchorEdge: {
-            const std::uint32_t edge = mesh.find_edge_at(anchor.point, 0.001f);
-            std::uint32_t p = 0, q = 0;
-            if (edge == kNoId || !mesh.edge_endpoints(edge, p, q)) {
-                return clear();
-            }
-            const Vec3 pp = mesh.vertices()[p].position();
-            const Vec3 pq = mesh.vertices()[q].position() - pp;
-            const float len2 = length_squared(pq);
-            anchor.t =
-                len2 > 1e-12f ? std::clamp(dot(anchor.point - pp, pq) / len2, 0.0f, 1.0f) : 0.0f;
-            anchor.element = edge;
             return;
         }
         case kAnchorFace:

@@ -61,7 +61,7 @@ bool read_pair_section(std::istream& in, const std::string& header, std::string_
         c.fields.reset(line) >> a >> b;
         if (a >= c.vertex_map.size() || b >= c.vertex_map.size()) return true;
         for (std::uint32_t e :
-             c.edge_index.edges_between(c.mesh, c.vertex_map[a], c.vertex_map[b])) {
+             c.edge_index.edges_between(c.mesh, c.first_edge, c.vertex_map[a], c.vertex_map[b])) {
             set(e);
         }
         return true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/mesh/chunk_steps.h"
 #include "core/persist/memory_stream.h"
 #include "core/persist/mesh_sections.h"
 #include "core/persist/read_failure.h"
@@ -289,6 +290,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     if (!check_block_size(in, count, "VERTICES", line)) return false;
 
     BlockLines lines(in);
+    c.first_edge = static_cast<std::uint32_t>(c.mesh.edges().size());
     c.vertex_map.reserve(count);
     if (lines.memory()) c.mesh.reserve_more(headroom(count), 0, 0, 0);
     std::string_view text;
@@ -334,7 +336,13 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     }
     batch.build(c);
     face_lines.finish();
-    c.mesh.link_shared_edges();
+    // A block's vertices are its own, so its faces can share edges only with
+    // each other: linking the block's own naked edges gives the pairs that
+    // linking the whole mesh would, at a cost that does not grow with the
+    // blocks read before it. The edge sections below need the links.
+    std::vector<std::uint32_t> naked;
+    collect_naked_edges_in_range(c.mesh, c.first_edge, c.mesh.edges().size(), naked);
+    c.mesh.link_naked_edges(naked);
 
     while (std::getline(in, line)) {
         if (line == "ENDMESH" || line == "ENDZELKOR" || line == "ENDVARNE") return true;
@@ -380,7 +388,7 @@ void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
 }
 
 bool read_mesh_block(std::istream& in, std::string& line, Mesh& mesh) {
-    MeshReadContext c{mesh, {}, {}, {}, {}};
+    MeshReadContext c{mesh, {}, {}, 0, {}, {}};
     try {
         return read_block_body(in, line, c);
     } catch (const std::bad_alloc&) {
@@ -392,13 +400,13 @@ bool read_mesh_block(std::istream& in, std::string& line, Mesh& mesh) {
 
 namespace native {
 
-void EdgePairIndex::build(const Mesh& mesh) {
+void EdgePairIndex::build(const Mesh& mesh, std::uint32_t first_edge) {
     built_ = true;
     const auto& edges = mesh.edges();
     const auto& half_edges = mesh.half_edges();
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
-    entries.reserve(edges.size());
-    for (std::uint64_t e = 0; e < edges.size(); ++e) {
+    entries.reserve(edges.size() - std::min<std::uint64_t>(first_edge, edges.size()));
+    for (std::uint64_t e = first_edge; e < edges.size(); ++e) {
         const Edge& edge = edges[e];
         if (!edge.alive || edge.half_edge >= half_edges.size()) continue;
         const HalfEdge& h = half_edges[edge.half_edge];
@@ -416,9 +424,10 @@ void EdgePairIndex::build(const Mesh& mesh) {
     }
 }
 
-std::span<const std::uint32_t> EdgePairIndex::edges_between(const Mesh& mesh, std::uint32_t a,
-                                                            std::uint32_t b) {
-    if (!built_) build(mesh);
+std::span<const std::uint32_t> EdgePairIndex::edges_between(const Mesh& mesh,
+                                                            std::uint32_t first_edge,
+                                                            std::uint32_t a, std::uint32_t b) {
+    if (!built_) build(mesh, first_edge);
     const std::uint64_t key = vertex_pair_key(a, b);
     auto [lo, hi] = std::equal_range(keys_.begin(), keys_.end(), key);
     return {edge_ids_.data() + (lo - keys_.begin()), static_cast<std::size_t>(hi - lo)};

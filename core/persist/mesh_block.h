@@ -22,7 +22,8 @@ void write_mesh_block(NumberWriter& writer, const Mesh& mesh);
 // LINE, which holds the line that followed "MESH". True when the block was
 // read to "ENDMESH", to a document end line or to the end of the input; LINE
 // then holds that last line (empty at the end of the input). False on a
-// refusal, with the reason in read_failure_message().
+// refusal, with the reason in read_failure_message(). Edge anchors of
+// dimensions keep their point until resolve_dimension_edge_anchors runs.
 bool read_mesh_block(std::istream& stream, std::string& line, Mesh& mesh);
 
 // An edge as the block indices of its two vertices, the smaller first.
@@ -41,10 +42,16 @@ struct FaceUvRecord {
 };
 
 // Re-fastens a dimension anchor read from a file to the rebuilt mesh: a vertex
-// through the vertex map, a face through the face map, an edge found again by
-// the anchor's point; an anchor that finds nothing is cleared.
+// through the block's vertex map, a face through its face map; an anchor that
+// finds nothing is cleared. Edge anchors are left for the next function.
 void resolve_dimension_anchor(const Mesh& mesh, DimensionAnchor& anchor,
                               const std::vector<std::uint32_t>& vertex_map,
                               const std::vector<std::uint32_t>& face_map);
+
+// Re-fastens every edge anchor of MESH's dimensions to the edge found again at
+// the anchor's point (cleared where none is). Called once all MESH blocks of
+// the mesh have been read: a later block can hold a coincident edge, and the
+// anchor must find the edge a load of the saved mesh would find.
+void resolve_dimension_edge_anchors(Mesh& mesh);
 
 }  // namespace zelkor

@@ -22,15 +22,16 @@ struct MeshWriteContext {
     const std::vector<std::int32_t>& face_map;  // -1 for a dead face, else its block index
 };
 
-// Alive edges by the vertex ids of their two ends, built on first use.
+// Alive edges from FIRST_EDGE on (one block's edges) by the vertex ids of
+// their two ends, built on first use.
 class EdgePairIndex {
   public:
     // The edges joining vertices A and B (either order), in ascending id order.
-    std::span<const std::uint32_t> edges_between(const Mesh& mesh, std::uint32_t a,
-                                                 std::uint32_t b);
+    std::span<const std::uint32_t> edges_between(const Mesh& mesh, std::uint32_t first_edge,
+                                                 std::uint32_t a, std::uint32_t b);
 
   private:
-    void build(const Mesh& mesh);
+    void build(const Mesh& mesh, std::uint32_t first_edge);
     bool built_ = false;
     std::vector<std::uint64_t> keys_;      // sorted
     std::vector<std::uint32_t> edge_ids_;  // parallel to keys_
@@ -40,6 +41,7 @@ struct MeshReadContext {
     Mesh& mesh;
     std::vector<std::uint32_t> vertex_map;  // mesh vertex id per block index
     std::vector<std::uint32_t> face_map;    // first face id per face line, or kNoId
+    std::uint32_t first_edge = 0;           // the first edge id made by this block
     EdgePairIndex edge_index;
     LineFields fields;
 };

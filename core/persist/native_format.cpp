@@ -96,6 +96,7 @@ bool parse_body(std::string&& text, std::uint64_t window, Document& document,
             if (!read_mesh_block(in, line, model_mesh)) return false;
             continue;  // the line the block stopped at goes on to the tests
         } else if (line == "ENDZELKOR" || line == "ENDVARNE") {
+            resolve_dimension_edge_anchors(model_mesh);
             if (copy_to_root) document.root()->mesh = model_mesh;
             return holds_content(target, model_mesh);
         }

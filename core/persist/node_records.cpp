@@ -296,6 +296,7 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
     while (!open_groups.empty()) {
         if (!std::getline(in, line)) return report_truncated_block("GROUP");
         if (line == "ENDGROUP") {
+            resolve_dimension_edge_anchors(open_groups.back()->mesh);
             open_groups.pop_back();
         } else if (is_group_line(line)) {
             open_groups.push_back(
@@ -368,7 +369,10 @@ bool read_definitions(std::istream& in, const std::string& header_line, ReadTarg
         std::string body;
         for (;;) {
             if (!std::getline(in, body)) return report_truncated_block("DEFINITIONS");
-            if (body == "ENDDEF") break;
+            if (body == "ENDDEF") {
+                resolve_dimension_edge_anchors(def.mesh);
+                break;
+            }
             if (body != "MESH") continue;
             if (!std::getline(in, body)) return report_truncated_block("DEFINITIONS");
             if (!read_mesh_block(in, body, def.mesh)) return false;

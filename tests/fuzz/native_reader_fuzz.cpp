@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::getline(in, line);
         Mesh block;
         read_failure_message().clear();
-        read_mesh_block(in, line, block);
+        if (read_mesh_block(in, line, block)) resolve_dimension_edge_anchors(block);
     }
 
     if (ok) {

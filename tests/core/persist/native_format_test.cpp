@@ -724,3 +724,76 @@ TEST(NativeFormat, PhotoPathsThatLookLikeValueListsRoundTrip) {
         EXPECT_EQ(save_text(p->document, p->materials, p->mesh), first) << path;
     }
 }
+
+namespace {
+
+// A square of two triangles (diagonal soft) as one MESH block of its own.
+std::string square_block(float x) {
+    const std::string s = std::to_string(static_cast<int>(x));
+    return "MESH\nVERTICES 4\n1 " + s + " 0 0\n1 " + s + ".5 0 0\n1 " + s + ".5 1 0\n1 " + s +
+           " 1 0\nFACES 2\n3 0 0 1 2\n3 0 0 2 3\nSOFT_EDGES 1\n0 2\nENDMESH\n";
+}
+
+}  // namespace
+
+// Each block's faces are linked with each other as they are read; no pair is
+// left for a link of the whole mesh, in the model, a group or a definition, and
+// the edge sections of every block find their own edges.
+TEST(NativeFormat, RepeatedMeshBlocksAreLinkedBlockByBlock) {
+    std::string blocks;
+    for (int i = 0; i < 5; ++i) blocks += square_block(static_cast<float>(i % 3));
+    const std::string text = file_with(blocks + "GROUPS 1\nGROUP\tg\t0 0 0\n" + blocks +
+                                       "ENDGROUP\nDEFINITIONS 1\nDEF d\tD\tC\n" + blocks +
+                                       "ENDDEF\n");
+    auto p = parse(text);
+    ASSERT_TRUE(p->ok) << p->message;
+    ASSERT_EQ(p->document.root()->children.size(), 1u);
+    ASSERT_EQ(p->document.definitions.size(), 1u);
+    for (Mesh* m : {&p->mesh, &p->document.root()->children[0]->mesh,
+                    &p->document.definitions[0].mesh}) {
+        EXPECT_EQ(m->count_alive_faces(), 10u);
+        EXPECT_EQ(m->count_naked_edges(), 20u) << "each square's outline";
+        EXPECT_EQ(collect_soft_edge_pairs(*m).size(), 5u);
+        EXPECT_EQ(m->link_shared_edges(), 0u) << "every shared edge was linked in its block";
+    }
+    const std::string saved = save_text(p->document, p->materials, p->mesh);
+    auto again = parse(saved);
+    ASSERT_TRUE(again->ok) << again->message;
+    EXPECT_EQ(save_text(again->document, again->materials, again->mesh), saved);
+}
+
+// An edge anchor is found again once the mesh is whole: a later block's
+// coincident edge is the one a load of the saved (single-block) mesh finds, so
+// a load, save, load and save gives the same text.
+TEST(NativeFormat, EdgeAnchorsAreResolvedOnTheWholeMesh) {
+    const std::string triangle =
+        "MESH\nVERTICES 3\n1 0 0 0\n1 2 0 0\n1 0 2 0\nFACES 1\n3 0 0 1 2\n";
+    const std::string dims =
+        "DIMENSIONS 1\n0.5 0 0 9 9 9 1 0 0 0 0 0 0 0 0 0 0 0 2 7 0 2 7 0\t\n";
+    for (const std::string& where : {std::string("model"), std::string("group"),
+                                     std::string("definition")}) {
+        const std::string blocks = triangle + dims + "ENDMESH\n" + triangle + "ENDMESH\n";
+        const std::string body =
+            where == "model"   ? blocks
+            : where == "group" ? "GROUPS 1\nGROUP\tg\t0 0 0\n" + blocks + "ENDGROUP\n"
+                               : "DEFINITIONS 1\nDEF d\tD\tC\n" + blocks + "ENDDEF\n";
+        auto p = parse(file_with(body));
+        ASSERT_TRUE(p->ok) << p->message;
+        const Mesh& m = where == "model"   ? p->mesh
+                        : where == "group" ? p->document.root()->children[0]->mesh
+                                           : p->document.definitions[0].mesh;
+        ASSERT_EQ(m.dimensions().size(), 1u) << where;
+        const Dimension& d = m.dimensions()[0];
+        ASSERT_EQ(d.anchor_a.kind, kAnchorEdge) << where;
+        EXPECT_EQ(d.anchor_a.element, m.find_edge_at({0.5f, 0, 0}, 0.001f)) << where;
+        std::uint32_t a = 0, b = 0;
+        ASSERT_TRUE(m.edge_endpoints(d.anchor_a.element, a, b));
+        EXPECT_EQ(std::minmax(a, b), std::minmax(3u, 4u)) << where << ": the second block's edge";
+        EXPECT_EQ(d.anchor_b.kind, kAnchorFree) << where << ": no edge at b";
+
+        const std::string saved = save_text(p->document, p->materials, p->mesh);
+        auto again = parse(saved);
+        ASSERT_TRUE(again->ok) << again->message;
+        EXPECT_EQ(save_text(again->document, again->materials, again->mesh), saved) << where;
+    }
+}

@@ -55,6 +55,7 @@ inline bool read_block_text(const std::string& text, Mesh& mesh, bool stream_pat
         std::getline(in, line);
         ok = read_mesh_block(in, line, mesh);
     }
+    if (ok) resolve_dimension_edge_anchors(mesh);
     if (last_line) *last_line = line;
     return ok;
 }
