@@ -16,25 +16,14 @@
 
 #include "cli/mcp/mcp_tools.h"
 #include "platform/process.h"
+#include "scratch_folder.h"
 
 namespace {
 
 using namespace zelkor;
 
-// A scratch folder for the runs, removed when the program ends.
-struct Scratch {
-    std::string dir;
-    Scratch() {
-        char tmpl[] = "/tmp/zelkor-bench-mcp-XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp");
-        dir = tmpl;
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-};
-
 const std::string& scratch() {
-    static const Scratch folder;
-    return folder.dir;
+    return bench::scratch_folder("mcp");
 }
 
 // One running server with its input and output on pipes.

@@ -195,6 +195,19 @@ bool ReadableFile::open(const fs::path& path) {
     return true;
 }
 
+std::int64_t ReadableFile::read(char* buffer, std::size_t size, const fs::path& path) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        const int err = errno;
+        failure_.problem = ReadProblem::failed;
+        failure_.error_number = err;
+        error_ = "cannot read '" + path.string() + "': " + errno_text(err);
+        return -1;
+    }
+}
+
 AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
     if (target_.filename().empty()) {
         error_ = "no file name in '" + target_.string() + "'";
@@ -349,12 +362,11 @@ bool read_file(const fs::path& path, std::string& out, std::size_t max_bytes, st
     out.reserve(static_cast<std::size_t>(file.size()));
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(file.fd(), buf, sizeof buf);
+        const std::int64_t n = file.read(buf, sizeof buf, path);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            return set_error(ReadProblem::failed,
-                             "cannot read '" + path.string() + "': " + errno_text(err), err);
+            if (failure) *failure = file.failure();
+            if (error) *error = file.error();
+            return false;
         }
         if (n == 0) break;
         if (out.size() + static_cast<std::size_t>(n) > max_bytes) {

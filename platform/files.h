@@ -60,6 +60,12 @@ public:
     bool open(const std::filesystem::path& path);
     void close();
 
+    // Reads up to SIZE bytes at the current offset into BUFFER (an interrupted
+    // read is retried): the count read, 0 at the end of the file, or -1 with
+    // problem(), error() and failure() saying why. PATH names the file in the
+    // sentence.
+    std::int64_t read(char* buffer, std::size_t size, const std::filesystem::path& path);
+
     int fd() const { return fd_; }
     std::uint64_t size() const { return size_; }  // at the time of the open
     ReadProblem problem() const { return failure_.problem; }

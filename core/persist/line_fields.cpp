@@ -16,7 +16,7 @@ void append_clean_text(std::string& out, std::string_view text) {
     out.append(text);
     for (std::size_t i = start; i < out.size(); ++i) {
         char& c = out[i];
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\0') c = ' ';
     }
 }
 

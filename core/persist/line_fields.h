@@ -63,8 +63,8 @@ bool read_counted_section(std::istream& in, std::string_view header, std::string
     return true;
 }
 
-// TEXT with every tab, carriage return and line feed replaced by a space,
-// appended to OUT: the one form in which texts enter a model file.
+// TEXT with every tab, carriage return, line feed and NUL byte replaced by a
+// space, appended to OUT: the one form in which texts enter a model file.
 void append_clean_text(std::string& out, std::string_view text);
 
 // Each value after one space, in the shortest round-trip form.

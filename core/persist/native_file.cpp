@@ -5,7 +5,8 @@
 
 #include <cstring>
 #include <exception>
-#include <limits>
+#include <filesystem>
+#include <vector>
 
 #include "core/persist/mesh_block.h"
 #include "core/persist/number_text.h"
@@ -78,6 +79,36 @@ bool read_native_model_file(std::string_view path, Document& document, MaterialL
     return ok;
 }
 
+namespace {
+
+// Reads the file into TEXT piece by piece, testing the header on the first
+// bytes and every piece with the text screen as it arrives, so a file that is
+// not a model, or holds a NUL byte or an over-long line, is refused after the
+// piece that shows it, not after the whole file has been read.
+bool read_screened_text(const std::filesystem::path& path, std::string& text) {
+    platform::ReadableFile file;
+    if (!file.open(path)) return record_read_failure(open_failure_message(file.failure()));
+    text.reserve(file.size());
+    std::vector<char> piece(std::size_t{1} << 20);
+    ModelTextScreen screen;
+    bool header_checked = false;
+    for (;;) {
+        const std::int64_t n = file.read(piece.data(), piece.size(), path);
+        if (n < 0) return record_read_failure(open_failure_message(file.failure()));
+        if (n == 0) break;
+        const std::size_t before = text.size();
+        text.append(piece.data(), static_cast<std::size_t>(n));
+        if (!header_checked && text.size() >= 6) {
+            if (!check_model_header(text)) return false;
+            header_checked = true;
+        }
+        if (!screen.check(std::string_view(text).substr(before))) return false;
+    }
+    return text.empty() || header_checked || check_model_header(text);
+}
+
+}  // namespace
+
 bool read_native_file(std::string_view path, Document& document, MaterialLibrary& materials,
                       Mesh& model_mesh, bool copy_to_root) {
     std::string text;
@@ -85,18 +116,14 @@ bool read_native_file(std::string_view path, Document& document, MaterialLibrary
         if (path.empty() || path.find('\0') != std::string_view::npos) {
             return record_read_failure(kCannotOpenMessage);
         }
-        platform::ReadFailure failure;
-        if (!platform::read_file(std::string(path), text, std::numeric_limits<std::size_t>::max(),
-                                 nullptr, &failure)) {
-            return record_read_failure(open_failure_message(failure));
-        }
+        if (!read_screened_text(std::filesystem::path(std::string(path)), text)) return false;
     } catch (const std::bad_alloc&) {
         return record_read_failure(kOutOfMemoryMessage);
     } catch (const std::length_error&) {
         return record_read_failure(kOutOfMemoryMessage);
     }
     return parse_native_model(std::move(text), kNativeReadWindow, document, materials, model_mesh,
-                              copy_to_root);
+                              copy_to_root, true);
 }
 
 void append_model_mesh_block(std::string& text, const Mesh& mesh) {

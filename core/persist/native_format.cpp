@@ -65,16 +65,13 @@ bool holds_content(const ReadTarget& t, const Mesh& model_mesh) {
 }
 
 bool parse_body(std::string&& text, std::uint64_t window, Document& document,
-                MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root) {
+                MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root, bool screened) {
     if (text.empty()) return record_read_failure("The file is empty (0 bytes).");
+    if (!screened && (!check_model_header(text) || !ModelTextScreen().check(text))) return false;
     drop_carriage_returns(text);
     io::MemoryIStream in(std::move(text), window);
     std::string line;
     std::getline(in, line);
-    if (!starts_with(line, "ZELKOR") && !starts_with(line, "VARNE")) {
-        return record_read_failure(
-            "This is not a Zelkor model: the file does not start with the ZELKOR header.");
-    }
     materials.clear();
     model_mesh = Mesh();
     document = Document();
@@ -118,10 +115,18 @@ void write_native_sections(std::string& text, const Document& document,
     native::write_node_sections(w, document);
 }
 
+bool check_model_header(std::string_view text) {
+    if (starts_with(text, "ZELKOR") || starts_with(text, "VARNE")) return true;
+    return record_read_failure(
+        "This is not a Zelkor model: the file does not start with the ZELKOR header.");
+}
+
 bool parse_native_model(std::string&& text, std::uint64_t window, Document& document,
-                        MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root) {
+                        MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root,
+                        bool screened) {
     try {
-        return parse_body(std::move(text), window, document, materials, model_mesh, copy_to_root);
+        return parse_body(std::move(text), window, document, materials, model_mesh, copy_to_root,
+                          screened);
     } catch (const std::bad_alloc&) {
         return record_read_failure(kOutOfMemoryMessage);
     } catch (const std::length_error&) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/document/document.h"
 #include "core/document/material.h"
@@ -25,7 +26,15 @@ void write_native_sections(std::string& text, const Document& document,
 // True when the file was read to its end line and holds any content; on false
 // read_failure_message() holds the reason (empty for a file with no content).
 // Never throws: running out of memory is a failure with its own message.
+// A text that does not start with the header, or that ModelTextScreen
+// refuses, is refused before anything is read; SCREENED says the text has
+// passed both tests already (read_native_file tests it as it arrives).
 bool parse_native_model(std::string&& text, std::uint64_t window, Document& document,
-                        MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root);
+                        MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root,
+                        bool screened = false);
+
+// True when TEXT (the start of a file, or all of it) begins with the header
+// word of a model file; otherwise records the refusal and returns false.
+bool check_model_header(std::string_view text);
 
 }  // namespace zelkor

@@ -1,6 +1,8 @@
 // The per-thread failure text of the native reader and the block checks.
 #include "core/persist/read_failure.h"
 
+#include <cstring>
+
 #include "core/persist/memory_stream.h"
 
 namespace zelkor {
@@ -58,6 +60,34 @@ bool check_block_size(std::istream& stream, std::uint64_t count, std::string_vie
     m += written.empty() ? std::to_string(count) : std::string(written);
     m += " entries, but only " + std::to_string(left) + " bytes of the file follow.";
     return record_read_failure(m);
+}
+
+bool ModelTextScreen::check(std::string_view bytes) {
+    const char* start = bytes.data();
+    const std::uint64_t n = bytes.size();
+    if (const void* nul = std::memchr(start, '\0', n)) {
+        const auto at = offset_ + static_cast<std::uint64_t>(static_cast<const char*>(nul) - start);
+        return record_read_failure("The file is damaged: it holds a NUL byte (at byte " +
+                                   std::to_string(at) +
+                                   "), and a model file is text that never holds one.");
+    }
+    std::uint64_t i = 0;
+    while (i < n) {
+        const void* lf = std::memchr(start + i, '\n', n - i);
+        const std::uint64_t end =
+            lf != nullptr ? static_cast<std::uint64_t>(static_cast<const char*>(lf) - start) : n;
+        if (offset_ + end - line_start_ > max_line_) {
+            return record_read_failure("The file is damaged: the line that starts at byte " +
+                                       std::to_string(line_start_) + " is longer than " +
+                                       std::to_string(max_line_) +
+                                       " bytes, more than any line of a model file.");
+        }
+        if (lf == nullptr) break;
+        i = end + 1;
+        line_start_ = offset_ + i;
+    }
+    offset_ += n;
+    return true;
 }
 
 bool report_truncated_block(std::string_view name) {

@@ -31,6 +31,29 @@ bool check_block_size(std::istream& stream, std::uint64_t count, std::string_vie
 // Records the truncation message naming the block NAME; returns false.
 bool report_truncated_block(std::string_view name);
 
+// The longest line a model text may hold: far above any line the program
+// writes (a face line of millions of corners), far below a file that is one
+// line of junk.
+inline constexpr std::uint64_t kMaxModelLine = std::uint64_t{256} << 20;
+
+// Looks at a model text piece by piece as it arrives: a NUL byte (a model file
+// is text and never holds one) and a line longer than the limit are refused
+// at once, before the text is held whole or a line of it copied. Cost: two
+// memchr passes over the bytes.
+class ModelTextScreen {
+  public:
+    explicit ModelTextScreen(std::uint64_t max_line = kMaxModelLine) : max_line_(max_line) {}
+
+    // Looks at the next BYTES of the text; false, with the refusal recorded,
+    // at the first NUL byte or over-long line.
+    bool check(std::string_view bytes);
+
+  private:
+    std::uint64_t max_line_;
+    std::uint64_t offset_ = 0;      // bytes looked at before
+    std::uint64_t line_start_ = 0;  // offset of the current line's first byte
+};
+
 // Recorded when memory runs out while a file is read (a crafted or a very
 // large file); the read fails instead of ending the program.
 inline constexpr std::string_view kOutOfMemoryMessage =

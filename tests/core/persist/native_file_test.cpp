@@ -91,6 +91,14 @@ TEST(NativeFile, FailedLoadsKeepTheModelAndSayWhy) {
     put(dir.file("cut.zelk"), full.substr(0, full.find("\nFACES ") + 1));
     put(dir.file("foreign.zelk"), "solid cube\n");
     put(dir.file("empty.zelk"), "");
+    // NUL bytes in the first piece read, and one far into the file.
+    put(dir.file("nul.zelk"), "ZELKOR 0.1\n" + std::string(3u << 20, '\0'));
+    std::string late = "ZELKOR 0.1\n";
+    while (late.size() < (3u << 19)) late += "NOTES 0\n";
+    const std::size_t late_at = late.size() + 2;
+    put(dir.file("late-nul.zelk"), late + "ab" + std::string(1, '\0') + "\nENDZELKOR\n");
+    put(dir.file("binary.zelk"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    put(dir.file("short.zelk"), "ZEL");
     const struct {
         std::string path;
         std::string message;
@@ -105,6 +113,16 @@ TEST(NativeFile, FailedLoadsKeepTheModelAndSayWhy) {
         {dir.file("foreign.zelk"),
          "This is not a Zelkor model: the file does not start with the ZELKOR header."},
         {dir.file("empty.zelk"), "The file is empty (0 bytes)."},
+        {dir.file("nul.zelk"),
+         "The file is damaged: it holds a NUL byte (at byte 11), and a model file is text that "
+         "never holds one."},
+        {dir.file("late-nul.zelk"), "The file is damaged: it holds a NUL byte (at byte " +
+                                        std::to_string(late_at) +
+                                        "), and a model file is text that never holds one."},
+        {dir.file("binary.zelk"),
+         "This is not a Zelkor model: the file does not start with the ZELKOR header."},
+        {dir.file("short.zelk"),
+         "This is not a Zelkor model: the file does not start with the ZELKOR header."},
     };
     LoadedModel model;
     ASSERT_TRUE(load_native_model(model, good, false));
@@ -123,6 +141,58 @@ TEST(NativeFile, FailedLoadsKeepTheModelAndSayWhy) {
     EXPECT_FALSE(read_native_model_file(dir.file("missing.zelk"), doc, m, mesh, &message, true));
     EXPECT_EQ(message, kCannotOpenMessage);
     EXPECT_FALSE(read_native_model_file(dir.file("missing.zelk"), doc, m, mesh, nullptr, true));
+}
+
+// The screen gives one verdict however the text is cut into pieces: a NUL
+// byte anywhere, or a line (its CR included, its LF not) longer than the limit.
+TEST(NativeFile, TheTextScreenRefusesNulBytesAndOverLongLines) {
+    const std::string nul = "The file is damaged: it holds a NUL byte (at byte ";
+    const std::string longer = "The file is damaged: the line that starts at byte ";
+    const struct {
+        std::string text;
+        std::string message;  // empty: passes
+    } cases[] = {
+        {"ab\ncdefgh\n", ""},
+        {"abcdefgh", ""},
+        {"abcdefgh\r\nabcdefg\r\n",
+         longer + "0 is longer than 8 bytes, more than any line of a model file."},
+        {"ab\nabcdefghi", longer + "3 is longer than 8 bytes, more than any line of a model file."},
+        {"ab\ncd\n\nabcdefghijk\n",
+         longer + "7 is longer than 8 bytes, more than any line of a model file."},
+        {std::string("ab\ncd\0e", 8), nul + "5), and a model file is text that never holds one."},
+        {std::string("\0", 1), nul + "0), and a model file is text that never holds one."},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, c.text.size() + 1}) {
+            read_failure_message().clear();
+            ModelTextScreen screen(8);
+            bool ok = true;
+            for (std::size_t at = 0; ok && at < c.text.size(); at += piece) {
+                ok = screen.check(std::string_view(c.text).substr(at, piece));
+            }
+            EXPECT_EQ(ok, c.message.empty()) << c.text << " in pieces of " << piece;
+            EXPECT_EQ(read_failure_message(), c.message) << c.text << " in pieces of " << piece;
+        }
+    }
+    read_failure_message().clear();
+    EXPECT_EQ(kMaxModelLine, std::uint64_t{256} << 20);
+}
+
+// Texts of notes, names and dimensions are written without NUL bytes (as
+// spaces), so that whatever the program saves it loads.
+TEST(NativeFile, TextsAreSavedWithoutNulBytes) {
+    TempDir dir;
+    Document d;
+    d.root()->mesh.notes().push_back(TextNote{});
+    TextNote& note = d.root()->mesh.notes().back();
+    note.alive = 1;
+    note.text = std::string("a\0b", 3);
+    const std::string path = dir.file("note.zelk");
+    ASSERT_TRUE(save_native_model(path, d, MaterialLibrary(), nullptr));
+    LoadedModel model;
+    ASSERT_TRUE(load_native_model(model, path, false)) << model.message;
+    ASSERT_EQ(model.mesh.notes().size(), 1u);
+    EXPECT_EQ(model.mesh.notes()[0].text, "a b");
 }
 
 TEST(NativeFile, LoadsOnTwoThreadsKeepTheirOwnMessages) {

@@ -742,15 +742,15 @@ std::string square_block(float x) {
 TEST(NativeFormat, RepeatedMeshBlocksAreLinkedBlockByBlock) {
     std::string blocks;
     for (int i = 0; i < 5; ++i) blocks += square_block(static_cast<float>(i % 3));
-    const std::string text = file_with(blocks + "GROUPS 1\nGROUP\tg\t0 0 0\n" + blocks +
-                                       "ENDGROUP\nDEFINITIONS 1\nDEF d\tD\tC\n" + blocks +
-                                       "ENDDEF\n");
+    const std::string text =
+        file_with(blocks + "GROUPS 1\nGROUP\tg\t0 0 0\n" + blocks +
+                  "ENDGROUP\nDEFINITIONS 1\nDEF d\tD\tC\n" + blocks + "ENDDEF\n");
     auto p = parse(text);
     ASSERT_TRUE(p->ok) << p->message;
     ASSERT_EQ(p->document.root()->children.size(), 1u);
     ASSERT_EQ(p->document.definitions.size(), 1u);
-    for (Mesh* m : {&p->mesh, &p->document.root()->children[0]->mesh,
-                    &p->document.definitions[0].mesh}) {
+    for (Mesh* m :
+         {&p->mesh, &p->document.root()->children[0]->mesh, &p->document.definitions[0].mesh}) {
         EXPECT_EQ(m->count_alive_faces(), 10u);
         EXPECT_EQ(m->count_naked_edges(), 20u) << "each square's outline";
         EXPECT_EQ(collect_soft_edge_pairs(*m).size(), 5u);
@@ -768,15 +768,14 @@ TEST(NativeFormat, RepeatedMeshBlocksAreLinkedBlockByBlock) {
 TEST(NativeFormat, EdgeAnchorsAreResolvedOnTheWholeMesh) {
     const std::string triangle =
         "MESH\nVERTICES 3\n1 0 0 0\n1 2 0 0\n1 0 2 0\nFACES 1\n3 0 0 1 2\n";
-    const std::string dims =
-        "DIMENSIONS 1\n0.5 0 0 9 9 9 1 0 0 0 0 0 0 0 0 0 0 0 2 7 0 2 7 0\t\n";
-    for (const std::string& where : {std::string("model"), std::string("group"),
-                                     std::string("definition")}) {
+    const std::string dims = "DIMENSIONS 1\n0.5 0 0 9 9 9 1 0 0 0 0 0 0 0 0 0 0 0 2 7 0 2 7 0\t\n";
+    for (const std::string& where :
+         {std::string("model"), std::string("group"), std::string("definition")}) {
         const std::string blocks = triangle + dims + "ENDMESH\n" + triangle + "ENDMESH\n";
-        const std::string body =
-            where == "model"   ? blocks
-            : where == "group" ? "GROUPS 1\nGROUP\tg\t0 0 0\n" + blocks + "ENDGROUP\n"
-                               : "DEFINITIONS 1\nDEF d\tD\tC\n" + blocks + "ENDDEF\n";
+        const std::string body = where == "model" ? blocks
+                                 : where == "group"
+                                     ? "GROUPS 1\nGROUP\tg\t0 0 0\n" + blocks + "ENDGROUP\n"
+                                     : "DEFINITIONS 1\nDEF d\tD\tC\n" + blocks + "ENDDEF\n";
         auto p = parse(file_with(body));
         ASSERT_TRUE(p->ok) << p->message;
         const Mesh& m = where == "model"   ? p->mesh
