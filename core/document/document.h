@@ -67,6 +67,9 @@ struct SceneNode {
     // Raises by one every tag index at or above `index`, this node and every
     // descendant included: the reverse of the lowering a tag deletion does.
     void shift_tag_indices_from(std::int32_t index);
+    // Appends every component instance below this node (pre-order, instances searched
+    // below instances too) whose definition id equals the text; the list is not cleared.
+    void collect_instances_of(const std::string& definition_id, std::vector<SceneNode*>& out) const;
 };
 
 // A fresh node with every default; the only way nodes are created.

@@ -116,6 +116,15 @@ Mat4 reflection_about_plane(Vec3 point, Vec3 normal) {
 
 // --- locating -----------------------------------------------------------------
 
+void SceneNode::collect_instances_of(const std::string& definition,
+                                     std::vector<SceneNode*>& out) const {
+    for_each_below(this, [&](const SceneNode* node) {
+        if (node->kind == ComponentInstance && node->definition_id == definition)
+            out.push_back(const_cast<SceneNode*>(node));
+        return true;
+    });
+}
+
 bool Document::below_root(const SceneNode* node) const {
     if (!node || !root_ || node == root_.get()) return false;
     return find_parent(root_.get(), node) != nullptr;
