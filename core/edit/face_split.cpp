@@ -29,8 +29,8 @@ struct SplitContext {
     SplitContext(Mesh& m, const Face& f)
         : mesh(m), material(f.material), layer(f.layer), visible(f.visible), extras(f.extras) {}
 
-    // finish_split_face: the split face's attributes on a new piece.
-    void finish(std::uint32_t face) {
+    // The split face's attributes on a new piece.
+    void finish_split_face(std::uint32_t face) {
         mesh.set_face_material(face, material);
         mesh.set_face_layer(face, layer);
         if (layer == kInvalidLayer) mesh.faces().write(face).layer = kInvalidLayer;
@@ -40,15 +40,20 @@ struct SplitContext {
         made.push_back(face);
     }
 
-    // add_faces_for_ring: a triangle, a quad, or triangles whose inner diagonals become seams
-    // when mark_diagonals is set. Fewer than three corners make nothing.
+    // A side of a segment split: a triangle, a quad, or triangles whose inner diagonals
+    // become seams. Fewer than three corners make nothing.
+    void add_faces_for_ring(const std::vector<std::uint32_t>& q) { add_ring(q, true); }
+    // A side of a plane split: the same faces without seams.
+    void add_split_piece(const std::vector<std::uint32_t>& q) { add_ring(q, false); }
+
+  private:
     void add_ring(const std::vector<std::uint32_t>& q, bool mark_diagonals) {
         const std::size_t k = q.size();
         if (k < 3) return;
         if (k == 3 || k == 4) {
             const auto f = k == 3 ? mesh.add_triangle(q[0], q[1], q[2])
                                   : mesh.add_quad(q[0], q[1], q[2], q[3]);
-            if (f) finish(*f);
+            if (f) finish_split_face(*f);
             return;
         }
         std::vector<Vec3> points;
@@ -58,7 +63,7 @@ struct SplitContext {
         for (const TriangleIndices& t : triangulate_or_fan(points)) {
             const auto f = mesh.add_triangle(q[t.a], q[t.b], q[t.c]);
             if (!f) continue;
-            finish(*f);
+            finish_split_face(*f);
             added.push_back(*f);
         }
         if (!mark_diagonals) return;
@@ -164,11 +169,11 @@ bool Mesh::split_face_by_plane(std::uint32_t face, Vec3 point, Vec3 normal) {
     if (positive.size() < 3 || negative.size() < 3) return false;
     SplitContext split(*this, faces_[face]);
     for (const Vec3& c : crossings) ring.push_back(add_vertex(c));
-    // add_split_piece per side; the plane split marks no seams.
+    // One piece per side; the plane split marks no seams.
     auto piece = [&](const std::vector<std::uint32_t>& indices) {
         std::vector<std::uint32_t> ids;
         for (std::uint32_t i : indices) ids.push_back(ring[i]);
-        split.add_ring(ids, false);
+        split.add_split_piece(ids);
     };
     piece(positive);
     const std::size_t positive_faces = split.made.size();
@@ -200,8 +205,8 @@ Mesh::SplitResult Mesh::split_face_with_edge(std::uint32_t face, Vec3 a, Vec3 b)
     const auto h = static_cast<std::size_t>(std::find(ring.begin(), ring.end(), va) - ring.begin());
     const auto g = static_cast<std::size_t>(std::find(ring.begin(), ring.end(), vb) - ring.begin());
     if (h == g) return {};
-    split.add_ring(ring_span(ring, h, g), true);
-    split.add_ring(ring_span(ring, g, h), true);
+    split.add_faces_for_ring(ring_span(ring, h, g));
+    split.add_faces_for_ring(ring_span(ring, g, h));
     if (split.made.empty()) return {};
     erase_face(face);
     link_face_boundary_edges(split.made);

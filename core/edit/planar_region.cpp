@@ -1,6 +1,7 @@
 // Planar region rebuild: a set of coplanar faces (with an optional seed face or outline) is
 // replaced by the faces traced from the planar arrangement of the sides that survive; regions
-// with holes become hole-free faces joined by soft seam edges. Cost: one pass over the mesh's
+// with holes become hole-free faces joined by soft seam edges. Imprinting a face, dissolving
+// edges and cutting an outline into faces are its three entries. Cost: one pass over the mesh's
 // faces for the coplanar vertices beside the region, then the arrangement of the region's
 // sides; point lookups go through a grid, so the rest follows the size of the region.
 #include "core/edit/planar_region.h"
@@ -508,6 +509,17 @@ PlanarRegionResult Mesh::imprint_coplanar_face(std::uint32_t face) {
     const std::vector<std::uint32_t> within = coplanar_faces_within_face(face);
     if (within.empty()) return {};
     return rebuild_planar_region(within, face, {}, true, kNoId, kNoId, true);
+}
+
+PlanarRegionResult Mesh::dissolve_edges(const std::vector<std::uint32_t>& faces, std::uint32_t a,
+                                        std::uint32_t b) {
+    return rebuild_planar_region(faces, kNoId, {}, false, a, b, false);
+}
+
+PlanarRegionResult Mesh::rebuild_faces_in_outline(const std::vector<std::uint32_t>& faces,
+                                                  const std::vector<Vec3>& ring) {
+    if (ring.size() <= 2) return {};
+    return rebuild_planar_region(faces, kNoId, ring, false, kNoId, kNoId, true);
 }
 
 }  // namespace zelkor

@@ -11,14 +11,106 @@
 namespace zelkor {
 namespace {
 
-struct EdgeFlags {
-    std::uint8_t soft = 0;
-    std::uint8_t visible = 1;
-    std::uint8_t seam = 0;
-};
+// Edge flags saved per side of a face, under its unordered end pair.
+using SavedFlags = std::map<std::pair<std::uint32_t, std::uint32_t>, EdgeFlagTriple>;
 
 std::pair<std::uint32_t, std::uint32_t> unordered(std::uint32_t a, std::uint32_t b) {
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// The face's ring from its first half-edge, bounded by the half-edge count; stops at a dead
+// half-edge or one whose next lies beyond the array.
+template <class Visit>
+void walk_ring_sides(const Mesh& mesh, std::uint32_t face, Visit&& visit) {
+    const auto& hes = mesh.half_edges();
+    const std::uint64_t hc = hes.size();
+    const std::uint32_t first = mesh.faces()[face].first_half_edge;
+    std::uint32_t s = first;
+    for (std::uint64_t steps = 0; s < hc && steps < hc; ++steps) {
+        if (!hes[s].alive || hes[s].next >= hc) return;
+        visit(s);
+        s = hes[s].next;
+        if (s == first) return;
+    }
+}
+
+void save_ring_edge_flags(const Mesh& mesh, std::uint32_t face, SavedFlags& saved) {
+    const auto& hes = mesh.half_edges();
+    walk_ring_sides(mesh, face, [&](std::uint32_t s) {
+        const std::uint32_t e = hes[s].edge;
+        if (e >= mesh.edges().size()) return;
+        const Edge& edge = mesh.edges()[e];
+        // A later side on the same pair replaces an earlier one.
+        saved[unordered(hes[s].vertex, hes[hes[s].next].vertex)] =
+            EdgeFlagTriple{edge.soft, edge.visible, edge.seam};
+    });
+}
+
+void restore_edge_flags_for_pair(Mesh& mesh, std::uint32_t from, std::uint32_t to,
+                                 std::uint32_t e, std::uint32_t p0, std::uint32_t p1,
+                                 std::uint32_t m, EdgeFlagTriple split_flags,
+                                 const SavedFlags& saved) {
+    if (e >= mesh.edges().size()) return;
+    EdgeFlagTriple flags;
+    const auto pair = unordered(from, to);
+    if (pair == unordered(m, p0) || pair == unordered(m, p1)) {  // the two halves
+        flags = split_flags;
+    } else {
+        const auto found = saved.find(pair);
+        if (found == saved.end()) return;
+        flags = found->second;
+    }
+    Edge& edge = mesh.edges().write(e);
+    edge.soft = flags.soft;
+    edge.visible = flags.visible;
+    edge.seam = flags.seam;
+}
+
+void restore_ring_edge_flags(Mesh& mesh, std::uint32_t face, std::uint32_t p0, std::uint32_t p1,
+                             std::uint32_t m, EdgeFlagTriple split_flags,
+                             const SavedFlags& saved) {
+    const auto& hes = mesh.half_edges();
+    walk_ring_sides(mesh, face, [&](std::uint32_t s) {
+        restore_edge_flags_for_pair(mesh, hes[s].vertex, hes[hes[s].next].vertex, hes[s].edge,
+                                    p0, p1, m, split_flags, saved);
+    });
+}
+
+// Replaces the face by one whose ring passes through m between the neighbours p0 and p1,
+// with the face's attributes; the two halves take the split edge's flags, every other side
+// keeps its own. A face on which p0 and p1 are not neighbours is left alone.
+void rewrite_face_with_split_vertex(Mesh& mesh, std::uint32_t face, std::uint32_t p0,
+                                    std::uint32_t p1, std::uint32_t m,
+                                    EdgeFlagTriple split_flags) {
+    SavedFlags saved;
+    save_ring_edge_flags(mesh, face, saved);
+    std::vector<std::uint32_t> ring = mesh.face_vertices(face);
+    const std::size_t n = ring.size();
+    if (n < 2) return;
+    std::size_t at = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t p = ring[i];
+        const std::uint32_t q = ring[(i + 1) % n];
+        if ((p == p0 && q == p1) || (p == p1 && q == p0)) {
+            at = i;
+            break;
+        }
+    }
+    if (at == n) return;
+    ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(at) + 1, m);
+    const Face old = mesh.faces()[face];
+    mesh.touch(kDirtyAll);
+    mesh.erase_face(face);
+    const std::optional<std::uint32_t> made = mesh.add_ngon(ring);
+    if (!made) return;
+    mesh.set_face_material(*made, old.material);
+    if (old.layer != kInvalidLayer) {
+        mesh.grow_layer_bits(old.layer);
+        mesh.set_face_layer(*made, old.layer);
+    }
+    mesh.set_face_extras(*made, old.extras);
+    if (!old.visible) mesh.hide_face(*made);
+    restore_ring_edge_flags(mesh, *made, p0, p1, m, split_flags, saved);
 }
 
 }  // namespace
@@ -44,62 +136,9 @@ Mesh::SplitResult Mesh::split_edge(std::uint32_t edge, float t) {
     const Vec3 pa = vertices_[a].position();
     const Vec3 pb = vertices_[b].position();
     const std::uint32_t m = add_vertex(pa + t * (pb - pa));
-    const EdgeFlags split_flags{edges_[edge].soft, edges_[edge].visible, edges_[edge].seam};
-
-    auto rebuild = [&](std::uint32_t face) {
-        std::map<std::pair<std::uint32_t, std::uint32_t>, EdgeFlags> recorded;
-        for (std::uint32_t r : face_half_edges(face)) {
-            const HalfEdge& he = half_edges_[r];
-            if (he.next >= hc || he.edge >= edges_.size()) continue;
-            const Edge& e = edges_[he.edge];
-            recorded.emplace(unordered(he.vertex, half_edges_[he.next].vertex),
-                             EdgeFlags{e.soft, e.visible, e.seam});
-        }
-        std::vector<std::uint32_t> ring = face_vertices(face);
-        const std::size_t n = ring.size();
-        std::size_t at = n;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t p = ring[i];
-            const std::uint32_t q = ring[(i + 1) % n];
-            if ((p == a && q == b) || (p == b && q == a)) {
-                at = i;
-                break;
-            }
-        }
-        if (at == n) return;
-        ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(at) + 1, m);
-        const Face old = faces_[face];
-        touch(kDirtyAll);
-        erase_face(face);
-        const std::optional<std::uint32_t> made = add_ngon(ring);
-        if (!made) return;
-        set_face_material(*made, old.material);
-        if (old.layer != kInvalidLayer) {
-            grow_layer_bits(old.layer);
-            set_face_layer(*made, old.layer);
-        }
-        copy_face_extras(face, *made);
-        if (!old.visible) hide_face(*made);
-        for (std::uint32_t r : face_half_edges(*made)) {
-            const HalfEdge& he = half_edges_[r];
-            const std::uint32_t from = he.vertex;
-            const std::uint32_t to = half_edges_[he.next].vertex;
-            EdgeFlags flags;
-            if (from == m || to == m) {  // the two halves A-M and M-B
-                flags = split_flags;
-            } else {
-                const auto found = recorded.find(unordered(from, to));
-                if (found == recorded.end()) continue;
-                flags = found->second;
-            }
-            Edge& e = edges_.write(he.edge);
-            e.soft = flags.soft;
-            e.visible = flags.visible;
-            e.seam = flags.seam;
-        }
-    };
-    if (f_live) rebuild(f);
-    if (g_live) rebuild(g);
+    const EdgeFlagTriple split_flags{edges_[edge].soft, edges_[edge].visible, edges_[edge].seam};
+    if (f_live) rewrite_face_with_split_vertex(*this, f, a, b, m, split_flags);
+    if (g_live) rewrite_face_with_split_vertex(*this, g, a, b, m, split_flags);
     return {m, 1};
 }
 

@@ -111,6 +111,16 @@ struct RingOffsetResult {
 RingOffsetResult offset_ring(const std::vector<Vec2>& ring, float distance, float mitre_limit);
 // Drops points within 1e-6 of the last kept point, then a tail that returns to the first point.
 void clean_ring_2d(std::vector<Vec2>& ring);
+// Moves every corner of a closed planar ring along its inner angle bisector so that both
+// sides at the corner move by the distance (inward for a ring counter-clockwise about the
+// unit normal and a positive distance). False when a side is shorter than 1e-6, a corner's
+// bisector makes a cosine below min_cos with its side normals, or a moved side runs
+// backwards; out is then partly written.
+bool bisector_offset_ring(const std::vector<Vec3>& points, Vec3 normal, float distance,
+                          float min_cos, std::vector<Vec3>& out);
+// The area of the ring's fan from its first point projected on the normal: positive when
+// the ring runs counter-clockwise seen from the normal's side; 0 below three points.
+float ring_signed_area(const std::vector<Vec3>& points, Vec3 normal);
 
 // A 2-D segment for the planar face rebuild; the tag is the caller's number.
 struct PlanarSegment {

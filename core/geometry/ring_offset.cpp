@@ -1,6 +1,8 @@
 // Ring offset: every edge of a closed 2-D ring moves sideways by one distance and the moved
 // edges are joined with mitres, cut square beyond the mitre limit. Linear in the ring length,
-// 32-bit floats throughout; the work runs on a copy.
+// 32-bit floats throughout; the work runs on a copy. The bisector offset of a 3-D planar ring
+// moves corners instead, so that both sides at each corner move by the distance, and the
+// signed fan area tells whether such an offset turned the ring over.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -137,6 +139,50 @@ RingOffsetResult offset_ring(const std::vector<Vec2>& ring, float distance, floa
     result.ring = std::move(out);
     result.ok = true;
     return result;
+}
+
+bool bisector_offset_ring(const std::vector<Vec3>& points, Vec3 normal, float distance,
+                          float min_cos, std::vector<Vec3>& out) {
+    const std::size_t n = points.size();
+    if (n <= 2) return false;
+    out.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const Vec3 prev = points[(j + n - 1) % n];
+        const Vec3 here = points[j];
+        const Vec3 next = points[(j + 1) % n];
+        Vec3 e1 = here - prev;
+        Vec3 e2 = next - here;
+        if (length_squared(e1) < 1e-12f || length_squared(e2) < 1e-12f) return false;
+        e1 = normalize(e1);
+        e2 = normalize(e2);
+        const Vec3 n1 = cross(normal, e1);
+        const Vec3 n2 = cross(normal, e2);
+        Vec3 b = n1 + n2;
+        if (length_squared(b) < 1e-12f) return false;
+        b = normalize(b);
+        const float c = std::fabs(dot(b, n1));
+        // The negated test also refuses a cosine that is not a number.
+        if (!(c >= min_cos)) return false;
+        out[j] = here + b * (distance / c);
+    }
+    // A side that runs backwards along its source side means the ring turned over there.
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vec3 side = points[(k + 1) % n] - points[k];
+        const float d = length(side);
+        if (d < 1e-12f) return false;
+        if (dot(out[(k + 1) % n] - out[k], side) / d < -1e-6f) return false;
+    }
+    return true;
+}
+
+float ring_signed_area(const std::vector<Vec3>& points, Vec3 normal) {
+    if (points.size() < 3) return 0.0f;
+    const Vec3 q0 = points[0];
+    float sum = 0.0f;
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        sum += dot(cross(points[i - 1] - q0, points[i] - q0), normal) * 0.5f;
+    }
+    return sum;
 }
 
 }  // namespace zelkor

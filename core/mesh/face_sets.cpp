@@ -390,7 +390,7 @@ std::uint64_t Mesh::merge_coplanar_regions() {
             if (f < visited.size()) visited[f] = 1;
         }
         if (region.size() >= 2 &&
-            rebuild_planar_region(region, kNoId, {}, false, kNoId, kNoId, false).ok) {
+            dissolve_edges(region, kNoId, kNoId).ok) {
             ++merged;
         }
     }

@@ -380,6 +380,30 @@ class Mesh {
                                              std::uint32_t drop_b, bool require_outline_overlap);
     // Cuts a new face around the coplanar faces lying within it (seed form of the rebuild).
     PlanarRegionResult imprint_coplanar_face(std::uint32_t face);
+    // Merges the listed faces across their shared sides into the faces of their outline; the
+    // side between vertices a and b (kNoId, kNoId for none) is left out of the outlines.
+    PlanarRegionResult dissolve_edges(const std::vector<std::uint32_t>& faces, std::uint32_t a,
+                                      std::uint32_t b);
+    // Rebuilds the listed faces with the outline ring cut into them; an empty result for a
+    // ring of fewer than three points or one that covers none of the faces.
+    PlanarRegionResult rebuild_faces_in_outline(const std::vector<std::uint32_t>& faces,
+                                                const std::vector<Vec3>& ring);
+
+    // ---------------- small whole-mesh and face edits (core/mesh/small_edits.cpp) ---------
+    // Caps every open boundary loop with one island face wound against the loop; returns the
+    // number of caps built (caps stay unlinked until the caller links twins).
+    std::uint64_t fill_holes();
+    // Moves the corners of the listed faces onto the plane (normal of any length) and
+    // refreshes the normals of every face using them; returns the number of vertices moved.
+    std::uint64_t flatten_faces_to_plane(const std::vector<std::uint32_t>& faces, Vec3 point,
+                                         Vec3 normal);
+    // The same with a plane whose normal is already of unit length.
+    std::uint64_t flatten_faces_onto_plane(const std::vector<std::uint32_t>& faces,
+                                           const Plane& plane);
+    // Adds a copy of the face's outline moved inward by the distance (outward when negative)
+    // as a new island face on top of it, with the face's attributes; nothing when the ring
+    // would collapse or turn over.
+    std::optional<std::uint32_t> inset_face(std::uint32_t face, float distance);
 
     // ---------------- declared here, defined with the editing operations ----------------
     bool reverse_face(std::uint32_t face);
@@ -460,6 +484,15 @@ class Mesh {
     bool split_face_by_plane(std::uint32_t face, Vec3 point, Vec3 normal);
     // Divides a face by the segment a-b lying on it; id is the first face made.
     SplitResult split_face_with_edge(std::uint32_t face, Vec3 a, Vec3 b);
+
+    // ---------------- corner splits (core/edit/corner_splits.cpp) ----------------
+    // Divides the face along a new edge between its corners b and c (not neighbours) by
+    // relinking its half-edges in place, so every side keeps its twin; id is the new face
+    // (the part from c round to b).
+    SplitResult split_face_at_corners(std::uint32_t face, std::uint32_t b, std::uint32_t c);
+    // The same split of a four-sided face along the diagonal from its corner v; the face
+    // keeps the triangle that starts at v.
+    SplitResult split_quad_at_corner(std::uint32_t face, std::uint32_t v);
 
     // ---------------- knife path (core/edit/knife.cpp) ----------------
     // Cuts the path across the mesh: points on edges become vertices shared by the faces on

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 #include "edit_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
@@ -380,6 +381,118 @@ TEST(ImprintCoplanarFace, RefusesWithEmptyListsAndNoChange) {
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.new_faces.empty());
         EXPECT_TRUE(r.inside_faces.empty());
+        EXPECT_TRUE(testing_fixtures::same_elements(mesh, before));
+    }
+}
+
+// ---------------------------------------------------------------- entries and kernels
+
+TEST(RebuildKernels, EdgeKeyIsTheSameBothWays) {
+    EXPECT_EQ(edge_key(7, 3), edge_key(3, 7));
+    EXPECT_EQ(edge_key(7, 3), (std::uint64_t{3} << 32) | 7u);
+}
+
+TEST(RebuildKernels, SharedSideIsLeftOutWhenSoftOrSeamOrDissolved) {
+    struct Case {
+        const char* name;
+        bool soft;
+        bool seam;
+        bool dissolve_diagonal;
+        std::size_t faces;
+    };
+    const std::vector<Case> cases = {
+        {"hard: both faces emit it", false, false, false, 2},
+        {"soft", true, false, false, 1},
+        {"seam", false, true, false, 1},
+        {"hard but dissolved", false, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoTriangles m(c.soft);
+        if (c.seam) m.mesh.set_edge_seam(m.diagonal, 1);
+        const PlanarRegionResult r =
+            c.dissolve_diagonal ? m.mesh.dissolve_edges({m.t1, m.t2}, m.c, m.a)
+                                : m.mesh.dissolve_edges({m.t1, m.t2}, kNoId, kNoId);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.faces_removed, 2u);
+        ASSERT_EQ(r.new_faces.size(), c.faces);
+        EXPECT_NEAR(alive_area(m.mesh), 2.5f, 1e-5f);
+        if (c.faces == 1) {
+            EXPECT_EQ(m.mesh.face_side_count(r.new_faces[0]), 4u);
+        }
+    }
+}
+
+TEST(RebuildKernels, CoplanarVertexSplitsASideOnlyInsideItsSpan) {
+    struct Case {
+        const char* name;
+        Vec3 point;  // a corner of a face beside the square's side x = 2
+        std::size_t corners;
+    };
+    const std::vector<Case> cases = {
+        {"on the side", {2, 1, 0}, 5},
+        {"5e-5 beside the side", {2.00005f, 1, 0}, 5},
+        {"5e-4 beside the side", {2.0005f, 1, 0}, 4},
+        {"2e-4 above the plane", {2, 1, 0.0002f}, 4},
+        {"within a millionth of the span from an end", {2, 1e-6f, 0}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        const std::uint32_t f = add_face(mesh, square(0, 0, 2));
+        const std::uint32_t beside = mesh.add_vertex(c.point);
+        mesh.add_triangle(beside, mesh.add_vertex({3, 0.5f, 0}), mesh.add_vertex({3, 1.5f, 0}));
+        const PlanarRegionResult r = mesh.dissolve_edges({f}, kNoId, kNoId);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.new_faces.size(), 1u);
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(r.new_faces[0]);
+        EXPECT_EQ(ring.size(), c.corners);
+        if (c.corners == 5) {
+            EXPECT_NE(std::find(ring.begin(), ring.end(), beside), ring.end());
+        }
+    }
+}
+
+TEST(RebuildKernels, OutlineCornerNearAnExistingVertexReusesIt) {
+    Mesh mesh;
+    const std::uint32_t f = add_face(mesh, square(0, 0, 2));
+    const std::uint32_t corner = mesh.face_vertices(f)[2];  // (2, 2)
+    const std::uint64_t vertices = mesh.vertices().size();
+    const std::vector<Vec3> outline = {
+        {1, 1, 0}, {2, 1, 0}, {2.00005f, 1.99995f, 0}, {1, 2, 0}};
+    const PlanarRegionResult r = mesh.rebuild_faces_in_outline({f}, outline);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.inside_faces.size(), 1u);
+    const std::vector<std::uint32_t> ring = mesh.face_vertices(r.inside_faces[0]);
+    EXPECT_NE(std::find(ring.begin(), ring.end(), corner), ring.end());
+    EXPECT_EQ(mesh.vertices().size(), vertices + 3) << "only the three new corners are added";
+    EXPECT_NEAR(alive_area(mesh), 4.0f, 1e-4f);
+}
+
+TEST(RebuildFacesInOutline, CutsTheOutlineIntoTheFaces) {
+    Mesh mesh;
+    const std::uint32_t f = add_face(mesh, square(0, 0, 2));
+    mesh.set_face_material(f, 7);
+    const PlanarRegionResult r = mesh.rebuild_faces_in_outline({f}, square(0.5f, 0.5f, 1));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.faces_removed, 1u);
+    ASSERT_EQ(r.inside_faces.size(), 1u);
+    EXPECT_NEAR(mesh.face_area(r.inside_faces[0]), 1.0f, 1e-5f);
+    EXPECT_NEAR(alive_area(mesh), 4.0f, 1e-4f);
+    for (std::uint32_t g : r.new_faces) EXPECT_EQ(mesh.faces()[g].material, 7);
+}
+
+TEST(RebuildFacesInOutline, ShortOrOutsideRingsChangeNothing) {
+    const std::vector<std::vector<Vec3>> rings = {
+        {}, {{0, 0, 0}, {1, 1, 0}}, square(5, 5, 1)};
+    for (const std::vector<Vec3>& ring : rings) {
+        SCOPED_TRACE(ring.size());
+        Mesh mesh;
+        const std::uint32_t f = add_face(mesh, square(0, 0, 2));
+        const Mesh before = mesh;
+        const PlanarRegionResult r = mesh.rebuild_faces_in_outline({f}, ring);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.new_faces.empty());
         EXPECT_TRUE(testing_fixtures::same_elements(mesh, before));
     }
 }

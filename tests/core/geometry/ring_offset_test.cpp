@@ -1,6 +1,7 @@
 // Ring offset: mitres, square cuts, orientation, the counters and the six refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "core/geometry/polygon2d.h"
@@ -110,6 +111,87 @@ TEST(CleanRing, DropsNearDuplicatesAndClosingRepeat) {
     std::vector<Vec2> ring{{0, 0}, {0.0000005f, 0}, {1, 0}, {1, 1}, {0, 0.0000001f}};
     clean_ring_2d(ring);
     expect_ring(ring, {{0, 0}, {1, 0}, {1, 1}});
+}
+
+// ---------------------------------------------------------------- bisector offset of a 3-D ring
+
+TEST(BisectorOffsetRing, BothSidesAtEveryCornerMoveByTheDistance) {
+    // A 2 x 1 rectangle standing in the plane y = 0, counter-clockwise about -y.
+    const std::vector<Vec3> rect{{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {0, 0, 1}};
+    const Vec3 normal{0, -1, 0};
+    struct Case {
+        float distance;
+        std::vector<Vec3> want;
+    };
+    const std::vector<Case> cases = {
+        {0.25f, {{0.25f, 0, 0.25f}, {1.75f, 0, 0.25f}, {1.75f, 0, 0.75f}, {0.25f, 0, 0.75f}}},
+        {-0.25f, {{-0.25f, 0, -0.25f}, {2.25f, 0, -0.25f}, {2.25f, 0, 1.25f}, {-0.25f, 0, 1.25f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        std::vector<Vec3> out;
+        ASSERT_TRUE(bisector_offset_ring(rect, normal, c.distance, 1e-6f, out));
+        ASSERT_EQ(out.size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(out[k].x, c.want[k].x, 1e-6f) << k;
+            EXPECT_EQ(out[k].y, 0.0f) << k;
+            EXPECT_NEAR(out[k].z, c.want[k].z, 1e-6f) << k;
+        }
+    }
+    // A right-angled triangle's acute corners move further along their bisectors.
+    std::vector<Vec3> out;
+    ASSERT_TRUE(bisector_offset_ring({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {0, 0, 1}, 0.5f, 1e-6f, out));
+    EXPECT_NEAR(out[0].x, 0.5f, 1e-6f);
+    EXPECT_NEAR(out[0].y, 0.5f, 1e-6f);
+    EXPECT_NEAR(out[1].x, 4.0f - 0.5f / std::tan(3.14159265f / 8.0f), 1e-5f);
+    EXPECT_NEAR(out[1].y, 0.5f, 1e-6f);
+}
+
+TEST(BisectorOffsetRing, Refusals) {
+    struct Case {
+        const char* name;
+        std::vector<Vec3> ring;
+        float distance;
+        float min_cos;
+    };
+    const std::vector<Vec3> rect{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    const std::vector<Case> cases = {
+        {"two points", {{0, 0, 0}, {1, 0, 0}}, 0.1f, 1e-6f},
+        {"a repeated point", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 0.1f, 1e-6f},
+        {"a side shorter than 1e-6", {{0, 0, 0}, {1, 0, 0}, {1, 5e-7f, 0}, {0, 1, 0}}, 0.1f, 1e-6f},
+        {"a side that doubles back", {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0.1f, 1e-6f},
+        {"a corner that folds back", {{0, 0, 0}, {2, 0, 0}, {0, 1e-5f, 0}}, 0.1f, 1e-4f},
+        {"wider than half the narrowest width", rect, 0.6f, 1e-6f},
+        {"min_cos not a number", rect, 0.1f, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vec3> out;
+        EXPECT_FALSE(bisector_offset_ring(c.ring, {0, 0, 1}, c.distance, c.min_cos, out));
+    }
+}
+
+TEST(RingSignedArea, FanAreaProjectedOnTheNormal) {
+    const std::vector<Vec3> square{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::vector<Vec3> ell{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    struct Case {
+        const char* name;
+        std::vector<Vec3> ring;
+        Vec3 normal;
+        float want;
+    };
+    const std::vector<Case> cases = {
+        {"counter-clockwise about the normal", square, {0, 0, 1}, 1.0f},
+        {"seen from the other side", square, {0, 0, -1}, -1.0f},
+        {"normal in the plane", square, {1, 0, 0}, 0.0f},
+        {"a concave ring", ell, {0, 0, 1}, 3.0f},
+        {"two points", {{0, 0, 0}, {1, 0, 0}}, {0, 0, 1}, 0.0f},
+        {"no points", {}, {0, 0, 1}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(ring_signed_area(c.ring, c.normal), c.want);
+    }
 }
 
 }  // namespace
