@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/mesh/face_corner_moves.h"
 #include "core/mesh/mesh.h"
 #include "core/spatial/spatial_index.h"
 
@@ -31,32 +32,11 @@ bool ring_has_side(const std::vector<std::uint32_t>& ring, std::uint32_t a, std:
 }  // namespace
 
 std::uint64_t Mesh::translate_faces(const std::vector<std::uint32_t>& faces, Vec3 delta) {
-    std::vector<std::uint32_t> ids;
-    for (std::uint32_t f : faces) {
-        if (f >= faces_.size()) continue;
-        const std::vector<std::uint32_t> ring = face_vertices(f);
-        ids.insert(ids.end(), ring.begin(), ring.end());
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (ids.empty()) return 0;
-    const std::vector<std::uint32_t> around = faces_using_vertices(ids);
-    std::uint64_t moved = 0;
-    for (std::uint32_t v : ids) {
-        if (v >= vertices_.size() || !vertices_[v].alive) continue;
-        const Vec3 p = vertices_[v].position();
-        const Vec3 q = p + delta;
+    return move_face_corners(*this, faces, kDirtyVertices | kDirtyFaces, [&](Vec3 p, Vec3& q) {
+        q = p + delta;
         // A delta below what a float coordinate can show moves nothing.
-        if (!(length(q - p) > 1e-6f)) continue;
-        vertices_.write(v).set_position(q);
-        ++moved;
-    }
-    if (moved == 0) return 0;
-    touch(kDirtyVertices | kDirtyFaces);
-    for (std::uint32_t f : around) {
-        if (faces_[f].alive) update_face_normal(f);
-    }
-    return moved;
+        return length(q - p) > 1e-6f;
+    });
 }
 
 void Mesh::translate_vertices(const std::vector<std::uint32_t>& vertices, Vec3 delta) {

@@ -3,9 +3,9 @@
 // the cost of finding the boundary loops.
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "core/geometry/polygon2d.h"
+#include "core/mesh/face_corner_moves.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -42,34 +42,12 @@ std::uint64_t Mesh::flatten_faces_onto_plane(const std::vector<std::uint32_t>& f
     // The negated test also refuses a normal that is not a number; a point that is not
     // finite would move every vertex to it.
     if (!(length_squared(n) > 0.5f) || !finite(q)) return 0;
-    std::vector<std::uint32_t> ids;
-    std::unordered_set<std::uint32_t> seen;
-    std::vector<std::uint32_t> ring;
-    for (std::uint32_t f : faces) {
-        if (f >= faces_.size() || !faces_[f].alive) continue;
-        face_vertices_into(f, ring);
-        for (std::uint32_t v : ring) {
-            if (seen.insert(v).second) ids.push_back(v);
-        }
-    }
-    if (ids.empty()) return 0;
-    const std::vector<std::uint32_t> refresh = faces_using_vertices(ids);
-    std::uint64_t moved = 0;
-    for (std::uint32_t v : ids) {
-        if (v >= vertices_.size() || !vertices_[v].alive) continue;
-        const Vec3 p = vertices_[v].position();
+    return move_face_corners(*this, faces, kDirtyAll, [&](Vec3 p, Vec3& to) {
         const float d = dot(p - q, n);
-        if (std::fabs(d) <= 1e-6f) continue;
-        vertices_.write(v).set_position(p - n * d);
-        ++moved;
-    }
-    if (moved > 0) {
-        touch(kDirtyAll);
-        for (std::uint32_t f : refresh) {
-            if (f < faces_.size() && faces_[f].alive) update_face_normal(f);
-        }
-    }
-    return moved;
+        if (std::fabs(d) <= 1e-6f) return false;
+        to = p - n * d;
+        return true;
+    });
 }
 
 std::optional<std::uint32_t> Mesh::inset_face(std::uint32_t face, float distance) {
