@@ -256,7 +256,7 @@ bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
     const Mat4 base = (local.z_up ? Mat4{} : y_up_to_z_up_matrix) * Mat4::scale({s, s, s});
 
     // The whole import is measured against the budget before the mesh changes.
-    std::uint64_t vertices_asked = 0, polygons_asked = 0;
+    std::uint64_t vertices_asked = 0, polygons_asked = 0, corners_asked = 0;
     for (const auto& [id, node] : scene.geometries) {
         const GeometryArrays g = arrays_of(*node);
         if (g.vertices == nullptr) continue;
@@ -265,6 +265,7 @@ bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
         for (const std::int64_t k : *g.indices) closes += k < 0 ? 1 : 0;
         vertices_asked += copies * std::min<std::uint64_t>(g.vertices->size() / 3, g.indices->size());
         polygons_asked += copies * closes;
+        corners_asked += copies * g.indices->size();
         if (vertices_asked > kFbxImportBudget || polygons_asked > kFbxImportBudget) {
             return fail(local, report,
                         "the scene is too large (more than " + std::to_string(kFbxImportBudget) +
@@ -273,6 +274,10 @@ bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
     }
 
     try {
+        // Room for everything at once: growing the arrays face by face copies them over and
+        // over. Corners are not budgeted (one polygon may have many), so their room is capped.
+        const std::uint64_t corners = std::min(corners_asked, 4 * kFbxImportBudget);
+        mesh.reserve_more(vertices_asked, 2 * corners, corners, polygons_asked);
         for (const auto& [id, node] : scene.geometries) {
             const GeometryArrays g = arrays_of(*node);
             if (g.vertices == nullptr) continue;

@@ -81,9 +81,7 @@ bool write_frame_image(const std::string& path, const Image& image) {
 }
 
 bool load_texture_image(const std::string& path, Image& out) {
-    out.width = 0;
-    out.height = 0;
-    std::vector<std::uint8_t>().swap(out.pixels);
+    out.release();
     std::string bytes;
     if (!read_file_bytes(path, bytes)) return false;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());

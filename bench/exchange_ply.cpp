@@ -1,0 +1,68 @@
+// PLY at scale: export of a grid of one million triangles (shared corners) and import of that
+// file, welded and linked.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/scratch_folder.h"
+#include "exchange/ply.h"
+
+namespace zelkor {
+namespace {
+
+// 500 x 1000 quads, each cut into two triangles over shared corners: 1M triangles.
+const Mesh& million_triangles() {
+    static const Mesh grid = [] {
+        constexpr std::uint32_t cols = 500, rows = 1000;
+        Mesh m;
+        for (std::uint32_t r = 0; r <= rows; ++r) {
+            for (std::uint32_t c = 0; c <= cols; ++c) m.add_vertex({c * 0.37f, r * 0.29f, (c % 7) * 0.01f});
+        }
+        std::vector<std::uint32_t> ids, offsets{0}, faces;
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            for (std::uint32_t c = 0; c < cols; ++c) {
+                const std::uint32_t a = r * (cols + 1) + c;
+                ids.insert(ids.end(), {a, a + 1, a + cols + 2, a, a + cols + 2, a + cols + 1});
+                offsets.push_back(std::uint32_t(ids.size() - 3));
+                offsets.push_back(std::uint32_t(ids.size()));
+            }
+        }
+        m.add_faces_from_rings(ids, offsets, faces);
+        m.link_shared_edges();
+        return m;
+    }();
+    return grid;
+}
+
+void BM_ExportPlyMillionTriangles(benchmark::State& state) {
+    const Mesh& m = million_triangles();
+    const std::string path = (bench::scratch_folder() / "zelkor_bench_export.ply").string();
+    for (auto _ : state) {
+        if (!io::export_ply(path, m)) state.SkipWithError("export failed");
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ExportPlyMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportPlyMillionTriangles(benchmark::State& state) {
+    const std::string path = (bench::scratch_folder() / "zelkor_bench_import.ply").string();
+    if (!io::export_ply(path, million_triangles())) state.SkipWithError("fixture failed");
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        Mesh m;
+        if (!import_ply(path, m)) state.SkipWithError("import failed");
+        faces = m.count_alive_faces();
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ImportPlyMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor
