@@ -3,6 +3,7 @@
 // bulk builder in as few batches as possible. A batch ends only at a ring with repeated
 // neighbouring corners, which is built as triangles. Linear in the corners gathered.
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/chunk_steps.h"
@@ -115,7 +116,16 @@ std::vector<std::uint32_t> Mesh::duplicate_faces(const std::vector<std::uint32_t
 
     // Build: map corners to subset vertices, batch rings for the bulk builder.
     const std::uint64_t source_vertices = vertices_.size();
-    std::vector<std::uint32_t> vertex_map(source_vertices, kNoId);
+    // A copy that is small against the source maps its vertices through a hash map: one
+    // group made from a few faces of a large mesh (thousands of times in a row when loose
+    // geometry is split into groups) must not clear a map of the whole vertex array.
+    const bool sparse = corner_total < source_vertices / 16;
+    std::vector<std::uint32_t> vertex_map(sparse ? 0 : source_vertices, kNoId);
+    std::unordered_map<std::uint32_t, std::uint32_t> sparse_map;
+    if (sparse) sparse_map.reserve(corner_total);
+    auto mapped = [&](std::uint32_t v) -> std::uint32_t& {
+        return sparse ? sparse_map.try_emplace(v, kNoId).first->second : vertex_map[v];
+    };
     std::vector<std::uint32_t> batch_ids, batch_offsets{0};
     std::vector<FaceAttributes> batch_attributes;
     std::vector<EdgeFlagTriple> batch_flags;
@@ -139,8 +149,9 @@ std::vector<std::uint32_t> Mesh::duplicate_faces(const std::vector<std::uint32_t
                 readable = false;
                 break;
             }
-            if (vertex_map[v] == kNoId) vertex_map[v] = subset.add_vertex(vertices_[v].position());
-            ring.push_back(vertex_map[v]);
+            std::uint32_t& target = mapped(v);
+            if (target == kNoId) target = subset.add_vertex(vertices_[v].position());
+            ring.push_back(target);
         }
         if (!readable || ring.size() < 3) continue;
         // The bulk builder refuses a layer below -1 for the whole batch; the layer setter

@@ -180,3 +180,27 @@ TEST(DuplicateFaces, LongListsGatherInParallelLikeOnePass) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST(DuplicateFaces, AFewFacesOfALargeMeshMapLikeTheWholeArray) {
+    // Two faces of a mesh with thousands of vertices (the hash-mapped form) copy exactly as
+    // the same faces of a mesh holding only them (the dense form).
+    Mesh large, small;
+    for (std::uint32_t i = 0; i < 2000; ++i) add_unit_square(large, 0.0f, float(i));
+    const std::vector<std::uint32_t> ids{1500, 7, 1500};
+    add_unit_square(small, 0.0f, 1500.0f);
+    add_unit_square(small, 0.0f, 7.0f);
+    Mesh from_large, from_small;
+    const auto a = large.duplicate_faces(ids, from_large);
+    const auto b = small.duplicate_faces({0, 1, 0}, from_small);
+    ASSERT_EQ(a, b);
+    ASSERT_EQ(from_large.vertices().size(), 8u);
+    for (std::uint32_t v = 0; v < 8; ++v)
+        EXPECT_EQ(from_large.vertices()[v].position(), from_small.vertices()[v].position());
+    for (std::uint32_t f : a) EXPECT_EQ(from_large.face_vertices(f), from_small.face_vertices(f));
+}
+
+}  // namespace
+}  // namespace zelkor
