@@ -4,7 +4,8 @@
 // bridge pairs come nearest first in distance bands, so large rings with many holes cost close
 // to n log n while giving the same triangles in the same order. Rings with holes that these
 // rules cannot clear (holes touching each other or the outline) get a second attempt by the
-// touching rules; what that cannot clear either gives no triangles.
+// touching rules, which also take spikes of no width and small loops where the outline crosses
+// itself out of the ring; what that cannot clear either gives no triangles.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -321,8 +322,8 @@ double angle_from(const TriPoint& from, const TriPoint& v) {
 // inside the region's wedge at that visit of the ring (from the ring's next point round to
 // its previous one). Only then does the splice keep both sides of the joined ring apart;
 // a ring that passes a point several times has one such visit per wedge.
-bool touch_keeps_inside(const std::vector<TriPoint>& ring, size_t i, const std::vector<TriPoint>& hole,
-                        size_t j) {
+bool touch_keeps_inside(const std::vector<TriPoint>& ring, size_t i,
+                        const std::vector<TriPoint>& hole, size_t j) {
     const size_t n = ring.size();
     const size_t m = hole.size();
     const TriPoint& p = ring[i];
@@ -473,6 +474,10 @@ class EarClipper {
         candidate_.assign((n + 63) / 64, 0);
         for (size_t i = 0; i < n; ++i) mark_candidate(static_cast<uint32_t>(i));
         for (size_t i = 0; i < n; ++i) refresh_reflex(static_cast<uint32_t>(i));
+        if (touching_) {
+            whole_area_ = remaining_area();
+            drop_spike_tips();
+        }
     }
 
     std::vector<TriangleIndices> run() {
@@ -481,12 +486,27 @@ class EarClipper {
         if (n < 3) return out;
         out.reserve(n - 2);
         uint64_t budget = 4ull * n * n + 64ull;
+        // Loops at crossings go first (a bounded number of scans; the rest, if any, go as
+        // the clipping stalls).
+        for (int k = 0; touching_ && k < 64 && cure_local_crossing(); ++k) {
+        }
         while (count_ >= 3 && budget > 0) {
             --budget;
             if (cut_first_ear(out)) continue;
             if (drop_degenerate_vertex()) continue;
+            // Under the touching rules, before the largest empty ear: where the ring crosses
+            // itself locally (an outline that folds back), the loop beyond the crossing goes.
+            if (touching_ && cure_local_crossing()) continue;
             if (clip_best_ear(out)) continue;
             break;
+        }
+        // An outline that crosses itself leaves, under the touching rules, small pieces that
+        // wind the wrong way (the far side of a crossing), which no triangle of the input's
+        // corners fills; a remainder like that (at most 1e-4 of the ring's area) is given
+        // up and the ring counts as cleared.
+        if (touching_ && count_ >= 3) {
+            const double rest = remaining_area();
+            if (!(rest > kTol) && -rest <= 1e-4 * std::fabs(whole_area_)) count_ = 0;
         }
         return out;
     }
@@ -501,6 +521,15 @@ class EarClipper {
     // a direction strictly inside the ear's angle at v (from w0 round to w1).
     bool enters_corner(uint32_t q, const TriPoint& v, const TriPoint& w0,
                        const TriPoint& w1) const {
+        // A visit that runs along both sides of the ear folds back over it: the ear and
+        // that visit enclose no area together, and cutting the ear would cover the area
+        // twice.
+        const TriPoint& r0 = pts_[prev_[q]];
+        const TriPoint& r1 = pts_[next_[q]];
+        auto same = [](const TriPoint& s, const TriPoint& t) {
+            return dist2(s, t) <= kSameSquared;
+        };
+        if ((same(r0, w0) && same(r1, w1)) || (same(r0, w1) && same(r1, w0))) return true;
         const double ax = w0.x - v.x, ay = w0.y - v.y;
         const double bx = w1.x - v.x, by = w1.y - v.y;
         for (const uint32_t r : {prev_[q], next_[q]}) {
@@ -776,8 +805,81 @@ class EarClipper {
         return true;
     }
 
+    // Twice the signed area of the remaining ring.
+    double remaining_area() const {
+        double sum = 0.0;
+        uint32_t p = head_;
+        for (size_t step = 0; step < count_; ++step, p = next_[p]) {
+            const TriPoint& a = pts_[p];
+            const TriPoint& b = pts_[next_[p]];
+            sum += a.x * b.y - b.x * a.y;
+        }
+        return sum;
+    }
+
+    // Under the touching rules a corner where the ring turns straight back (the tip of a
+    // spike of no width) encloses nothing: it leaves the ring, and so does a neighbour
+    // that then repeats the point before it.
+    void drop_spike_tips() {
+        std::vector<uint32_t> work;
+        uint32_t p = head_;
+        for (size_t step = 0; step < count_; ++step, p = next_[p]) work.push_back(p);
+        while (!work.empty() && count_ > 3) {
+            const uint32_t b = work.back();
+            work.pop_back();
+            if (!alive_[b]) continue;
+            const uint32_t a = prev_[b];
+            const uint32_t c = next_[b];
+            const TriPoint& pa = pts_[a];
+            const TriPoint& pb = pts_[b];
+            const TriPoint& pc = pts_[c];
+            if (dist2(pb, pa) <= kSameSquared || dist2(pb, pc) <= kSameSquared) {
+                remove(b);
+            } else if (std::fabs(orient(pa, pb, pc)) <= kTol &&
+                       (pc.x - pb.x) * (pb.x - pa.x) + (pc.y - pb.y) * (pb.y - pa.y) < 0.0) {
+                remove(b);
+            } else {
+                continue;
+            }
+            work.push_back(a);
+            work.push_back(c);
+        }
+    }
+
+    // Whether the diagonal from corner a towards b leaves a into the region: inside the
+    // region's wedge at a, from its next point round to its previous one.
+    bool locally_inside(uint32_t a, uint32_t b) const {
+        const TriPoint& p = pts_[prev_[a]];
+        const TriPoint& v = pts_[a];
+        const TriPoint& n = pts_[next_[a]];
+        const TriPoint& d = pts_[b];
+        if (orient(p, v, n) > kTol) return orient(v, n, d) > kTol && orient(v, d, p) > kTol;
+        return !(orient(v, p, d) >= -kTol && orient(v, d, n) >= -kTol);
+    }
+
+    // Where the ring crosses itself at a-p, q-b (p, q consecutive), the small loop p, q
+    // lies on the far side of the crossing, where no triangle of the input's corners fills
+    // the region exactly: p and q leave the ring, which then runs a-b. Cuts the first such
+    // loop from the head; false when there is none.
+    bool cure_local_crossing() {
+        uint32_t p = head_;
+        for (size_t step = 0; step < count_ && count_ >= 4; ++step, p = next_[p]) {
+            const uint32_t a = prev_[p];
+            const uint32_t q = next_[p];
+            const uint32_t b = next_[q];
+            if (dist2(pts_[a], pts_[b]) <= kSameSquared) continue;
+            if (!segments_cross_strictly(pts_[a], pts_[p], pts_[q], pts_[b])) continue;
+            if (!locally_inside(a, b) || !locally_inside(b, a)) continue;
+            remove(p);
+            remove(q);
+            return true;
+        }
+        return false;
+    }
+
     std::vector<TriPoint> pts_;
     bool touching_ = false;
+    double whole_area_ = 0.0;  // twice the signed area of the ring as given
     std::vector<uint32_t> prev_, next_;
     uint32_t head_ = 0;
     size_t count_ = 0;
@@ -817,7 +919,8 @@ bool join_and_clip(const std::vector<TriPoint>& outer,
 // The holes ordered by their rightmost point, right first (ties in input order): a second
 // joining order for the touching rules, where holes that touch each other are joined
 // before the ones on their left reach them.
-std::vector<std::vector<TriPoint>> holes_from_the_right(const std::vector<std::vector<TriPoint>>& holes) {
+std::vector<std::vector<TriPoint>> holes_from_the_right(
+    const std::vector<std::vector<TriPoint>>& holes) {
     std::vector<double> right(holes.size(), -std::numeric_limits<double>::infinity());
     for (size_t k = 0; k < holes.size(); ++k) {
         for (const TriPoint& p : holes[k]) right[k] = std::max(right[k], p.x);
@@ -850,8 +953,8 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
-    const int grid = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(all.size()))), 1,
-                                1024);
+    const int grid =
+        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(all.size()))), 1, 1024);
     const double span = std::max(x1 - x0, y1 - y0);
     const double inv = span > 0.0 && std::isfinite(span) ? grid / span : 0.0;
     auto cell = [&](double v, double origin) {

@@ -57,7 +57,8 @@ bool inside_polygon(const Rings& rings, double x, double y) {
 
 struct Coverage {
     double deviation = 1.0;
-    size_t outside = 0;  // triangles whose centroid lies outside the polygon
+    size_t outside = 0;         // triangles whose centroid lies outside the polygon
+    double outside_area = 0.0;  // their area, over the polygon's
     size_t triangles = 0;
 };
 
@@ -74,19 +75,24 @@ Coverage coverage(const Rings& rings) {
     double sum = 0.0;
     for (const TriangleIndices& t : tris) {
         const Vec2 a = all.at(t.a), b = all.at(t.b), d = all.at(t.c);
-        sum += std::fabs((double(b.x) - a.x) * (double(d.y) - a.y) -
-                         (double(d.x) - a.x) * (double(b.y) - a.y)) /
-               2.0;
+        const double area = std::fabs((double(b.x) - a.x) * (double(d.y) - a.y) -
+                                      (double(d.x) - a.x) * (double(b.y) - a.y)) /
+                            2.0;
+        sum += area;
         const double cx = (double(a.x) + b.x + d.x) / 3.0, cy = (double(a.y) + b.y + d.y) / 3.0;
-        if (!inside_polygon(rings, cx, cy)) ++c.outside;
+        if (!inside_polygon(rings, cx, cy)) {
+            ++c.outside;
+            c.outside_area += area;
+        }
     }
     c.deviation = std::fabs(polygon - sum) / polygon;
+    c.outside_area /= polygon;
     return c;
 }
 
 TEST(TriangulateTouching, FixturePolygonsAreCoveredWhole) {
     for (const char* name : {"issue147.json", "touching-holes3.json", "touching-holes5.json",
-                             "self-tangent-4.json"}) {
+                             "touching-holes6.json", "self-tangent-4.json"}) {
         SCOPED_TRACE(name);
         const Coverage c = coverage(load_rings(name));
         EXPECT_LT(c.deviation, 1e-6);
@@ -94,14 +100,15 @@ TEST(TriangulateTouching, FixturePolygonsAreCoveredWhole) {
     }
 }
 
-// Two fixtures are still beyond both rule sets (an outline that crosses itself in places, a
-// knot of touching holes): they give no triangles rather than a part of the face.
-TEST(TriangulateTouching, FixturesThatCannotBeClearedGiveNothing) {
-    for (const char* name : {"water.json", "touching-holes6.json"}) {
-        SCOPED_TRACE(name);
-        const Coverage c = coverage(load_rings(name));
-        EXPECT_TRUE(c.triangles == 0 || c.deviation < 1e-6);
-    }
+// The water area's outline crosses itself in 18 places (spikes that fold back). Its region
+// is covered more closely than the fixtures' own library covers it (8.1e-4): what no
+// triangle of its corners can fill at a crossing is left out, and the one sliver that lies
+// over the far side of a crossing stays within 2e-4 of the area.
+TEST(TriangulateTouching, AnOutlineThatCrossesItselfIsCoveredAsFarAsItsCornersAllow) {
+    const Coverage c = coverage(load_rings("water.json"));
+    EXPECT_GT(c.triangles, 2400u);
+    EXPECT_LT(c.deviation, 8.1e-4);
+    EXPECT_LT(c.outside_area, 2e-4);
 }
 
 TEST(TriangulateTouching, HolesMeetingAtOnePointCoverTheRegion) {
@@ -114,10 +121,7 @@ TEST(TriangulateTouching, HolesMeetingAtOnePointCoverTheRegion) {
     };
     const Case cases[] = {
         {"three holes share a corner",
-         {square,
-          {{5, 5}, {6, 5}, {5, 6}},
-          {{5, 5}, {4, 5}, {4, 4}},
-          {{5, 5}, {5, 4}, {6, 4}}},
+         {square, {{5, 5}, {6, 5}, {5, 6}}, {{5, 5}, {4, 5}, {4, 4}}, {{5, 5}, {5, 4}, {6, 4}}},
          98.5},
         {"two holes at the outline's reflex corner",
          {notched, {{5, 5}, {7, 6}, {6, 7}}, {{5, 5}, {6, 3}, {7, 4}}},
@@ -125,6 +129,12 @@ TEST(TriangulateTouching, HolesMeetingAtOnePointCoverTheRegion) {
         {"a hole corner on an outer corner, another hole on it",
          {square, {{0, 0}, {2, 1}, {1, 2}}, {{2, 1}, {3, 1}, {3, 3}}},
          100.0 - 1.5 - 1.0},
+        {"holes sharing a corner in an outline with a spike of no width",
+         {{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 14}, {5, 10}, {0, 10}},
+          {{5, 5}, {6, 5}, {5, 6}},
+          {{5, 5}, {4, 5}, {4, 4}},
+          {{5, 5}, {5, 4}, {6, 4}}},
+         98.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
