@@ -327,6 +327,7 @@ TEST(DwgR2007Container, ReadsTheSectionsItUses) {
             Options2007 options;
             options.correction = correction;
             options.compress_header = compress_header;
+            options.negative_ids = compress_header;
             const std::vector<Section2007> sections = sections_2007();
             DwgSections out;
             std::string error;

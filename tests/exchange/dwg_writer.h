@@ -853,13 +853,25 @@ inline std::string write_2004_container(int release, const std::vector<Section20
     file += system_page(0x41630E3B, entries);
     std::string header(108, '\0');
     std::memcpy(header.data(), "AcFssFcAJMB", 12);
+    std::uint32_t gaps = 0;
+    for (const auto& [number, size] : page_map) gaps += number < 0 ? 1 : 0;
+    const auto pages = static_cast<std::uint32_t>(page_map.size()) - gaps;
     set_u32(header, 0x0C, 0);
-    set_u32(header, 0x10, 0x70);
-    set_u32(header, 0x14, 0);
-    set_u32(header, 0x18, 0);
+    set_u32(header, 0x10, 0x6C);
+    set_u32(header, 0x14, 0x04);
+    set_u32(header, 0x24, 1);
+    set_u32(header, 0x28, static_cast<std::uint32_t>(page_map_id));
+    set_u64(header, 0x2C, file.size());
+    set_u32(header, 0x3C, gaps);
+    set_u32(header, 0x40, pages);
+    set_u32(header, 0x44, 0x20);
+    set_u32(header, 0x48, 0x80);
+    set_u32(header, 0x4C, 0x40);
+    set_u32(header, 0x50, static_cast<std::uint32_t>(page_map_id));
     set_u64(header, 0x54, page_map_at - 0x100);
     set_u32(header, 0x5C, static_cast<std::uint32_t>(section_map_id));
-    set_u32(header, 0x50, static_cast<std::uint32_t>(page_map_id));
+    set_u32(header, 0x60, pages);
+    set_u32(header, 0x64, gaps);
     auto* raw = reinterpret_cast<std::uint8_t*>(header.data());
     scramble_r2004_header(raw, header.size());
     file.replace(0x80, 108, header);
@@ -1075,6 +1087,7 @@ struct Options2007 {
     std::uint64_t correction = 1;  // of both system pages
     bool compress_header = true;
     std::int64_t drop_page = -1;  // page id left out of the page map
+    bool negative_ids = false;    // ids stored negated (read by their absolute value)
 };
 
 inline std::string r2007_system_page(const std::string& data, std::uint64_t correction,
@@ -1115,7 +1128,13 @@ inline std::string write_2007_container(const std::vector<Section2007>& sections
         put_u64(description, sec.data.size());
         put_u64(description, sec.page_size);
         put_u64(description, 0);
-        put_u64(description, 0x12345);
+        // The hash code by which other readers find the section.
+        const std::map<std::string, std::uint64_t> hashes{{"AcDb:Header", 0x32B803D9},
+                                                          {"AcDb:Classes", 0x3F54045F},
+                                                          {"AcDb:Handles", 0x3F6E0450},
+                                                          {"AcDb:AcDbObjects", 0x674C05A9}};
+        const auto hash = hashes.find(sec.name);
+        put_u64(description, hash == hashes.end() ? 0x12345 : hash->second);
         put_u64(description, (name16.size() + 1) * 2);
         put_u64(description, 0);
         put_u64(description, sec.encoding);
@@ -1163,7 +1182,8 @@ inline std::string write_2007_container(const std::vector<Section2007>& sections
     page_map.push_back({next_id++, 0});
     for (const auto& [id, size] : page_map) {
         put_u64(entries, size);
-        put_u64(entries, static_cast<std::uint64_t>(id == options.drop_page ? 999999 : -id));
+        const std::int64_t stored = options.negative_ids ? -id : id;
+        put_u64(entries, static_cast<std::uint64_t>(id == options.drop_page ? 999999 : stored));
     }
     std::uint64_t pm_compressed = 0;
     file += r2007_system_page(entries, options.correction, pm_compressed);

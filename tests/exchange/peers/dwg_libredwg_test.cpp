@@ -1,0 +1,58 @@
+// The DWG fixtures of every release, made by the tests' encoder, read by libredwg-web: the entity
+// types and counts, the LINE coordinates and the blocks the encoder meant; our importer gives the
+// same model as the DXF of the same drawing (checked in the exchange tests) and its report.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/mesh/mesh.h"
+#include "exchange/dwg_drawing.h"
+#include "exchange/dwg_import.h"
+#include "exchange/exchange_fixtures.h"
+#include "exchange/peers/peer_tools.h"
+
+namespace zelkor {
+namespace {
+
+class DwgLibredwg : public ::testing::TestWithParam<int> {};
+
+TEST_P(DwgLibredwg, ReadsTheFixtureAsTheEncoderMeantIt) {
+    ZELKOR_REQUIRE_PROGRAM("node");
+    ASSERT_TRUE(test::npm_peer_installed("@mlightcad/libredwg-web"))
+        << "npm peer @mlightcad/libredwg-web is missing; the test command installs it";
+    const int release = GetParam();
+    test::ScratchDir dir;
+    const std::string path = dir.file("drawing.dwg");
+    const std::string bytes = dwg_test::write_file(dwg_test::shared_drawing(release));
+    test::write_bytes(path, bytes);
+    const test::PeerRun r = test::run_peer({"node", test::peers_dir() + "/dwg_libredwg_probe.mjs", path});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const std::size_t at = r.out.find("ZELKOR_DWG ");
+    ASSERT_NE(at, std::string::npos) << r.out << r.err;
+    std::istringstream s(r.out.substr(at + 11));
+    std::string types;
+    double sum = 0;
+    std::string blocks;
+    s >> types >> sum >> blocks;
+    // Model and paper space: four LINEs, the references outside blocks, 2-D and 3-D polylines.
+    // The reader takes the class-numbered LWPOLYLINE and HATCH of R13 and R14 for unknown classes.
+    const std::string expected =
+        release <= 14 ? "ARC=1,CIRCLE=1,ELLIPSE=1,INSERT=1,LINE=4,MTEXT=2,POLYLINE2D=1,POLYLINE3D=1,SPLINE=2"
+                      : "ARC=1,CIRCLE=1,ELLIPSE=1,HATCH=3,INSERT=1,LINE=4,LWPOLYLINE=1,MTEXT=2,POLYLINE2D=1,"
+                        "POLYLINE3D=1,SPLINE=2";
+    EXPECT_EQ(types, expected);
+    // (0,0,0)-(10,0,1), (0,0,0)-(50,50,0), (0,-5,0)-(3,-5,0) and (0,0,0)-(9,9,0).
+    EXPECT_DOUBLE_EQ(sum, 11.0 + 100.0 - 7.0 + 18.0);
+    EXPECT_EQ(blocks, "*Model_Space,*Paper_Space,Door,Frame");
+    Mesh mesh;
+    DwgImportReport report;
+    ASSERT_TRUE(import_dwg(path, mesh, nullptr, &report)) << report.error;
+    EXPECT_EQ(report.not_imported, "3 HATCH, 2 MTEXT");
+    EXPECT_EQ(report.unreadable, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, DwgLibredwg, ::testing::Values(13, 14, 2000, 2004, 2007, 2010, 2013, 2018));
+
+}  // namespace
+}  // namespace zelkor
