@@ -33,9 +33,9 @@ struct SectionBudget {
         return true;
     }
     // Page bytes produced for the sections: a section table that names the same large page
-    // over and over stops being served once the pages produced pass sixteen sections' worth.
+    // over and over stops being served once the pages produced pass four sections' worth.
     bool spend(std::uint64_t size) {
-        if (size > 16 * bound - std::min(work, 16 * bound)) return false;
+        if (size > 4 * bound - std::min(work, 4 * bound)) return false;
         work += size;
         return true;
     }
@@ -480,6 +480,9 @@ bool read_r2007_system_page(std::string_view file, std::uint64_t offset,
         correction > 64 || offset >= file.size()) {
         return false;
     }
+    // The page's bytes must be in the file: a page announcing more than the file holds after its
+    // offset cannot be read (its de-interleaved bytes would be mostly zeros).
+    if (std::min(compressed, uncompressed) > file.size() - offset) return false;
     const std::uint64_t factor = std::max<std::uint64_t>(correction, 1);
     const std::uint64_t blocks = (factor * ((compressed + 7) & ~std::uint64_t(7)) + 238) / 239;
     // Only the bytes the page uses are taken out of the interleaved blocks.
@@ -605,6 +608,8 @@ bool read_r2007_container(std::string_view file, DwgSections& sections, std::str
             const std::uint64_t left = file.size() - offset;
             const std::uint64_t blocks = (((compressed + 7) & ~std::uint64_t(7)) + 250) / 251;
             if (encoding == 4) {
+                // Fewer bytes left in the file than the page's data: it cannot be gathered.
+                if (compressed > left) continue;
                 gathered = deinterleave_blocks(bytes_of(file) + offset, left, blocks, 251, compressed);
             } else {
                 gathered.clear();

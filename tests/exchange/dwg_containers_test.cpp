@@ -378,6 +378,22 @@ TEST(DwgR2007Container, RefusalsAndDamage) {
     EXPECT_EQ(error, "the page map could not be read (damaged or incomplete file)");
 }
 
+TEST(DwgR2007Container, SystemPagesMustLieInTheFile) {
+    const std::string file(2000, '\x01');
+    std::string out;
+    // More data than the file holds after the offset, however the sizes compare.
+    EXPECT_FALSE(read_r2007_system_page(file, 1000, 5000, 6000, 1, out));
+    EXPECT_FALSE(read_r2007_system_page(file, 1000, 0x20000000, 1001, 1, out));
+    // Sizes beyond the bounds and correction factors above 64.
+    EXPECT_FALSE(read_r2007_system_page(file, 0, 0x20000001, 8, 1, out));
+    EXPECT_FALSE(read_r2007_system_page(file, 0, 8, 2000 * 256 + 1, 1, out));
+    EXPECT_FALSE(read_r2007_system_page(file, 0, 8, 8, 65, out));
+    EXPECT_FALSE(read_r2007_system_page(file, 2000, 8, 8, 1, out));
+    // Stored pages (compressed size not below the uncompressed one) are cut to their size.
+    ASSERT_TRUE(read_r2007_system_page(file, 0, 16, 8, 0, out));
+    EXPECT_EQ(out, std::string(8, '\x01'));
+}
+
 TEST(DwgR2007Container, SectionMapEdgeCases) {
     // A missing page leaves zeros; a section of a name the importer does not use is passed by.
     Options2007 options;
