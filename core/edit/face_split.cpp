@@ -1,7 +1,7 @@
 // Splitting one face: by a plane (each side built as one piece) or by a segment between two
 // points on it (the ring cut between the two points). Both build new faces through the face
 // builders, erase the split face and link the new faces' sides with their neighbours. Cost:
-// the face's ring, plus one pass over the vertices to find or add the segment's ends.
+// the face's ring, plus finding or adding the segment's ends.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -121,17 +121,6 @@ std::vector<std::uint32_t> ring_span(const std::vector<std::uint32_t>& ring, std
 }
 
 }  // namespace
-
-std::uint32_t Mesh::find_or_add_vertex(Vec3 point, float tolerance) {
-    // A tolerance that is not a number fails every comparison and so never matches.
-    for (std::uint64_t v = 0; v < vertices_.size(); ++v) {
-        const Vertex& rec = vertices_[v];
-        if (rec.alive && length(rec.position() - point) <= tolerance) {
-            return static_cast<std::uint32_t>(v);
-        }
-    }
-    return add_vertex(point);
-}
 
 bool Mesh::split_face_by_plane(std::uint32_t face, Vec3 point, Vec3 normal) {
     const Vec3 n = finite(point) && finite(normal) ? normalize(normal) : Vec3{};
