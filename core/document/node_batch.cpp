@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/document/tree_walk.h"
 #include "core/edit/padded_decimal.h"
 
 namespace zelkor {
@@ -26,22 +27,16 @@ struct NodeTable {
 
     explicit NodeTable(const Document& document) : root(document.root()) {
         if (!root) return;
-        struct Frame {
-            SceneNode* node;
-            Mat4 world;
+        // Pre-order: a node's own entry exists before its children are entered.
+        auto enter_children = [&](const SceneNode* node, const Mat4& world) {
+            for (const SceneNodePtr& child : node->children)
+                below.emplace(child.get(), Entry{const_cast<SceneNode*>(node), world * child->transform});
         };
-        std::vector<Frame> stack{{document.root(), root->transform}};
-        while (!stack.empty()) {
-            const Frame frame = stack.back();
-            stack.pop_back();
-            for (auto it = frame.node->children.rbegin(); it != frame.node->children.rend();
-                 ++it) {
-                SceneNode* child = it->get();
-                const Mat4 world = frame.world * child->transform;
-                below.emplace(child, Entry{frame.node, world});
-                stack.push_back({child, world});
-            }
-        }
+        enter_children(root, root->transform);
+        detail::for_each_below(root, [&](const SceneNode* node) {
+            enter_children(node, below.at(node).world);
+            return true;
+        });
     }
     bool contains(const SceneNode* node) const {
         return node && (node == root || below.count(node) != 0);

@@ -199,3 +199,19 @@ TEST(EraseCurveCommand, KillsAndRevivesTheCurve) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST(EraseCurveCommand, PassesTheHarness) {
+    testing::run_command_case({"erase a curve",
+                               [](Mesh& m) {
+                                   m.add_curve({{0, 0, 0}, {1, 0, 0}}, false);
+                                   m.add_curve({{0, 1, 0}, {1, 1, 0}}, true);
+                               },
+                               [](Mesh& m) { return std::make_unique<EraseCurveCommand>(&m, 1); },
+                               [](Mesh& m) { m.erase_curve(1); }});
+}
+
+}  // namespace
+}  // namespace zelkor

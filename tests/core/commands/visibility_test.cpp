@@ -29,6 +29,7 @@ TEST(HideOthersCommand, KeepingOneFaceOfABoxHidesTheRestAndUndoShowsExactlyThat)
          [&](Document& d) {
              add_unit_cube(d.model_mesh());
              d.model_mesh().link_shared_edges();
+             d.model_mesh().hide_face(5);  // hidden before: not recorded, stays hidden
              kept = add_cube_group(d, d.root(), "Kept");
              other = add_cube_group(d, d.root(), "Other");
              by_hand = add_cube_group(d, d.root(), "Hand");
@@ -50,6 +51,7 @@ TEST(HideOthersCommand, KeepingOneFaceOfABoxHidesTheRestAndUndoShowsExactlyThat)
              for (std::uint32_t e : face_edges) EXPECT_EQ(m.edges()[e].visible, 1) << e;
              EXPECT_EQ(hidden_edges(m).size(), 8u);
              EXPECT_EQ(raw->nodes_hidden, std::vector<SceneNode*>{other});
+             EXPECT_EQ(raw->faces_hidden, (std::vector<std::uint32_t>{0, 1, 3, 4}));
              EXPECT_TRUE(kept->visible);
          }});
 }
@@ -88,6 +90,27 @@ TEST(HideOthersCommand, NothingLeftToHideIsANoOpAndTheShowPressUndoesOnlyTheFirs
     history.undo();
     EXPECT_EQ(history.last_label(), "unhideOp");
     for (std::uint32_t f = 2; f < 6; ++f) EXPECT_FALSE(d.model_mesh().faces()[f].visible) << f;
+}
+
+TEST(ShowIsolatedCommand, ShowsTheRecordAndUndoHidesItAgain) {
+    SceneNode* n = nullptr;
+    run_document_case({"show what a hide recorded",
+                       [&](Document& d) {
+                           n = add_cube_group(d, d.root(), "N");
+                           n->visible = false;
+                           testing_fixtures::add_unit_square(d.model_mesh());
+                           d.model_mesh().hide_face(0);
+                           d.model_mesh().set_edge_visible(1, 0);
+                       },
+                       [&](Document& d) {
+                           return std::make_unique<ShowIsolatedCommand>(
+                               HiddenSurroundings{&d.model_mesh(), {n}, {0}, {1}});
+                       },
+                       [&](Document& d) {
+                           EXPECT_TRUE(n->visible);
+                           EXPECT_EQ(d.model_mesh().faces()[0].visible, 1);
+                           EXPECT_EQ(d.model_mesh().edges()[1].visible, 1);
+                       }});
 }
 
 TEST(IsolateSelectionCommand, IsolatesThenRestoresAndRedoIsolatesAfresh) {

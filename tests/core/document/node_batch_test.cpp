@@ -415,3 +415,30 @@ TEST(IsolateNodes, CountsKeptNodesUnderAHiddenAncestor) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST(NodeBatchOperations, DeepTreesAreWalkedWithoutRecursion) {
+    Document doc;
+    SceneNode* parent = doc.root();
+    for (int depth = 0; depth < 50000; ++depth) parent = doc.create_group(parent, "L");
+    SceneNode* deep = testing_fixtures::add_cube_group(doc, parent, "Deep");
+    SceneNode* other = testing_fixtures::add_cube_group(doc, doc.root(), "Other", {4, 0, 0});
+    IsolationState state;
+    const IsolateResult isolated = isolate_nodes(doc, {deep}, state, {});
+    ASSERT_TRUE(isolated.ok);
+    EXPECT_EQ(isolated.ancestors_kept, 50000u);
+    EXPECT_FALSE(other->visible);
+    EXPECT_TRUE(restore_isolation(doc, state, nullptr).ok);
+    RenameRule rule;
+    rule.pattern = "{name}{n}";
+    EXPECT_TRUE(batch_rename_nodes(doc, {deep}, rule).ok);
+    EXPECT_EQ(deep->name, "Deep1");
+    const AlignResult aligned = align_nodes(doc, {deep, other}, 0, 0);
+    ASSERT_TRUE(aligned.ok);
+    EXPECT_EQ(other->transform.m[12], -4.0f);
+}
+
+}  // namespace
+}  // namespace zelkor
