@@ -15,15 +15,15 @@
 namespace zelkor {
 namespace {
 
-// The surface of the box [0, n]^3, every unit square two triangles, outward and linked:
-// 12 n^2 triangles (n = 289 gives 1,002,252).
+// The surface of the unit box cut into n x n squares per side, every square two triangles,
+// outward and linked: 12 n^2 triangles (n = 289 gives 1,002,252).
 Mesh closed_triangle_box(std::uint32_t n) {
     Mesh m;
     std::unordered_map<std::uint64_t, std::uint32_t> ids;
     auto vertex = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
         const std::uint64_t key = (std::uint64_t(x) * (n + 1) + y) * (n + 1) + z;
         const auto [it, fresh] = ids.emplace(key, 0u);
-        if (fresh) it->second = m.add_vertex({float(x), float(y), float(z)});
+        if (fresh) it->second = m.add_vertex({float(x) / n, float(y) / n, float(z) / n});
         return it->second;
     };
     std::vector<std::uint32_t> rings;
@@ -64,7 +64,7 @@ void BM_SplitByPlaneMillionTriangles(benchmark::State& state) {
         state.PauseTiming();
         Mesh m = box;
         state.ResumeTiming();
-        const SplitPlaneResult r = m.split_by_plane({0, 0, kSide * 0.37f}, {0.1f, 0.2f, 1});
+        const SplitPlaneResult r = m.split_by_plane({0, 0, 0.37f}, {0.1f, 0.2f, 1});
         benchmark::DoNotOptimize(r.faces_split);
         state.counters["faces_split"] = double(r.faces_split);
         state.PauseTiming();
@@ -81,7 +81,7 @@ void BM_SliceWithCapMillionTriangles(benchmark::State& state) {
         state.PauseTiming();
         Mesh m = box;
         state.ResumeTiming();
-        const SliceResult r = m.slice_by_plane({0, 0, kSide * 0.37f}, {0.1f, 0.2f, 1}, true, true);
+        const SliceResult r = m.slice_by_plane({0, 0, 0.37f}, {0.1f, 0.2f, 1}, true, true);
         benchmark::DoNotOptimize(r.cap_triangles);
         state.counters["closed"] = r.closed;
         state.counters["cap_triangles"] = double(r.cap_triangles);
@@ -97,7 +97,7 @@ void BM_KnifeTenPointsMillionTriangles(benchmark::State& state) {
     // A zigzag over the top, its points inside faces and crossing many of them.
     std::vector<Vec3> path;
     for (int k = 0; k < 10; ++k) {
-        path.push_back({20.3f + 3.1f * k, (k % 2 ? 24.6f : 21.2f), float(kSide)});
+        path.push_back({(20.3f + 3.1f * k) / kSide, (k % 2 ? 24.6f : 21.2f) / kSide, 1.0f});
     }
     for (auto _ : state) {
         state.PauseTiming();
