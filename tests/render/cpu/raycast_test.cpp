@@ -246,5 +246,64 @@ TEST(RaycastPipeline, GuidesKeepTheirColourWhateverTheExposure) {
     EXPECT_NE(pixel_at(hidden, 32, 16), p);
 }
 
+TEST(RaycastMeshImage, OneMeshInItsOwnCoordinates) {
+    Mesh m;
+    const std::uint32_t f = test::add_wall(m, 0.0f, 1.0f);
+    m.add_guide({-3.0f, 0.0f, -2.0f}, {3.0f, 0.0f, -2.0f}, 0);
+    RaycastSettings s = test::facing_settings();
+    s.beauty = true;
+    s.guides_visible = true;
+    s.show_edges = true;
+    s.set_highlighted_faces({f});
+    Image out;
+    ASSERT_TRUE(raycast_mesh_image(s, out, m, 48, 48, 1.0f));
+    EXPECT_EQ(out.width, 48);
+    // The face is selected: blue dots and a blue outline over it; the guide below it.
+    int blue = 0;
+    int guide = 0;
+    for (std::int32_t y = 0; y < 48; ++y) {
+        for (std::int32_t x = 0; x < 48; ++x) {
+            const test::Pixel p = pixel_at(out, x, y);
+            blue += (p[0] < 40 && p[1] < 40 && p[2] > 200) ? 1 : 0;
+            guide += p == test::Pixel{88, 112, 150, 255} ? 1 : 0;
+        }
+    }
+    EXPECT_GT(blue, 4);
+    EXPECT_GT(guide, 5);
+    // Beauty without vignette strength, and vignette without beauty, change nothing.
+    s.set_highlighted_faces({});
+    Image plain;
+    ASSERT_TRUE(raycast_mesh_image(s, plain, m, 48, 48, 1.0f));
+    s.beauty = false;
+    s.vignette = 1.0f;
+    Image no_beauty;
+    ASSERT_TRUE(raycast_mesh_image(s, no_beauty, m, 48, 48, 1.0f));
+    s.vignette = 0.0f;
+    Image reference;
+    ASSERT_TRUE(raycast_mesh_image(s, reference, m, 48, 48, 1.0f));
+    EXPECT_EQ(no_beauty.pixels, reference.pixels);
+    EXPECT_NE(plain.pixels, reference.pixels);  // beauty shading differs
+}
+
+TEST(RaycastPipeline, GeometryOutsideTheEditContextIsFaded) {
+    Document doc;
+    test::add_wall(doc.model_mesh(), 0.0f, 3.0f);
+    SceneNode* group = doc.create_group(doc.root(), "G");
+    test::add_wall(group->mesh, -2.0f, 0.2f, 0, 5.0f);  // off to the side
+    RaycastSettings s = test::facing_settings();
+    s.front_face_colour = {0.25f, 0.25f, 0.25f};
+    Image normal;
+    ASSERT_TRUE(raycast_image(s, normal, doc, nullptr, 32, 32, 1.0f));
+    s.edit_context = group;
+    Image faded;
+    ASSERT_TRUE(raycast_image(s, faded, doc, nullptr, 32, 32, 1.0f));
+    // The root's grey wall (0.25 lit at 1.44 shows sqrt(0.36) = 0.6) fades towards white:
+    // 0.25 x 0.32 + 0.6324 lit at 1.44 passes 1.
+    const float q = 1.0f * 0.8f + 0.4f;
+    const auto grey = static_cast<std::uint8_t>(std::sqrt(q * q * 0.25f) * 255.0f);
+    EXPECT_EQ(pixel_at(normal, 16, 16), (test::Pixel{grey, grey, grey, 255}));
+    EXPECT_EQ(pixel_at(faded, 16, 16), (test::Pixel{255, 255, 255, 255}));
+}
+
 }  // namespace
 }  // namespace zelkor
