@@ -150,6 +150,7 @@ struct AppState {
     bool modified_since_autosave = false;
     std::int32_t change_count = 0;
     std::string untitled_name;
+    std::string untitled_dir;  // the folder that stands in for a saved document's folder
     gui::WindowId main_window = 0;
     std::int32_t hovered_face = -1;
     std::vector<std::uint64_t> selected_curve_ids;

@@ -51,22 +51,6 @@ bool is_zelk_extension(const fs::path& path) {
     return ext == ".zelk";
 }
 
-// Renames FROM to TO unless TO exists (errno EEXIST then). A file system
-// without the no-replace rename gets a hard link and an unlink, which also
-// refuses an existing name.
-bool rename_without_replacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    if (::unlink(from.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(to.c_str());
-        errno = err;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 fs::path owner_marker_path(const fs::path& path) {
@@ -145,6 +129,22 @@ fs::path move_to_discarded(const fs::path& path) {
         if (errno != EEXIST) return {};
     }
     return {};
+}
+
+// Renames FROM to TO unless TO exists (errno EEXIST then). A file system
+// without the no-replace rename gets a hard link and an unlink, which also
+// refuses an existing name.
+bool rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(to.c_str());
+        errno = err;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zelkor

@@ -205,7 +205,6 @@ TEST_F(Autosave, ACopyOfThrownAwayWorkIsDeletedWhenItFinishes) {
 TEST_F(Autosave, WithoutAStateFolderTheAutosaveFailsAndStaysDue) {
     ASSERT_TRUE(platform::write_file_atomic(root_ / "plain", "x").ok);
     ::setenv("XDG_STATE_HOME", (root_ / "plain" / "state").c_str(), 1);
-    ::setenv("HOME", (root_ / "plain").c_str(), 1);
     change();
     autosave_tick(0, true);
     EXPECT_EQ(app().status_text, "Autosave failed");

@@ -139,7 +139,10 @@ TEST_F(MainWindow, SessionEndForAnInstallerWritesRecoveryOrAsks) {
 
 TEST_F(MainWindow, SessionEndWithUnkeptWorkAsksAndARefusalRefuses) {
     const WindowId w = create_main_window();
-    app().modified = true;  // the recovery copies cannot be written: ask
+    app().modified = true;
+    // No per-user state folder can be made: the recovery copies cannot be written, so ask.
+    std::ofstream(root_ / "plain") << "x";
+    ::setenv("XDG_STATE_HOME", (root_ / "plain" / "state").c_str(), 1);
     backend_.script_message_box(IDCANCEL);
     EXPECT_EQ(backend_.send_message(w, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), 0);
     EXPECT_FALSE(shell_.close_confirmed);
