@@ -12,6 +12,7 @@
 #include "app/tool.h"
 #include "app/toolbar_layout.h"
 #include "core/commands/history.h"
+#include "core/document/context_frame.h"
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/math/vec.h"
@@ -20,12 +21,15 @@
 
 namespace zelkor {
 
-// The transforms of the open edit context; identity with scale 1 when none.
-struct ContextFrame {
-    Mat4 world;
-    Mat4 inverse;
-    bool is_identity = true;
-    float scale = 1.0f;
+// The last frame edit_context_frame computed, with what it was computed from:
+// the open node, the history's stamp and the node's own local transform.
+struct EditFrameCache {
+    bool valid = false;
+    const SceneNode* node = nullptr;
+    std::uint64_t stamp = 0;
+    Mat4 local;
+    ContextFrame frame;
+    std::uint64_t computations = 0;  // how often a frame was computed, not taken from here
 };
 
 enum class NavMode : std::int32_t { None = 0 };
@@ -49,6 +53,7 @@ struct AppState {
     // Tools.
     ToolContext tool_context;
     ContextFrame edit_frame;
+    EditFrameCache edit_frame_cache;
     SceneNode* edit_frame_node = nullptr;
     std::unique_ptr<Tool> active_tool;
     ToolKind active_tool_kind = 0;

@@ -2,21 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zelkor {
 
 const Camera* active_camera = nullptr;
 
-ContextFrame edit_context_frame(const AppState& state) {
-    ContextFrame f;
-    if (!state.open_node) return f;
-    Mat4 world;
-    if (!state.document.node_world_transform(state.open_node, world) || world == Mat4{}) return f;
-    f.world = world;
-    f.inverse = world.inverse();
-    f.is_identity = false;
-    f.scale = length(world.transform_vector({1.0f, 0.0f, 0.0f}));
-    return f;
+ContextFrame edit_context_frame(AppState& state) {
+    if (!state.open_node) return {};
+    EditFrameCache& c = state.edit_frame_cache;
+    const std::uint64_t stamp = state.history.stamp();
+    const Mat4& local = state.open_node->transform;
+    if (c.valid && c.node == state.open_node && c.stamp == stamp &&
+        std::memcmp(c.local.m, local.m, sizeof local.m) == 0)
+        return c.frame;
+    c.frame = ContextFrame::for_node(state.document, state.open_node);
+    c.node = state.open_node;
+    c.stamp = stamp;
+    c.local = local;
+    c.valid = true;
+    ++c.computations;
+    return c.frame;
 }
 
 ViewFrame::ViewFrame() {
@@ -62,11 +68,7 @@ ViewCameraScope::ViewCameraScope() : camera_(default_view_camera()), previous_(a
     s.edit_frame = edit_context_frame(s);
     s.edit_frame_node = s.open_node;
     if (s.edit_frame.is_identity || previous_ != nullptr) return;
-    const Mat4& inv = s.edit_frame.inverse;
-    camera_ = s.view_camera;
-    camera_.eye = inv.transform_point(s.view_camera.eye);
-    camera_.target = inv.transform_point(s.view_camera.target);
-    camera_.up = normalize(inv.transform_vector(s.view_camera.up));
+    camera_ = s.edit_frame.camera_to_local(s.view_camera);
     active_ = true;
     active_camera = &camera_;
 }

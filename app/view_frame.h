@@ -13,8 +13,11 @@ namespace zelkor {
 // Null: the view camera of the application object is used.
 extern const Camera* active_camera;
 
-// The frame of the open edit context (identity when no group is open).
-ContextFrame edit_context_frame(const AppState& state);
+// The frame of the open edit context (identity when no group is open). Asked
+// on every paint and mouse move, so the last result is kept and reused while
+// the open node, the history's stamp and the node's own transform stay the same
+// (a parent's transform is not part of the key).
+ContextFrame edit_context_frame(AppState& state);
 
 struct ViewFrame {
     bool valid = false;

@@ -89,3 +89,57 @@ TEST_F(ViewTest, ScopesExpressTheCameraInTheOpenGroup) {
     EXPECT_EQ(active_camera, nullptr);
     EXPECT_EQ(state.edit_frame_node, g);
 }
+
+namespace zelkor {
+namespace {
+
+TEST(EditContextFrame, KeptUntilTheNodeTheHistoryOrTheNodesTransformChanges) {
+    AppState state;
+    EXPECT_TRUE(edit_context_frame(state).is_identity);  // nothing open: the cache is not touched
+    EXPECT_EQ(state.edit_frame_cache.computations, 0u);
+    SceneNode* a = state.document.create_group(state.document.root(), "A");
+    SceneNode* b = state.document.create_group(state.document.root(), "B");
+    state.document.set_node_translation(a, {1, 0, 0});
+    state.document.set_node_translation(b, {0, 2, 0});
+    state.open_node = a;
+    EXPECT_EQ(edit_context_frame(state).world.transform_point({0, 0, 0}), (Vec3{1, 0, 0}));
+    EXPECT_EQ(edit_context_frame(state).world.transform_point({0, 0, 0}), (Vec3{1, 0, 0}));
+    EXPECT_EQ(state.edit_frame_cache.computations, 1u);  // two calls, one computation
+    state.open_node = b;  // another group
+    EXPECT_EQ(edit_context_frame(state).world.transform_point({0, 0, 0}), (Vec3{0, 2, 0}));
+    EXPECT_EQ(state.edit_frame_cache.computations, 2u);
+    state.document.set_node_translation(b, {0, 3, 0});  // the node itself moved
+    EXPECT_EQ(edit_context_frame(state).world.transform_point({0, 0, 0}), (Vec3{0, 3, 0}));
+    EXPECT_EQ(state.edit_frame_cache.computations, 3u);
+    // A command run or undone moves the history's stamp.
+    struct Nothing : Command {
+        std::string label() const override { return "x"; }
+        void redo() override {}
+        void undo() override {}
+    };
+    state.history.execute(std::make_unique<Nothing>());
+    edit_context_frame(state);
+    EXPECT_EQ(state.edit_frame_cache.computations, 4u);
+    state.history.undo();
+    edit_context_frame(state);
+    EXPECT_EQ(state.edit_frame_cache.computations, 5u);
+    edit_context_frame(state);
+    EXPECT_EQ(state.edit_frame_cache.computations, 5u);
+}
+
+TEST(EditContextFrame, TheScopedCameraUsesTheFramesCameraMapping) {
+    AppState state;
+    ScopedAppState guard(state);
+    SceneNode* g = state.document.create_group(state.document.root(), "G");
+    state.document.set_node_transform(g, Mat4::scale({2, 2, 2}));
+    state.open_node = g;
+    state.view_camera.ortho = true;
+    state.view_camera.ortho_height = 10.0f;
+    ViewCameraScope scope;
+    ASSERT_TRUE(scope.active());
+    ASSERT_NE(active_camera, nullptr);
+    EXPECT_FLOAT_EQ(active_camera->ortho_height, 5.0f);
+}
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,64 @@
+#include "app/interactive_ops.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app_state.h"
+
+namespace zelkor {
+
+std::vector<Vec3> sample_arc_points(Vec3 centre, Vec3 start, float sweep, std::int32_t segments,
+                                    bool count_is_given) {
+    std::vector<Vec3> out;
+    const Vec3 d = start - centre;
+    const float r = std::sqrt(dot(d, d));
+    if (!(r > 1e-4f) || !(std::fabs(sweep) > 1e-4f)) return out;
+    constexpr float kTurn = 6.28318530717958647692f;
+    if (!count_is_given)
+        segments = static_cast<std::int32_t>(
+            std::ceil(std::min(std::fabs(sweep), kTurn) / kTurn * static_cast<float>(std::max(segments, 3))));
+    const std::int32_t n = std::max(segments, 2);
+    const float a0 = std::atan2(start.y - centre.y, start.x - centre.x);
+    out.reserve(static_cast<std::size_t>(n) + 1);
+    for (std::int32_t i = 0; i <= n; ++i) {
+        const float a = a0 + (static_cast<float>(i) / static_cast<float>(n)) * sweep;
+        out.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a), centre.z});
+    }
+    return out;
+}
+
+std::string next_free_tag_name(const Document& document) {
+    const auto taken = [&](const std::string& name) {
+        return std::any_of(document.tags.begin(), document.tags.end(), [&](const Tag& t) { return t.name == name; });
+    };
+    if (!taken("Tag")) return "Tag";
+    for (std::uint64_t n = 1;; ++n)
+        if (std::string name = "Tag" + std::to_string(n); !taken(name)) return name;
+}
+
+FreeGroupName next_free_group_name(const Document& document) {
+    for (std::uint64_t n = 1;; ++n)
+        if (std::string name = "Group " + std::to_string(n); !document.find_node_by_name(name))
+            return {std::move(name), n};
+}
+
+bool is_navigating(const AppState& s) { return s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None); }
+
+Mesh& active_mesh(AppState& s) { return s.open_node ? s.document.mutable_node_mesh(s.open_node) : *s.root_mesh; }
+
+bool cursor_point_on_face_plane(const Mesh& mesh, std::uint32_t face, Vec3 origin, Vec3 direction, Vec3& out) {
+    if (face >= mesh.faces().size()) return false;
+    const Face& f = mesh.faces()[face];
+    if (!f.alive || dot(f.normal, f.normal) < 1e-12f) return false;
+    const std::vector<std::uint32_t> ring = mesh.face_vertices(face);
+    if (ring.empty()) return false;
+    const Vec3 p = mesh.vertices()[ring.front()].position();
+    const float denom = dot(direction, f.normal);
+    if (std::fabs(denom) < 1e-6f) return false;
+    const float t = dot(p - origin, f.normal) / denom;
+    if (!(t > 0.0f)) return false;
+    out = origin + direction * t;
+    return true;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,47 @@
+// Small operations of the interactive tools: the points of an arc, the next
+// free tag and group names, whether the user is navigating the view, the mesh
+// that tools edit, and the point under the cursor on a face's plane.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/math/vec.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+struct AppState;
+
+// SEGMENTS + 1 points (at least 3) from START around CENTRE by SWEEP radians
+// in the horizontal plane through CENTRE. Unless COUNT_IS_GIVEN, SEGMENTS is
+// the count of a full turn and a partial sweep gets its share (rounded up).
+// Empty for a radius or sweep of 1e-4 or less.
+std::vector<Vec3> sample_arc_points(Vec3 centre, Vec3 start, float sweep, std::int32_t segments,
+                                    bool count_is_given);
+
+// "Tag", else "Tag1", "Tag2", ...: the first that no tag bears exactly.
+std::string next_free_tag_name(const Document& document);
+
+struct FreeGroupName {
+    std::string name;
+    std::uint64_t number = 0;
+};
+// "Group n" for the smallest n >= 1 that no node below the root bears.
+FreeGroupName next_free_group_name(const Document& document);
+
+// True while the middle button drags the view, or the left button drags in a
+// view-navigation mode.
+bool is_navigating(const AppState& state);
+
+// The mesh the tools edit: the open container's, else the root mesh.
+Mesh& active_mesh(AppState& state);
+
+// The point where the ray ORIGIN + t DIRECTION (t > 0) meets the plane of
+// FACE (through its first corner, along its stored normal). False, with OUT
+// untouched, for a face past the end or dead, a degenerate normal or ring, a
+// ray along the plane (|d . n| < 1e-6) or a plane behind the eye.
+bool cursor_point_on_face_plane(const Mesh& mesh, std::uint32_t face, Vec3 origin, Vec3 direction, Vec3& out);
+
+}  // namespace zelkor
