@@ -183,6 +183,9 @@ class Mesh {
     bool get_corner_uv(std::uint32_t half_edge, float& u, float& v) const;
     void copy_face_extras(std::uint32_t source_face, std::uint32_t target_face);
     std::uint64_t dimension_count() const { return dimensions_.size(); }
+    // The current position of a dimension anchor's element (defined with the dimension
+    // builders); false when the element is gone. A free anchor gives its stored point.
+    bool resolve_dimension_anchor(const DimensionAnchor& anchor, Vec3& out) const;
 
     // ---------------- shape builders (shape_builders.cpp) ----------------
     // Each adds fresh vertices and one island face and returns its id, or kNoId (nothing
