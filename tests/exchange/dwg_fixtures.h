@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/dwg_writer.h"
+// Same folder: the benchmarks include this file too, without the tests folder on their path.
+#include "dwg_writer.h"
 
 namespace zelkor::dwg_test {
 
