@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
+#include "core/foundation/parallel.h"
 #include "exchange/gltf_export.h"
 #include "exchange/gltf_import.h"
 #include "platform/files.h"
@@ -46,6 +48,9 @@ std::string file(const char* name) {
 void BM_ImportGltfMillionTriangles(benchmark::State& state) {
     const std::string path = file(state.range(0) ? "hf.glb" : "hf.gltf");
     std::uint64_t faces = 0;
+    // Second arg 1: one thread, as the peers run.
+    std::optional<ParallelThreadLimit> one_thread;
+    if (state.range(1) == 1) one_thread.emplace(1);
     for (auto _ : state) {
         Mesh m;
         benchmark::DoNotOptimize(io::import_gltf(path, m));
@@ -56,7 +61,7 @@ void BM_ImportGltfMillionTriangles(benchmark::State& state) {
     }
     state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(BM_ImportGltfMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportGltfMillionTriangles)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg: 0 .gltf with its .bin, 1 .glb.
 void BM_ExportGltfMillionTriangles(benchmark::State& state) {

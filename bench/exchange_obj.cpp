@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
+#include "core/foundation/parallel.h"
 #include "core/document/material.h"
 #include "exchange/obj_export.h"
 #include "exchange/obj_import.h"
@@ -49,6 +51,9 @@ std::string grid_file(bool uvs) {
 void BM_ImportObjGrid(benchmark::State& state) {
     const std::string path = grid_file(state.range(0) != 0);
     std::uint64_t faces = 0;
+    // Second arg 1: one thread, as the peers run.
+    std::optional<ParallelThreadLimit> one_thread;
+    if (state.range(1) == 1) one_thread.emplace(1);
     for (auto _ : state) {
         Mesh m;
         benchmark::DoNotOptimize(import_obj(path, m));
@@ -61,7 +66,7 @@ void BM_ImportObjGrid(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_ImportObjGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportObjGrid)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg: 0 without vt, 1 with vt; with the default material library.
 void BM_ExportObjGrid(benchmark::State& state) {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/foundation/reserve_large.h"
+
 namespace zelkor {
 
 inline constexpr std::uint64_t kBlockSize = 64;
@@ -46,7 +48,7 @@ template <class V>
 void reserve_more(V& list, std::uint64_t extra) {
     const std::uint64_t need = list.size() + extra;
     if (need <= list.capacity()) return;
-    list.reserve(std::max<std::uint64_t>(need, 2 * list.capacity()));
+    reserve_large(list, std::max<std::uint64_t>(need, 2 * list.capacity()));
 }
 
 // The before log of one element array, owned by an edit journal and linked into the
@@ -247,7 +249,7 @@ class StampedArray {
     void reserve(std::uint64_t n) {
         if (snapshots_ != nullptr && records_.capacity() < n) preserve_blocks_from(0);
         if (stamps_.capacity() < block_count_for(n)) stamps_.reserve(block_count_for(n));
-        if (records_.capacity() < n) records_.reserve(n);
+        reserve_large(records_, n);
     }
 
     // ---- appending and resizing ----
@@ -279,7 +281,11 @@ class StampedArray {
             preserve_blocks_from(0);
         }
         // The stamp list's room first: records and stamps change together or not at all.
-        if (block_count_for(n) > stamps_.size()) stamps_.reserve(block_count_for(n));
+        // Grown geometrically: arrays that grow one record at a time through resize (corner
+        // UVs set face by face) would otherwise copy the whole stamp list every 64 records.
+        if (block_count_for(n) > stamps_.size()) {
+            reserve_more(stamps_, block_count_for(n) - stamps_.size());
+        }
         records_.resize(n);
         stamps_.resize(block_count_for(n), 0);
         if (n != old) {

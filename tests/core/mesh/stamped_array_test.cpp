@@ -268,6 +268,23 @@ TEST(StampedArrayTest, ResizeGrowAndSameLength) {
     EXPECT_EQ(f.array_stamp(), epoch);
 }
 
+// Growing one record at a time through resize (corner UVs are set face by face this way)
+// must grow the stamp list geometrically, not copy it whole every 64 records.
+TEST(StampedArrayTest, ResizeOneAtATimeGrowsTheStampListGeometrically) {
+    Arr a;
+    const std::uint32_t* last = nullptr;
+    int moves = 0;
+    for (std::uint64_t n = 1; n <= 64 * 4096; ++n) {
+        a.resize(n);
+        if (a.block_stamps().data() != last) {
+            ++moves;
+            last = a.block_stamps().data();
+        }
+    }
+    EXPECT_EQ(a.block_stamps().size(), 4096u);
+    EXPECT_LE(moves, 20);
+}
+
 TEST(StampedArrayTest, WriteAllStampsEverythingAndCopyLeavesChainsEmpty) {
     Arr a;
     fill(a, 100);
