@@ -23,7 +23,8 @@ namespace {
 using namespace zelkor;
 
 const std::string& scratch() {
-    return bench::scratch_folder("mcp");
+    static const std::string dir = bench::scratch_folder().string();
+    return dir;
 }
 
 // One running server with its input and output on pipes.

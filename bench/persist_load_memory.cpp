@@ -24,7 +24,8 @@ namespace {
 using namespace zelkor;
 
 const std::string& scratch() {
-    return bench::scratch_folder("load");
+    static const std::string dir = bench::scratch_folder().string();
+    return dir;
 }
 
 // Writes TEXT (and then ZEROS NUL bytes) to a scratch file; its path.

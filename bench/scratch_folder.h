@@ -1,28 +1,22 @@
-// A scratch folder for a benchmark program's files, made once on first use
-// and removed when the program ends.
+// A private scratch folder for the benchmarks that write files: made once per run under the
+// temporary folder with an unpredictable name, removed when the program ends.
 #pragma once
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 namespace zelkor::bench {
 
-// The folder /tmp/zelkor-bench-NAME-XXXXXX of this run (NAME is the caller's
-// fixed word).
-inline const std::string& scratch_folder(const char* name) {
-    struct Folder {
-        std::string dir;
-        explicit Folder(const char* word) {
-            std::string tmpl = std::string("/tmp/zelkor-bench-") + word + "-XXXXXX";
-            if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-            dir = tmpl;
-        }
-        ~Folder() { std::filesystem::remove_all(dir); }
-    };
-    static const Folder folder(name);
-    return folder.dir;
+inline const std::filesystem::path& scratch_folder() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zelkor-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        std::atexit([] { std::filesystem::remove_all(scratch_folder()); });
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
 }
 
 }  // namespace zelkor::bench
