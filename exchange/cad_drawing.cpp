@@ -129,17 +129,6 @@ bool is_polyline_planar(const CadPolyline& polyline, float tolerance) {
     return points_planar(polyline.points, tolerance);
 }
 
-void fill_cad_import_report(const CadDrawing& drawing, DxfImportReport& report) {
-    report.splines_imported = drawing.splines_imported;
-    report.splines_refused = drawing.splines_refused;
-    report.blocks_defined = drawing.blocks_defined;
-    report.inserts_placed = drawing.inserts_placed;
-    report.inserts_refused = drawing.inserts_refused;
-    report.insunits = drawing.units_code;
-    report.unit_scale = drawing.unit_scale;
-    report.warnings = drawing.warnings;
-}
-
 namespace {
 
 constexpr std::size_t kMaxSingleFacePoints = 2048;

@@ -144,7 +144,18 @@ struct DxfImportReport {
     std::vector<std::string> warnings;
 };
 
-// Copies the drawing's counters, unit code, scale and warnings into the report.
-void fill_cad_import_report(const CadDrawing& drawing, DxfImportReport& report);
+// Copies the drawing's counters, unit code, scale and warnings into a DXF or DWG import
+// report (both carry these fields under the same names).
+template <class Report>
+void fill_cad_import_report(const CadDrawing& drawing, Report& report) {
+    report.splines_imported = drawing.splines_imported;
+    report.splines_refused = drawing.splines_refused;
+    report.blocks_defined = drawing.blocks_defined;
+    report.inserts_placed = drawing.inserts_placed;
+    report.inserts_refused = drawing.inserts_refused;
+    report.insunits = drawing.units_code;
+    report.unit_scale = drawing.unit_scale;
+    report.warnings = drawing.warnings;
+}
 
 }  // namespace zelkor

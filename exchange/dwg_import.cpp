@@ -361,16 +361,7 @@ bool import_dwg_bytes(std::string_view bytes, Mesh& mesh, Document* document,
     CadDrawing& drawing = import.drawing();
     mesh = Mesh();
     const bool built = build_cad_drawing(drawing, mesh, document);
-    DxfImportReport counts;
-    fill_cad_import_report(drawing, counts);
-    report.splines_imported = counts.splines_imported;
-    report.splines_refused = counts.splines_refused;
-    report.blocks_defined = counts.blocks_defined;
-    report.inserts_placed = counts.inserts_placed;
-    report.inserts_refused = counts.inserts_refused;
-    report.insunits = counts.insunits;
-    report.unit_scale = counts.unit_scale;
-    report.warnings = std::move(counts.warnings);
+    fill_cad_import_report(drawing, report);
     if (!built && report.error.empty()) {
         report.error = "the drawing has no lines, arcs, circles, polylines, splines or blocks in model space";
     }
