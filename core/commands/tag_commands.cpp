@@ -22,6 +22,14 @@ void collect_layer_changes(DeleteTagCommand& command, const Mesh& mesh, SceneNod
                            const std::string& definition_id) {
     const std::int32_t t = command.index;
     const auto& faces = mesh.faces();
+    // Room first (a million faces make a list of tens of megabytes): counted, then reserved
+    // with geometric growth and huge-page advice, so the records are not copied and faulted
+    // in again at every doubling.
+    std::uint64_t recorded = 0;
+    for (const Face& face : faces) {
+        if (face.alive && face.layer >= t && !(face.layer == 0 && t == 0)) ++recorded;
+    }
+    reserve_more(command.layer_changes, recorded);
     for (std::uint64_t f = 0; f < faces.size(); ++f) {
         const Face& face = faces[f];
         if (!face.alive || face.layer < t) continue;
