@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/no_replace.h"
 
 namespace zelkor {
 
@@ -122,29 +123,13 @@ fs::path move_to_discarded(const fs::path& path) {
     for (int n = 1; n <= 9999; ++n) {
         const fs::path target = n == 1 ? folder / path.filename() : folder / (stem + " (" + std::to_string(n) + ")" + ext);
         // Never replaces: a name taken meanwhile by another process is skipped.
-        if (rename_without_replacing(path, target)) {
+        if (platform::rename_without_replacing(path, target)) {
             fs::remove(owner_marker_path(path), ec);
             return target;
         }
         if (errno != EEXIST) return {};
     }
     return {};
-}
-
-// Renames FROM to TO unless TO exists (errno EEXIST then). A file system
-// without the no-replace rename gets a hard link and an unlink, which also
-// refuses an existing name.
-bool rename_without_replacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    if (::unlink(from.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(to.c_str());
-        errno = err;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace zelkor

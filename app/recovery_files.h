@@ -48,7 +48,4 @@ std::string recovery_display_name(const std::filesystem::path& path);
 // its marker then stay where they are.
 std::filesystem::path move_to_discarded(const std::filesystem::path& path);
 
-// Renames FROM to TO unless something stands at TO (errno EEXIST then).
-bool rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
-
 }  // namespace zelkor

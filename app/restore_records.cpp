@@ -9,6 +9,7 @@
 
 #include "app/recovery_files.h"
 #include "platform/files.h"
+#include "platform/no_replace.h"
 
 namespace zelkor {
 
@@ -166,7 +167,7 @@ fs::path claim_restore_folder(const fs::path& folder, std::uint32_t pid) {
     fs::path claimed = folder;
     claimed += ".claimed-" + std::to_string(pid);
     // Never onto an existing name: exactly one instance wins the plain folder.
-    if (!rename_without_replacing(folder, claimed)) return {};
+    if (!platform::rename_without_replacing(folder, claimed)) return {};
     return claimed;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/command_registry.h"
 
 #include "cli/commands/command_rows.h"
+#include "cli/commands/release_tools.h"
 #include "cli/mcp/mcp_server.h"
 
 namespace zelkor {
@@ -29,11 +30,12 @@ constexpr CommandCheck kRoofChecks[] = {DEFERRED_CHECK(kRoofRailing)};
 const CommandSpec kCommands[] = {
     {"update-keygen",
      " --private-out FILE --public-out FILE  # RELEASE TOOLING: a new ECDSA P-256 release key "
-     "pair; the private half is written as 192 hex characters (X, Y and d), the public half as "
-     "128 hex characters (X and Y) and printed for pasting into kReleasePublicKeyHex. Refuses to "
-     "overwrite an existing private key file. Keep the private file OUTSIDE the repository and "
-     "backed up: losing it means no further signed updates",
-     N},
+     "pair (update.h). FILE gets the private half as 192 hex (X||Y||d), the other the public half "
+     "as 128 hex (X||Y), which is also printed -- paste it into kReleasePublicKeyHex. Refuses to "
+     "overwrite an existing private key file: a lost or overwritten release key strands every "
+     "installed copy, which will never accept an update signed by any other key. Keep the private "
+     "file OUTSIDE the repository and backed up",
+     N, OutForm::kNotRead, {}, cmd_update_keygen},
     {"update-sign",
      " --installer SETUP.exe --version V --url URL --key PRIVATE_FILE --out DIR [--notes TEXT | "
      "--notes-file FILE] [--allow-insecure-url]  # RELEASE TOOLING: write DIR/latest.json "
@@ -45,7 +47,7 @@ const CommandSpec kCommands[] = {
      "evaluate() against the key's public half with running version 0.0.0; anything but Newer "
      "is a loud failure (exit 1). Warns when the key is not the one baked into this build. "
      "Upload the installer, latest.json and latest.json.sig byte-for-byte (binary mode)",
-     N},
+     N, OutForm::kNotRead, {}, cmd_update_sign},
     {"update-verify",
      " --manifest latest.json --sig latest.json.sig [--public-key HEX | --public-key-file FILE] "
      "[--running V] [--allow-insecure-url]  # RELEASE TOOLING: the decision the app makes on "
@@ -53,7 +55,7 @@ const CommandSpec kCommands[] = {
      "--running (default 0.0.0). Key defaults to this build's kReleasePublicKeyHex. Prints the "
      "verdict (Newer / UpToDate / Invalid), the reason and the manifest fields; exit 0 only for "
      "Newer or UpToDate",
-     N},
+     N, OutForm::kNotRead, {}, cmd_update_verify},
     {"mcp",
      "  # run as an MCP server (stdio JSON-RPC) for Claude Code, Codex, Claude Desktop and other "
      "AI apps: tools zelkor_help and zelkor_run; Help > Connect AI apps in Zelkor registers it",

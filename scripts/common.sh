@@ -7,7 +7,8 @@ ZELKOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libb
   libtbb-dev libssl-dev libcurl4-openssl-dev libstb-dev locales-all
   libcgal-dev libgmp-dev
   libgtk-3-dev libepoxy-dev libegl-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-  assimp-utils admesh blender python3-numpy python3-ezdxf jq strace python3-pil libembree-dev)
+  assimp-utils admesh blender python3-numpy python3-ezdxf jq strace python3-pil libembree-dev
+  openssl python3-cryptography)
 
 ensure_packages() {
   local missing=()

@@ -19,6 +19,12 @@ ensure_npm_peers
 # Tests keep assertions on: -O2 without NDEBUG.
 configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
   -DCMAKE_C_FLAGS_RELEASE=-O2 -DZELKOR_SANITIZE="$sanitize"
+# The test build trusts the test release key kept under tests/data (a real
+# build names its own key, or none: then nothing verifies).
+test_key="$(cat "$ROOT/tests/data/update/test_release_key.public")"
+if ! grep -q "^ZELKOR_RELEASE_PUBLIC_KEY_HEX:STRING=$test_key\$" "$BUILD/CMakeCache.txt"; then
+  cmake "$BUILD" -DZELKOR_RELEASE_PUBLIC_KEY_HEX="$test_key" >/dev/null
+fi
 # The interactive program is built and tested too when GTK 3 is there (the
 # packages above install it); zelkor_cli never needs it.
 if pkg-config --exists gtk+-3.0 && ! grep -q '^ZELKOR_GUI:BOOL=ON' "$BUILD/CMakeCache.txt"; then

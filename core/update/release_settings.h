@@ -1,0 +1,20 @@
+// What a build is told about its releases: the release public key that
+// announcements must be signed by, the built-in announcement address and the
+// base address of error reports. All three are build settings (CMake cache
+// values); by default the key is all zeros, which verifies nothing, and both
+// addresses are empty, so a plain build never contacts anyone by itself.
+#pragma once
+#include <string>
+
+namespace zelkor {
+
+// 128 lower-case hex digits: X||Y of the release key.
+extern const char kReleasePublicKeyHex[];
+// https address of latest.json, or empty.
+extern const char kBuiltinAnnouncementUrl[];
+// https address (no path) that error reports are posted below, or empty.
+extern const char kErrorReportBaseUrl[];
+
+std::string release_public_key_hex();
+
+}  // namespace zelkor
