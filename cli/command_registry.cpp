@@ -5,6 +5,7 @@
 #include "cli/command_registry.h"
 
 #include "cli/commands/command_rows.h"
+#include "cli/commands/document_rows.h"
 #include "cli/commands/release_tools.h"
 #include "cli/mcp/mcp_server.h"
 
@@ -810,11 +811,11 @@ const CommandSpec kCommands[] = {
     {"guides|list-guides",
      " [--in file.zelk]  # list the guides; read-only\n"
      "      # prints guides=N and one line per guide (infinite or finite, points, len=)",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_guides},
     {"add-guide",
      " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a construction guide\n"
      "      # prints Added guide N, saved to the path",
-     P},
+     P, OutForm::kPath, kAddGuideChecks, nullptr, run_add_guide},
     {"add-dim",
      " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a linear dimension\n"
      "      # prints Added dimension N (L m), saved to the path",
@@ -838,7 +839,7 @@ const CommandSpec kCommands[] = {
     {"clear-guides",
      " [--in file.zelk] [--out file.zelk]  # remove every guide\n"
      "      # prints cleared=N; saves with --out",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_clear_guides},
     {"clear-dims|clear-dimensions",
      " [--in file.zelk] [--out file.zelk]  # remove every dimension\n"
      "      # prints cleared=N; saves with --out",
@@ -855,7 +856,7 @@ const CommandSpec kCommands[] = {
     {"clear-doc|clear-document",
      " [--in file.zelk] [--out file.zelk]  # empty the whole document\n"
      "      # prints doc_empty=D empty=E; saves to --out, else over --in",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_clear_doc},
     {"layers|list-layers",
      " [--in file.zelk] [--layer ID --visible 0|1|on|off]  # list layers or set one's visibility\n"
      "      # prints layers=N and one line per layer (on/off, faces, area); --layer and --visible "
@@ -865,25 +866,25 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
      "[--duplicate] [--visible 0|1|on|off]  # list or edit tags\n"
      "      # prints tags=N unused=U and one line per tag, or the key=value report of one edit",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_tags},
     {"instances|list-instances",
      " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
      "[--translate X,Y,Z] [--position X,Y,Z] [--rotate RX,RY,RZ] [--scale F] [--set-scale F] "
      "[--duplicate] [--delete] [--reparent NODE] [--make-unique] [--bake]\n"
      "      # list or edit component instances",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_instances},
     {"groups|list-groups",
      " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
      "[--translate X,Y,Z] [--position X,Y,Z] [--rotate RX,RY,RZ] [--scale F] [--set-scale F] "
      "[--duplicate] [--delete] [--reparent NODE] [--bake]\n"
      "      # list or edit groups",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_groups},
     {"defs|list-defs",
      " [--in file.zelk] [--name TEXT] [--rename TEXT] [--delete] [--duplicate] [--category "
      "TEXT]  # list or edit component definitions\n"
      "      # prints defs=N unused=U and one line per definition; --rename, --delete, --duplicate "
      "and --category exclude one another",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_defs},
     {"place-door",
      " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
      "file.zelk]  # place a door component\n"
@@ -1014,7 +1015,7 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk] [--nodes TEXT] [--node-match exact|contains|prefix|suffix] [--node-ci]  "
      "# nodes whose names match; read-only\n"
      "      # read-only: refuses --out; prints the query and every matching node",
-     P},
+     P, OutForm::kGivenOnly, {}, nullptr, run_find_nodes},
     {"soft-move",
      " [--in file.zelk] [--out file.zelk] [--verts N0,N1,...] [--faces N0,N1,...] [--soft-delta "
      "X,Y,Z] [--soft-radius F] [--soft-curve linear|smooth|sharp|constant] [--soft-metric "
@@ -1027,19 +1028,19 @@ const CommandSpec kCommands[] = {
      "[--align-axis x|y|z] [--align-mode min|centre|max|distribute]  # align the matched nodes' "
      "boxes\n"
      "      # refusal exit 2 (align-nodes refused: reason)",
-     P},
+     P, OutForm::kOptionalPath, kAlignNodesChecks, nullptr, run_align_nodes},
     {"batch-rename",
      " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
      "[--rename-find TEXT] [--rename-replace TEXT] [--rename-pattern TEXT] [--rename-start N] "
      "[--rename-step N] [--rename-pad N] [--rename-strict] [--rename-dry-run]  # rename the "
      "matched nodes\n"
      "      # {name} {n} {i} tokens; --rename-dry-run only reports; refusal exit 2",
-     P},
+     P, OutForm::kOptionalPath, kBatchRenameChecks, nullptr, run_batch_rename},
     {"isolate",
      " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
      "[--isolate-keep-loose]  # hide every node that is not matched\n"
      "      # soft-hides every node that is not matched; refusal exit 2",
-     P},
+     P, OutForm::kOptionalPath, kIsolateChecks, nullptr, run_isolate},
     {"ortho-set",
      " [--in file.zelk] [--name TEXT] [--ortho-no-cull] [--ortho-weld-tol F] [--ortho-no-plan] "
      "[plan flags]  # four elevations plus a plan; read-only",
@@ -1047,7 +1048,7 @@ const CommandSpec kCommands[] = {
     {"purge-report",
      " [--in file.zelk]  # what a purge would remove; read-only\n"
      "      # read-only: refuses --out; prints the unused tags, definitions and materials",
-     P},
+     P, OutForm::kGivenOnly, {}, nullptr, run_purge_report},
     {"chamfer-edges",
      " --edge-ids N0,N1,... --out file.zelk [--setback F] [--in file.zelk]  # chamfer the edges",
      P},

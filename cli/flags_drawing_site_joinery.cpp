@@ -313,7 +313,7 @@ const FlagSpec kFlags[] = {
     {"--nodes", kOptional, kAlways, kNoGroup, "", "", text<ZF(node_query.text), ZF(nodes_given)>},
     {"--node-match", kOptional, kAlways, kNoGroup,
      "--node-match must be exact, contains, prefix or suffix", "",
-     parsed_word<ZF(node_query.match), parse_node_match_mode>},
+     parsed_word<ZF(node_query.mode), parse_node_match_mode>},
     {"--node-ci", kSwitch, kAlways, kNoGroup, "", "",
      toggle<ZF(node_query.case_sensitive), false>},
     {"--soft-delta", kOptional, kAlways, kNoGroup, "--soft-delta must be X,Y,Z", "",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/value_parsers.h"
+#include "core/document/node_search.h"  // NodeQuery: one selector for scan and search
 #include "generators/panel_box.h"
 #include "generators/window_joinery.h"  // WindowJoinerySpec: one record for scan and build
 
@@ -286,12 +287,6 @@ struct SheetSpec {
     float kerf = 0.0032f;
     bool grained = true;
     std::uint8_t faces = 1;
-};
-
-struct NodeQuery {
-    std::string text;
-    std::uint8_t match = 1;  // 0 exact, 1 contains, 2 prefix, 3 suffix
-    bool case_sensitive = true;
 };
 
 struct SoftMoveOptions {

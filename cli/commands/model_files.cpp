@@ -37,4 +37,34 @@ bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,
     return true;
 }
 
+bool write_model_reported(const std::filesystem::path& out, Document& doc,
+                          const MaterialLibrary& materials, const Mesh& mesh) {
+    try {
+        doc.model_mesh() = mesh;
+        if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
+        if (save_native_model(out.string(), doc, materials, &mesh)) {
+            std::cout << "Wrote " << quoted_path(out) << "\n";
+            return true;
+        }
+    } catch (const std::exception&) {
+        // A file where a folder should be, or no memory: reported below.
+    }
+    std::cerr << "Failed to write " << quoted_path(out) << "\n";
+    return false;
+}
+
+bool write_back_target(const std::filesystem::path& in, const std::filesystem::path& out,
+                       bool out_given, std::filesystem::path& target) {
+    if (out_given) {
+        target = out;
+        return true;
+    }
+    if (!in.empty()) {
+        target = in;
+        return true;
+    }
+    std::cerr << "--out required (or provide --in to overwrite)\n";
+    return false;
+}
+
 }  // namespace zelkor

@@ -23,4 +23,15 @@ bool load_model_unlinked(const std::filesystem::path& in, Document& doc, Materia
 bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,
                                   std::uint64_t& linked);
 
+// The optional-output and write-back forms' write: MESH goes into the root
+// node and the model is written safely to OUT; "Wrote " and the path on
+// standard output, or "Failed to write " and the path on standard error.
+bool write_model_reported(const std::filesystem::path& out, Document& doc,
+                          const MaterialLibrary& materials, const Mesh& mesh);
+
+// The write-back target: OUT when given, else IN; false (after the refusal
+// line on standard error) when neither path is there.
+bool write_back_target(const std::filesystem::path& in, const std::filesystem::path& out,
+                       bool out_given, std::filesystem::path& target);
+
 }  // namespace zelkor

@@ -283,7 +283,7 @@ TEST(AcceptedValues, OptionWordFlagsReadThroughTheirParsers) {
         scan("x", {"--node-match", "suffix", "--align-axis", "z", "--align-mode", "distribute",
                    "--tile-pattern", "hopscotch2", "--uv-pattern", "brick"});
     ASSERT_TRUE(s.ok) << s.refusal;
-    EXPECT_EQ(s.o.node_query.match, 3);
+    EXPECT_EQ(s.o.node_query.mode, 3);
     EXPECT_EQ(s.o.align_axis, 2);
     EXPECT_EQ(s.o.align_mode, 3);
     EXPECT_EQ(s.o.tile.pattern, 8);
@@ -304,7 +304,7 @@ TEST(AcceptedValues, OptionWordFlagsReadThroughTheirParsers) {
     // A value with a NUL byte is no word, even when a word precedes the NUL.
     const Scan n = scan("x", {"--node-match", std::string("exact\0", 6)});
     EXPECT_FALSE(n.ok);
-    EXPECT_EQ(n.o.node_query.match, 1);
+    EXPECT_EQ(n.o.node_query.mode, 1);
 }
 
 TEST(AcceptedValues, SharedAndMultiFieldFlags) {

@@ -1,0 +1,156 @@
+// defs and tags: list the component definitions or the tags, look one up, or
+// apply one edit that lives only for the run (nothing is ever written). Cost:
+// one load; a listing counts every definition's instances and every tag's
+// nodes in one walk of the tree.
+#include <iostream>
+#include <string>
+
+#include "cli/commands/document_handlers.h"
+#include "cli/commands/model_files.h"
+#include "core/document/purge_report.h"
+
+namespace zelkor {
+namespace {
+
+int fail(const std::string& line) {
+    std::cerr << line;
+    return 1;
+}
+
+}  // namespace
+
+int cmd_defs(const std::filesystem::path& in, const std::string& name, const std::string& rename,
+             bool delete_entry, bool duplicate, bool category_given, const std::string& category) {
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    if (!load_model_unlinked(in, doc, materials, mesh)) return 1;
+
+    const bool has_rename = !rename.empty();
+    if (int(has_rename) + int(delete_entry) + int(duplicate) + int(category_given) > 1) {
+        return fail("--rename, --delete, --duplicate, and --category are mutually exclusive\n");
+    }
+    const int index = doc.find_definition_index(name);
+    if (has_rename) {
+        if (name.empty()) return fail("--rename requires --name\n");
+        if (!doc.rename_definition(index, rename)) return fail("rename_definition failed\n");
+        std::cout << "renamed=1 id=" << doc.definitions[index].id << " name=" << rename << "\n";
+        return 0;
+    }
+    if (delete_entry) {
+        if (name.empty()) return fail("--delete requires --name\n");
+        if (index < 0) return fail("delete_definition failed\n");
+        const std::string id = doc.definitions[index].id;
+        if (!doc.delete_definition(index)) return fail("delete_definition failed\n");
+        std::cout << "deleted=1 id=" << id << "\n";
+        return 0;
+    }
+    if (duplicate) {
+        if (name.empty()) return fail("--duplicate requires --name\n");
+        const int copy = doc.duplicate_definition(index);
+        if (copy < 0) return fail("duplicate_definition failed\n");
+        std::cout << "duplicated=1 definition_index=" << copy << " id=" << doc.definitions[copy].id
+                  << " name=" << doc.definitions[copy].name << "\n";
+        return 0;
+    }
+    if (category_given) {
+        if (name.empty()) return fail("--category requires --name\n");
+        if (!doc.set_definition_category(index, category)) {
+            return fail("set_definition_category failed\n");
+        }
+        std::cout << "category_set=1 id=" << doc.definitions[index].id << " category=" << category
+                  << "\n";
+        return 0;
+    }
+    if (!name.empty()) {
+        std::cout << "definition_index=" << index << "\n";
+        return 0;
+    }
+    const NodeUsage usage = count_node_usage(doc);
+    std::uint64_t unused = 0;
+    for (const ComponentDefinition& d : doc.definitions) {
+        if (usage.instances_of(d.id) == 0) ++unused;
+    }
+    std::cout << "defs=" << doc.definition_count() << " unused=" << unused << "\n";
+    for (std::size_t i = 0; i < doc.definitions.size(); ++i) {
+        const ComponentDefinition& d = doc.definitions[i];
+        std::cout << i << "  " << d.id << "  " << d.name << "  " << d.category
+                  << "  faces=" << d.mesh.count_alive_faces()
+                  << "  instances=" << usage.instances_of(d.id) << "\n";
+    }
+    return 0;
+}
+
+int cmd_tags(const std::filesystem::path& in, const std::string& name, bool index_given,
+             std::int32_t index, bool add, bool visible_given, bool visible,
+             const std::string& rename, bool delete_entry, bool duplicate) {
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    if (!load_model_unlinked(in, doc, materials, mesh)) return 1;
+
+    // The tag a verb acts on: a non-empty --name wins, then --index.
+    const auto resolve = [&](const char* verb, int& out) {
+        if (!name.empty()) {
+            out = doc.find_tag(name);
+            return true;
+        }
+        if (index_given) {
+            out = index;
+            return true;
+        }
+        std::cerr << verb << " requires --name or --index\n";
+        return false;
+    };
+
+    int tag = -1;
+    if (add) {
+        if (name.empty()) return fail("--add requires --name\n");
+        tag = doc.ensure_tag(name);
+        std::cout << "added=1 tag_index=" << tag << " name=" << doc.tags[tag].name << "\n";
+        return 0;
+    }
+    if (visible_given) {
+        if (!resolve("--visible", tag)) return 1;
+        if (!doc.set_tag_visible(tag, visible)) return fail("set_tag_visible failed\n");
+        std::cout << "visible=" << (visible ? 1 : 0) << "\n";
+        return 0;
+    }
+    if (!rename.empty()) {
+        if (!resolve("--rename", tag)) return 1;
+        if (!doc.rename_tag(tag, rename)) return fail("rename_tag failed\n");
+        std::cout << "renamed=1 name=" << rename << "\n";
+        return 0;
+    }
+    if (delete_entry) {
+        if (!resolve("--delete", tag)) return 1;
+        if (!doc.delete_tag(tag)) return fail("delete_tag failed\n");
+        std::cout << "deleted=1\n";
+        return 0;
+    }
+    if (!duplicate) {
+        if (!name.empty()) {
+            tag = doc.find_tag(name);
+            std::cout << "tag_index=" << tag
+                      << " nodes=" << (tag < 0 ? 0 : doc.count_nodes_with_tag(tag)) << "\n";
+            return 0;
+        }
+        const NodeUsage usage = count_node_usage(doc);
+        std::uint64_t unused = 0;
+        for (const std::uint64_t users : usage.tag_users) unused += users == 0 ? 1 : 0;
+        std::cout << "tags=" << doc.tag_count() << " unused=" << unused << "\n";
+        for (std::size_t i = 0; i < doc.tags.size(); ++i) {
+            std::cout << i << "  " << doc.tags[i].name << "  "
+                      << (doc.tags[i].visible ? "on" : "off") << "  nodes=" << usage.tag_users[i]
+                      << "\n";
+        }
+        return 0;
+    }
+    if (!resolve("--duplicate", tag)) return 1;
+    const int copy = doc.duplicate_tag(tag);
+    if (copy < 0) return fail("duplicate_tag failed\n");
+    std::cout << "duplicated=1 tag_index=" << copy << " name=" << doc.tags[copy].name << "\n";
+    return 0;
+}
+
+}  // namespace zelkor

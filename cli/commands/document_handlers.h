@@ -1,0 +1,59 @@
+// The handlers of the console's document commands: node verbs, placement and
+// grouping, node-set search and batch edits, collections (definitions, tags,
+// ...), guides, clearing and the purge report.
+// One cmd_<name> per command word, typed options in, exit code out.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/document/node_batch.h"
+#include "core/document/node_search.h"
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// ---- Group and instance node verbs (node_verbs.cpp) ----------------------------
+int cmd_groups(const std::filesystem::path& in, const std::string& name, bool visible_given,
+               bool visible, const std::string& rename, const std::string& tag,
+               bool translate_given, Vec3 translate, bool position_given, Vec3 position,
+               bool scale_given, float scale, bool set_scale_given, float set_scale,
+               bool rotate_given, Vec3 rotate, bool duplicate, bool delete_node,
+               const std::string& reparent, bool bake);
+int cmd_instances(const std::filesystem::path& in, const std::string& name, bool visible_given,
+                  bool visible, const std::string& rename, const std::string& tag,
+                  bool translate_given, Vec3 translate, bool position_given, Vec3 position,
+                  bool scale_given, float scale, bool set_scale_given, float set_scale,
+                  bool rotate_given, Vec3 rotate, bool duplicate, bool delete_node,
+                  const std::string& reparent, bool make_unique, bool bake);
+
+// ---- Node search, isolate, align and batch rename (node_sets.cpp) --------------
+int cmd_find_nodes(const std::filesystem::path& in, bool out_given, const NodeQuery& query);
+int cmd_isolate(const std::filesystem::path& in, const std::filesystem::path& out,
+                const NodeQuery& query, bool hide_loose);
+int cmd_align_nodes(const std::filesystem::path& in, const std::filesystem::path& out,
+                    const NodeQuery& query, std::uint8_t axis, std::uint8_t mode);
+int cmd_batch_rename(const std::filesystem::path& in, const std::filesystem::path& out,
+                     const NodeQuery& query, const RenameRule& rule);
+
+// ---- Definitions and tags (collection_commands.cpp) ------------------------------
+int cmd_defs(const std::filesystem::path& in, const std::string& name, const std::string& rename,
+             bool delete_entry, bool duplicate, bool category_given, const std::string& category);
+int cmd_tags(const std::filesystem::path& in, const std::string& name, bool index_given,
+             std::int32_t index, bool add, bool visible_given, bool visible,
+             const std::string& rename, bool delete_entry, bool duplicate);
+
+// ---- Guides, clearing and the purge report (document_reports.cpp) ---------------
+int cmd_add_guide(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 a,
+                  Vec3 b);
+int cmd_guides(const std::filesystem::path& in);
+int cmd_clear_guides(const std::filesystem::path& in, const std::filesystem::path& out,
+                     bool out_given);
+int cmd_clear_doc(const std::filesystem::path& in, const std::filesystem::path& out,
+                  bool out_given);
+int cmd_purge_report(const std::filesystem::path& in, bool out_given);
+
+}  // namespace zelkor

@@ -1,0 +1,75 @@
+// The inventory of what a document holds but does not use: tags no node
+// carries, definitions no instance places, materials no alive face of any
+// mesh is painted with, and subtrees that hold no alive face. It changes
+// nothing. Cost: one walk of the tree, one pass over the faces of every mesh
+// (root, every node, every definition) and one pass over the definitions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/document/material.h"
+
+namespace zelkor {
+
+enum PurgeItemKind : std::uint8_t {
+    kPurgeTag = 0,
+    kPurgeDefinition = 1,
+    kPurgeMaterial = 2,
+};
+
+struct PurgeItem {
+    std::uint8_t kind = kPurgeTag;
+    std::uint64_t index = 0;
+    std::string name;
+    std::string id;  // empty for a tag
+    std::uint64_t faces = 0;
+    std::uint64_t vertices = 0;
+};
+
+struct PurgeReport {
+    std::vector<PurgeItem> items;  // unused tags, then definitions, then materials
+    std::uint64_t tag_count = 0;
+    std::uint64_t unused_tags = 0;
+    std::uint64_t definition_count = 0;
+    std::uint64_t unused_definitions = 0;
+    std::uint64_t material_count = 0;
+    std::uint64_t unused_materials = 0;
+    std::uint64_t faces_past_library = 0;
+    std::uint64_t meshes_scanned = 0;
+    std::uint64_t definition_faces = 0;
+    std::uint64_t definition_vertices = 0;
+    std::uint64_t empty_nodes = 0;
+};
+
+// Who uses what, from one walk below the root: nodes per tag index (indices
+// outside the tag list are not counted) and instances per definition id.
+struct NodeUsage {
+    std::vector<std::uint64_t> tag_users;
+    std::unordered_map<std::string, std::uint64_t> placed;
+
+    std::uint64_t instances_of(const std::string& definition_id) const {
+        const auto it = placed.find(definition_id);
+        return it == placed.end() ? 0 : it->second;
+    }
+};
+NodeUsage count_node_usage(const Document& document);
+
+// "definition" (1), "material" (2), "tag" (0 and every other value).
+const char* purge_item_kind_name(std::uint8_t kind);
+
+// Appends NODE's own mesh, then the meshes of its subtree, each node before
+// its children.
+void collect_node_meshes(const SceneNode& node, std::vector<const Mesh*>& out);
+// True when NODE's own mesh or the mesh of any node below it has an alive face.
+bool subtree_has_faces(const SceneNode& node);
+// Counts the topmost subtrees at or below NODE that hold no alive face (NODE
+// itself is never counted when DESCEND is set).
+void count_empty_nodes(const SceneNode& node, bool descend, std::uint64_t& counter);
+
+PurgeReport build_purge_report(const Document& document, const MaterialLibrary& materials);
+
+}  // namespace zelkor

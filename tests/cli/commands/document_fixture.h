@@ -1,0 +1,72 @@
+// A small document for the console's document commands: tags, nested groups,
+// instances of a definition, an unused definition, guides and a label.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/document/document.h"
+#include "core/document/material.h"
+#include "core/persist/native_file.h"
+
+namespace zelkor::test {
+
+inline void add_triangle_at(Mesh& mesh, Vec3 at, std::int32_t material = 0) {
+    const std::uint32_t f = *mesh.add_triangle(mesh.add_vertex(at), mesh.add_vertex(at + Vec3{1, 0, 0}),
+                                              mesh.add_vertex(at + Vec3{0, 1, 0}));
+    mesh.set_face_material(f, material);
+}
+
+// Root mesh: one triangle. Tags Layer0, Walls, Roof. Nodes in pre-order:
+//   Wall A (group, tag 1, a triangle at x 0, translated by 1,0,0)
+//     Inner (group, empty)
+//   Wall B (group, tag 7 = orphan, a triangle at x 5, mirrored in x)
+//   Door 1 (instance of "door", at 2,0,0)
+//   Door 2 (instance of "door", at 4,0,0, tag 2)
+//   Empty (group, nothing)
+// Definitions: door (a triangle, material 1), spare (two triangles, unused).
+// Guides: a finite one from 0,0,0 to 3,4,0 and an infinite one.
+inline Document nodes_document() {
+    Document doc;
+    doc.tags = {Tag{"Layer0", true}, Tag{"Walls", true}, Tag{"Roof", false}};
+    add_triangle_at(doc.model_mesh(), {0, 0, -1});
+    SceneNode* a = doc.create_group(doc.root(), "Wall A");
+    add_triangle_at(a->mesh, {0, 0, 0});
+    a->transform = Mat4::translation({1, 0, 0});
+    a->tag = 1;
+    doc.create_group(a, "Inner");
+    SceneNode* b = doc.create_group(doc.root(), "Wall B");
+    add_triangle_at(b->mesh, {5, 0, 0});
+    b->transform.m[0] = -1.0f;
+    b->tag = 7;
+    ComponentDefinition door;
+    door.id = "door";
+    door.name = "Door";
+    door.category = "doors";
+    add_triangle_at(door.mesh, {0, 0, 0}, 1);
+    doc.add_definition(door);
+    ComponentDefinition spare;
+    spare.id = "spare";
+    spare.name = "Spare";
+    add_triangle_at(spare.mesh, {0, 0, 0});
+    add_triangle_at(spare.mesh, {3, 0, 0});
+    doc.add_definition(spare);
+    doc.create_instance(doc.root(), "door", "Door 1", Mat4::translation({2, 0, 0}), true);
+    SceneNode* d2 =
+        doc.create_instance(doc.root(), "door", "Door 2", Mat4::translation({4, 0, 0}), true);
+    d2->tag = 2;
+    doc.create_group(doc.root(), "Empty");
+    doc.model_mesh().add_guide({0, 0, 0}, {3, 4, 0}, 0);
+    doc.model_mesh().add_guide({1, 1, 1}, {1, 1, 2}, 1);
+    return doc;
+}
+
+inline void save_document(const std::filesystem::path& path, Document& doc) {
+    const MaterialLibrary materials = default_material_library();
+    const Mesh mesh = doc.model_mesh();
+    if (!save_native_model(path.string(), doc, materials, &mesh)) {
+        throw std::runtime_error("fixture save");
+    }
+}
+
+}  // namespace zelkor::test
