@@ -84,8 +84,17 @@ bool load_texture_image(const std::string& path, Image& out) {
     out.release();
     std::string bytes;
     if (!read_file_bytes(path, bytes)) return false;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int length = static_cast<int>(bytes.size());  // at most 1 GiB
+    return decode_texture_image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                out);
+}
+
+bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& out) {
+    out.release();
+    if (bytes == nullptr || size == 0 || size > std::size_t(std::numeric_limits<int>::max())) {
+        return false;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes);
+    const int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
     if (stbi_info_from_memory(data, length, &w, &h, &channels) == 0) return false;
     // Refused before decoding: a tiny file can declare gigabytes of pixels.
@@ -96,12 +105,11 @@ bool load_texture_image(const std::string& path, Image& out) {
     if (!acceptable(w, h)) return false;
     stbi_uc* decoded = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
     if (decoded == nullptr) return false;
-    std::string().swap(bytes);
     bool ok = acceptable(w, h);
     if (ok) {
         try {
-            const std::size_t size = std::size_t(w) * std::size_t(h) * 4;
-            out.pixels.assign(decoded, decoded + size);
+            const std::size_t count = std::size_t(w) * std::size_t(h) * 4;
+            out.pixels.assign(decoded, decoded + count);
             out.width = w;
             out.height = h;
         } catch (const std::bad_alloc&) {
@@ -120,6 +128,21 @@ bool inflate_zlib_exact(std::string_view in, char* out, std::size_t out_size) {
     if (in.size() < 2) return false;
     const int got = stbi_zlib_decode_buffer(out, static_cast<int>(out_size), in.data(),
                                             static_cast<int>(in.size()));
+    return got >= 0 && std::size_t(got) == out_size;
+}
+
+bool inflate_raw_exact(std::vector<std::uint8_t>& in, std::uint8_t* out, std::size_t out_size) {
+    constexpr std::size_t kMax = std::numeric_limits<int>::max() - 8;
+    if (in.size() > kMax || out_size > kMax) return false;
+    const std::size_t in_size = in.size();
+    in.insert(in.end(), 8, 0);
+    // The decoder fails rather than grow the output past OUT_SIZE.
+    char none = 0;
+    char* target = out != nullptr ? reinterpret_cast<char*>(out) : &none;
+    const int got = stbi_zlib_decode_noheader_buffer(target, static_cast<int>(out_size),
+                                                     reinterpret_cast<const char*>(in.data()),
+                                                     static_cast<int>(in.size()));
+    in.resize(in_size);
     return got >= 0 && std::size_t(got) == out_size;
 }
 

@@ -23,4 +23,7 @@ bool write_frame_image(const std::string& path, const Image& image);
 // True when OUT is well formed; after false OUT is empty (0 x 0, no pixels).
 bool load_texture_image(const std::string& path, Image& out);
 
+// The same for a picture already in memory (at most INT_MAX bytes), with the same limits.
+bool decode_texture_image(const std::uint8_t* data, std::size_t size, Image& out);
+
 }  // namespace zelkor
