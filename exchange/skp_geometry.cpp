@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/mesh/ring_rules.h"
 #include "exchange/skp_triangulate.h"
 
 namespace zelkor {
@@ -21,23 +22,9 @@ double dot3(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// A ring the bulk builder takes: at least three distinct ids (it refuses the whole batch
-// otherwise).
-bool three_distinct(const std::uint32_t* r, std::size_t n) {
-    if (n < 3) return false;
-    const std::uint32_t a = r[0];
-    std::size_t k = 1;
-    while (k < n && r[k] == a) ++k;
-    if (k == n) return false;
-    const std::uint32_t b = r[k];
-    for (; k < n; ++k) {
-        if (r[k] != a && r[k] != b) return true;
-    }
-    return false;
-}
-
 // The queued polygons of one container.
 struct Batch {
+    std::uint64_t vertex_count = 0;
     std::vector<std::uint32_t> ids;
     std::vector<std::uint32_t> offsets{0};
     std::vector<FaceAttributes> attributes;
@@ -52,7 +39,8 @@ struct Batch {
                 if (ring[k] == ring[(k + 1) % n]) return false;
             }
         }
-        if (!three_distinct(ring, n)) return false;
+        // The bulk builder refuses the whole batch for one ring it cannot build.
+        if (!ring_is_buildable(ring, n, vertex_count)) return false;
         ids.insert(ids.end(), ring, ring + n);
         offsets.push_back(static_cast<std::uint32_t>(ids.size()));
         attributes.push_back(attr);
@@ -155,6 +143,7 @@ void build_skp_geometry(const SkpEntityList& list, const SkpLookups& lookups, Me
     counters.edges += list.edges.size();
 
     Batch batch;
+    batch.vertex_count = list.vertices.size();
     batch.ids.reserve(uses);
     batch.offsets.reserve(list.faces.size() + 1);
     batch.attributes.reserve(list.faces.size());

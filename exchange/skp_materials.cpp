@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "core/foundation/utf8.h"
 #include "core/image/image.h"
 #include "core/image/png.h"
 #include "exchange/image_files.h"
@@ -26,24 +27,10 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-void append_utf8(std::string& out, std::uint64_t cp) {
-    // References to nothing, to a surrogate or beyond Unicode become the replacement mark.
+// References to nothing, to a surrogate or beyond Unicode become the replacement mark.
+void append_reference(std::string& out, std::uint64_t cp) {
     if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    append_utf8(static_cast<char32_t>(cp), out);
 }
 
 // strtod in the "C" locale, whatever the process's locale.
@@ -122,7 +109,7 @@ std::string decode_xml_entities(const std::string& text) {
             }
             if (digits) {
                 const unsigned long long v = std::strtoull(body.c_str() + from, nullptr, hex ? 16 : 10);
-                append_utf8(out, v);
+                append_reference(out, v);
             } else {
                 done = false;
             }

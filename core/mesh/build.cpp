@@ -7,28 +7,11 @@
 
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
+#include "core/mesh/ring_rules.h"
 
 namespace zelkor {
 
 namespace {
-
-// A ring a face can be built from: at least three corners, every id a vertex of the mesh,
-// and at least three distinct vertices.
-bool ring_is_buildable(const std::uint32_t* r, std::uint64_t n, std::uint64_t vertex_count) {
-    if (n < 3) return false;
-    for (std::uint64_t k = 0; k < n; ++k) {
-        if (r[k] >= vertex_count) return false;
-    }
-    const std::uint32_t a = r[0];
-    std::uint64_t k = 1;
-    while (k < n && r[k] == a) ++k;
-    if (k == n) return false;
-    const std::uint32_t b = r[k];
-    for (; k < n; ++k) {
-        if (r[k] != a && r[k] != b) return true;
-    }
-    return false;
-}
 
 // Grows an array by `add` fresh records and stamps the new tail. Large growths first
 // commit the new pages from several threads: a single thread faulting in hundreds of
@@ -356,6 +339,22 @@ void Mesh::copy_face_extras(std::uint32_t source, std::uint32_t target) {
     if (source >= faces_.size() || target >= faces_.size()) return;
     const FaceExtras extras = faces_[source].extras;
     faces_.write(target).extras = extras;
+}
+
+bool ring_is_buildable(const std::uint32_t* r, std::uint64_t n, std::uint64_t vertex_count) {
+    if (n < 3) return false;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        if (r[k] >= vertex_count) return false;
+    }
+    const std::uint32_t a = r[0];
+    std::uint64_t k = 1;
+    while (k < n && r[k] == a) ++k;
+    if (k == n) return false;
+    const std::uint32_t b = r[k];
+    for (; k < n; ++k) {
+        if (r[k] != a && r[k] != b) return true;
+    }
+    return false;
 }
 
 }  // namespace zelkor
