@@ -233,7 +233,7 @@ const FlagSpec kFlags[] = {
                "rabbet's width only; 0 is a press fit)",
                rabbet_pair.clearance),
     {"--pair-a-female", kSwitch, kAlways, kNoGroup, "", "",
-     toggle<ZF(rabbet_pair.a_male), false>},
+     toggle<ZF(rabbet_pair.b_female), false>},
     {"--panel-b-origin", kOptional, kAlways, kNoGroup, "--panel-b-origin must be X,Y,Z", "",
      xyz<ZF(panel_b.origin), ZF(panel_b_origin_given)>},
     {"--panel-b-length", kOptional, kAlways, kNoGroup, "--panel-b-length must be a number (metres)",

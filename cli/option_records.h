@@ -10,6 +10,7 @@
 
 #include "cli/value_parsers.h"
 #include "core/document/node_search.h"  // NodeQuery: one selector for scan and search
+#include "generators/joinery.h"  // the joint records: one record for flags and cuts
 #include "generators/panel_box.h"
 #include "generators/window_joinery.h"  // WindowJoinerySpec: one record for scan and build
 
@@ -235,47 +236,6 @@ struct PanelBoxOptions {
 struct PanelCutOptions {
     float weld_eps = 0.00001f;
     std::uint32_t cut_material = 0xffffffffu;  // all ones: no material
-};
-
-struct GrooveSpec {
-    std::uint8_t side = 5;  // thickness-max
-    std::uint8_t run = 0;   // length
-    float offset = 0.032f;
-    float width = 0.012f;
-    float depth = 0.008f;
-    float stop_start = 0.0f;
-    float stop_end = 0.0f;
-};
-
-struct RabbetSpec {
-    std::uint8_t side = 5;  // thickness-max
-    std::uint8_t edge = 1;  // length-max
-    float width = 0.012f;
-    float depth = 0.009f;
-};
-
-struct RabbetPairSpec {
-    std::uint8_t a_side = 5;
-    std::uint8_t a_edge = 1;
-    std::uint8_t b_side = 4;
-    std::uint8_t b_edge = 0;
-    float lap = 0.012f;
-    float a_depth = 0.009f;
-    float b_depth = 0.009f;
-    float clearance = 0.0002f;
-    bool a_male = true;
-};
-
-struct DowelSpec {
-    std::uint8_t side = 1;  // length-max
-    std::uint8_t row = 1;   // width
-    float row_offset = 0.009f;
-    float first = 0.05f;
-    float pitch = 0.032f;
-    std::int32_t count = 2;
-    float diameter = 0.008f;
-    float depth = 0.0115f;
-    std::int32_t segments = 12;
 };
 
 struct SheetSpec {
