@@ -56,7 +56,7 @@ bool read_tile_slats(CliOptions& o, const ScanContext&, const std::string& v, st
 }
 
 bool read_tile_origin(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
-    return parse_float_pair(v, ',', o.tile.origin_u, o.tile.origin_v);
+    return parse_float_pair(v, ',', o.tile.origin.x, o.tile.origin.y);
 }
 
 // Pieces are read as leading unsigned numbers ("3x" is 3, a minus wraps as a
@@ -295,13 +295,13 @@ const FlagSpec kFlags[] = {
      "--tile-pattern must be stack|running_bond|herringbone|chevron|basketweave|hexagon|octagon|"
      "irregular|i_block|diamonds|wood|tweed|wedge|hopscotch1|hopscotch2|hopscotch3|hopscotch4",
      "", parsed_word<ZF(tile.pattern), parse_tile_pattern>},
-    FLOAT_ROW("--tile-length", kTile, tile.tile_length),
-    FLOAT_ROW("--tile-width", kTile, tile.tile_width),
+    FLOAT_ROW("--tile-length", kTile, tile.length),
+    FLOAT_ROW("--tile-width", kTile, tile.width),
     FLOAT_ROW("--tile-joint", kTile, tile.joint),
     FLOAT_ROW("--tile-row-offset", kTile, tile.row_offset),
     FLOAT_ROW("--tile-rotation", kTile, tile.rotation),
-    FLOAT_ROW("--tile-chevron", kTile, tile.chevron),
-    FLOAT_ROW("--tile-tweed", kTile, tile.tweed),
+    FLOAT_ROW("--tile-chevron", kTile, tile.chevron_angle),
+    FLOAT_ROW("--tile-tweed", kTile, tile.tweed_angle),
     {"--tile-slats", kOptional, kAlways, kTile, "--tile-slats must be a float", "",
      read_tile_slats},
     FLOAT_ROW("--tile-relief", kTile, tile.relief),

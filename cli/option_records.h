@@ -12,6 +12,7 @@
 #include "core/document/node_search.h"  // NodeQuery: one selector for scan and search
 #include "generators/joinery.h"  // the joint records: one record for flags and cuts
 #include "generators/panel_box.h"
+#include "generators/tile_lattice.h"  // TileSpec: one record for flags and layouts
 #include "generators/window_joinery.h"  // WindowJoinerySpec: one record for scan and build
 
 namespace zelkor {
@@ -59,24 +60,6 @@ struct FacadeScreenSpec {
     float frame_depth = 0.1f;
     std::int32_t reserved_a = 6;
     std::int32_t reserved_b = 6;
-};
-
-struct TileSpec {
-    std::int32_t pattern = 0;  // a tile pattern number
-    float tile_length = 0.6f;
-    float tile_width = 0.6f;
-    float joint = 0.003f;
-    float row_offset = 0.5f;
-    std::int32_t slats = 2;
-    float tweed = 30.0f;
-    float chevron = 45.0f;
-    float rotation = 0.0f;
-    float origin_u = 0.0f;
-    float origin_v = 0.0f;
-    bool flag = false;
-    float relief = 0.001f;
-    std::int32_t seed = 0;
-    std::vector<std::uint32_t> materials;
 };
 
 struct FlatRoofSpec {

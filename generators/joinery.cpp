@@ -34,6 +34,20 @@ bool all_finite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return finite(v); });
 }
 
+// The checks every joint opens with, in order: its numbers and the box finite, its sides and
+// axes in range, the box a real board.
+std::string_view check_board(const PanelBox& box, std::initializer_list<float> values,
+                             std::initializer_list<unsigned> sides,
+                             std::initializer_list<unsigned> axes) {
+    if (!all_finite(values) || !box_finite(box)) return kSpecNotFinite;
+    for (unsigned side : sides)
+        if (side > 5) return kSideOutOfRange;
+    for (unsigned axis : axes)
+        if (axis > 2) return kAxisOutOfRange;
+    if (!box.is_valid(1e-4f)) return kInvalidPanelBox;
+    return {};
+}
+
 Vec3 axis_vector(PanelAxis axis, float sign) {
     Vec3 v;
     if (axis == kPanelLength) v.x = sign;
@@ -111,12 +125,10 @@ GrooveResult cut_groove(Mesh& mesh, const PanelBox& box, const GrooveSpec& spec,
         return result;
     };
     const float eps = options.weld_eps;
-    if (!all_finite({spec.offset, spec.width, spec.depth, spec.stop_start, spec.stop_end, eps}) ||
-        !box_finite(box))
-        return refuse(kSpecNotFinite);
-    if (spec.side > 5) return refuse(kSideOutOfRange);
-    if (spec.run > 2) return refuse(kAxisOutOfRange);
-    if (!box.is_valid(1e-4f)) return refuse(kInvalidPanelBox);
+    const std::string_view bad_board = check_board(
+        box, {spec.offset, spec.width, spec.depth, spec.stop_start, spec.stop_end, eps},
+        {spec.side}, {spec.run});
+    if (!bad_board.empty()) return refuse(bad_board);
     const auto a = static_cast<PanelAxis>(spec.side / 2);
     const PanelAxis r = spec.run;
     if (r == a) return refuse("groove must run in the plane of the face it is cut into");
@@ -222,10 +234,9 @@ RabbetResult cut_rabbet(Mesh& mesh, const PanelBox& box, const RabbetSpec& spec,
         return result;
     };
     const float eps = options.weld_eps;
-    if (!all_finite({spec.width, spec.depth, eps}) || !box_finite(box))
-        return refuse(kSpecNotFinite);
-    if (spec.side > 5 || spec.edge > 5) return refuse(kSideOutOfRange);
-    if (!box.is_valid(1e-4f)) return refuse(kInvalidPanelBox);
+    const std::string_view bad_board =
+        check_board(box, {spec.width, spec.depth, eps}, {spec.side, spec.edge}, {});
+    if (!bad_board.empty()) return refuse(bad_board);
     const auto a = static_cast<PanelAxis>(spec.side / 2);
     const auto e = static_cast<PanelAxis>(spec.edge / 2);
     if (a == e) return refuse("rabbet edge must be perpendicular to the face it is sunk from");
@@ -368,11 +379,10 @@ TenonResult cut_tenon(Mesh& mesh, const PanelBox& box, const TenonSpec& spec,
         return result;
     };
     const float eps = options.weld_eps;
-    if (!all_finite({spec.u_offset, spec.u_size, spec.v_offset, spec.v_size, spec.length, eps}) ||
-        !box_finite(box))
-        return refuse(kSpecNotFinite);
-    if (spec.axis > 2) return refuse(kAxisOutOfRange);
-    if (!box.is_valid(1e-4f)) return refuse(kInvalidPanelBox);
+    const std::string_view bad_board = check_board(
+        box, {spec.u_offset, spec.u_size, spec.v_offset, spec.v_size, spec.length, eps}, {},
+        {spec.axis});
+    if (!bad_board.empty()) return refuse(bad_board);
     const PanelAxis a = spec.axis;
     const auto u = static_cast<PanelAxis>((a + 1) % 3);
     const auto v = static_cast<PanelAxis>((a + 2) % 3);
@@ -441,12 +451,10 @@ DowelResult drill_dowels(Mesh& mesh, const PanelBox& box, const DowelSpec& spec,
         return result;
     };
     const float eps = options.weld_eps;
-    if (!all_finite({spec.row_offset, spec.first, spec.pitch, spec.diameter, spec.depth, eps}) ||
-        !box_finite(box))
-        return refuse(kSpecNotFinite);
-    if (spec.side > 5) return refuse(kSideOutOfRange);
-    if (spec.row > 2) return refuse(kAxisOutOfRange);
-    if (!box.is_valid(1e-4f)) return refuse(kInvalidPanelBox);
+    const std::string_view bad_board = check_board(
+        box, {spec.row_offset, spec.first, spec.pitch, spec.diameter, spec.depth, eps},
+        {spec.side}, {spec.row});
+    if (!bad_board.empty()) return refuse(bad_board);
     const auto a = static_cast<PanelAxis>(spec.side / 2);
     const PanelAxis h = spec.row;
     if (h == a) return refuse("the row must run in the plane of the face it is drilled into");

@@ -58,7 +58,7 @@ TEST(FlagRefusals, RefusedValueLeavesTheOptionAsItWas) {
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.o.face, 3u);
     const Scan d = scan("x", {"--tile-seed", "4", "--tile-seed", "-1"});
-    EXPECT_EQ(d.o.tile.seed, 4);
+    EXPECT_EQ(d.o.tile.seed, 4u);
     const Scan l = scan("x", {"--light-pos", "1,2,3", "--light-pos", "4,5"});
     EXPECT_EQ(l.o.light.position, (Vec3{1, 2, 3}));
 }

@@ -1,0 +1,271 @@
+// Tiles on a face: whole and trimmed tiles, coverage per pattern, the spec checks in their
+// order, the cell budget, flipped faces, determinism and what tile_face writes.
+#include "generators/tile_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/mesh/mesh.h"
+#include "generators/face_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+std::vector<Vec3> square(float size) {
+    return {{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}};
+}
+
+std::vector<Vec3> l_shape() {
+    return {{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}, {1, 2.5f, 0}, {0, 2.5f, 0}};
+}
+
+TileSpec stack(float size, float joint) {
+    TileSpec spec;
+    spec.pattern = kTileStack;
+    spec.length = size;
+    spec.width = size;
+    spec.joint = joint;
+    return spec;
+}
+
+TEST(TileLayout, CentredStackOnAMetreSquare) {
+    Mesh mesh;
+    const std::uint32_t face = add_face(mesh, square(1.0f));
+    TileSpec spec = stack(0.3f, 0.0f);
+    spec.centre_origin = true;
+    const TileLayoutResult r = layout_tiles(mesh, face, spec);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.whole, 4u);
+    EXPECT_EQ(r.trimmed, r.tiles.size() - 4u);
+    EXPECT_NEAR(r.face_area, 1.0f, 1e-6);
+    EXPECT_NEAR(r.covered, r.face_area, 1e-5);
+    for (const TileRecord& t : r.tiles) {
+        for (const Vec3& p : t.points) {
+            EXPECT_GE(p.x, -1e-5f);
+            EXPECT_LE(p.x, 1.0f + 1e-5f);
+            EXPECT_NEAR(p.z, 0.001f, 1e-7);  // lifted by the relief
+        }
+        if (!t.trimmed) {
+            EXPECT_NEAR(t.area, 0.09f, 1e-6);
+        }
+    }
+}
+
+TEST(TileLayout, AJointShrinksEveryWholeTile) {
+    Mesh mesh;
+    const std::uint32_t face = add_face(mesh, square(2.0f));
+    const TileLayoutResult r = layout_tiles(mesh, face, stack(0.5f, 0.01f));
+    ASSERT_TRUE(r.ok);
+    ASSERT_GT(r.whole, 0u);
+    for (const TileRecord& t : r.tiles) {
+        if (t.trimmed) continue;
+        EXPECT_NEAR(t.area, 0.49f * 0.49f, 1e-6);
+        EXPECT_EQ(t.points.size(), 4u);
+    }
+}
+
+TEST(TileLayout, EveryFullPatternCoversAConcaveFace) {
+    for (TilePattern p = 0; p <= 16; ++p) {
+        if (p == kTileOctagon) continue;
+        SCOPED_TRACE(std::string(tile_pattern_name(p)));
+        Mesh mesh;
+        const std::uint32_t face = add_face(mesh, l_shape());
+        TileSpec spec;
+        spec.pattern = p;
+        spec.length = p == kTileBasketweave || p == kTileHerringbone ? 0.4f : 0.3f;
+        spec.width = 0.2f;
+        spec.joint = 0.0f;
+        spec.rotation = 17.0f;
+        spec.seed = 5;
+        const TileLayoutResult r = layout_tiles(mesh, face, spec);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_NEAR(r.face_area, 4.5f, 1e-5);
+        EXPECT_NEAR(r.covered, r.face_area, 2e-3f);
+        EXPECT_EQ(r.whole + r.trimmed, r.tiles.size());
+    }
+}
+
+TEST(TileLayout, RefusalsInTheirOrder) {
+    struct Case {
+        const char* name;
+        TileSpec spec;
+        std::uint32_t face;
+        std::string message;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto with = [](auto change) {
+        TileSpec s = stack(0.3f, 0.002f);
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"NaN origin", with([&](TileSpec& s) { s.origin.x = nan; }), 0,
+         "a tile spec value is not finite"},
+        {"NaN relief before the face", with([&](TileSpec& s) { s.relief = nan; }), 99,
+         "a tile spec value is not finite"},
+        {"id past the end", stack(0.3f, 0.0f), 99, "no such face"},
+        {"dead face", stack(0.3f, 0.0f), 1, "no such face"},
+        {"zero width", with([](TileSpec& s) { s.width = 0.0f; }), 0,
+         "tile length and width must be positive"},
+        {"negative joint", with([](TileSpec& s) { s.joint = -0.001f; }), 0,
+         "joint must not be negative"},
+        {"joint as wide as the tile", with([](TileSpec& s) { s.joint = 0.3f; }), 0,
+         "joint is at least as wide as the tile"},
+        {"herringbone 0.21 x 0.1",
+         with([](TileSpec& s) {
+             s.pattern = kTileHerringbone;
+             s.length = 0.21f;
+             s.width = 0.1f;
+         }),
+         0, "herringbone and basketweave need length == 2 * width"},
+        {"basketweave of 1 slat uses the 2:1 rule",
+         with([](TileSpec& s) {
+             s.pattern = kTileBasketweave;
+             s.slats = 1;
+             s.length = 0.3f;
+             s.width = 0.1f;
+         }),
+         0, "herringbone and basketweave need length == 2 * width"},
+        {"basketweave of 3 slats",
+         with([](TileSpec& s) {
+             s.pattern = kTileBasketweave;
+             s.slats = 3;
+             s.length = 0.2f;
+             s.width = 0.1f;
+         }),
+         0, "basketweave needs length == slats * width"},
+        {"I-block joint",
+         with([](TileSpec& s) {
+             s.pattern = kTileIBlock;
+             s.length = 0.16f;
+             s.width = 0.08f;
+             s.joint = 0.0201f;
+         }),
+         0, "joint is too wide for an I_Block of this size"},
+        {"10 mm tiles on 5 m", stack(0.01f, 0.0f), 2,
+         "tile is too small for this face (cell budget exceeded)"},
+        {"tiny tiles on a huge face", stack(1e-4f, 0.0f), 3,
+         "tile is too small for this face (cell budget exceeded)"},
+        {"pattern 17", with([](TileSpec& s) { s.pattern = 17; }), 0, "pattern has no cells"},
+    };
+    Mesh mesh;
+    add_face(mesh, square(1.0f));
+    const std::uint32_t dead = add_face(mesh, square(1.0f));
+    mesh.erase_face(dead);
+    add_face(mesh, square(5.0f));
+    add_face(mesh, square(1e5f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TileLayoutResult r = layout_tiles(mesh, c.face, c.spec);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_TRUE(r.tiles.empty());
+        EXPECT_EQ(r.covered, 0.0f);
+    }
+}
+
+TEST(TileLayout, SizeRulesAcceptWhatTheyShould) {
+    struct Case {
+        const char* name;
+        TilePattern pattern;
+        std::int32_t slats;
+        float length;
+        float width;
+        float joint;
+    };
+    const Case cases[] = {
+        {"herringbone 0.2 x 0.1", kTileHerringbone, 2, 0.2f, 0.1f, 0.0f},
+        {"herringbone within tolerance", kTileHerringbone, 2, 0.200005f, 0.1f, 0.0f},
+        {"basketweave 3 slats", kTileBasketweave, 3, 0.3f, 0.1f, 0.0f},
+        {"I-block at L/8", kTileIBlock, 2, 0.16f, 0.08f, 0.02f},
+    };
+    Mesh mesh;
+    const std::uint32_t face = add_face(mesh, square(1.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileSpec spec;
+        spec.pattern = c.pattern;
+        spec.slats = c.slats;
+        spec.length = c.length;
+        spec.width = c.width;
+        spec.joint = c.joint;
+        const TileLayoutResult r = layout_tiles(mesh, face, spec);
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_GT(r.tiles.size(), 0u);
+    }
+}
+
+TEST(TileLayout, AFaceStoredAgainstItsRingTilesAlongTheStoredNormal) {
+    Mesh mesh;
+    const std::uint32_t face = add_face(mesh, square(1.0f));
+    mesh.faces().write(face).normal = {0.0f, 0.0f, -1.0f};
+    const TileLayoutResult r = layout_tiles(mesh, face, stack(0.25f, 0.0f));
+    ASSERT_TRUE(r.ok);
+    ASSERT_FALSE(r.tiles.empty());
+    for (const TileRecord& t : r.tiles) {
+        Vec3 n;
+        for (std::size_t k = 0; k < t.points.size(); ++k)
+            n += cross(t.points[k], t.points[(k + 1) % t.points.size()]);
+        EXPECT_LT(n.z, 0.0f);
+        for (const Vec3& p : t.points) EXPECT_NEAR(p.z, -0.001f, 1e-7);
+    }
+}
+
+TEST(TileLayout, TheSameSpecLaysTheSameFloor) {
+    Mesh mesh;
+    const std::uint32_t face = add_face(mesh, l_shape());
+    mesh.set_face_material(face, 6);
+    TileSpec spec = stack(0.3f, 0.003f);
+    spec.pattern = kTileIrregular;
+    spec.seed = 42;
+    const TileLayoutResult plain = layout_tiles(mesh, face, spec);
+    ASSERT_TRUE(plain.ok);
+    for (const TileRecord& t : plain.tiles) EXPECT_EQ(t.material, 6u);
+    spec.materials = {1, 2, 3};
+    const TileLayoutResult a = layout_tiles(mesh, face, spec);
+    const TileLayoutResult b = layout_tiles(mesh, face, spec);
+    ASSERT_EQ(a.tiles.size(), b.tiles.size());
+    bool several = false;
+    for (std::size_t n = 0; n < a.tiles.size(); ++n) {
+        EXPECT_EQ(a.tiles[n].points, b.tiles[n].points);
+        EXPECT_EQ(a.tiles[n].material, b.tiles[n].material);
+        EXPECT_EQ(a.tiles[n].material,
+                  spec.materials[tile_material_index(42, a.tiles[n].j, a.tiles[n].i, a.tiles[n].k, 3)]);
+        several = several || a.tiles[n].material != a.tiles[0].material;
+    }
+    EXPECT_TRUE(several);
+}
+
+TEST(TileFace, WritesEachRecordAsAFaceOnTheSourceLayer) {
+    Mesh mesh;
+    const std::uint32_t face = add_face(mesh, square(1.0f));
+    mesh.set_face_layer(face, 4);
+    mesh.set_face_material(face, 2);
+    const std::uint64_t vertices_before = mesh.vertices().size();
+    TileLayoutResult r;
+    TileSpec spec = stack(0.3f, 0.002f);
+    spec.materials = {8, 9};
+    const std::vector<std::uint32_t> ids = tile_face(mesh, face, spec, &r);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(ids.size(), r.tiles.size());
+    std::uint64_t points = 0;
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+        const Face& f = mesh.faces()[ids[n]];
+        EXPECT_EQ(f.layer, 4);
+        EXPECT_EQ(f.material, static_cast<std::int32_t>(r.tiles[n].material));
+        points += r.tiles[n].points.size();
+    }
+    EXPECT_EQ(mesh.vertices().size(), vertices_before + points);  // no shared vertices
+    EXPECT_TRUE(mesh.faces()[face].alive);
+    EXPECT_EQ(mesh.faces()[face].material, 2);
+
+    TileLayoutResult refused;
+    EXPECT_TRUE(tile_face(mesh, 999, spec, &refused).empty());
+    EXPECT_EQ(refused.message, "no such face");
+}
+
+}  // namespace
+}  // namespace zelkor
