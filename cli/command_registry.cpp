@@ -311,7 +311,7 @@ const CommandSpec kCommands[] = {
      "      # list, show, add, switch or delete lights\n"
      "      # prints lights=N and one line per light; an edit needs --name or --index and saves "
      "with --out",
-     P},
+     P, OutForm::kOptionalPath, {}, nullptr, run_lights},
     {"plan",
      " [--in file.zelk] [--dxf file.dxf] [--plan-height F] [--no-beyond] [--plan-above] "
      "[--no-hatch]  # horizontal section plan; read-only",
@@ -325,7 +325,7 @@ const CommandSpec kCommands[] = {
      "[--label-height F] [--label-tag N]] [--delete --index N]  # list, add or delete text "
      "labels\n"
      "      # prints Labels: N; added=1 label_index=I text=T; deleted=1 labels=N",
-     P},
+     P, OutForm::kOptionalPath, {}, nullptr, run_labels},
     {"openings-demo", " [--out dir]  # the townhouse with door and window components", N},
     {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N},
     {"render", " --input file.zelk --preset exterior_sun|overcast|interior_warm|dusk|night", N},
@@ -544,7 +544,7 @@ const CommandSpec kCommands[] = {
     {"mirror-node",
      " --name NODE --normal X,Y,Z --out file.zelk [--point X,Y,Z] [--in file.zelk]  # mirror a "
      "node in a plane (through its origin without --point)",
-     P},
+     P, OutForm::kPath, kMirrorNodeChecks, nullptr, run_mirror_node},
     {"faces-translate",
      " --faces N0,N1,... --delta X,Y,Z --out file.zelk [--in file.zelk]  # move the faces\n"
      "      # prints Translated ... (vertices moved, input faces), saved to the path",
@@ -566,7 +566,7 @@ const CommandSpec kCommands[] = {
     {"make-group",
      " --faces N0,N1,... --out file.zelk [--name TEXT] [--in file.zelk]  # make a group from the "
      "faces",
-     P},
+     P, OutForm::kPath, kMakeGroupChecks, nullptr, run_make_group},
     {"import-image",
      " --image file.png --out file.zelk [--image-width F] [--in file.zelk]  # lay the picture on "
      "the ground as one textured rectangle; unreadable image exit 2",
@@ -852,7 +852,7 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk] [--out file.zelk] [--index N]  # bake the explodable element N (default "
      "0)\n"
      "      # prints faces_added=N; saves to --out, else over --in",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_explode},
     {"clear-doc|clear-document",
      " [--in file.zelk] [--out file.zelk]  # empty the whole document\n"
      "      # prints doc_empty=D empty=E; saves to --out, else over --in",
@@ -898,22 +898,22 @@ const CommandSpec kCommands[] = {
      " --def-id ID --out file.zelk [--name TEXT] [--at X,Y,Z] [--in file.zelk]  # place one "
      "instance of a definition\n"
      "      # exit 1 when the definition is not in the document (list ids with defs)",
-     P},
+     P, OutForm::kPath, kCreateInstanceChecks, nullptr, run_create_instance},
     {"instance-array",
      " --def-id ID --count K --step X,Y,Z --out file.zelk [--in file.zelk]  # K instances "
      "stepped by the vector (K 1..100000)\n"
      "      # exit 1 when the definition is not in the document",
-     P},
+     P, OutForm::kPath, kInstanceArrayChecks, nullptr, run_instance_array},
     {"scenes|list-scenes",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
      "[--duplicate] [--update-from N]  # list or edit scenes\n"
      "      # prints scenes=N and one line per scene (eye, target, up, fov)",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_scenes},
     {"sections|list-sections",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--active 0|1|on|off] [--rename TEXT] "
      "[--delete] [--update-from N]  # list or edit section planes\n"
      "      # prints sections=N and one line per plane (point, normal, active)",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_sections},
     {"", "  # --- SITE PLAN (terrain from contours, drape, massing) ---------------------"},
     {"",
      "  # Contours ARE Mesh Curves (terrain's decision), so add-curve -- or a DXF import -- is "

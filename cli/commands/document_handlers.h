@@ -1,6 +1,6 @@
 // The handlers of the console's document commands: node verbs, placement and
 // grouping, node-set search and batch edits, collections (definitions, tags,
-// ...), guides, clearing and the purge report.
+// scenes, sections, lights, labels), guides, clearing and the purge report.
 // One cmd_<name> per command word, typed options in, exit code out.
 #pragma once
 
@@ -30,6 +30,18 @@ int cmd_instances(const std::filesystem::path& in, const std::string& name, bool
                   bool rotate_given, Vec3 rotate, bool duplicate, bool delete_node,
                   const std::string& reparent, bool make_unique, bool bake);
 
+// ---- Instance placement and grouping (node_placement.cpp) ----------------------
+int cmd_create_instance(const std::filesystem::path& in, const std::filesystem::path& out,
+                        const std::string& def_id, const std::string& name, Vec3 at);
+int cmd_instance_array(const std::filesystem::path& in, const std::filesystem::path& out,
+                       const std::string& def_id, std::int32_t count, Vec3 step);
+int cmd_make_group(const std::filesystem::path& in, const std::filesystem::path& out,
+                   const std::vector<std::uint32_t>& faces, const std::string& name);
+int cmd_explode(const std::filesystem::path& in, const std::filesystem::path& out, bool out_given,
+                std::uint64_t index);
+int cmd_mirror_node(const std::filesystem::path& in, const std::filesystem::path& out,
+                    const std::string& name, Vec3 normal, bool point_given, Vec3 point);
+
 // ---- Node search, isolate, align and batch rename (node_sets.cpp) --------------
 int cmd_find_nodes(const std::filesystem::path& in, bool out_given, const NodeQuery& query);
 int cmd_isolate(const std::filesystem::path& in, const std::filesystem::path& out,
@@ -45,6 +57,20 @@ int cmd_defs(const std::filesystem::path& in, const std::string& name, const std
 int cmd_tags(const std::filesystem::path& in, const std::string& name, bool index_given,
              std::int32_t index, bool add, bool visible_given, bool visible,
              const std::string& rename, bool delete_entry, bool duplicate);
+
+// ---- Scenes, sections, lights and labels (view_collections.cpp) -----------------
+int cmd_scenes(const std::filesystem::path& in, const std::string& name, bool index_given,
+               std::int32_t index, bool add, const std::string& rename, bool delete_entry,
+               bool duplicate, bool update_from_given, std::int64_t update_from);
+int cmd_sections(const std::filesystem::path& in, const std::string& name, bool index_given,
+                 std::int32_t index, bool add, bool active_given, bool active,
+                 const std::string& rename, bool delete_entry, bool update_from_given,
+                 std::int64_t update_from);
+int cmd_lights(const std::filesystem::path& in, const std::filesystem::path& out,
+               const std::string& name, bool index_given, std::int32_t index, bool add,
+               const Light& light, bool enabled_given, bool enabled, bool delete_entry);
+int cmd_labels(const std::filesystem::path& in, const std::filesystem::path& out, bool add,
+               bool delete_entry, bool index_given, std::int32_t index, const TextLabel& label);
 
 // ---- Guides, clearing and the purge report (document_reports.cpp) ---------------
 int cmd_add_guide(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 a,

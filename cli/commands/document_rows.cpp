@@ -31,6 +31,42 @@ RenameRule rename_rule_of(const CliOptions& o) {
     return rule;
 }
 
+std::int32_t index_low_bits(const CliOptions& o) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(o.index));
+}
+
+int run_create_instance(const CliOptions& o) {
+    return cmd_create_instance(in_path(o), o.out, o.def_id, o.name, o.at);
+}
+int run_instance_array(const CliOptions& o) {
+    return cmd_instance_array(in_path(o), o.out, o.def_id, o.count, o.step);
+}
+int run_make_group(const CliOptions& o) {
+    return cmd_make_group(in_path(o), o.out, o.faces, o.name);
+}
+int run_explode(const CliOptions& o) {
+    return cmd_explode(in_path(o), o.out, o.out_given, static_cast<std::uint64_t>(o.index));
+}
+int run_mirror_node(const CliOptions& o) {
+    return cmd_mirror_node(in_path(o), o.out, o.name, o.normal, o.point_given, o.point);
+}
+int run_scenes(const CliOptions& o) {
+    return cmd_scenes(in_path(o), o.name, o.index_given, index_low_bits(o), o.add, o.rename,
+                      o.delete_entry, o.duplicate, o.update_from_given, o.update_from);
+}
+int run_sections(const CliOptions& o) {
+    return cmd_sections(in_path(o), o.name, o.index_given, index_low_bits(o), o.add,
+                        o.active_given, o.active, o.rename, o.delete_entry, o.update_from_given,
+                        o.update_from);
+}
+int run_lights(const CliOptions& o) {
+    return cmd_lights(in_path(o), optional_out(o), o.name, o.index_given, index_low_bits(o), o.add,
+                      o.light, o.enabled_given, o.enabled, o.delete_entry);
+}
+int run_labels(const CliOptions& o) {
+    return cmd_labels(in_path(o), optional_out(o), o.add, o.delete_entry, o.index_given,
+                      index_low_bits(o), o.label);
+}
 int run_groups(const CliOptions& o) {
     return cmd_groups(in_path(o), o.name, o.visible_given, o.visible, o.rename, o.tag,
                       o.translate_given, o.translate, o.position_given, o.position, o.scale_given,
@@ -48,9 +84,7 @@ int run_defs(const CliOptions& o) {
                     o.category);
 }
 int run_tags(const CliOptions& o) {
-    // The scan bounds --index to 32 bits; the handler takes those bits signed.
-    return cmd_tags(in_path(o), o.name, o.index_given,
-                    static_cast<std::int32_t>(static_cast<std::uint32_t>(o.index)), o.add,
+    return cmd_tags(in_path(o), o.name, o.index_given, index_low_bits(o), o.add,
                     o.visible_given, o.visible, o.rename, o.delete_entry, o.duplicate);
 }
 int run_find_nodes(const CliOptions& o) {

@@ -18,6 +18,24 @@ inline constexpr CommandCheck kAddGuideChecks[] = {
     ZELKOR_REQUIRE(a_given, "add-guide requires --a"),
     ZELKOR_REQUIRE(b_given, "add-guide requires --b"),
     ZELKOR_REQUIRE(out_given, "add-guide requires --out")};
+inline constexpr CommandCheck kCreateInstanceChecks[] = {
+    ZELKOR_REQUIRE(def_id_given, "create-instance requires --def-id"),
+    ZELKOR_REQUIRE(out_given, "create-instance requires --out")};
+inline constexpr CommandCheck kInstanceArrayChecks[] = {
+    ZELKOR_REQUIRE(def_id_given, "instance-array requires --def-id"),
+    ZELKOR_REQUIRE(count_given, "instance-array requires --count"),
+    CommandCheck{CommandCheck::Kind::kRequire, [](const CliOptions& o) { return o.count >= 1; },
+                 "instance-array: --count must be a positive integer (K>=1)"},
+    ZELKOR_REQUIRE(step_given, "instance-array requires --step"),
+    ZELKOR_REQUIRE(out_given, "instance-array requires --out")};
+inline constexpr CommandCheck kMakeGroupChecks[] = {
+    ZELKOR_REQUIRE(faces_given, "make-group requires --faces"),
+    ZELKOR_REQUIRE(out_given, "make-group requires --out")};
+inline constexpr CommandCheck kMirrorNodeChecks[] = {
+    CommandCheck{CommandCheck::Kind::kRequire, [](const CliOptions& o) { return !o.name.empty(); },
+                 "mirror-node requires --name"},
+    ZELKOR_REQUIRE(normal_given, "mirror-node requires --normal"),
+    ZELKOR_REQUIRE(out_given, "mirror-node requires --out")};
 #define ZELKOR_NODE_GATE(word)                                                              \
     ZELKOR_REQUIRE(nodes_given,                                                             \
                    word " requires --nodes TEXT (the node set it acts on; find-nodes with " \
@@ -34,7 +52,19 @@ inline constexpr CommandCheck kIsolateChecks[] = {ZELKOR_NODE_GATE("isolate")};
 // (an empty path otherwise), and the rename rule from the rename options.
 std::filesystem::path optional_out(const CliOptions& o);
 RenameRule rename_rule_of(const CliOptions& o);
+// --index as the handlers take it: its low 32 bits, signed (the scan has
+// refused values above 2^32 - 1).
+std::int32_t index_low_bits(const CliOptions& o);
 
+int run_create_instance(const CliOptions& o);
+int run_instance_array(const CliOptions& o);
+int run_make_group(const CliOptions& o);
+int run_explode(const CliOptions& o);
+int run_mirror_node(const CliOptions& o);
+int run_scenes(const CliOptions& o);
+int run_sections(const CliOptions& o);
+int run_lights(const CliOptions& o);
+int run_labels(const CliOptions& o);
 int run_groups(const CliOptions& o);
 int run_instances(const CliOptions& o);
 int run_defs(const CliOptions& o);

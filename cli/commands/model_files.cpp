@@ -37,6 +37,18 @@ bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,
     return true;
 }
 
+bool save_document_only(const std::filesystem::path& out, const Document& doc,
+                        const MaterialLibrary& materials) {
+    try {
+        if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
+        if (save_native_model(out.string(), doc, materials, nullptr)) return true;
+        std::cerr << "Failed to save: " << quoted_path(out) << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "Failed to save: " << quoted_path(out) << ": " << e.what() << "\n";
+    }
+    return false;
+}
+
 bool write_model_reported(const std::filesystem::path& out, Document& doc,
                           const MaterialLibrary& materials, const Mesh& mesh) {
     try {

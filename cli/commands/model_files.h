@@ -23,6 +23,12 @@ bool load_model_unlinked(const std::filesystem::path& in, Document& doc, Materia
 bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,
                                   std::uint64_t& linked);
 
+// The required-output write of the commands that edit only the document: the
+// root node's own mesh is written (no working mesh is copied in). "Failed to
+// save: " and the path on standard error when it fails.
+bool save_document_only(const std::filesystem::path& out, const Document& doc,
+                        const MaterialLibrary& materials);
+
 // The optional-output and write-back forms' write: MESH goes into the root
 // node and the model is written safely to OUT; "Wrote " and the path on
 // standard output, or "Failed to write " and the path on standard error.

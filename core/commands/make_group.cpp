@@ -73,9 +73,15 @@ void MakeGroupFromFacesCommand::redo() {
         return;
     }
     if (!parent || !source) return;
+    // Each alive face once: a repeated id would put two copies of one face in
+    // the group while the root lost only one.
     std::vector<std::uint32_t> kept;
+    std::vector<bool> taken(source->faces().size(), false);
     for (std::uint32_t f : faces) {
-        if (f < source->faces().size() && source->faces()[f].alive) kept.push_back(f);
+        if (f < source->faces().size() && source->faces()[f].alive && !taken[f]) {
+            taken[f] = true;
+            kept.push_back(f);
+        }
     }
     if (kept.empty()) return;
     SceneNodePtr node = make_scene_node();

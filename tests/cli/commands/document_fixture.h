@@ -25,6 +25,8 @@ inline void add_triangle_at(Mesh& mesh, Vec3 at, std::int32_t material = 0) {
 //   Door 2 (instance of "door", at 4,0,0, tag 2)
 //   Empty (group, nothing)
 // Definitions: door (a triangle, material 1), spare (two triangles, unused).
+// Scenes Front and Side (with a photo), the active section Cut, the light Sun,
+// the labels Kitchen (tag 0) and Hall (tag 7, missing).
 // Guides: a finite one from 0,0,0 to 3,4,0 and an infinite one.
 inline Document nodes_document() {
     Document doc;
@@ -56,6 +58,26 @@ inline Document nodes_document() {
         doc.create_instance(doc.root(), "door", "Door 2", Mat4::translation({4, 0, 0}), true);
     d2->tag = 2;
     doc.create_group(doc.root(), "Empty");
+    Scene front;
+    front.name = "Front";
+    doc.add_scene(front);
+    Scene side;
+    side.name = "Side";
+    side.eye = {1, 2, 3};
+    side.fov = 30.0f;
+    side.photo = "site.jpg";
+    doc.add_scene(side);
+    SectionPlane cut;
+    cut.name = "Cut";
+    cut.active = true;
+    doc.add_section(cut);
+    Light sun;
+    sun.name = "Sun";
+    sun.kind = kLightSun;
+    sun.intensity = 2.5f;
+    doc.add_light(sun);
+    doc.add_label(TextLabel{"Kitchen", {1, 2, 0}, 0.3f, 0});
+    doc.add_label(TextLabel{"Hall", {4, 5, 0}, 0.5f, 7});
     doc.model_mesh().add_guide({0, 0, 0}, {3, 4, 0}, 0);
     doc.model_mesh().add_guide({1, 1, 1}, {1, 1, 2}, 1);
     return doc;

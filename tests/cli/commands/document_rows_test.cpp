@@ -44,6 +44,15 @@ TEST(DocumentRows, RenameRuleCarriesEveryOption) {
     EXPECT_FALSE(plain.dry_run);
 }
 
+TEST(DocumentRows, IndexLowBitsSigned) {
+    for (const auto& [text, want] : std::vector<std::pair<std::string, std::int32_t>>{
+             {"0", 0}, {"7", 7}, {"2147483647", 2147483647}, {"2147483648", -2147483647 - 1},
+             {"4294967295", -1}}) {
+        EXPECT_EQ(index_low_bits(scanned("tags", {"--index", text})), want) << text;
+    }
+    EXPECT_EQ(index_low_bits(CliOptions{}), 0);
+}
+
 // The node gate passes an empty --nodes and refuses a missing one.
 TEST(DocumentRows, NodeGate) {
     for (const auto* checks : {&kAlignNodesChecks, &kBatchRenameChecks, &kIsolateChecks}) {

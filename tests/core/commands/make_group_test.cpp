@@ -62,6 +62,29 @@ TEST(MakeGroupFromFacesCommand, MovesTheFacesAndUndoRevivesTheSameIds) {
                        }});
 }
 
+// A repeated id moves its face once: the group holds one copy of it.
+TEST(MakeGroupFromFacesCommand, RepeatedIdsMoveTheFaceOnce) {
+    MakeGroupFromFacesCommand* raw = nullptr;
+    run_document_case({"face 1 listed three times",
+                       [](Document& d) {
+                           add_unit_cube(d.model_mesh());
+                           d.model_mesh().link_shared_edges();
+                       },
+                       [&](Document& d) {
+                           auto c = std::make_unique<MakeGroupFromFacesCommand>(
+                               d.root(), &d.model_mesh(), std::vector<std::uint32_t>{1, 1, 0, 1},
+                               "", -1);
+                           raw = c.get();
+                           return c;
+                       },
+                       [&](Document& d) {
+                           EXPECT_EQ(raw->faces, (std::vector<std::uint32_t>{1, 0}));
+                           EXPECT_EQ(raw->faces_moved, 2u);
+                           EXPECT_EQ(raw->group->mesh.count_alive_faces(), 2u);
+                           EXPECT_EQ(d.model_mesh().count_alive_faces(), 4u);
+                       }});
+}
+
 TEST(MakeGroupFromFacesCommand, UsesASpareMeshAndRefusesDeadFaces) {
     Document d;
     testing_fixtures::add_unit_square(d.model_mesh());
