@@ -81,7 +81,7 @@ void on_destroy(WindowId window) {
     }
     save_live_settings();
     save_update_settings();
-    if (!crash_marker_path().empty()) clear_crash_marker(static_cast<long>(::getpid()));
+    clear_crash_marker(crash_marker_path(), static_cast<std::uint32_t>(::getpid()));
     join_background_save(window);
     sh.table_workers_stop.exchange(1);
     background::set_held(false);
@@ -91,6 +91,7 @@ void on_destroy(WindowId window) {
     discard_autosave_files();
     for (std::uintptr_t id : {1, 2, 3, 4, 5}) backend().kill_timer(window, id);
     update_abort.exchange(1);
+    update_ui_state().download_cancel.exchange(true);
     // Every worker the shell started stops at its safe point and is joined.
     sh.workers.cancel_and_join_all();
     if (gl_prepare_pending() && sh.gl_ready_event) sh.gl_ready_event->wait();
@@ -186,9 +187,11 @@ void on_timer(WindowId window, WPARAM id) {
                 break;
             }
             backend().set_timer(window, 4, 3600000);
+            send_error_report(sh.workers);
             // No automatic check while the user has switched them off.
-            if (update_settings().auto_check && !update_check_running && !download_running.load() &&
-                !update_dialog_showing && !sh.work_kept_for_update) {
+            const UpdateUiState& us = update_ui_state();
+            if (update_settings().auto_check && !us.check_running.load() && !us.download_running.load() &&
+                !us.dialog_open && !sh.work_kept_for_update) {
                 UpdateCheckTiming r{update_settings().last_check_unix, update_settings().last_check_ok};
                 if (update_check_due(r, static_cast<std::int64_t>(std::time(nullptr)), 86400))
                     begin_update_check(window, false);
@@ -332,7 +335,7 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
         case WM_TIMER: on_timer(window, wparam); return 0;
         case kMsgUpdateNotice:
         case kMsgDownloadProgress: return 0;
-        case kMsgDownloadResult: download_running.exchange(false); return 0;
+        case kMsgDownloadResult: update_ui_state().download_running.exchange(false); return 0;
         case kMsgFrameReady: invalidate_viewport(window); return 0;
         case kMsgSelectionCounts: sh.counts_pending = false; return 0;
         case kMsgAutosaveDone: finish_autosave(window); return 0;

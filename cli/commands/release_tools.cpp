@@ -33,12 +33,6 @@ std::string trim_isspace(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool contains(std::span<const std::string_view> list, std::string_view s) {
     for (std::string_view x : list)
         if (x == s) return true;
@@ -188,7 +182,7 @@ int cmd_update_keygen(int argc, char** argv) {
     std::string pub_text;
     const bool made = generate_release_key_pair(priv_text, pub_text);
     if (!made || !is_hex_of_length(priv_text, 192) || !is_hex_of_length(pub_text, 128) ||
-        lower(priv_text.substr(0, 128)) != lower(pub_text)) {
+        ascii_lower(priv_text.substr(0, 128)) != ascii_lower(pub_text)) {
         wipe(priv_text);
         std::cerr << kKeygen << ": key generation failed (OpenSSL unavailable or returned a malformed key); "
                                 "nothing written\n";
@@ -251,7 +245,7 @@ int cmd_update_sign(int argc, char** argv) {
     if (!parse_version(version, triple))
         return fail("--version \"" + version +
                     "\" is not a version the app can read (expected major.minor.patch, e.g. 0.2.4)");
-    if (!insecure && lower(url.substr(0, 8)) != "https://")
+    if (!insecure && ascii_lower(url.substr(0, 8)) != "https://")
         return fail(
             "--url must start with https:// (the app refuses anything else); --allow-insecure-url is for local "
             "tests only");
@@ -269,7 +263,7 @@ int cmd_update_sign(int argc, char** argv) {
                     " is not a private key file (expected 192 hex characters, X||Y||d, as update-keygen writes). "
                     "Is it the PUBLIC key?");
     }
-    const std::string public_half = lower(priv_text.substr(0, 128));
+    const std::string public_half = ascii_lower(priv_text.substr(0, 128));
     std::string notes;
     if (given(args, "--notes")) {
         notes = value_of(args, "--notes");
@@ -296,7 +290,7 @@ int cmd_update_sign(int argc, char** argv) {
         wipe(priv_text);
         return fail("cannot hash " + installer);
     }
-    digest = lower(digest);
+    digest = ascii_lower(digest);
     const std::string text = announcement_text(notes, today_date_text(), digest, size, url, version);
     std::string signature;
     const bool signed_ok = sign_release_digest(text, priv_text, signature);
@@ -323,7 +317,7 @@ int cmd_update_sign(int argc, char** argv) {
         parsed = r.manifest;
         if (r.verdict != UpdateVerdict::Newer)
             reason = "evaluate() says " + std::string(verdict_name(r.verdict)) + ": " + r.error;
-        else if (lower(r.manifest.sha256) != digest || r.manifest.size != size || r.manifest.url != url ||
+        else if (ascii_lower(r.manifest.sha256) != digest || r.manifest.size != size || r.manifest.url != url ||
                  r.manifest.version != version)
             reason = "the manifest the app reads back does not match what was written";
     }
@@ -342,11 +336,11 @@ int cmd_update_sign(int argc, char** argv) {
               << "wrote " << manifest_path.string() << "\n"
               << "wrote " << sig_path.string() << "\n"
               << "self-check: evaluate(running 0.0.0) = Newer, signature verified\n";
-    if (public_half != lower(kReleasePublicKeyHex))
+    if (public_half != ascii_lower(kReleasePublicKeyHex))
         std::cout << "WARNING: this key is NOT the release key baked into this build (kReleasePublicKeyHex). "
                      "Copies built from this source will refuse this release as Invalid. Fine for a local test "
                      "key, wrong for a real release.\n";
-    if (insecure && lower(url.substr(0, 8)) != "https://")
+    if (insecure && ascii_lower(url.substr(0, 8)) != "https://")
         std::cout << "WARNING: non-https url -- installed copies will refuse this manifest; it is for local tests "
                      "(ZELKOR_UPDATE_URL) only.\n";
     std::cout << "Upload the installer, latest.json and latest.json.sig unchanged (binary mode).\n";

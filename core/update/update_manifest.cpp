@@ -42,14 +42,7 @@ bool ends_or_suffix(std::string_view s, std::size_t pos) {
 }
 
 bool starts_with_https(std::string_view url) {
-    static constexpr std::string_view kHttps = "https://";
-    if (url.size() <= kHttps.size()) return false;
-    for (std::size_t i = 0; i < kHttps.size(); ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != kHttps[i]) return false;
-    }
-    return true;
+    return url.size() > 8 && starts_with_ascii_nocase(url, "https://");
 }
 
 int compare(const VersionTriple& a, const VersionTriple& b) {
@@ -69,6 +62,22 @@ bool decode_into(std::string_view text, std::array<std::uint8_t, N>& out) {
 }
 
 }  // namespace
+
+std::string ascii_lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool starts_with_ascii_nocase(std::string_view text, std::string_view lower_prefix) {
+    if (text.size() < lower_prefix.size()) return false;
+    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower_prefix[i]) return false;
+    }
+    return true;
+}
 
 std::string trim_ascii_space(std::string_view text) {
     std::size_t b = 0;

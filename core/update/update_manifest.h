@@ -90,6 +90,11 @@ inline std::string hex_encode(const std::vector<std::uint8_t>& bytes) {
 }
 // Without leading and trailing blanks, tabs, CR and LF.
 std::string trim_ascii_space(std::string_view text);
+// 'A' to 'Z' turned into 'a' to 'z', every other byte unchanged.
+std::string ascii_lower(std::string text);
+// Whether TEXT begins with LOWER_PREFIX (given in lower case), ASCII letters
+// compared without regard to case.
+bool starts_with_ascii_nocase(std::string_view text, std::string_view lower_prefix);
 // Exactly N characters, all hex digits.
 bool is_hex_of_length(std::string_view text, std::size_t n);
 

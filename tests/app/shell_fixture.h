@@ -54,9 +54,10 @@ class ShellTest : public ::testing::Test {
         perf_trace() = PerfTrace{};
         update_settings() = UpdateSettings{};
         update_abort.store(0);
-        download_running.store(false);
-        update_check_running = false;
-        update_dialog_showing = false;
+        update_ui_state().download_running.store(false);
+        update_ui_state().check_running.store(false);
+        update_ui_state().download_cancel.store(false);
+        update_ui_state().dialog_open = false;
         show_welcome = true;
         recent_files().clear();
         last_saved_settings() = Settings{};

@@ -47,7 +47,7 @@ TEST_F(Timers, NoAutomaticCheckWhileTheUserSwitchedChecksOff) {
     EXPECT_EQ(backend_.timers(w).at(4), 3600000u);
     // Nor while a check or a download already runs, or the window closes for an update.
     update_settings().auto_check = true;
-    download_running = true;
+    update_ui_state().download_running = true;
     backend_.advance(3600000);
     EXPECT_EQ(update_checks_started(), before);
 }
@@ -130,12 +130,12 @@ TEST_F(Timers, PrivateMessagesAreTakenAndTheGlReadyMessageMayComeTwice) {
                             kMsgAutosaveDone, kMsgBackgroundSaveDone, kMsgWarmTablesDone, kMsgGroupSpareDone,
                             kMsgThumbnail, kMsgSolidInspection, kMsgSolidVolume})
         EXPECT_EQ(backend_.send_message(w, m, 0, 0), 0) << std::hex << m;
-    download_running = true;
+    update_ui_state().download_running = true;
     backend_.post_message(w, kMsgDownloadResult, 0, 0);
     backend_.post_message(w, kMsgGlReady, 0, 0);
     backend_.post_message(w, kMsgGlReady, 0, 0);
     backend_.pump();
-    EXPECT_FALSE(download_running.load());
+    EXPECT_FALSE(update_ui_state().download_running.load());
     EXPECT_EQ(shell_.gl_ready_messages, 2);
     // A message posted to the window from outside the channel never captures.
     ::setenv("ZELKOR_CAPTURE", "1", 1);
