@@ -13,6 +13,7 @@
 
 #include "core/persist/node_records.h"
 #include "exchange/import_finish.h"
+#include "exchange/import_paths.h"
 
 namespace zelkor {
 
@@ -61,40 +62,6 @@ bool read_glb(const std::string& bytes, std::string_view& json, std::string_view
         at += length;
     }
     return !json.empty();
-}
-
-// A URI that names something else than a file beside the asset: a scheme ("file:",
-// "http:"), an absolute path, or a network path.
-bool has_scheme_or_root(std::string_view uri) {
-    if (uri.empty() || uri[0] == '/' || uri[0] == '\\') return true;
-    for (std::size_t i = 0; i < uri.size(); ++i) {
-        const char c = uri[i];
-        if (c == ':') return i > 0;
-        const bool scheme_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                 (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' ||
-                                            c == '.'));
-        if (!scheme_char) return false;
-    }
-    return false;
-}
-
-// The file a relative reference names, when it stays inside FOLDER (links resolved).
-bool path_inside(const fs::path& folder, std::string_view relative, fs::path& out) {
-    if (relative.empty() || relative.find('\0') != std::string_view::npos) return false;
-    if (has_scheme_or_root(relative)) return false;
-    std::error_code ec;
-    const fs::path base = fs::weakly_canonical(folder, ec);
-    if (ec) return false;
-    const fs::path candidate = fs::weakly_canonical(folder / fs::path(std::string(relative)), ec);
-    if (ec) return false;
-    auto b = base.begin();
-    auto c = candidate.begin();
-    for (; b != base.end(); ++b, ++c) {
-        if (c == candidate.end() || *b != *c) return false;
-    }
-    if (c == candidate.end()) return false;
-    out = candidate;
-    return true;
 }
 
 // Buffer storage of one import: every byte list the buffer views point into.
