@@ -6,6 +6,7 @@
 
 #include "cli/commands/command_rows.h"
 #include "cli/commands/document_rows.h"
+#include "cli/commands/import_commands.h"
 #include "cli/commands/release_tools.h"
 #include "cli/mcp/mcp_server.h"
 
@@ -348,30 +349,31 @@ const CommandSpec kCommands[] = {
     {"import-dxf",
      " --in file.dxf [--out dir]  # import DXF into import.zelk + beauty\n"
      "      # prints Wrote DXF ... with the outputs and counts; --in required",
-     N},
+     N, OutForm::kPath, {}, nullptr, run_import_dxf},
     {"import-dwg",
      " --in file.dwg [--out dir]  # import DWG into import.zelk + beauty\n"
      "      # prints Wrote DWG ... with the outputs and counts; --in required",
-     N},
+     N, OutForm::kPath, {}, nullptr, run_import_dxf},
     {"import-obj",
      " --in file.obj [--out dir]  # import OBJ into import.zelk + beauty\n"
      "      # prints Wrote OBJ import (.zelk + beauty) to dir and the face count; a .dae input "
      "goes to the COLLADA importer",
-     N},
-    {"import-dae", " --in file.dae [--out dir]  # import COLLADA into import.zelk + beauty", N},
+     N, OutForm::kPath, {}, nullptr, run_import_obj},
+    {"import-dae", " --in file.dae [--out dir]  # import COLLADA into import.zelk + beauty", N,
+     OutForm::kPath, {}, nullptr, run_import_obj},
     {"import-skp", " --in file.skp --out dir  # import SKP with its materials and textures", N},
     {"import-stl",
      " --in file.stl [--out dir]  # import STL into import.zelk + beauty\n"
      "      # prints Wrote STL import (.zelk + beauty) to dir and the face count",
-     N},
+     N, OutForm::kPath, {}, nullptr, run_import_stl},
     {"import-ply",
      " --in file.ply [--out dir]  # import PLY into import.zelk + beauty\n"
      "      # prints Wrote PLY import (.zelk + beauty) to dir and the face count",
-     N},
+     N, OutForm::kPath, {}, nullptr, run_import_ply},
     {"import-gltf",
      " --in file.gltf|file.glb [--out dir]  # import glTF into import.zelk + beauty\n"
      "      # prints Wrote glTF import (.zelk + beauty) to dir and the face count",
-     N},
+     N, OutForm::kPath, {}, nullptr, run_import_gltf},
     {"export-gltf",
      " [--in file.zelk] [--out dir|file.gltf|file.glb]  # omit --in = shell-townhouse\n"
      "      # prints Wrote and the path with the face count (.glb chooses the binary container)",
@@ -570,7 +572,7 @@ const CommandSpec kCommands[] = {
     {"import-image",
      " --image file.png --out file.zelk [--image-width F] [--in file.zelk]  # lay the picture on "
      "the ground as one textured rectangle; unreadable image exit 2",
-     P},
+     P, OutForm::kPathWithGiven, kImportImageChecks, nullptr, run_import_image},
     {"weld-vertices",
      " --out file.zelk [--tolerance F] [--in file.zelk]  # weld coincident vertices (default "
      "0.0001)",
@@ -1075,7 +1077,8 @@ const CommandSpec kCommands[] = {
     {"load",
      " [--in] file.zelk  # Session load + face/edge/vert counts (alias of stats --in)",
      P, OutForm::kNotRead, {}, nullptr, run_load},
-    {"import-zelkor", " --in file.zelk [--out dir]  # Session load + stats; optional OBJ write", P},
+    {"import-zelkor", " --in file.zelk [--out dir]  # Session load + stats; optional OBJ write", P,
+     OutForm::kPathWithGiven, {}, nullptr, run_import_zelkor},
 };
 
 }  // namespace

@@ -255,7 +255,8 @@ void FaceBuilder::split_polygon(DaePolygon& p, const std::vector<Vec3>& outer, b
         if (ring_ids.size() < 3) continue;
         if (!queue_face(ring_ids.data(), ring_uvs.data(), ring_ids.size(), p)) continue;
         for (std::size_t i = 0; i < ring_ids.size(); ++i) {
-            const std::uint64_t key = dae_pair_key(ring_ids[i], ring_ids[(i + 1) % ring_ids.size()]);
+            const std::uint64_t key =
+                dae_pair_key(ring_ids[i], ring_ids[(i + 1) % ring_ids.size()]);
             if (!boundary.contains(key)) diagonals.insert(key, 0);
         }
     }
@@ -366,10 +367,10 @@ void FaceBuilder::edge_pass(DaeKeyMap& face_edge_keys) {
         const Face& fa = faces[h.face];
         const Face& fb = faces[t.face];
         if (fa.alive && fb.alive) {
-            const float c = fa.normal.x * fb.normal.x + fa.normal.y * fb.normal.y +
-                            fa.normal.z * fb.normal.z;
-            const bool soft = (c > 0.9999f && fa.material == fb.material) ||
-                              (c <= 0.9999f && double(c) > cos35);
+            const float c =
+                fa.normal.x * fb.normal.x + fa.normal.y * fb.normal.y + fa.normal.z * fb.normal.z;
+            const bool soft =
+                (c > 0.9999f && fa.material == fb.material) || (c <= 0.9999f && double(c) > cos35);
             if (soft) {
                 mesh_.set_edge_soft(id, 1);
                 ++r_.soft_edges;
@@ -400,7 +401,8 @@ void FaceBuilder::loose_curves(const DaeKeyMap& face_edge_keys) {
     std::sort(verts.begin(), verts.end());
     verts.erase(std::unique(verts.begin(), verts.end()), verts.end());
     auto row_of = [&](std::uint32_t v) {
-        return static_cast<std::size_t>(std::lower_bound(verts.begin(), verts.end(), v) - verts.begin());
+        return static_cast<std::size_t>(std::lower_bound(verts.begin(), verts.end(), v) -
+                                        verts.begin());
     };
     std::vector<std::uint32_t> start(verts.size() + 1, 0);
     std::vector<std::size_t> ends(loose.size() * 2);
@@ -431,7 +433,8 @@ void FaceBuilder::loose_curves(const DaeKeyMap& face_edge_keys) {
             for (;;) {
                 // Entries before the cursor are visited for good, so each is passed once.
                 std::uint32_t& c = cursor[row];
-                while (c < start[row + 1] && visited.contains(dae_pair_key(current, neighbour[c]))) {
+                while (c < start[row + 1] &&
+                       visited.contains(dae_pair_key(current, neighbour[c]))) {
                     ++c;
                 }
                 if (c == start[row + 1]) break;
@@ -540,9 +543,7 @@ std::vector<std::vector<std::uint32_t>> merge_triangles_into_rings(
         const TriangleIndices& t = triangles[i];
         if (vid(t.a) == vid(t.b) || vid(t.b) == vid(t.c) || vid(t.a) == vid(t.c)) continue;
         const std::uint64_t ring_no = rings.size();
-        auto note = [&](std::uint32_t index) {
-            in_ring.insert((ring_no << 32) | vid(index), 0);
-        };
+        auto note = [&](std::uint32_t index) { in_ring.insert((ring_no << 32) | vid(index), 0); };
         auto noted = [&](std::uint32_t index) {
             return in_ring.contains((ring_no << 32) | vid(index));
         };

@@ -199,7 +199,8 @@ bool GeometryReader::corner(const std::vector<std::uint32_t>& indices, std::uint
     if (in_.has_normals) {
         const std::uint64_t slot = base + in_.normal_offset;
         if (slot < indices.size() && indices[slot] < normals_.tuples()) {
-            const double* n = normals_.values.data() + std::uint64_t(indices[slot]) * normals_.stride;
+            const double* n =
+                normals_.values.data() + std::uint64_t(indices[slot]) * normals_.stride;
             if (std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])) {
                 normal_sum_[0] += n[0];
                 normal_sum_[1] += n[1];
@@ -312,7 +313,9 @@ void GeometryReader::read_primitive(std::int32_t prim, std::string_view kind) {
             if (x_.node(c).name != "p") continue;
             if (!parse_indices(c, indices)) return;
             const std::uint64_t n = indices.size() / in_.stride;
-            auto pos = [&](std::uint64_t t) { return indices[t * in_.stride + in_.position_offset]; };
+            auto pos = [&](std::uint64_t t) {
+                return indices[t * in_.stride + in_.position_offset];
+            };
             if (kind == "lines") {
                 for (std::uint64_t k = 1; k < n; k += 2) add_line_segment(pos(k - 1), pos(k));
             } else {

@@ -64,7 +64,8 @@ class DaeKeyMap {
         for (std::size_t j = (hole + 1) & mask_; keys_[j] != kEmpty; j = (j + 1) & mask_) {
             const std::size_t home = slot(keys_[j]);
             // Move the entry back when its home is not within (hole, j].
-            const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+            const bool between =
+                hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
             if (!between) {
                 keys_[hole] = keys_[j];
                 values_[hole] = values_[j];

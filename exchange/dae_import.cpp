@@ -2,6 +2,8 @@
 // the scene walk over a fresh document, print the optional profile line and judge the result.
 // The caller's report is written once, at the end. Allocation failures caused by what a file
 // claims end the import with a sentence instead of an exception.
+#include "exchange/dae_import.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "exchange/dae_import.h"
 #include "exchange/import_finish.h"
 #include "platform/env.h"
 
@@ -37,10 +38,11 @@ void print_profile(double xml_s, double run_s, const DaeProfileTimes& t, std::si
     line += " | leaf build ";
     fixed2(line, t.leaf_build);
     const std::pair<const char*, double> parts[] = {
-        {" (parse ", t.parse}, {" clean ", t.clean},     {" faces ", t.faces},
-        {" link ", t.link},    {" flags ", t.flags},     {" loose ", t.loose},
-        {" headroom ", t.headroom}, {"; ngon ", t.ngon}, {" attrs ", t.attrs},
-        {" uv ", t.uv}};
+        {" (parse ", t.parse},      {" clean ", t.clean},
+        {" faces ", t.faces},       {" link ", t.link},
+        {" flags ", t.flags},       {" loose ", t.loose},
+        {" headroom ", t.headroom}, {"; ngon ", t.ngon},
+        {" attrs ", t.attrs},       {" uv ", t.uv}};
     for (const auto& [label, value] : parts) {
         line += label;
         fixed2(line, value);
@@ -91,8 +93,7 @@ bool import_dae_text(std::string_view text, const std::string& base_dir, Documen
         importer.text_budget = kTextBudgetFactor * text.size() + kTextBudgetExtra;
         importer.run(collada);
         if (platform::get_env("ZELKOR_DAE_PROFILE")) {
-            print_profile(t1 - t0, dae_clock_seconds() - t1, dae_profile_times(),
-                          xml.nodes.size());
+            print_profile(t1 - t0, dae_clock_seconds() - t1, dae_profile_times(), xml.nodes.size());
         }
         if (!importer.abort_reason.empty()) {
             document = Document();

@@ -130,7 +130,8 @@ std::uint32_t resolve_dae_material(DaeImporter& im, std::int32_t node) {
     std::string texture;
 
     const std::int32_t ie = x.child(node, "instance_effect");
-    const std::int32_t effect = ie < 0 ? -1 : im.lookup_id(strip_fragment_mark(x.attribute(ie, "url")));
+    const std::int32_t effect =
+        ie < 0 ? -1 : im.lookup_id(strip_fragment_mark(x.attribute(ie, "url")));
     const std::int32_t profile = effect < 0 ? -1 : x.child(effect, "profile_COMMON");
     const std::int32_t technique = profile < 0 ? -1 : x.child(profile, "technique");
     std::int32_t shading = -1;
@@ -179,8 +180,8 @@ std::uint32_t resolve_dae_material(DaeImporter& im, std::int32_t node) {
             if (color >= 0) parse_double_list(x.node(color).text, tc);
             if (tc.size() >= 3) {
                 if (x.attribute(transparent, "opaque") == "RGB_ZERO") {
-                    opacity = 1.0 - transparency * (0.2126 * tc[0] + 0.7152 * tc[1] +
-                                                    0.0722 * tc[2]);
+                    opacity =
+                        1.0 - transparency * (0.2126 * tc[0] + 0.7152 * tc[1] + 0.0722 * tc[2]);
                 } else {
                     opacity = tc.size() >= 4 ? transparency * tc[3] : transparency;
                 }

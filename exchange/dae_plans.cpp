@@ -140,7 +140,8 @@ void DaeImporter::record_camera(std::int32_t holder, std::int32_t instance_camer
     DaeCamera cam;
     cam.name = node_name(holder);
     cam.world = world;
-    const std::int32_t target = lookup_id(strip_fragment_mark(xml.attribute(instance_camera, "url")));
+    const std::int32_t target =
+        lookup_id(strip_fragment_mark(xml.attribute(instance_camera, "url")));
     std::int32_t perspective = -1;
     if (target >= 0) {
         if (xml.node(target).name == "perspective") {
@@ -184,8 +185,7 @@ void DaeImporter::cameras_to_scenes() {
                  static_cast<float>(n.m[14])};
         Vec3 forward{static_cast<float>(-n.m[8]), static_cast<float>(-n.m[9]),
                      static_cast<float>(-n.m[10])};
-        Vec3 up{static_cast<float>(n.m[4]), static_cast<float>(n.m[5]),
-                static_cast<float>(n.m[6])};
+        Vec3 up{static_cast<float>(n.m[4]), static_cast<float>(n.m[5]), static_cast<float>(n.m[6])};
         auto finite3 = [](Vec3 v) {
             return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
         };

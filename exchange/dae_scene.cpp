@@ -232,7 +232,8 @@ std::uint64_t DaeImporter::count_placements(std::int32_t visual_scene) {
     on_path_.assign(xml.nodes.size(), 0);
     std::vector<std::uint64_t> memo(xml.nodes.size(), ~std::uint64_t(0));
     std::uint64_t total = 0;
-    for (std::int32_t c = xml.node(visual_scene).first_child; c >= 0; c = xml.node(c).next_sibling) {
+    for (std::int32_t c = xml.node(visual_scene).first_child; c >= 0;
+         c = xml.node(c).next_sibling) {
         if (xml.node(c).name != "node") continue;
         total = std::min(total + placements_below(c, memo), kDaeMaxPlacements + 1);
     }
@@ -336,8 +337,9 @@ void DaeImporter::build_node(std::int32_t node, SceneNode* parent, const Mat4d& 
             place_plan(info.plan, group, false);
         } else {
             ensure_definition(info.plan);
-            document.create_instance(parent, plans[static_cast<std::size_t>(info.plan)].definition_id,
-                                     name, model_transform(w), false);
+            document.create_instance(parent,
+                                     plans[static_cast<std::size_t>(info.plan)].definition_id, name,
+                                     model_transform(w), false);
             ++report.instances;
             report.faces_placed += plans[static_cast<std::size_t>(info.plan)].faces_built;
         }

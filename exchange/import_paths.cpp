@@ -13,9 +13,9 @@ bool has_scheme_or_root(std::string_view uri) {
     for (std::size_t i = 0; i < uri.size(); ++i) {
         const char c = uri[i];
         if (c == ':') return i > 0;
-        const bool scheme_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                 (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' ||
-                                            c == '.'));
+        const bool scheme_char =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+            (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
         if (!scheme_char) return false;
     }
     return false;

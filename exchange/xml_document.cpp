@@ -170,8 +170,7 @@ std::string_view XmlDocument::attribute(std::int32_t index, std::string_view nam
     return {};
 }
 
-std::int32_t XmlDocument::find_element(std::int32_t start, std::string_view name,
-                                       int depth) const {
+std::int32_t XmlDocument::find_element(std::int32_t start, std::string_view name, int depth) const {
     if (start < 0 || static_cast<std::size_t>(start) >= nodes.size()) return -1;
     // An explicit stack of (element, remaining depth); children pushed in reverse so the
     // search runs in document order.
@@ -229,8 +228,8 @@ std::string xml_decode_text(std::string_view text) {
             const bool hex = entity[1] == 'x' || entity[1] == 'X';
             const std::string_view digits = entity.substr(hex ? 2 : 1);
             std::uint32_t value = 0;
-            const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                           hex ? 16 : 10);
+            const auto r =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
             const bool whole_number = !digits.empty() && r.ec == std::errc() &&
                                       r.ptr == digits.data() + digits.size() && digits[0] != '-' &&
                                       digits[0] != '+';

@@ -46,8 +46,9 @@ inline std::string dae_geometry(const std::string& id, const std::string& positi
            "-pa\" count=\"" + std::to_string(count / 3) +
            "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
            "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common>"
-           "</source>" + extra + "<vertices id=\"" + id + "-v\"><input semantic=\"POSITION\" source=\"#" +
-           id + "-p\"/></vertices>" + primitives + "</mesh></geometry>";
+           "</source>" +
+           extra + "<vertices id=\"" + id + "-v\"><input semantic=\"POSITION\" source=\"#" + id +
+           "-p\"/></vertices>" + primitives + "</mesh></geometry>";
 }
 
 inline std::string vertex_input(const std::string& id, int offset = 0) {
@@ -81,8 +82,8 @@ inline std::string dae_node(const std::string& id, const std::string& name, cons
                             const std::string& transforms = "",
                             const std::vector<std::pair<std::string, std::string>>& bindings = {},
                             const std::string& children = "") {
-    std::string s = "<node id=\"" + id + "\"" + (name.empty() ? "" : " name=\"" + name + "\"") + ">" +
-                    transforms;
+    std::string s = "<node id=\"" + id + "\"" + (name.empty() ? "" : " name=\"" + name + "\"") +
+                    ">" + transforms;
     if (!geom.empty()) {
         s += "<instance_geometry url=\"#" + geom + "\">";
         if (!bindings.empty()) {
@@ -108,9 +109,9 @@ inline std::string dae_material(const std::string& id, const std::string& name,
     return "<library_effects><effect id=\"" + id + "-fx\"><profile_COMMON>" + profile_extra +
            "<technique sid=\"common\"><lambert>" + lambert_body +
            "</lambert></technique></profile_COMMON></effect></library_effects>"
-           "<library_materials><material id=\"" + id + "\"" +
-           (name.empty() ? "" : " name=\"" + name + "\"") + "><instance_effect url=\"#" + id +
-           "-fx\"/></material></library_materials>";
+           "<library_materials><material id=\"" +
+           id + "\"" + (name.empty() ? "" : " name=\"" + name + "\"") +
+           "><instance_effect url=\"#" + id + "-fx\"/></material></library_materials>";
 }
 
 // Unit square in z = 0 (counter-clockwise seen from +Z) and the quad over it.

@@ -42,7 +42,8 @@ void build(const std::string& positions, const std::string& primitives, Built& o
 
 std::uint64_t soft_count(const Mesh& m) {
     std::uint64_t n = 0;
-    for (std::uint64_t e = 0; e < m.edges().size(); ++e) n += m.edges()[e].alive && m.edges()[e].soft;
+    for (std::uint64_t e = 0; e < m.edges().size(); ++e)
+        n += m.edges()[e].alive && m.edges()[e].soft;
     return n;
 }
 
@@ -66,16 +67,17 @@ TEST(DaePrimitives, KindsGiveTheirPolygonsAndRefusals) {
          true},
         {"unreadable index token", kSquare, test::dae_triangles("g", "0 1 x 0 1 2"), 1, 1, 1, 0,
          true},
-        {"tristrips", five,
-         "<tristrips>" + vertex_input("g") + "<p>0 1 2 3 4</p></tristrips>", 3, 3, 0, 0, false},
+        {"tristrips", five, "<tristrips>" + vertex_input("g") + "<p>0 1 2 3 4</p></tristrips>", 3,
+         3, 0, 0, false},
         {"trifans", kSquare, "<trifans>" + vertex_input("g") + "<p>0 1 2 3</p></trifans>", 2, 2, 0,
          0, false},
         {"polygons p", kSquare, "<polygons>" + vertex_input("g") + "<p>0 1 2 3</p></polygons>", 1,
          1, 0, 0, false},
-        {"ph without p", kSquare, "<polygons>" + vertex_input("g") + "<ph><h>0 1 2</h></ph></polygons>",
-         0, 0, 1, 0, false},
+        {"ph without p", kSquare,
+         "<polygons>" + vertex_input("g") + "<ph><h>0 1 2</h></ph></polygons>", 0, 0, 1, 0, false},
         {"negative offset", kSquare,
-         "<triangles><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"-1\"/><p>0 1 2</p></triangles>",
+         "<triangles><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"-1\"/><p>0 1 "
+         "2</p></triangles>",
          0, 0, 0, 1, true},
         {"huge offset", kSquare,
          "<triangles><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"4294967296\"/><p>0 1 "
@@ -125,7 +127,8 @@ TEST(DaePrimitives, VerticesWeldOnExactBitsAcrossPrimitivesAndGeometries) {
     t.libraries = library_geometries(
         dae_geometry("a", kSquare, test::dae_triangles("a", "0 1 2")) +
         dae_geometry("b", "1 1 0 0 1 0 0 0 0", test::dae_triangles("b", "0 1 2")));
-    t.nodes = "<node id=\"n\"><instance_geometry url=\"#a\"/><instance_geometry url=\"#b\"/></node>";
+    t.nodes =
+        "<node id=\"n\"><instance_geometry url=\"#a\"/><instance_geometry url=\"#b\"/></node>";
     Built two;
     two.ok = test::import_text(t.str(), two.doc, two.lib, two.report);
     ASSERT_TRUE(two.ok);
@@ -183,7 +186,8 @@ TEST(DaePrimitives, NonFiniteValuesNeverReachTheMesh) {
     Built n;
     build(kSquare,
           "<triangles>" + vertex_input("g") +
-              "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>0 0 1 0 2 0</p></triangles>",
+              "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>0 0 1 0 2 "
+              "0</p></triangles>",
           n, normals);
     ASSERT_TRUE(n.ok);
     EXPECT_EQ(n.report.rewound, 0u);
@@ -204,7 +208,8 @@ TEST(DaeFaces, CleaningMergingAndRefusals) {
         {"two distinct corners", kSquare, test::dae_triangles("g", "0 0 1"), 0, 1, 0, 0},
         {"collinear", "0 0 0 1 0 0 2 0 0", test::dae_triangles("g", "0 1 2"), 0, 0, 1, 0},
         {"reverse copy merges", kSquare,
-         test::dae_polylist("g", "4", "0 1 2 3", "a") + test::dae_polylist("g", "4", "2 1 0 3", "b"),
+         test::dae_polylist("g", "4", "0 1 2 3", "a") +
+             test::dae_polylist("g", "4", "2 1 0 3", "b"),
          1, 0, 0, 1},
         {"third copy stands alone", kSquare,
          test::dae_polylist("g", "4 4 4", "0 1 2 3 3 2 1 0 1 0 3 2"), 2, 0, 0, 1},
@@ -218,9 +223,10 @@ TEST(DaeFaces, CleaningMergingAndRefusals) {
         EXPECT_EQ(b.report.back_faces_merged, c.merged) << c.name;
     }
     Built merged;
-    build(kSquare,
-          test::dae_polylist("g", "4", "0 1 2 3", "a") + test::dae_polylist("g", "4", "2 1 0 3", "b"),
-          merged, "", mats, {{"a", "m1"}, {"b", "m2"}});
+    build(
+        kSquare,
+        test::dae_polylist("g", "4", "0 1 2 3", "a") + test::dae_polylist("g", "4", "2 1 0 3", "b"),
+        merged, "", mats, {{"a", "m1"}, {"b", "m2"}});
     ASSERT_TRUE(merged.ok);
     const Face& f = merged.mesh().faces()[0];
     EXPECT_EQ(merged.lib.materials()[static_cast<std::size_t>(f.material)].name, "One");
@@ -235,7 +241,8 @@ TEST(DaeFaces, PolygonsTurnToAgreeWithTheirFileNormals) {
     Built b;
     build(kSquare,
           "<triangles>" + vertex_input("g") +
-              "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>0 0 1 0 2 0</p></triangles>",
+              "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>0 0 1 0 2 "
+              "0</p></triangles>",
           b, normals);
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(b.report.rewound, 1u);
@@ -255,7 +262,8 @@ TEST(DaeFaces, NonPlanarHoledAndSelfTouchingPolygonsAreSplit) {
     // A square with a square hole: several faces, none repeating a vertex, cut edges seams.
     Built holed;
     build("0 0 0 4 0 0 4 4 0 0 4 0 1 1 0 3 1 0 3 3 0 1 3 0",
-          "<polygons>" + vertex_input("g") + "<ph><p>0 1 2 3</p><h>4 7 6 5</h><h>0 1</h></ph></polygons>",
+          "<polygons>" + vertex_input("g") +
+              "<ph><p>0 1 2 3</p><h>4 7 6 5</h><h>0 1</h></ph></polygons>",
           holed);
     ASSERT_TRUE(holed.ok);
     EXPECT_EQ(holed.report.holes_kept, 1u);
@@ -276,8 +284,8 @@ TEST(DaeFaces, NonPlanarHoledAndSelfTouchingPolygonsAreSplit) {
 
     // A figure eight through one vertex twice.
     Built eight;
-    build("0 0 0 1 0 0 1 1 0 2 1 0 2 2 0 1 2 0",
-          test::dae_polylist("g", "7", "0 1 2 3 4 5 2"), eight);
+    build("0 0 0 1 0 0 1 1 0 2 1 0 2 2 0 1 2 0", test::dae_polylist("g", "7", "0 1 2 3 4 5 2"),
+          eight);
     ASSERT_TRUE(eight.ok);
     EXPECT_EQ(eight.report.self_touching_split, 1u);
     EXPECT_EQ(eight.report.faces_stored, 2u);

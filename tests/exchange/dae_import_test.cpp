@@ -1,5 +1,7 @@
 // The COLLADA front end (files, failures, the truncated flag, the profile line, the mesh-only
 // form), leaf plans and fingerprints, cameras and scenes, and materials with their textures.
+#include "exchange/dae_import.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <filesystem>
 
 #include "dae_fixtures.h"
-#include "exchange/dae_import.h"
 #include "exchange/image_files.h"
 #include "exchange_fixtures.h"
 #include "platform/env.h"
@@ -47,8 +48,8 @@ TEST(DaeFrontEnd, FailuresGiveTheirSentencesAndKeepOrResetTheDocument) {
     DaeText cameras_only;
     cameras_only.nodes = "<node id=\"c\"><instance_camera url=\"#cam\"/></node>";
     DaeText no_polygons;
-    no_polygons.libraries = library_geometries(
-        dae_geometry("g", kSquare, test::dae_triangles("g", "0 0 1")));
+    no_polygons.libraries =
+        library_geometries(dae_geometry("g", kSquare, test::dae_triangles("g", "0 0 1")));
     no_polygons.nodes = dae_node("n", "", "g");
     const Case cases[] = {
         {"missing", "", false, "the file could not be opened", false},
@@ -56,8 +57,10 @@ TEST(DaeFrontEnd, FailuresGiveTheirSentencesAndKeepOrResetTheDocument) {
         {"other xml", "<a><b/></a>", true, "not a COLLADA file (no <COLLADA> element)", false},
         {"nested too deep", "<a><b><c><d><e><f><g><h><COLLADA/></h></g></f></e></d></c></b></a>",
          true, "not a COLLADA file (no <COLLADA> element)", false},
-        {"places nothing", cameras_only.str(), true, "the file places no geometry in its scene", true},
-        {"no polygons", no_polygons.str(), true, "the file's geometry has no readable polygons", true},
+        {"places nothing", cameras_only.str(), true, "the file places no geometry in its scene",
+         true},
+        {"no polygons", no_polygons.str(), true, "the file's geometry has no readable polygons",
+         true},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file(std::string(c.name) + ".dae");
@@ -164,16 +167,17 @@ TEST(DaePlans, FingerprintsIgnoreIdsAndNamesButNotContent) {
         DaeImporter im(xml, doc, lib, &report, ".");
         std::int32_t g = -1;
         for (std::size_t i = 0; i < xml.nodes.size(); ++i) {
-            if (xml.attribute(static_cast<std::int32_t>(i), "id") == id) g = static_cast<std::int32_t>(i);
+            if (xml.attribute(static_cast<std::int32_t>(i), "id") == id)
+                g = static_cast<std::int32_t>(i);
         }
         return im.geometry_fingerprint(g);
     };
     const auto a = fingerprint_of(quad_geometry("one"), "one");
     const auto b = fingerprint_of(quad_geometry("two"), "two");
     EXPECT_EQ(a, b);
-    const auto c = fingerprint_of(dae_geometry("one", "0 0 0 1 0 0 1 1 0 0 1 1",
-                                               test::dae_polylist("one", "4", "0 1 2 3")),
-                                  "one");
+    const auto c = fingerprint_of(
+        dae_geometry("one", "0 0 0 1 0 0 1 1 0 0 1 1", test::dae_polylist("one", "4", "0 1 2 3")),
+        "one");
     EXPECT_NE(a, c);
 
     // The 128-bit mix is fixed: one absorbed text gives the same words everywhere.
@@ -189,16 +193,18 @@ TEST(DaePlans, FingerprintsIgnoreIdsAndNamesButNotContent) {
 }
 
 TEST(DaePlans, GeometryListsAndBindingsMakeThePlanKey) {
-    const std::string mats = "<library_materials><material id=\"m1\" name=\"M1\"/><material "
-                             "id=\"m2\" name=\"M2\"/></library_materials><library_effects>"
-                             "<effect id=\"fx\"/></library_effects>";
+    const std::string mats =
+        "<library_materials><material id=\"m1\" name=\"M1\"/><material "
+        "id=\"m2\" name=\"M2\"/></library_materials><library_effects>"
+        "<effect id=\"fx\"/></library_effects>";
     auto two_geometry_node = [](const std::string& id, const std::string& first,
                                 const std::string& second) {
         return "<node id=\"" + id + "\"><instance_geometry url=\"#" + first +
                "\"/><instance_geometry url=\"#" + second + "\"/></node>";
     };
-    const std::string lib = library_geometries(
-        quad_geometry("g1") + dae_geometry("g2", "0 0 1 1 0 1 1 1 1", test::dae_triangles("g2", "0 1 2")));
+    const std::string lib =
+        library_geometries(quad_geometry("g1") + dae_geometry("g2", "0 0 1 1 0 1 1 1 1",
+                                                              test::dae_triangles("g2", "0 1 2")));
     DaeText order;
     order.libraries = lib;
     order.nodes = two_geometry_node("a", "g1", "g2") + two_geometry_node("b", "g2", "g1");
@@ -211,9 +217,8 @@ TEST(DaePlans, GeometryListsAndBindingsMakeThePlanKey) {
 
     DaeText bindings;
     bindings.libraries = mats + lib;
-    bindings.nodes =
-        dae_node("a", "A", "g1", "", {{"x", "m1"}, {"y", "m2"}, {"z", "fx"}}) +
-        dae_node("b", "B", "g1", "", {{"y", "m2"}, {"x", "m1"}});
+    bindings.nodes = dae_node("a", "A", "g1", "", {{"x", "m1"}, {"y", "m2"}, {"z", "fx"}}) +
+                     dae_node("b", "B", "g1", "", {{"y", "m2"}, {"x", "m1"}});
     DaeImportReport rb;
     ASSERT_TRUE(test::import_text(bindings.str(), doc, ml, rb));
     EXPECT_EQ(rb.definitions, 1u);  // same bindings in another order; the effect is dropped
@@ -221,7 +226,8 @@ TEST(DaePlans, GeometryListsAndBindingsMakeThePlanKey) {
 
     DaeText refused;
     refused.libraries = lib + "<library_geometries><geometry id=\"nomesh\"/></library_geometries>";
-    refused.nodes = dae_node("a", "", "missing") + dae_node("b", "", "nomesh") + dae_node("c", "", "g1");
+    refused.nodes =
+        dae_node("a", "", "missing") + dae_node("b", "", "nomesh") + dae_node("c", "", "g1");
     DaeImportReport rr;
     ASSERT_TRUE(test::import_text(refused.str(), doc, ml, rr));
     EXPECT_EQ(rr.instances_refused, 1u);
@@ -263,11 +269,11 @@ TEST(DaeCameras, CamerasBecomeScenesOrTheDocumentView) {
     EXPECT_NEAR(doc.scenes[0].target.z, 0.0f, 1e-4f);  // aimed at the centre, 100 ahead
     EXPECT_FLOAT_EQ(doc.scenes[0].up.y, 1.0f);
     EXPECT_EQ(doc.scenes[1].name, "Behind");
-    EXPECT_FLOAT_EQ(doc.scenes[1].fov, 35.0f);       // yfov 200: xfov is not consulted
+    EXPECT_FLOAT_EQ(doc.scenes[1].fov, 35.0f);            // yfov 200: xfov is not consulted
     EXPECT_NEAR(doc.scenes[1].target.z, -110.0f, 1e-3f);  // centre behind: 10 ahead
-    EXPECT_FLOAT_EQ(doc.scenes[2].fov, 60.0f);       // 0.75 x 80
+    EXPECT_FLOAT_EQ(doc.scenes[2].fov, 60.0f);            // 0.75 x 80
     EXPECT_FLOAT_EQ(doc.scenes[3].fov, 35.0f);
-    EXPECT_FALSE(doc.scenes[3].name.empty());         // a numbered default name
+    EXPECT_FALSE(doc.scenes[3].name.empty());  // a numbered default name
     EXPECT_TRUE(doc.view_saved);
     EXPECT_FLOAT_EQ(doc.view.eye.z, 5.0f);
     EXPECT_FLOAT_EQ(doc.view.fov, 60.0f);
@@ -285,8 +291,9 @@ TEST(DaeMaterials, EffectsGiveColourAndOpacity) {
         {"clamped", "<diffuse><color>1.5 -0.2 0.5</color></diffuse>", 1.0f, 0.0f, 0.25f, 1.0f},
         {"non-finite keeps default", "<diffuse><color>nan 0.5 inf</color></diffuse>", 0.64f, 0.25f,
          0.64f, 1.0f},
-        {"rgb zero", "<transparent opaque=\"RGB_ZERO\"><color>1 1 1 1</color></transparent>"
-                     "<transparency><float>0.3</float></transparency>",
+        {"rgb zero",
+         "<transparent opaque=\"RGB_ZERO\"><color>1 1 1 1</color></transparent>"
+         "<transparency><float>0.3</float></transparency>",
          0.64f, 0.64f, 0.64f, 0.7f},
         {"alpha", "<transparent><color>0 0 0 0.5</color></transparent>", 0.64f, 0.64f, 0.64f, 0.5f},
         {"alpha zero", "<transparent><color>0 0 0 0</color></transparent>", 0.64f, 0.64f, 0.64f,
@@ -312,19 +319,20 @@ TEST(DaeMaterials, EffectsGiveColourAndOpacity) {
         EXPECT_NEAR(m.albedo[2], c.b, 1e-6f) << c.name;
         EXPECT_NEAR(m.opacity, c.opacity, 1e-6f) << c.name;
         EXPECT_FLOAT_EQ(m.roughness, 0.8f);
-        EXPECT_EQ(doc.root()->children[0]->mesh.faces()[0].material, static_cast<std::int32_t>(before));
+        EXPECT_EQ(doc.root()->children[0]->mesh.faces()[0].material,
+                  static_cast<std::int32_t>(before));
     }
 }
 
 TEST(DaeMaterials, NamesSharingAndTheDefaultMaterial) {
     DaeText t;
-    t.libraries = "<library_materials><material id=\"plain\" name=\"material\"/><material "
-                  "id=\"noname\"/></library_materials>" +
-                  library_geometries(quad_geometry("g1", "s") +
-                                     dae_geometry("g2", "0 0 1 1 0 1 1 1 1",
-                                                  test::dae_triangles("g2", "0 1 2", "s")) +
-                                     dae_geometry("g3", "0 0 2 1 0 2 1 1 2",
-                                                  test::dae_triangles("g3", "0 1 2", "s")));
+    t.libraries =
+        "<library_materials><material id=\"plain\" name=\"material\"/><material "
+        "id=\"noname\"/></library_materials>" +
+        library_geometries(
+            quad_geometry("g1", "s") +
+            dae_geometry("g2", "0 0 1 1 0 1 1 1 1", test::dae_triangles("g2", "0 1 2", "s")) +
+            dae_geometry("g3", "0 0 2 1 0 2 1 1 2", test::dae_triangles("g3", "0 1 2", "s")));
     t.nodes = dae_node("a", "", "g1", "", {{"s", "noname"}}) +
               dae_node("b", "", "g2", "", {{"s", "noname"}}) +
               dae_node("c", "", "g3", "", {{"s", "plain"}});
@@ -345,7 +353,7 @@ TEST(DaeMaterials, TexturesResolveInsideTheFilesFolderOnly) {
     Image img;
     img.reset(4, 4);
     for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-        img.pixels[i] = 255;      // red
+        img.pixels[i] = 255;  // red
         img.pixels[i + 3] = 255;
     }
     ASSERT_TRUE(write_frame_image((dir.path() / "models" / "tex" / "My Wall.bmp").string(), img));
@@ -374,7 +382,8 @@ TEST(DaeMaterials, TexturesResolveInsideTheFilesFolderOnly) {
     for (const Case& c : cases) {
         const std::string effect =
             "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface>"
-            "</newparam><newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>";
+            "</newparam><newparam "
+            "sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>";
         DaeText t;
         t.libraries = "<library_images><image id=\"img\"><init_from>" + c.path +
                       "</init_from></image></library_images>" +
@@ -409,8 +418,8 @@ TEST(DaeMaterials, TextureReferencesFollowAtMostThreeSamplerLinks) {
     auto material_with = [](const std::string& params, const std::string& texture) {
         return "<library_images><image id=\"img\"><init_from><ref>a.png</ref></init_from></image>"
                "</library_images>" +
-               test::dae_material("mat", "M",
-                                  "<diffuse><texture texture=\"" + texture + "\"/></diffuse>", params);
+               test::dae_material(
+                   "mat", "M", "<diffuse><texture texture=\"" + texture + "\"/></diffuse>", params);
     };
     auto textures = [&](const std::string& params, const std::string& texture) {
         DaeText t;
@@ -428,8 +437,8 @@ TEST(DaeMaterials, TextureReferencesFollowAtMostThreeSamplerLinks) {
         "<newparam sid=\"s2\"><sampler2D><source>s3</source></sampler2D></newparam>"
         "<newparam sid=\"s3\"><sampler2D><source>img</source></sampler2D></newparam>";
     EXPECT_EQ(textures(chain3, "s1"), 1u);
-    const std::string chain4 = chain3 +
-        "<newparam sid=\"s0\"><sampler2D><source>s1</source></sampler2D></newparam>";
+    const std::string chain4 =
+        chain3 + "<newparam sid=\"s0\"><sampler2D><source>s1</source></sampler2D></newparam>";
     EXPECT_EQ(textures(chain4, "s0"), 0u);
     EXPECT_EQ(textures("<newparam sid=\"i\"><sampler2D><instance_image url=\"#img\"/></sampler2D>"
                        "</newparam>",

@@ -36,8 +36,8 @@ void import(const DaeText& t, Imported& out) {
 
 TEST(DaeScene, NodeReachedTwiceBecomesOneDefinitionWithTwoInstances) {
     DaeText t;
-    t.libraries = library_geometries(quad_geometry("g")) +
-                  "<library_nodes>" + dae_node("q", "Quad", "g") + "</library_nodes>";
+    t.libraries = library_geometries(quad_geometry("g")) + "<library_nodes>" +
+                  dae_node("q", "Quad", "g") + "</library_nodes>";
     t.nodes = dae_node("a", "A", "", "<translate>5 0 0</translate>", {}, instance_node("q")) +
               dae_node("b", "B", "", "", {}, instance_node("q"));
     Imported r;
@@ -68,8 +68,8 @@ TEST(DaeScene, UnitAndUpAxisCarryFileSpaceIntoModelSpace) {
     DaeText t;
     t.up = "Y_UP";
     t.unit = "0.0254";
-    t.libraries = library_geometries(
-        dae_geometry("g", "0 1 0 1 1 0 1 1 1", dae_triangles("g", "0 1 2")));
+    t.libraries =
+        library_geometries(dae_geometry("g", "0 1 0 1 1 0 1 1 1", dae_triangles("g", "0 1 2")));
     t.nodes = dae_node("n", "N", "g", "<translate>1 0 0</translate>");
     Imported r;
     import(t, r);
@@ -90,8 +90,9 @@ TEST(DaeScene, UnitAndUpAxisCarryFileSpaceIntoModelSpace) {
     // Z_UP in metres: the transform is copied as it is.
     DaeText z;
     z.libraries = library_geometries(quad_geometry("g"));
-    z.nodes = dae_node("n", "N", "g",
-                       "<matrix>1 0 0 3  0 1 0 4  0 0 1 5  0 0 0 1</matrix><rotate>0 0 1 90</rotate>");
+    z.nodes =
+        dae_node("n", "N", "g",
+                 "<matrix>1 0 0 3  0 1 0 4  0 0 1 5  0 0 0 1</matrix><rotate>0 0 1 90</rotate>");
     Imported rz;
     import(z, rz);
     ASSERT_TRUE(rz.ok);
@@ -189,10 +190,8 @@ TEST(DaeScene, WrapperNamesFollowTheirRule) {
         const char* expected;
     };
     const Case cases[] = {
-        {"instance_3", "Chair", "Chair"},
-        {"group_12", "Chair", "Chair"},
-        {"Table", "Chair", "Table"},
-        {"instance_", "Chair", "instance_"},
+        {"instance_3", "Chair", "Chair"}, {"group_12", "Chair", "Chair"},
+        {"Table", "Chair", "Table"},      {"instance_", "Chair", "instance_"},
         {"instance_3", "", "instance_3"},
     };
     for (const Case& c : cases) {
@@ -215,9 +214,9 @@ TEST(DaeScene, WrapperNamesFollowTheirRule) {
 TEST(DaeScene, SkpWrapperWithIdentityIsDissolved) {
     auto text = [](const std::string& transform) {
         DaeText t;
-        t.libraries = library_geometries(quad_geometry("g") +
-                                         dae_geometry("h", "0 0 1 1 0 1 1 1 1",
-                                                      dae_triangles("h", "0 1 2")));
+        t.libraries =
+            library_geometries(quad_geometry("g") +
+                               dae_geometry("h", "0 0 1 1 0 1 1 1 1", dae_triangles("h", "0 1 2")));
         t.nodes = dae_node("skp", "SKP", "h", transform, {},
                            dae_node("c1", "Child", "g", "<translate>1 0 0</translate>"));
         return t;
@@ -242,9 +241,9 @@ TEST(DaeScene, SkpWrapperWithIdentityIsDissolved) {
 TEST(DaeScene, WithoutAVisualSceneEveryMeshGoesIntoTheRoot) {
     DaeText t;
     t.with_scene = false;
-    t.libraries = library_geometries(quad_geometry("g1") + "<geometry id=\"nomesh\"/>" +
-                                     dae_geometry("g2", "0 0 5 1 0 5 1 1 5",
-                                                  dae_triangles("g2", "0 1 2")));
+    t.libraries =
+        library_geometries(quad_geometry("g1") + "<geometry id=\"nomesh\"/>" +
+                           dae_geometry("g2", "0 0 5 1 0 5 1 1 5", dae_triangles("g2", "0 1 2")));
     Imported r;
     import(t, r);
     ASSERT_TRUE(r.ok) << r.report.error;

@@ -93,8 +93,8 @@ TEST(XmlDocument, MalformedInputKeepsWhatWasRead) {
         std::size_t nodes;
     };
     const Case cases[] = {
-        {"<a><b/><c>", 4},          // left open
-        {"<a><b x=\"1\"", 3},       // tag cut off: its node is recorded
+        {"<a><b/><c>", 4},     // left open
+        {"<a><b x=\"1\"", 3},  // tag cut off: its node is recorded
         {"<a><!-- never closed <b/></a>", 2},
         {"<a><![CDATA[ no end", 2},
     };

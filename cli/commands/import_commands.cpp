@@ -1,0 +1,516 @@
+// The console import commands. Each reads a foreign file with its importer, writes the native
+// model and a preview picture into the output folder and prints a short report; a failed
+// folder, model or picture write is reported and ends the command with exit code 1. Cost: the
+// importer's, one native write and one 1280 x 720 ray-cast (skipped above 2,000,000 placed
+// faces of a COLLADA import).
+#include "cli/commands/import_commands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "cli/console_text.h"
+#include "cli/model_io.h"
+#include "core/persist/native_file.h"
+#include "exchange/axes.h"
+#include "exchange/dae_import.h"
+#include "exchange/dwg_import.h"
+#include "exchange/dxf_reader.h"
+#include "exchange/gltf_import.h"
+#include "exchange/image_files.h"
+#include "exchange/obj_export.h"
+#include "exchange/obj_import.h"
+#include "exchange/ply.h"
+#include "exchange/stl.h"
+#include "render/cpu/raycast.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::int32_t kPreviewWidth = 1280;
+constexpr std::int32_t kPreviewHeight = 720;
+constexpr std::uint64_t kBeautyFaceLimit = 2000000;
+
+std::string lower_ascii(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return s;
+}
+
+std::string lower_extension(const std::filesystem::path& path) {
+    return lower_ascii(path.extension().string());
+}
+
+// Creates FOLDER and its parents; false after "Failed to write <folder>".
+bool make_folder(const std::filesystem::path& folder) {
+    try {
+        zelkor::create_directories(folder);
+        return true;
+    } catch (const std::exception&) {
+        std::cerr << "Failed to write " << folder.string() << "\n";
+        return false;
+    }
+}
+
+Scene main_scene(const Camera& camera) {
+    Scene scene;
+    scene.name = "Main";
+    scene.eye = camera.eye;
+    scene.target = camera.target;
+    scene.up = camera.up;
+    scene.fov = camera.fov;
+    return scene;
+}
+
+RaycastSettings preview_settings(const Camera& camera, const MaterialLibrary& materials) {
+    RaycastSettings s;
+    s.camera = camera;
+    s.materials = &materials;
+    s.beauty = true;
+    return s;
+}
+
+// Renders with RENDER (a call filling an Image) and writes the BMP; false after
+// "Failed to write <path>".
+template <class Render>
+bool write_preview(const std::filesystem::path& path, Render&& render) {
+    Image image;
+    bool ok = false;
+    try {
+        ok = render(image) && write_frame_image(path.string(), image);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) std::cerr << "Failed to write " << path.string() << "\n";
+    return ok;
+}
+
+bool save_import(const std::filesystem::path& path, const Document& doc,
+                 const MaterialLibrary& materials, const Mesh& mesh) {
+    bool ok = false;
+    try {
+        ok = save_native_model(path.string(), doc, materials, &mesh);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) std::cerr << "Failed to write " << path.string() << "\n";
+    return ok;
+}
+
+// The flow shared by OBJ, PLY, STL and glTF.
+template <class Importer>
+int import_mesh_file(const std::filesystem::path& in, const std::filesystem::path& out,
+                     const char* word, Importer&& importer, bool y_up) {
+    if (in.empty()) {
+        std::cerr << "--in required\n";
+        return 1;
+    }
+    Mesh mesh;
+    bool ok = false;
+    try {
+        ok = importer(in.string(), mesh);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        std::cerr << "Failed to import " << word << " " << quoted_path(in) << "\n";
+        return 1;
+    }
+    if (y_up) {
+        mesh.apply_transform(y_up_to_z_up_matrix);
+        // The turn moves the vertices only; the stored face normals follow here.
+        for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+            if (mesh.faces()[f].alive) mesh.update_face_normal(f);
+        }
+        mesh.merge_coplanar_faces(0.999f);
+    }
+    if (!make_folder(out)) return 1;
+    const MaterialLibrary materials = default_material_library();
+    Document doc;
+    doc.root()->mesh = mesh;
+    const Camera camera = import_preview_camera(mesh);
+    doc.add_scene(main_scene(camera));
+    if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
+    const RaycastSettings settings = preview_settings(camera, materials);
+    if (!write_preview(out / "import_beauty.bmp", [&](Image& image) {
+            return raycast_mesh_image(settings, image, mesh, kPreviewWidth, kPreviewHeight, 1.0f);
+        })) {
+        return 1;
+    }
+    std::cout << "Wrote " << word << " import (.zelk + beauty) to " << quoted_path(out) << "\n"
+              << "  faces=" << mesh.count_alive_faces() << "\n";
+    return 0;
+}
+
+void print_dae_report(const DaeImportReport& r) {
+    std::cout << "  COLLADA: metres/unit=" << format_g(r.metres_per_unit) << " up=" << r.up_axis
+              << (r.truncated ? " TRUNCATED" : "") << "\n";
+    std::cout << "  placed: geometry placements=" << r.geometry_placements
+              << " polygons placed=" << r.polygons_placed << " polygons read=" << r.polygons_read
+              << "\n";
+    std::cout << "  built: definitions=" << r.definitions << " instances=" << r.instances
+              << " groups=" << r.groups << " faces stored=" << r.faces_stored
+              << " faces placed=" << r.faces_placed << " materials=" << r.materials
+              << " textures=" << r.textures << " (missing " << r.textures_missing << ")"
+              << " scenes=" << r.scenes << "\n";
+    std::cout << "  kept: holes=" << r.holes_kept << " back faces merged=" << r.back_faces_merged
+              << " non-planar triangulated=" << r.nonplanar_triangulated
+              << " rewound to their normals=" << r.rewound
+              << " self-touching split=" << r.self_touching_split << " edges=" << r.edges
+              << " soft edges=" << r.soft_edges << " hidden edges=" << r.hidden_edges
+              << " loose edges=" << r.loose_edges << " line sets=" << r.line_sets << "\n";
+    std::cout << "  refused: polygons=" << r.polygons_refused << " (bad index " << r.bad_index
+              << ", fewer than 3 corners " << r.too_few_corners << ", zero area " << r.zero_area
+              << ")"
+              << " holes dropped=" << r.holes_dropped
+              << " geometries skipped=" << r.geometries_skipped
+              << " primitives unreadable=" << r.primitives_unreadable
+              << " instances refused=" << r.instances_refused << "\n";
+    for (const std::string& note : r.messages) std::cout << "  note: " << note << "\n";
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+Camera import_preview_camera_for_box(bool has_box, const Aabb& box) {
+    Camera camera;
+    camera.up = {0.0f, 0.0f, 1.0f};
+    camera.fov = 45.0f;
+    camera.ortho = false;
+    camera.ortho_height = 20.0f;
+    if (!has_box) {
+        camera.eye = {8.0f, -12.0f, 6.0f};
+        camera.target = {0.0f, 0.0f, 0.0f};
+        return camera;
+    }
+    const Vec3 c{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f,
+                 (box.min.z + box.max.z) * 0.5f};
+    const float s =
+        std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z, 1.0f});
+    camera.eye = {c.x + 0.9f * s, c.y - 1.4f * s, c.z + 1.1f * s};
+    camera.target = c;
+    return camera;
+}
+
+Camera import_preview_camera(const Mesh& mesh) {
+    Aabb box;
+    box.min = {1e9f, 1e9f, 1e9f};
+    box.max = {-1e9f, -1e9f, -1e9f};
+    bool any = false;
+    for (const Vertex& v : mesh.vertices()) {
+        if (!v.alive) continue;
+        box.expand(v.position());
+        any = true;
+    }
+    for (const Guide& g : mesh.guides()) {
+        box.expand(g.a);
+        box.expand(g.b);
+        any = true;
+    }
+    return import_preview_camera_for_box(any, box);
+}
+
+int cmd_import_obj(const std::filesystem::path& in, const std::filesystem::path& out) {
+    if (in.empty()) {
+        std::cerr << "--in required\n";
+        return 1;
+    }
+    if (lower_extension(in) == ".dae") return cmd_import_dae(in, out);
+    return import_mesh_file(in, out, "OBJ", import_obj, false);
+}
+
+int cmd_import_ply(const std::filesystem::path& in, const std::filesystem::path& out) {
+    return import_mesh_file(in, out, "PLY", import_ply, false);
+}
+
+int cmd_import_stl(const std::filesystem::path& in, const std::filesystem::path& out) {
+    return import_mesh_file(in, out, "STL", import_stl, false);
+}
+
+int cmd_import_gltf(const std::filesystem::path& in, const std::filesystem::path& out) {
+    return import_mesh_file(in, out, "glTF", io::import_gltf, true);
+}
+
+int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path& out) {
+    if (in.empty()) {
+        std::cerr << "--in required\n";
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Document doc;
+    MaterialLibrary materials = default_material_library();
+    DaeImportReport report;
+    if (!import_dae(in.string(), doc, materials, &report)) {
+        std::cerr << "Failed to import COLLADA " << quoted_path(in) << ": " << report.error << "\n";
+        return 1;
+    }
+    print_dae_report(report);
+    std::cout << "  import_s=" << format_g(seconds_since(start)) << "\n";
+    if (!make_folder(out)) return 1;
+    Camera camera;
+    if (doc.view_saved) {
+        camera.eye = doc.view.eye;
+        camera.target = doc.view.target;
+        camera.up = doc.view.up;
+        camera.fov = doc.view.fov;
+        camera.ortho = false;
+        camera.ortho_height = 20.0f;
+    } else {
+        Aabb box;
+        const bool has_box = doc.world_bounds(box);
+        camera = import_preview_camera_for_box(has_box, box);
+    }
+    if (doc.scenes.empty()) doc.add_scene(main_scene(camera));
+    const std::filesystem::path model = out / "import.zelk";
+    const auto save_start = std::chrono::steady_clock::now();
+    if (!save_import(model, doc, materials, doc.root()->mesh)) return 1;
+    const double save_s = seconds_since(save_start);
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(model, ec);
+    std::cout << "  save_s=" << format_g(save_s) << " zelk_bytes=" << (ec ? 0 : bytes) << "\n";
+    const bool beauty = report.faces_placed <= kBeautyFaceLimit;
+    if (!beauty) {
+        std::cout << "  beauty render skipped: " << report.faces_placed
+                  << " faces drawn (open import.zelk in the app)\n";
+    } else {
+        const RaycastSettings settings = preview_settings(camera, materials);
+        if (!write_preview(out / "import_beauty.bmp", [&](Image& image) {
+                return raycast_image(settings, image, doc, nullptr, kPreviewWidth, kPreviewHeight,
+                                     1.0f);
+            })) {
+            return 1;
+        }
+    }
+    std::cout << "Wrote COLLADA import (.zelk" << (beauty ? " + beauty" : "") << ") to "
+              << quoted_path(out) << "\n"
+              << "  faces=" << report.faces_stored << " defs=" << doc.definition_count()
+              << " instances=" << doc.count_instances() << " groups=" << doc.count_groups() << "\n";
+    return 0;
+}
+
+int cmd_import_dxf(const std::filesystem::path& in, const std::filesystem::path& out) {
+    if (in.empty()) {
+        std::cerr << "--in required\n";
+        return 1;
+    }
+    const bool dwg = lower_extension(in) == ".dwg";
+    Mesh mesh;
+    Document doc;
+    DxfImportReport cad;
+    if (dwg) {
+        DwgImportReport report;
+        bool ok = false;
+        try {
+            ok = import_dwg(in.string(), mesh, &doc, &report);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            std::cerr << "Failed to import DWG " << quoted_path(in) << ": " << report.error << "\n";
+            return 1;
+        }
+        cad.splines_imported = report.splines_imported;
+        cad.splines_refused = report.splines_refused;
+        cad.blocks_defined = report.blocks_defined;
+        cad.inserts_placed = report.inserts_placed;
+        cad.inserts_refused = report.inserts_refused;
+        cad.insunits = report.insunits;
+        cad.unit_scale = report.unit_scale;
+        cad.warnings = report.warnings;
+        std::cout << "  DWG " << report.release_text << ": objects=" << report.objects
+                  << " entities=" << report.entities << " unreadable=" << report.unreadable << "\n";
+    } else {
+        bool ok = false;
+        try {
+            ok = import_dxf(in.string(), mesh, &doc, &cad);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            std::cerr << "Failed to import DXF " << quoted_path(in) << "\n";
+            return 1;
+        }
+    }
+    if (!make_folder(out)) return 1;
+    const MaterialLibrary materials = default_material_library();
+    doc.root()->mesh = mesh;
+    Mesh world;
+    doc.flatten_world(world);
+    const Camera camera = import_preview_camera(world);
+    doc.add_scene(main_scene(camera));
+    if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
+    const char* word = dwg ? "DWG" : "DXF";
+    if (world.count_alive_faces() > 0) {
+        const RaycastSettings settings = preview_settings(camera, materials);
+        if (!write_preview(out / "import_beauty.bmp", [&](Image& image) {
+                return raycast_mesh_image(settings, image, world, kPreviewWidth, kPreviewHeight,
+                                          1.0f);
+            })) {
+            return 1;
+        }
+        std::cout << "Wrote " << word << " import (.zelk + beauty) to " << quoted_path(out) << "\n";
+    } else {
+        std::cout << "Wrote " << word << " import (guides-only mesh) to " << quoted_path(out)
+                  << "\n";
+    }
+    std::cout << "  faces=" << world.count_alive_faces() << " guides=" << mesh.guides().size()
+              << " curves=" << mesh.count_alive_curves() << "\n"
+              << "  blocks=" << cad.blocks_defined << " instances=" << doc.count_instances()
+              << " definitions=" << doc.definition_count() << " splines=" << cad.splines_imported
+              << "\n";
+    if (cad.splines_refused > 0 || cad.inserts_refused > 0) {
+        std::cout << "  refused: splines=" << cad.splines_refused
+                  << " inserts=" << cad.inserts_refused << "\n";
+    }
+    for (const std::string& note : cad.warnings) std::cout << "  note: " << note << "\n";
+    return 0;
+}
+
+int cmd_import_image(const std::filesystem::path& image, const std::filesystem::path& in,
+                     const std::filesystem::path& out, bool width_given, float width) {
+    Image picture;
+    if (!load_texture_image(image.string(), picture)) {
+        std::cerr << "import-image: could not read " << quoted_path(image)
+                  << " (PNG, JPEG, BMP, TGA or PSD)\n";
+        return 2;
+    }
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    if (!in.empty()) {
+        bool loaded = false;
+        try {
+            loaded = read_native_model_file(in.string(), doc, materials, mesh, nullptr, true);
+        } catch (const std::exception&) {
+            loaded = false;
+        }
+        if (!loaded) {
+            std::cerr << "Failed to load " << quoted_path(in) << "\n";
+            return 1;
+        }
+    } else {
+        materials = default_material_library();
+    }
+    // A width of 0 means "not given": the picture's own size (100 pixels per metre) applies.
+    const float w =
+        width_given && width != 0.0f ? width : static_cast<float>(picture.width / 100.0);
+    const float h = static_cast<float>(picture.height) * w / static_cast<float>(picture.width);
+    if (!(w > 1e-4f && h > 1e-4f)) {
+        std::cerr << "import-image: --width must be positive\n";
+        return 2;
+    }
+    const std::uint32_t face = mesh.create_rectangle({0.0f, 0.0f, 0.0f}, w, h, 0.0f);
+    if (face == kNoId) {
+        std::cerr << "import-image: could not place the image plane\n";
+        return 2;
+    }
+    Material material;
+    material.id = "Anh nen";
+    material.name = "Anh nen";
+    material.albedo = {1.0f, 1.0f, 1.0f};
+    material.opacity = 1.0f;
+    material.roughness = 1.0f;
+    material.albedo_map = image.string();
+    const std::uint32_t index = materials.add(std::move(material));
+    mesh.set_face_material(face, static_cast<std::int32_t>(index));
+    if (!mesh.set_face_uvs(face, {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}})) {
+        std::cerr << "import-image: the rectangle would not take corner UVs\n";
+        return 2;
+    }
+    doc.root()->mesh = mesh;
+    if (out.has_parent_path() && !make_folder(out.parent_path())) return 1;
+    bool saved = false;
+    try {
+        saved = save_native_model(out.string(), doc, materials, &mesh);
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    if (!saved) {
+        std::cerr << "Failed to save: " << quoted_path(out) << "\n";
+        return 1;
+    }
+    std::cout << "import-image " << picture.width << "x" << picture.height << " px as face " << face
+              << ", " << format_g(w) << " x " << format_g(h)
+              << " m, uvs=" << (mesh.valid_uv_count() > 0 ? 1 : 0) << ", saved to "
+              << quoted_path(out) << "\n";
+    return 0;
+}
+
+int cmd_import_zelkor(const std::filesystem::path& in, const std::filesystem::path& out,
+                      bool out_given) {
+    if (in.empty()) {
+        std::cerr << "--in required\n";
+        return 1;
+    }
+    LoadedModel model;
+    model.materials = default_material_library();
+    bool loaded = false;
+    try {
+        loaded = load_native_model(model, in.string(), true);
+    } catch (const std::exception&) {
+        loaded = false;
+    }
+    if (!loaded) {
+        std::cerr << "Failed to load " << quoted_path(in) << "\n";
+        return 1;
+    }
+    print_model_stats(model.mesh, model.document, model.materials);
+    if (!out_given) return 0;
+    std::filesystem::path obj;
+    if (out.extension() == ".obj") {
+        obj = out;
+        if (out.has_parent_path() && !make_folder(out.parent_path())) return 1;
+    } else {
+        if (!make_folder(out)) return 1;
+        obj = out / "import.obj";
+    }
+    if (model.mesh.count_alive_faces() == 0) {
+        std::cerr << "Loaded OK but no faces to export OBJ\n";
+        return 1;
+    }
+    bool ok = false;
+    try {
+        ok = io::export_obj(obj.string(), model.mesh, nullptr);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        std::cerr << "Failed to export OBJ " << quoted_path(obj) << "\n";
+        return 1;
+    }
+    std::cout << "Wrote " << quoted_path(obj) << "\n";
+    return 0;
+}
+
+int run_import_obj(const CliOptions& o) {
+    return cmd_import_obj(std::filesystem::path(o.in), o.out);
+}
+int run_import_dxf(const CliOptions& o) {
+    return cmd_import_dxf(std::filesystem::path(o.in), o.out);
+}
+int run_import_gltf(const CliOptions& o) {
+    return cmd_import_gltf(std::filesystem::path(o.in), o.out);
+}
+int run_import_ply(const CliOptions& o) {
+    return cmd_import_ply(std::filesystem::path(o.in), o.out);
+}
+int run_import_stl(const CliOptions& o) {
+    return cmd_import_stl(std::filesystem::path(o.in), o.out);
+}
+int run_import_image(const CliOptions& o) {
+    return cmd_import_image(std::filesystem::path(o.image), std::filesystem::path(o.in), o.out,
+                            o.image_width_given, o.image_width);
+}
+int run_import_zelkor(const CliOptions& o) {
+    return cmd_import_zelkor(std::filesystem::path(o.in), o.out, o.out_given);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,416 @@
+// The console import commands run as the real binary: every format's success lines and
+// files, the COLLADA report, the refusals and failures with their texts, extension dispatch,
+// import-image sizing, import-zelkor's OBJ output, failed writes and the preview camera.
+#include "cli/commands/import_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "command_fixture.h"
+#include "exchange/dwg_drawing.h"
+#include "exchange/gltf_export.h"
+#include "exchange/image_files.h"
+#include "exchange/obj_export.h"
+#include "exchange/ply.h"
+#include "exchange/stl.h"
+
+namespace zelkor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::run_cli_in;
+
+class ImportCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zelkor-import-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    test::Run run(const std::vector<std::string>& args) { return run_cli_in(dir_, args); }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        out << bytes;
+    }
+    // Width and height from a BMP header.
+    std::pair<std::int32_t, std::int32_t> bmp_size(const std::string& name) {
+        const std::string b = test::slurp(dir_ / name);
+        if (b.size() < 26) return {0, 0};
+        auto i32 = [&](std::size_t at) {
+            std::int32_t v = 0;
+            for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + k]);
+            return v;
+        };
+        return {i32(18), i32(22)};
+    }
+    fs::path dir_;
+};
+
+// A unit cube of six quads.
+Mesh cube() {
+    Mesh m;
+    std::uint32_t v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = m.add_vertex({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+    }
+    m.add_quad(v[0], v[2], v[3], v[1]);
+    m.add_quad(v[4], v[5], v[7], v[6]);
+    m.add_quad(v[0], v[1], v[5], v[4]);
+    m.add_quad(v[1], v[3], v[7], v[5]);
+    m.add_quad(v[3], v[2], v[6], v[7]);
+    m.add_quad(v[2], v[0], v[4], v[6]);
+    m.link_shared_edges();
+    return m;
+}
+
+std::string shared_node_dae() {
+    return "<COLLADA><asset><up_axis>Z_UP</up_axis></asset><library_geometries><geometry "
+           "id=\"g\"><mesh><source id=\"p\"><float_array>0 0 0 1 0 0 1 1 0 0 1 0</float_array>"
+           "<technique_common><accessor stride=\"3\"/></technique_common></source><vertices "
+           "id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices><polylist><input "
+           "semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>4</vcount><p>0 1 2 "
+           "3</p></polylist></mesh></geometry></library_geometries><library_nodes><node id=\"q\" "
+           "name=\"Quad\"><instance_geometry url=\"#g\"/></node></library_nodes>"
+           "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"a\" name=\"A\"><translate>"
+           "3 0 0</translate><instance_node url=\"#q\"/></node><node id=\"b\" name=\"B\">"
+           "<instance_node url=\"#q\"/></node></visual_scene></library_visual_scenes><scene>"
+           "<instance_visual_scene url=\"#vs\"/></scene></COLLADA>";
+}
+
+TEST_F(ImportCommands, ColladaSharedNodePrintsItsReportAndWritesBothFiles) {
+    write("shared.dae", shared_node_dae());
+    const test::Run r = run({"import-dae", "--in", "shared.dae", "--out", "out"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("  COLLADA: metres/unit=1 up=Z_UP\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  placed: geometry placements=2 polygons placed=2 polygons read=1\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("  built: definitions=1 instances=2 groups=0 faces stored=1 faces "
+                         "placed=2 materials=0 textures=0 (missing 0) scenes=0\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  kept: holes=0 back faces merged=0 non-planar triangulated=0 rewound "
+                         "to their normals=0 self-touching split=0 edges=0 soft edges=0 hidden "
+                         "edges=0 loose edges=0 line sets=0\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("  refused: polygons=0 (bad index 0, fewer than 3 corners 0, zero area "
+                         "0) holes dropped=0 geometries skipped=0 primitives unreadable=0 "
+                         "instances refused=0\n  import_s="),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\n  save_s="), std::string::npos);
+    EXPECT_NE(r.out.find(" zelk_bytes="), std::string::npos);
+    EXPECT_TRUE(
+        r.out.ends_with("Wrote COLLADA import (.zelk + beauty) to \"out\"\n  faces=1 "
+                        "defs=1 instances=2 groups=0\n"))
+        << r.out;
+    EXPECT_EQ(bmp_size("out/import_beauty.bmp"),
+              (std::pair<std::int32_t, std::int32_t>{1280, 720}));
+
+    Document doc;
+    MaterialLibrary lib;
+    Mesh mesh;
+    ASSERT_TRUE(
+        read_native_model_file((dir_ / "out/import.zelk").string(), doc, lib, mesh, nullptr, true));
+    EXPECT_EQ(doc.definition_count(), 1u);
+    EXPECT_EQ(doc.count_instances(), 2u);
+    ASSERT_EQ(doc.scenes.size(), 1u);
+    EXPECT_EQ(doc.scenes[0].name, "Main");
+    const test::Run stats = run({"stats", "--in", "out/import.zelk"});
+    EXPECT_EQ(stats.code, 0) << stats.err;
+}
+
+TEST_F(ImportCommands, ColladaFailuresQuoteThePathAndTheReason) {
+    write("empty.dae", "");
+    const test::Run r = run({"import-dae", "--in", "empty.dae"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(
+        r.err,
+        "Failed to import COLLADA \"empty.dae\": not a COLLADA file (no <COLLADA> element)\n");
+    EXPECT_FALSE(fs::exists(dir_ / "zelkor_out"));
+
+    // A node that places itself twice finishes at once.
+    std::string self = shared_node_dae();
+    self.replace(self.find("<instance_geometry url=\"#g\"/>"), 0,
+                 "<instance_node url=\"#q\"/><instance_node url=\"#q\"/>");
+    write("self.dae", self);
+    const test::Run s = run({"import-dae", "--in", "self.dae", "--out", "self"});
+    EXPECT_EQ(s.code, 0) << s.err;
+    EXPECT_NE(s.out.find("instances refused=4\n"), std::string::npos) << s.out;
+}
+
+TEST_F(ImportCommands, ExtensionsPickTheImporterWhicheverWordWasTyped) {
+    ASSERT_TRUE(io::export_obj((dir_ / "box.obj").string(), cube(), nullptr));
+    const test::Run obj = run({"import-dae", "--in", "box.obj", "--out", "o"});
+    ASSERT_EQ(obj.code, 0) << obj.err;
+    EXPECT_EQ(obj.out, "Wrote OBJ import (.zelk + beauty) to \"o\"\n  faces=6\n");
+
+    write("upper.DAE", shared_node_dae());
+    const test::Run dae = run({"import-obj", "--in", "upper.DAE", "--out", "d"});
+    ASSERT_EQ(dae.code, 0) << dae.err;
+    EXPECT_NE(dae.out.find("Wrote COLLADA import"), std::string::npos);
+
+    write("bad.DWG", "not a drawing");
+    const test::Run dwg = run({"import-dxf", "--in", "bad.DWG"});
+    EXPECT_EQ(dwg.code, 1);
+    EXPECT_TRUE(dwg.err.starts_with("Failed to import DWG \"bad.DWG\": ")) << dwg.err;
+    write("bad.txt", "not a drawing");
+    const test::Run dxf = run({"import-dwg", "--in", "bad.txt"});
+    EXPECT_EQ(dxf.code, 1);
+    EXPECT_EQ(dxf.err, "Failed to import DXF \"bad.txt\"\n");
+}
+
+TEST_F(ImportCommands, MeshFormatsImportTheirFixtures) {
+    const Mesh box = cube();
+    ASSERT_TRUE(io::export_obj((dir_ / "box.obj").string(), box, nullptr));
+    ASSERT_TRUE(io::export_ply((dir_ / "box.ply").string(), box));
+    ASSERT_TRUE(io::export_stl((dir_ / "box.stl").string(), box));
+    ASSERT_TRUE(io::export_glb((dir_ / "box.glb").string(), box, nullptr));
+    struct Case {
+        const char* command;
+        const char* file;
+        const char* word;
+        int faces;
+    };
+    const Case cases[] = {
+        {"import-obj", "box.obj", "OBJ", 6},
+        {"import-ply", "box.ply", "PLY", 6},
+        {"import-stl", "box.stl", "STL", 12},
+        {"import-gltf", "box.glb", "glTF", 12},
+    };
+    for (const Case& c : cases) {
+        const std::string out = std::string("out_") + c.word;
+        const test::Run r = run({c.command, "--in", c.file, "--out", out});
+        ASSERT_EQ(r.code, 0) << c.command << r.err;
+        EXPECT_EQ(r.out, std::string("Wrote ") + c.word + " import (.zelk + beauty) to \"" + out +
+                             "\"\n  faces=" + std::to_string(c.faces) + "\n");
+        EXPECT_EQ(bmp_size(out + "/import_beauty.bmp"),
+                  (std::pair<std::int32_t, std::int32_t>{1280, 720}));
+        Document doc;
+        MaterialLibrary lib;
+        Mesh mesh;
+        ASSERT_TRUE(read_native_model_file((dir_ / out / "import.zelk").string(), doc, lib, mesh,
+                                           nullptr, true));
+        EXPECT_EQ(mesh.count_alive_faces(), static_cast<std::uint64_t>(c.faces));
+        ASSERT_EQ(doc.scenes.size(), 1u);
+        EXPECT_EQ(doc.scenes[0].name, "Main");
+    }
+    // glTF is Y up: the cube's y extent becomes its z extent (it is a cube, so check the
+    // turned corner (x, -z, y) instead).
+    Mesh lifted = cube();
+    lifted.apply_transform(Mat4::translation({0, 5, 0}));
+    ASSERT_TRUE(io::export_glb((dir_ / "lifted.glb").string(), lifted, nullptr));
+    ASSERT_EQ(run({"import-gltf", "--in", "lifted.glb", "--out", "l"}).code, 0);
+    Document doc;
+    MaterialLibrary lib;
+    Mesh mesh;
+    ASSERT_TRUE(
+        read_native_model_file((dir_ / "l/import.zelk").string(), doc, lib, mesh, nullptr, true));
+    Aabb box_bounds;
+    ASSERT_TRUE(mesh.compute_aabb(box_bounds));
+    EXPECT_FLOAT_EQ(box_bounds.min.z, 5.0f);
+}
+
+TEST_F(ImportCommands, MissingInputsAndUnreadableFilesAreRefused) {
+    for (const char* command : {"import-obj", "import-dae", "import-dxf", "import-dwg",
+                                "import-gltf", "import-ply", "import-stl", "import-zelkor"}) {
+        const test::Run r = run({command});
+        EXPECT_EQ(r.code, 1) << command;
+        EXPECT_EQ(r.err, "--in required\n") << command;
+    }
+    struct Case {
+        const char* command;
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"import-obj", "none.obj", "Failed to import OBJ \"none.obj\"\n"},
+        {"import-ply", "none.ply", "Failed to import PLY \"none.ply\"\n"},
+        {"import-stl", "none.stl", "Failed to import STL \"none.stl\"\n"},
+        {"import-gltf", "none.glb", "Failed to import glTF \"none.glb\"\n"},
+        {"import-dae", "none.dae",
+         "Failed to import COLLADA \"none.dae\": the file could not be opened\n"},
+        {"import-zelkor", "none.zelk", "Failed to load \"none.zelk\"\n"},
+    };
+    for (const Case& c : cases) {
+        const test::Run r = run({c.command, "--in", c.file});
+        EXPECT_EQ(r.code, 1) << c.command;
+        EXPECT_EQ(r.err, c.text) << c.command;
+        EXPECT_EQ(r.out, "") << c.command;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "zelkor_out"));
+}
+
+TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
+    ASSERT_TRUE(io::export_obj((dir_ / "box.obj").string(), cube(), nullptr));
+    write("blocker", "a file where the folder should go");
+    const test::Run folder = run({"import-obj", "--in", "box.obj", "--out", "blocker/sub"});
+    EXPECT_EQ(folder.code, 1);
+    EXPECT_EQ(folder.out, "");
+    EXPECT_EQ(folder.err, "Failed to write blocker/sub\n");
+
+    // The preview's name is taken by a folder: the model is written, the picture is not.
+    fs::create_directories(dir_ / "o" / "import_beauty.bmp");
+    const test::Run image = run({"import-obj", "--in", "box.obj", "--out", "o"});
+    EXPECT_EQ(image.code, 1);
+    EXPECT_EQ(image.out, "");
+    EXPECT_EQ(image.err, "Failed to write o/import_beauty.bmp\n");
+    EXPECT_TRUE(fs::exists(dir_ / "o" / "import.zelk"));
+
+    fs::create_directories(dir_ / "m" / "import.zelk");
+    write("shared.dae", shared_node_dae());
+    const test::Run model = run({"import-dae", "--in", "shared.dae", "--out", "m"});
+    EXPECT_EQ(model.code, 1);
+    EXPECT_EQ(model.err, "Failed to write m/import.zelk\n");
+    EXPECT_EQ(model.out.find("Wrote"), std::string::npos);
+}
+
+TEST_F(ImportCommands, DxfWithLinesOnlyWritesNoPicture) {
+    write("lines.dxf",
+          "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\n"
+          "ENDSEC\n0\nEOF\n");
+    const test::Run r = run({"import-dxf", "--in", "lines.dxf", "--out", "d"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Wrote DXF import (guides-only mesh) to \"d\"\n  faces=0 "))
+        << r.out;
+    EXPECT_NE(r.out.find("\n  blocks=0 instances=0 definitions=0 splines=0\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ / "d" / "import.zelk"));
+    EXPECT_FALSE(fs::exists(dir_ / "d" / "import_beauty.bmp"));
+
+    write("drawing.dwg", dwg_test::write_file(dwg_test::shared_drawing(2000)));
+    const test::Run dwg = run({"import-dwg", "--in", "drawing.dwg", "--out", "w"});
+    ASSERT_EQ(dwg.code, 0) << dwg.err;
+    EXPECT_TRUE(dwg.out.starts_with("  DWG 2000: objects=")) << dwg.out;
+    EXPECT_NE(dwg.out.find("Wrote DWG import (.zelk + beauty) to \"w\"\n"), std::string::npos);
+    EXPECT_EQ(bmp_size("w/import_beauty.bmp"), (std::pair<std::int32_t, std::int32_t>{1280, 720}));
+}
+
+TEST_F(ImportCommands, ImageBecomesATexturedGroundRectangle) {
+    Image picture;
+    ASSERT_TRUE(picture.reset(640, 480));
+    ASSERT_TRUE(write_frame_image((dir_ / "photo.bmp").string(), picture));
+    struct Case {
+        std::vector<std::string> extra;
+        int code;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{},
+         0,
+         "import-image 640x480 px as face 0, 6.4 x 4.8 m, uvs=1, saved to \"m/plane.zelk\"\n",
+         ""},
+        {{"--image-width", "0"},
+         0,
+         "import-image 640x480 px as face 0, 6.4 x 4.8 m, uvs=1, saved to \"m/plane.zelk\"\n",
+         ""},
+        {{"--image-width", "abc"},
+         0,
+         "import-image 640x480 px as face 0, 6.4 x 4.8 m, uvs=1, saved to \"m/plane.zelk\"\n",
+         ""},
+        {{"--image-width", "2"},
+         0,
+         "import-image 640x480 px as face 0, 2 x 1.5 m, uvs=1, saved to \"m/plane.zelk\"\n",
+         ""},
+        {{"--image-width", "-2"}, 2, "", "import-image: --width must be positive\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"import-image", "--image", "photo.bmp", "--out",
+                                      "m/plane.zelk"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const test::Run r = run(args);
+        EXPECT_EQ(r.code, c.code) << test::joined(args) << r.err;
+        EXPECT_EQ(r.out, c.out) << test::joined(args);
+        EXPECT_EQ(r.err, c.err) << test::joined(args);
+    }
+    Document doc;
+    MaterialLibrary lib;
+    Mesh mesh;
+    ASSERT_TRUE(
+        read_native_model_file((dir_ / "m/plane.zelk").string(), doc, lib, mesh, nullptr, true));
+    ASSERT_EQ(mesh.count_alive_faces(), 1u);
+    const Material* m = lib.get(static_cast<std::uint32_t>(mesh.faces()[0].material));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->name, "Anh nen");
+    EXPECT_EQ(m->albedo_map, "photo.bmp");
+
+    const Case refusals[] = {
+        {{"import-image", "--out", "x.zelk"}, 1, "", "import-image requires --image\n"},
+        {{"import-image", "--image", "photo.bmp"}, 1, "", "import-image requires --out\n"},
+        {{"import-image", "--image", "none.png", "--out", "x.zelk"},
+         2,
+         "",
+         "import-image: could not read \"none.png\" (PNG, JPEG, BMP, TGA or PSD)\n"},
+        {{"import-image", "--image", "photo.bmp", "--out", "x.zelk", "missing.zelk"},
+         1,
+         "",
+         "Failed to load \"missing.zelk\"\n"},
+    };
+    for (const Case& c : refusals) {
+        const test::Run r = run(c.extra);
+        EXPECT_EQ(r.code, c.code) << test::joined(c.extra);
+        EXPECT_EQ(r.err, c.err) << test::joined(c.extra);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(ImportCommands, ZelkorModelsAreReadAndWrittenAsObj) {
+    test::save_mesh_model(dir_ / "box.zelk", cube());
+    const test::Run plain = run({"import-zelkor", "box.zelk"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_FALSE(plain.out.empty());
+    EXPECT_FALSE(fs::exists(dir_ / "zelkor_out"));
+
+    const test::Run file = run({"import-zelkor", "box.zelk", "--out", "sub/box.obj"});
+    ASSERT_EQ(file.code, 0) << file.err;
+    EXPECT_TRUE(file.out.ends_with("Wrote \"sub/box.obj\"\n")) << file.out;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "sub" / "box.obj"));
+
+    const test::Run upper = run({"import-zelkor", "box.zelk", "--out", "folder.OBJ"});
+    ASSERT_EQ(upper.code, 0) << upper.err;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "folder.OBJ" / "import.obj"));
+
+    test::save_mesh_model(dir_ / "empty.zelk", Mesh());
+    const test::Run empty = run({"import-zelkor", "empty.zelk", "--out", "e"});
+    EXPECT_EQ(empty.code, 1);
+    EXPECT_EQ(empty.err, "Loaded OK but no faces to export OBJ\n");
+}
+
+TEST(ImportPreviewCamera, FramesTheBoxOrLooksAtTheOrigin) {
+    const Camera empty = import_preview_camera(Mesh());
+    EXPECT_EQ(empty.eye.x, 8.0f);
+    EXPECT_EQ(empty.eye.y, -12.0f);
+    EXPECT_EQ(empty.eye.z, 6.0f);
+    EXPECT_EQ(empty.target.x, 0.0f);
+    EXPECT_EQ(empty.fov, 45.0f);
+    EXPECT_FALSE(empty.ortho);
+    EXPECT_EQ(empty.ortho_height, 20.0f);
+
+    Mesh small;
+    small.add_vertex({0, 0, 0});
+    small.add_vertex({0.5f, 0.2f, 0.1f});
+    const Camera s = import_preview_camera(small);
+    EXPECT_FLOAT_EQ(s.target.x, 0.25f);
+    EXPECT_FLOAT_EQ(s.eye.x, 0.25f + 0.9f);  // every extent below 1: s = 1
+    EXPECT_FLOAT_EQ(s.eye.y, 0.1f - 1.4f);
+
+    Mesh guides;
+    guides.add_guide({0, 0, 0}, {10, 0, 0}, 0);
+    const Camera g = import_preview_camera(guides);
+    EXPECT_FLOAT_EQ(g.target.x, 5.0f);
+    EXPECT_FLOAT_EQ(g.eye.x, 5.0f + 9.0f);
+    EXPECT_FLOAT_EQ(g.eye.z, 11.0f);
+}
+
+}  // namespace
+}  // namespace zelkor
