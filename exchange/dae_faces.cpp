@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/mesh/ring_rules.h"
 #include "exchange/dae_geometry_build.h"
 
 namespace zelkor {
@@ -29,24 +30,6 @@ Vec3dd newell(const Mesh& mesh, const std::uint32_t* ids, std::uint32_t n) {
         r.z += (double(a.x) - b.x) * (double(a.y) + b.y);
     }
     return r;
-}
-
-// What Mesh::add_ngon accepts: three or more ids of the mesh, no id equal to the next (the last
-// compared with the first), at least three distinct vertices.
-bool ngon_acceptable(const std::uint32_t* r, std::size_t n, std::uint64_t vertex_count) {
-    if (n < 3) return false;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (r[k] >= vertex_count || r[k] == r[(k + 1) % n]) return false;
-    }
-    const std::uint32_t a = r[0];
-    std::size_t k = 1;
-    while (k < n && r[k] == a) ++k;
-    if (k == n) return false;
-    const std::uint32_t b = r[k];
-    for (; k < n; ++k) {
-        if (r[k] != a && r[k] != b) return true;
-    }
-    return false;
 }
 
 std::uint64_t mix64(std::uint64_t h) {
@@ -95,7 +78,7 @@ class FaceBuilder {
     void build_polygon(DaePolygon& p);
     void split_polygon(DaePolygon& p, const std::vector<Vec3>& outer, bool nonplanar);
     bool queue_face(const std::uint32_t* ring, const Uv* uvs, std::size_t n, const DaePolygon& p) {
-        if (!ngon_acceptable(ring, n, mesh_.vertices().size())) return false;
+        if (!ngon_ring_acceptable(ring, n, mesh_.vertices().size())) return false;
         pending_.add(ring, uvs, n, p);
         ++b_.plan.faces_built;
         return true;

@@ -133,14 +133,17 @@ std::optional<std::uint32_t> Mesh::add_quad(std::uint32_t a, std::uint32_t b, st
     return build_island(*this, r, 4);
 }
 
-std::optional<std::uint32_t> Mesh::add_ngon(const std::vector<std::uint32_t>& ring) {
-    const std::uint64_t n = ring.size();
-    if (n < 3 || n > 0x7FFFFFFFu) return std::nullopt;
+bool ngon_ring_acceptable(const std::uint32_t* ring, std::uint64_t n, std::uint64_t vertex_count) {
+    if (n < 3 || n > 0x7FFFFFFFu) return false;
     for (std::uint64_t k = 0; k < n; ++k) {
-        if (ring[k] == ring[(k + 1) % n]) return std::nullopt;
+        if (ring[k] == ring[(k + 1) % n]) return false;
     }
-    if (!ring_is_buildable(ring.data(), n, vertices_.size())) return std::nullopt;
-    return build_island(*this, ring.data(), static_cast<std::uint32_t>(n));
+    return ring_is_buildable(ring, n, vertex_count);
+}
+
+std::optional<std::uint32_t> Mesh::add_ngon(const std::vector<std::uint32_t>& ring) {
+    if (!ngon_ring_acceptable(ring.data(), ring.size(), vertices_.size())) return std::nullopt;
+    return build_island(*this, ring.data(), static_cast<std::uint32_t>(ring.size()));
 }
 
 // ---------------- bulk builder ----------------

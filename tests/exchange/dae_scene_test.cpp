@@ -301,38 +301,32 @@ TEST(DaeScene, CyclesAreCutAndCounted) {
     EXPECT_EQ(m.report.instances, 4u);  // one plan placed four times
 }
 
-TEST(DaeScene, DoublingChainsFailBeforeTheWalk) {
-    // Each node places the next twice: 2^40 placements asked for.
-    std::string lib = "<library_nodes>" + dae_node("c40", "Leaf", "g");
-    for (int i = 39; i >= 0; --i) {
+// A file whose top node reaches node c0, each c<i> placing c<i+1> twice, c<N> a quad.
+std::string doubling_chain(int n) {
+    std::string lib = "<library_nodes>" + dae_node("c" + std::to_string(n), "Leaf", "g");
+    for (int i = n - 1; i >= 0; --i) {
         const std::string next = "c" + std::to_string(i + 1);
         lib += dae_node("c" + std::to_string(i), "", "", "", {},
                         instance_node(next) + instance_node(next));
     }
-    lib += "</library_nodes>";
     DaeText t;
-    t.libraries = library_geometries(quad_geometry("g")) + lib;
+    t.libraries = library_geometries(quad_geometry("g")) + lib + "</library_nodes>";
     t.nodes = dae_node("top", "Top", "", "", {}, instance_node("c0"));
+    return t.str();
+}
+
+TEST(DaeScene, DoublingChainsFailBeforeTheWalk) {
+    // 2^40 placements asked for.
     Imported r;
-    import(t, r);
+    r.ok = test::import_text(doubling_chain(40), r.doc, r.lib, r.report);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.report.error, "the scene expands to more than 4000000 node placements");
     EXPECT_TRUE(r.doc.root()->children.empty());
     EXPECT_EQ(r.doc.definition_count(), 0u);
 
     // Twelve doublings stay within the limit and are all built.
-    std::string small = "<library_nodes>" + dae_node("c12", "Leaf", "g");
-    for (int i = 11; i >= 0; --i) {
-        const std::string next = "c" + std::to_string(i + 1);
-        small += dae_node("c" + std::to_string(i), "", "", "", {},
-                          instance_node(next) + instance_node(next));
-    }
-    small += "</library_nodes>";
-    DaeText ok;
-    ok.libraries = library_geometries(quad_geometry("g")) + small;
-    ok.nodes = dae_node("top", "Top", "", "", {}, instance_node("c0"));
     Imported s;
-    import(ok, s);
+    s.ok = test::import_text(doubling_chain(12), s.doc, s.lib, s.report);
     ASSERT_TRUE(s.ok) << s.report.error;
     EXPECT_EQ(s.report.instances, 1u << 12);
     EXPECT_EQ(s.report.definitions, 1u);
