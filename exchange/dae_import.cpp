@@ -70,7 +70,8 @@ double dae_clock_seconds() {
 }
 
 bool import_dae_text(std::string_view text, const std::string& base_dir, Document& document,
-                     MaterialLibrary& materials, DaeImportReport* report) {
+                     MaterialLibrary& materials, DaeImportReport* report,
+                     std::uint64_t placement_limit) {
     DaeImportReport local;
     try {
         dae_profile_times() = DaeProfileTimes{};
@@ -91,6 +92,7 @@ bool import_dae_text(std::string_view text, const std::string& base_dir, Documen
         document = Document();
         DaeImporter importer(xml, document, materials, &local, base_dir);
         importer.text_budget = kTextBudgetFactor * text.size() + kTextBudgetExtra;
+        importer.placement_limit = placement_limit;
         importer.run(collada);
         if (platform::get_env("ZELKOR_DAE_PROFILE")) {
             print_profile(t1 - t0, dae_clock_seconds() - t1, dae_profile_times(), xml.nodes.size());

@@ -179,7 +179,8 @@ class DaeImporter {
     // Bytes of number text the geometry builder may still parse, and corners it may still
     // read, in this import.
     std::uint64_t text_budget = 0;
-    std::uint64_t corner_budget = 0;
+    // Most node placements the scene may expand to.
+    std::uint64_t placement_limit = kDaeMaxPlacements;
 
     bool run(std::int32_t collada);
     std::int32_t lookup_id(std::string_view id) const;
@@ -196,10 +197,11 @@ class DaeImporter {
     void record_camera(std::int32_t holder, std::int32_t instance_camera, const Mat4d& world);
     void cameras_to_scenes();
     // The node placements the scene expands to (each node once per path, cycles cut),
-    // saturating just above kDaeMaxPlacements.
+    // saturating just above placement_limit.
     std::uint64_t count_placements(std::int32_t visual_scene);
 
   private:
+    std::string placement_refusal() const;
     std::uint64_t placements_below(std::int32_t node, std::vector<std::uint64_t>& memo);
     std::int32_t node_reference(std::int32_t instance_node) const;
     std::string node_name(std::int32_t node) const;
@@ -229,8 +231,9 @@ bool import_dae(const std::string& path, Document& document, MaterialLibrary& ma
 bool import_dae_into_mesh(const std::string& path, Mesh& target, DaeImportReport* report);
 
 // The same import from bytes already in memory; BASE_DIR is the folder textures are looked
-// up in (the fuzz target and tests use it).
+// up in (the fuzz target and tests use it, the fuzz target with a smaller placement limit).
 bool import_dae_text(std::string_view text, const std::string& base_dir, Document& document,
-                     MaterialLibrary& materials, DaeImportReport* report);
+                     MaterialLibrary& materials, DaeImportReport* report,
+                     std::uint64_t placement_limit = kDaeMaxPlacements);
 
 }  // namespace zelkor

@@ -102,6 +102,11 @@ DaeImporter::DaeImporter(const XmlDocument& xml_in, Document& document_in,
       report(*report_in),
       base_dir(std::move(base_dir_in)) {}
 
+std::string DaeImporter::placement_refusal() const {
+    return "the scene expands to more than " + std::to_string(placement_limit) +
+           " node placements";
+}
+
 std::int32_t DaeImporter::lookup_id(std::string_view id) const {
     const auto it = ids.find(id);
     return it == ids.end() ? -1 : it->second;
@@ -182,7 +187,7 @@ Mat4d DaeImporter::local_matrix(std::int32_t node) const {
 
 std::uint64_t DaeImporter::placements_below(std::int32_t start, std::vector<std::uint64_t>& memo) {
     constexpr std::uint64_t kUnknown = ~std::uint64_t(0);
-    constexpr std::uint64_t kCap = kDaeMaxPlacements + 1;
+    const std::uint64_t kCap = placement_limit + 1;
     struct Frame {
         std::int32_t node;
         std::int32_t next;  // next child to look at, -1 when done
@@ -235,7 +240,7 @@ std::uint64_t DaeImporter::count_placements(std::int32_t visual_scene) {
     for (std::int32_t c = xml.node(visual_scene).first_child; c >= 0;
          c = xml.node(c).next_sibling) {
         if (xml.node(c).name != "node") continue;
-        total = std::min(total + placements_below(c, memo), kDaeMaxPlacements + 1);
+        total = std::min(total + placements_below(c, memo), placement_limit + 1);
     }
     return total;
 }
@@ -270,8 +275,8 @@ void DaeImporter::first_pass(std::int32_t node, const Mat4d& parent, int depth) 
     if (!abort_reason.empty()) return;
     // The count made before the walk bounds it already; this guard keeps the walk bounded
     // whatever that count missed.
-    if (++first_pass_visits_ > kDaeMaxPlacements) {
-        abort_reason = "the scene expands to more than 4000000 node placements";
+    if (++first_pass_visits_ > placement_limit) {
+        abort_reason = placement_refusal();
         return;
     }
     const Mat4d w = parent * local_matrix(node);
@@ -463,8 +468,8 @@ bool DaeImporter::run(std::int32_t collada) {
             place_plan(static_cast<std::int32_t>(plans.size() - 1), document.root(), true);
         }
     } else {
-        if (count_placements(visual_scene) > kDaeMaxPlacements) {
-            abort_reason = "the scene expands to more than 4000000 node placements";
+        if (count_placements(visual_scene) > placement_limit) {
+            abort_reason = placement_refusal();
             return true;
         }
         const Mat4d identity;
