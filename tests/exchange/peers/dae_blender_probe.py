@@ -41,7 +41,7 @@ def main():
             for k in range(3):
                 lo[k] = min(lo[k], w[k])
                 hi[k] = max(hi[k], w[k])
-    bpy.ops.wm.collada_export(filepath=target)
+    bpy.ops.wm.collada_export(filepath=target, triangulate=False)
     print("ZELKOR_PROBE " + json.dumps({"faces": faces, "min": lo, "max": hi}))
 
 
