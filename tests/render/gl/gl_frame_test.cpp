@@ -1,0 +1,261 @@
+// Frames of real scenes through the viewport under Xvfb: the built-in townhouse read back
+// (sky, ground, lit faces, dark edges at chosen samples), a selected face's stipple at top
+// level, the frame log, and the direct-resolve present with its guard.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/document/document.h"
+#include "core/mesh/mesh.h"
+#include "generators/demo_buildings.h"
+#include "gl_test_support.h"
+#include "platform/env.h"
+#include "render/gl/gpu_viewport.h"
+
+namespace zelkor {
+namespace {
+
+using test::Rgb;
+using test::TestDisplay;
+using test::X11TestHost;
+
+struct ScopedEnv {
+    std::string name;
+    ScopedEnv(const char* n, const char* value) : name(n) { platform::set_env(n, value); }
+    ~ScopedEnv() { platform::unset_env(name); }
+};
+
+// A viewport adopted onto a child of the test window, mode 2 with 4 samples.
+struct FrameFixture : ::testing::Test {
+    test::TempDir state;
+    std::unique_ptr<ScopedEnv> xdg;
+    std::unique_ptr<X11TestHost> host;
+    GpuViewport v;
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !TestDisplay::get().display) GTEST_SKIP() << "no display";
+        xdg = std::make_unique<ScopedEnv>("XDG_STATE_HOME", state.path.c_str());
+        host = std::make_unique<X11TestHost>(TestDisplay::get().display, TestDisplay::get().top);
+        bool prepared = false;
+        std::thread worker([&] {
+            prepared = v.prepare_gl(host->x_display(), 4, 2);
+            v.release_current();
+        });
+        worker.join();
+        ASSERT_TRUE(prepared) << v.error_text;
+        ASSERT_TRUE(v.create(host.get(), 0, 0, kW, kH, 4, 2)) << v.error_text;
+    }
+
+    static constexpr int kW = 640;
+    static constexpr int kH = 480;
+
+    std::vector<std::uint8_t> draw(const Document& doc, const Camera& cam,
+                                   const gpu::MeshBuildOptions& options = {}) {
+        GpuFrameStats stats;
+        v.sync_scene(doc, nullptr, options, stats, false);
+        FrameParams params;
+        params.camera = cam;
+        v.draw_frame(params, kW, kH, stats, true);
+        std::vector<std::uint8_t> px;
+        EXPECT_TRUE(v.read_frame(px, kW, kH, stats, true));
+        return px;
+    }
+
+    // The pixel where a world point lands (bottom-up rows).
+    static std::pair<int, int> project(const Camera& cam, Vec3 p) {
+        const Mat4 m = view_projection(cam, kW, kH);
+        const float x = m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12];
+        const float y = m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13];
+        const float w = m.m[3] * p.x + m.m[7] * p.y + m.m[11] * p.z + m.m[15];
+        return {static_cast<int>((x / w * 0.5f + 0.5f) * kW), static_cast<int>((y / w * 0.5f + 0.5f) * kH)};
+    }
+};
+
+Camera townhouse_camera() {
+    Camera c;
+    c.eye = {-14.0f, -18.0f, 9.0f};
+    c.target = {4.0f, 5.0f, 3.0f};
+    c.up = {0, 0, 1};
+    c.fov = 45;
+    return c;
+}
+
+bool is_sky(Rgb c) {
+    return c.b > c.r + 20 && c.b > 180;
+}
+
+TEST_F(FrameFixture, TownhouseShowsSkyGroundLitFacesAndDarkEdges) {
+    const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+    const Camera cam = townhouse_camera();
+    const auto px = draw(doc, cam);
+    test::save_frame_png("gl_townhouse", px, kW, kH);
+    EXPECT_GT(v.frame_triangles, 100u);
+    EXPECT_GT(v.frame_edges, 50u);
+    // Sky at the top corners, ground at the bottom corners.
+    for (int x : {4, kW - 5}) {
+        const Rgb top = test::pixel_at(px, kW, x, kH - 4);
+        EXPECT_TRUE(is_sky(top)) << top.r << "," << top.g << "," << top.b;
+        const Rgb bottom = test::pixel_at(px, kW, x, 3);
+        EXPECT_NEAR(bottom.r, 191, 3);
+        EXPECT_NEAR(bottom.g, 191, 3);
+        EXPECT_NEAR(bottom.b, 198, 3);
+    }
+    // The building's bounds: their centre shows a lit face (neither sky nor ground, not dark).
+    Vec3 mn, mx;
+    ASSERT_TRUE(v.scene_chunks->world_bounds(mn, mx));
+    const auto [cx, cy] = project(cam, (mn + mx) * 0.5f);
+    ASSERT_GT(cx, 10);
+    ASSERT_LT(cx, kW - 10);
+    int lit = 0, dark = 0;
+    for (int dy = -20; dy <= 20; dy += 4) {
+        for (int dx = -20; dx <= 20; dx += 4) {
+            const Rgb c = test::pixel_at(px, kW, cx + dx, cy + dy);
+            if (!is_sky(c) && std::max({c.r, c.g, c.b}) > 120 &&
+                !(std::abs(c.r - 191) < 4 && std::abs(c.b - 198) < 4))
+                ++lit;
+        }
+    }
+    EXPECT_GT(lit, 40) << "lit face samples around the building's centre";
+    // The vertical edge at the corner nearest the eye is dark along its length.
+    const Vec3 corner{mn.x, mn.y, 0};
+    for (float z : {0.25f, 0.5f, 0.75f}) {
+        const auto [ex, ey] = project(cam, corner + Vec3{0, 0, (mx.z - mn.z) * z});
+        int darkest = 255;
+        for (int dx = -3; dx <= 3; ++dx) {
+            const Rgb c = test::pixel_at(px, kW, ex + dx, ey);
+            darkest = std::min(darkest, std::max({c.r, c.g, c.b}));
+        }
+        EXPECT_LT(darkest, 90) << "edge near (" << ex << ", " << ey << ")";
+        dark += darkest < 90;
+    }
+    EXPECT_EQ(dark, 3);
+    // The first frame is logged with its passes.
+    EXPECT_NE(v.frame_log.find("frame 1: 640x480, "), std::string::npos) << v.frame_log;
+    EXPECT_NE(v.frame_log.find(" target=ok sky=ok face-setup=ok faces-samples="), std::string::npos);
+    EXPECT_NE(v.frame_log.find("edges=ok edge-extras=ok overlays=ok\n"), std::string::npos);
+    EXPECT_NE(v.frame_log.find(", msaa 4, route indirect:"), std::string::npos);
+}
+
+TEST_F(FrameFixture, SelectedFaceShowsTheStippleAtTopLevel) {
+    // One square face of the root mesh, seen straight on, selected with nothing open.
+    Document doc;
+    Mesh& mesh = doc.root()->mesh;
+    const std::uint32_t a = mesh.add_vertex({-1, 0, -1});
+    const std::uint32_t b = mesh.add_vertex({1, 0, -1});
+    const std::uint32_t c = mesh.add_vertex({1, 0, 1});
+    const std::uint32_t d = mesh.add_vertex({-1, 0, 1});
+    const auto added = mesh.add_quad(a, b, c, d);
+    ASSERT_TRUE(added.has_value());
+    const std::uint32_t face = *added;
+    Camera cam;
+    cam.eye = {0, -4, 0};
+    cam.target = {0, 0, 0};
+    cam.up = {0, 0, 1};
+    cam.fov = 45;
+    const std::vector<std::uint32_t> selected{static_cast<std::uint32_t>(face)};
+    gpu::MeshBuildOptions options;
+    options.selected_faces = &selected;
+    const auto px = draw(doc, cam, options);
+    test::save_frame_png("gl_selected_face", px, kW, kH);
+    // Inside the face: pure selection blue exactly on the stipple pattern, shaded elsewhere.
+    int dots = 0, off_pattern_blue = 0;
+    for (int y = kH / 2 - 40; y < kH / 2 + 40; ++y) {
+        for (int x = kW / 2 - 40; x < kW / 2 + 40; ++x) {
+            const Rgb p = test::pixel_at(px, kW, x, y);
+            const bool blue = p.r < 40 && p.g < 40 && p.b > 215;
+            const int sy = kH - 1 - y;
+            const bool on_pattern = (sy & 3) == 0 && ((x + ((sy >> 2) & 1) * 2) & 3) == 0;
+            if (on_pattern) dots += blue;
+            else off_pattern_blue += blue;
+        }
+    }
+    EXPECT_EQ(dots, 80 * 80 / 16);
+    EXPECT_EQ(off_pattern_blue, 0);
+
+    // Without a selection the same face has no stipple.
+    const auto plain = draw(doc, cam);
+    int any_blue = 0;
+    for (int y = kH / 2 - 40; y < kH / 2 + 40; ++y)
+        for (int x = kW / 2 - 40; x < kW / 2 + 40; ++x) {
+            const Rgb p = test::pixel_at(plain, kW, x, y);
+            any_blue += p.r < 40 && p.g < 40 && p.b > 215;
+        }
+    EXPECT_EQ(any_blue, 0);
+}
+
+TEST_F(FrameFixture, DirectResolvePassesTheGuardAndCoveredSamplesAreNotJudged) {
+    const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+    const Camera cam = townhouse_camera();
+    GpuFrameStats stats;
+    v.sync_scene(doc, nullptr, {}, stats, false);
+    FrameParams params;
+    params.camera = cam;
+    v.draw_frame(params, kW, kH, stats, false);
+    ASSERT_TRUE(v.begin_overlay(kW, kH)) << v.present_error;
+    ASSERT_TRUE(v.present(stats)) << v.present_error;
+    EXPECT_NE(v.gl_log.find("guard 1 window copy 640x480 via blit into a 640x480 window (rows offset 0): "
+                            "glGetError after resolve+copy 0x0000;"),
+              std::string::npos)
+        << v.gl_log;
+    EXPECT_NE(v.gl_log.find("guard 1 model->overlay copy 640x480 (msaa 4): blit glGetError 0x0000"),
+              std::string::npos);
+    EXPECT_NE(v.gl_log.find("-> ok"), std::string::npos);
+    EXPECT_EQ(v.guard_judged_frames, 1);
+    EXPECT_EQ(v.guard_frames_left, 9);
+    EXPECT_EQ(v.guard_model_frames_left, 3);
+
+    // A window mapped over the whole viewport: the back-buffer samples are hidden, nothing is
+    // judged and only the covered count moves.
+    Display* d = TestDisplay::get().display;
+    const std::uint64_t cover = gui::x11_create_top_level(d, 0, 0, 800, 600);
+    ASSERT_FALSE(host->child_at(v.hwnd, 10, 10));
+    v.draw_frame(params, kW, kH, stats, false);
+    ASSERT_TRUE(v.present(stats)) << v.present_error;
+    EXPECT_NE(v.gl_log.find(" (window covered by another window: not judged, checked again next frame)"),
+              std::string::npos)
+        << v.gl_log;
+    EXPECT_EQ(v.guard_judged_frames, 1);
+    EXPECT_EQ(v.guard_covered_frames, 1);
+    gui::x11_destroy_window(d, cover);
+    EXPECT_TRUE(host->child_at(v.hwnd, 10, 10));
+}
+
+TEST_F(FrameFixture, ReadFrameRefusesAnotherSizeAndTinyFramesAreOnePixel) {
+    const Document doc;
+    Camera cam = townhouse_camera();
+    GpuFrameStats stats;
+    v.sync_scene(doc, nullptr, {}, stats, false);
+    FrameParams params;
+    params.camera = cam;
+    v.draw_frame(params, 0, 0, stats, false);
+    EXPECT_EQ(v.frame_width, 1);
+    EXPECT_EQ(v.frame_height, 1);
+    std::vector<std::uint8_t> px{7, 7};
+    EXPECT_FALSE(v.read_frame(px, 5, 5, stats, false));
+    EXPECT_EQ(px, (std::vector<std::uint8_t>{7, 7}));
+    EXPECT_TRUE(v.read_frame(px, 1, 1, stats, false));
+    EXPECT_EQ(px.size(), 4u);
+    // Degenerate cameras draw without failing: eye on the target, straight down, ortho height 0.
+    Camera same = cam;
+    same.target = same.eye;
+    Camera down = cam;
+    down.target = down.eye - Vec3{0, 0, 5};
+    Camera flat = cam;
+    flat.ortho = true;
+    flat.ortho_height = 0;
+    for (const Camera& c : {same, down, flat}) {
+        params.camera = c;
+        v.draw_frame(params, 64, 64, stats, false);
+        EXPECT_TRUE(v.read_frame(px, 64, 64, stats, false));
+        EXPECT_GE(v.horizon_row, -1.5f * 64);
+        EXPECT_LE(v.horizon_row, 2.5f * 64);
+    }
+    // An empty scene: the backdrop only, and no frame with triangles counted.
+    EXPECT_EQ(v.frames_with_triangles, 0);
+    EXPECT_NE(v.frame_log.find("frame 1: 1x1, 0 triangles, 0 edges, draws 0/0/0/0"), std::string::npos)
+        << v.frame_log;
+    EXPECT_EQ(v.frame_log.find("faces="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelkor
