@@ -18,6 +18,7 @@
 #include "core/math/vec.h"
 #include "core/mesh/mesh.h"
 #include "platform/gui/messages.h"
+#include "render/gl/gpu_viewport.h"
 
 namespace zelkor {
 
@@ -142,6 +143,9 @@ struct AppState {
     bool beauty = false;
     bool gl_enabled = true;
     bool gl_failed = false;
+    // The OpenGL viewport: constructed and destroyed with the application object; its
+    // context is prepared on the GL preparation thread and adopted by the UI thread.
+    GpuViewport gpu_viewport;
     bool viewport_fresh = true;
     std::int32_t uploaded_hover_face = -1;
     std::vector<std::uint32_t> uploaded_selected_faces;

@@ -97,15 +97,18 @@ namespace {
 
 bool env_on(const char* name) { return env_switch_on(platform::get_env(name)); }
 
-// The GL preparation thread: the viewport's own preparation belongs to the
-// renderer; until it exists the outcome is "not prepared" and the UI thread
-// draws without GL. The handshake (event, message, release) is complete.
-void gl_prepare_worker(ShellState* shell_state, int mode) {
-    (void)mode;
+// The GL preparation thread: prepares the viewport's context surfaceless on the window's
+// X display (4 samples, mode 2, or 1 without direct present), gives the context up, reports
+// through the event and the GL-ready message, then waits until the UI thread adopted the
+// context or gave up.
+void gl_prepare_worker(ShellState* shell_state, GpuViewport* viewport, void* x_display, int mode) {
     ShellState& sh = *shell_state;
     platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal);
     const double t0 = perf_clock_ms();
-    sh.gl_prepare_outcome.store(-1);
+    const bool prepared = viewport->prepare_gl(x_display, 4, mode);
+    if (!prepared) viewport->release_gl();
+    viewport->release_current();
+    sh.gl_prepare_outcome.store(prepared ? 1 : -1);
     sh.gl_prep_ms.store(perf_clock_ms() - t0);
     sh.gl_ready_ms.store(perf_clock_ms());
     sh.gl_ready_event->set();
@@ -212,7 +215,8 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
         sh.gl_ready_event = std::make_unique<platform::ManualResetEvent>();
         sh.gl_release_event = std::make_unique<platform::ManualResetEvent>();
         try {
-            sh.gl_prepare_thread = std::thread(gl_prepare_worker, &sh, mode);
+            sh.gl_prepare_thread = std::thread(gl_prepare_worker, &sh, &app().gpu_viewport,
+                                               sh.backend->native_display(), mode);
             sh.gl_prepare_started = true;
         } catch (const std::system_error&) {
             sh.gl_prepare_started = false;  // prepared later, on the UI thread

@@ -13,36 +13,10 @@
 #include "core/mesh/mesh.h"
 #include "render/chunks/chunk_marks.h"
 #include "render/chunks/edge_chunk_builder.h"
+#include "triangle_grid.h"
 
 namespace zelkor::gpu {
 namespace {
-
-// cols x rows quads, each split into two triangles, vertices shared and twins linked.
-Mesh triangle_grid(std::uint32_t cols, std::uint32_t rows) {
-    Mesh m;
-    m.reserve_more(std::uint64_t(cols + 1) * (rows + 1), 0, 0, 0);
-    for (std::uint32_t r = 0; r <= rows; ++r) {
-        for (std::uint32_t c = 0; c <= cols; ++c) {
-            m.add_vertex({float(c), float(r), 0.01f * float((c * 7 + r * 3) % 5)});
-        }
-    }
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets{0};
-    ids.reserve(std::uint64_t(cols) * rows * 6);
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        for (std::uint32_t c = 0; c < cols; ++c) {
-            const std::uint32_t a = r * (cols + 1) + c;
-            ids.insert(ids.end(), {a, a + 1, a + cols + 2});
-            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-            ids.insert(ids.end(), {a, a + cols + 2, a + cols + 1});
-            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-        }
-    }
-    std::vector<std::uint32_t> faces;
-    m.add_faces_from_rings(ids, offsets, faces);
-    m.link_shared_edges();
-    return m;
-}
 
 enum Variant { kPlain = 0, kSoft = 1, kUvs = 2 };
 

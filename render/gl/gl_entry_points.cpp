@@ -160,6 +160,10 @@ bool create_bootstrap_context(void* x_display) {
     if (g_bootstrapped) return true;
     bool ok = false;
     do {
+        if (g_display == EGL_NO_DISPLAY && !x_display) {
+            g_setup_error = "no X display";
+            break;
+        }
         if (g_display == EGL_NO_DISPLAY) {
             // eglGetPlatformDisplay is not reachable through libepoxy on this platform; the
             // plain call on the X display picks the X11 platform.

@@ -220,6 +220,106 @@ TEST_F(FrameFixture, DirectResolvePassesTheGuardAndCoveredSamplesAreNotJudged) {
     EXPECT_TRUE(host->child_at(v.hwnd, 10, 10));
 }
 
+TEST_F(FrameFixture, GuardFailuresSwitchTheResolveOrRefuseThePresent) {
+    const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+    GpuFrameStats stats;
+    v.sync_scene(doc, nullptr, {}, stats, false);
+    FrameParams params;
+    params.camera = townhouse_camera();
+    struct Case {
+        int fail_mode;
+        int resolve;
+        bool forced;
+        bool presented;
+        const char* log;
+        const char* error;
+    };
+    const Case cases[] = {
+        // blit fails on purpose: the draw resolve takes over and the frame is repeated.
+        {1, 0, false, true,
+         "guard: the blit into the window left the model out; switching to the draw resolve "
+         "(textured triangle) and repeating this frame",
+         ""},
+        // every resolve fails on purpose: no swap.
+        {2, 0, false, false, "[failed on purpose: ZELKOR_GL_GUARD_FAIL] -> FAILED",
+         "the window showed nothing of the model after the draw resolve"},
+        // a forced draw resolve never switches.
+        {2, 1, true, false, "via draw into a 640x480 window",
+         "the window showed nothing of the model after the draw resolve"},
+    };
+    for (const Case& c : cases) {
+        v.reset_present_state();
+        v.guard_fail_mode = c.fail_mode;
+        v.resolve = c.resolve;
+        v.resolve_forced = c.forced ? 1 : 0;
+        v.draw_frame(params, kW, kH, stats, false);
+        ASSERT_TRUE(v.begin_overlay(kW, kH));
+        EXPECT_EQ(v.present(stats), c.presented) << c.fail_mode;
+        EXPECT_NE(v.gl_log.find(c.log), std::string::npos) << v.gl_log;
+        EXPECT_EQ(v.present_error, c.error);
+        if (c.forced) {
+            EXPECT_EQ(v.gl_log.find("switching to the draw resolve"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(v.resolve, 1);
+    // The model-to-overlay copy failing on purpose.
+    v.reset_present_state();
+    v.guard_fail_mode = 3;
+    v.draw_frame(params, kW, kH, stats, false);
+    EXPECT_FALSE(v.begin_overlay(kW, kH));
+    EXPECT_NE(v.gl_log.find(" [failed on purpose: ZELKOR_GL_GUARD_FAIL=copy] -> FAILED"), std::string::npos);
+    EXPECT_EQ(v.present_error.rfind("the model frame did not reach the overlay target (blit error 0, ", 0), 0u)
+        << v.present_error;
+    // A request of another size is refused without a text.
+    EXPECT_FALSE(v.begin_overlay(kW - 1, kH));
+    EXPECT_TRUE(v.present_error.empty());
+    // Leaving direct present hides the window.
+    v.set_present_mode(1, "");
+    EXPECT_EQ(v.present_mode, 1);
+    EXPECT_EQ(v.offscreen_reason, "not given");
+    EXPECT_NE(v.gl_log.find("LEFT DIRECT PRESENT, now offscreen + readback: not given"), std::string::npos);
+    EXPECT_FALSE(host->child_shown(v.hwnd));
+    EXPECT_EQ(v.window_width, 1);
+    EXPECT_FALSE(v.present(stats));
+}
+
+TEST_F(FrameFixture, StoreUploadsOnlyWhatChanged) {
+    Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+    GpuFrameStats stats;
+    v.sync_scene(doc, nullptr, {}, stats, false);
+    GpuChunkStore& s = *v.chunk_store;
+    const std::uint64_t full_bytes = stats.upload_bytes;
+    const std::size_t records = s.records.size();
+    const std::uint64_t used = s.arenas[0].used;
+    EXPECT_GT(full_bytes, 0u);
+    EXPECT_GT(records, 1u);
+    // A quiet sync uploads nothing and keeps the lists.
+    stats = {};
+    v.sync_scene(doc, nullptr, {}, stats, false);
+    EXPECT_EQ(stats.upload_bytes, 0u);
+    EXPECT_EQ(s.lists_dirty, 0);
+    // Selecting a face of the root mesh: only highlight bytes move, the lists stay.
+    Mesh& root = doc.root()->mesh;
+    std::vector<std::uint32_t> selected;
+    for (std::uint32_t f = 0; f < root.faces().size() && selected.empty(); ++f)
+        if (root.faces()[f].alive) selected.push_back(f);
+    const auto revision = s.placement_revision;
+    stats = {};
+    ASSERT_TRUE(v.update_selection(root, -1, &selected, stats, false, Mat4{}, nullptr));
+    EXPECT_GT(stats.upload_bytes, 0u);
+    EXPECT_LT(stats.upload_bytes, full_bytes / 10);
+    EXPECT_EQ(s.placement_revision, revision);
+    EXPECT_EQ(s.lists_dirty, 0);
+    // Hiding the openings group: its pieces are no longer seen and their ranges are freed.
+    for (auto& child : doc.root()->children) child->visible = false;
+    stats = {};
+    v.sync_scene(doc, nullptr, {}, stats, false);
+    EXPECT_LT(s.records.size(), records);
+    EXPECT_LE(s.arenas[0].used, used);
+    std::uint64_t free_or_used = s.arenas[0].used;
+    for (const auto& [offset, size] : s.arenas[0].free_ranges) EXPECT_LT(offset + size, free_or_used + 1);
+}
+
 TEST_F(FrameFixture, ReadFrameRefusesAnotherSizeAndTinyFramesAreOnePixel) {
     const Document doc;
     Camera cam = townhouse_camera();

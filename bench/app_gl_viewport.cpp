@@ -1,0 +1,161 @@
+// The OpenGL viewport on a 1,000,000-triangle grid at 1280 x 720 with 4x multisampling:
+// frame time (draw and read-back, finished) on each draw route, with and without the sun's
+// shadow map; the full upload of the model into the chunk store; and the upload after one
+// face was recoloured (bytes and milliseconds). Needs an X display:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" scripts/bench.sh app_gl_viewport
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/document/document.h"
+#include "platform/gui/x11_windows.h"
+#include "render/gl/gpu_viewport.h"
+#include "triangle_grid.h"
+
+namespace zelkor {
+namespace {
+
+class X11Host : public GlWindowHost {
+  public:
+    X11Host(Display* d, std::uint64_t parent) : d_(d), parent_(parent) {}
+    void* x_display() override { return d_; }
+    std::uint64_t create_child(int x, int y, int w, int h, bool visible) override {
+        return gui::x11_create_child(d_, parent_, x, y, w, h, visible);
+    }
+    void destroy_child(std::uint64_t c) override { gui::x11_destroy_window(d_, c); }
+    void place_child(std::uint64_t c, int x, int y, int w, int h) override {
+        gui::x11_move_window(d_, c, x, y, w, h);
+    }
+    void show_child(std::uint64_t c, bool v) override { gui::x11_show_window(d_, c, v); }
+    bool child_shown(std::uint64_t c) override { return gui::x11_window_viewable(d_, c); }
+    bool root_minimised(std::uint64_t c) override { return gui::x11_top_level_iconic(d_, c); }
+    bool child_at(std::uint64_t c, int x, int y) override { return gui::x11_point_shows_window(d_, c, x, y); }
+
+  private:
+    Display* d_;
+    std::uint64_t parent_;
+};
+
+constexpr int kW = 1280;
+constexpr int kH = 720;
+
+struct Bench {
+    Display* display = nullptr;
+    std::unique_ptr<X11Host> host;
+    GpuViewport viewport;
+    Document doc;
+    bool ok = false;
+
+    Bench() {
+        display = XOpenDisplay(nullptr);
+        if (!display) return;
+        const std::uint64_t top = gui::x11_create_top_level(display, 0, 0, kW, kH);
+        host = std::make_unique<X11Host>(display, top);
+        setenv("ZELKOR_GL_SELFTEST", "0", 1);
+        if (!viewport.create(host.get(), 0, 0, kW, kH, 4, 2)) return;
+        doc.model_mesh() = triangle_grid(1000, 500);  // 1,000,000 triangles
+        GpuFrameStats stats;
+        viewport.sync_scene(doc, nullptr, {}, stats, true);
+        ok = viewport.frame_triangles == 1000000;
+    }
+};
+
+Bench& bench() {
+    static Bench b;
+    return b;
+}
+
+Camera grid_camera() {
+    Camera c;
+    c.eye = {500, -300, 400};
+    c.target = {500, 250, 0};
+    c.up = {0, 0, 1};
+    c.fov = 45;
+    return c;
+}
+
+void BM_Frame(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ok) {
+        state.SkipWithError("no GL viewport (needs an X display)");
+        return;
+    }
+    GpuViewport& v = b.viewport;
+    const int route = static_cast<int>(state.range(0));
+    if (!v.route_available[static_cast<std::size_t>(route)]) {
+        state.SkipWithError("route not available");
+        return;
+    }
+    v.route = route;
+    v.sun_light = v.sun_shadows = state.range(1) ? 1 : 0;
+    v.sun_direction = normalize(Vec3{0.3f, -0.5f, 0.8f});
+    FrameParams params;
+    params.camera = grid_camera();
+    std::vector<std::uint8_t> px;
+    GpuFrameStats stats;
+    for (auto _ : state) {
+        v.shadow_dirty = 1;  // the shadow case draws its map every frame (a changed scene)
+        v.draw_frame(params, kW, kH, stats, false);
+        v.read_frame(px, kW, kH, stats, true);
+    }
+    state.counters["triangles"] = static_cast<double>(v.frame_triangles);
+    state.counters["shadow_renders"] = static_cast<double>(v.shadow_renders);
+    v.sun_light = v.sun_shadows = 0;
+}
+BENCHMARK(BM_Frame)
+    ->ArgNames({"route", "shadows"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// Every piece of the 1M model uploaded again into the store (the arenas keep their size).
+void BM_FullUpload(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ok) {
+        state.SkipWithError("no GL viewport (needs an X display)");
+        return;
+    }
+    GpuViewport& v = b.viewport;
+    GpuFrameStats stats;
+    for (auto _ : state) {
+        v.chunk_store->clear_requested = 1;
+        stats = GpuFrameStats{};
+        v.upload_chunks(stats, true);
+    }
+    state.counters["bytes"] = static_cast<double>(stats.upload_bytes);
+}
+BENCHMARK(BM_FullUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// One face recoloured: the sync re-emits its blocks (not timed), the upload sends only them.
+void BM_UploadAfterOneFaceEdit(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ok) {
+        state.SkipWithError("no GL viewport (needs an X display)");
+        return;
+    }
+    GpuViewport& v = b.viewport;
+    Mesh& m = b.doc.model_mesh();
+    GpuFrameStats stats;
+    std::int32_t material = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.set_face_material(500000, material);
+        material = 3 - material;
+        v.scene_chunks->sync(b.doc, nullptr, {}, 0);
+        stats = GpuFrameStats{};
+        state.ResumeTiming();
+        v.upload_chunks(stats, true);
+    }
+    state.counters["bytes"] = static_cast<double>(stats.upload_bytes);
+}
+BENCHMARK(BM_UploadAfterOneFaceEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor
