@@ -11,40 +11,19 @@
 #include <memory>
 
 #include "core/document/document.h"
-#include "platform/gui/x11_windows.h"
 #include "render/gl/gpu_viewport.h"
+#include "render/gl/x11_window_host.h"
 #include "triangle_grid.h"
 
 namespace zelkor {
 namespace {
-
-class X11Host : public GlWindowHost {
-  public:
-    X11Host(Display* d, std::uint64_t parent) : d_(d), parent_(parent) {}
-    void* x_display() override { return d_; }
-    std::uint64_t create_child(int x, int y, int w, int h, bool visible) override {
-        return gui::x11_create_child(d_, parent_, x, y, w, h, visible);
-    }
-    void destroy_child(std::uint64_t c) override { gui::x11_destroy_window(d_, c); }
-    void place_child(std::uint64_t c, int x, int y, int w, int h) override {
-        gui::x11_move_window(d_, c, x, y, w, h);
-    }
-    void show_child(std::uint64_t c, bool v) override { gui::x11_show_window(d_, c, v); }
-    bool child_shown(std::uint64_t c) override { return gui::x11_window_viewable(d_, c); }
-    bool root_minimised(std::uint64_t c) override { return gui::x11_top_level_iconic(d_, c); }
-    bool child_at(std::uint64_t c, int x, int y) override { return gui::x11_point_shows_window(d_, c, x, y); }
-
-  private:
-    Display* d_;
-    std::uint64_t parent_;
-};
 
 constexpr int kW = 1280;
 constexpr int kH = 720;
 
 struct Bench {
     Display* display = nullptr;
-    std::unique_ptr<X11Host> host;
+    std::unique_ptr<X11WindowHost> host;
     GpuViewport viewport;
     Document doc;
     bool ok = false;
@@ -53,7 +32,7 @@ struct Bench {
         display = XOpenDisplay(nullptr);
         if (!display) return;
         const std::uint64_t top = gui::x11_create_top_level(display, 0, 0, kW, kH);
-        host = std::make_unique<X11Host>(display, top);
+        host = std::make_unique<X11WindowHost>(display, top);
         setenv("ZELKOR_GL_SELFTEST", "0", 1);
         if (!viewport.create(host.get(), 0, 0, kW, kH, 4, 2)) return;
         doc.model_mesh() = triangle_grid(1000, 500);  // 1,000,000 triangles

@@ -33,7 +33,7 @@ struct FrameFixture : ::testing::Test {
     GpuViewport v;
 
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !TestDisplay::get().display) GTEST_SKIP() << "no display";
+        if (!TestDisplay::get().display) GTEST_SKIP() << "no X server";
         xdg = std::make_unique<ScopedEnv>("XDG_STATE_HOME", state.path.c_str());
         host = std::make_unique<X11TestHost>(TestDisplay::get().display, TestDisplay::get().top);
         bool prepared = false;

@@ -1,10 +1,12 @@
 #include "gl_test_support.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fcntl.h>
 
 #include "core/image/image.h"
 #include "core/image/png.h"
@@ -12,6 +14,74 @@
 extern char** environ;
 
 namespace zelkor::test {
+namespace {
+
+pid_t g_server = 0;
+
+void stop_server() {
+    if (g_server > 0) {
+        kill(g_server, SIGTERM);
+        waitpid(g_server, nullptr, 0);
+        g_server = 0;
+    }
+}
+
+// Starts Xvfb on a display number it picks itself (-displayfd); the display name, or empty.
+std::string start_private_server() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const std::string fd = std::to_string(fds[1]);
+    std::string exe = "Xvfb";
+    std::string a1 = "-displayfd", a3 = "-screen", a4 = "0", a5 = "1600x1000x24", a6 = "-nolisten",
+                a7 = "tcp", a8 = "-terminate";
+    std::string a2 = fd;
+    char* argv[] = {exe.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(),
+                    a6.data(), a7.data(), a8.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return {};
+    }
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return {};
+    }
+    g_server = pid;
+    std::atexit(stop_server);
+    return ":" + number;
+}
+
+}  // namespace
+
+TestDisplay& TestDisplay::get() {
+    static TestDisplay d = [] {
+        TestDisplay t;
+        std::string name;
+        if (const char* own = std::getenv("ZELKOR_TEST_PRIVATE_X")) name = own;
+        if (name.empty()) name = start_private_server();
+        if (!name.empty()) {
+            setenv("DISPLAY", name.c_str(), 1);
+            setenv("ZELKOR_TEST_PRIVATE_X", name.c_str(), 1);
+        }
+        if (name.empty() && !std::getenv("DISPLAY")) return t;
+        t.display = XOpenDisplay(nullptr);
+        if (t.display) t.top = gui::x11_create_top_level(t.display, 0, 0, 800, 600);
+        return t;
+    }();
+    return d;
+}
 
 std::string save_frame_png(const std::string& name, const std::vector<std::uint8_t>& bgra, int width,
                            int height) {

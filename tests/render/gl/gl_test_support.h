@@ -1,5 +1,5 @@
-// Test support for the GL viewport: a window host over plain X11 windows on the test's own
-// display connection (Xvfb under the test command), a top-level test window, and the helpers
+// Test support for the GL viewport: the test's own display connection (Xvfb under the test
+// command) with a top-level test window, and the helpers
 // that read pixels of a frame and save it as a PNG a person can look at.
 #pragma once
 #include <gtest/gtest.h>
@@ -14,51 +14,25 @@
 
 #include "platform/gui/x11_windows.h"
 #include "render/gl/gpu_viewport.h"
+#include "render/gl/x11_window_host.h"
 
 namespace zelkor::test {
 
-class X11TestHost : public GlWindowHost {
-  public:
-    X11TestHost(Display* display, std::uint64_t parent) : display_(display), parent_(parent) {}
-    void* x_display() override { return display_; }
-    std::uint64_t create_child(int x, int y, int w, int h, bool visible) override {
-        return gui::x11_create_child(display_, parent_, x, y, w, h, visible);
-    }
-    void destroy_child(std::uint64_t c) override { gui::x11_destroy_window(display_, c); }
-    void place_child(std::uint64_t c, int x, int y, int w, int h) override {
-        gui::x11_move_window(display_, c, x, y, w, h);
-    }
-    void show_child(std::uint64_t c, bool v) override { gui::x11_show_window(display_, c, v); }
-    bool child_shown(std::uint64_t c) override { return gui::x11_window_viewable(display_, c); }
-    bool root_minimised(std::uint64_t c) override { return gui::x11_top_level_iconic(display_, c); }
-    bool child_at(std::uint64_t c, int x, int y) override {
-        return gui::x11_point_shows_window(display_, c, x, y);
-    }
+using X11TestHost = X11WindowHost;
 
-  private:
-    Display* display_;
-    std::uint64_t parent_;
-};
-
-// One X connection and one 800 x 600 top-level window for the whole test program: the EGL
-// display is set up once per process on it.
+// One X connection and one 800 x 600 top-level window for the whole test program, on a
+// private Xvfb started for this process (so that test programs running side by side never
+// cover each other's windows); the EGL display is set up once per process on it. Child
+// processes of the test reuse the parent's server.
 struct TestDisplay {
     Display* display = nullptr;
     std::uint64_t top = 0;
-    static TestDisplay& get() {
-        static TestDisplay d = [] {
-            TestDisplay t;
-            t.display = XOpenDisplay(nullptr);
-            if (t.display) t.top = gui::x11_create_top_level(t.display, 0, 0, 800, 600);
-            return t;
-        }();
-        return d;
-    }
+    static TestDisplay& get();
 };
 
 #define ZELKOR_SKIP_WITHOUT_X_DISPLAY()                                                          \
-    if (!std::getenv("DISPLAY") || !::zelkor::test::TestDisplay::get().display)                  \
-    GTEST_SKIP() << "no display (the test command runs these under Xvfb)"
+    if (!::zelkor::test::TestDisplay::get().display)                                             \
+    GTEST_SKIP() << "no X server (Xvfb is not installed and DISPLAY is not set)"
 
 // Pixel (x, y) counted from the bottom of a BGRA read-back, as red, green, blue.
 struct Rgb {
