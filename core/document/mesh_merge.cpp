@@ -39,6 +39,7 @@ namespace {
 
 struct FaceCopy {
     std::vector<std::uint32_t> ring;
+    std::vector<Vec3> points;  // a mirror copy's ring positions
     std::vector<Uv> uvs;
     std::int32_t material = 0;
     std::int32_t layer = 0;
@@ -140,6 +141,61 @@ void Mesh::merge_mesh(std::vector<std::uint32_t>& out, const Mesh& source, const
                 copy_uvs(*this, face, copy, {a, b, c});
                 out.push_back(face);
             });
+    }
+}
+
+void Mesh::mirror_faces(std::vector<std::uint32_t>& out, const std::vector<std::uint32_t>& faces,
+                        Vec3 point, Vec3 normal, Mesh& destination) const {
+    mirror_faces_about_plane(out, faces, Plane{point, normalize(normal)}, destination);
+}
+
+void Mesh::mirror_faces_about_plane(std::vector<std::uint32_t>& out,
+                                    const std::vector<std::uint32_t>& faces, const Plane& plane,
+                                    Mesh& destination) const {
+    const Vec3 n = plane.normal;
+    if (!(length_squared(n) > 0.5f) || faces.empty()) return;
+    // 1. Gather every listed face first (the destination may be this mesh).
+    std::vector<FaceCopy> copies;
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t f : faces) {
+        if (f >= faces_.size() || !faces_[f].alive) continue;
+        face_vertices_into(f, ring);
+        if (ring.size() < 3) continue;
+        if (std::any_of(ring.begin(), ring.end(),
+                        [&](std::uint32_t v) { return v >= vertices_.size(); })) {
+            continue;
+        }
+        FaceCopy copy;
+        copy.points.reserve(ring.size());
+        for (std::uint32_t v : ring) copy.points.push_back(vertices_[v].position());
+        const Face& face = faces_[f];
+        copy.material = face.material;
+        copy.layer = face.layer;
+        copy.visible = face.visible;
+        copy.extras = face.extras;
+        copies.push_back(std::move(copy));
+    }
+    // 2. Reflect and reverse each ring (outward stays outward); every copy gets vertices of
+    // its own, so nothing is welded to the source or to other copies.
+    for (FaceCopy& copy : copies) {
+        ring.clear();
+        for (auto p = copy.points.rbegin(); p != copy.points.rend(); ++p) {
+            const Vec3 q = *p - n * (2.0f * dot(*p - plane.point, n));
+            ring.push_back(destination.add_vertex(q));
+        }
+        auto keep = [&](std::uint32_t face) {
+            copy_attributes(destination, face, copy);
+            out.push_back(face);
+        };
+        std::optional<std::uint32_t> whole;
+        if (ring.size() == 3) {
+            whole = destination.add_triangle(ring[0], ring[1], ring[2]);
+        } else if (ring.size() == 4) {
+            whole = destination.add_quad(ring[0], ring[1], ring[2], ring[3]);
+        } else {
+            add_ring_as_triangles(destination, ring, keep);
+        }
+        if (whole) keep(*whole);
     }
 }
 

@@ -1,7 +1,7 @@
 // Adding a vertex ring as triangles (the kernel that merging and mirroring
-// use for rings they do not add whole). Mesh::merge_mesh, declared with the
-// mesh, is defined beside it in mesh_merge.cpp. Cost: one triangulation per
-// ring.
+// use for rings they do not add whole). Mesh::merge_mesh and the mirror
+// copies (Mesh::mirror_faces), declared with the mesh, are defined beside it
+// in mesh_merge.cpp. Cost: one triangulation per ring.
 #pragma once
 #include <cstdint>
 #include <functional>

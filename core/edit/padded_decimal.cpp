@@ -1,6 +1,7 @@
 // Zero-padded counter text.
 #include "core/edit/padded_decimal.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace zelkor {
@@ -14,8 +15,10 @@ std::string zero_padded_decimal(std::int64_t value, int min_digits) {
     const std::size_t count = static_cast<std::size_t>(end - digits);
     std::string text;
     if (value < 0) text.push_back('-');
-    if (min_digits > 0 && count < static_cast<std::size_t>(min_digits))
-        text.append(static_cast<std::size_t>(min_digits) - count, '0');
+    // The count comes from outside (settings, files): padding stops at 64 digits.
+    const int pad = std::min(min_digits, kMaxPaddedDigits);
+    if (pad > 0 && count < static_cast<std::size_t>(pad))
+        text.append(static_cast<std::size_t>(pad) - count, '0');
     text.append(digits, count);
     return text;
 }

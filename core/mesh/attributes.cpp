@@ -64,6 +64,11 @@ StampedArray<Edge>& Mesh::mutable_edges() {
     return edges_;
 }
 
+StampedArray<HalfEdge>& Mesh::mutable_half_edges() {
+    touch(kDirtyHalfEdges);
+    return half_edges_;
+}
+
 std::uint64_t Mesh::soft_edge_count() const {
     std::uint64_t n = 0;
     for (const Edge& e : edges_) n += (e.alive && e.soft) ? 1 : 0;

@@ -32,6 +32,7 @@ struct SplitPlaneResult;
 struct SliceResult;
 struct KnifeResult;
 struct IntersectResult;
+struct CurveCrossings;
 
 // Dirty bits of Mesh::touch.
 inline constexpr std::uint8_t kDirtyVertices = 1;
@@ -251,6 +252,8 @@ class Mesh {
     std::uint32_t harden_all_edges();
     std::uint64_t set_seam_between(std::uint32_t a, std::uint32_t b, std::uint8_t flag);
     StampedArray<Edge>& mutable_edges();
+    // The half-edge array for writing, after a touch with the half-edge dirty bit.
+    StampedArray<HalfEdge>& mutable_half_edges();
     std::uint64_t soft_edge_count() const;
     bool is_edge_shown(std::uint32_t edge) const;
     void set_face_material(std::uint32_t face, std::int32_t material);
@@ -523,6 +526,50 @@ class Mesh {
     // creation order. Listed faces that cannot be read are skipped. This mesh is not changed.
     std::vector<std::uint32_t> duplicate_faces(const std::vector<std::uint32_t>& ids,
                                                Mesh& subset) const;
+
+    // ---------------- extrusion along a vector (core/edit/extrude.cpp) ----------------
+    // Adds a translated copy of the face's outline, one side quad per side and a cap facing
+    // along the vector; the face itself is kept. The cap's id (a quad for four corners, else
+    // the first cap triangle); nothing for a dead face, under three corners or a vector
+    // shorter than 1e-6.
+    std::optional<std::uint32_t> extrude_face_along_vector(std::uint32_t face, Vec3 vector);
+    // Extrudes each listed face in turn (repeats again); every face added, in creation order.
+    std::vector<std::uint32_t> extrude_faces_along_vector(const std::vector<std::uint32_t>& faces,
+                                                          Vec3 vector);
+
+    // ---------------- mirror copies (core/edit/mirror_faces.cpp) ----------------
+    // Appends to OUT the ids of reflected copies (winding reversed, vertices of their own) of
+    // the listed faces about the plane, added to DESTINATION (this mesh or another). The
+    // normal may have any length; a zero normal copies nothing.
+    void mirror_faces(std::vector<std::uint32_t>& out, const std::vector<std::uint32_t>& faces,
+                      Vec3 point, Vec3 normal, Mesh& destination) const;
+    // The same about a plane whose normal is of unit length.
+    void mirror_faces_about_plane(std::vector<std::uint32_t>& out,
+                                  const std::vector<std::uint32_t>& faces, const Plane& plane,
+                                  Mesh& destination) const;
+
+    // ---------------- closing a drawn loop (core/edit/close_loop.cpp) ----------------
+    // One planar face from a simple loop, reusing vertices within the tolerance.
+    std::optional<std::uint32_t> add_face_from_points(const std::vector<Vec3>& points,
+                                                      float tolerance, float plane_tolerance);
+    // Faces of any planar closed loop: a loop that crosses or touches itself is cut into its
+    // regions, each region into simple pieces joined by seams. Empty when refused.
+    std::vector<std::uint32_t> close_loop_into_faces(const std::vector<Vec3>& points,
+                                                     float tolerance, float plane_tolerance);
+
+    // ---------------- curves: crossings, edges, recognition (core/edit/curve_*.cpp) --------
+    // Cuts the curve and every alive curve it crosses at their crossing points.
+    CurveCrossings split_curves_at_crossings(std::uint64_t curve, float tolerance);
+    // Alive edges lying on consecutive point pairs of the curve, ascending (through the index).
+    std::vector<std::uint32_t> curve_edges(std::uint64_t curve);
+    // The first alive arc or closed bound curve with consecutive points at p and q.
+    std::optional<std::uint64_t> find_curve_with_segment(Vec3 p, Vec3 q) const;
+    // The other ends of the edges at the vertex, ascending (through the index).
+    std::vector<std::uint32_t> vertex_neighbours_indexed(std::uint32_t vertex);
+    // The ring of a regular polygon (a face or a closed loose chain) through the edge.
+    std::optional<std::vector<Vec3>> recognise_circle_at_edge(std::uint32_t edge);
+    // The measurable curve the edge lies on; may add a bound curve for a recognised ring.
+    std::optional<std::uint64_t> curve_for_edge(std::uint32_t edge);
 
     // ---------------- face records and face replacement (face_records.cpp) ----------------
     // One record per alive face of three or more corners, ascending face id.

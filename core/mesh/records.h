@@ -105,6 +105,11 @@ struct Curve {
     std::uint8_t alive = 1;
     std::uint8_t arc = 0;
     std::uint8_t bound = 0;  // made together with mesh edges along the same points
+
+    // A circle or polygon outline: alive, closed and bound with more than two points.
+    bool is_closed_bound() const;
+    // The points; a closed bound curve repeats its first point at the end.
+    std::vector<Vec3> polyline_points() const;
 };
 
 // A text note; a screen text stays at (screen_x, screen_y), fractions of the viewport.

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/math/vec.h"
@@ -35,6 +36,39 @@ struct QueryPlane {
     float nz = 0.0f;
     float d = 0.0f;
 };
+
+// A snap target of the index. Kinds: 0 vertex (id = vertex), 1 edge midpoint (id = edge),
+// 2 face centroid and 3 regular-face centre (id = face, point = the chunk's centroid).
+struct SnapPoint {
+    std::uint8_t kind = 0;
+    std::uint32_t id = 0;
+    Vec3 point;
+};
+
+// A pickable edge as its chunk stores it.
+struct EdgeSegment {
+    std::uint32_t edge = 0;
+    Vec3 first;
+    Vec3 second;
+};
+
+// A face with a usable plane: its stored normal (not normalised) and its ring positions
+// inside the chunk (valid while the caller holds the index).
+struct PlaneFace {
+    std::uint32_t face = 0;
+    Vec3 normal;
+    const Vec3* ring = nullptr;
+    std::uint32_t ring_length = 0;
+};
+
+// A segment candidate of the snapping engine; a segment of the engine's own list has its
+// list position with kEngineSegmentKeyBit set as its key.
+struct SegmentCandidate {
+    std::uint64_t key = 0;
+    Vec3 first;
+    Vec3 second;
+};
+inline constexpr std::uint64_t kEngineSegmentKeyBit = std::uint64_t(1) << 60;
 
 // True when the box lies wholly outside at least one plane of the list.
 bool box_outside_planes(const Aabb& box, const QueryPlane* planes, std::uint32_t count);
@@ -122,11 +156,31 @@ class MeshSpatialIndex {
     void face_corners_in_box(const Aabb& box, std::vector<FaceCorner>& out) const;
     void face_corners_in_planes(const QueryPlane* planes, std::uint32_t count,
                                 std::vector<FaceCorner>& out) const;
+    // Snap targets (snap_queries.cpp): vertices, pickable edge midpoints and face centroids
+    // (kind 3 after kind 2 for a regular face) inside the box, inclusive.
+    void snap_points_in_box(const Aabb& box, std::vector<SnapPoint>& out) const;
+    // Pickable edge midpoints and regular face centres inside every plane of the list.
+    void snap_points_in_planes(const QueryPlane* planes, std::uint32_t count,
+                               std::vector<SnapPoint>& out) const;
+    // Pickable edges whose padded segment box overlaps the box.
+    void pickable_edges_in_box(const Aabb& box, std::vector<EdgeSegment>& out) const;
+    // Faces with a usable plane in the leaves reached by the box grown by the reach, the
+    // plane deviation and a tolerance scaled with the coordinates.
+    void plane_faces_near_box(const Aabb& box, float reach, std::vector<PlaneFace>& out) const;
     bool face_bounds(Aabb& out) const;
     Aabb bounds() const;
     // Filled on the first call without a lock: only the thread owning the document asks.
     const std::vector<std::uint32_t>& vertex_face_counts();
 };
+
+// The engine's segments (a Bvh over their unpadded point boxes) whose box overlaps the query
+// box, keyed by list position with kEngineSegmentKeyBit set; traversal order.
+void segments_in_box(const Bvh& tree, const Aabb& box,
+                     const std::vector<std::pair<Vec3, Vec3>>& segments,
+                     std::vector<SegmentCandidate>& out);
+// The centre of the circle through the first, middle and last points; false (centre left
+// alone) for fewer than three points, collinear points or a centre 1e4 or more away.
+bool three_point_circle_center(const std::vector<Vec3>& points, Vec3& centre);
 
 // Builds a new index from the mesh, sharing every chunk of `previous` whose block and
 // dependency blocks are unchanged. On a registered worker a cancellation propagates and

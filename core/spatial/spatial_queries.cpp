@@ -2,6 +2,7 @@
 // chunk's own tree, then its items. Results come in traversal order; every element lives in
 // one chunk, so none is listed twice. Nothing is allocated beyond the caller's output.
 #include <algorithm>
+#include <cmath>
 
 #include "core/spatial/spatial_index.h"
 
@@ -10,6 +11,8 @@ namespace zelkor {
 namespace {
 
 using FaceChunk = MeshSpatialIndex::FaceChunk;
+using EdgeChunk = MeshSpatialIndex::EdgeChunk;
+using VertexChunk = MeshSpatialIndex::VertexChunk;
 
 constexpr float kPad = 0.001f;
 
@@ -217,6 +220,157 @@ const std::vector<std::uint32_t>& MeshSpatialIndex::vertex_face_counts() {
     }
     vertex_face_counts_ready = 1;
     return vertex_face_count_table;
+}
+
+// ---- snap targets of the snapping engine ----
+
+void MeshSpatialIndex::snap_points_in_box(const Aabb& box, std::vector<SnapPoint>& out) const {
+    auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
+    walk_two_levels(
+        vertex_tree, vertex_tree_chunks, vertex_chunks, test,
+        [&](const VertexChunk& c, std::uint32_t i) {
+            if (inside(box, c.positions[i])) out.push_back(SnapPoint{0, c.vertex_ids[i], c.positions[i]});
+        },
+        [](const VertexChunk&) {});
+    walk_two_levels(
+        edge_tree, edge_tree_chunks, edge_chunks, test,
+        [&](const EdgeChunk& c, std::uint32_t j) {
+            if (c.pickable[j] != 1) return;
+            const Vec3 mid = (c.first_endpoints[j] + c.second_endpoints[j]) * 0.5f;
+            if (inside(box, mid)) out.push_back(SnapPoint{1, c.edge_ids[j], mid});
+        },
+        [](const EdgeChunk&) {});
+    walk_two_levels(
+        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        [&](const FaceChunk& c, std::uint32_t j) {
+            const std::uint32_t f = c.boxed_faces[j];
+            if (!inside(box, c.centroids[f])) return;
+            out.push_back(SnapPoint{2, c.face_ids[f], c.centroids[f]});
+            if (c.regular[f]) out.push_back(SnapPoint{3, c.face_ids[f], c.centroids[f]});
+        },
+        [&](const FaceChunk& c) {
+            for (std::uint32_t f : c.unboxed_faces) {
+                if (inside(box, c.centroids[f])) {
+                    out.push_back(SnapPoint{2, c.face_ids[f], c.centroids[f]});
+                }
+            }
+        });
+}
+
+void MeshSpatialIndex::snap_points_in_planes(const QueryPlane* planes, std::uint32_t count,
+                                             std::vector<SnapPoint>& out) const {
+    auto test = [&](const Aabb& node) {
+        return !node.is_empty() && !box_outside_planes(node, planes, count);
+    };
+    walk_two_levels(
+        edge_tree, edge_tree_chunks, edge_chunks, test,
+        [&](const EdgeChunk& c, std::uint32_t j) {
+            if (c.pickable[j] != 1) return;
+            const Vec3 mid = (c.first_endpoints[j] + c.second_endpoints[j]) * 0.5f;
+            if (inside_planes(mid, planes, count)) out.push_back(SnapPoint{1, c.edge_ids[j], mid});
+        },
+        [](const EdgeChunk&) {});
+    // A regular face always has a box, so the unboxed faces need no visit.
+    walk_two_levels(
+        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        [&](const FaceChunk& c, std::uint32_t j) {
+            const std::uint32_t f = c.boxed_faces[j];
+            if (c.regular[f] && inside_planes(c.centroids[f], planes, count)) {
+                out.push_back(SnapPoint{3, c.face_ids[f], c.centroids[f]});
+            }
+        },
+        [](const FaceChunk&) {});
+}
+
+void MeshSpatialIndex::pickable_edges_in_box(const Aabb& box,
+                                             std::vector<EdgeSegment>& out) const {
+    auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
+    walk_two_levels(
+        edge_tree, edge_tree_chunks, edge_chunks, test,
+        [&](const EdgeChunk& c, std::uint32_t j) {
+            if (c.pickable[j] != 1) return;
+            const Vec3 a = c.first_endpoints[j];
+            const Vec3 b = c.second_endpoints[j];
+            if (boxes_overlap(box, padded_segment_box(a, b))) {
+                out.push_back(EdgeSegment{c.edge_ids[j], a, b});
+            }
+        },
+        [](const EdgeChunk&) {});
+}
+
+namespace {
+
+Aabb grown(Aabb b, float by) {
+    b.min -= Vec3{by, by, by};
+    b.max += Vec3{by, by, by};
+    return b;
+}
+
+}  // namespace
+
+void MeshSpatialIndex::plane_faces_near_box(const Aabb& box, float reach,
+                                            std::vector<PlaneFace>& out) const {
+    // The tolerance follows the size of the coordinates, so far from the origin the float
+    // error of the stored planes is still covered; sqrt(3) turns a distance into a box reach.
+    constexpr float kRoot3 = 1.7320508f;
+    float m = 1.0f;
+    for (float v : {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}) {
+        m = std::max(m, std::fabs(v));
+    }
+    const float e = m * 1e-5f + 1e-4f;
+    const float r = std::fabs(reach);
+    const Aabb outer = grown(box, (r + max_plane_deviation) * kRoot3 + e);
+    bvh_walk(
+        face_tree_a, [&](const Aabb& node) { return boxes_overlap(outer, node); },
+        [&](std::uint32_t i) {
+            const FaceChunk& c = *face_chunks[face_tree_a_chunks[i]];
+            const Aabb near = grown(box, (r + c.plane_deviation) * kRoot3 + e);
+            if (!boxes_overlap(near, c.box_a)) return;
+            // Leaves are taken whole: the caller measures each face against its plane.
+            bvh_walk(
+                c.tree, [&](const Aabb& node) { return boxes_overlap(near, node); },
+                [&](std::uint32_t j) {
+                    const std::uint32_t f = c.boxed_faces[j];
+                    if (c.has_plane[f] != 1) return;
+                    const std::uint32_t start = c.ring_offsets[f];
+                    out.push_back(PlaneFace{c.face_ids[f], c.normals[f],
+                                            c.ring_positions.data() + start,
+                                            c.ring_offsets[f + 1] - start});
+                });
+        });
+}
+
+void segments_in_box(const Bvh& tree, const Aabb& box,
+                     const std::vector<std::pair<Vec3, Vec3>>& segments,
+                     std::vector<SegmentCandidate>& out) {
+    bvh_walk(
+        tree, [&](const Aabb& node) { return boxes_overlap(box, node); },
+        [&](std::uint32_t s) {
+            if (s >= segments.size()) return;
+            Aabb bounds;
+            bounds.expand(segments[s].first);
+            bounds.expand(segments[s].second);
+            if (boxes_overlap(box, bounds)) {
+                out.push_back(SegmentCandidate{std::uint64_t(s) | kEngineSegmentKeyBit,
+                                               segments[s].first, segments[s].second});
+            }
+        });
+}
+
+bool three_point_circle_center(const std::vector<Vec3>& points, Vec3& centre) {
+    const std::size_t n = points.size();
+    if (n < 3) return false;
+    const Vec3 a = points[0];
+    const Vec3 u = points[n / 2] - a;
+    const Vec3 v = points[n - 1] - a;
+    const Vec3 w = cross(u, v);
+    const float w2 = length_squared(w);
+    if (w2 < 1e-12f) return false;  // collinear
+    const Vec3 offset =
+        (cross(v, w) * length_squared(u) + cross(w, u) * length_squared(v)) * (0.5f / w2);
+    if (!(length_squared(offset) < 1e8f)) return false;  // centre 1e4 or more away
+    centre = a + offset;
+    return true;
 }
 
 }  // namespace zelkor

@@ -25,5 +25,11 @@ TEST(ZeroPaddedDecimal, PadsTheMagnitudeAndPutsTheSignInFront) {
     }
 }
 
+TEST(ZeroPaddedDecimal, PaddingStopsAtSixtyFourDigits) {
+    EXPECT_EQ(zero_padded_decimal(5, 64), std::string(63, '0') + "5");
+    EXPECT_EQ(zero_padded_decimal(5, 1000000), std::string(63, '0') + "5");
+    EXPECT_EQ(zero_padded_decimal(-5, std::numeric_limits<int>::max()), "-" + std::string(63, '0') + "5");
+}
+
 }  // namespace
 }  // namespace zelkor
