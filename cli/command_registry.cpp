@@ -809,7 +809,7 @@ const CommandSpec kCommands[] = {
     {"dims|list-dims",
      " [--in file.zelk]  # list the dimensions; read-only\n"
      "      # prints dims=N and one line per dimension (index, text, length, ends)",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_dims},
     {"guides|list-guides",
      " [--in file.zelk]  # list the guides; read-only\n"
      "      # prints guides=N and one line per guide (infinite or finite, points, len=)",
@@ -821,23 +821,23 @@ const CommandSpec kCommands[] = {
     {"add-dim",
      " --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # add a linear dimension\n"
      "      # prints Added dimension N (L m), saved to the path",
-     P},
+     P, OutForm::kPath, kAddDimChecks, nullptr, run_add_dim},
     {"dim-chain",
      " --a X,Y,Z --b X,Y,Z [--out file.zelk] [--offset F] [--no-overall] [--in file.zelk]  # "
      "chain dimensions along the drag\n"
      "      # prints crossings=C dims=D stack_size=S; exit 2 when a = b or the ray crosses nothing",
-     P},
+     P, OutForm::kPathWithGiven, kDimChainChecks, nullptr, run_dim_chain},
     {"dim-auto",
      " [--in file.zelk] [--out file.zelk] [--axis X,Y,Z] [--offset F] [--pitch F] "
      "[--no-overall]  # automatic dimension rows (default axis 1,0,0)\n"
      "      # prints faces=F dims=D rows=R stack_size=S; exit 2 when there is nothing to dimension",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_dim_auto},
     {"dim-reanchor",
      " --in file.zelk [--out file.zelk] [--fix]  # check associative dimensions; --fix re-derives "
      "them\n"
      "      # prints dims=N associative=A stale=S dangling=D reanchored=R; saves only with --fix "
      "and --out",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_dim_reanchor},
     {"clear-guides",
      " [--in file.zelk] [--out file.zelk]  # remove every guide\n"
      "      # prints cleared=N; saves with --out",
@@ -845,7 +845,7 @@ const CommandSpec kCommands[] = {
     {"clear-dims|clear-dimensions",
      " [--in file.zelk] [--out file.zelk]  # remove every dimension\n"
      "      # prints cleared=N; saves with --out",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_clear_dims},
     {"clear-mesh",
      " [--in file.zelk] [--out file.zelk]  # empty the root mesh (saves over --in without --out)\n"
      "      # prints faces=N empty=E",

@@ -1,6 +1,6 @@
 // The handlers of the console's document commands: node verbs, placement and
 // grouping, node-set search and batch edits, collections (definitions, tags,
-// scenes, sections, lights, labels), guides, clearing and the purge report.
+// scenes, sections, lights, labels), dimensions, guides, clearing and the purge report.
 // One cmd_<name> per command word, typed options in, exit code out.
 #pragma once
 
@@ -71,6 +71,19 @@ int cmd_lights(const std::filesystem::path& in, const std::filesystem::path& out
                const Light& light, bool enabled_given, bool enabled, bool delete_entry);
 int cmd_labels(const std::filesystem::path& in, const std::filesystem::path& out, bool add,
                bool delete_entry, bool index_given, std::int32_t index, const TextLabel& label);
+
+// ---- Dimensions (dimension_commands.cpp) -----------------------------------------
+int cmd_add_dim(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 a,
+                Vec3 b);
+int cmd_dims(const std::filesystem::path& in);
+int cmd_dim_chain(const std::filesystem::path& in, const std::filesystem::path& out,
+                  bool out_given, Vec3 a, Vec3 b, float offset, bool overall);
+int cmd_dim_auto(const std::filesystem::path& in, const std::filesystem::path& out,
+                 bool out_given, Vec3 axis, float offset, float pitch, bool overall);
+int cmd_dim_reanchor(const std::filesystem::path& in, const std::filesystem::path& out,
+                     bool out_given, bool fix);
+int cmd_clear_dims(const std::filesystem::path& in, const std::filesystem::path& out,
+                   bool out_given);
 
 // ---- Guides, clearing and the purge report (document_reports.cpp) ---------------
 int cmd_add_guide(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 a,

@@ -67,6 +67,28 @@ int run_labels(const CliOptions& o) {
     return cmd_labels(in_path(o), optional_out(o), o.add, o.delete_entry, o.index_given,
                       index_low_bits(o), o.label);
 }
+Vec3 dim_auto_axis(const CliOptions& o) {
+    return o.axis_given ? o.axis : Vec3{1.0f, 0.0f, 0.0f};
+}
+int run_add_dim(const CliOptions& o) {
+    return cmd_add_dim(in_path(o), o.out, o.a, o.b);
+}
+int run_dims(const CliOptions& o) {
+    return cmd_dims(in_path(o));
+}
+int run_dim_chain(const CliOptions& o) {
+    return cmd_dim_chain(in_path(o), o.out, o.out_given, o.a, o.b, o.offset, o.overall);
+}
+int run_dim_auto(const CliOptions& o) {
+    return cmd_dim_auto(in_path(o), o.out, o.out_given, dim_auto_axis(o), o.offset, o.pitch,
+                        o.overall);
+}
+int run_dim_reanchor(const CliOptions& o) {
+    return cmd_dim_reanchor(in_path(o), o.out, o.out_given, o.fix);
+}
+int run_clear_dims(const CliOptions& o) {
+    return cmd_clear_dims(in_path(o), o.out, o.out_given);
+}
 int run_groups(const CliOptions& o) {
     return cmd_groups(in_path(o), o.name, o.visible_given, o.visible, o.rename, o.tag,
                       o.translate_given, o.translate, o.position_given, o.position, o.scale_given,

@@ -36,6 +36,13 @@ inline constexpr CommandCheck kMirrorNodeChecks[] = {
                  "mirror-node requires --name"},
     ZELKOR_REQUIRE(normal_given, "mirror-node requires --normal"),
     ZELKOR_REQUIRE(out_given, "mirror-node requires --out")};
+inline constexpr CommandCheck kAddDimChecks[] = {
+    ZELKOR_REQUIRE(a_given, "add-dim requires --a"),
+    ZELKOR_REQUIRE(b_given, "add-dim requires --b"),
+    ZELKOR_REQUIRE(out_given, "add-dim requires --out")};
+inline constexpr CommandCheck kDimChainChecks[] = {CommandCheck{
+    CommandCheck::Kind::kRequire, [](const CliOptions& o) { return o.a_given && o.b_given; },
+    "dim-chain requires --a X,Y,Z and --b X,Y,Z (the two ends of the drag)"}};
 #define ZELKOR_NODE_GATE(word)                                                              \
     ZELKOR_REQUIRE(nodes_given,                                                             \
                    word " requires --nodes TEXT (the node set it acts on; find-nodes with " \
@@ -65,6 +72,14 @@ int run_scenes(const CliOptions& o);
 int run_sections(const CliOptions& o);
 int run_lights(const CliOptions& o);
 int run_labels(const CliOptions& o);
+int run_add_dim(const CliOptions& o);
+int run_dims(const CliOptions& o);
+int run_dim_chain(const CliOptions& o);
+int run_dim_auto(const CliOptions& o);
+int run_dim_reanchor(const CliOptions& o);
+int run_clear_dims(const CliOptions& o);
+// dim-auto's axis: --axis when given, else (1, 0, 0).
+Vec3 dim_auto_axis(const CliOptions& o);
 int run_groups(const CliOptions& o);
 int run_instances(const CliOptions& o);
 int run_defs(const CliOptions& o);

@@ -218,6 +218,24 @@ std::uint64_t chain_dimensions_along_ray(Mesh& mesh, CommandHistory& history, Ve
 
 // ---------------------------------------------------------------- re-anchoring
 
+bool dimension_is_dangling(const Mesh& mesh, const Dimension& dimension) {
+    Vec3 p;
+    return !mesh.resolve_dimension_anchor(dimension.anchor_a, p) ||
+           !mesh.resolve_dimension_anchor(dimension.anchor_b, p);
+}
+
+bool dimension_is_stale(const Mesh& mesh, const Dimension& dimension) {
+    Vec3 pa;
+    Vec3 pb;
+    if (!mesh.resolve_dimension_anchor(dimension.anchor_a, pa) ||
+        !mesh.resolve_dimension_anchor(dimension.anchor_b, pb)) {
+        return false;
+    }
+    const float moved = std::max(length(pa - dimension.anchor_a.point),
+                                 length(pb - dimension.anchor_b.point));
+    return moved > 0.0001f;
+}
+
 bool Mesh::resolve_dimension_anchor(const DimensionAnchor& anchor, Vec3& out) const {
     switch (anchor.kind) {
     case kAnchorFree:

@@ -94,6 +94,12 @@ std::uint64_t record_dimensions(Mesh& mesh, CommandHistory& history,
 // Re-derives one dimension from the geometry its anchors name; an anchor whose element is
 // gone is cut loose (free, keeping its last point). True when anything changed.
 bool reanchor_dimension(const Mesh& mesh, Dimension& dimension);
+// A dimension is dangling when an anchor of it no longer resolves, and stale
+// (not dangling) when an anchor's resolved position lies more than 0.0001 from
+// its stored point. Two free anchors are neither.
+bool dimension_is_dangling(const Mesh& mesh, const Dimension& dimension);
+bool dimension_is_stale(const Mesh& mesh, const Dimension& dimension);
+
 // Every dimension of the mesh in order; returns how many changed. Not undoable.
 std::uint64_t reanchor_dimensions(Mesh& mesh);
 

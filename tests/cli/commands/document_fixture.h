@@ -83,6 +83,31 @@ inline Document nodes_document() {
     return doc;
 }
 
+// Two unit squares facing x at x = 0 and x = 3 (faces 0 and 1), and four
+// dimensions: free with an override text, free, anchored to vertex 0 with a
+// stored point off by 0.5 (stale), and anchored to a vertex that does not
+// exist (dangling).
+inline Document walls_document() {
+    Document doc;
+    Mesh& m = doc.model_mesh();
+    for (const float x : {0.0f, 3.0f}) {
+        const std::uint32_t a = m.add_vertex({x, 0, 0}), b = m.add_vertex({x, 1, 0}),
+                            c = m.add_vertex({x, 1, 1}), d = m.add_vertex({x, 0, 1});
+        m.add_quad(a, b, c, d);
+    }
+    m.link_shared_edges();
+    m.dimensions().add({0, 0, 0}, {0, 1, 0}, "door");
+    m.dimensions().add({0, 0, 0}, {3, 0, 0}, "");
+    Dimension anchored = m.dimensions()[1];
+    anchored.anchor_a.kind = kAnchorVertex;
+    anchored.anchor_a.element = 0;
+    anchored.anchor_a.point = {0.5f, 0, 0};
+    m.dimensions().push(anchored);
+    anchored.anchor_a.element = 999;
+    m.dimensions().push(anchored);
+    return doc;
+}
+
 inline void save_document(const std::filesystem::path& path, Document& doc) {
     const MaterialLibrary materials = default_material_library();
     const Mesh mesh = doc.model_mesh();

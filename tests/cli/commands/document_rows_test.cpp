@@ -53,6 +53,13 @@ TEST(DocumentRows, IndexLowBitsSigned) {
     EXPECT_EQ(index_low_bits(CliOptions{}), 0);
 }
 
+TEST(DocumentRows, DimAutoAxisDefaultsToX) {
+    EXPECT_EQ(dim_auto_axis(CliOptions{}), (Vec3{1, 0, 0}));
+    EXPECT_EQ(dim_auto_axis(scanned("dim-auto", {"--axis", "0,0,0"})), (Vec3{0, 0, 0}));
+    EXPECT_EQ(dim_auto_axis(scanned("dim-auto", {"--axis", "0,2,1"})), (Vec3{0, 2, 1}));
+    EXPECT_FALSE(scanned("dim-auto", {"--no-overall"}).overall);
+}
+
 // The node gate passes an empty --nodes and refuses a missing one.
 TEST(DocumentRows, NodeGate) {
     for (const auto* checks : {&kAlignNodesChecks, &kBatchRenameChecks, &kIsolateChecks}) {
