@@ -117,7 +117,7 @@ const CommandSpec kCommands[] = {
      " --out file.zelk [--in file.zelk]  # drop every texture image from the materials, keeping "
      "their colours; omit --in = shell-townhouse\n"
      "      # prints clear-textures: N material(s) now plain colour, then \"  saved to\" the path",
-     N},
+     N, OutForm::kPath, kClearTexturesChecks, nullptr, run_clear_textures},
     {"wex-rename",
      " --name lv0|abf|oc --out file.zelk [--in file.zelk]  # rename groups at every level by the "
      "mode; exit 2 when no name changed; omit --in = shell-townhouse",
@@ -794,7 +794,7 @@ const CommandSpec kCommands[] = {
      "texture mapping of a material\n"
      "      # without a UV flag lists every material's UV fields; a flag that is not given keeps "
      "the material's value",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_mat_uv},
     {"uv-bake",
      " [--in file.zelk] [--out file.zelk] [--face N]  # bake projected UVs into the faces\n"
      "      # bakes the projected UVs of one face (or every alive face) into corner UVs",
@@ -805,7 +805,7 @@ const CommandSpec kCommands[] = {
      "materials\n"
      "      # lists materials=N unused=U and one row per material, or applies one edit (--add, "
      "--rename, --duplicate and the value flags exclude one another)",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_materials},
     {"dims|list-dims",
      " [--in file.zelk]  # list the dimensions; read-only\n"
      "      # prints dims=N and one line per dimension (index, text, length, ends)",
@@ -863,7 +863,7 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk] [--layer ID --visible 0|1|on|off]  # list layers or set one's visibility\n"
      "      # prints layers=N and one line per layer (on/off, faces, area); --layer and --visible "
      "go together; saves nothing",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_layers},
     {"tags|list-tags",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
      "[--duplicate] [--visible 0|1|on|off]  # list or edit tags\n"

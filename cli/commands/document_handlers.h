@@ -1,6 +1,6 @@
 // The handlers of the console's document commands: node verbs, placement and
 // grouping, node-set search and batch edits, collections (definitions, tags,
-// scenes, sections, lights, labels), dimensions, guides, clearing and the purge report.
+// scenes, sections, lights, labels, layers, materials), dimensions, guides, clearing and the purge report.
 // One cmd_<name> per command word, typed options in, exit code out.
 #pragma once
 
@@ -71,6 +71,19 @@ int cmd_lights(const std::filesystem::path& in, const std::filesystem::path& out
                const Light& light, bool enabled_given, bool enabled, bool delete_entry);
 int cmd_labels(const std::filesystem::path& in, const std::filesystem::path& out, bool add,
                bool delete_entry, bool index_given, std::int32_t index, const TextLabel& label);
+
+// ---- Layers and materials (paint_commands.cpp) ------------------------------------
+int cmd_layers(const std::filesystem::path& in, bool layer_given, std::uint32_t layer,
+               bool visible_given, bool visible);
+int cmd_materials(const std::filesystem::path& in, const std::string& name, bool index_given,
+                  std::int32_t index, const std::string& rename, bool albedo_given, float r,
+                  float g, float b, bool roughness_given, float roughness, bool metallic_given,
+                  float metallic, bool opacity_given, float opacity, bool duplicate, bool add);
+int cmd_mat_uv(const std::filesystem::path& in, const std::filesystem::path& out, bool out_given,
+               const std::string& name, bool index_given, std::int32_t index, bool pattern_given,
+               std::uint8_t pattern, bool scale_given, float w, float h, bool offset_given,
+               float u, float v, bool rotation_given, float rotation);
+int cmd_clear_textures(const std::filesystem::path& in, const std::filesystem::path& out);
 
 // ---- Dimensions (dimension_commands.cpp) -----------------------------------------
 int cmd_add_dim(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 a,

@@ -89,6 +89,24 @@ int run_dim_reanchor(const CliOptions& o) {
 int run_clear_dims(const CliOptions& o) {
     return cmd_clear_dims(in_path(o), o.out, o.out_given);
 }
+int run_layers(const CliOptions& o) {
+    return cmd_layers(in_path(o), o.layer_given, o.layer, o.visible_given, o.visible);
+}
+int run_materials(const CliOptions& o) {
+    return cmd_materials(in_path(o), o.name, o.index_given, index_low_bits(o), o.rename,
+                         o.albedo_given, o.albedo.x, o.albedo.y, o.albedo.z, o.roughness_given,
+                         o.roughness, o.metallic_given, o.metallic, o.opacity_given, o.opacity,
+                         o.duplicate, o.add);
+}
+int run_mat_uv(const CliOptions& o) {
+    return cmd_mat_uv(in_path(o), o.out, o.out_given, o.name, o.index_given, index_low_bits(o),
+                      o.uv_pattern_given, o.uv_pattern, o.uv_scale_given, o.uv_scale[0],
+                      o.uv_scale[1], o.uv_offset_given, o.uv_offset[0], o.uv_offset[1],
+                      o.uv_rotation_given, o.uv_rotation);
+}
+int run_clear_textures(const CliOptions& o) {
+    return cmd_clear_textures(in_path(o), o.out);
+}
 int run_groups(const CliOptions& o) {
     return cmd_groups(in_path(o), o.name, o.visible_given, o.visible, o.rename, o.tag,
                       o.translate_given, o.translate, o.position_given, o.position, o.scale_given,

@@ -43,6 +43,8 @@ inline constexpr CommandCheck kAddDimChecks[] = {
 inline constexpr CommandCheck kDimChainChecks[] = {CommandCheck{
     CommandCheck::Kind::kRequire, [](const CliOptions& o) { return o.a_given && o.b_given; },
     "dim-chain requires --a X,Y,Z and --b X,Y,Z (the two ends of the drag)"}};
+inline constexpr CommandCheck kClearTexturesChecks[] = {
+    ZELKOR_REQUIRE(out_given, "clear-textures requires --out")};
 #define ZELKOR_NODE_GATE(word)                                                              \
     ZELKOR_REQUIRE(nodes_given,                                                             \
                    word " requires --nodes TEXT (the node set it acts on; find-nodes with " \
@@ -80,6 +82,10 @@ int run_dim_reanchor(const CliOptions& o);
 int run_clear_dims(const CliOptions& o);
 // dim-auto's axis: --axis when given, else (1, 0, 0).
 Vec3 dim_auto_axis(const CliOptions& o);
+int run_layers(const CliOptions& o);
+int run_materials(const CliOptions& o);
+int run_mat_uv(const CliOptions& o);
+int run_clear_textures(const CliOptions& o);
 int run_groups(const CliOptions& o);
 int run_instances(const CliOptions& o);
 int run_defs(const CliOptions& o);
