@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands/document_handlers.h"
+#include "cli/commands/item_ref.h"
 #include "cli/commands/model_files.h"
 #include "core/document/purge_report.h"
 
@@ -89,19 +90,7 @@ int cmd_tags(const std::filesystem::path& in, const std::string& name, bool inde
     Mesh mesh;
     if (!load_model_unlinked(in, doc, materials, mesh)) return 1;
 
-    // The tag a verb acts on: a non-empty --name wins, then --index.
-    const auto resolve = [&](const char* verb, int& out) {
-        if (!name.empty()) {
-            out = doc.find_tag(name);
-            return true;
-        }
-        if (index_given) {
-            out = index;
-            return true;
-        }
-        std::cerr << verb << " requires --name or --index\n";
-        return false;
-    };
+    const auto find = [&](const std::string& n) { return doc.find_tag(n); };
 
     int tag = -1;
     if (add) {
@@ -111,19 +100,19 @@ int cmd_tags(const std::filesystem::path& in, const std::string& name, bool inde
         return 0;
     }
     if (visible_given) {
-        if (!resolve("--visible", tag)) return 1;
+        if (!resolve_item(name, index_given, index, "--visible", find, tag)) return 1;
         if (!doc.set_tag_visible(tag, visible)) return fail("set_tag_visible failed\n");
         std::cout << "visible=" << (visible ? 1 : 0) << "\n";
         return 0;
     }
     if (!rename.empty()) {
-        if (!resolve("--rename", tag)) return 1;
+        if (!resolve_item(name, index_given, index, "--rename", find, tag)) return 1;
         if (!doc.rename_tag(tag, rename)) return fail("rename_tag failed\n");
         std::cout << "renamed=1 name=" << rename << "\n";
         return 0;
     }
     if (delete_entry) {
-        if (!resolve("--delete", tag)) return 1;
+        if (!resolve_item(name, index_given, index, "--delete", find, tag)) return 1;
         if (!doc.delete_tag(tag)) return fail("delete_tag failed\n");
         std::cout << "deleted=1\n";
         return 0;
@@ -146,7 +135,7 @@ int cmd_tags(const std::filesystem::path& in, const std::string& name, bool inde
         }
         return 0;
     }
-    if (!resolve("--duplicate", tag)) return 1;
+    if (!resolve_item(name, index_given, index, "--duplicate", find, tag)) return 1;
     const int copy = doc.duplicate_tag(tag);
     if (copy < 0) return fail("duplicate_tag failed\n");
     std::cout << "duplicated=1 tag_index=" << copy << " name=" << doc.tags[copy].name << "\n";

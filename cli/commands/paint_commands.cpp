@@ -7,6 +7,7 @@
 
 #include "cli/commands/command_output.h"
 #include "cli/commands/document_handlers.h"
+#include "cli/commands/item_ref.h"
 #include "cli/commands/model_files.h"
 #include "cli/commands/option_words.h"
 #include "cli/model_io.h"
@@ -22,22 +23,6 @@ namespace {
 int fail(const char* line) {
     std::cerr << line;
     return 1;
-}
-
-// A non-empty name wins (the first material of that display name, -1 when
-// none), then --index; otherwise the verb's refusal and false.
-bool resolve_material(const MaterialLibrary& library, const std::string& name, bool index_given,
-                      std::int32_t index, const char* verb, int& out) {
-    if (!name.empty()) {
-        out = library.find_by_name(name);
-        return true;
-    }
-    if (index_given) {
-        out = index;
-        return true;
-    }
-    std::cerr << verb << " requires --name or --index\n";
-    return false;
 }
 
 }  // namespace
@@ -82,6 +67,7 @@ int cmd_materials(const std::filesystem::path& in, const std::string& name, bool
             "--rename, --albedo, --roughness, --metallic, --opacity, --duplicate, and --add are "
             "mutually exclusive\n");
     }
+    const auto find = [&](const std::string& n) { return library.find_by_name(n); };
     int at = -1;
     if (add) {
         if (name.empty()) return fail("--add requires --name\n");
@@ -93,31 +79,31 @@ int cmd_materials(const std::filesystem::path& in, const std::string& name, bool
         return 0;
     }
     if (has_rename) {
-        if (!resolve_material(library, name, index_given, index, "--rename", at)) return 1;
+        if (!resolve_item(name, index_given, index, "--rename", find, at)) return 1;
         if (!library.rename(at, rename)) return fail("rename failed\n");
         std::cout << "renamed=1 name=" << rename << "\n";
         return 0;
     }
     if (albedo_given) {
-        if (!resolve_material(library, name, index_given, index, "--albedo", at)) return 1;
+        if (!resolve_item(name, index_given, index, "--albedo", find, at)) return 1;
         if (!library.set_albedo(at, r, g, b)) return fail("set_albedo failed\n");
         std::cout << "albedo=" << format_g(r) << "," << format_g(g) << "," << format_g(b) << "\n";
         return 0;
     }
     if (roughness_given) {
-        if (!resolve_material(library, name, index_given, index, "--roughness", at)) return 1;
+        if (!resolve_item(name, index_given, index, "--roughness", find, at)) return 1;
         if (!library.set_roughness(at, roughness)) return fail("set_roughness failed\n");
         std::cout << "roughness=" << format_g(roughness) << "\n";
         return 0;
     }
     if (metallic_given) {
-        if (!resolve_material(library, name, index_given, index, "--metallic", at)) return 1;
+        if (!resolve_item(name, index_given, index, "--metallic", find, at)) return 1;
         if (!library.set_metallic(at, metallic)) return fail("set_metallic failed\n");
         std::cout << "metallic=" << format_g(metallic) << "\n";
         return 0;
     }
     if (opacity_given) {
-        if (!resolve_material(library, name, index_given, index, "--opacity", at)) return 1;
+        if (!resolve_item(name, index_given, index, "--opacity", find, at)) return 1;
         if (!library.set_opacity(at, opacity)) return fail("set_opacity failed\n");
         std::cout << "opacity=" << format_g(opacity) << "\n";
         return 0;
@@ -145,7 +131,7 @@ int cmd_materials(const std::filesystem::path& in, const std::string& name, bool
         }
         return 0;
     }
-    if (!resolve_material(library, name, index_given, index, "--duplicate", at)) return 1;
+    if (!resolve_item(name, index_given, index, "--duplicate", find, at)) return 1;
     const auto copy = static_cast<std::int32_t>(library.duplicate(at));
     if (copy < 0) return fail("duplicate failed\n");
     std::cout << "duplicated=1 material_index=" << copy << " name=" << library.get(copy)->name

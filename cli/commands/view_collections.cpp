@@ -9,6 +9,7 @@
 
 #include "cli/commands/command_output.h"
 #include "cli/commands/document_handlers.h"
+#include "cli/commands/item_ref.h"
 #include "cli/commands/model_files.h"
 #include "cli/model_io.h"
 #include "core/commands/history.h"
@@ -21,23 +22,6 @@ namespace {
 int fail(const char* line) {
     std::cerr << line;
     return 1;
-}
-
-// The item a verb acts on: a non-empty name wins (FIND gives -1 for none),
-// then --index; otherwise the verb's refusal and false.
-template <typename Find>
-bool resolve_item(const std::string& name, bool index_given, std::int32_t index, const char* verb,
-                  Find find, int& out) {
-    if (!name.empty()) {
-        out = find(name);
-        return true;
-    }
-    if (index_given) {
-        out = index;
-        return true;
-    }
-    std::cerr << verb << " requires --name or --index\n";
-    return false;
 }
 
 }  // namespace
