@@ -91,6 +91,7 @@ class FaceBuilder {
     DaeImportReport& r_;
     DaeKeyMap seam_diagonals_, soft_diagonals_;
     PendingFaces pending_;
+    std::vector<Vec3> points_;  // the outer ring of the polygon being built
 };
 
 void FaceBuilder::clean_ring(std::uint32_t first, std::uint32_t& count) {
@@ -249,7 +250,8 @@ void FaceBuilder::build_polygon(DaePolygon& p) {
     const std::uint32_t* ids = b_.corner_vertices.data() + p.first_corner;
     const std::uint32_t n = p.corner_count;
     const auto& verts = mesh_.vertices();
-    std::vector<Vec3> pts(n);
+    std::vector<Vec3>& pts = points_;
+    pts.resize(n);
     Aabb box;
     for (std::uint32_t i = 0; i < n; ++i) {
         pts[i] = verts[ids[i]].position();
@@ -297,6 +299,9 @@ void FaceBuilder::build_polygon(DaePolygon& p) {
 void FaceBuilder::build_faces() {
     DaeProfileTimes& t = b_.times;
     const double t0 = dae_clock_seconds();
+    pending_.ids.reserve(b_.corner_vertices.size());
+    pending_.offsets.reserve(b_.polygons.size() + 1);
+    pending_.attributes.reserve(b_.polygons.size());
     for (DaePolygon& p : b_.polygons) {
         if (!p.dropped) build_polygon(p);
     }

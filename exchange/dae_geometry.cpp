@@ -91,6 +91,17 @@ class GeometryReader {
         parse_index_list(x_.node(element).text, out);
         return true;
     }
+    // Room for the corners and polygons a list of index tuples can add (at most three corners
+    // a tuple, for strips), grown geometrically so many small lists stay linear.
+    void make_room(std::uint64_t tuples, std::uint64_t corners_per_tuple, std::uint64_t polygons) {
+        auto grow = [](auto& v, std::uint64_t more) {
+            const std::uint64_t need = v.size() + more;
+            if (need > v.capacity()) v.reserve(std::max<std::uint64_t>(need, 2 * v.capacity()));
+        };
+        grow(b_.corner_vertices, tuples * corners_per_tuple);
+        grow(b_.corner_uvs, tuples * corners_per_tuple);
+        grow(b_.polygons, polygons);
+    }
 
     DaeGeometryBuild& b_;
     const XmlDocument& x_;
@@ -345,6 +356,7 @@ void GeometryReader::read_primitive(std::int32_t prim, std::string_view kind) {
         const std::int32_t p = x_.child(prim, "p");
         if (p < 0 || !parse_indices(p, indices)) return;
         const std::uint64_t n = indices.size() / in_.stride;
+        make_room(n, 1, n / 3);
         for (std::uint64_t k = 0; k < n / 3; ++k) {
             const std::uint32_t first = here();
             close_or_count(append_corners(indices, 3 * k, 3, false), first);
@@ -355,6 +367,7 @@ void GeometryReader::read_primitive(std::int32_t prim, std::string_view kind) {
         if (p < 0 || vc < 0) return;
         std::vector<std::uint32_t> counts;
         if (!parse_indices(p, indices) || !parse_indices(vc, counts)) return;
+        make_room(indices.size() / in_.stride, 1, counts.size());
         std::uint64_t start = 0;
         for (const std::uint32_t v : counts) {
             if (v == kXmlBadIndex || v > kMaxPolylistCount) {
@@ -423,6 +436,7 @@ void GeometryReader::read_primitive(std::int32_t prim, std::string_view kind) {
             if (!parse_indices(c, indices)) return;
             const std::uint64_t n = indices.size() / in_.stride;
             if (n <= 2) continue;
+            make_room(n, 3, n);
             for (std::uint64_t k = 0; k + 2 < n; ++k) {
                 const std::uint32_t first = here();
                 bool ok;

@@ -1,0 +1,175 @@
+// COLLADA import: a 708 x 708 quad grid of 1,002,528 triangles over 502,681 shared positions
+// (about 25 MB, one "triangles" primitive), and one 10,000-triangle geometry placed by 100,000
+// nodes. The geometry builder's stage times are reported as counters (seconds per import).
+// The peer rows time assimp's own reader on the same grid file, raw and post-processed, as a
+// process (wall time). Files live in a fresh scratch folder.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <string>
+
+#include "bench/scratch_folder.h"
+#include "exchange/dae_import.h"
+
+namespace zelkor {
+namespace {
+
+void append_number(std::string& s, double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+    s.push_back(' ');
+}
+
+std::string grid_file() {
+    const std::string path = (bench::scratch_folder() / "grid.dae").string();
+    if (std::filesystem::exists(path)) return path;
+    const int n = 708;
+    std::string s =
+        "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\"><asset><unit meter=\"1\"/>"
+        "<up_axis>Z_UP</up_axis></asset><library_geometries><geometry id=\"g\"><mesh>"
+        "<source id=\"p\"><float_array id=\"pa\" count=\"" +
+        std::to_string(3 * (n + 1) * (n + 1)) + "\">";
+    for (int r = 0; r <= n; ++r) {
+        for (int c = 0; c <= n; ++c) {
+            append_number(s, c * 0.25);
+            append_number(s, r * 0.25);
+            append_number(s, ((r * 7 + c * 3) % 11) * 0.01);
+        }
+    }
+    s += "</float_array><technique_common><accessor source=\"#pa\" count=\"" +
+         std::to_string((n + 1) * (n + 1)) +
+         "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+         "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor>"
+         "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" "
+         "source=\"#p\"/></vertices><triangles count=\"" +
+         std::to_string(2 * n * n) +
+         "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>";
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const int a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
+            s += std::to_string(a) + ' ' + std::to_string(b) + ' ' + std::to_string(e) + ' ' +
+                 std::to_string(a) + ' ' + std::to_string(e) + ' ' + std::to_string(d) + ' ';
+        }
+    }
+    s += "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
+         "<visual_scene id=\"vs\"><node id=\"n\" name=\"grid\"><instance_geometry url=\"#g\"/>"
+         "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene "
+         "url=\"#vs\"/></scene></COLLADA>\n";
+    std::ofstream(path, std::ios::binary) << s;
+    return path;
+}
+
+std::string instanced_file() {
+    const std::string path = (bench::scratch_folder() / "instanced.dae").string();
+    if (std::filesystem::exists(path)) return path;
+    const int n = 50;  // 50 x 100 quads = 10,000 triangles
+    std::string s =
+        "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\"><asset><up_axis>Z_UP</up_axis>"
+        "</asset><library_geometries><geometry id=\"g\"><mesh><source id=\"p\"><float_array>";
+    for (int r = 0; r <= 2 * n; ++r) {
+        for (int c = 0; c <= n; ++c) {
+            append_number(s, c * 0.01);
+            append_number(s, r * 0.01);
+            append_number(s, ((r + c) % 5) * 0.001);
+        }
+    }
+    s += "</float_array><technique_common><accessor stride=\"3\"/></technique_common></source>"
+         "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices><triangles>"
+         "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>";
+    for (int r = 0; r < 2 * n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const int a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
+            s += std::to_string(a) + ' ' + std::to_string(b) + ' ' + std::to_string(e) + ' ' +
+                 std::to_string(a) + ' ' + std::to_string(e) + ' ' + std::to_string(d) + ' ';
+        }
+    }
+    s += "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
+         "<visual_scene id=\"vs\">";
+    for (int i = 0; i < 100000; ++i) {
+        s += "<node id=\"n" + std::to_string(i) + "\"><translate>" + std::to_string(i % 316) + " " +
+             std::to_string(i / 316) + " 0</translate><instance_geometry url=\"#g\"/></node>";
+    }
+    s += "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/>"
+         "</scene></COLLADA>\n";
+    std::ofstream(path, std::ios::binary) << s;
+    return path;
+}
+
+void report_stages(benchmark::State& state) {
+    const DaeProfileTimes& t = dae_profile_times();
+    state.counters["s_leaf_build"] = t.leaf_build;
+    state.counters["s_parse"] = t.parse;
+    state.counters["s_clean"] = t.clean;
+    state.counters["s_faces"] = t.faces;
+    state.counters["s_link"] = t.link;
+    state.counters["s_flags"] = t.flags;
+}
+
+void BM_ImportDaeGrid(benchmark::State& state) {
+    const std::string path = grid_file();
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        Document doc;
+        MaterialLibrary lib;
+        DaeImportReport report;
+        benchmark::DoNotOptimize(import_dae(path, doc, lib, &report));
+        faces = report.faces_stored;
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+    report_stages(state);
+}
+BENCHMARK(BM_ImportDaeGrid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ImportDaeInstanced(benchmark::State& state) {
+    const std::string path = instanced_file();
+    std::uint64_t instances = 0;
+    for (auto _ : state) {
+        Document doc;
+        MaterialLibrary lib;
+        DaeImportReport report;
+        benchmark::DoNotOptimize(import_dae(path, doc, lib, &report));
+        instances = report.instances;
+    }
+    state.counters["instances"] = static_cast<double>(instances);
+    report_stages(state);
+}
+BENCHMARK(BM_ImportDaeInstanced)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// assimp's reader on the same grid: Arg 0 post-processed ("assimp info FILE"), 1 raw ("-r").
+void BM_AssimpInfoGrid(benchmark::State& state) {
+    const std::string path = grid_file();
+    const bool raw = state.range(0) == 1;
+    for (auto _ : state) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            if (raw) {
+                execlp("assimp", "assimp", "info", path.c_str(), "-r", static_cast<char*>(nullptr));
+            } else {
+                execlp("assimp", "assimp", "info", path.c_str(), static_cast<char*>(nullptr));
+            }
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("assimp info failed (scripts/test.sh installs assimp-utils)");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_AssimpInfoGrid)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor
