@@ -24,82 +24,80 @@ void append_number(std::string& s, double v) {
     s.push_back(' ');
 }
 
-std::string grid_file() {
-    const std::string path = (bench::scratch_folder() / "grid.dae").string();
-    if (std::filesystem::exists(path)) return path;
-    const int n = 708;
-    std::string s =
-        "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\"><asset><unit meter=\"1\"/>"
-        "<up_axis>Z_UP</up_axis></asset><library_geometries><geometry id=\"g\"><mesh>"
-        "<source id=\"p\"><float_array id=\"pa\" count=\"" +
-        std::to_string(3 * (n + 1) * (n + 1)) + "\">";
-    for (int r = 0; r <= n; ++r) {
-        for (int c = 0; c <= n; ++c) {
-            append_number(s, c * 0.25);
-            append_number(s, r * 0.25);
+// A "geometry" element "g" of COLS x ROWS quads split in triangles (one "triangles" primitive),
+// STEP apart, with a small height pattern.
+std::string grid_geometry(int cols, int rows, double step) {
+    const int positions = (cols + 1) * (rows + 1);
+    std::string s = "<geometry id=\"g\"><mesh><source id=\"p\"><float_array id=\"pa\" count=\"" +
+                    std::to_string(3 * positions) + "\">";
+    for (int r = 0; r <= rows; ++r) {
+        for (int c = 0; c <= cols; ++c) {
+            append_number(s, c * step);
+            append_number(s, r * step);
             append_number(s, ((r * 7 + c * 3) % 11) * 0.01);
         }
     }
     s += "</float_array><technique_common><accessor source=\"#pa\" count=\"" +
-         std::to_string((n + 1) * (n + 1)) +
+         std::to_string(positions) +
          "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
          "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor>"
          "</technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" "
          "source=\"#p\"/></vertices><triangles count=\"" +
-         std::to_string(2 * n * n) +
+         std::to_string(2 * cols * rows) +
          "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>";
-    for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < n; ++c) {
-            const int a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const int a = r * (cols + 1) + c, b = a + 1, d = a + cols + 1, e = d + 1;
             s += std::to_string(a) + ' ' + std::to_string(b) + ' ' + std::to_string(e) + ' ' +
                  std::to_string(a) + ' ' + std::to_string(e) + ' ' + std::to_string(d) + ' ';
         }
     }
-    s += "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
-         "<visual_scene id=\"vs\"><node id=\"n\" name=\"grid\"><instance_geometry url=\"#g\"/>"
-         "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene "
-         "url=\"#vs\"/></scene></COLLADA>\n";
-    std::ofstream(path, std::ios::binary) << s;
+    return s + "</p></triangles></mesh></geometry>";
+}
+
+// Writes a Z-up file of the grid geometry placed by NODES (the visual scene's children) once.
+std::string dae_file(const std::string& name, const std::string& geometry,
+                     const std::string& nodes) {
+    const std::string path = (bench::scratch_folder() / name).string();
+    if (std::filesystem::exists(path)) return path;
+    std::ofstream(path, std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\"><asset><unit meter=\"1\"/>"
+           "<up_axis>Z_UP</up_axis></asset><library_geometries>"
+        << geometry << "</library_geometries><library_visual_scenes><visual_scene id=\"vs\">"
+        << nodes
+        << "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/>"
+           "</scene></COLLADA>\n";
     return path;
+}
+
+std::string grid_file() {
+    return dae_file("grid.dae", grid_geometry(708, 708, 0.25),
+                    "<node id=\"n\" name=\"grid\"><instance_geometry url=\"#g\"/></node>");
 }
 
 std::string instanced_file() {
-    const std::string path = (bench::scratch_folder() / "instanced.dae").string();
-    if (std::filesystem::exists(path)) return path;
-    const int n = 50;  // 50 x 100 quads = 10,000 triangles
-    std::string s =
-        "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\"><asset><up_axis>Z_UP</up_axis>"
-        "</asset><library_geometries><geometry id=\"g\"><mesh><source id=\"p\"><float_array>";
-    for (int r = 0; r <= 2 * n; ++r) {
-        for (int c = 0; c <= n; ++c) {
-            append_number(s, c * 0.01);
-            append_number(s, r * 0.01);
-            append_number(s, ((r + c) % 5) * 0.001);
-        }
-    }
-    s += "</float_array><technique_common><accessor stride=\"3\"/></technique_common></source>"
-         "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices><triangles>"
-         "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>";
-    for (int r = 0; r < 2 * n; ++r) {
-        for (int c = 0; c < n; ++c) {
-            const int a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
-            s += std::to_string(a) + ' ' + std::to_string(b) + ' ' + std::to_string(e) + ' ' +
-                 std::to_string(a) + ' ' + std::to_string(e) + ' ' + std::to_string(d) + ' ';
-        }
-    }
-    s += "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
-         "<visual_scene id=\"vs\">";
+    std::string nodes;
     for (int i = 0; i < 100000; ++i) {
-        s += "<node id=\"n" + std::to_string(i) + "\"><translate>" + std::to_string(i % 316) + " " +
-             std::to_string(i / 316) + " 0</translate><instance_geometry url=\"#g\"/></node>";
+        nodes += "<node id=\"n" + std::to_string(i) + "\"><translate>" + std::to_string(i % 316) +
+                 " " + std::to_string(i / 316) +
+                 " 0</translate><instance_geometry url=\"#g\"/></node>";
     }
-    s += "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#vs\"/>"
-         "</scene></COLLADA>\n";
-    std::ofstream(path, std::ios::binary) << s;
-    return path;
+    return dae_file("instanced.dae", grid_geometry(50, 100, 0.01), nodes);  // 10,000 triangles
 }
 
-void report_stages(benchmark::State& state) {
+// Imports PATH on each iteration and reports the last report's COUNTER and the stage times.
+void time_import(benchmark::State& state, const std::string& path, const char* counter,
+                 std::uint64_t DaeImportReport::*field) {
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::uint64_t value = 0;
+    for (auto _ : state) {
+        Document doc;
+        MaterialLibrary lib;
+        DaeImportReport report;
+        benchmark::DoNotOptimize(import_dae(path, doc, lib, &report));
+        value = report.*field;
+    }
+    state.counters[counter] = static_cast<double>(value);
     const DaeProfileTimes& t = dae_profile_times();
     state.counters["s_leaf_build"] = t.leaf_build;
     state.counters["s_parse"] = t.parse;
@@ -110,33 +108,12 @@ void report_stages(benchmark::State& state) {
 }
 
 void BM_ImportDaeGrid(benchmark::State& state) {
-    const std::string path = grid_file();
-    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    std::uint64_t faces = 0;
-    for (auto _ : state) {
-        Document doc;
-        MaterialLibrary lib;
-        DaeImportReport report;
-        benchmark::DoNotOptimize(import_dae(path, doc, lib, &report));
-        faces = report.faces_stored;
-    }
-    state.counters["faces"] = static_cast<double>(faces);
-    report_stages(state);
+    time_import(state, grid_file(), "faces", &DaeImportReport::faces_stored);
 }
 BENCHMARK(BM_ImportDaeGrid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ImportDaeInstanced(benchmark::State& state) {
-    const std::string path = instanced_file();
-    std::uint64_t instances = 0;
-    for (auto _ : state) {
-        Document doc;
-        MaterialLibrary lib;
-        DaeImportReport report;
-        benchmark::DoNotOptimize(import_dae(path, doc, lib, &report));
-        instances = report.instances;
-    }
-    state.counters["instances"] = static_cast<double>(instances);
-    report_stages(state);
+    time_import(state, instanced_file(), "instances", &DaeImportReport::instances);
 }
 BENCHMARK(BM_ImportDaeInstanced)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
