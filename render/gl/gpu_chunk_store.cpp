@@ -39,6 +39,19 @@ void arena_free(ArenaAllocator& arena, std::uint64_t offset, std::uint64_t size)
     }
 }
 
+void clear_store(GpuChunkStore& s) {
+    s.records.clear();
+    for (auto& a : s.arenas) {
+        a.free_ranges.clear();
+        a.used = 0;
+    }
+    for (auto& l : s.draw_lists) l.clear();
+    for (auto& l : s.command_records) l.clear();
+    s.culled_camera = -1;
+    s.lists_dirty = 1;
+    s.placement_revision = ~std::uint64_t(0);
+}
+
 void transform_bounds(const Mat4& m, Vec3 mn, Vec3 mx, Vec3& out_min, Vec3& out_max) {
     out_min = {1e30f, 1e30f, 1e30f};
     out_max = {-1e30f, -1e30f, -1e30f};
@@ -274,16 +287,7 @@ void GpuViewport::upload_chunks(GpuFrameStats& stats, bool finish) {
     GpuChunkStore& s = *chunk_store;
     const double t0 = viewport_clock_ms();
     if (s.clear_requested) {
-        s.records.clear();
-        for (auto& a : s.arenas) {
-            a.free_ranges.clear();
-            a.used = 0;
-        }
-        for (auto& l : s.draw_lists) l.clear();
-        for (auto& l : s.command_records) l.clear();
-        s.culled_camera = -1;
-        s.lists_dirty = 1;
-        s.placement_revision = ~std::uint64_t(0);
+        clear_store(s);
         s.clear_requested = 0;
     }
     ++s.sync_serial;

@@ -152,6 +152,10 @@ std::uint64_t arena_allocate_with(ArenaAllocator& arena, std::uint64_t count, Gr
 }
 void arena_free(ArenaAllocator& arena, std::uint64_t offset, std::uint64_t size);
 
+// Empties the records, the arenas' ranges (capacities and GL buffers stay), the lists and
+// their records; the lists are marked stale and rebuilt by the next upload.
+void clear_store(GpuChunkStore& store);
+
 // The eight corners of the box through the matrix's affine part, their bounds.
 void transform_bounds(const Mat4& m, Vec3 min, Vec3 max, Vec3& out_min, Vec3& out_max);
 

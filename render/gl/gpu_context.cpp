@@ -308,15 +308,22 @@ bool no_gl_switch() {
 
 }  // namespace
 
-bool GpuViewport::prepare_gl(void* x_display, int samples, int mode) {
-    release_gl();
-    error_text.clear();
-    present_mode = mode;
+// The common start of a preparation and of a new context: everything released, the mode
+// taken, the ZELKOR_NO_GL refusal, the timings zeroed.
+static bool begin_setup(GpuViewport& v, int mode) {
+    v.release_gl();
+    v.error_text.clear();
+    v.present_mode = mode;
     if (no_gl_switch()) {
-        error_text = "disabled by ZELKOR_NO_GL";
+        v.error_text = "disabled by ZELKOR_NO_GL";
         return false;
     }
-    setup_ms.fill(0);
+    v.setup_ms.fill(0);
+    return true;
+}
+
+bool GpuViewport::prepare_gl(void* x_display, int samples, int mode) {
+    if (!begin_setup(*this, mode)) return false;
     auto fail = [&](const char* text) {
         if (error_text.empty()) error_text = text;
         if (hglrc) {
@@ -419,14 +426,7 @@ bool GpuViewport::create_context(GlWindowHost* parent, int x, int y, int width, 
         setup_ms[3] += viewport_clock_ms() - t;
         return finish_context(clock);
     }
-    release_gl();
-    error_text.clear();
-    present_mode = mode;
-    if (no_gl_switch()) {
-        error_text = "disabled by ZELKOR_NO_GL";
-        return false;
-    }
-    setup_ms.fill(0);
+    if (!begin_setup(*this, mode)) return false;
     double t = viewport_clock_ms();
     auto lap = [&](int slot) {
         const double now = viewport_clock_ms();

@@ -240,16 +240,7 @@ bool GpuViewport::run_self_test_attempt(int route_to_use, const Switches& state,
     if (face_ok && saved_mode == 2) run_present_test(64, 64, report);
 
     // Clean up.
-    s.records.clear();
-    for (auto& a : s.arenas) {
-        a.free_ranges.clear();
-        a.used = 0;
-    }
-    for (auto& l : s.draw_lists) l.clear();
-    for (auto& l : s.command_records) l.clear();
-    s.culled_camera = -1;
-    s.lists_dirty = 1;
-    s.placement_revision = ~std::uint64_t(0);
+    clear_store(s);
     s.overlay_revision = ~std::uint64_t(0);
     s.instance_buffer_size = 0;
     s.indirect_buffer_size = 0;
