@@ -5,6 +5,7 @@
 #include "cli/command_registry.h"
 
 #include "cli/commands/command_rows.h"
+#include "cli/commands/skp_commands.h"
 #include "cli/commands/document_rows.h"
 #include "cli/commands/import_commands.h"
 #include "cli/commands/release_tools.h"
@@ -361,7 +362,12 @@ const CommandSpec kCommands[] = {
      N, OutForm::kPath, {}, nullptr, run_import_obj},
     {"import-dae", " --in file.dae [--out dir]  # import COLLADA into import.zelk + beauty", N,
      OutForm::kPath, {}, nullptr, run_import_obj},
-    {"import-skp", " --in file.skp --out dir  # import SKP with its materials and textures", N},
+    {"import-skp",
+     " --in file.skp --out dir  # SKP 2021+ model, read directly (clean-room reader):\n"
+     "      # dir/<name>.zelk + dir/<name>_textures/; components stay shared definitions; prints "
+     "counts,\n"
+     "      # time and peak memory. stats --in file.skp reads a .skp the same way",
+     N, OutForm::kPath, {}, nullptr, run_import_skp},
     {"import-stl",
      " --in file.stl [--out dir]  # import STL into import.zelk + beauty\n"
      "      # prints Wrote STL import (.zelk + beauty) to dir and the face count",

@@ -1,5 +1,6 @@
 #include "platform/process_info.h"
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -46,6 +47,12 @@ std::optional<double> process_age_ms() {
     const double now_ms = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
     const double start_ms = static_cast<double>(*ticks) * 1000.0 / static_cast<double>(hz);
     return now_ms > start_ms ? now_ms - start_ms : 0.0;
+}
+
+std::optional<unsigned long long> peak_resident_bytes() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss < 0) return std::nullopt;
+    return static_cast<unsigned long long>(usage.ru_maxrss) * 1024ull;  // Linux counts KiB
 }
 
 }  // namespace zelkor::platform

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands/command_handlers.h"
+#include "cli/commands/skp_commands.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
@@ -64,9 +65,9 @@ int cmd_stats(const std::filesystem::path& in) {
     MaterialLibrary materials;
     Mesh mesh;
     if (lower_extension(in) == ".skp") {
-        std::cerr << "Failed to read SKP " << quoted_path(in)
-                  << ": this build has no SKP importer\n";
-        return 1;
+        if (!load_skp_for_command(in, doc, materials, mesh)) return 1;
+        print_model_stats(mesh, doc, materials);
+        return 0;
     }
     if (!in.empty()) {
         const auto start = std::chrono::steady_clock::now();

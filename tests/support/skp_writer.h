@@ -301,6 +301,7 @@ class Unseekable(io.RawIOBase):
     def __init__(self, f): self.f = f
     def writable(self): return True
     def seekable(self): return False
+    def tell(self): return self.f.tell()
     def write(self, b): return self.f.write(b)
     def flush(self): self.f.flush()
 def pack(target):

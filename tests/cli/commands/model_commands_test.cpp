@@ -71,7 +71,8 @@ TEST_F(ModelCommands, RefusalsAndLoadFailures) {
         {{"stats", "MODEL.SKP"},
          1,
          "",
-         "Failed to read SKP \"MODEL.SKP\": this build has no SKP importer\n"},
+         "Failed to read SKP \"MODEL.SKP\": Tệp này không phải mô hình SKP (.skp): phần đầu tệp "
+         "không đúng định dạng.\n"},
     };
     for (const test::Case& c : cases) {
         const test::Run r = run(c.args);
