@@ -34,12 +34,33 @@ class Decomposer {
     std::uint32_t start = kNone;
     std::uint64_t count = 0;
     std::uint64_t fallbacks = 0;
-    std::vector<std::uint32_t> reflex_list;
+    // The reflex corners, bucketed by a uniform grid over the face's bounding square: the
+    // ear test looks only at the cells its triangle's box covers. Entries of nodes that died
+    // or stopped being reflex are dropped as their cells are scanned.
+    mutable std::vector<std::vector<std::uint32_t>> reflex_cells;
+    double grid_x0 = 0, grid_y0 = 0, grid_cell = 1;
+    std::uint32_t grid_side = 1;
     std::vector<std::uint32_t> ear_stack;
     std::vector<std::vector<std::uint32_t>> groups;
     std::vector<std::vector<std::uint32_t>> triangles;
 
     const SkpPoint2& at(std::uint32_t node) const { return pts_[nodes[node].point]; }
+
+    void make_grid(double x0, double y0, double ext, std::uint64_t n) {
+        grid_side = static_cast<std::uint32_t>(std::clamp<double>(std::ceil(std::sqrt(double(n))), 1, 4096));
+        grid_x0 = x0;
+        grid_y0 = y0;
+        grid_cell = ext / grid_side;
+        reflex_cells.assign(std::size_t(grid_side) * grid_side, {});
+    }
+    std::uint32_t cell_of(double v, double origin) const {
+        const double k = std::floor((v - origin) / grid_cell);
+        return static_cast<std::uint32_t>(std::clamp<double>(k, 0, grid_side - 1));
+    }
+    void add_reflex(std::uint32_t node) {
+        const SkpPoint2& q = at(node);
+        reflex_cells[std::size_t(cell_of(q.y, grid_y0)) * grid_side + cell_of(q.x, grid_x0)].push_back(node);
+    }
 
     bool coincide_points(std::uint32_t a, std::uint32_t b) const {
         if (a == b) return true;
@@ -110,11 +131,27 @@ class Decomposer {
         const SkpPoint2& a = at(p);
         const SkpPoint2& b = at(c);
         const SkpPoint2& d = at(n);
-        for (const std::uint32_t r : reflex_list) {
-            const TriNode& node = nodes[r];
-            if (!node.alive || !node.reflex || r == p || r == c || r == n) continue;
-            if (coincide(r, p) || coincide(r, c) || coincide(r, n)) continue;
-            if (point_in_triangle(a, b, d, pts_[node.point])) return false;
+        const std::uint32_t cx0 = cell_of(std::min({a.x, b.x, d.x}), grid_x0);
+        const std::uint32_t cx1 = cell_of(std::max({a.x, b.x, d.x}), grid_x0);
+        const std::uint32_t cy0 = cell_of(std::min({a.y, b.y, d.y}), grid_y0);
+        const std::uint32_t cy1 = cell_of(std::max({a.y, b.y, d.y}), grid_y0);
+        for (std::uint32_t cy = cy0; cy <= cy1; ++cy) {
+            for (std::uint32_t cx = cx0; cx <= cx1; ++cx) {
+                std::vector<std::uint32_t>& cell = reflex_cells[std::size_t(cy) * grid_side + cx];
+                std::size_t keep = 0;
+                bool inside = false;
+                for (std::size_t k = 0; k < cell.size(); ++k) {
+                    const std::uint32_t r = cell[k];
+                    const TriNode& node = nodes[r];
+                    if (!node.alive || !node.reflex) continue;  // dropped from the cell
+                    cell[keep++] = r;
+                    if (inside || r == p || r == c || r == n) continue;
+                    if (coincide(r, p) || coincide(r, c) || coincide(r, n)) continue;
+                    inside = point_in_triangle(a, b, d, pts_[node.point]);
+                }
+                cell.resize(keep);
+                if (inside) return false;
+            }
         }
         const std::uint32_t corners[3] = {p, c, n};
         for (int k = 0; k < 3; ++k) {
@@ -159,7 +196,7 @@ class Decomposer {
         if (!nodes[x].alive) return;
         const bool was = nodes[x].reflex;
         nodes[x].reflex = turn(x) <= area_eps_;
-        if (nodes[x].reflex && !was) reflex_list.push_back(x);
+        if (nodes[x].reflex && !was) add_reflex(x);
         if (!nodes[x].queued && is_ear(x)) {
             ear_stack.push_back(x);
             nodes[x].queued = true;
@@ -513,10 +550,11 @@ bool triangulate_face_with_holes(const std::vector<SkpPoint2>& points,
     });
     for (const Hole& hole : holes) d.bridge(hole.ring, hole.h_at);
 
+    d.make_grid(min_x, min_y, ext, d.count);
     std::uint32_t c = d.start;
     for (std::uint64_t i = 0; i < d.count; ++i, c = d.nodes[c].next) {
         d.nodes[c].reflex = d.turn(c) <= area_eps;
-        if (d.nodes[c].reflex) d.reflex_list.push_back(c);
+        if (d.nodes[c].reflex) d.add_reflex(c);
     }
     d.group_coincident();
     std::vector<std::uint32_t> walk;
@@ -526,7 +564,6 @@ bool triangulate_face_with_holes(const std::vector<SkpPoint2>& points,
     for (const std::uint32_t w : walk) d.remove_degenerate_corners(w);
     d.collect_ears();
 
-    std::uint64_t clips_since_compaction = 0;
     while (d.count > 3) {
         std::uint32_t ear = kNone;
         while (!d.ear_stack.empty()) {
@@ -559,12 +596,6 @@ bool triangulate_face_with_holes(const std::vector<SkpPoint2>& points,
         d.refresh(n);
         d.remove_degenerate_corners(p);
         d.remove_degenerate_corners(n);
-        if (++clips_since_compaction > 64) {
-            clips_since_compaction = 0;
-            std::erase_if(d.reflex_list, [&](std::uint32_t r) {
-                return !d.nodes[r].alive || !d.nodes[r].reflex;
-            });
-        }
     }
     if (d.count == 3) d.clip(d.start);
     if (fallback != nullptr) *fallback += d.fallbacks;
