@@ -2,6 +2,7 @@
 // pictures, packed into a zip by python3's zipfile (stored or deflated entries, a comment,
 // data descriptors, offsets absolute or relative to the archive start).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
