@@ -299,16 +299,21 @@ void decode_skp_entities(SkpSpan payload, SkpEntityList& list) {
                 decode_skp_entity_header(child, list.header);
                 break;
             case 5001:
+                // One pass over the first list's headers sizes its vector once (later lists
+                // grow it geometrically, so repeated small lists stay linear).
+                if (list.vertices.empty()) list.vertices.reserve(count_children(child));
                 each_child(child, [&](std::uint16_t t, SkpSpan v) {
                     if (t == 2500) decode_vertex(v, list);
                 });
                 break;
             case 5002:
+                if (list.edges.empty()) list.edges.reserve(count_children(child));
                 each_child(child, [&](std::uint16_t t, SkpSpan e) {
                     if (t == 3000) decode_edge(e, list);
                 });
                 break;
             case 5003:
+                if (list.faces.empty()) list.faces.reserve(count_children(child));
                 each_child(child, [&](std::uint16_t t, SkpSpan f) {
                     if (t == 3500) decode_skp_face(f, list);
                 });

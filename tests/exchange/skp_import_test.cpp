@@ -75,13 +75,9 @@ std::string brick_xml() {
 // placed twice, a group placed once on a hidden layer, a scene, the view, inch units.
 Bytes test_model() {
     skp::Entities top(9000000);
-    const auto o0 = top.vertex(0, 0, 0), o1 = top.vertex(100, 0, 0), o2 = top.vertex(100, 100, 0),
-               o3 = top.vertex(0, 100, 0);
-    const auto h0 = top.vertex(40, 40, 0), h1 = top.vertex(60, 40, 0), h2 = top.vertex(60, 60, 0),
-               h3 = top.vertex(40, 60, 0);
     skp::Attr textured;
     textured.material = 3;
-    top.face({{o0, o1, o2, o3}, {h3, h2, h1, h0}}, textured, rec(3501, dbl({0, 0, 1, 0})));
+    skp::face_with_hole(top, textured);
     std::vector<double> moved = {1, 0, 0, 0, 1, 0, 0, 0, 1, 100, 0, 0, 1};
     top.instance({50, "left", {}, {}, 0});
     top.instance({50, "", moved, {4, 3, 7, {}}, 0});  // hidden

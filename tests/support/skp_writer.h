@@ -191,6 +191,15 @@ inline void square(Entities& e, double s, double z = 0, const Attr& attr = {}) {
     e.face({{a, b, c, d}}, attr);
 }
 
+// A 100 x 100 inch square face with a 20 x 20 hole in its middle, with its plane record.
+inline std::uint64_t face_with_hole(Entities& e, const Attr& attr = {}) {
+    const auto o0 = e.vertex(0, 0, 0), o1 = e.vertex(100, 0, 0), o2 = e.vertex(100, 100, 0),
+               o3 = e.vertex(0, 100, 0);
+    const auto h0 = e.vertex(40, 40, 0), h1 = e.vertex(60, 40, 0), h2 = e.vertex(60, 60, 0),
+               h3 = e.vertex(40, 60, 0);
+    return e.face({{o0, o1, o2, o3}, {h3, h2, h1, h0}}, attr, rec(3501, dbl({0, 0, 1, 0})));
+}
+
 struct Definition {
     Bytes entities;  // the 5000 record (or empty for none)
     std::string name;

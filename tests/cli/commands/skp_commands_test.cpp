@@ -30,13 +30,9 @@ Bytes square_model() {
 // material, a hidden layer, a scene and inch units.
 Bytes full_model() {
     skp::Entities top(9000000);
-    const auto o0 = top.vertex(0, 0, 0), o1 = top.vertex(100, 0, 0), o2 = top.vertex(100, 100, 0),
-               o3 = top.vertex(0, 100, 0);
-    const auto h0 = top.vertex(40, 40, 0), h1 = top.vertex(60, 40, 0), h2 = top.vertex(60, 60, 0),
-               h3 = top.vertex(40, 60, 0);
     skp::Attr textured;
     textured.material = 3;
-    top.face({{o0, o1, o2, o3}, {h3, h2, h1, h0}}, textured, rec(3501, dbl({0, 0, 1, 0})));
+    skp::face_with_hole(top, textured);
     top.instance({50, "a", {}, {}, 0});
     top.instance({50, "b", {1, 0, 0, 0, 1, 0, 0, 0, 1, 200, 0, 0, 1}, {}, 0});
     top.group({60, "g", {}, {0, 2, 6, {}}, 0});
