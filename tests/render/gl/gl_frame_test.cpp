@@ -233,8 +233,15 @@ TEST_F(FrameFixture, GuardFailuresSwitchTheResolveOrRefuseThePresent) {
         bool presented;
         const char* log;
         const char* error;
+        int break_stage = 0;
     };
     const Case cases[] = {
+        // the blit into the window skipped (a broken driver): the guard sees no model and
+        // the draw resolve takes over.
+        {0, 0, false, true,
+         "guard: the blit into the window left the model out; switching to the draw resolve "
+         "(textured triangle) and repeating this frame",
+         "", 2},
         // blit fails on purpose: the draw resolve takes over and the frame is repeated.
         {1, 0, false, true,
          "guard: the blit into the window left the model out; switching to the draw resolve "
@@ -252,6 +259,7 @@ TEST_F(FrameFixture, GuardFailuresSwitchTheResolveOrRefuseThePresent) {
         v.guard_fail_mode = c.fail_mode;
         v.resolve = c.resolve;
         v.resolve_forced = c.forced ? 1 : 0;
+        v.break_stage = c.break_stage;
         v.draw_frame(params, kW, kH, stats, false);
         ASSERT_TRUE(v.begin_overlay(kW, kH));
         EXPECT_EQ(v.present(stats), c.presented) << c.fail_mode;
@@ -262,6 +270,7 @@ TEST_F(FrameFixture, GuardFailuresSwitchTheResolveOrRefuseThePresent) {
         }
     }
     EXPECT_EQ(v.resolve, 1);
+    v.break_stage = 0;
     // The model-to-overlay copy failing on purpose.
     v.reset_present_state();
     v.guard_fail_mode = 3;
@@ -281,6 +290,32 @@ TEST_F(FrameFixture, GuardFailuresSwitchTheResolveOrRefuseThePresent) {
     EXPECT_FALSE(host->child_shown(v.hwnd));
     EXPECT_EQ(v.window_width, 1);
     EXPECT_FALSE(v.present(stats));
+}
+
+TEST_F(FrameFixture, AnEmptyModelKeepsTheGuardWaitingForFramesWithTriangles) {
+    const Document empty;
+    GpuFrameStats stats;
+    v.sync_scene(empty, nullptr, {}, stats, false);
+    FrameParams params;
+    params.camera = townhouse_camera();
+    for (int i = 0; i < 10; ++i) {
+        v.draw_frame(params, kW, kH, stats, false);
+        ASSERT_TRUE(v.present(stats)) << v.present_error;
+    }
+    EXPECT_EQ(v.guard_frames_left, 0);
+    EXPECT_EQ(v.guard_model_frames_left, 4);
+    EXPECT_FALSE(v.guard_active());  // no triangles: nothing left to check for now
+    const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+    v.sync_scene(doc, nullptr, {}, stats, false);
+    EXPECT_TRUE(v.guard_active());
+    for (int i = 0; i < 4; ++i) {
+        v.draw_frame(params, kW, kH, stats, false);
+        ASSERT_TRUE(v.present(stats)) << v.present_error;
+    }
+    EXPECT_EQ(v.guard_model_frames_left, 0);
+    EXPECT_FALSE(v.guard_active());
+    EXPECT_NE(v.gl_log.find("guard: every checked frame was right; no more checking"), std::string::npos);
+    EXPECT_NE(v.present_mode_text().find(", checked)"), std::string::npos);
 }
 
 TEST_F(FrameFixture, StoreUploadsOnlyWhatChanged) {
