@@ -218,6 +218,14 @@ TEST_F(FrameFixture, DirectResolvePassesTheGuardAndCoveredSamplesAreNotJudged) {
     EXPECT_EQ(v.guard_covered_frames, 1);
     gui::x11_destroy_window(d, cover);
     EXPECT_TRUE(host->child_at(v.hwnd, 10, 10));
+
+    // A window taller than the frame: the frame goes to the window's top rows.
+    v.draw_frame(params, kW, kH - 80, stats, false);
+    ASSERT_TRUE(v.present(stats)) << v.present_error;
+    EXPECT_NE(v.gl_log.find("guard 2 window copy 640x400 via blit into a 640x480 window (rows offset 80)"),
+              std::string::npos)
+        << v.gl_log;
+    EXPECT_EQ(v.guard_judged_frames, 2);
 }
 
 TEST_F(FrameFixture, GuardFailuresSwitchTheResolveOrRefuseThePresent) {
