@@ -9,6 +9,7 @@
 #include "bench/grid_fixture.h"
 #include "core/edit/curve_crossings.h"
 #include "core/edit/curve_resample.h"
+#include "core/mesh/curve_measure.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -88,27 +89,31 @@ CurveModel curve_model() {
     return cm;
 }
 
+// Each pass re-divides the same curve, alternating between two segment counts, so the time
+// is the resample's own (the index follows the edit incrementally).
 void BM_ResampleCircleInMillionQuads(benchmark::State& state) {
-    const CurveModel model = curve_model();
+    CurveModel cm = curve_model();
+    const float radius = measure_curve(cm.mesh.curves()[cm.circle]).radius;
+    std::int32_t segments = 48;
     for (auto _ : state) {
-        state.PauseTiming();
-        CurveModel cm = model;
-        cm.mesh.spatial_index();
-        state.ResumeTiming();
-        const CurveResampleResult r = resample_circle(cm.mesh, cm.circle, 48, 3.0f);
+        const CurveResampleResult r =
+            resample_circle(cm.mesh, cm.circle, static_cast<std::uint32_t>(segments), radius);
         if (!r.ok) state.SkipWithError(r.message.c_str());
+        segments = segments == 48 ? 96 : 48;
     }
 }
 BENCHMARK(BM_ResampleCircleInMillionQuads)->Unit(benchmark::kMillisecond);
 
 void BM_ResampleArcInMillionQuads(benchmark::State& state) {
-    const CurveModel model = curve_model();
+    CurveModel cm = curve_model();
+    // The radius as measured: the face on the arc keeps it.
+    const float radius = measure_arc(cm.mesh.curves()[cm.arc]).radius;
+    std::int32_t segments = 64;
     for (auto _ : state) {
-        state.PauseTiming();
-        CurveModel cm = model;
-        state.ResumeTiming();
-        const CurveResampleResult r = resample_arc(cm.mesh, cm.arc, 64, 4.0f);
+        const CurveResampleResult r =
+            resample_arc(cm.mesh, cm.arc, static_cast<std::uint32_t>(segments), radius);
         if (!r.ok) state.SkipWithError(r.message.c_str());
+        segments = segments == 64 ? 32 : 64;
     }
 }
 BENCHMARK(BM_ResampleArcInMillionQuads)->Unit(benchmark::kMillisecond);

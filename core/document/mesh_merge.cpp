@@ -67,13 +67,33 @@ void copy_uvs(Mesh& mesh, std::uint32_t face, const FaceCopy& copy,
     }
 }
 
+// Room for every copy at once (an island face of k corners takes 2k half-edges and k
+// edges; a ring added as triangles at most k - 2 triangles), so a large copy grows each array
+// once instead of reallocating it step by step.
+void reserve_for_copies(Mesh& mesh, const std::vector<FaceCopy>& copies, bool keep_ngons,
+                        bool own_vertices) {
+    std::uint64_t corners = 0;
+    std::uint64_t half_edges = 0;
+    std::uint64_t faces = 0;
+    for (const FaceCopy& copy : copies) {
+        const std::uint64_t k = std::max(copy.ring.size(), copy.points.size());
+        corners += k;
+        const bool whole = k <= 4 || keep_ngons;
+        half_edges += whole ? 2 * k : 6 * (k - 2);
+        faces += whole ? 1 : k - 2;
+    }
+    mesh.reserve_more(own_vertices ? corners : 0, half_edges, half_edges / 2, faces);
+}
+
 }  // namespace
 
 void Mesh::merge_mesh(std::vector<std::uint32_t>& out, const Mesh& source, const Mat4& transform,
                       bool keep_ngons) {
     // 1. Gather every alive source face first (the source may be this mesh).
     std::vector<FaceCopy> copies;
-    for (std::uint32_t f : source.alive_faces()) {
+    const std::vector<std::uint32_t> alive = source.alive_faces();
+    copies.reserve(alive.size());
+    for (std::uint32_t f : alive) {
         FaceCopy copy;
         copy.ring = source.face_vertices(f);
         if (copy.ring.size() < 3) continue;
@@ -93,6 +113,8 @@ void Mesh::merge_mesh(std::vector<std::uint32_t>& out, const Mesh& source, const
             std::reverse(copy.uvs.begin(), copy.uvs.end());
         }
     }
+    reserve_for_copies(*this, copies, keep_ngons, false);
+    reserve_more(source.count_alive_vertices(), 0, 0, 0);
     // 3-4. Map source vertices to fresh ones, once each.
     std::vector<std::int64_t> map(source.vertices().size(), -1);
     const std::uint64_t source_vertices = map.size();
@@ -156,6 +178,7 @@ void Mesh::mirror_faces_about_plane(std::vector<std::uint32_t>& out,
     if (!(length_squared(n) > 0.5f) || faces.empty()) return;
     // 1. Gather every listed face first (the destination may be this mesh).
     std::vector<FaceCopy> copies;
+    copies.reserve(faces.size());
     std::vector<std::uint32_t> ring;
     for (std::uint32_t f : faces) {
         if (f >= faces_.size() || !faces_[f].alive) continue;
@@ -175,6 +198,7 @@ void Mesh::mirror_faces_about_plane(std::vector<std::uint32_t>& out,
         copy.extras = face.extras;
         copies.push_back(std::move(copy));
     }
+    reserve_for_copies(destination, copies, false, true);
     // 2. Reflect and reverse each ring (outward stays outward); every copy gets vertices of
     // its own, so nothing is welded to the source or to other copies.
     for (FaceCopy& copy : copies) {
