@@ -165,7 +165,7 @@ const CommandSpec kCommands[] = {
      "materials whose names hold a term; read-only\n"
      "      # prints find-name: N match(es) and one indented line per match; exit 2 when nothing "
      "matched",
-     N},
+     N, OutForm::kNotRead, kFindNameChecks, nullptr, run_find_name},
     {"wex-isolate",
      " --name A[,B...] --out file.zelk [--in file.zelk]  # hide everything at the root but the "
      "named nodes\n"

@@ -43,6 +43,7 @@ int cmd_mirror_node(const std::filesystem::path& in, const std::filesystem::path
                     const std::string& name, Vec3 normal, bool point_given, Vec3 point);
 
 // ---- Node search, isolate, align and batch rename (node_sets.cpp) --------------
+int cmd_find_name(const std::filesystem::path& in, const std::string& terms);
 int cmd_find_nodes(const std::filesystem::path& in, bool out_given, const NodeQuery& query);
 int cmd_isolate(const std::filesystem::path& in, const std::filesystem::path& out,
                 const NodeQuery& query, bool hide_loose);

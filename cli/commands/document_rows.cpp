@@ -127,6 +127,9 @@ int run_tags(const CliOptions& o) {
     return cmd_tags(in_path(o), o.name, o.index_given, index_low_bits(o), o.add,
                     o.visible_given, o.visible, o.rename, o.delete_entry, o.duplicate);
 }
+int run_find_name(const CliOptions& o) {
+    return cmd_find_name(in_path(o), o.name);
+}
 int run_find_nodes(const CliOptions& o) {
     return cmd_find_nodes(in_path(o), o.out_given, o.node_query);
 }

@@ -45,6 +45,9 @@ inline constexpr CommandCheck kDimChainChecks[] = {CommandCheck{
     "dim-chain requires --a X,Y,Z and --b X,Y,Z (the two ends of the drag)"}};
 inline constexpr CommandCheck kClearTexturesChecks[] = {
     ZELKOR_REQUIRE(out_given, "clear-textures requires --out")};
+inline constexpr CommandCheck kFindNameChecks[] = {
+    CommandCheck{CommandCheck::Kind::kRequire, [](const CliOptions& o) { return !o.name.empty(); },
+                 "find-name requires --name \"term[;term...]\""}};
 #define ZELKOR_NODE_GATE(word)                                                              \
     ZELKOR_REQUIRE(nodes_given,                                                             \
                    word " requires --nodes TEXT (the node set it acts on; find-nodes with " \
@@ -90,6 +93,7 @@ int run_groups(const CliOptions& o);
 int run_instances(const CliOptions& o);
 int run_defs(const CliOptions& o);
 int run_tags(const CliOptions& o);
+int run_find_name(const CliOptions& o);
 int run_find_nodes(const CliOptions& o);
 int run_isolate(const CliOptions& o);
 int run_align_nodes(const CliOptions& o);

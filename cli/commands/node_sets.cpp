@@ -14,6 +14,7 @@
 #include "core/commands/align_rename.h"
 #include "core/commands/visibility.h"
 #include "core/document/align_names.h"
+#include "core/document/name_search.h"
 
 namespace zelkor {
 namespace {
@@ -32,6 +33,17 @@ const char* yes_no(bool value) {
 }
 
 }  // namespace
+
+int cmd_find_name(const std::filesystem::path& in, const std::string& terms) {
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    const std::vector<SceneNode*> found = find_nodes_by_query(*doc.root(), terms, false);
+    std::cout << "find-name: " << found.size() << " match(es)\n";
+    for (const SceneNode* n : found) std::cout << "  " << n->name << "\n";
+    return found.empty() ? 2 : 0;
+}
 
 int cmd_find_nodes(const std::filesystem::path& in, bool out_given, const NodeQuery& query) {
     if (out_given) {

@@ -1193,6 +1193,38 @@ TEST_F(DocumentCommands, Dimensions) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "d7.zelk"));
 }
 
+// find-name: terms folded (ASCII and Vietnamese capitals), never writes,
+// exit 2 when nothing matched.
+TEST_F(DocumentCommands, FindName) {
+    check({
+        {{"find-name"},
+         1,
+         "",
+         "find-name requires --name \"term[;term...]\"\n"},
+        {{"find-name", "--name", ""},
+         1,
+         "",
+         "find-name requires --name \"term[;term...]\"\n"},
+        {{"find-name", "--in", "nodes.zelk", "--name", "wall a;DOOR"},
+         0,
+         "find-name: 3 match(es)\n  Door 1\n  Door 2\n  Wall A\n",
+         ""},
+        {{"find-name", "--in", "nodes.zelk", "--name", "zz", "--out", "fn.zelk"},
+         2,
+         "find-name: 0 match(es)\n",
+         ""},
+        {{"find-name", "--name", "OPENINGS"},
+         0,
+         "find-name: 1 match(es)\n  Openings\n",
+         ""},
+        {{"find-name", "--in", "missing.zelk", "--name", "x"},
+         1,
+         "",
+         "Failed to load \"missing.zelk\"\n"},
+    });
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "fn.zelk"));
+}
+
 // Layers and materials of the working mesh (the pair model: materials 2, 3,
 // 2, 0, 0 on layers 0, 1, 7, 0, 1 with layer 1 off), UV transforms and
 // clearing textures.

@@ -1,0 +1,111 @@
+// Name-term search with case folding.
+#include "core/document/name_search.h"
+
+#include <cstdint>
+
+#include "core/document/tree_walk.h"
+
+namespace zelkor {
+namespace {
+
+std::uint32_t fold_code_point(std::uint32_t c) {
+    if (c >= 0x41 && c <= 0x5A) return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c >= 0x100 && c <= 0x17F && c % 2 == 0 && c != 0x130) return c + 1;
+    if (c == 0x1A0 || c == 0x1AF) return c + 1;
+    if (c >= 0x1EA0 && c <= 0x1EF9 && c % 2 == 0) return c + 1;
+    return c;
+}
+
+void append_utf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | ((c >> 18) & 0x07)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+std::vector<std::string> split_query_terms(const std::string& query) {
+    std::vector<std::string> terms;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find(';', start);
+        if (end == std::string::npos) end = query.size();
+        std::size_t first = start;
+        std::size_t last = end;
+        while (first < last && is_blank(query[first])) ++first;
+        while (last > first && is_blank(query[last - 1])) --last;
+        if (last > first) terms.push_back(query.substr(first, last - first));
+        start = end + 1;
+    }
+    return terms;
+}
+
+std::string fold_case_utf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        std::uint32_t c = lead;
+        if (lead >= 0xF0) {
+            more = 3;
+            c = lead & 0x07;
+        } else if (lead >= 0xE0) {
+            more = 2;
+            c = lead & 0x0F;
+        } else if (lead >= 0xC0) {
+            more = 1;
+            c = lead & 0x1F;
+        }
+        ++i;
+        // A sequence cut short by the end of the text uses the bytes there are.
+        for (int k = 0; k < more && i < text.size(); ++k, ++i) {
+            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        }
+        append_utf8(out, fold_code_point(c));
+    }
+    return out;
+}
+
+std::vector<SceneNode*> find_nodes_by_query(const SceneNode& root, const std::string& query,
+                                            bool by_identifier) {
+    std::vector<std::string> terms = split_query_terms(query);
+    for (std::string& t : terms) t = fold_case_utf8(t);
+    std::vector<SceneNode*> found;
+    if (terms.empty()) return found;
+    detail::for_each_below(&root, [&](const SceneNode* node) {
+        const std::string name = fold_case_utf8(node->name);
+        for (const std::string& term : terms) {
+            const bool match =
+                by_identifier ? (name.find("__" + term + ".") != std::string::npos ||
+                                 name.find("[" + term + "]") != std::string::npos)
+                              : name.find(term) != std::string::npos;
+            if (match) {
+                found.push_back(const_cast<SceneNode*>(node));
+                break;
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
+}  // namespace zelkor
