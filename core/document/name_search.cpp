@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/document/tree_walk.h"
+#include "core/foundation/utf8.h"
 
 namespace zelkor {
 namespace {
@@ -15,24 +16,6 @@ std::uint32_t fold_code_point(std::uint32_t c) {
     if (c == 0x1A0 || c == 0x1AF) return c + 1;
     if (c >= 0x1EA0 && c <= 0x1EF9 && c % 2 == 0) return c + 1;
     return c;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | ((c >> 18) & 0x07)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 bool is_blank(char c) {
@@ -80,7 +63,7 @@ std::string fold_case_utf8(const std::string& text) {
         for (int k = 0; k < more && i < text.size(); ++k, ++i) {
             c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
         }
-        append_utf8(out, fold_code_point(c));
+        append_utf8(static_cast<char32_t>(fold_code_point(c)), out);
     }
     return out;
 }
