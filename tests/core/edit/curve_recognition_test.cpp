@@ -123,6 +123,23 @@ TEST(RecogniseCircle, FacesAndLooseRings) {
     EXPECT_FALSE(tee.recognise_circle_at_edge(999).has_value());
 }
 
+TEST(RecogniseCircle, LooseChainsGiveUpPastTheLimit) {
+    struct Case {
+        int corners;
+        bool recognised;
+    };
+    const Case cases[] = {{1024, true}, {1025, false}};
+    for (const Case& c : cases) {
+        Mesh m;
+        add_loose_ring(m, ring({0, 0, 0}, 100, c.corners));
+        const auto points = m.recognise_circle_at_edge(0);
+        EXPECT_EQ(points.has_value(), c.recognised) << c.corners;
+        if (points) {
+            EXPECT_EQ(points->size(), std::size_t(c.corners));
+        }
+    }
+}
+
 TEST(CurveForEdge, ExistingCurveOrNewBoundCurve) {
     Mesh m;
     const std::vector<Vec3> pts = ring({0, 0, 0}, 2, 12);
