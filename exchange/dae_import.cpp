@@ -19,10 +19,12 @@ namespace zelkor {
 
 namespace {
 
-// The geometry builder may parse each byte of number text this many times over (geometries
-// placed with several sets of bindings are built once per set), plus a fixed allowance.
-constexpr std::uint64_t kTextBudgetFactor = 16;
-constexpr std::uint64_t kTextBudgetExtra = std::uint64_t(256) << 20;
+// The geometry builder may parse the file's number text this many times over, plus a fixed
+// allowance: a geometry placed with several sets of bindings is built once per set, and every
+// byte of index text can become a corner that the model then holds (some hundred bytes each), so
+// the budget bounds both the time and the memory a small file can ask for.
+constexpr std::uint64_t kTextBudgetFactor = 4;
+constexpr std::uint64_t kTextBudgetExtra = std::uint64_t(4) << 20;
 
 void fixed2(std::string& out, double v) {
     char buf[64];

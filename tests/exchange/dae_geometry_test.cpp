@@ -397,3 +397,45 @@ TEST(DaeFaces, MergedTrianglesFormSimpleRingsInLinearTime) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST(DaeBudget, RebuildingOneGeometryForManyBindingSetsIsBounded) {
+    // A 1 MB index list (of indices that build nothing) placed with twelve binding sets: each
+    // set rebuilds the geometry, which would parse far more text than four times the file.
+    std::string p;
+    for (int i = 0; i < 175000; ++i) p += "9 9 9 ";
+    std::string mats = "<library_materials>";
+    std::string nodes;
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        mats += "<material id=\"" + id + "\" name=\"" + id + "\"/>";
+        nodes += dae_node("n" + std::to_string(i), "", "g", "", {{"s", id}});
+    }
+    mats += "</library_materials>";
+    DaeText t;
+    t.libraries =
+        mats + library_geometries(dae_geometry(
+                   "g", kSquare,
+                   test::dae_triangles("g", p, "s") + test::dae_triangles("g", "0 1 2", "s")));
+    t.nodes = nodes;
+    Document doc;
+    MaterialLibrary lib;
+    DaeImportReport report;
+    EXPECT_FALSE(test::import_text(t.str(), doc, lib, report));
+    EXPECT_EQ(report.error, "the scene builds more geometry than one import may read");
+    EXPECT_TRUE(doc.root()->children.empty());
+
+    // Three sets stay within the budget.
+    DaeText few = t;
+    few.nodes = dae_node("a", "", "g", "", {{"s", "m0"}}) +
+                dae_node("b", "", "g", "", {{"s", "m1"}}) +
+                dae_node("c", "", "g", "", {{"s", "m2"}});
+    DaeImportReport ok;
+    EXPECT_TRUE(test::import_text(few.str(), doc, lib, ok)) << ok.error;
+    EXPECT_EQ(ok.groups, 3u);
+}
+
+}  // namespace
+}  // namespace zelkor
