@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 
 namespace {
+
+// Items per chunk of the parallel scans; every chunk's answer is combined in chunk order.
+constexpr std::uint64_t kScanChunk = 65536;
 
 Vec3 to_world(const PanelBox& box, Vec3 p) {
     return box.origin + box.x_axis * p.x + box.y_axis * p.y + box.z_axis * p.z;
@@ -33,49 +37,48 @@ BoardSide opposite_side(BoardSide side) {
     return static_cast<BoardSide>(side ^ 1u);
 }
 
-// Every alive face's ring of three or more corners, flattened: ring f is
-// corners[offsets[f] .. offsets[f + 1]); other faces have an empty range.
-struct FaceRingTable {
-    std::vector<std::uint64_t> offsets;
-    std::vector<std::uint32_t> corners;
-
-    explicit FaceRingTable(const Mesh& mesh) {
-        const std::uint64_t nf = mesh.faces().size();
-        offsets.assign(nf + 1, 0);
-        corners.reserve(nf * 4);
-        std::vector<std::uint32_t> ring;
-        for (std::uint64_t f = 0; f < nf; ++f) {
-            offsets[f] = corners.size();
-            mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
-            if (ring.size() >= 3) corners.insert(corners.end(), ring.begin(), ring.end());
-        }
-        offsets[nf] = corners.size();
-    }
-    std::uint64_t size(std::uint32_t f) const { return offsets[f + 1] - offsets[f]; }
-    const std::uint32_t* ring(std::uint32_t f) const { return corners.data() + offsets[f]; }
-};
-
-// Faces by vertex: for vertex v, the faces whose rings hold it (once per occurrence).
+// Faces by vertex, from one pass over the half-edges: for vertex v, the alive faces whose
+// rings leave v (once per occurrence). Reading the half-edge array in order is far cheaper on
+// a large model than walking every face's ring.
 struct VertexFaceTable {
     std::vector<std::uint64_t> offsets;
     std::vector<std::uint32_t> faces;
 
-    VertexFaceTable(const FaceRingTable& rings, std::uint64_t vertex_count) {
-        offsets.assign(vertex_count + 1, 0);
-        for (std::uint32_t v : rings.corners)
-            if (v < vertex_count) ++offsets[v + 1];
-        for (std::uint64_t v = 0; v < vertex_count; ++v) offsets[v + 1] += offsets[v];
-        faces.resize(offsets[vertex_count]);
+    explicit VertexFaceTable(const Mesh& mesh) {
+        const auto& hs = mesh.half_edges();
+        const auto& fs = mesh.faces();
+        const std::uint64_t nv = mesh.vertices().size();
+        const auto corner = [&](const HalfEdge& h) {
+            return h.alive && h.vertex < nv && h.face < fs.size() && fs[h.face].alive;
+        };
+        offsets.assign(nv + 1, 0);
+        for (std::uint64_t i = 0; i < hs.size(); ++i)
+            if (corner(hs[i])) ++offsets[hs[i].vertex + 1];
+        for (std::uint64_t v = 0; v < nv; ++v) offsets[v + 1] += offsets[v];
+        faces.resize(offsets[nv]);
         std::vector<std::uint64_t> fill(offsets.begin(), offsets.end() - 1);
-        const std::uint64_t nf = rings.offsets.size() - 1;
-        for (std::uint64_t f = 0; f < nf; ++f) {
-            for (std::uint64_t k = rings.offsets[f]; k < rings.offsets[f + 1]; ++k) {
-                const std::uint32_t v = rings.corners[k];
-                if (v < vertex_count) faces[fill[v]++] = static_cast<std::uint32_t>(f);
-            }
-        }
+        for (std::uint64_t i = 0; i < hs.size(); ++i)
+            if (corner(hs[i])) faces[fill[hs[i].vertex]++] = hs[i].face;
     }
 };
+
+// The alive faces with a corner at a flagged vertex (ascending), and the edges of the
+// half-edges that leave a flagged vertex (ascending), from one pass over the half-edges.
+void near_flagged(const Mesh& mesh, const std::vector<std::uint8_t>& flags,
+                  std::vector<std::uint32_t>& faces, std::vector<std::uint32_t>& edges) {
+    const auto& hs = mesh.half_edges();
+    const auto& fs = mesh.faces();
+    for (std::uint64_t i = 0; i < hs.size(); ++i) {
+        const HalfEdge& h = hs[i];
+        if (h.vertex >= flags.size() || flags[h.vertex] == 0) continue;
+        if (h.edge < mesh.edges().size()) edges.push_back(h.edge);
+        if (h.alive && h.face < fs.size() && fs[h.face].alive) faces.push_back(h.face);
+    }
+    for (auto* list : {&faces, &edges}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+}
 
 bool ring_has_pair(const std::uint32_t* ring, std::uint64_t n, std::uint32_t a, std::uint32_t b) {
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -122,14 +125,17 @@ std::uint64_t EdgeFaceMap::pair_count() const {
     return n;
 }
 
-EdgeFaceMap edge_face_map(const Mesh& mesh, const std::vector<std::uint8_t>* only) {
+// The map over the listed faces (ascending ids), or over every face when the list is null.
+EdgeFaceMap edge_face_map_of(const Mesh& mesh, const std::vector<std::uint32_t>* faces,
+                             const std::vector<std::uint8_t>* only) {
     EdgeFaceMap map;
     const auto flagged = [&](std::uint32_t v) {
         return only == nullptr || (v < only->size() && (*only)[v] != 0);
     };
     std::vector<std::uint32_t> ring;
-    const std::uint64_t nf = mesh.faces().size();
-    for (std::uint64_t f = 0; f < nf; ++f) {
+    const std::uint64_t count = faces != nullptr ? faces->size() : mesh.faces().size();
+    for (std::uint64_t index = 0; index < count; ++index) {
+        const std::uint64_t f = faces != nullptr ? (*faces)[index] : index;
         if (!mesh.faces()[f].alive) continue;
         mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
         const std::size_t n = ring.size();
@@ -145,61 +151,91 @@ EdgeFaceMap edge_face_map(const Mesh& mesh, const std::vector<std::uint8_t>* onl
     return map;
 }
 
+EdgeFaceMap edge_face_map(const Mesh& mesh, const std::vector<std::uint8_t>* only) {
+    return edge_face_map_of(mesh, nullptr, only);
+}
+
 // ---------------- finding sides ----------------
 
 std::uint32_t find_side_face(const Mesh& mesh, const PanelBox& box, BoardSide side,
                              float tolerance) {
     const std::vector<Vec3> corners = side_corners(box, side);
     const auto& vs = mesh.vertices();
-    std::uint32_t found = kNoId;
-    std::vector<std::uint32_t> ring;
+    const auto& hs = mesh.half_edges();
+    const auto near_a_corner = [&](Vec3 p) {
+        for (const Vec3& c : corners)
+            if (distance(p, c) <= tolerance) return true;
+        return false;
+    };
+    // Per chunk: how many faces qualify (two is enough to know) and the first of them.
     const std::uint64_t nf = mesh.faces().size();
-    for (std::uint64_t f = 0; f < nf; ++f) {
-        if (!mesh.faces()[f].alive) continue;
-        mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
-        if (ring.size() != 4) continue;
-        bool taken[4] = {false, false, false, false};
-        bool qualifies = true;
-        for (std::uint32_t v : ring) {
-            if (v >= vs.size()) {
-                qualifies = false;
-                break;
+    const std::uint64_t chunks = (nf + kScanChunk - 1) / kScanChunk;
+    std::vector<std::uint32_t> found(chunks, kNoId);
+    std::vector<std::uint8_t> count(chunks, 0);
+    parallel_chunks(nf, kScanChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        std::vector<std::uint32_t> ring;
+        for (std::uint64_t f = first; f < last && count[k] < 2; ++f) {
+            const Face& record = mesh.faces()[f];
+            if (!record.alive) continue;
+            // Most faces of a large model are far from the side: their first corner tells.
+            const std::uint32_t h = record.first_half_edge;
+            if (h < hs.size() && hs[h].vertex < vs.size() &&
+                !near_a_corner(vs[hs[h].vertex].position()))
+                continue;
+            mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
+            if (ring.size() != 4) continue;
+            bool taken[4] = {false, false, false, false};
+            bool qualifies = true;
+            for (std::uint32_t v : ring) {
+                if (v >= vs.size()) {
+                    qualifies = false;
+                    break;
+                }
+                const Vec3 p = vs[v].position();
+                int corner = -1;
+                for (int c = 0; c < 4 && corner < 0; ++c) {
+                    if (!taken[c] && distance(p, corners[static_cast<std::size_t>(c)]) <= tolerance)
+                        corner = c;
+                }
+                if (corner < 0) {
+                    qualifies = false;
+                    break;
+                }
+                taken[corner] = true;
             }
-            const Vec3 p = vs[v].position();
-            int corner = -1;
-            for (int c = 0; c < 4 && corner < 0; ++c) {
-                if (!taken[c] && distance(p, corners[static_cast<std::size_t>(c)]) <= tolerance)
-                    corner = c;
-            }
-            if (corner < 0) {
-                qualifies = false;
-                break;
-            }
-            taken[corner] = true;
+            if (!qualifies) continue;
+            if (count[k]++ == 0) found[k] = static_cast<std::uint32_t>(f);
         }
-        if (!qualifies) continue;
-        if (found != kNoId) return kNoId;  // two faces stand for the side
-        found = static_cast<std::uint32_t>(f);
+    });
+    std::uint32_t total = 0;
+    std::uint32_t face = kNoId;
+    for (std::uint64_t k = 0; k < chunks; ++k) {
+        total += count[k];
+        if (face == kNoId) face = found[k];
     }
-    return found;
+    return total == 1 ? face : kNoId;  // none, or two faces standing for the side
 }
 
 bool far_side_present(const Mesh& mesh, const PanelBox& box, BoardSide side, float tolerance) {
     const std::vector<Vec3> corners = side_corners(box, opposite_side(side));
-    bool present[4] = {false, false, false, false};
-    int missing = 4;
     const auto& vs = mesh.vertices();
-    for (std::uint64_t v = 0; v < vs.size() && missing > 0; ++v) {
-        if (!vs[v].alive) continue;
-        const Vec3 p = vs[v].position();
-        for (int c = 0; c < 4; ++c) {
-            if (!present[c] && distance(p, corners[static_cast<std::size_t>(c)]) <= tolerance) {
-                present[c] = true;
-                --missing;
-            }
-        }
-    }
-    return missing == 0;
+    const std::uint64_t chunks = (vs.size() + kScanChunk - 1) / kScanChunk;
+    std::vector<std::uint8_t> present(chunks, 0);  // a bit per corner
+    parallel_chunks(vs.size(), kScanChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                        std::uint8_t bits = 0;
+                        for (std::uint64_t v = first; v < last && bits != 15; ++v) {
+                            if (!vs[v].alive) continue;
+                            const Vec3 p = vs[v].position();
+                            for (int c = 0; c < 4; ++c)
+                                if (distance(p, corners[static_cast<std::size_t>(c)]) <= tolerance)
+                                    bits = static_cast<std::uint8_t>(bits | (1u << c));
+                        }
+                        present[k] = bits;
+                    });
+    std::uint8_t all = 0;
+    for (std::uint8_t bits : present) all = static_cast<std::uint8_t>(all | bits);
+    return all == 15;
 }
 
 // ---------------- re-ringing ----------------
@@ -261,7 +297,8 @@ std::string_view rering_faces(Mesh& mesh, const PanelBox& box,
 
     stats.linked_pairs = mesh.link_shared_edges();
     retire_stray_edges(mesh, touched, stats.stray_edges_retired, stats.edge_records_rehomed);
-    stats.half_edge_naked_edges = mesh.naked_edge_count();
+    // The same count as Mesh::naked_edge_count, taken on the thread pool.
+    stats.half_edge_naked_edges = mesh.count_naked_edges();
     if (!stats.new_faces.empty()) stats.solid = check_solid(mesh, stats.new_faces.front());
     mesh.touch(kDirtyAll);
     return {};
@@ -269,12 +306,16 @@ std::string_view rering_faces(Mesh& mesh, const PanelBox& box,
 
 void retire_stray_edges(Mesh& mesh, const std::vector<std::uint8_t>& touched,
                         std::uint64_t& retired, std::uint64_t& rehomed) {
-    const EdgeFaceMap map = edge_face_map(mesh, &touched);
+    // Only faces with a corner at a touched vertex can hold a touched pair, and only edges
+    // whose half-edges leave a touched vertex can join two: one pass finds both.
+    std::vector<std::uint32_t> faces;
+    std::vector<std::uint32_t> edges;
+    near_flagged(mesh, touched, faces, edges);
+    const EdgeFaceMap map = edge_face_map_of(mesh, &faces, &touched);
     const auto flagged = [&](std::uint32_t v) { return v < touched.size() && touched[v] != 0; };
-    const std::uint64_t ne = mesh.edges().size();
     const std::uint64_t nh = mesh.half_edges().size();
     bool changed = false;
-    for (std::uint64_t e = 0; e < ne; ++e) {
+    for (std::uint32_t e : edges) {
         if (!mesh.edges()[e].alive) continue;
         std::uint32_t a = kNoId;
         std::uint32_t b = kNoId;
@@ -300,36 +341,132 @@ void retire_stray_edges(Mesh& mesh, const std::vector<std::uint8_t>& touched,
 
 // ---------------- solid check ----------------
 
-SolidCheck check_solid(const Mesh& mesh, std::uint32_t face) {
-    SolidCheck out;
-    if (face >= mesh.faces().size() || !mesh.faces()[face].alive) return out;
-    const FaceRingTable rings(mesh);
-    const std::uint64_t nv = mesh.vertices().size();
-    const VertexFaceTable by_vertex(rings, nv);
+namespace {
 
-    // Flood fill over shared vertex pairs with an explicit stack.
-    std::vector<std::uint8_t> visited(mesh.faces().size(), 0);
-    std::vector<std::uint32_t> shell;
+bool shell_face(const Mesh& mesh, std::uint32_t g) {
+    return g < mesh.faces().size() && mesh.faces()[g].alive;
+}
+
+// The shell flooded through twin links only: every twin across a ring side shares that
+// vertex pair, so this is part of the shell, found without any table. It is the whole shell
+// when no other face shares a pair with it, which one pass over the half-edges confirms;
+// false (use the table) when one does.
+bool shell_by_twins(const Mesh& mesh, std::uint32_t face, std::vector<std::uint8_t>& visited,
+                    std::vector<std::uint32_t>& shell) {
+    const auto& hs = mesh.half_edges();
+    const std::uint64_t nh = hs.size();
+    const std::uint64_t nv = mesh.vertices().size();
     std::vector<std::uint32_t> stack{face};
+    std::vector<std::uint32_t> ring;
+    std::vector<std::uint32_t> other;
     visited[face] = 1;
     while (!stack.empty()) {
         const std::uint32_t f = stack.back();
         stack.pop_back();
         shell.push_back(f);
-        const std::uint64_t n = rings.size(f);
-        const std::uint32_t* r = rings.ring(f);
+        mesh.face_vertices_into(f, ring);
+        if (ring.size() < 3) continue;
+        for (std::uint32_t h : mesh.face_half_edges(f)) {
+            const std::uint32_t t = hs[h].twin;
+            if (t >= nh || !hs[t].alive) continue;
+            const std::uint32_t g = hs[t].face;
+            if (!shell_face(mesh, g) || visited[g]) continue;
+            const std::uint32_t a = hs[h].vertex;
+            const std::uint32_t b = hs[t].vertex;
+            if (a == b) continue;
+            mesh.face_vertices_into(g, other);
+            if (other.size() < 3 || !ring_has_pair(other.data(), other.size(), a, b)) continue;
+            visited[g] = 1;
+            stack.push_back(g);
+        }
+    }
+    // The shell's vertices and pairs.
+    std::vector<std::uint8_t> on_shell(nv, 0);
+    std::vector<std::uint64_t> pairs;
+    for (std::uint32_t f : shell) {
+        mesh.face_vertices_into(f, ring);
+        const std::size_t n = ring.size();
+        if (n < 3) continue;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint32_t a = ring[k];
+            const std::uint32_t b = ring[(k + 1) % n];
+            if (a < nv) on_shell[a] = 1;
+            if (a != b) pairs.push_back(edge_key(a, b));
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    const std::uint64_t chunks = (nh + kScanChunk - 1) / kScanChunk;
+    std::vector<std::uint8_t> missed(chunks, 0);
+    parallel_chunks(nh, kScanChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        for (std::uint64_t i = first; i < last && missed[k] == 0; ++i) {
+            const HalfEdge& h = hs[i];
+            if (!h.alive || h.vertex >= nv || on_shell[h.vertex] == 0) continue;
+            if (!shell_face(mesh, h.face) || visited[h.face]) continue;
+            if (h.next >= nh) continue;
+            const std::uint32_t b = hs[h.next].vertex;
+            if (b == h.vertex) continue;
+            if (std::binary_search(pairs.begin(), pairs.end(), edge_key(h.vertex, b))) missed[k] = 1;
+        }
+    });
+    return std::none_of(missed.begin(), missed.end(), [](std::uint8_t m) { return m != 0; });
+}
+
+// The shell flooded over the full vertex-to-face table: exact for any mesh.
+void shell_by_table(const Mesh& mesh, std::uint32_t face, std::vector<std::uint8_t>& visited,
+                    std::vector<std::uint32_t>& shell) {
+    const std::uint64_t nv = mesh.vertices().size();
+    const VertexFaceTable by_vertex(mesh);
+    std::vector<std::uint32_t> stack{face};
+    std::vector<std::uint32_t> ring;
+    std::vector<std::uint32_t> other;
+    visited[face] = 1;
+    while (!stack.empty()) {
+        const std::uint32_t f = stack.back();
+        stack.pop_back();
+        shell.push_back(f);
+        mesh.face_vertices_into(f, ring);
+        const std::uint64_t n = ring.size() >= 3 ? ring.size() : 0;
         for (std::uint64_t k = 0; k < n; ++k) {
-            const std::uint32_t a = r[k];
-            const std::uint32_t b = r[(k + 1) % n];
+            const std::uint32_t a = ring[k];
+            const std::uint32_t b = ring[(k + 1) % n];
             if (a == b || a >= nv) continue;
             for (std::uint64_t i = by_vertex.offsets[a]; i < by_vertex.offsets[a + 1]; ++i) {
                 const std::uint32_t g = by_vertex.faces[i];
-                if (visited[g] || !ring_has_pair(rings.ring(g), rings.size(g), a, b)) continue;
+                if (visited[g]) continue;
+                mesh.face_vertices_into(g, other);
+                if (other.size() < 3 || !ring_has_pair(other.data(), other.size(), a, b)) continue;
                 visited[g] = 1;
                 stack.push_back(g);
             }
         }
     }
+}
+
+}  // namespace
+
+SolidCheck check_solid(const Mesh& mesh, std::uint32_t face) {
+    SolidCheck out;
+    if (face >= mesh.faces().size() || !mesh.faces()[face].alive) return out;
+    const std::uint64_t nv = mesh.vertices().size();
+    std::vector<std::uint8_t> visited(mesh.faces().size(), 0);
+    std::vector<std::uint32_t> shell;
+    if (!shell_by_twins(mesh, face, visited, shell)) {
+        std::fill(visited.begin(), visited.end(), std::uint8_t{0});
+        shell.clear();
+        shell_by_table(mesh, face, visited, shell);
+    }
+    // The counts do not depend on the order the shell was found in.
+    std::sort(shell.begin(), shell.end());
+    std::vector<std::uint64_t> ring_start;
+    std::vector<std::uint32_t> corners;
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t f : shell) {
+        mesh.face_vertices_into(f, ring);
+        if (ring.size() < 3) ring.clear();
+        ring_start.push_back(corners.size());
+        corners.insert(corners.end(), ring.begin(), ring.end());
+    }
+    ring_start.push_back(corners.size());
 
     struct PairUse {
         std::uint32_t low;
@@ -340,10 +477,10 @@ SolidCheck check_solid(const Mesh& mesh, std::uint32_t face) {
     std::vector<std::uint32_t> vertex_set;
     double volume_sum = 0.0;
     const auto& vs = mesh.vertices();
-    for (std::uint32_t f : shell) {
-        const std::uint64_t n = rings.size(f);
+    for (std::size_t m = 0; m < shell.size(); ++m) {
+        const std::uint64_t n = ring_start[m + 1] - ring_start[m];
         if (n < 3) continue;
-        const std::uint32_t* r = rings.ring(f);
+        const std::uint32_t* r = corners.data() + ring_start[m];
         for (std::uint64_t k = 0; k < n; ++k) {
             const std::uint32_t a = r[k];
             const std::uint32_t b = r[(k + 1) % n];

@@ -60,13 +60,18 @@ class EdgeFaceMap {
     const std::vector<Entry>& entries() const { return entries_; }
 
   private:
-    friend EdgeFaceMap edge_face_map(const Mesh& mesh, const std::vector<std::uint8_t>* only);
+    friend EdgeFaceMap edge_face_map_of(const Mesh& mesh, const std::vector<std::uint32_t>* faces,
+                                        const std::vector<std::uint8_t>* only);
     std::vector<Entry> entries_;
 };
 
 // The map over every alive face of three or more corners. With `only` (a flag per vertex id),
 // pairs whose two vertices are not both flagged are left out.
 EdgeFaceMap edge_face_map(const Mesh& mesh, const std::vector<std::uint8_t>* only = nullptr);
+// The same over the listed faces only (ascending ids, each alive or not), or over every face
+// when the list is null.
+EdgeFaceMap edge_face_map_of(const Mesh& mesh, const std::vector<std::uint32_t>* faces,
+                             const std::vector<std::uint8_t>* only);
 
 // The one alive four-corner face whose corners take the side's four box corners (each corner
 // vertex the first free box corner within the tolerance); kNoId when none or several qualify.

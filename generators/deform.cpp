@@ -140,18 +140,20 @@ Vec3 deform_point(const DeformFrame& frame, const DeformSpec& spec, Vec3 point) 
     return frame.origin + A * t2 + U * r2 + S * o2;
 }
 
-std::uint64_t deform_vertices(Mesh& mesh, const std::vector<std::uint32_t>& vertices,
-                              const DeformSpec& spec) {
+namespace {
+
+// Moves every flagged vertex (a flag per vertex id), in ascending id order: the flags take the
+// place of sorting the ids, so a million-vertex selection costs passes, not a sort.
+std::uint64_t deform_flagged(Mesh& mesh, const std::vector<std::uint8_t>& flags,
+                             const DeformSpec& spec) {
     const DeformFrame frame = resolve_deform_frame(spec);
-    if (!frame.valid || vertices.empty() || std::fabs(spec.amount) < 1e-7f) return 0;
-    std::vector<std::uint32_t> ids = vertices;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (!frame.valid || std::fabs(spec.amount) < 1e-7f) return 0;
     mesh.touch(kDirtyVertices);
     auto& vs = mesh.vertices();
     std::uint64_t moved = 0;
-    for (std::uint32_t id : ids) {
-        if (id >= vs.size() || !vs[id].alive) continue;
+    const std::uint64_t n = std::min<std::uint64_t>(flags.size(), vs.size());
+    for (std::uint64_t id = 0; id < n; ++id) {
+        if (flags[id] == 0 || !vs[id].alive) continue;
         const Vec3 before = vs[id].position();
         const Vec3 after = deform_point(frame, spec, before);
         if (!(distance(after, before) > 1e-9f)) continue;
@@ -166,15 +168,32 @@ std::uint64_t deform_vertices(Mesh& mesh, const std::vector<std::uint32_t>& vert
     return moved;
 }
 
+}  // namespace
+
+std::uint64_t deform_vertices(Mesh& mesh, const std::vector<std::uint32_t>& vertices,
+                              const DeformSpec& spec) {
+    if (vertices.empty()) return 0;
+    std::vector<std::uint8_t> flags(mesh.vertices().size(), 0);
+    for (std::uint32_t v : vertices)
+        if (v < flags.size()) flags[v] = 1;
+    return deform_flagged(mesh, flags, spec);
+}
+
 std::uint64_t deform_faces(Mesh& mesh, const std::vector<std::uint32_t>& faces,
                            const DeformSpec& spec) {
-    std::vector<std::uint32_t> ids;
+    std::vector<std::uint8_t> flags(mesh.vertices().size(), 0);
+    bool any = false;
     std::vector<std::uint32_t> ring;
     for (std::uint32_t f : faces) {
         mesh.face_vertices_into(f, ring);
-        ids.insert(ids.end(), ring.begin(), ring.end());
+        for (std::uint32_t v : ring) {
+            if (v >= flags.size()) continue;
+            flags[v] = 1;
+            any = true;
+        }
     }
-    return deform_vertices(mesh, ids, spec);
+    if (!any) return 0;
+    return deform_flagged(mesh, flags, spec);
 }
 
 bool fit_deform_frame(const Mesh& mesh, const std::vector<std::uint32_t>& faces,

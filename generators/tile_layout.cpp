@@ -25,16 +25,36 @@ class TriangleGrid {
     TriangleGrid(const std::vector<Triangle>& triangles, const Bounds2d& face)
         : triangles_(triangles), face_(face) {
         const std::size_t n = triangles.size();
-        side_ = n <= 16 ? 1 : static_cast<std::int32_t>(std::min(256.0, std::ceil(std::sqrt(double(n)))));
         const float w = face.max_x - face.min_x;
         const float h = face.max_y - face.min_y;
-        cell_w_ = w > 0.0f ? w / static_cast<float>(side_) : 1.0f;
-        cell_h_ = h > 0.0f ? h / static_cast<float>(side_) : 1.0f;
-        cells_.resize(static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_));
+        if (n > 16 && w > 0.0f && h > 0.0f) {
+            // Cells about the size of the mean triangle box, at most about 4 per triangle,
+            // so a triangle lands in a few cells whatever its shape.
+            double mean_w = 0.0, mean_h = 0.0;
+            for (const Triangle& t : triangles) {
+                mean_w += double(t.box.max_x - t.box.min_x);
+                mean_h += double(t.box.max_y - t.box.min_y);
+            }
+            mean_w = std::max(mean_w / double(n), 1e-12);
+            mean_h = std::max(mean_h / double(n), 1e-12);
+            double nx = std::clamp(std::ceil(double(w) / mean_w), 1.0, 65536.0);
+            double ny = std::clamp(std::ceil(double(h) / mean_h), 1.0, 65536.0);
+            const double cap = 4.0 * double(n) + 16.0;
+            if (nx * ny > cap) {
+                const double shrink = std::sqrt(cap / (nx * ny));
+                nx = std::max(1.0, std::floor(nx * shrink));
+                ny = std::max(1.0, std::floor(ny * shrink));
+            }
+            side_x_ = static_cast<std::int32_t>(nx);
+            side_y_ = static_cast<std::int32_t>(ny);
+        }
+        cell_w_ = w > 0.0f ? w / static_cast<float>(side_x_) : 1.0f;
+        cell_h_ = h > 0.0f ? h / static_cast<float>(side_y_) : 1.0f;
+        cells_.resize(static_cast<std::size_t>(side_x_) * static_cast<std::size_t>(side_y_));
         for (std::size_t t = 0; t < n; ++t) {
             const Bounds2d& b = triangles[t].box;
-            const auto [x0, x1] = span(b.min_x, b.max_x, face.min_x, cell_w_);
-            const auto [y0, y1] = span(b.min_y, b.max_y, face.min_y, cell_h_);
+            const auto [x0, x1] = span(b.min_x, b.max_x, face.min_x, cell_w_, side_x_);
+            const auto [y0, y1] = span(b.min_y, b.max_y, face.min_y, cell_h_, side_y_);
             for (std::int32_t y = y0; y <= y1; ++y)
                 for (std::int32_t x = x0; x <= x1; ++x)
                     cells_[index(x, y)].push_back(static_cast<std::uint32_t>(t));
@@ -45,13 +65,13 @@ class TriangleGrid {
     // The triangles whose boxes do not miss `box`, ascending, into `out`.
     void query(const Bounds2d& box, std::vector<std::uint32_t>& out) {
         out.clear();
-        if (side_ == 1) {
+        if (side_x_ == 1 && side_y_ == 1) {
             for (std::size_t t = 0; t < triangles_.size(); ++t)
                 if (!boxes_miss(triangles_[t].box, box)) out.push_back(static_cast<std::uint32_t>(t));
             return;
         }
-        const auto [x0, x1] = span(box.min_x, box.max_x, face_.min_x, cell_w_);
-        const auto [y0, y1] = span(box.min_y, box.max_y, face_.min_y, cell_h_);
+        const auto [x0, x1] = span(box.min_x, box.max_x, face_.min_x, cell_w_, side_x_);
+        const auto [y0, y1] = span(box.min_y, box.max_y, face_.min_y, cell_h_, side_y_);
         ++stamp_;
         for (std::int32_t y = y0; y <= y1; ++y) {
             for (std::int32_t x = x0; x <= x1; ++x) {
@@ -68,23 +88,25 @@ class TriangleGrid {
   private:
     // Cells covering [lo, hi] along one axis, clamped to the grid (a box outside the face's
     // box still lands on the border cells, which hold every triangle that reaches there).
-    std::pair<std::int32_t, std::int32_t> span(float lo, float hi, float origin, float cell) const {
+    std::pair<std::int32_t, std::int32_t> span(float lo, float hi, float origin, float cell,
+                                               std::int32_t count) const {
         const auto clamp_cell = [&](float v) {
             const float c = std::floor((v - origin) / cell);
             if (!(c >= 0.0f)) return 0;
-            if (c >= static_cast<float>(side_ - 1)) return side_ - 1;
+            if (c >= static_cast<float>(count - 1)) return count - 1;
             return static_cast<std::int32_t>(c);
         };
         return {clamp_cell(lo), clamp_cell(hi)};
     }
     std::size_t index(std::int32_t x, std::int32_t y) const {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(side_) +
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(side_x_) +
                static_cast<std::size_t>(x);
     }
 
     const std::vector<Triangle>& triangles_;
     Bounds2d face_;
-    std::int32_t side_ = 1;
+    std::int32_t side_x_ = 1;
+    std::int32_t side_y_ = 1;
     float cell_w_ = 1.0f;
     float cell_h_ = 1.0f;
     std::vector<std::vector<std::uint32_t>> cells_;

@@ -711,6 +711,39 @@ TEST(Joints, CutFacesTakeTheCutMaterialOrTheSideMaterial) {
         EXPECT_EQ(other.faces()[cut.stats.new_faces[i]].material, want_cut[i]) << i;
 }
 
+TEST(Joints, ABoardBesideAModelOfManyChunks) {
+    // A 300 x 300 quad grid (90,000 faces, several scan chunks) with boards after it: the
+    // side lookups, the far-side check and the solid check read every chunk.
+    Mesh mesh;
+    const std::uint32_t n = 300;
+    for (std::uint32_t r = 0; r <= n; ++r)
+        for (std::uint32_t c = 0; c <= n; ++c) mesh.add_vertex({float(c), float(r), -1.0f});
+    for (std::uint32_t r = 0; r < n; ++r) {
+        for (std::uint32_t c = 0; c < n; ++c) {
+            const std::uint32_t a = r * (n + 1) + c;
+            mesh.add_quad(a, a + 1, a + n + 2, a + n + 1);
+        }
+    }
+    mesh.link_shared_edges();
+    PanelBox box;
+    box.origin = {10.0f, -5.0f, 0.0f};
+    ASSERT_TRUE(emit_panel(mesh, box, PanelOptions{}).ok);
+    const GrooveResult r = cut_groove(mesh, box, GrooveSpec{}, PanelOptions{});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.stats.solid.faces, 10u);
+    expect_closed(r.stats, kBoardVolume - 5.76e-5f);
+    // A second, coincident board: every side is now doubled.
+    PanelBox other;
+    other.origin = {20.0f, -5.0f, 0.0f};
+    ASSERT_TRUE(emit_panel(mesh, other, PanelOptions{}).ok);
+    ASSERT_TRUE(emit_panel(mesh, other, PanelOptions{}).ok);
+    EXPECT_EQ(find_side_face(mesh, other, kThicknessMax, 1e-5f), kNoId);
+    EXPECT_TRUE(far_side_present(mesh, other, kThicknessMax, 1e-5f));
+    PanelBox nowhere;
+    nowhere.origin = {20.0f, -5.0f, 0.5f};
+    EXPECT_FALSE(far_side_present(mesh, nowhere, kThicknessMax, 1e-5f));
+}
+
 TEST(Joints, EveryJointWorksOnATurnedBoard) {
     const PanelBox box = turned_board();
     ASSERT_TRUE(box.is_valid(1e-4f));
