@@ -1,6 +1,7 @@
 // Tiles at the cell budget: stack, hopscotch4 (42 tiles a cell), diamonds (18) and irregular
 // (a Voronoi cell each), on a square face of 2 triangles and on a band-shaped face of 10,000.
-// The tile size is the smallest (in 2 % steps) that the 200,000-cell budget accepts. A tile
+// The tile size is the smallest (in 2 % steps) that the 200,000-cell budget and the
+// 4,000,000-tile bound accept (hopscotch4 meets the tile bound first, near 95,000 cells). A tile
 // is clipped only against the triangles a grid returns for its box, so the larger face should
 // not cost 5,000 times more. Counters: records, and the bytes the records and the new mesh
 // elements take (the peak beyond the model).
@@ -46,13 +47,12 @@ TileSpec spec_for(TilePattern pattern, const Mesh& mesh) {
     spec.length = 0.005f;
     for (;;) {
         spec.width = pattern == kTileHopscotch4 ? spec.length / 2.0f : spec.length;
-        const TileLayoutResult probe = [&] {
-            // Only the budget check matters here: a refused layout returns before the cells.
-            TileSpec tiny = spec;
-            return layout_tiles(mesh, 0, tiny);
-        }();
-        if (probe.ok || probe.message != "tile is too small for this face (cell budget exceeded)")
-            break;
+        // A refused layout returns before its cells, so the probes are cheap until one passes.
+        const TileLayoutResult probe = layout_tiles(mesh, 0, spec);
+        const bool over_budget =
+            probe.message == "tile is too small for this face (cell budget exceeded)" ||
+            probe.message == "the layout would need more than 4000000 tiles";
+        if (!over_budget) break;
         spec.length *= 1.02f;
     }
     return spec;

@@ -232,6 +232,11 @@ TileLayoutResult layout_tiles(const Mesh& mesh, std::uint32_t face, const TileSp
     const double cells = (j_last - j_first + 1.0) * (i_last - i_first + 1.0);
     if (!(cells > 0.0 && cells <= kTileCellBudget))
         return refuse("tile is too small for this face (cell budget exceeded)");
+    // Every prototile of every cell may become a record: bound them before any is made (the
+    // hopscotch4 pattern at the cell budget would hold 8.4 million records, about 4 GB).
+    const double per_cell = static_cast<double>(std::max(lattice.even.size(), lattice.odd.size()));
+    if (cells * per_cell > kTileRecordBudget)
+        return refuse("the layout would need more than 4000000 tiles");
     const auto j0 = static_cast<std::int32_t>(j_first);
     const auto j1 = static_cast<std::int32_t>(j_last);
     const auto i0 = static_cast<std::int32_t>(i_first);

@@ -1,7 +1,8 @@
 // Tiles on a face: a pattern lattice laid in the face's own plane, each tile inset by half a
 // joint, clipped to the face's triangles and lifted off the face by the relief; materials
 // spread by a hash of the cell, so the same spec lays the same floor. At most 200 000 lattice
-// cells; a tile is clipped only against the triangles a grid over the face returns for its box.
+// cells and 4 000 000 tiles; a tile is clipped only against the triangles that a grid over
+// the face returns for its box.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ class Mesh;
 
 // The most lattice cells one layout may walk.
 inline constexpr double kTileCellBudget = 200000.0;
+// The most tiles (lattice cells times prototiles a cell) one layout may make.
+inline constexpr double kTileRecordBudget = 4000000.0;
 
 // One laid tile or trimmed piece.
 struct TileRecord {

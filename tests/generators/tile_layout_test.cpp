@@ -150,6 +150,15 @@ TEST(TileLayout, RefusalsInTheirOrder) {
         {"tiny tiles on a huge face", stack(1e-4f, 0.0f), 3,
          "tile is too small for this face (cell budget exceeded)"},
         {"pattern 17", with([](TileSpec& s) { s.pattern = 17; }), 0, "pattern has no cells"},
+        // 42 tiles a cell: about 98,000 cells pass the cell budget but not the tile bound.
+        {"hopscotch4 near the cell budget",
+         with([](TileSpec& s) {
+             s.pattern = kTileHopscotch4;
+             s.length = 0.0046f;
+             s.width = 0.0023f;
+             s.joint = 0.0f;
+         }),
+         2, "the layout would need more than 4000000 tiles"},
     };
     Mesh mesh;
     add_face(mesh, square(1.0f));
