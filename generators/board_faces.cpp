@@ -347,6 +347,31 @@ bool shell_face(const Mesh& mesh, std::uint32_t g) {
     return g < mesh.faces().size() && mesh.faces()[g].alive;
 }
 
+// Floods the shell from `face` with an explicit stack: `candidates(f, ring, offer)` offers
+// faces g that may share the pair (a, b) of f's ring; each one whose ring holds that pair joins.
+template <class Candidates>
+void flood_shell(const Mesh& mesh, std::uint32_t face, std::vector<std::uint8_t>& visited,
+                 std::vector<std::uint32_t>& shell, Candidates candidates) {
+    std::vector<std::uint32_t> stack{face};
+    std::vector<std::uint32_t> ring;
+    std::vector<std::uint32_t> other;
+    visited[face] = 1;
+    const auto offer = [&](std::uint32_t g, std::uint32_t a, std::uint32_t b) {
+        if (visited[g] || a == b) return;
+        mesh.face_vertices_into(g, other);
+        if (other.size() < 3 || !ring_has_pair(other.data(), other.size(), a, b)) return;
+        visited[g] = 1;
+        stack.push_back(g);
+    };
+    while (!stack.empty()) {
+        const std::uint32_t f = stack.back();
+        stack.pop_back();
+        shell.push_back(f);
+        mesh.face_vertices_into(f, ring);
+        if (ring.size() >= 3) candidates(f, ring, offer);
+    }
+}
+
 // The shell flooded through twin links only: every twin across a ring side shares that
 // vertex pair, so this is part of the shell, found without any table. It is the whole shell
 // when no other face shares a pair with it, which one pass over the half-edges confirms;
@@ -356,30 +381,15 @@ bool shell_by_twins(const Mesh& mesh, std::uint32_t face, std::vector<std::uint8
     const auto& hs = mesh.half_edges();
     const std::uint64_t nh = hs.size();
     const std::uint64_t nv = mesh.vertices().size();
-    std::vector<std::uint32_t> stack{face};
+    flood_shell(mesh, face, visited, shell,
+                [&](std::uint32_t f, const std::vector<std::uint32_t>&, const auto& offer) {
+                    for (std::uint32_t h : mesh.face_half_edges(f)) {
+                        const std::uint32_t t = hs[h].twin;
+                        if (t >= nh || !hs[t].alive || !shell_face(mesh, hs[t].face)) continue;
+                        offer(hs[t].face, hs[h].vertex, hs[t].vertex);
+                    }
+                });
     std::vector<std::uint32_t> ring;
-    std::vector<std::uint32_t> other;
-    visited[face] = 1;
-    while (!stack.empty()) {
-        const std::uint32_t f = stack.back();
-        stack.pop_back();
-        shell.push_back(f);
-        mesh.face_vertices_into(f, ring);
-        if (ring.size() < 3) continue;
-        for (std::uint32_t h : mesh.face_half_edges(f)) {
-            const std::uint32_t t = hs[h].twin;
-            if (t >= nh || !hs[t].alive) continue;
-            const std::uint32_t g = hs[t].face;
-            if (!shell_face(mesh, g) || visited[g]) continue;
-            const std::uint32_t a = hs[h].vertex;
-            const std::uint32_t b = hs[t].vertex;
-            if (a == b) continue;
-            mesh.face_vertices_into(g, other);
-            if (other.size() < 3 || !ring_has_pair(other.data(), other.size(), a, b)) continue;
-            visited[g] = 1;
-            stack.push_back(g);
-        }
-    }
     // The shell's vertices and pairs.
     std::vector<std::uint8_t> on_shell(nv, 0);
     std::vector<std::uint64_t> pairs;
@@ -416,30 +426,17 @@ void shell_by_table(const Mesh& mesh, std::uint32_t face, std::vector<std::uint8
                     std::vector<std::uint32_t>& shell) {
     const std::uint64_t nv = mesh.vertices().size();
     const VertexFaceTable by_vertex(mesh);
-    std::vector<std::uint32_t> stack{face};
-    std::vector<std::uint32_t> ring;
-    std::vector<std::uint32_t> other;
-    visited[face] = 1;
-    while (!stack.empty()) {
-        const std::uint32_t f = stack.back();
-        stack.pop_back();
-        shell.push_back(f);
-        mesh.face_vertices_into(f, ring);
-        const std::uint64_t n = ring.size() >= 3 ? ring.size() : 0;
-        for (std::uint64_t k = 0; k < n; ++k) {
-            const std::uint32_t a = ring[k];
-            const std::uint32_t b = ring[(k + 1) % n];
-            if (a == b || a >= nv) continue;
-            for (std::uint64_t i = by_vertex.offsets[a]; i < by_vertex.offsets[a + 1]; ++i) {
-                const std::uint32_t g = by_vertex.faces[i];
-                if (visited[g]) continue;
-                mesh.face_vertices_into(g, other);
-                if (other.size() < 3 || !ring_has_pair(other.data(), other.size(), a, b)) continue;
-                visited[g] = 1;
-                stack.push_back(g);
-            }
-        }
-    }
+    flood_shell(mesh, face, visited, shell,
+                [&](std::uint32_t, const std::vector<std::uint32_t>& ring, const auto& offer) {
+                    const std::size_t n = ring.size();
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const std::uint32_t a = ring[k];
+                        const std::uint32_t b = ring[(k + 1) % n];
+                        if (a >= nv) continue;
+                        for (std::uint64_t i = by_vertex.offsets[a]; i < by_vertex.offsets[a + 1]; ++i)
+                            offer(by_vertex.faces[i], a, b);
+                    }
+                });
 }
 
 }  // namespace
