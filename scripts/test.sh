@@ -40,7 +40,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_
   ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
 
 # The address build also fuzzes the native model reader, the OBJ, glTF, DXF, DWG and SKP
-# readers and the COLLADA importer, each for a bounded time
+# readers, the COLLADA importer and the update announcement verifier, each for a bounded time
 # (ZELKOR_FUZZ_SECONDS, default 60; 0 skips it). New inputs go to a scratch
 # folder, never into the checked-in seed corpus.
 if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
@@ -50,13 +50,13 @@ if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
     CC=clang CXX=clang++ cmake -S "$ROOT/tests/fuzz" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
   cmake --build "$FUZZ" --target native_reader_fuzz obj_reader_fuzz gltf_reader_fuzz dxf_reader_fuzz \
-    dwg_reader_fuzz dae_reader_fuzz skp_reader_fuzz skp_entities_fuzz \
+    dwg_reader_fuzz dae_reader_fuzz skp_reader_fuzz skp_entities_fuzz update_manifest_fuzz \
     -j "$(jobs)"
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
   for target in native_reader_fuzz:corpus obj_reader_fuzz:corpus_obj gltf_reader_fuzz:corpus_gltf \
       dxf_reader_fuzz:corpus_dxf dwg_reader_fuzz:corpus_dwg dae_reader_fuzz:corpus_dae \
-      skp_reader_fuzz:corpus_skp skp_entities_fuzz:corpus_skp_entities; do
+      skp_reader_fuzz:corpus_skp skp_entities_fuzz:corpus_skp_entities update_manifest_fuzz:corpus_update; do
     mkdir -p "$scratch/${target%%:*}"
     "$FUZZ/${target%%:*}" -max_total_time="${ZELKOR_FUZZ_SECONDS:-60}" -max_len=4096 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ/" \

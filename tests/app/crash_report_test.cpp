@@ -111,7 +111,10 @@ TEST_F(CrashReport, ErrorReportIsPostedOnceWhenAllowed) {
     ::setenv("ZELKOR_LOI_URL", s.url("").c_str(), 1);
     EXPECT_EQ(error_report_base_url(), s.url(""));
     WorkerRegistry workers;
-    pending_error_report() = "0.2.12";
+    // The marker of an ended run of this version becomes the pending report.
+    write_bytes(crash_marker_path(), "0.2.12\t" + std::to_string(ended_pid()) + "\n");
+    arm_crash_marker();
+    ASSERT_EQ(pending_error_report(), "0.2.12");
     update_settings().report_crashes = false;
     EXPECT_FALSE(send_error_report(workers));
     EXPECT_EQ(pending_error_report(), "0.2.12");  // waits for a later tick
