@@ -10,6 +10,7 @@
 
 #include "cli/value_parsers.h"
 #include "core/document/node_search.h"  // NodeQuery: one selector for scan and search
+#include "core/edit/organise.h"  // SoftMoveOptions
 #include "generators/joinery.h"  // the joint records: one record for flags and cuts
 #include "generators/panel_box.h"
 #include "generators/tile_lattice.h"  // TileSpec: one record for flags and layouts
@@ -230,14 +231,6 @@ struct SheetSpec {
     float kerf = 0.0032f;
     bool grained = true;
     std::uint8_t faces = 1;
-};
-
-struct SoftMoveOptions {
-    float radius = 1.0f;
-    std::uint8_t falloff = 1;  // 0 linear, 1 smooth, 2 sharp, 3 constant
-    std::uint8_t metric = 0;   // 0 surface, 1 space
-    float weld_tolerance = 0.0001f;
-    float move_eps = 1e-9f;
 };
 
 struct RenameSpec {

@@ -115,7 +115,7 @@ void clean_ring_2d(std::vector<Vec2>& ring);
 // sides at the corner move by the distance (inward for a ring counter-clockwise about the
 // unit normal and a positive distance). False when a side is shorter than 1e-6, a corner's
 // bisector makes a cosine below min_cos with its side normals, or a moved side runs
-// backwards; out is then partly written.
+// backwards or shrinks below 1e-6; out is then partly written.
 bool bisector_offset_ring(const std::vector<Vec3>& points, Vec3 normal, float distance,
                           float min_cos, std::vector<Vec3>& out);
 // The area of the ring's fan from its first point projected on the normal: positive when

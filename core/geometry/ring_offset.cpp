@@ -165,12 +165,15 @@ bool bisector_offset_ring(const std::vector<Vec3>& points, Vec3 normal, float di
         if (!(c >= min_cos)) return false;
         out[j] = here + b * (distance / c);
     }
-    // A side that runs backwards along its source side means the ring turned over there.
+    // A side that runs backwards along its source side means the ring turned over there; one
+    // that shrank to nothing (a distance of half the ring's width) leaves a degenerate ring.
     for (std::size_t k = 0; k < n; ++k) {
         const Vec3 side = points[(k + 1) % n] - points[k];
         const float d = length(side);
         if (d < 1e-12f) return false;
-        if (dot(out[(k + 1) % n] - out[k], side) / d < -1e-6f) return false;
+        const Vec3 moved = out[(k + 1) % n] - out[k];
+        if (dot(moved, side) / d < -1e-6f) return false;
+        if (length(moved) < 1e-6f) return false;
     }
     return true;
 }

@@ -33,6 +33,13 @@ struct SliceResult;
 struct KnifeResult;
 struct IntersectResult;
 struct CurveCrossings;
+struct EdgeFacePair;
+struct DissolvePlan;
+struct CollapseResult;
+struct TurnEdgePlan;
+enum class DissolveFailure : std::uint32_t;
+enum class CollapseFailure : std::uint32_t;
+enum class TurnEdgeFailure : std::uint32_t;
 
 // Dirty bits of Mesh::touch.
 inline constexpr std::uint8_t kDirtyVertices = 1;
@@ -620,6 +627,53 @@ class Mesh {
     void build_triangle_arrays(std::vector<Vec3>& positions, std::vector<Vec3>& normals,
                                std::vector<std::uint32_t>& materials,
                                std::vector<Uv>* uvs = nullptr) const;
+
+    // ---------------- flat surfaces (core/edit/flat_surfaces.cpp) ----------------
+    // Stored normals within 0.999 and every corner of b within 1e-4 of a's plane.
+    bool are_faces_coplanar(std::uint32_t a, std::uint32_t b) const;
+    // The undirected key of every ring side (from the first half-edge) and whether the side's
+    // edge joins faces into one surface (alive, soft or seam); both cleared first.
+    void face_edge_keys(std::uint32_t face, std::vector<std::uint64_t>& keys,
+                        std::vector<std::uint8_t>& flags) const;
+    // The face's surface: coplanar faces (cosine 0.999) reached across soft or seam edges.
+    std::vector<std::uint32_t> flat_surface_faces(std::uint32_t face);
+    // How many surfaces the listed faces make up (dead and repeated ids ignored).
+    std::uint64_t count_surfaces(const std::vector<std::uint32_t>& faces) const;
+    // The seed's surface kept within the candidates (the seed always belongs); ascending.
+    std::vector<std::uint32_t> surface_region_within(std::uint32_t seed,
+                                                     const std::vector<std::uint32_t>& candidates);
+
+    // ---------------- face offset (core/edit/face_offset.cpp) ----------------
+    // Replaces the face by side quads to its outline moved inward by the distance (outward
+    // when negative) and a cap on that outline; the cap's id, or nothing.
+    std::optional<std::uint32_t> offset_face(std::uint32_t face, float distance);
+    // The offset outline of one face; only the face's normal is refreshed.
+    bool offset_face_outline(std::uint32_t face, float distance, std::vector<Vec3>& out);
+    // The offset outline of the face's whole flat surface (cleared first).
+    bool offset_surface_outline(std::uint32_t face, float distance, std::vector<Vec3>& out);
+    // Positions of the largest closed boundary loop of the face set; empty when none.
+    std::vector<Vec3> outer_boundary_of_faces(const std::vector<std::uint32_t>& faces) const;
+
+    // ---------------- local topology operators (core/edit/local_topology.cpp) -----------
+    bool face_alive(std::uint32_t face) const;
+    bool vertex_alive(std::uint32_t vertex) const;
+    // Both sides of an alive edge with alive half-edges and two distinct alive faces.
+    bool edge_face_pair(std::uint32_t edge, EdgeFacePair& out) const;
+    // Checks of a dissolve (the two faces on the edge become one); changes nothing.
+    DissolveFailure plan_dissolve_edge(std::uint32_t edge, float tolerance,
+                                       DissolvePlan& plan) const;
+    DissolveFailure check_dissolve_edge(std::uint32_t edge, float tolerance) const;
+    // Checks of an edge collapse (link condition, boundary pinch, tiny closed component);
+    // fills the result's vertices and link counts as far as it gets. Reads the edge pair
+    // cache, nothing else changes.
+    CollapseFailure plan_collapse_edge(std::uint32_t edge, CollapseResult& out);
+    CollapseFailure check_collapse_edge(std::uint32_t edge);
+    // Checks of turning the diagonal between two triangles; reads the edge pair cache.
+    TurnEdgeFailure plan_turn_edge(std::uint32_t edge, float tolerance, TurnEdgePlan& plan);
+    TurnEdgeFailure check_turn_edge(std::uint32_t edge, float tolerance);
+    // The six half-edges and two faces a turn rewrites (sorted); false when it is refused.
+    bool turn_edge_footprint(std::uint32_t edge, std::vector<std::uint32_t>& half_edges,
+                             std::vector<std::uint32_t>& faces, float tolerance);
 
     // ------ face measures, ring edges and valence, statistics counters ------
     // (face_measures.cpp, quad_queries.cpp, statistics_counters.cpp)

@@ -1,0 +1,242 @@
+// Flat surfaces: coplanar faces joined across soft or seam edges, which the user picks as one
+// face. Counting is a union-find over the listed faces' joining sides (keys sorted once, so
+// near linear in their ring lengths); the region walk asks the spatial index for the faces at
+// each side's vertex, so it costs the region's size rather than the mesh's.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+#include "core/geometry/polygon2d.h"
+#include "core/mesh/mesh.h"
+#include "core/mesh/parallel_ranges.h"
+#include "core/spatial/spatial_index.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr float kSurfaceCosine = 0.999f;
+constexpr std::uint64_t kSurfaceChunk = 32768;
+
+// Union-find root with path halving.
+std::uint32_t find_root(std::vector<std::uint32_t>& parent, std::uint32_t x) {
+    while (parent[x] != x) {
+        parent[x] = parent[parent[x]];
+        x = parent[x];
+    }
+    return x;
+}
+
+}  // namespace
+
+bool Mesh::are_faces_coplanar(std::uint32_t a, std::uint32_t b) const {
+    if (!face_alive(a) || !face_alive(b)) return false;
+    const Vec3 na = faces_[a].normal;
+    if (dot(na, faces_[b].normal) < kSurfaceCosine) return false;
+    std::vector<std::uint32_t> ring_a, ring_b;
+    face_vertices_into(a, ring_a);
+    face_vertices_into(b, ring_b);
+    if (ring_a.empty() || ring_b.empty()) return false;
+    const std::uint64_t nv = vertices_.size();
+    if (ring_a[0] >= nv) return false;
+    const Vec3 origin = vertices_[ring_a[0]].position();
+    for (const std::uint32_t v : ring_b) {
+        if (v >= nv) return false;
+        if (!(std::fabs(dot(vertices_[v].position() - origin, na)) <= 1e-4f)) return false;
+    }
+    return true;
+}
+
+void Mesh::face_edge_keys(std::uint32_t face, std::vector<std::uint64_t>& keys,
+                          std::vector<std::uint8_t>& flags) const {
+    keys.clear();
+    flags.clear();
+    if (!face_alive(face)) return;
+    const std::uint64_t nh = half_edges_.size();
+    const std::uint32_t first = faces_[face].first_half_edge;
+    if (first >= nh || !half_edges_[first].alive) return;
+    std::uint32_t h = first;
+    for (std::uint64_t steps = 0;; ++steps) {
+        if (steps > nh + 1) {
+            keys.clear();
+            flags.clear();
+            return;
+        }
+        const HalfEdge& he = half_edges_[h];
+        const std::uint32_t next = he.next;
+        if (next >= nh) return;
+        keys.push_back(edge_key(he.vertex, half_edges_[next].vertex));
+        const std::uint32_t e = he.edge;
+        flags.push_back(
+            e < edges_.size() && edges_[e].alive && (edges_[e].soft || edges_[e].seam) ? 1 : 0);
+        h = next;
+        if (h == first) return;
+    }
+}
+
+std::vector<std::uint32_t> Mesh::flat_surface_faces(std::uint32_t face) {
+    return surface_faces(face, true, kSurfaceCosine);
+}
+
+std::uint64_t Mesh::count_surfaces(const std::vector<std::uint32_t>& faces) const {
+    const std::uint64_t nf = faces_.size();
+    std::vector<std::uint8_t> mask(nf, 0);
+    std::uint64_t n = 0;
+    for (const std::uint32_t f : faces) {
+        if (f < nf && faces_[f].alive && !mask[f]) {
+            mask[f] = 1;
+            ++n;
+        }
+    }
+    if (n <= 1) return n;
+
+    // The dictionary of joining keys, gathered chunk by chunk of face ids.
+    const std::vector<std::uint64_t> starts = range_starts(nf, kSurfaceChunk);
+    std::vector<std::vector<std::uint64_t>> lists(starts.size());
+    parallel_ranges_yielding(starts, [&](std::uint64_t start) {
+        std::vector<std::uint64_t>& list = lists[start / kSurfaceChunk];
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint8_t> flags;
+        const std::uint64_t end = std::min(nf, start + kSurfaceChunk);
+        for (std::uint64_t f = start; f < end; ++f) {
+            if (!mask[f]) continue;
+            face_edge_keys(static_cast<std::uint32_t>(f), keys, flags);
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (flags[i]) list.push_back(keys[i]);
+            }
+        }
+    });
+    std::vector<std::uint64_t> dictionary;
+    for (const auto& list : lists) dictionary.insert(dictionary.end(), list.begin(), list.end());
+    std::sort(dictionary.begin(), dictionary.end());
+    dictionary.erase(std::unique(dictionary.begin(), dictionary.end()), dictionary.end());
+
+    struct Entry {
+        std::uint64_t index;
+        std::uint32_t face;
+        std::uint8_t joining;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint8_t> flags;
+    for (std::uint64_t f = 0; f < nf; ++f) {
+        if (!mask[f]) continue;
+        face_edge_keys(static_cast<std::uint32_t>(f), keys, flags);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const auto at = std::lower_bound(dictionary.begin(), dictionary.end(), keys[i]);
+            if (at == dictionary.end() || *at != keys[i]) continue;
+            entries.push_back({static_cast<std::uint64_t>(at - dictionary.begin()),
+                               static_cast<std::uint32_t>(f), flags[i]});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& x, const Entry& y) { return x.index < y.index; });
+
+    std::vector<std::uint32_t> parent(nf);
+    for (std::uint64_t f = 0; f < nf; ++f) parent[f] = static_cast<std::uint32_t>(f);
+    std::uint64_t unions = 0;
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t j = i;
+        bool all_joining = true;
+        while (j < entries.size() && entries[j].index == entries[i].index) {
+            all_joining = all_joining && entries[j].joining;
+            ++j;
+        }
+        if (all_joining && j - i >= 2) {
+            const std::uint32_t pivot = entries[i].face;
+            for (std::size_t k = i + 1; k < j; ++k) {
+                const std::uint32_t r1 = find_root(parent, pivot);
+                const std::uint32_t r2 = find_root(parent, entries[k].face);
+                if (r1 != r2 && are_faces_coplanar(pivot, entries[k].face)) {
+                    parent[r2] = r1;
+                    ++unions;
+                }
+            }
+        }
+        i = j;
+    }
+    return n - unions;
+}
+
+std::vector<std::uint32_t> Mesh::surface_region_within(
+    std::uint32_t seed, const std::vector<std::uint32_t>& candidates) {
+    const std::uint64_t nf = faces_.size();
+    if (!face_alive(seed)) return {};
+    std::vector<std::uint8_t> mask(nf, 0);
+    const std::vector<std::uint64_t> starts = range_starts(candidates.size(), kSurfaceChunk);
+    parallel_ranges_yielding(starts, [&](std::uint64_t start) {
+        const std::uint64_t end = std::min<std::uint64_t>(candidates.size(), start + kSurfaceChunk);
+        for (std::uint64_t i = start; i < end; ++i) {
+            const std::uint32_t f = candidates[i];
+            // Repeated ids in two chunks store the same value into one byte.
+            if (f < nf && faces_[f].alive) {
+                std::atomic_ref<std::uint8_t>(mask[f]).store(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    const bool seed_was_candidate = mask[seed] != 0;
+    mask[seed] = 1;
+
+    std::shared_ptr<MeshSpatialIndex> index;
+    std::vector<std::uint32_t> fallback;
+    bool fallback_built = false;
+    std::vector<std::uint8_t> visited(nf, 0);
+    std::vector<std::uint32_t> result{seed};
+    visited[seed] = 1;
+    std::vector<std::uint64_t> keys, other_keys;
+    std::vector<std::uint8_t> flags, other_flags;
+    std::vector<std::uint32_t> near, kept;
+    for (std::size_t q = 0; q < result.size(); ++q) {
+        face_edge_keys(result[q], keys, flags);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (!flags[i]) continue;
+            const std::uint64_t k = keys[i];
+            const auto low = static_cast<std::uint32_t>(k >> 32);
+            near.clear();
+            if (low < vertices_.size()) {
+                if (index == nullptr) index = spatial_index();
+                index->faces_at_vertex(low, vertices_[low].position(), near);
+                std::sort(near.begin(), near.end());
+                near.erase(std::unique(near.begin(), near.end()), near.end());
+            } else {
+                if (!fallback_built) {
+                    std::vector<std::uint8_t> seen(nf, 0);
+                    for (const std::uint32_t f : candidates) {
+                        if (f < nf && faces_[f].alive && !seen[f]) {
+                            seen[f] = 1;
+                            fallback.push_back(f);
+                        }
+                    }
+                    if (!seed_was_candidate) fallback.push_back(seed);
+                    fallback_built = true;
+                }
+                near = fallback;
+            }
+            kept.clear();
+            bool blocked = false;
+            for (const std::uint32_t g : near) {
+                if (g >= nf || !mask[g]) continue;
+                face_edge_keys(g, other_keys, other_flags);
+                bool holds = false;
+                for (std::size_t j = 0; j < other_keys.size(); ++j) {
+                    if (other_keys[j] != k) continue;
+                    holds = true;
+                    if (!other_flags[j]) blocked = true;
+                }
+                if (holds) kept.push_back(g);
+            }
+            if (blocked) continue;
+            for (const std::uint32_t g : kept) {
+                if (!visited[g] && are_faces_coplanar(seed, g)) {
+                    visited[g] = 1;
+                    result.push_back(g);
+                }
+            }
+        }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,132 @@
+// Flat surfaces: counting surfaces in a selection, the region within candidates, coplanarity
+// and the ring side keys they share.
+#include <gtest/gtest.h>
+
+#include "core/geometry/polygon2d.h"
+#include "core/mesh/mesh.h"
+#include "tests/core/edit/edit_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+// Two unit quads side by side sharing vertices 1 and 4 (ids 0..5), the second tilted or
+// lifted as asked; linked, shared edge flagged.
+struct Pair {
+    Mesh m;
+    std::uint32_t a = 0, b = 1, shared = kNoId;
+};
+
+Pair quad_pair(bool soft, Vec3 far_left = {2, 0, 0}, Vec3 far_right = {2, 1, 0}) {
+    Pair p;
+    const std::uint32_t v0 = p.m.add_vertex({0, 0, 0});
+    const std::uint32_t v1 = p.m.add_vertex({1, 0, 0});
+    const std::uint32_t v2 = p.m.add_vertex(far_left);
+    const std::uint32_t v3 = p.m.add_vertex({0, 1, 0});
+    const std::uint32_t v4 = p.m.add_vertex({1, 1, 0});
+    const std::uint32_t v5 = p.m.add_vertex(far_right);
+    p.a = *p.m.add_quad(v0, v1, v4, v3);
+    p.b = *p.m.add_quad(v1, v2, v5, v4);
+    p.m.link_shared_edges();
+    for (std::uint32_t e = 0; e < p.m.edges().size(); ++e) {
+        std::uint32_t x, y;
+        if (p.m.edges()[e].alive && p.m.edge_endpoints(e, x, y) && std::min(x, y) == v1 &&
+            std::max(x, y) == v4) {
+            p.shared = e;
+        }
+    }
+    if (soft) p.m.set_edge_soft(p.shared, 1);
+    return p;
+}
+
+TEST(CountSurfaces, SelectionsOfJoinedAndSeparateFaces) {
+    struct Case {
+        const char* name;
+        Pair pair;
+        std::vector<std::uint32_t> faces;
+        std::uint64_t count;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty selection", quad_pair(true), {}, 0});
+    cases.push_back({"one face", quad_pair(true), {0}, 1});
+    cases.push_back({"one face twice, dead and bad ids", quad_pair(true), {0, 0, 77, kNoId}, 1});
+    cases.push_back({"soft coplanar pair", quad_pair(true), {1, 0}, 1});
+    cases.push_back({"hard coplanar pair", quad_pair(false), {0, 1}, 2});
+    cases.push_back(
+        {"soft pair at right angles", quad_pair(true, {1, 0, 1}, {1, 1, 1}), {0, 1}, 2});
+    cases.push_back(
+        {"soft pair lifted by 2e-4", quad_pair(true, {2, 0, 2e-4f}, {2, 1, 2e-4f}), {0, 1}, 2});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.pair.m.count_surfaces(c.faces), c.count);
+    }
+    // A quad 2e-4 above its neighbour's plane with the normals equal.
+    Mesh island;
+    const std::uint32_t f0 = testing::add_face(island, testing::square(0, 0, 1));
+    const std::uint32_t f1 = testing::add_face(island, testing::square(0, 0, 1, 2e-4f));
+    EXPECT_FALSE(island.are_faces_coplanar(f0, f1));
+    EXPECT_TRUE(island.are_faces_coplanar(f0, f0));
+    EXPECT_FALSE(island.are_faces_coplanar(f0, 99));
+}
+
+TEST(CountSurfaces, UnlinkedDuplicatesWithOneHardSideCountTwo) {
+    // Two coplanar quads as islands: the shared segment is soft in one ring and hard in the
+    // other's record.
+    Mesh m;
+    const std::uint32_t a = testing::add_face(m, testing::square(0, 0, 1));
+    const std::vector<std::uint32_t> ra = m.face_vertices(a);
+    const std::uint32_t v2 = m.add_vertex({2, 0, 0});
+    const std::uint32_t v5 = m.add_vertex({2, 1, 0});
+    const std::uint32_t b = *m.add_quad(ra[1], v2, v5, ra[2]);
+    auto side_edge = [&](std::uint32_t face, std::uint32_t x, std::uint32_t y) {
+        for (std::uint32_t h : m.face_half_edges(face)) {
+            const HalfEdge& he = m.half_edges()[h];
+            if (edge_key(he.vertex, m.half_edges()[he.next].vertex) == edge_key(x, y))
+                return he.edge;
+        }
+        return kNoId;
+    };
+    m.set_edge_soft(side_edge(a, ra[1], ra[2]), 1);
+    EXPECT_EQ(m.count_surfaces({a, b}), 2u);
+    m.set_edge_soft(side_edge(b, ra[1], ra[2]), 1);
+    EXPECT_EQ(m.count_surfaces({a, b}), 1u);
+}
+
+TEST(FaceEdgeKeys, TriangleKeysPutTheSmallerIdHigh) {
+    Mesh m;
+    m.add_vertex({0, 0, 0});
+    const std::uint32_t f = testing::add_face(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    std::vector<std::uint64_t> keys{9};
+    std::vector<std::uint8_t> flags{9};
+    m.face_edge_keys(f, keys, flags);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], (std::uint64_t(1) << 32) | 2u);
+    EXPECT_EQ(keys[1], (std::uint64_t(2) << 32) | 3u);
+    EXPECT_EQ(keys[2], (std::uint64_t(1) << 32) | 3u);
+    EXPECT_EQ(flags, (std::vector<std::uint8_t>{0, 0, 0}));
+    m.face_edge_keys(77, keys, flags);
+    EXPECT_TRUE(keys.empty() && flags.empty());
+}
+
+TEST(SurfaceRegionWithin, SeedFirstAndNeverThroughANonCandidate) {
+    // Three soft-joined coplanar quads in a row: 0 - 1 - 2.
+    Mesh m;
+    std::vector<std::uint32_t> v;
+    for (int i = 0; i < 4; ++i) v.push_back(m.add_vertex({float(i), 0, 0}));
+    for (int i = 0; i < 4; ++i) v.push_back(m.add_vertex({float(i), 1, 0}));
+    for (int i = 0; i < 3; ++i) m.add_quad(v[i], v[i + 1], v[i + 5], v[i + 4]);
+    m.link_shared_edges();
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        if (m.edge_faces(e).size() == 2) m.set_edge_soft(e, 1);
+    }
+    EXPECT_EQ(m.surface_region_within(0, {0, 1, 2}), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(m.surface_region_within(0, {1, 2}), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(m.surface_region_within(0, {2}), (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(m.surface_region_within(1, {0, 2, 2}), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_TRUE(m.surface_region_within(9, {0, 1, 2}).empty());
+    EXPECT_EQ(m.flat_surface_faces(2), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(m.count_surfaces({0, 2}), 2u);  // the joining face is not selected
+    EXPECT_EQ(m.count_surfaces({0, 1, 2}), 1u);
+}
+
+}  // namespace
+}  // namespace zelkor
