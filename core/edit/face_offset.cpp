@@ -16,7 +16,8 @@ constexpr float kOffsetMinCos = 1e-6f;
 }
 
 std::optional<std::uint32_t> Mesh::offset_face(std::uint32_t face, float distance) {
-    if (!face_alive(face)) return std::nullopt;
+    // A distance that is not a number would add vertices that are not numbers.
+    if (!face_alive(face) || !std::isfinite(distance)) return std::nullopt;
     update_face_normal(face);
     const std::vector<std::uint32_t> ring = face_vertices(face);
     const std::size_t n = ring.size();
@@ -72,7 +73,7 @@ std::optional<std::uint32_t> Mesh::offset_face(std::uint32_t face, float distanc
 }
 
 bool Mesh::offset_face_outline(std::uint32_t face, float distance, std::vector<Vec3>& out) {
-    if (!face_alive(face)) return false;
+    if (!face_alive(face) || !std::isfinite(distance)) return false;
     update_face_normal(face);
     const std::vector<std::uint32_t> ring = face_vertices(face);
     if (ring.size() < 3) return false;
@@ -86,7 +87,7 @@ bool Mesh::offset_face_outline(std::uint32_t face, float distance, std::vector<V
 
 bool Mesh::offset_surface_outline(std::uint32_t face, float distance, std::vector<Vec3>& out) {
     out.clear();
-    if (!face_alive(face)) return false;
+    if (!face_alive(face) || !std::isfinite(distance)) return false;
     const std::vector<std::uint32_t> surface = flat_surface_faces(face);
     if (surface.size() < 2) return offset_face_outline(face, distance, out);
     const std::vector<Vec3> loop = outer_boundary_of_faces(surface);

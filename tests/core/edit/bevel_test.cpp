@@ -215,6 +215,89 @@ TEST(ChamferEdges, RefusalsBlameTheElementAndLeaveTheMesh) {
     EXPECT_EQ(chamfer_edges(one, {edge_between(one, 4, 5)}, 0.6f).status, BevelStatus::kOk);
 }
 
+// An L-shaped prism: footprint (0,0) (2,0) (2,1) (1,1) (1,2) (0,2), height 1; bottom ids 0..5,
+// top 6..11. The vertical edge 3-9 at the inner corner is concave.
+Mesh l_prism() {
+    Mesh m;
+    const float xy[6][2] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    for (float z : {0.0f, 1.0f}) {
+        for (const auto& p : xy) m.add_vertex({p[0], p[1], z});
+    }
+    m.add_ngon({5, 4, 3, 2, 1, 0});
+    m.add_ngon({6, 7, 8, 9, 10, 11});
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const std::uint32_t j = (i + 1) % 6;
+        m.add_quad(i, j, j + 6, i + 6);
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+TEST(ChamferEdges, ConcaveEdgeAddsMaterialAndReflexOrSkewedCornersAreRefused) {
+    Mesh concave = l_prism();
+    ASSERT_NEAR(concave.signed_volume(), 3.0f, 1e-5f);
+    const BevelResult added = chamfer_edges(concave, {edge_between(concave, 3, 9)}, 0.1f);
+    ASSERT_EQ(added.status, BevelStatus::kOk) << bevel_error_text(added.status);
+    EXPECT_NEAR(added.volume_after, 3.005f, 1e-5f);
+    EXPECT_EQ(added.naked_after, 0u);
+
+    // The bottom face turns back at the inner corner 3: a setback there has nowhere to land.
+    Mesh reflex = l_prism();
+    const Mesh before = reflex;
+    const BevelResult turned = chamfer_edges(reflex, {edge_between(reflex, 3, 4)}, 0.1f);
+    EXPECT_EQ(turned.status, BevelStatus::kReflexCorner);
+    EXPECT_EQ(turned.vertex, 3);
+    EXPECT_NEAR(turned.measured, -1.0f, 1e-6f);
+    EXPECT_TRUE(same_elements(before, reflex));
+
+    // A sheared box: the faces beside corner 0 slide along the slanted edge 0-4 by different
+    // distances when the two edges 0-1 and 0-2 are chamfered together.
+    Mesh sheared = unit_cube();
+    for (std::uint32_t v = 4; v < 8; ++v) sheared.vertices().write(v).x += 0.5f;
+    for (std::uint32_t f = 0; f < 6; ++f) sheared.update_face_normal(f);
+    const Mesh sheared_before = sheared;
+    const BevelResult skew =
+        chamfer_edges(sheared, {edge_between(sheared, 0, 1), edge_between(sheared, 0, 2)}, 0.1f);
+    EXPECT_EQ(skew.status, BevelStatus::kCornerPairMismatch);
+    EXPECT_EQ(skew.vertex, 0);
+    EXPECT_NEAR(skew.measured, 0.1f * (std::sqrt(1.25f) - 1.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(skew.limit, 0.1f * 1e-4f);
+    EXPECT_FLOAT_EQ(skew.worst_corner_gap, skew.measured);
+    EXPECT_TRUE(same_elements(sheared_before, sheared));
+}
+
+TEST(ChamferEdges, SetbackBeyondTheFacesInradiusFoldsOrLeavesAFace) {
+    Mesh m;
+    m.add_vertex({0, 0, 0});
+    m.add_vertex({1, 0, 0});
+    m.add_vertex({0, 1, 0});
+    m.add_vertex({0, 0, 1});
+    m.add_triangle(0, 2, 1);
+    m.add_triangle(0, 1, 3);
+    m.add_triangle(1, 2, 3);
+    m.add_triangle(2, 0, 3);
+    m.link_shared_edges();
+    const Mesh before = m;
+    Mesh small = before;
+    EXPECT_EQ(chamfer_edges(small, all_edges(small), 0.1f).status, BevelStatus::kOk);
+    EXPECT_EQ(small.naked_edge_count(), 0u);
+    // Past the right-angled faces' inradius (0.293) their cut triangles turn through their
+    // centres (still wound the same way) and the strips between them fold.
+    const BevelResult folded = chamfer_edges(m, all_edges(m), 0.3f);
+    EXPECT_EQ(folded.status, BevelStatus::kRingCollapsed);
+    EXPECT_GE(folded.edge, 0);
+    EXPECT_EQ(folded.face, -1);
+    EXPECT_TRUE(same_elements(before, m));
+    // Further, the cut points leave their faces: the first face is blamed with the distance.
+    const BevelResult out = chamfer_edges(m, all_edges(m), 0.45f);
+    EXPECT_EQ(out.status, BevelStatus::kRingCollapsed);
+    EXPECT_EQ(out.face, 0);
+    EXPECT_EQ(out.edge, -1);
+    EXPECT_NEAR(out.limit, std::sqrt(2.0f) * 1e-6f, 1e-9f);
+    EXPECT_NEAR(out.measured, 0.0864f, 1e-3f);
+    EXPECT_TRUE(same_elements(before, m));
+}
+
 TEST(RoundEdges, FourVerticalBoxEdgesGetOneRadius) {
     Mesh m = unit_cube();
     const float s = 0.2f;

@@ -105,6 +105,16 @@ TEST(OffsetFace, TriangleCapIsANgonAndRefusalsKeepTheFace) {
         std::vector<Vec3> out;
         EXPECT_FALSE(m.offset_face_outline(f, c.distance, out));
     }
+    for (const float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        Mesh m;
+        const std::uint32_t f = rectangle(m, 2, 1);
+        std::vector<Vec3> out{{1, 1, 1}};
+        EXPECT_FALSE(m.offset_face(f, bad).has_value());
+        EXPECT_FALSE(m.offset_face_outline(f, bad, out));
+        EXPECT_FALSE(m.offset_surface_outline(f, bad, out));
+        EXPECT_EQ(m.vertices().size(), 4u);
+        EXPECT_TRUE(m.faces()[f].alive);
+    }
     Mesh none;
     EXPECT_FALSE(none.offset_face(0, 0.1f).has_value());
     std::vector<Vec3> out{{1, 1, 1}};

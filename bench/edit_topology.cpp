@@ -1,0 +1,230 @@
+// The local editing operations on large meshes: surface count and region over 100,000 faces
+// of a million-quad grid; one dissolve, turn and collapse on a million faces; a soft move
+// reaching 100,000 vertices; make planar of 100,000 faces; chamfer and round of 10,000 box
+// edges; a selective weld of 100,000 listed vertices.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bench/grid_fixture.h"
+#include "core/edit/local_topology.h"
+#include "core/edit/make_planar.h"
+#include "core/edit/organise.h"
+#include "core/edit/roundcorner.h"
+#include "core/edit/vertex_split.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+constexpr std::uint32_t kSide = 1000;
+
+// The linked 1000 x 1000 quad grid with every shared side soft: one surface.
+const Mesh& soft_grid() {
+    static const Mesh grid = [] {
+        Mesh m = bench::island_quad_grid(kSide, kSide);
+        m.link_shared_edges();
+        auto& edges = m.edges();
+        for (std::uint64_t e = 0; e < edges.size(); ++e) {
+            if (m.edge_faces(static_cast<std::uint32_t>(e)).size() == 2) edges.write(e).soft = 1;
+        }
+        return m;
+    }();
+    return grid;
+}
+
+// The faces of a square block of about 100,000 quads in the grid's middle.
+std::vector<std::uint32_t> middle_block() {
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t r = 342; r < 658; ++r) {
+        for (std::uint32_t c = 342; c < 658; ++c) faces.push_back(r * kSide + c);
+    }
+    return faces;
+}
+
+// The grid with every quad split along one diagonal: two million triangles, linked.
+const Mesh& triangle_grid() {
+    static const Mesh grid = [] {
+        Mesh m;
+        const std::uint32_t n = 708;  // 2 x 708^2 = 1,002,528 triangles
+        for (std::uint32_t r = 0; r <= n; ++r) {
+            for (std::uint32_t c = 0; c <= n; ++c) m.add_vertex({float(c), float(r), 0.0f});
+        }
+        std::vector<std::uint32_t> ids, offsets{0}, out;
+        for (std::uint32_t r = 0; r < n; ++r) {
+            for (std::uint32_t c = 0; c < n; ++c) {
+                const std::uint32_t a = r * (n + 1) + c;
+                ids.insert(ids.end(), {a, a + 1, a + n + 2});
+                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+                ids.insert(ids.end(), {a, a + n + 2, a + n + 1});
+                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            }
+        }
+        m.add_faces_from_rings(ids, offsets, out);
+        m.link_shared_edges();
+        return m;
+    }();
+    return grid;
+}
+
+std::uint32_t edge_of_face_side(const Mesh& m, std::uint32_t face, std::size_t k) {
+    return m.half_edges()[m.face_half_edges(face)[k]].edge;
+}
+
+void BM_CountSurfaces100k(benchmark::State& state) {
+    const Mesh& m = soft_grid();
+    const std::vector<std::uint32_t> faces = middle_block();
+    for (auto _ : state) benchmark::DoNotOptimize(m.count_surfaces(faces));
+    state.counters["faces"] = double(faces.size());
+}
+BENCHMARK(BM_CountSurfaces100k)->Unit(benchmark::kMillisecond);
+
+void BM_SurfaceRegion100k(benchmark::State& state) {
+    Mesh m = soft_grid();
+    const std::vector<std::uint32_t> faces = middle_block();
+    m.spatial_index();
+    std::size_t found = 0;
+    for (auto _ : state) found = m.surface_region_within(faces[faces.size() / 2], faces).size();
+    state.counters["region"] = double(found);
+}
+BENCHMARK(BM_SurfaceRegion100k)->Unit(benchmark::kMillisecond);
+
+// One edit on a fresh copy of a million-face mesh (the copy is not timed).
+template <class Edit>
+void one_edit(benchmark::State& state, const Mesh& source, Edit edit) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh m = source;
+        state.ResumeTiming();
+        edit(m);
+        state.PauseTiming();
+        m = Mesh();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DissolveOneEdge(benchmark::State& state) {
+    const Mesh& grid = soft_grid();
+    const std::uint32_t edge = edge_of_face_side(grid, 500 * kSide + 500, 1);
+    one_edit(state, grid, [&](Mesh& m) {
+        if (dissolve_edge(m, edge, 1e-4f).kind != DissolveFailure::kOk)
+            state.SkipWithError("refused");
+    });
+}
+BENCHMARK(BM_DissolveOneEdge)->Unit(benchmark::kMillisecond);
+
+void BM_TurnOneEdge(benchmark::State& state) {
+    const Mesh& grid = triangle_grid();
+    const std::uint32_t face = 2 * (354 * 708 + 354);
+    const std::uint32_t edge = edge_of_face_side(grid, face, 2);  // the diagonal
+    one_edit(state, grid, [&](Mesh& m) {
+        if (turn_edge(m, edge, 1e-4f).kind != TurnEdgeFailure::kOk) state.SkipWithError("refused");
+    });
+}
+BENCHMARK(BM_TurnOneEdge)->Unit(benchmark::kMillisecond);
+
+void BM_CollapseOneEdge(benchmark::State& state) {
+    const Mesh& grid = triangle_grid();
+    const std::uint32_t face = 2 * (354 * 708 + 354);
+    const std::uint32_t edge = edge_of_face_side(grid, face, 2);
+    one_edit(state, grid, [&](Mesh& m) {
+        if (collapse_edge(m, edge, CollapseTarget::kMidpoint).kind != CollapseFailure::kOk) {
+            state.SkipWithError("refused");
+        }
+    });
+}
+BENCHMARK(BM_CollapseOneEdge)->Unit(benchmark::kMillisecond);
+
+void BM_SoftMoveReaching100k(benchmark::State& state) {
+    Mesh m = soft_grid();
+    const std::uint32_t handle = 500 * (kSide + 1) + 500;
+    SoftMoveOptions options;
+    options.radius = 178.0f;  // about 100,000 grid vertices within this path length
+    std::uint64_t considered = 0;
+    for (auto _ : state) {
+        const SoftMoveResult r = soft_move_vertices(m, {handle}, {0, 0, 0.001f}, options);
+        considered = r.considered;
+    }
+    state.counters["considered"] = double(considered);
+}
+BENCHMARK(BM_SoftMoveReaching100k)->Unit(benchmark::kMillisecond);
+
+void BM_MakePlanar100k(benchmark::State& state) {
+    Mesh wavy = soft_grid();
+    for (std::uint64_t v = 0; v < wavy.vertices().size(); ++v) {
+        wavy.vertices().write(v).z = 0.01f * std::sin(float(v % 977));
+    }
+    const std::vector<std::uint32_t> faces = middle_block();
+    one_edit(state, wavy, [&](Mesh& m) { benchmark::DoNotOptimize(make_planar(m, faces, 1e-6f)); });
+}
+BENCHMARK(BM_MakePlanar100k)->Unit(benchmark::kMillisecond);
+
+// Disjoint unit cubes in a row, linked; the edges chosen per cube.
+Mesh cubes(std::uint32_t count) {
+    Mesh m;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint32_t v[8];
+        for (int i = 0; i < 8; ++i) {
+            v[i] = m.add_vertex({float(2 * k) + ((i & 1) ? 1.0f : 0.0f), (i & 2) ? 1.0f : 0.0f,
+                                 (i & 4) ? 1.0f : 0.0f});
+        }
+        const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& q : quads) m.add_quad(v[q[0]], v[q[1]], v[q[2]], v[q[3]]);
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+void BM_Chamfer10kBoxEdges(benchmark::State& state) {
+    const Mesh boxes = cubes(834);  // 10,008 edges
+    std::vector<std::uint32_t> edges;
+    for (std::uint32_t e = 0; e < boxes.edges().size(); ++e) {
+        if (boxes.edges()[e].alive) edges.push_back(e);
+    }
+    one_edit(state, boxes, [&](Mesh& m) {
+        if (chamfer_edges(m, edges, 0.1f).status != BevelStatus::kOk)
+            state.SkipWithError("refused");
+    });
+    state.counters["edges"] = double(edges.size());
+}
+BENCHMARK(BM_Chamfer10kBoxEdges)->Unit(benchmark::kMillisecond);
+
+void BM_Round10kBoxEdges(benchmark::State& state) {
+    const Mesh boxes = cubes(2500);  // four vertical edges each
+    std::vector<std::uint32_t> edges;
+    for (std::uint32_t e = 0; e < boxes.edges().size(); ++e) {
+        std::uint32_t a = 0, b = 0;
+        if (boxes.edges()[e].alive && boxes.edge_endpoints(e, a, b) &&
+            boxes.vertices()[a].x == boxes.vertices()[b].x &&
+            boxes.vertices()[a].y == boxes.vertices()[b].y) {
+            edges.push_back(e);
+        }
+    }
+    one_edit(state, boxes, [&](Mesh& m) {
+        if (round_edges(m, edges, 0.1f, 8).status != BevelStatus::kOk)
+            state.SkipWithError("refused");
+    });
+    state.counters["edges"] = double(edges.size());
+}
+BENCHMARK(BM_Round10kBoxEdges)->Unit(benchmark::kMillisecond);
+
+void BM_WeldSelected100k(benchmark::State& state) {
+    // 50,000 pairs of points 2e-5 apart on a lattice 0.01 wide, listed in full.
+    Mesh cloud;
+    std::vector<std::uint32_t> listed;
+    for (std::uint32_t i = 0; i < 50000; ++i) {
+        const Vec3 p{float(i % 250) * 0.01f, float(i / 250) * 0.01f, 0.0f};
+        listed.push_back(cloud.add_vertex(p));
+        listed.push_back(cloud.add_vertex(p + Vec3{2e-5f, 0.0f, 0.0f}));
+    }
+    std::uint64_t merged = 0;
+    one_edit(state, cloud,
+             [&](Mesh& m) { merged = weld_selected_vertices(m, listed, 1e-4f).merged; });
+    state.counters["merged"] = double(merged);
+}
+BENCHMARK(BM_WeldSelected100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelkor
