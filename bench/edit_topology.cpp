@@ -90,7 +90,7 @@ void BM_SurfaceRegion100k(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfaceRegion100k)->Unit(benchmark::kMillisecond);
 
-// One edit on a fresh copy of a million-face mesh (the copy is not timed).
+// One edit on a fresh copy of the mesh (the copy is not timed, so the runs are counted).
 template <class Edit>
 void one_edit(benchmark::State& state, const Mesh& source, Edit edit) {
     for (auto _ : state) {
@@ -112,7 +112,7 @@ void BM_DissolveOneEdge(benchmark::State& state) {
             state.SkipWithError("refused");
     });
 }
-BENCHMARK(BM_DissolveOneEdge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DissolveOneEdge)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 void BM_TurnOneEdge(benchmark::State& state) {
     const Mesh& grid = triangle_grid();
@@ -122,7 +122,7 @@ void BM_TurnOneEdge(benchmark::State& state) {
         if (turn_edge(m, edge, 1e-4f).kind != TurnEdgeFailure::kOk) state.SkipWithError("refused");
     });
 }
-BENCHMARK(BM_TurnOneEdge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnOneEdge)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 void BM_CollapseOneEdge(benchmark::State& state) {
     const Mesh& grid = triangle_grid();
@@ -134,7 +134,7 @@ void BM_CollapseOneEdge(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(BM_CollapseOneEdge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollapseOneEdge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SoftMoveReaching100k(benchmark::State& state) {
     Mesh m = soft_grid();
@@ -148,7 +148,7 @@ void BM_SoftMoveReaching100k(benchmark::State& state) {
     }
     state.counters["considered"] = double(considered);
 }
-BENCHMARK(BM_SoftMoveReaching100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftMoveReaching100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MakePlanar100k(benchmark::State& state) {
     Mesh wavy = soft_grid();
@@ -158,7 +158,7 @@ void BM_MakePlanar100k(benchmark::State& state) {
     const std::vector<std::uint32_t> faces = middle_block();
     one_edit(state, wavy, [&](Mesh& m) { benchmark::DoNotOptimize(make_planar(m, faces, 1e-6f)); });
 }
-BENCHMARK(BM_MakePlanar100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakePlanar100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Disjoint unit cubes in a row, linked; the edges chosen per cube.
 Mesh cubes(std::uint32_t count) {
@@ -189,7 +189,7 @@ void BM_Chamfer10kBoxEdges(benchmark::State& state) {
     });
     state.counters["edges"] = double(edges.size());
 }
-BENCHMARK(BM_Chamfer10kBoxEdges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chamfer10kBoxEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Round10kBoxEdges(benchmark::State& state) {
     const Mesh boxes = cubes(2500);  // four vertical edges each
@@ -208,7 +208,7 @@ void BM_Round10kBoxEdges(benchmark::State& state) {
     });
     state.counters["edges"] = double(edges.size());
 }
-BENCHMARK(BM_Round10kBoxEdges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Round10kBoxEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WeldSelected100k(benchmark::State& state) {
     // 50,000 pairs of points 2e-5 apart on a lattice 0.01 wide, listed in full.
@@ -224,7 +224,7 @@ void BM_WeldSelected100k(benchmark::State& state) {
              [&](Mesh& m) { merged = weld_selected_vertices(m, listed, 1e-4f).merged; });
     state.counters["merged"] = double(merged);
 }
-BENCHMARK(BM_WeldSelected100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldSelected100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace zelkor
