@@ -92,8 +92,13 @@ void BM_SliceWithCapMillionTriangles(benchmark::State& state) {
 }
 BENCHMARK(BM_SliceWithCapMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Argument 0: a fresh copy of the mesh, so the knife pays for building the spatial index and
+// for the first growth of the element arrays. Argument 1: the index is built before the clock
+// starts, as it is once the model has been looked at. Argument 2: a mesh in use - index built,
+// arrays with room to grow (as after any earlier edit), the vertex look-up warmed.
 void BM_KnifeTenPointsMillionTriangles(benchmark::State& state) {
     const Mesh& box = million_triangles();
+    const std::int64_t warmth = state.range(0);
     // A zigzag over the top, its points inside faces and crossing many of them.
     std::vector<Vec3> path;
     for (int k = 0; k < 10; ++k) {
@@ -102,6 +107,14 @@ void BM_KnifeTenPointsMillionTriangles(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Mesh m = box;
+        if (warmth >= 1) m.spatial_index();
+        if (warmth >= 2) {
+            m.vertices().reserve(2 * m.vertices().size());
+            m.half_edges().reserve(2 * m.half_edges().size());
+            m.edges().reserve(2 * m.edges().size());
+            m.faces().reserve(2 * m.faces().size());
+            m.find_or_add_vertex(m.vertices()[0].position(), 1e-4f);
+        }
         state.ResumeTiming();
         const KnifeResult r = m.knife_path(path);
         benchmark::DoNotOptimize(r.faces_split);
@@ -112,7 +125,7 @@ void BM_KnifeTenPointsMillionTriangles(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_KnifeTenPointsMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KnifeTenPointsMillionTriangles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A 100 x 100 floor grid of quads crossed by 100 upright strips: 10,100 faces listed, most
 // pairs far apart.

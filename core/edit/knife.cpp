@@ -1,7 +1,7 @@
 // The knife path: path points on edges become T-vertices (one per place, shared through a
 // seam cache), segments lying across faces split them, and the faces replaced on the way are
-// linked once at the end. Edge and face searches use the spatial index within the path's
-// boxes grown by 0.001; the final bookkeeping reads one stamp per 64 faces.
+// linked once at the end. Edge and face searches look within the path's boxes grown by 0.001;
+// the final bookkeeping reads one stamp per 64 faces.
 #include "core/edit/knife.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/pick_queries.h"
 #include "core/spatial/spatial_index.h"
 
 namespace zelkor {
@@ -49,6 +50,129 @@ float segment_distance_2d(Vec2 p, Vec2 a, Vec2 b) {
     if (len2 > kDegenerate) t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0f, 1.0f);
     const float ex = p.x - (a.x + dx * t), ey = p.y - (a.y + dy * t);
     return std::sqrt(ex * ex + ey * ey);
+}
+
+// Inclusive overlap of a with b grown by pad on every side.
+bool overlaps_grown(const Aabb& a, const Aabb& b, float pad) {
+    return a.min.x <= b.max.x + pad && b.min.x - pad <= a.max.x && a.min.y <= b.max.y + pad &&
+           b.min.y - pad <= a.max.y && a.min.z <= b.max.z + pad && b.min.z - pad <= a.max.z;
+}
+
+// The mesh's faces and edges as the knife searches them. The spatial index is taken once, at
+// the start; it stays right for every face and edge that was there then (vertices do not move,
+// a split side keeps within its old box, dead ones are passed over), and what the cut makes
+// (ids only grow) is looked at directly. Asking the mesh's index after every split would
+// rebuild it for the whole mesh once per point. Answers come in ascending id order, as the
+// index's sorted answers did.
+class PathRegion {
+  public:
+    explicit PathRegion(Mesh& mesh)
+        : mesh_(mesh),
+          index_(mesh.spatial_index()),
+          first_new_face_(mesh.faces().size()),
+          first_new_edge_(mesh.edges().size()) {}
+
+    // Alive faces whose corner box, grown by kSnap, meets the box.
+    std::vector<std::uint32_t> faces_touching(const Aabb& box) const {
+        std::vector<std::uint32_t> old;
+        index_->faces_in_box(box, old);
+        std::sort(old.begin(), old.end());
+        old.erase(std::unique(old.begin(), old.end()), old.end());
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t f : old) {
+            if (f < first_new_face_ && mesh_.faces()[f].alive) out.push_back(f);
+        }
+        for (std::uint64_t f = first_new_face_; f < mesh_.faces().size(); ++f) {
+            if (!mesh_.faces()[f].alive) continue;
+            Aabb fb;
+            for (std::uint32_t v : mesh_.face_vertices(static_cast<std::uint32_t>(f))) {
+                if (v < mesh_.vertices().size()) fb.expand(mesh_.vertices()[v].position());
+            }
+            if (!fb.is_empty() && overlaps_grown(box, fb, kSnap)) {
+                out.push_back(static_cast<std::uint32_t>(f));
+            }
+        }
+        return out;
+    }
+
+    // Calls visit(e) in ascending id order for every edge that may lie within kSnap of p.
+    template <class Visit>
+    void for_each_edge_near(Vec3 p, Visit&& visit) const {
+        std::vector<std::uint32_t> old;
+        index_->edges_in_box(box_around(p, p, kSnap), old);
+        std::sort(old.begin(), old.end());
+        old.erase(std::unique(old.begin(), old.end()), old.end());
+        for (std::uint32_t e : old) {
+            if (e < first_new_edge_) visit(std::uint64_t{e});
+        }
+        for (std::uint64_t e = first_new_edge_; e < mesh_.edges().size(); ++e) visit(e);
+    }
+
+    // find_edge_at's answer: the last edge at the least distance within kSnap.
+    std::uint32_t edge_at(Vec3 p) const {
+        float best = kSnap;
+        std::uint32_t result = kNoId;
+        for_each_edge_near(p, [&](std::uint64_t e) {
+            const float d = findable_edge_distance(mesh_, e, p);
+            if (d >= 0.0f && best >= d) {
+                best = d;
+                result = static_cast<std::uint32_t>(e);
+            }
+        });
+        return result;
+    }
+
+  private:
+    Mesh& mesh_;
+    std::shared_ptr<MeshSpatialIndex> index_;
+    std::uint64_t first_new_face_ = 0;
+    std::uint64_t first_new_edge_ = 0;
+};
+
+// Faces among `near` whose side runs through the vertex without having it as a corner take
+// it into that side; returns the number replaced (left unlinked).
+std::uint64_t splice_vertex_into_listed_faces(Mesh& mesh, std::uint32_t vertex,
+                                              const std::vector<std::uint32_t>& near) {
+    const StampedArray<Vertex>& vertices = mesh.vertices();
+    if (vertex >= vertices.size()) return 0;
+    const Vec3 p = vertices[vertex].position();
+    const std::uint64_t face_count = mesh.faces().size();
+    std::uint64_t replaced = 0;
+    for (std::uint32_t f : near) {
+        if (f >= face_count || !mesh.faces()[f].alive) continue;
+        std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        const std::size_t n = ring.size();
+        if (n < 3 || std::find(ring.begin(), ring.end(), vertex) != ring.end()) continue;
+        bool readable = true;
+        for (std::uint32_t v : ring) readable = readable && v < vertices.size();
+        if (!readable) continue;
+        std::size_t side = n;
+        for (std::size_t i = 0; i < n && side == n; ++i) {
+            const Vec3 a = vertices[ring[i]].position();
+            const Vec3 ab = vertices[ring[(i + 1) % n]].position() - a;
+            const float len2 = length_squared(ab);
+            if (len2 < kDegenerate) continue;
+            const float t = dot(p - a, ab) / len2;
+            if (t > kEndParameter && t < 1.0f - kEndParameter &&
+                length(p - (a + ab * t)) <= kSnap) {
+                side = i;
+            }
+        }
+        if (side == n) continue;
+        ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(side) + 1, vertex);
+        const Face old = mesh.faces()[f];
+        mesh.erase_face(f);
+        const auto made = mesh.add_ngon(ring);
+        if (!made) continue;
+        mesh.set_face_material(*made, old.material);
+        mesh.set_face_layer(*made, old.layer);
+        if (old.layer == kInvalidLayer) mesh.faces().write(*made).layer = kInvalidLayer;
+        // The face is the same face with one more corner: it keeps its extras too.
+        mesh.set_face_extras(*made, old.extras);
+        if (!old.visible) mesh.set_face_visible(*made, 0);
+        ++replaced;
+    }
+    return replaced;
 }
 
 }  // namespace
@@ -92,43 +216,8 @@ bool Mesh::point_in_face(std::uint32_t face, Vec3 p, float tolerance) const {
 std::uint64_t Mesh::splice_vertex_into_faces(std::uint32_t vertex) {
     if (vertex >= vertices_.size()) return 0;
     const Vec3 p = vertices_[vertex].position();
-    const std::uint64_t face_count = faces_.size();
-    std::uint64_t replaced = 0;
-    for (std::uint32_t f : faces_touching_aabb(box_around(p, p, kSnap))) {
-        if (f >= face_count || !faces_[f].alive) continue;
-        std::vector<std::uint32_t> ring = face_vertices(f);
-        const std::size_t n = ring.size();
-        if (n < 3 || std::find(ring.begin(), ring.end(), vertex) != ring.end()) continue;
-        bool readable = true;
-        for (std::uint32_t v : ring) readable = readable && v < vertices_.size();
-        if (!readable) continue;
-        std::size_t side = n;
-        for (std::size_t i = 0; i < n && side == n; ++i) {
-            const Vec3 a = vertices_[ring[i]].position();
-            const Vec3 ab = vertices_[ring[(i + 1) % n]].position() - a;
-            const float len2 = length_squared(ab);
-            if (len2 < kDegenerate) continue;
-            const float t = dot(p - a, ab) / len2;
-            if (t > kEndParameter && t < 1.0f - kEndParameter &&
-                length(p - (a + ab * t)) <= kSnap) {
-                side = i;
-            }
-        }
-        if (side == n) continue;
-        ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(side) + 1, vertex);
-        const Face old = faces_[f];
-        erase_face(f);
-        const auto made = add_ngon(ring);
-        if (!made) continue;
-        set_face_material(*made, old.material);
-        set_face_layer(*made, old.layer);
-        if (old.layer == kInvalidLayer) faces_.write(*made).layer = kInvalidLayer;
-        // The face is the same face with one more corner: it keeps its extras too.
-        set_face_extras(*made, old.extras);
-        if (!old.visible) set_face_visible(*made, 0);
-        ++replaced;
-    }
-    return replaced;
+    return splice_vertex_into_listed_faces(*this, vertex,
+                                           faces_touching_aabb(box_around(p, p, kSnap)));
 }
 
 KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
@@ -137,6 +226,12 @@ KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
     for (const Vec3& p : path) {
         if (!finite(p)) return result;  // refused before anything changes
     }
+    PathRegion region(*this);
+    auto splice = [&](std::uint32_t v) {
+        const Vec3 p = vertices_[v].position();
+        return splice_vertex_into_listed_faces(*this, v,
+                                               region.faces_touching(box_around(p, p, kSnap)));
+    };
     SeamCache cache(*this);
     std::unordered_set<std::uint32_t> made;
     const std::uint64_t start_faces = faces_.size();
@@ -144,26 +239,22 @@ KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
 
     // Points on edges.
     for (const Vec3& p : path) {
-        std::uint32_t e = find_edge_at(p, kSnap);
+        std::uint32_t e = region.edge_at(p);
         if (e == kNoId) continue;
         if (edge_faces(e).empty()) {
-            std::vector<std::uint32_t> near;
-            spatial_index()->edges_in_box(box_around(p, p, kSnap), near);
-            std::sort(near.begin(), near.end());
-            near.erase(std::unique(near.begin(), near.end()), near.end());
+            // An edge with no face is no place for a T-vertex: take the nearest edge with one.
             e = kNoId;
             float best = kSnap;
-            for (std::uint32_t c : near) {
+            region.for_each_edge_near(p, [&](std::uint64_t c) {
                 std::uint32_t a = kNoId, b = kNoId;
-                if (!edge_endpoints(c, a, b) || edge_faces(c).empty()) continue;
+                if (!edge_endpoints(static_cast<std::uint32_t>(c), a, b)) return;
                 const Vec3 pa = vertices_[a].position(), pb = vertices_[b].position();
-                if (length_squared(pb - pa) < kDegenerate) continue;
+                if (length_squared(pb - pa) < kDegenerate) return;
                 const float d = segment_distance(p, pa, pb);
-                if (d <= best) {
-                    best = d;
-                    e = c;
-                }
-            }
+                if (d > best || edge_faces(static_cast<std::uint32_t>(c)).empty()) return;
+                best = d;
+                e = static_cast<std::uint32_t>(c);
+            });
             if (e == kNoId) continue;
         }
         std::uint32_t a = kNoId, b = kNoId;
@@ -175,7 +266,7 @@ KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
         if (t <= kEndParameter || t >= 1.0f - kEndParameter) {
             const std::uint32_t end = t <= kEndParameter ? a : b;
             if (made.count(end) != 0) ++result.t_vertices_reused;
-            result.faces_spliced += splice_vertex_into_faces(end);
+            result.faces_spliced += splice(end);
             continue;
         }
         if (cache.find(e, a, b, t) != kNoId) {
@@ -184,7 +275,7 @@ KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
         }
         const SplitResult split = split_edge(e, t);
         if (!split.ok) continue;
-        splice_vertex_into_faces(split.id);
+        splice(split.id);
         // Keyed under the edge as it was before the split.
         cache.remember(e, a, b, t, split.id);
         made.insert(split.id);
@@ -197,7 +288,7 @@ KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
         if (length(b - a) <= kShortSegment) continue;
         const Vec3 m = (a + b) * 0.5f;
         bool loose = false;
-        for (std::uint32_t f : faces_touching_aabb(box_around(a, b, kSnap))) {
+        for (std::uint32_t f : region.faces_touching(box_around(a, b, kSnap))) {
             if (f >= faces_.size() || !faces_[f].alive) continue;
             if (!point_on_face_plane(f, a, kOnPlane) || !point_on_face_plane(f, b, kOnPlane) ||
                 !point_in_face(f, m, kSnap)) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/mesh/mesh.h"
+#include "core/mesh/pick_queries.h"
 
 namespace zelkor {
 
@@ -347,29 +348,37 @@ std::vector<std::uint32_t> Mesh::faces_using_vertices(const std::vector<std::uin
     return out;
 }
 
+float findable_edge_distance(const Mesh& mesh, std::uint64_t e, Vec3 p) {
+    const StampedArray<Edge>& edges = mesh.edges();
+    const StampedArray<HalfEdge>& hes = mesh.half_edges();
+    const StampedArray<Vertex>& vertices = mesh.vertices();
+    const std::uint64_t hc = hes.size();
+    const std::uint64_t vc = vertices.size();
+    if (e >= edges.size()) return -1.0f;
+    const Edge& ed = edges[e];
+    if (!ed.alive || ed.seam || ed.half_edge >= hc) return -1.0f;
+    const std::uint32_t t = hes[ed.half_edge].twin;
+    if (t >= hc) return -1.0f;
+    const std::uint32_t va = hes[ed.half_edge].vertex;
+    const std::uint32_t vb = hes[t].vertex;
+    if (va >= vc || vb >= vc) return -1.0f;
+    const Vec3 a = vertices[va].position();
+    const Vec3 ab = vertices[vb].position() - a;
+    const float len2 = dot(ab, ab);
+    if (len2 < 1e-12f) return -1.0f;
+    const float s = std::clamp(dot(p - a, ab) / len2, 0.0f, 1.0f);
+    return length(p - (a + ab * s));
+}
+
 std::uint32_t Mesh::find_edge_at(Vec3 p, float r) const {
     if (!(r >= 0.0f)) return kNoId;
     // Every edge within r has its box inside the query box of the index, so a scan in id
     // order finds the same edge as the index's candidate list.
     float best = r;
     std::uint32_t result = kNoId;
-    const std::uint64_t hc = half_edges_.size();
-    const std::uint64_t vc = vertices_.size();
     for (std::uint64_t e = 0; e < edges_.size(); ++e) {
-        const Edge& ed = edges_[e];
-        if (!ed.alive || ed.seam || ed.half_edge >= hc) continue;
-        const std::uint32_t t = half_edges_[ed.half_edge].twin;
-        if (t >= hc) continue;
-        const std::uint32_t va = half_edges_[ed.half_edge].vertex;
-        const std::uint32_t vb = half_edges_[t].vertex;
-        if (va >= vc || vb >= vc) continue;
-        const Vec3 a = vertices_[va].position();
-        const Vec3 ab = vertices_[vb].position() - a;
-        const float len2 = dot(ab, ab);
-        if (len2 < 1e-12f) continue;
-        const float s = std::clamp(dot(p - a, ab) / len2, 0.0f, 1.0f);
-        const float d = length(p - (a + ab * s));
-        if (best >= d) {
+        const float d = findable_edge_distance(*this, e, p);
+        if (d >= 0.0f && best >= d) {
             best = d;
             result = static_cast<std::uint32_t>(e);
         }

@@ -261,6 +261,9 @@ class StampedArray {
         const std::uint64_t k = (n - 1) / kBlockSize;
         reserve_more(stamps_, block_count_for(n) - stamps_.size());
         if (logs_ != nullptr) log_before_write(k);
+        // Grown through reserve_more: a plain push_back on a full array of millions of
+        // records would move them into storage committed a 4 KiB page at a time.
+        reserve_more(records_, 1);
         records_.push_back(rec);
         stamps_.resize(block_count_for(n), 0);
         const std::uint32_t s = current_block_stamp();
@@ -286,6 +289,7 @@ class StampedArray {
         if (block_count_for(n) > stamps_.size()) {
             reserve_more(stamps_, block_count_for(n) - stamps_.size());
         }
+        if (n > records_.capacity()) reserve_more(records_, n - old);
         records_.resize(n);
         stamps_.resize(block_count_for(n), 0);
         if (n != old) {

@@ -142,6 +142,45 @@ TEST(Knife, EndVertexSplicedIntoAFaceIsLinkedAndCounts) {
     EXPECT_EQ(m.count_naked_edges(), naked - 3u);
 }
 
+// A 4 x 4 grid of linked unit quads whose spatial index is built before the cut. The path cuts
+// the cell [1, 2] x [0, 1] in half, then its left half along a diagonal: the second segment
+// splits a face that the first one made.
+TEST(Knife, LaterSegmentsSplitFacesMadeByEarlierOnes) {
+    Mesh m;
+    std::vector<std::uint32_t> ids;
+    for (int j = 0; j <= 4; ++j) {
+        for (int i = 0; i <= 4; ++i) ids.push_back(m.add_vertex({float(i), float(j), 0}));
+    }
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t a = ids[j * 5 + i];
+            m.add_quad(a, a + 1, a + 6, a + 5);
+        }
+    }
+    m.link_shared_edges();
+    ASSERT_EQ(m.faces_touching_aabb(Aabb{{0, 0, -1}, {4, 4, 1}}).size(), 16u);
+    const KnifeResult r =
+        m.knife_path({{1.5f, 0, 0}, {1.5f, 1, 0}, {1, 0, 0}});
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.t_vertices, 2u);
+    EXPECT_EQ(r.t_vertices_reused, 0u);
+    EXPECT_EQ(r.faces_split, 2u);
+    EXPECT_EQ(m.count_alive_faces(), 18u);
+    EXPECT_NEAR(m.total_area(), 16.0f, 1e-4f);
+    // Linked throughout: only the outline is open, its bottom side cut once.
+    EXPECT_EQ(m.count_naked_edges(), 17u);
+    // The point on the side y = 1 is one vertex, a corner of the cell above, of the right half
+    // and of both triangles of the left half.
+    EXPECT_EQ(vertices_at(m, {1.5f, 1, 0}), 1u);
+    std::uint64_t around = 0;
+    for (std::uint32_t f : m.alive_faces()) {
+        for (std::uint32_t v : m.face_vertices(f)) {
+            around += length(m.vertices()[v].position() - Vec3{1.5f, 1, 0}) < 1e-6f ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(around, 4u);
+}
+
 TEST(FaceSplit, WithEdgeBetweenSideMidpointsAndCorners) {
     Mesh m;
     const std::uint32_t f = add_face(m, square(0, 0, 1));
