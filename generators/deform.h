@@ -51,7 +51,7 @@ std::uint64_t deform_vertices(Mesh& mesh, const std::vector<std::uint32_t>& vert
 Vec3 deform_point(const DeformFrame& frame, const DeformSpec& spec, Vec3 point);
 // Not valid for a non-finite value, an extent not above 1e-9, a zero axis or an up along it.
 DeformFrame resolve_deform_frame(const DeformSpec& spec);
-// Fills origin, axis, up and extent from the faces' box for the spec's kind; false for an
+// Fills origin, axis, up and extent from the faces' box for the record's kind; false for an
 // empty or point-like selection.
 bool fit_deform_frame(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
                       DeformSpec& spec);

@@ -1,5 +1,5 @@
 // Grooves, rabbets and rabbet pairs, tenons and mortises, dowel rows and board emission. Each
-// joint checks its specification in a fixed order, looks up the faces it replaces, builds its
+// joint checks its record in a fixed order, looks up the faces it replaces, builds its
 // rings in board coordinates and hands them to rering_faces; the checks read the mesh only.
 #include "generators/joinery.h"
 

@@ -1,6 +1,6 @@
 // The woodworking joints cut into one measured board, and the emission of a board: grooves
 // (through, stopped, blind; hardware grooves), rabbets and lap pairs of rabbets, tenons and
-// mortises, rows of dowel holes. Each joint checks its whole specification, finds the faces it
+// mortises, rows of dowel holes. Each joint checks its whole record, finds the faces it
 // replaces, builds its rings in board coordinates and re-rings the mesh in one step; nothing
 // changes before that step. Cost: a few passes over the mesh plus the rings (see board_faces.h).
 #pragma once

@@ -1,4 +1,4 @@
-// Tiles on a face: whole and trimmed tiles, coverage per pattern, the spec checks in their
+// Tiles on a face: whole and trimmed tiles, coverage per pattern, the record checks in their
 // order, the cell budget, flipped faces, determinism and what tile_face writes.
 #include "generators/tile_layout.h"
 

@@ -16,23 +16,8 @@
 namespace zelkor {
 namespace {
 namespace fs = std::filesystem;
-
-struct Shell {
-    int code = -1;
-    std::string out;
-};
-
-Shell sh(const std::string& command) {
-    Shell r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using test::Shell;
+using test::sh;
 
 std::string trim(std::string s) { return trim_ascii_space(s); }
 
