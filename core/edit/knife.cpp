@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -175,6 +176,104 @@ std::uint64_t splice_vertex_into_listed_faces(Mesh& mesh, std::uint32_t vertex,
     return replaced;
 }
 
+// The point, projected on the plane of the ring, lies inside it or within the tolerance of a
+// side (the in-plane test of point_in_face).
+bool ring_points_hold(const std::vector<Vec3>& points, Vec3 p, float tolerance) {
+    const PlaneFrame frame = PlaneFrame::from_ring(points);
+    if (!frame.has_normal()) return false;
+    std::vector<Vec2> flat;
+    flat.reserve(points.size());
+    for (const Vec3& q : points) flat.push_back(frame.to_local(q));
+    const Vec2 local = frame.to_local(p);
+    if (ring_contains_point(local, flat)) return true;
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        if (segment_distance_2d(local, flat[i], flat[(i + 1) % flat.size()]) <= tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A piece of five or more corners left by an earlier split is kept as triangles joined by seam
+// edges, so a later segment across that piece ends on the piece, not on the triangle that holds
+// its midpoint: splitting that triangle alone would build faces over its neighbours. When both
+// ends lie on the outline of the triangles joined to `face` across seams in its plane, those
+// triangles become one face over that outline (same attributes) and its id is returned; else
+// nothing changes and kNoId is returned (no seams, a hole or a pinch in the outline, an end off
+// the piece).
+std::uint32_t whole_seam_piece(Mesh& mesh, std::uint32_t face, Vec3 a, Vec3 b) {
+    const StampedArray<HalfEdge>& hes = mesh.half_edges();
+    const StampedArray<Edge>& edges = mesh.edges();
+    const StampedArray<Face>& faces = mesh.faces();
+    const std::uint64_t nh = hes.size(), nf = faces.size();
+    auto walk = [&](std::uint32_t f, auto&& take) {
+        const std::uint32_t first = faces[f].first_half_edge;
+        if (first >= nh) return false;
+        std::uint32_t h = first;
+        for (std::uint64_t steps = 0; steps <= nh; ++steps) {
+            take(h);
+            h = hes[h].next;
+            if (h == first) return true;
+            if (h >= nh) return false;
+        }
+        return false;
+    };
+    std::vector<std::uint32_t> piece{face};
+    std::unordered_set<std::uint32_t> in_piece{face};
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        bool readable = walk(piece[i], [&](std::uint32_t h) {
+            const std::uint32_t e = hes[h].edge, t = hes[h].twin;
+            if (e >= edges.size() || !edges[e].alive || !edges[e].seam || t >= nh) return;
+            const std::uint32_t g = hes[t].face;
+            if (g >= nf || !faces[g].alive || in_piece.count(g) != 0) return;
+            for (std::uint32_t v : mesh.face_vertices(g)) {
+                if (v >= mesh.vertices().size() ||
+                    !mesh.point_on_face_plane(face, mesh.vertices()[v].position(), kOnPlane)) {
+                    return;
+                }
+            }
+            in_piece.insert(g);
+            piece.push_back(g);
+        });
+        if (!readable) return kNoId;
+    }
+    if (piece.size() < 2) return kNoId;
+    // The outline: sides whose twin lies outside the piece, chained end to start.
+    std::unordered_map<std::uint32_t, std::uint32_t> side_from;
+    for (std::uint32_t f : piece) {
+        bool pinched = false;
+        walk(f, [&](std::uint32_t h) {
+            const std::uint32_t t = hes[h].twin;
+            const bool inner = t < nh && hes[t].face < nf && in_piece.count(hes[t].face) != 0;
+            if (!inner && !side_from.emplace(hes[h].vertex, h).second) pinched = true;
+        });
+        if (pinched) return kNoId;
+    }
+    std::vector<std::uint32_t> ring;
+    std::vector<Vec3> points;
+    const std::uint32_t start = side_from.begin()->first;
+    std::uint32_t v = start;
+    do {
+        const auto side = side_from.find(v);
+        if (side == side_from.end() || ring.size() >= side_from.size()) return kNoId;
+        ring.push_back(v);
+        points.push_back(mesh.vertices()[v].position());
+        v = hes[hes[side->second].next].vertex;
+    } while (v != start);
+    if (ring.size() != side_from.size()) return kNoId;  // a hole
+    if (!ring_points_hold(points, a, kSnap) || !ring_points_hold(points, b, kSnap)) return kNoId;
+    const Face old = faces[face];
+    const auto made = mesh.add_ngon(ring);
+    if (!made) return kNoId;
+    for (std::uint32_t f : piece) mesh.erase_face(f);
+    mesh.set_face_material(*made, old.material);
+    mesh.set_face_layer(*made, old.layer);
+    if (old.layer == kInvalidLayer) mesh.faces().write(*made).layer = kInvalidLayer;
+    mesh.set_face_extras(*made, old.extras);
+    if (!old.visible) mesh.set_face_visible(*made, 0);
+    return *made;
+}
+
 }  // namespace
 
 bool Mesh::point_on_face_boundary(std::uint32_t face, Vec3 p) const {
@@ -198,19 +297,7 @@ bool Mesh::point_in_face(std::uint32_t face, Vec3 p, float tolerance) const {
         if (v >= vertices_.size()) return false;
         points.push_back(vertices_[v].position());
     }
-    const PlaneFrame frame = PlaneFrame::from_ring(points);
-    if (!frame.has_normal()) return false;
-    std::vector<Vec2> flat;
-    flat.reserve(points.size());
-    for (const Vec3& q : points) flat.push_back(frame.to_local(q));
-    const Vec2 local = frame.to_local(p);
-    if (ring_contains_point(local, flat)) return true;
-    for (std::size_t i = 0; i < flat.size(); ++i) {
-        if (segment_distance_2d(local, flat[i], flat[(i + 1) % flat.size()]) <= tolerance) {
-            return true;
-        }
-    }
-    return false;
+    return ring_points_hold(points, p, tolerance);
 }
 
 std::uint64_t Mesh::splice_vertex_into_faces(std::uint32_t vertex) {
@@ -303,7 +390,14 @@ KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
                 }
                 if (on_a && on_b && point_on_face_boundary(f, m)) continue;
             }
-            if (split_face_with_edge(f, a, b).ok) ++result.faces_split;
+            // A triangle of a piece joined by seams is split as the whole piece; a face on its
+            // own only when the segment's ends lie on it.
+            std::uint32_t target = whole_seam_piece(*this, f, a, b);
+            if (target == kNoId) {
+                if (!point_in_face(f, a, kSnap) || !point_in_face(f, b, kSnap)) continue;
+                target = f;
+            }
+            if (split_face_with_edge(target, a, b).ok) ++result.faces_split;
         }
         if (loose) {
             add_curve({a, b}, false);

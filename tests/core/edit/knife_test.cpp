@@ -181,6 +181,49 @@ TEST(Knife, LaterSegmentsSplitFacesMadeByEarlierOnes) {
     EXPECT_EQ(around, 4u);
 }
 
+// The path cuts the three corners of the cell [1, 2] x [0, 1] in turn. After the first cut the
+// rest of the cell has five corners or more and is kept as triangles joined by seams; each later
+// segment ends on that piece but not on the triangle holding its midpoint, and must split the
+// whole piece, never build faces over its neighbours.
+TEST(Knife, SegmentsAcrossSeamJoinedPiecesSplitTheWholePiece) {
+    Mesh m;
+    std::vector<std::uint32_t> ids;
+    for (int j = 0; j <= 4; ++j) {
+        for (int i = 0; i <= 4; ++i) ids.push_back(m.add_vertex({float(i), float(j), 0}));
+    }
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t a = ids[j * 5 + i];
+            m.add_quad(a, a + 1, a + 6, a + 5);
+        }
+    }
+    m.link_shared_edges();
+    const KnifeResult r = m.knife_path({{1.5f, 0, 0}, {2, 0.5f, 0}, {1.5f, 1, 0}, {1, 0.5f, 0}});
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.faces_split, 3u);
+    EXPECT_NEAR(m.total_area(), 16.0f, 1e-4f);
+    EXPECT_EQ(m.count_naked_edges(), 17u);
+    // Each cut corner is one triangle of area 1/8 with the cut as a side.
+    const std::vector<std::vector<Vec3>> corners = {{{1.5f, 0, 0}, {2, 0, 0}, {2, 0.5f, 0}},
+                                                    {{2, 0.5f, 0}, {2, 1, 0}, {1.5f, 1, 0}},
+                                                    {{1.5f, 1, 0}, {1, 1, 0}, {1, 0.5f, 0}}};
+    for (const auto& corner : corners) {
+        bool found = false;
+        for (std::uint32_t f : m.alive_faces()) {
+            const std::vector<std::uint32_t> ring = m.face_vertices(f);
+            if (ring.size() != 3) continue;
+            bool all = true;
+            for (std::uint32_t v : ring) {
+                bool listed = false;
+                for (const Vec3& q : corner) listed = listed || length(m.vertices()[v].position() - q) < 1e-6f;
+                all = all && listed;
+            }
+            found = found || all;
+        }
+        EXPECT_TRUE(found) << corner[0].x << "," << corner[0].y;
+    }
+}
+
 TEST(FaceSplit, WithEdgeBetweenSideMidpointsAndCorners) {
     Mesh m;
     const std::uint32_t f = add_face(m, square(0, 0, 1));
