@@ -130,6 +130,16 @@ class PathRegion {
     std::uint64_t first_new_edge_ = 0;
 };
 
+// The new face stands for the old one: material, layer (-1 kept: the layer setter refuses
+// it), extras and the hidden flag.
+void take_face_attributes(Mesh& mesh, std::uint32_t made, const Face& old) {
+    mesh.set_face_material(made, old.material);
+    mesh.set_face_layer(made, old.layer);
+    if (old.layer == kInvalidLayer) mesh.faces().write(made).layer = kInvalidLayer;
+    mesh.set_face_extras(made, old.extras);
+    if (!old.visible) mesh.set_face_visible(made, 0);
+}
+
 // Faces among `near` whose side runs through the vertex without having it as a corner take
 // it into that side; returns the number replaced (left unlinked).
 std::uint64_t splice_vertex_into_listed_faces(Mesh& mesh, std::uint32_t vertex,
@@ -165,12 +175,8 @@ std::uint64_t splice_vertex_into_listed_faces(Mesh& mesh, std::uint32_t vertex,
         mesh.erase_face(f);
         const auto made = mesh.add_ngon(ring);
         if (!made) continue;
-        mesh.set_face_material(*made, old.material);
-        mesh.set_face_layer(*made, old.layer);
-        if (old.layer == kInvalidLayer) mesh.faces().write(*made).layer = kInvalidLayer;
         // The face is the same face with one more corner: it keeps its extras too.
-        mesh.set_face_extras(*made, old.extras);
-        if (!old.visible) mesh.set_face_visible(*made, 0);
+        take_face_attributes(mesh, *made, old);
         ++replaced;
     }
     return replaced;
@@ -266,11 +272,7 @@ std::uint32_t whole_seam_piece(Mesh& mesh, std::uint32_t face, Vec3 a, Vec3 b) {
     const auto made = mesh.add_ngon(ring);
     if (!made) return kNoId;
     for (std::uint32_t f : piece) mesh.erase_face(f);
-    mesh.set_face_material(*made, old.material);
-    mesh.set_face_layer(*made, old.layer);
-    if (old.layer == kInvalidLayer) mesh.faces().write(*made).layer = kInvalidLayer;
-    mesh.set_face_extras(*made, old.extras);
-    if (!old.visible) mesh.set_face_visible(*made, 0);
+    take_face_attributes(mesh, *made, old);
     return *made;
 }
 

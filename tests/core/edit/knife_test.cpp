@@ -34,6 +34,23 @@ Mesh two_squares() {
     return m;
 }
 
+// A 4 x 4 grid of linked unit quads over [0, 4] x [0, 4].
+Mesh linked_grid() {
+    Mesh m;
+    std::vector<std::uint32_t> ids;
+    for (int j = 0; j <= 4; ++j) {
+        for (int i = 0; i <= 4; ++i) ids.push_back(m.add_vertex({float(i), float(j), 0}));
+    }
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t a = ids[j * 5 + i];
+            m.add_quad(a, a + 1, a + 6, a + 5);
+        }
+    }
+    m.link_shared_edges();
+    return m;
+}
+
 TEST(Knife, TwoPointsAcrossASquare) {
     Mesh m = two_squares();
     const KnifeResult r = m.knife_path({{0.5f, 0, 0}, {0.5f, 1, 0}});
@@ -146,18 +163,7 @@ TEST(Knife, EndVertexSplicedIntoAFaceIsLinkedAndCounts) {
 // the cell [1, 2] x [0, 1] in half, then its left half along a diagonal: the second segment
 // splits a face that the first one made.
 TEST(Knife, LaterSegmentsSplitFacesMadeByEarlierOnes) {
-    Mesh m;
-    std::vector<std::uint32_t> ids;
-    for (int j = 0; j <= 4; ++j) {
-        for (int i = 0; i <= 4; ++i) ids.push_back(m.add_vertex({float(i), float(j), 0}));
-    }
-    for (int j = 0; j < 4; ++j) {
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t a = ids[j * 5 + i];
-            m.add_quad(a, a + 1, a + 6, a + 5);
-        }
-    }
-    m.link_shared_edges();
+    Mesh m = linked_grid();
     ASSERT_EQ(m.faces_touching_aabb(Aabb{{0, 0, -1}, {4, 4, 1}}).size(), 16u);
     const KnifeResult r =
         m.knife_path({{1.5f, 0, 0}, {1.5f, 1, 0}, {1, 0, 0}});
@@ -186,18 +192,7 @@ TEST(Knife, LaterSegmentsSplitFacesMadeByEarlierOnes) {
 // segment ends on that piece but not on the triangle holding its midpoint, and must split the
 // whole piece, never build faces over its neighbours.
 TEST(Knife, SegmentsAcrossSeamJoinedPiecesSplitTheWholePiece) {
-    Mesh m;
-    std::vector<std::uint32_t> ids;
-    for (int j = 0; j <= 4; ++j) {
-        for (int i = 0; i <= 4; ++i) ids.push_back(m.add_vertex({float(i), float(j), 0}));
-    }
-    for (int j = 0; j < 4; ++j) {
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t a = ids[j * 5 + i];
-            m.add_quad(a, a + 1, a + 6, a + 5);
-        }
-    }
-    m.link_shared_edges();
+    Mesh m = linked_grid();
     const KnifeResult r = m.knife_path({{1.5f, 0, 0}, {2, 0.5f, 0}, {1.5f, 1, 0}, {1, 0.5f, 0}});
     EXPECT_EQ(r.ok, 1);
     EXPECT_EQ(r.faces_split, 3u);
