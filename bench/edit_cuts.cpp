@@ -99,11 +99,11 @@ BENCHMARK(BM_SliceWithCapMillionTriangles)->Unit(benchmark::kMillisecond)->Itera
 void BM_KnifeTenPointsMillionTriangles(benchmark::State& state) {
     const Mesh& box = million_triangles();
     const std::int64_t warmth = state.range(0);
-    // A zigzag over the top, its points inside faces and crossing many of them.
+    // A straight cut over the top through the middle of a row of cells, its points where it
+    // crosses the cells' sides and their diagonals, so that every segment runs across one
+    // triangle (as the knife tool hands its path over).
     std::vector<Vec3> path;
-    for (int k = 0; k < 10; ++k) {
-        path.push_back({(20.3f + 3.1f * k) / kSide, (k % 2 ? 24.6f : 21.2f) / kSide, 1.0f});
-    }
+    for (int k = 0; k < 10; ++k) path.push_back({(20.0f + 0.5f * k) / kSide, 21.5f / kSide, 1.0f});
     for (auto _ : state) {
         state.PauseTiming();
         Mesh m = box;
