@@ -59,7 +59,13 @@ void PointGrid::build() {
     if (dims > 0) {
         const double target = std::max(static_cast<double>(n) * 0.5, 1.0);
         s = std::pow(volume / target, 1.0 / dims);
-        s = std::max(s, 1e-4 * static_cast<double>(std::max({ext[0], ext[1], ext[2]})));
+        const double longest = static_cast<double>(std::max({ext[0], ext[1], ext[2]}));
+        s = std::max(s, 1e-4 * longest);
+        // A cell size below extent / 127 would clamp the axis at 128 cells and pile every
+        // point past the last boundary into the border cells, so queries there would scan
+        // most items (a flat, wide point set with a thin third axis does this). Widening
+        // the cells keeps each query local; the ids returned do not depend on the size.
+        s = std::max(s, longest / 127.0);
         if (!(s > 0.0)) s = 1.0;
     }
     origin_ = bounds_min_;

@@ -1,6 +1,7 @@
 // PointGrid: id-tagged points in a uniform grid of about two points per cell (at most 128
-// cells per axis) for radius queries; falls back to a scan in insertion order when unbuilt or
-// when a query covers every cell. Build O(n); a query costs the cells its range touches.
+// cells per axis, cells widened until the longest axis fits) for radius queries; falls back
+// to a scan in insertion order when unbuilt or when a query covers every cell. Build O(n); a
+// query costs the cells its range touches.
 #pragma once
 #include <cstdint>
 #include <vector>

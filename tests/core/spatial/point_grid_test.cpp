@@ -60,6 +60,33 @@ TEST(PointGrid, SizingOfLineAndCube) {
     EXPECT_EQ(wide.cells_x(), 128);
 }
 
+TEST(PointGrid, AWideFlatSetSpreadsOverTheCellsInsteadOfPilingIntoTheBorder) {
+    // 300 x 300 points over 357 m with a few millimetres of height: sized for two points per
+    // cell the cells would be ~0.1 m and all but the first 13 m would land in the last column.
+    PointGrid g;
+    std::uint32_t id = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            g.add(id++, {float(x) * 1.19f, float(y) * 1.19f, float((x * 7 + y) % 5) * 0.001f});
+        }
+    }
+    g.build();
+    EXPECT_EQ(g.cells_x(), 128);
+    EXPECT_EQ(g.cells_y(), 128);
+    const std::uint32_t middle = g.cell_of({178.0f, 178.0f, 0.0f});
+    const auto ix = static_cast<std::int32_t>(middle) % g.cells_x();
+    EXPECT_GT(ix, 50);
+    EXPECT_LT(ix, 80);
+    // A small query sees only its neighbours, and agrees with a scan.
+    const auto ids = g.within_radius({178.5f, 178.5f, 0.0f}, 1.0f);
+    std::vector<std::uint32_t> scan;
+    for (const auto& it : g.items()) {
+        if (length_squared(it.point - Vec3{178.5f, 178.5f, 0.0f}) <= 1.0f) scan.push_back(it.id);
+    }
+    EXPECT_EQ(ids, scan);
+    EXPECT_FALSE(ids.empty());
+}
+
 TEST(PointGrid, QueriesMatchAScanInInsertionOrder) {
     PointGrid g;
     std::vector<PointGrid::Item> items;
