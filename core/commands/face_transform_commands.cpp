@@ -32,7 +32,9 @@ TranslateFacesCommand::TranslateFacesCommand(Mesh* m, std::vector<std::uint32_t>
                                              std::string label_text)
     : FaceTransformCommand(m, std::move(f)), text(std::move(label_text)), delta(d) {}
 
-std::uint64_t TranslateFacesCommand::transform() { return mesh->translate_faces(faces, delta); }
+std::uint64_t TranslateFacesCommand::transform() {
+    return mesh->translate_faces(faces, delta);
+}
 
 RotateFacesCommand::RotateFacesCommand(Mesh* m, std::vector<std::uint32_t> f, Vec3 p, Vec3 a,
                                        float angle_radians)
@@ -45,7 +47,9 @@ std::uint64_t RotateFacesCommand::transform() {
 ScaleFacesCommand::ScaleFacesCommand(Mesh* m, std::vector<std::uint32_t> f, Vec3 p, Vec3 k)
     : FaceTransformCommand(m, std::move(f)), pivot(p), factors(k) {}
 
-std::uint64_t ScaleFacesCommand::transform() { return mesh->scale_faces(faces, pivot, factors); }
+std::uint64_t ScaleFacesCommand::transform() {
+    return mesh->scale_faces(faces, pivot, factors);
+}
 
 ScaleFacesInFrameCommand::ScaleFacesInFrameCommand(Mesh* m, std::vector<std::uint32_t> f,
                                                    const OrientedBox& box, Vec3 k)

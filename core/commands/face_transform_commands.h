@@ -87,8 +87,8 @@ class ScaleFacesInFrameCommand : public FaceTransformCommand {
     std::uint64_t transform() override;
 
   private:
-    ScaleFacesInFrameCommand(Mesh* mesh, std::vector<std::uint32_t> faces,
-                             const OrientedBox& frame, Vec3 factors);
+    ScaleFacesInFrameCommand(Mesh* mesh, std::vector<std::uint32_t> faces, const OrientedBox& frame,
+                             Vec3 factors);
     friend std::unique_ptr<ScaleFacesInFrameCommand> make_scale_faces_in_frame_command(
         Mesh* mesh, std::vector<std::uint32_t> faces, const OrientedBox& frame, Vec3 size);
 };

@@ -87,7 +87,28 @@ void OffsetFaceCommand::undo() {
     if (mesh && applied) journal.undo(*mesh);
 }
 
-// ---------------------------------------------------------------- inset
+// ---------------------------------------------------------------- inset and extrusion
+
+namespace {
+
+// Kills what the edit appended and writes the old normals back; a failed first run also
+// forgets the normals, so the next redo starts from scratch.
+void take_back_appended(AppendLog& log, std::vector<FaceNormalChange>& normals, Mesh& mesh,
+                        bool forget) {
+    log.kill(mesh);
+    apply_old_face_normals(normals, mesh);
+    if (!forget) return;
+    normals.clear();
+    normals.shrink_to_fit();
+}
+
+void replay_appended(const AppendLog& log, const std::vector<FaceNormalChange>& normals,
+                     Mesh& mesh) {
+    log.replay(mesh);
+    apply_new_face_normals(normals, mesh);
+}
+
+}  // namespace
 
 InsetFaceCommand::InsetFaceCommand(Mesh* m, std::uint32_t f, float d)
     : mesh(m), face(f), distance(d) {}
@@ -95,8 +116,7 @@ InsetFaceCommand::InsetFaceCommand(Mesh* m, std::uint32_t f, float d)
 void InsetFaceCommand::redo() {
     if (!mesh) return;
     if (ok) {
-        log.replay(*mesh);
-        apply_new_face_normals(normals, *mesh);
+        replay_appended(log, normals, *mesh);
         applied = true;
         return;
     }
@@ -111,31 +131,23 @@ void InsetFaceCommand::redo() {
         keep_changed_face_normals(normals, *mesh);
         return;
     }
-    log.kill(*mesh);
-    apply_old_face_normals(normals, *mesh);
-    normals.clear();
-    normals.shrink_to_fit();
+    take_back_appended(log, normals, *mesh, true);
 }
 
 void InsetFaceCommand::undo() {
     if (!mesh || !applied) return;
-    log.kill(*mesh);
-    apply_old_face_normals(normals, *mesh);
+    take_back_appended(log, normals, *mesh, false);
     applied = false;
 }
 
-// ---------------------------------------------------------------- extrusion
-
 ExtrudeFacesAlongVectorCommand::ExtrudeFacesAlongVectorCommand(Mesh* m,
-                                                               std::vector<std::uint32_t> f,
-                                                               Vec3 v)
+                                                               std::vector<std::uint32_t> f, Vec3 v)
     : mesh(m), faces(std::move(f)), vector(v) {}
 
 void ExtrudeFacesAlongVectorCommand::redo() {
     if (!mesh) return;
     if (!new_faces.empty()) {
-        log.replay(*mesh);
-        apply_new_face_normals(normals, *mesh);
+        replay_appended(log, normals, *mesh);
         applied = true;
         return;
     }
@@ -148,16 +160,12 @@ void ExtrudeFacesAlongVectorCommand::redo() {
         keep_changed_face_normals(normals, *mesh);
         return;
     }
-    log.kill(*mesh);
-    apply_old_face_normals(normals, *mesh);
-    normals.clear();
-    normals.shrink_to_fit();
+    take_back_appended(log, normals, *mesh, true);
 }
 
 void ExtrudeFacesAlongVectorCommand::undo() {
     if (!mesh || !applied) return;
-    log.kill(*mesh);
-    apply_old_face_normals(normals, *mesh);
+    take_back_appended(log, normals, *mesh, false);
     applied = false;
 }
 
@@ -185,10 +193,11 @@ void BevelEdgesCommand::undo() {
 ChamferEdgesCommand::ChamferEdgesCommand(Mesh* m, std::vector<std::uint32_t> e, float s)
     : BevelEdgesCommand(m, std::move(e), s) {}
 
-BevelResult ChamferEdgesCommand::run() { return chamfer_edges(*mesh, edges, setback); }
+BevelResult ChamferEdgesCommand::run() {
+    return chamfer_edges(*mesh, edges, setback);
+}
 
-RoundEdgesCommand::RoundEdgesCommand(Mesh* m, std::vector<std::uint32_t> e, float s,
-                                     std::int32_t n)
+RoundEdgesCommand::RoundEdgesCommand(Mesh* m, std::vector<std::uint32_t> e, float s, std::int32_t n)
     : BevelEdgesCommand(m, std::move(e), s), segments(n) {}
 
 BevelResult RoundEdgesCommand::run() {

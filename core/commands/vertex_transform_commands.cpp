@@ -69,7 +69,7 @@ void MoveVerticesCommand::split_bent_faces() {
         if (ring.size() <= 3) continue;
         if (ring.size() == 4) {
             const auto first = std::find_if(ring.begin(), ring.end(),
-                                             [&](std::uint32_t v) { return moved.count(v) != 0; });
+                                            [&](std::uint32_t v) { return moved.count(v) != 0; });
             if (first == ring.end()) continue;
             if (was_bent(f) || mesh->is_face_planar(f, 1e-4f)) continue;
             mesh->split_quad_at_corner(f, *first);
@@ -101,14 +101,7 @@ bool MoveVerticesCommand::fan_bent_face(std::uint32_t face, const std::vector<st
     }
     std::vector<Vec3> p(n);
     for (std::size_t i = 0; i < n; ++i) p[i] = i == c ? old : mesh->vertices()[r[i]].position();
-    Vec3 normal{0, 0, 0};
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 a = p[i];
-        const Vec3 b = p[(i + 1) % n];
-        normal.x += (a.y - b.y) * (a.z + b.z);
-        normal.y += (a.z - b.z) * (a.x + b.x);
-        normal.z += (a.x - b.x) * (a.y + b.y);
-    }
+    const Vec3 normal = newell_sum(p.data(), n);
     if (length_squared(normal) < 1e-20f) return false;
     // Every fan triangle must turn the face's way in its shape before the move.
     for (std::size_t k = c + 1; k <= c + n - 2; ++k) {
@@ -130,13 +123,35 @@ bool MoveVerticesCommand::fan_bent_face(std::uint32_t face, const std::vector<st
 
 // ---------------------------------------------------------------- rotate
 
-RotateVerticesCommand::RotateVerticesCommand(Mesh* m, std::vector<std::uint32_t> v, Vec3 p,
-                                             Vec3 a, float angle_radians)
+RotateVerticesCommand::RotateVerticesCommand(Mesh* m, std::vector<std::uint32_t> v, Vec3 p, Vec3 a,
+                                             float angle_radians)
     : VertexTransformCommand(m, std::move(v)), pivot(p), axis(a), angle(angle_radians) {}
 
-void RotateVerticesCommand::first_run() { mesh->rotate_vertices(vertices, pivot, axis, angle); }
+void RotateVerticesCommand::first_run() {
+    mesh->rotate_vertices(vertices, pivot, axis, angle);
+}
 
-// ---------------------------------------------------------------- scale
+// ---------------------------------------------------------------- scale and mirror
+
+namespace {
+
+// Writes every listed vertex inside the array (its block stamped, dead ones left as they are)
+// under one revision, then refreshes the normals of the alive faces around them.
+template <class Map>
+void map_vertices(Mesh& mesh, const std::vector<std::uint32_t>& ids,
+                  const std::vector<std::uint32_t>& around, Map map) {
+    mesh.touch(kDirtyVertices);
+    for (std::uint32_t id : ids) {
+        if (id >= mesh.vertices().size()) continue;
+        Vertex& v = mesh.vertices().write(id);
+        if (v.alive) v.set_position(map(v.position()));
+    }
+    for (std::uint32_t f : around) {
+        if (mesh.faces()[f].alive) mesh.update_face_normal(f);
+    }
+}
+
+}  // namespace
 
 ScaleVerticesCommand::ScaleVerticesCommand(Mesh* m, std::vector<std::uint32_t> v, Vec3 p, Vec3 k)
     : VertexTransformCommand(m, std::move(v)), pivot(p), factors(k) {}
@@ -145,26 +160,19 @@ ScaleVerticesCommand::ScaleVerticesCommand(Mesh* m, std::vector<std::uint32_t> v
     : ScaleVerticesCommand(m, std::move(v), p, Vec3{k, k, k}) {}
 
 void ScaleVerticesCommand::scale() {
-    const std::vector<std::uint32_t> faces = mesh->faces_using_vertices(vertices);
-    mesh->touch(kDirtyVertices);
-    for (std::uint32_t id : vertices) {
-        if (id >= mesh->vertices().size()) continue;
-        Vertex& v = mesh->vertices().write(id);
-        if (!v.alive) continue;
-        const Vec3 p = v.position();
-        v.set_position({pivot.x + (p.x - pivot.x) * factors.x, pivot.y + (p.y - pivot.y) * factors.y,
-                        pivot.z + (p.z - pivot.z) * factors.z});
-    }
-    for (std::uint32_t f : faces) {
-        if (mesh->faces()[f].alive) mesh->update_face_normal(f);
-    }
+    map_vertices(*mesh, vertices, mesh->faces_using_vertices(vertices), [&](Vec3 p) {
+        return Vec3{pivot.x + (p.x - pivot.x) * factors.x, pivot.y + (p.y - pivot.y) * factors.y,
+                    pivot.z + (p.z - pivot.z) * factors.z};
+    });
 }
 
 // ---------------------------------------------------------------- mirror
 
-MirrorVerticesCommand::MirrorVerticesCommand(Mesh* m, std::vector<std::uint32_t> v, Vec3 p,
-                                             Vec3 n, bool reverse)
-    : VertexTransformCommand(m, std::move(v)), point(p), normal(normalize(n)),
+MirrorVerticesCommand::MirrorVerticesCommand(Mesh* m, std::vector<std::uint32_t> v, Vec3 p, Vec3 n,
+                                             bool reverse)
+    : VertexTransformCommand(m, std::move(v)),
+      point(p),
+      normal(normalize(n)),
       reverse_faces(reverse) {
     if (!(length_squared(normal) > 0.5f)) normal = {0, 0, 1};
 }
@@ -183,15 +191,10 @@ void MirrorVerticesCommand::mirror() {
                 enclosed.push_back(f);
         }
     }
-    mesh->touch(kDirtyVertices);
-    for (std::uint32_t id : vertices) {
-        if (id >= mesh->vertices().size()) continue;
-        Vertex& v = mesh->vertices().write(id);
-        if (!v.alive) continue;
-        const Vec3 p = v.position();
-        const float h = 2.0f * dot(p - point, normal);
-        v.set_position(p - normal * h);
-    }
+    // The reversal sits between the writes and the normal refresh: the faces it turns are
+    // refreshed with the rest.
+    map_vertices(*mesh, vertices, {},
+                 [&](Vec3 p) { return p - normal * (2.0f * dot(p - point, normal)); });
     faces_reversed = reverse_faces ? static_cast<std::int32_t>(mesh->reverse_faces(enclosed)) : 0;
     for (std::uint32_t f : faces) {
         if (mesh->faces()[f].alive) mesh->update_face_normal(f);

@@ -68,10 +68,8 @@ class RotateVerticesCommand : public VertexTransformCommand {
 
 class ScaleVerticesCommand : public VertexTransformCommand {
   public:
-    ScaleVerticesCommand(Mesh* mesh, std::vector<std::uint32_t> vertices, Vec3 pivot,
-                         Vec3 factors);
-    ScaleVerticesCommand(Mesh* mesh, std::vector<std::uint32_t> vertices, Vec3 pivot,
-                         float factor);
+    ScaleVerticesCommand(Mesh* mesh, std::vector<std::uint32_t> vertices, Vec3 pivot, Vec3 factors);
+    ScaleVerticesCommand(Mesh* mesh, std::vector<std::uint32_t> vertices, Vec3 pivot, float factor);
     std::string label() const override { return "Scale"; }
 
     void scale();
@@ -87,8 +85,8 @@ class MirrorVerticesCommand : public VertexTransformCommand {
   public:
     // A normal that does not normalise to a usable direction mirrors across the horizontal
     // plane through the point.
-    MirrorVerticesCommand(Mesh* mesh, std::vector<std::uint32_t> vertices, Vec3 point,
-                          Vec3 normal, bool reverse_faces);
+    MirrorVerticesCommand(Mesh* mesh, std::vector<std::uint32_t> vertices, Vec3 point, Vec3 normal,
+                          bool reverse_faces);
     std::string label() const override { return "Mirror"; }
 
     void mirror();

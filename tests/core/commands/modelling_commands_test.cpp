@@ -1,13 +1,14 @@
 // The push-pull, offset, inset, extrusion, chamfer and round, and face visibility commands:
 // what their first run builds, that undo gives back the mesh before and redo the mesh after
 // (through the command harness), and the refusals that make them no-ops.
+#include "core/commands/modelling_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "core/commands/history.h"
-#include "core/commands/modelling_commands.h"
 #include "tests/core/commands/command_harness.h"
 #include "tests/core/edit/edit_fixtures.h"
 #include "tests/core/mesh/query_fixtures.h"
@@ -27,8 +28,12 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t kTop = 1;  // the cube's +z face
 
-void cube(Mesh& m) { add_cube(m, 1.0f); }
-void lone_square(Mesh& m) { add_face(m, square(0, 0, 1)); }
+void cube(Mesh& m) {
+    add_cube(m, 1.0f);
+}
+void lone_square(Mesh& m) {
+    add_face(m, square(0, 0, 1));
+}
 
 // The expected mesh of a case: the same command run once on a copy of the starting mesh.
 template <class Make>
@@ -86,17 +91,19 @@ TEST(PushPullCommand, GrowsABoxOrBuildsAPrismAndUndoesExactly) {
 TEST(PushPullCommand, ZeroOrNonFiniteDistanceIsRefusedUntouched) {
     for (float d : {0.0f, 1e-7f, -1e-6f, 1e-6f, kNaN, kInf, -kInf}) {
         SCOPED_TRACE(d);
-        run_command_case({"refused", cube,
-                          [d](Mesh& m) { return std::make_unique<PushPullCommand>(&m, kTop, d, false); },
-                          {}});
+        run_command_case(
+            {"refused",
+             cube,
+             [d](Mesh& m) { return std::make_unique<PushPullCommand>(&m, kTop, d, false); },
+             {}});
     }
     // A dead or unknown face: the push-pull fails and nothing is recorded.
     for (std::uint32_t face : {6u, 99u}) {
-        run_command_case({"bad face", cube,
-                          [face](Mesh& m) {
-                              return std::make_unique<PushPullCommand>(&m, face, 1.0f, false);
-                          },
-                          {}});
+        run_command_case(
+            {"bad face",
+             cube,
+             [face](Mesh& m) { return std::make_unique<PushPullCommand>(&m, face, 1.0f, false); },
+             {}});
     }
 }
 
@@ -212,7 +219,9 @@ std::vector<std::uint32_t> all_edges(const Mesh& m) {
     return out;
 }
 
-void box2(Mesh& m) { add_cube(m, 2.0f); }
+void box2(Mesh& m) {
+    add_cube(m, 2.0f);
+}
 
 TEST(BevelCommands, RoundingFourBoxEdges) {
     Mesh m;
@@ -279,7 +288,8 @@ TEST(BevelCommands, HarnessAndRefusals) {
     }
     for (float setback : {0.0f, -0.1f, kNaN, kInf, 5.0f}) {
         SCOPED_TRACE(setback);
-        run_command_case({"bad setback", box2,
+        run_command_case({"bad setback",
+                          box2,
                           [setback](Mesh& m) {
                               return std::make_unique<ChamferEdgesCommand>(
                                   &m, std::vector<std::uint32_t>{edge_between(m, 0, 4)}, setback);

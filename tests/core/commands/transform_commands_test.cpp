@@ -21,7 +21,9 @@ using testing::run_command_case;
 using testing::square;
 using testing::UndoCompare;
 
-void cube(Mesh& m) { add_cube(m, 1.0f); }
+void cube(Mesh& m) {
+    add_cube(m, 1.0f);
+}
 constexpr std::uint32_t kTop = 1;
 
 template <class Make>
@@ -47,7 +49,10 @@ TEST(FaceTransformCommands, EachReplaysItsJournal) {
     frame.axis2 = {0, 0, 1};
     frame.half_extents = {0.5f, 0.5f, 0};
     const Row rows[] = {
-        {"translate", [&](Mesh& m) { return std::make_unique<TranslateFacesCommand>(&m, top, Vec3{0, 0, 1}); },
+        {"translate",
+         [&](Mesh& m) {
+             return std::make_unique<TranslateFacesCommand>(&m, top, Vec3{0, 0, 1});
+         },
          "Translate Faces", 2.0f},
         {"translate labelled",
          [&](Mesh& m) {
@@ -116,7 +121,9 @@ TEST(FaceTransformCommands, FrameFactorsAndAnEmptySelection) {
 
 // ---------------------------------------------------------------- make planar
 
-void bent_quad(Mesh& m) { add_face(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.2f}, {0, 1, 0}}); }
+void bent_quad(Mesh& m) {
+    add_face(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.2f}, {0, 1, 0}});
+}
 
 TEST(MakePlanarCommand, ProjectsAndKeepsPositions) {
     auto make = [](Mesh& m) {
@@ -197,7 +204,9 @@ TEST(CutCommands, SliceSplitCapAndIntersect) {
     const Vec3 mid{0.5f, 0.5f, 0.5f};
     const Row rows[] = {
         {"slice capped", cube,
-         [&](Mesh& m) { return std::make_unique<SliceByPlaneCommand>(&m, mid, Vec3{0, 0, 1}, false, true); },
+         [&](Mesh& m) {
+             return std::make_unique<SliceByPlaneCommand>(&m, mid, Vec3{0, 0, 1}, false, true);
+         },
          false},
         {"slice without a plane", cube,
          [&](Mesh& m) {
@@ -205,14 +214,17 @@ TEST(CutCommands, SliceSplitCapAndIntersect) {
          },
          true},
         {"split", cube,
-         [&](Mesh& m) { return std::make_unique<SplitMeshByPlaneCommand>(&m, mid, Vec3{1, 0, 0}); },
+         [&](Mesh& m) {
+             return std::make_unique<SplitMeshByPlaneCommand>(&m, mid, Vec3{1, 0, 0});
+         },
          false},
         {"intersect", crossing,
          [](Mesh& m) {
              return std::make_unique<IntersectFacesCommand>(&m, std::vector<std::uint32_t>{0, 1});
          },
          false},
-        {"intersect apart", [](Mesh& m) {
+        {"intersect apart",
+         [](Mesh& m) {
              add_face(m, square(0, 0, 1));
              add_face(m, square(5, 5, 1));
          },
@@ -223,7 +235,8 @@ TEST(CutCommands, SliceSplitCapAndIntersect) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        run_command_case({r.name, r.build, r.make, r.noop ? std::function<void(Mesh&)>{} : run_once(r.make)});
+        run_command_case(
+            {r.name, r.build, r.make, r.noop ? std::function<void(Mesh&)>{} : run_once(r.make)});
     }
     Mesh m;
     cube(m);
@@ -250,7 +263,9 @@ TEST(CutCommands, SliceSplitCapAndIntersect) {
 
 // ---------------------------------------------------------------- vertex transforms
 
-void flat_quad(Mesh& m) { add_face(m, square(0, 0, 1)); }
+void flat_quad(Mesh& m) {
+    add_face(m, square(0, 0, 1));
+}
 void flat_pentagon(Mesh& m) {
     add_face(m, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 1, 0}});
 }
@@ -314,26 +329,40 @@ TEST(VertexTransformCommands, RotateScaleMirror) {
         float volume;
     };
     const Row rows[] = {
-        {"rotate", [&](Mesh& m) {
-             return std::make_unique<RotateVerticesCommand>(&m, all, Vec3{0, 0, 0}, Vec3{0, 0, 1}, 1.0f);
-         }, "Rotate", 1.0f},
-        {"scale one factor", [&](Mesh& m) {
+        {"rotate",
+         [&](Mesh& m) {
+             return std::make_unique<RotateVerticesCommand>(&m, all, Vec3{0, 0, 0}, Vec3{0, 0, 1},
+                                                            1.0f);
+         },
+         "Rotate", 1.0f},
+        {"scale one factor",
+         [&](Mesh& m) {
              return std::make_unique<ScaleVerticesCommand>(&m, all, Vec3{0, 0, 0}, 2.0f);
-         }, "Scale", 8.0f},
-        {"scale per axis", [&](Mesh& m) {
+         },
+         "Scale", 8.0f},
+        {"scale per axis",
+         [&](Mesh& m) {
              return std::make_unique<ScaleVerticesCommand>(&m, all, Vec3{0, 0, 0}, Vec3{1, 2, 3});
-         }, "Scale", 6.0f},
+         },
+         "Scale", 6.0f},
         // Reversing keeps the outside out: the volume stays positive.
-        {"mirror reversing", [&](Mesh& m) {
-             return std::make_unique<MirrorVerticesCommand>(&m, all, Vec3{0, 0, 0}, Vec3{3, 0, 0}, true);
-         }, "Mirror", 1.0f},
-        {"mirror not reversing", [&](Mesh& m) {
-             return std::make_unique<MirrorVerticesCommand>(&m, all, Vec3{0, 0, 0}, Vec3{3, 0, 0}, false);
-         }, "Mirror", -1.0f},
+        {"mirror reversing",
+         [&](Mesh& m) {
+             return std::make_unique<MirrorVerticesCommand>(&m, all, Vec3{0, 0, 0}, Vec3{3, 0, 0},
+                                                            true);
+         },
+         "Mirror", 1.0f},
+        {"mirror not reversing",
+         [&](Mesh& m) {
+             return std::make_unique<MirrorVerticesCommand>(&m, all, Vec3{0, 0, 0}, Vec3{3, 0, 0},
+                                                            false);
+         },
+         "Mirror", -1.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        run_command_case({r.name, cube, [&](Mesh& m) -> std::unique_ptr<Command> { return r.make(m); },
+        run_command_case({r.name, cube,
+                          [&](Mesh& m) -> std::unique_ptr<Command> { return r.make(m); },
                           [&](Mesh& m) { r.make(m)->redo(); }});
         Mesh m;
         cube(m);
