@@ -51,13 +51,8 @@ void PushFacesCommand::redo() {
             continue;
         }
         Mesh* board = &group->group->mesh;
-        ThickenOptions options;
-        options.distance = thickness;
-        options.both_sides = false;
-        options.keep_source = false;
-        options.miter = true;
-        options.max_miter_scale = 4.0f;
-        auto thicken = std::make_unique<ThickenFacesCommand>(board, board->alive_faces(), options);
+        auto thicken = std::make_unique<ThickenFacesCommand>(board, board->alive_faces(),
+                                                             board_thicken_options(thickness));
         thicken->redo();
         if (!thicken->result.ok) {
             group->undo();

@@ -418,6 +418,16 @@ ThickenResult thicken_faces(Mesh& mesh, const std::vector<std::uint32_t>& ids,
 
 // ---------------------------------------------------------------- previews
 
+ThickenOptions board_thicken_options(float thickness) {
+    ThickenOptions options;
+    options.distance = thickness;
+    options.both_sides = false;
+    options.keep_source = false;
+    options.miter = true;
+    options.max_miter_scale = 4.0f;
+    return options;
+}
+
 ToolPreview thicken_preview(const Mesh& mesh, const std::vector<std::uint32_t>& ids,
                             const ThickenOptions& options) {
     ToolPreview preview;
@@ -470,12 +480,7 @@ ToolPreview push_face_preview(const Mesh& mesh, const std::vector<std::uint32_t>
         preview.set_failed("Push Face: zero thickness");
         return preview;
     }
-    ThickenOptions options;
-    options.distance = thickness;
-    options.both_sides = false;
-    options.keep_source = false;
-    options.miter = true;
-    options.max_miter_scale = 4.0f;
+    const ThickenOptions options = board_thicken_options(thickness);
     std::size_t shown = 0;
     for (std::uint32_t f : faces) {
         const ToolPreview one = thicken_preview(mesh, {f}, options);

@@ -39,6 +39,10 @@ struct ThickenResult {
     std::uint64_t linked = 0;
 };
 
+// The options of a Push Face board: the thickness on the normal side, source erased,
+// mitred with the limit 4.
+ThickenOptions board_thicken_options(float thickness);
+
 ThickenResult thicken_faces(Mesh& mesh, const std::vector<std::uint32_t>& faces,
                             const ThickenOptions& options);
 ToolPreview thicken_preview(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
