@@ -8,6 +8,7 @@
 #include "cli/commands/skp_commands.h"
 #include "cli/commands/document_rows.h"
 #include "cli/commands/import_commands.h"
+#include "cli/commands/modelling_rows.h"
 #include "cli/commands/release_tools.h"
 #include "cli/mcp/mcp_server.h"
 
@@ -414,7 +415,7 @@ const CommandSpec kCommands[] = {
     {"mesh-fill-holes",
      " --out file.zelk [--in file.zelk]  # cap every closed naked loop; omit --in = "
      "shell-townhouse",
-     P},
+     P, OutForm::kPath, kMeshFillHolesChecks, nullptr, run_mesh_fill_holes},
     {"soften",
      " [--in file.zelk] [--out file.zelk] [--angle N]  # soften edges by dihedral angle (default "
      "{soften_angle}); omit --in = shell-townhouse",
@@ -428,24 +429,26 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk] [--out file.zelk]  # flip every face; without --out only the count; omit "
      "--in = shell-townhouse\n"
      "      # prints reversed=N",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_reverse_faces},
     {"unhide-all",
      " --out file.zelk [--in file.zelk]  # show every face and edge; omit --in = shell-townhouse",
-     P},
+     P, OutForm::kPath, kUnhideAllChecks, nullptr, run_unhide_all},
     {"faces-reverse",
-     " --faces N0,N1,... --out file.zelk [--in file.zelk]  # flip the listed faces", P},
+     " --faces N0,N1,... --out file.zelk [--in file.zelk]  # flip the listed faces",
+     P, OutForm::kPath, kFacesReverseChecks, nullptr, run_faces_reverse},
     {"faces-erase", " --faces N0,N1,... --out file.zelk [--in file.zelk]  # erase the listed faces",
-     P},
+     P, OutForm::kPath, kFacesEraseChecks, nullptr, run_faces_erase},
     {"faces-hide", " --faces N0,N1,... --out file.zelk [--in file.zelk]  # hide the listed faces",
-     P},
+     P, OutForm::kPath, kFacesHideChecks, nullptr, run_faces_hide},
     {"faces-show", " --faces N0,N1,... --out file.zelk [--in file.zelk]  # show the listed faces",
-     P},
+     P, OutForm::kPath, kFacesShowChecks, nullptr, run_faces_show},
     {"faces-paint",
-     " --faces N0,N1,... --mat ID --out file.zelk [--in file.zelk]  # paint the listed faces", P},
+     " --faces N0,N1,... --mat ID --out file.zelk [--in file.zelk]  # paint the listed faces",
+     P, OutForm::kPath, kFacesPaintChecks, nullptr, run_faces_paint},
     {"faces-set-layer",
      " --faces N0,N1,... --layer ID --out file.zelk [--in file.zelk]  # move the listed faces to "
      "a layer",
-     P},
+     P, OutForm::kPath, kFacesSetLayerChecks, nullptr, run_faces_set_layer},
     {"join-faces",
      " --out file.zelk [--faces N0,N1,...] [--eps F] [--in file.zelk]  # join coplanar neighbours "
      "(normal alignment above --eps, default 0.999); omit --faces = all faces",
@@ -454,44 +457,44 @@ const CommandSpec kCommands[] = {
      " --face N --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # split one face "
      "by a plane\n"
      "      # prints Split face ID into 2 faces, saved to the path",
-     P},
+     P, OutForm::kPath, kFaceSplitPlaneChecks, nullptr, run_face_split_plane},
     {"mesh-split-plane",
      " --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # split every face the "
      "plane crosses",
-     P},
+     P, OutForm::kPath, kMeshSplitPlaneChecks, nullptr, run_mesh_split_plane},
     {"mesh-slice",
      " --point X,Y,Z --normal X,Y,Z --keep pos|neg --out file.zelk [--no-cap] [--in file.zelk]  # "
      "cut the model by a plane and keep one side (capped unless --no-cap)\n"
      "      # prints a line beginning Sliced ..., saved to the path",
-     P},
+     P, OutForm::kPath, kMeshSliceChecks, nullptr, run_mesh_slice},
     {"mesh-slice-cap",
      " --point X,Y,Z --normal X,Y,Z --out file.zelk [--outward X,Y,Z] [--in file.zelk]  # cap the "
      "cut of a plane; the cap faces --outward (default: the normal)\n"
      "      # prints Capped N loop(s) ..., saved to the path",
-     P},
+     P, OutForm::kPath, kMeshSliceCapChecks, nullptr, run_mesh_slice_cap},
     {"mesh-knife",
      " --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--in file.zelk]  # knife the path across the "
      "faces\n"
      "      # prints Knifed ... (faces cut, T-vertices made and reused); exit 1 when the path cuts "
      "nothing",
-     P},
+     P, OutForm::kPath, kMeshKnifeChecks, nullptr, run_mesh_knife},
     {"face-split-edge",
      " --face N --a X,Y,Z --b X,Y,Z --out file.zelk [--in file.zelk]  # split one face along the "
      "segment a-b\n"
      "      # prints Split face ID with edge, saved to the path",
-     P},
+     P, OutForm::kPath, kFaceSplitEdgeChecks, nullptr, run_face_split_edge},
     {"face-extrude",
      " --face N --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude one face by a vector\n"
      "      # prints Extruded face ID into new cap face ID, saved to the path",
-     P},
+     P, OutForm::kPath, kFaceExtrudeChecks, nullptr, run_face_extrude},
     {"face-inset",
      " --face N --distance F --out file.zelk [--in file.zelk]  # inset one face\n"
      "      # prints Inset face ID -> new face ID, saved to the path",
-     P},
+     P, OutForm::kPath, kFaceInsetChecks, nullptr, run_face_inset},
     {"face-pushpull",
      " --face N --distance F --out file.zelk [--in file.zelk]  # push or pull one face\n"
      "      # prints Pushed/pulled face ID -> new cap face ID, saved to the path",
-     P},
+     P, OutForm::kPath, kFacePushpullChecks, nullptr, run_face_pushpull},
     {"face-sweep",
      " --face N --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--in file.zelk]  # sweep "
      "one face along a path\n"
@@ -507,7 +510,7 @@ const CommandSpec kCommands[] = {
      " --face N --distance F --out file.zelk [--in file.zelk]  # offset one face's ring in its "
      "plane\n"
      "      # prints Offset face ID -> new face ID, saved to the path",
-     P},
+     P, OutForm::kPath, kFaceOffsetChecks, nullptr, run_face_offset},
     {"cut-door",
      " --face N --out file.zelk [--width F] [--height F] [--sill F] [--thickness F] [--in "
      "file.zelk]  # door opening (defaults 0.9 x 2.1, sill 0)",
@@ -529,26 +532,26 @@ const CommandSpec kCommands[] = {
      " --faces N0,N1,... --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude the faces as "
      "one region\n"
      "      # prints Extruded ... (new faces, input faces), saved to the path",
-     P},
+     P, OutForm::kPath, kFacesExtrudeChecks, nullptr, run_faces_extrude},
     {"faces-flatten",
      " --faces N0,N1,... --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # "
      "project the faces onto a plane\n"
      "      # prints Flattened N vertices, saved to the path",
-     P},
+     P, OutForm::kPath, kFacesFlattenChecks, nullptr, run_faces_flatten},
     {"faces-mirror",
      " --faces N0,N1,... --point X,Y,Z --normal X,Y,Z --out file.zelk [--into-new] [--in "
      "file.zelk]  # mirrored copy of the faces\n"
      "      # prints Mirrored N face(s), saved to the path",
-     P},
+     P, OutForm::kPath, kFacesMirrorChecks, nullptr, run_faces_mirror},
     {"faces-scale",
      " --faces N0,N1,... --pivot X,Y,Z --scale X,Y,Z --out file.zelk [--in file.zelk]  # scale "
      "the faces about the pivot\n"
      "      # prints Scaled ... (vertices moved, input faces), saved to the path",
-     P},
+     P, OutForm::kPath, kFacesScaleChecks, nullptr, run_faces_scale},
     {"faces-scale-frame",
      " --faces N0,N1,... --size X,Y,Z --out file.zelk [--in file.zelk]  # give the selection an "
      "absolute size along its own frame, longest axis first",
-     P},
+     P, OutForm::kPath, kFacesScaleFrameChecks, nullptr, run_faces_scale_frame},
     {"mirror-node",
      " --name NODE --normal X,Y,Z --out file.zelk [--point X,Y,Z] [--in file.zelk]  # mirror a "
      "node in a plane (through its origin without --point)",
@@ -556,21 +559,21 @@ const CommandSpec kCommands[] = {
     {"faces-translate",
      " --faces N0,N1,... --delta X,Y,Z --out file.zelk [--in file.zelk]  # move the faces\n"
      "      # prints Translated ... (vertices moved, input faces), saved to the path",
-     P},
+     P, OutForm::kPath, kFacesTranslateChecks, nullptr, run_faces_translate},
     {"faces-rotate",
      " --faces N0,N1,... --pivot X,Y,Z --axis X,Y,Z --angle DEG --out file.zelk [--in file.zelk]  "
      "# turn the faces\n"
      "      # prints Rotated ... (vertices moved, input faces), saved to the path",
-     P},
+     P, OutForm::kPath, kFacesRotateChecks, nullptr, run_faces_rotate},
     {"faces-array",
      " --face N --count K --step X,Y,Z --out file.zelk [--in file.zelk]  # K copies stepped by "
      "the vector (K 1..100000)",
-     P},
+     P, OutForm::kPath, kFacesArrayChecks, nullptr, run_faces_array},
     {"faces-duplicate",
      " --faces N0,N1,... --out file.zelk [--translate X,Y,Z] [--in file.zelk]  # copy the faces, "
      "optionally moved\n"
      "      # prints Duplicated ...; exit 1 with No faces to duplicate",
-     P},
+     P, OutForm::kPath, kFacesDuplicateChecks, nullptr, run_faces_duplicate},
     {"make-group",
      " --faces N0,N1,... --out file.zelk [--name TEXT] [--in file.zelk]  # make a group from the "
      "faces",
@@ -582,11 +585,13 @@ const CommandSpec kCommands[] = {
     {"weld-vertices",
      " --out file.zelk [--tolerance F] [--in file.zelk]  # weld coincident vertices (default "
      "0.0001)",
-     P},
+     P, OutForm::kPath, kWeldVerticesChecks, nullptr, run_weld_vertices},
     {"mesh-stitch-edges",
-     " --out file.zelk [--tolerance F] [--in file.zelk]  # stitch naked edges that meet", P},
+     " --out file.zelk [--tolerance F] [--in file.zelk]  # stitch naked edges that meet",
+     P, OutForm::kPath, kMeshStitchEdgesChecks, nullptr, run_mesh_stitch_edges},
     {"mesh-union-pairs",
-     " --out file.zelk [--tolerance F] [--in file.zelk]  # union touching pairs of solids", P},
+     " --out file.zelk [--tolerance F] [--in file.zelk]  # union touching pairs of solids",
+     P, OutForm::kPath, kMeshUnionPairsChecks, nullptr, run_mesh_union_pairs},
     {"mesh-boolean",
      " --src other.zelk --op union|subtract|intersect --out file.zelk [--in file.zelk]  # BSP "
      "boolean of two closed solids; exit 2 for open solids or an empty result",
@@ -594,31 +599,34 @@ const CommandSpec kCommands[] = {
     {"mesh-repair",
      " --out file.zelk [--tolerance F] [--in file.zelk]  # weld, stitch and drop degenerate "
      "faces",
-     P},
+     P, OutForm::kPath, kMeshRepairChecks, nullptr, run_mesh_repair},
     {"add-ngon",
-     " --points X,Y,Z;X,Y,Z;X,Y,Z[;...] --out file.zelk [--in file.zelk]  # add one polygon", P},
+     " --points X,Y,Z;X,Y,Z;X,Y,Z[;...] --out file.zelk [--in file.zelk]  # add one polygon",
+     P, OutForm::kPath, kAddNgonChecks, nullptr, run_add_ngon},
     {"create-rect",
-     " --at X,Y,Z --width F --depth F --out file.zelk [--in file.zelk]  # add a rectangle face", P},
+     " --at X,Y,Z --width F --depth F --out file.zelk [--in file.zelk]  # add a rectangle face",
+     P, OutForm::kPath, kCreateRectChecks, nullptr, run_create_rect},
     {"create-circle",
      " --at X,Y,Z --radius F --out file.zelk [--segments N] [--in file.zelk]  # add a circle face "
      "(segments 3..4096, default 24)\n"
      "      # prints Created circle face ID (N segments), saved to the path",
-     P},
+     P, OutForm::kPath, kCreateCircleChecks, nullptr, run_create_circle},
     {"create-arc",
      " --at X,Y,Z --a X,Y,Z --angle DEG --out file.zelk [--segments N] [--in file.zelk]  # add an "
      "arc curve about the centre from a (segments 3..4096)",
-     P},
+     P, OutForm::kPath, kCreateArcChecks, nullptr, run_create_arc},
     {"create-line",
      " --a X,Y,Z --b X,Y,Z --out file.zelk [--width F] [--in file.zelk]  # add a thin ribbon "
      "(default width 0.01)\n"
      "      # prints Created line ribbon face ID, saved to the path",
-     P},
+     P, OutForm::kPath, kCreateLineChecks, nullptr, run_create_line},
     {"mesh-triangulate",
-     " --face N|--all --out file.zelk [--in file.zelk]  # triangulate one face or every face", P},
+     " --face N|--all --out file.zelk [--in file.zelk]  # triangulate one face or every face",
+     P, OutForm::kPath, kMeshTriangulateChecks, nullptr, run_mesh_triangulate},
     {"mesh-merge",
      " --src other.zelk --out file.zelk [--translate X,Y,Z] [--in file.zelk]  # merge another "
      "model's mesh in",
-     P},
+     P, OutForm::kPath, kMeshMergeChecks, nullptr, run_mesh_merge},
     {"reassign-mat",
      " --from ID --to ID [--out file.zelk] [--in file.zelk]  # repaint faces of one material\n"
      "      # prints reassigned=N from=ID to=ID; with --out also Wrote the path",
@@ -855,7 +863,7 @@ const CommandSpec kCommands[] = {
     {"clear-mesh",
      " [--in file.zelk] [--out file.zelk]  # empty the root mesh (saves over --in without --out)\n"
      "      # prints faces=N empty=E",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_clear_mesh},
     {"explode",
      " [--in file.zelk] [--out file.zelk] [--index N]  # bake the explodable element N (default "
      "0)\n"

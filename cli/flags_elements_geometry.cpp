@@ -59,10 +59,16 @@ bool read_no_cap(CliOptions& o, const ScanContext&, const std::string&, std::str
     return true;
 }
 
-// The tolerance that the command word reads; the other three keep theirs.
-bool read_tolerance(CliOptions& o, const ScanContext& c, const std::string& v, std::string&) {
+// The tolerance that the command word reads; the other three keep theirs. A
+// negative tolerance would pass every distance test (d * d <= tol * tol), so
+// a weld would merge everything within its magnitude: refused; 0 stays legal.
+bool read_tolerance(CliOptions& o, const ScanContext& c, const std::string& v, std::string& m) {
     float f = 0.0f;
     if (!read_float_item(v, f)) return false;
+    if (f < 0.0f) {
+        m = "--tolerance must not be negative";
+        return false;
+    }
     if (c.command == "mesh-stitch-edges") {
         o.stitch_tolerance = f;
     } else if (c.command == "mesh-repair") {

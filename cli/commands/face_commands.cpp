@@ -1,0 +1,181 @@
+// The single-face edits (push-pull, extrude, inset, offset and the two splits)
+// and the creation commands (polygon, rectangle, circle, arc, ribbon, clearing
+// the mesh). Each is one core call on the working mesh between the plain load
+// and the save; a refused call writes nothing. Cost: one load, one save.
+#include <string>
+
+#include "cli/commands/modelling_handlers.h"
+#include "cli/commands/modelling_run.h"
+#include "core/edit/push_pull.h"
+
+namespace zelkor {
+namespace {
+
+std::string face_text(std::uint32_t face) {
+    return std::to_string(face);
+}
+
+}  // namespace
+
+int cmd_face_pushpull(const std::filesystem::path& in, const std::filesystem::path& out,
+                      std::uint32_t face, float distance) {
+    // A push of (nearly) nothing would build side quads of no area: refused
+    // before anything is read or written.
+    if (!push_pull_distance_usable(distance)) {
+        return refuse(
+            "face-pushpull: --distance must be more than 1e-6 away from 0 (a "
+            "push/pull of nothing builds no solid)\n");
+    }
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    const std::optional<std::uint32_t> cap = run.mesh.push_pull(face, distance);
+    if (!cap) {
+        return refuse("face-pushpull: face " + face_text(face) +
+                      " could not be pushed/pulled (invalid/dead face, <3 vertices, or "
+                      "degenerate normal)\n");
+    }
+    return run.save_then_print(
+        out, "Pushed/pulled face " + face_text(face) + " -> new cap face " + face_text(*cap));
+}
+
+int cmd_face_extrude(const std::filesystem::path& in, const std::filesystem::path& out,
+                     std::uint32_t face, Vec3 vector) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    const std::optional<std::uint32_t> cap = run.mesh.extrude_face_along_vector(face, vector);
+    if (!cap) {
+        return refuse("Error: face " + face_text(face) +
+                      " was not extruded (invalid/dead face, <3 vertices, or vector is "
+                      "near-zero)\n");
+    }
+    return run.save_then_print(
+        out, "Extruded face " + face_text(face) + " into new cap face " + face_text(*cap));
+}
+
+int cmd_face_inset(const std::filesystem::path& in, const std::filesystem::path& out,
+                   std::uint32_t face, float distance) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    const std::optional<std::uint32_t> made = run.mesh.inset_face(face, distance);
+    if (!made) {
+        return refuse("face-inset: face " + face_text(face) +
+                      " could not be inset (invalid face, distance 0, or degenerate/collapsed "
+                      "result)\n");
+    }
+    return run.save_then_print(
+        out, "Inset face " + face_text(face) + " -> new face " + face_text(*made));
+}
+
+int cmd_face_offset(const std::filesystem::path& in, const std::filesystem::path& out,
+                    std::uint32_t face, float distance) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    const std::optional<std::uint32_t> cap = run.mesh.offset_face(face, distance);
+    if (!cap) {
+        return refuse("face-offset: face " + face_text(face) +
+                      " could not be offset (invalid/dead face, degenerate ring, or the offset "
+                      "crosses itself -- try a distance under half the face's narrowest "
+                      "width)\n");
+    }
+    return run.save_then_print(
+        out, "Offset face " + face_text(face) + " -> new face " + face_text(*cap));
+}
+
+int cmd_face_split_edge(const std::filesystem::path& in, const std::filesystem::path& out,
+                        std::uint32_t face, Vec3 a, Vec3 b) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    if (!run.mesh.split_face_with_edge(face, a, b).ok) {
+        return refuse("Error: face " + face_text(face) +
+                      " was not split (endpoints off-plane, coincident, or face is "
+                      "invalid/dead)\n");
+    }
+    return run.save_then_print(out, "Split face " + face_text(face) + " with edge");
+}
+
+int cmd_face_split_plane(const std::filesystem::path& in, const std::filesystem::path& out,
+                         std::uint32_t face, Vec3 point, Vec3 normal) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    if (!run.mesh.split_face_by_plane(face, point, normal)) {
+        return refuse("Error: face " + face_text(face) +
+                      " was not split (does not cross the plane, is invalid/dead, or the normal "
+                      "is degenerate)\n");
+    }
+    return run.save_then_print(out, "Split face " + face_text(face) + " into 2 faces");
+}
+
+int cmd_add_ngon(const std::filesystem::path& in, const std::filesystem::path& out,
+                 const std::vector<Vec3>& points) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    // Every point is a vertex of its own, never merged with one already there.
+    std::vector<std::uint32_t> ring;
+    ring.reserve(points.size());
+    for (const Vec3 p : points) ring.push_back(run.mesh.add_vertex(p));
+    const std::optional<std::uint32_t> face = run.mesh.add_ngon(ring);
+    if (!face) return refuse("add-ngon: invalid points (need >=3, no consecutive duplicates)\n");
+    return run.save_then_print(out, "Added N-gon face " + face_text(*face) + " (" +
+                                        std::to_string(points.size()) + " vertices)");
+}
+
+int cmd_create_rect(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 at,
+                    float width, float depth) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    const std::uint32_t face = run.mesh.create_rectangle(at, width, depth, at.z);
+    if (face == kNoId)
+        return refuse("create-rect: degenerate size (width and depth must be > 1e-4)\n");
+    return run.save_then_print(out, "Created rectangle face " + face_text(face));
+}
+
+int cmd_create_circle(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 at,
+                      float radius, std::int32_t segments) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    const std::int32_t used = segments < 3 ? 3 : segments;
+    const std::uint32_t face = run.mesh.create_circle_xy(at, radius, used);
+    if (face == kNoId) return refuse("create-circle: degenerate radius (must be > 1e-4)\n");
+    return run.save_then_print(
+        out, "Created circle face " + face_text(face) + " (" + std::to_string(used) + " segments)");
+}
+
+int cmd_create_arc(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 centre,
+                   Vec3 start, float sweep_degrees, std::int32_t segments) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    // Degrees to radians in single precision; the count is per full turn.
+    const float sweep = sweep_degrees * 0.017453292f;
+    const std::uint32_t face = run.mesh.create_arc_xy(centre, start, sweep, segments, false);
+    if (face == kNoId) {
+        return refuse("create-arc: degenerate arc (radius and |sweep| must be > 1e-4)\n");
+    }
+    return run.save_then_print(out, "Created arc face " + face_text(face));
+}
+
+int cmd_create_line(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 a,
+                    Vec3 b, float width) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    const std::uint32_t face = run.mesh.create_line_ribbon(a, b, width);
+    if (face == kNoId) {
+        return refuse("create-line: degenerate segment (length and width must be > 1e-4)\n");
+    }
+    return run.save_then_print(out, "Created line ribbon face " + face_text(face));
+}
+
+int cmd_clear_mesh(const std::filesystem::path& in, const std::filesystem::path& out,
+                   bool out_given) {
+    ModelRun run;
+    if (!run.load(in)) return 1;
+    run.mesh.clear();
+    run.doc.model_mesh().clear();
+    const std::uint64_t faces = run.mesh.count_alive_faces();
+    const bool empty = faces == 0 && run.mesh.count_alive_vertices() == 0;
+    std::cout << "faces=" << faces << " empty=" << (empty ? 1 : 0) << "\n";
+    std::filesystem::path target;
+    if (!write_back_target(in, out, out_given, target)) return 1;
+    return write_model_reported(target, run.doc, run.materials, run.mesh) ? 0 : 1;
+}
+
+}  // namespace zelkor

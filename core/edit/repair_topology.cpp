@@ -1,0 +1,17 @@
+// Whole-mesh topology repair: the four passes in their fixed order.
+#include "core/edit/repair_topology.h"
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+TopologyRepairCounts repair_topology(Mesh& mesh, float tolerance) {
+    TopologyRepairCounts counts;
+    counts.welded = mesh.weld_vertices(tolerance);
+    counts.stitched = mesh.stitch_naked_edges(tolerance);
+    counts.filled = mesh.fill_holes();
+    counts.stitched += mesh.stitch_naked_edges(tolerance);
+    return counts;
+}
+
+}  // namespace zelkor
