@@ -34,6 +34,9 @@ struct DeferredError {
 };
 
 struct CliOptions {
+    // The command word as typed (one row serves several words).
+    std::string command;
+
     // ---- Files, texts and names --------------------------------------------
     std::filesystem::path out = "zelkor_out";
     bool out_given = false;

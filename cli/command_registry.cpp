@@ -7,6 +7,7 @@
 #include "cli/commands/command_rows.h"
 #include "cli/commands/skp_commands.h"
 #include "cli/commands/document_rows.h"
+#include "cli/commands/edge_vertex_rows.h"
 #include "cli/commands/import_commands.h"
 #include "cli/commands/modelling_rows.h"
 #include "cli/commands/release_tools.h"
@@ -401,11 +402,11 @@ const CommandSpec kCommands[] = {
     {"mesh-volume",
      " [--in file.zelk]  # signed volume of the root mesh; read-only; omit --in = shell-townhouse\n"
      "      # prints volume=F (signed volume of the model mesh)",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_mesh_volume},
     {"mesh-naked-edges",
      " [--in file.zelk]  # count of edges with one face; read-only; omit --in = shell-townhouse\n"
      "      # prints Naked edges: N for the model mesh",
-     P},
+     P, OutForm::kNotRead, {}, nullptr, run_mesh_naked_edges},
     {"mesh-check",
      " [--in file.zelk] [--ids]  # defect report (naked, non-manifold, degenerate ...); read-only, "
      "refuses --out; omit --in = shell-townhouse\n"
@@ -419,12 +420,12 @@ const CommandSpec kCommands[] = {
     {"soften",
      " [--in file.zelk] [--out file.zelk] [--angle N]  # soften edges by dihedral angle (default "
      "{soften_angle}); omit --in = shell-townhouse",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_soften},
     {"harden",
      " [--in file.zelk] [--out file.zelk]  # make every edge hard; without --out only the count; "
      "omit --in = shell-townhouse\n"
      "      # prints hardened=N",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_harden},
     {"reverse-faces",
      " [--in file.zelk] [--out file.zelk]  # flip every face; without --out only the count; omit "
      "--in = shell-townhouse\n"
@@ -523,11 +524,11 @@ const CommandSpec kCommands[] = {
      " --edge N --out file.zelk [--t F] [--in file.zelk]  # insert a vertex at t (0<t<1, default "
      "0.5)\n"
      "      # prints Split edge ID at t=T, new vertex=ID, saved to the path",
-     P},
+     P, OutForm::kPath, kEdgeSplitChecks, nullptr, run_edge_split},
     {"erase-edge",
      " --edge N --out file.zelk [--in file.zelk]  # erase one edge\n"
      "      # prints Erased edge ID, saved to the path",
-     P},
+     P, OutForm::kPath, kEraseEdgeChecks, nullptr, run_erase_edge},
     {"faces-extrude",
      " --faces N0,N1,... --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude the faces as "
      "one region\n"
@@ -630,21 +631,22 @@ const CommandSpec kCommands[] = {
     {"reassign-mat",
      " --from ID --to ID [--out file.zelk] [--in file.zelk]  # repaint faces of one material\n"
      "      # prints reassigned=N from=ID to=ID; with --out also Wrote the path",
-     P},
+     P, OutForm::kPathWithGiven, kReassignMatChecks, nullptr, run_reassign_mat},
     {"reassign-layer",
      " --from ID --to ID [--out file.zelk] [--in file.zelk]  # move faces of one layer\n"
      "      # prints reassigned=N from=ID to=ID; with --out also Wrote the path",
-     P},
+     P, OutForm::kPathWithGiven, kReassignLayerChecks, nullptr, run_reassign_layer},
     {"paint-layer",
      " --layer ID --mat ID [--out file.zelk] [--in file.zelk]  # paint every face of a layer\n"
      "      # prints painted=N layer=ID mat=ID; with --out also Wrote the path",
-     P},
+     P, OutForm::kPathWithGiven, kPaintLayerChecks, nullptr, run_paint_layer},
     {"assign-mat-layer",
      " --mat ID --layer ID [--out file.zelk] [--in file.zelk]  # move every face of a material "
      "to a layer\n"
      "      # prints assigned=N mat=ID layer=ID; with --out also Wrote the path",
-     P},
-    {"hide-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # hide the faces of a material", P},
+     P, OutForm::kPathWithGiven, kAssignMatLayerChecks, nullptr, run_assign_mat_layer},
+    {"hide-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # hide the faces of a material",
+     P, OutForm::kPathWithGiven, kHideMatChecks, nullptr, run_hide_mat},
     {"faces-mat",
      " --mat ID [--in file.zelk]  # faces of a material; read-only\n"
      "      # prints count=N mat=ID area=F then faces=id0,id1,...; omit --in = shell-townhouse",
@@ -725,32 +727,32 @@ const CommandSpec kCommands[] = {
      " --edge N --out file.zelk [--tolerance F] [--in file.zelk]  # turn the diagonal of two "
      "triangles\n"
      "      # prints linked=N and the turned edge; a refusal names the edge",
-     P},
+     P, OutForm::kPath, kTurnEdgeChecks, nullptr, run_turn_edge},
     {"edge-collapse",
      " --edge N --out file.zelk [--target midpoint|first|second] [--in file.zelk]  # collapse an "
      "edge to one vertex\n"
      "      # prints linked=N and the kept vertex; a refusal names the edge",
-     P},
+     P, OutForm::kPath, kEdgeCollapseChecks, nullptr, run_edge_collapse},
     {"edge-dissolve",
      " --edge N --out file.zelk [--tolerance F] [--in file.zelk]  # dissolve an edge, joining its "
      "faces\n"
      "      # prints linked=N and the joined face; a refusal names the edge",
-     P},
+     P, OutForm::kPath, kEdgeDissolveChecks, nullptr, run_edge_dissolve},
     {"edge-split-welded",
      " --edge N --out file.zelk [--t F] [--in file.zelk]  # split an edge and both faces beside it",
-     P},
+     P, OutForm::kPath, kEdgeSplitWeldedChecks, nullptr, run_edge_split_welded},
     {"make-planar",
      " --faces N0,N1,... --out file.zelk [--in file.zelk]  # move vertices onto each face's plane",
-     P},
+     P, OutForm::kPath, kMakePlanarChecks, nullptr, run_make_planar},
     {"weld-verts",
      " --verts N0,N1,... --out file.zelk [--tolerance F] [--in file.zelk]  # weld the listed "
      "vertices\n"
      "      # prints the merged count; exit 1 when nothing merged",
-     P},
+     P, OutForm::kPath, kWeldVertsChecks, nullptr, run_weld_verts},
     {"split-vertex",
      " --vertex N --out file.zelk [--faces N0,N1,...] [--in file.zelk]  # give the faces their "
      "own copy of the vertex",
-     P},
+     P, OutForm::kPath, kSplitVertexChecks, nullptr, run_split_vertex},
     {"quad-info",
      " --face N [--in file.zelk]  # quad facts of one face; read-only\n"
      "      # prints linked=N, the face, its sides and its quad reading (native quad, or two "
@@ -797,11 +799,14 @@ const CommandSpec kCommands[] = {
      P, OutForm::kNotRead, kFacesInAabbChecks, nullptr, run_faces_in_aabb},
     {"faces-export-obj",
      " --faces N0,N1,... --out file.obj [--in file.zelk]  # write the faces as an OBJ file", P},
-    {"show-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # show the faces of a material", P},
+    {"show-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # show the faces of a material",
+     P, OutForm::kPathWithGiven, kShowMatChecks, nullptr, run_show_mat},
     {"hide-layer-faces",
-     " --layer ID [--out file.zelk] [--in file.zelk]  # hide the faces of a layer", P},
+     " --layer ID [--out file.zelk] [--in file.zelk]  # hide the faces of a layer",
+     P, OutForm::kPathWithGiven, kHideLayerFacesChecks, nullptr, run_hide_layer_faces},
     {"show-layer-faces",
-     " --layer ID [--out file.zelk] [--in file.zelk]  # show the faces of a layer", P},
+     " --layer ID [--out file.zelk] [--in file.zelk]  # show the faces of a layer",
+     P, OutForm::kPathWithGiven, kShowLayerFacesChecks, nullptr, run_show_layer_faces},
     {"mat-uv",
      " [--in file.zelk] [--out file.zelk] [--name TEXT | --index N] [--uv-pattern "
      "none|checker|brick] [--uv-scale W,H] [--uv-offset U,V] [--uv-rotation DEG]  # projected "
@@ -1038,7 +1043,7 @@ const CommandSpec kCommands[] = {
      "surface|space] [--soft-weld-tol F] [--soft-move-eps F]  # drag the handles with a falloff "
      "(radius > 0)\n"
      "      # no handles, or a refusal: exit 2",
-     P},
+     P, OutForm::kOptionalPath, {}, nullptr, run_soft_move},
     {"align-nodes",
      " --nodes TEXT [--in file.zelk] [--out file.zelk] [--node-match MODE] [--node-ci] "
      "[--align-axis x|y|z] [--align-mode min|centre|max|distribute]  # align the matched nodes' "
@@ -1067,16 +1072,16 @@ const CommandSpec kCommands[] = {
      P, OutForm::kGivenOnly, {}, nullptr, run_purge_report},
     {"chamfer-edges",
      " --edge-ids N0,N1,... --out file.zelk [--setback F] [--in file.zelk]  # chamfer the edges",
-     P},
+     P, OutForm::kPath, kChamferEdgesChecks, nullptr, run_bevel_edges},
     {"round-edges",
      " --edge-ids N0,N1,... --out file.zelk [--setback F] [--round-segments N] [--in file.zelk]  "
      "# round the edges",
-     P},
+     P, OutForm::kPath, kRoundEdgesChecks, nullptr, run_bevel_edges},
     {"chamfer-check|round-check",
      " --edge-ids N0,N1,... [--setback F] [--round-segments N] [--in file.zelk]  # what a chamfer "
      "or round would do; read-only\n"
      "      # prints linked=N chamfer-check|round-check: edges=E setback=S [segments=K] status=...",
-     P},
+     P, OutForm::kGivenOnly, {}, nullptr, run_chamfer_check},
     {"shape-bend",
      " --faces N0,N1,... --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--bend-ref-start "
      "X,Y,Z --bend-ref-end X,Y,Z] [--bend-up X,Y,Z] [--bend-fit stretch|preserve] "

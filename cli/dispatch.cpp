@@ -73,6 +73,7 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
 
     const ScanContext context{command, is_render_family(command)};
     CliOptions options;
+    options.command = command;
     const std::vector<std::string> args(argv + 2, argv + argc);
     const CommandSpec* spec = find_command(registry, command, false);
     // The positional rule belongs to the command word, built or not.

@@ -3,6 +3,7 @@
 // drawing sets, edge rounding, shape bends and mirrors. Table order is scan
 // order; all refusals here end the run.
 #include "cli/commands/option_words.h"
+#include "cli/commands/soft_move_words.h"
 #include "cli/flag_kinds.h"
 
 namespace zelkor {
@@ -16,8 +17,6 @@ constexpr char kMaxPiecesCap[] = "--max-pieces must be at most 1000000";
 
 // clang-format off
 constexpr WordValue kAlongWords[] = {{"z", 0}, {"normal", 1}};
-constexpr WordValue kCurveWords[] = {{"linear", 0}, {"smooth", 1}, {"sharp", 2}, {"constant", 3}};
-constexpr WordValue kMetricWords[] = {{"surface", 0}, {"space", 1}};
 constexpr WordValue kFitWords[] = {{"stretch", 0}, {"preserve", 1}, {"preserve-length", 1}};
 constexpr WordValue kOverhangWords[] = {{"extend", 0}, {"extend-tangent", 0}, {"clamp", 1}};
 // clang-format on
@@ -326,9 +325,9 @@ const FlagSpec kFlags[] = {
      "", number<ZF(soft_move.radius), nullptr, Test::kPositive>},
     {"--soft-curve", kOptional, kAlways, kNoGroup,
      "--soft-curve must be linear, smooth, sharp or constant", "",
-     word<ZF(soft_move.falloff), kCurveWords>},
+     parsed_word<ZF(soft_move.falloff), parse_soft_falloff>},
     {"--soft-metric", kOptional, kAlways, kNoGroup, "--soft-metric must be surface or space", "",
-     word<ZF(soft_move.metric), kMetricWords>},
+     parsed_word<ZF(soft_move.metric), parse_soft_metric>},
     METRES_ROW("--soft-weld-tol",
                "--soft-weld-tol must be a number (metres; two vertices this close are "
                "\"coincident\" for the coincident_unreached count -- it does NOT bridge the graph)",

@@ -4,6 +4,7 @@
 // records' order, never a hash map's.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/edit/roundcorner.h"
 #include "core/edit/vertex_split.h"
@@ -478,6 +479,28 @@ const char* bevel_error_text(BevelStatus status) {
             return "round: segments out of range";
     }
     return "unknown";
+}
+
+const char* bevel_status_name(BevelStatus status) {
+    static constexpr const char* kNames[] = {
+        "kOk",
+        "kNoEdges",
+        "kBadEdge",
+        "kDuplicateEdge",
+        "kEdgeNotTwoFaces",
+        "kEndpointNotValence3",
+        "kCoplanarFaces",
+        "kSetbackTooLarge",
+        "kCornerPairMismatch",
+        "kReflexCorner",
+        "kParallelCornerEdges",
+        "kRingCollapsed",
+        "kRoundNeedsSeparateEdges",
+        "kRoundTangentMismatch",
+        "kRoundSegmentsOutOfRange",
+    };
+    const auto index = static_cast<std::uint32_t>(status);
+    return index < std::size(kNames) ? kNames[index] : "unknown";
 }
 
 }  // namespace zelkor

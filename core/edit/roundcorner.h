@@ -113,6 +113,9 @@ BevelStatus check_chamfer_edges(Mesh& mesh, const std::vector<std::uint32_t>& ed
 BevelStatus check_round_edges(Mesh& mesh, const std::vector<std::uint32_t>& edges, float setback,
                               std::uint32_t segments);
 const char* bevel_error_text(BevelStatus status);
+// The enumerator's own name ("kOk", "kNoEdges", ...), as status lines print it; "unknown"
+// for a value outside the enumeration.
+const char* bevel_status_name(BevelStatus status);
 
 // The stages, in pipeline order.
 BevelStatus gather_bevel_input(BevelContext& context, Mesh& mesh,

@@ -416,5 +416,30 @@ TEST(BevelErrorText, TextsAndUnknown) {
     EXPECT_EQ(fresh.face, -1);
 }
 
+TEST(BevelStatusName, EveryEnumeratorAndUnknown) {
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "kOk"},
+        {1, "kNoEdges"},
+        {2, "kBadEdge"},
+        {3, "kDuplicateEdge"},
+        {4, "kEdgeNotTwoFaces"},
+        {5, "kEndpointNotValence3"},
+        {6, "kCoplanarFaces"},
+        {7, "kSetbackTooLarge"},
+        {8, "kCornerPairMismatch"},
+        {9, "kReflexCorner"},
+        {10, "kParallelCornerEdges"},
+        {11, "kRingCollapsed"},
+        {12, "kRoundNeedsSeparateEdges"},
+        {13, "kRoundTangentMismatch"},
+        {14, "kRoundSegmentsOutOfRange"},
+        {15, "unknown"},
+        {-1, "unknown"},
+    };
+    for (const auto& [value, name] : cases) {
+        EXPECT_STREQ(bevel_status_name(static_cast<BevelStatus>(value)), name) << value;
+    }
+}
+
 }  // namespace
 }  // namespace zelkor

@@ -1,0 +1,83 @@
+// The handlers of the console's edge, vertex, bevel and soft-move edits, the plain edge and
+// volume commands and the face edits by layer or material, one cmd_<name> per command
+// (chamfer-edges and round-edges share cmd_bevel_edges, chamfer-check and round-check
+// cmd_chamfer_check, a hide and a show command one visibility handler), each taking its typed
+// options and returning the process exit code: 0 success, 1 failure or a refused edit, 2
+// soft-move's documented refusals. The bodies live in the files named by the sections.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "core/edit/organise.h"
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// ---- Plain edge and volume commands (mesh_edge_commands.cpp) -----------------------
+// Without OUT_GIVEN only the count line: nothing is written.
+int cmd_harden(const std::filesystem::path& in, const std::filesystem::path& out, bool out_given);
+// The angle is bounded to [1, 180] degrees first.
+int cmd_soften(const std::filesystem::path& in, const std::filesystem::path& out, bool out_given,
+               float angle_degrees);
+int cmd_mesh_naked_edges(const std::filesystem::path& in);
+int cmd_mesh_volume(const std::filesystem::path& in);
+// Splits with new rings through the new vertex, so the split point opens a seam.
+int cmd_edge_split(const std::filesystem::path& in, const std::filesystem::path& out,
+                   std::uint32_t edge, float t);
+int cmd_erase_edge(const std::filesystem::path& in, const std::filesystem::path& out,
+                   std::uint32_t edge);
+
+// ---- Face edits by layer or material (face_edit_commands.cpp) ----------------------
+// Each prints its count line; the model is written only when OUT_GIVEN.
+int cmd_paint_layer(const std::filesystem::path& in, const std::filesystem::path& out,
+                    bool out_given, std::uint32_t layer, std::uint32_t mat);
+int cmd_assign_mat_layer(const std::filesystem::path& in, const std::filesystem::path& out,
+                         bool out_given, std::uint32_t mat, std::uint32_t layer);
+int cmd_reassign_layer(const std::filesystem::path& in, const std::filesystem::path& out,
+                       bool out_given, std::uint32_t from, std::uint32_t to);
+int cmd_reassign_mat(const std::filesystem::path& in, const std::filesystem::path& out,
+                     bool out_given, std::uint32_t from, std::uint32_t to);
+int cmd_layer_faces_visible(const std::filesystem::path& in, const std::filesystem::path& out,
+                            bool out_given, std::uint32_t layer, bool visible);
+int cmd_mat_faces_visible(const std::filesystem::path& in, const std::filesystem::path& out,
+                          bool out_given, std::uint32_t mat, bool visible);
+
+// ---- Edge edits (edge_commands.cpp) -----------------------------------------------
+int cmd_edge_split_welded(const std::filesystem::path& in, const std::filesystem::path& out,
+                          std::uint32_t edge, float t);
+// TARGET: 0 midpoint, 1 the lower-id end, 2 the higher-id end.
+int cmd_edge_collapse(const std::filesystem::path& in, const std::filesystem::path& out,
+                      std::uint32_t edge, std::int32_t target);
+int cmd_edge_dissolve(const std::filesystem::path& in, const std::filesystem::path& out,
+                      std::uint32_t edge, float tolerance);
+int cmd_turn_edge(const std::filesystem::path& in, const std::filesystem::path& out,
+                  std::uint32_t edge, float tolerance);
+
+// ---- Vertex and face-plane edits (vertex_commands.cpp) -----------------------------
+// An empty FACES list gives every face at the vertex after the first its own copy.
+int cmd_split_vertex(const std::filesystem::path& in, const std::filesystem::path& out,
+                     std::uint32_t vertex, const std::vector<std::uint32_t>& faces);
+int cmd_weld_verts(const std::filesystem::path& in, const std::filesystem::path& out,
+                   const std::vector<std::uint32_t>& verts, float tolerance);
+int cmd_make_planar(const std::filesystem::path& in, const std::filesystem::path& out,
+                    const std::vector<std::uint32_t>& faces);
+
+// ---- Chamfer and round (bevel_commands.cpp) ----------------------------------------
+int cmd_bevel_edges(const std::filesystem::path& in, const std::filesystem::path& out,
+                    const std::vector<std::uint32_t>& edges, float setback, std::int32_t segments,
+                    bool round);
+// Read-only: what cmd_bevel_edges would answer; exit 1 when it would refuse.
+int cmd_chamfer_check(const std::filesystem::path& in, const std::vector<std::uint32_t>& edges,
+                      float setback, std::int32_t segments, bool round);
+
+// ---- Soft move (soft_move_command.cpp) ---------------------------------------------
+// OUT empty: nothing is written. Handles: VERTS as given when VERTS_GIVEN, else the corners
+// of FACES when FACES_GIVEN.
+int cmd_soft_move(const std::filesystem::path& in, const std::filesystem::path& out,
+                  bool verts_given, const std::vector<std::uint32_t>& verts, bool faces_given,
+                  const std::vector<std::uint32_t>& faces, Vec3 delta,
+                  const SoftMoveOptions& options);
+
+}  // namespace zelkor
