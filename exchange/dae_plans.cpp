@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/math/finite.h"
 #include "exchange/dae_import.h"
 
 namespace zelkor {
@@ -186,11 +187,8 @@ void DaeImporter::cameras_to_scenes() {
         Vec3 forward{static_cast<float>(-n.m[8]), static_cast<float>(-n.m[9]),
                      static_cast<float>(-n.m[10])};
         Vec3 up{static_cast<float>(n.m[4]), static_cast<float>(n.m[5]), static_cast<float>(n.m[6])};
-        auto finite3 = [](Vec3 v) {
-            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-        };
         // A placement that is not finite gives no usable view.
-        if (!finite3(eye) || !finite3(forward) || !finite3(up)) continue;
+        if (!is_finite(eye) || !is_finite(forward) || !is_finite(up)) continue;
         const float f2 = forward.x * forward.x + forward.y * forward.y + forward.z * forward.z;
         if (f2 < 1e-12f) continue;
         const float u2 = up.x * up.x + up.y * up.y + up.z * up.z;

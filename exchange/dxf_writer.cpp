@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 #include "core/persist/number_text.h"
 #include "platform/files.h"
@@ -32,7 +33,9 @@ bool usable_edge(const Mesh& mesh, std::uint64_t e, Vec3& start, Vec3& end) {
     if (!a.alive || !b.alive) return false;
     start = a.position();
     end = b.position();
-    return true;
+    // "inf" or "nan" in a coordinate makes readers refuse the whole drawing, so an edge
+    // that touches such a vertex is left out like any other unusable edge.
+    return is_finite(start) && is_finite(end);
 }
 
 void write_line_entity(NumberWriter& w, Vec3 a, Vec3 b) {

@@ -12,7 +12,7 @@ namespace zelkor {
 class Mesh;
 
 // Writes every usable edge of the mesh (alive, half-edge and twin in range, both vertices in
-// range and alive) to the UTF-8 path, replacing the file. True when the file was written in
+// range, alive and at finite coordinates) to the UTF-8 path, replacing the file. True when the file was written in
 // full and holds at least one LINE; false when it could not be written (the old file, if any,
 // stays whole) or the mesh has no usable edge (the file then holds only the empty section).
 bool export_dxf(const std::string& path, const Mesh& mesh);

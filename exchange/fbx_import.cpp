@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/math/finite.h"
 #include "exchange/axes.h"
 #include "exchange/import_finish.h"
 
@@ -36,8 +37,6 @@ const FbxNode* last_named(const FbxNodeList& nodes, std::string_view name) {
     }
     return found;
 }
-
-bool finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 struct Scene {
     std::map<std::int64_t, const FbxNode*> geometries;
@@ -95,7 +94,7 @@ void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportR
         if (id == kNoId) {
             const double* c = g.vertices->data() + 3 * index;
             const Vec3 p = f.transform_point({float(c[0]), float(c[1]), float(c[2])});
-            id = finite(p) ? mesh.add_vertex(p) : kBad;
+            id = is_finite(p) ? mesh.add_vertex(p) : kBad;
         }
         if (id == kBad) {
             bad = true;

@@ -9,6 +9,7 @@
 
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
+#include "core/math/finite.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
 #include "platform/files.h"
@@ -68,8 +69,6 @@ void append_face_records(const Mesh& mesh, const std::vector<std::uint32_t>& fac
         }
     }
 }
-
-bool finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // Adds one triangle of three new vertices per corner triple of CORNERS, in order, in bulk:
 // the same vertices and faces as add_vertex and add_triangle one by one.
@@ -166,7 +165,7 @@ bool import_stl_binary(const std::string& path, Mesh& mesh) {
                 p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};
             }
             // A NaN or infinite corner would poison the weld and every later measurement.
-            if (!finite(p[0]) || !finite(p[1]) || !finite(p[2])) continue;
+            if (!is_finite(p[0]) || !is_finite(p[1]) || !is_finite(p[2])) continue;
             corners.insert(corners.end(), p, p + 3);
         }
     }, mesh);

@@ -7,15 +7,12 @@
 #include <cmath>
 #include <string>
 
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 
 namespace {
-
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 bool is_radial(DeformKind kind) {
     return kind == kDeformRadialTwist || kind == kDeformRadialBend;
@@ -61,7 +58,7 @@ DeformFrame resolve_deform_frame(const DeformSpec& spec) {
     frame.origin = spec.origin;
     frame.extent = spec.extent;
     // A NaN anywhere would pass the squared-length tests below and write NaN positions.
-    if (!finite(spec.origin) || !finite(spec.axis) || !finite(spec.up)) return frame;
+    if (!is_finite(spec.origin) || !is_finite(spec.axis) || !is_finite(spec.up)) return frame;
     if (!(spec.extent > 1e-9f) || !std::isfinite(spec.extent)) return frame;
     frame.axis = normalize(spec.axis);
     if (length_squared(frame.axis) < 0.5f) return frame;

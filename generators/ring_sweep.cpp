@@ -9,19 +9,10 @@
 
 #include "core/geometry/path_sampling.h"
 #include "core/geometry/polygon2d.h"
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
-namespace {
-
-bool finite3(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-bool all_finite(const std::vector<Vec3>& points) {
-    return std::all_of(points.begin(), points.end(), finite3);
-}
-
-}  // namespace
-
 SweepResult sweep_ring_along_polyline(Mesh& mesh, const std::vector<Vec3>& ring,
                                       const std::vector<Vec3>& path, const SweepOptions& options) {
     return sweep_ring_along_polyline(mesh, ring, {}, path, options);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/document/material.h"
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 #include "generators/wall_extrusion.h"
 
@@ -30,16 +31,12 @@ WallRunResult& refuse(WallRunResult& result, const char* message) {
     return result;
 }
 
-bool finite3(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // A non-finite height, thickness or coordinate would pass the size checks and build
 // vertices at infinity.
 bool run_numbers_finite(const std::vector<WallSegment>& segments, float height, float thickness) {
     if (!std::isfinite(height) || !std::isfinite(thickness)) return false;
     for (const WallSegment& s : segments) {
-        if (!finite3(s.start) || !finite3(s.end)) return false;
+        if (!is_finite(s.start) || !is_finite(s.end)) return false;
     }
     return true;
 }

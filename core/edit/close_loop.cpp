@@ -9,19 +9,12 @@
 #include <cmath>
 
 #include "core/geometry/polygon2d.h"
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 
 namespace {
-
-bool finite(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-bool all_finite(const std::vector<Vec3>& points) {
-    return std::all_of(points.begin(), points.end(), finite);
-}
 
 // The loop's normal; the near-collinear fallback takes the widest triangle on p(0).
 Vec3 loop_normal(const std::vector<Vec3>& p) {

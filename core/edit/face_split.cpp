@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 namespace {
-
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // What the pieces of a split face inherit, and the faces made so far.
 struct SplitContext {
@@ -123,7 +120,7 @@ std::vector<std::uint32_t> ring_span(const std::vector<std::uint32_t>& ring, std
 }  // namespace
 
 bool Mesh::split_face_by_plane(std::uint32_t face, Vec3 point, Vec3 normal) {
-    const Vec3 n = finite(point) && finite(normal) ? normalize(normal) : Vec3{};
+    const Vec3 n = is_finite(point) && is_finite(normal) ? normalize(normal) : Vec3{};
     if (face >= faces_.size() || !faces_[face].alive || !(length_squared(n) > 0.5f)) return false;
     std::vector<std::uint32_t> ring = face_vertices(face);
     const std::size_t k = ring.size();
@@ -177,7 +174,7 @@ bool Mesh::split_face_by_plane(std::uint32_t face, Vec3 point, Vec3 normal) {
 }
 
 Mesh::SplitResult Mesh::split_face_with_edge(std::uint32_t face, Vec3 a, Vec3 b) {
-    if (face >= faces_.size() || !faces_[face].alive || !finite(a) || !finite(b)) return {};
+    if (face >= faces_.size() || !faces_[face].alive || !is_finite(a) || !is_finite(b)) return {};
     update_face_normal(face);
     if (!point_on_face_plane(face, a, 1e-4f) || !point_on_face_plane(face, b, 1e-4f)) return {};
     if (!(length(a - b) > 1e-5f)) return {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
+#include "core/math/finite.h"
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/pick_queries.h"
@@ -24,10 +25,6 @@ constexpr float kOnPlane = 1e-4f;
 constexpr float kEndParameter = 1e-4f;
 constexpr float kShortSegment = 1e-5f;
 constexpr float kDegenerate = 1e-20f;
-
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 Aabb box_around(Vec3 a, Vec3 b, float grow) {
     Aabb box;
@@ -313,7 +310,7 @@ KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
     KnifeResult result;
     if (path.size() < 2) return result;
     for (const Vec3& p : path) {
-        if (!finite(p)) return result;  // refused before anything changes
+        if (!is_finite(p)) return result;  // refused before anything changes
     }
     PathRegion region(*this);
     auto splice = [&](std::uint32_t v) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
+#include "core/math/finite.h"
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
 
@@ -19,13 +20,9 @@ constexpr float kSide = 1e-6f;      // beyond this distance a vertex is on a sid
 constexpr float kOnCap = 1e-4f;     // a boundary vertex this close belongs to the cap plane
 constexpr float kLoopArea = 1e-12f; // smaller loops are not capped
 
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The unit normal, or the zero vector when the plane is unusable.
 Vec3 usable_normal(Vec3 point, Vec3 normal) {
-    if (!finite(point) || !finite(normal)) return {};
+    if (!is_finite(point) || !is_finite(normal)) return {};
     const Vec3 n = normalize(normal);
     return length_squared(n) > 0.5f ? n : Vec3{};
 }
@@ -279,7 +276,7 @@ std::uint64_t Mesh::cap_boundary_on_plane(Vec3 point, Vec3 normal, Vec3 outward,
     if (loops != nullptr) *loops = 0;
     if (reversed != nullptr) *reversed = false;
     const Vec3 n = usable_normal(point, normal);
-    const Vec3 out = finite(outward) ? normalize(outward) : Vec3{};
+    const Vec3 out = is_finite(outward) ? normalize(outward) : Vec3{};
     if (length_squared(n) <= 0.5f || length_squared(out) < 0.5f) return 0;
     const std::vector<FaceRecord> before = face_records();
     std::uint64_t loop_count = 0;

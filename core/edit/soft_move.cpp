@@ -6,6 +6,7 @@
 #include <queue>
 
 #include "core/edit/organise.h"
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 #include "core/spatial/point_grid.h"
 
@@ -71,10 +72,6 @@ VertexGraph build_vertex_graph(const Mesh& mesh) {
 
 namespace {
 
-bool finite_point(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // The box a point must lie in to be within reach of any point of the box.
 bool outside_grown(const Aabb& box, Vec3 p, float reach) {
     return p.x < box.min.x - reach || p.x > box.max.x + reach || p.y < box.min.y - reach ||
@@ -130,7 +127,7 @@ SoftMovePlan plan_soft_move(const Mesh& mesh, const VertexGraph* graph,
     const std::uint64_t nv = verts.size();
     std::vector<std::uint32_t> hs;
     for (const std::uint32_t h : handles) {
-        if (h < nv && verts[h].alive && finite_point(verts[h].position())) hs.push_back(h);
+        if (h < nv && verts[h].alive && is_finite(verts[h].position())) hs.push_back(h);
     }
     std::sort(hs.begin(), hs.end());
     hs.erase(std::unique(hs.begin(), hs.end()), hs.end());
@@ -156,7 +153,7 @@ SoftMovePlan plan_soft_move(const Mesh& mesh, const VertexGraph* graph,
     for (std::uint64_t v = 0; v < nv; ++v) {
         if (!verts[v].alive) continue;
         const Vec3 p = verts[v].position();
-        if (!finite_point(p) || outside_grown(handle_box, p, reach)) continue;
+        if (!is_finite(p) || outside_grown(handle_box, p, reach)) continue;
         for (const std::uint32_t h : handle_grid.within_radius(p, reach)) {
             s[v] = std::min(s[v], distance(p, verts[h].position()));
         }
@@ -219,7 +216,7 @@ SoftMovePlan plan_soft_move(const Mesh& mesh, const VertexGraph* graph,
     for (std::uint64_t v = 0; v < nv; ++v) {
         if (!verts[v].alive || is_reached[v]) continue;
         const Vec3 p = verts[v].position();
-        if (!finite_point(p) || outside_grown(reached_box, p, tol_reach)) continue;
+        if (!is_finite(p) || outside_grown(reached_box, p, tol_reach)) continue;
         if (!reached.within_radius(p, tol).empty()) ++plan.coincident_unreached;
     }
     plan.ok = true;
@@ -229,7 +226,7 @@ SoftMovePlan plan_soft_move(const Mesh& mesh, const VertexGraph* graph,
 SoftMoveResult soft_move_vertices(Mesh& mesh, const std::vector<std::uint32_t>& handles, Vec3 delta,
                                   const SoftMoveOptions& options) {
     SoftMoveResult r;
-    if (!finite_point(delta)) {
+    if (!is_finite(delta)) {
         r.message = "delta must be finite";
         return r;
     }

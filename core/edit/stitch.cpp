@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/edit/reach_grid.h"
+#include "core/math/finite.h"
 #include "core/mesh/link_twins.h"
 #include "core/mesh/mesh.h"
 
@@ -20,10 +21,6 @@ struct StitchCandidate {
     Vec3 origin;
     Vec3 end;
 };
-
-bool finite_point(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 // B runs A's segment the other way, within the reach, on another face.
 bool stitch_partners(const StitchCandidate& a, const StitchCandidate& b, float reach) {
@@ -60,13 +57,13 @@ std::vector<std::uint32_t> pair_by_grid(const std::vector<StitchCandidate>& list
         extent = finite_extent(finite_extent(extent, c.origin), c.end);
     ReachGrid grid(reach_for_squared_limit(double(reach) * double(reach)), extent, n);
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (finite_point(list[i].origin))
+        if (is_finite(list[i].origin))
             grid.insert(list[i].origin, static_cast<std::uint32_t>(i));
     }
     std::vector<std::uint32_t> partner(n, kNoId);
     std::vector<std::uint8_t> used(n, 0);
     for (std::uint64_t a = 0; a < n; ++a) {
-        if (used[a] || !finite_point(list[a].end)) continue;
+        if (used[a] || !is_finite(list[a].end)) continue;
         std::uint32_t best = kNoId;
         // Earlier and used candidates can never partner a later one.
         auto gone = [&](std::uint32_t b) { return b <= a || used[b]; };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/edit/reach_grid.h"
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 #include "core/spatial/bvh.h"
 
@@ -69,10 +70,6 @@ class GrowingBoxIndex {
     std::vector<Level> levels_;
     std::uint64_t indexed_ = 0;
 };
-
-bool finite_vec(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 Aabb point_box(Vec3 p) {
     return {p, p};
@@ -155,7 +152,7 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
     GrowingBoxIndex vertex_index;
     for (std::uint64_t k = 0; k < vertices_.size(); ++k) {
         const Vertex& v = vertices_[k];
-        if (v.alive && finite_vec(v.position())) {
+        if (v.alive && is_finite(v.position())) {
             vertex_index.append(static_cast<std::uint32_t>(k), point_box(v.position()));
         }
     }
@@ -185,7 +182,7 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         if (!edge_ends(e, a, b)) continue;
         const Vec3 pa = vertices_[a].position();
         const Vec3 pb = vertices_[b].position();
-        if (!finite_vec(pa) || !finite_vec(pb)) continue;
+        if (!is_finite(pa) || !is_finite(pb)) continue;
         edge_boxes.push_back(segment_box(pa, pb));
         edge_ids.push_back(e);
     }
@@ -253,7 +250,7 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         const Vec3 pb = vertices_[b].position();
         const Vec3 ab = pb - pa;
         const float len2 = dot(ab, ab);
-        if (!(len2 > t2) || !finite_vec(pa) || !finite_vec(pb)) return false;
+        if (!(len2 > t2) || !is_finite(pa) || !is_finite(pb)) return false;
         const SegmentProbe probe(pa, pb, grow);
         float best = t2;
         std::uint32_t best_k = kNoId;
@@ -300,7 +297,7 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         ++count;
         file_new_edges(e, r.id);
         const Vec3 p = vertices_[r.id].position();
-        if (!finite_vec(p)) continue;
+        if (!is_finite(p)) continue;
         vertex_index.add(r.id, point_box(p));
         auto near = [&](std::uint32_t x) {
             if (x < cursor) recheck.push(x);

@@ -5,18 +5,11 @@
 #include <cmath>
 
 #include "core/geometry/polygon2d.h"
+#include "core/math/finite.h"
 #include "core/mesh/face_corner_moves.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
-
-namespace {
-
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
 
 std::uint64_t Mesh::fill_holes() {
     if (naked_edges().empty()) return 0;
@@ -41,7 +34,7 @@ std::uint64_t Mesh::flatten_faces_onto_plane(const std::vector<std::uint32_t>& f
     const Vec3 q = plane.point;
     // The negated test also refuses a normal that is not a number; a point that is not
     // finite would move every vertex to it.
-    if (!(length_squared(n) > 0.5f) || !finite(q)) return 0;
+    if (!(length_squared(n) > 0.5f) || !is_finite(q)) return 0;
     return move_face_corners(*this, faces, kDirtyAll, [&](Vec3 p, Vec3& to) {
         const float d = dot(p - q, n);
         if (std::fabs(d) <= 1e-6f) return false;

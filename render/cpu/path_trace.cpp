@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/document/material.h"
+#include "core/math/finite.h"
 #include "core/uv.h"
 #include "core/view/camera.h"
 #include "render/cpu/raycast_shade.h"
@@ -20,10 +21,6 @@ std::int64_t steady_now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 std::uint32_t reverse32(std::uint32_t v) {
@@ -356,7 +353,7 @@ bool path_trace_render(const PathTracer& tracer, Image& out, const Mesh& world,
                        const MaterialLibrary* materials, const Camera& camera,
                        const PathTraceSettings& settings, const SectionPlane* section,
                        const std::vector<Light>* lights) {
-    if (!finite(camera.eye) || !finite(camera.target) || !finite(camera.up) ||
+    if (!is_finite(camera.eye) || !is_finite(camera.target) || !is_finite(camera.up) ||
         !std::isfinite(camera.fov)) {
         out.release();
         return false;

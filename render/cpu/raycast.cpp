@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/finite.h"
 #include "core/spatial/bvh.h"
 #include "render/cpu/raycast_annotations.h"
 #include "render/cpu/raycast_lines.h"
@@ -15,15 +16,11 @@ namespace zelkor {
 
 namespace {
 
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Sizes and cameras come from console flags and files: refuse what cannot be rendered
 // before anything is allocated.
 bool frame_acceptable(const RaycastSettings& settings, std::int64_t width, std::int64_t height) {
     const Camera& c = settings.camera;
-    if (!finite(c.eye) || !finite(c.target) || !finite(c.up) || !std::isfinite(c.fov) ||
+    if (!is_finite(c.eye) || !is_finite(c.target) || !is_finite(c.up) || !std::isfinite(c.fov) ||
         !std::isfinite(c.ortho_height)) {
         return false;
     }

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +97,18 @@ TEST(DxfExportTest, OnlyUsableEdgesAreWritten) {
     mesh.set_edge_visible(1, 0);
     ASSERT_TRUE(export_dxf(path, mesh));
     EXPECT_EQ(count_lines(test::read_bytes(path)), 8u + 1u * 16u);
+    // A vertex at an infinite or undefined coordinate drops its edges: readers refuse
+    // "inf" and "nan", so writing them would spoil the whole drawing.
+    for (float bad : {std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        mesh.vertices().write(v[1]).set_position({1, bad, 0});
+        EXPECT_FALSE(export_dxf(path, mesh));
+        const std::string text = test::read_bytes(path);
+        EXPECT_EQ(count_lines(text), 8u);
+        EXPECT_EQ(text.find("inf"), std::string::npos);
+        EXPECT_EQ(text.find("nan"), std::string::npos);
+    }
+    mesh.vertices().write(v[1]).set_position({1, 1, 0});
+    ASSERT_TRUE(export_dxf(path, mesh));
     // A half-edge or twin out of range.
     mesh.edges().write(1).half_edge = 99999;
     EXPECT_FALSE(export_dxf(path, mesh));
