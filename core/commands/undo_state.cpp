@@ -84,6 +84,10 @@ void restore_edge_array(Mesh& mesh, const std::vector<Edge>& saved) {
     restore_array(mesh.edges(), saved);
 }
 
+void restore_vertex_array(Mesh& mesh, const std::vector<Vertex>& saved) {
+    restore_array(mesh.vertices(), saved);
+}
+
 void LinkedAppendLog::replay(Mesh& mesh) const {
     if (!executed) return;
     log.replay(mesh);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "core/document/document.h"
@@ -100,6 +101,16 @@ struct CopyAndKeepState {
         executed = true;
         return true;
     }
+    // Every redo of a copy-and-keep command: the first run until one succeeds (a refusal
+    // tries again next time), then the after copy.
+    template <class Operation>
+    void run(Mesh& live, Operation&& operation) {
+        if (executed) {
+            redo(live);
+        } else {
+            first_run(live, std::forward<Operation>(operation));
+        }
+    }
     // Later redo and undo; both do nothing unless executed.
     void redo(Mesh& live);
     void undo(Mesh& live);
@@ -117,6 +128,23 @@ struct AppendLog {
     // Revives the appended elements; those the first run had killed stay dead.
     void replay(Mesh& mesh) const { mesh.set_alive_since_marks(ranges, true); }
     void kill(Mesh& mesh) const { mesh.set_alive_since_marks(ranges, false); }
+    // A first run between the marks (true = success); on failure, or when the operation
+    // throws, whatever it appended dies.
+    template <class Operation>
+    bool run(Mesh& mesh, Operation&& operation) {
+        open(mesh);
+        bool ok = false;
+        try {
+            ok = operation();
+        } catch (...) {
+            close(mesh);
+            kill(mesh);
+            throw;
+        }
+        close(mesh);
+        if (!ok) kill(mesh);
+        return ok;
+    }
 };
 
 // Appended ranges plus the whole half-edge and edge arrays before and after
@@ -198,6 +226,7 @@ void restore_half_edge_and_face_records(Mesh& mesh, const std::vector<std::uint3
 // length when shorter and is never shortened.
 void restore_half_edge_array(Mesh& mesh, const std::vector<HalfEdge>& saved);
 void restore_edge_array(Mesh& mesh, const std::vector<Edge>& saved);
+void restore_vertex_array(Mesh& mesh, const std::vector<Vertex>& saved);
 // Edges, their half-edges and those half-edges' twins become alive.
 void revive_edges(Mesh& mesh, const std::vector<std::uint32_t>& edges);
 // Erases the listed alive edges that no alive face uses on either side,

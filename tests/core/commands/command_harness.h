@@ -86,6 +86,9 @@ struct CommandCase {
     std::function<void(Mesh&)> expect;
     UndoCompare undo = UndoCompare::Exact;
     int cycles = 2;
+    // How a redo must match the state after the first run: a redo that restores a whole
+    // copy keeps the slots of the longer state it replaced, dead.
+    UndoCompare redo = UndoCompare::Exact;
 };
 
 inline void run_command_case(const CommandCase& c) {
@@ -120,7 +123,7 @@ inline void run_command_case(const CommandCase& c) {
         history.redo();
         {
             SCOPED_TRACE("after redo " + std::to_string(cycle + 1));
-            expect_same_mesh(mesh, expected);
+            expect_restored(mesh, expected, c.redo);
         }
     }
 }

@@ -1,0 +1,124 @@
+// Face split, triangulation and reversing commands.
+#include "core/commands/face_split_commands.h"
+
+#include <utility>
+
+namespace zelkor {
+
+namespace {
+
+// The first run shared by the one-face replacements: on success the new faces are every
+// face id from the count before.
+template <class Operation>
+bool replace_face_first_run(Mesh& mesh, AppendLog& log, std::vector<std::uint32_t>& new_faces,
+                            Operation&& operation) {
+    const std::uint64_t face_count = mesh.faces().size();
+    if (!log.run(mesh, std::forward<Operation>(operation))) return false;
+    new_faces.clear();
+    for (std::uint64_t f = face_count; f < mesh.faces().size(); ++f) {
+        new_faces.push_back(static_cast<std::uint32_t>(f));
+    }
+    return true;
+}
+
+void replay_replacement(Mesh& mesh, const AppendLog& log, std::uint32_t old_face,
+                        const std::vector<std::uint32_t>& new_faces) {
+    log.replay(mesh);
+    mesh.erase_face(old_face);
+    for (std::uint32_t f : new_faces) mesh.restore_face(f);
+}
+
+void undo_replacement(Mesh& mesh, const AppendLog& log, std::uint32_t old_face,
+                      const std::vector<std::uint32_t>& new_faces) {
+    for (std::uint32_t f : new_faces) mesh.erase_face(f);
+    log.kill(mesh);
+    mesh.restore_face(old_face);
+}
+
+}  // namespace
+
+void SplitFaceByPlaneCommand::redo() {
+    if (mesh == nullptr) return;
+    if (!new_faces.empty()) {
+        replay_replacement(*mesh, log, face, new_faces);
+        applied = true;
+        return;
+    }
+    applied = replace_face_first_run(*mesh, log, new_faces, [&] {
+        return mesh->split_face_by_plane(face, point, normal);
+    });
+}
+
+void SplitFaceByPlaneCommand::undo() {
+    if (mesh == nullptr || !applied) return;
+    undo_replacement(*mesh, log, face, new_faces);
+    applied = false;
+}
+
+void TriangulateFaceCommand::redo() {
+    if (mesh == nullptr) return;
+    if (executed) {
+        replay_replacement(*mesh, log, face, new_faces);
+        applied = true;
+        return;
+    }
+    executed = replace_face_first_run(*mesh, log, new_faces,
+                                      [&] { return mesh->triangulate_face(face); });
+    applied = executed;
+}
+
+void TriangulateFaceCommand::undo() {
+    if (mesh == nullptr || !applied) return;
+    undo_replacement(*mesh, log, face, new_faces);
+    applied = false;
+}
+
+void TriangulateAllCommand::redo() {
+    if (mesh == nullptr) return;
+    Mesh& m = *mesh;
+    if (executed) {
+        m.set_alive_since_marks(ranges, true);
+        for (std::uint32_t f : replaced_faces) m.erase_face(f);
+        return;
+    }
+    m.take_marks(ranges);
+    const std::uint64_t existing = m.faces().size();
+    std::vector<std::uint8_t> alive_before(existing);
+    for (std::uint64_t f = 0; f < existing; ++f) alive_before[f] = m.faces()[f].alive;
+    count = m.triangulate_all();
+    m.close_marks(ranges);
+    replaced_faces.clear();
+    for (std::uint64_t f = 0; f < existing; ++f) {
+        if (alive_before[f] && !m.faces()[f].alive) replaced_faces.push_back(std::uint32_t(f));
+    }
+    executed = count != 0;
+}
+
+void TriangulateAllCommand::undo() {
+    if (mesh == nullptr || !executed) return;
+    mesh->set_alive_since_marks(ranges, false);
+    for (std::uint32_t f : replaced_faces) mesh->restore_face(f);
+}
+
+void ReverseFacesCommand::redo() {
+    if (mesh != nullptr) count = mesh->reverse_all_faces();
+}
+
+void ReverseFacesCommand::undo() {
+    if (mesh != nullptr) mesh->reverse_all_faces();
+}
+
+void ReverseFaceSubsetCommand::redo() {
+    if (mesh == nullptr) return;
+    record_face_normals(normals, *mesh, faces);
+    count = mesh->reverse_faces(faces);
+    keep_changed_face_normals(normals, *mesh);
+}
+
+void ReverseFaceSubsetCommand::undo() {
+    if (mesh == nullptr) return;
+    mesh->reverse_faces(faces);
+    apply_old_face_normals(normals, *mesh);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,212 @@
+// Weld, stitch, fill, merge, replace and topology repair commands.
+#include "core/commands/repair_commands.h"
+
+namespace zelkor {
+
+std::vector<Vec3> face_normals_of(const Mesh& mesh) {
+    std::vector<Vec3> out;
+    out.reserve(mesh.faces().size());
+    for (std::uint64_t f = 0; f < mesh.faces().size(); ++f) out.push_back(mesh.faces()[f].normal);
+    return out;
+}
+
+// ---------------------------------------------------------------- weld
+
+namespace {
+
+void write_weld_state(Mesh& mesh, const std::vector<Vertex>& vertices,
+                      const std::vector<HalfEdge>& half_edges, const std::vector<Vec3>& normals) {
+    mesh.touch(kDirtyVertices);
+    restore_vertex_array(mesh, vertices);
+    mesh.touch(kDirtyHalfEdges);
+    restore_half_edge_array(mesh, half_edges);
+    restore_face_normals(mesh, normals);
+}
+
+}  // namespace
+
+void WeldVerticesCommand::redo() {
+    if (mesh == nullptr) return;
+    if (executed) {
+        write_weld_state(*mesh, vertices_after, half_edges_after, normals_after);
+        return;
+    }
+    vertices_before = mesh->vertices().records();
+    half_edges_before = mesh->half_edges().records();
+    normals_before = face_normals_of(*mesh);
+    welded = mesh->weld_vertices(tolerance);
+    vertices_after = mesh->vertices().records();
+    half_edges_after = mesh->half_edges().records();
+    normals_after = face_normals_of(*mesh);
+    applied = welded != 0;
+    executed = true;
+}
+
+void WeldVerticesCommand::undo() {
+    if (mesh == nullptr || !applied) return;
+    write_weld_state(*mesh, vertices_before, half_edges_before, normals_before);
+}
+
+void WeldSelectedVerticesCommand::redo() {
+    if (mesh == nullptr) return;
+    state.run(*mesh, [&] {
+        result = weld_selected_vertices(*mesh, vertices, tolerance);
+        return result.ok;
+    });
+}
+
+void WeldSelectedVerticesCommand::undo() {
+    if (mesh != nullptr && result.ok) state.undo(*mesh);
+}
+
+// ---------------------------------------------------------------- stitch
+
+void StitchNakedEdgesCommand::redo() {
+    if (mesh == nullptr) return;
+    if (executed) {
+        mesh->touch(kDirtyHalfEdges);
+        restore_half_edge_array(*mesh, half_edges_after);
+        mesh->touch(kDirtyEdges);
+        restore_edge_array(*mesh, edges_after);
+        applied = true;
+        return;
+    }
+    half_edges_before = mesh->half_edges().records();
+    edges_before = mesh->edges().records();
+    stitched = mesh->stitch_naked_edges(tolerance);
+    half_edges_after = mesh->half_edges().records();
+    edges_after = mesh->edges().records();
+    applied = true;
+    executed = true;
+}
+
+void StitchNakedEdgesCommand::undo() {
+    if (mesh == nullptr || !applied) return;
+    mesh->touch(kDirtyHalfEdges);
+    restore_half_edge_array(*mesh, half_edges_before);
+    mesh->touch(kDirtyEdges);
+    restore_edge_array(*mesh, edges_before);
+    applied = false;
+}
+
+std::unique_ptr<StitchNakedEdgesCommand> make_stitch_naked_edges_command(Mesh* mesh,
+                                                                         const float* tolerance) {
+    return std::make_unique<StitchNakedEdgesCommand>(mesh, tolerance ? *tolerance : 0.0f);
+}
+
+// ---------------------------------------------------------------- appended faces
+
+namespace {
+
+void revive_appended(Mesh& mesh, const AppendLog& log, const std::vector<std::uint32_t>& faces) {
+    log.replay(mesh);
+    for (std::uint32_t f : faces) mesh.restore_face(f);
+}
+
+void kill_appended(Mesh& mesh, const AppendLog& log, const std::vector<std::uint32_t>& faces) {
+    for (std::uint32_t f : faces) mesh.erase_face(f);
+    log.kill(mesh);
+}
+
+}  // namespace
+
+void FillHolesCommand::redo() {
+    if (mesh == nullptr) return;
+    if (!new_faces.empty()) {
+        revive_appended(*mesh, log, new_faces);
+        applied = true;
+        return;
+    }
+    const std::uint64_t face_count = mesh->faces().size();
+    log.run(*mesh, [&] {
+        filled = mesh->fill_holes();
+        return true;
+    });
+    for (std::uint64_t f = face_count; f < mesh->faces().size(); ++f) {
+        new_faces.push_back(static_cast<std::uint32_t>(f));
+    }
+    applied = !new_faces.empty();
+}
+
+void FillHolesCommand::undo() {
+    if (mesh == nullptr || !applied) return;
+    kill_appended(*mesh, log, new_faces);
+    applied = false;
+}
+
+void MergeMeshCommand::redo() {
+    if (mesh == nullptr || source == nullptr) return;
+    if (!new_faces.empty()) {
+        revive_appended(*mesh, log, new_faces);
+        applied = true;
+        return;
+    }
+    log.run(*mesh, [&] {
+        mesh->merge_mesh(new_faces, *source, transform, keep_ngons);
+        return true;
+    });
+    applied = !new_faces.empty();
+}
+
+void MergeMeshCommand::undo() {
+    if (mesh == nullptr || !applied) return;
+    kill_appended(*mesh, log, new_faces);
+    applied = false;
+}
+
+// ---------------------------------------------------------------- replace
+
+void ReplaceMeshCommand::redo() {
+    if (mesh == nullptr) return;
+    if (!executed) {
+        saved_live = *mesh;
+        if (mirror != nullptr) saved_mirror = *mirror;
+    }
+    {
+        MeshBackup guard(*mesh, &live_counts, false);
+        *mesh = replacement;
+    }
+    if (mirror != nullptr) {
+        MeshBackup guard(*mirror, &mirror_counts, false);
+        *mirror = replacement;
+    }
+    executed = true;
+}
+
+void ReplaceMeshCommand::undo() {
+    if (mesh == nullptr || !executed) return;
+    {
+        MeshBackup guard(*mesh, &live_counts, true);
+        *mesh = saved_live;
+    }
+    if (mirror != nullptr) {
+        MeshBackup guard(*mirror, &mirror_counts, true);
+        *mirror = saved_mirror;
+    }
+}
+
+// ---------------------------------------------------------------- topology repair
+
+void RepairTopologyCommand::redo() {
+    if (mesh == nullptr) return;
+    if (!weld) weld = std::make_unique<WeldVerticesCommand>(mesh, tolerance);
+    weld->redo();
+    welded = weld->welded;
+    if (!first_stitch) first_stitch = make_stitch_naked_edges_command(mesh, &tolerance);
+    first_stitch->redo();
+    if (!fill) fill = std::make_unique<FillHolesCommand>(mesh);
+    fill->redo();
+    filled = fill->filled;
+    if (!second_stitch) second_stitch = make_stitch_naked_edges_command(mesh, &tolerance);
+    second_stitch->redo();
+    stitched = first_stitch->stitched + second_stitch->stitched;
+}
+
+void RepairTopologyCommand::undo() {
+    if (second_stitch) second_stitch->undo();
+    if (fill) fill->undo();
+    if (first_stitch) first_stitch->undo();
+    if (weld) weld->undo();
+}
+
+}  // namespace zelkor

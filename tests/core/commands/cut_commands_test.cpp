@@ -1,0 +1,65 @@
+// The knife and polyline split commands: first run, undo to the state before, redo, and the
+// refusals that leave the mesh as it was and make the command a no-op.
+#include "core/commands/cut_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "command_harness.h"
+#include "topology_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using testing::CommandCase;
+using testing::run_command_case;
+using testing::UndoCompare;
+using namespace topology_fixtures;
+
+TEST(CutCommands, HarnessCases) {
+    const std::vector<Vec3> across{{0, 0.5f, 0}, {2, 0.5f, 0}};
+    const std::vector<Vec3> inside{{0.2f, 0.5f, 0}, {0.6f, 0.5f, 0}};
+    const std::vector<CommandCase> cases = {
+        {"split two squares along a line", two_squares,
+         [=](Mesh& m) {
+             return std::make_unique<SplitFacesAlongPolylineCommand>(&m, std::vector<Vec3>(across));
+         },
+         [=](Mesh& m) {
+             const PolylineSplitResult r = face_new_edges(m, across);
+             EXPECT_EQ(r.splits, 2u);
+             EXPECT_EQ(r.edge_points, 3u);
+         },
+         UndoCompare::KeepSlots},
+        {"split along a line that stops inside", two_squares,
+         [=](Mesh& m) {
+             return std::make_unique<SplitFacesAlongPolylineCommand>(&m, std::vector<Vec3>(inside));
+         },
+         nullptr},
+        {"knife across two squares", two_squares,
+         [=](Mesh& m) {
+             return std::make_unique<KnifePathCommand>(&m, std::vector<Vec3>(across), "Knife");
+         },
+         [=](Mesh& m) { EXPECT_TRUE(m.knife_path(across).ok); }, UndoCompare::KeepSlots},
+        {"knife with one point", two_squares,
+         [](Mesh& m) {
+             return std::make_unique<KnifePathCommand>(&m, std::vector<Vec3>{{0, 0, 0}}, "Knife");
+         },
+         nullptr},
+    };
+    for (const CommandCase& c : cases) run_command_case(c);
+}
+
+TEST(CutCommands, SplitReportsItsCountsAndLabel) {
+    Mesh m;
+    two_squares(m);
+    SplitFacesAlongPolylineCommand split(&m, {{0.5f, 0, 0}, {0.5f, 1, 0}});
+    EXPECT_EQ(split.label(), "Split Faces");
+    EXPECT_FALSE(split.is_noop());
+    split.redo();
+    EXPECT_TRUE(split.result.ok);
+    EXPECT_EQ(split.result.splits, 1u);
+    EXPECT_EQ(split.result.edge_points, 2u);
+    EXPECT_EQ(m.count_alive_faces(), 3u);
+}
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,226 @@
+// Face split, triangulation, reversing, weld, stitch, fill, merge, replace and topology repair
+// commands through the command harness, and what their counts and flags report.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "command_harness.h"
+#include "core/commands/face_split_commands.h"
+#include "core/commands/repair_commands.h"
+#include "topology_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using testing::CommandCase;
+using testing::run_command_case;
+using testing::UndoCompare;
+using namespace topology_fixtures;
+
+void hexagon(Mesh& m) {
+    std::vector<std::uint32_t> ring;
+    for (int i = 0; i < 6; ++i) {
+        const float a = float(i) * 6.2831855f / 6.0f;
+        ring.push_back(m.add_vertex({std::cos(a), std::sin(a), 0}));
+    }
+    m.add_ngon(ring);
+}
+
+TEST(FaceRepairCommands, HarnessCases) {
+    const std::vector<CommandCase> cases = {
+        {"triangulate a quad", two_squares,
+         [](Mesh& m) { return std::make_unique<TriangulateFaceCommand>(&m, 0u); },
+         [](Mesh& m) { ASSERT_TRUE(m.triangulate_face(0)); }, UndoCompare::KeepSlots},
+        {"triangulate a triangle", square_of_two_triangles,
+         [](Mesh& m) { return std::make_unique<TriangulateFaceCommand>(&m, 0u); },
+         [](Mesh&) {}, UndoCompare::KeepSlots},
+        {"triangulate all", two_squares,
+         [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); },
+         [](Mesh& m) { ASSERT_EQ(m.triangulate_all(), 2u); }, UndoCompare::KeepSlots},
+        {"triangulate all over triangles", square_of_two_triangles,
+         [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); }, [](Mesh&) {},
+         UndoCompare::KeepSlots},
+        {"split a face by a plane", two_squares,
+         [](Mesh& m) {
+             return std::make_unique<SplitFaceByPlaneCommand>(&m, 0u, Vec3{0.5f, 0, 0},
+                                                              Vec3{1, 0, 0});
+         },
+         [](Mesh& m) { ASSERT_TRUE(m.split_face_by_plane(0, {0.5f, 0, 0}, {1, 0, 0})); },
+         UndoCompare::KeepSlots},
+        {"split a face by a plane that misses it", two_squares,
+         [](Mesh& m) {
+             return std::make_unique<SplitFaceByPlaneCommand>(&m, 0u, Vec3{5, 0, 0},
+                                                              Vec3{1, 0, 0});
+         },
+         [](Mesh&) {}, UndoCompare::KeepSlots},
+        {"reverse all", [](Mesh& m) { cube(m, false); },
+         [](Mesh& m) { return std::make_unique<ReverseFacesCommand>(&m); },
+         [](Mesh& m) { EXPECT_EQ(m.reverse_all_faces(), 6u); }},
+        {"reverse a subset", [](Mesh& m) { cube(m, false); },
+         [](Mesh& m) {
+             return std::make_unique<ReverseFaceSubsetCommand>(
+                 &m, std::vector<std::uint32_t>{2, 4, 99});
+         },
+         [](Mesh& m) { EXPECT_EQ(m.reverse_faces({2, 4, 99}), 2u); }},
+        {"weld separate faces", [](Mesh& m) { cube(m, true); },
+         [](Mesh& m) { return std::make_unique<WeldVerticesCommand>(&m, 1e-4f); },
+         [](Mesh& m) { EXPECT_EQ(m.weld_vertices(1e-4f), 16u); }},
+        {"weld listed vertices", [](Mesh& m) { cube(m, true); },
+         [](Mesh& m) {
+             return std::make_unique<WeldSelectedVerticesCommand>(
+                 &m, std::vector<std::uint32_t>{0, 4, 8, 9}, 1e-4f);
+         },
+         [](Mesh& m) { ASSERT_TRUE(weld_selected_vertices(m, {0, 4, 8, 9}, 1e-4f).ok); }},
+        {"stitch a welded box", [](Mesh& m) {
+             cube(m, true);
+             m.weld_vertices(1e-4f);
+         },
+         [](Mesh& m) { return std::make_unique<StitchNakedEdgesCommand>(&m, 1e-4f); },
+         [](Mesh& m) { EXPECT_EQ(m.stitch_naked_edges(1e-4f), 12u); }},
+        {"fill an open box", [](Mesh& m) { cube(m, false, 1); },
+         [](Mesh& m) { return std::make_unique<FillHolesCommand>(&m); },
+         [](Mesh& m) { EXPECT_EQ(m.fill_holes(), 1u); }, UndoCompare::KeepSlots},
+        {"merge a hexagon", two_squares,
+         [](Mesh& m) {
+             static Mesh source;
+             source = Mesh();
+             hexagon(source);
+             auto c = std::make_unique<MergeMeshCommand>(&m, &source, Mat4{});
+             c->keep_ngons = true;
+             return c;
+         },
+         [](Mesh& m) {
+             Mesh source;
+             hexagon(source);
+             std::vector<std::uint32_t> out;
+             m.merge_mesh(out, source, Mat4{}, true);
+             EXPECT_EQ(out.size(), 1u);
+         },
+         UndoCompare::KeepSlots},
+        {"repair a box of separate faces", [](Mesh& m) { cube(m, true); },
+         [](Mesh& m) { return std::make_unique<RepairTopologyCommand>(&m, 1e-4f); },
+         [](Mesh& m) {
+             m.weld_vertices(1e-4f);
+             m.stitch_naked_edges(1e-4f);
+             m.fill_holes();
+             m.stitch_naked_edges(1e-4f);
+         },
+         UndoCompare::KeepSlots},
+    };
+    for (const CommandCase& c : cases) run_command_case(c);
+}
+
+TEST(FaceRepairCommands, RepairTopologyCountsBothStitchPasses) {
+    // An open box of separate faces: the weld joins corners, the first stitch links the
+    // sides, the fill caps the hole and the second stitch links the cap.
+    Mesh m;
+    cube(m, true, 1);
+    RepairTopologyCommand repair(&m, 1e-4f);
+    repair.redo();
+    EXPECT_EQ(repair.welded, 20u - 8u);
+    EXPECT_EQ(repair.filled, 1u);
+    ASSERT_NE(repair.first_stitch, nullptr);
+    ASSERT_NE(repair.second_stitch, nullptr);
+    EXPECT_EQ(repair.first_stitch->stitched, 8u);
+    EXPECT_EQ(repair.second_stitch->stitched, 4u);
+    EXPECT_EQ(repair.stitched, 12u);
+    EXPECT_EQ(m.count_naked_edges(), 0u);
+}
+
+TEST(FaceRepairCommands, FailedFirstRunsRetryOnTheNextRedo) {
+    Mesh m;
+    square_of_two_triangles(m);
+    TriangulateFaceCommand tri(&m, 0);
+    tri.redo();
+    EXPECT_FALSE(tri.executed);
+    Mesh closed;
+    cube(closed, false);
+    FillHolesCommand fill_closed(&closed);
+    fill_closed.redo();
+    EXPECT_FALSE(fill_closed.applied);
+    EXPECT_TRUE(fill_closed.new_faces.empty());
+    WeldVerticesCommand weld(&closed, 1e-4f);
+    weld.redo();
+    EXPECT_FALSE(weld.applied);
+    EXPECT_TRUE(weld.executed);
+}
+
+TEST(FaceRepairCommands, ReverseSubsetUndoRestoresStoredNormalsBitForBit) {
+    Mesh m;
+    cube(m, false);
+    // A stored normal that a recomputation would not give back.
+    m.faces().write(2).normal = Vec3{0.0f, -0.99999f, 0.0f};
+    const Mesh before = m;
+    ReverseFaceSubsetCommand reverse(&m, {2});
+    reverse.redo();
+    EXPECT_EQ(reverse.count, 1u);
+    reverse.undo();
+    testing::expect_same_mesh(m, before);
+}
+
+// ---------------------------------------------------------------- replace
+
+TEST(ReplaceMeshCommand, UndoAndRedoKeepSlotsThatALaterCommandAppended) {
+    Mesh live;
+    two_squares(live);
+    Mesh replacement;
+    square_of_two_triangles(replacement);
+    CommandHistory history;
+    history.execute(std::make_unique<ReplaceMeshCommand>(&live, std::move(replacement), nullptr));
+    history.execute(std::make_unique<TriangulateAllCommand>(&live));  // nothing to do
+    history.execute(std::make_unique<SplitFaceByPlaneCommand>(&live, 0u, Vec3{0.75f, 0, 0},
+                                                              Vec3{1, 0, 0}));
+    const Mesh after = live;
+    ASSERT_GT(after.faces().size(), 2u);
+    history.undo();
+    history.undo();
+    history.undo();
+    testing::expect_restored(live, [] {
+        Mesh m;
+        two_squares(m);
+        return m;
+    }(), UndoCompare::KeepSlots);
+    history.redo();
+    history.redo();
+    history.redo();
+    testing::expect_same_mesh(live, after);
+}
+
+TEST(ReplaceMeshCommand, MirrorFollowsAndTheLiveMeshAsMirrorIsIgnored) {
+    Mesh live;
+    two_squares(live);
+    Mesh mirror;
+    cube(mirror, false);
+    const Mesh live_before = live;
+    const Mesh mirror_before = mirror;
+    Mesh replacement;
+    square_of_two_triangles(replacement);
+    const Mesh expected = replacement;
+    ReplaceMeshCommand with_mirror(&live, std::move(replacement), &mirror);
+    with_mirror.redo();
+    // The replaced meshes' longer arrays stay allocated behind the replacement, dead.
+    testing::expect_restored(live, expected, UndoCompare::KeepSlots);
+    testing::expect_restored(mirror, expected, UndoCompare::KeepSlots);
+    with_mirror.undo();
+    testing::expect_same_mesh(live, live_before);
+    testing::expect_same_mesh(mirror, mirror_before);
+    ReplaceMeshCommand self(&live, Mesh(expected), &live);
+    EXPECT_EQ(self.mirror, nullptr);
+}
+
+TEST(FaceRepairCommands, StitchFaceNormalsOfAndFactory) {
+    Mesh m;
+    cube(m, false);
+    m.erase_face(3);
+    const std::vector<Vec3> normals = face_normals_of(m);
+    ASSERT_EQ(normals.size(), 6u);
+    EXPECT_EQ(normals[3].y, m.faces()[3].normal.y);
+    const float tolerance = 0.25f;
+    auto stitch = make_stitch_naked_edges_command(&m, &tolerance);
+    EXPECT_EQ(stitch->tolerance, 0.25f);
+    EXPECT_EQ(stitch->stitched, 0u);
+    EXPECT_FALSE(stitch->applied || stitch->executed);
+}
+
+}  // namespace
+}  // namespace zelkor
