@@ -124,6 +124,16 @@ void record_face_normal(std::vector<FaceNormalChange>& list, const Mesh& mesh, s
     record_face_normals(list, mesh, {face});
 }
 
+void capture_face_normals(std::vector<FaceNormalChange>& list, const Mesh& mesh,
+                          std::uint64_t limit) {
+    list.clear();
+    const std::uint64_t n = std::min<std::uint64_t>(limit, mesh.faces().size());
+    list.reserve(n);
+    for (std::uint64_t f = 0; f < n; ++f) {
+        list.push_back({static_cast<std::uint32_t>(f), mesh.faces()[f].normal, Vec3{}});
+    }
+}
+
 void keep_changed_face_normals(std::vector<FaceNormalChange>& list, const Mesh& mesh) {
     std::size_t kept = 0;
     for (const FaceNormalChange& entry : list) {

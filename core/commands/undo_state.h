@@ -206,6 +206,10 @@ struct FaceNormalChange {
 void record_face_normals(std::vector<FaceNormalChange>& list, const Mesh& mesh,
                          const std::vector<std::uint32_t>& faces);
 void record_face_normal(std::vector<FaceNormalChange>& list, const Mesh& mesh, std::uint32_t face);
+// Every face below min(limit, face count), with its current normal: callers pass the face
+// count, so every face that exists before an edit is recorded.
+void capture_face_normals(std::vector<FaceNormalChange>& list, const Mesh& mesh,
+                          std::uint64_t limit);
 // Keeps the entries whose normal changed (exact comparison, NaN differs), with
 // the current normal as the new one.
 void keep_changed_face_normals(std::vector<FaceNormalChange>& list, const Mesh& mesh);
