@@ -42,4 +42,10 @@ void SplitFacesAlongPolylineCommand::redo() {
 
 void SplitFacesAlongPolylineCommand::undo() { journaled_cut_undo(*this); }
 
+void CloseRingThroughEdgesCommand::redo() {
+    journaled_cut_redo(*this, [&] { return close_run_into_face(*mesh, points); });
+}
+
+void CloseRingThroughEdgesCommand::undo() { journaled_cut_undo(*this); }
+
 }  // namespace zelkor

@@ -1,12 +1,14 @@
-// Commands that cut drawn paths into faces: the knife path and the split of faces along a
-// drawn polyline. Both run their operation once under an edit journal, keep it when the
-// operation reports success and roll it back otherwise; later redo and undo replay it.
+// Commands that cut drawn paths into faces or close them: the knife path, the split of faces
+// along a drawn polyline and the closing of a drawn run through existing edges. Each runs its
+// operation once under an edit journal, keeps it when the operation reports success and rolls
+// it back otherwise; later redo and undo replay it.
 // Cost: that of the operation once, then the blocks it wrote.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "core/commands/command.h"
+#include "core/edit/close_run.h"
 #include "core/edit/knife.h"
 #include "core/edit/polyline_split.h"
 #include "core/mesh/journal.h"
@@ -44,6 +46,23 @@ class SplitFacesAlongPolylineCommand : public Command {
     std::vector<Vec3> points;
     MeshEditJournal journal;
     PolylineSplitResult result;
+    bool executed = false;
+};
+
+// Closes a drawn run through existing coplanar edges into a face.
+class CloseRingThroughEdgesCommand : public Command {
+  public:
+    CloseRingThroughEdgesCommand(Mesh* mesh, std::vector<Vec3>&& points)
+        : mesh(mesh), points(std::move(points)) {}
+    std::string label() const override { return "Close Face"; }
+    void redo() override;
+    void undo() override;
+    bool is_noop() const override { return executed && !result.ok; }
+
+    Mesh* mesh;
+    std::vector<Vec3> points;
+    MeshEditJournal journal;
+    CloseRunResult result;
     bool executed = false;
 };
 

@@ -39,6 +39,24 @@ TEST(CutCommands, HarnessCases) {
              return std::make_unique<KnifePathCommand>(&m, std::vector<Vec3>(across), "Knife");
          },
          [=](Mesh& m) { EXPECT_TRUE(m.knife_path(across).ok); }, UndoCompare::KeepSlots},
+        {"close a run through the corner", two_squares,
+         [](Mesh& m) {
+             return std::make_unique<CloseRingThroughEdgesCommand>(
+                 &m, std::vector<Vec3>{{0, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, 1, 0}});
+         },
+         [](Mesh& m) {
+             const CloseRunResult r =
+                 close_run_into_face(m, {{0, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, 1, 0}});
+             EXPECT_TRUE(r.ok) << r.message;
+             EXPECT_EQ(r.split_faces, 2);
+         },
+         UndoCompare::KeepSlots},
+        {"close a run that reaches no edge", two_squares,
+         [](Mesh& m) {
+             return std::make_unique<CloseRingThroughEdgesCommand>(
+                 &m, std::vector<Vec3>{{0.2f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, 1, 0}});
+         },
+         nullptr},
         {"knife with one point", two_squares,
          [](Mesh& m) {
              return std::make_unique<KnifePathCommand>(&m, std::vector<Vec3>{{0, 0, 0}}, "Knife");
