@@ -15,6 +15,13 @@ using testing::run_command_case;
 using testing::UndoCompare;
 using namespace topology_fixtures;
 
+// A U of curve segments with a curve leading away from each of its ends.
+void curve_u(Mesh& m) {
+    m.add_curve({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, false);
+    m.add_curve({{-1, 0, 0}, {0, 0, 0}}, false);
+    m.add_curve({{1, 0, 0}, {2, 0, 0}}, false);
+}
+
 TEST(CutCommands, HarnessCases) {
     const std::vector<Vec3> across{{0, 0.5f, 0}, {2, 0.5f, 0}};
     const std::vector<Vec3> inside{{0.2f, 0.5f, 0}, {0.6f, 0.5f, 0}};
@@ -57,6 +64,22 @@ TEST(CutCommands, HarnessCases) {
                  &m, std::vector<Vec3>{{0.2f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, 1, 0}});
          },
          nullptr},
+        {"close a stroke across linework", curve_u,
+         [](Mesh& m) {
+             return std::make_unique<HealFacesCommand>(
+                 &m, std::vector<Vec3>{{0, 0, 0}, {1, 0, 0}}, "Freehand");
+         },
+         [](Mesh& m) {
+             const CloseStrokeResult r = close_stroke_into_face(m, {{0, 0, 0}, {1, 0, 0}});
+             EXPECT_TRUE(r.ok) << r.message;
+         },
+         UndoCompare::KeepSlots},
+        {"close a stroke that meets nothing", curve_u,
+         [](Mesh& m) {
+             return std::make_unique<HealFacesCommand>(
+                 &m, std::vector<Vec3>{{5, 5, 0}, {6, 5, 0}}, "Freehand");
+         },
+         nullptr},
         {"knife with one point", two_squares,
          [](Mesh& m) {
              return std::make_unique<KnifePathCommand>(&m, std::vector<Vec3>{{0, 0, 0}}, "Knife");
@@ -77,6 +100,16 @@ TEST(CutCommands, SplitReportsItsCountsAndLabel) {
     EXPECT_EQ(split.result.splits, 1u);
     EXPECT_EQ(split.result.edge_points, 2u);
     EXPECT_EQ(m.count_alive_faces(), 3u);
+}
+
+TEST(CutCommands, RefusedStrokeKeepsItsMessageAndLabel) {
+    Mesh m;
+    curve_u(m);
+    HealFacesCommand heal(&m, {{0, 0, 0}}, "Freehand");
+    heal.redo();
+    EXPECT_TRUE(heal.is_noop());
+    EXPECT_EQ(heal.result.message, "the stroke is too short to close anything");
+    EXPECT_EQ(heal.label(), "Freehand");
 }
 
 }  // namespace
