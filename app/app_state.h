@@ -3,11 +3,14 @@
 // static instance lives for the whole program; tests build their own and make
 // it current for a block (ScopedAppState). Only the UI thread touches it.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/render_thread.h"
+#include "app/selected_edge_lines.h"
 #include "app/settings_store.h"
 #include "app/tool.h"
 #include "app/toolbar_layout.h"
@@ -184,6 +187,24 @@ struct AppState {
     std::string last_dir_import;
     std::string last_dir_export;
     NavMode nav_mode = NavMode::None;
+
+    // Presentation of the 3-D view (app/viewport_presentation.h).
+    bool direct_present_active = false;
+    bool frame_cached = false;
+    FrameParams last_frame_params;
+    bool uploaded_edge_selection = false;
+    SelectedEdgeLinesKey edge_lines_key;
+    bool edge_lines_rebuild_now = false;
+    bool edge_lines_timer_armed = false;
+    GpuFrameStats last_frame_stats;
+    double ensure_ms = 0;
+    double overlay_build_ms = 0;
+    std::array<double, 7> gl_setup_ms{0, 0, 0, 0, 0, 0, 0};
+    bool show_selection = true;      // cleared while the view screenshot renders
+    bool show_section_cuts = true;   // section cuts displayed
+    bool photo_background = false;  // a matched photo shown behind the model
+    // The render thread; after the viewport, so it ends before the viewport goes.
+    RenderThreadState render_thread;
 };
 
 // The current application object: the program's static one unless a test made

@@ -10,6 +10,10 @@
 #include "app/persistence_services.h"
 #include "app/shell.h"
 #include "app/ui_scale.h"
+#include "app/render_thread.h"
+#include "app/viewport_presentation.h"
+#include "core/image/image.h"
+#include "render/cpu/raycast.h"
 
 namespace zelkor {
 
@@ -30,23 +34,134 @@ std::string display_name() {
 }
 }  // namespace
 
+namespace {
+
+// The CPU raster of the view, kept while its inputs stay the same.
+struct CpuRaster {
+    FrameParams params;
+    std::vector<std::uint8_t> bgrx;
+    bool valid = false;
+};
+CpuRaster& cpu_raster() {
+    static CpuRaster raster;
+    return raster;
+}
+
+}  // namespace
+
+void draw_cpu_raster(gui::PaintSurface& surface, int x, int y) {
+    AppState& s = app();
+    CpuRaster& c = cpu_raster();
+    const FrameParams params = build_frame_params(s.view_width, s.view_height);
+    if (!c.valid || s.scene_dirty || !(params == c.params)) {
+        RaycastSettings rs;
+        rs.set_camera(s.view_camera);
+        rs.set_materials(s.materials);
+        rs.set_section(s.document);
+        rs.set_beauty(s.beauty);
+        rs.vignette = s.vignette;
+        rs.exposure = s.exposure;
+        rs.guides_visible = s.guides_visible;
+        rs.dims_visible = s.dims_visible;
+        rs.show_edges = s.show_edges;
+        rs.world_axes = s.world_axes;
+        rs.axes_transform = params.axes_transform;
+        rs.edit_context = s.open_node;
+        rs.scale_figure = s.scale_figure;
+        rs.back_faces_coloured = s.back_faces_tinted;
+        rs.monochrome = s.monochrome;
+        rs.wireframe = s.wireframe;
+        rs.xray = s.xray;
+        rs.hidden_line = s.hidden_line;
+        rs.profiles = s.profiles;
+        rs.back_edges = s.back_edges;
+        rs.extension = s.extension;
+        rs.depth_cue = s.depth_cue;
+        rs.hidden_geometry = s.hidden_geometry;
+        rs.sun_enabled = params.shadows;
+        rs.sun_dir = params.sun;
+        rs.shadows = params.sun_lit;
+        rs.fog = s.fog;
+        if (s.show_selection) rs.set_highlighted_faces(s.selected_faces);
+        Image image;
+        c.valid = false;
+        if (!raycast_image(rs, image, s.document, s.root_mesh, s.view_width, s.view_height, 1.0f)) return;
+        c.bgrx.resize(image.pixels.size());
+        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+            c.bgrx[i] = image.pixels[i + 2];
+            c.bgrx[i + 1] = image.pixels[i + 1];
+            c.bgrx[i + 2] = image.pixels[i];
+            c.bgrx[i + 3] = 255;
+        }
+        c.params = params;
+        c.valid = true;
+        s.scene_dirty = false;
+    }
+    surface.draw_image(x, y, c.bgrx.data(), c.params.width, c.params.height, false);
+}
+
 void paint_main_window(gui::WindowId window) {
     PaintFigures& pf = perf_trace().paint;
     for (double& s : pf.stamps) s = perf_clock_ms();
     pf.frame_produced = false;
-    pf.swap_ms = pf.pace_ms = pf.present_ms = 0;
+    pf.swap_ms = pf.pace_ms = pf.present_ms = pf.overlay_draw_ms = 0;
     gui::PaintSurface* surface = backend().paint_surface(window);
     if (!surface) return;
-    const AppState& s = app();
+    AppState& s = app();
     const int w = surface->width();
     const int h = surface->height();
     const int status_h = ui_scaled(24);
+    const int vx = s.large_tool_set ? static_cast<int>(std::lround(48 * g_ui_scale)) : 0;
+    const int vy = toolbar_area_height();
+
+    // The 3-D view first: the viewport made usable, its child placed or hidden, the frame drawn.
+    const double ensure_start = perf_clock_ms();
+    bool gl = ensure_gpu_viewport();
+    pf.ensure_ms = perf_clock_ms() - ensure_start;
+    GpuViewport& v = s.gpu_viewport;
+    if (gl) {
+        if (s.direct_present_active) {
+            v.set_window_rect(vx, vy, s.view_width, s.view_height);
+            v.show_window(true);
+        } else {
+            v.show_window(false);
+        }
+        draw_viewport_gl(s.view_width, s.view_height);
+        gl = s.gl_enabled && !s.gl_failed;
+    }
+    pf.direct_present_active = s.direct_present_active;
+    pf.gpu_ms = s.last_frame_stats.gpu_ms;
+    pf.drawn_pieces = s.last_frame_stats.drawn_pieces;
+    pf.total_pieces = s.last_frame_stats.total_pieces;
+    pf.stamps[1] = perf_clock_ms();
+
     surface->fill_rect({0, 0, w, h}, 0xF0F0F0);
-    surface->fill_rect({0, toolbar_area_height(), s.view_width, toolbar_area_height() + s.view_height}, 0xE9EDF2);
-    pf.stamps[1] = pf.stamps[2] = pf.stamps[3] = pf.stamps[4] = perf_clock_ms();
+    surface->fill_rect({vx, vy, vx + s.view_width, vy + s.view_height}, 0xE9EDF2);
+    if (!gl) {
+        draw_cpu_raster(*surface, vx, vy);
+    } else if (!s.direct_present_active && s.readback_valid && !s.readback_pixels.empty()) {
+        surface->draw_image(vx, vy, s.readback_pixels.data(), s.readback_width, s.readback_height, true);
+    }
+    pf.stamps[2] = pf.stamps[3] = pf.stamps[4] = perf_clock_ms();
+
+    // The direct frame goes out before the chrome without pacing, after it with pacing, so
+    // that waiting for the vertical blank does not hold the chrome back.
+    const bool direct = gl && s.direct_present_active;
+    const int pacing = present_pacing();
+    if (direct && pacing == 0) {
+        const double t = perf_clock_ms();
+        present_direct_frame();
+        pf.present_ms += perf_clock_ms() - t;
+    }
     surface->fill_rect({0, h - status_h, w, h}, 0xDCDCDC);
     surface->draw_text({ui_scaled(6), h - status_h, w, h}, s.status_text, ui_message_font(backend()), 0x202020);
-    pf.stamps[5] = pf.stamps[6] = pf.stamps[7] = perf_clock_ms();
+    pf.stamps[5] = pf.stamps[6] = perf_clock_ms();
+    if (direct && pacing != 0 && s.direct_present_active) {
+        const double t = perf_clock_ms();
+        present_direct_frame();
+        pf.present_ms += perf_clock_ms() - t;
+    }
+    pf.stamps[7] = perf_clock_ms();
 }
 
 void update_viewport_size(gui::WindowId window) {

@@ -21,7 +21,11 @@ extern const char* const kShortcutSummary;
 std::vector<gui::MenuItem> create_menu_bar();
 // Height of the toolbar area (no toolbars yet: 0).
 std::int32_t toolbar_area_height();
+// The paint of the main window: the 3-D view (GPU frame, read-back pixels or CPU raster),
+// the chrome and the status line, and the direct present before or after the chrome.
 void paint_main_window(gui::WindowId window);
+// The view drawn by the CPU ray-caster at (x, y) of the surface.
+void draw_cpu_raster(gui::PaintSurface& surface, int x, int y);
 void update_viewport_size(gui::WindowId window);
 void update_window_title();
 void invalidate_viewport(gui::WindowId window);

@@ -96,6 +96,7 @@ void on_destroy(WindowId window) {
     sh.workers.cancel_and_join_all();
     if (gl_prepare_pending() && sh.gl_ready_event) sh.gl_ready_event->wait();
     join_gl_prepare_thread();
+    shutdown_render_thread(app().render_thread);
     if (app().tooltip_window) {
         backend().hide_tooltip(window);
         app().tooltip_window = false;
@@ -209,7 +210,13 @@ void on_timer(WindowId window, WPARAM id) {
         case 7:
         case 12:
             backend().kill_timer(window, id);
-            if (id == 12) invalidate_viewport(window);
+            if (id == 12) {
+                // The deferred lines of a large edge selection are built on the next frame.
+                // The timer is one-shot: a later large selection arms it again.
+                s.edge_lines_rebuild_now = true;
+                s.edge_lines_timer_armed = false;
+                invalidate_viewport(window);
+            }
             break;
         case 9:
             backend().kill_timer(window, 9);

@@ -25,6 +25,7 @@ int nice_offset(ThreadPriority priority) {
     switch (priority) {
         case ThreadPriority::BelowNormal: return 5;
         case ThreadPriority::Lowest: return 10;
+        case ThreadPriority::AboveNormal: return -2;
         default: return 0;
     }
 }

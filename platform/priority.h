@@ -6,7 +6,7 @@
 namespace zelkor::platform {
 
 enum class ProcessPriority { Normal, AboveNormal };
-enum class ThreadPriority { Normal, BelowNormal, Lowest };
+enum class ThreadPriority { Normal, BelowNormal, Lowest, AboveNormal };
 
 // Requests the priority for the whole process; true when the system took it.
 bool set_process_priority(ProcessPriority priority);
@@ -16,7 +16,7 @@ ProcessPriority requested_process_priority();
 // Sets the calling thread's priority (its own nice value); true when taken.
 bool set_current_thread_priority(ThreadPriority priority);
 
-// The nice offset that a level maps to: AboveNormal -5, BelowNormal 5, Lowest 10.
+// The nice offset that a level maps to: AboveNormal -5 (a thread's -2), BelowNormal 5, Lowest 10.
 int nice_offset(ProcessPriority priority);
 int nice_offset(ThreadPriority priority);
 

@@ -65,6 +65,11 @@ class PaintSurface {
     // clipped to the rectangle.
     virtual void draw_text(const Rect& rect, const std::string& text, const FontDesc& font,
                            std::uint32_t rgb) = 0;
+    // Draws WIDTH x HEIGHT pixels of 32 bits (blue, green, red, unused) with its top-left
+    // corner at (x, y), clipped to the surface; BOTTOM_UP when the first row is the lowest
+    // (a GL read-back).
+    virtual void draw_image(int x, int y, const std::uint8_t* bgrx, int width, int height,
+                            bool bottom_up) = 0;
 };
 
 class Backend {

@@ -104,6 +104,29 @@ class CairoSurface : public PaintSurface {
         cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
         cairo_fill(cr_);
     }
+    void draw_image(int x, int y, const std::uint8_t* bgrx, int w, int h, bool bottom_up) override {
+        if (!bgrx || w <= 0 || h <= 0) return;
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+        if (stride != w * 4) return;
+        // The surface only borrows the rows; it is finished before this returns.
+        cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<unsigned char*>(bgrx),
+                                                                     CAIRO_FORMAT_RGB24, w, h, stride);
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_clip(cr_);
+        if (bottom_up) {
+            cairo_translate(cr_, x, y + h);
+            cairo_scale(cr_, 1, -1);
+        } else {
+            cairo_translate(cr_, x, y);
+        }
+        cairo_set_source_surface(cr_, image, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
+        cairo_surface_finish(image);
+        cairo_surface_destroy(image);
+    }
     void draw_text(const Rect& r, const std::string& text, const FontDesc& font, std::uint32_t rgb) override {
         cairo_save(cr_);
         cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
@@ -1073,9 +1096,25 @@ bool GtkBackend::create_gl_child(WindowId window) {
 void GtkBackend::place_gl_child(WindowId window, const Rect& client) {
     GtkWin* w = find(window);
     if (!w || !w->gl_child) return;
+    const int width = std::max(1, client.width()), height = std::max(1, client.height());
     gtk_widget_set_margin_start(w->gl_child, client.left);
     gtk_widget_set_margin_top(w->gl_child, client.top);
-    gtk_widget_set_size_request(w->gl_child, std::max(1, client.width()), std::max(1, client.height()));
+    gtk_widget_set_size_request(w->gl_child, width, height);
+    // GTK lays the child out on its next cycle; a GL surface reads the native window's size
+    // at once, so the native window is given its place and size now as well (the layout
+    // gives it the same ones later).
+    GdkWindow* gw = gtk_widget_get_window(w->gl_child);
+    GdkWindow* top = gtk_widget_get_window(w->window);
+    if (!gw || !top || !gtk_widget_get_realized(w->area)) return;
+    int x = 0, y = 0;
+    if (!gtk_widget_translate_coordinates(w->area, w->window, client.left, client.top, &x, &y)) return;
+    for (GdkWindow* p = gdk_window_get_parent(gw); p && p != top; p = gdk_window_get_parent(p)) {
+        int px = 0, py = 0;
+        gdk_window_get_position(p, &px, &py);
+        x -= px;
+        y -= py;
+    }
+    gdk_window_move_resize(gw, x, y, width, height);
 }
 
 void GtkBackend::show_gl_child(WindowId window, bool show) {

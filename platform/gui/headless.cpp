@@ -51,6 +51,25 @@ class HeadlessBackend::Surface : public PaintSurface {
     void draw_text(const Rect&, const std::string& text, const FontDesc&, std::uint32_t) override {
         owner_.log("draw_text " + text.substr(0, 200));
     }
+    void draw_image(int x0, int y0, const std::uint8_t* bgrx, int w, int h, bool bottom_up) override {
+        owner_.log("draw_image " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(w) + "x" +
+                   std::to_string(h));
+        if (!bgrx || w <= 0 || h <= 0) return;
+        for (int row = 0; row < h; ++row) {
+            const int y = y0 + row;
+            if (y < 0 || y >= h_) continue;
+            const std::uint8_t* src = bgrx + static_cast<std::size_t>(bottom_up ? h - 1 - row : row) * w * 4;
+            for (int col = 0; col < w; ++col) {
+                const int x = x0 + col;
+                if (x < 0 || x >= w_) continue;
+                auto* p = &pixels_[(static_cast<std::size_t>(y) * w_ + x) * 4];
+                p[0] = src[col * 4 + 2];
+                p[1] = src[col * 4 + 1];
+                p[2] = src[col * 4];
+                p[3] = 0xFF;
+            }
+        }
+    }
     const std::vector<unsigned char>& pixels() const { return pixels_; }
 
   private:

@@ -23,10 +23,31 @@ namespace zelkor {
 class Document;
 class Mesh;
 
-// The input of one 3-D frame; the frame reads only the camera.
+// The input of one 3-D frame: the view camera, the size and every display setting, built by
+// the shell for each frame and compared field by field to decide whether a held frame is
+// still right. The frame itself reads the camera; the shell copies the settings into the
+// viewport's display state before drawing.
 struct FrameParams {
     Camera camera;
+    std::int32_t width = 0, height = 0;
+    std::uint8_t world_axes = 0, scale_figure = 0, beauty = 0, show_edges = 1;
+    float exposure = 1.0f, vignette = 0.0f, fog_density = 0.0f;
+    std::uint8_t xray = 0, monochrome = 0, hidden_line = 0, back_faces_tinted = 0, wireframe = 0;
+    Mat4 axes_transform;
+    std::uint8_t profiles = 0, back_edges = 0, extension = 0, depth_cue = 0;
+    std::uint8_t shadows = 0, sun_lit = 0;
+    Vec3 sun{0, 0, 1};
+    std::uint8_t photo_background = 0, section_active = 0;
+    Vec3 section_point{0, 0, 0}, section_normal{0, 0, 0};
 };
+
+// The camera part of the comparison: floats as floats (a NaN never matches) and the ortho flag.
+bool camera_equal(const FrameParams& a, const FrameParams& b);
+// Every other field: floats as floats, the axes transform bit for bit.
+bool settings_equal(const FrameParams& a, const FrameParams& b);
+inline bool operator==(const FrameParams& a, const FrameParams& b) {
+    return camera_equal(a, b) && settings_equal(a, b);
+}
 
 // Statistics of one frame, filled by the upload, the frame, the present and the read-back.
 struct GpuFrameStats {

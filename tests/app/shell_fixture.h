@@ -64,6 +64,9 @@ class ShellTest : public ::testing::Test {
         reset_autosave_for_testing();
         background::set_held(false);
         shell_.backend = &backend_;
+        // The headless backend has no display, so no GL viewport: paints use the CPU raster
+        // without trying. Tests of the viewport's set-up turn it back on.
+        state_.gl_enabled = false;
     }
     ~ShellTest() override {
         // Workers and snapshots go before the application object they read.

@@ -1,0 +1,65 @@
+// The glue between the main window's paint and the OpenGL viewport: making the viewport
+// usable (direct present with the overlay, else the read-back path, else the CPU raster),
+// the record of one frame's inputs, bringing the held frame up to date (a full upload, only
+// the selection highlight, or only the selected-edge lines; reuse when nothing changed;
+// camera-only frames on the render thread while navigating), presenting it with the overlay
+// and the transform ghost, and leaving direct present when that fails.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/math/vec.h"
+#include "render/gl/gl_window_host.h"
+#include "render/gl/gpu_viewport.h"
+
+namespace zelkor {
+
+// True when the variable holds 1 to 7 characters and does not start with '0' (the value
+// is read into an 8-character buffer).
+bool env_flag_set(const char* name);
+// The rule behind env_flag_set for one value (null: unset).
+bool env_flag_value_set(const char* value);
+
+// Unit vector towards the sun for the shadow date and time of the application object.
+Vec3 sun_direction();
+// The same for a day of the year and a minute of the day (both clamped).
+Vec3 sun_direction_for(std::int32_t day, std::int32_t minutes);
+
+FrameParams build_frame_params(std::int32_t width, std::int32_t height);
+
+// True when the viewport exists and can draw this paint; false: the paint uses the CPU raster.
+bool ensure_gpu_viewport();
+// Brings the held frame up to date for the current state.
+void draw_viewport_gl(std::int32_t width, std::int32_t height);
+// Composes the overlay and the ghost over the held frame and swaps (direct present only).
+void present_direct_frame();
+// Leaves direct present for the read-back path with REASON in the status line.
+void direct_present_fallback(const std::string& reason);
+
+// The upload step of a full sync: the scene chunks brought up to date and uploaded, with
+// the selection and the highlighted face.
+void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, std::int32_t highlight,
+                            GpuFrameStats& stats);
+// The viewport's sun: lighting on when SHADOWS, shadows only while the sun is up.
+void set_viewport_sun(bool shadows, Vec3 sun, bool sun_lit);
+
+// The overlay renderer's interface as the presentation uses it.
+struct OverlayRendererHooks {
+    bool (*build)() = nullptr;   // true when it can draw (null: always)
+    double (*draw)() = nullptr;  // milliseconds spent drawing the overlay canvas
+    void (*reset)() = nullptr;
+};
+OverlayRendererHooks& overlay_renderer_hooks();
+
+// The transform ghost pending for this paint: set by the chrome painter, drawn by the present.
+struct PendingGhost {
+    bool pending = false;
+    void (*draw)(const Camera& camera, int width, int height) = nullptr;
+};
+PendingGhost& pending_ghost();
+
+// The viewport's window host over the shell's windowing backend: the one native GL child
+// of the main window.
+GlWindowHost& main_window_gl_host();
+
+}  // namespace zelkor

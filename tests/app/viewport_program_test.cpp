@@ -1,0 +1,242 @@
+// The real program on its own Xvfb, opened on a model: the view drawn in the window by
+// direct present (the guard's checked frames in the GL report), the same picture through
+// the read-back path with --compat-display, the hand-over to read-back when every guarded
+// frame fails, and the CPU-drawn view with GL switched off. Screenshots of the screen are
+// taken with ImageMagick's import and kept beside the test program.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell.h"
+#include "core/image/image.h"
+#include "core/persist/native_file.h"
+#include "exchange/image_files.h"
+#include "generators/demo_buildings.h"
+#include "platform/gui/channel.h"
+#include "shell_fixture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace zelkor;
+
+namespace {
+
+std::string run_output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+bool have_tool(const char* name) { return !run_output(std::string("command -v ") + name).empty(); }
+
+// Where the screenshots are kept.
+fs::path output_folder() {
+    std::error_code ec;
+    const fs::path p = fs::read_symlink("/proc/self/exe", ec).parent_path() / "viewport_output";
+    fs::create_directories(p, ec);
+    return p;
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+Rgb pixel(const Image& image, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+}
+
+class ViewportProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "GTK under ThreadSanitizer";
+#endif
+        if (!have_tool("Xvfb") || !have_tool("import") || !have_tool("compare"))
+            GTEST_SKIP() << "Xvfb or ImageMagick is not installed";
+        root_ = zelkor::testing::make_private_temp("zelkor-view");
+        fs::create_directories(root_ / "run");
+        ::chmod((root_ / "run").c_str(), 0700);
+        const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+        MaterialLibrary materials;
+        ASSERT_TRUE(save_native_model((root_ / "house.zelk").string(), doc, materials, nullptr));
+        start_server();
+        ASSERT_FALSE(display_.empty());
+    }
+    void TearDown() override {
+        stop_program();
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+        std::error_code ec;
+        if (!root_.empty()) fs::remove_all(root_, ec);
+    }
+
+    // A private X server for this test: other test programs' windows never cover ours.
+    void start_server() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                      "1600x1000x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = ::posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (rc == 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+
+    void start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string s = *e;
+            if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0 || s.rfind("DISPLAY=", 0) == 0) continue;
+            env.push_back(s);
+        }
+        env.push_back("DISPLAY=" + display_);
+        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+        env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
+        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
+        env.push_back("ZELKOR_NO_PRIORITY_BOOST=1");
+        env.push_back("ZELKOR_NO_WELCOME=1");
+        env.push_back("ZELKOR_CAPTURE=1");
+        for (const auto& e : extra_env) env.push_back(e);
+        std::vector<std::string> argv_s{ZELKOR_WIN32_PATH, (root_ / "house.zelk").string()};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ASSERT_EQ(::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        const fs::path sock = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid_) + ".sock");
+        for (int i = 0; i < 600 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        socket_ = sock;
+    }
+    // Paints the window N times (each capture request paints it) and returns the status
+    // line of the last one.
+    std::string paint(int n) {
+        std::string status;
+        for (int i = 0; i < n; ++i) {
+            const std::string base = (root_ / ("cap" + std::to_string(i))).string();
+            const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
+            if (!reply || *reply != 1) return "capture failed";
+            const std::string text = zelkor::testing::read_file_text(base + ".txt");
+            const auto at = text.find("status\t");
+            status = at == std::string::npos ? "" : text.substr(at + 7, text.find('\n', at) - at - 7);
+        }
+        return status;
+    }
+    // The whole screen as a PNG kept under NAME; its image.
+    Image screenshot(const std::string& name) {
+        const fs::path file = output_folder() / name;
+        run_output("import -display " + display_ + " -window root " + file.string() + " 2>/dev/null");
+        Image image;
+        load_texture_image(file.string(), image);
+        return image;
+    }
+    std::string report() const {
+        return zelkor::testing::read_file_text(root_ / "state" / "zelkor" / "gl-report.txt");
+    }
+    void stop_program() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    fs::path root_, socket_;
+    std::string display_;
+    pid_t server_ = -1;
+    pid_t pid_ = -1;
+};
+
+// The model shows in the viewport: the middle of the view is neither the empty viewport's
+// colour nor one flat colour across the view.
+void expect_model_drawn(const Image& shot) {
+    ASSERT_FALSE(shot.empty());
+    const Rgb centre = pixel(shot, 640, 360);
+    EXPECT_FALSE(centre.r == 0xE9 && centre.g == 0xED && centre.b == 0xF2);
+    int distinct = 0;
+    Rgb last = pixel(shot, 100, 360);
+    for (int x = 100; x < 1200; x += 20) {
+        const Rgb p = pixel(shot, x, 360);
+        if (p.r != last.r || p.g != last.g || p.b != last.b) ++distinct;
+        last = p;
+    }
+    EXPECT_GT(distinct, 3);
+}
+
+}  // namespace
+
+TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
+    start({}, {});
+    const std::string status = paint(16);
+    EXPECT_EQ(status.rfind("Loaded house.zelk", 0), 0u) << status;
+    const std::string direct_report = report();
+    EXPECT_NE(direct_report.find("present mode now: direct (blit resolve, checked)"), std::string::npos)
+        << direct_report;
+    const Image direct = screenshot("viewport_direct.png");
+    expect_model_drawn(direct);
+    stop_program();
+
+    fs::remove_all(root_ / "state");
+    start({"--compat-display"}, {});
+    paint(3);
+    const std::string compat_report = report();
+    EXPECT_NE(compat_report.find("present mode now: offscreen (ZELKOR_NO_DIRECT_PRESENT=1)"), std::string::npos)
+        << compat_report;
+    const Image compat = screenshot("viewport_compat.png");
+    expect_model_drawn(compat);
+    const fs::path out = output_folder();
+    // compare prints the number of differing pixels on its error stream.
+    const std::string ae = run_output("compare -metric AE -fuzz 5% " + (out / "viewport_direct.png").string() + " " +
+                                      (out / "viewport_compat.png").string() + " null: 2>&1");
+    const double differing = std::atof(ae.c_str());
+    EXPECT_LT(differing, 0.01 * 1600 * 1000) << ae;
+}
+
+TEST_F(ViewportProgram, FailedGuardsLeaveDirectPresentForTheReadBackPath) {
+    start({}, {"ZELKOR_GL_GUARD_FAIL=all"});
+    const std::string status = paint(3);
+    EXPECT_EQ(status, "Direct present unavailable (SwapBuffers failed) — using the readback path");
+    EXPECT_NE(report().find("LEFT DIRECT PRESENT, now offscreen + readback: SwapBuffers failed"), std::string::npos)
+        << report();
+    expect_model_drawn(screenshot("viewport_guard_failed.png"));
+}
+
+TEST_F(ViewportProgram, WithoutGlTheCpuDrawsTheViewAndNoReportIsWritten) {
+    start({}, {"ZELKOR_NO_GL=1"});
+    const std::string status = paint(2);
+    EXPECT_EQ(status, "GPU viewport unavailable (disabled by ZELKOR_NO_GL) — staying on the CPU raster");
+    expect_model_drawn(screenshot("viewport_cpu.png"));
+    EXPECT_FALSE(fs::exists(root_ / "state" / "zelkor" / "gl-report.txt"));
+}
