@@ -30,17 +30,9 @@ using namespace zelkor::gui;
 
 namespace {
 
-std::string slurp(const fs::path& p) { return zelkor::testing::read_file_text(p); }
+using zelkor::testing::run_output;
 
-std::string run_output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+std::string slurp(const fs::path& p) { return zelkor::testing::read_file_text(p); }
 
 // Width and height from a PNG header.
 std::pair<int, int> png_size(const std::string& png) {

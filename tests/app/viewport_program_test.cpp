@@ -34,15 +34,7 @@ using namespace zelkor;
 
 namespace {
 
-std::string run_output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+using zelkor::testing::run_output;
 
 bool have_tool(const char* name) { return !run_output(std::string("command -v ") + name).empty(); }
 
