@@ -163,8 +163,7 @@ void path_trace_rows(const TraceContext& ctx, std::int32_t first, std::int32_t l
     const std::vector<TraceTriangle>& tris = *ctx.triangles;
     const RayBvh& bvh = *ctx.bvh;
     const CutPlane cut = CutPlane::of(ctx.section);
-    std::vector<std::uint32_t> ids;
-    std::vector<float> entries;
+    std::vector<RayCandidate> candidates;
     std::vector<std::uint32_t> shadow_ids;
     const std::vector<RenderLight> no_lights;
     const std::vector<RenderLight>& lights = ctx.lights != nullptr ? *ctx.lights : no_lights;
@@ -202,25 +201,31 @@ void path_trace_rows(const TraceContext& ctx, std::int32_t first, std::int32_t l
                                  ctx.tan_half_fov;
                 const Vec3 d = normalize(ctx.forward + ctx.right * sx + ctx.up * sy);
 
-                bvh.ray_candidates_sorted(ctx.eye, d, 1e30f, ids, &entries);
+                nearest_ray_candidates(
+                    bvh, ctx.eye, d,
+                    [&](std::uint32_t id, float& t) {
+                        Vec3 hn;
+                        return id < tris.size() &&
+                               intersect_trace_triangle(ctx.eye, d, tris[id], t, hn) &&
+                               !(cut.on && cut.cuts_away(ctx.eye + d * t));
+                    },
+                    candidates);
                 float best = 1e30f;
                 bool held = false;
                 std::uint32_t held_id = 0;
-                Vec3 n;
-                for (std::size_t k = 0; k < ids.size(); ++k) {
-                    if (entries[k] > best) break;
-                    const std::uint32_t id = ids[k];
-                    if (id >= tris.size()) continue;
-                    float t = 0.0f;
-                    Vec3 hn;
-                    if (!intersect_trace_triangle(ctx.eye, d, tris[id], t, hn)) continue;
-                    if (cut.on && cut.cuts_away(ctx.eye + d * t)) continue;
-                    if (t < best || (t == best && held && id < held_id)) {
-                        best = t;
+                for (const RayCandidate& k : candidates) {
+                    if (k.entry > best) break;
+                    if (!k.hit) continue;
+                    if (k.t < best || (k.t == best && held && k.id < held_id)) {
+                        best = k.t;
                         held = true;
-                        held_id = id;
-                        n = hn;
+                        held_id = k.id;
                     }
+                }
+                Vec3 n;
+                if (held) {
+                    float t = 0.0f;
+                    intersect_trace_triangle(ctx.eye, d, tris[held_id], t, n);
                 }
                 std::array<float, 3> c;
                 if (!held) {

@@ -56,29 +56,34 @@ bool intersect_triangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, float& t, Vec
 
 bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& bvh, Vec3 origin,
                    Vec3 direction, const CutPlane& cut, TraceHit& hit, TraceScratch& scratch) {
-    bvh.ray_candidates_sorted(origin, direction, 1e30f, scratch.ids, &scratch.entries);
+    nearest_ray_candidates(
+        bvh, origin, direction,
+        [&](std::uint32_t id, float& t) {
+            if (id >= triangles.size()) return false;
+            const RenderTriangle& tri = triangles[id];
+            Vec3 n;
+            return intersect_triangle(origin, direction, tri.p0, tri.p1, tri.p2, t, n) &&
+                   !(cut.on && cut.cuts_away(origin + direction * t));
+        },
+        scratch.candidates);
     float best = 1e30f;
-    bool found = false;
-    for (std::size_t k = 0; k < scratch.ids.size(); ++k) {
-        if (scratch.entries[k] > best) break;
-        const std::uint32_t id = scratch.ids[k];
-        if (id >= triangles.size()) continue;
-        const RenderTriangle& tri = triangles[id];
-        float t = 0.0f;
-        Vec3 n;
-        if (!intersect_triangle(origin, direction, tri.p0, tri.p1, tri.p2, t, n)) continue;
-        if (!(t < best)) continue;
-        if (cut.on && cut.cuts_away(origin + direction * t)) continue;
-        best = t;
-        found = true;
-        hit.t = t;
-        hit.normal = n;
-        hit.back = dot(n, direction) > 0.0f;
-        hit.material = tri.material;
-        hit.highlight = tri.highlight;
-        hit.ghost = tri.ghost;
+    const RayCandidate* nearest = nullptr;
+    for (const RayCandidate& c : scratch.candidates) {
+        if (c.entry > best) break;
+        if (!c.hit || !(c.t < best)) continue;
+        best = c.t;
+        nearest = &c;
     }
-    return found;
+    if (nearest == nullptr) return false;
+    const RenderTriangle& tri = triangles[nearest->id];
+    float t = 0.0f;
+    intersect_triangle(origin, direction, tri.p0, tri.p1, tri.p2, t, hit.normal);
+    hit.t = nearest->t;
+    hit.back = dot(hit.normal, direction) > 0.0f;
+    hit.material = tri.material;
+    hit.highlight = tri.highlight;
+    hit.ghost = tri.ghost;
+    return true;
 }
 
 float horizon_height(const ScreenProjection& f) {

@@ -10,6 +10,7 @@
 #include "core/document/document.h"
 #include "core/image/image.h"
 #include "core/spatial/bvh.h"
+#include "core/spatial/ray_nearest.h"
 #include "core/view/camera.h"
 #include "render/cpu/raycast_scene.h"
 #include "render/cpu/raycast_settings.h"
@@ -44,10 +45,9 @@ struct TraceHit {
 bool intersect_triangle(Vec3 origin, Vec3 direction, Vec3 p0, Vec3 p1, Vec3 p2, float& t,
                         Vec3& normal);
 
-// Candidate ids and entry distances reused across the rays of one worker.
+// Candidates reused across the rays of one worker.
 struct TraceScratch {
-    std::vector<std::uint32_t> ids;
-    std::vector<float> entries;
+    std::vector<RayCandidate> candidates;
 };
 
 // The nearest triangle along the ray: candidates by (entry distance, id), stopping once the
