@@ -23,16 +23,21 @@ std::vector<Vec3> rim(const ArcFrame& frame, std::int32_t count) {
     return points;
 }
 
-// Fresh corners and one face through them; on refusal the corners die.
-std::int32_t ring_face(Mesh& mesh, const AppendedRanges& ranges, const std::vector<Vec3>& points) {
-    std::vector<std::uint32_t> ring;
-    for (Vec3 p : points) ring.push_back(mesh.add_vertex(p));
-    const std::optional<std::uint32_t> made = mesh.add_ngon(ring);
+// The face made, or -1 after killing what the still open marks hold.
+std::int32_t made_or_killed(Mesh& mesh, const AppendedRanges& ranges,
+                            std::optional<std::uint32_t> made) {
     if (made) return static_cast<std::int32_t>(*made);
     AppendedRanges closed = ranges;
     mesh.close_marks(closed);
     mesh.set_alive_since_marks(closed, false);
     return -1;
+}
+
+// Fresh corners and one face through them; on refusal the corners die.
+std::int32_t ring_face(Mesh& mesh, const AppendedRanges& ranges, const std::vector<Vec3>& points) {
+    std::vector<std::uint32_t> ring;
+    for (Vec3 p : points) ring.push_back(mesh.add_vertex(p));
+    return made_or_killed(mesh, ranges, mesh.add_ngon(ring));
 }
 
 ArcFrame frame_of(Vec3 centre, float radius, bool three_d, Vec3 u, Vec3 v) {
@@ -83,12 +88,7 @@ std::int32_t CreateRectangleCommand::make_face() {
 std::int32_t CreateQuadCommand::make_face() {
     std::uint32_t v[4];
     for (int i = 0; i < 4; ++i) v[i] = mesh->add_vertex(corners[i]);
-    const std::optional<std::uint32_t> made = mesh->add_quad(v[0], v[1], v[2], v[3]);
-    if (made) return static_cast<std::int32_t>(*made);
-    AppendedRanges closed = ranges;
-    mesh->close_marks(closed);
-    mesh->set_alive_since_marks(closed, false);
-    return -1;
+    return made_or_killed(*mesh, ranges, mesh->add_quad(v[0], v[1], v[2], v[3]));
 }
 
 CreatePolygonCommand::CreatePolygonCommand(Mesh* mesh, Vec3 centre, float radius,
