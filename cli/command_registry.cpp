@@ -530,8 +530,8 @@ const CommandSpec kCommands[] = {
      "      # prints Erased edge ID, saved to the path",
      P, OutForm::kPath, kEraseEdgeChecks, nullptr, run_erase_edge},
     {"faces-extrude",
-     " --faces N0,N1,... --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude the faces as "
-     "one region\n"
+     " --faces N0,N1,... --vector X,Y,Z --out file.zelk [--in file.zelk]  # extrude each face on "
+     "its own\n"
      "      # prints Extruded ... (new faces, input faces), saved to the path",
      P, OutForm::kPath, kFacesExtrudeChecks, nullptr, run_faces_extrude},
     {"faces-flatten",
@@ -591,15 +591,16 @@ const CommandSpec kCommands[] = {
      " --out file.zelk [--tolerance F] [--in file.zelk]  # stitch naked edges that meet",
      P, OutForm::kPath, kMeshStitchEdgesChecks, nullptr, run_mesh_stitch_edges},
     {"mesh-union-pairs",
-     " --out file.zelk [--tolerance F] [--in file.zelk]  # union touching pairs of solids",
+     " --out file.zelk [--tolerance F] [--in file.zelk]  # retire the face pairs left "
+     "between solids built face to face",
      P, OutForm::kPath, kMeshUnionPairsChecks, nullptr, run_mesh_union_pairs},
     {"mesh-boolean",
      " --src other.zelk --op union|subtract|intersect --out file.zelk [--in file.zelk]  # BSP "
      "boolean of two closed solids; exit 2 for open solids or an empty result",
      P},
     {"mesh-repair",
-     " --out file.zelk [--tolerance F] [--in file.zelk]  # weld, stitch and drop degenerate "
-     "faces",
+     " --out file.zelk [--tolerance F] [--in file.zelk]  # weld, stitch, fill holes and stitch "
+     "again (default tolerance 0.0001)",
      P, OutForm::kPath, kMeshRepairChecks, nullptr, run_mesh_repair},
     {"add-ngon",
      " --points X,Y,Z;X,Y,Z;X,Y,Z[;...] --out file.zelk [--in file.zelk]  # add one polygon",
@@ -614,7 +615,7 @@ const CommandSpec kCommands[] = {
      P, OutForm::kPath, kCreateCircleChecks, nullptr, run_create_circle},
     {"create-arc",
      " --at X,Y,Z --a X,Y,Z --angle DEG --out file.zelk [--segments N] [--in file.zelk]  # add an "
-     "arc curve about the centre from a (segments 3..4096)",
+     "arc (pie-sector) face about the centre from a (segments 3..4096, per full turn)",
      P, OutForm::kPath, kCreateArcChecks, nullptr, run_create_arc},
     {"create-line",
      " --a X,Y,Z --b X,Y,Z --out file.zelk [--width F] [--in file.zelk]  # add a thin ribbon "

@@ -1,6 +1,7 @@
 // The single-face edits and the creation commands run as the real binary:
 // golden lines, refusals that write nothing, and the shapes they leave.
 #include <cmath>
+#include <fstream>
 
 #include "modelling_fixture.h"
 
@@ -266,6 +267,40 @@ TEST_F(FaceCommands, CreationLinesAndRefusals) {
         EXPECT_EQ(upright.mesh.vertices()[v].position().x, 0.0f);
         EXPECT_NEAR(std::fabs(upright.mesh.vertices()[v].position().y), 0.1f, 1e-6f);
     }
+}
+
+// A save that fails prints no result line and leaves the target as it was.
+TEST_F(FaceCommands, FailedSavesReportAndKeepTheTarget) {
+    std::ofstream(dir_ / "blocker", std::ios::binary) << "a file where a folder should be\n";
+    struct Row {
+        std::vector<std::string> args;
+        const char* head;
+    };
+    const Row rows[] = {
+        {{"create-rect", "box.zelk", "--at", "0,0,0", "--width", "1", "--depth", "1", "--out",
+          "blocker/x.zelk"},
+         "Failed to save: \"blocker/x.zelk\""},
+        {{"faces-erase", "box.zelk", "--faces", "0", "--out", "blocker/x.zelk"},
+         "Failed to save: \"blocker/x.zelk\""},
+        {{"reverse-faces", "box.zelk", "--out", "blocker/x.zelk"},
+         "Failed to write \"blocker/x.zelk\""},
+        {{"clear-mesh", "box.zelk", "--out", "blocker/x.zelk"},
+         "Failed to write \"blocker/x.zelk\""},
+    };
+    for (const Row& row : rows) {
+        const test::Run r = run(row.args);
+        EXPECT_EQ(r.code, 1) << test::joined(row.args);
+        EXPECT_EQ(r.err.rfind(row.head, 0), 0u) << r.err;
+        EXPECT_EQ(r.out.find("saved to"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(test::slurp(dir_ / "blocker"), "a file where a folder should be\n");
+    // Writing over the input is one safe replacement: the model reads back whole.
+    std::filesystem::copy_file(dir_ / "box.zelk", dir_ / "same.zelk");
+    check({{{"faces-erase", "same.zelk", "--faces", "0", "--out", "same.zelk"},
+            0,
+            "Erased 1 face (1 input face), saved to \"same.zelk\"\n",
+            ""}});
+    EXPECT_EQ(test::load_back(dir_ / "same.zelk").mesh.count_alive_faces(), 5u);
 }
 
 TEST_F(FaceCommands, ClearMeshWritesBack) {
