@@ -306,7 +306,7 @@ const CommandSpec kCommands[] = {
      "[--tile-chevron DEG] [--tile-tweed F] [--tile-slats N] [--tile-relief F] [--tile-origin "
      "U,V] [--tile-seed N] [--tile-materials ID,ID,...]\n"
      "      # lay a tile pattern over one face; without --out a dry run; refusal exit 2",
-     P, OutForm::kOptionalPath, kTileChecks},
+     P, OutForm::kOptionalPath, kTileChecks, nullptr, run_tile_face},
     {"lights|list-lights",
      " [--in file.zelk] [--out file.zelk] [--name TEXT | --index N] [--add] [--delete] "
      "[--enabled 0|1|on|off] [--light-kind sun|rect|point|spot] [--light-pos X,Y,Z] [--light-dir "
@@ -453,7 +453,7 @@ const CommandSpec kCommands[] = {
     {"join-faces",
      " --out file.zelk [--faces N0,N1,...] [--eps F] [--in file.zelk]  # join coplanar neighbours "
      "(normal alignment above --eps, default 0.999); omit --faces = all faces",
-     P},
+     P, OutForm::kPath, kJoinFacesChecks, nullptr, run_join_faces},
     {"face-split-plane",
      " --face N --point X,Y,Z --normal X,Y,Z --out file.zelk [--in file.zelk]  # split one face "
      "by a plane\n"
@@ -818,7 +818,7 @@ const CommandSpec kCommands[] = {
     {"uv-bake",
      " [--in file.zelk] [--out file.zelk] [--face N]  # bake projected UVs into the faces\n"
      "      # bakes the projected UVs of one face (or every alive face) into corner UVs",
-     P},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_uv_bake},
     {"materials|list-mats",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--duplicate] "
      "[--albedo R,G,B] [--roughness F] [--metallic F] [--opacity F]  # list, show or edit "

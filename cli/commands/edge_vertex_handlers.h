@@ -12,6 +12,7 @@
 
 #include "core/edit/organise.h"
 #include "core/math/vec.h"
+#include "generators/tile_lattice.h"
 
 namespace zelkor {
 
@@ -43,6 +44,18 @@ int cmd_layer_faces_visible(const std::filesystem::path& in, const std::filesyst
                             bool out_given, std::uint32_t layer, bool visible);
 int cmd_mat_faces_visible(const std::filesystem::path& in, const std::filesystem::path& out,
                           bool out_given, std::uint32_t mat, bool visible);
+
+// ---- Surface commands (surface_commands.cpp) ----------------------------------------
+// Softens the shared edges of coplanar neighbours among FACES (all faces when not given).
+int cmd_join_faces(const std::filesystem::path& in, const std::filesystem::path& out,
+                   bool faces_given, const std::vector<std::uint32_t>& faces, float eps);
+// Without FACE_GIVEN the largest alive face (lowest id on ties). OUT empty: nothing is
+// written. Exit 2 for no alive face and for a refused layout.
+int cmd_tile_face(const std::filesystem::path& in, const std::filesystem::path& out,
+                  bool face_given, std::uint32_t face, const TileSpec& spec);
+// Without FACE_GIVEN every alive face; exit 1 when nothing was baked.
+int cmd_uv_bake(const std::filesystem::path& in, const std::filesystem::path& out, bool out_given,
+                bool face_given, std::uint32_t face);
 
 // ---- Edge edits (edge_commands.cpp) -----------------------------------------------
 int cmd_edge_split_welded(const std::filesystem::path& in, const std::filesystem::path& out,

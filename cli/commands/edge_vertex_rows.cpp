@@ -77,6 +77,15 @@ int run_hide_mat(const CliOptions& o) {
 int run_show_mat(const CliOptions& o) {
     return cmd_mat_faces_visible(in_path(o), o.out, o.out_given, o.mat, true);
 }
+int run_join_faces(const CliOptions& o) {
+    return cmd_join_faces(in_path(o), o.out, o.faces_given, o.faces, o.eps);
+}
+int run_tile_face(const CliOptions& o) {
+    return cmd_tile_face(in_path(o), optional_out(o), o.face_given, o.face, o.tile);
+}
+int run_uv_bake(const CliOptions& o) {
+    return cmd_uv_bake(in_path(o), o.out, o.out_given, o.face_given, o.face);
+}
 int run_turn_edge(const CliOptions& o) {
     return cmd_turn_edge(in_path(o), o.out, o.edge, o.edge_tolerance);
 }

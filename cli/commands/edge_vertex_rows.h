@@ -60,6 +60,8 @@ inline constexpr CommandCheck kPaintLayerChecks[] = {
 inline constexpr CommandCheck kAssignMatLayerChecks[] = {
     ZELKOR_BOTH(mat, layer, "assign-mat-layer requires --mat and --layer")};
 #undef ZELKOR_BOTH
+inline constexpr CommandCheck kJoinFacesChecks[] = {
+    ZELKOR_REQUIRE(out_given, "join-faces requires --out")};
 inline constexpr CommandCheck kHideMatChecks[] = {
     ZELKOR_REQUIRE(mat_given, "hide-mat requires --mat")};
 inline constexpr CommandCheck kShowMatChecks[] = {
@@ -92,6 +94,9 @@ int run_hide_layer_faces(const CliOptions& o);
 int run_show_layer_faces(const CliOptions& o);
 int run_hide_mat(const CliOptions& o);
 int run_show_mat(const CliOptions& o);
+int run_join_faces(const CliOptions& o);
+int run_tile_face(const CliOptions& o);
+int run_uv_bake(const CliOptions& o);
 int run_turn_edge(const CliOptions& o);
 int run_edge_collapse(const CliOptions& o);
 int run_edge_dissolve(const CliOptions& o);

@@ -92,6 +92,7 @@ class EdgeVertexCommands : public ::testing::Test {
         test::save_mesh_model(dir_ / "plates.zelk", plates_mesh());
         test::save_mesh_model(dir_ / "loose.zelk", loose_mesh());
         test::save_mesh_model(dir_ / "inward.zelk", inward_cube_mesh());
+        test::save_mesh_model(dir_ / "empty.zelk", Mesh());
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     // Runs each case; a case whose output is a file checks that it exists exactly when the
@@ -585,6 +586,92 @@ TEST_F(EdgeVertexCommands, DispatcherRefusalsComeFirst) {
         refused({"hide-mat"}, "hide-mat requires --mat"),
         refused({"show-mat", "--layer", "1"}, "show-mat requires --mat"),
     });
+}
+
+TEST_F(EdgeVertexCommands, SurfaceJoinTileAndBake) {
+    check({
+        {{"join-faces", "--out", "joined.zelk", "cube.zelk"},
+         0,
+         "Softened 0 edges via coplanar join (all faces)" + saved("joined.zelk"),
+         ""},
+        {{"join-faces", "--faces", "3,3", "--out", "joined.zelk", "cube.zelk"},
+         0,
+         "Softened 0 edges via coplanar join (2 input faces)" + saved("joined.zelk"),
+         ""},
+        {{"join-faces", "--out", "pair_joined.zelk", "pair.zelk"},
+         0,
+         "Softened 1 edge via coplanar join (all faces)" + saved("pair_joined.zelk"),
+         ""},
+        {{"join-faces", "--faces", "0", "--out", "joined.zelk", "pair.zelk"},
+         0,
+         "Softened 0 edges via coplanar join (1 input face)" + saved("joined.zelk"),
+         ""},
+        {{"join-faces", "cube.zelk"}, 1, "", "join-faces requires --out\n"},
+        {{"tile-face", "grid.zelk"},
+         0,
+         "tile-face pattern=stack face=0 tiles=6 whole=0 trimmed=6 face_area=1 "
+         "covered=0.994009 coverage=0.994009 faces=9->15\n",
+         ""},
+        {{"tile-face", "--face", "4", "--tile-length", "0.5", "--tile-width", "0.5", "--out",
+          "tiled.zelk", "grid.zelk"},
+         0,
+         "tile-face pattern=stack face=4 tiles=4 whole=4 trimmed=0 face_area=1 covered=0.988036 "
+         "coverage=0.988036 faces=9->13, saved to \"tiled.zelk\"\n",
+         ""},
+        {{"tile-face", "--tile-pattern", "herringbone", "--out", "refused.zelk", "grid.zelk"},
+         2,
+         "",
+         "tile-face: herringbone and basketweave need length == 2 * width\n"},
+        {{"tile-face", "--face", "99", "--out", "refused.zelk", "grid.zelk"},
+         2,
+         "",
+         "tile-face: no such face\n"},
+        {{"tile-face", "--out", "refused.zelk", "empty.zelk"},
+         2,
+         "",
+         "tile-face: the mesh has no alive faces\n"},
+        {{"tile-face", "--tile-seed", "-1", "--out", "refused.zelk", "grid.zelk"},
+         1,
+         "",
+         "--tile-seed must be a non-negative integer\n"},
+        {{"mesh-naked-edges", "--tile-seed", "-1", "cube.zelk"}, 0, "Naked edges: 0\n", ""},
+        {{"uv-bake", "cube.zelk"},
+         0,
+         "uv-bake faces=6 corners=24 stored_before=0 stored_after=24\n",
+         ""},
+        {{"uv-bake", "--face", "2", "--out", "baked.zelk", "cube.zelk"},
+         0,
+         "uv-bake faces=1 corners=4 stored_before=0 stored_after=4\nwrote \"baked.zelk\"\n",
+         ""},
+        {{"uv-bake", "baked.zelk"},
+         0,
+         "uv-bake faces=6 corners=24 stored_before=4 stored_after=24\n",
+         ""},
+        {{"uv-bake", "--face", "6", "--out", "refused.zelk", "cube.zelk"},
+         1,
+         "",
+         "uv-bake: no such alive face 6\n"},
+        {{"uv-bake", "--out", "refused.zelk", "empty.zelk"},
+         1,
+         "uv-bake faces=0 corners=0 stored_before=0 stored_after=0\n",
+         "uv-bake: nothing baked\n"},
+        {{"uv-bake", "--out", "no/such/folder.zelk", "cube.zelk"},
+         1,
+         "uv-bake faces=6 corners=24 stored_before=0 stored_after=24\n",
+         "Failed to write \"no/such/folder.zelk\"\n"},
+    });
+    // Without --face the largest face: pair.zelk's face 4 (area 2); the built-in townhouse's
+    // largest face, with nothing written.
+    const test::Run pair = test::run_cli_in(dir_, {"tile-face", "pair.zelk"});
+    EXPECT_EQ(pair.code, 0);
+    EXPECT_EQ(pair.out.rfind("tile-face pattern=stack face=4 ", 0), 0u) << pair.out;
+    const test::Run built_in = test::run_cli_in(dir_, {"tile-face"});
+    EXPECT_EQ(built_in.code, 0);
+    EXPECT_EQ(built_in.out.rfind("tile-face pattern=stack face=5 ", 0), 0u) << built_in.out;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "zelkor_out"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
+    EXPECT_EQ(load("tiled.zelk").count_alive_faces(), 13u);
+    EXPECT_EQ(load("pair_joined.zelk").soft_edge_count(), 1u);
 }
 
 }  // namespace
