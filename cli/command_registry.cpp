@@ -225,7 +225,7 @@ const CommandSpec kCommands[] = {
     {"thicken",
      " --distance F --out file.zelk [--faces N0,N1,...] [--both-sides] [--keep-source] "
      "[--no-miter] [--in file.zelk]  # shell the faces into a solid; omit --in = shell-townhouse",
-     N},
+     N, OutForm::kPath, kThickenChecks, nullptr, run_thicken},
     {"deform",
      " --kind bend|taper|twist|shear|radial-twist|radial-bend --amount F --out file.zelk [--faces "
      "N0,N1,...] [--extent F] [--deform-axis X,Y,Z] [--up X,Y,Z] [--origin X,Y,Z] [--no-clamp] "

@@ -1,14 +1,17 @@
 // The console's chamfer and round of a set of edges, and the read-only check of either. The
-// edit loads with the counted load, bevels the whole set in one pass on the working mesh and
+// edit loads with the counted load, runs the chamfer or round command once (the whole set in
+// one pass) on the working mesh and
 // either prints the refusal (the status text, the blamed elements that are set and the two
 // numbers compared) and writes nothing, or saves and prints six lines. The check runs the
 // same chain up to the build and prints the status it reached. Cost: one load, the bevel
 // (linear in the rings and corners touched plus one face rebuild), one save.
 #include <iostream>
+#include <memory>
 
 #include "cli/commands/counted_edit.h"
 #include "cli/commands/edge_vertex_handlers.h"
 #include "cli/console_text.h"
+#include "core/commands/modelling_commands.h"
 #include "core/edit/roundcorner.h"
 
 namespace zelkor {
@@ -30,13 +33,19 @@ std::uint32_t segment_count(std::int32_t segments) {
 int cmd_bevel_edges(const std::filesystem::path& in, const std::filesystem::path& out,
                     const std::vector<std::uint32_t>& edges, float setback, std::int32_t segments,
                     bool round) {
-    const char* command = round ? "round-edges" : "chamfer-edges";
+    const char* word = round ? "round-edges" : "chamfer-edges";
     CountedEdit run;
     if (!run.load(in)) return 1;
-    const BevelResult r = round ? round_edges(run.mesh, edges, setback, segment_count(segments))
-                                : chamfer_edges(run.mesh, edges, setback);
+    std::unique_ptr<BevelEdgesCommand> command;
+    if (round) {
+        command = std::make_unique<RoundEdgesCommand>(&run.mesh, edges, setback, segments);
+    } else {
+        command = std::make_unique<ChamferEdgesCommand>(&run.mesh, edges, setback);
+    }
+    command->redo();
+    const BevelResult& r = command->result;
     if (r.status != BevelStatus::kOk) {
-        std::cerr << command << " refused: " << bevel_error_text(r.status);
+        std::cerr << word << " refused: " << bevel_error_text(r.status);
         print_blame(std::cerr, "edge", r.edge);
         print_blame(std::cerr, "vertex", r.vertex);
         print_blame(std::cerr, "face", r.face);
@@ -47,7 +56,7 @@ int cmd_bevel_edges(const std::filesystem::path& in, const std::filesystem::path
     const std::int64_t euler = static_cast<std::int64_t>(r.vertices_after) -
                                static_cast<std::int64_t>(r.edges_after) +
                                static_cast<std::int64_t>(r.faces_after);
-    std::cout << "linked=" << run.linked << " " << command
+    std::cout << "linked=" << run.linked << " " << word
               << ": status=" << bevel_status_name(r.status) << " edges_beveled=" << r.edges_beveled
               << " setback=" << format_g(setback);
     if (round) std::cout << " segments=" << segments;

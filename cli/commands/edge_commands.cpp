@@ -1,15 +1,15 @@
 // The console's edits at one edge that report a result record: the welded split, collapse,
-// dissolve and turn. Each loads with the counted load, runs the edit once on the working mesh
-// (no history: nothing can be undone by a later run), and either prints the refusal by name
-// and writes nothing, or saves to --out and prints one line. Cost: one load, the edit, one
-// save.
+// dissolve and turn. Each loads with the counted load, runs the undoable command of the edit
+// once on the working mesh (no history: nothing can be undone by a later run), and either
+// prints the refusal by name and writes nothing, or saves to --out and prints one line. Cost:
+// one load, the edit (the welded split and the collapse also copy the mesh for their undo),
+// one save.
 #include <iostream>
 
 #include "cli/commands/counted_edit.h"
 #include "cli/commands/edge_vertex_handlers.h"
 #include "cli/console_text.h"
-#include "core/edit/local_topology.h"
-#include "core/edit/vertex_split.h"
+#include "core/commands/local_topology_commands.h"
 
 namespace zelkor {
 
@@ -17,7 +17,9 @@ int cmd_edge_split_welded(const std::filesystem::path& in, const std::filesystem
                           std::uint32_t edge, float t) {
     CountedEdit run;
     if (!run.load(in)) return 1;
-    const SplitEdgeWeldedResult r = split_edge_welded(run.mesh, edge, t);
+    SplitEdgeWeldedCommand command(&run.mesh, edge, t);
+    command.redo();
+    const SplitEdgeWeldedResult& r = command.result;
     if (!r.ok) {
         std::cerr << "edge-split-welded failed on edge " << edge
                   << " (invalid/dead edge, t outside (0,1), zero-length edge, or no face on "
@@ -37,8 +39,9 @@ int cmd_edge_collapse(const std::filesystem::path& in, const std::filesystem::pa
     CountedEdit run;
     if (!run.load(in)) return 1;
     // A target outside 0..2 stays outside: the collapse refuses it by name.
-    const CollapseResult r = collapse_edge(
-        run.mesh, edge, static_cast<CollapseTarget>(static_cast<std::uint32_t>(target)));
+    CollapseEdgeCommand command(&run.mesh, edge, target);
+    command.redo();
+    const CollapseResult& r = command.result;
     if (r.kind != CollapseFailure::kOk) {
         std::cerr << "edge-collapse refused edge " << edge << ": " << collapse_failure_name(r.kind)
                   << " (shared=" << r.shared << " expected=" << r.expected << ")\n";
@@ -57,7 +60,9 @@ int cmd_edge_dissolve(const std::filesystem::path& in, const std::filesystem::pa
                       std::uint32_t edge, float tolerance) {
     CountedEdit run;
     if (!run.load(in)) return 1;
-    const DissolveResult r = dissolve_edge(run.mesh, edge, tolerance);
+    DissolveEdgeCommand command(&run.mesh, edge, tolerance);
+    command.redo();
+    const DissolveResult& r = command.result;
     if (r.kind != DissolveFailure::kOk) {
         std::cerr << "edge-dissolve refused edge " << edge << ": " << dissolve_failure_name(r.kind)
                   << " (deviation=" << format_g(r.deviation) << " m)\n";
@@ -75,7 +80,9 @@ int cmd_turn_edge(const std::filesystem::path& in, const std::filesystem::path& 
                   std::uint32_t edge, float tolerance) {
     CountedEdit run;
     if (!run.load(in)) return 1;
-    const TurnEdgeResult r = turn_edge(run.mesh, edge, tolerance);
+    TurnEdgeCommand command(&run.mesh, edge, tolerance);
+    command.redo();
+    const TurnEdgeResult& r = command.result;
     if (r.kind != TurnEdgeFailure::kOk) {
         std::cerr << "turn-edge refused edge " << edge << ": " << turn_edge_failure_name(r.kind)
                   << " (deviation=" << format_g(r.deviation) << " m)\n";

@@ -45,10 +45,14 @@ int cmd_layer_faces_visible(const std::filesystem::path& in, const std::filesyst
 int cmd_mat_faces_visible(const std::filesystem::path& in, const std::filesystem::path& out,
                           bool out_given, std::uint32_t mat, bool visible);
 
-// ---- Surface commands (surface_commands.cpp) ----------------------------------------
+// ---- Surface commands (surface_commands.cpp, thicken_command.cpp) -------------------
 // Softens the shared edges of coplanar neighbours among FACES (all faces when not given).
 int cmd_join_faces(const std::filesystem::path& in, const std::filesystem::path& out,
                    bool faces_given, const std::vector<std::uint32_t>& faces, float eps);
+// FACES empty: every alive face. Mitred (cap 4) unless NO_MITER.
+int cmd_thicken(const std::filesystem::path& in, const std::filesystem::path& out,
+                const std::vector<std::uint32_t>& faces, float distance, bool both_sides,
+                bool keep_source, bool no_miter);
 // Without FACE_GIVEN the largest alive face (lowest id on ties). OUT empty: nothing is
 // written. Exit 2 for no alive face and for a refused layout.
 int cmd_tile_face(const std::filesystem::path& in, const std::filesystem::path& out,

@@ -77,6 +77,10 @@ int run_hide_mat(const CliOptions& o) {
 int run_show_mat(const CliOptions& o) {
     return cmd_mat_faces_visible(in_path(o), o.out, o.out_given, o.mat, true);
 }
+int run_thicken(const CliOptions& o) {
+    return cmd_thicken(in_path(o), o.out, o.faces, o.distance, o.both_sides, o.keep_source,
+                       o.no_miter);
+}
 int run_join_faces(const CliOptions& o) {
     return cmd_join_faces(in_path(o), o.out, o.faces_given, o.faces, o.eps);
 }

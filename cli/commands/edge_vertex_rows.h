@@ -60,6 +60,9 @@ inline constexpr CommandCheck kPaintLayerChecks[] = {
 inline constexpr CommandCheck kAssignMatLayerChecks[] = {
     ZELKOR_BOTH(mat, layer, "assign-mat-layer requires --mat and --layer")};
 #undef ZELKOR_BOTH
+inline constexpr CommandCheck kThickenChecks[] = {
+    ZELKOR_REQUIRE(distance_given, "thicken requires --distance"),
+    ZELKOR_REQUIRE(out_given, "thicken requires --out")};
 inline constexpr CommandCheck kJoinFacesChecks[] = {
     ZELKOR_REQUIRE(out_given, "join-faces requires --out")};
 inline constexpr CommandCheck kHideMatChecks[] = {
@@ -94,6 +97,7 @@ int run_hide_layer_faces(const CliOptions& o);
 int run_show_layer_faces(const CliOptions& o);
 int run_hide_mat(const CliOptions& o);
 int run_show_mat(const CliOptions& o);
+int run_thicken(const CliOptions& o);
 int run_join_faces(const CliOptions& o);
 int run_tile_face(const CliOptions& o);
 int run_uv_bake(const CliOptions& o);

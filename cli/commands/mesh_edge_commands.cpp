@@ -9,6 +9,7 @@
 #include "cli/commands/model_files.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
+#include "core/commands/erase_commands.h"
 
 namespace zelkor {
 namespace {
@@ -79,7 +80,9 @@ int cmd_erase_edge(const std::filesystem::path& in, const std::filesystem::path&
                    std::uint32_t edge) {
     PlainModel run;
     if (!run.load(in)) return 1;
-    if (!run.mesh.erase_edge(edge)) {
+    EraseEdgeCommand command(&run.mesh, edge);
+    command.redo();
+    if (!command.applied) {
         std::cerr << "Failed to erase edge " << edge << " (invalid/dead edge)\n";
         return 1;
     }

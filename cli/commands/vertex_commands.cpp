@@ -1,14 +1,16 @@
 // The console's vertex edits and make-planar: split a shared corner (or unweld it), weld only
 // the listed vertices, and project listed faces onto their own best-fit planes. Each loads with
-// the counted load, runs the edit once on the working mesh, and either prints its refusal and
-// writes nothing, or saves to --out and prints one line. Cost: one load, the edit, one save.
+// the counted load, runs the undoable command of the edit once on the working mesh, and
+// either prints its refusal and writes nothing, or saves to --out and prints one line. Cost:
+// one load, the edit (with the copies the command keeps for its undo), one save.
 #include <iostream>
 
 #include "cli/commands/counted_edit.h"
 #include "cli/commands/edge_vertex_handlers.h"
 #include "cli/console_text.h"
-#include "core/edit/make_planar.h"
-#include "core/edit/vertex_split.h"
+#include "core/commands/face_transform_commands.h"
+#include "core/commands/local_topology_commands.h"
+#include "core/commands/repair_commands.h"
 
 namespace zelkor {
 namespace {
@@ -22,8 +24,10 @@ int cmd_split_vertex(const std::filesystem::path& in, const std::filesystem::pat
                      std::uint32_t vertex, const std::vector<std::uint32_t>& faces) {
     CountedEdit run;
     if (!run.load(in)) return 1;
-    const SplitVertexResult r =
-        faces.empty() ? unweld_vertex(run.mesh, vertex) : split_vertex(run.mesh, vertex, faces);
+    // No faces: every face at the vertex after the first gets its own copy.
+    SplitVertexCommand command(&run.mesh, vertex, std::vector<std::uint32_t>(faces));
+    command.redo();
+    const SplitVertexResult& r = command.result;
     if (!r.ok) {
         std::cerr << "split-vertex refused vertex " << vertex << ": " << r.message << "\n";
         return 1;
@@ -40,7 +44,9 @@ int cmd_weld_verts(const std::filesystem::path& in, const std::filesystem::path&
                    const std::vector<std::uint32_t>& verts, float tolerance) {
     CountedEdit run;
     if (!run.load(in)) return 1;
-    const WeldSelectedResult r = weld_selected_vertices(run.mesh, verts, tolerance);
+    WeldSelectedVerticesCommand command(&run.mesh, std::vector<std::uint32_t>(verts), tolerance);
+    command.redo();
+    const WeldSelectedResult& r = command.result;
     if (!r.ok) {
         std::cerr << "weld-verts merged nothing: of " << r.considered
                   << " alive vertices in --verts, no two were within " << format_g(tolerance)
@@ -60,7 +66,9 @@ int cmd_make_planar(const std::filesystem::path& in, const std::filesystem::path
                     const std::vector<std::uint32_t>& faces) {
     CountedEdit run;
     if (!run.load(in)) return 1;
-    const MakePlanarResult r = make_planar(run.mesh, faces, kPlanarMoveThreshold);
+    MakePlanarCommand command(&run.mesh, faces, kPlanarMoveThreshold);
+    command.redo();
+    const MakePlanarResult& r = command.result;
     if (!r.ok) {
         std::cerr << "make-planar changed nothing (no alive face in --faces, or every one of "
                      "them has a collinear ring with no plane to fit)\n";

@@ -3,6 +3,7 @@
 // holds (or that nothing was written).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "cli/commands/soft_move_words.h"
@@ -67,6 +68,25 @@ Mesh loose_mesh() {
     return m;
 }
 
+// A floor quad and a wall quad folded up at x = 1, both facing into the fold.
+Mesh fold_mesh() {
+    Mesh m;
+    const Vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {1, 1, 1}};
+    for (const Vec3 p : points) m.add_vertex(p);
+    m.add_quad(0, 1, 2, 3);
+    m.add_quad(1, 4, 5, 2);
+    m.link_shared_edges();
+    return m;
+}
+
+// Whether some alive vertex lies within 1e-5 of P.
+bool has_vertex_near(const Mesh& m, Vec3 p) {
+    for (const Vertex& v : m.vertices()) {
+        if (v.alive && length(v.position() - p) < 1e-5f) return true;
+    }
+    return false;
+}
+
 // The unit cube with every face turned inward.
 Mesh inward_cube_mesh() {
     Mesh m = cube_mesh();
@@ -93,6 +113,7 @@ class EdgeVertexCommands : public ::testing::Test {
         test::save_mesh_model(dir_ / "loose.zelk", loose_mesh());
         test::save_mesh_model(dir_ / "inward.zelk", inward_cube_mesh());
         test::save_mesh_model(dir_ / "empty.zelk", Mesh());
+        test::save_mesh_model(dir_ / "fold.zelk", fold_mesh());
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     // Runs each case; a case whose output is a file checks that it exists exactly when the
@@ -672,6 +693,46 @@ TEST_F(EdgeVertexCommands, SurfaceJoinTileAndBake) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
     EXPECT_EQ(load("tiled.zelk").count_alive_faces(), 13u);
     EXPECT_EQ(load("pair_joined.zelk").soft_edge_count(), 1u);
+}
+
+TEST_F(EdgeVertexCommands, ThickenIsMitredUnlessTold) {
+    check({
+        {{"thicken", "--distance", "0.1", "--out", "mitred.zelk", "--in", "fold.zelk"},
+         0,
+         "Thickened 2 faces by 0.1 m: outer=2 inner=2 sides=6 boundary_edges=6 "
+         "nonmanifold_edges=0 watertight=yes shell_naked=40->0 linked=20 mesh_naked=6->0" +
+             saved("mitred.zelk"),
+         ""},
+        {{"thicken", "--distance", "0.1", "--no-miter", "--out", "plain.zelk", "--in", "fold.zelk"},
+         0,
+         "Thickened 2 faces by 0.1 m: outer=2 inner=2 sides=6 boundary_edges=6 "
+         "nonmanifold_edges=0 watertight=yes shell_naked=40->0 linked=20 mesh_naked=6->0" +
+             saved("plain.zelk"),
+         ""},
+        {{"thicken", "--distance", "0.1", "--faces", "0", "--out", "floor.zelk", "--in",
+          "fold.zelk"},
+         0,
+         "Thickened 1 face by 0.1 m: outer=1 inner=1 sides=4 boundary_edges=4 "
+         "nonmanifold_edges=0 watertight=yes shell_naked=24->0 linked=12 mesh_naked=6->4" +
+             saved("floor.zelk"),
+         ""},
+        {{"thicken", "--distance", "0", "--out", "refused.zelk", "--in", "fold.zelk"},
+         1,
+         "",
+         "Thicken: distance is zero\n"},
+        {{"thicken", "--out", "refused.zelk", "--in", "fold.zelk"},
+         1,
+         "",
+         "thicken requires --distance\n"},
+        {{"thicken", "--distance", "1", "--in", "fold.zelk"}, 1, "", "thicken requires --out\n"},
+    });
+    // At the fold the mitred offset runs 0.1 / cos 45 degrees along the vertex normal, so the
+    // inner corner keeps 0.1 from both faces; the plain offset runs 0.1 along it.
+    const float plain = 0.1f * std::sqrt(0.5f);
+    EXPECT_TRUE(has_vertex_near(load("mitred.zelk"), {0.9f, 0, 0.1f}));
+    EXPECT_FALSE(has_vertex_near(load("mitred.zelk"), {1 - plain, 0, plain}));
+    EXPECT_TRUE(has_vertex_near(load("plain.zelk"), {1 - plain, 0, plain}));
+    EXPECT_FALSE(has_vertex_near(load("plain.zelk"), {0.9f, 0, 0.1f}));
 }
 
 }  // namespace
