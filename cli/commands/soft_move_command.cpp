@@ -1,14 +1,15 @@
 // The console's soft move: handle vertices (listed, or the corners of listed faces) dragged by
-// a vector with a falloff over a radius. Linked load, one move on the working mesh, the field's
-// counts and the fixed explanatory lines; --out is optional. Refusals (no handles, or the
-// core's) exit 2 with the mesh as it was found. Cost: one load, the move (the vertices near the
-// handles plus one pass over the mesh), at most one save.
+// a vector with a falloff over a radius. Linked load, the soft-move command run once on the
+// working mesh, the field's counts and the fixed explanatory lines; --out is optional.
+// Refusals (no handles, or the core's) exit 2 with the mesh as it was found. Cost: one load,
+// the move (the vertices near the handles plus one pass over the mesh), at most one save.
 #include <iostream>
 
 #include "cli/commands/edge_vertex_handlers.h"
 #include "cli/commands/soft_move_words.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
+#include "core/commands/bend_commands.h"
 
 namespace zelkor {
 
@@ -36,7 +37,9 @@ int cmd_soft_move(const std::filesystem::path& in, const std::filesystem::path& 
               << " radius=" << format_g(options.radius)
               << " curve=" << soft_falloff_name(options.falloff)
               << " metric=" << soft_metric_name(options.metric) << "\n";
-    const SoftMoveResult r = soft_move_vertices(mesh, handles, delta, options);
+    SoftMoveVerticesCommand command(&mesh, handles, delta, options);
+    command.redo();
+    const SoftMoveResult& r = command.result;
     if (!r.ok) {
         std::cout.flush();
         std::cerr << "soft-move refused: " << r.message
@@ -63,7 +66,7 @@ int cmd_soft_move(const std::filesystem::path& in, const std::filesystem::path& 
                      "moved. This mesh wants a weld-vertices first, or the drag will open that "
                      "seam\n";
     }
-    if (r.moved == 0) {
+    if (command.moved.ids.empty()) {
         std::cout << "  nothing moved: a ZERO delta is a legitimate no-op, not a refusal, and it "
                      "takes no undo slot\n";
     }
