@@ -156,7 +156,7 @@ TEST(Dispatch, PositionalInputAndAliases) {
     EXPECT_EQ(g_in, "model.zelk");
     run({"list-lights", "a.zelk"}, reg);
     EXPECT_EQ(g_in, "a.zelk");
-    run({"thicken", "a.zelk", "--distance", "0.1"}, reg);
+    run({"thicken", "a.zelk", "--distance", "0.1", "--out", "b.zelk"}, reg);
     EXPECT_EQ(g_in, "");
     EXPECT_EQ(g_calls, 1);
 }
