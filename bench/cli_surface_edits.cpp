@@ -1,0 +1,96 @@
+// The console's soft move and tile-face on a 1,000,000-face model, in process (figures are
+// CPU time on a machine shared with other builds): the 1000 x 1000 quad grid plus one 10 x 10
+// m quad beside it. Soft move drags the corners of a block of 100,000 faces (a tenth of the
+// grid) along the surface; tile-face lays the default tiles on the 100 m2 quad. Each writes the
+// model; the baseline is the linked load plus the save, which is what a handler that adds
+// nothing beyond its local work should cost.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "bench/grid_fixture.h"
+#include "bench/scratch_folder.h"
+#include "cli/commands/edge_vertex_handlers.h"
+#include "cli/model_io.h"
+#include "core/persist/native_file.h"
+
+namespace zelkor {
+namespace {
+
+constexpr std::uint32_t kSide = 1000;
+constexpr std::uint32_t kBigFace = kSide * kSide;  // the 10 x 10 m quad
+
+const std::filesystem::path& big_model() {
+    static const std::filesystem::path path = [] {
+        Document doc;
+        Mesh& mesh = doc.model_mesh();
+        mesh = bench::island_quad_grid(kSide, kSide);
+        const std::uint32_t a = mesh.add_vertex({1100, 0, 0}), b = mesh.add_vertex({1110, 0, 0}),
+                            c = mesh.add_vertex({1110, 10, 0}), d = mesh.add_vertex({1100, 10, 0});
+        mesh.add_quad(a, b, c, d);
+        mesh.link_shared_edges();
+        MaterialLibrary materials = default_material_library();
+        const std::filesystem::path file = bench::scratch_folder() / "grid.zelk";
+        if (!save_native_model(file.string(), doc, materials, &mesh)) std::abort();
+        return file;
+    }();
+    return path;
+}
+
+// The faces of a square block of 100,000 quads in the grid's middle.
+std::vector<std::uint32_t> tenth_block() {
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t r = 342; r < 658; ++r) {
+        for (std::uint32_t c = 342; c < 658; ++c) faces.push_back(r * kSide + c);
+    }
+    return faces;
+}
+
+// Runs a handler with standard output going nowhere.
+template <typename Run>
+void quietly(benchmark::State& state, Run run) {
+    const std::filesystem::path& file = big_model();
+    const std::filesystem::path out = bench::scratch_folder() / "out.zelk";
+    std::ostringstream sink;
+    for (auto _ : state) {
+        sink.str("");
+        std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+        const int code = run(file, out);
+        std::cout.rdbuf(old);
+        if (code != 0) state.SkipWithError("command failed");
+        benchmark::DoNotOptimize(sink.str().size());
+    }
+}
+
+void BM_LinkedLoadAndSave(benchmark::State& state) {
+    quietly(state, [](const std::filesystem::path& in, const std::filesystem::path& out) {
+        Document doc;
+        MaterialLibrary materials;
+        Mesh mesh;
+        if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+        return save_model(out, doc, materials, mesh) ? 0 : 1;
+    });
+}
+
+void BM_SoftMoveTenthOfTheGrid(benchmark::State& state) {
+    const std::vector<std::uint32_t> faces = tenth_block();
+    quietly(state, [&](const std::filesystem::path& in, const std::filesystem::path& out) {
+        SoftMoveOptions options;
+        options.radius = 3.0f;
+        return cmd_soft_move(in, out, false, {}, true, faces, Vec3{0, 0, 0.5f}, options);
+    });
+}
+
+void BM_TileFace100SquareMetres(benchmark::State& state) {
+    quietly(state, [](const std::filesystem::path& in, const std::filesystem::path& out) {
+        return cmd_tile_face(in, out, true, kBigFace, TileSpec{});
+    });
+}
+
+BENCHMARK(BM_LinkedLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SoftMoveTenthOfTheGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TileFace100SquareMetres)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace zelkor
