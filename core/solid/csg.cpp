@@ -1,0 +1,195 @@
+// The three booleans: operands to polygons, one BSP tree each, the fixed clip/invert
+// sequence, and the surviving polygons back to a welded triangle mesh. For closed operands
+// a polygon wholly outside the other operand's box (grown by 1e-5) is not sent through
+// that operand's tree: a plain tree keeps it, an inverted one drops it.
+#include "core/solid/csg.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+namespace {
+
+// Every undirected vertex pair of the face rings is used exactly twice, once each way.
+bool closed_by_vertex_pairs(const Mesh& mesh) {
+    std::vector<std::uint64_t> directed;
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t f : mesh.alive_faces()) {
+        mesh.face_vertices_into(f, ring);
+        for (std::size_t j = 0; j < ring.size(); ++j) {
+            directed.push_back((std::uint64_t(ring[j]) << 32) | ring[(j + 1) % ring.size()]);
+        }
+    }
+    if (directed.empty()) return false;
+    std::sort(directed.begin(), directed.end());
+    if (std::adjacent_find(directed.begin(), directed.end()) != directed.end()) return false;
+    for (std::uint64_t d : directed) {
+        const std::uint64_t reversed = (d << 32) | (d >> 32);
+        if (!std::binary_search(directed.begin(), directed.end(), reversed)) return false;
+    }
+    return true;
+}
+
+struct Operand {
+    CsgNode tree;
+    Aabb box;  // of its polygons, grown by the classification epsilon
+    bool closed = false;
+    bool inverted = false;
+
+    explicit Operand(const Mesh& mesh) {
+        std::vector<CsgPolygon> polys = mesh_to_polygons(mesh);
+        for (const CsgPolygon& p : polys) {
+            for (const Vec3& v : p.points) box.expand(v);
+        }
+        const Vec3 grow{kCsgEpsilon, kCsgEpsilon, kCsgEpsilon};
+        box.min -= grow;
+        box.max += grow;
+        // The shortcut needs the tree to describe the solid: closed and wound outward.
+        closed = !polys.empty() && closed_by_vertex_pairs(mesh) && mesh.signed_volume() > 0.0f;
+        tree.build(std::move(polys));
+    }
+    void invert() {
+        tree.invert();
+        inverted = !inverted;
+    }
+};
+
+bool outside_box(const CsgPolygon& p, const Aabb& box) {
+    Aabb b;
+    for (const Vec3& v : p.points) b.expand(v);
+    return b.max.x < box.min.x || b.min.x > box.max.x || b.max.y < box.min.y ||
+           b.min.y > box.max.y || b.max.z < box.min.z || b.min.z > box.max.z;
+}
+
+std::vector<CsgPolygon> clip_by(const Operand& o, std::vector<CsgPolygon> list) {
+    if (!o.closed || list.empty()) return o.tree.clip_polygons(std::move(list));
+    std::vector<CsgPolygon> rest, outside;
+    for (CsgPolygon& p : list) (outside_box(p, o.box) ? outside : rest).push_back(std::move(p));
+    std::vector<CsgPolygon> out = rest.empty() ? std::vector<CsgPolygon>{}
+                                               : o.tree.clip_polygons(std::move(rest));
+    if (!o.inverted) {
+        for (CsgPolygon& p : outside) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// CsgNode::clip_to with the box shortcut.
+void clip_to(Operand& a, const Operand& b) {
+    std::vector<CsgNode*> stack{&a.tree};
+    while (!stack.empty()) {
+        CsgNode* node = stack.back();
+        stack.pop_back();
+        node->polygons = clip_by(b, std::move(node->polygons));
+        if (node->front) stack.push_back(node->front.get());
+        if (node->back) stack.push_back(node->back.get());
+    }
+}
+
+void build_from(Operand& a, const Operand& b) {
+    std::vector<CsgPolygon> polys;
+    b.tree.all_polygons(polys);
+    a.tree.build(std::move(polys));
+}
+
+Mesh result_of(const Operand& a) {
+    std::vector<CsgPolygon> polys;
+    a.tree.all_polygons(polys);
+    return polygons_to_mesh(polys);
+}
+
+}  // namespace
+
+std::vector<CsgPolygon> mesh_to_polygons(const Mesh& mesh) {
+    std::vector<CsgPolygon> out;
+    std::vector<std::uint32_t> ring;
+    const auto& verts = mesh.vertices();
+    for (std::uint32_t f : mesh.alive_faces()) {
+        mesh.face_vertices_into(f, ring);
+        if (ring.size() < 3) continue;
+        CsgPolygon poly;
+        poly.points.reserve(ring.size());
+        bool ok = true;
+        for (std::uint32_t v : ring) {
+            if (v >= verts.size()) {
+                ok = false;
+                break;
+            }
+            poly.points.push_back(verts[v].position());
+        }
+        if (!ok) continue;
+        poly.plane = plane_from_points(poly.points);
+        if (!poly.plane.valid) continue;
+        out.push_back(std::move(poly));
+    }
+    return out;
+}
+
+Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons) {
+    Mesh mesh;
+    std::uint64_t points = 0, triangles = 0;
+    for (const CsgPolygon& p : polygons) {
+        if (p.points.size() < 3) continue;
+        points += p.points.size();
+        triangles += p.points.size() - 2;
+    }
+    mesh.reserve_more(points, triangles * 6, triangles * 3, triangles);
+    for (const CsgPolygon& p : polygons) {
+        const std::size_t n = p.points.size();
+        if (n < 3) continue;
+        const std::uint32_t first = mesh.add_vertex(p.points[0]);
+        for (std::size_t k = 1; k < n; ++k) mesh.add_vertex(p.points[k]);
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            mesh.add_triangle(first, first + static_cast<std::uint32_t>(k),
+                              first + static_cast<std::uint32_t>(k + 1));
+        }
+    }
+    for (int pass = 0; pass < 8; ++pass) {
+        const std::uint64_t welded = mesh.weld_vertices(1e-4f);
+        const std::uint64_t split = mesh.split_edges_at_t_junctions(1e-4f, 100000);
+        mesh.link_shared_edges();
+        const std::uint64_t stitched = mesh.stitch_naked_edges(1e-4f);
+        if (welded == 0 && split == 0 && stitched == 0) break;
+    }
+    return mesh;
+}
+
+Mesh csg_union(const Mesh& target, const Mesh& tool) {
+    Operand a(target), b(tool);
+    clip_to(a, b);
+    clip_to(b, a);
+    b.invert();
+    clip_to(b, a);
+    b.invert();
+    build_from(a, b);
+    return result_of(a);
+}
+
+Mesh csg_subtract(const Mesh& target, const Mesh& tool) {
+    Operand a(target), b(tool);
+    a.invert();
+    clip_to(a, b);
+    clip_to(b, a);
+    b.invert();
+    clip_to(b, a);
+    b.invert();
+    build_from(a, b);
+    a.invert();
+    return result_of(a);
+}
+
+Mesh csg_intersect(const Mesh& target, const Mesh& tool) {
+    Operand a(target), b(tool);
+    a.invert();
+    clip_to(b, a);
+    b.invert();
+    clip_to(a, b);
+    clip_to(b, a);
+    build_from(a, b);
+    a.invert();
+    return result_of(a);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,85 @@
+// Solid booleans over a BSP tree of planar polygons. The tree takes the first polygon of
+// each list as its splitter (no balancing), so its depth can reach the number of distinct
+// planes; every walk (build, clip, invert, collect, destroy) keeps its own stack instead of
+// recursing. Results are those of the plain recursive definitions. The booleans convert
+// both operands to polygons, run a fixed clip/invert sequence and weld the surviving
+// polygons back into a triangle mesh. Operands are meant to be closed and outward-wound.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+class Mesh;
+struct CsgPolygon;
+
+// n.p = w on the plane; the default plane is not valid.
+struct CsgPlane {
+    Vec3 normal{0.0f, 0.0f, 1.0f};
+    float w = 0.0f;
+    std::uint8_t valid = 0;
+
+    // Appends the polygon, or its pieces, to the list of its side; a coplanar polygon goes
+    // to coplanar_front when its own normal agrees with this plane's, else coplanar_back.
+    // The same list may serve several roles.
+    void split_polygon(const CsgPolygon& polygon, std::vector<CsgPolygon>& coplanar_front,
+                       std::vector<CsgPolygon>& coplanar_back, std::vector<CsgPolygon>& front,
+                       std::vector<CsgPolygon>& back) const;
+};
+
+// A planar polygon (three or more points) with the plane of the polygon it came from.
+struct CsgPolygon {
+    std::vector<Vec3> points;
+    CsgPlane plane;
+};
+
+// Point classes against a plane (epsilon 1e-5, the band's edges coplanar).
+inline constexpr int kCsgCoplanar = 0;
+inline constexpr int kCsgFront = 1;
+inline constexpr int kCsgBack = 2;
+inline constexpr int kCsgSpanning = 3;
+inline constexpr float kCsgEpsilon = 1e-5f;
+
+// Newell plane of the points; invalid below three points or for a Newell vector shorter
+// than 1e-12.
+CsgPlane plane_from_points(const std::vector<Vec3>& points);
+
+class CsgNode {
+  public:
+    CsgNode() = default;
+    ~CsgNode();
+    CsgNode(const CsgNode&) = delete;
+    CsgNode& operator=(const CsgNode&) = delete;
+
+    // Inserts the polygons (consumed) into the subtree.
+    void build(std::vector<CsgPolygon> polygons);
+    // The list with the parts inside this tree's solid removed (front pieces first).
+    std::vector<CsgPolygon> clip_polygons(std::vector<CsgPolygon> polygons) const;
+    // Replaces the polygons of every node here by other.clip_polygons of them.
+    void clip_to(const CsgNode& other);
+    // Turns the solid inside out.
+    void invert();
+    // Appends own polygons, then the front subtree's, then the back subtree's.
+    void all_polygons(std::vector<CsgPolygon>& out) const;
+
+    CsgPlane plane;
+    std::unique_ptr<CsgNode> front;
+    std::unique_ptr<CsgNode> back;
+    std::vector<CsgPolygon> polygons;
+};
+
+// The faces of a mesh as polygons (ascending face id; faces under three points or without
+// a usable plane left out).
+std::vector<CsgPolygon> mesh_to_polygons(const Mesh& mesh);
+// Fan triangles of the polygons, welded, split at T-junctions, linked and stitched.
+Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons);
+
+// Target and tool are read only; subtract is target minus tool.
+Mesh csg_union(const Mesh& target, const Mesh& tool);
+Mesh csg_subtract(const Mesh& target, const Mesh& tool);
+Mesh csg_intersect(const Mesh& target, const Mesh& tool);
+
+}  // namespace zelkor

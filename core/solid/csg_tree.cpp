@@ -1,0 +1,179 @@
+// The BSP tree of the booleans: planes, polygon splitting and the tree walks. Every walk
+// keeps an explicit stack (the tree is as deep as the number of distinct planes), lists are
+// moved between nodes, and point classes go to a per-thread scratch list.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/solid/csg.h"
+
+namespace zelkor {
+
+CsgPlane plane_from_points(const std::vector<Vec3>& points) {
+    CsgPlane plane;
+    const std::size_t n = points.size();
+    if (n < 3) return plane;
+    Vec3 s;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 p = points[i];
+        const Vec3 q = points[(i + 1) % n];
+        s.x += (p.y - q.y) * (p.z + q.z);
+        s.y += (p.z - q.z) * (p.x + q.x);
+        s.z += (p.x - q.x) * (p.y + q.y);
+    }
+    const float len = length(s);
+    if (!(len >= 1e-12f) || !std::isfinite(len)) return plane;
+    plane.normal = s * (1.0f / len);
+    plane.w = dot(plane.normal, points[0]);
+    plane.valid = 1;
+    return plane;
+}
+
+void CsgPlane::split_polygon(const CsgPolygon& polygon, std::vector<CsgPolygon>& coplanar_front,
+                             std::vector<CsgPolygon>& coplanar_back,
+                             std::vector<CsgPolygon>& front, std::vector<CsgPolygon>& back) const {
+    thread_local std::vector<std::uint8_t> types;
+    const std::vector<Vec3>& pts = polygon.points;
+    const std::size_t n = pts.size();
+    types.resize(n);
+    int kind = kCsgCoplanar;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float d = dot(normal, pts[i]) - w;
+        const int t = d < -kCsgEpsilon ? kCsgBack : (d > kCsgEpsilon ? kCsgFront : kCsgCoplanar);
+        kind |= t;
+        types[i] = static_cast<std::uint8_t>(t);
+    }
+    switch (kind) {
+        case kCsgCoplanar:
+            (dot(normal, polygon.plane.normal) > 0.0f ? coplanar_front : coplanar_back)
+                .push_back(polygon);
+            return;
+        case kCsgFront: front.push_back(polygon); return;
+        case kCsgBack: back.push_back(polygon); return;
+        default: break;
+    }
+    std::vector<Vec3> f, b;
+    f.reserve(n + 1);
+    b.reserve(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const int ti = types[i], tj = types[j];
+        const Vec3 vi = pts[i], vj = pts[j];
+        if (ti != kCsgBack) f.push_back(vi);
+        if (ti != kCsgFront) b.push_back(vi);
+        if ((ti | tj) == kCsgSpanning) {
+            const float denom = dot(normal, vj - vi);
+            if (std::fabs(denom) > 1e-20f) {
+                const float t = (w - dot(normal, vi)) / denom;
+                const Vec3 v = vi + (vj - vi) * t;
+                f.push_back(v);
+                b.push_back(v);
+            }
+        }
+    }
+    if (f.size() >= 3) front.push_back({std::move(f), polygon.plane});
+    if (b.size() >= 3) back.push_back({std::move(b), polygon.plane});
+}
+
+CsgNode::~CsgNode() {
+    std::vector<std::unique_ptr<CsgNode>> stack;
+    if (front) stack.push_back(std::move(front));
+    if (back) stack.push_back(std::move(back));
+    while (!stack.empty()) {
+        std::unique_ptr<CsgNode> node = std::move(stack.back());
+        stack.pop_back();
+        if (node->front) stack.push_back(std::move(node->front));
+        if (node->back) stack.push_back(std::move(node->back));
+    }
+}
+
+void CsgNode::build(std::vector<CsgPolygon> list) {
+    std::vector<std::pair<CsgNode*, std::vector<CsgPolygon>>> stack;
+    stack.emplace_back(this, std::move(list));
+    while (!stack.empty()) {
+        auto [node, polys] = std::move(stack.back());
+        stack.pop_back();
+        if (polys.empty()) continue;
+        if (!node->plane.valid) node->plane = polys.front().plane;
+        std::vector<CsgPolygon> f, b;
+        for (const CsgPolygon& p : polys) {
+            node->plane.split_polygon(p, node->polygons, node->polygons, f, b);
+        }
+        if (!f.empty()) {
+            if (!node->front) node->front = std::make_unique<CsgNode>();
+            stack.emplace_back(node->front.get(), std::move(f));
+        }
+        if (!b.empty()) {
+            if (!node->back) node->back = std::make_unique<CsgNode>();
+            stack.emplace_back(node->back.get(), std::move(b));
+        }
+    }
+}
+
+std::vector<CsgPolygon> CsgNode::clip_polygons(std::vector<CsgPolygon> list) const {
+    // Pre-order with the front side first, so pieces come out in the order of the
+    // recursive definition: what survives in front, then what survives behind.
+    std::vector<CsgPolygon> out;
+    std::vector<std::pair<const CsgNode*, std::vector<CsgPolygon>>> stack;
+    stack.emplace_back(this, std::move(list));
+    while (!stack.empty()) {
+        auto [node, polys] = std::move(stack.back());
+        stack.pop_back();
+        if (!node->plane.valid) {
+            for (CsgPolygon& p : polys) out.push_back(std::move(p));
+            continue;
+        }
+        std::vector<CsgPolygon> f, b;
+        for (const CsgPolygon& p : polys) node->plane.split_polygon(p, f, b, f, b);
+        // Behind a leaf plane is inside: without a back child the back list goes.
+        if (node->back && !b.empty()) stack.emplace_back(node->back.get(), std::move(b));
+        if (node->front) {
+            if (!f.empty()) stack.emplace_back(node->front.get(), std::move(f));
+        } else {
+            for (CsgPolygon& p : f) out.push_back(std::move(p));
+        }
+    }
+    return out;
+}
+
+void CsgNode::clip_to(const CsgNode& other) {
+    std::vector<CsgNode*> stack{this};
+    while (!stack.empty()) {
+        CsgNode* node = stack.back();
+        stack.pop_back();
+        node->polygons = other.clip_polygons(std::move(node->polygons));
+        if (node->front) stack.push_back(node->front.get());
+        if (node->back) stack.push_back(node->back.get());
+    }
+}
+
+void CsgNode::invert() {
+    std::vector<CsgNode*> stack{this};
+    while (!stack.empty()) {
+        CsgNode* node = stack.back();
+        stack.pop_back();
+        node->plane.normal = -node->plane.normal;
+        node->plane.w = -node->plane.w;
+        for (CsgPolygon& p : node->polygons) {
+            std::reverse(p.points.begin(), p.points.end());
+            p.plane.normal = -p.plane.normal;
+            p.plane.w = -p.plane.w;
+        }
+        std::swap(node->front, node->back);
+        if (node->front) stack.push_back(node->front.get());
+        if (node->back) stack.push_back(node->back.get());
+    }
+}
+
+void CsgNode::all_polygons(std::vector<CsgPolygon>& out) const {
+    std::vector<const CsgNode*> stack{this};
+    while (!stack.empty()) {
+        const CsgNode* node = stack.back();
+        stack.pop_back();
+        out.insert(out.end(), node->polygons.begin(), node->polygons.end());
+        if (node->back) stack.push_back(node->back.get());
+        if (node->front) stack.push_back(node->front.get());
+    }
+}
+
+}  // namespace zelkor

@@ -1,0 +1,233 @@
+#include "core/solid/csg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/solid/solid_inspection.h"
+#include "solid_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using test::box_mesh;
+
+CsgPolygon polygon(std::vector<Vec3> pts) {
+    CsgPolygon p;
+    p.plane = plane_from_points(pts);
+    p.points = std::move(pts);
+    return p;
+}
+
+float area(const std::vector<CsgPolygon>& polys) {
+    float a = 0.0f;
+    for (const CsgPolygon& p : polys) {
+        Vec3 s;
+        for (std::size_t k = 1; k + 1 < p.points.size(); ++k) {
+            s += cross(p.points[k] - p.points[0], p.points[k + 1] - p.points[0]);
+        }
+        a += 0.5f * length(s);
+    }
+    return a;
+}
+
+TEST(CsgPlane, PlaneFromPoints) {
+    const CsgPlane p = plane_from_points({{0, 0, 2}, {1, 0, 2}, {0, 1, 2}});
+    EXPECT_TRUE(p.valid);
+    EXPECT_EQ(p.normal, (Vec3{0, 0, 1}));
+    EXPECT_FLOAT_EQ(p.w, 2.0f);
+    EXPECT_FALSE(plane_from_points({{0, 0, 0}, {1, 0, 0}}).valid);
+    EXPECT_FALSE(plane_from_points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).valid);
+    EXPECT_FALSE(plane_from_points({{0, 0, 0}, {1, 0, 0}, {0, NAN, 0}}).valid);
+    const CsgPlane fresh;
+    EXPECT_FALSE(fresh.valid);
+    EXPECT_EQ(fresh.normal, (Vec3{0, 0, 1}));
+}
+
+TEST(CsgPlane, ClassificationBandAndSplits) {
+    const CsgPlane ground = plane_from_points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    struct Case {
+        float z;
+        int side;  // 0 coplanar-front, 2 front
+    };
+    for (const Case c : {Case{1e-5f, 0}, Case{-1e-5f, 0}, Case{1.1e-5f, 2}}) {
+        std::vector<CsgPolygon> lists[4];
+        ground.split_polygon(polygon({{0, 0, c.z}, {1, 0, c.z}, {0, 1, c.z}}), lists[0], lists[1],
+                             lists[2], lists[3]);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(lists[k].size(), k == c.side ? 1u : 0u) << c.z;
+    }
+    // FRONT, FRONT, COPLANAR, BACK: the coplanar corner and one crossing join both pieces.
+    const CsgPlane wall = plane_from_points({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}});  // normal +x
+    std::vector<CsgPolygon> cf, cb, f, b;
+    wall.split_polygon(polygon({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0, 0}}), cf, cb, f, b);
+    ASSERT_EQ(f.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(f[0].points.size(), 4u);
+    EXPECT_EQ(b[0].points.size(), 3u);
+    EXPECT_EQ(f[0].plane.normal, b[0].plane.normal);  // pieces keep the source plane
+    // One FRONT point and two COPLANAR: front as a whole.
+    f.clear();
+    b.clear();
+    wall.split_polygon(polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), cf, cb, f, b);
+    EXPECT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].points.size(), 3u);
+    EXPECT_TRUE(b.empty());
+    // Coplanar facing the other way goes to coplanar-back.
+    cf.clear();
+    ground.split_polygon(polygon({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}), cf, cb, f, b);
+    EXPECT_TRUE(cf.empty());
+    EXPECT_EQ(cb.size(), 1u);
+}
+
+TEST(CsgNode, ClipWithFreshAndCubeTrees) {
+    const std::vector<CsgPolygon> in = {polygon({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}})};
+    const CsgNode fresh;
+    EXPECT_EQ(fresh.clip_polygons(in).size(), 1u);
+
+    CsgNode cube;
+    cube.build(mesh_to_polygons(box_mesh({0, 0, 0}, {1, 1, 1})));
+    // Inside: removed. Outside: kept at full area (maybe in pieces). Crossing a face: the
+    // outside half survives.
+    EXPECT_TRUE(cube.clip_polygons({polygon({{0.2f, 0.2f, 0.5f}, {0.8f, 0.2f, 0.5f},
+                                              {0.2f, 0.8f, 0.5f}})})
+                    .empty());
+    const std::vector<CsgPolygon> outside = {polygon({{2, -1, 0.5f}, {3, -1, 0.5f}, {3, 3, 0.5f},
+                                                      {2, 3, 0.5f}})};
+    EXPECT_NEAR(area(cube.clip_polygons(outside)), area(outside), 1e-5f);
+    const std::vector<CsgPolygon> crossing = {polygon({{0.5f, 0.25f, 0.5f}, {1.5f, 0.25f, 0.5f},
+                                                       {1.5f, 0.75f, 0.5f}, {0.5f, 0.75f, 0.5f}})};
+    EXPECT_NEAR(area(cube.clip_polygons(crossing)), 0.25f, 1e-5f);
+}
+
+TEST(CsgNode, InvertTwiceRestoresTheTree) {
+    CsgNode t;
+    t.build(mesh_to_polygons(box_mesh({0, 0, 0}, {1, 2, 3})));
+    std::vector<CsgPolygon> before, after;
+    t.all_polygons(before);
+    t.invert();
+    t.invert();
+    t.all_polygons(after);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i].points, after[i].points);
+        EXPECT_EQ(before[i].plane.normal, after[i].plane.normal);
+        EXPECT_EQ(before[i].plane.w, after[i].plane.w);
+    }
+    // A convex solid builds a chain of back children, one node per plane, so the first
+    // polygon's node holds it and the rest lie behind.
+    EXPECT_FALSE(t.front);
+    ASSERT_TRUE(t.back);
+}
+
+TEST(CsgNode, DeepTreesNeedNoRecursion) {
+    // Stacked horizontal triangles: each lies in front of the last, so build makes a chain
+    // of front children as deep as the list.
+    {
+        std::vector<CsgPolygon> polys;
+        for (int k = 0; k < 2000; ++k) {
+            const float z = static_cast<float>(k) * 0.001f;
+            polys.push_back(polygon({{0, 0, z}, {1, 0, z}, {0, 1, z}}));
+        }
+        CsgNode tree;
+        tree.build(std::move(polys));
+        int depth = 0;
+        for (const CsgNode* n = &tree; n->front; n = n->front.get()) ++depth;
+        EXPECT_EQ(depth, 1999);
+    }
+    // The same chain 300,000 deep, linked directly (building it is quadratic): every walk
+    // and the destruction keep their own stacks.
+    const int n = 300000;
+    auto tree = std::make_unique<CsgNode>();
+    CsgNode* tip = tree.get();
+    for (int k = 0; k < n; ++k) {
+        const float z = static_cast<float>(k) * 0.001f;
+        tip->polygons.push_back(polygon({{0, 0, z}, {1, 0, z}, {0, 1, z}}));
+        tip->plane = tip->polygons.back().plane;
+        if (k + 1 < n) {
+            tip->front = std::make_unique<CsgNode>();
+            tip = tip->front.get();
+        }
+    }
+    EXPECT_EQ(tree->clip_polygons({polygon({{0, 0, 500}, {1, 0, 500}, {0, 1, 500}})}).size(), 1u);
+    std::vector<CsgPolygon> all;
+    tree->all_polygons(all);
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(all.front().points[0].z, 0.0f);  // own polygons before the front subtree
+    tree->invert();
+    EXPECT_FALSE(tree->front);
+    EXPECT_TRUE(tree->back);  // the chain now runs along back children
+    CsgNode cube;
+    cube.build(mesh_to_polygons(box_mesh({-1, -1, -1}, {2, 2, 400})));
+    tree->clip_to(cube);  // every triangle lies inside the box: all removed
+    all.clear();
+    tree->all_polygons(all);
+    EXPECT_TRUE(all.empty());
+    tree.reset();
+}
+
+struct Outcome {
+    float volume;
+    std::uint64_t faces;
+    std::uint64_t defects;
+};
+
+Outcome measure(const Mesh& m) {
+    const SolidInspectionReport r = inspect_solid(m, {1e-9f, 1e-4f});
+    return {m.signed_volume(), r.face_count, r.naked_edges.size() + r.reversed_faces.size() +
+                                                 r.non_manifold_vertices.size() +
+                                                 m.naked_edge_count()};
+}
+
+TEST(CsgBooleans, BoxCases) {
+    const Mesh a = box_mesh({0, 0, 0}, {1, 1, 1});
+    const Mesh b = box_mesh({0.5f, 0, 0}, {1.5f, 1, 1});
+    const Mesh far = box_mesh({3, 3, 3}, {4, 5, 6});
+    const Mesh beside = box_mesh({1, 0, 0}, {2, 1, 1});
+    struct Case {
+        const char* name;
+        Mesh result;
+        float volume;
+    };
+    const Case cases[] = {
+        {"union overlap", csg_union(a, b), 1.5f},
+        {"intersect overlap", csg_intersect(a, b), 0.5f},
+        {"subtract overlap", csg_subtract(a, b), 0.5f},
+        {"subtract swapped", csg_subtract(b, a), 0.5f},
+        {"union disjoint", csg_union(a, far), 1.0f + 6.0f},
+        {"intersect disjoint", csg_intersect(a, far), 0.0f},
+        {"box minus itself", csg_subtract(a, a), 0.0f},
+        {"union sharing a face", csg_union(a, beside), 2.0f},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = measure(c.result);
+        EXPECT_NEAR(o.volume, c.volume, 1e-4f) << c.name;
+        EXPECT_EQ(o.defects, 0u) << c.name;
+        if (c.volume == 0.0f) {
+            EXPECT_EQ(o.faces, 0u) << c.name;
+        } else {
+            EXPECT_GT(o.faces, 0u) << c.name;
+        }
+    }
+    // The difference keeps the target's side: x from 0 to 0.5, and swapped from 1 to 1.5.
+    Aabb box;
+    ASSERT_TRUE(csg_subtract(a, b).compute_aabb(box));
+    EXPECT_NEAR(box.max.x, 0.5f, 1e-5f);
+    ASSERT_TRUE(csg_subtract(b, a).compute_aabb(box));
+    EXPECT_NEAR(box.min.x, 1.0f, 1e-5f);
+}
+
+TEST(CsgBooleans, PolygonsToMeshFansAndWelds) {
+    const Mesh m = polygons_to_mesh(mesh_to_polygons(box_mesh({0, 0, 0}, {1, 1, 1})));
+    EXPECT_EQ(m.count_alive_faces(), 12u);
+    EXPECT_EQ(m.count_alive_vertices(), 8u);
+    EXPECT_EQ(m.naked_edge_count(), 0u);
+    EXPECT_TRUE(polygons_to_mesh({}).alive_faces().empty());
+    // Faces without a usable plane take no part.
+    Mesh flat;
+    flat.add_triangle(flat.add_vertex({0, 0, 0}), flat.add_vertex({1, 0, 0}),
+                      flat.add_vertex({2, 0, 0}));
+    EXPECT_TRUE(mesh_to_polygons(flat).empty());
+}
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,48 @@
+// Small solids built in code for the solid tests: boxes wound outward (or with chosen faces
+// reversed), sharing vertices within one box, linked.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor::test {
+
+// The six quads of a box over corners min..max, outward, as vertex offsets 0..7 where
+// corner i has x = i & 1, y = i & 2, z = i & 4 (bottom, top, front, back, left, right).
+inline const std::vector<std::vector<std::uint32_t>>& box_quads() {
+    static const std::vector<std::vector<std::uint32_t>> q = {
+        {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    return q;
+}
+
+// Adds the eight corners (or reuses `corners` when given) and the faces not skipped;
+// faces whose bit is set in `flip_mask` are wound inward. Returns the face ids.
+inline std::vector<std::uint32_t> add_box(Mesh& m, Vec3 lo, Vec3 hi, std::uint32_t flip_mask = 0,
+                                          std::uint32_t skip_mask = 0,
+                                          std::vector<std::uint32_t>* corners = nullptr) {
+    std::vector<std::uint32_t> v;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        const Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        v.push_back(corners && (*corners)[i] != kNoId ? (*corners)[i] : m.add_vertex(p));
+    }
+    if (corners) *corners = v;
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t f = 0; f < 6; ++f) {
+        if (skip_mask & (1u << f)) continue;
+        std::vector<std::uint32_t> ring;
+        for (std::uint32_t k : box_quads()[f]) ring.push_back(v[k]);
+        if (flip_mask & (1u << f)) std::reverse(ring.begin(), ring.end());
+        faces.push_back(*m.add_ngon(ring));
+    }
+    m.link_shared_edges();
+    return faces;
+}
+
+inline Mesh box_mesh(Vec3 lo, Vec3 hi, std::uint32_t flip_mask = 0) {
+    Mesh m;
+    add_box(m, lo, hi, flip_mask);
+    return m;
+}
+
+}  // namespace zelkor::test
