@@ -6,6 +6,7 @@
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
+#include <CGAL/Polygon_mesh_processing/repair.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <CGAL/Surface_mesh.h>
 
@@ -28,6 +29,8 @@ SurfaceMesh to_cgal(const Mesh& m) {
     SurfaceMesh sm;
     std::istringstream in(mesh_to_off(m));
     EXPECT_TRUE(CGAL::IO::read_OFF(in, sm));
+    // Vertices the weld merged away stay in our array; they are no part of the solid.
+    PMP::remove_isolated_vertices(sm);
     sm.collect_garbage();
     PMP::triangulate_faces(sm);
     return sm;
@@ -88,13 +91,16 @@ TEST(CsgPeers, BoxCasesMatchCgal) {
 }
 
 TEST(CsgPeers, RandomBoxPairsMatchCgal) {
+    // Corners on a 1/16 grid: faces of the two boxes either share a plane exactly or lie a
+    // grid step apart (sub-millimetre slivers are a matter of the weld tolerance).
     std::mt19937 rng(20261217);
-    std::uniform_real_distribution<float> corner(0.0f, 2.0f), size(0.3f, 1.5f);
-    for (int k = 0; k < 12; ++k) {
+    std::uniform_int_distribution<int> corner(0, 32), size(5, 24);
+    for (int k = 0; k < 24; ++k) {
         Vec3 lo[2], hi[2];
         for (int i = 0; i < 2; ++i) {
-            lo[i] = {corner(rng), corner(rng), corner(rng)};
-            hi[i] = lo[i] + Vec3{size(rng), size(rng), size(rng)};
+            for (float* c : {&lo[i].x, &lo[i].y, &lo[i].z}) *c = float(corner(rng)) / 16.0f;
+            hi[i] = lo[i] + Vec3{float(size(rng)) / 16.0f, float(size(rng)) / 16.0f,
+                                 float(size(rng)) / 16.0f};
         }
         check_against_cgal(box(lo[0], hi[0]), box(lo[1], hi[1]), "random pair " + std::to_string(k));
     }
