@@ -13,14 +13,7 @@ CsgPlane plane_from_points(const std::vector<Vec3>& points) {
     CsgPlane plane;
     const std::size_t n = points.size();
     if (n < 3) return plane;
-    Vec3 s;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 p = points[i];
-        const Vec3 q = points[(i + 1) % n];
-        s.x += (p.y - q.y) * (p.z + q.z);
-        s.y += (p.z - q.z) * (p.x + q.x);
-        s.z += (p.x - q.x) * (p.y + q.y);
-    }
+    const Vec3 s = newell_sum(points.data(), n);
     const float len = length(s);
     if (!(len >= 1e-12f) || !std::isfinite(len)) return plane;
     plane.normal = s * (1.0f / len);

@@ -30,15 +30,10 @@ Vec3 ring_newell_normal(const Mesh& mesh, std::span<const std::uint32_t> ring) {
     for (std::uint32_t v : ring) {
         if (v >= verts.size()) return {};
     }
-    Vec3 s;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 p = verts[ring[i]].position();
-        const Vec3 q = verts[ring[(i + 1) % n]].position();
-        s.x += (p.y - q.y) * (p.z + q.z);
-        s.y += (p.z - q.z) * (p.x + q.x);
-        s.z += (p.x - q.x) * (p.y + q.y);
-    }
-    return s;
+    thread_local std::vector<Vec3> points;
+    points.clear();
+    for (std::uint32_t v : ring) points.push_back(verts[v].position());
+    return newell_sum(points.data(), n);
 }
 
 bool resolve_edge_fan(const Mesh& mesh, std::uint32_t lo, std::uint32_t hi,
