@@ -536,6 +536,14 @@ TEST_F(EdgeVertexCommands, FaceEditsByLayerAndMaterial) {
          "",
          "Failed to load \"missing.zelk\"\n"},
     });
+    // A layer id past the visibility bits is stored on the faces and grows no bit list: the
+    // written file stays small.
+    check({{{"assign-mat-layer", "--mat", "2", "--layer", "4000000000", "--out", "huge.zelk",
+             "pair.zelk"},
+            0,
+            "assigned=2 mat=2 layer=4000000000\nWrote \"huge.zelk\"\n",
+            ""}});
+    EXPECT_LT(std::filesystem::file_size(dir_ / "huge.zelk"), 64u * 1024u);
     const Mesh painted = load("sub/dir/painted.zelk");
     EXPECT_EQ(painted.faces()[1].material, 4);
     EXPECT_EQ(painted.faces()[4].material, 4);
