@@ -13,6 +13,7 @@
 
 #include "core/mesh/mesh.h"
 #include "core/solid/csg.h"
+#include "core/solid/solid_inspection.h"
 
 namespace zelkor {
 namespace {
@@ -86,7 +87,9 @@ void run(benchmark::State& state, const Mesh& a, const Mesh& b, Op op) {
     state.counters["input_triangles"] = double(a.count_alive_faces());
     state.counters["result_faces"] = double(faces);
     state.counters["volume"] = volume;
-    state.counters["naked"] = double(op(a, b).naked_edge_count());
+    const Mesh last = op(a, b);
+    state.counters["naked_links"] = double(last.naked_edge_count());
+    state.counters["naked_pairs"] = double(inspect_solid(last, {1e-9f, 1e-4f}).naked_edges.size());
 }
 
 void BM_SphereUnion(benchmark::State& state) {
