@@ -51,36 +51,6 @@ using KeyPair = std::pair<PointKey, PointKey>;
 
 KeyPair ordered(PointKey a, PointKey b) { return a < b ? KeyPair{a, b} : KeyPair{b, a}; }
 
-struct RingGraph {
-    std::map<PointKey, std::vector<Neighbour>> nodes;
-    std::set<KeyPair> edges;
-
-    void add_segment(Vec3 a, Vec3 b) {
-        const PointKey ka = PointKey::of(a);
-        const PointKey kb = PointKey::of(b);
-        if (!edges.insert(ordered(ka, kb)).second) return;
-        const float len = distance(a, b);
-        nodes[ka].push_back({kb, len, b});
-        nodes[kb].push_back({ka, len, a});
-    }
-    void remove_neighbour(const PointKey& from, const PointKey& to) {
-        auto it = nodes.find(from);
-        if (it == nodes.end()) return;
-        auto& list = it->second;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const Neighbour& n) { return n.key == to; }),
-                   list.end());
-    }
-};
-
-struct RunEnd {
-    Vec3 point;
-    bool on_vertex = false;
-    PointKey key;
-    Vec3 a;
-    Vec3 b;
-};
-
 struct RunPlane {
     Vec3 origin;
     Vec3 normal;
@@ -93,19 +63,97 @@ std::vector<Vec3> positions_of(const Mesh& mesh, std::uint32_t face) {
     return out;
 }
 
+Aabb point_box(Vec3 p, float grow = 0.0f) {
+    Aabb box;
+    box.expand(p - Vec3{grow, grow, grow});
+    box.expand(p + Vec3{grow, grow, grow});
+    return box;
+}
+
+// A face of three or more corners, every one within 0.001 of the run's plane.
+bool coplanar_ring(const Mesh& mesh, std::uint32_t face, const RunPlane& plane,
+                   std::vector<Vec3>& ring) {
+    if (face >= mesh.faces().size() || !mesh.faces()[face].alive) return false;
+    ring = positions_of(mesh, face);
+    if (ring.size() < 3) return false;
+    return std::all_of(ring.begin(), ring.end(),
+                       [&](Vec3 q) { return plane.distance(q) <= kPlaneTolerance; });
+}
+
+// The graph of the ring segments of the coplanar faces, built node by node as the search
+// reaches it: a node's list holds the segments at it in the order of the faces (by id) and
+// their rings, each undirected segment once, which is the order a whole-mesh build gives.
+struct RingGraph {
+    Mesh& mesh;
+    RunPlane plane;
+    std::map<PointKey, std::vector<Neighbour>> nodes;
+
+    const std::vector<Neighbour>& neighbours(const PointKey& key) {
+        auto it = nodes.find(key);
+        if (it != nodes.end()) return it->second;
+        std::vector<Neighbour>& list = nodes[key];
+        std::vector<Vec3> ring;
+        for (std::uint32_t f : mesh.faces_touching_aabb(point_box(key.position(), 0.001f))) {
+            if (!coplanar_ring(mesh, f, plane, ring)) continue;
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const Vec3 a = ring[i];
+                const Vec3 b = ring[(i + 1) % ring.size()];
+                if (!(distance(a, b) > kPointTolerance)) continue;
+                const PointKey ka = PointKey::of(a);
+                const PointKey kb = PointKey::of(b);
+                const float len = distance(a, b);
+                const auto add = [&](const PointKey& other, Vec3 where) {
+                    const bool known = std::any_of(list.begin(), list.end(),
+                                                   [&](const Neighbour& n) { return n.key == other; });
+                    if (!known) list.push_back({other, len, where});
+                };
+                if (ka == key) add(kb, b);
+                if (kb == key) add(ka, a);
+            }
+        }
+        return list;
+    }
+    void remove_neighbour(const PointKey& from, const PointKey& to) {
+        neighbours(from);
+        auto& list = nodes[from];
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Neighbour& n) { return n.key == to; }),
+                   list.end());
+    }
+    void add_neighbour(const PointKey& at, const Neighbour& n) {
+        neighbours(at);
+        nodes[at].push_back(n);
+    }
+    // The nodes whose segments come near the point, in key order.
+    std::vector<PointKey> nodes_near(Vec3 p) {
+        std::set<PointKey> keys;
+        std::vector<Vec3> ring;
+        for (std::uint32_t f : mesh.faces_touching_aabb(point_box(p, 2e-4f))) {
+            if (!coplanar_ring(mesh, f, plane, ring)) continue;
+            for (Vec3 q : ring) keys.insert(PointKey::of(q));
+        }
+        std::vector<PointKey> out;
+        for (const PointKey& k : keys) {
+            if (!neighbours(k).empty()) out.push_back(k);
+        }
+        return out;
+    }
+};
+
+struct RunEnd {
+    Vec3 point;
+    bool on_vertex = false;
+    PointKey key;
+    Vec3 a;
+    Vec3 b;
+};
+
 float distance_to_boundary(const std::vector<Vec3>& ring, Vec3 p) {
     float best = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < ring.size(); ++i) {
         best = std::min(best, point_segment_distance(p, ring[i], ring[(i + 1) % ring.size()]));
     }
     return best;
-}
-
-Aabb point_box(Vec3 p, float grow = 0.0f) {
-    Aabb box;
-    box.expand(p - Vec3{grow, grow, grow});
-    box.expand(p + Vec3{grow, grow, grow});
-    return box;
 }
 
 // Step 2: the plane of a straight run, from a face around its first point.
@@ -139,11 +187,13 @@ bool end_on_coplanar_edge(Mesh& mesh, const RunPlane& plane, Vec3 p) {
     return false;
 }
 
-// Step 6.
-bool snap_run_end(const RingGraph& graph, Vec3 p, RunEnd& end) {
+// Step 6: over the nodes near the point in key order (nodes farther away can neither be
+// within 1e-4 nor carry a segment that is).
+bool snap_run_end(RingGraph& graph, Vec3 p, RunEnd& end) {
+    const std::vector<PointKey> near = graph.nodes_near(p);
     float best = std::numeric_limits<float>::infinity();
     const PointKey* found = nullptr;
-    for (const auto& [key, list] : graph.nodes) {
+    for (const PointKey& key : near) {
         const float d = distance(key.position(), p);
         if (d <= kPointTolerance && d <= best) {
             best = d;
@@ -158,9 +208,9 @@ bool snap_run_end(const RingGraph& graph, Vec3 p, RunEnd& end) {
     }
     best = kPointTolerance;
     bool any = false;
-    for (const auto& [key, list] : graph.nodes) {
+    for (const PointKey& key : near) {
         const Vec3 a = key.position();
-        for (const Neighbour& n : list) {
+        for (const Neighbour& n : graph.neighbours(key)) {
             float t = 0.0f;
             const float d = point_segment_distance(p, a, n.position, &t);
             if (d <= best && t > 1e-4f && t < 0.9999f) {
@@ -185,7 +235,7 @@ struct HeapEntry {
     }
 };
 
-std::vector<Vec3> shortest_edge_path(const RingGraph& graph, const PointKey& start,
+std::vector<Vec3> shortest_edge_path(RingGraph& graph, const PointKey& start,
                                      Vec3 start_point, const PointKey& goal,
                                      const std::set<KeyPair>& banned) {
     std::map<PointKey, float> dist;
@@ -204,9 +254,8 @@ std::vector<Vec3> shortest_edge_path(const RingGraph& graph, const PointKey& sta
             reached = true;
             break;
         }
-        const auto it = graph.nodes.find(top.key);
-        if (it == graph.nodes.end()) continue;
-        for (const Neighbour& n : it->second) {
+        const std::vector<Neighbour> list = graph.neighbours(top.key);
+        for (const Neighbour& n : list) {
             if (banned.count(ordered(top.key, n.key)) != 0) continue;
             const float candidate = top.distance + n.length;
             const auto known = dist.find(n.key);
@@ -235,8 +284,7 @@ std::vector<Vec3> shortest_edge_path(const RingGraph& graph, const PointKey& sta
 float cross2(Vec2 u, Vec2 v) { return u.x * v.y - u.y * v.x; }
 Vec2 sub2(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 
-bool ring_is_acceptable(Mesh& mesh, const std::vector<Vec3>& ring, const RunPlane& plane,
-                        const std::vector<std::uint32_t>& coplanar) {
+bool ring_is_acceptable(Mesh& mesh, const std::vector<Vec3>& ring, const RunPlane& plane) {
     const std::size_t n = ring.size();
     if (n < 3) return false;
     for (Vec3 p : ring) {
@@ -264,7 +312,14 @@ bool ring_is_acceptable(Mesh& mesh, const std::vector<Vec3>& ring, const RunPlan
             if ((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)) return false;
         }
     }
-    for (std::uint32_t f : coplanar) {
+    // The coplanar faces whose centre can lie inside: those whose bounds meet the ring's.
+    Aabb box;
+    for (Vec3 p : ring) box.expand(p);
+    box.min -= Vec3{0.002f, 0.002f, 0.002f};
+    box.max += Vec3{0.002f, 0.002f, 0.002f};
+    std::vector<Vec3> face_ring;
+    for (std::uint32_t f : mesh.faces_touching_aabb(box)) {
+        if (!coplanar_ring(mesh, f, plane, face_ring)) continue;
         if (point_in_polygon(local, frame.to_local(mesh.face_center(f)))) return false;
     }
     return true;
@@ -369,24 +424,23 @@ CloseRunResult close_run_into_face(Mesh& mesh, const std::vector<Vec3>& run) {
         return refuse(kEndNotOnEdge);
     }
 
-    RingGraph graph;
-    std::vector<std::uint32_t> coplanar;
-    std::vector<Vec3> ring;
-    for (std::uint32_t f : mesh.alive_faces()) {
-        ring = positions_of(mesh, f);
-        if (ring.size() < 3) continue;
-        if (!std::all_of(ring.begin(), ring.end(),
-                         [&](Vec3 q) { return plane.distance(q) <= kPlaneTolerance; })) {
-            continue;
-        }
-        coplanar.push_back(f);
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const Vec3 a = ring[i];
-            const Vec3 b = ring[(i + 1) % ring.size()];
-            if (distance(a, b) > kPointTolerance) graph.add_segment(a, b);
+    // The first coplanar face (in id order) gives the orientation and the attributes; with no
+    // coplanar face holding a segment longer than 1e-4 there is nothing to close through.
+    std::int32_t first_coplanar = -1;
+    bool any_segment = false;
+    {
+        std::vector<Vec3> ring;
+        for (std::uint32_t f : mesh.alive_faces()) {
+            if (!coplanar_ring(mesh, f, plane, ring)) continue;
+            if (first_coplanar < 0) first_coplanar = static_cast<std::int32_t>(f);
+            for (std::size_t i = 0; i < ring.size() && !any_segment; ++i) {
+                any_segment = distance(ring[i], ring[(i + 1) % ring.size()]) > kPointTolerance;
+            }
+            if (any_segment) break;
         }
     }
-    if (graph.nodes.empty()) return refuse(kNoEdges);
+    if (!any_segment) return refuse(kNoEdges);
+    RingGraph graph{mesh, plane, {}};
 
     RunEnd ends[2];
     if (!snap_run_end(graph, points.front(), ends[0]) ||
@@ -404,10 +458,10 @@ CloseRunResult close_run_into_face(Mesh& mesh, const std::vector<Vec3>& run) {
         const PointKey kp = PointKey::of(end.point);
         graph.remove_neighbour(ka, kb);
         graph.remove_neighbour(kb, ka);
-        graph.nodes[ka].push_back({kp, distance(end.a, end.point), end.point});
-        graph.nodes[kb].push_back({kp, distance(end.b, end.point), end.point});
-        graph.nodes[kp].push_back({ka, distance(end.a, end.point), end.a});
-        graph.nodes[kp].push_back({kb, distance(end.b, end.point), end.b});
+        graph.add_neighbour(ka, {kp, distance(end.a, end.point), end.point});
+        graph.add_neighbour(kb, {kp, distance(end.b, end.point), end.point});
+        graph.add_neighbour(kp, {ka, distance(end.a, end.point), end.a});
+        graph.add_neighbour(kp, {kb, distance(end.b, end.point), end.b});
     }
 
     const PointKey start = ends[0].on_vertex ? ends[0].key : PointKey::of(ends[0].point);
@@ -423,7 +477,7 @@ CloseRunResult close_run_into_face(Mesh& mesh, const std::vector<Vec3>& run) {
         if (path.size() < 2) return refuse(kNoRing);
         candidate = points;
         for (std::size_t k = path.size() - 1; k-- > 1;) candidate.push_back(path[k]);
-        if (ring_is_acceptable(mesh, candidate, plane, coplanar)) {
+        if (ring_is_acceptable(mesh, candidate, plane)) {
             accepted = true;
             break;
         }
@@ -432,7 +486,7 @@ CloseRunResult close_run_into_face(Mesh& mesh, const std::vector<Vec3>& run) {
     if (!accepted) return refuse(kNoRing);
     result.path_edges = static_cast<std::int64_t>(path.size()) - 1;
 
-    const Vec3 reference = newell_normal(positions_of(mesh, coplanar.front()));
+    const Vec3 reference = newell_normal(positions_of(mesh, std::uint32_t(first_coplanar)));
     if (dot(reference, newell_normal(candidate)) < 0.0f)
         std::reverse(candidate.begin(), candidate.end());
 
@@ -450,7 +504,7 @@ CloseRunResult close_run_into_face(Mesh& mesh, const std::vector<Vec3>& run) {
     }
 
     // The first coplanar face lends its material and layer; read before it may be replaced.
-    const Face first = mesh.faces()[coplanar.front()];
+    const Face first = mesh.faces()[first_coplanar];
     // The faces along the ends' edges take their vertices; everything else stays as it is.
     if (!split_rings.empty()) {
         std::vector<std::uint32_t> old_faces;

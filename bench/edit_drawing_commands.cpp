@@ -1,0 +1,139 @@
+// Drawing and topology commands on large meshes: closing a run and a stroke on a million-quad
+// grid (each call under a throwaway journal, as the drawing tools try them), splitting faces
+// along a 100-segment polyline across the grid, deleting 10,000 edges, triangulating a
+// million faces and repairing the topology of a million unlinked faces.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "bench/grid_fixture.h"
+#include "core/commands/erase_commands.h"
+#include "core/commands/face_split_commands.h"
+#include "core/commands/repair_commands.h"
+#include "core/edit/close_run.h"
+#include "core/edit/close_stroke.h"
+#include "core/edit/polyline_split.h"
+#include "core/mesh/journal.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+constexpr std::uint32_t kSide = 1000;
+
+Mesh& linked_grid() {
+    static Mesh grid = [] {
+        Mesh m = bench::island_quad_grid(kSide, kSide);
+        m.link_shared_edges();
+        m.spatial_index();
+        return m;
+    }();
+    return grid;
+}
+
+// Runs the operation on the shared grid under a journal that is rolled back at once; the
+// rollback and the refresh of the spatial index after it are not timed (a tool's mesh keeps
+// its index warm between calls).
+template <class Operation>
+void trial(benchmark::State& state, Operation&& operation) {
+    Mesh& grid = linked_grid();
+    for (auto _ : state) {
+        MeshEditJournal journal;
+        journal.begin(grid);
+        benchmark::DoNotOptimize(operation(grid));
+        state.PauseTiming();
+        journal.rollback(grid);
+        grid.spatial_index();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = double(grid.count_alive_faces());
+}
+
+void BM_CloseRunOnGrid(benchmark::State& state) {
+    trial(state, [](Mesh& m) {
+        const CloseRunResult r =
+            close_run_into_face(m, {{500, 500.5f, 0}, {500.5f, 500.5f, 0}, {500.5f, 501, 0}});
+        if (!r.ok) throw std::runtime_error(r.message);
+        return r.face;
+    });
+}
+BENCHMARK(BM_CloseRunOnGrid)->Unit(benchmark::kMillisecond);
+
+void BM_CloseStrokeOnGrid(benchmark::State& state) {
+    trial(state, [](Mesh& m) {
+        // A stroke across one cell from its bottom side to its top side.
+        std::vector<Vec3> stroke;
+        for (int i = 0; i <= 10; ++i) stroke.push_back({500.5f, 500.0f + 0.1f * float(i), 0});
+        const CloseStrokeResult r = close_stroke_into_face(m, stroke);
+        return r.faces.size();
+    });
+}
+BENCHMARK(BM_CloseStrokeOnGrid)->Unit(benchmark::kMillisecond);
+
+void BM_SplitAlong100Segments(benchmark::State& state) {
+    trial(state, [](Mesh& m) {
+        // A zigzag of 100 segments, each across about ten cells.
+        std::vector<Vec3> line;
+        for (int i = 0; i <= 100; ++i) {
+            line.push_back({100.25f + 7.0f * float(i), 400.25f + (i % 2 ? 7.0f : 0.0f), 0});
+        }
+        const PolylineSplitResult r = face_new_edges(m, line);
+        if (!r.ok) throw std::runtime_error("no split");
+        return r.splits;
+    });
+}
+BENCHMARK(BM_SplitAlong100Segments)->Unit(benchmark::kMillisecond);
+
+// 10,000 edges on a 200 x 200 grid, each between two quads that no other listed edge touches.
+void BM_DeleteEdges10k(benchmark::State& state) {
+    Mesh base = bench::island_quad_grid(200, 200);
+    base.link_shared_edges();
+    std::vector<std::uint32_t> edges;
+    // The side between columns c and c + 1 (c even) in every other row: 100 x 100 edges.
+    for (std::uint32_t r = 0; r < 200; r += 2) {
+        for (std::uint32_t c = 0; c < 200; c += 2) {
+            edges.push_back(base.find_edge_at({float(c) + 1.0f, float(r) + 0.5f, 0}, 1e-3f));
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh m = base;
+        std::vector<std::uint32_t> list = edges;
+        state.ResumeTiming();
+        DeleteEdgesCommand del(&m, std::move(list), false, "Delete Edges");
+        del.redo();
+        if (del.removed != edges.size()) throw std::runtime_error("not every edge went");
+    }
+    state.counters["edges"] = double(edges.size());
+}
+BENCHMARK(BM_DeleteEdges10k)->Unit(benchmark::kMillisecond);
+
+void BM_TriangulateAll1M(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh m = linked_grid();
+        state.ResumeTiming();
+        TriangulateAllCommand tri(&m);
+        tri.redo();
+        benchmark::DoNotOptimize(tri.count);
+    }
+}
+BENCHMARK(BM_TriangulateAll1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RepairTopology1M(benchmark::State& state) {
+    const Mesh islands = bench::island_quad_grid(kSide, kSide);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh m = islands;
+        state.ResumeTiming();
+        RepairTopologyCommand repair(&m, 1e-4f);
+        repair.redo();
+        benchmark::DoNotOptimize(repair.stitched);
+    }
+}
+BENCHMARK(BM_RepairTopology1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+}  // namespace zelkor
