@@ -412,7 +412,7 @@ const CommandSpec kCommands[] = {
      "refuses --out; omit --in = shell-townhouse\n"
      "      # one mesh-check: block per mesh of the document (every id with --ids), then TOTAL: "
      "defects and meshes",
-     P},
+     P, OutForm::kGivenOnly, kMeshCheckChecks, nullptr, run_mesh_check},
     {"mesh-fill-holes",
      " --out file.zelk [--in file.zelk]  # cap every closed naked loop; omit --in = "
      "shell-townhouse",

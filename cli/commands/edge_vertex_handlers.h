@@ -23,6 +23,9 @@ int cmd_harden(const std::filesystem::path& in, const std::filesystem::path& out
 int cmd_soften(const std::filesystem::path& in, const std::filesystem::path& out, bool out_given,
                float angle_degrees);
 int cmd_mesh_naked_edges(const std::filesystem::path& in);
+// The solid check of every mesh of the document (mesh_check_command.cpp); exit 0 whenever the
+// model loads. ALL_IDS prints every id instead of the first 12 of each list.
+int cmd_mesh_check(const std::filesystem::path& in, bool all_ids);
 int cmd_mesh_volume(const std::filesystem::path& in);
 // Splits with new rings through the new vertex, so the split point opens a seam.
 int cmd_edge_split(const std::filesystem::path& in, const std::filesystem::path& out,

@@ -47,6 +47,9 @@ int run_mesh_naked_edges(const CliOptions& o) {
 int run_mesh_volume(const CliOptions& o) {
     return cmd_mesh_volume(in_path(o));
 }
+int run_mesh_check(const CliOptions& o) {
+    return cmd_mesh_check(in_path(o), o.ids);
+}
 int run_edge_split(const CliOptions& o) {
     return cmd_edge_split(in_path(o), o.out, o.edge, o.t);
 }

@@ -60,6 +60,9 @@ inline constexpr CommandCheck kPaintLayerChecks[] = {
 inline constexpr CommandCheck kAssignMatLayerChecks[] = {
     ZELKOR_BOTH(mat, layer, "assign-mat-layer requires --mat and --layer")};
 #undef ZELKOR_BOTH
+inline constexpr CommandCheck kMeshCheckChecks[] = {
+    CommandCheck{CommandCheck::Kind::kRequire, [](const CliOptions& o) { return !o.out_given; },
+                 "mesh-check is read-only and takes no --out"}};
 inline constexpr CommandCheck kThickenChecks[] = {
     ZELKOR_REQUIRE(distance_given, "thicken requires --distance"),
     ZELKOR_REQUIRE(out_given, "thicken requires --out")};
@@ -87,6 +90,7 @@ int run_harden(const CliOptions& o);
 int run_soften(const CliOptions& o);
 int run_mesh_naked_edges(const CliOptions& o);
 int run_mesh_volume(const CliOptions& o);
+int run_mesh_check(const CliOptions& o);
 int run_edge_split(const CliOptions& o);
 int run_erase_edge(const CliOptions& o);
 int run_paint_layer(const CliOptions& o);

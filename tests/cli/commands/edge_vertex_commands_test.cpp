@@ -743,5 +743,36 @@ TEST_F(EdgeVertexCommands, ThickenIsMitredUnlessTold) {
     EXPECT_FALSE(has_vertex_near(load("plain.zelk"), {0.9f, 0, 0.1f}));
 }
 
+TEST_F(EdgeVertexCommands, MeshCheckReportsEveryMesh) {
+    check({
+        {{"mesh-check", "empty.zelk"},
+         0,
+         "mesh-check: empty.zelk\n\nTOTAL: 0 defect(s) over 0 mesh(es)\n",
+         ""},
+        {{"mesh-check", "--in", "cube.zelk", "--out", "refused.zelk"},
+         1,
+         "",
+         "mesh-check is read-only and takes no --out\n"},
+        {{"mesh-check", "missing.zelk"}, 1, "", "Failed to load \"missing.zelk\"\n"},
+    });
+    const test::Run cube = test::run_cli_in(dir_, {"mesh-check", "cube.zelk"});
+    EXPECT_EQ(cube.code, 0);
+    EXPECT_EQ(cube.out.rfind("mesh-check: cube.zelk\n\n", 0), 0u) << cube.out;
+    EXPECT_NE(cube.out.find("  faces=6 edges=12 verts=8 volume=1\n"), std::string::npos)
+        << cube.out;
+    EXPECT_NE(cube.out.find("  => solid\n\nTOTAL: 0 defect(s) over 1 mesh(es)\n"),
+              std::string::npos)
+        << cube.out;
+    // An open sheet: its four naked edges are defects, listed by id, and still exit 0.
+    const test::Run quad = test::run_cli_in(dir_, {"mesh-check", "--ids", "plates.zelk"});
+    EXPECT_EQ(quad.code, 0);
+    EXPECT_NE(quad.out.find("  Naked edges           8  edge "), std::string::npos) << quad.out;
+    EXPECT_NE(quad.out.find("TOTAL: "), std::string::npos);
+    const test::Run built_in = test::run_cli_in(dir_, {"mesh-check"});
+    EXPECT_EQ(built_in.code, 0);
+    EXPECT_EQ(built_in.out.rfind("mesh-check: shell-townhouse (built-in)\n\n", 0), 0u);
+    EXPECT_NE(built_in.out.find("definition:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelkor
