@@ -1,9 +1,10 @@
-// The console's soft move and tile-face on a 1,000,000-face model, in process (figures are
+// The console's soft move, tile-face and mesh-check on a 1,000,000-face model, in process (figures are
 // CPU time on a machine shared with other builds): the 1000 x 1000 quad grid plus one 10 x 10
 // m quad beside it. Soft move drags the corners of a block of 100,000 faces (a tenth of the
 // grid) along the surface; tile-face lays the default tiles on the 100 m2 quad. Each writes the
 // model; the baseline is the linked load plus the save, which is what a handler that adds
-// nothing beyond its local work should cost.
+// nothing beyond its local work should cost. mesh-check only reads: its baseline is the plain
+// load.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
 #include "cli/commands/edge_vertex_handlers.h"
+#include "cli/commands/model_files.h"
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
 
@@ -73,6 +75,21 @@ void BM_LinkedLoadAndSave(benchmark::State& state) {
     });
 }
 
+void BM_PlainLoad(benchmark::State& state) {
+    quietly(state, [](const std::filesystem::path& in, const std::filesystem::path&) {
+        Document doc;
+        MaterialLibrary materials;
+        Mesh mesh;
+        return load_model_unlinked(in, doc, materials, mesh) ? 0 : 1;
+    });
+}
+
+void BM_MeshCheck(benchmark::State& state) {
+    quietly(state, [](const std::filesystem::path& in, const std::filesystem::path&) {
+        return cmd_mesh_check(in, false);
+    });
+}
+
 void BM_SoftMoveTenthOfTheGrid(benchmark::State& state) {
     const std::vector<std::uint32_t> faces = tenth_block();
     quietly(state, [&](const std::filesystem::path& in, const std::filesystem::path& out) {
@@ -89,6 +106,8 @@ void BM_TileFace100SquareMetres(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LinkedLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SoftMoveTenthOfTheGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TileFace100SquareMetres)->Unit(benchmark::kMillisecond)->Iterations(3);
 
