@@ -61,4 +61,13 @@ bool cursor_point_on_face_plane(const Mesh& mesh, std::uint32_t face, Vec3 origi
     return true;
 }
 
+std::unique_ptr<ThickenFacesCommand> make_thicken_command(Mesh* mesh,
+                                                          const std::vector<std::uint32_t>& faces,
+                                                          const ThickenOptions& options,
+                                                          std::string label) {
+    auto command = std::make_unique<ThickenFacesCommand>(mesh, faces, options);
+    command->text = std::move(label);
+    return command;
+}
+
 }  // namespace zelkor

@@ -3,9 +3,11 @@
 // that tools edit, and the point under the cursor on a face's plane.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/commands/thicken_commands.h"
 #include "core/document/document.h"
 #include "core/math/vec.h"
 #include "core/mesh/mesh.h"
@@ -43,5 +45,12 @@ Mesh& active_mesh(AppState& state);
 // untouched, for a face past the end or dead, a degenerate normal or ring, a
 // ray along the plane (|d . n| < 1e-6) or a plane behind the eye.
 bool cursor_point_on_face_plane(const Mesh& mesh, std::uint32_t face, Vec3 origin, Vec3 direction, Vec3& out);
+
+// A thicken command over a copy of FACES whose label is LABEL instead of "Thicken" (the
+// Push/Pull tool's "Push/Pull" when a typed distance pushes several faces as one shell).
+std::unique_ptr<ThickenFacesCommand> make_thicken_command(Mesh* mesh,
+                                                          const std::vector<std::uint32_t>& faces,
+                                                          const ThickenOptions& options,
+                                                          std::string label);
 
 }  // namespace zelkor

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "core/commands/history.h"
 
 namespace zelkor {
 namespace {
@@ -115,6 +116,34 @@ TEST(ActiveMesh, AnOpenGroupsMeshIsTheOneToolsEdit) {
     Vec3 out;
     EXPECT_TRUE(cursor_point_on_face_plane(active_mesh(s), 0, {0.2f, 0.2f, 3}, {0, 0, -1}, out));
     EXPECT_FALSE(cursor_point_on_face_plane(*s.root_mesh, 0, {0.2f, 0.2f, 3}, {0, 0, -1}, out));
+}
+
+TEST(ThickenFactory, KeepsTheFacesAndTakesTheLabel) {
+    Mesh mesh;
+    std::vector<std::uint32_t> ring;
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}})
+        ring.push_back(mesh.add_vertex(p));
+    mesh.add_ngon(ring);
+    const std::vector<std::uint32_t> faces{0};
+    ThickenOptions options;
+    options.distance = 0.2f;
+    auto command = make_thicken_command(&mesh, faces, options, "Push/Pull");
+    EXPECT_EQ(faces, (std::vector<std::uint32_t>{0})) << "the caller's list is copied";
+    EXPECT_EQ(command->label(), "Push/Pull");
+    EXPECT_EQ(command->faces, faces);
+    CommandHistory history;
+    history.execute(std::move(command));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(mesh.count_alive_faces(), 6u);
+    history.undo();
+    EXPECT_EQ(history.last_label(), "Push/Pull");
+    EXPECT_EQ(mesh.count_alive_faces(), 1u);
+    // A refused thicken keeps its label and is held aside as a no-op.
+    options.distance = 0.0f;
+    history.execute(make_thicken_command(&mesh, faces, options, "Push/Pull"));
+    ASSERT_NE(history.last_noop(), nullptr);
+    EXPECT_EQ(history.last_noop()->label(), "Push/Pull");
+    EXPECT_EQ(mesh.count_alive_faces(), 1u);
 }
 
 }  // namespace
