@@ -17,6 +17,19 @@ float segment_distance(Vec3 p, Vec3 a, Vec3 b) {
     return distance(p, a + d * t);
 }
 
+// The shared redo of the builders that fail before they append: a later run replays the log,
+// the first one (final whatever its outcome) builds under it.
+template <class Build>
+void redo_linked_build(Mesh* mesh, bool& executed, LinkedAppendLog& log, Build&& build) {
+    if (!mesh) return;
+    if (executed) {
+        log.replay(*mesh);
+        return;
+    }
+    executed = true;
+    log.first_run(*mesh, build);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Follow Me
@@ -127,13 +140,7 @@ SweepProfileCommand::SweepProfileCommand(Mesh* m, Profile p, std::vector<Vec3> r
       options(std::move(o)) {}
 
 void SweepProfileCommand::redo() {
-    if (!mesh) return;
-    if (executed) {
-        log.replay(*mesh);
-        return;
-    }
-    executed = true;
-    log.first_run(*mesh, [&] {
+    redo_linked_build(mesh, executed, log, [&] {
         result = sweep_profile_along_path(*mesh, profile, path, placement, options);
         return result.ok;
     });
@@ -147,13 +154,7 @@ LoftSectionsCommand::LoftSectionsCommand(Mesh* m, std::vector<LoftSection> s, Lo
     : mesh(m), sections(std::move(s)), options(o) {}
 
 void LoftSectionsCommand::redo() {
-    if (!mesh) return;
-    if (executed) {
-        log.replay(*mesh);
-        return;
-    }
-    executed = true;
-    log.first_run(*mesh, [&] {
+    redo_linked_build(mesh, executed, log, [&] {
         result = loft_polylines(*mesh, sections, options);
         return result.ok;
     });

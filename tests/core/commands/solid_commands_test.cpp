@@ -1,0 +1,110 @@
+// The solid boolean command (recomputed from the copy before it on every redo, undone by a
+// whole-mesh copy; an operation other than the three is a no-op) and the imprint push-pull
+// command's refusals.
+#include "core/commands/solid_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "core/commands/history.h"
+#include "tests/core/commands/command_harness.h"
+#include "tests/core/edit/edit_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+using testing::add_cube;
+using testing::run_command_case;
+using testing::UndoCompare;
+
+void box(Mesh& m) {
+    add_cube(m, 1.0f);
+}
+Mesh box_at(Vec3 at) {
+    Mesh m;
+    add_cube(m, 1.0f, at);
+    return m;
+}
+
+TEST(SolidBooleanCommand, UnionOfTwoBoxesReplaysFromTheCopyBefore) {
+    auto make = [](Mesh& m) {
+        return std::make_unique<SolidBooleanCommand>(&m, box_at({3, 0, 0}), 0);
+    };
+    run_command_case(
+        {"union", box, make, [&](Mesh& m) { make(m)->redo(); }, UndoCompare::KeepSlots, 3});
+    Mesh m;
+    box(m);
+    SolidBooleanCommand c(&m, box_at({3, 0, 0}), 0);
+    c.redo();
+    EXPECT_TRUE(c.executed);
+    EXPECT_FALSE(c.is_noop());
+    EXPECT_EQ(m.count_alive_faces(), 12u);
+    EXPECT_EQ(m.count_naked_edges(), 0u);
+    EXPECT_NEAR(m.signed_volume(), 2.0f, 1e-5f);
+    c.undo();
+    EXPECT_EQ(m.count_alive_faces(), 6u);
+    EXPECT_NEAR(m.signed_volume(), 1.0f, 1e-5f);
+}
+
+TEST(SolidBooleanCommand, EmptyOperandsAndUnknownOperations) {
+    // An empty operand changes nothing: recorded, but never executed.
+    Mesh m;
+    box(m);
+    const Mesh before = m;
+    SolidBooleanCommand empty(&m, Mesh{}, 1);
+    empty.redo();
+    EXPECT_FALSE(empty.executed);
+    EXPECT_FALSE(empty.is_noop());
+    testing::expect_same_mesh(m, before);
+    empty.undo();
+    testing::expect_same_mesh(m, before);
+    // An operation outside 0-2 computes nothing and leaves the model whole.
+    run_command_case({"operation 7",
+                      box,
+                      [](Mesh& t) {
+                          return std::make_unique<SolidBooleanCommand>(&t, box_at({0.5f, 0, 0}), 7);
+                      },
+                      {}});
+    const std::pair<std::int32_t, const char*> labels[] = {
+        {0, "Union"}, {1, "Subtract"}, {2, "Intersect"}, {7, "Solid"}, {-1, "Solid"}};
+    for (const auto& [operation, text] : labels) {
+        EXPECT_EQ(SolidBooleanCommand(&m, Mesh{}, operation).label(), text);
+    }
+}
+
+TEST(ImprintPushPullCommand, RefusalsAreNoOps) {
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> faces;
+        float distance;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"zero distance", {1}, 1e-5f, "zero distance"},
+        {"empty list takes the patch form",
+         {},
+         0.5f,
+         "not a patch of a closed solid pushed through its whole thickness"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        run_command_case({row.name,
+                          box,
+                          [&](Mesh& m) {
+                              return std::make_unique<ImprintPushPullCommand>(&m, row.faces,
+                                                                              row.distance);
+                          },
+                          {}});
+        Mesh m;
+        box(m);
+        ImprintPushPullCommand c(&m, row.faces, row.distance);
+        c.redo();
+        EXPECT_TRUE(c.executed);
+        EXPECT_FALSE(c.result.ok);
+        EXPECT_EQ(c.result.message, row.message);
+        EXPECT_TRUE(c.is_noop());
+        EXPECT_EQ(c.label(), "Push/Pull");
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
