@@ -149,20 +149,14 @@ IntersectFacesCommand::IntersectFacesCommand(Mesh* m, std::vector<std::uint32_t>
     : mesh(m), faces(std::move(f)) {}
 
 void IntersectFacesCommand::redo() {
-    if (!mesh) return;
-    if (executed) {
-        journal.redo(*mesh);
-        return;
-    }
-    executed = true;
-    journal_first_run(journal, *mesh, [&] {
+    journal_final_redo(mesh, executed, journal, [&] {
         result = mesh->intersect_faces(faces);
         return result.ok != 0;
     });
 }
 
 void IntersectFacesCommand::undo() {
-    if (mesh && executed) journal.undo(*mesh);
+    journal_final_undo(mesh, executed, journal);
 }
 
 // ---------------------------------------------------------------- plane cuts
@@ -170,17 +164,11 @@ void IntersectFacesCommand::undo() {
 PlaneCutCommand::PlaneCutCommand(Mesh* m, Vec3 p, Vec3 n) : mesh(m), point(p), normal(n) {}
 
 void PlaneCutCommand::redo() {
-    if (!mesh) return;
-    if (executed) {
-        journal.redo(*mesh);
-        return;
-    }
-    executed = true;
-    journal_first_run(journal, *mesh, [&] { return cut(); });
+    journal_final_redo(mesh, executed, journal, [&] { return cut(); });
 }
 
 void PlaneCutCommand::undo() {
-    if (mesh && executed) journal.undo(*mesh);
+    journal_final_undo(mesh, executed, journal);
 }
 
 SliceByPlaneCommand::SliceByPlaneCommand(Mesh* m, Vec3 p, Vec3 n, bool positive, bool with_cap)

@@ -52,13 +52,7 @@ ImprintPushPullCommand::ImprintPushPullCommand(Mesh* m, std::vector<std::uint32_
     : mesh(m), faces(std::move(f)), distance(d) {}
 
 void ImprintPushPullCommand::redo() {
-    if (!mesh) return;
-    if (executed) {
-        journal.redo(*mesh);
-        return;
-    }
-    executed = true;
-    journal_first_run(journal, *mesh, [&] {
+    journal_final_redo(mesh, executed, journal, [&] {
         result = faces.size() == 1 ? imprint_push_pull_face(*mesh, faces.front(), distance)
                                    : imprint_push_pull_faces(*mesh, faces, distance);
         return result.ok;
@@ -66,7 +60,7 @@ void ImprintPushPullCommand::redo() {
 }
 
 void ImprintPushPullCommand::undo() {
-    if (mesh && executed) journal.undo(*mesh);
+    journal_final_undo(mesh, executed, journal);
 }
 
 }  // namespace zelkor

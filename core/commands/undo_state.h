@@ -54,6 +54,24 @@ bool journal_first_run(MeshEditJournal& journal, Mesh& mesh, Operation&& operati
     return ok;
 }
 
+// The redo of a journaled edit that is final after its first run, whatever its outcome: later
+// redos replay what a success recorded (nothing after a failure, whose journal stays empty).
+template <class Operation>
+void journal_final_redo(Mesh* mesh, bool& executed, MeshEditJournal& journal,
+                        Operation&& operation) {
+    if (!mesh) return;
+    if (executed) {
+        journal.redo(*mesh);
+        return;
+    }
+    executed = true;
+    journal_first_run(journal, *mesh, operation);
+}
+
+inline void journal_final_undo(Mesh* mesh, bool executed, MeshEditJournal& journal) {
+    if (mesh && executed) journal.undo(*mesh);
+}
+
 // ---------------------------------------------------------------- copy and keep
 
 // A guard for one redo or undo of a copy-and-keep command: keeps a whole copy
