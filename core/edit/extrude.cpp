@@ -15,8 +15,11 @@ std::optional<std::uint32_t> Mesh::extrude_face_along_vector(std::uint32_t face,
     const std::vector<std::uint32_t> r = face_vertices(face);
     const std::size_t k = r.size();
     if (k < 3) return std::nullopt;
-    // Also refuses a vector that is not a number.
+    // Also refuses a vector that is not a number, and one of infinite length, which would put
+    // the copy at infinity.
     if (!(length_squared(vector) >= 1e-12f)) return std::nullopt;
+    if (!std::isfinite(vector.x) || !std::isfinite(vector.y) || !std::isfinite(vector.z))
+        return std::nullopt;
     std::vector<std::uint32_t> t(k);
     for (std::size_t i = 0; i < k; ++i) t[i] = add_vertex(vertices_[r[i]].position() + vector);
     for (std::size_t i = 0; i < k; ++i) {

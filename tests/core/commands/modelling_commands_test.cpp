@@ -192,11 +192,21 @@ TEST(InsetAndExtrudeCommands, FailedRunLeavesNothingAliveAndRetries) {
     inset.undo();
     testing::expect_restored(m, before, UndoCompare::KeepSlots);
 
-    ExtrudeFacesAlongVectorCommand extrude(&m, {0, 77}, Vec3{0, 0, 1e-8f});  // too short
+    // Too short, not a number, or infinitely long: nothing is built.
+    for (const Vec3 bad :
+         {Vec3{0, 0, 1e-8f}, Vec3{0, kNaN, 1}, Vec3{0, 0, kInf}, Vec3{-kInf, 0, 0}}) {
+        ExtrudeFacesAlongVectorCommand refused(&m, {0}, bad);
+        refused.redo();
+        EXPECT_FALSE(refused.applied);
+        EXPECT_TRUE(refused.new_faces.empty());
+        EXPECT_EQ(m.count_alive_faces(), 1u);
+        for (std::uint32_t v = 0; v < m.vertices().size(); ++v) {
+            EXPECT_TRUE(std::isfinite(m.vertices()[v].z)) << v;
+        }
+    }
+    ExtrudeFacesAlongVectorCommand extrude(&m, {0, 77}, Vec3{0, 0, 1e-8f});
     extrude.redo();
     EXPECT_FALSE(extrude.applied);
-    EXPECT_TRUE(extrude.new_faces.empty());
-    EXPECT_EQ(m.count_alive_faces(), 1u);
     // The retry runs the operation again with a usable vector.
     extrude.vector = {0, 0, 1};
     extrude.redo();
