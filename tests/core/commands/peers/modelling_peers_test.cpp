@@ -1,6 +1,6 @@
 // Modelling results against outside programs: admesh checks the shells that thicken, round
-// and chamfer build (written as ASCII STL: every edge paired, none backwards, the expected
-// volume), and scipy's cKDTree gives the reference weld map of a random paste.
+// and chamfer build and a boolean union (written as ASCII STL: every edge paired, none backwards,
+// the expected volume), and scipy's cKDTree gives the reference weld map of a random paste.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -10,6 +10,7 @@
 
 #include "core/commands/modelling_commands.h"
 #include "core/commands/paste_faces.h"
+#include "core/commands/solid_commands.h"
 #include "core/commands/thicken_commands.h"
 #include "core/mesh/mesh.h"
 #include "exchange/peers/peer_tools.h"
@@ -99,6 +100,14 @@ TEST(ModellingPeers, AdmeshAcceptsTheShells) {
              ChamferEdgesCommand(&m, {edge_between(m, 4, 5)}, 0.2f).redo();
          },
          1.0 - 0.2 * 0.2 / 2},
+        {"union",
+         [](Mesh& m) {
+             testing::add_cube(m, 1.0f);
+             Mesh other;
+             testing::add_cube(other, 1.0f, {0.5f, 0.5f, 0.5f});
+             SolidBooleanCommand(&m, std::move(other), 0).redo();
+         },
+         2.0 - 0.125},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
