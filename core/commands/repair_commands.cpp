@@ -209,4 +209,54 @@ void RepairTopologyCommand::undo() {
     if (weld) weld->undo();
 }
 
+// ---------------------------------------------------------------- solid repair
+
+std::string RepairSolidCommand::label() const {
+    switch (defect_class) {
+        case 0: return "Remove Degenerate Faces";
+        case 2: return "Remove Duplicate Faces";
+        case 3: return "Remove Internal Faces";
+        case 4: return "Erase Stray Edges";
+        case 7: return "Orient Faces Consistently";
+        default: return "Repair Solid";
+    }
+}
+
+void RepairSolidCommand::redo() {
+    if (mesh == nullptr) return;
+    if (!executed) {
+        // A negative class reads as one past the eight: no ids.
+        const auto kind = static_cast<DefectClass>(static_cast<std::uint32_t>(defect_class));
+        ids = inspect_solid(*mesh, options).ids(kind);
+        if ((defect_class == 0 || defect_class == 2 || defect_class == 3) && !ids.empty()) {
+            erase_faces = std::make_unique<EraseFacesCommand>(mesh, std::vector<std::uint32_t>(ids));
+        } else if (defect_class == 4) {
+            for (std::uint32_t e : ids) erase_edges.push_back(std::make_unique<EraseEdgeCommand>(mesh, e));
+        } else if (defect_class == 7 && !ids.empty()) {
+            reverse = std::make_unique<ReverseFaceSubsetCommand>(mesh, std::vector<std::uint32_t>(ids));
+        }
+        executed = true;
+    }
+    fixed = 0;
+    if (erase_faces) {
+        erase_faces->redo();
+        fixed = erase_faces->applied ? erase_faces->faces.size() : 0;
+    } else if (reverse) {
+        reverse->redo();
+        fixed = reverse->count;
+    } else {
+        for (const auto& child : erase_edges) {
+            child->redo();
+            if (child->applied) ++fixed;
+        }
+    }
+}
+
+void RepairSolidCommand::undo() {
+    if (erase_faces) erase_faces->undo();
+    if (reverse) reverse->undo();
+    for (auto it = erase_edges.rbegin(); it != erase_edges.rend(); ++it) (*it)->undo();
+    fixed = 0;
+}
+
 }  // namespace zelkor

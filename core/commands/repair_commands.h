@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/commands/command.h"
+#include "core/commands/erase_commands.h"
+#include "core/commands/face_split_commands.h"
 #include "core/commands/undo_state.h"
 #include "core/edit/vertex_split.h"
 #include "core/mesh/mesh.h"
+#include "core/solid/solid_inspection.h"
 
 namespace zelkor {
 
@@ -147,6 +150,29 @@ class RepairTopologyCommand : public Command {
     std::unique_ptr<StitchNakedEdgesCommand> first_stitch;
     std::unique_ptr<FillHolesCommand> fill;
     std::unique_ptr<StitchNakedEdgesCommand> second_stitch;
+};
+
+// Removes one class of solid defects that the inspection finds: degenerate, duplicate or
+// internal faces are erased, stray edges erased one by one, reversed faces turned over.
+// The children are chosen once, from the inspection of the first run.
+class RepairSolidCommand : public Command {
+  public:
+    RepairSolidCommand(Mesh* mesh, std::int32_t defect_class, const SolidInspectionOptions& options)
+        : mesh(mesh), defect_class(defect_class), options(options) {}
+    std::string label() const override;
+    void redo() override;
+    void undo() override;
+    bool is_noop() const override { return fixed == 0; }
+
+    Mesh* mesh;
+    std::int32_t defect_class;
+    SolidInspectionOptions options;
+    std::vector<std::uint32_t> ids;
+    std::uint64_t fixed = 0;
+    bool executed = false;
+    std::unique_ptr<EraseFacesCommand> erase_faces;
+    std::unique_ptr<ReverseFaceSubsetCommand> reverse;
+    std::vector<std::unique_ptr<EraseEdgeCommand>> erase_edges;
 };
 
 }  // namespace zelkor

@@ -224,3 +224,89 @@ TEST(FaceRepairCommands, StitchFaceNormalsOfAndFactory) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+using namespace topology_fixtures;
+
+TEST(RepairSolidCommand, ErasesStrayEdgesOneChildEach) {
+    Mesh m;
+    cube(m, false);
+    // A loose triangle whose face is erased leaves three stray edges.
+    const std::uint32_t t = m.add_ngon({m.add_vertex({5, 0, 0}), m.add_vertex({6, 0, 0}),
+                                        m.add_vertex({5, 1, 0})})
+                                .value_or(kNoId);
+    m.erase_face(t);
+    const Mesh before = m;
+    CommandHistory history;
+    auto owned = std::make_unique<RepairSolidCommand>(&m, 4, SolidInspectionOptions{});
+    RepairSolidCommand* repair = owned.get();
+    EXPECT_EQ(repair->label(), "Erase Stray Edges");
+    history.execute(std::move(owned));
+    EXPECT_EQ(repair->erase_edges.size(), 3u);
+    EXPECT_EQ(repair->fixed, 3u);
+    EXPECT_EQ(m.count_alive_edges(), 12u);
+    const Mesh after = m;
+    history.undo();
+    EXPECT_EQ(repair->fixed, 0u);
+    testing::expect_same_mesh(m, before);
+    history.redo();
+    EXPECT_EQ(repair->fixed, 3u);
+    testing::expect_same_mesh(m, after);
+}
+
+TEST(RepairSolidCommand, TurnsReversedFacesAndRestoresThemBitForBit) {
+    Mesh m;
+    cube(m, false);
+    m.reverse_faces({3});
+    const Mesh before = m;
+    RepairSolidCommand repair(&m, 7, SolidInspectionOptions{});
+    EXPECT_EQ(repair.label(), "Orient Faces Consistently");
+    repair.redo();
+    ASSERT_NE(repair.reverse, nullptr);
+    EXPECT_GE(repair.fixed, 1u);
+    EXPECT_FALSE(repair.is_noop());
+    repair.undo();
+    testing::expect_same_mesh(m, before);
+}
+
+TEST(RepairSolidCommand, ErasesDuplicateFaces) {
+    Mesh m;
+    quad(m, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+    quad(m, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+    m.weld_vertices(1e-4f);
+    RepairSolidCommand repair(&m, 2, SolidInspectionOptions{});
+    EXPECT_EQ(repair.label(), "Remove Duplicate Faces");
+    repair.redo();
+    ASSERT_NE(repair.erase_faces, nullptr);
+    EXPECT_EQ(repair.fixed, repair.erase_faces->faces.size());
+    EXPECT_GE(repair.fixed, 1u);
+    EXPECT_EQ(m.count_alive_faces() + repair.fixed, 2u);
+    repair.undo();
+    EXPECT_EQ(m.count_alive_faces(), 2u);
+}
+
+TEST(RepairSolidCommand, ClassesWithoutARepairChangeNothing) {
+    const std::int32_t classes[] = {1, 5, 6, 9, -3};
+    for (std::int32_t c : classes) {
+        Mesh m;
+        cube(m, false, 2);  // an open box: naked edges
+        const Mesh before = m;
+        CommandHistory history;
+        history.execute(std::make_unique<RepairSolidCommand>(&m, c, SolidInspectionOptions{}));
+        EXPECT_EQ(history.size(), 0u) << c;
+        testing::expect_same_mesh(m, before);
+        EXPECT_EQ(RepairSolidCommand(&m, c, SolidInspectionOptions{}).label(), "Repair Solid");
+    }
+    Mesh closed;
+    cube(closed, false);
+    RepairSolidCommand none(&closed, 0, SolidInspectionOptions{});
+    none.redo();
+    EXPECT_EQ(none.fixed, 0u);
+    EXPECT_EQ(none.erase_faces, nullptr);
+    EXPECT_TRUE(none.is_noop());
+}
+
+}  // namespace
+}  // namespace zelkor
