@@ -151,6 +151,26 @@ TEST_F(MeshRepairCommands, NegativeToleranceIsRefused) {
     EXPECT_FALSE(exists("no.zelk"));
 }
 
+// Without --in every repair command works on the built-in townhouse.
+TEST_F(MeshRepairCommands, WithoutInputTheBuiltInModelIsRepaired) {
+    const std::pair<std::vector<std::string>, const char*> rows[] = {
+        {{"mesh-fill-holes", "--out", "town1.zelk"}, "Filled "},
+        {{"weld-vertices", "--out", "town2.zelk"}, "Welded "},
+        {{"mesh-stitch-edges", "--out", "town3.zelk"}, "Stitched "},
+        {{"mesh-union-pairs", "--out", "town4.zelk"}, "Retired "},
+        {{"mesh-repair", "--out", "town5.zelk"}, "Repaired mesh: welded "},
+        {{"mesh-triangulate", "--all", "--out", "town6.zelk"}, "Triangulated "},
+    };
+    for (const auto& [args, head] : rows) {
+        const test::Run r = run(args);
+        EXPECT_EQ(r.code, 0) << test::joined(args);
+        EXPECT_EQ(r.err, "") << test::joined(args);
+        EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(", saved to \"" + args.back() + "\"\n"), std::string::npos) << r.out;
+        EXPECT_GT(test::load_back(dir_ / args.back()).mesh.count_alive_faces(), 0u);
+    }
+}
+
 class CutCombineCommands : public test::CommandFolder {
   protected:
     static void SetUpTestSuite() {
