@@ -597,7 +597,7 @@ const CommandSpec kCommands[] = {
     {"mesh-boolean",
      " --src other.zelk --op union|subtract|intersect --out file.zelk [--in file.zelk]  # BSP "
      "boolean of two closed solids; exit 2 for open solids or an empty result",
-     P},
+     P, OutForm::kPath, kMeshBooleanChecks, nullptr, run_mesh_boolean},
     {"mesh-repair",
      " --out file.zelk [--tolerance F] [--in file.zelk]  # weld, stitch, fill holes and stitch "
      "again (default tolerance 0.0001)",

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/math/vec.h"
@@ -93,6 +94,8 @@ int cmd_mesh_triangulate(const std::filesystem::path& in, const std::filesystem:
                          bool all, std::uint32_t face);
 
 // ---- cutting and combining ----
+int cmd_mesh_boolean(const std::filesystem::path& in, const std::filesystem::path& src,
+                     const std::filesystem::path& out, const std::string& op);
 int cmd_mesh_merge(const std::filesystem::path& in, const std::filesystem::path& src,
                    const std::filesystem::path& out, const Mat4& transform);
 int cmd_mesh_split_plane(const std::filesystem::path& in, const std::filesystem::path& out,

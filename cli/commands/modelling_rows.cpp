@@ -132,6 +132,9 @@ int run_mesh_repair(const CliOptions& o) {
 int run_mesh_triangulate(const CliOptions& o) {
     return cmd_mesh_triangulate(in_path(o), o.out, o.all, o.face);
 }
+int run_mesh_boolean(const CliOptions& o) {
+    return cmd_mesh_boolean(in_path(o), std::filesystem::path(o.src), o.out, o.op);
+}
 int run_mesh_merge(const CliOptions& o) {
     return cmd_mesh_merge(in_path(o), std::filesystem::path(o.src), o.out,
                           translation_or_identity(o));

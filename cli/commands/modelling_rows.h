@@ -135,6 +135,10 @@ inline constexpr CommandCheck kMeshTriangulateChecks[] = {
     ZELKOR_NEEDS_OUT("mesh-triangulate")};
 
 // ---- cutting and combining ----
+inline constexpr CommandCheck kMeshBooleanChecks[] = {
+    ZELKOR_REQUIRE(src_given, "mesh-boolean requires --src other.zelk (the second solid)"),
+    ZELKOR_REQUIRE(op_given, "mesh-boolean requires --op union|subtract|intersect"),
+    ZELKOR_NEEDS_OUT("mesh-boolean")};
 inline constexpr CommandCheck kMeshMergeChecks[] = {
     ZELKOR_REQUIRE(src_given, "mesh-merge requires --src"), ZELKOR_NEEDS_OUT("mesh-merge")};
 inline constexpr CommandCheck kMeshSplitPlaneChecks[] = {
@@ -202,6 +206,7 @@ int run_mesh_stitch_edges(const CliOptions& o);
 int run_mesh_union_pairs(const CliOptions& o);
 int run_mesh_repair(const CliOptions& o);
 int run_mesh_triangulate(const CliOptions& o);
+int run_mesh_boolean(const CliOptions& o);
 int run_mesh_merge(const CliOptions& o);
 int run_mesh_split_plane(const CliOptions& o);
 int run_mesh_slice(const CliOptions& o);

@@ -1,0 +1,128 @@
+// mesh-boolean runs as the real binary: the closedness refusal block (exit 2),
+// the operation word checked only after both loads, the empty result (exit 2),
+// and a union of two overlapping boxes that comes back closed.
+#include <cmath>
+
+#include "modelling_fixture.h"
+
+namespace zelkor {
+namespace {
+
+const char* const kHead =
+    "mesh-boolean refused: a boolean needs two CLOSED solids, and \"inside\" is not a property "
+    "an open surface has.\n";
+const char* const kAdvice =
+    "  run mesh-repair on the open one first, or mesh-check to see what is open\n";
+const char* const kEmpty =
+    "mesh-boolean produced an EMPTY mesh. Both inputs were closed, so this is a real answer for a "
+    "disjoint --op intersect or for subtracting a solid from itself -- but nothing will be "
+    "written.\n";
+
+class BooleanCommands : public test::CommandFolder {
+  protected:
+    static void SetUpTestSuite() {
+        make_folder("zelkor_boolean_commands");
+        test::save_mesh_model(dir_ / "a.zelk", test::box_mesh({0, 0, 0}, {2, 3, 1.5f}));
+        test::save_mesh_model(dir_ / "b.zelk", test::box_mesh({1, 1, 0.5f}, {3, 4, 2}));
+        test::save_mesh_model(dir_ / "far.zelk", test::box_mesh({10, 10, 10}, {11, 11, 11}));
+        Mesh open = test::box_mesh({0, 0, 0}, {1, 1, 1});
+        open.erase_face(1);
+        test::save_mesh_model(dir_ / "open.zelk", open);
+        Mesh rect;
+        rect.create_rectangle({0, 0, 0}, 2, 3, 0);
+        test::save_mesh_model(dir_ / "rect.zelk", rect);
+    }
+};
+
+TEST_F(BooleanCommands, OpenInputsAreRefusedFirst) {
+    check({
+        {{"mesh-boolean", "a.zelk", "--src", "rect.zelk", "--op", "union", "--out", "no.zelk"},
+         2,
+         "",
+         std::string(kHead) + "  tool   (\"rect.zelk\") has 4 naked edge(s)\n" + kAdvice},
+        {{"mesh-boolean", "open.zelk", "--src", "rect.zelk", "--op", "whatever", "--out",
+          "no.zelk"},
+         2,
+         "",
+         std::string(kHead) + "  target (\"open.zelk\") has 4 naked edge(s)\n" +
+             "  tool   (\"rect.zelk\") has 4 naked edge(s)\n" + kAdvice},
+        {{"mesh-boolean", "open.zelk", "--src", "a.zelk", "--op", "union", "--out", "no.zelk"},
+         2,
+         "",
+         std::string(kHead) + "  target (\"open.zelk\") has 4 naked edge(s)\n" + kAdvice},
+        {{"mesh-boolean", "a.zelk", "--src", "missing.zelk", "--op", "union", "--out", "no.zelk"},
+         1,
+         "",
+         "Failed to load --src \"missing.zelk\"\n"},
+        {{"mesh-boolean", "missing.zelk", "--src", "a.zelk", "--op", "union", "--out", "no.zelk"},
+         1,
+         "",
+         "Failed to load \"missing.zelk\"\n"},
+    });
+    EXPECT_FALSE(exists("no.zelk"));
+}
+
+TEST_F(BooleanCommands, WordsAndEmptyResults) {
+    check({
+        {{"mesh-boolean", "a.zelk", "--src", "b.zelk", "--op", "Union", "--out", "no.zelk"},
+         1,
+         "",
+         "mesh-boolean --op must be union, subtract or intersect (got \"Union\")\n"},
+        {{"mesh-boolean", "a.zelk", "--src", "far.zelk", "--op", "intersect", "--out", "no.zelk"},
+         2,
+         "",
+         kEmpty},
+        {{"mesh-boolean", "a.zelk", "--src", "a.zelk", "--op", "subtract", "--out", "no.zelk"},
+         2,
+         "",
+         kEmpty},
+        {{"mesh-boolean"}, 1, "", "mesh-boolean requires --src other.zelk (the second solid)\n"},
+        {{"mesh-boolean", "--src", "b.zelk"},
+         1,
+         "",
+         "mesh-boolean requires --op union|subtract|intersect\n"},
+        {{"mesh-boolean", "--src", "b.zelk", "--op", "union"}, 1, "", "mesh-boolean requires --out\n"},
+    });
+    EXPECT_FALSE(exists("no.zelk"));
+}
+
+TEST_F(BooleanCommands, TwoOverlappingBoxes) {
+    // The boxes overlap in 1 x 2 x 1 = 2 cubic metres.
+    const struct {
+        const char* op;
+        const char* line;
+        float volume;
+    } rows[] = {
+        {"union", "mesh-boolean union: |a|=9 |b|=9 -> 16 (union <= |a| + |b|)\n", 16.0f},
+        {"subtract", "mesh-boolean subtract: |a|=9 |b|=9 -> 7 (subtract <= |a|)\n", 7.0f},
+        {"intersect", "mesh-boolean intersect: |a|=9 |b|=9 -> 2 (intersect <= min(|a|, |b|))\n",
+         2.0f},
+    };
+    for (const auto& row : rows) {
+        const std::string out = std::string(row.op) + ".zelk";
+        const test::Run r = run({"mesh-boolean", "a.zelk", "--src", "b.zelk", "--op", row.op,
+                                 "--out", out});
+        EXPECT_EQ(r.code, 0) << row.op;
+        EXPECT_EQ(r.err, "") << row.op;
+        ASSERT_EQ(r.out.rfind(row.line, 0), 0u) << r.out;
+        const std::string second = r.out.substr(std::string(row.line).size());
+        EXPECT_EQ(second.rfind("  faces ", 0), 0u) << second;
+        EXPECT_NE(second.find(", holes 0, non-manifold vertices 0 (a boolean of two closed solids "
+                              "must come back closed; both should read 0), saved to \"" +
+                              out + "\"\n"),
+                  std::string::npos)
+            << second;
+        const test::Loaded result = test::load_back(dir_ / out);
+        EXPECT_NEAR(result.mesh.signed_volume(), row.volume, 1e-3f) << row.op;
+        EXPECT_EQ(result.mesh.naked_edge_count(), 0u) << row.op;
+        // Saved as the boolean made it: the printed face count is the file's.
+        EXPECT_EQ(second.rfind("  faces " + std::to_string(result.mesh.count_alive_faces()) +
+                                   ", holes",
+                               0),
+                  0u)
+            << second;
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
