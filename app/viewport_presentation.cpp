@@ -463,7 +463,7 @@ void present_direct_frame() {
         return;
     }
     PendingGhost& ghost = pending_ghost();
-    if (ghost.pending && ghost.draw) {
+    if (ghost.pending) {
         static const bool finish = [] {
             const auto value = platform::get_env("ZELKOR_GHOST_FINISH");
             return value && !value->empty() && value->size() < 4 && (*value)[0] == '1';
@@ -475,7 +475,7 @@ void present_direct_frame() {
         }
         {
             Span span("ghost");
-            ghost.draw(s.view_camera, width, height);
+            draw_transform_ghost(v, s.view_camera, width, height, ghost.ghost);
         }
         if (finish) glFinish();
     }

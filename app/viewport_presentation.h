@@ -10,6 +10,7 @@
 
 #include "core/math/vec.h"
 #include "render/gl/gl_window_host.h"
+#include "render/gl/gpu_ghost.h"
 #include "render/gl/gpu_viewport.h"
 
 namespace zelkor {
@@ -51,10 +52,11 @@ struct OverlayRendererHooks {
 };
 OverlayRendererHooks& overlay_renderer_hooks();
 
-// The transform ghost pending for this paint: set by the chrome painter, drawn by the present.
+// The transform ghost pending for this paint: filled by the chrome painter, drawn by the
+// present over the held frame.
 struct PendingGhost {
     bool pending = false;
-    void (*draw)(const Camera& camera, int width, int height) = nullptr;
+    TransformGhost ghost;
 };
 PendingGhost& pending_ghost();
 

@@ -10,6 +10,7 @@
 #include "generators/demo_buildings.h"
 #include "gl_test_support.h"
 #include "platform/env.h"
+#include "render/gl/gpu_ghost.h"
 #include "render/gl/gpu_viewport.h"
 
 namespace zelkor {
@@ -398,6 +399,62 @@ TEST_F(FrameFixture, ReadFrameRefusesAnotherSizeAndTinyFramesAreOnePixel) {
     EXPECT_NE(v.frame_log.find("frame 1: 1x1, 0 triangles, 0 edges, draws 0/0/0/0"), std::string::npos)
         << v.frame_log;
     EXPECT_EQ(v.frame_log.find("faces="), std::string::npos);
+}
+
+// The transform ghost over the held frame: the moving nodes drawn again, translucent, through
+// the pending transform (lifted into the sky here); nothing for nodes that are not shown.
+TEST_F(FrameFixture, TransformGhostDrawsTheMovingNodesThroughItsTransform) {
+    const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+    const Camera cam = townhouse_camera();
+    draw(doc, cam);
+    ASSERT_TRUE(v.begin_overlay(kW, kH));
+    GpuFrameStats stats;
+    std::vector<std::uint8_t> before, after;
+    ASSERT_TRUE(v.read_frame(before, kW, kH, stats, true));
+
+    TransformGhost ghost;
+    ghost.transform = Mat4::translation({0, 0, 9});
+    ghost.nodes = {0x1234};  // not a shown node
+    EXPECT_FALSE(draw_transform_ghost(v, cam, kW, kH, ghost));
+    ASSERT_TRUE(v.read_frame(after, kW, kH, stats, true));
+    EXPECT_EQ(before, after);
+
+    ghost.nodes.clear();
+    for (const gpu::ChunkPlacement& p : v.scene_chunks->placements())
+        ghost.nodes.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p.node)));
+    ghost.alpha = 0.6f;
+    ghost.edge_style.alpha = 1;
+    ASSERT_TRUE(v.begin_overlay(kW, kH));  // the read-back above bound other targets
+    ASSERT_TRUE(draw_transform_ghost(v, cam, kW, kH, ghost));
+    ASSERT_TRUE(v.read_frame(after, kW, kH, stats, true));
+    test::save_frame_png("gl_transform_ghost", after, kW, kH);
+    // Where the lifted building now stands against the sky, the sky is tinted.
+    Vec3 mn, mx;
+    ASSERT_TRUE(v.scene_chunks->world_bounds(mn, mx));
+    const auto [cx, cy] = project(cam, Vec3{(mn.x + mx.x) / 2, (mn.y + mx.y) / 2, mx.z + 4});
+    ASSERT_TRUE(cy > 0 && cy < kH);
+    const Rgb was = test::pixel_at(before, kW, cx, cy);
+    const Rgb now = test::pixel_at(after, kW, cx, cy);
+    EXPECT_TRUE(is_sky(was));
+    EXPECT_FALSE(is_sky(now)) << now.r << "," << now.g << "," << now.b;
+    // A dirty list (a change not uploaded yet) draws no ghost.
+    v.chunk_store->lists_dirty = 1;
+    EXPECT_FALSE(draw_transform_ghost(v, cam, kW, kH, ghost));
+}
+
+TEST(GhostMarks, MovingNodesAndTheActiveSelection) {
+    std::vector<gpu::ChunkPlacement> placements(4);
+    SceneNode a, b, c;
+    placements[0].node = &a;
+    placements[1].node = &b;
+    placements[2].node = &c;
+    placements[2].is_active = true;
+    placements[3].node = &a;  // a second placement of a moving node
+    auto id = [](const SceneNode& n) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&n)); };
+    EXPECT_EQ(ghost_marks(placements, {id(a), 99}, false), (std::vector<std::uint8_t>{2, 0, 0, 2}));
+    EXPECT_EQ(ghost_marks(placements, {id(a)}, true), (std::vector<std::uint8_t>{2, 0, 1, 2}));
+    EXPECT_EQ(ghost_marks(placements, {id(c), id(b)}, true), (std::vector<std::uint8_t>{0, 2, 2, 0}));
+    EXPECT_EQ(ghost_marks(placements, {}, false), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
 }  // namespace
