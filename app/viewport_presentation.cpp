@@ -223,7 +223,9 @@ bool ensure_gpu_viewport() {
     ShellState& sh = shell();
     GpuViewport& v = s.gpu_viewport;
     if (!s.gl_enabled || s.gl_failed) return false;
-    if (v.hglrc && !v.prepared) return true;
+    // The viewport's fields belong to the preparation thread until it signals readiness:
+    // they are read only after that (a context it made but has not marked prepared yet would
+    // otherwise pass for one already in use).
     if (gl_prepare_pending()) {
         if (model_is_empty()) {
             sh.gl_wait_skipped = true;
@@ -231,6 +233,7 @@ bool ensure_gpu_viewport() {
         }
         sh.gl_ready_event->wait();
     }
+    if (v.hglrc && !v.prepared) return true;
     const double start = now_ms();
     EnsureExit on_exit(start);
     s.direct_present_active = false;

@@ -158,7 +158,12 @@ TEST_F(Presentation, AnEmptyModelDoesNotWaitForThePreparation) {
     sh.gl_release_event = std::make_unique<platform::ManualResetEvent>();
     sh.gl_prepare_started = true;  // the thread "works on": the event stays unsignalled
     app().root_mesh = &app().document.model_mesh();
+    // The preparation thread may already have made its context without having marked it
+    // prepared: that must not pass for a viewport in use while the thread works on.
+    int context_stand_in = 0;
+    app().gpu_viewport.hglrc = &context_stand_in;
     EXPECT_FALSE(ensure_gpu_viewport());
+    app().gpu_viewport.hglrc = nullptr;
     EXPECT_TRUE(sh.gl_wait_skipped);
     EXPECT_TRUE(app().gl_enabled);
     EXPECT_FALSE(app().gl_failed);
@@ -193,4 +198,19 @@ TEST_F(Presentation, ThePaintDrawsTheCpuRasterWhenNoGlCanBeHad) {
     backend_.update_window(s.main_window);
     EXPECT_TRUE(backend_.called("draw_image 0,0 "));
     EXPECT_TRUE(s.gl_failed);
+}
+
+// The deferral timer of a large edge selection is one-shot: when it fires the lines are built on
+// the next frame and a later large selection can arm it again.
+TEST_F(Presentation, TheEdgeLineTimerCanBeArmedAgainAfterItFired) {
+    AppState& s = app();
+    s.main_window = create_main_window();
+    s.edge_lines_timer_armed = true;
+    backend_.set_timer(s.main_window, 12, 40);
+    backend_.advance(40);
+    EXPECT_TRUE(s.edge_lines_rebuild_now);
+    EXPECT_FALSE(s.edge_lines_timer_armed);
+    backend_.clear_calls();
+    backend_.advance(100);
+    EXPECT_FALSE(backend_.called("set_timer"));
 }

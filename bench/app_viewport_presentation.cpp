@@ -1,0 +1,175 @@
+// The paint road of the 3-D view: a paint with nothing changed (the held frame reused, no GL
+// call), the selected-edge lines of 1,000,000 edges (indexed form, parallel) and of 4,095
+// (plain form), an overlay canvas of 10,000 strokes and 2,000 text runs, and a camera-only
+// frame of the 1,000,000-triangle grid drawn on the render thread versus synchronously
+// (the last needs an X display:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" scripts/bench.sh app_viewport_presentation).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/render_thread.h"
+#include "app/selected_edge_lines.h"
+#include "app/viewport_presentation.h"
+#include "render/gl/overlay_canvas.h"
+#include "render/gl/x11_window_host.h"
+#include "triangle_grid.h"
+
+// After the shell's headers: Xlib defines None, a name the shell uses.
+#include <X11/Xlib.h>
+
+namespace zelkor {
+namespace {
+
+constexpr int kW = 1280;
+constexpr int kH = 720;
+
+void BM_PaintWithNothingChanged(benchmark::State& state) {
+    AppState s;
+    ScopedAppState guard(s);
+    s.root_mesh = &s.document.model_mesh();
+    s.viewport_fresh = s.scene_dirty = false;
+    s.readback_pixels.assign(std::size_t(kW) * kH * 4, 0);
+    s.readback_width = kW;
+    s.readback_height = kH;
+    s.readback_valid = s.frame_cached = true;
+    s.last_frame_params = build_frame_params(kW, kH);
+    record_edge_line_key();
+    for (auto _ : state) draw_viewport_gl(kW, kH);
+    state.counters["redrawn"] = s.frame_cached && s.last_frame_stats.draw_ms == 0 ? 0 : 1;
+}
+BENCHMARK(BM_PaintWithNothingChanged)->Unit(benchmark::kMicrosecond);
+
+// A grid whose edges are selected: each iteration selects a slightly different list, so the
+// unique-edge mask, the key and the lines are rebuilt (the vertex positions stay cached).
+void BM_SelectedEdgeLines(benchmark::State& state) {
+    static Mesh grid = triangle_grid(1000, 500);
+    AppState s;
+    ScopedAppState guard(s);
+    s.root_mesh = &grid;
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t e = 0; e < grid.edges().size() && ids.size() < n + 1; ++e)
+        if (grid.edges()[e].alive) ids.push_back(e);
+    std::vector<std::uint32_t> a(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<std::uint32_t> b(ids.begin() + 1, ids.end());
+    bool flip = false;
+    // Warm: the mesh's edge-to-vertex table and the shared vertex positions exist, as they do
+    // after the first selection.
+    s.selected_edges = b;
+    build_selected_edge_lines();
+    for (auto _ : state) {
+        s.selected_edges = flip ? b : a;
+        flip = !flip;
+        build_selected_edge_lines();
+    }
+    state.counters["indexed"] = s.gpu_viewport.selection_uses_line_vertices;
+    state.counters["edges"] = static_cast<double>(n);
+}
+BENCHMARK(BM_SelectedEdgeLines)->Arg(4095)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_OverlayCanvas(benchmark::State& state) {
+    OverlayCanvas c;
+    OverlayPen pen;
+    pen.width = 2;
+    pen.colour = packed_colour(0, 0, 0);
+    OverlayPen dashed = pen;
+    dashed.dash_on = dashed.dash_off = 4;
+    const std::u16string label = u"12.50 m";
+    for (auto _ : state) {
+        c.begin_frame(Mat4{}, kW, kH);
+        const int font = c.font_index({u"DejaVu Sans", -13, 400, 0, 0});
+        for (int i = 0; i < 10000; ++i) {
+            const float x = static_cast<float>(i % kW), y = static_cast<float>((i * 7) % kH);
+            c.stroke_segment({x, y}, {x + 40, y + 15}, i % 2 ? dashed : pen, 0);
+        }
+        for (int i = 0; i < 2000; ++i)
+            c.draw_text(font, static_cast<float>(i % kW), static_cast<float>((i * 13) % kH), label,
+                        packed_colour(0, 0, 0), kW);
+        benchmark::DoNotOptimize(c.vertices.data());
+    }
+    state.counters["vertices"] = static_cast<double>(c.vertices.size());
+    state.counters["batches"] = static_cast<double>(c.batches.size());
+}
+BENCHMARK(BM_OverlayCanvas)->Unit(benchmark::kMillisecond);
+
+// The GL viewport in read-back mode on the grid.
+struct GlBench {
+    Display* display = nullptr;
+    std::unique_ptr<X11WindowHost> host;
+    GpuViewport viewport;
+    Document doc;
+    bool ok = false;
+    GlBench() {
+        display = XOpenDisplay(nullptr);
+        if (!display) return;
+        const std::uint64_t top = gui::x11_create_top_level(display, 0, 0, kW, kH);
+        host = std::make_unique<X11WindowHost>(display, top);
+        setenv("ZELKOR_GL_SELFTEST", "0", 1);
+        if (!viewport.create(host.get(), 0, 0, kW, kH, 4, 1)) return;
+        doc.model_mesh() = triangle_grid(1000, 500);
+        GpuFrameStats stats;
+        viewport.sync_scene(doc, nullptr, {}, stats, true);
+        ok = viewport.frame_triangles == 1000000;
+    }
+};
+
+FrameParams camera_at(int i) {
+    FrameParams p;
+    p.width = kW;
+    p.height = kH;
+    p.camera.eye = {500.0f + static_cast<float>(i % 50), -300, 400};
+    p.camera.target = {500, 250, 0};
+    p.camera.up = {0, 0, 1};
+    return p;
+}
+
+// Argument 0: the UI thread draws and reads back each frame. Argument 1: each frame is
+// posted to the render thread and the UI thread waits for its result; CPU time is the UI
+// thread's own, which is what navigation gets back.
+void BM_CameraOnlyFrame(benchmark::State& state) {
+    static GlBench b;
+    if (!b.ok) {
+        state.SkipWithError("no GL viewport (needs an X display)");
+        return;
+    }
+    GpuViewport& v = b.viewport;
+    std::vector<std::uint8_t> pixels;
+    int i = 0;
+    if (state.range(0) == 0) {
+        for (auto _ : state) {
+            GpuFrameStats stats;
+            v.make_current();
+            const FrameParams p = camera_at(++i);
+            v.draw_frame(p, kW, kH, stats, false);
+            v.read_frame(pixels, kW, kH, stats, true);
+        }
+        return;
+    }
+    RenderThreadState st;
+    st.ops.make_current = [&v] { return v.make_current(); };
+    st.ops.release_current = [&v] { v.release_current(); };
+    st.ops.render = [&v](const FrameParams& p, std::vector<std::uint8_t>& px, GpuFrameStats& stats) {
+        v.draw_frame(p, p.width, p.height, stats, false);
+        return v.read_frame(px, p.width, p.height, stats, true);
+    };
+    st.ops.release_on_ui_thread = [&v] { v.release_current(); };
+    std::int32_t w = 0, h = 0;
+    bool valid = false, cached = false, produced = false;
+    FrameParams held;
+    GpuFrameStats stats;
+    for (auto _ : state) {
+        post_frame(st, camera_at(++i), {pixels, w, h, valid, cached, held, stats, produced});
+        std::unique_lock<std::mutex> lock(st.mutex);
+        st.wake.wait(lock, [&] { return st.result_ready || st.failed; });
+    }
+    shutdown_render_thread(st);
+}
+BENCHMARK(BM_CameraOnlyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor
