@@ -301,6 +301,14 @@ std::uint64_t Mesh::count_alive_curves() const {
     return count_alive(curves_);
 }
 
+std::vector<Curve> Mesh::alive_curves() const {
+    std::vector<Curve> out;
+    for (const Curve& c : curves_) {
+        if (c.alive) out.push_back(c);
+    }
+    return out;
+}
+
 std::vector<std::uint32_t> Mesh::alive_faces() const {
     std::vector<std::uint32_t> out;
     for (std::uint64_t i = 0; i < faces_.size(); ++i) {

@@ -30,6 +30,8 @@ struct PlanarRegionResult;
 struct FaceRecord;
 struct SplitPlaneResult;
 struct SliceResult;
+struct CropResult;
+struct Vec2;
 struct KnifeResult;
 struct IntersectResult;
 struct CurveCrossings;
@@ -40,6 +42,12 @@ struct TurnEdgePlan;
 enum class DissolveFailure : std::uint32_t;
 enum class CollapseFailure : std::uint32_t;
 enum class TurnEdgeFailure : std::uint32_t;
+
+// A vertex and the position it moves to.
+struct VertexMove {
+    std::uint32_t vertex = 0;
+    Vec3 position;
+};
 
 // Dirty bits of Mesh::touch.
 inline constexpr std::uint8_t kDirtyVertices = 1;
@@ -186,6 +194,8 @@ class Mesh {
     std::uint64_t count_alive_edges() const;
     std::uint64_t count_alive_faces() const;
     std::uint64_t count_alive_curves() const;
+    // Copies of the curves whose alive flag is set, in list order.
+    std::vector<Curve> alive_curves() const;
     std::vector<std::uint32_t> alive_faces() const;
     std::vector<std::uint32_t> adjacent_faces(std::uint32_t face) const;
     bool get_corner_uv(std::uint32_t half_edge, float& u, float& v) const;
@@ -693,6 +703,30 @@ class Mesh {
     std::uint64_t count_used_materials() const;
     // Library indices 0..LIBRARY_SIZE-1 that no alive face uses.
     std::uint64_t count_unused_materials(std::uint64_t library_size) const;
+
+    // ---------------- site and terrain edits (core/mesh/site_edits.cpp) ----------------
+    // Sets every alive vertex inside the plan footprint to the level and blends those within
+    // the falloff band around it towards the level (a smoothstep); the faces around moved
+    // vertices get fresh normals. Moves nothing for fewer than three points, a non-finite
+    // point or level, or a falloff width that is not a finite positive number. The number of
+    // vertices moved.
+    std::uint32_t stamp_terrain(const std::vector<Vec2>& footprint, float level,
+                                float falloff_width);
+    // Stores the new positions (ids beyond the vertex array are skipped) in one revision,
+    // then refreshes the normal of every alive face. An empty list changes nothing.
+    void apply_vertex_moves(const std::vector<VertexMove>& moves);
+    // Marks soft the edges between two listed alive faces whose normals differ by at most
+    // the angle; ids beyond the face array are ignored.
+    void soften_edges_between(const std::vector<std::uint32_t>& faces, float angle_degrees);
+    // Keeps the part of the mesh on the left of the vertical plane through the plan edge
+    // p0 -> p1 (the inside of a counter-clockwise boundary), capping the section on request;
+    // the slice's counts are added to the result. False, with nothing done, for an edge not
+    // longer than min_length.
+    bool cut_by_boundary_edge(const Vec2& p0, const Vec2& p1, bool cap, CropResult& result,
+                              float min_length);
+    // Alive faces of three or more vertices lying on the same vertex set as an earlier one
+    // (k faces on one set count k - 1).
+    std::uint64_t count_duplicate_faces() const;
 
   private:
     // The moves: takes o's storage and annotations; o stays a valid, empty mesh with a new

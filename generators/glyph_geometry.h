@@ -1,0 +1,28 @@
+// Geometry of text letters from their plan outlines (an outer ring and the holes directly
+// inside it): a solid letter, a flat filled letter or an outline of thin ribbons. Fonts are
+// the caller's business; a ring or size with a non-finite number builds nothing.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/geometry/polygon2d.h"
+
+namespace zelkor {
+
+class Mesh;
+
+// The id of the first bottom face made, or -1 when nothing was built.
+std::int64_t build_glyph_solid(Mesh& mesh, const std::vector<Vec2>& outer,
+                               const std::vector<std::vector<Vec2>>& holes, float base,
+                               float depth);
+// The id of the first face made, or -1.
+std::int64_t build_glyph_face(Mesh& mesh, const std::vector<Vec2>& outer,
+                              const std::vector<std::vector<Vec2>>& holes, float z);
+// The number of ribbons made.
+std::uint64_t build_glyph_outline(Mesh& mesh, const std::vector<Vec2>& outer,
+                                  const std::vector<std::vector<Vec2>>& holes, float z,
+                                  float width);
+// The ring without points repeating the last kept one (and a tail repeating the first).
+std::vector<Vec2> clean_glyph_ring(const std::vector<Vec2>& ring);
+
+}  // namespace zelkor

@@ -1,0 +1,283 @@
+// Landing vertices on surfaces, setting them to a level and projecting them onto a plane.
+#include "generators/vertex_landing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "core/document/document.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+namespace {
+
+bool finite3(Vec3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The landing shared by the two forms; cast gives the ray distance to a surface or nothing.
+DrapeResult land(Mesh& mesh, const std::vector<std::uint32_t>& vertices, const DrapeOptions& o,
+                 const std::function<std::optional<float>(Vec3, Vec3)>& cast) {
+    DrapeResult r;
+    if (vertices.empty()) {
+        r.message = "no vertices selected";
+        return r;
+    }
+    if (!(o.search_offset >= 0.0f) || !std::isfinite(o.search_offset)) {
+        r.message = "search offset is negative or not a number";
+        return r;
+    }
+    if (!(o.search_distance > 0.0f) || !std::isfinite(o.search_distance)) {
+        r.message = "search distance is not a positive number";
+        return r;
+    }
+    if (!(o.move_epsilon >= 0.0f) || !std::isfinite(o.move_epsilon)) {
+        r.message = "move epsilon is negative or not a number";
+        return r;
+    }
+    const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
+    if (valid.empty()) {
+        r.message = "every selected vertex is dead or out of range";
+        return r;
+    }
+    r.considered = valid.size();
+    const float d = o.up ? 1.0f : -1.0f;
+    const Vec3 direction{0.0f, 0.0f, d};
+    std::vector<VertexMove> moves;
+    bool hit_any = false;
+    for (const std::uint32_t v : valid) {
+        const Vec3 p = mesh.vertices()[v].position();
+        if (!finite3(p)) {
+            ++r.missed;
+            continue;
+        }
+        const Vec3 start{p.x, p.y, p.z - d * o.search_offset};
+        const std::optional<float> t = cast(start, direction);
+        if (!t) {
+            ++r.missed;
+            continue;
+        }
+        const float h = start.z + d * *t;
+        if (!hit_any) {
+            r.hit_z_min = r.hit_z_max = h;
+            hit_any = true;
+        } else {
+            r.hit_z_min = std::min(r.hit_z_min, h);
+            r.hit_z_max = std::max(r.hit_z_max, h);
+        }
+        const float change = std::fabs(h - p.z);
+        if (!(change > o.move_epsilon)) {
+            ++r.already_on_target;
+            continue;
+        }
+        moves.push_back({v, {p.x, p.y, h}});
+        r.max_move = std::max(r.max_move, change);
+    }
+    if (!hit_any) {
+        r.message = o.up ? "no selected vertex has any surface above it"
+                         : "no selected vertex has any surface below it";
+        r.max_move = 0.0f;
+        return r;
+    }
+    mesh.apply_vertex_moves(moves);
+    r.moved = moves.size();
+    r.ok = true;
+    return r;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> valid_selected_vertices(const Mesh& mesh,
+                                                   const std::vector<std::uint32_t>& vertices) {
+    std::vector<std::uint32_t> out;
+    out.reserve(vertices.size());
+    for (const std::uint32_t v : vertices) {
+        if (v < mesh.vertices().size() && mesh.vertices()[v].alive) out.push_back(v);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+DrapeResult land_on_target(Mesh& mesh, const std::vector<std::uint32_t>& vertices, Mesh& target,
+                           const DrapeOptions& o) {
+    DrapeResult r;
+    if (&target == &mesh) {
+        r.message = "target is the mesh being draped";
+        return r;
+    }
+    if (target.count_alive_faces() == 0) {
+        r.message = "target has no faces to land on";
+        return r;
+    }
+    const float reach = o.search_distance + o.search_offset;
+    return land(mesh, vertices, o, [&](Vec3 origin, Vec3 direction) -> std::optional<float> {
+        float t = -1.0f;
+        if (target.pick_face(origin, direction, &t) == kNoId) return std::nullopt;
+        if (!(t > 0.0001f) || t > reach) return std::nullopt;
+        return t;
+    });
+}
+
+std::optional<float> cast_vertical_ray_through_nodes(const std::vector<VisibleMesh>& items,
+                                                     Vec3 origin, Vec3 direction,
+                                                     float max_distance) {
+    float best = max_distance;
+    bool found = false;
+    for (const VisibleMesh& item : items) {
+        const Mat4 inverse = item.world.inverse();
+        const Vec3 lo = inverse.transform_point(origin);
+        const Vec3 ld = inverse.transform_vector(direction);
+        if (length_squared(ld) < 1e-24f) continue;
+        // The spatial index is built on first use; the node's geometry itself is not changed.
+        Mesh& mesh = const_cast<Mesh&>(*item.mesh);
+        Aabb box;
+        if (!mesh.indexed_bounds(box)) continue;
+        float enter = -1e30f, leave = 1e30f;
+        bool apart = false;
+        const float o3[3] = {lo.x, lo.y, lo.z}, d3[3] = {ld.x, ld.y, ld.z};
+        const float lo3[3] = {box.min.x, box.min.y, box.min.z}, hi3[3] = {box.max.x, box.max.y, box.max.z};
+        for (int k = 0; k < 3 && !apart; ++k) {
+            if (std::fabs(d3[k]) < 1e-12f) {
+                apart = o3[k] < lo3[k] || o3[k] > hi3[k];
+                continue;
+            }
+            float t0 = (lo3[k] - o3[k]) / d3[k], t1 = (hi3[k] - o3[k]) / d3[k];
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            apart = enter > leave;
+        }
+        if (apart || leave < 0.0f) continue;
+        float t = -1.0f;
+        if (mesh.pick_face(lo, ld, &t) == kNoId) continue;
+        const Vec3 world_hit = item.world.transform_point(lo + ld * t);
+        const float distance = dot(world_hit - origin, direction);
+        if (!(distance > 0.0001f) || !(distance < best)) continue;
+        best = distance;
+        found = true;
+    }
+    if (!found) return std::nullopt;
+    return best;
+}
+
+DrapeResult land_on_visible_geometry(Mesh& mesh, const std::vector<std::uint32_t>& vertices,
+                                     const Document& document, const DrapeOptions& o) {
+    DrapeResult r;
+    std::vector<VisibleMesh> all, items;
+    document.collect_visible_meshes(all, o.stands_in_for_root ? &mesh : nullptr);
+    for (const VisibleMesh& item : all) {
+        if (item.mesh == nullptr || item.mesh == &mesh || item.mesh->count_alive_faces() == 0) {
+            continue;
+        }
+        items.push_back(item);
+    }
+    if (items.empty()) {
+        r.message = "the document has no other visible geometry to land on";
+        return r;
+    }
+    const float reach = o.search_distance + o.search_offset;
+    return land(mesh, vertices, o, [&](Vec3 origin, Vec3 direction) {
+        return cast_vertical_ray_through_nodes(items, origin, direction, reach);
+    });
+}
+
+MoveResult set_vertices_z(Mesh& mesh, const std::vector<std::uint32_t>& vertices, float target_z,
+                          float move_epsilon) {
+    MoveResult r;
+    if (vertices.empty()) {
+        r.message = "no vertices selected";
+        return r;
+    }
+    if (!std::isfinite(target_z)) {
+        r.message = "target Z is not a number";
+        return r;
+    }
+    if (!(move_epsilon >= 0.0f) || !std::isfinite(move_epsilon)) {
+        r.message = "move epsilon is negative or not a number";
+        return r;
+    }
+    const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
+    if (valid.empty()) {
+        r.message = "every selected vertex is dead or out of range";
+        return r;
+    }
+    r.considered = valid.size();
+    std::vector<VertexMove> moves;
+    for (const std::uint32_t v : valid) {
+        const Vertex& p = mesh.vertices()[v];
+        const float e = std::fabs(target_z - p.z);
+        if (!(e > move_epsilon)) {
+            ++r.already_there;
+            continue;
+        }
+        // x and y are copied, never recomputed, so they stay bit for bit.
+        moves.push_back({v, {p.x, p.y, target_z}});
+        r.max_move = std::max(r.max_move, e);
+    }
+    mesh.apply_vertex_moves(moves);
+    r.moved = moves.size();
+    r.ok = true;
+    return r;
+}
+
+MoveResult project_vertices_onto_plane(Mesh& mesh, const std::vector<std::uint32_t>& vertices,
+                                       const Plane& plane, bool along_normal, float move_epsilon) {
+    MoveResult r;
+    if (vertices.empty()) {
+        r.message = "no vertices selected";
+        return r;
+    }
+    if (!finite3(plane.point) || !finite3(plane.normal)) {
+        r.message = "plane has a coordinate that is not a number";
+        return r;
+    }
+    const Vec3 n = plane.normal;
+    if (!(length_squared(n) > 0.5f)) {
+        r.message = "plane normal is degenerate";
+        return r;
+    }
+    if (!(move_epsilon >= 0.0f) || !std::isfinite(move_epsilon)) {
+        r.message = "move epsilon is negative or not a number";
+        return r;
+    }
+    if (!along_normal && std::fabs(n.z) < 0.001f) {
+        r.message = "plane is within 0.06 degrees of vertical; use along-normal instead";
+        return r;
+    }
+    const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
+    if (valid.empty()) {
+        r.message = "every selected vertex is dead or out of range";
+        return r;
+    }
+    r.considered = valid.size();
+    const Vec3 p = plane.point;
+    std::vector<VertexMove> moves;
+    for (const std::uint32_t id : valid) {
+        const Vec3 v = mesh.vertices()[id].position();
+        Vec3 target;
+        if (along_normal) {
+            const float d = dot(v - p, n);
+            target = v - n * d;
+        } else {
+            target = {v.x, v.y, p.z - ((v.x - p.x) * n.x + (v.y - p.y) * n.y) / n.z};
+        }
+        const float distance = length(target - v);
+        if (!finite3(target) || !std::isfinite(distance)) {
+            r.message = "a selected vertex does not land on this plane in finite coordinates";
+            return r;
+        }
+        if (!(distance > move_epsilon)) {
+            ++r.already_there;
+            continue;
+        }
+        moves.push_back({id, target});
+        r.max_move = std::max(r.max_move, distance);
+    }
+    mesh.apply_vertex_moves(moves);
+    r.moved = moves.size();
+    r.ok = true;
+    return r;
+}
+
+}  // namespace zelkor
