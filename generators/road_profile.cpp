@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 #include "generators/float_resolution.h"
 
@@ -14,10 +15,6 @@ namespace zelkor {
 namespace {
 
 constexpr float kFloatMax = std::numeric_limits<float>::max();
-
-bool finite3(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 float length3(Vec3 a, Vec3 b) {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
@@ -53,7 +50,7 @@ float half_step(float v, float d) {
 double quad_area_measure(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
     const Vec3 p[4] = {p0, p1, p2, p3};
     for (const Vec3& q : p) {
-        if (!finite3(q)) return -1.0;
+        if (!is_finite(q)) return -1.0;
     }
     double nx = 0.0, ny = 0.0, nz = 0.0;
     for (int i = 0; i < 4; ++i) {
@@ -126,7 +123,7 @@ RoadProfileResult build_road_profile(Mesh& mesh, const std::vector<Vec3>& centre
         return r;
     }
     for (const Vec3& p : centreline) {
-        if (!finite3(p)) {
+        if (!is_finite(p)) {
             r.message = "a centreline point is non-finite";
             return r;
         }

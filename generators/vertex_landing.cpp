@@ -6,13 +6,24 @@
 #include <functional>
 
 #include "core/document/document.h"
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 namespace {
 
-bool finite3(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+constexpr const char* kBadEpsilon = "move epsilon is negative or not a number";
+constexpr const char* kNoValidVertex = "every selected vertex is dead or out of range";
+
+bool usable_epsilon(float e) {
+    return e >= 0.0f && std::isfinite(e);
+}
+
+// Sets the refusal text on a result record and hands it back.
+template <typename Result>
+Result refuse(Result& r, const char* message) {
+    r.message = message;
+    return r;
 }
 
 // The landing shared by the two forms; cast gives the ray distance to a surface or nothing.
@@ -31,15 +42,9 @@ DrapeResult land(Mesh& mesh, const std::vector<std::uint32_t>& vertices, const D
         r.message = "search distance is not a positive number";
         return r;
     }
-    if (!(o.move_epsilon >= 0.0f) || !std::isfinite(o.move_epsilon)) {
-        r.message = "move epsilon is negative or not a number";
-        return r;
-    }
+    if (!usable_epsilon(o.move_epsilon)) return refuse(r, kBadEpsilon);
     const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
-    if (valid.empty()) {
-        r.message = "every selected vertex is dead or out of range";
-        return r;
-    }
+    if (valid.empty()) return refuse(r, kNoValidVertex);
     r.considered = valid.size();
     const float d = o.up ? 1.0f : -1.0f;
     const Vec3 direction{0.0f, 0.0f, d};
@@ -47,7 +52,7 @@ DrapeResult land(Mesh& mesh, const std::vector<std::uint32_t>& vertices, const D
     bool hit_any = false;
     for (const std::uint32_t v : valid) {
         const Vec3 p = mesh.vertices()[v].position();
-        if (!finite3(p)) {
+        if (!is_finite(p)) {
             ++r.missed;
             continue;
         }
@@ -193,15 +198,9 @@ MoveResult set_vertices_z(Mesh& mesh, const std::vector<std::uint32_t>& vertices
         r.message = "target Z is not a number";
         return r;
     }
-    if (!(move_epsilon >= 0.0f) || !std::isfinite(move_epsilon)) {
-        r.message = "move epsilon is negative or not a number";
-        return r;
-    }
+    if (!usable_epsilon(move_epsilon)) return refuse(r, kBadEpsilon);
     const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
-    if (valid.empty()) {
-        r.message = "every selected vertex is dead or out of range";
-        return r;
-    }
+    if (valid.empty()) return refuse(r, kNoValidVertex);
     r.considered = valid.size();
     std::vector<VertexMove> moves;
     for (const std::uint32_t v : valid) {
@@ -228,7 +227,7 @@ MoveResult project_vertices_onto_plane(Mesh& mesh, const std::vector<std::uint32
         r.message = "no vertices selected";
         return r;
     }
-    if (!finite3(plane.point) || !finite3(plane.normal)) {
+    if (!is_finite(plane.point) || !is_finite(plane.normal)) {
         r.message = "plane has a coordinate that is not a number";
         return r;
     }
@@ -237,19 +236,13 @@ MoveResult project_vertices_onto_plane(Mesh& mesh, const std::vector<std::uint32
         r.message = "plane normal is degenerate";
         return r;
     }
-    if (!(move_epsilon >= 0.0f) || !std::isfinite(move_epsilon)) {
-        r.message = "move epsilon is negative or not a number";
-        return r;
-    }
+    if (!usable_epsilon(move_epsilon)) return refuse(r, kBadEpsilon);
     if (!along_normal && std::fabs(n.z) < 0.001f) {
         r.message = "plane is within 0.06 degrees of vertical; use along-normal instead";
         return r;
     }
     const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
-    if (valid.empty()) {
-        r.message = "every selected vertex is dead or out of range";
-        return r;
-    }
+    if (valid.empty()) return refuse(r, kNoValidVertex);
     r.considered = valid.size();
     const Vec3 p = plane.point;
     std::vector<VertexMove> moves;
@@ -263,7 +256,7 @@ MoveResult project_vertices_onto_plane(Mesh& mesh, const std::vector<std::uint32
             target = {v.x, v.y, p.z - ((v.x - p.x) * n.x + (v.y - p.y) * n.y) / n.z};
         }
         const float distance = length(target - v);
-        if (!finite3(target) || !std::isfinite(distance)) {
+        if (!is_finite(target) || !std::isfinite(distance)) {
             r.message = "a selected vertex does not land on this plane in finite coordinates";
             return r;
         }

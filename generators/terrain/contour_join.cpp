@@ -6,6 +6,8 @@
 #include <cmath>
 #include <tuple>
 
+#include "core/math/finite.h"
+
 namespace zelkor {
 namespace {
 
@@ -34,10 +36,6 @@ struct Candidate {
     std::uint32_t i = 0;
     std::uint32_t j = 0;
 };
-
-bool finite3(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 float distance3(Vec3 a, Vec3 b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -101,7 +99,7 @@ ContourJoinResult join_contour_ends(const std::vector<Curve>& curves,
         Working w;
         w.closed = c.closed != 0;
         for (const Vec3& p : c.points) {
-            if (!finite3(p)) {
+            if (!is_finite(p)) {
                 r.message = "contour has a non-finite coordinate";
                 r.contour = static_cast<std::int64_t>(i);
                 return r;

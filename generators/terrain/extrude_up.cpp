@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -42,10 +43,6 @@ void consider(const ContourSet& set, std::size_t k, Vec2 p, LevelLookup& out) {
 LevelLookup finish(const ContourSet& set, LevelLookup out) {
     if (out.found) out.contour = static_cast<std::int64_t>(set.rings[static_cast<std::size_t>(out.contour)].contour);
     return out;
-}
-
-bool finite3(Vec3 p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 }  // namespace
@@ -120,7 +117,7 @@ ContourSet build_contour_set(const std::vector<Curve>& curves) {
         ring.clear();
         bool finite = true;
         for (const Vec3& p : c.points) {
-            if (!finite3(p)) {
+            if (!is_finite(p)) {
                 finite = false;
                 break;
             }
@@ -301,7 +298,7 @@ ExtrudeUpResult extrude_up_to_contours(Mesh& mesh, const std::vector<std::uint32
         const std::vector<std::uint32_t> ids = mesh.face_vertices(face);
         bool usable = ids.size() >= 3;
         for (std::size_t k = 0; usable && k < ids.size(); ++k) {
-            usable = ids[k] < mesh.vertices().size() && finite3(mesh.vertices()[ids[k]].position());
+            usable = ids[k] < mesh.vertices().size() && is_finite(mesh.vertices()[ids[k]].position());
         }
         if (!usable) {
             ++r.invalid;

@@ -18,9 +18,11 @@ namespace {
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 
+// Polygon_2::is_simple on the ring's points.
 bool cgal_simple(const std::vector<Vec2>& ring) {
-    CGAL::Polygon_2<Kernel> polygon;
-    for (const Vec2& p : ring) polygon.push_back(Kernel::Point_2(p.x, p.y));
+    std::vector<Kernel::Point_2> points;
+    for (const Vec2& p : ring) points.emplace_back(p.x, p.y);
+    const CGAL::Polygon_2<Kernel> polygon(points.begin(), points.end());
     return polygon.is_simple();
 }
 
