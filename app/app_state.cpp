@@ -9,9 +9,10 @@ AppState::AppState() {
     view_camera.eye = {16.0f, -22.0f, 12.0f};
     view_camera.target = {2.5f, 6.0f, 3.0f};
     view_camera.fov = 42.0f;
-    tool_context.current_material = -1;
-    tool_context.hovered_face = -1;
-    tool_context.hovered_edge = -1;
+    tool_context.material = -1;
+    tool_context.hover_face = -1;
+    tool_context.hover_edge = -1;
+    tool_context.pick_radius = 0.2f;
     playback_scene.eye = {8.0f, -12.0f, 6.0f};
     playback_scene.target = {0.0f, 0.0f, 2.0f};
     playback_scene.up = {0.0f, 0.0f, 1.0f};

@@ -52,6 +52,8 @@ struct AppState {
     std::int32_t image_texture_width = 0;
     std::int32_t image_texture_height = 0;
     InferenceEngine inference;
+    // The hover snap shown in the viewport; the dwell timer feeds it to the engine.
+    SnapResult hover_snap;
     CommandHistory history;
 
     // Tools.

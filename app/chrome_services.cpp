@@ -262,12 +262,12 @@ void activate_tool(ToolKind kind) {
     AppState& s = app();
     s.active_tool.reset();
     s.active_tool_kind = kind;
-    s.inference.clear_anchor();
+    s.inference.anchor.reset();
     s.tool_context.mesh = s.open_node ? &s.open_node->mesh : s.root_mesh;
-    s.tool_context.engine = &s.inference;
+    s.tool_context.inference = &s.inference;
     s.tool_context.history = &s.history;
     s.tool_context.document = &s.document;
-    s.tool_context.current_material = s.current_material;
+    s.tool_context.material = s.current_material;
 }
 
 void ensure_library_definitions() {}

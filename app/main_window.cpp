@@ -159,10 +159,11 @@ void on_timer(WindowId window, WPARAM id) {
                 sh.deferred_refresh_tick = 0;
                 invalidate_viewport(window);
             }
-            if (!s.left_drag && !s.middle_drag && s.active_tool_kind != kToolSelect) {
-                if (s.inference.dwell(0, 0.1f)) invalidate_viewport(window);
+            // Resting on a snap for a second acquires it as a reference.
+            if (!s.left_drag && !s.middle_drag && tool_dwells_on_snaps(s.active_tool_kind)) {
+                if (s.inference.update_hover_dwell(s.hover_snap, 0.1f)) invalidate_viewport(window);
             } else {
-                s.inference.clear_anchor();
+                s.inference.clear_hover();
             }
             if (background::is_held() && !s.left_drag && !s.middle_drag &&
                 now - perf_trace().last_input_tick >= 1000)

@@ -221,11 +221,12 @@ bool loop_contains_point(Point2d point, const std::vector<uint32_t>& loop,
     return inside;
 }
 
-PointWelder2d::PointWelder2d(double tolerance)
-    : cell_(tolerance), tolerance_squared_(tolerance * tolerance) {}
+PointWelder2d::PointWelder2d(double tolerance, WeldRule rule)
+    : cell_(tolerance), tolerance_squared_(tolerance * tolerance), rule_(rule) {}
 
 int32_t PointWelder2d::cell_of(double value) const {
-    const double c = std::floor(value / cell_);
+    const double q = value / cell_;
+    const double c = rule_ == WeldRule::Square ? std::round(q) : std::floor(q);
     // Truncate to 32 bits; values beyond the range share the edge cells.
     if (!(c > -2147483648.0)) return std::numeric_limits<int32_t>::min();
     if (!(c < 2147483647.0)) return std::numeric_limits<int32_t>::max();
@@ -235,14 +236,31 @@ int32_t PointWelder2d::cell_of(double value) const {
 uint32_t PointWelder2d::find_or_add(Point2d point) {
     const int64_t cx = cell_of(point.x);
     const int64_t cy = cell_of(point.y);
-    for (int64_t ox = -1; ox <= 1; ++ox) {
-        for (int64_t oy = -1; oy <= 1; ++oy) {
-            const auto it = cells_.find(cell_key(cx + ox, cy + oy));
-            if (it == cells_.end()) continue;
-            for (uint32_t id : it->second) {
-                const double dx = points_[id].x - point.x;
-                const double dy = points_[id].y - point.y;
-                if (dx * dx + dy * dy <= tolerance_squared_) return id;
+    if (rule_ == WeldRule::Square) {
+        uint32_t best = UINT32_MAX;
+        for (int64_t ox = -1; ox <= 1; ++ox) {
+            for (int64_t oy = -1; oy <= 1; ++oy) {
+                const auto it = cells_.find(cell_key(cx + ox, cy + oy));
+                if (it == cells_.end()) continue;
+                for (uint32_t id : it->second) {
+                    if (id < best && std::fabs(points_[id].x - point.x) <= cell_ &&
+                        std::fabs(points_[id].y - point.y) <= cell_) {
+                        best = id;
+                    }
+                }
+            }
+        }
+        if (best != UINT32_MAX) return best;
+    } else {
+        for (int64_t ox = -1; ox <= 1; ++ox) {
+            for (int64_t oy = -1; oy <= 1; ++oy) {
+                const auto it = cells_.find(cell_key(cx + ox, cy + oy));
+                if (it == cells_.end()) continue;
+                for (uint32_t id : it->second) {
+                    const double dx = points_[id].x - point.x;
+                    const double dy = points_[id].y - point.y;
+                    if (dx * dx + dy * dy <= tolerance_squared_) return id;
+                }
             }
         }
     }

@@ -168,11 +168,17 @@ bool ring_contains_point(Vec2 point, const std::vector<Vec2>& ring);
 bool loop_contains_point(Point2d point, const std::vector<uint32_t>& loop,
                          const std::vector<Point2d>& points);
 
-// Welds 2-D points through a hash grid of cells as large as the tolerance; the first point of
-// a cluster stays its representative and ids run in order of first arrival.
+// How a welder matches: Radius takes a stored point within the tolerance (cells by floor);
+// Square takes one within the tolerance in x and in y (cells by the nearest integer of
+// coordinate / tolerance), the lowest such id, as the plan drawing welds.
+enum class WeldRule : uint8_t { Radius, Square };
+
+// Welds 2-D points through a hash grid of cells as large as the tolerance, searching the 3x3
+// cells around a point's cell; the first point of a cluster stays its representative and ids
+// run in order of first arrival.
 class PointWelder2d {
   public:
-    explicit PointWelder2d(double tolerance);
+    explicit PointWelder2d(double tolerance, WeldRule rule = WeldRule::Radius);
     uint32_t find_or_add(Point2d point);
     const std::vector<Point2d>& points() const { return points_; }
 
@@ -180,6 +186,7 @@ class PointWelder2d {
     int32_t cell_of(double value) const;
     double cell_;
     double tolerance_squared_;
+    WeldRule rule_;
     std::vector<Point2d> points_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
 };

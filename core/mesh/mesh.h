@@ -39,6 +39,7 @@ struct EdgeFacePair;
 struct DissolvePlan;
 struct CollapseResult;
 struct TurnEdgePlan;
+struct Vec2;
 enum class DissolveFailure : std::uint32_t;
 enum class CollapseFailure : std::uint32_t;
 enum class TurnEdgeFailure : std::uint32_t;
@@ -237,6 +238,16 @@ class Mesh {
     std::uint64_t naked_edge_count() const;
     float signed_volume() const;
     bool point_on_face_plane(std::uint32_t face, Vec3 point, float tolerance) const;
+    // A face against the level plane z = height (plane_sections.cpp): 0 some ring vertex
+    // above (z - height > tolerance) and some below, 1 below only, 3 neither, 2 above only
+    // or a dead face, a ring under three vertices or an invalid or dead vertex.
+    std::int32_t classify_face_against_plane(std::uint32_t face, float height,
+                                             float tolerance) const;
+    // Clears out and appends the plan point (x, y) of every ring edge (the last closing to
+    // the first) whose ends lie on opposite sides beyond the tolerance, interpolated at
+    // d_start / (d_start - d_end). Vertex ids must be valid.
+    void section_face_at_plane(const std::vector<std::uint32_t>& ring, float height,
+                               float tolerance, std::vector<Vec2>& out) const;
     // The alive, non-seam edge nearest the point within the tolerance (ties: the higher
     // id); kNoId when none.
     std::uint32_t find_edge_at(Vec3 point, float tolerance) const;

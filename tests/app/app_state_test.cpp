@@ -40,9 +40,11 @@ TEST(AppState, StartsWithTheDocumentedDefaults) {
     EXPECT_EQ(s.text3d_font, "Arial");
     EXPECT_EQ(s.dragged_toolbar, -1);
     EXPECT_EQ(s.playback_scene.fov, 45.0f);
-    EXPECT_EQ(s.tool_context.pick_tolerance, 0.2f);
-    EXPECT_EQ(s.tool_context.scale, 1.0f);
-    EXPECT_EQ(s.tool_context.hovered_face, -1);
+    EXPECT_EQ(s.tool_context.pick_radius, 0.2f);
+    EXPECT_EQ(s.tool_context.frame.scale, 1.0f);
+    EXPECT_EQ(s.tool_context.hover_face, -1);
+    EXPECT_EQ(s.tool_context.hover_edge, -1);
+    EXPECT_EQ(s.tool_context.material, -1);
     EXPECT_TRUE(s.edit_frame.is_identity);
 }
 

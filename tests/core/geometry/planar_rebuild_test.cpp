@@ -136,6 +136,23 @@ TEST(PointWelder, FirstPointRepresentsItsCluster) {
     EXPECT_EQ(w.points().size(), 2u);
 }
 
+TEST(PointWelder, SquareRuleTakesTheBoxAroundAndTheLowestId) {
+    // Within the tolerance in x and in y: a diagonal neighbour welds, unlike the radius rule.
+    PointWelder2d square(0.1, WeldRule::Square);
+    PointWelder2d radius(0.1);
+    EXPECT_EQ(square.find_or_add({0.0, 0.0}), 0u);
+    EXPECT_EQ(radius.find_or_add({0.0, 0.0}), 0u);
+    EXPECT_EQ(square.find_or_add({0.09, 0.09}), 0u);
+    EXPECT_EQ(radius.find_or_add({0.09, 0.09}), 1u);
+    // Cells by the nearest integer: 0.149 and 0.251 lie in cells 1 and 3 and stay apart.
+    EXPECT_EQ(square.find_or_add({0.149, 0.0}), 1u);
+    EXPECT_EQ(square.find_or_add({0.251, 0.0}), 2u);
+    // Both 0 and 1 are in reach of 0.075: the lower id answers.
+    EXPECT_EQ(square.find_or_add({0.075, 0.01}), 0u);
+    EXPECT_EQ(square.find_or_add({-0.1, -0.1}), 0u);
+    EXPECT_EQ(square.points().size(), 3u);
+}
+
 TEST(Containment, EvenOddRule) {
     EXPECT_TRUE(ring_contains_point({0.5f, 0.5f}, kUnit));
     EXPECT_FALSE(ring_contains_point({1.5f, 0.5f}, kUnit));
