@@ -209,17 +209,20 @@ SectionCut build_section_cut(const std::vector<std::pair<Mat4, const Mesh*>>& me
             loops[h].parent = parent;
         }
     }
+    // The holes of each loop, in loop order.
+    std::vector<std::vector<std::size_t>> holes_of(loops.size());
+    for (std::size_t h = 0; h < loops.size(); ++h) {
+        if (loops[h].hole) holes_of[loops[h].parent].push_back(h);
+    }
     std::vector<std::vector<Vec2>> holes;
     std::vector<Vec2> all;
     for (std::size_t o = 0; o < loops.size(); ++o) {
         if (loops[o].hole || !(loops[o].area > 0.0f)) continue;
         holes.clear();
         all = loops[o].points;
-        for (std::size_t h = 0; h < loops.size(); ++h) {
-            if (loops[h].hole && loops[h].parent == o) {
-                holes.push_back(loops[h].points);
-                all.insert(all.end(), loops[h].points.begin(), loops[h].points.end());
-            }
+        for (std::size_t h : holes_of[o]) {
+            holes.push_back(loops[h].points);
+            all.insert(all.end(), loops[h].points.begin(), loops[h].points.end());
         }
         for (const TriangleIndices& t : triangulate_with_holes(loops[o].points, holes)) {
             if (t.a >= all.size() || t.b >= all.size() || t.c >= all.size()) continue;
