@@ -39,7 +39,6 @@ struct EdgeFacePair;
 struct DissolvePlan;
 struct CollapseResult;
 struct TurnEdgePlan;
-struct Vec2;
 enum class DissolveFailure : std::uint32_t;
 enum class CollapseFailure : std::uint32_t;
 enum class TurnEdgeFailure : std::uint32_t;
