@@ -94,7 +94,7 @@ void BM_JoinContourEnds(benchmark::State& state) {
 BENCHMARK(BM_JoinContourEnds)->Unit(benchmark::kMillisecond);
 
 void BM_ExtrudeUpToContours(benchmark::State& state) {
-    // 1,000 square contours on a 40 x 25 plan grid, each around 100 unit faces.
+    // 1,000 square contours on a 40 x 25 plan grid, 0.2 m apart, each around 100 unit faces.
     std::vector<Curve> curves;
     for (int i = 0; i < 40; ++i) {
         for (int j = 0; j < 25; ++j) {
@@ -102,8 +102,8 @@ void BM_ExtrudeUpToContours(benchmark::State& state) {
             c.closed = 1;
             const float x = 10.0f * static_cast<float>(i), y = 10.0f * static_cast<float>(j);
             const float z = static_cast<float>(i + j) + 1.0f;
-            c.points = {{x - 0.5f, y - 0.5f, z}, {x + 9.5f, y - 0.5f, z}, {x + 9.5f, y + 9.5f, z},
-                        {x - 0.5f, y + 9.5f, z}};
+            c.points = {{x - 0.4f, y - 0.4f, z}, {x + 9.4f, y - 0.4f, z}, {x + 9.4f, y + 9.4f, z},
+                        {x - 0.4f, y + 9.4f, z}};
             curves.push_back(std::move(c));
         }
     }
