@@ -501,7 +501,7 @@ const CommandSpec kCommands[] = {
      "one face along a path\n"
      "      # prints Swept face F along R rings: faces= quads= caps= linked= naked= pinched= "
      "stretch= length=",
-     P},
+     P, OutForm::kPath, kFaceSweepChecks, nullptr, run_face_sweep},
     {"curves|list-curves", " [--in file.zelk]  # list the curves of the root mesh; read-only", P},
     {"add-curve",
      " --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--in file.zelk]  # add a polyline "

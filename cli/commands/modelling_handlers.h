@@ -26,6 +26,8 @@ int cmd_face_offset(const std::filesystem::path& in, const std::filesystem::path
                     std::uint32_t face, float distance);
 int cmd_face_split_edge(const std::filesystem::path& in, const std::filesystem::path& out,
                         std::uint32_t face, Vec3 a, Vec3 b);
+int cmd_face_sweep(const std::filesystem::path& in, const std::filesystem::path& out,
+                   std::uint32_t face, const std::vector<Vec3>& path, bool closed);
 int cmd_face_split_plane(const std::filesystem::path& in, const std::filesystem::path& out,
                          std::uint32_t face, Vec3 point, Vec3 normal);
 

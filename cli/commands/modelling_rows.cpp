@@ -39,6 +39,9 @@ int run_face_inset(const CliOptions& o) {
 int run_face_offset(const CliOptions& o) {
     return cmd_face_offset(in_path(o), o.out, o.face, o.distance);
 }
+int run_face_sweep(const CliOptions& o) {
+    return cmd_face_sweep(in_path(o), o.out, o.face, o.path, o.closed);
+}
 int run_face_split_edge(const CliOptions& o) {
     return cmd_face_split_edge(in_path(o), o.out, o.face, o.a, o.b);
 }

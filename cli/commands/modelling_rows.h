@@ -36,6 +36,9 @@ inline constexpr CommandCheck kFacePushpullChecks[] = {
     ZELKOR_REQUIRE(face_given, "face-pushpull requires --face"),
     ZELKOR_REQUIRE(distance_given, "face-pushpull requires --distance"),
     ZELKOR_NEEDS_OUT("face-pushpull")};
+inline constexpr CommandCheck kFaceSweepChecks[] = {
+    ZELKOR_REQUIRE(face_given, "face-sweep requires --face"),
+    ZELKOR_REQUIRE(path_given, "face-sweep requires --path"), ZELKOR_NEEDS_OUT("face-sweep")};
 inline constexpr CommandCheck kFaceOffsetChecks[] = {
     ZELKOR_REQUIRE(face_given, "face-offset requires --face"),
     ZELKOR_REQUIRE(distance_given, "face-offset requires --distance"),
@@ -175,6 +178,7 @@ int run_face_pushpull(const CliOptions& o);
 int run_face_extrude(const CliOptions& o);
 int run_face_inset(const CliOptions& o);
 int run_face_offset(const CliOptions& o);
+int run_face_sweep(const CliOptions& o);
 int run_face_split_edge(const CliOptions& o);
 int run_face_split_plane(const CliOptions& o);
 int run_add_ngon(const CliOptions& o);

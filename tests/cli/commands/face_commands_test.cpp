@@ -269,6 +269,49 @@ TEST_F(FaceCommands, CreationLinesAndRefusals) {
     }
 }
 
+TEST_F(FaceCommands, SweepAFaceAlongAPath) {
+    check({
+        {{"create-rect", "--in", "shapes.zelk", "--at", "20,0,0", "--width", "1", "--depth", "1",
+          "--out", "lone.zelk"},
+         0,
+         "Created rectangle face 2, saved to \"lone.zelk\"\n",
+         ""},
+        // A free-standing face along an open straight path: two caps, no stretch; the
+        // quad and the pentagon beside it keep their 9 open edges.
+        {{"face-sweep", "lone.zelk", "--face", "2", "--path", "20.5,0.5,0 20.5,0.5,3", "--out",
+          "sw1.zelk"},
+         0,
+         "Swept face 2 along 2 rings: faces=6 quads=4 caps=2 linked=12 naked=9 pinched=0 "
+         "stretch=1 length=3, saved to \"sw1.zelk\"\n",
+         ""},
+        {{"face-sweep", "lone.zelk", "--face", "2", "--path", "5,5,0 5,5,3", "--out", "sw2.zelk"},
+         1,
+         "",
+         "face-sweep: the profile and the path do not meet\n"},
+        {{"face-sweep", "lone.zelk", "--face", "2", "--path", "20.5,0.5,0;20.5,0.5,0", "--out",
+          "sw2.zelk"},
+         1,
+         "",
+         "face-sweep: path needs at least 2 distinct points\n"},
+        {{"face-sweep", "lone.zelk", "--face", "9", "--path", "0,0,0 0,0,1", "--out", "sw2.zelk"},
+         1,
+         "",
+         "face-sweep: source face is invalid or already dead\n"},
+        {{"face-sweep", "--path", "0,0,0 0,0,1", "--out", "sw2.zelk"},
+         1,
+         "",
+         "face-sweep requires --face\n"},
+        {{"face-sweep", "--face", "1", "--out", "sw2.zelk"}, 1, "", "face-sweep requires --path\n"},
+        {{"face-sweep", "--face", "1", "--path", "0,0,0 0,0,1"},
+         1,
+         "",
+         "face-sweep requires --out\n"},
+    });
+    EXPECT_FALSE(exists("sw2.zelk"));
+    const test::Loaded swept = test::load_back(dir_ / "sw1.zelk");
+    EXPECT_EQ(swept.mesh.count_alive_faces(), 8u);
+}
+
 // A save that fails prints no result line and leaves the target as it was.
 TEST_F(FaceCommands, FailedSavesReportAndKeepTheTarget) {
     std::ofstream(dir_ / "blocker", std::ios::binary) << "a file where a folder should be\n";
