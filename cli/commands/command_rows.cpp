@@ -4,15 +4,9 @@
 #include "cli/commands/command_rows.h"
 
 #include "cli/commands/command_handlers.h"
+#include "cli/commands/document_rows.h"
 
 namespace zelkor {
-namespace {
-
-std::filesystem::path in_path(const CliOptions& o) {
-    return std::filesystem::path(o.in);
-}
-
-}  // namespace
 
 int run_new(const CliOptions& o) {
     return cmd_new(o.out, o.out_given);

@@ -5,13 +5,10 @@
 #include "cli/commands/document_handlers.h"
 
 namespace zelkor {
-namespace {
 
 std::filesystem::path in_path(const CliOptions& o) {
     return std::filesystem::path(o.in);
 }
-
-}  // namespace
 
 std::filesystem::path optional_out(const CliOptions& o) {
     return o.out_given ? o.out : std::filesystem::path();

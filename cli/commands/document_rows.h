@@ -60,8 +60,9 @@ inline constexpr CommandCheck kIsolateChecks[] = {ZELKOR_NODE_GATE("isolate")};
 #undef ZELKOR_NODE_GATE
 #undef ZELKOR_REQUIRE
 
-// The preparations the rows make: the output path only when --out was given
-// (an empty path otherwise), and the rename rule from the rename options.
+// The preparations the rows make: the input path as given, the output path only when
+// --out was given (an empty path otherwise), and the rename rule from the rename options.
+std::filesystem::path in_path(const CliOptions& o);
 std::filesystem::path optional_out(const CliOptions& o);
 RenameRule rename_rule_of(const CliOptions& o);
 // --index as the handlers take it: its low 32 bits, signed (the scan has

@@ -8,13 +8,6 @@
 #include "cli/commands/edge_vertex_handlers.h"
 
 namespace zelkor {
-namespace {
-
-std::filesystem::path in_path(const CliOptions& o) {
-    return std::filesystem::path(o.in);
-}
-
-}  // namespace
 
 std::vector<std::uint32_t> split_vertex_faces(const CliOptions& o) {
     return o.faces_given ? o.faces : std::vector<std::uint32_t>{};

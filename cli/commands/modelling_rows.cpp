@@ -3,16 +3,10 @@
 // direction, the ribbon width, the segment count).
 #include "cli/commands/modelling_rows.h"
 
+#include "cli/commands/document_rows.h"
 #include "cli/commands/modelling_handlers.h"
 
 namespace zelkor {
-namespace {
-
-std::filesystem::path in_path(const CliOptions& o) {
-    return std::filesystem::path(o.in);
-}
-
-}  // namespace
 
 Mat4 translation_or_identity(const CliOptions& o) {
     return o.translate_given ? Mat4::translation(o.translate) : Mat4{};
