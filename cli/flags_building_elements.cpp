@@ -336,7 +336,7 @@ const FlagSpec kFlags[] = {
      "", word<ZF(rail_stair_shape), kStairShapeWords>},
     {"--rail-profile", kOptional, kAlways, kRoof, "", "", text<ZF(rail_profile)>},
     {"--rail-no-handrail", kSwitch, kAlways, kRoof, "", "", toggle<ZF(railing.handrail), false>},
-    {"--rail-uneven", kSwitch, kAlways, kRoof, "", "", toggle<ZF(railing.even_spacing), false>},
+    {"--rail-uneven", kSwitch, kAlways, kRoof, "", "", toggle<ZF(railing.even), false>},
     {"--rail-infill", kOptional, kAlways, kRoof, "--rail-infill must be none|bars|rails|glass", "",
      word<ZF(railing.infill), kInfillWords>},
     FLOAT_ROW("--rail-height", kRoof, railing.height),
@@ -346,7 +346,7 @@ const FlagSpec kFlags[] = {
     FLOAT_ROW("--rail-max-gap", kRoof, railing.max_gap),
     {"--rail-bar", kOptional, kAlways, kRoof, "--rail-bar must be a float", "",
      number_all<ZF(railing.bar_width), ZF(railing.bar_depth)>},
-    FLOAT_ROW("--rail-glass", kRoof, railing.glass),
+    FLOAT_ROW("--rail-glass", kRoof, railing.glass_thickness),
 
     // Lights, on/off switches and element indices.
     {"--light-kind", kOptional, kAlways, kNoGroup, "--light-kind must be sun|rect|point|spot", "",

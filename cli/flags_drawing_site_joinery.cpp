@@ -112,14 +112,14 @@ const FlagSpec kFlags[] = {
     {"--contour-tol", kOptional, kAlways, kNoGroup,
      "--contour-tol must be a positive number (metres: how far apart two contour ends may be "
      "and still be joined)",
-     "", number<ZF(contour_join.tolerance), nullptr, Test::kPositive>},
+     "", number<ZF(contour_join.join_tolerance), nullptr, Test::kPositive>},
     {"--contour-elev-tol", kOptional, kAlways, kNoGroup,
      "--contour-elev-tol must be a non-negative number (metres of z step a join may bridge)", "",
      number<ZF(contour_join.elevation_tolerance), nullptr, Test::kNonNegative>},
     {"--contour-spread", kOptional, kAlways, kNoGroup,
      "--contour-spread must be a non-negative number (metres: how non-level a single contour "
      "may be before it is refused)",
-     "", number<ZF(contour_join.spread), nullptr, Test::kNonNegative>},
+     "", number<ZF(contour_join.max_spread), nullptr, Test::kNonNegative>},
     {"--chain-weld-tol", kOptional, kAlways, kNoGroup,
      "--chain-weld-tol must be a positive number (plan metres; it is the lattice the chainer "
      "snaps endpoints onto, not a mesh weld)",
@@ -132,7 +132,7 @@ const FlagSpec kFlags[] = {
     {"--skip-hidden", kSwitch, kAlways, kNoGroup, "", "",
      toggle<ZF(flatten.include_hidden), false>},
     {"--boundary", kOptional, kAlways, kNoGroup, "", "", text<ZF(boundary)>},
-    {"--decompose", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(crop.decompose), true>},
+    {"--decompose", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(crop.decompose_concave), true>},
     {"--cap", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(crop.cap), true>},
     {"--base-z", kOptional, kAlways, kNoGroup,
      "--base-z must be a number (world metres: the level the masses stand on)", "",

@@ -10,9 +10,13 @@
 
 #include "cli/value_parsers.h"
 #include "core/document/node_search.h"  // NodeQuery: one selector for scan and search
+#include "core/edit/crop_boundary.h"  // CropOptions
 #include "core/edit/organise.h"  // SoftMoveOptions
 #include "generators/joinery.h"  // the joint records: one record for flags and cuts
 #include "generators/panel_box.h"
+#include "generators/railing.h"  // RailingSpec: one record for flags and the builder
+#include "generators/terrain/contour_check.h"  // ContourCheckOptions
+#include "generators/terrain/contour_join.h"  // ContourJoinOptions
 #include "generators/tile_lattice.h"  // TileSpec: one record for flags and layouts
 #include "generators/window_joinery.h"  // WindowJoinerySpec: one record for scan and build
 
@@ -90,26 +94,6 @@ struct SkeletonRoofSpec {
     float fascia = 0.15f;
 };
 
-struct RailingSpec {
-    float height = 0.9f;
-    float post_spacing = 1.2f;
-    float post_width = 0.04f;
-    float post_depth = 0.04f;
-    bool posts = true;
-    bool even_spacing = true;
-    bool closed = false;
-    std::int32_t infill = 1;  // 0 none, 1 vertical bars, 2 horizontal rails, 3 glass
-    float max_gap = 0.11f;
-    float bar_width = 0.016f;
-    float bar_depth = 0.016f;
-    float glass = 0.01f;
-    float glass_gap = 0.01f;
-    bool handrail = true;
-    float handrail_factor = 1.0f;
-    float reserved_f = 0.0f;
-    std::int32_t reserved_i = 0;
-    bool reserved_flag = true;
-};
 
 struct PlanSettings {
     float plan_height = 1.2f;
@@ -127,19 +111,7 @@ struct OrthoSetRequest {
     PlanSettings plan_settings;
 };
 
-struct ContourCheckOptions {
-    float tolerance = 0.0001f;
-    std::uint64_t limit_a = 20000000;
-    std::uint64_t limit_b = 1048576;
-};
 
-struct ContourJoinOptions {
-    float tolerance = 0.5f;
-    float elevation_tolerance = 0.01f;
-    float tolerance_b = 0.0001f;
-    float spread = 0.5f;
-    std::uint64_t limit = 4000000;
-};
 
 struct TerrainExtrudeOptions {
     float a = 0.001f;
@@ -179,12 +151,6 @@ struct BuildingBatchOptions {
     float storey_height = 3.0f;
 };
 
-struct CropOptions {
-    bool cap = false;
-    bool decompose = false;
-    float tolerance_a = 0.0001f;
-    float tolerance_b = 0.000001f;
-};
 
 struct FlattenToZOptions {
     std::int32_t level_mode = 0;
