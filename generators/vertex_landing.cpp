@@ -124,43 +124,168 @@ DrapeResult land_on_target(Mesh& mesh, const std::vector<std::uint32_t>& vertice
     });
 }
 
+namespace {
+
+// One node readied for vertical rays: its inverse is taken once, not once per ray.
+struct PreparedNode {
+    Mat4 world;
+    Mat4 inverse;
+    Mesh* mesh = nullptr;
+    Aabb local;
+};
+
+std::vector<PreparedNode> prepare_nodes(const std::vector<VisibleMesh>& items) {
+    std::vector<PreparedNode> out;
+    out.reserve(items.size());
+    for (const VisibleMesh& item : items) {
+        // The spatial index is built on first use; the node's geometry itself is not changed.
+        Mesh& mesh = const_cast<Mesh&>(*item.mesh);
+        Aabb box;
+        if (!mesh.indexed_bounds(box)) continue;  // nothing in it can be hit
+        out.push_back({item.world, item.world.inverse(), &mesh, box});
+    }
+    return out;
+}
+
+// The world distance along the ray to the node's surface when it is nearer than best.
+std::optional<float> cast_into_node(const PreparedNode& node, Vec3 origin, Vec3 direction,
+                                    float best) {
+    const Vec3 lo = node.inverse.transform_point(origin);
+    const Vec3 ld = node.inverse.transform_vector(direction);
+    if (length_squared(ld) < 1e-24f) return std::nullopt;
+    float enter = -1e30f, leave = 1e30f;
+    bool apart = false;
+    const Aabb& box = node.local;
+    const float o3[3] = {lo.x, lo.y, lo.z}, d3[3] = {ld.x, ld.y, ld.z};
+    const float lo3[3] = {box.min.x, box.min.y, box.min.z}, hi3[3] = {box.max.x, box.max.y, box.max.z};
+    for (int k = 0; k < 3 && !apart; ++k) {
+        if (std::fabs(d3[k]) < 1e-12f) {
+            apart = o3[k] < lo3[k] || o3[k] > hi3[k];
+            continue;
+        }
+        float t0 = (lo3[k] - o3[k]) / d3[k], t1 = (hi3[k] - o3[k]) / d3[k];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        apart = enter > leave;
+    }
+    if (apart || leave < 0.0f) return std::nullopt;
+    float t = -1.0f;
+    if (node.mesh->pick_face(lo, ld, &t) == kNoId) return std::nullopt;
+    const Vec3 world_hit = node.world.transform_point(lo + ld * t);
+    const float distance = dot(world_hit - origin, direction);
+    if (!(distance > 0.0001f) || !(distance < best)) return std::nullopt;
+    return distance;
+}
+
+// Nodes filed by the plan cells their world boxes cover, so a vertical ray tests only the
+// nodes above and below its own point. The answer is the nearest distance, which does not
+// depend on the order the candidates are tried in, so it is the plain scan's answer.
+class VerticalRayGrid {
+public:
+    explicit VerticalRayGrid(std::vector<PreparedNode> nodes) : nodes_(std::move(nodes)) {
+        std::vector<Aabb> boxes(nodes_.size());
+        Aabb all;
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            boxes[i] = padded_world_box(nodes_[i]);
+            if (!boxes[i].is_empty()) all.expand(boxes[i]);
+        }
+        const std::size_t n = nodes_.size();
+        side_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(double(n))), 1, 1024);
+        if (all.is_empty()) {
+            for (std::size_t i = 0; i < n; ++i) everywhere_.push_back(std::uint32_t(i));
+            side_ = 0;
+            return;
+        }
+        min_x_ = all.min.x;
+        min_y_ = all.min.y;
+        cell_x_ = std::max((double(all.max.x) - min_x_) / double(side_), 1e-30);
+        cell_y_ = std::max((double(all.max.y) - min_y_) / double(side_), 1e-30);
+        cells_.assign(side_ * side_, {});
+        const std::size_t wide = std::max<std::size_t>(side_ * side_ / 4, 16);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Aabb& b = boxes[i];
+            if (b.is_empty()) {
+                everywhere_.push_back(std::uint32_t(i));
+                continue;
+            }
+            const std::size_t x0 = cell_of(b.min.x, min_x_, cell_x_), x1 = cell_of(b.max.x, min_x_, cell_x_);
+            const std::size_t y0 = cell_of(b.min.y, min_y_, cell_y_), y1 = cell_of(b.max.y, min_y_, cell_y_);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > wide) {
+                everywhere_.push_back(std::uint32_t(i));
+                continue;
+            }
+            for (std::size_t y = y0; y <= y1; ++y) {
+                for (std::size_t x = x0; x <= x1; ++x) cells_[y * side_ + x].push_back(std::uint32_t(i));
+            }
+        }
+    }
+
+    std::optional<float> cast(Vec3 origin, Vec3 direction, float max_distance) const {
+        float best = max_distance;
+        bool found = false;
+        const auto take = [&](std::uint32_t i) {
+            if (const std::optional<float> d = cast_into_node(nodes_[i], origin, direction, best)) {
+                best = *d;
+                found = true;
+            }
+        };
+        const bool vertical = direction.x == 0.0f && direction.y == 0.0f;
+        if (!vertical || !std::isfinite(origin.x) || !std::isfinite(origin.y)) {
+            for (std::uint32_t i = 0; i < nodes_.size(); ++i) take(i);
+        } else {
+            for (const std::uint32_t i : everywhere_) take(i);
+            if (side_ > 0 && inside(origin.x, min_x_, cell_x_) && inside(origin.y, min_y_, cell_y_)) {
+                const std::size_t x = cell_of(origin.x, min_x_, cell_x_);
+                const std::size_t y = cell_of(origin.y, min_y_, cell_y_);
+                for (const std::uint32_t i : cells_[y * side_ + x]) take(i);
+            }
+        }
+        if (!found) return std::nullopt;
+        return best;
+    }
+
+private:
+    // The world box of the node's local box, widened so that rounding in the transforms can
+    // never put a hit outside it; a box that is not finite means "test this node always".
+    static Aabb padded_world_box(const PreparedNode& node) {
+        Aabb b = node.local.transformed(node.world);
+        if (!is_finite(b.min) || !is_finite(b.max)) return Aabb{};
+        const float scale = std::max({std::fabs(b.min.x), std::fabs(b.max.x), std::fabs(b.min.y),
+                                      std::fabs(b.max.y), std::fabs(b.min.z), std::fabs(b.max.z)});
+        const float pad = scale * 1e-4f + 1e-4f;
+        b.min = b.min - Vec3{pad, pad, pad};
+        b.max = b.max + Vec3{pad, pad, pad};
+        return b;
+    }
+    bool inside(float v, double lo, double cell) const {
+        return double(v) >= lo && double(v) <= lo + cell * double(side_);
+    }
+    std::size_t cell_of(float v, double lo, double cell) const {
+        const double k = std::floor((double(v) - lo) / cell);
+        if (!(k > 0.0)) return 0;
+        return std::min(static_cast<std::size_t>(k), side_ - 1);
+    }
+
+    std::vector<PreparedNode> nodes_;
+    std::vector<std::vector<std::uint32_t>> cells_;
+    std::vector<std::uint32_t> everywhere_;
+    std::size_t side_ = 0;
+    double min_x_ = 0.0, min_y_ = 0.0, cell_x_ = 1.0, cell_y_ = 1.0;
+};
+
+}  // namespace
+
 std::optional<float> cast_vertical_ray_through_nodes(const std::vector<VisibleMesh>& items,
                                                      Vec3 origin, Vec3 direction,
                                                      float max_distance) {
     float best = max_distance;
     bool found = false;
-    for (const VisibleMesh& item : items) {
-        const Mat4 inverse = item.world.inverse();
-        const Vec3 lo = inverse.transform_point(origin);
-        const Vec3 ld = inverse.transform_vector(direction);
-        if (length_squared(ld) < 1e-24f) continue;
-        // The spatial index is built on first use; the node's geometry itself is not changed.
-        Mesh& mesh = const_cast<Mesh&>(*item.mesh);
-        Aabb box;
-        if (!mesh.indexed_bounds(box)) continue;
-        float enter = -1e30f, leave = 1e30f;
-        bool apart = false;
-        const float o3[3] = {lo.x, lo.y, lo.z}, d3[3] = {ld.x, ld.y, ld.z};
-        const float lo3[3] = {box.min.x, box.min.y, box.min.z}, hi3[3] = {box.max.x, box.max.y, box.max.z};
-        for (int k = 0; k < 3 && !apart; ++k) {
-            if (std::fabs(d3[k]) < 1e-12f) {
-                apart = o3[k] < lo3[k] || o3[k] > hi3[k];
-                continue;
-            }
-            float t0 = (lo3[k] - o3[k]) / d3[k], t1 = (hi3[k] - o3[k]) / d3[k];
-            if (t0 > t1) std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-            apart = enter > leave;
+    for (const PreparedNode& node : prepare_nodes(items)) {
+        if (const std::optional<float> d = cast_into_node(node, origin, direction, best)) {
+            best = *d;
+            found = true;
         }
-        if (apart || leave < 0.0f) continue;
-        float t = -1.0f;
-        if (mesh.pick_face(lo, ld, &t) == kNoId) continue;
-        const Vec3 world_hit = item.world.transform_point(lo + ld * t);
-        const float distance = dot(world_hit - origin, direction);
-        if (!(distance > 0.0001f) || !(distance < best)) continue;
-        best = distance;
-        found = true;
     }
     if (!found) return std::nullopt;
     return best;
@@ -182,8 +307,10 @@ DrapeResult land_on_visible_geometry(Mesh& mesh, const std::vector<std::uint32_t
         return r;
     }
     const float reach = o.search_distance + o.search_offset;
+    std::optional<VerticalRayGrid> grid;  // filed on the first ray, after the checks
     return land(mesh, vertices, o, [&](Vec3 origin, Vec3 direction) {
-        return cast_vertical_ray_through_nodes(items, origin, direction, reach);
+        if (!grid) grid.emplace(prepare_nodes(items));
+        return grid->cast(origin, direction, reach);
     });
 }
 

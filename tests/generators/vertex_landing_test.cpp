@@ -108,6 +108,67 @@ TEST(LandOnVisibleGeometry, CastsThroughARotatedGroup) {
     EXPECT_EQ(model.vertices()[ids[0]].x, 0.0f);
 }
 
+// Landing through many nodes files them by plan cell; every vertex must land exactly where
+// the plain scan over all nodes puts it: nodes turned, scaled, tilted, overlapping, nested
+// wide under all the others, and points between and beyond them.
+TEST(LandOnVisibleGeometry, ManyNodesLandWhereThePlainScanSays) {
+    Document doc;
+    std::vector<Vec3> points;
+    std::uint32_t seed = 12345u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 300; ++i) {
+        SceneNodePtr node = make_scene_node();
+        const float a = i % 3 == 0 ? 0.0f : next() * 6.2831853f, k = 0.5f + next() * 2.0f;
+        Mat4 m;
+        m.m[0] = std::cos(a) * k;
+        m.m[1] = std::sin(a) * k;
+        m.m[4] = -std::sin(a) * k;
+        m.m[5] = std::cos(a) * k;
+        if (i % 17 == 0) m.m[6] = 0.4f;  // a tilted node
+        m.m[12] = next() * 200.0f - 100.0f;
+        m.m[13] = next() * 200.0f - 100.0f;
+        m.m[14] = next() * 20.0f - 10.0f;
+        node->transform = m;
+        const float z = next() * 3.0f;
+        if (i % 3 == 0) {  // just inside the corner of an unturned node: the edge of its box
+            points.push_back({m.m[12] + 1.999f * k, m.m[13] + 1.999f * k, 30});
+            points.push_back({m.m[12] - 1.999f * k, m.m[13] + 1.999f * k, 30});
+        }
+        add_face(node->mesh, {{-2, -2, z}, {2, -2, z + 0.5f}, {2, 2, z + 0.5f}, {-2, 2, z}});
+        doc.root()->children.push_back(std::move(node));
+    }
+    SceneNodePtr wide = make_scene_node();  // under everything: filed as covering every cell
+    add_ground(wide->mesh, -50.0f);
+    wide->mesh.apply_transform(Mat4::scale({3, 3, 1}));
+    doc.root()->children.push_back(std::move(wide));
+
+    Mesh& model = doc.model_mesh();
+    for (int i = 0; i < 10000; ++i) points.push_back({next() * 340 - 170, next() * 340 - 170, 30});
+    const auto ids = add_points(model, points);
+    std::vector<VisibleMesh> all, items;
+    doc.collect_visible_meshes(all, &model);
+    for (const VisibleMesh& item : all) {
+        if (item.mesh != &model && item.mesh->count_alive_faces() > 0) items.push_back(item);
+    }
+    const DrapeOptions o;
+    const DrapeResult r = land_on_visible_geometry(model, ids, doc, o);
+    ASSERT_TRUE(r.ok) << r.message;
+    std::uint64_t hits = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec3 start{points[i].x, points[i].y, points[i].z + o.search_offset};
+        const std::optional<float> t = cast_vertical_ray_through_nodes(
+            items, start, {0, 0, -1}, o.search_distance + o.search_offset);
+        const float expected = t ? start.z - *t : points[i].z;
+        hits += t ? 1 : 0;
+        ASSERT_EQ(model.vertices()[ids[i]].z, expected) << i;
+    }
+    EXPECT_EQ(r.moved, hits);
+    EXPECT_EQ(r.missed, points.size() - hits);
+}
+
 TEST(SetVerticesZ, LevelsAndKeepsPlanPositions) {
     Mesh mesh;
     const auto ids = add_points(mesh, {{0.1f, 0.2f, 0}, {0.3f, 0.7f, 0.0000005f}, {1.7f, 2.9f, 2}});
