@@ -170,18 +170,24 @@ void BM_FlattenNodes(benchmark::State& state) {
 BENCHMARK(BM_FlattenNodes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ConvexCrop(benchmark::State& state) {
-    const Mesh base = triangle_terrain(707);
+    // The terrain's side in cells, and the same quadrilateral scaled to it: doubling the
+    // side quadruples the faces, so a linear crop takes four times as long.
+    const int n = int(state.range(0));
+    const Mesh base = triangle_terrain(n);
+    const float s = float(n) / 707.0f;
+    const std::vector<Vec2> boundary = {{100.5f * s, 100.5f * s}, {600.5f * s, 120.5f * s},
+                                        {500.5f * s, 600.5f * s}, {90.5f * s, 500.5f * s}};
     CropResult r;
     for (auto _ : state) {
         state.PauseTiming();
         Mesh mesh(base);
         state.ResumeTiming();
-        r = crop_to_boundary(mesh, {{100.5f, 100.5f}, {600.5f, 120.5f}, {500.5f, 600.5f}, {90.5f, 500.5f}}, {});
+        r = crop_to_boundary(mesh, boundary, {});
     }
     state.counters["faces_before"] = double(r.faces_before);
     state.counters["faces_after"] = double(r.faces_after);
 }
-BENCHMARK(BM_ConvexCrop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConvexCrop)->Arg(177)->Arg(354)->Arg(707)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_EdgeGridDivide(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
