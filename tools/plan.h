@@ -110,6 +110,19 @@ struct PlanSnap {
     bool extended = false;
 };
 
+// The synced samples and segments filed by square cells, so that a snap looks only at the
+// cells around its query. Rebuilt by sync; a snap falls back to the full scan when the
+// vectors no longer have the sizes they were filed at, or its reach covers too many cells.
+struct PlanSnapGrid {
+    float x0 = 0.0f, y0 = 0.0f, cell = 1.0f;
+    std::int64_t nx = 0, ny = 0;
+    std::vector<std::uint32_t> sample_start, sample_ids;    // per cell, by index
+    std::vector<std::uint32_t> segment_start, segment_ids;  // per cell, by index
+    std::vector<std::uint32_t> loose_samples, loose_segments;  // tried by every snap
+    std::size_t samples = 0, segments = 0;
+    std::vector<std::uint32_t> scratch_samples, scratch_segments;
+};
+
 class PlanSnapEngine {
   public:
     std::vector<PlanSnapPoint> samples;
@@ -133,6 +146,10 @@ class PlanSnapEngine {
     void sync(const std::vector<PlanLine>& lines);
     PlanSnap snap(float qx, float qy, float radius);
     void clear_sticky();
+
+  private:
+    PlanSnapGrid grid_;
+    void file_in_grid();
 };
 
 struct PlanSegmentHit {

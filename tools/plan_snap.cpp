@@ -1,7 +1,8 @@
 // The plan cache and the plan-view snaps: endpoint and midpoint samples, intersections of
 // the segments near the query (also a little beyond their ends), the nearest point on a
 // line, the sticky memory of the last kept snap, and the pick on the storey's work plane.
-// A snap scans the samples and segments once and pairs only the near segments.
+// A snap looks only at the samples and segments filed in the cells around its query, in
+// index order, so it keeps the full scan's answers and ties; it pairs only the near segments.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -106,6 +107,98 @@ void PlanSnapEngine::sync(const std::vector<PlanLine>& lines) {
         segments.push_back(PlanSnapSegment{l.x0, l.y0, l.x1, l.y1, (l.x1 - l.x0) / len,
                                            (l.y1 - l.y0) / len, len, id, l.kind});
     }
+    file_in_grid();
+}
+
+namespace {
+
+// Cells a segment's box may cover before it is tried by every snap instead.
+constexpr std::int64_t kMaxCellsPerSegment = 256;
+
+// Counting sort of (cell, id) pairs into per-cell runs; ids stay ascending within a cell.
+void fill_cells(std::size_t cells, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
+                std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& ids) {
+    start.assign(cells + 1, 0);
+    for (const auto& [cell, id] : pairs) ++start[cell + 1];
+    for (std::size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    ids.assign(pairs.size(), 0);
+    std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
+    for (const auto& [cell, id] : pairs) ids[at[cell]++] = id;
+}
+
+}  // namespace
+
+void PlanSnapEngine::file_in_grid() {
+    PlanSnapGrid& g = grid_;
+    g = PlanSnapGrid{};
+    g.samples = samples.size();
+    g.segments = segments.size();
+    float lx = std::numeric_limits<float>::infinity(), ly = lx, hx = -lx, hy = -lx;
+    const auto take = [&](float x, float y) {
+        lx = std::min(lx, x);
+        ly = std::min(ly, y);
+        hx = std::max(hx, x);
+        hy = std::max(hy, y);
+    };
+    for (const PlanSnapPoint& s : samples) {
+        if (finite2(s.x, s.y)) take(s.x, s.y);
+    }
+    for (const PlanSnapSegment& s : segments) {
+        if (finite2(s.x0, s.y0) && finite2(s.x1, s.y1)) {
+            take(s.x0, s.y0);
+            take(s.x1, s.y1);
+        }
+    }
+    const std::size_t items = samples.size() + segments.size();
+    if (!(lx <= hx) || items == 0) {
+        for (std::uint32_t i = 0; i < samples.size(); ++i) g.loose_samples.push_back(i);
+        for (std::uint32_t i = 0; i < segments.size(); ++i) g.loose_segments.push_back(i);
+        return;
+    }
+    // About two items per cell, square cells, at most 2048 a side.
+    const double extent = std::max(double(hx) - lx, double(hy) - ly);
+    const double per_side = std::clamp(std::ceil(std::sqrt(double(items) / 2.0)), 1.0, 2048.0);
+    g.cell = float(std::max(extent / per_side, 1e-6));
+    g.x0 = lx;
+    g.y0 = ly;
+    g.nx = std::int64_t((double(hx) - lx) / g.cell) + 1;
+    g.ny = std::int64_t((double(hy) - ly) / g.cell) + 1;
+    const auto cx = [&](float x) {
+        return std::clamp<std::int64_t>(std::int64_t(std::floor((double(x) - g.x0) / g.cell)), 0, g.nx - 1);
+    };
+    const auto cy = [&](float y) {
+        return std::clamp<std::int64_t>(std::int64_t(std::floor((double(y) - g.y0) / g.cell)), 0, g.ny - 1);
+    };
+    const std::size_t cells = std::size_t(g.nx * g.ny);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    pairs.reserve(samples.size());
+    for (std::uint32_t i = 0; i < samples.size(); ++i) {
+        const PlanSnapPoint& s = samples[i];
+        if (!finite2(s.x, s.y)) {
+            g.loose_samples.push_back(i);
+            continue;
+        }
+        pairs.emplace_back(std::uint32_t(cy(s.y) * g.nx + cx(s.x)), i);
+    }
+    fill_cells(cells, pairs, g.sample_start, g.sample_ids);
+    pairs.clear();
+    for (std::uint32_t i = 0; i < segments.size(); ++i) {
+        const PlanSnapSegment& s = segments[i];
+        if (!finite2(s.x0, s.y0) || !finite2(s.x1, s.y1)) {
+            g.loose_segments.push_back(i);
+            continue;
+        }
+        const std::int64_t a = cx(std::min(s.x0, s.x1)), b = cx(std::max(s.x0, s.x1));
+        const std::int64_t c = cy(std::min(s.y0, s.y1)), d = cy(std::max(s.y0, s.y1));
+        if ((b - a + 1) * (d - c + 1) > kMaxCellsPerSegment) {
+            g.loose_segments.push_back(i);
+            continue;
+        }
+        for (std::int64_t y = c; y <= d; ++y) {
+            for (std::int64_t x = a; x <= b; ++x) pairs.emplace_back(std::uint32_t(y * g.nx + x), i);
+        }
+    }
+    fill_cells(cells, pairs, g.segment_start, g.segment_ids);
 }
 
 PlanSegmentHit intersect_plan_segments(const PlanSnapSegment& a, const PlanSnapSegment& b,
@@ -171,35 +264,77 @@ PlanSnap PlanSnapEngine::snap(float qx, float qy, float r) {
     };
 
     const float wide2 = (r * 1.85f) * (r * 1.85f) * 1.001f;
+    const float e = extension > 0.0f && std::isfinite(extension) ? extension : 0.0f;
+    const float c = sticky ? r * 1.85f : r;
+
+    // The candidates: every index when the grid cannot narrow the search, else the indices
+    // filed in the cells within reach of the query, ascending, each once.
+    const std::vector<std::uint32_t>* sample_list = nullptr;
+    const std::vector<std::uint32_t>* segment_list = nullptr;
+    PlanSnapGrid& g = grid_;
+    const double reach = std::max(double(std::sqrt(wide2)), double(c) + e + 1e-4) * 1.001 + 1e-4;
+    const auto cell_of = [&](double v, double lo, std::int64_t n) {
+        return std::clamp<std::int64_t>(std::int64_t(std::floor((v - lo) / g.cell)), -1, n);
+    };
+    const std::int64_t x0 = cell_of(qx - reach, g.x0, g.nx), x1 = cell_of(qx + reach, g.x0, g.nx);
+    const std::int64_t y0 = cell_of(qy - reach, g.y0, g.ny), y1 = cell_of(qy + reach, g.y0, g.ny);
+    const double cells_in_reach = double(x1 - x0 + 1) * double(y1 - y0 + 1);
+    if (g.samples == samples.size() && g.segments == segments.size() && g.nx > 0 &&
+        cells_in_reach * 4.0 < double(samples.size() + segments.size())) {
+        g.scratch_samples.assign(g.loose_samples.begin(), g.loose_samples.end());
+        g.scratch_segments.assign(g.loose_segments.begin(), g.loose_segments.end());
+        for (std::int64_t y = std::max<std::int64_t>(y0, 0); y <= std::min(y1, g.ny - 1); ++y) {
+            for (std::int64_t x = std::max<std::int64_t>(x0, 0); x <= std::min(x1, g.nx - 1); ++x) {
+                const std::size_t cell = std::size_t(y * g.nx + x);
+                g.scratch_samples.insert(g.scratch_samples.end(), g.sample_ids.begin() + g.sample_start[cell],
+                                         g.sample_ids.begin() + g.sample_start[cell + 1]);
+                g.scratch_segments.insert(g.scratch_segments.end(),
+                                          g.segment_ids.begin() + g.segment_start[cell],
+                                          g.segment_ids.begin() + g.segment_start[cell + 1]);
+            }
+        }
+        std::sort(g.scratch_samples.begin(), g.scratch_samples.end());
+        std::sort(g.scratch_segments.begin(), g.scratch_segments.end());
+        g.scratch_segments.erase(std::unique(g.scratch_segments.begin(), g.scratch_segments.end()),
+                                 g.scratch_segments.end());
+        sample_list = &g.scratch_samples;
+        segment_list = &g.scratch_segments;
+    }
+    const auto each = [](const std::vector<std::uint32_t>* list, std::size_t n, auto&& body) {
+        if (list == nullptr) {
+            for (std::uint32_t i = 0; i < n; ++i) body(i);
+        } else {
+            for (const std::uint32_t i : *list) body(i);
+        }
+    };
 
     // 1. Endpoints and midpoints.
-    for (const PlanSnapPoint& s : samples) {
-        if (cut_only && s.line_kind != kPlanLineCut) continue;
-        if ((s.kind == 1 && !endpoints) || (s.kind == 3 && !midpoints)) continue;
+    each(sample_list, samples.size(), [&](std::uint32_t index) {
+        const PlanSnapPoint& s = samples[index];
+        if (cut_only && s.line_kind != kPlanLineCut) return;
+        if ((s.kind == 1 && !endpoints) || (s.kind == 3 && !midpoints)) return;
         // A sample beyond the widest allowance is skipped before the exact distance.
         const float dx = s.x - qx, dy = s.y - qy;
-        if (dx * dx + dy * dy > wide2) continue;
+        if (dx * dx + dy * dy > wide2) return;
         float tolerance = r;
         if (near_sticky(s.kind, s.x, s.y)) tolerance = r * (s.kind == 1 ? 1.85f : 1.6f);
         offer(s.kind, s.x, s.y, std::hypot(s.x - qx, s.y - qy), tolerance, s.label, s.line, -1,
               s.parameter, false);
-    }
+    });
 
     // 2. Intersections of the segments near the query.
     if (intersections && segments.size() >= 2) {
-        const float e = extension > 0.0f && std::isfinite(extension) ? extension : 0.0f;
-        const float c = sticky ? r * 1.85f : r;
         near.clear();
-        for (std::uint32_t i = 0; i < segments.size(); ++i) {
-            const PlanSnapSegment& g = segments[i];
-            if (cut_only && g.line_kind != kPlanLineCut) continue;
-            if (!(std::fabs((qx - g.x0) * g.uy - (qy - g.y0) * g.ux) <= c)) continue;
-            const float dx = g.x1 - g.x0, dy = g.y1 - g.y0;
+        each(segment_list, segments.size(), [&](std::uint32_t i) {
+            const PlanSnapSegment& s = segments[i];
+            if (cut_only && s.line_kind != kPlanLineCut) return;
+            if (!(std::fabs((qx - s.x0) * s.uy - (qy - s.y0) * s.ux) <= c)) return;
+            const float dx = s.x1 - s.x0, dy = s.y1 - s.y0;
             const float l2 = dx * dx + dy * dy;
             float t = 0.0f;
-            if (l2 >= 1e-12f) t = std::clamp(((qx - g.x0) * dx + (qy - g.y0) * dy) / l2, 0.0f, 1.0f);
-            if (std::hypot(g.x0 + dx * t - qx, g.y0 + dy * t - qy) <= c + e + 1e-4f) near.push_back(i);
-        }
+            if (l2 >= 1e-12f) t = std::clamp(((qx - s.x0) * dx + (qy - s.y0) * dy) / l2, 0.0f, 1.0f);
+            if (std::hypot(s.x0 + dx * t - qx, s.y0 + dy * t - qy) <= c + e + 1e-4f) near.push_back(i);
+        });
         for (std::size_t i = 0; i < near.size(); ++i) {
             for (std::size_t j = i + 1; j < near.size(); ++j) {
                 ++pairs_tested;
@@ -218,16 +353,17 @@ PlanSnap PlanSnapEngine::snap(float qx, float qy, float r) {
 
     // 3. The nearest point on a line.
     if (on_line) {
-        for (const PlanSnapSegment& g : segments) {
-            if (cut_only && g.line_kind != kPlanLineCut) continue;
-            const float dx = g.x1 - g.x0, dy = g.y1 - g.y0;
+        each(segment_list, segments.size(), [&](std::uint32_t i) {
+            const PlanSnapSegment& s = segments[i];
+            if (cut_only && s.line_kind != kPlanLineCut) return;
+            const float dx = s.x1 - s.x0, dy = s.y1 - s.y0;
             const float l2 = dx * dx + dy * dy;
             float t = 0.0f;
-            if (l2 >= 1e-12f) t = std::clamp(((qx - g.x0) * dx + (qy - g.y0) * dy) / l2, 0.0f, 1.0f);
-            const float x = g.x0 + dx * t, y = g.y0 + dy * t;
-            if ((x - qx) * (x - qx) + (y - qy) * (y - qy) > wide2) continue;
-            offer(4, x, y, std::hypot(x - qx, y - qy), r, "On Line", g.line, -1, t, false);
-        }
+            if (l2 >= 1e-12f) t = std::clamp(((qx - s.x0) * dx + (qy - s.y0) * dy) / l2, 0.0f, 1.0f);
+            const float x = s.x0 + dx * t, y = s.y0 + dy * t;
+            if ((x - qx) * (x - qx) + (y - qy) * (y - qy) > wide2) return;
+            offer(4, x, y, std::hypot(x - qx, y - qy), r, "On Line", s.line, -1, t, false);
+        });
     }
 
     // 4. Sticky memory.

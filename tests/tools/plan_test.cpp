@@ -256,6 +256,59 @@ TEST(PlanSnap, DegenerateLinesCutOnlyAndBadQueries) {
     }
 }
 
+// The snap looks only at the cells around its query; it must answer exactly as the full scan
+// does (kind, point, lines, ties, sticky memory, the near list) on dense, long, degenerate and
+// mixed-kind lines. An engine whose segments no longer match what it filed scans everything:
+// that is the reference.
+TEST(PlanSnap, CellLookupAnswersAsTheFullScan) {
+    std::uint32_t seed = 99u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    std::vector<PlanLine> lines;
+    for (int i = 0; i < 4000; ++i) {
+        const float x = next() * 100.0f, y = next() * 100.0f;
+        const float len = i % 50 == 0 ? 80.0f : (i % 97 == 0 ? 0.00001f : next() * 3.0f);
+        const float a = i % 3 == 0 ? 0.0f : next() * 6.2831853f;
+        lines.push_back(PlanLine{x, y, x + len * std::cos(a), y + len * std::sin(a),
+                                 std::uint8_t(i % 4 == 0 ? kPlanLineBeyond : kPlanLineCut), i});
+    }
+    for (int i = 0; i < 40; ++i) {  // lines sharing endpoints: equal distances, ties by index
+        lines.push_back(PlanLine{50, 50, 50 + float(i % 7), 50 + float(i / 7), kPlanLineCut, 4000 + i});
+    }
+    for (const float extension : {0.0f, 0.4f}) {
+        for (const bool cut_only : {false, true}) {
+            PlanSnapEngine fast, full;
+            fast.sync(lines);
+            full.sync(lines);
+            full.segments.push_back(PlanSnapSegment{1e6f, 1e6f, 1e6f + 1, 1e6f, 1, 0, 1, 99999, 0});
+            for (PlanSnapEngine* e : {&fast, &full}) {
+                e->extension = extension;
+                e->cut_only = cut_only;
+            }
+            for (int q = 0; q < 3000; ++q) {
+                const bool near_last = q % 3 == 1;  // stay near the last snap to exercise sticky
+                const float x = near_last ? fast.sticky_x + next() * 0.5f : next() * 110.0f - 5.0f;
+                const float y = near_last ? fast.sticky_y + next() * 0.5f : next() * 110.0f - 5.0f;
+                const float r = 0.05f + next() * 0.6f;
+                const PlanSnap a = fast.snap(x, y, r), b = full.snap(x, y, r);
+                ASSERT_EQ(a.kind, b.kind) << q;
+                ASSERT_EQ(a.x, b.x) << q;
+                ASSERT_EQ(a.y, b.y) << q;
+                ASSERT_EQ(a.label, b.label) << q;
+                ASSERT_EQ(a.line_a, b.line_a) << q;
+                ASSERT_EQ(a.line_b, b.line_b) << q;
+                ASSERT_EQ(a.parameter, b.parameter) << q;
+                ASSERT_EQ(a.held, b.held) << q;
+                ASSERT_EQ(a.extended, b.extended) << q;
+                ASSERT_EQ(fast.near, full.near) << q;
+                ASSERT_EQ(fast.pairs_tested, full.pairs_tested) << q;
+            }
+        }
+    }
+}
+
 TEST(PlanSnap, RadiusClampAndPickOnTheWorkPlane) {
     EXPECT_NEAR(plan_snap_radius(20.0f / 720.0f, 12.0f), 0.333f, 1e-3f);
     EXPECT_FLOAT_EQ(plan_snap_radius(0.1f, 12.0f), 0.5f);
