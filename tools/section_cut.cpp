@@ -1,12 +1,12 @@
 // Section cut: per face the signed distances of its corners, the crossing points sorted
 // along the cut direction and paired into oriented segments (solid material on the left in
 // the plane frame); then chaining by the nearest unused segment start within 2 tol through a
-// hash of cells 2 tol wide, so every continuation lies in the 27 cells around an end.
+// table of cells 4 tol wide, so every continuation lies in the eight cells around an end.
 #include "tools/section_cut.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
 
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
@@ -38,24 +38,58 @@ std::int64_t cell_index(float v, double cell) {
 }
 
 // Segment starts filed by cell; the nearest unused start within 2 tol of a point (lowest
-// index on equal distances).
+// index on equal distances). Cells are 4 tol wide, so the ball around a point touches at
+// most two cells per axis: eight lookups. The starts are sorted by cell once and each cell's
+// run is found through a flat open-addressed table, so a lookup is a probe or two in
+// contiguous memory rather than a walk of per-cell lists.
 class StartIndex {
   public:
     StartIndex(const std::vector<std::pair<Vec3, Vec3>>& segs, float tol)
-        : segs_(segs), cell_(std::max(2.0 * double(tol), 2e-7)), reach2_(4.0f * tol * tol) {
-        for (std::size_t i = 0; i < segs.size(); ++i) cells_[key_of(segs[i].first)].push_back(i);
+        : segs_(segs), cell_(std::max(4.0 * double(tol), 4e-7)), reach_(2.0f * tol),
+          reach2_(4.0f * tol * tol) {
+        std::vector<std::pair<CellKey, std::uint32_t>> keyed(segs.size());
+        for (std::size_t i = 0; i < segs.size(); ++i) keyed[i] = {key_of(segs[i].first), std::uint32_t(i)};
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            if (a.first.x != b.first.x) return a.first.x < b.first.x;
+            if (a.first.y != b.first.y) return a.first.y < b.first.y;
+            if (a.first.z != b.first.z) return a.first.z < b.first.z;
+            return a.second < b.second;
+        });
+        order_.resize(keyed.size());
+        std::size_t runs = 0;
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            order_[i] = keyed[i].second;
+            if (i == 0 || !(keyed[i].first == keyed[i - 1].first)) ++runs;
+        }
+        std::size_t size = 16;
+        while (size < runs * 2) size *= 2;
+        mask_ = size - 1;
+        slots_.assign(size, Slot{});
+        for (std::size_t i = 0; i < keyed.size();) {
+            std::size_t j = i + 1;
+            while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
+            std::size_t h = CellHash{}(keyed[i].first) & mask_;
+            while (slots_[h].end != 0) h = (h + 1) & mask_;
+            slots_[h] = Slot{keyed[i].first, std::uint32_t(i), std::uint32_t(j)};
+            i = j;
+        }
     }
 
     std::size_t nearest_segment_start(Vec3 q, const std::vector<std::uint8_t>& used) const {
-        const CellKey k = key_of(q);
         std::size_t best = segs_.size();
         float best_d = 0.0f;
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells_.find(CellKey{k.x + dx, k.y + dy, k.z + dz});
-                    if (it == cells_.end()) continue;
-                    for (std::size_t i : it->second) {
+        const CellKey lo = key_of(q - Vec3{reach_, reach_, reach_});
+        const CellKey hi = key_of(q + Vec3{reach_, reach_, reach_});
+        std::int64_t xs[3], ys[3], zs[3];
+        const int nx = axis_cells(lo.x, hi.x, xs), ny = axis_cells(lo.y, hi.y, ys);
+        const int nz = axis_cells(lo.z, hi.z, zs);
+        for (int a = 0; a < nx; ++a) {
+            for (int b = 0; b < ny; ++b) {
+                for (int c = 0; c < nz; ++c) {
+                    const Slot* slot = find(CellKey{xs[a], ys[b], zs[c]});
+                    if (slot == nullptr) continue;
+                    for (std::uint32_t k = slot->begin; k < slot->end; ++k) {
+                        const std::size_t i = order_[k];
                         if (used[i]) continue;
                         const float d = length_squared(segs_[i].first - q);
                         if (!(d <= reach2_)) continue;
@@ -71,13 +105,39 @@ class StartIndex {
     }
 
   private:
+    struct Slot {
+        CellKey key{0, 0, 0};
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;  // 0: an empty slot (every run is non-empty)
+    };
+
+    // The cells lo..hi of one axis, at most three (the ball spans two; rounding may add one),
+    // stepping without overflow at the clamped ends.
+    static int axis_cells(std::int64_t lo, std::int64_t hi, std::int64_t out[3]) {
+        int n = 0;
+        for (std::int64_t v = lo; n < 3; ++v) {
+            out[n++] = v;
+            if (v >= hi || v == INT64_MAX) break;
+        }
+        return n;
+    }
+    const Slot* find(const CellKey& k) const {
+        for (std::size_t h = CellHash{}(k) & mask_;; h = (h + 1) & mask_) {
+            const Slot& s = slots_[h];
+            if (s.end == 0) return nullptr;
+            if (s.key == k) return &s;
+        }
+    }
     CellKey key_of(Vec3 p) const {
         return CellKey{cell_index(p.x, cell_), cell_index(p.y, cell_), cell_index(p.z, cell_)};
     }
     const std::vector<std::pair<Vec3, Vec3>>& segs_;
     double cell_;
+    float reach_;
     float reach2_;
-    std::unordered_map<CellKey, std::vector<std::size_t>, CellHash> cells_;
+    std::vector<std::uint32_t> order_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 
 void face_segments(const Mat4& m, const Mesh& mesh, std::uint32_t face, Vec3 p, Vec3 n, float tol,
