@@ -1,0 +1,48 @@
+// The Mirror tool: reflects vertices of the edited mesh across a plane, by axis offset
+// (mode 0: the plane through a face's centre across the dominant axis of the click's
+// offset) or by a face's plane (mode 1). Modes 2 (mirror at picked points) and 3 (mirror
+// objects across a face) are chosen here and run by the mirror-selection toolset.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/tool.h"
+
+namespace zelkor {
+
+// Every alive vertex id in ascending order.
+std::vector<std::uint32_t> all_alive_vertices(const Mesh& mesh);
+
+class MirrorTool : public Tool {
+  public:
+    enum Mode : std::int32_t { AxisOffset = 0, FacePlane = 1, MirrorSelection = 2, ObjectMirror = 3 };
+
+    // The mode from the application's switches: the object mirror, else the face plane,
+    // else the axis offset, else mirror selection.
+    static std::int32_t mode_from_switches(bool object_mirror, bool face_plane, bool axis_offset);
+
+    ToolKind kind() const override { return kToolMirror; }
+    void on_click(ToolContext& context, const Vec3& point) override;
+    void reset() override;
+    std::string prompt() const override;
+    bool is_busy() const override { return false; }
+    bool finish(ToolContext& context);
+
+    std::vector<std::uint32_t> sel_vertices;
+    std::int32_t face = -1;
+    std::int32_t axis_lock = 0;  // 0 none, 1 X, 2 Y, 3 Z
+    std::int32_t mode = AxisOffset;
+    Vec3 plane_point;
+    Vec3 plane_normal{0.0f, 0.0f, 1.0f};
+    bool mirrored = false;
+    bool global_axes = false;
+
+  private:
+    void click_face_plane(ToolContext& context, Vec3 p);
+    void click_axis_offset(ToolContext& context, Vec3 p);
+    void run_mirror(ToolContext& context, std::vector<std::uint32_t> verts, bool reverse_faces);
+    bool face_alive(const Mesh& mesh) const;
+};
+
+}  // namespace zelkor
