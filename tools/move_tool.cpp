@@ -248,6 +248,13 @@ bool MoveTool::make_array(ToolContext& context, std::int32_t count, bool divide)
     return made;
 }
 
+bool MoveTool::copy_and_record(ToolContext& context, Vec3 offset) {
+    const bool copied = copy_selection(context, offset);
+    repeatable = copied;
+    if (copied) last_copy_offset = offset;
+    return copied;
+}
+
 void MoveTool::finish_edit(ToolContext& context, bool stay) {
     if (context.inference != nullptr) {
         rebuild_inference_with_index(*context.inference, *context.mesh);
@@ -288,17 +295,9 @@ void MoveTool::on_click(ToolContext& context, const Vec3& point) {
         move_selection(context, d);
         repeatable = false;
     } else {
-        copied = copy_selection(context, d);
-        if (!nodes.empty()) {
-            repeatable = copied;
-            if (copied) last_copy_offset = d;
-        } else if (copied) {
-            repeatable = true;
-            last_copy_offset = d;
-        } else {
-            move_vertices(context, d);
-            repeatable = false;
-        }
+        copied = copy_and_record(context, d);
+        // A selection without nodes that could not be copied is moved instead.
+        if (!copied && nodes.empty()) move_vertices(context, d);
     }
     finish_edit(context, multi_copy && copied);
 }
@@ -323,16 +322,7 @@ bool MoveTool::apply_typed_distance(ToolContext& context, float distance, Vec3 d
     }
     if (vertices_to_move(*context.mesh).empty() && nodes.empty() && !has_curves) return false;
     bool copied = false;
-    if (copying) {
-        copied = copy_selection(context, d);
-        if (!nodes.empty()) {
-            repeatable = copied;
-            if (copied) last_copy_offset = d;
-        } else if (copied) {
-            repeatable = true;
-            last_copy_offset = d;
-        }
-    }
+    if (copying) copied = copy_and_record(context, d);
     if (!copying || (nodes.empty() && !copied)) {
         move_vertices(context, d);
         repeatable = false;

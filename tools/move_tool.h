@@ -89,6 +89,8 @@ class MoveTool : public Tool {
 
   private:
     void finish_edit(ToolContext& context, bool stay);
+    // Copies by the offset and makes the copy repeatable when it made something.
+    bool copy_and_record(ToolContext& context, Vec3 offset);
     void record_move(bool moved, Vec3 offset);
     void move_vertices(ToolContext& context, Vec3 offset);
     const std::vector<std::uint32_t>& face_source() const {

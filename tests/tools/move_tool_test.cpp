@@ -12,6 +12,7 @@
 #include "core/commands/vertex_transform_commands.h"
 #include "core/mesh/mesh.h"
 #include "support/box_mesh.h"
+#include "support/tool_clicks.h"
 #include "support/tool_replay.h"
 #include "tools/move_tool.h"
 #include "tools/transform_ops.h"
@@ -25,20 +26,10 @@ using test::ToolReplay;
 
 // An exact press (no snapping) with the state the window would read.
 InputEvent press(Vec3 p, std::int32_t hover = -1, bool ctrl = false) {
-    InputEvent e{InputType::Press, p, 0, 0};
-    e.exact = true;
-    e.hover_face = hover;
-    e.ctrl = ctrl;
-    return e;
+    return test::exact_press(p, hover, ctrl);
 }
 
-std::uint32_t add_square(Mesh& mesh, Vec3 at, float size = 1.0f) {
-    const std::uint32_t a = mesh.add_vertex(at);
-    const std::uint32_t b = mesh.add_vertex(at + Vec3{size, 0, 0});
-    const std::uint32_t c = mesh.add_vertex(at + Vec3{size, size, 0});
-    const std::uint32_t d = mesh.add_vertex(at + Vec3{0, size, 0});
-    return *mesh.add_quad(a, b, c, d);
-}
+using test::add_square;
 
 Vec3 ring_min(const Mesh& mesh, std::uint32_t face) {
     Vec3 lo{1e30f, 1e30f, 1e30f};

@@ -13,6 +13,7 @@
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
 #include "support/box_mesh.h"
+#include "support/tool_clicks.h"
 #include "support/tool_replay.h"
 #include "tools/array_tool.h"
 #include "tools/mirror_tool.h"
@@ -29,20 +30,10 @@ using test::ToolReplay;
 constexpr float kPi = 3.14159265f;
 
 InputEvent press(Vec3 p, std::int32_t hover = -1, bool ctrl = false) {
-    InputEvent e{InputType::Press, p, 0, 0};
-    e.exact = true;
-    e.hover_face = hover;
-    e.ctrl = ctrl;
-    return e;
+    return test::exact_press(p, hover, ctrl);
 }
 
-std::uint32_t add_square(Mesh& mesh, Vec3 at, float size = 1.0f) {
-    const std::uint32_t a = mesh.add_vertex(at);
-    const std::uint32_t b = mesh.add_vertex(at + Vec3{size, 0, 0});
-    const std::uint32_t c = mesh.add_vertex(at + Vec3{size, size, 0});
-    const std::uint32_t d = mesh.add_vertex(at + Vec3{0, size, 0});
-    return *mesh.add_quad(a, b, c, d);
-}
+using test::add_square;
 
 void expect_near(Vec3 a, Vec3 b, float tol = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tol);
