@@ -80,6 +80,63 @@ void BM_build_plan_opposed_on_one_line(benchmark::State& state) {
 }
 BENCHMARK(BM_build_plan_opposed_on_one_line)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// n x n hollow boxes standing side by side, walls only (what a horizontal cut meets): the
+// cut has n^2 loops and n^2 holes, each hole looking for its smallest enclosing loop.
+Mesh hollow_field(std::uint32_t n) {
+    Mesh m;
+    std::vector<std::uint32_t> ids, offsets{0};
+    const auto walls = [&](float x0, float y0, float x1, float y1, bool inward) {
+        std::uint32_t v[8];
+        for (int i = 0; i < 8; ++i) {
+            v[i] = m.add_vertex({(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? 3.0f : 0.0f});
+        }
+        static const int quads[4][4] = {{0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& q : quads) {
+            if (inward) {
+                ids.insert(ids.end(), {v[q[3]], v[q[2]], v[q[1]], v[q[0]]});
+            } else {
+                ids.insert(ids.end(), {v[q[0]], v[q[1]], v[q[2]], v[q[3]]});
+            }
+            offsets.push_back(std::uint32_t(ids.size()));
+        }
+    };
+    for (std::uint32_t r = 0; r < n; ++r) {
+        for (std::uint32_t c = 0; c < n; ++c) {
+            const float x = float(c) * 5.0f, y = float(r) * 5.0f;
+            walls(x, y, x + 4.0f, y + 4.0f, false);
+            walls(x + 1.0f, y + 1.0f, x + 3.0f, y + 3.0f, true);
+        }
+    }
+    std::vector<std::uint32_t> faces;
+    m.add_faces_from_rings(ids, offsets, faces);
+    return m;
+}
+
+void BM_build_section_cut_holes(benchmark::State& state) {
+    const Mesh mesh = hollow_field(std::uint32_t(state.range(0)));
+    const std::vector<std::pair<Mat4, const Mesh*>> list{{Mat4{}, &mesh}};
+    SectionCut cut;
+    for (auto _ : state) {
+        cut = build_section_cut(list, Vec3{0, 0, 1.2f}, Vec3{0, 0, 1}, 1e-4f);
+    }
+    state.counters["holes"] = double(state.range(0) * state.range(0));
+    state.counters["regions"] = double(cut.regions);
+}
+// 100^2 and 200^2 holes.
+BENCHMARK(BM_build_section_cut_holes)->Arg(100)->Arg(141)->Arg(200)->Arg(283)->Unit(benchmark::kMillisecond);
+
+void BM_build_plan_holes(benchmark::State& state) {
+    const Mesh mesh = hollow_field(std::uint32_t(state.range(0)));
+    PlanSettings s;
+    PlanDrawing plan;
+    for (auto _ : state) plan = build_plan(mesh, s);
+    std::uint64_t holes = 0;
+    for (const PocheRing& r : plan.poche_rings) holes += r.hole;
+    state.counters["rings"] = double(plan.poche_rings.size());
+    state.counters["holes"] = double(holes);
+}
+BENCHMARK(BM_build_plan_holes)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
 void BM_plan_snap(benchmark::State& state) {
     std::vector<PlanLine> lines;
     const int n = int(state.range(0));

@@ -12,6 +12,7 @@
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 #include "tools/plan.h"
+#include "tools/ring_box_index.h"
 
 namespace zelkor {
 
@@ -294,11 +295,15 @@ void poche_rings(const std::vector<Segment>& segs, float weld, PlanDrawing& plan
         areas.push_back(ring_area(r.points));
         r.hole = areas.back() < 0.0 ? 1 : 0;
     }
+    std::vector<RingBox> boxes;
+    boxes.reserve(plan.poche_rings.size());
+    for (const PocheRing& r : plan.poche_rings) boxes.push_back(ring_box(r.points));
+    RingBoxIndex index(boxes);
     for (std::size_t h = 0; h < plan.poche_rings.size(); ++h) {
         PocheRing& hole = plan.poche_rings[h];
         if (!hole.hole) continue;
         std::size_t parent = SIZE_MAX;
-        for (std::size_t o = 0; o < plan.poche_rings.size(); ++o) {
+        for (const std::size_t o : index.candidates(hole.points[0].x, hole.points[0].y)) {
             if (o == h || plan.poche_rings[o].hole) continue;
             if (!ring_holds(plan.poche_rings[o].points, hole.points[0])) continue;
             if (parent == SIZE_MAX || std::fabs(areas[o]) < std::fabs(areas[parent])) parent = o;

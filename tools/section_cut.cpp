@@ -10,6 +10,7 @@
 
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
+#include "tools/ring_box_index.h"
 
 namespace zelkor {
 
@@ -254,10 +255,14 @@ SectionCut build_section_cut(const std::vector<std::pair<Mat4, const Mesh*>>& me
     }
 
     for (Loop& l : loops) l.hole = l.area < 0.0f;
+    std::vector<RingBox> boxes;
+    boxes.reserve(loops.size());
+    for (const Loop& l : loops) boxes.push_back(ring_box(l.points));
+    RingBoxIndex index(boxes);
     for (std::size_t h = 0; h < loops.size(); ++h) {
         if (!loops[h].hole) continue;
         std::size_t parent = loops.size();
-        for (std::size_t o = 0; o < loops.size(); ++o) {
+        for (const std::size_t o : index.candidates(loops[h].points[0].x, loops[h].points[0].y)) {
             if (loops[o].hole || o == h) continue;
             if (!ring_contains_point(loops[h].points[0], loops[o].points)) continue;
             if (parent == loops.size() || loops[o].area < loops[parent].area) parent = o;

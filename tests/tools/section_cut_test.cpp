@@ -66,6 +66,27 @@ TEST(SectionCut, HollowBoxFillsOnlyTheRing) {
     EXPECT_NEAR(fill_area(c), 16.0 - 4.0, 1e-4);
 }
 
+// Many holes, each under the smallest loop around it: a field of hollow boxes with a solid
+// box standing in every hollow, and one hollow with no box around it (an orphan hole, which
+// fills nothing).
+TEST(SectionCut, FieldOfHollowBoxesGivesEveryHoleItsOwnLoop) {
+    Mesh mesh;
+    const int n = 12;
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const float x = float(c) * 5.0f, y = float(r) * 5.0f;
+            test::add_box(mesh, Vec3{x, y, 0}, Vec3{x + 4, y + 4, 4});
+            test::add_box(mesh, Vec3{x + 1, y + 1, 1}, Vec3{x + 3, y + 3, 3}, true);
+            test::add_box(mesh, Vec3{x + 1.5f, y + 1.5f, 1.5f}, Vec3{x + 2.5f, y + 2.5f, 2.5f});
+        }
+    }
+    test::add_box(mesh, Vec3{-10, -10, 1}, Vec3{-8, -8, 3}, true);
+    const SectionCut c = build_section_cut(one(mesh), Vec3{0, 0, 2}, Vec3{0, 0, 1}, 1e-4f);
+    EXPECT_EQ(c.regions, std::uint64_t(2 * n * n));
+    EXPECT_EQ(c.open_chains, 0u);
+    EXPECT_NEAR(fill_area(c), double(n * n) * (16.0 - 4.0 + 1.0), 1e-2);
+}
+
 TEST(SectionCut, OpenSurfaceLeavesAnOpenChain) {
     Mesh mesh;
     std::vector<std::uint32_t> v;
