@@ -226,6 +226,8 @@ GrooveResult cut_groove(Mesh& mesh, const PanelBox& box, const GrooveSpec& spec,
 
 // ---------------- rabbets ----------------
 
+bool points_within(Vec3 a, Vec3 b, float tolerance) { return distance(a, b) <= tolerance; }
+
 RabbetResult cut_rabbet(Mesh& mesh, const PanelBox& box, const RabbetSpec& spec,
                         const PanelOptions& options) {
     RabbetResult result;
@@ -335,10 +337,11 @@ RabbetPairResult cut_rabbet_pair(Mesh& mesh, const PanelBox& box_a, const PanelB
         b_width >= box_b.extent(spec.b_edge / 2) - 1e-7f)
         return refuse("rabbet width reaches across the panel");
     const float eps = options.weld_eps;
-    const auto close = [&](Vec3 p, Vec3 q) { return distance(p, q) <= eps; };
     const auto near_value = [&](float p, float q) { return std::fabs(p - q) <= eps; };
-    if (close(box_a.origin, box_b.origin) && close(box_a.x_axis, box_b.x_axis) &&
-        close(box_a.y_axis, box_b.y_axis) && close(box_a.z_axis, box_b.z_axis) &&
+    if (points_within(box_a.origin, box_b.origin, eps) &&
+        points_within(box_a.x_axis, box_b.x_axis, eps) &&
+        points_within(box_a.y_axis, box_b.y_axis, eps) &&
+        points_within(box_a.z_axis, box_b.z_axis, eps) &&
         near_value(box_a.length, box_b.length) && near_value(box_a.width, box_b.width) &&
         near_value(box_a.thickness, box_b.thickness))
         return refuse("both halves of the pair name one board -- cut_rabbet re-rings both end faces");

@@ -65,6 +65,10 @@ GrooveSpec groove_for_hardware(PanelHardwareKind kind, BoardSide side, PanelAxis
 
 // ---------------- rabbets ----------------
 
+// True when the Euclidean distance between the points is at most the tolerance (a NaN
+// anywhere answers false). The rabbet pair tells its two boards apart by it.
+bool points_within(Vec3 a, Vec3 b, float tolerance);
+
 struct RabbetSpec {
     BoardSide side = kThicknessMax;  // sunk from
     BoardSide edge = kLengthMax;     // runs along the edge shared with this side
