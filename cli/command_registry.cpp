@@ -990,7 +990,7 @@ const CommandSpec kCommands[] = {
      " --edge-ids N0,N1,... --grid F [--in file.zelk] [--out file.zelk] [--max-pieces N]  # cut "
      "edges into pieces no longer than the grid (--max-pieces 1..1000000, default 256)\n"
      "      # an edge that would need more than --max-pieces is refused, not truncated (exit 2)",
-     N},
+     N, OutForm::kOptionalPath, kEdgeGridDivideChecks, nullptr, run_edge_grid_divide},
     {"panel-emit",
      " [--in file.zelk] [--out file.zelk] [--panel-origin X,Y,Z] [--panel-length F] "
      "[--panel-width F] [--panel-thickness F] [--panel-weld-eps F] [--panel-cut-mat ID]  # emit "

@@ -75,6 +75,12 @@ int cmd_edge_dissolve(const std::filesystem::path& in, const std::filesystem::pa
 int cmd_turn_edge(const std::filesystem::path& in, const std::filesystem::path& out,
                   std::uint32_t edge, float tolerance);
 
+// ---- Edge grid division (edge_grid_command.cpp) --------------------------------------
+// OUT empty: nothing is written. Exit 2 for a refused division (nothing changed).
+int cmd_edge_grid_divide(const std::filesystem::path& in, const std::filesystem::path& out,
+                         const std::vector<std::uint32_t>& edges, float grid,
+                         std::uint64_t max_pieces);
+
 // ---- Vertex and face-plane edits (vertex_commands.cpp) -----------------------------
 // An empty FACES list gives every face at the vertex after the first its own copy.
 int cmd_split_vertex(const std::filesystem::path& in, const std::filesystem::path& out,

@@ -124,5 +124,9 @@ int run_soft_move(const CliOptions& o) {
     return cmd_soft_move(in_path(o), optional_out(o), o.verts_given, o.verts, o.faces_given,
                          o.faces, o.soft_delta, o.soft_move);
 }
+int run_edge_grid_divide(const CliOptions& o) {
+    return cmd_edge_grid_divide(in_path(o), optional_out(o), o.edge_ids, o.grid,
+                                static_cast<std::uint64_t>(o.max_pieces));
+}
 
 }  // namespace zelkor

@@ -25,6 +25,9 @@ inline constexpr CommandCheck kEdgeSplitWeldedChecks[] = {ZELKOR_EDGE_AND_OUT("e
 inline constexpr CommandCheck kEdgeSplitChecks[] = {ZELKOR_EDGE_AND_OUT("edge-split")};
 inline constexpr CommandCheck kEraseEdgeChecks[] = {ZELKOR_EDGE_AND_OUT("erase-edge")};
 #undef ZELKOR_EDGE_AND_OUT
+inline constexpr CommandCheck kEdgeGridDivideChecks[] = {
+    ZELKOR_REQUIRE(edge_ids_given, "edge-grid-divide requires --edge-ids N0,N1,..."),
+    ZELKOR_REQUIRE(grid_given, "edge-grid-divide requires --grid F (metres)")};
 inline constexpr CommandCheck kMakePlanarChecks[] = {
     ZELKOR_REQUIRE(faces_given, "make-planar requires --faces"),
     ZELKOR_REQUIRE(out_given, "make-planar requires --out")};
@@ -115,5 +118,6 @@ int run_split_vertex(const CliOptions& o);
 int run_bevel_edges(const CliOptions& o);
 int run_chamfer_check(const CliOptions& o);
 int run_soft_move(const CliOptions& o);
+int run_edge_grid_divide(const CliOptions& o);
 
 }  // namespace zelkor

@@ -254,6 +254,81 @@ TEST_F(EdgeVertexCommands, EdgeEditRefusalsNameTheKindAndWriteNothing) {
     });
 }
 
+TEST_F(EdgeVertexCommands, EdgeGridDivideCutsOnTheGridOrRefusesWholly) {
+    const Mesh cube = cube_mesh();
+    const std::string e01 = id(test::edge_between(cube, 0, 1));
+    const std::string e04 = id(test::edge_between(cube, 0, 4));
+    const std::string kRefusedOut = "refused.zelk";
+    auto refused = [&](std::vector<std::string> args, const std::string& reason) {
+        args.insert(args.end(), {"--in", "cube.zelk", "--out", kRefusedOut});
+        return test::Case{args, 2, "", "edge-grid-divide: " + reason + "\n"};
+    };
+    check({
+        {{"edge-grid-divide", "--edge-ids", e01, "--grid", "0.25", "--in", "cube.zelk", "--out",
+          "divided.zelk"},
+         0,
+         "edge-grid-divide grid=0.25 max_pieces=256 considered=1 divided=1 splits=3 "
+         "vertices_added=3\n"
+         "  shorter_than_grid=0 vanished=0 piece_length=0.25..0.25 naked=0->0 faces=6->6\n"
+         "  saved to \"divided.zelk\"\n",
+         ""},
+        // Two edges at a corner in thirds, the second listed twice: it has vanished by then.
+        {{"edge-grid-divide", "--edge-ids", e01 + "," + e04 + "," + e04, "--grid", "0.4",
+          "--max-pieces", "3", "--in", "cube.zelk"},
+         0,
+         "edge-grid-divide grid=0.4 max_pieces=3 considered=3 divided=2 splits=4 "
+         "vertices_added=4\n"
+         "  shorter_than_grid=0 vanished=1 piece_length=0.333333..0.333333 naked=0->0 "
+         "faces=6->6\n",
+         ""},
+        {{"edge-grid-divide", "--edge-ids", e01, "--grid", "2", "--in", "cube.zelk"},
+         0,
+         "edge-grid-divide grid=2 max_pieces=256 considered=1 divided=0 splits=0 "
+         "vertices_added=0\n"
+         "  shorter_than_grid=1 vanished=0 piece_length=0..0 naked=0->0 faces=6->6\n"
+         "  nothing divided: every edge was already at or under the grid\n",
+         ""},
+        refused({"edge-grid-divide", "--edge-ids", e01, "--grid", "0.001"},
+                "an edge needs more pieces than the limit allows"),
+        refused({"edge-grid-divide", "--edge-ids", e01, "--grid", "0.25", "--max-pieces", "1"},
+                "max pieces per edge must be at least two"),
+        refused({"edge-grid-divide", "--edge-ids", e01 + ",99", "--grid", "0.25"},
+                "an edge id is invalid or dead"),
+        {{"edge-grid-divide", "--edge-ids", e01, "--grid", "0.25", "--in", "missing.zelk",
+          "--out", kRefusedOut},
+         1,
+         "",
+         "Failed to load \"missing.zelk\"\n"},
+        // The dispatcher asks for the edges before the grid, and refuses before loading.
+        {{"edge-grid-divide", "--grid", "1", "--out", kRefusedOut},
+         1,
+         "",
+         "edge-grid-divide requires --edge-ids N0,N1,...\n"},
+        {{"edge-grid-divide", "--edge-ids", e01, "--out", kRefusedOut},
+         1,
+         "",
+         "edge-grid-divide requires --grid F (metres)\n"},
+    });
+    // A failed write prints only its own line: no counts.
+    const test::Run blocked =
+        test::run_cli_in(dir_, {"edge-grid-divide", "--edge-ids", e01, "--grid", "0.25", "--in",
+                                "cube.zelk", "--out", "cube.zelk/x.zelk"});
+    EXPECT_EQ(blocked.code, 1);
+    EXPECT_EQ(blocked.out, "");
+    EXPECT_EQ(blocked.err.rfind("Failed to save: \"cube.zelk/x.zelk\"", 0), 0u) << blocked.err;
+    // The cube stays closed; both faces on the edge carry the three new corners.
+    const Mesh divided = load("divided.zelk");
+    EXPECT_EQ(divided.count_alive_vertices(), 11u);
+    EXPECT_EQ(divided.naked_edge_count(), 0u);
+    EXPECT_TRUE(has_vertex_near(divided, {0.25f, 0, 0}));
+    EXPECT_TRUE(has_vertex_near(divided, {0.75f, 0, 0}));
+    std::uint64_t seven = 0;
+    for (std::uint32_t f = 0; f < divided.faces().size(); ++f) {
+        if (divided.faces()[f].alive && divided.face_vertices(f).size() == 7) ++seven;
+    }
+    EXPECT_EQ(seven, 2u);
+}
+
 TEST_F(EdgeVertexCommands, VertexEditsAndMakePlanar) {
     check({
         {{"split-vertex", "--vertex", "5", "--out", "unwelded.zelk", "grid.zelk"},
