@@ -49,15 +49,22 @@ std::uint64_t erase_degenerate_faces(Mesh& mesh) {
     return doomed.size();
 }
 
-void heal_solid(Mesh& mesh) {
-    for (int round = 0; round < 6; ++round) {
-        const std::uint64_t welded = mesh.weld_vertices(0.00001f);
+int heal_rounds(Mesh& mesh, float weld_tolerance, int max_rounds) {
+    int changed = 0;
+    for (int round = 0; round < max_rounds; ++round) {
+        const std::uint64_t welded = mesh.weld_vertices(weld_tolerance);
         const std::uint64_t erased = erase_degenerate_faces(mesh);
         const std::uint64_t split = mesh.split_edges_at_t_junctions(0.0001f, 100000);
         mesh.link_shared_edges();
         const std::uint64_t stitched = mesh.stitch_naked_edges(0.0001f);
         if (welded == 0 && erased == 0 && split == 0 && stitched == 0) break;
+        ++changed;
     }
+    return changed;
+}
+
+void heal_solid(Mesh& mesh) {
+    heal_rounds(mesh, 0.00001f, 6);
 }
 
 std::uint64_t inspected_naked_edges(const Mesh& mesh) {

@@ -18,8 +18,11 @@ void add_polygon_triangles(Mesh& mesh, const std::vector<Vec3>& ring);
 // Erases every alive face whose ring repeats a vertex, has under three vertices or an area
 // of at most 1e-9; returns how many.
 std::uint64_t erase_degenerate_faces(Mesh& mesh);
-// At most six rounds of weld (1e-5), degenerate-face erasing, T-junction split (1e-4),
-// linking and stitching (1e-4), repeated while one of them changed something.
+// Rounds of weld (at the tolerance), degenerate-face erasing, T-junction split (1e-4, at most
+// 100,000 splits), linking and stitching (1e-4), at most max_rounds, repeated while a weld,
+// an erase, a split or a stitch happened; returns the number of rounds that changed something.
+int heal_rounds(Mesh& mesh, float weld_tolerance, int max_rounds);
+// heal_rounds with a weld of 1e-5 and at most six rounds.
 void heal_solid(Mesh& mesh);
 // The naked edges of solid inspection (area 1e-9, planarity 1e-4); 0 means closed.
 std::uint64_t inspected_naked_edges(const Mesh& mesh);
