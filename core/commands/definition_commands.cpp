@@ -123,15 +123,28 @@ void ReplaceComponentCommand::undo() {
     undo_children(children);
 }
 
+namespace {
+
+// The document's removal, or a plain erase when the caller vouches that nothing places
+// the definition.
+bool remove_definition(Document& document, std::int32_t index, bool unplaced) {
+    if (!unplaced) return document.delete_definition(index);
+    if (index < 0 || static_cast<std::size_t>(index) >= document.definition_count()) return false;
+    document.definitions.erase(document.definitions.begin() + index);
+    return true;
+}
+
+}  // namespace
+
 void DeleteDefinitionCommand::redo() {
     if (!document) return;
     if (executed) {
-        document->delete_definition(index);
+        remove_definition(*document, index, unplaced);
         return;
     }
     if (index < 0 || static_cast<std::size_t>(index) >= document->definition_count()) return;
     saved = document->definitions[index];
-    executed = document->delete_definition(index);
+    executed = remove_definition(*document, index, unplaced);
 }
 
 void DeleteDefinitionCommand::undo() {

@@ -78,6 +78,10 @@ class DeleteDefinitionCommand : public Command {
     std::int32_t index;
     ComponentDefinition saved;
     bool executed = false;
+    // Set by a caller that has already found no instance of the definition (the purge
+    // counts every definition's instances in one walk): the removal then skips the
+    // document-wide instance walk.
+    bool unplaced = false;
 };
 
 class DuplicateDefinitionCommand : public Command {
