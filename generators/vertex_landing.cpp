@@ -43,7 +43,7 @@ DrapeResult land(Mesh& mesh, const std::vector<std::uint32_t>& vertices, const D
         return r;
     }
     if (!usable_epsilon(o.move_epsilon)) return refuse(r, kBadEpsilon);
-    const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
+    const std::vector<std::uint32_t> valid = valid_vertex_ids(mesh, vertices);
     if (valid.empty()) return refuse(r, kNoValidVertex);
     r.considered = valid.size();
     const float d = o.up ? 1.0f : -1.0f;
@@ -92,7 +92,7 @@ DrapeResult land(Mesh& mesh, const std::vector<std::uint32_t>& vertices, const D
 
 }  // namespace
 
-std::vector<std::uint32_t> valid_selected_vertices(const Mesh& mesh,
+std::vector<std::uint32_t> valid_vertex_ids(const Mesh& mesh,
                                                    const std::vector<std::uint32_t>& vertices) {
     std::vector<std::uint32_t> out;
     out.reserve(vertices.size());
@@ -326,7 +326,7 @@ MoveResult set_vertices_z(Mesh& mesh, const std::vector<std::uint32_t>& vertices
         return r;
     }
     if (!usable_epsilon(move_epsilon)) return refuse(r, kBadEpsilon);
-    const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
+    const std::vector<std::uint32_t> valid = valid_vertex_ids(mesh, vertices);
     if (valid.empty()) return refuse(r, kNoValidVertex);
     r.considered = valid.size();
     std::vector<VertexMove> moves;
@@ -368,7 +368,7 @@ MoveResult project_vertices_onto_plane(Mesh& mesh, const std::vector<std::uint32
         r.message = "plane is within 0.06 degrees of vertical; use along-normal instead";
         return r;
     }
-    const std::vector<std::uint32_t> valid = valid_selected_vertices(mesh, vertices);
+    const std::vector<std::uint32_t> valid = valid_vertex_ids(mesh, vertices);
     if (valid.empty()) return refuse(r, kNoValidVertex);
     r.considered = valid.size();
     const Vec3 p = plane.point;

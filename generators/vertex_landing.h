@@ -54,8 +54,8 @@ std::optional<float> cast_vertical_ray_through_nodes(const std::vector<VisibleMe
                                                      Vec3 origin, Vec3 direction,
                                                      float max_distance);
 // The ids that name alive vertices, ascending, each once.
-std::vector<std::uint32_t> valid_selected_vertices(const Mesh& mesh,
-                                                   const std::vector<std::uint32_t>& vertices);
+std::vector<std::uint32_t> valid_vertex_ids(const Mesh& mesh,
+                                           const std::vector<std::uint32_t>& vertices);
 
 MoveResult set_vertices_z(Mesh& mesh, const std::vector<std::uint32_t>& vertices, float target_z,
                           float move_epsilon);
