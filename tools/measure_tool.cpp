@@ -10,6 +10,7 @@
 #include "core/mesh/curve_measure.h"
 #include "core/mesh/mesh.h"
 #include "tools/inference.h"
+#include "tools/rotate_tool.h"
 #include "tools/snap_cursor.h"
 
 namespace zelkor {
@@ -22,10 +23,6 @@ DimensionAnchor free_anchor(Vec3 point) {
     DimensionAnchor anchor;
     anchor.point = point;
     return anchor;
-}
-
-Vec3 across(Vec3 v, Vec3 n) {
-    return v - n * dot(v, n);
 }
 
 void clear_anchor(ToolContext& context) {
@@ -148,7 +145,7 @@ void MeasureTool::place_angle_dimension(ToolContext& context, Vec3 p) {
 }
 
 void MeasureTool::place_circle_dimension(ToolContext& context, Vec3 p) {
-    const Vec3 r = across(p - arc_center, arc_axis);
+    const Vec3 r = across_axis(p - arc_center, arc_axis);
     Dimension d;
     if (diameter && length_squared(r) > 1e-12f) {
         const float radius = distance(arc_center, a);
@@ -246,7 +243,7 @@ void MeasureTool::on_click(ToolContext& context, const Vec3& point) {
             has_second = true;
             arc_center = fit.centre;
             arc_axis = normalize(fit.normal);
-            const Vec3 r = across(p - arc_center, arc_axis);
+            const Vec3 r = across_axis(p - arc_center, arc_axis);
             a = length_squared(r) > 1e-12f ? arc_center + r * (fit.radius / zelkor::length(r)) : p;
             length = fit.radius;
             return;
@@ -333,7 +330,7 @@ ToolPreview MeasureTool::preview(const ToolContext&, const Vec3& c) const {
     }
     if (!has_first) return out;
     if (circle_mode) {
-        const Vec3 r = across(c - arc_center, arc_axis);
+        const Vec3 r = across_axis(c - arc_center, arc_axis);
         if (diameter) {
             const Vec3 q = length_squared(r) > 1e-12f
                                ? arc_center + r * (distance(arc_center, a) / zelkor::length(r))

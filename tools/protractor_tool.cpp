@@ -17,10 +17,6 @@ namespace {
 
 constexpr float kPiF = 3.1415927f;
 
-Vec3 across(Vec3 v, Vec3 n) {
-    return v - n * dot(n, v);
-}
-
 }  // namespace
 
 void ProtractorTool::on_click(ToolContext& context, const Vec3& point) {
@@ -79,11 +75,11 @@ bool ProtractorTool::rotation_frame(Vec3 cursor, RotationFrame& out) const {
     out.pivot = center;
     out.axis = length_squared(plane.normal) > 1e-12f ? normalize(plane.normal) : Vec3{0, 0, 1};
     if (!has_base) return true;
-    const Vec3 s = across(base_dir, out.axis);
+    const Vec3 s = across_axis(base_dir, out.axis);
     if (length_squared(s) < 1e-12f) return true;
     out.start = normalize(s);
     out.has_start = true;
-    const Vec3 w = across(cursor - center, out.axis);
+    const Vec3 w = across_axis(cursor - center, out.axis);
     if (length_squared(w) > 1e-10f) {
         out.angle = std::atan2(dot(cross(out.start, w), out.axis), dot(out.start, w));
     }
@@ -100,7 +96,7 @@ ToolPreview ProtractorTool::preview(const ToolContext&, const Vec3& c) const {
         out.add_marker(c, 0);
         return out;
     }
-    const Vec3 r = across(base_dir, n);
+    const Vec3 r = across_axis(base_dir, n);
     if (length(r) <= 1e-6f) {
         out.set_failed("Protractor: the base ray points straight up the rotation axis");
         return out;
@@ -109,7 +105,7 @@ ToolPreview ProtractorTool::preview(const ToolContext&, const Vec3& c) const {
     const Vec3 t = normalize(r);
     out.segments.push_back({center, center + t * l});
     out.add_marker(center + t * l, 1);
-    const Vec3 q = across(c - center, n);
+    const Vec3 q = across_axis(c - center, n);
     if (length_squared(q) < 1e-10f) return out;
     const float alpha = std::atan2(dot(n, cross(r, q)), dot(r, q));
     const Vec3 qe = center + q * (l / length(q));

@@ -19,15 +19,15 @@ namespace {
 
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
-Vec3 across(Vec3 v, Vec3 n) {
+}  // namespace
+
+Vec3 across_axis(Vec3 v, Vec3 n) {
     return v - n * dot(v, n);
 }
 
-}  // namespace
-
 float signed_angle_about(Vec3 n, Vec3 r, Vec3 w) {
-    const Vec3 rp = across(r, n);
-    const Vec3 wp = across(w, n);
+    const Vec3 rp = across_axis(r, n);
+    const Vec3 wp = across_axis(w, n);
     if (length_squared(rp) < 1e-8f || length_squared(wp) < 1e-8f) return 0.0f;
     return std::atan2(dot(cross(rp, wp), n), dot(rp, wp));
 }
@@ -71,7 +71,7 @@ void RotateTool::on_click(ToolContext& context, const Vec3& point) {
     }
     if (!has_ray) {
         const Vec3 v = p - centre;
-        if (length_squared(across(v, normalize(axis))) < 1e-8f) return;
+        if (length_squared(across_axis(v, normalize(axis))) < 1e-8f) return;
         start_ray = v;
         has_ray = true;
         return;
@@ -222,7 +222,7 @@ bool RotateTool::rotation_frame(Vec3 cursor, RotationFrame& out) const {
     out.pivot = centre;
     out.axis = length_squared(axis) > 1e-12f ? normalize(axis) : Vec3{0, 0, 1};
     if (!has_ray) return true;
-    const Vec3 s = across(start_ray, out.axis);
+    const Vec3 s = across_axis(start_ray, out.axis);
     if (length_squared(s) < 1e-12f) return true;
     out.start = normalize(s);
     out.has_start = true;
@@ -249,7 +249,7 @@ ToolPreview RotateTool::preview(const ToolContext&, const Vec3& cursor) const {
         out.add_marker(cursor, 0);
         return out;
     }
-    const Vec3 r = across(start_ray, n);
+    const Vec3 r = across_axis(start_ray, n);
     const float l = length(r);
     if (!(l > 1e-6f)) {
         out.set_failed("Rotate: reference direction lies along the axis");

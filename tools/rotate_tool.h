@@ -20,6 +20,9 @@ struct RotationFrame {
     float angle = 0.0f;  // radians, counter-clockwise about the axis
 };
 
+// The part of v across the unit axis n: v - n (v . n).
+Vec3 across_axis(Vec3 v, Vec3 n);
+
 // atan2((r x w) . n, r . w) of the parts of r and w across the unit axis n, in (-pi, pi];
 // 0 when either part has a squared length below 1e-8.
 float signed_angle_about(Vec3 n, Vec3 r, Vec3 w);

@@ -11,6 +11,7 @@
 #include "core/commands/shape_commands.h"
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
+#include "core/commands/topology_fixtures.h"
 #include "support/tool_clicks.h"
 #include "support/tool_replay.h"
 #include "tools/edit_tools.h"
@@ -30,15 +31,9 @@ InputEvent click_at(Vec3 p, std::int32_t hover = -1, bool shift = false, bool ct
     return e;
 }
 
-// Two coplanar triangles sharing the diagonal (0,0)-(1,1); returns the diagonal's id.
+// The unit square's two triangles; returns the shared diagonal's id.
 std::uint32_t split_square(Mesh& mesh) {
-    const std::uint32_t a = mesh.add_vertex({0, 0, 0});
-    const std::uint32_t b = mesh.add_vertex({1, 0, 0});
-    const std::uint32_t c = mesh.add_vertex({1, 1, 0});
-    const std::uint32_t d = mesh.add_vertex({0, 1, 0});
-    mesh.add_triangle(a, b, c);
-    mesh.add_triangle(a, c, d);
-    mesh.link_shared_edges();
+    topology_fixtures::square_of_two_triangles(mesh);
     return mesh.find_edge_at({0.5f, 0.5f, 0}, 1e-3f);
 }
 
@@ -135,12 +130,10 @@ TEST(PaintTool, PaintsOneFaceFillsMatchingFacesAndSamplesWithAlt) {
     Mesh& mesh = replay.mesh();
     PaintTool& tool = static_cast<PaintTool&>(*replay.tool);
     // Two squares sharing an edge, and one apart.
-    std::uint32_t v[6];
-    for (int i = 0; i < 6; ++i) v[i] = mesh.add_vertex({float(i % 3), float(i / 3), 0});
-    const std::uint32_t a = *mesh.add_quad(v[0], v[1], v[4], v[3]);
-    const std::uint32_t b = *mesh.add_quad(v[1], v[2], v[5], v[4]);
+    topology_fixtures::two_squares(mesh);
+    const std::uint32_t a = 0;
+    const std::uint32_t b = 1;
     const std::uint32_t c = add_square(mesh, {5, 0, 0});
-    mesh.link_shared_edges();
     for (std::uint32_t f : {a, b, c}) mesh.faces().write(f).material = 2;
     EXPECT_EQ(tool.prompt(), "");
     // Alt samples: the context material becomes the face's; no entry.
