@@ -11,6 +11,7 @@
 #include "cli/commands/import_commands.h"
 #include "cli/commands/modelling_rows.h"
 #include "cli/commands/release_tools.h"
+#include "cli/commands/render_command.h"
 #include "cli/mcp/mcp_server.h"
 
 namespace zelkor {
@@ -332,7 +333,8 @@ const CommandSpec kCommands[] = {
      P, OutForm::kOptionalPath, {}, nullptr, run_labels},
     {"openings-demo", " [--out dir]  # the townhouse with door and window components", N},
     {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N},
-    {"render", " --input file.zelk --preset exterior_sun|overcast|interior_warm|dusk|night", N},
+    {"render", " --input file.zelk --preset exterior_sun|overcast|interior_warm|dusk|night", N,
+     OutForm::kPath, {}, nullptr, run_render},
     {"batch-villa", " [--out dir]  # render the villa demo's scenes under every preset", N},
     {"present|presentation",
      " [--in file.zelk] [--out dir] [--type villa|townhouse] [--fast] [--size WxH] [--ssaa N] "

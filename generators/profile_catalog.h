@@ -24,6 +24,11 @@ struct Profile {
     float height() const;
     // Extent of the outline in x (0 for an empty outline).
     float width() const;
+    // Net section area: the outline's signed area plus the (negative) areas of the holes.
+    float section_area() const;
+    // Area centroid over the outline and holes; the centre of the outline's bounding box when
+    // the net area is below 1e-12 in size, (0, 0) for an empty outline.
+    Vec2 centroid() const;
 };
 
 // The largest catalogue file read.
@@ -40,6 +45,9 @@ class ProfileLibrary {
     const Profile* find(std::string_view id) const;
     // The file the library's profile of the same id came from; empty when none.
     std::string source_of(const Profile& profile) const;
+    // The profiles whose category equals CATEGORY byte for byte, in library order; every
+    // profile for an empty text. The pointers last while the library is not changed.
+    std::vector<const Profile*> in_category(std::string_view category) const;
 
     const std::vector<Profile>& profiles() const { return profiles_; }
     const std::vector<std::string>& sources() const { return sources_; }

@@ -50,14 +50,7 @@ ProfileSweepResult sweep_profile_along_path(Mesh& mesh, const Profile& profile,
                                             const SweepOptions& options) {
     ProfileSweepResult r;
     const float s = std::isfinite(placement.scale) ? placement.scale : 0.0f;
-    float area = 0.0f, mx = 0.0f, my = 0.0f;
-    ring_area_moments(profile.outline, area, mx, my);
-    float net = area;
-    for (const auto& hole : profile.holes) {
-        ring_area_moments(hole, area, mx, my);
-        net += area;
-    }
-    r.section_area = net * s * s;
+    r.section_area = profile.section_area() * s * s;
     const std::uint64_t hole_count = profile.holes.size();
     auto refuse = [&](const char* message) {
         r.message = message;

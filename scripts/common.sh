@@ -8,7 +8,8 @@ ZELKOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libb
   libcgal-dev libgmp-dev
   libgtk-3-dev libepoxy-dev libegl-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   assimp-utils admesh blender python3-numpy python3-ezdxf jq strace python3-pil libembree-dev
-  openssl python3-cryptography glslang-tools unzip pngcheck python3-shapely python3-scipy imagemagick)
+  openssl python3-cryptography glslang-tools unzip pngcheck python3-shapely python3-scipy imagemagick
+  netpbm)
 
 ensure_packages() {
   local missing=()

@@ -1,0 +1,116 @@
+// render: load, pick the camera, then either the ray-cast preview (--ssaa 2 or more) or the
+// path trace of the model mesh alone. Paths are printed as plain text. A folder that cannot be
+// made or an image that cannot be written ends the run with "Failed to write " and the path;
+// no "Wrote" line names a file that was not written.
+#include "cli/commands/render_command.h"
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "cli/commands/image_writers.h"
+#include "cli/commands/option_words.h"
+#include "cli/commands/render_entries.h"
+#include "cli/model_io.h"
+#include "core/persist/native_file.h"
+#include "exchange/image_files.h"
+#include "render/cpu/raycast.h"
+
+namespace zelkor {
+namespace {
+
+constexpr std::int32_t kPreviewWidth = 1280;
+constexpr std::int32_t kPreviewHeight = 720;
+
+int write_failed(const std::filesystem::path& path) {
+    std::cerr << "Failed to write " << path.string() << "\n";
+    return 1;
+}
+
+Camera render_camera(const Document& doc) {
+    Camera camera = default_view_camera();
+    if (!doc.scenes.empty()) {
+        const Scene& first = doc.scenes.front();
+        camera.eye = first.eye;
+        camera.target = first.target;
+        camera.up = first.up;
+        camera.fov = first.fov;
+    }
+    return camera;
+}
+
+int render_preview(const CliOptions& o, const Document& doc, const MaterialLibrary& materials,
+                   const Camera& camera) {
+    RaycastSettings settings;
+    settings.set_camera(camera);
+    settings.set_materials(materials);
+    settings.set_section(doc);
+    settings.set_beauty(true);
+    Image image;
+    raycast_image_supersampled(settings, image, doc, nullptr, kPreviewWidth, kPreviewHeight,
+                               o.ssaa);
+    const std::filesystem::path bmp = o.out / "render_preview.bmp";
+    const std::filesystem::path ppm = o.out / "render_preview.ppm";
+    if (!write_frame_image(bmp.string(), image)) return write_failed(bmp);
+    if (!write_ppm_image(ppm.string(), image)) return write_failed(ppm);
+    std::cout << "Wrote " << bmp.string() << " (SSAA " << o.ssaa << " preview)\n";
+    return 0;
+}
+
+int render_traced(const CliOptions& o, const Mesh& mesh, const MaterialLibrary& materials,
+                  const Camera& camera) {
+    PathTraceSettings settings(960, 540);
+    if (!o.fast) {
+        settings.width = kPreviewWidth;
+        settings.height = kPreviewHeight;
+        settings.samples_per_pixel = 24;
+        settings.mood = LightingMood::exterior_sun;
+        settings.denoise = false;
+        settings.fast = false;
+        settings.time_budget_seconds = 0.0;
+    }
+    LightingMood mood = LightingMood::exterior_sun;
+    if (parse_lighting_mood(o.preset.c_str(), mood)) settings.mood = mood;
+    const PathTracer tracer;
+    Image image;
+    run_path_trace_on_mesh(tracer, image, mesh, &materials, camera, settings);
+    const std::filesystem::path bmp = o.out / "render.bmp";
+    if (!write_frame_image(bmp.string(), image)) return write_failed(bmp);
+    std::cout << "Wrote " << bmp.string() << (o.fast ? " (fast)\n" : "\n");
+    return 0;
+}
+
+}  // namespace
+
+int run_render(const CliOptions& o) {
+    if (o.input.empty()) {
+        std::cerr << "--input required\n";
+        return 1;
+    }
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    bool loaded = false;
+    try {
+        loaded = read_native_model_file(o.input, doc, materials, mesh, nullptr, true);
+    } catch (const std::exception&) {
+        loaded = false;
+    }
+    if (!loaded) {
+        std::cerr << "Failed to load " << o.input << "\n";
+        return 1;
+    }
+    const Camera camera = render_camera(doc);
+    try {
+        zelkor::create_directories(o.out);
+    } catch (const std::exception&) {
+        return write_failed(o.out);
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.out, ec)) return write_failed(o.out);
+    if (o.ssaa >= 2) return render_preview(o, doc, materials, camera);
+    return render_traced(o, mesh, materials, camera);
+}
+
+}  // namespace zelkor
