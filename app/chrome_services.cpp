@@ -14,6 +14,7 @@
 #include "app/viewport_presentation.h"
 #include "core/image/image.h"
 #include "render/cpu/raycast.h"
+#include "render/gl/overlay_canvas.h"
 
 namespace zelkor {
 
@@ -142,7 +143,9 @@ void paint_main_window(gui::WindowId window) {
     } else if (!s.direct_present_active && s.readback_valid && !s.readback_pixels.empty()) {
         surface->draw_image(vx, vy, s.readback_pixels.data(), s.readback_width, s.readback_height, true);
     }
-    pf.stamps[2] = pf.stamps[3] = pf.stamps[4] = perf_clock_ms();
+    pf.stamps[2] = pf.stamps[3] = perf_clock_ms();
+    if (gl && s.direct_present_active) record_overlays(window);
+    pf.stamps[4] = perf_clock_ms();
 
     // The direct frame goes out before the chrome without pacing, after it with pacing, so
     // that waiting for the vertical blank does not hold the chrome back.
@@ -162,6 +165,18 @@ void paint_main_window(gui::WindowId window) {
         pf.present_ms += perf_clock_ms() - t;
     }
     pf.stamps[7] = perf_clock_ms();
+}
+
+void record_overlays(gui::WindowId) {
+    AppState& s = app();
+    PerfTrace& trace = perf_trace();
+    trace.overlay_timing = perf_log_file() != nullptr;
+    trace.overlay_span_count = 0;
+    const double start = perf_clock_ms();
+    overlay_canvas().begin_frame(view_projection(s.view_camera, s.view_width, s.view_height), s.view_width,
+                                 s.view_height);
+    trace.paint.overlay_record_ms = perf_clock_ms() - start;
+    trace_slow_overlays(perf_log_file(), trace.paint.overlay_record_ms);
 }
 
 void update_viewport_size(gui::WindowId window) {

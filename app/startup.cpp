@@ -22,6 +22,7 @@
 #include "platform/env.h"
 #include "platform/gui/channel.h"
 #include "platform/priority.h"
+#include "render/gl/overlay_renderer.h"
 
 #ifdef ZELKOR_REPLACED_ALLOCATOR
 #include "core/alloc/big_block.h"
@@ -105,7 +106,9 @@ void gl_prepare_worker(ShellState* shell_state, GpuViewport* viewport, void* x_d
     ShellState& sh = *shell_state;
     platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal);
     const double t0 = perf_clock_ms();
-    const bool prepared = viewport->prepare_gl(x_display, 4, mode);
+    bool prepared = viewport->prepare_gl(x_display, 4, mode);
+    // Direct present draws the overlay on this context: its renderer is built here too.
+    if (prepared && mode == 2 && !overlay_renderer().build()) prepared = false;
     if (!prepared) viewport->release_gl();
     viewport->release_current();
     sh.gl_prepare_outcome.store(prepared ? 1 : -1);

@@ -18,6 +18,8 @@
 #include "platform/env.h"
 #include "platform/gui/x11_windows.h"
 #include "platform/priority.h"
+#include "render/gl/overlay_canvas.h"
+#include "render/gl/overlay_renderer.h"
 
 namespace zelkor {
 
@@ -106,11 +108,6 @@ struct Span {
 GlWindowHost& main_window_gl_host() {
     static BackendGlHost host;
     return host;
-}
-
-OverlayRendererHooks& overlay_renderer_hooks() {
-    static OverlayRendererHooks hooks;
-    return hooks;
 }
 
 PendingGhost& pending_ghost() {
@@ -244,14 +241,14 @@ bool ensure_gpu_viewport() {
         const bool was_prepared = v.prepared != 0;
         const int x = s.large_tool_set ? static_cast<int>(std::lround(48 * g_ui_scale)) : 0;
         created = v.create(&main_window_gl_host(), x, toolbar_area_height(), s.view_width, s.view_height, 4, 2);
-        if (!created && overlay_renderer_hooks().reset) overlay_renderer_hooks().reset();
+        if (!created) overlay_renderer().reset();
         write_perf("%.3f glcreate made %d prepared %d%s%s\n", now_ms(), created ? 1 : 0, was_prepared ? 1 : 0,
                    created ? "" : " error ", created ? "" : v.error_text.c_str());
     }
     std::copy(v.setup_ms.begin(), v.setup_ms.end(), s.gl_setup_ms.begin());
     const double overlay_start = now_ms();
     if (created && v.present_mode == 2) {
-        success = !overlay_renderer_hooks().build || overlay_renderer_hooks().build();
+        success = overlay_renderer().build();
         renderer_failed = !success;
     } else if (created) {
         s.status_text = "Direct present unavailable (" + v.offscreen_reason + ") — using the readback path";
@@ -484,7 +481,7 @@ void present_direct_frame() {
     }
     {
         Span span("ovdraw");
-        pf.overlay_draw_ms = overlay_renderer_hooks().draw ? overlay_renderer_hooks().draw() : 0.0;
+        pf.overlay_draw_ms = overlay_renderer().draw(overlay_canvas());
     }
     GpuFrameStats stats;
     if (!v.present(stats)) {

@@ -44,14 +44,6 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
 // The viewport's sun: lighting on when SHADOWS, shadows only while the sun is up.
 void set_viewport_sun(bool shadows, Vec3 sun, bool sun_lit);
 
-// The overlay renderer's interface as the presentation uses it.
-struct OverlayRendererHooks {
-    bool (*build)() = nullptr;   // true when it can draw (null: always)
-    double (*draw)() = nullptr;  // milliseconds spent drawing the overlay canvas
-    void (*reset)() = nullptr;
-};
-OverlayRendererHooks& overlay_renderer_hooks();
-
 // The transform ghost pending for this paint: filled by the chrome painter, drawn by the
 // present over the held frame.
 struct PendingGhost {

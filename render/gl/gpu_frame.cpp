@@ -50,23 +50,28 @@ struct PostValues {
 }  // namespace
 
 bool GpuViewport::use_line_program(bool thin) {
+    const Vec3 cn = section_active ? section_normal : Vec3{0, 0, 0};
+    return use_line_program_for(thin, frame_view_projection, section_point, cn, frame_eye, frame_fwd, frame_w,
+                                frame_h, beauty ? exposure : 1.0f, beauty ? vignette : 0.0f);
+}
+
+bool GpuViewport::use_line_program_for(bool thin, const Mat4& mvp, Vec3 clip_point, Vec3 clip_normal, Vec3 eye,
+                                       Vec3 fwd, int width, int height, float exposure_value,
+                                       float vignette_value) {
     auto& g = gl_entry_points();
     const bool thin_allowed = thin_line_program && !switches[kNoThin];
     thin_in_use = thin && thin_allowed;
     const std::uint32_t program = thin_in_use ? thin_line_program : line_program;
     active_line = thin_in_use ? &thin_line_uniforms : &line_uniforms;
     g.glUseProgram(program);
-    const float ex = beauty ? exposure : 1.0f;
-    const float vg = beauty ? vignette : 0.0f;
-    set_post_uniforms(thin_in_use ? 4 : 1, frame_w, frame_h, ex, vg);
+    set_post_uniforms(thin_in_use ? 4 : 1, width, height, exposure_value, vignette_value);
     const LineUniforms& u = *active_line;
-    g.glUniform2f(u.u_viewport, static_cast<float>(frame_w), static_cast<float>(frame_h));
-    g.glUniformMatrix4fv(u.u_mvp, 1, GL_FALSE, frame_view_projection.m);
-    g.glUniform3f(u.u_clip_point, section_point.x, section_point.y, section_point.z);
-    const Vec3 cn = section_active ? section_normal : Vec3{0, 0, 0};
-    g.glUniform3f(u.u_clip_normal, cn.x, cn.y, cn.z);
-    g.glUniform3f(u.u_eye, frame_eye.x, frame_eye.y, frame_eye.z);
-    g.glUniform3f(u.u_fwd, frame_fwd.x, frame_fwd.y, frame_fwd.z);
+    g.glUniform2f(u.u_viewport, static_cast<float>(width), static_cast<float>(height));
+    g.glUniformMatrix4fv(u.u_mvp, 1, GL_FALSE, mvp.m);
+    g.glUniform3f(u.u_clip_point, clip_point.x, clip_point.y, clip_point.z);
+    g.glUniform3f(u.u_clip_normal, clip_normal.x, clip_normal.y, clip_normal.z);
+    g.glUniform3f(u.u_eye, eye.x, eye.y, eye.z);
+    g.glUniform3f(u.u_fwd, fwd.x, fwd.y, fwd.z);
     g.glUniform1f(u.u_profile_pass, -1.0f);
     g.glUniform1f(u.u_has_adj, 0.0f);
     g.glUniform1f(u.u_extend_px, 0.0f);

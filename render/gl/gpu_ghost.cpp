@@ -54,27 +54,9 @@ std::uint8_t mark_of(const std::vector<std::uint8_t>& marks, const CommandRecord
     return r.command.base_instance < marks.size() ? marks[r.command.base_instance] : 0;
 }
 
-// The line program with the ghost's matrix; returns whether the thin program is in use.
+// The line program with the ghost's matrix, no clip plane and neutral post values.
 bool use_ghost_line_program(GpuViewport& v, bool thin, const Mat4& mvp, Vec3 eye, Vec3 fwd, int w, int h) {
-    auto& g = gl_entry_points();
-    const bool thin_allowed = v.thin_line_program && !v.switches[kNoThin];
-    v.thin_in_use = thin && thin_allowed;
-    v.active_line = v.thin_in_use ? &v.thin_line_uniforms : &v.line_uniforms;
-    g.glUseProgram(v.thin_in_use ? v.thin_line_program : v.line_program);
-    v.set_post_uniforms(v.thin_in_use ? 4 : 1, w, h, 1.0f, 0.0f);
-    const LineUniforms& u = *v.active_line;
-    g.glUniform2f(u.u_viewport, static_cast<float>(w), static_cast<float>(h));
-    g.glUniformMatrix4fv(u.u_mvp, 1, GL_FALSE, mvp.m);
-    g.glUniform3f(u.u_clip_normal, 0, 0, 0);
-    g.glUniform3f(u.u_eye, eye.x, eye.y, eye.z);
-    g.glUniform3f(u.u_fwd, fwd.x, fwd.y, fwd.z);
-    g.glUniform1f(u.u_profile_pass, -1.0f);
-    g.glUniform1f(u.u_has_adj, 0.0f);
-    g.glUniform1f(u.u_extend_px, 0.0f);
-    g.glUniform2f(u.u_depth_band, 0, 0);
-    g.glUniform2f(u.u_dash, 0, 0);
-    g.glUniform2f(u.u_offset_px, 0, 0);
-    return v.thin_in_use;
+    return v.use_line_program_for(thin, mvp, {0, 0, 0}, {0, 0, 0}, eye, fwd, w, h, 1.0f, 0.0f);
 }
 
 void set_ghost_line_width(GpuViewport& v, const GhostLineStyle& style) {

@@ -347,6 +347,10 @@ class GpuViewport {
     void set_post_uniforms(int index, int width, int height, float exposure_value,
                            float vignette_value);
     bool use_line_program(bool thin);
+    // The same program choice and uniforms for a given matrix, clip plane, eye, forward
+    // vector, size and post values (the transform ghost draws its lines through it).
+    bool use_line_program_for(bool thin, const Mat4& mvp, Vec3 clip_point, Vec3 clip_normal, Vec3 eye, Vec3 fwd,
+                              int width, int height, float exposure_value, float vignette_value);
     void begin_edge_pass(bool thin, bool edges_want_thin);
     void set_line_width(float w);
     void upload_scratch();
