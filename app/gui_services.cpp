@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <functional>
 
+#include "core/commands/edge_flag_commands.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf16_text.h"
 #include "core/foundation/utf8.h"
@@ -113,6 +114,10 @@ std::string unique_node_name(std::u16string_view name, const Document& document,
         const SceneNode* found = document.find_node_by_name(s);
         return found != nullptr && found != node;
     });
+}
+
+std::unique_ptr<Command> new_join_faces_command(Mesh* mesh, std::vector<std::uint32_t>&& faces) {
+    return std::make_unique<JoinFacesCommand>(mesh, std::move(faces), 0.999f);
 }
 
 }  // namespace zelkor

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands/command.h"
 #include "core/document/document.h"
 
 namespace zelkor {
@@ -36,5 +37,9 @@ std::string unique_scene_name(std::u16string_view name, const std::vector<Scene>
 std::string unique_tag_name(std::u16string_view name, const std::vector<Tag>& tags, int index);
 std::string unique_node_name(std::u16string_view name, const Document& document,
                              const SceneNode* node);
+
+// The Join Faces command over MESH and FACES (moved in): neighbours whose normals agree to a
+// cosine of 0.999 are joined.
+std::unique_ptr<Command> new_join_faces_command(Mesh* mesh, std::vector<std::uint32_t>&& faces);
 
 }  // namespace zelkor

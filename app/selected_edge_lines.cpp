@@ -8,6 +8,7 @@
 #include "core/foundation/parallel.h"
 #include "core/mesh/caches.h"
 #include "core/mesh/mesh.h"
+#include "app/selection_caches.h"
 #include "core/mesh/stamped_array.h"
 
 namespace zelkor {
@@ -18,32 +19,10 @@ constexpr std::uint64_t kPositionChunk = 65536;
 constexpr std::uint64_t kIdChunk = 32768;
 constexpr std::uint64_t kDeadPair = ~std::uint64_t(0);
 
-// The unique-edge mask, kept for the last mesh, revision and id list: a repeated
-// selection costs only the comparison.
-struct MaskMemo {
-    const Mesh* mesh = nullptr;
-    std::uint64_t serial = 0;
-    std::uint64_t revision = 0;
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint8_t> mask;
-    bool valid = false;
-};
-MaskMemo& mask_memo() {
-    static MaskMemo memo;
-    return memo;
-}
-
-const std::vector<std::uint8_t>& cached_unique_edge_mask(Mesh& mesh, const std::vector<std::uint32_t>& ids) {
-    MaskMemo& m = mask_memo();
-    if (!m.valid || m.mesh != &mesh || m.serial != mesh.serial() || m.revision != mesh.revision() || m.ids != ids) {
-        m.mask = unique_edge_mask(mesh, ids);
-        m.mesh = &mesh;
-        m.serial = mesh.serial();
-        m.revision = mesh.revision();
-        m.ids = ids;
-        m.valid = true;
-    }
-    return m.mask;
+// The unique-edge masks of the viewport's selected-edge lines.
+EdgeMaskCache& edge_line_masks() {
+    static EdgeMaskCache cache;
+    return cache;
 }
 
 bool arrays_written_since(const Mesh& mesh, std::uint32_t stamp) {
@@ -191,11 +170,12 @@ void send_empty_selection_lines() {
 void build_selected_edge_lines() {
     AppState& s = app();
     const auto style = selection_line_style();
-    static const std::vector<std::uint8_t> no_mask;
-    const std::vector<std::uint8_t>* mask = &no_mask;
+    static const SharedBytes no_mask = std::make_shared<const std::vector<std::uint8_t>>();
+    SharedBytes mask = no_mask;
     {
         PhaseTimer keep("keep");
-        if (s.root_mesh && !s.selected_edges.empty()) mask = &cached_unique_edge_mask(*s.root_mesh, s.selected_edges);
+        if (s.root_mesh && !s.selected_edges.empty())
+            mask = cached_unique_edge_mask(edge_line_masks(), *s.root_mesh, s.selected_edges);
     }
     PhaseTimer idx("idx");
     std::vector<Vec3> curve_points = selected_curve_points();

@@ -76,3 +76,39 @@ TEST(RenameFamily, AddsTheFirstFreeNumber) {
     EXPECT_EQ(unique_node_name(u"Group", doc, h), "Group (2)");
     EXPECT_EQ(unique_node_name(u"Group", doc, g), "Group");
 }
+
+TEST(JoinFaces, CoplanarNeighboursJoinedAndUndone) {
+    using namespace zelkor;
+    Mesh mesh;
+    const std::uint32_t a = mesh.add_vertex({0, 0, 0});
+    const std::uint32_t b = mesh.add_vertex({1, 0, 0});
+    const std::uint32_t c = mesh.add_vertex({1, 1, 0});
+    const std::uint32_t d = mesh.add_vertex({0, 1, 0});
+    const std::uint32_t e = mesh.add_vertex({0.5f, 0.5f, 1});  // off the plane
+    mesh.add_triangle(a, b, c);
+    mesh.add_triangle(a, c, d);
+    mesh.add_triangle(d, c, e);
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f)
+        if (mesh.faces()[f].alive) faces.push_back(f);
+    // Soft edges, and soft edges that do not join a and c.
+    auto soft_edges = [&](bool only_others) {
+        int n = 0;
+        for (std::uint32_t i = 0; i < mesh.edges().size(); ++i) {
+            std::uint32_t p = 0, q = 0;
+            if (!mesh.edges()[i].alive || !mesh.edges()[i].soft || !mesh.edge_endpoints(i, p, q)) continue;
+            const bool ac = (p == a && q == c) || (p == c && q == a);
+            n += only_others ? !ac : 1;
+        }
+        return n;
+    };
+    ASSERT_EQ(soft_edges(false), 0);
+    const std::unique_ptr<Command> join = new_join_faces_command(&mesh, std::move(faces));
+    EXPECT_EQ(join->label(), "Join Faces");
+    join->redo();
+    // a-c between the two flat triangles (each triangle has its own copy of it); c-d is a fold.
+    EXPECT_GT(soft_edges(false), 0);
+    EXPECT_EQ(soft_edges(true), 0);
+    join->undo();
+    EXPECT_EQ(soft_edges(false), 0);
+}
