@@ -39,11 +39,7 @@ bool prepare_and_adopt(GpuViewport& v, X11TestHost& host, int w = 320, int h = 2
     return v.create(&host, 10, 10, w, h, 4, 2);
 }
 
-struct ScopedEnv {
-    std::string name;
-    ScopedEnv(const char* n, const char* value) : name(n) { platform::set_env(n, value); }
-    ~ScopedEnv() { platform::unset_env(name); }
-};
+using test::ScopedEnv;
 
 TEST(GlContext, PreparedContextIsAdoptedAndPassesTheSelfTestFirstTime) {
     ZELKOR_SKIP_WITHOUT_X_DISPLAY();

@@ -20,11 +20,7 @@ using test::Rgb;
 using test::TestDisplay;
 using test::X11TestHost;
 
-struct ScopedEnv {
-    std::string name;
-    ScopedEnv(const char* n, const char* value) : name(n) { platform::set_env(n, value); }
-    ~ScopedEnv() { platform::unset_env(name); }
-};
+using test::ScopedEnv;
 
 // A viewport adopted onto a child of the test window, mode 2 with 4 samples.
 struct FrameFixture : ::testing::Test {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
 #include "platform/gui/x11_windows.h"
 #include "render/gl/gpu_viewport.h"
 #include "render/gl/x11_window_host.h"
@@ -47,6 +48,13 @@ inline Rgb pixel_at(const std::vector<std::uint8_t>& px, int width, int x, int y
 // Writes the BGRA bottom-up frame as a top-down RGBA PNG under the test output folder.
 std::string save_frame_png(const std::string& name, const std::vector<std::uint8_t>& bgra, int width,
                            int height);
+
+// An environment variable set for the life of the object, then unset.
+struct ScopedEnv {
+    std::string name;
+    ScopedEnv(const char* n, const char* value) : name(n) { platform::set_env(n, value); }
+    ~ScopedEnv() { platform::unset_env(name); }
+};
 
 // A temporary folder for XDG_STATE_HOME and the like, removed with the object.
 struct TempDir {

@@ -20,11 +20,7 @@ namespace {
 using test::TestDisplay;
 using test::X11TestHost;
 
-struct ScopedEnv {
-    std::string name;
-    ScopedEnv(const char* n, const char* value) : name(n) { platform::set_env(n, value); }
-    ~ScopedEnv() { platform::unset_env(name); }
-};
+using test::ScopedEnv;
 
 struct Rgba {
     int r, g, b, a;
@@ -78,6 +74,16 @@ struct OverlayFixture : ::testing::Test {
         glClearDepth(1.0);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // The depth buffer at DEPTH over the left half of the frame (the far plane elsewhere).
+    void scene_depth_on_the_left_half(double depth) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, kW / 2, kH);
+        glClearDepth(depth);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glClearDepth(1.0);
     }
 
     OverlayCanvas& canvas_begun(OverlayCanvas& c) {
@@ -265,13 +271,7 @@ TEST_F(OverlayFixture, ImagesAreUploadedOncePerVersionAndBehindOnlyWhereTheFrame
 TEST_F(OverlayFixture, DepthModeTwoDimsThePartBehindTheScene) {
     OverlayRenderer r;
     ASSERT_TRUE(r.build());
-    // Scene depth 0.5 on the left half, the far plane on the right half.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kW / 2, kH);
-    glClearDepth(0.5);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glClearDepth(1.0);
+    scene_depth_on_the_left_half(0.5);
     OverlayCanvas c;
     canvas_begun(c);  // identity view-projection: z is clip depth, window depth 0.75
     OverlayPen pen;
@@ -286,12 +286,7 @@ TEST_F(OverlayFixture, DepthModeTwoDimsThePartBehindTheScene) {
     EXPECT_EQ(in_front, 255);
     // Depth mode 1 leaves the hidden part out.
     clear(0, 0, 0, 1);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kW / 2, kH);
-    glClearDepth(0.5);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glClearDepth(1.0);
+    scene_depth_on_the_left_half(0.5);
     canvas_begun(c);
     c.stroke_segment_3d({-0.9f, 0, 0.5f}, {0.9f, 0, 0.5f}, pen, 1, 0.25f);
     r.draw(c);
