@@ -1,0 +1,30 @@
+// Small helpers of the drawing-tool tests: a press taken as typed (no snapping) and the
+// label of the command that undo would take back.
+#pragma once
+#include <string>
+
+#include "core/commands/history.h"
+#include "support/tool_replay.h"
+
+namespace zelkor::test {
+
+inline InputEvent exact_click(Vec3 p, bool shift = false, bool ctrl = false, bool alt = false,
+                              std::int32_t hover_face = -1) {
+    InputEvent e;
+    e.type = InputType::Press;
+    e.point = p;
+    e.exact = true;
+    e.shift = shift;
+    e.ctrl = ctrl;
+    e.alt = alt;
+    e.hover_face = hover_face;
+    return e;
+}
+
+inline std::string undo_label(const CommandHistory& history) {
+    if (history.index() == 0) return {};
+    const Command* top = history.command_at(history.index() - 1);
+    return top == nullptr ? std::string() : top->label();
+}
+
+}  // namespace zelkor::test
