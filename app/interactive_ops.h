@@ -11,17 +11,11 @@
 #include "core/document/document.h"
 #include "core/math/vec.h"
 #include "core/mesh/mesh.h"
+#include "tools/arc_points.h"
 
 namespace zelkor {
 
 struct AppState;
-
-// SEGMENTS + 1 points (at least 3) from START around CENTRE by SWEEP radians
-// in the horizontal plane through CENTRE. Unless COUNT_IS_GIVEN, SEGMENTS is
-// the count of a full turn and a partial sweep gets its share (rounded up).
-// Empty for a radius or sweep of 1e-4 or less.
-std::vector<Vec3> sample_arc_points(Vec3 centre, Vec3 start, float sweep, std::int32_t segments,
-                                    bool count_is_given);
 
 // "Tag", else "Tag1", "Tag2", ...: the first that no tag bears exactly.
 std::string next_free_tag_name(const Document& document);

@@ -142,8 +142,7 @@ bool made_loop_face(ToolContext& context, std::vector<Vec3>&& loop,
                     std::vector<std::uint64_t>&& ids, const std::string& label) {
     Mesh& mesh = *context.mesh;
     if (context.history != nullptr) {
-        auto command = std::make_unique<CloseLoopIntoFaceCommand>(
-            &mesh, std::move(loop), std::move(ids), std::string(label), true);
+        auto command = make_loop_face_command(mesh, std::move(loop), std::move(ids), label);
         CloseLoopIntoFaceCommand* raw = command.get();
         context.history->execute(std::move(command));
         return raw->face != -1;
@@ -158,6 +157,13 @@ bool made_loop_face(ToolContext& context, std::vector<Vec3>&& loop,
 }
 
 }  // namespace
+
+std::unique_ptr<CloseLoopIntoFaceCommand> make_loop_face_command(
+    Mesh& mesh, std::vector<Vec3> points, std::vector<std::uint64_t> curve_ids,
+    const std::string& label) {
+    return std::make_unique<CloseLoopIntoFaceCommand>(&mesh, std::move(points),
+                                                      std::move(curve_ids), std::string(label), true);
+}
 
 void finish_tool_edit(ToolContext& context) {
     if (context.inference == nullptr || context.mesh == nullptr) return;

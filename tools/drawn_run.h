@@ -6,6 +6,7 @@
 // most kCurvePathBudget curves; the rest is the commands' own cost.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace zelkor {
 
 class Mesh;
+class CloseLoopIntoFaceCommand;
 struct ToolContext;
 
 // Points closer than this are one point when runs are closed.
@@ -57,6 +59,11 @@ class DryRunScope {
     Mesh& mesh_;
     MeshEditJournal journal_;
 };
+
+// A command that closes the points into a face, consuming the curves, ordered upward.
+std::unique_ptr<CloseLoopIntoFaceCommand> make_loop_face_command(
+    Mesh& mesh, std::vector<Vec3> points, std::vector<std::uint64_t> curve_ids,
+    const std::string& label);
 
 // Rebuilds the context's inference cache and ends its anchor after a tool made its edit.
 void finish_tool_edit(ToolContext& context);

@@ -176,9 +176,8 @@ void LineTool::add_segment(ToolContext& context, Vec3 p) {
         std::vector<Vec3> loop(chain_points.begin(), chain_points.end() - 1);
         orient_loop_to_face(mesh, loop);
         if (context.history != nullptr) {
-            context.history->execute(std::make_unique<CloseLoopIntoFaceCommand>(
-                &mesh, std::move(loop), std::vector<std::uint64_t>(chain_curves),
-                std::string(kLineLabel), true));
+            context.history->execute(
+                make_loop_face_command(mesh, std::move(loop), chain_curves, kLineLabel));
         } else if (mesh.add_face_from_points(loop, kRunPointTolerance, kRunPointTolerance)) {
             // The same edit as the command's: the curves the loop was drawn as retire.
             for (std::uint64_t id : chain_curves) mesh.set_curves_alive(id, id + 1, false);
