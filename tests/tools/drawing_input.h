@@ -1,23 +1,19 @@
-// Small helpers of the drawing-tool tests: a press taken as typed (no snapping) and the
-// label of the command that undo would take back.
+// Small helpers of the drawing-tool tests: an exact press with every modifier and the label
+// of the command that undo would take back.
 #pragma once
 #include <string>
 
 #include "core/commands/history.h"
+#include "support/tool_clicks.h"
 #include "support/tool_replay.h"
 
 namespace zelkor::test {
 
 inline InputEvent exact_click(Vec3 p, bool shift = false, bool ctrl = false, bool alt = false,
                               std::int32_t hover_face = -1) {
-    InputEvent e;
-    e.type = InputType::Press;
-    e.point = p;
-    e.exact = true;
+    InputEvent e = exact_press(p, hover_face, ctrl);
     e.shift = shift;
-    e.ctrl = ctrl;
     e.alt = alt;
-    e.hover_face = hover_face;
     return e;
 }
 
