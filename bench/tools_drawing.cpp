@@ -80,7 +80,7 @@ BENCHMARK(BM_LineClickOnGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond
 void BM_RectangleClickOnGrid(benchmark::State& state) {
     click_twice_on_grid<RectangleTool>(state);
 }
-BENCHMARK(BM_RectangleClickOnGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectangleClickOnGrid)->Arg(100)->Arg(1000)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // Every junction of the web branches three ways; the target is on no curve.
 void BM_FindCurvePathOnWeb(benchmark::State& state) {
