@@ -1,7 +1,7 @@
 // The console support library's bulk paths, each beside a baseline that touches the same data
 // once (figures are CPU time on a machine shared with other builds):
 // - the four elevations of a 1,000,000-face wall (1000 x 1000 quads facing the front viewer)
-//   against one pass that fetches every ring and projects its corners;
+//   against one pass that fetches every ring, and one that also writes a line per ring edge;
 // - the welded statistics of the same mesh against the same ring pass;
 // - the plan DXF of 1,000,000 lines against a plain safe write of the file's own bytes;
 // - a contact sheet of 64 frames of 640 x 360 against copying the frames' bytes once;
@@ -65,6 +65,27 @@ void BM_RingPassMillionFaces(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RingPassMillionFaces)->Unit(benchmark::kMillisecond);
+
+// The same pass writing one projected line per ring edge into a fresh list: the least any
+// drawing of these faces costs, page faults of its output included.
+void BM_RingPassWritingLines(benchmark::State& state) {
+    const Mesh& mesh = million_faces();
+    std::vector<std::uint32_t> ring;
+    for (auto _ : state) {
+        std::vector<OrthoLine> lines;
+        lines.reserve(mesh.half_edges().size());
+        for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+            mesh.face_vertices_into(f, ring);
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const Vertex& a = mesh.vertices()[ring[i]];
+                const Vertex& b = mesh.vertices()[ring[(i + 1) % ring.size()]];
+                lines.push_back({a.x, a.z, b.x, b.z, a.y, b.y, f});
+            }
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+BENCHMARK(BM_RingPassWritingLines)->Unit(benchmark::kMillisecond);
 
 void BM_WeldStatsMillionFaces(benchmark::State& state) {
     const Mesh& mesh = million_faces();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/document/node_mesh.h"
+#include "core/view/scene_pick.h"
 
 namespace zelkor {
 namespace {
@@ -58,33 +59,36 @@ LineKey line_key(const OrthoLine& line, double tol) {
 }
 
 std::uint64_t hash_key(const LineKey& k) {
-    std::uint64_t h = 0x9e3779b97f4a7c15ull;
-    for (const std::int64_t v : k) {
-        h ^= static_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-    }
+    std::uint64_t h = 0;
+    for (const std::int64_t v : k) h = hash_combine(h, static_cast<std::uint64_t>(v));
+    // The combine alone leaves near keys in near slots; spread them over the table.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
     return h;
 }
 
 // Keeps the first line of every key, in creation order, and counts the others. Equal keys
-// sorted with ties by creation order keep exactly the earliest line, which is what a set of
-// seen keys keeps too.
+// sorted with ties by creation order keep exactly the earliest line, which is what a table
+// of the keys seen so far keeps too. The table holds the index of a kept line and 32 bits of
+// its hash; a key is recomputed from the kept line only when those bits match.
 void drop_duplicates(OrthoSheet& sheet, double tol) {
     const std::size_t n = sheet.lines.size();
     if (n < 2) return;
-    std::vector<LineKey> keys(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = line_key(sheet.lines[i], tol);
     const std::size_t capacity = std::bit_ceil(n * 2);
     const std::size_t mask = capacity - 1;
     constexpr std::uint32_t kEmpty = 0xffffffffu;
     std::vector<std::uint32_t> table(capacity, kEmpty);
+    std::vector<std::uint32_t> tags(capacity, 0);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        std::size_t slot = static_cast<std::size_t>(hash_key(keys[i])) & mask;
+        const LineKey key = line_key(sheet.lines[i], tol);
+        const std::uint64_t h = hash_key(key);
+        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+        std::size_t slot = static_cast<std::size_t>(h) & mask;
         bool seen = false;
         while (table[slot] != kEmpty) {
-            if (keys[table[slot]] == keys[i]) {
+            if (tags[slot] == tag && line_key(sheet.lines[table[slot]], tol) == key) {
                 seen = true;
                 break;
             }
@@ -95,7 +99,7 @@ void drop_duplicates(OrthoSheet& sheet, double tol) {
             continue;
         }
         table[slot] = static_cast<std::uint32_t>(kept);
-        keys[kept] = keys[i];
+        tags[slot] = tag;
         sheet.lines[kept++] = sheet.lines[i];
     }
     sheet.lines.resize(kept);
@@ -160,10 +164,19 @@ OrthoSheet build_ortho_sheet(const Mesh& mesh, OrthoView view, const OrthoSetOpt
     const auto& vertices = mesh.vertices();
     const auto& faces = mesh.faces();
     std::vector<std::uint32_t> ring;
+    std::vector<Vec3> points;
+    std::vector<std::uint32_t> drawn;  // faces whose ring edges become lines, ascending
+    std::size_t corners = 0;
     for (std::uint32_t f = 0; f < faces.size(); ++f) {
         if (!faces[f].alive) continue;
         ++sheet.faces_considered;
-        Vec3 n = mesh.face_normal(f).normal;
+        // Mesh::face_normal's plane, from the one ring fetch this face needs.
+        mesh.face_vertices_into(f, ring);
+        points.clear();
+        for (const std::uint32_t v : ring) {
+            if (v < vertices.size()) points.push_back(vertices[v].position());
+        }
+        Vec3 n = newell_plane(points.data(), points.size()).normal;
         if (!(dot(n, n) > 0.5f)) n = faces[f].normal;
         const float nd = dot(n, frame.d);
         const bool front = nd < -1e-6f;
@@ -175,7 +188,6 @@ OrthoSheet build_ortho_sheet(const Mesh& mesh, OrthoView view, const OrthoSetOpt
             ++sheet.edge_on;
         }
         if (options.cull_backfaces && !front) continue;
-        mesh.face_vertices_into(f, ring);
         if (ring.size() < 2) continue;
         bool usable = true;
         for (const std::uint32_t v : ring) {
@@ -185,6 +197,14 @@ OrthoSheet build_ortho_sheet(const Mesh& mesh, OrthoView view, const OrthoSetOpt
             }
         }
         if (!usable) continue;
+        drawn.push_back(f);
+        corners += ring.size();
+    }
+    // The lines are made in a second pass, into a list sized once: growing a list of
+    // millions of lines would copy it again and again.
+    sheet.lines.reserve(corners);
+    for (const std::uint32_t f : drawn) {
+        mesh.face_vertices_into(f, ring);
         for (std::size_t i = 0; i < ring.size(); ++i) {
             ++sheet.raw_lines;
             const Vec3 a = vertices[ring[i]].position();
