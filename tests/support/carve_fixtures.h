@@ -1,0 +1,35 @@
+// A solid with a profile face on its surface, for the carving tests: the unit cube whose
+// x = 0 side is a middle square (the profile) framed by four quads, linked; and a closed loop
+// from the profile's centre that runs inside the cube.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor::test {
+
+// Returns the profile face.
+inline std::uint32_t cube_with_profile(Mesh& m) {
+    const Vec3 p[12] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1},
+                        {0, 1, 1}, {1, 1, 1}, {0, 0.4f, 0.4f}, {0, 0.4f, 0.6f}, {0, 0.6f, 0.6f},
+                        {0, 0.6f, 0.4f}};
+    std::vector<std::uint32_t> v;
+    for (const Vec3& q : p) v.push_back(m.add_vertex(q));
+    const std::vector<std::vector<int>> rings = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3},
+                                                 {1, 3, 7, 5}, {0, 4, 9, 8}, {4, 6, 10, 9}, {6, 2, 11, 10},
+                                                 {2, 0, 8, 11}};
+    for (const auto& r : rings) {
+        std::vector<std::uint32_t> ring;
+        for (int k : r) ring.push_back(v[k]);
+        m.add_ngon(ring);
+    }
+    const std::uint32_t profile = *m.add_ngon({v[8], v[9], v[10], v[11]});
+    m.link_shared_edges();
+    return profile;
+}
+
+inline const std::vector<Vec3> kInnerLoop = {
+    {0, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}, {0.7f, 0.8f, 0.5f}, {0, 0.8f, 0.5f}, {0, 0.5f, 0.5f}};
+
+}  // namespace zelkor::test
