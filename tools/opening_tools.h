@@ -45,6 +45,9 @@ class OpeningTool : public Tool {
     void set_depth(float value);
     // The cursor is over the face the last cut made or within 0.3 m of its outline.
     bool is_over_last_opening(const Mesh& mesh, Vec3 cursor, std::int32_t face) const;
+    // The sizes and joinery flags of the kind: a window 1.2 x 1.4 on a 0.9 sill, glazed, with
+    // a sill; a door 0.9 x 2.1 on the floor, leaves instead of glazing, no sill.
+    void apply_kind_defaults();
 
     OpeningKind opening_kind = 0;
     float width = 0.9f;

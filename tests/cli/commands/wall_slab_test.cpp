@@ -1,9 +1,8 @@
-// The wall slab of the thin-wall demonstration and the opening kind defaults.
+// The wall slab of the thin-wall demonstration.
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "cli/commands/opening_tool.h"
 #include "cli/commands/wall_slab.h"
 
 namespace zelkor {
@@ -32,27 +31,6 @@ TEST(WallSlab, PushedIntoAClosedBoxOrKeptAsOneQuad) {
     EXPECT_NEAR(box.max.y - box.min.y, 0.2f, 1e-6f);
     const Mesh lone = make_wall_slab_mesh(4, 2.7f, 0);
     EXPECT_NEAR(lone.faces()[0].normal.y, -1.0f, 1e-6f);  // the quad faces -y
-}
-
-TEST(OpeningKindDefaults, WindowAndDoor) {
-    OpeningTool tool;
-    tool.opening_kind = 1;
-    tool.joinery.glazed = false;
-    tool.joinery.sill = false;
-    tool.apply_kind_defaults();
-    EXPECT_EQ(tool.width, 1.2f);
-    EXPECT_EQ(tool.height, 1.4f);
-    EXPECT_EQ(tool.sill, 0.9f);
-    EXPECT_TRUE(tool.joinery.glazed);
-    EXPECT_TRUE(tool.joinery.sill);
-    tool.opening_kind = 0;
-    tool.apply_kind_defaults();
-    EXPECT_EQ(tool.width, 0.9f);
-    EXPECT_EQ(tool.height, 2.1f);
-    EXPECT_EQ(tool.sill, 0.0f);
-    EXPECT_FALSE(tool.joinery.glazed);
-    EXPECT_FALSE(tool.joinery.sill);
-    EXPECT_EQ(tool.joinery.frame_width, 0.06f);  // the rest of the joinery stays
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The opening kind defaults.
-#include "cli/commands/opening_tool.h"
+// The Opening tool's kind defaults, which the console's joinery command applies too.
+#include "tools/opening_tools.h"
 
 namespace zelkor {
 
