@@ -94,6 +94,44 @@ void build_from(Operand& a, const Operand& b) {
     a.tree.build(std::move(polys));
 }
 
+// A ring that passes a vertex twice (a weld pulled two corners of a sliver together, or a
+// T-junction split put a corner onto another side of its own face) is a chain of simple
+// loops joined at that vertex. Each loop of three or more corners becomes a face of its own;
+// the two-corner loops are the collapsed slivers and go. Erasing the whole face instead
+// would drop the real loops with it and open the result.
+std::uint64_t split_pinched_faces(Mesh& mesh) {
+    std::vector<std::uint32_t> ring, sorted, stack;
+    std::vector<std::vector<std::uint32_t>> loops;
+    std::vector<std::uint32_t> pinched;
+    for (std::uint32_t f : mesh.alive_faces()) {
+        mesh.face_vertices_into(f, ring);
+        sorted = ring;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) pinched.push_back(f);
+    }
+    for (std::uint32_t f : pinched) {
+        mesh.face_vertices_into(f, ring);
+        loops.clear();
+        stack.clear();
+        for (std::uint32_t v : ring) {
+            const auto at = std::find(stack.begin(), stack.end(), v);
+            if (at == stack.end()) {
+                stack.push_back(v);
+                continue;
+            }
+            // The corners after the first visit of v close a loop back to v.
+            loops.emplace_back(at, stack.end());
+            stack.erase(at + 1, stack.end());
+        }
+        loops.push_back(stack);  // what is left runs from the ring's start round to it
+        mesh.erase_face(f);
+        for (const std::vector<std::uint32_t>& loop : loops) {
+            if (loop.size() >= 3) mesh.add_ngon(loop);
+        }
+    }
+    return pinched.size();
+}
+
 Mesh result_of(const Operand& a) {
     std::vector<CsgPolygon> polys;
     a.tree.all_polygons(polys);
@@ -149,6 +187,7 @@ Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons) {
     for (int pass = 0; pass < 8; ++pass) {
         const std::uint64_t welded = mesh.weld_vertices(1e-4f);
         const std::uint64_t split = mesh.split_edges_at_t_junctions(1e-4f, 100000);
+        split_pinched_faces(mesh);
         mesh.link_shared_edges();
         const std::uint64_t stitched = mesh.stitch_naked_edges(1e-4f);
         if (welded == 0 && split == 0 && stitched == 0) break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/solid/solid_inspection.h"
@@ -214,6 +215,31 @@ TEST(CsgBooleans, BoxCases) {
     EXPECT_NEAR(box.max.x, 0.5f, 1e-5f);
     ASSERT_TRUE(csg_subtract(b, a).compute_aabb(box));
     EXPECT_NEAR(box.min.x, 1.0f, 1e-5f);
+}
+
+// Spheres of 3,120 triangles, centres 0.5 apart: the booleans cut them into slivers that the
+// weld pulls together, leaving rings that pass one vertex twice around real pieces of
+// surface. Every result must come back closed, and the volumes must agree with each other
+// (union + intersection = both operands; difference = target - intersection).
+TEST(CsgBooleans, CurvedOperandsComeBackClosed) {
+    const Mesh a = test::uv_sphere({0, 0, 0}, 1, 40, 40);
+    const Mesh b = test::uv_sphere({0.5f, 0, 0}, 1, 40, 40);
+    const Mesh u = csg_union(a, b), i = csg_intersect(a, b), d = csg_subtract(a, b);
+    for (const Mesh* m : {&u, &i, &d}) {
+        const SolidInspectionReport r = inspect_solid(*m, {1e-9f, 1e-4f});
+        EXPECT_EQ(r.naked_edges.size(), 0u);
+        std::uint64_t pinched = 0;
+        for (std::uint32_t f : m->alive_faces()) {
+            std::vector<std::uint32_t> ring = m->face_vertices(f);
+            std::sort(ring.begin(), ring.end());
+            pinched += std::adjacent_find(ring.begin(), ring.end()) != ring.end();
+        }
+        EXPECT_EQ(pinched, 0u);
+    }
+    const float va = a.signed_volume(), vb = b.signed_volume();
+    EXPECT_NEAR(u.signed_volume() + i.signed_volume(), va + vb, 2e-3f);
+    EXPECT_NEAR(d.signed_volume(), va - i.signed_volume(), 2e-3f);
+    EXPECT_GT(i.signed_volume(), 2.5f);
 }
 
 TEST(CsgBooleans, PolygonsToMeshFansAndWelds) {
