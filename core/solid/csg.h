@@ -28,6 +28,10 @@ struct CsgPlane {
     void split_polygon(const CsgPolygon& polygon, std::vector<CsgPolygon>& coplanar_front,
                        std::vector<CsgPolygon>& coplanar_back, std::vector<CsgPolygon>& front,
                        std::vector<CsgPolygon>& back) const;
+    // The same, taking the polygon over (moved into its list when it stays whole).
+    void split_polygon(CsgPolygon&& polygon, std::vector<CsgPolygon>& coplanar_front,
+                       std::vector<CsgPolygon>& coplanar_back, std::vector<CsgPolygon>& front,
+                       std::vector<CsgPolygon>& back) const;
 };
 
 // A planar polygon (three or more points) with the plane of the polygon it came from.

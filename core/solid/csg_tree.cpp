@@ -1,6 +1,7 @@
 // The BSP tree of the booleans: planes, polygon splitting and the tree walks. Every walk
 // keeps an explicit stack (the tree is as deep as the number of distinct planes), lists are
-// moved between nodes, and point classes go to a per-thread scratch list.
+// moved between nodes, polygons that stay whole are moved rather than copied, and point
+// classes go to a per-thread scratch list.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -22,27 +23,32 @@ CsgPlane plane_from_points(const std::vector<Vec3>& points) {
     return plane;
 }
 
-void CsgPlane::split_polygon(const CsgPolygon& polygon, std::vector<CsgPolygon>& coplanar_front,
-                             std::vector<CsgPolygon>& coplanar_back,
-                             std::vector<CsgPolygon>& front, std::vector<CsgPolygon>& back) const {
+namespace {
+
+// The split of one polygon; a polygon that stays whole is copied, or moved when the caller
+// hands it over, so that the tree walks, which own their lists, allocate only for pieces.
+template <class Polygon>
+void split_into(const CsgPlane& plane, Polygon&& polygon, std::vector<CsgPolygon>& coplanar_front,
+                std::vector<CsgPolygon>& coplanar_back, std::vector<CsgPolygon>& front,
+                std::vector<CsgPolygon>& back) {
     thread_local std::vector<std::uint8_t> types;
     const std::vector<Vec3>& pts = polygon.points;
     const std::size_t n = pts.size();
     types.resize(n);
     int kind = kCsgCoplanar;
     for (std::size_t i = 0; i < n; ++i) {
-        const float d = dot(normal, pts[i]) - w;
+        const float d = dot(plane.normal, pts[i]) - plane.w;
         const int t = d < -kCsgEpsilon ? kCsgBack : (d > kCsgEpsilon ? kCsgFront : kCsgCoplanar);
         kind |= t;
         types[i] = static_cast<std::uint8_t>(t);
     }
     switch (kind) {
         case kCsgCoplanar:
-            (dot(normal, polygon.plane.normal) > 0.0f ? coplanar_front : coplanar_back)
-                .push_back(polygon);
+            (dot(plane.normal, polygon.plane.normal) > 0.0f ? coplanar_front : coplanar_back)
+                .push_back(std::forward<Polygon>(polygon));
             return;
-        case kCsgFront: front.push_back(polygon); return;
-        case kCsgBack: back.push_back(polygon); return;
+        case kCsgFront: front.push_back(std::forward<Polygon>(polygon)); return;
+        case kCsgBack: back.push_back(std::forward<Polygon>(polygon)); return;
         default: break;
     }
     std::vector<Vec3> f, b;
@@ -55,17 +61,32 @@ void CsgPlane::split_polygon(const CsgPolygon& polygon, std::vector<CsgPolygon>&
         if (ti != kCsgBack) f.push_back(vi);
         if (ti != kCsgFront) b.push_back(vi);
         if ((ti | tj) == kCsgSpanning) {
-            const float denom = dot(normal, vj - vi);
+            const float denom = dot(plane.normal, vj - vi);
             if (std::fabs(denom) > 1e-20f) {
-                const float t = (w - dot(normal, vi)) / denom;
+                const float t = (plane.w - dot(plane.normal, vi)) / denom;
                 const Vec3 v = vi + (vj - vi) * t;
                 f.push_back(v);
                 b.push_back(v);
             }
         }
     }
-    if (f.size() >= 3) front.push_back({std::move(f), polygon.plane});
-    if (b.size() >= 3) back.push_back({std::move(b), polygon.plane});
+    const CsgPlane source = polygon.plane;
+    if (f.size() >= 3) front.push_back({std::move(f), source});
+    if (b.size() >= 3) back.push_back({std::move(b), source});
+}
+
+}  // namespace
+
+void CsgPlane::split_polygon(const CsgPolygon& polygon, std::vector<CsgPolygon>& coplanar_front,
+                             std::vector<CsgPolygon>& coplanar_back,
+                             std::vector<CsgPolygon>& front, std::vector<CsgPolygon>& back) const {
+    split_into(*this, polygon, coplanar_front, coplanar_back, front, back);
+}
+
+void CsgPlane::split_polygon(CsgPolygon&& polygon, std::vector<CsgPolygon>& coplanar_front,
+                             std::vector<CsgPolygon>& coplanar_back,
+                             std::vector<CsgPolygon>& front, std::vector<CsgPolygon>& back) const {
+    split_into(*this, std::move(polygon), coplanar_front, coplanar_back, front, back);
 }
 
 CsgNode::~CsgNode() {
@@ -89,8 +110,8 @@ void CsgNode::build(std::vector<CsgPolygon> list) {
         if (polys.empty()) continue;
         if (!node->plane.valid) node->plane = polys.front().plane;
         std::vector<CsgPolygon> f, b;
-        for (const CsgPolygon& p : polys) {
-            node->plane.split_polygon(p, node->polygons, node->polygons, f, b);
+        for (CsgPolygon& p : polys) {
+            node->plane.split_polygon(std::move(p), node->polygons, node->polygons, f, b);
         }
         if (!f.empty()) {
             if (!node->front) node->front = std::make_unique<CsgNode>();
@@ -117,7 +138,7 @@ std::vector<CsgPolygon> CsgNode::clip_polygons(std::vector<CsgPolygon> list) con
             continue;
         }
         std::vector<CsgPolygon> f, b;
-        for (const CsgPolygon& p : polys) node->plane.split_polygon(p, f, b, f, b);
+        for (CsgPolygon& p : polys) node->plane.split_polygon(std::move(p), f, b, f, b);
         // Behind a leaf plane is inside: without a back child the back list goes.
         if (node->back && !b.empty()) stack.emplace_back(node->back.get(), std::move(b));
         if (node->front) {

@@ -78,6 +78,22 @@ TEST(CsgPlane, ClassificationBandAndSplits) {
     ground.split_polygon(polygon({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}), cf, cb, f, b);
     EXPECT_TRUE(cf.empty());
     EXPECT_EQ(cb.size(), 1u);
+    // A polygon lent (not handed over) is copied whole or split, and stays as it was.
+    const CsgPolygon kept = polygon({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0, 0}});
+    std::vector<CsgPolygon> lf, lb, mf, mb;
+    wall.split_polygon(kept, cf, cb, lf, lb);
+    wall.split_polygon(polygon({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0, 0}}), cf, cb, mf, mb);
+    EXPECT_EQ(kept.points.size(), 4u);
+    ASSERT_EQ(lf.size(), 1u);
+    ASSERT_EQ(mf.size(), 1u);
+    EXPECT_EQ(lf[0].points, mf[0].points);
+    ASSERT_EQ(lb.size(), 1u);
+    ASSERT_EQ(mb.size(), 1u);
+    EXPECT_EQ(lb[0].points, mb[0].points);
+    std::vector<CsgPolygon> whole;
+    ground.split_polygon(kept, whole, whole, whole, whole);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].points, kept.points);
 }
 
 TEST(CsgNode, ClipWithFreshAndCubeTrees) {
