@@ -13,7 +13,9 @@
 #include "drawing_input.h"
 #include "support/box_mesh.h"
 #include "support/tool_replay.h"
+#include "tools/arc_points.h"
 #include "tools/arc_tools.h"
+#include "tools/snap_cursor.h"
 
 namespace zelkor {
 namespace {
@@ -246,6 +248,49 @@ TEST(ThreePointArcTool, ThreeClicksAndTheRefusalsOfThePreview) {
     EXPECT_FALSE(r.tool->is_busy());
     EXPECT_EQ(r.mesh().curves().size(), 1u);
     EXPECT_EQ(test::undo_label(r.history), "Arc");
+}
+
+}  // namespace
+}  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+std::vector<Vec3> arc_through(Vec3 a, Vec3 b, Vec3 c, std::int32_t segments) {
+    ArcDef arc;
+    EXPECT_TRUE(arc_through_three_points(a, b, c, &arc));
+    return sample_arc_points(arc.centre, arc.start, arc.sweep, segments, true);
+}
+
+TEST(ArcCommandGroup, TheRingClosingChildComesOnlyWhenTheDryRunWouldCloseARing) {
+    struct Case {
+        Vec3 through;  // the arc from (2, 0, 0) to (0, 2, 0) passes here
+        std::size_t children;
+    };
+    // Outside the square the arc closes a ring with the square's sides; inside it divides
+    // the face (the split child does that) and no ring is closed.
+    for (const Case& c : {Case{{2.6f, 2.6f, 0}, 3u}, Case{{1.2f, 1.2f, 0}, 2u}}) {
+        Mesh mesh;
+        ASSERT_TRUE(mesh.add_face_from_points({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 1e-4f, 1e-4f));
+        const std::vector<Vec3> points = arc_through({2, 0, 0}, c.through, {0, 2, 0}, 12);
+        const std::uint64_t faces = mesh.alive_faces().size();
+        auto curve = std::make_unique<AddCurveCommand>(&mesh, std::vector<Vec3>(points), false,
+                                                       std::string("Arc"));
+        const auto group = arc_command_group(mesh, std::move(curve), points, "Arc");
+        EXPECT_EQ(group->children.size(), c.children) << c.through.x;
+        EXPECT_EQ(group->label(), "Arc");
+        EXPECT_EQ(mesh.alive_faces().size(), faces);  // the dry runs left nothing behind
+        EXPECT_EQ(mesh.count_alive_curves(), 0u);
+    }
+}
+
+TEST(TwoPointArcTool, PreviewsUseAtLeastThreeSegmentsAndCommitsAtLeastTwo) {
+    ToolReplay r(std::make_unique<TwoPointArcTool>());
+    as<TwoPointArcTool>(r).segment_count = 2;
+    r.play({exact_click({0, 0, 0}), exact_click({4, 0, 0})});
+    EXPECT_EQ(r.tool->preview(r.context, {2, 1, 0}).segments.size(), 3u);
+    r.play({exact_click({2, 1, 0})});
+    EXPECT_EQ(last_curve(r).points.size(), 3u);
 }
 
 }  // namespace

@@ -98,3 +98,35 @@ TEST(FreehandTool, AOneSampleStrokeMakesNothing) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST(FreehandTool, AClosingClickReplacesANearLastSampleAndTrimsTheTail) {
+    // T = 0.04: a click replaces a last sample under 0.005 away, the stroke closes within
+    // 0.02 of its start, and a stub under 0.0075 from the start is trimmed.
+    struct Case {
+        Vec3 last_move;
+        Vec3 click;
+    };
+    const Case cases[] = {
+        {{0.012f, 0.01f, 0}, {0.009f, 0.008f, 0}},  // replaced, then closed
+        {{0.005f, 0.004f, 0}, {0.018f, 0.0f, 0}},   // appended, closed, the stub trimmed
+    };
+    for (const Case& c : cases) {
+        Stroke s(0.04f);
+        s.r.play({test::exact_click({0, 0, 0})});
+        for (const Vec3 p : {Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}, c.last_move}) {
+            s.tool().on_move(s.r.context, p);
+        }
+        ASSERT_EQ(s.tool().samples.size(), 5u);
+        s.r.play({test::exact_click(c.click)});
+        const Curve& curve = s.r.mesh().curves().back();
+        ASSERT_EQ(curve.points.size(), 5u) << c.click.x;
+        EXPECT_EQ(curve.points[3], (Vec3{0, 1, 0}));
+        EXPECT_EQ(curve.points.back(), (Vec3{0, 0, 0}));
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
