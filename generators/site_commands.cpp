@@ -162,6 +162,31 @@ void PositionSnapshot::clear() {
     normals = {};
 }
 
+namespace {
+
+// The first run saves the valid ids' positions and runs; one that moved nothing keeps
+// nothing. Later runs run the engine again, on the mesh as the undo left it.
+template <class MoveCommand>
+void redo_vertex_move(MoveCommand& c) {
+    if (!c.mesh) return;
+    if (c.executed) {
+        if (c.result.ok && c.result.moved > 0) c.apply();
+        return;
+    }
+    c.executed = true;
+    c.saved.take(*c.mesh, c.vertices);
+    c.apply();
+    if (!c.result.ok || c.result.moved == 0) c.saved.clear();
+}
+
+template <class MoveCommand>
+void undo_vertex_move(MoveCommand& c) {
+    if (!c.mesh || !c.result.ok || c.result.moved == 0) return;
+    restore_vertex_positions(*c.mesh, c.saved.ids, c.saved.positions, c.saved.normals);
+}
+
+}  // namespace
+
 void DrapeVerticesCommand::apply() {
     capture_face_normals(saved.normals, *mesh, mesh->faces().size());
     result = landing ? land_on_target(*mesh, saved.ids, *landing, options)
@@ -170,21 +195,10 @@ void DrapeVerticesCommand::apply() {
 }
 
 void DrapeVerticesCommand::redo() {
-    if (!mesh || (!landing && !document)) return;
-    if (executed) {
-        if (result.ok && result.moved > 0) apply();
-        return;
-    }
-    executed = true;
-    saved.take(*mesh, vertices);
-    apply();
-    if (!result.ok || result.moved == 0) saved.clear();
+    if (landing || document) redo_vertex_move(*this);
 }
 
-void DrapeVerticesCommand::undo() {
-    if (!mesh || !result.ok || result.moved == 0) return;
-    restore_vertex_positions(*mesh, saved.ids, saved.positions, saved.normals);
-}
+void DrapeVerticesCommand::undo() { undo_vertex_move(*this); }
 
 void MoveVerticesToLevelCommand::apply() {
     capture_face_normals(saved.normals, *mesh, mesh->faces().size());
@@ -195,22 +209,9 @@ void MoveVerticesToLevelCommand::apply() {
     keep_changed_face_normals(saved.normals, *mesh);
 }
 
-void MoveVerticesToLevelCommand::redo() {
-    if (!mesh) return;
-    if (executed) {
-        if (result.ok && result.moved > 0) apply();
-        return;
-    }
-    executed = true;
-    saved.take(*mesh, vertices);
-    apply();
-    if (!result.ok || result.moved == 0) saved.clear();
-}
+void MoveVerticesToLevelCommand::redo() { redo_vertex_move(*this); }
 
-void MoveVerticesToLevelCommand::undo() {
-    if (!mesh || !result.ok || result.moved == 0) return;
-    restore_vertex_positions(*mesh, saved.ids, saved.positions, saved.normals);
-}
+void MoveVerticesToLevelCommand::undo() { undo_vertex_move(*this); }
 
 void FlattenSelectionCommand::redo() {
     if (!document) return;

@@ -179,7 +179,7 @@ class DrapeVerticesCommand : public Command {
     PositionSnapshot saved;
     bool executed = false;
 
-  private:
+    // One run of the engine over the saved ids, keeping the normals it changed.
     void apply();
 };
 
@@ -212,7 +212,7 @@ class MoveVerticesToLevelCommand : public Command {
     PositionSnapshot saved;
     bool executed = false;
 
-  private:
+    // One run of the engine over the saved ids, keeping the normals it changed.
     void apply();
 };
 
