@@ -1,12 +1,15 @@
-// The console's soft move, tile-face and mesh-check on a 1,000,000-face model, in process (figures are
-// CPU time on a machine shared with other builds): the 1000 x 1000 quad grid plus one 10 x 10
-// m quad beside it. Soft move drags the corners of a block of 100,000 faces (a tenth of the
-// grid) along the surface; tile-face lays the default tiles on the 100 m2 quad. Each writes the
-// model; the baseline is the linked load plus the save, which is what a handler that adds
-// nothing beyond its local work should cost. mesh-check only reads: its baseline is the plain
-// load.
+// The console's soft move, tile-face, edge-grid-divide and mesh-check on a 1,000,000-face model,
+// in process (figures are CPU time on a machine shared with other builds): the 1000 x 1000 quad
+// grid plus one 10 x 10 m quad beside it. Soft move drags the corners of a block of 100,000
+// faces (a tenth of the grid) along the surface; tile-face lays the default tiles on the 100 m2
+// quad; edge-grid-divide cuts grid edges into quarters (each welded split rewrites every face
+// of the mesh, so the runs take one and four edges, and the growth per edge shows what 10,000
+// would cost). Each writes the model; the baseline is the linked load plus the save, which is
+// what a handler that adds nothing beyond its local work should cost. mesh-check only reads:
+// its baseline is the plain load.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -105,11 +108,40 @@ void BM_TileFace100SquareMetres(benchmark::State& state) {
     });
 }
 
+// The first 10,000 edges (by id, as the linked load numbers them) that run along x.
+const std::vector<std::uint32_t>& x_edges() {
+    static const std::vector<std::uint32_t> edges = [] {
+        Document doc;
+        MaterialLibrary materials;
+        Mesh mesh;
+        if (!load_model_or_default(big_model(), doc, materials, mesh)) std::abort();
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t e = 0; e < mesh.edges().size() && out.size() < 10000; ++e) {
+            std::uint32_t a = 0, b = 0;
+            if (!mesh.edge_endpoints(e, a, b)) continue;
+            if (mesh.vertices()[a].y == mesh.vertices()[b].y) out.push_back(e);
+        }
+        return out;
+    }();
+    return edges;
+}
+
+void BM_EdgeGridDivide(benchmark::State& state) {
+    const std::vector<std::uint32_t>& all = x_edges();
+    const std::vector<std::uint32_t> edges(
+        all.begin(), all.begin() + std::min<std::ptrdiff_t>(state.range(0), all.size()));
+    quietly(state, [&](const std::filesystem::path& in, const std::filesystem::path& out) {
+        return cmd_edge_grid_divide(in, out, edges, 0.25f, 256);
+    });
+    state.counters["splits"] = 3.0 * static_cast<double>(edges.size());
+}
+
 BENCHMARK(BM_LinkedLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SoftMoveTenthOfTheGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TileFace100SquareMetres)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EdgeGridDivide)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zelkor

@@ -1,6 +1,6 @@
 // The solid boolean command (recomputed from the copy before it on every redo, undone by a
 // whole-mesh copy; an operation other than the three is a no-op) and the imprint push-pull
-// command's refusals.
+// command: real imprints undone and redone exactly, and refusals that are final no-ops.
 #include "core/commands/solid_commands.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@ namespace zelkor {
 namespace {
 
 using testing::add_cube;
+using testing::add_face;
 using testing::run_command_case;
 using testing::UndoCompare;
 
@@ -71,6 +72,76 @@ TEST(SolidBooleanCommand, EmptyOperandsAndUnknownOperations) {
     }
 }
 
+// Loose square of side 0.4 on the top of the unit box (face 6), counter-clockwise from above.
+void box_with_square(Mesh& m) {
+    box(m);
+    add_face(m, testing::square(0.3f, 0.3f, 0.4f, 1.0f));
+}
+
+// A 3 x 3 x 1 plate whose top is nine unit quads (the middle row is faces 3..5); its sides
+// carry the top's grid points, so every side is shared by exactly two faces.
+void grid_top_plate(Mesh& m) {
+    auto v = [&](float x, float y, float z) { return m.find_or_add_vertex({x, y, z}, 1e-6f); };
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const float x = float(i), y = float(j);
+            m.add_ngon({v(x, y, 1), v(x + 1, y, 1), v(x + 1, y + 1, 1), v(x, y + 1, 1)});
+        }
+    }
+    m.add_ngon({v(0, 0, 0), v(0, 3, 0), v(3, 3, 0), v(3, 0, 0)});
+    m.add_ngon({v(0, 0, 0), v(3, 0, 0), v(3, 0, 1), v(2, 0, 1), v(1, 0, 1), v(0, 0, 1)});
+    m.add_ngon({v(3, 0, 0), v(3, 3, 0), v(3, 3, 1), v(3, 2, 1), v(3, 1, 1), v(3, 0, 1)});
+    m.add_ngon({v(3, 3, 0), v(0, 3, 0), v(0, 3, 1), v(1, 3, 1), v(2, 3, 1), v(3, 3, 1)});
+    m.add_ngon({v(0, 3, 0), v(0, 0, 0), v(0, 0, 1), v(0, 1, 1), v(0, 2, 1), v(0, 3, 1)});
+    m.link_shared_edges();
+}
+
+TEST(ImprintPushPullCommand, RealImprintsUndoAndRedoExactly) {
+    struct Row {
+        const char* name;
+        void (*build)(Mesh&);
+        std::vector<std::uint32_t> faces;
+        float distance;
+        ImprintMode mode;
+        std::int32_t host;
+        float volume;
+        UndoCompare replay = UndoCompare::Exact;
+    };
+    const Row rows[] = {
+        {"recess", box_with_square, {6}, -0.3f, ImprintMode::recess, 1, 1.0f - 0.3f * 0.16f},
+        {"hole", box_with_square, {6}, -1.0f, ImprintMode::cut_through, 1, 1.0f - 0.16f},
+        {"raise", box_with_square, {6}, 0.2f, ImprintMode::raise, 1, 1.0f + 0.2f * 0.16f},
+        // Two faces take the patch form. The rewrite leaves fewer faces than before: a redo
+        // keeps the longer array with its tail dead, and an undo after it keeps what the
+        // redo added, dead.
+        {"patch through", grid_top_plate, {4, 5}, -1.0f, ImprintMode::cut_through, 4, 7.0f,
+         UndoCompare::KeepSlots},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto make = [&row](Mesh& m) {
+            return std::make_unique<ImprintPushPullCommand>(&m, row.faces, row.distance);
+        };
+        run_command_case({row.name, row.build, make, [&](Mesh& m) { make(m)->redo(); },
+                          row.replay, 2, row.replay});
+        Mesh m;
+        row.build(m);
+        const Mesh before = m;
+        ImprintPushPullCommand c(&m, row.faces, row.distance);
+        c.redo();
+        ASSERT_TRUE(c.result.ok) << c.result.message;
+        EXPECT_TRUE(c.executed);
+        EXPECT_FALSE(c.is_noop());
+        EXPECT_EQ(c.result.mode, row.mode);
+        EXPECT_EQ(c.result.host_face, row.host);
+        EXPECT_NEAR(m.signed_volume(), row.volume, 1e-4f);
+        EXPECT_EQ(m.naked_edge_count(), 0u);
+        // The first undo gives back the mesh before, every record bit for bit.
+        c.undo();
+        testing::expect_same_mesh(m, before);
+    }
+}
+
 TEST(ImprintPushPullCommand, RefusalsAreNoOps) {
     struct Row {
         const char* name;
@@ -83,6 +154,11 @@ TEST(ImprintPushPullCommand, RefusalsAreNoOps) {
         {"empty list takes the patch form",
          {},
          0.5f,
+         "not a patch of a closed solid pushed through its whole thickness"},
+        {"solid face pushed part way", {1}, -0.5f, "the shape is not drawn on a closed solid"},
+        {"two faces pulled",
+         {0, 1},
+         1.0f,
          "not a patch of a closed solid pushed through its whole thickness"},
     };
     for (const Row& row : rows) {
@@ -104,6 +180,18 @@ TEST(ImprintPushPullCommand, RefusalsAreNoOps) {
         EXPECT_TRUE(c.is_noop());
         EXPECT_EQ(c.label(), "Push/Pull");
     }
+    // A refusal is final: a later redo does not try again, even with a usable distance.
+    Mesh m;
+    box_with_square(m);
+    const Mesh before = m;
+    ImprintPushPullCommand c(&m, {6}, 1e-6f);
+    c.redo();
+    ASSERT_EQ(c.result.message, "zero distance");
+    c.distance = -0.3f;
+    c.redo();
+    EXPECT_FALSE(c.result.ok);
+    EXPECT_TRUE(c.is_noop());
+    testing::expect_same_mesh(m, before);
 }
 
 }  // namespace
