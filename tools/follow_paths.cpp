@@ -75,16 +75,21 @@ bool walk_pairs(const std::vector<Pair>& pairs, std::uint32_t count, std::vector
 }
 
 // Welds points within 1e-4, the first stored match (lowest id) winning, as a scan would.
+// Cells are ten tolerances wide and only the cells the tolerance ball reaches are read
+// (usually one), so a weld costs about one hash lookup.
 class PointWeld {
   public:
+    explicit PointWeld(std::size_t expected) { cells_.reserve(expected); }
     std::uint32_t weld(Vec3 p) {
         const auto cell = [](float c) { return std::int64_t(std::floor(c / kCell)); };
-        const std::int64_t cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
+        const std::int64_t x0 = cell(p.x - kTolerance), x1 = cell(p.x + kTolerance);
+        const std::int64_t y0 = cell(p.y - kTolerance), y1 = cell(p.y + kTolerance);
+        const std::int64_t z0 = cell(p.z - kTolerance), z1 = cell(p.z + kTolerance);
         std::uint32_t best = kNoId;
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells_.find(key(cx + dx, cy + dy, cz + dz));
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            for (std::int64_t y = y0; y <= y1; ++y) {
+                for (std::int64_t z = z0; z <= z1; ++z) {
+                    const auto it = cells_.find(key(x, y, z));
                     if (it == cells_.end()) continue;
                     for (std::uint32_t id : it->second) {
                         if (id < best && distance(points[id], p) <= kTolerance) best = id;
@@ -95,17 +100,20 @@ class PointWeld {
         if (best != kNoId) return best;
         const std::uint32_t id = std::uint32_t(points.size());
         points.push_back(p);
-        cells_[key(cx, cy, cz)].push_back(id);
+        cells_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(id);
         return id;
     }
     std::vector<Vec3> points;
 
   private:
     static constexpr float kTolerance = 1e-4f;
-    static constexpr float kCell = 1e-4f;
+    static constexpr float kCell = 1e-3f;
+    // Distinct cells may share a key; the distance test keeps the result exact.
     static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z) {
-        const std::uint64_t h = std::uint64_t(x) * 0x9E3779B97F4A7C15ull;
-        return h ^ (std::uint64_t(y) * 0xC2B2AE3D27D4EB4Full + (h << 6)) ^ (std::uint64_t(z) * 0x165667B19E3779F9ull);
+        std::uint64_t h = std::uint64_t(x) * 0x9E3779B97F4A7C15ull;
+        h ^= std::uint64_t(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        h ^= std::uint64_t(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+        return h;
     }
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
 };
@@ -166,7 +174,7 @@ bool chain_edges(const Mesh& mesh, const std::vector<std::uint32_t>& edges, std:
 }
 
 bool chain_segments(const std::vector<PathSegment>& segments, std::vector<Vec3>& points, bool& closed) {
-    PointWeld weld;
+    PointWeld weld(2 * segments.size());
     std::vector<Pair> pairs;
     std::unordered_set<std::uint64_t> seen;
     for (const PathSegment& s : segments) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "core/commands/curve_commands.h"
@@ -380,7 +381,11 @@ ToolPreview MoveTool::preview(const ToolContext& context, const Vec3& cursor) co
     out.add_marker(cursor, 0);
     if (context.mesh != nullptr) {
         Mesh& mesh = *context.mesh;
-        const std::vector<std::uint32_t> verts = vertices_to_move(mesh);
+        std::optional<std::vector<std::uint32_t>> gathered;
+        auto verts = [&]() -> const std::vector<std::uint32_t>& {
+            if (!gathered) gathered = vertices_to_move(mesh);
+            return *gathered;
+        };
         std::vector<std::uint8_t> marks;
         std::uint64_t alive = 0;
         auto end_of = [&](std::uint32_t v) {
@@ -388,19 +393,28 @@ ToolPreview MoveTool::preview(const ToolContext& context, const Vec3& cursor) co
             return marks[v] ? p + d : p;
         };
         if (context.ghost_preview) {
-            const bool valid = cache_mesh == &mesh && cache_serial == mesh.serial() &&
-                               mesh.vertices().array_stamp() < cache_stamp &&
-                               mesh.half_edges().array_stamp() < cache_stamp &&
-                               mesh.edges().array_stamp() < cache_stamp && cache_vertices == verts;
+            const bool arrays_unchanged = cache_mesh == &mesh && cache_serial == mesh.serial() &&
+                                          mesh.vertices().array_stamp() < cache_stamp &&
+                                          mesh.half_edges().array_stamp() < cache_stamp &&
+                                          mesh.edges().array_stamp() < cache_stamp;
+            // With the face array unchanged too and the same selection lists, the moving
+            // vertices are those the cache was built for: no need to gather them again.
+            const bool same_selection = arrays_unchanged && mesh.faces().array_stamp() < cache_stamp &&
+                                        cache_sel_vertices == sel_vertices && cache_sel_faces == sel_faces &&
+                                        cache_picked == picked_vertices;
+            const bool valid = same_selection || (arrays_unchanged && cache_vertices == verts());
             if (!valid) {
                 ++cache_rebuilds;
                 cache_stamp = open_block_epoch();
                 cache_mesh = &mesh;
                 cache_serial = mesh.serial();
-                cache_vertices = verts;
+                cache_vertices = verts();
+                cache_sel_vertices = sel_vertices;
+                cache_sel_faces = sel_faces;
+                cache_picked = picked_vertices;
                 cache_edges.clear();
                 cache_first_moves.clear();
-                const Aabb box = mark_vertices(mesh, verts, marks, alive);
+                const Aabb box = mark_vertices(mesh, cache_vertices, marks, alive);
                 if (!box.is_empty() && alive < mesh.count_alive_vertices()) {
                     for (std::uint32_t e : edges_near(mesh, box)) {
                         if (cache_edges.size() >= kMaxPreviewEdges) break;
@@ -440,8 +454,8 @@ ToolPreview MoveTool::preview(const ToolContext& context, const Vec3& cursor) co
                 }
                 if (!bad) out.add_polyline(points, true);
             }
-            if (!verts.empty()) {
-                const Aabb box = mark_vertices(mesh, verts, marks, alive);
+            if (!verts().empty()) {
+                const Aabb box = mark_vertices(mesh, verts(), marks, alive);
                 if (!box.is_empty()) {
                     std::size_t added = 0;
                     for (std::uint32_t e : edges_near(mesh, box)) {

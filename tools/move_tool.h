@@ -80,6 +80,10 @@ class MoveTool : public Tool {
     mutable std::vector<std::uint32_t> cache_vertices;
     mutable std::vector<std::uint32_t> cache_edges;
     mutable std::vector<bool> cache_first_moves;
+    // The selection lists the cached vertex list was gathered from.
+    mutable std::vector<std::uint32_t> cache_sel_vertices;
+    mutable std::vector<std::uint32_t> cache_sel_faces;
+    mutable std::vector<std::uint32_t> cache_picked;
     mutable std::uint64_t cache_rebuilds = 0;  // how often the cache was rebuilt
 
     SelectCallback select;

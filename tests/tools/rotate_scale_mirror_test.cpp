@@ -17,6 +17,7 @@
 #include "support/tool_replay.h"
 #include "tools/array_tool.h"
 #include "tools/mirror_tool.h"
+#include "tools/move_tool.h"
 #include "tools/rotate_tool.h"
 #include "tools/scale_tool.h"
 
@@ -387,6 +388,51 @@ TEST(MirrorTool, ModesComeFromTheSwitchesAndTheLaterModesOnlyPrompt) {
     replay.handle(press({0.5f, 0.5f, 0}, 0));
     EXPECT_EQ(replay.history.size(), 0u);
     EXPECT_FALSE(tool.finish(replay.context));
+}
+
+// ------------------------------------------------------------------ stale selections
+
+TEST(TransformTools, StaleSelectionIdsAreSkippedWithoutHarm) {
+    const std::vector<std::uint32_t> stale = {99999, 4000000000u};
+    {
+        ToolReplay replay(std::make_unique<MoveTool>());
+        const std::uint32_t face = add_square(replay.mesh(), Vec3{0, 0, 0});
+        MoveTool& tool = tool_of<MoveTool>(replay);
+        tool.sel_faces = {stale[0], face, stale[1]};
+        tool.sel_edges = stale;
+        replay.context.selected_curves = {7, 8};
+        replay.handle(press({0, 0, 0}));
+        replay.handle(press({0, 0, 1}, -1, true));
+        EXPECT_EQ(tool.made_faces.size(), 1u);
+        tool.sel_faces.clear();
+        tool.sel_vertices = stale;
+        EXPECT_TRUE(tool.apply_typed_distance(replay.context, 1.0f, {1, 0, 0}));
+        EXPECT_EQ(replay.mesh().vertices()[0].position(), (Vec3{0, 0, 0}));
+    }
+    {
+        ToolReplay replay(std::make_unique<RotateTool>());
+        add_square(replay.mesh(), Vec3{0, 0, 0});
+        tool_of<RotateTool>(replay).sel_faces = stale;
+        for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}}) replay.handle(press(p, -1, true));
+        EXPECT_EQ(replay.mesh().count_alive_faces(), 1u);
+    }
+    {
+        ToolReplay replay(std::make_unique<ScaleTool>());
+        add_square(replay.mesh(), Vec3{1, 1, 0});
+        tool_of<ScaleTool>(replay).face = 99999;
+        replay.handle(press({0, 0, 0}));
+        replay.handle(press({2, 0, 0}));
+        EXPECT_EQ(replay.mesh().vertices()[2].position(), (Vec3{2, 2, 0}));
+    }
+    {
+        ToolReplay replay(std::make_unique<MirrorTool>());
+        add_square(replay.mesh(), Vec3{0, 0, 0});
+        MirrorTool& tool = tool_of<MirrorTool>(replay);
+        tool.sel_vertices = stale;
+        tool.face = 99999;
+        replay.handle(press({3, 0, 0}));
+        EXPECT_EQ(replay.mesh().vertices()[1].position(), (Vec3{1, 0, 0}));
+    }
 }
 
 }  // namespace
