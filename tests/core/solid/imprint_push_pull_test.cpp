@@ -1,5 +1,6 @@
 #include "core/solid/imprint_push_pull.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,6 +247,59 @@ TEST(ImprintPushPull, FacePatchAndExtension) {
         EXPECT_EQ(inspected_naked_edges(m), 0u);
         EXPECT_EQ(faceless_alive_vertices(m), 0u);
     }
+}
+
+TEST(ImprintPushPull, RoundRecessWallsAreSoft) {
+    Mesh m;
+    add_box(m, {0, 0, 0}, {2, 2, 1});
+    std::vector<std::uint32_t> ring;
+    for (int k = 0; k < 24; ++k) {
+        const float a = 2.0f * 3.14159265f * float(k) / 24.0f;
+        ring.push_back(m.add_vertex({1 + 0.5f * std::cos(a), 1 + 0.5f * std::sin(a), 1}));
+    }
+    const std::uint32_t circle = *m.add_ngon(ring);
+    const ImprintPushPullResult r = imprint_push_pull(m, {circle}, -0.4f);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(inspected_naked_edges(m), 0u);
+    // The wall's vertical edges (15 degrees between neighbours) are soft; the box's are not.
+    std::uint64_t soft_walls = 0, hard_walls = 0, soft_box = 0;
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t a = kNoId, b = kNoId;
+        if (!m.edges()[e].alive || !m.edge_endpoints(e, a, b)) continue;
+        const Vec3 pa = m.vertices()[a].position(), pb = m.vertices()[b].position();
+        if (std::fabs(pa.x - pb.x) > 1e-5f || std::fabs(pa.y - pb.y) > 1e-5f) continue;
+        const bool wall = std::hypot(pa.x - 1, pa.y - 1) < 0.6f;
+        const bool soft = m.edges()[e].soft != 0;
+        if (wall) (soft ? soft_walls : hard_walls) += 1;
+        if (!wall && soft) ++soft_box;
+    }
+    EXPECT_GE(soft_walls, 24u);
+    EXPECT_EQ(hard_walls, 0u);
+    EXPECT_EQ(soft_box, 0u);
+}
+
+TEST(ImprintPushAttempt, AnOpenOutcomeIsRefusedWithItsNakedCount) {
+    Mesh open;
+    add_box(open, {0, 0, 0}, {2, 2, 2}, 0, 1u << 1);  // no top
+    ImprintPushPullResult result;
+    result.mode = ImprintMode::recess;
+    result.volume_before = 8.0f;
+    Mesh output;
+    ImprintPushAttempt a;
+    a.normal = {0, 0, -1};
+    a.bottom_offset = -0.2f;
+    a.top_offset = 0.02f;
+    a.distance = -0.2f;
+    a.solid = &open;
+    a.area = 1.0f;
+    a.thickness = 2.0f;
+    a.result = &result;
+    a.output = &output;
+    const std::vector<Vec3> under{{0.5f, 0.5f, 0}, {0.5f, 1.5f, 0}, {1.5f, 1.5f, 0}, {1.5f, 0.5f, 0}};
+    EXPECT_FALSE(imprint_push_attempt(under, a));
+    EXPECT_THAT(a.message, ::testing::MatchesRegex("the boolean did not come back closed \\([1-9][0-9]* naked\\)"));
+    EXPECT_EQ(result.volume_after, 0.0f);
+    EXPECT_EQ(output.count_alive_faces(), 0u);
 }
 
 TEST(ImprintPushAttempt, PrismAgainstATwoMetreCube) {

@@ -131,31 +131,44 @@ TEST(ImprintTargets, ThroughThickness) {
     EXPECT_EQ(through_thickness(m, floating), 0.0f);
     EXPECT_EQ(through_thickness(m, 1234), 0.0f);
 
-    // A closed solid of more than 20,000 faces: a box whose top is a 150 x 150 grid.
-    Mesh big;
-    constexpr int kN = 150;
-    auto v = [&](int i, int j, float z) {
-        return big.find_or_add_vertex({float(i) / kN, float(j) / kN, z}, 1e-7f);
+    // A closed box whose top is an n x n grid: the walk gives up beyond 20,000 faces.
+    auto grid_box = [](int kN) {
+        Mesh big;
+        std::vector<std::uint32_t> top_ids;
+        for (int j = 0; j <= kN; ++j) {
+            for (int i = 0; i <= kN; ++i) top_ids.push_back(big.add_vertex({float(i) / kN, float(j) / kN, 1}));
+        }
+        std::uint32_t low[4];
+        for (int c = 0; c < 4; ++c) low[c] = big.add_vertex({float(c & 1), float(c >> 1), 0});
+        auto v = [&](int i, int j, float z) {
+            return z > 0.5f ? top_ids[std::size_t(j) * (kN + 1) + std::size_t(i)]
+                            : low[(i == kN ? 1 : 0) + (j == kN ? 2 : 0)];
+        };
+        for (int j = 0; j < kN; ++j) {
+            for (int i = 0; i < kN; ++i) big.add_ngon({v(i, j, 1), v(i + 1, j, 1), v(i + 1, j + 1, 1), v(i, j + 1, 1)});
+        }
+        std::vector<std::uint32_t> sides[4];
+        for (int i = 0; i <= kN; ++i) {
+            sides[0].push_back(v(i, 0, 1));
+            sides[1].push_back(v(kN, i, 1));
+            sides[2].push_back(v(kN - i, kN, 1));
+            sides[3].push_back(v(0, kN - i, 1));
+        }
+        big.add_ngon({v(0, 0, 0), v(0, kN, 0), v(kN, kN, 0), v(kN, 0, 0)});
+        const std::uint32_t corner_ids[4][2] = {{v(kN, 0, 0), v(0, 0, 0)}, {v(kN, kN, 0), v(kN, 0, 0)},
+                                                {v(0, kN, 0), v(kN, kN, 0)}, {v(0, 0, 0), v(0, kN, 0)}};
+        for (int s = 0; s < 4; ++s) {
+            std::vector<std::uint32_t> ring{corner_ids[s][1], corner_ids[s][0]};
+            ring.insert(ring.end(), sides[s].rbegin(), sides[s].rend());
+            big.add_ngon(ring);
+        }
+        big.link_shared_edges();
+        return big;
     };
-    for (int j = 0; j < kN; ++j) {
-        for (int i = 0; i < kN; ++i) big.add_ngon({v(i, j, 1), v(i + 1, j, 1), v(i + 1, j + 1, 1), v(i, j + 1, 1)});
-    }
-    std::vector<std::uint32_t> bottom, sides[4];
-    for (int i = 0; i <= kN; ++i) {
-        sides[0].push_back(v(i, 0, 1));
-        sides[1].push_back(v(kN, i, 1));
-        sides[2].push_back(v(kN - i, kN, 1));
-        sides[3].push_back(v(0, kN - i, 1));
-    }
-    big.add_ngon({v(0, 0, 0), v(0, kN, 0), v(kN, kN, 0), v(kN, 0, 0)});
-    const std::uint32_t corner_ids[4][2] = {{v(kN, 0, 0), v(0, 0, 0)}, {v(kN, kN, 0), v(kN, 0, 0)},
-                                            {v(0, kN, 0), v(kN, kN, 0)}, {v(0, 0, 0), v(0, kN, 0)}};
-    for (int s = 0; s < 4; ++s) {
-        std::vector<std::uint32_t> ring{corner_ids[s][1], corner_ids[s][0]};
-        ring.insert(ring.end(), sides[s].rbegin(), sides[s].rend());
-        ASSERT_TRUE(big.add_ngon(ring));
-    }
-    big.link_shared_edges();
+    Mesh small = grid_box(50);
+    EXPECT_EQ(small.naked_edge_count(), 0u);
+    EXPECT_NEAR(through_thickness(small, 0), 1.0f, 1e-5f);
+    Mesh big = grid_box(150);
     ASSERT_GT(big.count_alive_faces(), 20000u);
     EXPECT_EQ(big.naked_edge_count(), 0u);
     EXPECT_EQ(through_thickness(big, 0), 0.0f);
