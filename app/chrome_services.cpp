@@ -202,6 +202,12 @@ void hide_toolbar_tooltip(gui::WindowId window) {
     backend().hide_tooltip(window);
 }
 
+std::u16string toolbar_command_tooltip(std::int32_t) { return {}; }
+
+void update_edit_menu_labels(std::uint64_t) {}
+
+void update_recent_files_menu(std::uint64_t) {}
+
 void release_shift_lock(gui::WindowId window) {
     if (!shell().shift_lock_held) return;
     shell().shift_lock_held = false;

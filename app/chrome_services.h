@@ -33,6 +33,13 @@ void update_viewport_size(gui::WindowId window);
 void update_window_title();
 void invalidate_viewport(gui::WindowId window);
 void hide_toolbar_tooltip(gui::WindowId window);
+// The tooltip text of a toolbar command id; empty when the id has none (no command
+// toolbar yet: always empty).
+std::u16string toolbar_command_tooltip(std::int32_t id);
+// The Edit menu's Undo and Redo labels and the File menu's recent files, refreshed before
+// MENU opens (the menu bar has no such items yet: nothing to do).
+void update_edit_menu_labels(std::uint64_t menu);
+void update_recent_files_menu(std::uint64_t menu);
 void release_shift_lock(gui::WindowId window);
 // "Save changes to “<name>”?" with Yes, No and Cancel when the model is
 // modified; false when cancelled or when saving left it modified.

@@ -17,6 +17,7 @@
 #include "app/update_services.h"
 #include "core/foundation/background.h"
 #include "core/foundation/decimal.h"
+#include "core/foundation/utf8.h"
 #include "platform/env.h"
 #include "platform/files.h"
 
@@ -124,6 +125,27 @@ LRESULT on_query_end_session(WindowId window, LPARAM lparam) {
     if (!sh.close_confirmed && !confirm_save_changes(window)) return 0;
     sh.close_confirmed = true;
     return 1;
+}
+
+// The tracking tooltip asks for its text: tool ids from 3000 name tool kind id - 3000,
+// 2000 to 2999 are toolbar commands, smaller ids name the tool kind itself.
+LRESULT on_notify(WindowId window, WPARAM wparam, LPARAM lparam) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(static_cast<std::uintptr_t>(lparam));
+    if (!app().tooltip_window || !info || info->hdr.hwndFrom != kTrackingTooltip ||
+        info->hdr.code != TTN_GETDISPINFOW)
+        return backend().def_window_proc(window, WM_NOTIFY, wparam, lparam);
+    const std::uint64_t id = info->hdr.idFrom;
+    auto tool_name = [](std::uint64_t kind) {
+        return utf8_to_utf16(tool_display_name(kind > 0x7FFFFFFF ? -1 : static_cast<ToolKind>(kind)));
+    };
+    const std::u16string text = id >= 3000   ? tool_name(id - 3000)
+                                : id >= 2000 ? toolbar_command_tooltip(static_cast<std::int32_t>(id))
+                                             : tool_name(id);
+    const std::size_t n = std::min<std::size_t>(text.size(), std::size(info->szText) - 1);
+    std::copy_n(text.data(), n, info->szText);
+    info->szText[n] = 0;
+    info->lpszText = info->szText;
+    return 0;
 }
 
 LRESULT on_set_cursor(WindowId window, WPARAM wparam, LPARAM lparam) {
@@ -325,7 +347,11 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
                 backend().invalidate(window);
             }
             return backend().def_window_proc(window, message, wparam, lparam);
-        case WM_INITMENUPOPUP: return 0;
+        case WM_NOTIFY: return on_notify(window, wparam, lparam);
+        case WM_INITMENUPOPUP:
+            update_edit_menu_labels(wparam);
+            update_recent_files_menu(wparam);
+            return 0;
         case WM_ENTERMENULOOP:
         case WM_EXITMENULOOP:
             sh.in_menu_loop = message == WM_ENTERMENULOOP;

@@ -143,6 +143,22 @@ inline constexpr std::uint32_t QS_RAWINPUT = 0x0400;
 inline constexpr std::uint32_t QS_TOUCH = 0x0800;
 inline constexpr std::uint32_t QS_POINTER = 0x1000;
 
+// Notifications (WM_NOTIFY, lParam points at the record): the header every notification
+// starts with, and the tracking tooltip's request for its text.
+inline constexpr std::int32_t TTN_GETDISPINFOW = -530;
+// The sender handle of a window's tracking tooltip (it has no window of its own here).
+inline constexpr WindowId kTrackingTooltip = ~WindowId(0);
+struct NMHDR {
+    WindowId hwndFrom = 0;
+    std::uint64_t idFrom = 0;
+    std::int32_t code = 0;
+};
+struct NMTTDISPINFOW {
+    NMHDR hdr;
+    const char16_t* lpszText = nullptr;
+    char16_t szText[80] = {};  // the answer, cut to 79 units and terminated
+};
+
 // Packing helpers.
 constexpr LPARAM make_lparam(int lo, int hi) {
     return static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(lo)) |

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "app/chrome_services.h"
+#include "app/tool.h"
+#include "core/foundation/utf8.h"
 #include "platform/files.h"
 #include "platform/gui/channel.h"
 #include "shell_fixture.h"
@@ -229,4 +231,37 @@ TEST_F(MainWindow, UnhandledKeysGoBackToTheToolkit) {
     backend_.clear_calls();
     backend_.send_message(w, WM_SYSKEYDOWN, VK_F1 + 3, 0);
     EXPECT_TRUE(has_call("key_to_toolkit"));
+}
+
+TEST_F(MainWindow, TheTooltipAsksForItsTextByToolId) {
+    const WindowId w = create_main_window();
+    auto ask = [&](std::uint64_t id, WindowId from = kTrackingTooltip, std::int32_t code = TTN_GETDISPINFOW) {
+        NMTTDISPINFOW info;
+        info.hdr.hwndFrom = from;
+        info.hdr.idFrom = id;
+        info.hdr.code = code;
+        info.szText[0] = u'#';
+        const LRESULT r = backend_.send_message(w, WM_NOTIFY, 0, static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(&info)));
+        EXPECT_EQ(r, 0);
+        return info.lpszText ? std::u16string(info.lpszText) : std::u16string(u"(none)");
+    };
+    struct Case {
+        std::uint64_t id;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {3000 + 1, utf8_to_utf16(tool_display_name(1))},  // a tool kind from 3000 up
+        {1, utf8_to_utf16(tool_display_name(1))},         // below 2000: the kind itself
+        {3000 + 999, u"Tool"},                           // no such kind
+        {2005, u""},                                      // a toolbar command without a tooltip
+    };
+    for (const Case& c : cases) EXPECT_EQ(ask(c.id), c.text) << c.id;
+    EXPECT_NE(ask(3000 + 1), u"Tool");
+    // Other senders and other codes are not answered.
+    EXPECT_EQ(ask(1, w), u"(none)");
+    EXPECT_EQ(ask(1, kTrackingTooltip, -520), u"(none)");
+    EXPECT_EQ(backend_.send_message(w, WM_NOTIFY, 0, 0), 0);  // no record at all
+    // Without a tooltip nothing is answered either.
+    app().tooltip_window = false;
+    EXPECT_EQ(ask(1), u"(none)");
 }
