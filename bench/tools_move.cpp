@@ -31,6 +31,7 @@ Scene& scene() {
         Mesh& mesh = out->document.model_mesh();
         mesh = bench::island_quad_grid(1000, 1000);
         mesh.link_shared_edges();
+        mesh.spatial_index();  // current, as after the inference rebuild that follows every edit
         out->context.mesh = &mesh;
         out->context.document = &out->document;
         for (std::uint32_t f = 0; f < 100000; ++f) out->move.sel_faces.push_back(f);

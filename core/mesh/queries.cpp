@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/mesh/mesh.h"
 #include "core/mesh/pick_queries.h"
+#include "core/spatial/spatial_index.h"
 
 namespace zelkor {
 
@@ -373,16 +375,34 @@ float findable_edge_distance(const Mesh& mesh, std::uint64_t e, Vec3 p) {
 std::uint32_t Mesh::find_edge_at(Vec3 p, float r) const {
     if (!(r >= 0.0f)) return kNoId;
     // Every edge within r has its box inside the query box of the index, so a scan in id
-    // order finds the same edge as the index's candidate list.
+    // order finds the same edge as the index's candidate list. The index is read when it is
+    // current (a const query never builds one); otherwise every edge is scanned.
     float best = r;
     std::uint32_t result = kNoId;
-    for (std::uint64_t e = 0; e < edges_.size(); ++e) {
+    const auto consider = [&](std::uint64_t e) {
         const float d = findable_edge_distance(*this, e, p);
         if (d >= 0.0f && best >= d) {
             best = d;
             result = static_cast<std::uint32_t>(e);
         }
+    };
+    const CacheSlots& c = caches_;
+    const std::uint32_t s = c.hash_stamp;
+    const bool current = c.spatial_index != nullptr && c.spatial_index_revision == revision_ &&
+                         vertices_.array_stamp() < s && half_edges_.array_stamp() < s &&
+                         edges_.array_stamp() < s && faces_.array_stamp() < s;
+    if (current) {
+        Aabb box;
+        box.expand(p - Vec3{r, r, r});
+        box.expand(p + Vec3{r, r, r});
+        std::vector<std::uint32_t> candidates;
+        c.spatial_index->edges_in_box(box, candidates);
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (std::uint32_t e : candidates) consider(e);
+        return result;
     }
+    for (std::uint64_t e = 0; e < edges_.size(); ++e) consider(e);
     return result;
 }
 
