@@ -98,6 +98,23 @@ TEST(CutOpeningCommand, ExecuteUndoRedoThroughTheHarness) {
              return std::make_unique<CutOpeningCommand>(m, front(m), 7, 1.0f, 1.0f, 0.5f, 0.2f);
          },
          {}},
+        // The cut refreshes the face's normal before it finds the rectangle too large: the
+        // stale normal must come back bit for bit.
+        {"refused: window too large on a face with a stale normal",
+         [](Mesh& m) {
+             wall(m);
+             std::vector<Vec3> normals;
+             for (std::uint64_t f = 0; f < m.faces().size(); ++f)
+                 normals.push_back(m.faces()[f].normal);
+             normals[front(m)] = {0.0f, -0.6f, 0.8f};
+             restore_face_normals(m, normals);
+         },
+         [](Mesh& m) {
+             const std::uint32_t stale = face_facing(m, {0.0f, -0.6f, 0.8f});
+             EXPECT_NE(stale, kNoId);
+             return std::make_unique<CutOpeningCommand>(m, stale, 1, 6.0f, 1.0f, 0.9f, 0.2f);
+         },
+         {}},
         {"refused: a face that does not exist", wall,
          [](Mesh& m) {
              return std::make_unique<CutOpeningCommand>(m, 999u, 0, 1.0f, 2.0f, 0.0f, 0.2f);
