@@ -222,6 +222,12 @@ class FlattenSelectionCommand : public Command {
     FlattenSelectionCommand(Document* document, std::vector<SceneNode*> nodes,
                             const FlattenOptions& options)
         : document(document), nodes(std::move(nodes)), options(options) {}
+    // The console's build: no selection, the whole model through the document's root.
+    FlattenSelectionCommand(Document* document, const FlattenOptions& options)
+        : FlattenSelectionCommand(document,
+                                  document != nullptr ? std::vector<SceneNode*>{document->root()}
+                                                      : std::vector<SceneNode*>{},
+                                  options) {}
     std::string label() const override { return "Flatten Selection"; }
     void redo() override;
     void undo() override;
