@@ -1,6 +1,7 @@
 // The paint road of the 3-D view: a paint with nothing changed (the held frame reused, no GL
 // call), the selected-edge lines of 1,000,000 edges (indexed form, parallel) and of 4,095
-// (plain form), an overlay canvas of 10,000 strokes and 2,000 text runs, and a camera-only
+// (plain form), an overlay canvas of 10,000 strokes and 2,000 text runs (filled, its text laid
+// out with a warm glyph atlas, and drawn by the overlay renderer), and a camera-only
 // frame of the 1,000,000-triangle grid drawn on the render thread versus synchronously
 // (the last needs an X display:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" scripts/bench.sh app_viewport_presentation).
@@ -11,11 +12,15 @@
 #include <mutex>
 #include <string>
 
+#include <epoxy/gl.h>
+
 #include "app/app_state.h"
 #include "app/render_thread.h"
 #include "app/selected_edge_lines.h"
 #include "app/viewport_presentation.h"
+#include "render/gl/glyph_atlas.h"
 #include "render/gl/overlay_canvas.h"
+#include "render/gl/overlay_renderer.h"
 #include "render/gl/x11_window_host.h"
 #include "triangle_grid.h"
 
@@ -72,30 +77,58 @@ void BM_SelectedEdgeLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectedEdgeLines)->Arg(4095)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_OverlayCanvas(benchmark::State& state) {
-    OverlayCanvas c;
+// 10,000 strokes (half of them dashed) and 2,000 text runs of a dimension label.
+void fill_overlay(OverlayCanvas& c) {
     OverlayPen pen;
     pen.width = 2;
     pen.colour = packed_colour(0, 0, 0);
     OverlayPen dashed = pen;
     dashed.dash_on = dashed.dash_off = 4;
     const std::u16string label = u"12.50 m";
+    c.begin_frame(Mat4{}, kW, kH);
+    const int font = c.font_index({u"DejaVu Sans", -13, 400, 0, 0});
+    for (int i = 0; i < 10000; ++i) {
+        const float x = static_cast<float>(i % kW), y = static_cast<float>((i * 7) % kH);
+        c.stroke_segment({x, y}, {x + 40, y + 15}, i % 2 ? dashed : pen, 0);
+    }
+    for (int i = 0; i < 2000; ++i)
+        c.draw_text(font, static_cast<float>(i % kW), static_cast<float>((i * 13) % kH), label,
+                    packed_colour(0, 0, 0), kW);
+}
+
+void BM_OverlayCanvas(benchmark::State& state) {
+    OverlayCanvas c;
     for (auto _ : state) {
-        c.begin_frame(Mat4{}, kW, kH);
-        const int font = c.font_index({u"DejaVu Sans", -13, 400, 0, 0});
-        for (int i = 0; i < 10000; ++i) {
-            const float x = static_cast<float>(i % kW), y = static_cast<float>((i * 7) % kH);
-            c.stroke_segment({x, y}, {x + 40, y + 15}, i % 2 ? dashed : pen, 0);
-        }
-        for (int i = 0; i < 2000; ++i)
-            c.draw_text(font, static_cast<float>(i % kW), static_cast<float>((i * 13) % kH), label,
-                        packed_colour(0, 0, 0), kW);
+        fill_overlay(c);
         benchmark::DoNotOptimize(c.vertices.data());
     }
     state.counters["vertices"] = static_cast<double>(c.vertices.size());
     state.counters["batches"] = static_cast<double>(c.batches.size());
 }
 BENCHMARK(BM_OverlayCanvas)->Unit(benchmark::kMillisecond);
+
+// The text runs of the overlay laid out with a warm atlas: 2,000 runs of seven clusters each
+// become glyph quads (no rasterising after the first pass; no GL).
+void BM_TextLayoutWarmAtlas(benchmark::State& state) {
+    GlyphAtlas atlas(nullptr);
+    atlas.reset_atlas(GlyphAtlas::kFirstSize);
+    OverlayCanvas c;
+    c.begin_frame(Mat4{}, kW, kH);
+    const int font = c.font_index({u"DejaVu Sans", -13, 400, 0, 0});
+    for (int i = 0; i < 2000; ++i)
+        c.draw_text(font, static_cast<float>(i % kW), static_cast<float>((i * 13) % kH), u"12.50 m",
+                    packed_colour(0, 0, 0), kW);
+    std::vector<OverlayVertex> out;
+    for (const OverlayBatch& b : c.batches) atlas.layout_text_run(c, b, out);  // warm
+    for (auto _ : state) {
+        out.clear();
+        for (const OverlayBatch& b : c.batches) atlas.layout_text_run(c, b, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["quads"] = static_cast<double>(out.size() / 6);
+    state.counters["glyphs_made"] = static_cast<double>(atlas.glyphs_made());
+}
+BENCHMARK(BM_TextLayoutWarmAtlas)->Unit(benchmark::kMillisecond);
 
 // The GL viewport in read-back mode on the grid.
 struct GlBench {
@@ -170,6 +203,38 @@ void BM_CameraOnlyFrame(benchmark::State& state) {
     shutdown_render_thread(st);
 }
 BENCHMARK(BM_CameraOnlyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole overlay drawn by the renderer over a held frame of the grid: 10,000 strokes (half
+// dashed) and 2,000 text runs with a warm atlas; each iteration copies the frame into the
+// overlay target, draws the canvas and waits for the GPU.
+void BM_OverlayDraw(benchmark::State& state) {
+    static GlBench b;
+    if (!b.ok) {
+        state.SkipWithError("no GL viewport (needs an X display)");
+        return;
+    }
+    GpuViewport& v = b.viewport;
+    v.make_current();
+    static OverlayRenderer renderer;
+    if (!renderer.build()) {
+        state.SkipWithError("the overlay renderer could not be built");
+        return;
+    }
+    GpuFrameStats stats;
+    v.draw_frame(camera_at(0), kW, kH, stats, false);
+    OverlayCanvas c;
+    fill_overlay(c);
+    v.begin_overlay(kW, kH);
+    renderer.draw(c);  // warm the atlas
+    for (auto _ : state) {
+        v.begin_overlay(kW, kH);
+        renderer.draw(c);
+        glFinish();
+    }
+    state.counters["glyphs_made"] = static_cast<double>(renderer.glyphs_made());
+    state.counters["draw_calls"] = renderer.last_draw_calls();
+}
+BENCHMARK(BM_OverlayDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zelkor
