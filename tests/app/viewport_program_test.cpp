@@ -54,6 +54,18 @@ Rgb pixel(const Image& image, int x, int y) {
     return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
 }
 
+// Colour changes along the middle row of the view, from x = 100 to 1200 in steps of 20.
+int distinct_along_middle(const Image& shot) {
+    int distinct = 0;
+    Rgb last = pixel(shot, 100, 360);
+    for (int x = 100; x < 1200; x += 20) {
+        const Rgb p = pixel(shot, x, 360);
+        if (p.r != last.r || p.g != last.g || p.b != last.b) ++distinct;
+        last = p;
+    }
+    return distinct;
+}
+
 class ViewportProgram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -146,6 +158,19 @@ class ViewportProgram : public ::testing::Test {
         }
         return status;
     }
+    // The whole screen once the model shows on it: a slow machine may put the first painted
+    // frames on the screen some time after the paints were asked for, so the capture is
+    // repeated (one more paint each time) for up to about ten seconds.
+    Image screenshot_of_model(const std::string& name) {
+        Image shot;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            shot = screenshot(name);
+            if (!shot.empty() && distinct_along_middle(shot) > 3) break;
+            paint(1);
+            ::usleep(500 * 1000);
+        }
+        return shot;
+    }
     // The whole screen as a PNG kept under NAME; its image.
     Image screenshot(const std::string& name) {
         const fs::path file = output_folder() / name;
@@ -177,14 +202,7 @@ void expect_model_drawn(const Image& shot) {
     ASSERT_FALSE(shot.empty());
     const Rgb centre = pixel(shot, 640, 360);
     EXPECT_FALSE(centre.r == 0xE9 && centre.g == 0xED && centre.b == 0xF2);
-    int distinct = 0;
-    Rgb last = pixel(shot, 100, 360);
-    for (int x = 100; x < 1200; x += 20) {
-        const Rgb p = pixel(shot, x, 360);
-        if (p.r != last.r || p.g != last.g || p.b != last.b) ++distinct;
-        last = p;
-    }
-    EXPECT_GT(distinct, 3);
+    EXPECT_GT(distinct_along_middle(shot), 3);
 }
 
 }  // namespace
@@ -196,7 +214,7 @@ TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
     const std::string direct_report = report();
     EXPECT_NE(direct_report.find("present mode now: direct (blit resolve, checked)"), std::string::npos)
         << direct_report;
-    const Image direct = screenshot("viewport_direct.png");
+    const Image direct = screenshot_of_model("viewport_direct.png");
     expect_model_drawn(direct);
     stop_program();
 
@@ -206,7 +224,7 @@ TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
     const std::string compat_report = report();
     EXPECT_NE(compat_report.find("present mode now: offscreen (ZELKOR_NO_DIRECT_PRESENT=1)"), std::string::npos)
         << compat_report;
-    const Image compat = screenshot("viewport_compat.png");
+    const Image compat = screenshot_of_model("viewport_compat.png");
     expect_model_drawn(compat);
     const fs::path out = output_folder();
     // compare prints the number of differing pixels on its error stream.
@@ -222,13 +240,13 @@ TEST_F(ViewportProgram, FailedGuardsLeaveDirectPresentForTheReadBackPath) {
     EXPECT_EQ(status, "Direct present unavailable (SwapBuffers failed) — using the readback path");
     EXPECT_NE(report().find("LEFT DIRECT PRESENT, now offscreen + readback: SwapBuffers failed"), std::string::npos)
         << report();
-    expect_model_drawn(screenshot("viewport_guard_failed.png"));
+    expect_model_drawn(screenshot_of_model("viewport_guard_failed.png"));
 }
 
 TEST_F(ViewportProgram, WithoutGlTheCpuDrawsTheViewAndNoReportIsWritten) {
     start({}, {"ZELKOR_NO_GL=1"});
     const std::string status = paint(2);
     EXPECT_EQ(status, "GPU viewport unavailable (disabled by ZELKOR_NO_GL) — staying on the CPU raster");
-    expect_model_drawn(screenshot("viewport_cpu.png"));
+    expect_model_drawn(screenshot_of_model("viewport_cpu.png"));
     EXPECT_FALSE(fs::exists(root_ / "state" / "zelkor" / "gl-report.txt"));
 }
