@@ -8,6 +8,7 @@
 #include "core/commands/history.h"
 #include "tests/core/commands/command_harness.h"
 #include "tests/core/edit/edit_fixtures.h"
+#include "tests/core/solid/solid_fixtures.h"
 
 namespace zelkor {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using testing::add_cube;
 using testing::add_face;
 using testing::run_command_case;
+using test::grid_top_plate;
 using testing::UndoCompare;
 
 void box(Mesh& m) {
@@ -76,24 +78,6 @@ TEST(SolidBooleanCommand, EmptyOperandsAndUnknownOperations) {
 void box_with_square(Mesh& m) {
     box(m);
     add_face(m, testing::square(0.3f, 0.3f, 0.4f, 1.0f));
-}
-
-// A 3 x 3 x 1 plate whose top is nine unit quads (the middle row is faces 3..5); its sides
-// carry the top's grid points, so every side is shared by exactly two faces.
-void grid_top_plate(Mesh& m) {
-    auto v = [&](float x, float y, float z) { return m.find_or_add_vertex({x, y, z}, 1e-6f); };
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) {
-            const float x = float(i), y = float(j);
-            m.add_ngon({v(x, y, 1), v(x + 1, y, 1), v(x + 1, y + 1, 1), v(x, y + 1, 1)});
-        }
-    }
-    m.add_ngon({v(0, 0, 0), v(0, 3, 0), v(3, 3, 0), v(3, 0, 0)});
-    m.add_ngon({v(0, 0, 0), v(3, 0, 0), v(3, 0, 1), v(2, 0, 1), v(1, 0, 1), v(0, 0, 1)});
-    m.add_ngon({v(3, 0, 0), v(3, 3, 0), v(3, 3, 1), v(3, 2, 1), v(3, 1, 1), v(3, 0, 1)});
-    m.add_ngon({v(3, 3, 0), v(0, 3, 0), v(0, 3, 1), v(1, 3, 1), v(2, 3, 1), v(3, 3, 1)});
-    m.add_ngon({v(0, 3, 0), v(0, 0, 0), v(0, 0, 1), v(0, 1, 1), v(0, 2, 1), v(0, 3, 1)});
-    m.link_shared_edges();
 }
 
 TEST(ImprintPushPullCommand, RealImprintsUndoAndRedoExactly) {

@@ -15,6 +15,7 @@ namespace zelkor {
 namespace {
 
 using test::add_box;
+using test::grid_top_plate;
 
 // A loose square of side s centred at (cx, cy) lying on z = h, wound counter-clockwise
 // seen from above unless reversed.
@@ -79,26 +80,6 @@ MeshState state_of(const Mesh& m) {
     MeshState s{m.vertices().size(), m.count_alive_vertices(), m.faces().size(), m.signed_volume(), {}};
     for (std::uint32_t f : m.alive_faces()) s.rings.push_back(m.face_vertices(f));
     return s;
-}
-
-// A 3 x 3 x 1 plate whose top is nine unit quads (the middle one is face 4); its sides carry
-// the top's grid points so every side is shared by exactly two faces.
-Mesh grid_top_plate() {
-    Mesh m;
-    auto v = [&](float x, float y, float z) { return m.find_or_add_vertex({x, y, z}, 1e-6f); };
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) {
-            const float x = float(i), y = float(j);
-            m.add_ngon({v(x, y, 1), v(x + 1, y, 1), v(x + 1, y + 1, 1), v(x, y + 1, 1)});
-        }
-    }
-    m.add_ngon({v(0, 0, 0), v(0, 3, 0), v(3, 3, 0), v(3, 0, 0)});
-    m.add_ngon({v(0, 0, 0), v(3, 0, 0), v(3, 0, 1), v(2, 0, 1), v(1, 0, 1), v(0, 0, 1)});
-    m.add_ngon({v(3, 0, 0), v(3, 3, 0), v(3, 3, 1), v(3, 2, 1), v(3, 1, 1), v(3, 0, 1)});
-    m.add_ngon({v(3, 3, 0), v(0, 3, 0), v(0, 3, 1), v(1, 3, 1), v(2, 3, 1), v(3, 3, 1)});
-    m.add_ngon({v(0, 3, 0), v(0, 0, 0), v(0, 0, 1), v(0, 1, 1), v(0, 2, 1), v(0, 3, 1)});
-    m.link_shared_edges();
-    return m;
 }
 
 TEST(ImprintPushPull, Refusals) {
@@ -209,7 +190,8 @@ TEST(ImprintPushPull, WriteBackKeepsOtherFacesAndRetiresGhostVertices) {
 TEST(ImprintPushPull, FacePatchAndExtension) {
     {
         SCOPED_TRACE("the middle top face pushed through cuts a hole");
-        Mesh m = grid_top_plate();
+        Mesh m;
+        grid_top_plate(m);
         ImprintPushPullResult r = imprint_push_pull(m, {4}, -0.5f);
         EXPECT_EQ(r.message, "the shape is not drawn on a closed solid");
         r = imprint_push_pull(m, {4}, -1.0f);
@@ -222,7 +204,8 @@ TEST(ImprintPushPull, FacePatchAndExtension) {
     }
     {
         SCOPED_TRACE("a patch of two top faces pushed through");
-        Mesh m = grid_top_plate();
+        Mesh m;
+        grid_top_plate(m);
         ImprintPushPullResult r = imprint_push_pull(m, {4, 5}, -0.5f);
         EXPECT_EQ(r.message, "not a patch of a closed solid pushed through its whole thickness");
         r = imprint_push_pull(m, {4, 5}, -1.0f);

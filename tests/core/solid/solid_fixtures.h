@@ -80,4 +80,23 @@ inline Mesh uv_sphere(Vec3 centre, float radius, int around, int stacks) {
     return m;
 }
 
+// A 3 x 3 x 1 plate whose top is nine unit quads (the middle row is faces 3..5, the middle
+// one face 4); its sides carry the top's grid points, so every side is shared by exactly two
+// faces. Linked.
+inline void grid_top_plate(Mesh& m) {
+    auto v = [&](float x, float y, float z) { return m.find_or_add_vertex({x, y, z}, 1e-6f); };
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const float x = float(i), y = float(j);
+            m.add_ngon({v(x, y, 1), v(x + 1, y, 1), v(x + 1, y + 1, 1), v(x, y + 1, 1)});
+        }
+    }
+    m.add_ngon({v(0, 0, 0), v(0, 3, 0), v(3, 3, 0), v(3, 0, 0)});
+    m.add_ngon({v(0, 0, 0), v(3, 0, 0), v(3, 0, 1), v(2, 0, 1), v(1, 0, 1), v(0, 0, 1)});
+    m.add_ngon({v(3, 0, 0), v(3, 3, 0), v(3, 3, 1), v(3, 2, 1), v(3, 1, 1), v(3, 0, 1)});
+    m.add_ngon({v(3, 3, 0), v(0, 3, 0), v(0, 3, 1), v(1, 3, 1), v(2, 3, 1), v(3, 3, 1)});
+    m.add_ngon({v(0, 3, 0), v(0, 0, 0), v(0, 0, 1), v(0, 1, 1), v(0, 2, 1), v(0, 3, 1)});
+    m.link_shared_edges();
+}
+
 }  // namespace zelkor::test
