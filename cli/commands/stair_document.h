@@ -15,8 +15,9 @@ namespace zelkor {
 
 class StairGenerator {
   public:
-    // A new document whose root mesh is the built stair (empty when the stair's parameters do not solve)
-    // and whose scenes are the four stair views, framed on at least 1 m in each direction.
+    // A new document whose root mesh is the built stair (empty when the stair's parameters do
+    // not solve) and whose scenes are the four stair views, framed on at least 1 m in each
+    // direction.
     static Document make_stair_document(const StairSpec& spec, const MaterialLibrary& materials);
 };
 
