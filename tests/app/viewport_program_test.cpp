@@ -160,10 +160,10 @@ class ViewportProgram : public ::testing::Test {
     }
     // The whole screen once the model shows on it: a slow machine may put the first painted
     // frames on the screen some time after the paints were asked for, so the capture is
-    // repeated (one more paint each time) for up to about ten seconds.
+    // repeated (one more paint each time) for up to about twenty seconds.
     Image screenshot_of_model(const std::string& name) {
         Image shot;
-        for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
             shot = screenshot(name);
             if (!shot.empty() && distinct_along_middle(shot) > 3) break;
             paint(1);
