@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace zelkor::gui {
 namespace {
@@ -10,11 +11,52 @@ Display* dpy(void* d) {
     return static_cast<Display*>(d);
 }
 
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The queries below walk windows of every client on the display (the window at a
+// point, the ancestors of our own window): any of them can be destroyed between two
+// requests, and the X server then answers BadWindow. The default handlers end the
+// process on such an error, so each query runs under a trap and reads the failed
+// request as "no such window". On the display GDK opened, GDK's own trap is used (it
+// keeps GDK's handler in place for everything else); on a display opened directly
+// with Xlib, a handler that ignores errors is installed for the query's duration.
+class ErrorTrap {
+  public:
+    explicit ErrorTrap(Display* d) : display_(d), gdk_(d ? gdk_x11_lookup_xdisplay(d) : nullptr) {
+        if (!display_) return;
+        if (gdk_) {
+            gdk_x11_display_error_trap_push(gdk_);
+        } else {
+            XSync(display_, False);
+            previous_ = XSetErrorHandler(&ignore_x_error);
+        }
+    }
+    ~ErrorTrap() {
+        if (!display_) return;
+        if (gdk_) {
+            gdk_x11_display_error_trap_pop_ignored(gdk_);
+        } else {
+            XSync(display_, False);
+            XSetErrorHandler(previous_);
+        }
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  private:
+    Display* display_;
+    GdkDisplay* gdk_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
 }  // namespace
 
 std::uint64_t x11_window_at(void* display, int screen_x, int screen_y) {
     Display* d = dpy(display);
     if (!d) return 0;
+    ErrorTrap trap(d);
     const Window root = DefaultRootWindow(d);
     Window current = root;
     Window found = 0;
@@ -36,6 +78,7 @@ std::uint64_t x11_window_at(void* display, int screen_x, int screen_y) {
 bool x11_client_to_screen(void* display, std::uint64_t window, int x, int y, int& sx, int& sy) {
     Display* d = dpy(display);
     if (!d || !window) return false;
+    ErrorTrap trap(d);
     Window child = 0;
     return XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), x, y, &sx, &sy,
                                  &child) != 0;
@@ -44,6 +87,7 @@ bool x11_client_to_screen(void* display, std::uint64_t window, int x, int y, int
 bool x11_window_viewable(void* display, std::uint64_t window) {
     Display* d = dpy(display);
     if (!d || !window) return false;
+    ErrorTrap trap(d);
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, static_cast<Window>(window), &a)) return false;
     return a.map_state == IsViewable;
@@ -52,6 +96,7 @@ bool x11_window_viewable(void* display, std::uint64_t window) {
 bool x11_top_level_iconic(void* display, std::uint64_t window) {
     Display* d = dpy(display);
     if (!d || !window) return false;
+    ErrorTrap trap(d);
     Window w = static_cast<Window>(window);
     const Window root = DefaultRootWindow(d);
     for (int depth = 0; depth < 64; ++depth) {
@@ -86,6 +131,7 @@ bool x11_point_shows_window(void* display, std::uint64_t window, int x, int y) {
     if (at == 0 || at == window) return true;
     // A window inside ours (a child of the viewport) still shows the viewport's surface owner.
     Display* d = dpy(display);
+    ErrorTrap trap(d);
     Window w = static_cast<Window>(at);
     for (int depth = 0; depth < 64; ++depth) {
         Window r = 0, parent = 0;
