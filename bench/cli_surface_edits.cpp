@@ -2,9 +2,8 @@
 // in process (figures are CPU time on a machine shared with other builds): the 1000 x 1000 quad
 // grid plus one 10 x 10 m quad beside it. Soft move drags the corners of a block of 100,000
 // faces (a tenth of the grid) along the surface; tile-face lays the default tiles on the 100 m2
-// quad; edge-grid-divide cuts grid edges into quarters (each welded split rewrites every face
-// of the mesh, so the runs take one and four edges, and the growth per edge shows what 10,000
-// would cost). Each writes the model; the baseline is the linked load plus the save, which is
+// quad; edge-grid-divide cuts 1 and 10,000 grid edges into quarters (30,000 welded splits, each
+// made in place). Each writes the model; the baseline is the linked load plus the save, which is
 // what a handler that adds nothing beyond its local work should cost. mesh-check only reads:
 // its baseline is the plain load.
 #include <benchmark/benchmark.h>
@@ -141,7 +140,7 @@ BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MeshCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SoftMoveTenthOfTheGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TileFace100SquareMetres)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EdgeGridDivide)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EdgeGridDivide)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zelkor

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/edit/vertex_split.h"
+#include "core/edit/welded_split.h"
 #include "core/mesh/mesh.h"
 #include "generators/float_resolution.h"
 
@@ -106,6 +106,11 @@ EdgeGridDivideResult divide_edges_on_grid(Mesh& mesh, const std::vector<std::uin
         return r;
     }
     r.piece_min = 1e30f;
+    std::vector<std::uint32_t> ends;
+    ends.reserve(plan.size() * 2);
+    for (const PlanEntry& entry : plan) ends.insert(ends.end(), {entry.first, entry.second});
+    // Splits in place: each cut costs the faces on its edge, not the mesh.
+    WeldedEdgeSplitter splitter(mesh, ends);
     std::vector<std::uint32_t> chain;
     for (const PlanEntry& entry : plan) {
         std::uint32_t w = entry.first;
@@ -114,26 +119,15 @@ EdgeGridDivideResult divide_edges_on_grid(Mesh& mesh, const std::vector<std::uin
         chain.assign(1, w);
         bool lost = false;
         while (rest > 1) {
-            std::uint32_t found = 0;
-            bool have = false;
-            std::uint32_t first_end = 0;
-            for (const std::uint32_t candidate : mesh.vertex_edges(w)) {
-                std::uint32_t x = 0, y = 0;
-                if (!mesh.edge_endpoints(candidate, x, y)) continue;
-                if ((x == w && y == e) || (x == e && y == w)) {
-                    found = candidate;
-                    first_end = x;
-                    have = true;
-                    break;
-                }
-            }
-            if (!have) {
+            const std::uint32_t found = splitter.edge_between(w, e);
+            std::uint32_t first_end = 0, second_end = 0;
+            if (found == kNoId || !mesh.edge_endpoints(found, first_end, second_end)) {
                 lost = true;
                 break;
             }
             const float share = 1.0f / static_cast<float>(rest);
             const float t = first_end == w ? share : 1.0f - share;
-            const SplitEdgeWeldedResult cut = split_edge_welded(mesh, found, t);
+            const SplitEdgeWeldedResult cut = splitter.split(found, t);
             if (!cut.ok) {
                 lost = true;
                 break;

@@ -1,5 +1,5 @@
-// Vertex splitting, selective weld and the welded edge split, all through face records and
-// one rebuild of the faces.
+// Vertex splitting and selective weld, both through face records and one rebuild of the faces
+// (the welded edge split is in welded_split.cpp).
 #include "core/edit/vertex_split.h"
 
 #include <algorithm>
@@ -235,41 +235,6 @@ WeldSelectedResult weld_selected_vertices(Mesh& mesh, const std::vector<std::uin
     mesh.touch(kDirtyVertices);
     for (const auto& [v, rep] : representative) mesh.vertices().write(v).alive = 0;
     r.faces_after = mesh.count_alive_faces();
-    r.naked_after = mesh.naked_edge_count();
-    r.ok = true;
-    return r;
-}
-
-SplitEdgeWeldedResult split_edge_welded(Mesh& mesh, std::uint32_t edge, float t) {
-    SplitEdgeWeldedResult r;
-    r.naked_before = r.naked_after = mesh.naked_edge_count();
-    std::uint32_t a = kNoId, b = kNoId;
-    if (edge >= mesh.edges().size() || !mesh.edges()[edge].alive) return r;
-    if (!(t > 0.0f && t < 1.0f)) return r;
-    if (!mesh.edge_endpoints(edge, a, b) || a == b || a == kNoId || b == kNoId) return r;
-    if (!mesh.vertex_alive(a) || !mesh.vertex_alive(b)) return r;
-    if (mesh.edge_faces(edge).empty()) return r;
-    const Vec3 pa = mesh.vertices()[a].position();
-    const Vec3 pb = mesh.vertices()[b].position();
-    const std::uint32_t w = mesh.add_vertex(
-        {pa.x + (pb.x - pa.x) * t, pa.y + (pb.y - pa.y) * t, pa.z + (pb.z - pa.z) * t});
-    std::vector<FaceRecord> records = mesh.face_records();
-    for (FaceRecord& rec : records) {
-        const std::size_t n = rec.ring.size();
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::uint32_t x = rec.ring[j];
-            const std::uint32_t y = rec.ring[(j + 1) % n];
-            if ((x == a && y == b) || (x == b && y == a)) {
-                rec.ring.insert(rec.ring.begin() + static_cast<std::ptrdiff_t>(j + 1), w);
-                rec.edges.clear();
-                ++r.faces_rewritten;
-                break;
-            }
-        }
-    }
-    if (r.faces_rewritten == 0) return r;
-    mesh.rebuild_faces(records);
-    r.new_vertex = w;
     r.naked_after = mesh.naked_edge_count();
     r.ok = true;
     return r;

@@ -1,9 +1,11 @@
 // Ring-rewriting edits of vertex ids: splitting a shared corner into copies (for a group of
 // faces, or one copy per face), welding only listed vertices that lie close together, and
-// splitting an edge with the new vertex spliced into every ring along it. Each rewrites the
-// face records and rebuilds the faces (face, edge and half-edge ids renumbered, vertex ids
-// kept, new vertices appended). Cost: one pass over the faces plus the rebuild; the weld
-// clusters through a grid, so it is near linear in the listed vertices.
+// splitting an edge with the new vertex spliced into every ring along it. The vertex splits and
+// the weld rewrite the face records and rebuild the faces (face, edge and half-edge ids
+// renumbered, vertex ids kept, new vertices appended); cost: one pass over the faces plus the
+// rebuild; the weld clusters through a grid, so it is near linear in the listed vertices. The
+// welded edge split relinks the faces on the edge in place (welded_split.h gives the numbering);
+// cost: the naked-edge counts and one pass over the half-edges.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -63,7 +65,7 @@ SplitVertexResult unweld_vertex(Mesh& mesh, std::uint32_t vertex);
 WeldSelectedResult weld_selected_vertices(Mesh& mesh, const std::vector<std::uint32_t>& vertices,
                                           float tolerance);
 // Inserts a vertex at a + t (b - a), 0 < t < 1, into every ring running along the edge, so
-// a closed solid stays closed.
+// a closed solid stays closed. For many splits in a row use WeldedEdgeSplitter.
 SplitEdgeWeldedResult split_edge_welded(Mesh& mesh, std::uint32_t edge, float t);
 
 }  // namespace zelkor

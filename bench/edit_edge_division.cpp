@@ -1,0 +1,68 @@
+// Welded edge splits on the 1000 x 1000 linked quad grid (1,000,000 faces): one split through
+// split_edge_welded (the naked-edge counts and one pass over the half-edges), and the edge grid
+// division of 1,000 and 10,000 edges into quarters (3 splits each) through one splitter. The
+// mesh copy each run starts from is outside the timing. Figures are CPU time on a machine shared
+// with other builds.
+#include <benchmark/benchmark.h>
+
+#include "bench/grid_fixture.h"
+#include "core/edit/vertex_split.h"
+#include "generators/edge_grid.h"
+
+namespace zelkor {
+namespace {
+
+const Mesh& linked_grid() {
+    static const Mesh mesh = [] {
+        Mesh m = bench::island_quad_grid(1000, 1000);
+        m.link_shared_edges();
+        return m;
+    }();
+    return mesh;
+}
+
+// The first N edges by id that run along x between two faces.
+std::vector<std::uint32_t> inner_x_edges(std::size_t n) {
+    const Mesh& m = linked_grid();
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t e = 0; e < m.edges().size() && out.size() < n; ++e) {
+        std::uint32_t a = 0, b = 0;
+        if (!m.edge_endpoints(e, a, b) || m.edge_faces(e).size() != 2) continue;
+        if (m.vertices()[a].y == m.vertices()[b].y) out.push_back(e);
+    }
+    return out;
+}
+
+void BM_SplitEdgeWeldedOnce(benchmark::State& state) {
+    const std::uint32_t edge = inner_x_edges(500000).back();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh mesh(linked_grid());
+        state.ResumeTiming();
+        const SplitEdgeWeldedResult r = split_edge_welded(mesh, edge, 0.5f);
+        if (!r.ok) state.SkipWithError("split refused");
+        benchmark::DoNotOptimize(r.new_vertex);
+    }
+}
+BENCHMARK(BM_SplitEdgeWeldedOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DivideEdgesIntoQuarters(benchmark::State& state) {
+    const std::vector<std::uint32_t> edges = inner_x_edges(static_cast<std::size_t>(state.range(0)));
+    EdgeGridDivideResult r;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh mesh(linked_grid());
+        state.ResumeTiming();
+        r = divide_edges_on_grid(mesh, edges, 0.25f, 256);
+        if (!r.ok || r.divided != edges.size()) state.SkipWithError("division incomplete");
+    }
+    state.counters["splits"] = double(r.splits);
+}
+BENCHMARK(BM_DivideEdgesIntoQuarters)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+}  // namespace zelkor
