@@ -1,8 +1,10 @@
 // Welded edge splits on the 1000 x 1000 linked quad grid (1,000,000 faces): one split through
 // split_edge_welded (the naked-edge counts and one pass over the half-edges), and the edge grid
 // division of 1,000 and 10,000 edges into quarters (3 splits each) through one splitter. The
-// mesh copy each run starts from is outside the timing. Figures are CPU time on a machine shared
-// with other builds.
+// mesh copy each run starts from is outside the timing, and so is room for the appended
+// elements: a copy's arrays are full, and the first append would otherwise move each of them
+// (a one-off cost of the mesh's size, the same for one split as for thirty thousand). Figures
+// are CPU time on a machine shared with other builds.
 #include <benchmark/benchmark.h>
 
 #include "bench/grid_fixture.h"
@@ -38,6 +40,7 @@ void BM_SplitEdgeWeldedOnce(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Mesh mesh(linked_grid());
+        mesh.reserve_more(1, 2, 1, 0);
         state.ResumeTiming();
         const SplitEdgeWeldedResult r = split_edge_welded(mesh, edge, 0.5f);
         if (!r.ok) state.SkipWithError("split refused");
@@ -52,6 +55,8 @@ void BM_DivideEdgesIntoQuarters(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Mesh mesh(linked_grid());
+        const std::uint64_t splits = 3 * edges.size();
+        mesh.reserve_more(splits, 2 * splits, splits, 0);
         state.ResumeTiming();
         r = divide_edges_on_grid(mesh, edges, 0.25f, 256);
         if (!r.ok || r.divided != edges.size()) state.SkipWithError("division incomplete");
