@@ -203,14 +203,15 @@ struct CliOptions {
 
     // ---- Parameter records -----------------------------------------------------
     StairSpec stair;
-    FacadeScreenSpec screen;
+    // The console's screen, roof and railing defaults differ from the builders' own.
+    FacadeScreenSpec screen{.blade_angle = 30.0f, .count = 8};
     bool screen_width_given = false, screen_height_given = false;
     WindowJoinerySpec joinery;
     bool joinery_glazing_given = false, joinery_sill_given = false;
     TileSpec tile;
-    FlatRoofSpec flat_roof;
-    PitchedRoofSpec pitched_roof;
-    SkeletonRoofSpec skeleton_roof;
+    FlatRoofSpec flat_roof{.slab = 0.12f, .overhang = 0.3f, .parapet = 0.9f, .parapet_thick = 0.11f};
+    PitchedRoofSpec pitched_roof{.overhang = 0.6f, .fascia = 0.15f};
+    SkeletonRoofSpec skeleton_roof{.overhang = 0.6f, .fascia = 0.15f};
     RailingSpec railing;
     Light light;      // the light that `lights` adds or updates
     TextLabel label;  // the label that `labels --add` adds

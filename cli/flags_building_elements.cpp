@@ -33,14 +33,14 @@ constexpr WordValue kJustifyWords[] = {{"left", 0}, {"right", 2}, {"center", 1},
 // clang-format on
 
 bool read_blade_count(CliOptions& o, const ScanContext& c, const std::string& v, std::string& m) {
-    if (!integer<ZF(screen.blade_count), 1, kI32Max>(o, c, v, m)) return false;
-    o.screen.spacing_by_count = 1;
+    if (!integer<ZF(screen.count), 1, kI32Max>(o, c, v, m)) return false;
+    o.screen.by_count = 1;
     return true;
 }
 
 bool read_blade_pitch(CliOptions& o, const ScanContext& c, const std::string& v, std::string& m) {
-    if (!number<ZF(screen.blade_pitch)>(o, c, v, m)) return false;
-    o.screen.spacing_by_count = 0;
+    if (!number<ZF(screen.pitch)>(o, c, v, m)) return false;
+    o.screen.by_count = 0;
     return true;
 }
 
@@ -230,8 +230,8 @@ bool read_stringers(CliOptions& o, const ScanContext&, const std::string& v, std
     } kWords[] = {{"sawtooth", 1, 1}, {"housed", 2, 2}, {"mixed", 1, 2}, {"none", 0, 0}};
     for (const auto& w : kWords) {
         if (v == w.word) {
-            o.stair.right_stringer = w.right;
-            o.stair.left_stringer = w.left;
+            o.stair.stringer_right = w.right;
+            o.stair.stringer_left = w.left;
             return true;
         }
     }
@@ -248,8 +248,8 @@ bool read_stringers(CliOptions& o, const ScanContext&, const std::string& v, std
 const FlagSpec kFlags[] = {
     // Facade screen and window joinery (deferred, one group).
     {"--screen-dir", kOptional, kAlways, kScreen, "--screen-dir must be horizontal|vertical", "",
-     word<ZF(screen.direction), kScreenDirWords>},
-    {"--no-screen-frame", kSwitch, kAlways, kScreen, "", "", toggle<ZF(screen.frame), false>},
+     word<ZF(screen.vertical), kScreenDirWords>},
+    {"--no-screen-frame", kSwitch, kAlways, kScreen, "", "", toggle<ZF(screen.framed), false>},
     {"--screen-anchor-start", kSwitch, kAlways, kScreen, "", "",
      toggle<ZF(screen.centred), false>},
     {"--blade-count", kOptional, kAlways, kScreen, "--blade-count must be a positive integer", "",
@@ -319,11 +319,11 @@ const FlagSpec kFlags[] = {
     {"--roof-overhang", kOptional, kAlways, kRoof, "--roof-overhang must be a float", "",
      number_all<ZF(flat_roof.overhang), ZF(pitched_roof.overhang), ZF(skeleton_roof.overhang)>},
     FLOAT_ROW("--roof-parapet", kRoof, flat_roof.parapet),
-    FLOAT_ROW("--roof-parapet-thick", kRoof, flat_roof.parapet_thickness),
+    FLOAT_ROW("--roof-parapet-thick", kRoof, flat_roof.parapet_thick),
     FLOAT_ROW("--roof-parapet-inset", kRoof, flat_roof.parapet_inset),
     {"--roof-fascia", kOptional, kAlways, kRoof, "--roof-fascia must be a float", "",
      number_all<ZF(flat_roof.fascia), ZF(pitched_roof.fascia), ZF(skeleton_roof.fascia)>},
-    FLOAT_ROW("--roof-fascia-thick", kRoof, flat_roof.fascia_thickness),
+    FLOAT_ROW("--roof-fascia-thick", kRoof, flat_roof.fascia_thick),
     {"--roof-pitch", kOptional, kAlways, kRoof, "--roof-pitch must be a float", "",
      number_all<ZF(pitched_roof.pitch), ZF(skeleton_roof.pitch)>},
     FLOAT_ROW("--roof-step", kRoof, pitched_roof.step),

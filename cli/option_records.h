@@ -1,7 +1,9 @@
 // The parameter records that the console's option record embeds and hands
 // whole to handlers: stairs, screens, joinery, tiles, roofs, railings, plans,
 // site options, boards and joints, sheets, node queries, soft moves, renames
-// and bends. Each default constructor sets exactly the documented defaults.
+// and bends. The builders' own records are embedded as they are (the option
+// record sets the console's defaults where they differ); each record defined
+// here sets exactly the documented defaults.
 #pragma once
 
 #include <cstdint>
@@ -12,88 +14,20 @@
 #include "core/document/node_search.h"  // NodeQuery: one selector for scan and search
 #include "core/edit/crop_boundary.h"  // CropOptions
 #include "core/edit/organise.h"  // SoftMoveOptions
+#include "generators/facade_screen.h"  // FacadeScreenSpec: one record for flags and the builder
+#include "generators/flat_roof.h"  // the roof records: one each for flags and builders
 #include "generators/joinery.h"  // the joint records: one record for flags and cuts
 #include "generators/panel_box.h"
+#include "generators/pitched_roof.h"
 #include "generators/railing.h"  // RailingSpec: one record for flags and the builder
+#include "generators/skeleton_roof.h"
+#include "generators/stair_solver.h"  // StairSpec: one record for flags and the solver
 #include "generators/terrain/contour_check.h"  // ContourCheckOptions
 #include "generators/terrain/contour_join.h"  // ContourJoinOptions
 #include "generators/tile_lattice.h"  // TileSpec: one record for flags and layouts
 #include "generators/window_joinery.h"  // WindowJoinerySpec: one record for scan and build
 
 namespace zelkor {
-
-struct StairSpec {
-    float total_rise = 3.3f;
-    float run_length = 0.0f;
-    float width = 0.9f;
-    float tread_thickness = 0.05f;
-    float nosing = 0.025f;
-    bool open_risers = false;
-    float riser_thickness = 0.02f;
-    std::int32_t shape = 0;  // 0 straight, 1 l, 2 u
-    std::int32_t landing_after = 0;
-    float landing_depth = 0.0f;
-    float landing_thickness = 0.12f;
-    float well_gap = 0.15f;
-    std::int32_t right_stringer = 1;  // 0 none, 1 sawtooth, 2 housed
-    std::int32_t left_stringer = 2;
-    float stringer_thickness = 0.05f;
-    float stringer_depth = 0.3f;
-    float stringer_cover = 0.06f;
-    float riser_min = 0.15f;
-    float riser_max = 0.18f;
-    float going_min = 0.25f;
-    float going_max = 0.3f;
-    float step_rule_min = 0.6f;
-    float step_rule_max = 0.65f;
-    float step_rule_target = 0.63f;
-};
-
-struct FacadeScreenSpec {
-    float width = 2.4f;
-    float height = 1.2f;
-    std::int32_t direction = 0;  // 0 horizontal, 1 vertical
-    float blade_thickness = 0.02f;
-    float blade_depth = 0.1f;
-    float blade_angle = 30.0f;
-    std::int32_t spacing_by_count = 0;
-    float blade_pitch = 0.15f;
-    std::int32_t blade_count = 8;
-    bool centred = true;
-    bool frame = true;
-    float frame_width = 0.05f;
-    float frame_depth = 0.1f;
-    std::int32_t reserved_a = 6;
-    std::int32_t reserved_b = 6;
-};
-
-struct FlatRoofSpec {
-    float base_z = 0.0f;
-    float slab = 0.12f;
-    float overhang = 0.3f;
-    float parapet = 0.9f;
-    float parapet_thickness = 0.11f;
-    float parapet_inset = 0.0f;
-    float fascia = 0.0f;
-    float fascia_thickness = 0.05f;
-};
-
-struct PitchedRoofSpec {
-    float base_z = 0.0f;
-    float pitch = 30.0f;
-    float step = 0.25f;
-    float overhang = 0.6f;
-    float fascia = 0.15f;
-    std::uint64_t max_contours = 512;
-};
-
-struct SkeletonRoofSpec {
-    float base_z = 0.0f;
-    float pitch = 30.0f;
-    float overhang = 0.6f;
-    float fascia = 0.15f;
-};
-
 
 struct PlanSettings {
     float plan_height = 1.2f;

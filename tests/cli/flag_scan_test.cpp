@@ -27,6 +27,33 @@ Scan scan(const std::string& command, const std::vector<std::string>& args,
     return s;
 }
 
+// The console's defaults of the builders' own records, where they differ from the builders'.
+TEST(ConsoleDefaults, ScreenAndRoofRecordsStartFromTheConsoleValues) {
+    const CliOptions o;
+    EXPECT_EQ(o.screen.blade_angle, 30.0f);
+    EXPECT_EQ(o.screen.count, 8);
+    EXPECT_FALSE(o.screen.vertical);
+    EXPECT_EQ(o.screen.pitch, 0.15f);
+    EXPECT_EQ(o.flat_roof.slab, 0.12f);
+    EXPECT_EQ(o.flat_roof.overhang, 0.3f);
+    EXPECT_EQ(o.flat_roof.parapet, 0.9f);
+    EXPECT_EQ(o.flat_roof.parapet_thick, 0.11f);
+    EXPECT_EQ(o.flat_roof.fascia, 0.0f);
+    EXPECT_EQ(o.pitched_roof.overhang, 0.6f);
+    EXPECT_EQ(o.pitched_roof.fascia, 0.15f);
+    EXPECT_EQ(o.skeleton_roof.overhang, 0.6f);
+    EXPECT_EQ(o.skeleton_roof.fascia, 0.15f);
+    EXPECT_EQ(o.stair.stringer_right, kStringerSawtooth);
+    EXPECT_EQ(o.stair.stringer_left, kStringerHoused);
+    const Scan s = scan("x", {"--screen-dir", "v", "--no-screen-frame", "--roof-parapet-thick",
+                              "0.2", "--roof-fascia-thick", "0.07"});
+    ASSERT_TRUE(s.ok);
+    EXPECT_TRUE(s.o.screen.vertical);
+    EXPECT_FALSE(s.o.screen.framed);
+    EXPECT_EQ(s.o.flat_roof.parapet_thick, 0.2f);
+    EXPECT_EQ(s.o.flat_roof.fascia_thick, 0.07f);
+}
+
 TEST(FlagRefusals, EveryCaseRefusesWithItsMessage) {
     for (const Refusal& r : refusal_table()) {
         const Scan s = scan(r.command, {r.flag, r.value, "--face", "3"});
@@ -261,8 +288,8 @@ TEST(AcceptedValues, WordsAndCompoundValuesFillTheirFields) {
     EXPECT_EQ(s.o.tile.pattern, 1);
     EXPECT_EQ(s.o.railing.infill, 3);
     EXPECT_EQ(s.o.rail_stair_shape, 1);
-    EXPECT_EQ(s.o.stair.right_stringer, 0);
-    EXPECT_EQ(s.o.stair.left_stringer, 0);
+    EXPECT_EQ(s.o.stair.stringer_right, 0);
+    EXPECT_EQ(s.o.stair.stringer_left, 0);
     EXPECT_TRUE(s.o.road.left);
     EXPECT_FALSE(s.o.road.right);
     EXPECT_EQ(s.o.align_mode, 1);
@@ -272,7 +299,7 @@ TEST(AcceptedValues, WordsAndCompoundValuesFillTheirFields) {
     EXPECT_EQ(s.o.groove.run, 1);
     EXPECT_EQ(s.o.tile.slats, 3);
     EXPECT_EQ(s.o.wall_justify, 1);
-    EXPECT_EQ(s.o.screen.direction, 0);
+    EXPECT_FALSE(s.o.screen.vertical);
     for (const auto& d : s.o.deferred) EXPECT_FALSE(d.set);
 }
 
@@ -344,7 +371,7 @@ TEST(AcceptedValues, SharedAndMultiFieldFlags) {
     EXPECT_TRUE(s.o.vignette);
     EXPECT_EQ(s.o.scale_xyz, (Vec3{2, 3, 4}));
     EXPECT_EQ(s.o.scale, 1.0f);
-    EXPECT_EQ(s.o.screen.spacing_by_count, 1);
+    EXPECT_EQ(s.o.screen.by_count, 1);
     ASSERT_EQ(s.o.mirror_points.size(), 3u);
     EXPECT_EQ(s.o.mirror_points[0], (Vec3{2, 0, 0}));
     EXPECT_EQ(s.o.mirror_points[1], (Vec3{0, 0, 0}));
@@ -352,7 +379,7 @@ TEST(AcceptedValues, SharedAndMultiFieldFlags) {
     EXPECT_FALSE(s.o.image_width_given);  // ignored silently
 
     const Scan pitch = scan("x", {"--blade-count", "12", "--blade-pitch", "0.2"});
-    EXPECT_EQ(pitch.o.screen.spacing_by_count, 0);
+    EXPECT_EQ(pitch.o.screen.by_count, 0);
     const Scan tiles = scan("x", {"--tile-materials", "3,,5,", "--tile-materials", "-1,7x"});
     EXPECT_EQ(tiles.o.tile.materials, (std::vector<std::uint32_t>{4294967295u, 7}));
 }
