@@ -6,10 +6,13 @@
 
 #include "cli/commands/command_rows.h"
 #include "cli/commands/skp_commands.h"
+#include "cli/commands/still_commands.h"
 #include "cli/commands/document_rows.h"
 #include "cli/commands/edge_vertex_rows.h"
+#include "cli/commands/export_commands.h"
 #include "cli/commands/import_commands.h"
 #include "cli/commands/modelling_rows.h"
+#include "cli/commands/pathtrace_commands.h"
 #include "cli/commands/release_tools.h"
 #include "cli/commands/render_command.h"
 #include "cli/mcp/mcp_server.h"
@@ -335,22 +338,23 @@ const CommandSpec kCommands[] = {
     {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N},
     {"render", " --input file.zelk --preset exterior_sun|overcast|interior_warm|dusk|night", N,
      OutForm::kPath, {}, nullptr, run_render},
-    {"batch-villa", " [--out dir]  # render the villa demo's scenes under every preset", N},
+    {"batch-villa", " [--out dir]  # render the villa demo's scenes under every preset", N,
+     OutForm::kPath, {}, nullptr, run_batch_villa},
     {"present|presentation",
      " [--in file.zelk] [--out dir] [--type villa|townhouse] [--fast] [--size WxH] [--ssaa N] "
      "[--vignette] [--vignette-strength F] [--exposure F] [--no-dims]\n"
      "      # one image per scene plus a contact sheet; --size at most 16384x16384, --ssaa 1..8",
-     N},
+     N, OutForm::kPath, kPresentationChecks, nullptr, run_presentation},
     {"still|export-bmp",
      " [--in file.zelk] [--out dir|file.bmp] [--size WxH] [--edges] [--ssaa N] [--vignette] "
      "[--vignette-strength F] [--exposure F] [--no-dims]\n"
      "      # PBR beauty still (800x450 by default); --size at most 16384x16384, --ssaa 1..8",
-     N},
+     N, OutForm::kPath, {}, nullptr, run_still},
     {"pathtrace",
      " [--in file.zelk] [--out dir] [--spp N] [--exposure F] [--size WxH] [--fast] [--region "
      "x,y,w,h] [--preset NAME] [--section] [--section-plane PX,PY,PZ;NX,NY,NZ]\n"
      "      # path-traced still; --spp at most 65536, --size at most 16384x16384",
-     N},
+     N, OutForm::kPath, {}, nullptr, run_pathtrace},
     {"import-dxf",
      " --in file.dxf [--out dir]  # import DXF into import.zelk + beauty\n"
      "      # prints Wrote DXF ... with the outputs and counts; --in required",
@@ -387,14 +391,17 @@ const CommandSpec kCommands[] = {
     {"export-gltf",
      " [--in file.zelk] [--out dir|file.gltf|file.glb]  # omit --in = shell-townhouse\n"
      "      # prints Wrote and the path with the face count (.glb chooses the binary container)",
-     N},
+     N, OutForm::kPath, {}, nullptr, run_export_gltf},
     {"export-obj",
      " [--in file.zelk] [--out dir|file.obj]  # OBJ + MTL; omit --in = shell-townhouse\n"
      "      # prints Wrote and the path with the face count (export.obj inside a folder)",
-     N},
-    {"export-stl", " [--in file.zelk] [--out dir|file.stl]  # omit --in = shell-townhouse", N},
-    {"export-ply", " [--in file.zelk] [--out dir|file.ply]  # omit --in = shell-townhouse", N},
-    {"export-dxf", " [--in file.zelk] [--out dir|file.dxf]  # omit --in = shell-townhouse", N},
+     N, OutForm::kPath, {}, nullptr, run_export_obj},
+    {"export-stl", " [--in file.zelk] [--out dir|file.stl]  # omit --in = shell-townhouse", N,
+     OutForm::kPath, {}, nullptr, run_export_stl},
+    {"export-ply", " [--in file.zelk] [--out dir|file.ply]  # omit --in = shell-townhouse", N,
+     OutForm::kPath, {}, nullptr, run_export_ply},
+    {"export-dxf", " [--in file.zelk] [--out dir|file.dxf]  # omit --in = shell-townhouse", N,
+     OutForm::kPath, {}, nullptr, run_export_dxf},
     {"stats",
      " [--in file.zelk]  # faces/edges/verts/soft_edges/guides/dims/world_faces (whole scene "
      "graph: root + every visible group/instance -- what the viewport now rasterises; faces= is "
@@ -801,7 +808,8 @@ const CommandSpec kCommands[] = {
      "omit --in = shell-townhouse",
      P, OutForm::kNotRead, kFacesInAabbChecks, nullptr, run_faces_in_aabb},
     {"faces-export-obj",
-     " --faces N0,N1,... --out file.obj [--in file.zelk]  # write the faces as an OBJ file", P},
+     " --faces N0,N1,... --out file.obj [--in file.zelk]  # write the faces as an OBJ file", P,
+     OutForm::kPathWithGiven, kFacesExportObjChecks, nullptr, run_faces_export_obj},
     {"show-mat", " --mat ID [--out file.zelk] [--in file.zelk]  # show the faces of a material",
      P, OutForm::kPathWithGiven, kShowMatChecks, nullptr, run_show_mat},
     {"hide-layer-faces",

@@ -1,0 +1,174 @@
+// The export commands. OBJ, PLY, STL and DXF keep the model's Z-up axes; glTF gets a Y-up copy.
+// An output name is a file only when its extension matches exactly (".OBJ" names a folder).
+// A folder that cannot be made shows up as the writer's failure with the command's own text.
+#include "cli/commands/export_commands.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "cli/commands/render_outputs.h"
+#include "cli/console_text.h"
+#include "cli/model_io.h"
+#include "exchange/axes.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/gltf_export.h"
+#include "exchange/obj_export.h"
+#include "exchange/ply.h"
+#include "exchange/stl.h"
+
+namespace zelkor {
+namespace {
+
+// One member of the whole-model family.
+struct ExportKind {
+    std::string_view extension;  // the one that names a file, compared exactly
+    std::string_view folder_file;
+    std::string_view format;     // in the failure text
+    bool counts_edges;
+    bool (*writer)(const std::string& path, const Mesh& mesh);
+};
+
+bool write_obj_plain(const std::string& path, const Mesh& mesh) {
+    return io::export_obj(path, mesh, nullptr);
+}
+bool write_ply(const std::string& path, const Mesh& mesh) { return io::export_ply(path, mesh); }
+
+constexpr ExportKind kObj{".obj", "export.obj", "OBJ", false, write_obj_plain};
+constexpr ExportKind kPly{".ply", "export.ply", "PLY", false, write_ply};
+constexpr ExportKind kStl{".stl", "export.stl", "STL", false, io::export_stl};
+constexpr ExportKind kDxf{".dxf", "export.dxf", "DXF", true, export_dxf};
+
+
+// OUT itself when its extension is one of FILE_EXTENSIONS (exactly), after its parent folder
+// is made; else OUT made as a folder with FOLDER_FILE inside.
+std::filesystem::path export_target(const std::filesystem::path& out,
+                                    std::initializer_list<std::string_view> file_extensions,
+                                    std::string_view folder_file) {
+    const std::string extension = out.extension().string();
+    for (std::string_view e : file_extensions) {
+        if (extension == e) {
+            if (out.has_parent_path()) make_folder_quietly(out.parent_path());
+            return out;
+        }
+    }
+    make_folder_quietly(out);
+    return out / std::string(folder_file);
+}
+
+template <class Write>
+bool guarded(Write&& write) {
+    try {
+        return write();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int export_world(const std::filesystem::path& in, const std::filesystem::path& out,
+                 const ExportKind& kind) {
+    Mesh world;
+    if (!load_world_mesh(in, world, nullptr)) return 1;
+    const std::uint64_t count = kind.counts_edges ? world.count_alive_edges()
+                                                  : world.count_alive_faces();
+    if (count == 0) {
+        std::cerr << (kind.counts_edges ? "No edges to export\n" : "No faces to export\n");
+        return 1;
+    }
+    const std::filesystem::path file = export_target(out, {kind.extension}, kind.folder_file);
+    if (!guarded([&] { return kind.writer(file.string(), world); })) {
+        std::cerr << "Failed to export " << kind.format << " " << quoted_path(file) << "\n";
+        return 1;
+    }
+    std::cout << "Wrote " << quoted_path(file) << "\n"
+              << (kind.counts_edges ? "  edges=" : "  faces=") << count << "\n";
+    return 0;
+}
+
+}  // namespace
+
+bool load_world_mesh(const std::filesystem::path& in, Mesh& world, MaterialLibrary* materials) {
+    Document doc;
+    MaterialLibrary library;
+    Mesh working;
+    if (!load_model_or_default(in, doc, library, working)) return false;
+    // The working mesh has its shared edges linked; it stands in for the root's own copy.
+    doc.flatten_world(world, &working);
+    if (materials != nullptr) *materials = std::move(library);
+    return true;
+}
+
+int cmd_export_obj(const std::filesystem::path& in, const std::filesystem::path& out) {
+    return export_world(in, out, kObj);
+}
+int cmd_export_ply(const std::filesystem::path& in, const std::filesystem::path& out) {
+    return export_world(in, out, kPly);
+}
+int cmd_export_stl(const std::filesystem::path& in, const std::filesystem::path& out) {
+    return export_world(in, out, kStl);
+}
+int cmd_export_dxf(const std::filesystem::path& in, const std::filesystem::path& out) {
+    return export_world(in, out, kDxf);
+}
+
+int cmd_export_gltf(const std::filesystem::path& in, const std::filesystem::path& out) {
+    Mesh world;
+    MaterialLibrary materials;
+    if (!load_world_mesh(in, world, &materials)) return 1;
+    const std::uint64_t faces = world.count_alive_faces();
+    if (faces == 0) {
+        std::cerr << "No faces to export\n";
+        return 1;
+    }
+    const std::filesystem::path file = export_target(out, {".gltf", ".glb"}, "export.gltf");
+    // The exchange format is Y up; the world mesh itself keeps its axes.
+    Mesh y_up = world;
+    y_up.apply_transform(z_up_to_y_up_matrix);
+    const bool binary = file.extension() == ".glb";
+    const bool written = guarded([&] {
+        return binary ? io::export_glb(file.string(), y_up, &materials)
+                      : io::export_gltf(file.string(), y_up, &materials);
+    });
+    if (!written) {
+        std::cerr << "Failed to export glTF " << quoted_path(file) << "\n";
+        return 1;
+    }
+    std::cout << "Wrote " << quoted_path(file)
+              << (binary ? " (Y-up, materials)\n" : " (+ .bin, Y-up, materials)\n")
+              << "  faces=" << faces << "\n";
+    return 0;
+}
+
+int cmd_faces_export_obj(const std::filesystem::path& in, const std::filesystem::path& out,
+                         const std::vector<std::uint32_t>& faces) {
+    Document doc;
+    MaterialLibrary materials;
+    Mesh working;
+    if (!load_model_or_default(in, doc, materials, working)) return 1;
+    Mesh subset;
+    working.duplicate_faces(faces, subset);
+    const std::uint64_t count = subset.count_alive_faces();
+    if (count == 0) {
+        std::cerr << "Error: no alive faces to export (count=0)\n";
+        return 1;
+    }
+    if (out.has_parent_path()) make_folder_quietly(out.parent_path());
+    if (!guarded([&] { return io::export_obj(out.string(), subset, nullptr); })) {
+        std::cerr << "Failed to write OBJ: " << quoted_path(out) << "\n";
+        return 1;
+    }
+    std::cout << "Exported " << count << " face(s) to " << quoted_path(out) << "\n";
+    return 0;
+}
+
+int run_export_obj(const CliOptions& o) { return cmd_export_obj(o.in, o.out); }
+int run_export_ply(const CliOptions& o) { return cmd_export_ply(o.in, o.out); }
+int run_export_stl(const CliOptions& o) { return cmd_export_stl(o.in, o.out); }
+int run_export_dxf(const CliOptions& o) { return cmd_export_dxf(o.in, o.out); }
+int run_export_gltf(const CliOptions& o) { return cmd_export_gltf(o.in, o.out); }
+int run_faces_export_obj(const CliOptions& o) {
+    return cmd_faces_export_obj(o.in, o.out, o.faces);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,74 @@
+// The shared pieces of the console's picture and model outputs.
+#include "cli/commands/render_outputs.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "cli/model_io.h"
+#include "exchange/image_files.h"
+
+namespace zelkor {
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool extension_equals(const std::filesystem::path& path, std::string_view text) {
+    const std::string extension = path.extension().string();
+    if (extension.size() != text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (ascii_lower(extension[i]) != ascii_lower(text[i])) return false;
+    }
+    return true;
+}
+
+Camera scene_camera(const Scene& scene) {
+    Camera camera = default_view_camera();
+    camera.eye = scene.eye;
+    camera.target = scene.target;
+    camera.up = scene.up;
+    camera.fov = scene.fov;
+    camera.ortho = false;
+    camera.ortho_height = 20.0f;
+    return camera;
+}
+
+Camera first_scene_camera(const Document& document) {
+    return document.scenes.empty() ? default_view_camera() : scene_camera(document.scenes.front());
+}
+
+bool make_output_folder(const std::filesystem::path& folder) {
+    bool made = false;
+    try {
+        zelkor::create_directories(folder);
+        std::error_code ec;
+        made = std::filesystem::is_directory(folder, ec);
+    } catch (const std::exception&) {
+        made = false;
+    }
+    if (!made) std::cerr << "Failed to write " << folder.string() << "\n";
+    return made;
+}
+
+void make_folder_quietly(const std::filesystem::path& folder) {
+    try {
+        zelkor::create_directories(folder);
+    } catch (const std::exception&) {
+    }
+}
+
+bool write_frame_reported(const std::filesystem::path& path, const Image& image) {
+    bool written = false;
+    try {
+        written = write_frame_image(path.string(), image);
+    } catch (const std::exception&) {
+        written = false;
+    }
+    if (!written) std::cerr << "Failed to write " << path.string() << "\n";
+    return written;
+}
+
+}  // namespace zelkor

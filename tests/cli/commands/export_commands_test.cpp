@@ -1,0 +1,187 @@
+// The export commands run as the real binary: the five whole-model exports with their file or
+// folder choice (extensions compared exactly), the flattened world mesh, glTF's Y-up copy,
+// the empty-model refusals, faces-export-obj with its checks, and writes that fail.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "exchange/gltf_import.h"
+#include "exchange/obj_import.h"
+#include "modelling_fixture.h"
+
+namespace zelkor::test {
+namespace {
+
+std::string q(const std::string& path) { return "\"" + path + "\""; }
+
+class ExportCommands : public CommandFolder {
+  protected:
+    static void SetUpTestSuite() {
+        make_folder("zelkor_export_commands");
+        std::ofstream(dir_ / "blocker") << "a file where a folder should be";
+        save_mesh_model(dir_ / "box.zelk", box_mesh({0, 0, 0}, {2, 3, 4}));
+        // Four loose edges and no face.
+        Mesh edges;
+        edges.add_quad(edges.add_vertex({0, 0, 0}), edges.add_vertex({1, 0, 0}),
+                       edges.add_vertex({1, 1, 0}), edges.add_vertex({0, 1, 0}));
+        edges.erase_face(0);
+        save_mesh_model(dir_ / "edges.zelk", edges);
+        // A guide line alone.
+        Mesh guides;
+        guides.add_guide({0, 0, 0}, {1, 0, 0}, 0);
+        save_mesh_model(dir_ / "guides.zelk", guides);
+        // An empty root with one group holding a box raised by 10.
+        Document doc;
+        MaterialLibrary materials = default_material_library();
+        SceneNode* group = doc.create_group(doc.root(), "Raised");
+        add_box(doc.mutable_node_mesh(group), {0, 0, 10}, {1, 1, 11});
+        ASSERT_TRUE(save_native_model((dir_ / "grouped.zelk").string(), doc, materials, nullptr));
+    }
+
+    // The number after KEY= in TEXT, or -1.
+    static long long field(const std::string& text, const std::string& key) {
+        std::smatch m;
+        if (!std::regex_search(text, m, std::regex("(^|[ \\n])" + key + "=([0-9]+)"))) return -1;
+        return std::stoll(m[2].str());
+    }
+};
+
+// The world mesh is the flattened document: the openings' instances are in it, and faces of
+// more than four corners come out as triangles, so the count reaches past the stored faces.
+TEST_F(ExportCommands, NoFlagsWritesTheShellTownhouse) {
+    const test::Run stats = run({"stats"});
+    ASSERT_EQ(stats.code, 0) << stats.err;
+    const test::Run r = run({"export-obj"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const long long faces = field(r.out, "faces");
+    EXPECT_EQ(r.out, "Wrote \"zelkor_out/export.obj\"\n  faces=" + std::to_string(faces) + "\n");
+    EXPECT_GE(faces, field(stats.out, "world_faces"));
+    Mesh obj;
+    ASSERT_TRUE(import_obj((dir_ / "zelkor_out/export.obj").string(), obj));
+    EXPECT_EQ(static_cast<long long>(obj.count_alive_faces()), faces);
+}
+
+// Without faces of more than four corners the count is stats' world_faces.
+TEST_F(ExportCommands, FaceCountIsTheWorldFacesOfStats) {
+    const test::Run stats = run({"stats", "--in", "grouped.zelk"});
+    ASSERT_EQ(stats.code, 0) << stats.err;
+    EXPECT_EQ(field(stats.out, "world_faces"), 6);
+    for (const char* command : {"export-obj", "export-ply", "export-stl", "export-gltf"}) {
+        const test::Run r = run({command, "--in", "box.zelk", "--out", std::string("w_") + command});
+        EXPECT_EQ(field(r.out, "faces"), 6) << command << r.err;
+    }
+}
+
+TEST_F(ExportCommands, FileOrFolderByExactExtension) {
+    struct Target {
+        const char* command;
+        const char* out;
+        const char* file;
+        const char* suffix;  // after the quoted path
+        const char* count;
+    };
+    const Target targets[] = {
+        {"export-obj", "a/m.obj", "a/m.obj", "\n", "  faces=6\n"},
+        {"export-obj", "E.OBJ", "E.OBJ/export.obj", "\n", "  faces=6\n"},
+        {"export-obj", "o.ply", "o.ply/export.obj", "\n", "  faces=6\n"},
+        {"export-ply", "m.ply", "m.ply", "\n", "  faces=6\n"},
+        {"export-ply", "plys", "plys/export.ply", "\n", "  faces=6\n"},
+        {"export-stl", "b/m.stl", "b/m.stl", "\n", "  faces=6\n"},
+        {"export-stl", "m.Stl", "m.Stl/export.stl", "\n", "  faces=6\n"},
+        // The flattened copy gives each of the six quads its own four edges.
+        {"export-dxf", "m.dxf", "m.dxf", "\n", "  edges=24\n"},
+        {"export-dxf", "dxfs", "dxfs/export.dxf", "\n", "  edges=24\n"},
+        {"export-gltf", "m.glb", "m.glb", " (Y-up, materials)\n", "  faces=6\n"},
+        {"export-gltf", "m.gltf", "m.gltf", " (+ .bin, Y-up, materials)\n", "  faces=6\n"},
+        {"export-gltf", "M.GLB", "M.GLB/export.gltf", " (+ .bin, Y-up, materials)\n",
+         "  faces=6\n"},
+        {"export-gltf", "gl", "gl/export.gltf", " (+ .bin, Y-up, materials)\n", "  faces=6\n"},
+    };
+    for (const Target& t : targets) {
+        check({{{t.command, "--in", "box.zelk", "--out", t.out}, 0,
+                "Wrote " + q(t.file) + t.suffix + t.count, ""}});
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / t.file)) << t.command << " " << t.out;
+    }
+    // The text glTF keeps its buffer beside it; the binary one is a single file.
+    EXPECT_TRUE(exists("m.gltf.bin"));
+    EXPECT_FALSE(exists("m.glb.bin"));
+}
+
+// Groups and instances are flattened with their transforms; glTF turns the copy to Y up.
+TEST_F(ExportCommands, WorldSpaceAndYUp) {
+    check({{{"export-obj", "--in", "grouped.zelk", "--out", "g.obj"}, 0,
+            "Wrote \"g.obj\"\n  faces=6\n", ""},
+           {{"export-gltf", "--in", "grouped.zelk", "--out", "g.glb"}, 0,
+            "Wrote \"g.glb\" (Y-up, materials)\n  faces=6\n", ""}});
+    Mesh obj;
+    ASSERT_TRUE(import_obj((dir_ / "g.obj").string(), obj));
+    Aabb box;
+    ASSERT_TRUE(obj.compute_aabb(box));
+    EXPECT_EQ(box.min.z, 10.0f);
+    EXPECT_EQ(box.max.z, 11.0f);
+    Mesh glb;
+    ASSERT_TRUE(io::import_gltf((dir_ / "g.glb").string(), glb));
+    ASSERT_TRUE(glb.compute_aabb(box));
+    // (x, y, z) became (x, z, -y).
+    EXPECT_EQ(box.min.y, 10.0f);
+    EXPECT_EQ(box.max.y, 11.0f);
+    EXPECT_EQ(box.min.z, -1.0f);
+    EXPECT_EQ(box.max.z, 0.0f);
+}
+
+TEST_F(ExportCommands, RefusalsAndFailedWrites) {
+    check({
+        {{"export-obj", "--in", "no such.zelk", "--out", "x.obj"}, 1, "",
+         "Failed to load \"no such.zelk\"\n"},
+        {{"export-stl", "--in", "edges.zelk", "--out", "x.stl"}, 1, "", "No faces to export\n"},
+        {{"export-gltf", "--in", "guides.zelk", "--out", "x.glb"}, 1, "", "No faces to export\n"},
+        {{"export-dxf", "--in", "guides.zelk", "--out", "x.dxf"}, 1, "", "No edges to export\n"},
+        {{"export-obj", "--in", "box.zelk", "--out", "blocker/x.obj"}, 1, "",
+         "Failed to export OBJ \"blocker/x.obj\"\n"},
+        {{"export-ply", "--in", "box.zelk", "--out", "blocker/sub"}, 1, "",
+         "Failed to export PLY \"blocker/sub/export.ply\"\n"},
+        {{"export-stl", "--in", "box.zelk", "--out", "blocker"}, 1, "",
+         "Failed to export STL \"blocker/export.stl\"\n"},
+        {{"export-dxf", "--in", "box.zelk", "--out", "blocker/x.dxf"}, 1, "",
+         "Failed to export DXF \"blocker/x.dxf\"\n"},
+        {{"export-gltf", "--in", "box.zelk", "--out", "blocker/x.gltf"}, 1, "",
+         "Failed to export glTF \"blocker/x.gltf\"\n"},
+    });
+    EXPECT_FALSE(exists("x.obj") || exists("x.stl") || exists("x.glb") || exists("x.dxf"));
+    // Flattening copies faces, so loose edges alone give no DXF either.
+    check({{{"export-dxf", "--in", "edges.zelk", "--out", "e.dxf"}, 1, "",
+            "No edges to export\n"}});
+}
+
+TEST_F(ExportCommands, FacesExportObj) {
+    check({
+        {{"faces-export-obj", "--out", "f.obj"}, 1, "", "faces-export-obj requires --faces\n"},
+        {{"faces-export-obj", "--faces", "0"}, 1, "", "faces-export-obj requires --out\n"},
+        {{"faces-export-obj", "--faces", "0,x", "--out", "f.obj"}, 1, "",
+         "--faces must be a comma-separated list of uint FaceIds (N0,N1,...)\n"},
+        {{"faces-export-obj", "--in", "box.zelk", "--faces", "99,4000000000", "--out", "dead.obj"},
+         1, "", "Error: no alive faces to export (count=0)\n"},
+        {{"faces-export-obj", "--in", "no such.zelk", "--faces", "0", "--out", "f.obj"}, 1, "",
+         "Failed to load \"no such.zelk\"\n"},
+        {{"faces-export-obj", "--in", "box.zelk", "--faces", "0", "--out", "blocker/f.obj"}, 1, "",
+         "Failed to write OBJ: \"blocker/f.obj\"\n"},
+        // The model as a bare argument; unknown ids are skipped.
+        {{"faces-export-obj", "box.zelk", "--faces", "1,3,77", "--out", "sub/f.obj"}, 0,
+         "Exported 2 face(s) to \"sub/f.obj\"\n", ""},
+    });
+    // Without a model: the shell townhouse's root mesh, whose alive faces all come out (and
+    // none of its instances).
+    std::string every = "0";
+    for (int i = 1; i < 400; ++i) every += "," + std::to_string(i);
+    const test::Run stats = run({"stats"});
+    check({{{"faces-export-obj", "--faces", every, "--out", "t.obj"}, 0,
+            "Exported " + std::to_string(field(stats.out, "faces")) + " face(s) to \"t.obj\"\n",
+            ""}});
+    EXPECT_FALSE(exists("dead.obj"));
+    Mesh two;
+    ASSERT_TRUE(import_obj((dir_ / "sub/f.obj").string(), two));
+    EXPECT_EQ(two.count_alive_faces(), 2u);
+}
+
+}  // namespace
+}  // namespace zelkor::test
