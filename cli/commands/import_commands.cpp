@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/commands/render_outputs.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
@@ -44,27 +45,6 @@ std::string lower_ascii(std::string s) {
 
 std::string lower_extension(const std::filesystem::path& path) {
     return lower_ascii(path.extension().string());
-}
-
-// Creates FOLDER and its parents; false after "Failed to write <folder>".
-bool make_folder(const std::filesystem::path& folder) {
-    try {
-        zelkor::create_directories(folder);
-        return true;
-    } catch (const std::exception&) {
-        std::cerr << "Failed to write " << folder.string() << "\n";
-        return false;
-    }
-}
-
-Scene main_scene(const Camera& camera) {
-    Scene scene;
-    scene.name = "Main";
-    scene.eye = camera.eye;
-    scene.target = camera.target;
-    scene.up = camera.up;
-    scene.fov = camera.fov;
-    return scene;
 }
 
 RaycastSettings preview_settings(const Camera& camera, const MaterialLibrary& materials) {
@@ -129,12 +109,12 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
         }
         mesh.merge_coplanar_faces(0.999f);
     }
-    if (!make_folder(out)) return 1;
+    if (!make_output_folder(out)) return 1;
     const MaterialLibrary materials = default_material_library();
     Document doc;
     doc.root()->mesh = mesh;
     const Camera camera = import_preview_camera(mesh);
-    doc.add_scene(main_scene(camera));
+    doc.add_scene(camera_scene("Main", camera));
     if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
     const RaycastSettings settings = preview_settings(camera, materials);
     if (!write_preview(out / "import_beauty.bmp", [&](Image& image) {
@@ -254,7 +234,7 @@ int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path&
     }
     print_dae_report(report);
     std::cout << "  import_s=" << format_g(seconds_since(start)) << "\n";
-    if (!make_folder(out)) return 1;
+    if (!make_output_folder(out)) return 1;
     Camera camera;
     if (doc.view_saved) {
         camera.eye = doc.view.eye;
@@ -268,7 +248,7 @@ int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path&
         const bool has_box = doc.world_bounds(box);
         camera = import_preview_camera_for_box(has_box, box);
     }
-    if (doc.scenes.empty()) doc.add_scene(main_scene(camera));
+    if (doc.scenes.empty()) doc.add_scene(camera_scene("Main", camera));
     const std::filesystem::path model = out / "import.zelk";
     const auto save_start = std::chrono::steady_clock::now();
     if (!save_import(model, doc, materials, doc.root()->mesh)) return 1;
@@ -339,13 +319,13 @@ int cmd_import_dxf(const std::filesystem::path& in, const std::filesystem::path&
             return 1;
         }
     }
-    if (!make_folder(out)) return 1;
+    if (!make_output_folder(out)) return 1;
     const MaterialLibrary materials = default_material_library();
     doc.root()->mesh = mesh;
     Mesh world;
     doc.flatten_world(world);
     const Camera camera = import_preview_camera(world);
-    doc.add_scene(main_scene(camera));
+    doc.add_scene(camera_scene("Main", camera));
     if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
     const char* word = dwg ? "DWG" : "DXF";
     if (world.count_alive_faces() > 0) {
@@ -426,7 +406,7 @@ int cmd_import_image(const std::filesystem::path& image, const std::filesystem::
         return 2;
     }
     doc.root()->mesh = mesh;
-    if (out.has_parent_path() && !make_folder(out.parent_path())) return 1;
+    if (out.has_parent_path() && !make_output_folder(out.parent_path())) return 1;
     bool saved = false;
     try {
         saved = save_native_model(out.string(), doc, materials, &mesh);
@@ -467,9 +447,9 @@ int cmd_import_zelkor(const std::filesystem::path& in, const std::filesystem::pa
     std::filesystem::path obj;
     if (out.extension() == ".obj") {
         obj = out;
-        if (out.has_parent_path() && !make_folder(out.parent_path())) return 1;
+        if (out.has_parent_path() && !make_output_folder(out.parent_path())) return 1;
     } else {
-        if (!make_folder(out)) return 1;
+        if (!make_output_folder(out)) return 1;
         obj = out / "import.obj";
     }
     if (model.mesh.count_alive_faces() == 0) {

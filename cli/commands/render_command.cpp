@@ -12,6 +12,7 @@
 #include "cli/commands/image_writers.h"
 #include "cli/commands/option_words.h"
 #include "cli/commands/render_entries.h"
+#include "cli/commands/render_outputs.h"
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
 #include "exchange/image_files.h"
@@ -26,18 +27,6 @@ constexpr std::int32_t kPreviewHeight = 720;
 int write_failed(const std::filesystem::path& path) {
     std::cerr << "Failed to write " << path.string() << "\n";
     return 1;
-}
-
-Camera render_camera(const Document& doc) {
-    Camera camera = default_view_camera();
-    if (!doc.scenes.empty()) {
-        const Scene& first = doc.scenes.front();
-        camera.eye = first.eye;
-        camera.target = first.target;
-        camera.up = first.up;
-        camera.fov = first.fov;
-    }
-    return camera;
 }
 
 int render_preview(const CliOptions& o, const Document& doc, const MaterialLibrary& materials,
@@ -101,14 +90,8 @@ int run_render(const CliOptions& o) {
         std::cerr << "Failed to load " << o.input << "\n";
         return 1;
     }
-    const Camera camera = render_camera(doc);
-    try {
-        zelkor::create_directories(o.out);
-    } catch (const std::exception&) {
-        return write_failed(o.out);
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.out, ec)) return write_failed(o.out);
+    const Camera camera = first_scene_camera(doc);
+    if (!make_output_folder(o.out)) return 1;
     if (o.ssaa >= 2) return render_preview(o, doc, materials, camera);
     return render_traced(o, mesh, materials, camera);
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "cli/model_io.h"
 #include "exchange/image_files.h"
@@ -34,6 +35,16 @@ Camera scene_camera(const Scene& scene) {
     camera.ortho = false;
     camera.ortho_height = 20.0f;
     return camera;
+}
+
+Scene camera_scene(std::string name, const Camera& camera) {
+    Scene scene;
+    scene.name = std::move(name);
+    scene.eye = camera.eye;
+    scene.target = camera.target;
+    scene.up = camera.up;
+    scene.fov = camera.fov;
+    return scene;
 }
 
 Camera first_scene_camera(const Document& document) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/document/document.h"
@@ -17,6 +18,9 @@ bool extension_equals(const std::filesystem::path& path, std::string_view text);
 
 // The scene's eye, target, up and field of view, in perspective with orthographic height 20.
 Camera scene_camera(const Scene& scene);
+// A scene named NAME seen through CAMERA's eye, target, up and field of view; its other fields
+// as in a fresh scene.
+Scene camera_scene(std::string name, const Camera& camera);
 // The first scene's camera, or the default view when the document has no scene.
 Camera first_scene_camera(const Document& document);
 

@@ -160,16 +160,7 @@ int cmd_presentation(const std::filesystem::path& in, const std::filesystem::pat
             return 1;
         }
     }
-    if (doc.scenes.empty()) {
-        Scene scene;
-        scene.name = "Default";
-        const Camera view = default_view_camera();
-        scene.eye = view.eye;
-        scene.target = view.target;
-        scene.up = view.up;
-        scene.fov = view.fov;
-        doc.scenes.push_back(scene);
-    }
+    if (doc.scenes.empty()) doc.scenes.push_back(camera_scene("Default", default_view_camera()));
 
     RaycastSettings settings = beauty_settings(materials, flags);
     settings.show_edges = false;
