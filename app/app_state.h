@@ -170,12 +170,19 @@ struct AppState {
     std::vector<std::uint64_t> selected_curve_ids;
     std::vector<std::uint32_t> selected_faces;
     std::vector<std::uint32_t> selected_edges;
+    std::vector<std::uint32_t> selected_vertices;
+    std::int32_t primary_face = -1;  // the face the Select tool made primary, -1 for none
+    // The selected nodes in selection order; the open container may be among them.
+    std::vector<SceneNode*> node_selection;
     Scene playback_scene;
     bool scene_dirty = true;
 
     // Tool input.
     std::int32_t shape_segments = 24;
     std::int32_t arc_segments = 12;
+    // The history stamp right after the Circle or Polygon tool's last commit (0: none): a
+    // value typed while the history still stands there remakes that ring.
+    std::uint64_t ring_commit_stamp = 0;
 
     // Editing extras.
     SceneNode* open_node = nullptr;

@@ -256,9 +256,14 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     s.modified_since_autosave = false;
     s.change_count = 0;
     discard_autosave_files();
+    // The old document's nodes are gone: no selection may keep pointing at them.
+    s.primary_face = -1;
     s.selected_faces.clear();
     s.selected_edges.clear();
+    s.selected_vertices.clear();
     s.selected_curve_ids.clear();
+    s.node_selection.clear();
+    s.ring_commit_stamp = 0;
     s.history.clear();
     s.open_node = nullptr;
     if (!s.document.scenes.empty()) apply_scene_camera(s.document.scenes.front());

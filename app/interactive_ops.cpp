@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/autosave.h"
+#include "app/chrome_services.h"
+#include "app/shell.h"
+#include "tools/ring_tools.h"
 
 namespace zelkor {
 
@@ -25,6 +29,49 @@ FreeGroupName next_free_group_name(const Document& document) {
 bool is_navigating(const AppState& s) { return s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None); }
 
 Mesh& active_mesh(AppState& s) { return s.open_node ? s.document.mutable_node_mesh(s.open_node) : *s.root_mesh; }
+
+void request_repaint(const AppState& s) {
+    if (shell().backend && s.main_window) backend().invalidate(s.main_window);
+}
+
+namespace {
+
+bool amend_last_ring(AppState& s, RingTool& tool, float radius, std::int32_t sides) {
+    if (!tool.has_last || s.history.index() == 0 || s.history.stamp() != s.ring_commit_stamp) return false;
+    // The Undo command's steps: one step back, its label on the status line.
+    s.history.undo();
+    s.status_text = "Undo: " + s.history.last_label();
+    Mesh& mesh = active_mesh(s);
+    ToolContext& context = s.tool_context;
+    context.mesh = &mesh;
+    context.history = &s.history;
+    context.inference = &s.inference;
+    context.document = &s.document;
+    const bool remade = tool.redraw_last(context, radius, sides);
+    // A remade ring rebuilt the inference cache from the active mesh already; after a
+    // refusal the undone mesh still needs it.
+    if (!remade) rebuild_inference_with_index(s.inference, mesh);
+    ++s.change_count;
+    ++document_revision;
+    s.modified_since_autosave = true;
+    request_repaint(s);
+    if (!s.modified) {
+        s.modified = true;
+        update_window_title();
+    }
+    if (remade) s.ring_commit_stamp = s.history.stamp();
+    return remade;
+}
+
+}  // namespace
+
+bool amend_last_circle(AppState& s, CircleTool& tool, float radius, std::int32_t sides) {
+    return amend_last_ring(s, tool, radius, sides);
+}
+
+bool amend_last_polygon(AppState& s, PolygonTool& tool, float radius, std::int32_t sides) {
+    return amend_last_ring(s, tool, radius, sides);
+}
 
 bool cursor_point_on_face_plane(const Mesh& mesh, std::uint32_t face, Vec3 origin, Vec3 direction, Vec3& out) {
     if (face >= mesh.faces().size()) return false;

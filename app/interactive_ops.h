@@ -16,6 +16,8 @@
 namespace zelkor {
 
 struct AppState;
+class CircleTool;
+class PolygonTool;
 
 // "Tag", else "Tag1", "Tag2", ...: the first that no tag bears exactly.
 std::string next_free_tag_name(const Document& document);
@@ -33,6 +35,19 @@ bool is_navigating(const AppState& state);
 
 // The mesh the tools edit: the open container's, else the root mesh.
 Mesh& active_mesh(AppState& state);
+
+// Asks for a repaint of the main window (nothing without a window).
+void request_repaint(const AppState& state);
+
+// A radius or side count typed right after the Circle (Polygon) tool placed its ring remakes
+// that ring: false, with nothing touched, unless the tool holds a placed ring, the history
+// still stands at `ring_commit_stamp` and something is done. Otherwise the ring's command is
+// undone ("Undo: <label>"), the tool remakes the ring with the new values (the circle refuses
+// a radius <= 1e-4 or fewer than 3 sides; the polygon refuses the radius and clamps the sides
+// to 3..256), the edit is counted and the document marked modified. Returns the tool's answer;
+// only a remade ring moves `ring_commit_stamp`, a refusal leaves the undo done.
+bool amend_last_circle(AppState& state, CircleTool& tool, float radius, std::int32_t sides);
+bool amend_last_polygon(AppState& state, PolygonTool& tool, float radius, std::int32_t sides);
 
 // The point where the ray ORIGIN + t DIRECTION (t > 0) meets the plane of
 // FACE (through its first corner, along its stored normal). False, with OUT

@@ -9,9 +9,12 @@ OpenContainerCommand::OpenContainerCommand(SceneNode* previous, SceneNode* next,
 
 void set_open_container(AppState& s, SceneNode* node) {
     s.open_node = node;
+    s.primary_face = -1;
     s.selected_faces.clear();
     s.selected_edges.clear();
+    s.selected_vertices.clear();
     s.selected_curve_ids.clear();
+    s.node_selection.clear();
     if (s.active_tool) s.active_tool->reset();
     if (!node) {
         s.status_text = "Closed — editing the model";

@@ -35,7 +35,7 @@ class OpenContainerCommand : public Command {
 };
 
 // Makes NODE (null: the top level) the open container of the application
-// object: clears the face, edge and curve selections, resets the active tool
+// object: clears the element, curve and node selections, resets the active tool
 // and writes the status line.
 void set_open_container(AppState& state, SceneNode* node);
 // Closes the open container into its parent (the top level when the parent is

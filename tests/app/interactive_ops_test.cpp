@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "core/commands/history.h"
+#include "tools/ring_tools.h"
 
 namespace zelkor {
 namespace {
@@ -144,6 +145,121 @@ TEST(ThickenFactory, KeepsTheFacesAndTakesTheLabel) {
     ASSERT_NE(history.last_noop(), nullptr);
     EXPECT_EQ(history.last_noop()->label(), "Push/Pull");
     EXPECT_EQ(mesh.count_alive_faces(), 1u);
+}
+
+// A ring placed by two clicks on the ground of the application's root mesh, with the stamp
+// the window saves after such a click.
+class AmendRing : public ::testing::Test {
+  protected:
+    AmendRing() {
+        s_.tool_context.mesh = s_.root_mesh;
+        s_.tool_context.history = &s_.history;
+        s_.tool_context.inference = &s_.inference;
+        s_.tool_context.exact_point = true;
+    }
+    template <class T>
+    void place(T& tool, Vec3 centre, Vec3 rim) {
+        tool.on_click(s_.tool_context, centre);
+        tool.on_click(s_.tool_context, rim);
+        s_.ring_commit_stamp = s_.history.stamp();
+    }
+    // The corners of the newest alive face of the root mesh, and their distances from C.
+    std::vector<float> newest_ring_radii(Vec3 c) const {
+        const Mesh& m = *s_.root_mesh;
+        for (std::uint64_t f = m.faces().size(); f-- > 0;) {
+            if (!m.faces()[f].alive) continue;
+            std::vector<float> out;
+            for (std::uint32_t v : m.face_vertices(std::uint32_t(f))) out.push_back(distance(m.vertices()[v].position(), c));
+            return out;
+        }
+        return {};
+    }
+    AppState s_;
+    ScopedAppState guard_{s_};
+};
+
+TEST_F(AmendRing, ATypedValueRemakesTheLastRingInPlace) {
+    CircleTool circle;
+    place(circle, {1, 1, 0}, {2, 1, 0});
+    ASSERT_EQ(s_.history.size(), 1u);
+    ASSERT_TRUE(amend_last_circle(s_, circle, 2.5f, 12));
+    EXPECT_EQ(s_.history.size(), 1u);  // the old ring's command was undone and replaced
+    EXPECT_EQ(s_.root_mesh->count_alive_faces(), 1u);
+    const std::vector<float> radii = newest_ring_radii({1, 1, 0});
+    ASSERT_EQ(radii.size(), 12u);
+    for (float r : radii) EXPECT_NEAR(r, 2.5f, 1e-4f);
+    EXPECT_EQ(s_.status_text, "Undo: Circle");
+    EXPECT_TRUE(s_.modified);
+    EXPECT_TRUE(s_.modified_since_autosave);
+    EXPECT_EQ(s_.change_count, 1);
+    EXPECT_EQ(s_.ring_commit_stamp, s_.history.stamp());
+    // The saved stamp lets the next value amend again; one undo then removes the ring.
+    ASSERT_TRUE(amend_last_circle(s_, circle, 0.5f, 5));
+    EXPECT_EQ(newest_ring_radii({1, 1, 0}).size(), 5u);
+    s_.history.undo();
+    EXPECT_EQ(s_.root_mesh->count_alive_faces(), 0u);
+
+    // The polygon clamps its sides where the circle refuses.
+    PolygonTool polygon;
+    place(polygon, {10, 0, 0}, {11, 0, 0});
+    ASSERT_TRUE(amend_last_polygon(s_, polygon, 1.0f, 1000));
+    EXPECT_EQ(newest_ring_radii({10, 0, 0}).size(), 256u);
+    ASSERT_TRUE(amend_last_polygon(s_, polygon, 1.0f, 1));
+    EXPECT_EQ(newest_ring_radii({10, 0, 0}).size(), 3u);
+}
+
+TEST_F(AmendRing, NothingIsAmendedOnceTheHistoryMoved) {
+    CircleTool circle;
+    place(circle, {0, 0, 0}, {1, 0, 0});
+    CircleTool other;
+    other.on_click(s_.tool_context, {5, 5, 0});  // another command ran since
+    other.on_click(s_.tool_context, {6, 5, 0});
+    const std::uint64_t stamp = s_.history.stamp();
+    EXPECT_FALSE(amend_last_circle(s_, circle, 3.0f, 24));
+    EXPECT_EQ(s_.history.stamp(), stamp);
+    EXPECT_EQ(s_.root_mesh->count_alive_faces(), 2u);
+    EXPECT_FALSE(s_.modified);
+    EXPECT_EQ(s_.change_count, 0);
+    // An undo since the commit moves the stamp as well.
+    s_.ring_commit_stamp = s_.history.stamp();
+    s_.history.undo();
+    EXPECT_FALSE(amend_last_circle(s_, other, 3.0f, 24));
+    // Nothing done, or a tool that placed nothing: refused.
+    s_.history.undo();
+    s_.ring_commit_stamp = s_.history.stamp();
+    EXPECT_FALSE(amend_last_circle(s_, circle, 3.0f, 24));
+    CircleTool fresh;
+    s_.history.redo();
+    s_.ring_commit_stamp = s_.history.stamp();
+    EXPECT_FALSE(amend_last_circle(s_, fresh, 3.0f, 24));
+    EXPECT_EQ(s_.root_mesh->count_alive_faces(), 1u);
+}
+
+TEST_F(AmendRing, ARefusedValueLeavesTheUndoDone) {
+    struct Case {
+        float radius;
+        std::int32_t sides;
+        const char* why;
+    };
+    const Case cases[] = {{2.0f, 2, "too few sides"}, {1e-5f, 24, "radius too small"}};
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        PolygonTool first;
+        place(first, {x, 0, 0}, {x + 1, 0, 0});
+        CircleTool circle;
+        place(circle, {x, 5, 0}, {x + 1, 5, 0});
+        x += 10.0f;
+        const std::uint64_t faces = s_.root_mesh->count_alive_faces();
+        const std::uint64_t index = s_.history.index();
+        EXPECT_FALSE(amend_last_circle(s_, circle, c.radius, c.sides)) << c.why;
+        EXPECT_EQ(s_.root_mesh->count_alive_faces(), faces - 1) << c.why;
+        EXPECT_EQ(s_.history.index(), index - 1) << c.why;
+        EXPECT_TRUE(s_.modified) << c.why;
+        // The stamp was not saved: a second value amends nothing, not even the ring before.
+        EXPECT_FALSE(amend_last_circle(s_, circle, 2.0f, 24)) << c.why;
+        EXPECT_EQ(s_.history.index(), index - 1) << c.why;
+        s_.history.redo();  // the ring comes back; its redo tail is the next case's to cut
+    }
 }
 
 }  // namespace
