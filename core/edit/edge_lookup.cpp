@@ -56,11 +56,24 @@ std::int32_t find_edge_by_segment(Mesh& mesh, Vec3 a, Vec3 b) {
     return -1;
 }
 
-std::vector<std::uint32_t> faces_on_vertex_pair(const Mesh& mesh, std::uint32_t a,
-                                                std::uint32_t b) {
+std::vector<std::uint32_t> faces_on_vertex_pair(Mesh& mesh, std::uint32_t a, std::uint32_t b) {
     std::vector<std::uint32_t> out;
+    std::vector<std::uint32_t> candidates;
+    // The faces at `a` come from the spatial index (its face rings are those of the current
+    // revision), so the cost follows the faces around the vertex, not the mesh; a tiny mesh
+    // is cheaper to scan than to index.
+    const auto& vertices = mesh.vertices();
+    std::shared_ptr<MeshSpatialIndex> index;
+    if (vertices.size() >= 16 && a < vertices.size()) index = mesh.spatial_index();
+    if (index != nullptr) {
+        index->faces_at_vertex(a, vertices[a].position(), candidates);
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    } else {
+        candidates = mesh.faces_using_vertices({a});
+    }
     std::vector<std::uint32_t> ring;
-    for (std::uint32_t f : mesh.faces_using_vertices({a})) {
+    for (std::uint32_t f : candidates) {
         if (f >= mesh.faces().size() || !mesh.faces()[f].alive) continue;
         mesh.face_vertices_into(f, ring);
         const std::size_t n = ring.size();
@@ -76,7 +89,7 @@ std::vector<std::uint32_t> faces_on_vertex_pair(const Mesh& mesh, std::uint32_t 
     return out;
 }
 
-bool edge_lies_in_flat_region(const Mesh& mesh, std::uint32_t edge) {
+bool edge_lies_in_flat_region(Mesh& mesh, std::uint32_t edge) {
     std::uint32_t a = kNoId;
     std::uint32_t b = kNoId;
     if (!mesh.edge_endpoints(edge, a, b) || a == b) return false;

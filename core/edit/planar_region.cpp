@@ -1,8 +1,9 @@
 // Planar region rebuild: a set of coplanar faces (with an optional seed face or outline) is
 // replaced by the faces traced from the planar arrangement of the sides that survive; regions
 // with holes become hole-free faces joined by soft seam edges. Imprinting a face, dissolving
-// edges and cutting an outline into faces are its three entries. Cost: one pass over the mesh's
-// faces for the coplanar vertices beside the region, then the arrangement of the region's
+// edges and cutting an outline into faces are its three entries. Cost: the coplanar vertices
+// beside the region come from the spatial index's box round the region once the mesh keeps an
+// index (else from one pass over the mesh's faces), then the arrangement of the region's
 // sides; point lookups go through a grid, so the rest follows the size of the region.
 #include "core/edit/planar_region.h"
 
@@ -10,9 +11,11 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/edit/vertex_splice.h"
 #include "core/geometry/polygon2d.h"
+#include "core/spatial/spatial_index.h"
 
 namespace zelkor {
 
@@ -153,6 +156,40 @@ struct RingRead {
     std::vector<Vec2> flat;
 };
 
+// The faces with a corner in the box round the rings' vertices (ascending ids, each once),
+// widened so that it holds every point that can lie in the plane within the tolerance of a
+// side: the rings' own distance from the plane, both tolerances and a float margin. False
+// when a coordinate is not finite (the caller then scans every face).
+bool faces_near_rings(const MeshSpatialIndex& index, const Mesh& mesh,
+                      const std::vector<RingRead>& rings, const RingRead& seed,
+                      const PlaneFrame& frame, std::vector<std::uint32_t>& out) {
+    Aabb box;
+    float off_plane = 0.0f;
+    float magnitude = 0.0f;
+    auto take = [&](const RingRead& ring) {
+        for (std::uint32_t v : ring.vertices) {
+            const Vec3 p = mesh.vertices()[v].position();
+            box.expand(p);
+            off_plane = std::max(off_plane, std::fabs(frame.signed_distance(p)));
+            magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        }
+    };
+    for (const RingRead& ring : rings) take(ring);
+    take(seed);
+    if (box.is_empty() || !std::isfinite(off_plane) || !std::isfinite(magnitude)) return false;
+    const float margin = off_plane + 2.0f * kPlaneTolerance + 1e-3f + magnitude * 1e-6f;
+    box.min = box.min - Vec3{margin, margin, margin};
+    box.max = box.max + Vec3{margin, margin, margin};
+    std::vector<FaceCorner> corners;
+    index.face_corners_in_box(box, corners);
+    out.clear();
+    out.reserve(corners.size());
+    for (const FaceCorner& c : corners) out.push_back(c.face);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
 }  // namespace
 
 PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>& faces,
@@ -230,25 +267,38 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
         }
     }
 
-    // Vertices of the other faces that lie in the plane, each once.
-    std::vector<std::uint8_t> in_region(nf, 0);
-    for (std::uint32_t f : faces) in_region[f] = 1;
-    if (seed_alive) in_region[seed_face] = 1;
+    // Vertices of the other faces that lie in the plane, each once, in the order of the
+    // lowest face using them. Only those strictly inside a side of the region (or the seed)
+    // ever split one, so once the mesh keeps a spatial index the faces come from the box
+    // round those sides: every face with a corner in the box is visited, in face-id order,
+    // which keeps the order of the vertices that matter.
+    std::vector<std::uint32_t> region_ids(faces.begin(), faces.end());
+    if (seed_alive) region_ids.push_back(seed_face);
+    std::sort(region_ids.begin(), region_ids.end());
+    auto in_region = [&](std::uint32_t f) {
+        return std::binary_search(region_ids.begin(), region_ids.end(), f);
+    };
     BesideVertices beside;
     {
-        std::vector<std::uint8_t> seen(nv, 0);
+        std::unordered_set<std::uint32_t> seen;
         std::vector<std::uint32_t> ring;
-        for (std::uint64_t f = 0; f < nf; ++f) {
-            if (in_region[f] || !faces_[f].alive) continue;
-            face_vertices_into(static_cast<std::uint32_t>(f), ring);
+        auto visit_face = [&](std::uint32_t f) {
+            if (in_region(f) || !faces_[f].alive) return;
+            face_vertices_into(f, ring);
             for (std::uint32_t v : ring) {
-                if (v >= nv || seen[v]) continue;
-                seen[v] = 1;
+                if (v >= nv || !seen.insert(v).second) continue;
                 const Vec3 p = vertices_[v].position();
                 if (std::fabs(frame.signed_distance(p)) <= kPlaneTolerance) {
                     beside.add(frame.to_local(p), v);
                 }
             }
+        };
+        std::vector<std::uint32_t> nearby;
+        if (caches_.spatial_index != nullptr &&
+            faces_near_rings(*spatial_index(), *this, rings, seed, frame, nearby)) {
+            for (std::uint32_t f : nearby) visit_face(f);
+        } else {
+            for (std::uint64_t f = 0; f < nf; ++f) visit_face(static_cast<std::uint32_t>(f));
         }
     }
     beside.finish();
@@ -259,7 +309,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     std::vector<PlanarSegment> segments;
     std::vector<SideFlags> flags;
     std::vector<std::uint32_t> on_edge;  // beside vertices met inside a segment, each once
-    std::vector<std::uint8_t> on_edge_seen(nv, 0);
+    std::unordered_set<std::uint32_t> on_edge_seen;
     std::vector<std::pair<float, std::size_t>> cuts;
     // The vertex pairs of the sides kept, each once, for the neighbours' splice.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> side_pairs;
@@ -280,8 +330,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             segments.push_back(PlanarSegment{from, p, tag});
             from = p;
             const std::uint32_t v = beside.vertex(i);
-            if (!on_edge_seen[v]) {
-                on_edge_seen[v] = 1;
+            if (on_edge_seen.insert(v).second) {
                 on_edge.push_back(v);
             }
         }

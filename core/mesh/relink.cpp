@@ -1,15 +1,29 @@
 // Relinking the naked edges round a set of vertices after a local edit: the naked sides
-// of the faces that use the vertices are handed to the twin linker. Cost: one pass over the
-// faces plus the rings of the faces found.
+// of the faces that use the vertices are handed to the twin linker. Cost: the rings of the
+// faces found; they come from the spatial index when the mesh keeps one, else from one pass
+// over the faces.
 #include <algorithm>
 
 #include "core/mesh/mesh.h"
+#include "core/spatial/spatial_index.h"
 
 namespace zelkor {
 
 std::uint64_t Mesh::relink_edges_near_vertices(const std::vector<std::uint32_t>& vertices) {
     const std::uint64_t hc = half_edges_.size();
-    const std::vector<std::uint32_t> faces = faces_using_vertices(vertices);
+    std::vector<std::uint32_t> faces;
+    if (caches_.spatial_index != nullptr) {
+        // The edges found are sorted below, so the order of the faces does not matter.
+        const std::shared_ptr<MeshSpatialIndex> index = spatial_index();
+        for (std::uint32_t v : vertices) {
+            if (v < vertices_.size()) index->faces_at_vertex(v, vertices_[v].position(), faces);
+        }
+        std::sort(faces.begin(), faces.end());
+        faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+        std::erase_if(faces, [&](std::uint32_t f) { return f >= faces_.size() || !faces_[f].alive; });
+    } else {
+        faces = faces_using_vertices(vertices);
+    }
     std::vector<std::uint32_t> edges;
     for (std::uint32_t f : faces) {
         const std::uint32_t h0 = faces_[f].first_half_edge;

@@ -453,6 +453,56 @@ TEST(RebuildKernels, CoplanarVertexSplitsASideOnlyInsideItsSpan) {
     }
 }
 
+// Once a mesh keeps a spatial index, the vertices beside the region come from the index's box
+// round the region instead of a pass over every face: the rebuilt mesh must be the same, down
+// to the order in which two beside vertices at one point split a side.
+TEST(RebuildKernels, BesideVerticesFromTheIndexGiveTheSameMeshAsTheScan) {
+    struct Case {
+        const char* name;
+        float tilt;  // the region's plane leans by this much per unit of x
+    };
+    for (const Case& c : {Case{"flat", 0.0f}, Case{"tilted", 0.37f}}) {
+        SCOPED_TRACE(c.name);
+        auto build = [&](Mesh& mesh) {
+            auto at = [&](float x, float y) { return Vec3{x, y, c.tilt * x}; };
+            // Far faces first, so that the near ones are not the lowest ids.
+            for (int i = 0; i < 40; ++i) {
+                const float x = 50.0f + 3.0f * static_cast<float>(i);
+                add_face(mesh, {at(x, 0), at(x + 1, 0), at(x + 1, 1), at(x, 1)});
+            }
+            // The region: two triangles of a square; the diagonal a-d is dissolved.
+            const std::uint32_t a = mesh.add_vertex(at(0, 0));
+            const std::uint32_t b = mesh.add_vertex(at(2, 0));
+            const std::uint32_t d = mesh.add_vertex(at(2, 2));
+            const std::uint32_t e = mesh.add_vertex(at(0, 2));
+            const std::uint32_t t1 = *mesh.add_triangle(a, b, d);
+            const std::uint32_t t2 = *mesh.add_triangle(a, d, e);
+            // Neighbours whose corners sit on the region's sides; two of them put a vertex
+            // each at the same point of the right side.
+            add_face(mesh, {at(2, 0.5f), at(3, 0.5f), at(3, 1.0f), at(2, 1.0f)});
+            add_face(mesh, {at(2, 1.0f), at(3, 1.0f), at(3, 1.5f), at(2, 1.5f)});
+            add_face(mesh, {at(0.5f, 2), at(1.5f, 2), at(1.5f, 3), at(0.5f, 3)});
+            add_face(mesh, {at(-1, 0.25f), at(0, 0.25f), at(0, 0.75f), at(-1, 0.75f)});
+            mesh.link_shared_edges();
+            return std::vector<std::uint32_t>{t1, t2, a, d};
+        };
+        Mesh scanned;
+        Mesh indexed;
+        const std::vector<std::uint32_t> ids = build(scanned);
+        ASSERT_EQ(build(indexed), ids);
+        ASSERT_NE(indexed.spatial_index(), nullptr);
+        const std::vector<std::uint32_t> region{ids[0], ids[1]};
+        const PlanarRegionResult rs = scanned.dissolve_edges(region, ids[2], ids[3]);
+        const PlanarRegionResult ri = indexed.dissolve_edges(region, ids[2], ids[3]);
+        ASSERT_TRUE(rs.ok);
+        ASSERT_TRUE(ri.ok);
+        EXPECT_EQ(rs.new_faces, ri.new_faces);
+        ASSERT_EQ(rs.new_faces.size(), 1u);
+        EXPECT_EQ(scanned.face_vertices(rs.new_faces[0]).size(), 11u);
+        EXPECT_TRUE(testing_fixtures::same_elements(scanned, indexed));
+    }
+}
+
 TEST(RebuildKernels, OutlineCornerNearAnExistingVertexReusesIt) {
     Mesh mesh;
     const std::uint32_t f = add_face(mesh, square(0, 0, 2));
