@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/find_show.h"
 #include "app/gui_services.h"
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
@@ -248,6 +249,7 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
         return;
     }
     s.document.adopt(model.document);
+    forget_find_show_record();
     s.root_mesh = &s.document.model_mesh();
     *s.root_mesh = std::move(model.mesh);
     s.materials = std::move(model.materials);
@@ -342,14 +344,6 @@ void close_for_update(gui::WindowId window) {
     }
     sh.close_confirmed = true;
     backend().post_message(window, gui::WM_CLOSE, 0, 0);
-}
-
-void show_welcome_window(gui::WindowId) {}
-
-int dump_tool_icons(const std::string& folder, int) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return ec ? 1 : 0;
 }
 
 }  // namespace zelkor

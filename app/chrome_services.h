@@ -63,8 +63,8 @@ MeasurementBoxContent measurement_box_content();
 std::string compose_tool_hint(const std::string& status);
 void close_for_update(gui::WindowId window);
 void show_welcome_window(gui::WindowId owner);
-// Writes the tool icons as PNG files; the icon painters are not here yet, so
-// only the folder is made. Returns the exit code.
+// Writes the tool icons as PNG files and their audit (app/icon_export.h);
+// returns the exit code.
 int dump_tool_icons(const std::string& folder, int size);
 
 }  // namespace zelkor

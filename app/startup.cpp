@@ -10,8 +10,10 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/perf_trace.h"
+#include "app/recovery_dialog.h"
 #include "app/persistence_services.h"
 #include "app/shell.h"
 #include "app/ui_scale.h"
@@ -67,10 +69,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--dump-icons" && i + 1 < args.size()) {
             cl.dump_dir = args[i + 1];
-            int size = 0;
-            if (i + 2 < args.size()) size = std::atoi(args[i + 2].c_str());
-            // Not positive, or beyond any icon size: the default.
-            cl.dump_size = (size > 0 && size <= 1024) ? size : 128;
+            long long size = 0;
+            if (i + 2 < args.size()) size = std::strtoll(args[i + 2].c_str(), nullptr, 10);
+            // Not positive: the default. Too large a size is refused by the export itself.
+            cl.dump_size = size > 0 ? static_cast<int>(std::min<long long>(size, 1LL << 30)) : 128;
             return cl;
         }
         if (args[i] == "--compat-display") cl.compat_display = true;
@@ -177,8 +179,13 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
     sh.backend = owned_backend.get();
     struct BackendReset {
         ShellState& sh;
-        ~BackendReset() { sh.backend = nullptr; }
+        ~BackendReset() {
+            set_dialog_host(nullptr);
+            sh.backend = nullptr;
+        }
     } reset{sh};
+    // The recovery question is a dialog wherever the backend can show one.
+    if (sh.backend->name() == "gtk") set_recovery_prompt(recovery_prompt_dialog);
     times.gdiplus = perf_clock_ms();
     times.class_registered = perf_clock_ms();
 

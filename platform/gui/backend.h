@@ -167,6 +167,9 @@ class Backend {
     virtual std::uint64_t gl_child_native_handle(WindowId window) const = 0;
     // The native display (X11 Display*) the windows live on; null headless.
     virtual void* native_display() const = 0;
+    // The toolkit's own top-level window of WINDOW (a GtkWindow*), for dialogs
+    // it owns; null headless or for an unknown window.
+    virtual void* native_toplevel(WindowId) const { return nullptr; }
 
     // --- outside events -------------------------------------------------------------
     // Runs ON_READABLE on the UI thread whenever FD has data (the per-user

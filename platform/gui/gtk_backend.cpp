@@ -230,6 +230,10 @@ class GtkBackend : public Backend {
     void show_gl_child(WindowId window, bool show) override;
     std::uint64_t gl_child_native_handle(WindowId window) const override;
     void* native_display() const override { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
+    void* native_toplevel(WindowId window) const override {
+        GtkWin* w = find(window);
+        return w ? w->window : nullptr;
+    }
     void watch_fd(int fd, std::function<void()> on_readable) override;
     void unwatch_fd(int fd) override;
     unsigned window_dpi(WindowId window) const override;

@@ -57,7 +57,8 @@ TEST(CommandLineRules, DumpIconsNeedsAFolderAndDefaultsTheSize) {
         {{"--dump-icons", "out", "0"}, "out", 128},
         {{"--dump-icons", "out", "-5"}, "out", 128},
         {{"--dump-icons", "out", "abc"}, "out", 128},
-        {{"--dump-icons", "out", "99999999"}, "out", 128},
+        {{"--dump-icons", "out", "99999999"}, "out", 99999999},  // refused by the export (exit 4)
+        {{"--dump-icons", "out", "99999999999999"}, "out", 1 << 30},
         {{"--dump-icons"}, std::nullopt, 128},
         {{"model.zelk", "--dump-icons"}, std::nullopt, 128},
     };

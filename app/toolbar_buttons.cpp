@@ -1,0 +1,122 @@
+// The palette order, the toolbar button layout and the toolbar tooltip, with
+// the least forms of the chrome's button services.
+#include "app/toolbar_buttons.h"
+
+#include <cmath>
+
+#include "app/app_state.h"
+#include "app/chrome_services.h"
+#include "app/gui_services.h"
+#include "app/icon_export.h"
+#include "app/shell.h"
+#include "app/ui_scale.h"
+
+namespace zelkor {
+namespace {
+
+std::int32_t scaled(double n, double s) { return static_cast<std::int32_t>(std::lround(n * s)); }
+
+gui::Rect shifted(gui::Rect r, std::int32_t dx, std::int32_t dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+}  // namespace
+
+std::vector<ToolKind> tool_palette_order() {
+    return {0, 7, 10, 1, 15, 17, 2, 12, 13, 3, 6, 25, 4, 5, 23, 26, 8, 9, 11, 27, 31, 30, 14, 24};
+}
+
+std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarRow>& rows,
+                                                 const std::function<std::vector<ToolbarButton>(std::int32_t)>& buttons,
+                                                 double ui_scale) {
+    std::vector<ToolbarButton> out;
+    for (const ToolbarRow& row : rows) {
+        const std::int32_t x0 = scaled(11, ui_scale) + row.x;
+        const std::int32_t y0 = scaled(44, ui_scale) * row.row;
+        bool first = true;
+        for (ToolbarButton b : buttons(row.kind)) {
+            b.rect = shifted(b.rect, x0, y0);
+            if (b.drop_rect.right > 0) b.drop_rect = shifted(b.drop_rect, x0, y0);
+            b.first_in_toolbar = first;
+            first = false;
+            out.push_back(b);
+        }
+    }
+    return out;
+}
+
+std::vector<ToolbarButton> toolbar_button_layout() {
+    return toolbar_button_layout(toolbar_rows_layout(), toolbar_buttons, g_ui_scale);
+}
+
+std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hover,
+                                                          const std::vector<ToolbarButton>& toolbar,
+                                                          const std::vector<PaletteButton>& palette,
+                                                          const std::function<std::string(std::int32_t)>& command_tip,
+                                                          const std::function<std::string(ToolKind)>& tool_tip,
+                                                          double ui_scale, bool& hide) {
+    hide = false;
+    std::string text;
+    if (hover.command != 0) {
+        text = command_tip(hover.command);
+    } else if (hover.is_tool) {
+        text = tool_tip(hover.tool);
+    } else {
+        hide = true;
+        return std::nullopt;
+    }
+    if (text.empty()) {
+        hide = true;
+        return std::nullopt;
+    }
+    for (const ToolbarButton& b : toolbar) {
+        const bool match = b.kind == 1 ? hover.command != 0 && b.command == hover.command
+                                       : hover.command == 0 && hover.is_tool && b.tool == hover.tool;
+        if (match) return TooltipPlacement{text, {b.rect.left, b.rect.bottom + scaled(6, ui_scale)}};
+    }
+    if (hover.command == 0 && hover.is_tool) {
+        for (const PaletteButton& p : palette)
+            if (p.tool == hover.tool) return TooltipPlacement{text, {p.rect.right + scaled(6, ui_scale), p.rect.top}};
+    }
+    return std::nullopt;
+}
+
+void show_toolbar_tooltip() {
+    AppState& s = app();
+    if (!s.tooltip_window) return;
+    const ChromeHover hover{s.hover_command, s.hover_is_tool, s.hover_tool_kind};
+    bool hide = false;
+    const std::optional<TooltipPlacement> tip = toolbar_tooltip_placement(
+        hover, toolbar_button_layout(), tool_palette_layout(),
+        [](std::int32_t id) { return wide_to_utf8(toolbar_command_tooltip(id)); }, tool_tooltip_text, g_ui_scale, hide);
+    if (hide) {
+        hide_toolbar_tooltip(s.main_window);
+        return;
+    }
+    if (tip) backend().show_tooltip(s.main_window, tip->text, tip->anchor);
+}
+
+// --- least forms of the chrome's services ---------------------------------------
+
+std::vector<ToolbarButton> toolbar_buttons(std::int32_t) { return {}; }
+std::vector<ToolbarRow> toolbar_rows_layout() { return {}; }
+std::vector<PaletteButton> tool_palette_layout() { return {}; }
+std::string tool_tooltip_text(ToolKind) { return {}; }
+
+const char* tool_kind_name(ToolKind kind) {
+    static const char* const kNames[36] = {
+        "Select", "Line", "Rectangle", "PushPull", "Move", "Rotate", "Offset", "Erase", "Tape", "Measure",
+        "Paint", "Array", "Circle", "Polygon", "Opening", "Pie", "ArcCenter", "Arc2Point", "Protractor", "Axes",
+        "Tag", "Text", "Interact", "Scale", "PlaceComponent", "FollowMe", "Mirror", "SplitEdge", "Wall", "DimRay",
+        "Slice", "Knife", "RotatedRectangle", "Arc3Point", "Freehand", "SectionPlaneTool"};
+    return kind >= 0 && kind < 36 ? kNames[kind] : nullptr;
+}
+
+const char* toolbar_command_key(std::int32_t id) {
+    if (id < 2001) return nullptr;
+    for (const IconEntry& icon : exported_icons())
+        if (icon.action && icon.id == id) return icon.name;
+    return nullptr;
+}
+
+}  // namespace zelkor

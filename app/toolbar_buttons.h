@@ -1,0 +1,87 @@
+// The buttons of the chrome as the shell places and explains them: the tool
+// palette's order, every top-toolbar button in client pixels, and the toolbar
+// tooltip's text and anchor. The chrome's own services (the buttons of one
+// toolbar, the rows of the visible toolbars, the palette rectangles, the tooltip
+// texts and the ASCII names) belong to the window chrome; until it is built they
+// stand here with the least behaviour (no toolbars, no palette, no texts).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/tool.h"
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+struct ToolbarButton {
+    std::uint32_t kind = 0;  // 0 tool button, 1 command button
+    std::int32_t tool = 0;
+    std::int32_t command = 0;
+    gui::Rect rect;
+    bool first_in_toolbar = false;
+    gui::Rect drop_rect;  // absent when its right edge is 0
+    std::uint32_t extra = 0;
+};
+
+// One visible top toolbar: its kind, its row and its x offset within the row.
+struct ToolbarRow {
+    std::int32_t kind = 0;
+    std::int32_t row = 0;
+    std::int32_t x = 0;
+};
+
+// One palette button: its tool and its rectangle in client pixels.
+struct PaletteButton {
+    ToolKind tool = 0;
+    gui::Rect rect;
+};
+
+// The 24 tools of the vertical palette, Select first and Place component last.
+std::vector<ToolKind> tool_palette_order();
+
+// Every button of the visible top toolbars in client pixels: each toolbar's
+// buttons moved by (11 dip + its x offset, 44 dip x its row), the first of each
+// toolbar marked.
+std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarRow>& rows,
+                                                 const std::function<std::vector<ToolbarButton>(std::int32_t)>& buttons,
+                                                 double ui_scale);
+std::vector<ToolbarButton> toolbar_button_layout();
+
+// The hover state the window keeps for the chrome.
+struct ChromeHover {
+    std::int32_t command = 0;
+    bool is_tool = false;
+    ToolKind tool = 0;
+};
+// What the toolbar tooltip shows: its text and its anchor in client pixels.
+struct TooltipPlacement {
+    std::string text;
+    gui::Point anchor;
+};
+// No value with HIDE set: hide the tip (nothing hovered, or no text); no value
+// with HIDE clear: the hovered button is in neither layout, the tip stays as it is.
+std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hover,
+                                                          const std::vector<ToolbarButton>& toolbar,
+                                                          const std::vector<PaletteButton>& palette,
+                                                          const std::function<std::string(std::int32_t)>& command_tip,
+                                                          const std::function<std::string(ToolKind)>& tool_tip,
+                                                          double ui_scale, bool& hide);
+// Timer 7's step: shows the hovered button's tip beside it (below a toolbar
+// button, right of a palette button), or hides it.
+void show_toolbar_tooltip();
+
+// --- the window chrome's services (least forms until the chrome is built) -------
+std::vector<ToolbarButton> toolbar_buttons(std::int32_t toolbar_kind);
+std::vector<ToolbarRow> toolbar_rows_layout();
+std::vector<PaletteButton> tool_palette_layout();
+// "Select (Space / V)" ...; empty when the tool has none.
+std::string tool_tooltip_text(ToolKind kind);
+// The ASCII name of a tool kind 0 to 35 ("Select", ... "SectionPlaneTool"); null otherwise.
+const char* tool_kind_name(ToolKind kind);
+// The ASCII name of a toolbar command id ("FileNew", ...); null for other ids.
+const char* toolbar_command_key(std::int32_t id);
+
+}  // namespace zelkor
