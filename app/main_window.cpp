@@ -13,6 +13,7 @@
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
 #include "app/shell.h"
+#include "app/solid_cache.h"
 #include "app/ui_scale.h"
 #include "app/update_services.h"
 #include "core/foundation/background.h"
@@ -385,8 +386,8 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
         case kMsgGroupSpareDone: finish_group_spare(); return 0;
         case kMsgCapture: return 0;  // only through the per-user channel
         case kMsgThumbnail:
-        case kMsgSolidInspection:
-        case kMsgSolidVolume: return 0;
+        case kMsgSolidInspection: return 0;
+        case kMsgSolidVolume: finish_solid_analysis(); return 0;
         default: return backend().def_window_proc(window, message, wparam, lparam);
     }
 }
