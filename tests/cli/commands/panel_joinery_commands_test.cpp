@@ -323,6 +323,23 @@ TEST_F(PanelCommands, RabbetPairWhoseSecondHalfRefusesLeavesTheMeshAsFound) {
     EXPECT_FALSE(std::filesystem::exists(path("x.zelk")));
 }
 
+TEST_F(PanelCommands, RabbetPairRefusedByItsSpecTouchesNeitherBoard) {
+    const CliOptions o = scanned("panel-rabbet-pair", {"--pair-lap", "-0.01"});
+    const HandlerRun r = capture_handler([&] {
+        return cmd_panel_rabbet_pair({}, path("x.zelk"), o.panel_a.to_panel_box(),
+                                     panel_b_box(o), o.rabbet_pair, kDefaults);
+    });
+    EXPECT_EQ(r.code, 2);
+    const std::vector<std::string> err = lines_of(r.err);
+    ASSERT_EQ(err.size(), 3u) << r.err;
+    EXPECT_EQ(err[1].rfind("  a.ok=0", 0), 0u) << err[1];
+    EXPECT_NE(err[1].find("  b.ok=0"), std::string::npos) << err[1];
+    EXPECT_EQ(err[2],
+              "  neither board was touched: every SPEC-level check for both boards runs before "
+              "either cut");
+    EXPECT_FALSE(std::filesystem::exists(path("x.zelk")));
+}
+
 TEST_F(PanelCommands, DowelRowCountsItsMouthFaces) {
     const HandlerRun r = capture_handler(
         [&] { return cmd_panel_dowels({}, {}, PanelBox{}, DowelSpec{}, kDefaults); });

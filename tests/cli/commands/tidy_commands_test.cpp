@@ -182,6 +182,21 @@ TEST_F(TidyCommands, PushFaceRefusesWhatCannotBecomeABoard) {
     EXPECT_FALSE(std::filesystem::exists(path("flat.zelk")));
 }
 
+TEST_F(TidyCommands, PushFaceWithoutAModelPushesEveryFaceOfTheBuiltInOne) {
+    WorkingModel town;
+    ASSERT_TRUE(town.load({}));
+    const std::uint64_t faces = town.mesh.count_alive_faces();
+    const HandlerRun r =
+        capture_handler([&] { return cmd_push_face({}, path("town.zelk"), {}, 0.0175f); });
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string head = r.out.substr(0, r.out.find('\n'));
+    const std::size_t boards = head.find("boards="), refused = head.find(" refused=");
+    ASSERT_NE(boards, std::string::npos) << head;
+    ASSERT_NE(refused, std::string::npos) << head;
+    EXPECT_EQ(std::stoull(head.substr(boards + 7)) + std::stoull(head.substr(refused + 9)), faces)
+        << head;
+}
+
 // A group "Split" holding one unit square cut into two coplanar triangles of one material,
 // and a group "Merged" holding a single square; the root mesh is a triangle.
 Document split_document() {

@@ -162,6 +162,8 @@ TEST_F(WexCommands, ExplodeIsolateAndExplodeAll) {
          "explode-all: nothing inside to explode\n"},
         {"explode-all unknown", [&] { return cmd_explode_all(in, o, ",Gone"); }, 1, "",
          "No node named Gone\n"},
+        {"explode-all unknown in UTF-8", [&] { return cmd_explode_all(in, o, "Outer,Cửa sổ"); },
+         1, "", "No node named Cửa sổ\n"},
     });
 }
 
