@@ -1,7 +1,8 @@
 // Plane cuts of a whole mesh through face records: the split replaces each crossed record by
-// its two halves (shared intersection vertices from one seam cache), the slice drops the
-// records wholly on the discarded side, and the cap adds triangles over the boundary loops in
-// the plane. Each is a few passes over the records plus one rebuild of the face set.
+// its two halves (shared intersection vertices from one seam cache), the slice splits and drops
+// the records wholly on the discarded side, and the cap adds triangles over the boundary loops
+// in the plane. Each is a few passes over the records plus one rebuild of the face set (the
+// slice's split and drop share theirs).
 #include "core/edit/plane_cuts.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/math/finite.h"
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/ring_rules.h"
 
 namespace zelkor {
 namespace {
@@ -48,22 +50,20 @@ FaceRecord half_of(const FaceRecord& cut, std::vector<std::uint32_t> ring) {
     return half;
 }
 
-}  // namespace
-
-SplitPlaneResult Mesh::split_by_plane(Vec3 point, Vec3 normal) {
-    SplitPlaneResult result;
-    const Vec3 n = usable_normal(point, normal);
-    if (length_squared(n) <= 0.5f) return result;
-    const std::vector<FaceRecord> records = face_records();
+// The records with every one the plane crosses replaced by its two halves (positive side
+// first, in place of the record); the seam vertices are added to the mesh, its faces are left
+// as they are. Records are moved, not copied.
+std::vector<FaceRecord> split_records(Mesh& mesh, std::vector<FaceRecord> records, Vec3 point,
+                                      Vec3 n, SplitPlaneResult& result) {
     result.faces_before = result.faces_after = records.size();
-    if (records.empty()) return result;
-    const std::vector<float> d = vertex_distances(*this, point, n);
+    if (records.empty()) return records;
+    const std::vector<float> d = vertex_distances(mesh, point, n);
     const Plane plane{point, n};
-    SeamCache cache(*this);
+    SeamCache cache(mesh);
     std::vector<FaceRecord> out;
     out.reserve(records.size() + records.size() / 8);
     std::vector<std::uint32_t> positive, negative;
-    for (const FaceRecord& rec : records) {
+    for (FaceRecord& rec : records) {
         const std::size_t k = rec.ring.size();
         bool readable = true, above = false, below = false;
         for (std::uint32_t v : rec.ring) {
@@ -75,7 +75,7 @@ SplitPlaneResult Mesh::split_by_plane(Vec3 point, Vec3 normal) {
             below = below || d[v] < -kSide;
         }
         if (!readable || !above || !below || rec.edges.size() != k) {
-            out.push_back(rec);
+            out.push_back(std::move(rec));
             continue;
         }
         positive.clear();
@@ -90,7 +90,7 @@ SplitPlaneResult Mesh::split_by_plane(Vec3 point, Vec3 normal) {
                 (d[v] > kSide && d[w] < -kSide) || (d[v] < -kSide && d[w] > kSide);
             if (!crosses) continue;
             const std::uint32_t e = rec.edges[i];
-            if (e >= edges_.size()) {
+            if (e >= mesh.edges().size()) {
                 given_up = true;
                 break;
             }
@@ -109,7 +109,7 @@ SplitPlaneResult Mesh::split_by_plane(Vec3 point, Vec3 normal) {
             dedupe_ring(negative);
         }
         if (given_up || positive.size() < 3 || negative.size() < 3) {
-            out.push_back(rec);
+            out.push_back(std::move(rec));
             continue;
         }
         out.push_back(half_of(rec, positive));
@@ -118,6 +118,16 @@ SplitPlaneResult Mesh::split_by_plane(Vec3 point, Vec3 normal) {
     }
     result.seam_vertices_created = cache.created();
     result.seam_vertices_reused = cache.reused();
+    return out;
+}
+
+}  // namespace
+
+SplitPlaneResult Mesh::split_by_plane(Vec3 point, Vec3 normal) {
+    SplitPlaneResult result;
+    const Vec3 n = usable_normal(point, normal);
+    if (length_squared(n) <= 0.5f) return result;
+    const std::vector<FaceRecord> out = split_records(*this, face_records(), point, n, result);
     if (result.faces_split > 0) {
         rebuild_faces(out);
         result.faces_after = count_alive_faces();
@@ -131,17 +141,25 @@ SliceResult Mesh::slice_by_plane(Vec3 point, Vec3 normal, bool keep_positive, bo
     const Vec3 n = usable_normal(point, normal);
     if (length_squared(n) <= 0.5f) return result;
     result.volume_before = result.volume_after = std::fabs(signed_volume());
-    const SplitPlaneResult split = split_by_plane(point, n);
+    // The split and the drop share one rebuild: the split's records are the faces its own
+    // rebuild would make, in the same order.
+    // The split takes the normal through split_by_plane's own normalisation (its last bits
+    // can move), so the slice cuts exactly where split_by_plane would.
+    SplitPlaneResult split;
+    std::vector<FaceRecord> records =
+        split_records(*this, face_records(), point, usable_normal(point, n), split);
     result.faces_split = split.faces_split;
     result.seam_vertices_created = split.seam_vertices_created;
 
-    const std::vector<FaceRecord> records = face_records();
     const std::vector<float> d = vertex_distances(*this, point, n);
     const std::uint64_t vc = vertices_.size();
-    std::vector<std::uint8_t> seen(vc, 0), kept_vertex(vc, 0);
-    std::vector<FaceRecord> kept;
-    kept.reserve(records.size());
-    for (const FaceRecord& rec : records) {
+    std::vector<std::uint8_t> seen(vc, 0), kept_vertex(vc, 0), keep(records.size(), 0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const FaceRecord& rec = records[i];
+        // A ring that makes no face is gone once the split has rebuilt the faces.
+        if (split.faces_split > 0 && !ngon_ring_acceptable(rec.ring.data(), rec.ring.size(), vc)) {
+            continue;
+        }
         bool on_kept_side = false, on_dropped_side = false;
         for (std::uint32_t v : rec.ring) {
             if (v >= vc) continue;
@@ -158,17 +176,26 @@ SliceResult Mesh::slice_by_plane(Vec3 point, Vec3 normal, bool keep_positive, bo
         for (std::uint32_t v : rec.ring) {
             if (v < vc) kept_vertex[v] = 1;
         }
-        kept.push_back(rec);
+        keep[i] = 1;
     }
     if (result.faces_removed > 0) {
-        rebuild_faces(kept);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (!keep[i]) continue;
+            if (kept != i) records[kept] = std::move(records[i]);
+            ++kept;
+        }
+        records.resize(kept);
+        rebuild_faces(records);
         for (std::uint64_t v = 0; v < vc; ++v) {
             if (seen[v] && !kept_vertex[v] && vertices_[v].alive) {
                 clear_vertex_alive(vertices_.write(v));
             }
         }
         touch(kDirtyAll);
-    } else if (split.faces_split == 0) {
+    } else if (split.faces_split > 0) {
+        rebuild_faces(records);
+    } else {
         return result;
     }
     result.ok = 1;

@@ -9,6 +9,7 @@
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
 #include "edit_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -181,6 +182,114 @@ TEST(SliceByPlane, FaceInThePlaneSurvivesEitherWay) {
             in_plane = in_plane || m.vertices()[m.face_vertices(f)[0]].position().z == 0.5f;
         }
         EXPECT_TRUE(in_plane);
+    }
+}
+
+// What a slice did as two steps, each with its own rebuild: split_by_plane with the slice's
+// unit normal, then the records wholly on the dropped side removed (their vertices used by no
+// kept record retired) and the rest rebuilt. The count of records removed.
+std::uint64_t split_then_drop(Mesh& m, Vec3 point, Vec3 normal, bool keep_positive) {
+    const Vec3 n = normalize(normal);
+    m.split_by_plane(point, n);
+    const std::vector<FaceRecord> records = m.face_records();
+    const std::uint64_t vc = m.vertices().size();
+    std::vector<std::uint8_t> seen(vc, 0), used(vc, 0);
+    std::vector<FaceRecord> kept;
+    std::uint64_t removed = 0;
+    for (const FaceRecord& rec : records) {
+        bool kept_side = false, dropped_side = false;
+        for (const std::uint32_t v : rec.ring) {
+            seen[v] = 1;
+            const Vertex& x = m.vertices()[v];
+            if (!x.alive) continue;
+            const float d = dot(x.position() - point, n) * (keep_positive ? 1.0f : -1.0f);
+            kept_side = kept_side || d > 1e-6f;
+            dropped_side = dropped_side || d < -1e-6f;
+        }
+        if (dropped_side && !kept_side) {
+            ++removed;
+            continue;
+        }
+        for (const std::uint32_t v : rec.ring) used[v] = 1;
+        kept.push_back(rec);
+    }
+    if (removed == 0) return 0;
+    m.rebuild_faces(kept);
+    for (std::uint32_t v = 0; v < vc; ++v) {
+        if (seen[v] && !used[v] && m.vertices()[v].alive) m.vertices().write(v).alive = 0;
+    }
+    return removed;
+}
+
+// The slice splits and drops in one rebuild and leaves, element for element, what the two
+// steps left.
+TEST(SliceByPlane, SameElementsAsSplittingThenDropping) {
+    struct Case {
+        const char* name;
+        Vec3 point, normal;
+        bool keep_positive;
+    };
+    const Case cases[] = {
+        {"tilted, keep above", {0.3f, 0.3f, 0.5f}, {0.2f, 0.1f, 1}, true},
+        {"tilted, keep below", {0.3f, 0.3f, 0.5f}, {0.2f, 0.1f, 1}, false},
+        {"through the plate's soft edge", {1.5f, 0, 0}, {1, 0.3f, 0}, true},
+        {"along a plate edge", {1, 0, 0}, {1, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh base;
+        add_cube(base, 1.0f);
+        add_marked_face(base);
+        // A soft 3 x 1 plate crossing x = 1.5 beside the cube, and a loose line.
+        const std::uint32_t first = add_face(base, square(0, 2, 1, 0.25f));
+        add_face(base, square(1, 2, 1, 0.25f));
+        add_face(base, square(2, 2, 1, 0.25f));
+        base.link_shared_edges();
+        for (std::uint32_t e : base.face_edges(first + 1)) base.set_edge_soft(e, 1);
+        const std::uint32_t line = add_face(base, {{0, 5, 0}, {2, 5, 0}, {1, 6, 0}});
+        base.erase_face(line);
+
+        Mesh fused = base;
+        const SliceResult r = fused.slice_by_plane(c.point, c.normal, c.keep_positive, false);
+        Mesh reference = base;
+        const std::uint64_t removed =
+            split_then_drop(reference, c.point, c.normal, c.keep_positive);
+        ASSERT_EQ(r.ok, 1);
+        EXPECT_EQ(r.faces_removed, removed);
+        EXPECT_GT(r.faces_removed, 0u);
+        EXPECT_TRUE(testing_fixtures::same_elements(fused, reference));
+        EXPECT_EQ(fused.layer_bits(), reference.layer_bits());
+    }
+}
+
+// Four vertical cuts through unlinked rippled terrain (a convex crop), each against the two
+// steps: the seam vertices lie within float steps of the planes, so a slice whose split and
+// drop measured with differently rounded normals would keep other faces.
+TEST(SliceByPlane, TerrainCutsMatchTheTwoSteps) {
+    const int side = 177;
+    Mesh fused;
+    for (int j = 0; j <= side; ++j) {
+        for (int i = 0; i <= side; ++i) {
+            fused.add_vertex({float(i), float(j), 0.1f * std::sin(0.05f * float(i + j))});
+        }
+    }
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const std::uint32_t a = j * (side + 1) + i;
+            fused.add_triangle(a, a + 1, a + side + 2);
+            fused.add_triangle(a, a + side + 2, a + side + 1);
+        }
+    }
+    Mesh reference = fused;
+    const float s = float(side) / 707.0f;
+    const Vec3 corners[] = {{100.5f * s, 100.5f * s, 0}, {600.5f * s, 120.5f * s, 0},
+                            {500.5f * s, 600.5f * s, 0}, {90.5f * s, 500.5f * s, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 p = corners[k], q = corners[(k + 1) % 4];
+        const Vec3 normal{-(q.y - p.y), q.x - p.x, 0};
+        const SliceResult r = fused.slice_by_plane(p, normal, true, false);
+        EXPECT_EQ(r.faces_removed, split_then_drop(reference, p, normal, true)) << k;
+        EXPECT_TRUE(testing_fixtures::same_elements(fused, reference)) << k;
     }
 }
 
