@@ -1,0 +1,172 @@
+// cut-door, cut-window, place-door, place-window and window-joinery. The cut and place
+// commands load (or build the built-in townhouse shell), make one opening or one placement
+// and save to the required --out; window-joinery drives the interactive Opening tool through
+// one click at a wall face's centre, exactly as a click in the interactive program would,
+// and saves only when --out was given. Failures of cut and place exit 1, refusals of
+// window-joinery exit 2; nothing is written on either.
+#include <iostream>
+#include <string>
+
+#include "cli/commands/generator_handlers.h"
+#include "cli/console_text.h"
+#include "cli/model_io.h"
+#include "core/commands/history.h"
+#include "generators/opening_components.h"
+#include "tools/inference.h"
+#include "tools/opening_tools.h"
+
+namespace zelkor {
+namespace {
+
+struct OpeningDefaults {
+    bool door;
+    const char* word;  // "door" or "window"
+    float width, height, sill;
+    const char* definition;
+};
+constexpr OpeningDefaults kDoor{true, "door", 0.9f, 2.1f, 0.0f, "door_go_2canh_90"};
+constexpr OpeningDefaults kWindow{false, "window", 1.2f, 1.4f, 0.9f, "window_nhom_120x140"};
+
+// "<command> requires <flag>" for the first missing flag of the list, in order.
+bool require(const char* command, std::initializer_list<std::pair<bool, const char*>> flags) {
+    for (const auto& [given, flag] : flags) {
+        if (!given) {
+            std::cerr << command << " requires " << flag << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
+    const std::string command = std::string("cut-") + d.word;
+    if (!require(command.c_str(), {{o.face_given, "--face"}, {o.out_given, "--out"}})) return 1;
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    if (!load_model_or_default(o.in, doc, materials, mesh)) return 1;
+    const float width = o.width_given ? o.width : d.width;
+    const float height = o.height_given ? o.height : d.height;
+    const float sill = o.sill_given ? o.sill : d.sill;
+    const float thickness = o.thickness_given ? o.thickness : 0.0f;
+    if (!mesh.cut_door_opening_through(o.face, width, height, sill, thickness)) {
+        std::cerr << command << ": face " << o.face
+                  << " could not be cut (invalid/dead face, opening doesn't fit, or degenerate "
+                     "wall geometry)\n";
+        return 1;
+    }
+    if (!save_model(o.out, doc, materials, mesh)) return 1;
+    std::cout << "Cut " << d.word << " opening in face " << o.face << ", saved to "
+              << quoted_path(o.out) << "\n";
+    return 0;
+}
+
+int place_opening(const CliOptions& o, const OpeningDefaults& d) {
+    const std::string command = std::string("place-") + d.word;
+    if (!require(command.c_str(), {{o.width_given, "--width"},
+                                   {o.height_given, "--height"},
+                                   {o.at_given, "--at"},
+                                   {o.normal_given, "--normal"},
+                                   {o.out_given, "--out"}})) {
+        return 1;
+    }
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    if (!load_model_or_default(o.in, doc, materials, mesh)) return 1;
+    const std::string id = o.id_given ? o.id : d.definition;
+    SceneNode* node =
+        d.door
+            ? ComponentPlacer::ensure_and_place_door(doc, doc.root(), o.width, o.height, o.at,
+                                                     o.normal, id)
+            : ComponentPlacer::ensure_and_place_window(doc, doc.root(), o.width, o.height, o.at,
+                                                       o.normal, id);
+    if (node == nullptr) {
+        std::cerr << command << ": placement failed\n";
+        return 1;
+    }
+    const std::string name = node->name;
+    if (!save_model(o.out, doc, materials, mesh)) return 1;
+    const std::size_t n = doc.count_instances();
+    std::cout << "Placed " << d.word << " \"" << name << "\", " << n << " total instance"
+              << (n == 1 ? "" : "s") << ", saved to " << quoted_path(o.out) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int cmd_cut_door(const CliOptions& o) {
+    return cut_opening(o, kDoor);
+}
+
+int cmd_cut_window(const CliOptions& o) {
+    return cut_opening(o, kWindow);
+}
+
+int cmd_place_door(const CliOptions& o) {
+    return place_opening(o, kDoor);
+}
+
+int cmd_place_window(const CliOptions& o) {
+    return place_opening(o, kWindow);
+}
+
+int cmd_window_joinery(const CliOptions& o) {
+    Document doc;
+    MaterialLibrary materials;
+    Mesh mesh;
+    if (!load_model_or_default(o.in, doc, materials, mesh)) return 1;
+    const std::int64_t chosen =
+        chosen_wall_face(mesh, o, "window-joinery", "the mesh has no wall face to cut");
+    if (chosen < 0) return 2;
+    const std::uint32_t face = std::uint32_t(chosen);
+    const std::uint64_t before = mesh.count_alive_faces();
+
+    // The click's context: this model, a fresh inference engine and history, no hovered face.
+    InferenceEngine inference;
+    CommandHistory history;
+    ToolContext context;
+    context.mesh = &mesh;
+    context.inference = &inference;
+    context.history = &history;
+    context.document = &doc;
+
+    OpeningTool tool;
+    tool.opening_kind = o.door ? 0 : 1;
+    tool.apply_kind_defaults();
+    const bool glazed = tool.joinery.glazed;  // the kind's own choices
+    const bool sill_on = tool.joinery.sill;
+    tool.joinery = o.joinery;
+    tool.joinery.glazed = o.joinery_glazing_given ? o.joinery.glazed : glazed;
+    tool.joinery.sill = o.joinery_sill_given ? o.joinery.sill : sill_on;
+    if (o.width_given) tool.set_width(o.width);
+    if (o.height_given) tool.set_height(o.height);
+    if (o.sill_given) tool.set_sill(o.sill);
+    tool.set_depth(o.thickness_given ? o.thickness : 0.0f);
+    tool.with_joinery = true;
+    tool.on_click(context, mesh.face_center(face));
+
+    const WindowJoineryResult& fit = tool.last_fit;
+    if (tool.status != 1 || tool.definition_id.empty()) {
+        const std::string message = fit.message;
+        std::cerr << "window-joinery: " << (message.empty() ? "the opening was not cut" : message)
+                  << "\n";
+        return 2;
+    }
+    if (o.out_given && !save_model(o.out, doc, materials, mesh)) return 1;
+    const bool g = tool.joinery.glazed;
+    std::cout << "window-joinery face=" << face << " kind=" << (o.door ? "door" : "window")
+              << " opening=" << tool.width << "x" << tool.height << " sill=" << tool.sill
+              << " def=" << tool.definition_id << " lights=" << fit.lights
+              << " faces=" << fit.total_faces << " (frame " << fit.frame_faces << ", dividers "
+              << fit.divider_faces << ", " << (g ? "glazing " : "leaves ") << fit.light_faces
+              << ", sill " << fit.sill_faces << ")" << (g ? " glazed_area=" : " leaf_area=")
+              << fit.light_area << " frame_volume=" << fit.frame_volume << " depth=" << fit.depth
+              << " wall_faces=" << before << "->" << mesh.count_alive_faces()
+              << " undo_steps=" << history.size();
+    if (o.out_given) std::cout << ", saved to " << quoted_path(o.out);
+    std::cout << "\n";
+    return 0;
+}
+
+}  // namespace zelkor
