@@ -353,6 +353,21 @@ TEST_F(PanelCommands, DowelRowCountsItsMouthFaces) {
     EXPECT_FALSE(has_line_starting(r.out, "  the clipper merged points"));
     EXPECT_TRUE(has_line_starting(r.out, "  bore: chord_sagitta="));
     EXPECT_TRUE(has_line_starting(r.out, "  remaining_thickness=0.5885 of 0.6"));
+
+    // Five-sided bores packed 0.1 mm apart: the drilled face triangulates with fewer faces.
+    DowelSpec packed;
+    packed.segments = 5;
+    packed.count = 5;
+    packed.pitch = 0.0081f;
+    packed.first = 0.0045f;
+    const HandlerRun merged = capture_handler(
+        [&] { return cmd_panel_dowels({}, {}, PanelBox{}, packed, kDefaults); });
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    EXPECT_NE(merged.out.find(" mouth_faces=35 (2 + holes*(segments+2) = 37 when the ear clipper "
+                              "drops nothing)\n  the clipper merged points on the drilled face -- "
+                              "worth a look at why\n  bore: "),
+              std::string::npos)
+        << merged.out;
 }
 
 TEST_F(PanelCommands, UnreadableModelAndFailedSaveStopAfterTheRequest) {

@@ -197,8 +197,8 @@ TEST_F(TidyCommands, PushFaceWithoutAModelPushesEveryFaceOfTheBuiltInOne) {
         << head;
 }
 
-// A group "Split" holding one unit square cut into two coplanar triangles of one material,
-// and a group "Merged" holding a single square; the root mesh is a triangle.
+// A group "Split" holding one unit square cut into two coplanar triangles of one material
+// and a loose line, and a group "Merged" holding a single square; the root mesh is a triangle.
 Document split_document() {
     Document doc;
     test::add_triangle_at(doc.model_mesh(), {0, 0, -1});
@@ -209,6 +209,7 @@ Document split_document() {
     m.add_triangle(a, b, c);
     m.add_triangle(a, c, d);
     m.link_shared_edges();
+    m.add_curve({{3, 0, 0}, {4, 0, 0}}, false);
     SceneNode* merged = doc.create_group(doc.root(), "Merged");
     Mesh& q = merged->mesh;
     q.add_quad(q.add_vertex({0, 0, 0}), q.add_vertex({1, 0, 0}), q.add_vertex({1, 1, 0}),
@@ -224,7 +225,7 @@ TEST_F(TidyCommands, RemoveLinesJoinsCoplanarFacesOfTheNamedNodes) {
     test::check_cases(
         {
             {"empty pieces skipped", [&] { return cmd_remove_lines(in, out, ",,Split,"); }, 0,
-             "remove-lines: 1 join(s), 0 loose line(s) erased\n", ""},
+             "remove-lines: 1 join(s), 1 loose line(s) erased\n", ""},
             {"already merged", [&] { return cmd_remove_lines(in, out, "Merged"); }, 2, "",
              "remove-lines: nothing redundant\n"},
             {"unknown", [&] { return cmd_remove_lines(in, out, "Merged,Nowhere"); }, 1, "",

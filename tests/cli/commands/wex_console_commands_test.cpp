@@ -141,7 +141,12 @@ TEST_F(WexCommands, PurgeOfACleanModelStillSaves) {
 TEST_F(WexCommands, ExplodeIsolateAndExplodeAll) {
     const auto in = model();
     const auto o = out();
+    Document nodes = test::nodes_document();
+    test::save_document(path("nodes.zelk"), nodes);
     check({
+        {"explode a component instance",
+         [&] { return cmd_wex_explode(path("nodes.zelk"), o, "Door 1"); }, 2, "",
+         "wex-explode: nothing to unwrap or re-axe\n"},
         {"explode nested", [&] { return cmd_wex_explode(in, o, "Outer"); }, 0,
          "wex-explode: 1 container group(s) exploded, 1 leaf group(s) re-axed\n"
          "  Leaf: origin 3,0,0\n",
