@@ -86,7 +86,7 @@ const FlagSpec kFlags[] = {
     // Plans and labels.
     {"--dxf", kOptional, kAlways, kNoGroup, "", "", text<ZF(dxf)>},
     {"--plan-height", kOptional, kAlways, kNoGroup, "--plan-height must be a number (metres)", "",
-     number<ZF(plan.plan_height)>},
+     number<ZF(plan.section_z)>},
     {"--no-beyond", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(plan.beyond), false>},
     {"--plan-above", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(plan.above), true>},
     {"--no-hatch", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(plan.hatch), false>},

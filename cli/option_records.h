@@ -26,17 +26,9 @@
 #include "generators/terrain/contour_join.h"  // ContourJoinOptions
 #include "generators/tile_lattice.h"  // TileSpec: one record for flags and layouts
 #include "generators/window_joinery.h"  // WindowJoinerySpec: one record for scan and build
+#include "tools/plan.h"  // PlanSettings: one record for the plan flags and build_plan
 
 namespace zelkor {
-
-struct PlanSettings {
-    float plan_height = 1.2f;
-    bool beyond = true;
-    bool above = false;
-    bool hatch = true;
-    float tolerance_a = 0.000001f;
-    float tolerance_b = 0.0001f;
-};
 
 struct OrthoSetRequest {
     bool cull = true;
