@@ -19,6 +19,15 @@ std::vector<Vec3> Curve::polyline_points() const {
     return out;
 }
 
+float curve_length(const Curve& curve) {
+    const std::vector<Vec3>& p = curve.points;
+    if (p.size() < 2) return 0.0f;
+    float sum = 0.0f;
+    for (std::size_t i = 1; i < p.size(); ++i) sum += length(p[i] - p[i - 1]);
+    if (curve.closed) sum += length(p.front() - p.back());
+    return sum;
+}
+
 std::optional<Vec3> circle_through_points(Vec3 a, Vec3 b, Vec3 c) {
     const Vec3 u = b - a;
     const Vec3 w = c - a;

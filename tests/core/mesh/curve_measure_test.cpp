@@ -45,6 +45,28 @@ void expect_near(Vec3 a, Vec3 b, float tol) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
+TEST(CurveLength, OpenClosedAndShortCurves) {
+    struct Row {
+        std::vector<Vec3> points;
+        bool closed;
+        float length;
+    } rows[] = {
+        {{}, false, 0.0f},
+        {{{1, 2, 3}}, true, 0.0f},  // one point: no segment, closed or not
+        {{{0, 0, 0}, {3, 4, 0}}, false, 5.0f},
+        {{{0, 0, 0}, {3, 4, 0}}, true, 10.0f},  // the way back counts once more
+        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false, 3.0f},
+        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true, 4.0f},
+        {{{0, 0, 0}, {0, 0, 2}, {0, 0, 2}}, false, 2.0f},  // a repeated point adds nothing
+    };
+    for (const Row& row : rows) {
+        Curve c;
+        c.points = row.points;
+        c.closed = row.closed ? 1 : 0;
+        EXPECT_FLOAT_EQ(curve_length(c), row.length) << row.points.size() << " " << row.closed;
+    }
+}
+
 TEST(CircleThroughPoints, CentreOrNearlyCollinear) {
     const std::optional<Vec3> c = circle_through_points({0, 0, 0}, {2, 0, 0}, {0, 2, 0});
     ASSERT_TRUE(c.has_value());
