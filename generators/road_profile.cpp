@@ -157,6 +157,7 @@ RoadProfileResult build_road_profile(Mesh& mesh, const std::vector<Vec3>& centre
         }
         if (len <= 1e-6f) {
             r.message = "a centreline segment has no horizontal length";
+            r.first_bad_vertex = static_cast<std::int64_t>(input_index[k + 1]);  // the point above
             return r;
         }
         dirs[k] = {dx / len, dy / len};

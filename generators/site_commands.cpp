@@ -185,12 +185,21 @@ void undo_vertex_move(MoveCommand& c) {
     restore_vertex_positions(*c.mesh, c.saved.ids, c.saved.positions, c.saved.normals);
 }
 
+// The ids a run hands its engine: the saved valid ones, or, when none of the typed ids was
+// valid, the typed list itself, so that the engine refuses it for what it is (dead or out of
+// range) rather than as an empty selection. The engines check every id before reading it.
+const std::vector<std::uint32_t>& engine_ids(const PositionSnapshot& saved,
+                                             const std::vector<std::uint32_t>& typed) {
+    return saved.ids.empty() ? typed : saved.ids;
+}
+
 }  // namespace
 
 void DrapeVerticesCommand::apply() {
     capture_face_normals(saved.normals, *mesh, mesh->faces().size());
-    result = landing ? land_on_target(*mesh, saved.ids, *landing, options)
-                     : land_on_visible_geometry(*mesh, saved.ids, *document, options);
+    const std::vector<std::uint32_t>& ids = engine_ids(saved, vertices);
+    result = landing ? land_on_target(*mesh, ids, *landing, options)
+                     : land_on_visible_geometry(*mesh, ids, *document, options);
     keep_changed_face_normals(saved.normals, *mesh);
 }
 
@@ -202,10 +211,10 @@ void DrapeVerticesCommand::undo() { undo_vertex_move(*this); }
 
 void MoveVerticesToLevelCommand::apply() {
     capture_face_normals(saved.normals, *mesh, mesh->faces().size());
-    result = plane_mode ? project_vertices_onto_plane(*mesh, saved.ids,
-                                                      Plane{plane_point, plane_normal},
+    const std::vector<std::uint32_t>& ids = engine_ids(saved, vertices);
+    result = plane_mode ? project_vertices_onto_plane(*mesh, ids, Plane{plane_point, plane_normal},
                                                       along_normal, move_epsilon)
-                        : set_vertices_z(*mesh, saved.ids, level, move_epsilon);
+                        : set_vertices_z(*mesh, ids, level, move_epsilon);
     keep_changed_face_normals(saved.normals, *mesh);
 }
 

@@ -92,7 +92,20 @@ CropResult crop_to_boundary(Mesh& mesh, const std::vector<Vec2>& boundary,
     r.faces_before = mesh.count_alive_faces();
     const std::size_t n = w.size();
     if (r.convex) {
-        for (std::size_t k = 0; k < n; ++k) {
+        // A boundary that holds the whole model's plan box clear of every edge cuts nothing:
+        // no plane is applied at all (the ring runs counter-clockwise, inside on the left).
+        const Vec2 corners[4] = {{box.min.x, box.min.y}, {box.max.x, box.min.y},
+                                 {box.max.x, box.max.y}, {box.min.x, box.max.y}};
+        bool contains = true;
+        for (std::size_t k = 0; contains && k < n; ++k) {
+            const Vec2 a = w[k], b = w[(k + 1) % n];
+            const float len = std::hypot(b.x - a.x, b.y - a.y);
+            for (const Vec2& c : corners) {
+                const float left = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                if (!(left > min_length * len)) contains = false;
+            }
+        }
+        for (std::size_t k = 0; !contains && k < n; ++k) {
             mesh.cut_by_boundary_edge(w[k], w[(k + 1) % n], options.cap, r, min_length);
         }
         r.pieces = 1;

@@ -290,11 +290,16 @@ ExtrudeUpResult extrude_up_to_contours(Mesh& mesh, const std::vector<std::uint32
     std::vector<float> built_levels;
     std::vector<Vec2> ring;
     std::vector<Vec2> samples;
+    // Ids are judged against the mesh as it was given: a face this run built is never a
+    // source, and a face listed twice is extruded once (the repeat counts as invalid).
+    const std::size_t given_faces = mesh.faces().size();
+    std::vector<std::uint8_t> taken(given_faces, 0);
     for (const std::uint32_t face : faces) {
-        if (face >= mesh.faces().size() || !mesh.faces()[face].alive) {
+        if (face >= given_faces || !mesh.faces()[face].alive || taken[face]) {
             ++r.invalid;
             continue;
         }
+        taken[face] = 1;
         const std::vector<std::uint32_t> ids = mesh.face_vertices(face);
         bool usable = ids.size() >= 3;
         for (std::size_t k = 0; usable && k < ids.size(); ++k) {

@@ -88,6 +88,22 @@ TEST(ExtrudeUp, SkipReasonsTable) {
     EXPECT_EQ(r.uncovered, 1u);
 }
 
+TEST(ExtrudeUp, EachGivenFaceRisesOnce) {
+    // A repeat, an id past the end and the id the first extrusion's top face will take: only
+    // the given face rises, once; the others are counted invalid.
+    Mesh mesh;
+    const std::uint32_t f = square_face(mesh, 0.0f);
+    const std::uint32_t next = static_cast<std::uint32_t>(mesh.faces().size());
+    const ExtrudeUpResult r = extrude_up_to_contours(
+        mesh, {f, f, 4294967295u, next, next + 4, f}, {closed_contour(-5, -5, 15, 15, 3)}, {});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.extruded, 1u);
+    EXPECT_EQ(r.invalid, 5u);
+    EXPECT_FLOAT_EQ(r.volume, 300.0f);
+    EXPECT_EQ(r.faces_after, r.faces_before + 5);
+    EXPECT_NEAR(mesh.signed_volume(), 300.0f, 1e-3f);
+}
+
 TEST(ExtrudeUp, LShapedFaceSamplesOffItsCentroid) {
     Mesh mesh;
     const std::uint32_t f =

@@ -176,6 +176,16 @@ TEST(RoadProfile, Refusals) {
     }
 }
 
+TEST(RoadProfile, AVerticalSegmentNamesTheVertexAboveIt) {
+    // Input indices count the coincident points dropped before the segment.
+    Mesh mesh;
+    const RoadProfileResult r =
+        build_road_profile(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 0, 5}, {20, 0, 5}}, {});
+    EXPECT_STREQ(r.message, "a centreline segment has no horizontal length");
+    EXPECT_EQ(r.first_bad_vertex, 3);
+    EXPECT_EQ(mesh.vertices().size(), 0u);
+}
+
 TEST(RoadProfile, QuadAreaMeasure) {
     EXPECT_DOUBLE_EQ(quad_area_measure({0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}), 12.0);
     EXPECT_EQ(quad_area_measure({0, 0, 0}, {NAN, 0, 0}, {2, 3, 0}, {0, 3, 0}), -1.0);

@@ -79,13 +79,12 @@ TEST(SiteCommands, BuildingCommandsUndoAndRedoExactly) {
          },
          [](Mesh& m) { ASSERT_TRUE(crop_to_boundary(m, rect(-1, -1, 5, 11), {}).ok); },
          UndoCompare::KeepSlots, 2, UndoCompare::KeepSlots},
-        // The engine counts every slice that ran, so a boundary around everything still
-        // takes a step; it changes nothing either way.
+        // A boundary around everything applies no plane: it changes nothing and takes no step.
         {"crop around everything", cube,
          [](Mesh& m) {
              return std::make_unique<CropToBoundaryCommand>(&m, rect(-5, -5, 15, 15), CropOptions{});
          },
-         [](Mesh&) {}, UndoCompare::KeepSlots, 2, UndoCompare::KeepSlots},
+         nullptr},
         {"crop refused: concave", cube,
          [](Mesh& m) {
              return std::make_unique<CropToBoundaryCommand>(
@@ -327,6 +326,32 @@ TEST(SiteCommands, DrapeTakesOnlyValidDistinctIds) {
     EXPECT_TRUE(magnet.saved.ids.empty());
     magnet.undo();
     EXPECT_EQ(m.vertices()[dead].position().z, 5.0f);
+}
+
+TEST(SiteCommands, OnlyUnusableIdsAreRefusedAsSuch) {
+    // Every typed id dead or out of range: each verb says so rather than that nothing was
+    // selected, and nothing moves.
+    Mesh ground;
+    add_face(ground, {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}});
+    Mesh m;
+    m.add_vertex({0, 0, 5});
+    const std::uint32_t dead = m.add_vertex({2, 0, 5});
+    m.vertices().write(dead).alive = 0;
+    const Mesh before = m;
+    const std::vector<std::uint32_t> unusable{dead, 4294967295u, dead};
+    DrapeVerticesCommand drape(&m, unusable, &ground, DrapeOptions{});
+    MoveVerticesToLevelCommand level(&m, unusable, 1.0f, 1e-6f);
+    MoveVerticesToLevelCommand plane(&m, unusable, Vec3{0, 0, 1}, Vec3{0, 0, 1}, false, 1e-6f);
+    drape.redo();
+    level.redo();
+    plane.redo();
+    for (const char* message : {drape.result.message, level.result.message, plane.result.message})
+        EXPECT_STREQ(message, "every selected vertex is dead or out of range");
+    EXPECT_TRUE(drape.is_noop() && level.is_noop() && plane.is_noop());
+    testing::expect_same_mesh(m, before);
+    MoveVerticesToLevelCommand empty(&m, {}, 1.0f, 1e-6f);
+    empty.redo();
+    EXPECT_STREQ(empty.result.message, "no vertices selected");
 }
 
 // ---------------------------------------------------------------- contours

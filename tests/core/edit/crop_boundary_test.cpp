@@ -48,6 +48,33 @@ TEST(CropBoundary, ConvexBoundaryCutsOncePerEdge) {
     }
 }
 
+TEST(CropBoundary, AConvexBoundaryAroundTheModelAppliesNoPlane) {
+    // Clear of the model on every side: nothing is cut and no plane counts. Touching the
+    // model's side, or cutting through it, applies every edge's plane.
+    struct Row {
+        std::vector<Vec2> boundary;
+        std::uint64_t planes;
+    } rows[] = {
+        {rect(-1, -1, 11, 11), 0},
+        {{{-1, -1}, {30, -1}, {-1, 30}}, 0},
+        {rect(11, 11, -1, -1), 0},  // clockwise is turned round first
+        {rect(0, -1, 11, 11), 4},
+        {rect(-1, -1, 5, 11), 4},
+    };
+    for (const Row& row : rows) {
+        Mesh mesh;
+        add_cube(mesh, 10.0f);
+        const CropResult r = crop_to_boundary(mesh, row.boundary, {});
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.planes_applied, row.planes) << row.boundary[2].x;
+        EXPECT_EQ(r.pieces, 1u);
+        if (row.planes == 0) {
+            EXPECT_EQ(r.split + r.removed, 0u);
+            EXPECT_EQ(r.faces_after, 6u);
+        }
+    }
+}
+
 TEST(CropBoundary, DecomposedLKeepsAnnotations) {
     Mesh mesh;
     add_cube(mesh, 10.0f);
