@@ -114,6 +114,28 @@ TEST_F(RoadAndPlan, OrthoSetViewsPlansAndNodes) {
     EXPECT_EQ(lines_starting(r.out, "  plan"), "  plan: not built (--ortho-no-plan)\n");
     EXPECT_NE(lines_starting(r.out, "  front: lines=0 "), "") << r.out;
 
+    // A floor panel is edge-on to every elevation: culling draws nothing, without it the
+    // panel's outline shows.
+    Mesh floor;
+    add_ground(floor, 0, 0, 4, 3, 0);
+    const std::filesystem::path flat = model("floor.zelk", floor);
+    r = captured([&] { return cmd_ortho_set(flat, false, "", OrthoSetRequest{}); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines_starting(r.out, "  every elevation"),
+              "  every elevation is EMPTY. Culling is strict and an edge-on face is culled, so a "
+              "model of single-sided vertical panels draws nothing -- try --ortho-no-cull\n");
+    std::string no_bounds;
+    for (int view = 0; view < 4; ++view) no_bounds += "    no bounds: this view drew nothing\n";
+    EXPECT_EQ(lines_starting(r.out, "    no bounds"), no_bounds);
+    OrthoSetRequest no_cull;
+    no_cull.cull = false;
+    r = captured([&] { return cmd_ortho_set(flat, false, "", no_cull); });
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines_starting(r.out, "ortho-set"),
+              "ortho-set node=(the model's loose geometry) cull_backfaces=no weld_tol=0.0001 "
+              "include_plan=yes\n");
+    EXPECT_EQ(lines_starting(r.out, "  every elevation"), "");
+
     r = captured([&] { return cmd_ortho_set({}, false, "no such node", OrthoSetRequest{}); });
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
