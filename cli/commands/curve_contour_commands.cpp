@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/commands/site_handlers.h"
+#include "cli/commands/site_model.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/mesh/curve_measure.h"
@@ -17,12 +18,12 @@ namespace zelkor {
 namespace {
 
 // The model of add-curve and curves: the IN file as it stands, or an empty model.
-bool read_model_or_empty(const std::filesystem::path& in, Document& doc,
-                         MaterialLibrary& materials, Mesh& mesh) {
+bool read_model_or_empty(const std::filesystem::path& in, SiteModel& model) {
     if (in.empty()) return true;
     bool ok = false;
     try {
-        ok = read_native_model_file(in.string(), doc, materials, mesh, nullptr, true);
+        ok = read_native_model_file(in.string(), model.doc, model.materials, model.mesh, nullptr,
+                                    true);
     } catch (const std::exception&) {
         ok = false;  // no memory for what the file claims to hold
     }
@@ -36,7 +37,9 @@ std::uint64_t count_open(const std::vector<Curve>& curves) {
     return open;
 }
 
-std::string_view closed_word(bool closed) { return closed ? "closed" : "open"; }
+std::string_view closed_word(bool closed) {
+    return closed ? "closed" : "open";
+}
 
 constexpr const char* kNoContours =
     ": this model carries no alive contours (add-curve, or a DXF import, is what puts them "
@@ -83,12 +86,10 @@ void print_contour_blame(const ContourCheckResult& g, std::ostream& err) {
 
 int cmd_add_curve(const std::filesystem::path& in, const std::filesystem::path& out,
                   const std::vector<Vec3>& points, bool closed) {
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!read_model_or_empty(in, doc, materials, mesh)) return 1;
-    const std::uint32_t index = mesh.add_curve(points, closed);
-    doc.model_mesh() = mesh;
+    SiteModel model;
+    if (!read_model_or_empty(in, model)) return 1;
+    const std::uint32_t index = model.mesh.add_curve(points, closed);
+    model.doc.model_mesh() = model.mesh;
     // The folder comes first: a folder that cannot be made stops the command before any
     // byte is written.
     try {
@@ -97,7 +98,7 @@ int cmd_add_curve(const std::filesystem::path& in, const std::filesystem::path& 
         std::cerr << "Failed to save: " << quoted_path(out) << "\n";
         return 1;
     }
-    if (!save_native_model(out.string(), doc, materials, &mesh)) {
+    if (!save_native_model(out.string(), model.doc, model.materials, &model.mesh)) {
         std::cerr << "Failed to save: " << quoted_path(out) << "\n";
         return 1;
     }
@@ -107,12 +108,10 @@ int cmd_add_curve(const std::filesystem::path& in, const std::filesystem::path& 
 }
 
 int cmd_curves(const std::filesystem::path& in) {
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!read_model_or_empty(in, doc, materials, mesh)) return 1;
-    const std::vector<Curve>& curves = mesh.curves();
-    std::cout << "curves=" << mesh.count_alive_curves() << " slots=" << curves.size() << "\n";
+    SiteModel model;
+    if (!read_model_or_empty(in, model)) return 1;
+    const std::vector<Curve>& curves = model.mesh.curves();
+    std::cout << "curves=" << model.mesh.count_alive_curves() << " slots=" << curves.size() << "\n";
     for (std::size_t i = 0; i < curves.size(); ++i) {
         const Curve& c = curves[i];
         std::cout << i << "  " << (c.alive ? "alive" : "dead") << "  " << closed_word(c.closed)
@@ -129,10 +128,9 @@ int cmd_contour_check(const std::filesystem::path& in, bool out_given,
                      "repair it (that is contour-join)\n";
         return 1;
     }
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     const std::vector<Curve> curves = mesh.alive_curves();
     if (curves.empty()) {
         std::cerr << "contour-check" << kNoContours;
@@ -155,10 +153,9 @@ int cmd_contour_check(const std::filesystem::path& in, bool out_given,
 
 int cmd_contour_join(const std::filesystem::path& in, const std::filesystem::path& out,
                      const ContourJoinOptions& options) {
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     const std::vector<Curve> before = mesh.alive_curves();
     if (before.empty()) {
         std::cerr << "contour-join" << kNoContours;
@@ -172,7 +169,7 @@ int cmd_contour_join(const std::filesystem::path& in, const std::filesystem::pat
         if (r.contour != -1) std::cerr << "  blame contour " << r.contour << "\n";
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     const std::vector<Curve> after = mesh.alive_curves();
     std::cout << "contour-join contours=" << r.contours_in << "->" << after.size()
               << " open_contours=" << count_open(before) << "->" << count_open(after)
@@ -193,17 +190,16 @@ int cmd_contour_join(const std::filesystem::path& in, const std::filesystem::pat
     if (command.is_noop()) {
         std::cout << "  nothing to repair: the curve table was left exactly as found\n";
     }
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 
 int cmd_terrain_extrude(const std::filesystem::path& in, const std::filesystem::path& out,
                         bool faces_given, const std::vector<std::uint32_t>& faces,
                         const TerrainExtrudeOptions& options) {
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     std::vector<Curve> contours = mesh.alive_curves();
     if (contours.empty()) {
         std::cerr << "terrain-extrude: this model carries no alive contours to extrude up to "
@@ -231,16 +227,17 @@ int cmd_terrain_extrude(const std::filesystem::path& in, const std::filesystem::
         print_extrude_skips(r, std::cerr);
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     print_extrude_skips(r, std::cout);
     std::cout << "  samples_off_face=" << r.samples_off_face << " spanning=" << r.spanning
-              << " ambiguous=" << r.ambiguous << " open_contours_ignored=" << r.open_contours_ignored
-              << " rewound=" << r.rewound << " linked=" << r.linked << "\n";
+              << " ambiguous=" << r.ambiguous
+              << " open_contours_ignored=" << r.open_contours_ignored << " rewound=" << r.rewound
+              << " linked=" << r.linked << "\n";
     std::cout << "  levels=" << r.levels << " lowest=" << format_g(r.lowest)
               << " highest=" << format_g(r.highest) << " plateau_area=" << format_g(r.plateau_area)
               << " volume=" << format_g(r.volume) << " faces=" << faces_before << "->"
               << mesh.count_alive_faces() << "\n";
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 

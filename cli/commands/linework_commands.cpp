@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/commands/site_handlers.h"
+#include "cli/commands/site_model.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "generators/site_commands.h"
@@ -52,8 +53,7 @@ void print_linework_report(const LineworkChainResult& r, std::uint64_t segments,
         << " degenerate_regions=" << r.degenerate_regions << "\n";
     out << "  rodorad: zero_length=" << r.zero_length
         << " duplicate_segments=" << r.duplicate_segments
-        << " t_junctions_noded=" << r.t_junctions_noded
-        << " pruned_segments=" << r.pruned_segments
+        << " t_junctions_noded=" << r.t_junctions_noded << " pruned_segments=" << r.pruned_segments
         << " nesting_fallbacks=" << r.nesting_fallbacks << "\n";
     out << "  rings=" << r.rings.size() << " outer_regions=" << r.outer_regions << "\n";
 }
@@ -65,10 +65,9 @@ int cmd_massing_chain(const std::filesystem::path& in, bool out_given,
                      "(that is generate-buildings)\n";
         return 1;
     }
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     const CurvePlanSegments plan = alive_curve_plan_segments(mesh);
     if (plan.segments.empty()) {
         std::cerr << "massing-chain" << kNoCurves;
@@ -100,10 +99,9 @@ int cmd_massing_chain(const std::filesystem::path& in, bool out_given,
 int cmd_generate_buildings(const std::filesystem::path& in, const std::filesystem::path& out,
                            float base_z, float height, const MassingChainOptions& chain,
                            const BuildingBatchOptions& batch) {
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     const CurvePlanSegments plan = alive_curve_plan_segments(mesh);
     if (plan.segments.empty()) {
         std::cerr << "generate-buildings" << kNoCurves;
@@ -120,7 +118,8 @@ int cmd_generate_buildings(const std::filesystem::path& in, const std::filesyste
                   << "\n";
         return 2;
     }
-    std::vector<BuildingFootprint> footprints = footprints_from_rings(chained.rings, base_z, height);
+    std::vector<BuildingFootprint> footprints =
+        footprints_from_rings(chained.rings, base_z, height);
     std::cout << "  footprints=" << footprints.size() << "\n";
     const std::uint64_t faces_before = mesh.count_alive_faces();
     MassingOptions options;
@@ -145,7 +144,7 @@ int cmd_generate_buildings(const std::filesystem::path& in, const std::filesyste
         }
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     std::cout << "  buildings=" << r.buildings.size() << " skipped=" << r.skipped.size()
               << " faces=" << r.faces << " area=" << format_g(r.area)
               << " volume=" << format_g(r.volume) << " unsound=" << r.unsound << "\n";
@@ -162,16 +161,15 @@ int cmd_generate_buildings(const std::filesystem::path& in, const std::filesyste
                   << " nonmanifold_pairs=" << b.nonmanifold_pairs << "\n";
     }
     std::cout << "  faces " << faces_before << "->" << mesh.count_alive_faces() << "\n";
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 
 int cmd_merge_buildings(const std::filesystem::path& in, const std::filesystem::path& out,
                         const MergeBuildingsOptions& options) {
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     const std::uint64_t faces_before = mesh.count_alive_faces();
     MergeSolidBuildingsCommand command(&mesh, options);
     command.redo();
@@ -180,7 +178,7 @@ int cmd_merge_buildings(const std::filesystem::path& in, const std::filesystem::
         std::cerr << "merge-buildings: " << r.message << "\n";
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     std::cout << "merge-buildings welded_vertices=" << r.welded_vertices
               << " retired_faces=" << r.retired_faces << " linked_pairs=" << r.linked_pairs
               << " faces=" << faces_before << "->" << mesh.count_alive_faces() << "\n";
@@ -196,7 +194,7 @@ int cmd_merge_buildings(const std::filesystem::path& in, const std::filesystem::
         std::cout << "  nothing merged: the mesh was left exactly as found (running Merge twice "
                      "is this, and it is not an error)\n";
     }
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 

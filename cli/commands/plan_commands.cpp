@@ -10,6 +10,7 @@
 #include "cli/commands/ortho_set.h"
 #include "cli/commands/plan_dxf.h"
 #include "cli/commands/site_handlers.h"
+#include "cli/commands/site_model.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "tools/plan.h"
@@ -29,14 +30,18 @@ float hatch_area(const PlanDrawing& plan) {
     return sum;
 }
 
-std::string_view yes_no(bool b) { return b ? "yes" : "no"; }
+std::string_view yes_no(bool b) {
+    return b ? "yes" : "no";
+}
 
-std::string pair_text(float x, float y) { return "(" + format_g(x) + ", " + format_g(y) + ")"; }
+std::string pair_text(float x, float y) {
+    return "(" + format_g(x) + ", " + format_g(y) + ")";
+}
 
 void print_ortho_view(const OrthoSheet& s, std::ostream& out) {
     out << "  " << ortho_view_name(s.view) << ": lines=" << s.lines.size()
-        << " faces_considered=" << s.faces_considered << " front=" << s.front
-        << " back=" << s.back << " edge_on=" << s.edge_on << "\n";
+        << " faces_considered=" << s.faces_considered << " front=" << s.front << " back=" << s.back
+        << " edge_on=" << s.edge_on << "\n";
     out << "    raw_lines=" << s.raw_lines << " degenerate=" << s.degenerate
         << " duplicate=" << s.duplicate << "\n";
     if (!s.has_bounds) {
@@ -71,10 +76,10 @@ int cmd_plan(const std::filesystem::path& in, const std::filesystem::path& dxf, 
         std::cerr << "plan is read-only; use --dxf to write the drawing\n";
         return 1;
     }
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
+    Document& doc = model.doc;
     const std::uint64_t hash_before = mesh.content_fingerprint();
     const std::uint64_t faces_before = mesh.count_alive_faces();
     const std::uint64_t verts_before = mesh.count_alive_vertices();
@@ -121,10 +126,10 @@ int cmd_ortho_set(const std::filesystem::path& in, bool out_given, const std::st
                      "geometry (--dxf on `plan` is how a drawing gets written)\n";
         return 1;
     }
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
+    Document& doc = model.doc;
     OrthoSetOptions options;
     options.cull_backfaces = request.cull;
     options.weld_tol = request.weld_tolerance;
@@ -153,8 +158,8 @@ int cmd_ortho_set(const std::filesystem::path& in, bool out_given, const std::st
     }
     const Aabb& b = set.bounds;
     std::cout << "  source_faces=" << set.source_faces << " bounds " << format_g(b.min.x) << ","
-              << format_g(b.min.y) << "," << format_g(b.min.z) << " .. " << format_g(b.max.x)
-              << "," << format_g(b.max.y) << "," << format_g(b.max.z) << "\n";
+              << format_g(b.min.y) << "," << format_g(b.min.z) << " .. " << format_g(b.max.x) << ","
+              << format_g(b.max.y) << "," << format_g(b.max.z) << "\n";
     std::size_t lines = 0;
     for (const OrthoSheet& sheet : set.sheets) {
         print_ortho_view(sheet, std::cout);
@@ -185,10 +190,9 @@ int cmd_plan_draft(const std::filesystem::path& in, bool out_given, const PlanSe
         std::cerr << "plan-draft is read-only; it resolves a cursor, it does not edit\n";
         return 1;
     }
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     // The plan height is measured from the storey floor.
     const float plan_height = settings.section_z;
     const float section_z = base_z + plan_height;
@@ -204,8 +208,8 @@ int cmd_plan_draft(const std::filesystem::path& in, bool out_given, const PlanSe
     // Without the flag: 12 pixels at the window's default view of 20 m over 720 pixels.
     const float radius = snap_radius_given ? plan_snap_radius(snap_radius, 1.0f)
                                            : plan_snap_radius(1.0f / 36.0f, 12.0f);
-    const bool clamped = snap_radius_given && (std::isnan(radius) || std::isnan(snap_radius) ||
-                                               radius != snap_radius);
+    const bool clamped = snap_radius_given &&
+                         (std::isnan(radius) || std::isnan(snap_radius) || radius != snap_radius);
     Aabb box;
     const float start_z = mesh.compute_aabb(box) ? box.max.z + 10.0f : 1000.0f;
     const Vec3 origin{cursor_x, cursor_y, start_z};

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/commands/site_handlers.h"
+#include "cli/commands/site_model.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "generators/site_commands.h"
@@ -23,10 +24,9 @@ int cmd_road_profile(const std::filesystem::path& in, const std::filesystem::pat
     options.mitre_limit = spec.a;
     options.material = 0;
     options.layer = 0;
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     const std::uint64_t faces_before = mesh.count_alive_faces();
     MakeRoadProfileCommand command(&mesh, centreline, options);
     command.redo();
@@ -38,7 +38,7 @@ int cmd_road_profile(const std::filesystem::path& in, const std::filesystem::pat
         }
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     std::cout << "road-profile points=" << centreline.size()
               << " half_width=" << format_g(options.half_width)
               << " drop=" << format_g(options.drop) << " slope=" << format_g(options.slope)
@@ -52,7 +52,7 @@ int cmd_road_profile(const std::filesystem::path& in, const std::filesystem::pat
               << " reversed_toe_edges=" << r.reversed_toe_edges
               << " coincident_points=" << r.coincident_points << " faces=" << faces_before << "->"
               << mesh.count_alive_faces() << "\n";
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 

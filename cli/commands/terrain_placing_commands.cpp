@@ -10,6 +10,7 @@
 #include "cli/commands/command_output.h"
 #include "cli/commands/option_words.h"
 #include "cli/commands/site_handlers.h"
+#include "cli/commands/site_model.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
@@ -60,10 +61,10 @@ int cmd_drape(const std::filesystem::path& in, const std::filesystem::path& out,
     options.search_distance = m.b;
     options.move_epsilon = m.c;
     options.stands_in_for_root = m.flag;
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
+    Document& doc = model.doc;
     std::vector<std::uint32_t> selection =
         resolve_vertex_selection(mesh, verts_given, verts, faces_given, faces);
     if (selection.empty()) {
@@ -99,17 +100,17 @@ int cmd_drape(const std::filesystem::path& in, const std::filesystem::path& out,
         std::cerr << "drape: " << r.message << "\n";
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     std::cout << "drape " << drape_direction_name(options.up ? 1 : 0)
               << " target=" << (src_given ? src.string() : std::string("document"))
               << " considered=" << r.considered << " moved=" << r.moved
               << " already_on_target=" << r.already_on_target << " missed=" << r.missed << "\n";
-    std::cout << "  max_move=" << format_g(r.max_move) << " hit_z=" << format_g(r.hit_z_min)
-              << ".." << format_g(r.hit_z_max) << "\n";
+    std::cout << "  max_move=" << format_g(r.max_move) << " hit_z=" << format_g(r.hit_z_min) << ".."
+              << format_g(r.hit_z_max) << "\n";
     if (r.moved == 0) {
         std::cout << "  nothing moved: every selected vertex was already on the target\n";
     }
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 
@@ -119,10 +120,9 @@ int cmd_move_to_level(const std::filesystem::path& in, const std::filesystem::pa
                       const std::vector<std::uint32_t>& faces) {
     const bool onto_plane = mode == 1;
     const std::string_view verb = onto_plane ? "move-to-plane" : "move-to-z";
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     std::vector<std::uint32_t> selection =
         resolve_vertex_selection(mesh, verts_given, verts, faces_given, faces);
     if (selection.empty()) {
@@ -141,7 +141,7 @@ int cmd_move_to_level(const std::filesystem::path& in, const std::filesystem::pa
         std::cerr << verb << ": " << r.message << "\n";
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     std::cout << verb;
     if (onto_plane) {
         std::cout << " point=" << xyz_text(point) << " normal=" << xyz_text(unit)
@@ -152,7 +152,7 @@ int cmd_move_to_level(const std::filesystem::path& in, const std::filesystem::pa
     std::cout << " considered=" << r.considered << " moved=" << r.moved
               << " already_there=" << r.already_there << " max_move=" << format_g(r.max_move)
               << "\n";
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 
@@ -162,10 +162,10 @@ int cmd_flatten_to_z(const std::filesystem::path& in, const std::filesystem::pat
     options.target_z = f.to_z;
     options.include_hidden = f.include_hidden;
     options.move_epsilon = f.tolerance;
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
+    Document& doc = model.doc;
     doc.model_mesh() = mesh;
     FlattenSelectionCommand command(&doc, options);
     command.redo();
@@ -175,7 +175,7 @@ int cmd_flatten_to_z(const std::filesystem::path& in, const std::filesystem::pat
         return 2;
     }
     mesh = doc.model_mesh();
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     std::cout << "flatten-to-z z=" << format_g(options.target_z)
               << " nodes_visited=" << r.nodes_visited << " meshes_touched=" << r.meshes_touched
               << " instances=" << r.instances << " max_depth=" << r.max_depth
@@ -183,16 +183,15 @@ int cmd_flatten_to_z(const std::filesystem::path& in, const std::filesystem::pat
     std::cout << "  considered=" << r.considered << " moved=" << r.moved
               << " already_there=" << r.already_there << " max_drop=" << format_g(r.max_drop)
               << "\n";
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 
 int cmd_crop_to_boundary(const std::filesystem::path& in, const std::filesystem::path& out,
                          std::vector<Vec2> boundary, const CropOptions& options) {
-    Document doc;
-    MaterialLibrary materials;
-    Mesh mesh;
-    if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    SiteModel model;
+    if (!model.load(in)) return 1;
+    Mesh& mesh = model.mesh;
     const std::uint64_t faces_before = mesh.count_alive_faces();
     const std::size_t points = boundary.size();
     CropToBoundaryCommand command(&mesh, std::move(boundary), options);
@@ -202,7 +201,7 @@ int cmd_crop_to_boundary(const std::filesystem::path& in, const std::filesystem:
         std::cerr << "crop-to-boundary: " << r.message << "\n";
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    if (!model.save_if_asked(out)) return 1;
     std::cout << "crop-to-boundary points=" << points
               << " boundary=" << (r.convex ? "convex" : "concave") << " pieces=" << r.pieces
               << " planes_applied=" << r.planes_applied << " faces=" << r.faces_before << "->"
@@ -219,7 +218,7 @@ int cmd_crop_to_boundary(const std::filesystem::path& in, const std::filesystem:
                      "applies no plane at all\n";
     }
     std::cout << "  faces " << faces_before << "->" << mesh.count_alive_faces() << "\n";
-    if (!out.empty()) std::cout << "  saved to " << quoted_path(out) << "\n";
+    print_saved_to(out);
     return 0;
 }
 

@@ -4,8 +4,8 @@
 // ids that are dead, repeated or out of range.
 #include <fstream>
 
-#include "site_fixture.h"
 #include "modelling_fixture.h"
+#include "site_fixture.h"
 
 namespace zelkor::test {
 namespace {
@@ -24,8 +24,8 @@ TEST_F(CurveCommands, CurvesOfAnEmptyModelAndAnAddedCurve) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "Added curve 0 (4 points, closed), saved to \"" + out.string() + "\"\n");
     r = captured([&] { return cmd_add_curve(out, at("two.zelk"), {{0, 0, 0}, {3, 4, 0}}, false); });
-    EXPECT_EQ(r.out, "Added curve 1 (2 points, open), saved to \"" + at("two.zelk").string() +
-                         "\"\n");
+    EXPECT_EQ(r.out,
+              "Added curve 1 (2 points, open), saved to \"" + at("two.zelk").string() + "\"\n");
 
     const Loaded back = load_back(at("two.zelk"));
     EXPECT_EQ(back.mesh.count_alive_faces(), 0u);
@@ -75,7 +75,9 @@ TEST_F(CurveCommands, LoadAndSaveFailures) {
     EXPECT_EQ(r.err, "Failed to save: \"" + out.string() + "\"\n");
 
     const std::filesystem::path missing = at("missing.zelk");
-    r = captured([&] { return cmd_add_curve(missing, at("o.zelk"), {{0, 0, 0}, {1, 0, 0}}, false); });
+    r = captured([&] {
+        return cmd_add_curve(missing, at("o.zelk"), {{0, 0, 0}, {1, 0, 0}}, false);
+    });
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Failed to load \"" + missing.string() + "\"\n");
     EXPECT_FALSE(std::filesystem::exists(at("o.zelk")));
@@ -143,12 +145,14 @@ TEST(ContourPrinters, BlameLineOnlyWhenAContourIsBlamed) {
 TEST_F(CurveCommands, JoinClosesAGapAndLeavesARepairedSetAlone) {
     Mesh gap;
     gap.add_curve({{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}, {0, 0.2f, 1}}, false);
-    Outcome r = captured([&] { return cmd_contour_join(model("gap.zelk", gap), at("j.zelk"), {}); });
+    Outcome r =
+        captured([&] { return cmd_contour_join(model("gap.zelk", gap), at("j.zelk"), {}); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines_starting(r.out, "contour-join "),
               "contour-join contours=1->1 open_contours=1->0 ends=2 joined=0 loops_closed=1\n");
     EXPECT_EQ(lines_starting(r.out, "  nothing"), "");
-    EXPECT_EQ(lines_starting(r.out, "  saved to "), "  saved to \"" + at("j.zelk").string() + "\"\n");
+    EXPECT_EQ(lines_starting(r.out, "  saved to "),
+              "  saved to \"" + at("j.zelk").string() + "\"\n");
     const Loaded joined = load_back(at("j.zelk"));
     ASSERT_EQ(joined.mesh.alive_curves().size(), 1u);
     EXPECT_EQ(joined.mesh.alive_curves()[0].closed, 1);
@@ -173,7 +177,8 @@ TEST_F(CurveCommands, JoinRefusalWritesNothing) {
     ContourJoinOptions strict;
     strict.max_spread = 0.0f;
     far.add_curve({{0, 20, 1}, {5, 20, 1.5f}, {5, 25, 1}}, false);
-    Outcome r = captured([&] { return cmd_contour_join(model("far.zelk", far), at("j.zelk"), strict); });
+    Outcome r =
+        captured([&] { return cmd_contour_join(model("far.zelk", far), at("j.zelk"), strict); });
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("contour-join: ", 0), 0u) << r.err;
@@ -204,7 +209,8 @@ TEST_F(CurveCommands, ExtrudeRaisesTheGroundAndSkipsTheWall) {
     EXPECT_NE(r.out.find("  levels=1 lowest=2 highest=2 plateau_area=100 volume=200 faces=2->"),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(lines_starting(r.out, "  saved to "), "  saved to \"" + at("t.zelk").string() + "\"\n");
+    EXPECT_EQ(lines_starting(r.out, "  saved to "),
+              "  saved to \"" + at("t.zelk").string() + "\"\n");
     EXPECT_EQ(r.err, "");
     Aabb box;
     ASSERT_TRUE(load_back(at("t.zelk")).mesh.compute_aabb(box));
@@ -226,7 +232,8 @@ TEST_F(CurveCommands, ExtrudeTakesEachTypedFaceOnce) {
         {{2, 0, 99}, 2},
     };
     for (const Row& row : rows) {
-        Outcome r = captured([&] { return cmd_terrain_extrude(in, at("t.zelk"), true, row.faces, {}); });
+        Outcome r =
+            captured([&] { return cmd_terrain_extrude(in, at("t.zelk"), true, row.faces, {}); });
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("extruded=1\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("  skipped: invalid=" + std::to_string(row.invalid) + " "),
@@ -245,7 +252,8 @@ TEST_F(CurveCommands, ExtrudeRefusalsKeepTheGateOnStandardOutput) {
                         c = walls.add_vertex({1, 0, 1}), d = walls.add_vertex({0, 0, 1});
     walls.add_quad(a, b, c, d);
     walls.add_curve(square(-1, -1, 2, 2, 2), true);
-    Outcome r = captured([&] { return cmd_terrain_extrude(model("w.zelk", walls), at("t.zelk"), false, {}, {}); });
+    Outcome r = captured(
+        [&] { return cmd_terrain_extrude(model("w.zelk", walls), at("t.zelk"), false, {}, {}); });
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(lines_starting(r.out, "terrain-extrude"),
               "terrain-extrude contours=1 faces_in=1 extruded=0\n");

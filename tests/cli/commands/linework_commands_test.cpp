@@ -52,9 +52,7 @@ TEST_F(LineworkCommands, ChainReportsATriangleAndACourtyard) {
         << rings;
     EXPECT_NE(rings.find("  hole   depth=1 points=4 area=4 parent="), std::string::npos) << rings;
 
-    r = captured([&] {
-        return cmd_generate_buildings(in, at("b.zelk"), 1.0f, 3.0f, {}, {});
-    });
+    r = captured([&] { return cmd_generate_buildings(in, at("b.zelk"), 1.0f, 3.0f, {}, {}); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines_starting(r.out, "generate-buildings"),
               "generate-buildings base_z=1 height=3\n");
@@ -62,7 +60,8 @@ TEST_F(LineworkCommands, ChainReportsATriangleAndACourtyard) {
     EXPECT_NE(r.out.find("  buildings=1 skipped=0 faces="), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" area=96 volume=288 unsound=0\n"), std::string::npos) << r.out;
     EXPECT_EQ(lines_starting(r.out, "  UNSOUND"), "");
-    EXPECT_EQ(lines_starting(r.out, "  saved to "), "  saved to \"" + at("b.zelk").string() + "\"\n");
+    EXPECT_EQ(lines_starting(r.out, "  saved to "),
+              "  saved to \"" + at("b.zelk").string() + "\"\n");
     const Mesh built = load_back(at("b.zelk")).mesh;
     EXPECT_EQ(lines_starting(r.out, "  faces "),
               "  faces 0->" + std::to_string(built.count_alive_faces()) + "\n");
@@ -114,7 +113,8 @@ TEST_F(LineworkCommands, MergeTwiceFindsNothingTheSecondTime) {
     add_box(m, {0, 0, 0}, {1, 1, 1});
     add_box(m, {1, 0, 0}, {2, 1, 1});
     m.link_shared_edges();
-    Outcome r = captured([&] { return cmd_merge_buildings(model("two.zelk", m), at("m.zelk"), {}); });
+    Outcome r =
+        captured([&] { return cmd_merge_buildings(model("two.zelk", m), at("m.zelk"), {}); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines_starting(r.out, "merge-buildings"),
               "merge-buildings welded_vertices=4 retired_faces=2 linked_pairs=4 faces=12->10\n")

@@ -21,7 +21,8 @@ TEST_F(RoadAndPlan, StraightRoadAndItsRefusals) {
               "  faces=3 (carriageway=1 embankment=2) centreline_length=10 carriageway_area=70 "
               "embankment_area=44.7214\n"
               "  sharp_corners=0 reversed_toe_edges=0 coincident_points=0 faces=0->3\n"
-              "  saved to \"" + at("r.zelk").string() + "\"\n");
+              "  saved to \"" +
+                  at("r.zelk").string() + "\"\n");
 
     RoadProfileSpec nothing;
     nothing.left = nothing.right = nothing.carriageway = false;
@@ -35,14 +36,22 @@ TEST_F(RoadAndPlan, StraightRoadAndItsRefusals) {
         int code;
         std::string err;
     } rows[] = {
-        {{{0, 0, 0}, {10, 0, 0}}, nothing, 2,
+        {{{0, 0, 0}, {10, 0, 0}},
+         nothing,
+         2,
          "road-profile: nothing requested: no carriageway and no batter\n"},
-        {{{0, 0, 0}, {10, 0, 0}}, flat, 2,
+        {{{0, 0, 0}, {10, 0, 0}},
+         flat,
+         2,
          "road-profile: drop is zero: there is no embankment to build\n"},
-        {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}, {}, 2,
+        {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}},
+         {},
+         2,
          "road-profile: a closed centreline is not supported: the two ends would overlap at "
          "the seam\n"},
-        {{{0, 0, 0}, {10, 0, 0}, {10, 0, 5}, {20, 0, 5}}, {}, 2,
+        {{{0, 0, 0}, {10, 0, 0}, {10, 0, 5}, {20, 0, 5}},
+         {},
+         2,
          "road-profile: a centreline segment has no horizontal length\n"
          "  first bad centreline vertex: 2\n"},
         {{{0, 0, 0}, {10, 0, 0}}, flat_alone, 0, ""},
@@ -69,7 +78,8 @@ TEST_F(RoadAndPlan, PlanOfTheBuiltInModel) {
     // The DXF holds one LINE per drawn line.
     const std::string dxf = slurp(at("plan.dxf"));
     std::size_t count = 0;
-    for (std::size_t p = dxf.find("\nLINE\n"); p != std::string::npos; p = dxf.find("\nLINE\n", p + 1))
+    for (std::size_t p = dxf.find("\nLINE\n"); p != std::string::npos;
+         p = dxf.find("\nLINE\n", p + 1))
         ++count;
     EXPECT_EQ(wrote.rfind("  wrote " + std::to_string(count) + " lines and ", 0), 0u) << wrote;
     EXPECT_GT(count, 0u);
@@ -93,10 +103,12 @@ TEST_F(RoadAndPlan, OrthoSetViewsPlansAndNodes) {
     EXPECT_EQ(lines_starting(r.out, "ortho-set"),
               "ortho-set node=(the model's loose geometry) cull_backfaces=yes weld_tol=0.0001 "
               "include_plan=yes\n");
-    for (const char* view : {"  front: lines=", "  back: lines=", "  left: lines=", "  right: lines="})
+    for (const char* view :
+         {"  front: lines=", "  back: lines=", "  left: lines=", "  right: lines="})
         EXPECT_NE(lines_starting(r.out, view), "") << view;
-    EXPECT_NE(lines_starting(r.out, "  plan (build_plan() verbatim -- the Top frame IS plan "
-                                    "coordinates): height=1.2 lines="),
+    EXPECT_NE(lines_starting(r.out,
+                             "  plan (build_plan() verbatim -- the Top frame IS plan "
+                             "coordinates): height=1.2 lines="),
               "");
     EXPECT_EQ(lines_starting(r.out, "  every elevation"), "");
 
@@ -143,15 +155,15 @@ TEST_F(RoadAndPlan, OrthoSetViewsPlansAndNodes) {
     r = captured([&] { return cmd_ortho_set(at("missing.zelk"), true, "", OrthoSetRequest{}); });
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.rfind("ortho-set is read-only; ", 0), 0u);
-    r = captured([&] { return cmd_ortho_set(model("empty.zelk", Mesh()), false, "", OrthoSetRequest{}); });
+    r = captured(
+        [&] { return cmd_ortho_set(model("empty.zelk", Mesh()), false, "", OrthoSetRequest{}); });
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err.rfind("ortho-set: ", 0), 0u) << r.err;
 }
 
 TEST_F(RoadAndPlan, PlanDraftOverTheTownhouse) {
-    Outcome r = captured([&] {
-        return cmd_plan_draft({}, false, PlanSettings{}, 0.0f, 2.5f, 6.0f, false, 0.0f);
-    });
+    Outcome r = captured(
+        [&] { return cmd_plan_draft({}, false, PlanSettings{}, 0.0f, 2.5f, 6.0f, false, 0.0f); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines_starting(r.out, "Plan draft:"),
               "Plan draft: storey base_z=0 section z=1.2 (1.2 above the floor)\n");
@@ -180,7 +192,8 @@ TEST_F(RoadAndPlan, PlanDraftOverTheTownhouse) {
     };
     for (const Row& row : rows) {
         r = captured([&] {
-            return cmd_plan_draft({}, false, PlanSettings{}, 0.0f, 2.5f, 6.0f, row.given, row.radius);
+            return cmd_plan_draft({}, false, PlanSettings{}, 0.0f, 2.5f, 6.0f, row.given,
+                                  row.radius);
         });
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(lines_starting(r.out, "  cursor="), row.line);
@@ -188,22 +201,25 @@ TEST_F(RoadAndPlan, PlanDraftOverTheTownhouse) {
 
     PlanSettings storey;
     storey.section_z = 1.2f;
-    r = captured([&] { return cmd_plan_draft({}, false, storey, 6.6f, 500.0f, 500.0f, false, 0.0f); });
+    r = captured(
+        [&] { return cmd_plan_draft({}, false, storey, 6.6f, 500.0f, 500.0f, false, 0.0f); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines_starting(r.out, "Plan draft:"),
               "Plan draft: storey base_z=6.6 section z=7.8 (1.2 above the floor)\n");
     EXPECT_EQ(lines_starting(r.out, "  mesh pick"),
               "  mesh pick straight down: MISS (nothing under the cursor)\n");
     EXPECT_NE(r.out.find("  snap: kind=None "), std::string::npos) << r.out;
-    EXPECT_EQ(lines_starting(r.out, "  COMMIT:"),
-              "  COMMIT: plan=(500, 500) world=(500, 500, 6.6)   <-- the snapped point, not the raw "
-              "cursor\n");
+    EXPECT_EQ(
+        lines_starting(r.out, "  COMMIT:"),
+        "  COMMIT: plan=(500, 500) world=(500, 500, 6.6)   <-- the snapped point, not the raw "
+        "cursor\n");
 
     r = captured([&] { return cmd_plan_draft(at("missing.zelk"), true, {}, 0, 0, 0, false, 0); });
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "plan-draft is read-only; it resolves a cursor, it does not edit\n");
     r = captured([&] {
-        return cmd_plan_draft({}, false, {}, std::numeric_limits<float>::infinity(), 0, 0, false, 0);
+        return cmd_plan_draft({}, false, {}, std::numeric_limits<float>::infinity(), 0, 0, false,
+                              0);
     });
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "plan-draft: the ray never met the work plane (parallel or not finite)\n");

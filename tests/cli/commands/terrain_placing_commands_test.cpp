@@ -37,9 +37,8 @@ TEST_F(PlacingCommands, DrapeAndMagnetOntoATarget) {
     add_ground(ground, 0, 0, 10, 10, 0);
     const std::filesystem::path target = model("ground.zelk", ground);
     const std::filesystem::path in = model("quad.zelk", raised_quad());
-    Outcome r = captured([&] {
-        return cmd_drape(in, at("d.zelk"), target, true, false, {}, false, {}, {});
-    });
+    Outcome r = captured(
+        [&] { return cmd_drape(in, at("d.zelk"), target, true, false, {}, false, {}, {}); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(lines_starting(r.out, "drape"),
               "drape down target=" + target.string() +
@@ -47,7 +46,8 @@ TEST_F(PlacingCommands, DrapeAndMagnetOntoATarget) {
     // The landing is found along a ray from just above the vertex: within float steps of 0.
     EXPECT_EQ(lines_starting(r.out, "  max_move=5 hit_z="), lines_starting(r.out, "  max_move"));
     EXPECT_EQ(lines_starting(r.out, "  nothing"), "");
-    EXPECT_EQ(lines_starting(r.out, "  saved to "), "  saved to \"" + at("d.zelk").string() + "\"\n");
+    EXPECT_EQ(lines_starting(r.out, "  saved to "),
+              "  saved to \"" + at("d.zelk").string() + "\"\n");
     Aabb box;
     ASSERT_TRUE(load_back(at("d.zelk")).mesh.compute_aabb(box));
     EXPECT_NEAR(box.max.z, 0.0f, 1e-5f);
@@ -91,16 +91,22 @@ TEST_F(PlacingCommands, DrapeRefusals) {
         int code;
         std::string err;
     } rows[] = {
-        {{4, 4294967295u, 4}, true, target, 2,
+        {{4, 4294967295u, 4},
+         true,
+         target,
+         2,
          "drape: every selected vertex is dead or out of range\n"},
-        {{}, true, missing, 2,
+        {{},
+         true,
+         missing,
+         2,
          "drape: nothing selected (--verts, --faces, or a model with alive vertices)\n"},
         {{0}, true, missing, 1, "Failed to load \"" + missing.string() + "\"\n"},
     };
     for (const Row& row : rows) {
         Outcome r = captured([&] {
-            return cmd_drape(in, at("d.zelk"), row.src, true, row.verts_given, row.verts, false,
-                             {}, {});
+            return cmd_drape(in, at("d.zelk"), row.src, true, row.verts_given, row.verts, false, {},
+                             {});
         });
         EXPECT_EQ(r.code, row.code) << r.err;
         EXPECT_EQ(r.err, row.err);
@@ -112,7 +118,8 @@ TEST_F(PlacingCommands, DrapeRefusals) {
         return cmd_drape(model("empty.zelk", empty), {}, missing, true, false, {}, false, {}, {});
     });
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "drape: nothing selected (--verts, --faces, or a model with alive vertices)\n");
+    EXPECT_EQ(r.err,
+              "drape: nothing selected (--verts, --faces, or a model with alive vertices)\n");
     // Without a target the document's other geometry is the target; here there is none.
     r = captured([&] { return cmd_drape(in, {}, {}, false, false, {}, false, {}, {}); });
     EXPECT_EQ(r.code, 2);
@@ -127,8 +134,10 @@ TEST_F(PlacingCommands, MoveToALevelAndOntoPlanes) {
                                  {0, 1, 1, 4, 4294967295u}, false, {});
     });
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "move-to-z z=2 considered=2 moved=2 already_there=0 max_move=3\n"
-                     "  saved to \"" + at("z.zelk").string() + "\"\n");
+    EXPECT_EQ(r.out,
+              "move-to-z z=2 considered=2 moved=2 already_there=0 max_move=3\n"
+              "  saved to \"" +
+                  at("z.zelk").string() + "\"\n");
     const Loaded back = load_back(at("z.zelk"));
     EXPECT_FLOAT_EQ(back.mesh.vertices()[1].z, 2.0f);
     EXPECT_FLOAT_EQ(back.mesh.vertices()[2].z, 5.0f);
@@ -142,11 +151,13 @@ TEST_F(PlacingCommands, MoveToALevelAndOntoPlanes) {
 
     // A vertical plane x = 3: refused along z, reached along its normal (given unnormalised).
     r = captured([&] {
-        return cmd_move_to_level(in, {}, 1, 0.0f, {3, 0, 0}, {2, 0, 0}, false, false, {}, false, {});
+        return cmd_move_to_level(in, {}, 1, 0.0f, {3, 0, 0}, {2, 0, 0}, false, false, {}, false,
+                                 {});
     });
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err,
-              "move-to-plane: plane is within 0.06 degrees of vertical; use along-normal instead\n");
+    EXPECT_EQ(
+        r.err,
+        "move-to-plane: plane is within 0.06 degrees of vertical; use along-normal instead\n");
     r = captured([&] {
         return cmd_move_to_level(in, {}, 1, 0.0f, {3, 0, 0}, {2, 0, 0}, true, false, {}, true, {0});
     });
@@ -155,7 +166,8 @@ TEST_F(PlacingCommands, MoveToALevelAndOntoPlanes) {
               "move-to-plane point=3,0,0 normal=1,0,0 along=along-normal considered=4 moved=4 "
               "already_there=0 max_move=2\n");
     r = captured([&] {
-        return cmd_move_to_level(in, {}, 1, 0.0f, {0, 0, 0}, {0, 0, 0}, false, false, {}, false, {});
+        return cmd_move_to_level(in, {}, 1, 0.0f, {0, 0, 0}, {0, 0, 0}, false, false, {}, false,
+                                 {});
     });
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err.rfind("move-to-plane: plane normal is degenerate", 0), 0u) << r.err;

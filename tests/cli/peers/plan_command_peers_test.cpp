@@ -36,8 +36,8 @@ TEST(PlanCommandPeers, EzdxfCountsTheLinesThePlanReported) {
            "print(' '.join(sorted(set(e.dxf.layer for e in msp.query('LINE')))))\n"
            "print(len(msp.query('TEXT')), ' '.join(sorted(set(e.dxf.layer for e in "
            "msp.query('TEXT')))))\n";
-    const test::Shell check = test::sh("/usr/bin/python3 " +
-                                       (scratch.path() / "check.py").string() + " " + dxf.string());
+    const test::Shell check =
+        test::sh("/usr/bin/python3 " + (scratch.path() / "check.py").string() + " " + dxf.string());
     ASSERT_EQ(check.code, 0) << check.out;
     EXPECT_EQ(check.out, "0 0 " + lines + "\nZELKOR-BEYOND ZELKOR-CUT ZELKOR-HIDDEN\n" + labels +
                              (labels == "0" ? " \n" : " ZELKOR-TEXT\n"));
