@@ -1,4 +1,5 @@
-// Face records, the whole-face-set rebuild, face replacement and the seam cache. The rebuild
+// Face records, the whole-face-set rebuild, face replacement and the seam cache. Records are
+// read in parallel chunks of faces, one ring walk each, and joined in face order. The rebuild
 // builds every face through the bulk builder in one pass and links twins once; flags by end
 // pair are looked up in sorted key lists. Replacement costs the replaced rings plus one pass
 // over the faces to find the neighbours to relink.
@@ -9,6 +10,7 @@
 
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/parallel_ranges.h"
 
 namespace zelkor {
 
@@ -114,26 +116,50 @@ void walk_stored_ring(const Mesh& mesh, std::uint32_t face, Visit visit) {
 }  // namespace
 
 std::vector<FaceRecord> Mesh::face_records() const {
-    std::vector<FaceRecord> out;
-    std::vector<Uv> uvs;
-    for (std::uint64_t fi = 0; fi < faces_.size(); ++fi) {
-        const auto f = static_cast<std::uint32_t>(fi);
-        if (!faces_[f].alive) continue;
-        FaceRecord rec;
-        face_vertices_into(f, rec.ring);
-        if (rec.ring.size() < 3) continue;
-        rec.edges = face_edges(f);
-        if (rec.edges.size() != rec.ring.size()) rec.edges.clear();
-        const Face& face = faces_[f];
-        rec.material = face.material;
-        rec.layer = face.layer;
-        rec.visible = face.visible;
-        rec.extras = face.extras;
-        if (face_corner_uvs(f, uvs) && uvs.size() == rec.ring.size()) {
-            rec.uvs.resize(uvs.size());
-            for (std::size_t i = 0; i < uvs.size(); ++i) rec.uvs[i] = {rec.ring[i], uvs[i]};
+    // Chunks of faces in parallel, each record from one walk of its ring, joined in face order.
+    constexpr std::uint64_t kChunk = 16384;
+    const std::uint64_t n = faces_.size();
+    std::vector<std::vector<FaceRecord>> chunks((n + kChunk - 1) / kChunk);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
+                                            std::uint64_t k) {
+        std::vector<FaceRecord>& part = chunks[k];
+        std::vector<std::uint32_t> hs;
+        for (std::uint64_t fi = first; fi < last; ++fi) {
+            const auto f = static_cast<std::uint32_t>(fi);
+            if (!faces_[f].alive) continue;
+            hs = face_half_edges(f);
+            if (hs.size() < 3) continue;
+            FaceRecord rec;
+            rec.ring.resize(hs.size());
+            rec.edges.resize(hs.size());
+            bool all_uvs = true;
+            for (std::size_t i = 0; i < hs.size(); ++i) {
+                const HalfEdge& h = half_edges_[hs[i]];
+                rec.ring[i] = h.vertex;
+                rec.edges[i] = h.edge;
+                all_uvs = all_uvs && hs[i] < corner_uvs_.size() && corner_uvs_[hs[i]].valid;
+            }
+            const Face& face = faces_[f];
+            rec.material = face.material;
+            rec.layer = face.layer;
+            rec.visible = face.visible;
+            rec.extras = face.extras;
+            if (all_uvs) {
+                rec.uvs.resize(hs.size());
+                for (std::size_t i = 0; i < hs.size(); ++i) {
+                    const CornerUv& uv = corner_uvs_[hs[i]];
+                    rec.uvs[i] = {rec.ring[i], {uv.u, uv.v}};
+                }
+            }
+            part.push_back(std::move(rec));
         }
-        out.push_back(std::move(rec));
+    });
+    std::uint64_t total = 0;
+    for (const auto& part : chunks) total += part.size();
+    std::vector<FaceRecord> out;
+    out.reserve(total);
+    for (auto& part : chunks) {
+        for (FaceRecord& rec : part) out.push_back(std::move(rec));
     }
     return out;
 }
