@@ -1,6 +1,8 @@
 // The profile catalogue listing, the profile sweep and the loft, the generated buildings
 // through the output step, and the demo models with their files, pictures and failed writes.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -184,6 +186,41 @@ TEST_F(ProfilesAndDemos, DefaultOutputFolder) {
     EXPECT_EQ(size_of("zelkor_out/gen_stair_beauty.bmp"), bmp_bytes(1280, 720));
     check({{{"thinwall-demo"}, 0, "Wrote thinwall-demo faces=14 to \"zelkor_out\"\n", ""}});
     EXPECT_TRUE(exists("zelkor_out/thinwall_viewport.bmp"));
+}
+
+// An asset folder that holds only the component index: no profiles folder, no wall styles.
+// The asset folder is found once per process, so the checks run in a second run of this
+// program pointed at that folder.
+TEST_F(ProfilesAndDemos, MissingCataloguesAreRefusedByName) {
+    if (std::getenv("ZELKOR_TEST_BARE_ASSETS") == nullptr) {
+        const std::filesystem::path bare = dir_ / "bare_assets";
+        std::filesystem::create_directories(bare / "components");
+        std::ofstream(bare / "components/index.json") << "{\"components\": []}\n";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const Shell child = sh("ZELKOR_TEST_BARE_ASSETS=1 ZELKOR_ASSETS_DIR='" + bare.string() +
+                               "' '" + self +
+                               "' --gtest_filter=ProfilesAndDemos.MissingCataloguesAreRefusedByName");
+        EXPECT_EQ(child.code, 0) << child.out;
+        EXPECT_NE(child.out.find("[  PASSED  ] 1 test."), std::string::npos) << child.out;
+        return;
+    }
+    const std::string assets = assets_dir();
+    ASSERT_EQ(std::filesystem::path(assets).filename(), "bare_assets");
+    check({
+        {{"list-profiles"}, 2, "", "list-profiles: not a directory: " + assets + "/profiles\n"},
+        {{"sweep-profile", "--profile", "any"}, 2, "",
+         "sweep-profile: not a directory: " + assets + "/profiles\n"},
+        {{"gen-wall", "--wall-style", "brick_220_plastered", "--out", "w.zelk"}, 2, "",
+         "gen-wall: cannot open " + assets + "/presets/wall_styles.json\n"},
+    });
+    EXPECT_FALSE(exists("w.zelk"));
+    // Without the catalogue the railing is still built, only without its handrail.
+    const test::Run rail = run({"railing", "--in", "one_curve.zelk"});
+    EXPECT_EQ(rail.code, 0);
+    EXPECT_EQ(rail.err, "railing: could not load the profile catalogue (cannot open " + assets +
+                            "/profiles/catalog.json); building without a handrail\n");
+    EXPECT_NE(rail.out.find(" handrail=no profile given faces=0->"), std::string::npos)
+        << rail.out;
 }
 
 class DemoCommands : public BuildingCommands {
