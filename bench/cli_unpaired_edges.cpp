@@ -1,7 +1,9 @@
 // The unpaired-edge count of the wall report on flat quad grids of 62,500 to 1,000,000 faces,
 // beside a baseline pass that fetches every face's ring once (the count's own reading of the
 // mesh). The fitted complexity shows the growth; figures are CPU time on a machine shared
-// with other builds.
+// with other builds. Each call allocates its working arrays afresh; where the allocator gives
+// large blocks back to the system between iterations, the 1,000,000-face figure also holds
+// the page faults of refilling them.
 #include <benchmark/benchmark.h>
 
 #include <map>

@@ -1,9 +1,9 @@
 // gen-stair, gen-townhouse, gen-villa, gen-wall, shell-townhouse and shell-villa: each builds
 // a new document from parameters, reports what it built where there are numbers to report
 // and hands the document to the generated-model output last, so a refusal writes nothing.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <unordered_map>
 #include <utility>
 
 #include "cli/commands/generated_output.h"
@@ -45,24 +45,33 @@ std::vector<WallSegment> wall_segments(const std::vector<Vec3>& points, bool clo
 }  // namespace
 
 std::uint64_t unpaired_edge_count(const Mesh& mesh) {
-    // One count per directed corner pair (a, b), keyed by both ids.
-    std::unordered_map<std::uint64_t, std::uint64_t> pairs;
-    const auto key = [](std::uint32_t a, std::uint32_t b) {
-        return (std::uint64_t(a) << 32) | std::uint64_t(b);
-    };
+    // Every directed corner pair (a, b), then the pairs bucketed by their first vertex, so
+    // that counting (a, b) and (b, a) scans the few pairs that leave a and b.
     const std::vector<std::uint32_t> faces = mesh.alive_faces();
-    pairs.reserve(faces.size() * 4);
+    std::size_t corners = 0;
+    for (const std::uint32_t f : faces) corners += mesh.face_vertices(f).size();
+    std::vector<std::uint32_t> from, to;
+    from.reserve(corners);
+    to.reserve(corners);
     for (const std::uint32_t f : faces) {
         const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
         for (std::size_t i = 0; i < ring.size(); ++i) {
-            ++pairs[key(ring[i], ring[(i + 1) % ring.size()])];
+            from.push_back(ring[i]);
+            to.push_back(ring[(i + 1) % ring.size()]);
         }
     }
+    std::vector<std::uint32_t> start(mesh.vertices().size() + 1, 0);
+    for (const std::uint32_t a : from) ++start[a + 1];
+    for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> targets(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) targets[fill[from[i]]++] = to[i];
+    const auto count = [&](std::uint32_t a, std::uint32_t b) {
+        return std::count(targets.begin() + start[a], targets.begin() + start[a + 1], b);
+    };
     std::uint64_t unpaired = 0;
-    for (const auto& [k, count] : pairs) {
-        const auto twin = pairs.find(key(std::uint32_t(k), std::uint32_t(k >> 32)));
-        const std::uint64_t twins = twin == pairs.end() ? 0 : twin->second;
-        if (count != twins) unpaired += count;  // every use of the pair counts
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (count(from[i], to[i]) != count(to[i], from[i])) ++unpaired;
     }
     return unpaired;
 }

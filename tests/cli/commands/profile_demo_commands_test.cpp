@@ -135,6 +135,7 @@ TEST_F(ProfilesAndDemos, GeneratedBuildingsGoThroughTheOutputStep) {
     check({{{"gen-townhouse", "--storeys", "0"}, 1, "",
             "--storeys must be a positive integer (N>=1)\n"},
            {{"gen-townhouse", "--bwidth", "-2"}, 1, "", "--bwidth must be a positive float\n"},
+           {{"gen-villa", "--wing-width", "0"}, 1, "", "--wing-width must be a positive float\n"},
            {{"gen-stair", "--shape", "helical"}, 1, "",
             "--shape must be straight, l or u (helical is out of scope)\n"}});
 
@@ -144,6 +145,15 @@ TEST_F(ProfilesAndDemos, GeneratedBuildingsGoThroughTheOutputStep) {
     Aabb box;
     ASSERT_TRUE(th.mesh.compute_aabb(box));
     EXPECT_NEAR(box.max.z - box.min.z, 3 * 3.3f, 0.5f);
+
+    check({{{"gen-villa", "--bdepth", "20", "--out", "villa.ZELK"}, 0,
+            "Wrote Session \"villa.ZELK\"\n", ""},
+           {{"gen-villa", "--bdepth", "20", "--pool", "--out", "pool.zelk"}, 0,
+            "Wrote Session \"pool.zelk\"\n", ""}});
+    ASSERT_TRUE(load_back(dir_ / "villa.ZELK").mesh.compute_aabb(box));
+    EXPECT_NEAR(box.max.y - box.min.y, 20.0f, 1e-3f);
+    EXPECT_GT(load_back(dir_ / "pool.zelk").mesh.count_alive_faces(),
+              load_back(dir_ / "villa.ZELK").mesh.count_alive_faces());
 
     check({{{"shell-villa", "--out", "v/shell.obj", "--zelkor"}, 0,
             "Wrote \"v/shell.obj\"\nWrote Session \"v/shell.zelk\"\n", ""}});

@@ -79,6 +79,16 @@ TEST_F(RoofsAndOpenings, CutAndPlaceOpenings) {
     const Loaded door = load_back(dir_ / "sub/door.zelk");
     EXPECT_GT(door.mesh.count_alive_faces(), 6u);
     EXPECT_NEAR(door.mesh.compute_volume(), 4 * 0.2f * 3 - 0.9f * 2.1f * 0.2f, 1e-3f);
+    // A window's defaults: 1.2 x 1.4 m on a 0.9 m sill; given sizes replace them.
+    check({{{"cut-window", "--face", "2", "--in", "box.zelk", "--out", "window.zelk"}, 0,
+            "Cut window opening in face 2, saved to \"window.zelk\"\n", ""},
+           {{"cut-window", "--face", "2", "--width", "2", "--height", "1", "--sill", "1.5", "--in",
+             "box.zelk", "--out", "wide.zelk"},
+            0, "Cut window opening in face 2, saved to \"wide.zelk\"\n", ""}});
+    EXPECT_NEAR(load_back(dir_ / "window.zelk").mesh.compute_volume(),
+                4 * 0.2f * 3 - 1.2f * 1.4f * 0.2f, 1e-3f);
+    EXPECT_NEAR(load_back(dir_ / "wide.zelk").mesh.compute_volume(), 4 * 0.2f * 3 - 2 * 1 * 0.2f,
+                1e-3f);
 
     check({{{"place-door", "--width", "0.9", "--height", "2.1", "--at", "1,0,0", "--normal",
              "0,-1,0", "--in", "box.zelk", "--out", "placed.zelk"},
