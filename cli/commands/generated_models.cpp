@@ -66,8 +66,15 @@ std::uint64_t unpaired_edge_count(const Mesh& mesh) {
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     std::vector<std::uint32_t> targets(from.size());
     for (std::size_t i = 0; i < from.size(); ++i) targets[fill[from[i]]++] = to[i];
+    // Sorted buckets keep a vertex shared by very many faces (a fan's centre) from making
+    // every look-up a long scan.
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+        std::sort(targets.begin() + start[v], targets.begin() + start[v + 1]);
+    }
     const auto count = [&](std::uint32_t a, std::uint32_t b) {
-        return std::count(targets.begin() + start[a], targets.begin() + start[a + 1], b);
+        const auto range =
+            std::equal_range(targets.begin() + start[a], targets.begin() + start[a + 1], b);
+        return range.second - range.first;
     };
     std::uint64_t unpaired = 0;
     for (std::size_t i = 0; i < from.size(); ++i) {

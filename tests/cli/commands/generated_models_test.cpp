@@ -3,6 +3,8 @@
 // count on closed, open and mis-wound meshes of any size.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "generator_fixture.h"
 #include "core/foundation/assets.h"
 
@@ -51,6 +53,19 @@ TEST(UnpairedEdgeCount, CountsEveryUnmatchedUse) {
     for (const auto& row : rows) {
         EXPECT_EQ(unpaired_edge_count(row.mesh), row.unpaired) << row.what;
     }
+}
+
+// A fan of triangles round one centre vertex: every rim edge is naked, the spokes pair.
+TEST(UnpairedEdgeCount, FanAroundOneVertex) {
+    Mesh fan;
+    const std::uint32_t n = 5000;
+    const std::uint32_t centre = fan.add_vertex({0, 0, 0});
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n);
+        fan.add_vertex({std::cos(a), std::sin(a), 0});
+    }
+    for (std::uint32_t i = 0; i < n; ++i) fan.add_triangle(centre, 1 + i, 1 + (i + 1) % n);
+    EXPECT_EQ(unpaired_edge_count(fan), n);
 }
 
 TEST(LargestUprightFace, LargestAreaWithinTheSlopeAndFirstOnTies) {
