@@ -143,11 +143,16 @@ int cmd_pathtrace(const std::filesystem::path& in, const std::filesystem::path& 
 }
 
 int cmd_batch_villa(const std::filesystem::path& out) {
+    return render_batch_villa(out, kBatchWidth, kBatchHeight, kBatchSamples);
+}
+
+int render_batch_villa(const std::filesystem::path& out, std::int32_t width, std::int32_t height,
+                       std::int32_t samples) {
     if (!make_output_folder(out)) return 1;
     const MaterialLibrary materials = default_material_library();
     const VillaSpec spec{12.0f, 16.0f, 2, 3.5f, 6.0f, false, false};
     const Document villa = BuildingGenerator::make_villa_document(spec, &materials);
-    PathTraceSettings settings = final_settings(kBatchWidth, kBatchHeight, kBatchSamples);
+    PathTraceSettings settings = final_settings(width, height, samples);
     // No overrides: the trace of the root mesh alone has neither a section nor lights.
     const PathTracer tracer;
     const std::size_t scenes = std::min(kBatchScenes, villa.scenes.size());

@@ -39,6 +39,9 @@ void clamp_path_trace_region(PathTraceSettings& settings, const std::array<std::
 int cmd_pathtrace(const std::filesystem::path& in, const std::filesystem::path& out,
                   const PathTraceFlags& flags);
 int cmd_batch_villa(const std::filesystem::path& out);
+// cmd_batch_villa's pass with the frame size and samples given (it passes 640 x 360 at 8).
+int render_batch_villa(const std::filesystem::path& out, std::int32_t width, std::int32_t height,
+                       std::int32_t samples);
 
 // The registry entries.
 int run_pathtrace(const CliOptions& o);

@@ -3,7 +3,10 @@
 // Frames are tiny and traced with one sample, so the tests stay fast.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "cli/commands/pathtrace_commands.h"
+#include "cli/console_text.h"
 #include "modelling_fixture.h"
 
 namespace zelkor::test {
@@ -135,6 +138,30 @@ TEST_F(PathTraceCommands, SectionPlanes) {
         {{"pathtrace", "--section-plane", "0,6,0;0,0,0"}, 1, "",
          "--section-plane normal must not be zero\n"},
     });
+}
+
+// The villa's first four scenes under four moods, traced tiny here (the command's own pass at
+// 640 x 360 and 8 samples is the same code with its sizes).
+TEST_F(PathTraceCommands, BatchVillaWritesSixteenPictures) {
+    const std::filesystem::path out = dir_ / "batch";
+    testing::internal::CaptureStdout();
+    const int code = render_batch_villa(out, 8, 4, 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(printed, "Batch villa renders written to " + quoted_path(out) + "\n");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        names.insert(entry.path().filename().string());
+        EXPECT_EQ(entry.file_size(), bmp_bytes(8, 4)) << entry.path();
+    }
+    std::set<std::string> expected;
+    for (int i = 0; i < 4; ++i) {
+        for (const char* mood : {"exterior_sun", "overcast", "dusk", "interior_warm"})
+            expected.insert("batch_s" + std::to_string(i) + "_" + mood + ".bmp");
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_NE(slurp(out / "batch_s0_exterior_sun.bmp"), slurp(out / "batch_s0_dusk.bmp"));
+    EXPECT_NE(slurp(out / "batch_s0_overcast.bmp"), slurp(out / "batch_s1_overcast.bmp"));
 }
 
 TEST_F(PathTraceCommands, RefusalsAndFailedWrites) {

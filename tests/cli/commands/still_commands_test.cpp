@@ -4,6 +4,7 @@
 // sheet, the size refusal, and writes that fail. Frames are kept small.
 #include <gtest/gtest.h>
 
+#include "generators/demo_buildings.h"
 #include "modelling_fixture.h"
 
 namespace zelkor::test {
@@ -137,6 +138,23 @@ TEST_F(StillCommands, PresentationOfTheTownhouse) {
     EXPECT_EQ(size_of("zelkor_out/contact_sheet.bmp"), bmp_bytes(800, 450));
     // The demo building is kept beside the pictures.
     EXPECT_GT(load_back(dir_ / "zelkor_out/presentation.zelk").mesh.count_alive_faces(), 0u);
+}
+
+// Without --type the demo is the villa with its pool, saved beside its pictures.
+TEST_F(StillCommands, PresentationOfTheVilla) {
+    const test::Run r = run({"presentation", "--size", "40x20", "--fast", "--out", "pv"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    MaterialLibrary materials = default_material_library();
+    const VillaSpec no_pool{12.0f, 16.0f, 2, 3.5f, 6.0f, false, false};
+    const Document dry = BuildingGenerator::make_villa_document(no_pool, &materials);
+    const Loaded saved = load_back(dir_ / "pv/presentation.zelk");
+    EXPECT_GT(saved.mesh.count_alive_faces(), dry.root()->mesh.count_alive_faces());
+    EXPECT_EQ(r.out, "Presentation (villa) " + std::to_string(saved.doc.scene_count()) +
+                         " scenes -> \"pv\" (40x20)\n  root_faces=" +
+                         std::to_string(saved.mesh.count_alive_faces()) + " world_faces=" +
+                         std::to_string(saved.mesh.count_alive_faces()) +
+                         " instances=0 groups=0\n  Wrote contact sheet: pv/contact_sheet.bmp\n");
+    EXPECT_TRUE(exists("pv/scene_07.bmp"));
 }
 
 TEST_F(StillCommands, PresentationOfAModel) {
