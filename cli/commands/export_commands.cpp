@@ -25,7 +25,7 @@ namespace {
 struct ExportKind {
     std::string_view extension;  // the one that names a file, compared exactly
     std::string_view folder_file;
-    std::string_view format;     // in the failure text
+    std::string_view format;  // in the failure text
     bool counts_edges;
     bool (*writer)(const std::string& path, const Mesh& mesh);
 };
@@ -33,13 +33,14 @@ struct ExportKind {
 bool write_obj_plain(const std::string& path, const Mesh& mesh) {
     return io::export_obj(path, mesh, nullptr);
 }
-bool write_ply(const std::string& path, const Mesh& mesh) { return io::export_ply(path, mesh); }
+bool write_ply(const std::string& path, const Mesh& mesh) {
+    return io::export_ply(path, mesh);
+}
 
 constexpr ExportKind kObj{".obj", "export.obj", "OBJ", false, write_obj_plain};
 constexpr ExportKind kPly{".ply", "export.ply", "PLY", false, write_ply};
 constexpr ExportKind kStl{".stl", "export.stl", "STL", false, io::export_stl};
 constexpr ExportKind kDxf{".dxf", "export.dxf", "DXF", true, export_dxf};
-
 
 // OUT itself when its extension is one of FILE_EXTENSIONS (exactly), after its parent folder
 // is made; else OUT made as a folder with FOLDER_FILE inside.
@@ -70,8 +71,8 @@ int export_world(const std::filesystem::path& in, const std::filesystem::path& o
                  const ExportKind& kind) {
     Mesh world;
     if (!load_world_mesh(in, world, nullptr)) return 1;
-    const std::uint64_t count = kind.counts_edges ? world.count_alive_edges()
-                                                  : world.count_alive_faces();
+    const std::uint64_t count =
+        kind.counts_edges ? world.count_alive_edges() : world.count_alive_faces();
     if (count == 0) {
         std::cerr << (kind.counts_edges ? "No edges to export\n" : "No faces to export\n");
         return 1;
@@ -162,11 +163,21 @@ int cmd_faces_export_obj(const std::filesystem::path& in, const std::filesystem:
     return 0;
 }
 
-int run_export_obj(const CliOptions& o) { return cmd_export_obj(o.in, o.out); }
-int run_export_ply(const CliOptions& o) { return cmd_export_ply(o.in, o.out); }
-int run_export_stl(const CliOptions& o) { return cmd_export_stl(o.in, o.out); }
-int run_export_dxf(const CliOptions& o) { return cmd_export_dxf(o.in, o.out); }
-int run_export_gltf(const CliOptions& o) { return cmd_export_gltf(o.in, o.out); }
+int run_export_obj(const CliOptions& o) {
+    return cmd_export_obj(o.in, o.out);
+}
+int run_export_ply(const CliOptions& o) {
+    return cmd_export_ply(o.in, o.out);
+}
+int run_export_stl(const CliOptions& o) {
+    return cmd_export_stl(o.in, o.out);
+}
+int run_export_dxf(const CliOptions& o) {
+    return cmd_export_dxf(o.in, o.out);
+}
+int run_export_gltf(const CliOptions& o) {
+    return cmd_export_gltf(o.in, o.out);
+}
 int run_faces_export_obj(const CliOptions& o) {
     return cmd_faces_export_obj(o.in, o.out, o.faces);
 }

@@ -100,7 +100,8 @@ int write_generated_model(const std::filesystem::path& out, bool native, std::st
         std::cout << "Wrote Session " << quoted_path(out) << "\n";
         return 0;
     }
-    if (extension_equals(out, ".obj")) return write_obj(out, native, std::move(document), materials);
+    if (extension_equals(out, ".obj"))
+        return write_obj(out, native, std::move(document), materials);
     return write_folder(out, name, std::move(document), materials);
 }
 

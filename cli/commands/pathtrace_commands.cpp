@@ -91,8 +91,7 @@ int cmd_pathtrace(const std::filesystem::path& in, const std::filesystem::path& 
 
     const bool sized = flags.width > 0 && flags.height > 0;
     PathTraceSettings settings = final_settings(sized ? flags.width : kTraceWidth,
-                                                sized ? flags.height : kTraceHeight,
-                                                kTraceSamples);
+                                                sized ? flags.height : kTraceHeight, kTraceSamples);
     if (flags.fast) {
         apply_fast_path_trace_settings(settings);
         if (flags.spp > 0) settings.samples_per_pixel = flags.spp;
@@ -128,8 +127,8 @@ int cmd_pathtrace(const std::filesystem::path& in, const std::filesystem::path& 
         std::cout << ", region=" << settings.region_x << "," << settings.region_y << ","
                   << settings.region_width << "," << settings.region_height;
     }
-    std::cout << ") to " << file.string() << "\n  traced root_faces="
-              << doc.model_mesh().count_alive_faces()
+    std::cout << ") to " << file.string()
+              << "\n  traced root_faces=" << doc.model_mesh().count_alive_faces()
               << " world_faces=" << world.count_alive_faces()
               << " instances=" << doc.count_instances() << " groups=" << doc.count_groups();
     if (const SectionPlane* active = doc.active_section()) {
@@ -161,8 +160,7 @@ int render_batch_villa(const std::filesystem::path& out, std::int32_t width, std
         for (const LightingMood mood : kBatchMoods) {
             settings.mood = mood;
             Image image;
-            run_path_trace_on_mesh(tracer, image, villa.root()->mesh, &materials, camera,
-                                   settings);
+            run_path_trace_on_mesh(tracer, image, villa.root()->mesh, &materials, camera, settings);
             const std::string name =
                 "batch_s" + std::to_string(i) + "_" +
                 std::string(lighting_mood_name(static_cast<std::int32_t>(mood))) + ".bmp";
@@ -173,7 +171,11 @@ int render_batch_villa(const std::filesystem::path& out, std::int32_t width, std
     return 0;
 }
 
-int run_pathtrace(const CliOptions& o) { return cmd_pathtrace(o.in, o.out, path_trace_flags(o)); }
-int run_batch_villa(const CliOptions& o) { return cmd_batch_villa(o.out); }
+int run_pathtrace(const CliOptions& o) {
+    return cmd_pathtrace(o.in, o.out, path_trace_flags(o));
+}
+int run_batch_villa(const CliOptions& o) {
+    return cmd_batch_villa(o.out);
+}
 
 }  // namespace zelkor

@@ -34,7 +34,8 @@ PathTraceFlags path_trace_flags(const CliOptions& o);
 
 // Clamps a region given as X, Y, W, H into the frame of SETTINGS (sides at least 1); a region
 // with a side of 0 or less, given or after clamping, leaves the full frame.
-void clamp_path_trace_region(PathTraceSettings& settings, const std::array<std::int32_t, 4>& region);
+void clamp_path_trace_region(PathTraceSettings& settings,
+                             const std::array<std::int32_t, 4>& region);
 
 int cmd_pathtrace(const std::filesystem::path& in, const std::filesystem::path& out,
                   const PathTraceFlags& flags);

@@ -37,7 +37,6 @@ Document presentation_building(const std::string& type, const MaterialLibrary& m
     return BuildingGenerator::make_villa_document(spec, &materials);
 }
 
-
 // "scene_" + INDEX with at least two digits + ".bmp".
 std::string scene_file_name(std::size_t index) {
     std::string digits = std::to_string(index);
@@ -199,7 +198,9 @@ int cmd_presentation(const std::filesystem::path& in, const std::filesystem::pat
     return sheet_written ? 0 : 1;
 }
 
-int run_still(const CliOptions& o) { return cmd_still(o.in, o.out, beauty_flags(o)); }
+int run_still(const CliOptions& o) {
+    return cmd_still(o.in, o.out, beauty_flags(o));
+}
 
 int run_presentation(const CliOptions& o) {
     return cmd_presentation(o.in, o.out, o.type, o.fast, beauty_flags(o));

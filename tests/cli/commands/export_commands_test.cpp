@@ -12,7 +12,9 @@
 namespace zelkor::test {
 namespace {
 
-std::string q(const std::string& path) { return "\"" + path + "\""; }
+std::string q(const std::string& path) {
+    return "\"" + path + "\"";
+}
 
 class ExportCommands : public CommandFolder {
   protected:
@@ -67,7 +69,8 @@ TEST_F(ExportCommands, FaceCountIsTheWorldFacesOfStats) {
     ASSERT_EQ(stats.code, 0) << stats.err;
     EXPECT_EQ(field(stats.out, "world_faces"), 6);
     for (const char* command : {"export-obj", "export-ply", "export-stl", "export-gltf"}) {
-        const test::Run r = run({command, "--in", "box.zelk", "--out", std::string("w_") + command});
+        const test::Run r =
+            run({command, "--in", "box.zelk", "--out", std::string("w_") + command});
         EXPECT_EQ(field(r.out, "faces"), 6) << command << r.err;
     }
 }
@@ -98,8 +101,10 @@ TEST_F(ExportCommands, FileOrFolderByExactExtension) {
         {"export-gltf", "gl", "gl/export.gltf", " (+ .bin, Y-up, materials)\n", "  faces=6\n"},
     };
     for (const Target& t : targets) {
-        check({{{t.command, "--in", "box.zelk", "--out", t.out}, 0,
-                "Wrote " + q(t.file) + t.suffix + t.count, ""}});
+        check({{{t.command, "--in", "box.zelk", "--out", t.out},
+                0,
+                "Wrote " + q(t.file) + t.suffix + t.count,
+                ""}});
         EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / t.file)) << t.command << " " << t.out;
     }
     // The text glTF keeps its buffer beside it; the binary one is a single file.
@@ -109,10 +114,14 @@ TEST_F(ExportCommands, FileOrFolderByExactExtension) {
 
 // Groups and instances are flattened with their transforms; glTF turns the copy to Y up.
 TEST_F(ExportCommands, WorldSpaceAndYUp) {
-    check({{{"export-obj", "--in", "grouped.zelk", "--out", "g.obj"}, 0,
-            "Wrote \"g.obj\"\n  faces=6\n", ""},
-           {{"export-gltf", "--in", "grouped.zelk", "--out", "g.glb"}, 0,
-            "Wrote \"g.glb\" (Y-up, materials)\n  faces=6\n", ""}});
+    check({{{"export-obj", "--in", "grouped.zelk", "--out", "g.obj"},
+            0,
+            "Wrote \"g.obj\"\n  faces=6\n",
+            ""},
+           {{"export-gltf", "--in", "grouped.zelk", "--out", "g.glb"},
+            0,
+            "Wrote \"g.glb\" (Y-up, materials)\n  faces=6\n",
+            ""}});
     Mesh obj;
     ASSERT_TRUE(import_obj((dir_ / "g.obj").string(), obj));
     Aabb box;
@@ -131,50 +140,73 @@ TEST_F(ExportCommands, WorldSpaceAndYUp) {
 
 TEST_F(ExportCommands, RefusalsAndFailedWrites) {
     check({
-        {{"export-obj", "--in", "no such.zelk", "--out", "x.obj"}, 1, "",
+        {{"export-obj", "--in", "no such.zelk", "--out", "x.obj"},
+         1,
+         "",
          "Failed to load \"no such.zelk\"\n"},
         {{"export-stl", "--in", "edges.zelk", "--out", "x.stl"}, 1, "", "No faces to export\n"},
         {{"export-gltf", "--in", "guides.zelk", "--out", "x.glb"}, 1, "", "No faces to export\n"},
         {{"export-dxf", "--in", "guides.zelk", "--out", "x.dxf"}, 1, "", "No edges to export\n"},
-        {{"export-obj", "--in", "box.zelk", "--out", "blocker/x.obj"}, 1, "",
+        {{"export-obj", "--in", "box.zelk", "--out", "blocker/x.obj"},
+         1,
+         "",
          "Failed to export OBJ \"blocker/x.obj\"\n"},
-        {{"export-ply", "--in", "box.zelk", "--out", "blocker/sub"}, 1, "",
+        {{"export-ply", "--in", "box.zelk", "--out", "blocker/sub"},
+         1,
+         "",
          "Failed to export PLY \"blocker/sub/export.ply\"\n"},
-        {{"export-stl", "--in", "box.zelk", "--out", "blocker"}, 1, "",
+        {{"export-stl", "--in", "box.zelk", "--out", "blocker"},
+         1,
+         "",
          "Failed to export STL \"blocker/export.stl\"\n"},
-        {{"export-dxf", "--in", "box.zelk", "--out", "blocker/x.dxf"}, 1, "",
+        {{"export-dxf", "--in", "box.zelk", "--out", "blocker/x.dxf"},
+         1,
+         "",
          "Failed to export DXF \"blocker/x.dxf\"\n"},
-        {{"export-gltf", "--in", "box.zelk", "--out", "blocker/x.gltf"}, 1, "",
+        {{"export-gltf", "--in", "box.zelk", "--out", "blocker/x.gltf"},
+         1,
+         "",
          "Failed to export glTF \"blocker/x.gltf\"\n"},
     });
     EXPECT_FALSE(exists("x.obj") || exists("x.stl") || exists("x.glb") || exists("x.dxf"));
     // Flattening copies faces, so loose edges alone give no DXF either.
-    check({{{"export-dxf", "--in", "edges.zelk", "--out", "e.dxf"}, 1, "",
-            "No edges to export\n"}});
+    check(
+        {{{"export-dxf", "--in", "edges.zelk", "--out", "e.dxf"}, 1, "", "No edges to export\n"}});
 }
 
 TEST_F(ExportCommands, FacesExportObj) {
     check({
         {{"faces-export-obj", "--out", "f.obj"}, 1, "", "faces-export-obj requires --faces\n"},
         {{"faces-export-obj", "--faces", "0"}, 1, "", "faces-export-obj requires --out\n"},
-        {{"faces-export-obj", "--faces", "0,x", "--out", "f.obj"}, 1, "",
+        {{"faces-export-obj", "--faces", "0,x", "--out", "f.obj"},
+         1,
+         "",
          "--faces must be a comma-separated list of uint FaceIds (N0,N1,...)\n"},
         {{"faces-export-obj", "--in", "box.zelk", "--faces", "99,4000000000", "--out", "dead.obj"},
-         1, "", "Error: no alive faces to export (count=0)\n"},
-        {{"faces-export-obj", "--in", "no such.zelk", "--faces", "0", "--out", "f.obj"}, 1, "",
+         1,
+         "",
+         "Error: no alive faces to export (count=0)\n"},
+        {{"faces-export-obj", "--in", "no such.zelk", "--faces", "0", "--out", "f.obj"},
+         1,
+         "",
          "Failed to load \"no such.zelk\"\n"},
-        {{"faces-export-obj", "--in", "box.zelk", "--faces", "0", "--out", "blocker/f.obj"}, 1, "",
+        {{"faces-export-obj", "--in", "box.zelk", "--faces", "0", "--out", "blocker/f.obj"},
+         1,
+         "",
          "Failed to write OBJ: \"blocker/f.obj\"\n"},
         // The model as a bare argument; unknown ids are skipped.
-        {{"faces-export-obj", "box.zelk", "--faces", "1,3,77", "--out", "sub/f.obj"}, 0,
-         "Exported 2 face(s) to \"sub/f.obj\"\n", ""},
+        {{"faces-export-obj", "box.zelk", "--faces", "1,3,77", "--out", "sub/f.obj"},
+         0,
+         "Exported 2 face(s) to \"sub/f.obj\"\n",
+         ""},
     });
     // Without a model: the shell townhouse's root mesh, whose alive faces all come out (and
     // none of its instances).
     std::string every = "0";
     for (int i = 1; i < 400; ++i) every += "," + std::to_string(i);
     const test::Run stats = run({"stats"});
-    check({{{"faces-export-obj", "--faces", every, "--out", "t.obj"}, 0,
+    check({{{"faces-export-obj", "--faces", every, "--out", "t.obj"},
+            0,
             "Exported " + std::to_string(field(stats.out, "faces")) + " face(s) to \"t.obj\"\n",
             ""}});
     EXPECT_FALSE(exists("dead.obj"));

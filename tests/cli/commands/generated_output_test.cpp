@@ -1,6 +1,8 @@
 // The generator commands' output step: the native file, the OBJ file with and without its
 // native twin, the folder with its model and preview, the preview's camera and contents, and
 // every write that fails (a path below a regular file, a folder where a file should go).
+#include "cli/commands/generated_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "cli/commands/generated_output.h"
 #include "cli/console_text.h"
 #include "core/persist/native_file.h"
 #include "modelling_fixture.h"
@@ -68,7 +69,9 @@ class GeneratedOutput : public CommandFolder {
     }
 };
 
-std::string q(const std::filesystem::path& p) { return quoted_path(p); }
+std::string q(const std::filesystem::path& p) {
+    return quoted_path(p);
+}
 
 // BMP size of a W x H frame: 54 header bytes and rows padded to four bytes.
 std::uintmax_t bmp_bytes(std::uintmax_t w, std::uintmax_t h) {

@@ -1,11 +1,12 @@
 // pathtrace and batch-villa run as the real binary: the printed settings (size, samples, fast
 // defaults, preset), region clamping, section planes, the traced counts, and writes that fail.
 // Frames are tiny and traced with one sample, so the tests stay fast.
+#include "cli/commands/pathtrace_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "cli/commands/pathtrace_commands.h"
 #include "cli/console_text.h"
 #include "modelling_fixture.h"
 
@@ -32,37 +33,43 @@ class PathTraceCommands : public CommandFolder {
         plane.normal = {0, -1, 0};
         plane.active = true;
         doc.sections.push_back(plane);
-        ASSERT_TRUE(save_native_model((dir_ / "cut.zelk").string(), doc, materials,
-                                      &doc.model_mesh()));
+        ASSERT_TRUE(
+            save_native_model((dir_ / "cut.zelk").string(), doc, materials, &doc.model_mesh()));
     }
 };
 
 TEST_F(PathTraceCommands, PrintedSettings) {
-    const std::string tail = " traced root_faces=6 world_faces=6 instances=0 groups=0 section=none\n";
+    const std::string tail =
+        " traced root_faces=6 world_faces=6 instances=0 groups=0 section=none\n";
     check({
-        {{"pathtrace", "--in", "box.zelk", "--size", "16x9", "--spp", "1", "--out", "a"}, 0,
+        {{"pathtrace", "--in", "box.zelk", "--size", "16x9", "--spp", "1", "--out", "a"},
+         0,
          "Wrote path-trace still (16x9, 1 spp, fast=0, preset=exterior_sun, in=box.zelk) to "
-         "a/pathtrace.bmp\n " + tail,
+         "a/pathtrace.bmp\n " +
+             tail,
          ""},
         // --fast: four samples unless --spp says more; an unknown preset is exterior_sun.
         {{"pathtrace", "--in", "box.zelk", "--size", "16x9", "--fast", "--preset", "sunset",
           "--out", "b"},
          0,
          "Wrote path-trace still (16x9, 4 spp, fast=1, preset=exterior_sun, in=box.zelk) to "
-         "b/pathtrace.bmp\n " + tail,
+         "b/pathtrace.bmp\n " +
+             tail,
          ""},
         {{"pathtrace", "--in", "box.zelk", "--size", "16x9", "--fast", "--spp", "6", "--preset",
           "dusk", "--out", "c"},
          0,
          "Wrote path-trace still (16x9, 6 spp, fast=1, preset=dusk, in=box.zelk) to "
-         "c/pathtrace.bmp\n " + tail,
+         "c/pathtrace.bmp\n " +
+             tail,
          ""},
         // --spp 0 or below is the default.
         {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "-3", "--preset", "night",
           "--out", "d"},
          0,
          "Wrote path-trace still (4x2, 16 spp, fast=0, preset=night, in=box.zelk) to "
-         "d/pathtrace.bmp\n " + tail,
+         "d/pathtrace.bmp\n " +
+             tail,
          ""},
     });
     EXPECT_EQ(std::filesystem::file_size(dir_ / "a/pathtrace.bmp"), bmp_bytes(16, 9));
@@ -99,13 +106,13 @@ TEST_F(PathTraceCommands, RegionClamping) {
         PathTraceSettings s(960, 540);
         s.region_x = 7;  // replaced
         clamp_path_trace_region(s, c.given);
-        EXPECT_EQ((std::array<std::int32_t, 4>{s.region_x, s.region_y, s.region_width,
-                                               s.region_height}),
-                  c.traced)
+        EXPECT_EQ(
+            (std::array<std::int32_t, 4>{s.region_x, s.region_y, s.region_width, s.region_height}),
+            c.traced)
             << c.given[0] << "," << c.given[1] << "," << c.given[2] << "," << c.given[3];
     }
-    check({{{"pathtrace", "--in", "box.zelk", "--size", "8x4", "--spp", "1", "--region",
-             "0,0,0,10", "--out", "full"},
+    check({{{"pathtrace", "--in", "box.zelk", "--size", "8x4", "--spp", "1", "--region", "0,0,0,10",
+             "--out", "full"},
             0,
             "Wrote path-trace still (8x4, 1 spp, fast=0, preset=exterior_sun, in=box.zelk) to "
             "full/pathtrace.bmp\n  traced root_faces=6 world_faces=6 instances=0 groups=0 "
@@ -131,13 +138,23 @@ TEST_F(PathTraceCommands, SectionPlanes) {
              "section=Section 1 point=(0.5,0,1) normal=(-2,0,0)\n",
          ""},
         // A model's own active plane cuts without any flag.
-        {{"pathtrace", "--in", "cut.zelk", "--size", "8x4", "--spp", "1", "--out", "s3"}, 0,
+        {{"pathtrace", "--in", "cut.zelk", "--size", "8x4", "--spp", "1", "--out", "s3"},
+         0,
          head + "in=cut.zelk) to s3/pathtrace.bmp\n" + counts +
              "section=Cut B point=(0,0.5,0) normal=(0,-1,0)\n",
          ""},
-        {{"pathtrace", "--section-plane", "0,6,0;0,0,0"}, 1, "",
+        {{"pathtrace", "--section-plane", "0,6,0;0,0,0"},
+         1,
+         "",
          "--section-plane normal must not be zero\n"},
     });
+    // The user's decimal comma changes nothing.
+    const test::Run comma = run_cli_in(dir_,
+                                       {"pathtrace", "--in", "box.zelk", "--size", "8x4", "--spp",
+                                        "1", "--section-plane", "0.5,0,1;-2,0,0", "--out", "s4"},
+                                       {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
+    EXPECT_EQ(comma.out, head + "in=box.zelk) to s4/pathtrace.bmp\n" + counts +
+                             "section=Section 1 point=(0.5,0,1) normal=(-2,0,0)\n");
 }
 
 // The villa's first four scenes under four moods, traced tiny here (the command's own pass at
@@ -168,14 +185,22 @@ TEST_F(PathTraceCommands, RefusalsAndFailedWrites) {
     std::filesystem::create_directories(dir_ / "held/pathtrace.bmp");
     std::filesystem::create_directories(dir_ / "bv/batch_s0_overcast.bmp");
     check({
-        {{"pathtrace", "--region", "1,2,3"}, 1, "",
+        {{"pathtrace", "--region", "1,2,3"},
+         1,
+         "",
          "--region must be x,y,w,h (comma-separated ints)\n"},
         {{"pathtrace", "--region"}, 1, "", "--region requires x,y,w,h (comma-separated ints)\n"},
-        {{"pathtrace", "--in", "no such.zelk", "--out", "n"}, 1, "",
+        {{"pathtrace", "--in", "no such.zelk", "--out", "n"},
+         1,
+         "",
          "Failed to load \"no such.zelk\"\n"},
-        {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "1", "--out", "blocker"}, 1,
-         "", "Failed to write blocker\n"},
-        {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "1", "--out", "held"}, 1, "",
+        {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "1", "--out", "blocker"},
+         1,
+         "",
+         "Failed to write blocker\n"},
+        {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "1", "--out", "held"},
+         1,
+         "",
          "Failed to write held/pathtrace.bmp\n"},
         {{"batch-villa", "--out", "blocker/b"}, 1, "", "Failed to write blocker/b\n"},
         // batch-villa stops at its first failed picture.

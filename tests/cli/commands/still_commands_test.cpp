@@ -28,15 +28,14 @@ class StillCommands : public CommandFolder {
         Document doc;
         MaterialLibrary materials = default_material_library();
         add_box(doc.mutable_node_mesh(doc.create_group(doc.root(), "G")), {0, 0, 0}, {1, 1, 1});
-        ASSERT_TRUE(save_native_model((dir_ / "empty_root.zelk").string(), doc, materials,
-                                      nullptr));
+        ASSERT_TRUE(
+            save_native_model((dir_ / "empty_root.zelk").string(), doc, materials, nullptr));
     }
     static void save_grouped(const std::string& name, int scenes) {
         Document doc;
         MaterialLibrary materials = default_material_library();
         doc.root()->mesh = box_mesh({-1, -1, 0}, {1, 1, 2});
-        add_box(doc.mutable_node_mesh(doc.create_group(doc.root(), "Side")), {2, -1, 0},
-                {3, 1, 3});
+        add_box(doc.mutable_node_mesh(doc.create_group(doc.root(), "Side")), {2, -1, 0}, {3, 1, 3});
         for (int i = 0; i < scenes; ++i) {
             Scene s;
             s.name = "S" + std::to_string(i);
@@ -65,15 +64,22 @@ TEST_F(StillCommands, StillWithNoFlagsRendersTheShellTownhouse) {
 
 TEST_F(StillCommands, StillFileSizeAndSupersampling) {
     check({
-        {{"still", "--in", "box.zelk", "--out", "shot.BMP", "--size", "64X36"}, 0,
-         "Wrote PBR beauty still (64x36) to \"shot.BMP\"\n  faces=6\n", ""},
+        {{"still", "--in", "box.zelk", "--out", "shot.BMP", "--size", "64X36"},
+         0,
+         "Wrote PBR beauty still (64x36) to \"shot.BMP\"\n  faces=6\n",
+         ""},
         {{"export-bmp", "--in", "box.zelk", "--out", "shots", "--size", "64x36", "--ssaa", "1"},
-         0, "Wrote PBR beauty still (64x36) to \"shots/still_beauty.bmp\"\n  faces=6\n", ""},
-        {{"still", "--in", "box.zelk", "--out", "deep/er/s.bmp", "--size", "64x36", "--ssaa",
-          "2"},
-         0, "Wrote PBR beauty still (64x36, ssaa=2) to \"deep/er/s.bmp\"\n  faces=6\n", ""},
-        {{"still", "--in", "box.zelk", "--out", "s3.bmp", "--size", "33x17", "--ssaa", "3"}, 0,
-         "Wrote PBR beauty still (33x17, ssaa=3) to \"s3.bmp\"\n  faces=6\n", ""},
+         0,
+         "Wrote PBR beauty still (64x36) to \"shots/still_beauty.bmp\"\n  faces=6\n",
+         ""},
+        {{"still", "--in", "box.zelk", "--out", "deep/er/s.bmp", "--size", "64x36", "--ssaa", "2"},
+         0,
+         "Wrote PBR beauty still (64x36, ssaa=2) to \"deep/er/s.bmp\"\n  faces=6\n",
+         ""},
+        {{"still", "--in", "box.zelk", "--out", "s3.bmp", "--size", "33x17", "--ssaa", "3"},
+         0,
+         "Wrote PBR beauty still (33x17, ssaa=3) to \"s3.bmp\"\n  faces=6\n",
+         ""},
     });
     EXPECT_EQ(size_of("shot.BMP"), bmp_bytes(64, 36));
     EXPECT_EQ(size_of("shots/still_beauty.bmp"), bmp_bytes(64, 36));
@@ -106,14 +112,20 @@ TEST_F(StillCommands, LookFlagsReachTheRenderer) {
 
 TEST_F(StillCommands, StillDrawsTheRootMeshFromTheFirstScene) {
     // The group beside the box is not drawn: the picture equals the box alone.
-    check({{{"still", "--in", "grouped.zelk", "--out", "g.bmp", "--size", "48x32"}, 0,
-            "Wrote PBR beauty still (48x32) to \"g.bmp\"\n  faces=6\n", ""},
-           {{"still", "--in", "box.zelk", "--out", "b.bmp", "--size", "48x32"}, 0,
-            "Wrote PBR beauty still (48x32) to \"b.bmp\"\n  faces=6\n", ""},
-           {{"still", "--in", "twelve.zelk", "--out", "t.bmp", "--size", "48x32"}, 0,
-            "Wrote PBR beauty still (48x32) to \"t.bmp\"\n  faces=6\n", ""},
-           {{"still", "--in", "empty_root.zelk", "--out", "e.bmp"}, 1, "",
-            "No faces to render\n"}});
+    check(
+        {{{"still", "--in", "grouped.zelk", "--out", "g.bmp", "--size", "48x32"},
+          0,
+          "Wrote PBR beauty still (48x32) to \"g.bmp\"\n  faces=6\n",
+          ""},
+         {{"still", "--in", "box.zelk", "--out", "b.bmp", "--size", "48x32"},
+          0,
+          "Wrote PBR beauty still (48x32) to \"b.bmp\"\n  faces=6\n",
+          ""},
+         {{"still", "--in", "twelve.zelk", "--out", "t.bmp", "--size", "48x32"},
+          0,
+          "Wrote PBR beauty still (48x32) to \"t.bmp\"\n  faces=6\n",
+          ""},
+         {{"still", "--in", "empty_root.zelk", "--out", "e.bmp"}, 1, "", "No faces to render\n"}});
     EXPECT_EQ(slurp(dir_ / "g.bmp"), slurp(dir_ / "b.bmp"));
     // twelve.zelk's first scene looks from elsewhere than the default camera.
     EXPECT_NE(slurp(dir_ / "t.bmp"), slurp(dir_ / "g.bmp"));
@@ -123,8 +135,9 @@ TEST_F(StillCommands, StillDrawsTheRootMeshFromTheFirstScene) {
 TEST_F(StillCommands, PresentationOfTheTownhouse) {
     const test::Run r = run({"present", "--type", "townhouse", "--fast"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string head = "Presentation (townhouse) 3 scenes -> \"zelkor_out\" (400x225, fast)\n"
-                             "  root_faces=";
+    const std::string head =
+        "Presentation (townhouse) 3 scenes -> \"zelkor_out\" (400x225, fast)\n"
+        "  root_faces=";
     EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
     EXPECT_NE(r.out.find(" instances=3 groups=1\n  Wrote contact sheet: "
                          "zelkor_out/contact_sheet.bmp\n"),
@@ -151,8 +164,8 @@ TEST_F(StillCommands, PresentationOfTheVilla) {
     EXPECT_GT(saved.mesh.count_alive_faces(), dry.root()->mesh.count_alive_faces());
     EXPECT_EQ(r.out, "Presentation (villa) " + std::to_string(saved.doc.scene_count()) +
                          " scenes -> \"pv\" (40x20)\n  root_faces=" +
-                         std::to_string(saved.mesh.count_alive_faces()) + " world_faces=" +
                          std::to_string(saved.mesh.count_alive_faces()) +
+                         " world_faces=" + std::to_string(saved.mesh.count_alive_faces()) +
                          " instances=0 groups=0\n  Wrote contact sheet: pv/contact_sheet.bmp\n");
     EXPECT_TRUE(exists("pv/scene_07.bmp"));
 }
@@ -166,13 +179,15 @@ TEST_F(StillCommands, PresentationOfAModel) {
             "  Wrote contact sheet: p12/contact_sheet.bmp\n",
             ""},
            // A model without scenes gets the default view; --fast with a size is no fast size.
-           {{"present", "--in", "grouped.zelk", "--out", "p1", "--size", "40x20", "--fast"}, 0,
+           {{"present", "--in", "grouped.zelk", "--out", "p1", "--size", "40x20", "--fast"},
+            0,
             "Presentation (grouped.zelk) 1 scenes -> \"p1\" (40x20)\n"
             "  root_faces=6 world_faces=12 instances=0 groups=1\n"
             "  Wrote contact sheet: p1/contact_sheet.bmp\n",
             ""},
            // An empty root with a group: the group is rendered.
-           {{"present", "--in", "empty_root.zelk", "--out", "pe", "--size", "40x20"}, 0,
+           {{"present", "--in", "empty_root.zelk", "--out", "pe", "--size", "40x20"},
+            0,
             "Presentation (empty_root.zelk) 1 scenes -> \"pe\" (40x20)\n"
             "  root_faces=0 world_faces=6 instances=0 groups=1\n"
             "  Wrote contact sheet: pe/contact_sheet.bmp\n",
@@ -184,7 +199,8 @@ TEST_F(StillCommands, PresentationOfAModel) {
     EXPECT_EQ(size_of("p12/contact_sheet.bmp"), bmp_bytes(160, 60));
     EXPECT_NE(slurp(dir_ / "p12/scene_00.bmp"), slurp(dir_ / "p12/scene_05.bmp"));
     // The whole document is drawn: the group shows beside the box.
-    check({{{"present", "--in", "box.zelk", "--out", "pb", "--size", "40x20"}, 0,
+    check({{{"present", "--in", "box.zelk", "--out", "pb", "--size", "40x20"},
+            0,
             "Presentation (box.zelk) 1 scenes -> \"pb\" (40x20)\n"
             "  root_faces=6 world_faces=6 instances=0 groups=0\n"
             "  Wrote contact sheet: pb/contact_sheet.bmp\n",
@@ -197,27 +213,47 @@ TEST_F(StillCommands, RefusalsAndFailedWrites) {
     std::filesystem::create_directories(dir_ / "kept/presentation.zelk");
     check({
         {{"present", "--type", "house"}, 1, "", "--type must be villa or townhouse\n"},
-        {{"still", "--size", "0x450"}, 1, "",
+        {{"still", "--size", "0x450"},
+         1,
+         "",
          "--size must be WxH with positive integers (e.g. 800x450)\n"},
-        {{"still", "--size", "16384x16384", "--ssaa", "2"}, 1, "",
+        {{"still", "--size", "16384x16384", "--ssaa", "2"},
+         1,
+         "",
          "--size times --ssaa is too large to render (at most 268435456 pixels)\n"},
-        {{"present", "--size", "8193x8192", "--ssaa", "2"}, 1, "",
+        {{"present", "--size", "8193x8192", "--ssaa", "2"},
+         1,
+         "",
          "--size times --ssaa is too large to render (at most 268435456 pixels)\n"},
         {{"still", "--in", "no such.zelk"}, 1, "", "Failed to load \"no such.zelk\"\n"},
-        {{"present", "--in", "no such.zelk", "--out", "nf"}, 1, "",
+        {{"present", "--in", "no such.zelk", "--out", "nf"},
+         1,
+         "",
          "Failed to load \"no such.zelk\"\n"},
-        {{"still", "--in", "box.zelk", "--size", "8x8", "--out", "blocker/s.bmp"}, 1, "",
+        {{"still", "--in", "box.zelk", "--size", "8x8", "--out", "blocker/s.bmp"},
+         1,
+         "",
          "Failed to write \"blocker/s.bmp\"\n"},
-        {{"still", "--in", "box.zelk", "--size", "8x8", "--out", "blocker"}, 1, "",
+        {{"still", "--in", "box.zelk", "--size", "8x8", "--out", "blocker"},
+         1,
+         "",
          "Failed to write \"blocker/still_beauty.bmp\"\n"},
-        {{"present", "--in", "box.zelk", "--size", "8x8", "--out", "blocker"}, 1, "",
+        {{"present", "--in", "box.zelk", "--size", "8x8", "--out", "blocker"},
+         1,
+         "",
          "Failed to write blocker\n"},
-        {{"present", "--type", "townhouse", "--size", "8x8", "--out", "blocker/p"}, 1, "",
+        {{"present", "--type", "townhouse", "--size", "8x8", "--out", "blocker/p"},
+         1,
+         "",
          "Failed to write blocker/p\n"},
         // A scene picture that cannot be written stops the run before any line.
-        {{"present", "--in", "twelve.zelk", "--size", "8x8", "--out", "held"}, 1, "",
+        {{"present", "--in", "twelve.zelk", "--size", "8x8", "--out", "held"},
+         1,
+         "",
          "Failed to write held/scene_01.bmp\n"},
-        {{"present", "--type", "villa", "--size", "8x8", "--out", "kept"}, 1, "",
+        {{"present", "--type", "villa", "--size", "8x8", "--out", "kept"},
+         1,
+         "",
          "Failed to write kept/presentation.zelk\n"},
     });
     EXPECT_FALSE(exists("held/contact_sheet.bmp"));

@@ -94,8 +94,7 @@ TEST_F(ExportPeers, AssimpAndAdmeshReadOurMeshes) {
     }
     const test::PeerRun admesh = run_peer({"admesh", (dir_ / "a.stl").string()});
     EXPECT_EQ(admesh.code, 0) << admesh.err;
-    EXPECT_NE(admesh.out.find("Number of facets                 :   " +
-                              std::to_string(triangles)),
+    EXPECT_NE(admesh.out.find("Number of facets                 :   " + std::to_string(triangles)),
               std::string::npos)
         << admesh.out;
 }
@@ -105,13 +104,12 @@ TEST_F(ExportPeers, EzdxfAuditsOneLinePerEdge) {
         << "python3-ezdxf is not installed; scripts/test.sh installs it";
     const test::Run dxf = run({"export-dxf", "--out", "a.dxf"});
     ASSERT_EQ(dxf.code, 0) << dxf.err;
-    const test::PeerRun audit = run_peer(
-        {kPython, "-c",
-         "import sys\nfrom ezdxf import recover\n"
-         "doc, auditor = recover.readfile(sys.argv[1])\n"
-         "print('errors=%d lines=%d' % (len(auditor.errors), "
-         "len(doc.modelspace().query('LINE'))))\n",
-         (dir_ / "a.dxf").string()});
+    const test::PeerRun audit = run_peer({kPython, "-c",
+                                          "import sys\nfrom ezdxf import recover\n"
+                                          "doc, auditor = recover.readfile(sys.argv[1])\n"
+                                          "print('errors=%d lines=%d' % (len(auditor.errors), "
+                                          "len(doc.modelspace().query('LINE'))))\n",
+                                          (dir_ / "a.dxf").string()});
     ASSERT_EQ(audit.code, 0) << audit.err;
     EXPECT_EQ(audit.out, "errors=0 lines=" + std::to_string(number_after(dxf.out, "edges")) + "\n");
 }
@@ -127,20 +125,20 @@ TEST_F(ExportPeers, PillowMeasuresStillsScenesAndTheSheet) {
         s.eye = {8.0f, -8.0f + float(i), 5};
         doc.scenes.push_back(s);
     }
-    ASSERT_TRUE(save_native_model((dir_ / "twelve.zelk").string(), doc, materials,
-                                  &doc.model_mesh()));
+    ASSERT_TRUE(
+        save_native_model((dir_ / "twelve.zelk").string(), doc, materials, &doc.model_mesh()));
     ASSERT_EQ(run({"still", "--in", "twelve.zelk", "--out", "s.bmp", "--size", "50x30"}).code, 0);
     ASSERT_EQ(
-        run({"present", "--in", "twelve.zelk", "--out", "p", "--size", "30x20", "--ssaa", "2"}).code,
+        run({"present", "--in", "twelve.zelk", "--out", "p", "--size", "30x20", "--ssaa", "2"})
+            .code,
         0);
     std::string files;
     for (const char* name : {"s.bmp", "p/scene_00.bmp", "p/scene_11.bmp", "p/contact_sheet.bmp"})
         files += " '" + (dir_ / name).string() + "'";
-    const test::Shell pil =
-        sh(std::string(kPython) +
-           " -c \"import sys\nfrom PIL import Image\nfor f in sys.argv[1:]:\n"
-           "  im = Image.open(f); print(im.format, im.size[0], im.size[1])\"" +
-           files);
+    const test::Shell pil = sh(std::string(kPython) +
+                               " -c \"import sys\nfrom PIL import Image\nfor f in sys.argv[1:]:\n"
+                               "  im = Image.open(f); print(im.format, im.size[0], im.size[1])\"" +
+                               files);
     ASSERT_EQ(pil.code, 0) << pil.out;
     // Twelve cells: four columns by three rows of 30 x 20.
     EXPECT_EQ(pil.out, "BMP 50 30\nBMP 30 20\nBMP 30 20\nBMP 120 60\n");
