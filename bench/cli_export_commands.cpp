@@ -1,0 +1,133 @@
+// The export commands on a million-face model, in process (CPU time, on a machine shared with
+// other builds): a 1000 x 1000 grid of linked quads, placed once at the root and, for the
+// flattening, as a group too. Each run loads the file, flattens the document and writes the
+// file; the baseline is the load alone. Then a presentation of twelve scenes at 800 x 450,
+// where the ray-caster dominates.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "bench/grid_fixture.h"
+#include "bench/scratch_folder.h"
+#include "cli/commands/export_commands.h"
+#include "cli/commands/still_commands.h"
+#include "cli/model_io.h"
+#include "core/persist/native_file.h"
+#include "generators/demo_buildings.h"
+
+namespace zelkor {
+namespace {
+
+constexpr std::uint32_t kSide = 1000;
+
+const std::filesystem::path& grid_model() {
+    static const std::filesystem::path path = [] {
+        Mesh mesh = bench::island_quad_grid(kSide, kSide);
+        mesh.link_shared_edges();
+        Document doc;
+        doc.model_mesh() = mesh;
+        const std::filesystem::path file = bench::scratch_folder() / "grid.zelk";
+        if (!save_native_model(file.string(), doc, default_material_library(), &mesh)) std::abort();
+        return file;
+    }();
+    return path;
+}
+
+// The shell townhouse with twelve scenes around it.
+const std::filesystem::path& twelve_scene_model() {
+    static const std::filesystem::path path = [] {
+        MaterialLibrary materials = default_material_library();
+        const TownhouseSpec spec{5.0f, 12.0f, 2, 3.3f, true, true, true};
+        Document doc = BuildingGenerator::make_townhouse_document(spec, &materials, true);
+        doc.scenes.clear();
+        for (int i = 0; i < 12; ++i) {
+            Scene s;
+            s.name = "View " + std::to_string(i);
+            s.eye = {10.0f - float(i), -14.0f + float(i), 8.0f};
+            s.target = {2.5f, 6.0f, 2.5f};
+            doc.scenes.push_back(s);
+        }
+        const std::filesystem::path file = bench::scratch_folder() / "twelve.zelk";
+        if (!save_native_model(file.string(), doc, materials, &doc.model_mesh())) std::abort();
+        return file;
+    }();
+    return path;
+}
+
+// Runs one command per iteration with standard output going nowhere.
+template <typename Run>
+void quietly(benchmark::State& state, Run run) {
+    // The fixtures are made before the timing starts.
+    grid_model();
+    twelve_scene_model();
+    std::ostringstream sink;
+    for (auto _ : state) {
+        sink.str("");
+        std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
+        const int code = run();
+        std::cout.rdbuf(old);
+        if (code != 0) state.SkipWithError("command failed");
+    }
+    state.SetLabel(sink.str().substr(0, sink.str().find('\n')));
+}
+
+const std::filesystem::path& out_folder() {
+    static const std::filesystem::path dir = bench::scratch_folder() / "out";
+    return dir;
+}
+
+void BM_LoadWorldMesh(benchmark::State& state) {
+    quietly(state, [] {
+        Mesh world;
+        return load_world_mesh(grid_model(), world, nullptr) ? 0 : 1;
+    });
+}
+void BM_ExportObj(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_obj(grid_model(), out_folder()); });
+}
+void BM_ExportPly(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_ply(grid_model(), out_folder()); });
+}
+void BM_ExportStl(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_stl(grid_model(), out_folder()); });
+}
+void BM_ExportDxf(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_dxf(grid_model(), out_folder()); });
+}
+void BM_ExportGltf(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_gltf(grid_model(), out_folder()); });
+}
+void BM_ExportGlb(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_gltf(grid_model(), out_folder() / "m.glb"); });
+}
+void BM_FacesExportObjHalf(benchmark::State& state) {
+    std::vector<std::uint32_t> half(kSide * kSide / 2);
+    for (std::uint32_t i = 0; i < half.size(); ++i) half[i] = 2 * i;
+    quietly(state,
+            [&] { return cmd_faces_export_obj(grid_model(), out_folder() / "f.obj", half); });
+}
+void BM_PresentationTwelveScenes(benchmark::State& state) {
+    BeautyFlags flags;
+    flags.width = 800;
+    flags.height = 450;
+    quietly(state, [&] {
+        return cmd_presentation(twelve_scene_model(), out_folder() / "present", "villa", false,
+                                flags);
+    });
+}
+
+#define ZELKOR_ONE_RUN(bm) \
+    BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime()
+ZELKOR_ONE_RUN(BM_LoadWorldMesh);
+ZELKOR_ONE_RUN(BM_ExportObj);
+ZELKOR_ONE_RUN(BM_ExportPly);
+ZELKOR_ONE_RUN(BM_ExportStl);
+ZELKOR_ONE_RUN(BM_ExportDxf);
+ZELKOR_ONE_RUN(BM_ExportGltf);
+ZELKOR_ONE_RUN(BM_ExportGlb);
+ZELKOR_ONE_RUN(BM_FacesExportObjHalf);
+ZELKOR_ONE_RUN(BM_PresentationTwelveScenes)->UseRealTime();
+
+}  // namespace
+}  // namespace zelkor
