@@ -2,6 +2,8 @@
 // (typed ids as they stand, the vertices of faces, every alive vertex), moves to a level and
 // onto planes, flattening the document and cropping to a plan boundary, with their refusals
 // and typed vertex ids that are dead, repeated or out of range.
+#include <functional>
+
 #include "modelling_fixture.h"
 #include "site_fixture.h"
 
@@ -179,6 +181,47 @@ TEST_F(PlacingCommands, MoveToALevelAndOntoPlanes) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err,
               "move-to-z: nothing selected (--verts, --faces, or a model with alive vertices)\n");
+}
+
+TEST_F(PlacingCommands, EveryVertexVerbSortsOutTypedIds) {
+    // Vertex 0 twice, dead vertex 4 and an id past the end: one vertex is worked on; with no
+    // usable id at all each verb refuses under its own name.
+    const std::filesystem::path in = model("quad.zelk", raised_quad());
+    Mesh low;
+    add_ground(low, 0, 0, 10, 10, 0);
+    Mesh high;
+    add_ground(high, 0, 0, 10, 10, 8);
+    const std::filesystem::path below = model("low.zelk", low), above = model("high.zelk", high);
+    MagnetOptions up;
+    up.magnet = true;
+    using Verb = std::function<int(const std::vector<std::uint32_t>&)>;
+    struct Row {
+        std::string name;
+        Verb run;
+    } rows[] = {
+        {"drape",
+         [&](const auto& v) { return cmd_drape(in, {}, below, true, true, v, false, {}, {}); }},
+        {"drape",  // magnet reports under the drape name
+         [&](const auto& v) { return cmd_drape(in, {}, above, true, true, v, false, {}, up); }},
+        {"move-to-z",
+         [&](const auto& v) {
+             return cmd_move_to_level(in, {}, 0, 1.0f, {}, {}, false, true, v, false, {});
+         }},
+        {"move-to-plane",
+         [&](const auto& v) {
+             return cmd_move_to_level(in, {}, 1, 0.0f, {0, 0, 1}, {0, 0, 1}, false, true, v, false,
+                                      {});
+         }},
+    };
+    for (const Row& row : rows) {
+        Outcome r = captured([&] { return row.run({0, 4, 0, 4294967295u}); });
+        EXPECT_EQ(r.code, 0) << row.name << r.err;
+        EXPECT_NE(r.out.find(" considered=1 moved=1 "), std::string::npos) << row.name << r.out;
+        r = captured([&] { return row.run({4294967295u, 4, 4}); });
+        EXPECT_EQ(r.code, 2) << row.name;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, row.name + ": every selected vertex is dead or out of range\n");
+    }
 }
 
 TEST_F(PlacingCommands, FlattenTheWholeDocument) {
