@@ -1,0 +1,117 @@
+// DivoDavu start and its session menu, over the toolset's least forms.
+#include "app/divodavu_start.h"
+
+#include "shell_fixture.h"
+#include "support/box_mesh.h"
+
+using namespace zelkor;
+using namespace zelkor::testing;
+
+namespace {
+
+class DivoDavu : public ShellTest {
+  protected:
+    DivoDavu() {
+        window_ = create_main_window();
+        state_.main_window = window_;
+        Document& d = state_.document;
+        beam_ = d.create_group(d.root(), "Beam");
+        zelkor::test::add_box(beam_->mesh, {0, 0, 0}, {4, 0.2f, 0.3f});
+        other_ = d.create_group(d.root(), "Other");
+        zelkor::test::add_box(other_->mesh, {0, 0, 0}, {1, 1, 1});
+        empty_ = d.create_group(d.root(), "Empty");
+        end_divodavu_session();
+    }
+    ~DivoDavu() override { end_divodavu_session(); }
+    gui::WindowId window_ = 0;
+    SceneNode* beam_ = nullptr;
+    SceneNode* other_ = nullptr;
+    SceneNode* empty_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DivoDavu, WrongSelectionsAreReportedInABox) {
+    struct Case {
+        std::vector<SceneNode*> nodes;
+        std::size_t others;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{beam_, other_}, 0, "Select a single Group or Component to bend."},
+        {{beam_}, 1, "Select a single Group or Component to bend."},
+        {{}, 0, "Select a single Group or Component to bend."},
+        {{empty_}, 0, "Unable to bend because the distance along the x-axis is zero."},
+    };
+    std::size_t boxes = 0;
+    for (const Case& c : cases) {
+        start_divodavu(c.nodes, c.others);
+        ASSERT_EQ(backend_.message_boxes().size(), ++boxes);
+        EXPECT_EQ(backend_.message_boxes().back(), std::string("Zelkor|") + c.text);
+        EXPECT_FALSE(divodavu_session().active);
+    }
+    beam_->locked = true;
+    start_divodavu({beam_}, 0);
+    EXPECT_FALSE(divodavu_session().active);
+    EXPECT_EQ(backend_.message_boxes().size(), boxes);
+}
+
+TEST_F(DivoDavu, ASessionTakesTheDocumentsUnitAndTheDefaults) {
+    struct Case {
+        LengthUnit document;
+        LengthUnit state;
+    };
+    for (const Case& c : {Case{kUnitMetres, kUnitMillimetres}, Case{kUnitInches, kUnitInches}}) {
+        state_.document.length_unit = c.document;
+        start_divodavu({nullptr, beam_}, 0);
+        const DivoDavuSession& s = divodavu_session();
+        ASSERT_TRUE(s.active);
+        EXPECT_EQ(s.node, beam_);
+        EXPECT_EQ(s.state->unit, c.state);
+        EXPECT_EQ(s.state->amount, 0);
+        EXPECT_EQ(s.preview->segments, 24);
+        EXPECT_EQ(state_.status_text, divodavu_prompt());
+    }
+}
+
+TEST_F(DivoDavu, MenuStatesAndTheOptionDefaults) {
+    start_divodavu({beam_}, 0);
+    std::vector<DivoDavuMenuEntry> e = divodavu_menu_entries(divodavu_session());
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_TRUE(e[0].greyed);  // Commit before any bend
+    EXPECT_TRUE(e[1].greyed);  // Cancel
+    EXPECT_TRUE(e[3].checked);
+    EXPECT_FALSE(e[4].greyed);
+
+    // "Segmented" off: stored as the default, and Soften/Smooth shows checked and greyed.
+    backend_.script_popup(3);
+    show_divodavu_menu(window_, 10, 10);
+    EXPECT_FALSE(state_.divodavu_segmented);
+    e = divodavu_menu_entries(divodavu_session());
+    EXPECT_TRUE(e[4].checked);
+    EXPECT_TRUE(e[4].greyed);
+    // The next session starts unsegmented.
+    start_divodavu({beam_}, 0);
+    EXPECT_FALSE(divodavu_session().state->segmented);
+
+    divodavu_session().state->amount = 30;
+    e = divodavu_menu_entries(divodavu_session());
+    EXPECT_FALSE(e[0].greyed);
+    backend_.script_popup(2);  // Cancel: the bend back to 0, the session stays
+    show_divodavu_menu(window_, 10, 10);
+    EXPECT_TRUE(divodavu_session().active);
+    EXPECT_EQ(divodavu_session().state->amount, 0);
+
+    divodavu_session().state->amount = 30;
+    backend_.script_popup(1);  // Commit ends the session
+    show_divodavu_menu(window_, 10, 10);
+    EXPECT_FALSE(divodavu_session().active);
+}
+
+TEST_F(DivoDavu, ASessionWhoseNodeLeftTheDocumentEndsAtTheMenu) {
+    start_divodavu({beam_}, 0);
+    ASSERT_TRUE(divodavu_session().active);
+    state_.document.root()->children.erase(state_.document.root()->children.begin());  // "Beam"
+    show_divodavu_menu(window_, 10, 10);
+    EXPECT_FALSE(divodavu_session().active);
+}
