@@ -97,14 +97,17 @@ class GtkHostDialog : public DialogHandle, public GtkDialogProbe {
     GtkHostDialog(Backend& backend, DialogLayout layout, DialogProc proc, bool modal)
         : backend_(backend), layout_(std::move(layout)), proc_(std::move(proc)), modal_(modal) {}
     ~GtkHostDialog() override {
-        if (window_) gtk_widget_destroy(window_);
+        if (window_) {
+            if (!toolkit_destroyed_) gtk_widget_destroy(window_);
+            g_object_unref(window_);  // the reference taken when it was made
+        }
         if (loop_) g_main_loop_unref(loop_);
     }
 
     bool build(WindowId owner);
     std::intptr_t run_modal(LPARAM param);
     void start_modeless(LPARAM param);
-    bool alive() const { return window_ != nullptr && !destroyed_; }
+    bool alive() const { return window_ != nullptr && !destroyed_ && !toolkit_destroyed_; }
 
     // --- DialogHandle --------------------------------------------------------------
     void set_item_text(int id, const std::string& text) override;
@@ -181,6 +184,7 @@ class GtkHostDialog : public DialogHandle, public GtkDialogProbe {
     GMainLoop* loop_ = nullptr;
     void* user_data_ = nullptr;
     bool shown_once_ = false;
+    bool toolkit_destroyed_ = false;  // gone with its owner
 };
 
 struct Suppress {
@@ -202,6 +206,7 @@ bool GtkHostDialog::build(WindowId owner) {
     gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
     if (void* parent = backend_.native_toplevel(owner)) {
         gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(parent));
+        gtk_window_set_destroy_with_parent(GTK_WINDOW(window_), TRUE);
         gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER_ON_PARENT);
     } else {
         gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
@@ -284,6 +289,19 @@ bool GtkHostDialog::build(WindowId owner) {
                              return TRUE;
                          }
                          return FALSE;
+                     }),
+                     this);
+    // An owner destroyed under a running dialog takes it along; the dialog call
+    // then returns as for a dialog that could not be shown.
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                         auto* self = static_cast<GtkHostDialog*>(d);
+                         self->toolkit_destroyed_ = true;
+                         self->destroyed_ = true;
+                         if (!self->ended_) {
+                             self->ended_ = true;
+                             self->result_ = -1;
+                         }
+                         if (self->loop_ && g_main_loop_is_running(self->loop_)) g_main_loop_quit(self->loop_);
                      }),
                      this);
     g_signal_connect(window_, "map", G_CALLBACK(+[](GtkWidget*, gpointer d) {
@@ -462,7 +480,7 @@ std::intptr_t GtkHostDialog::run_modal(LPARAM param) {
     gtk_widget_show_all(window_);
     loop_ = g_main_loop_new(nullptr, FALSE);
     if (!ended_) g_main_loop_run(loop_);
-    gtk_widget_hide(window_);
+    if (!toolkit_destroyed_) gtk_widget_hide(window_);
     return result_;
 }
 

@@ -105,3 +105,21 @@ TEST_F(GtkDialogs, ModelInfoRendersEveryControlKind) {
     show_model_info(0);
     EXPECT_EQ(state_.document.length_unit, kUnitMillimetres);
 }
+
+TEST_F(GtkDialogs, AnOwnerDestroyedUnderADialogEndsIt) {
+    const gui::WindowId owner = gtk_->create_window({"ZelkorTest", "Owner", 400, 300, true},
+                                                    [this](gui::WindowId w, std::uint32_t m, gui::WPARAM wp,
+                                                           gui::LPARAM lp) { return gtk_->def_window_proc(w, m, wp, lp); });
+    ASSERT_NE(owner, 0u);
+    state_.main_window = owner;
+    int shown = 0;
+    gui::set_gtk_dialog_observer([&](gui::GtkDialogProbe&) {
+        ++shown;
+        gtk_->destroy_window(owner);
+    });
+    std::string value = "kept";
+    EXPECT_FALSE(prompt_text("Rename", "Name:", value, "OK"));
+    EXPECT_EQ(value, "kept");
+    EXPECT_EQ(shown, 1);
+    state_.main_window = 0;
+}
