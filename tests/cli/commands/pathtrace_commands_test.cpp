@@ -75,6 +75,32 @@ TEST_F(PathTraceCommands, PrintedSettings) {
     EXPECT_EQ(std::filesystem::file_size(dir_ / "a/pathtrace.bmp"), bmp_bytes(16, 9));
 }
 
+// The first scene's camera, or the default view: a scene holding the default view traces as
+// no scene does, another view differently.
+TEST_F(PathTraceCommands, FirstScenesCamera) {
+    for (const auto& [name, eye] : {std::pair{"view_default", default_view_camera().eye},
+                                    std::pair{"view_aside", Vec3{-9, 12, 3}}}) {
+        Document doc;
+        MaterialLibrary materials = default_material_library();
+        doc.root()->mesh = box_mesh({-1, -1, 0}, {1, 1, 2});
+        Scene s;
+        s.name = "View";
+        s.eye = eye;
+        s.target = default_view_camera().target;
+        doc.scenes.push_back(s);
+        ASSERT_TRUE(save_native_model((dir_ / (std::string(name) + ".zelk")).string(), doc,
+                                      materials, &doc.model_mesh()));
+    }
+    for (const char* name : {"box", "view_default", "view_aside"}) {
+        const test::Run r = run({"pathtrace", "--in", std::string(name) + ".zelk", "--size",
+                                 "24x12", "--spp", "1", "--out", std::string("cam_") + name});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    const std::string plain = slurp(dir_ / "cam_box/pathtrace.bmp");
+    EXPECT_EQ(slurp(dir_ / "cam_view_default/pathtrace.bmp"), plain);
+    EXPECT_NE(slurp(dir_ / "cam_view_aside/pathtrace.bmp"), plain);
+}
+
 // The default model and size, with a region so that only a small tile is traced.
 TEST_F(PathTraceCommands, RegionOfTheDefaultFrame) {
     const test::Run r =
