@@ -56,15 +56,22 @@ void undo_all(Bench& b) {
 // Two clicks inside one quad of the grid: for the Line the segment lies on the face from
 // interior point to interior point, so every case of the segment end runs and nothing
 // closes; for the Rectangle the two clicks are its corners.
+// The first edit of a freshly built grid grows its full element arrays (once per doubling, as
+// after loading a model); that click is made before the timing, so the figures are per click.
 template <class T>
 void click_twice_on_grid(benchmark::State& state) {
     Bench& b = grid(std::uint32_t(state.range(0)));
     const float mid = float(state.range(0)) / 2.0f;
-    for (auto _ : state) {
+    const auto click_twice = [&] {
         T tool;
         tool.on_click(b.context, Vec3{mid + 0.2f, mid + 0.2f, 0.0f});
         tool.on_click(b.context, Vec3{mid + 0.7f, mid + 0.6f, 0.0f});
-        benchmark::DoNotOptimize(tool.is_busy());
+        return tool.is_busy();
+    };
+    click_twice();
+    undo_all(b);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(click_twice());
         state.PauseTiming();
         undo_all(b);
         state.ResumeTiming();
@@ -80,7 +87,7 @@ BENCHMARK(BM_LineClickOnGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond
 void BM_RectangleClickOnGrid(benchmark::State& state) {
     click_twice_on_grid<RectangleTool>(state);
 }
-BENCHMARK(BM_RectangleClickOnGrid)->Arg(100)->Arg(1000)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectangleClickOnGrid)->Arg(100)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Every junction of the web branches three ways; the target is on no curve.
 void BM_FindCurvePathOnWeb(benchmark::State& state) {

@@ -26,6 +26,10 @@ void imprint_contained_faces(ImprintRecord& record, Mesh& mesh, std::int32_t fac
         // A face beside the region that took new corners was rebuilt from fresh half-edges and
         // lost its links on every side, also on those far from the new faces; relinking one
         // ring of faces wider reaches them, so a closed solid stays closed.
+        // An index the mesh keeps is caught up first (the cost of the chunks this edit touched),
+        // so that both lookups of the faces at these corners read it instead of passing over
+        // every face; a mesh without one is scanned.
+        if (mesh.caches().spatial_index != nullptr) mesh.spatial_index();
         const std::vector<std::uint32_t> corners = unique_face_vertex_ids(mesh, rebuilt.new_faces);
         mesh.relink_edges_near_vertices(
             unique_face_vertex_ids(mesh, mesh.faces_using_vertices(corners)));

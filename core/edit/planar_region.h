@@ -1,6 +1,7 @@
 // The result of the planar region rebuild (Mesh::rebuild_planar_region, and its seed-face entry
 // Mesh::imprint_coplanar_face), both declared in mesh.h and defined in planar_region.cpp. The
-// rebuild costs the arrangement of the region's sides plus one pass over the mesh's faces.
+// rebuild costs the arrangement of the region's sides plus a read of the faces near the region
+// (of every face when the mesh keeps no spatial index).
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -17,4 +17,9 @@ class Mesh;
 // (dead, a seam, unreadable ends or shorter than 1e-6).
 float findable_edge_distance(const Mesh& mesh, std::uint64_t edge, Vec3 p);
 
+class MeshSpatialIndex;
+// The mesh's spatial index when it was built from the mesh as it stands, else null (a const
+// query reads an index but never builds or refreshes one).
+const MeshSpatialIndex* current_spatial_index(const Mesh& mesh);
+
 }  // namespace zelkor

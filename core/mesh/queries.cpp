@@ -322,30 +322,52 @@ float Mesh::signed_volume() const {
 std::vector<std::uint32_t> Mesh::faces_using_vertices(const std::vector<std::uint32_t>& ids) const {
     std::vector<std::uint32_t> out;
     const std::uint64_t vc = vertices_.size();
-    std::vector<std::uint8_t> marked(vc, 0);
-    bool any = false;
+    std::vector<std::uint32_t> wanted;
     for (std::uint32_t v : ids) {
-        if (v < vc) {
-            marked[v] = 1;
-            any = true;
-        }
+        if (v < vc) wanted.push_back(v);
     }
-    if (!any) return out;
+    if (wanted.empty()) return out;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     const std::uint64_t hc = half_edges_.size();
-    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
-        if (!faces_[f].alive) continue;
+    const auto uses_wanted = [&](std::uint64_t f, const auto& is_wanted) {
+        if (!faces_[f].alive) return false;
         const std::uint32_t first = faces_[f].first_half_edge;
-        if (first >= hc || !half_edges_[first].alive) continue;
+        if (first >= hc || !half_edges_[first].alive) return false;
         std::uint32_t h = first;
         for (std::uint64_t steps = 0; steps <= hc; ++steps) {
             const std::uint32_t v = half_edges_[h].vertex;
-            if (v < vc && marked[v]) {
-                out.push_back(static_cast<std::uint32_t>(f));
-                break;
-            }
+            if (v < vc && is_wanted(v)) return true;
             h = half_edges_[h].next;
             if (h == first || h >= hc) break;
         }
+        return false;
+    };
+    // A face whose ring the index read has every corner inside its box, so the index's faces
+    // at each vertex's position hold every such face that uses it; a ring the index could not
+    // read is among its unboxed faces. The walk below then decides exactly as the scan does,
+    // and the candidates are taken in id order, so the list is the scan's. Worth it while the
+    // point queries are few against the faces.
+    const MeshSpatialIndex* index = current_spatial_index(*this);
+    if (index != nullptr && wanted.size() * 32 <= faces_.size()) {
+        std::vector<std::uint32_t> candidates;
+        for (std::uint32_t v : wanted) index->faces_at_vertex(v, vertices_[v].position(), candidates);
+        for (const auto& chunk : index->face_chunks) {
+            for (std::uint32_t local : chunk->unboxed_faces) candidates.push_back(chunk->face_ids[local]);
+        }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        const auto is_wanted = [&](std::uint32_t v) { return std::binary_search(wanted.begin(), wanted.end(), v); };
+        for (std::uint32_t f : candidates) {
+            if (f < faces_.size() && uses_wanted(f, is_wanted)) out.push_back(f);
+        }
+        return out;
+    }
+    std::vector<std::uint8_t> marked(vc, 0);
+    for (std::uint32_t v : wanted) marked[v] = 1;
+    const auto is_marked = [&](std::uint32_t v) { return marked[v] != 0; };
+    for (std::uint64_t f = 0; f < faces_.size(); ++f) {
+        if (uses_wanted(f, is_marked)) out.push_back(static_cast<std::uint32_t>(f));
     }
     return out;
 }
@@ -372,6 +394,15 @@ float findable_edge_distance(const Mesh& mesh, std::uint64_t e, Vec3 p) {
     return length(p - (a + ab * s));
 }
 
+const MeshSpatialIndex* current_spatial_index(const Mesh& mesh) {
+    const Mesh::CacheSlots& c = mesh.caches();
+    const std::uint32_t s = c.hash_stamp;
+    const bool current = c.spatial_index != nullptr && c.spatial_index_revision == mesh.revision() &&
+                         mesh.vertices().array_stamp() < s && mesh.half_edges().array_stamp() < s &&
+                         mesh.edges().array_stamp() < s && mesh.faces().array_stamp() < s;
+    return current ? c.spatial_index.get() : nullptr;
+}
+
 std::uint32_t Mesh::find_edge_at(Vec3 p, float r) const {
     if (!(r >= 0.0f)) return kNoId;
     // Every edge within r has its box inside the query box of the index, so a scan in id
@@ -386,17 +417,12 @@ std::uint32_t Mesh::find_edge_at(Vec3 p, float r) const {
             result = static_cast<std::uint32_t>(e);
         }
     };
-    const CacheSlots& c = caches_;
-    const std::uint32_t s = c.hash_stamp;
-    const bool current = c.spatial_index != nullptr && c.spatial_index_revision == revision_ &&
-                         vertices_.array_stamp() < s && half_edges_.array_stamp() < s &&
-                         edges_.array_stamp() < s && faces_.array_stamp() < s;
-    if (current) {
+    if (const MeshSpatialIndex* index = current_spatial_index(*this)) {
         Aabb box;
         box.expand(p - Vec3{r, r, r});
         box.expand(p + Vec3{r, r, r});
         std::vector<std::uint32_t> candidates;
-        c.spatial_index->edges_in_box(box, candidates);
+        index->edges_in_box(box, candidates);
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         for (std::uint32_t e : candidates) consider(e);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
@@ -544,6 +545,120 @@ TEST(RebuildFacesInOutline, ShortOrOutsideRingsChangeNothing) {
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.new_faces.empty());
         EXPECT_TRUE(testing_fixtures::same_elements(mesh, before));
+    }
+}
+
+// A 6 x 6 grid of unit quads on shared vertices with walls hanging from its front row (y = 0),
+// linked. The walls are cut at the half metres, so their top corners lie inside the grid's
+// front sides (what a rebuild along that row must take in). PLACE maps each level point into
+// the plane the grid lies in.
+Mesh walled_grid(const std::function<Vec3(Vec3)>& place) {
+    Mesh mesh;
+    constexpr int n = 6;
+    std::vector<std::uint32_t> top;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) top.push_back(mesh.add_vertex(place({float(i), float(j), 0})));
+    }
+    const auto at = [&](int i, int j) { return top[std::size_t(j * (n + 1) + i)]; };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) mesh.add_quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+    }
+    std::vector<float> xs{0.0f};
+    for (int i = 0; i < n; ++i) xs.push_back(float(i) + 0.5f);
+    xs.push_back(float(n));
+    std::vector<std::uint32_t> high, low;
+    for (float x : xs) {
+        high.push_back(mesh.add_vertex(place({x, 0, 0})));
+        low.push_back(mesh.add_vertex(place({x, 0, -1})));
+    }
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) mesh.add_quad(high[i + 1], high[i], low[i], low[i + 1]);
+    mesh.link_shared_edges();
+    return mesh;
+}
+
+std::vector<Vec3> placed(const std::function<Vec3(Vec3)>& place, std::vector<Vec3> points) {
+    for (Vec3& p : points) p = place(p);
+    return points;
+}
+
+// The beside vertices of a rebuild come from the spatial index when the mesh keeps one and
+// from a pass over every face otherwise: each case runs on a copy without any index and on a
+// copy whose index was built first, and both must come out record for record alike.
+TEST(PlanarRegion, TheSpatialIndexGivesTheResultOfTheScan) {
+    const std::function<Vec3(Vec3)> level = [](Vec3 p) { return p; };
+    // Tilted about the x axis by 30 degrees: the imprint's own search then scans as well.
+    const std::function<Vec3(Vec3)> tilted = [](Vec3 p) {
+        const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+        return Vec3{p.x + 0.25f, c * p.y - s * p.z, s * p.y + c * p.z};
+    };
+    using Run = std::function<PlanarRegionResult(Mesh&, std::uint32_t seed)>;
+    // The seed's imprint with the faces inside it listed as imprint_coplanar_face finds them.
+    const auto imprint_listing = [](const std::vector<std::uint32_t>& within) -> Run {
+        return [within](Mesh& m, std::uint32_t seed) {
+            return m.rebuild_planar_region(within, seed, {}, true, kNoId, kNoId, true);
+        };
+    };
+    struct Case {
+        const char* name;
+        const std::function<Vec3(Vec3)>* place;
+        std::vector<Vec3> seed;  // a face drawn over the grid first, or none
+        Run run;                 // null: the imprint of the seed
+    };
+    const Case cases[] = {
+        {"level seed on grid lines, walls below its front side", &level,
+         {{1, 0, 0}, {4, 0, 0}, {4, 3, 0}, {1, 3, 0}}, nullptr},
+        {"level seed with corners inside the walls' top sides", &level,
+         {{1.5f, 0, 0}, {3.5f, 0, 0}, {3.5f, 2.5f, 0}, {1.5f, 2.5f, 0}}, nullptr},
+        {"tilted seed on grid lines", &tilted, {{1, 0, 0}, {4, 0, 0}, {4, 3, 0}, {1, 3, 0}}, nullptr},
+        {"tilted seed with corners inside the walls' top sides", &tilted,
+         {{1.5f, 0, 0}, {3.5f, 0, 0}, {3.5f, 2.5f, 0}, {1.5f, 2.5f, 0}}, nullptr},
+        {"outline across the front row", &level, {},
+         [](Mesh& m, std::uint32_t) {
+             return m.rebuild_faces_in_outline({0, 1, 2, 3},
+                                               {{0.5f, 0, 0}, {3.5f, 0, 0}, {3.5f, 0.5f, 0}, {0.5f, 0.5f, 0}});
+         }},
+        {"dissolving the side between two quads", &level, {},
+         [](Mesh& m, std::uint32_t) {
+             const std::vector<std::uint32_t> a = m.face_vertices(7), b = m.face_vertices(8);
+             std::vector<std::uint32_t> shared;
+             for (std::uint32_t v : a) {
+                 if (std::find(b.begin(), b.end(), v) != b.end()) shared.push_back(v);
+             }
+             EXPECT_EQ(shared.size(), 2u);
+             return m.dissolve_edges({7, 8}, shared.at(0), shared.at(1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh base = walled_grid(*c.place);
+        std::uint32_t seed = kNoId;
+        if (!c.seed.empty()) seed = add_face(base, placed(*c.place, c.seed));
+        Run run = c.run;
+        if (!run && c.place == &level) {
+            // Listed from a scratch copy: the search itself builds an index for level faces.
+            Mesh scratch = base;
+            scratch.caches() = Mesh::CacheSlots{};
+            const std::vector<std::uint32_t> within = scratch.coplanar_faces_within_face(seed);
+            ASSERT_FALSE(within.empty());
+            run = imprint_listing(within);
+        } else if (!run) {
+            run = [](Mesh& m, std::uint32_t f) { return m.imprint_coplanar_face(f); };
+        }
+        Mesh scanned = base;
+        scanned.caches() = Mesh::CacheSlots{};
+        Mesh indexed = base;
+        indexed.caches() = Mesh::CacheSlots{};
+        ASSERT_NE(indexed.spatial_index(), nullptr);
+        const PlanarRegionResult a = run(scanned, seed);
+        const PlanarRegionResult b = run(indexed, seed);
+        ASSERT_TRUE(a.ok);
+        EXPECT_EQ(b.ok, a.ok);
+        EXPECT_EQ(b.new_faces, a.new_faces);
+        EXPECT_EQ(b.inside_faces, a.inside_faces);
+        EXPECT_EQ(b.curves_added, a.curves_added);
+        EXPECT_TRUE(testing_fixtures::same_elements(indexed, scanned));
+        EXPECT_EQ(indexed.curves().size(), scanned.curves().size());
+        EXPECT_FALSE(testing_fixtures::same_elements(scanned, base)) << "the case changes nothing";
     }
 }
 

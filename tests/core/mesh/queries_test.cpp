@@ -8,6 +8,7 @@
 
 #include "core/foundation/background.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/pick_queries.h"
 #include "tests/core/mesh/mesh_fixtures.h"
 
 namespace zelkor {
@@ -251,6 +252,45 @@ TEST(QueriesTest, PointOnFacePlaneAndFacesUsingVertices) {
     EXPECT_EQ(m.faces_using_vertices({5, 0}), (std::vector<std::uint32_t>{f, g}));
     m.faces().write(f).alive = 0;
     EXPECT_EQ(m.faces_using_vertices({0, 1, 2}), std::vector<std::uint32_t>{});
+}
+
+// With a current spatial index the faces at a few vertices come from its point queries; the
+// list must be the scan's, also for a ring the index cannot read (it loops without coming
+// back to its first half-edge) and a ring naming a vertex past the end.
+TEST(QueriesTest, FacesUsingVerticesReadTheIndexWithTheScansResult) {
+    Mesh m;
+    constexpr std::uint32_t n = 20;
+    std::vector<std::uint32_t> v;
+    for (std::uint32_t j = 0; j <= n; ++j) {
+        for (std::uint32_t i = 0; i <= n; ++i) v.push_back(m.add_vertex({float(i), float(j), 0}));
+    }
+    const auto at = [&](std::uint32_t i, std::uint32_t j) { return v[j * (n + 1) + i]; };
+    for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) m.add_quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+    }
+    m.link_shared_edges();
+    // Face 45 loops h1 -> h2 -> h3 -> h1; face 300 names a vertex past the end.
+    const std::vector<std::uint32_t> looped = m.face_half_edges(45);
+    m.half_edges().write(looped[3]).next = looped[1];
+    const std::vector<std::uint32_t> broken = m.face_half_edges(300);
+    m.half_edges().write(broken[2]).vertex = 100000;
+    const std::vector<std::vector<std::uint32_t>> cases = {
+        {at(5, 2)},                        // the looped face's corner after its first
+        {at(3, 3), at(3, 3), 100000, at(0, 0)},  // repeats, past the end, a grid corner
+        {at(0, 15), at(1, 15), at(10, 10)},
+        {at(20, 20)},
+    };
+    Mesh indexed = m;
+    indexed.caches() = Mesh::CacheSlots{};
+    ASSERT_NE(indexed.spatial_index(), nullptr);
+    ASSERT_NE(current_spatial_index(indexed), nullptr);
+    m.caches() = Mesh::CacheSlots{};
+    for (const std::vector<std::uint32_t>& ids : cases) {
+        SCOPED_TRACE(ids.front());
+        EXPECT_EQ(indexed.faces_using_vertices(ids), m.faces_using_vertices(ids));
+    }
+    EXPECT_EQ(indexed.faces_using_vertices({at(5, 2)}), (std::vector<std::uint32_t>{24, 25, 44, 45}));
+    EXPECT_EQ(indexed.faces_using_vertices({at(20, 20)}), std::vector<std::uint32_t>{399});
 }
 
 TEST(QueriesTest, RingMeasures) {
