@@ -2,8 +2,7 @@
 // by a visible diagonal (cells alternate between two materials, so the heals are the
 // diagonals and the grid lines stay), and the purge of a model with up to 10k definitions
 // and 100k nodes. Sizes grow by two so the growth can be read: near linear means the time
-// per heal, and per node, stays flat. The 300 x 300 grid is left out while each heal's
-// flat-region test still scans every face (it would run for most of an hour).
+// per heal, and per node, stays flat.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -61,7 +60,7 @@ void BM_RemoveLinesDiagonalGrid(benchmark::State& state) {
         static_cast<double>(heals), benchmark::Counter::kIsIterationInvariantRate |
                                         benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RemoveLinesDiagonalGrid)->Arg(75)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveLinesDiagonalGrid)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // `definitions` definitions of one triangle each, every second one placed; `nodes` nodes,
 // a tenth of them groups holding instances. Tags and materials at the end are unused.

@@ -2,8 +2,9 @@
 // vertex there. The answer is that of a scan of the vertex array in id order; on meshes of
 // thousands of vertices a grid index answers instead. The index belongs to the calling thread
 // and follows one mesh: it is kept in step through the vertex array's block stamps (blocks
-// written since the last call are read again, appended vertices added), so a loop of look-ups
-// costs one pass over the vertices plus a few cells per point, not a pass per point.
+// written since the last call are read again, appended vertices added, ids beyond a shortened
+// array dropped), so a loop of look-ups costs one pass over the vertices plus a few cells per
+// point, not a pass per point, and an undo between two look-ups costs no new sort.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -58,8 +59,15 @@ class VertexGrid {
     // Brings the index in step with the mesh for a look-up within the tolerance.
     void sync(const Mesh& mesh, float tolerance) {
         const auto& vs = mesh.vertices();
-        const bool same = serial_ == mesh.serial() && vs.size() >= keys_.size() &&
-                          static_cast<double>(tolerance) <= cell_;
+        const bool same = serial_ == mesh.serial() && static_cast<double>(tolerance) <= cell_;
+        if (same && vs.size() < keys_.size()) {
+            // The array got shorter (an undo or a rollback took appended vertices back): the
+            // entries of the ids beyond it go, in one pass instead of a sort of everything.
+            const std::uint64_t n = vs.size();
+            keys_.resize(n);
+            std::erase_if(sorted_, [&](const Entry& e) { return e.id >= n; });
+            std::erase_if(tail_, [&](const Entry& e) { return e.id >= n; });
+        }
         if (!same) {
             rebuild(mesh, std::max(2.0 * static_cast<double>(tolerance), 1e-4));
         } else if (vs.array_stamp() >= epoch_) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 
+#include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -139,6 +140,31 @@ TEST(FindOrAddVertex, VerticesAddedByTheLookUpAreFoundNext) {
     m.vertices().write(7).set_position({9, 9, 9});
     EXPECT_EQ(m.find_or_add_vertex({9, 9, 9}, 1e-4f), 7u) << "a moved vertex at its new place";
     EXPECT_EQ(m.find_or_add_vertex({0, 0.07f, 0.5f}, 1e-4f), 10007u) << "and not at its old one";
+}
+
+// An edit rolled back between two look-ups shortens the vertex array and puts moved vertices
+// back; a vertex added after the rollback may reuse an id the look-up saw before.
+TEST(FindOrAddVertex, AnEditRolledBackBetweenLookUpsIsSeen) {
+    Mesh m = grid_cloud();
+    const Vec3 home = m.vertices()[3].position();
+    ASSERT_NO_FATAL_FAILURE(expect_scan_answer(m, {0.5f, 0.5f, 0.5f}, 1e-4f));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const std::uint64_t before = m.vertices().size();
+        const Vec3 added{7.0f + static_cast<float>(round), 7, 7};
+        MeshEditJournal journal;
+        journal.begin(m);
+        EXPECT_EQ(m.find_or_add_vertex(added, 1e-4f), before);
+        m.vertices().write(3).set_position({8, 8, 8});
+        EXPECT_EQ(m.find_or_add_vertex({8, 8, 8}, 1e-4f), 3u);
+        journal.rollback(m);
+        ASSERT_EQ(m.vertices().size(), before);
+        if (round % 2 == 1) m.add_vertex({6, 6, 6});  // takes the id the rolled-back one had
+        ASSERT_NO_FATAL_FAILURE(expect_scan_answer(m, added, 1e-4f));
+        ASSERT_NO_FATAL_FAILURE(expect_scan_answer(m, {8, 8, 8}, 1e-4f));
+        ASSERT_NO_FATAL_FAILURE(expect_scan_answer(m, home, 1e-4f));
+        ASSERT_NO_FATAL_FAILURE(expect_scan_answer(m, {6, 6, 6}, 1e-4f));
+    }
 }
 
 }  // namespace
