@@ -4,17 +4,23 @@
 // unknown-command path. Cost: static data only.
 #include "cli/command_registry.h"
 
+#include <iterator>
+#include <vector>
+
 #include "cli/commands/command_rows.h"
 #include "cli/commands/skp_commands.h"
 #include "cli/commands/still_commands.h"
 #include "cli/commands/document_rows.h"
 #include "cli/commands/edge_vertex_rows.h"
 #include "cli/commands/export_commands.h"
+#include "cli/commands/generator_handlers.h"
 #include "cli/commands/import_commands.h"
+#include "cli/commands/joinery_tidy_rows.h"
 #include "cli/commands/modelling_rows.h"
 #include "cli/commands/pathtrace_commands.h"
 #include "cli/commands/release_tools.h"
 #include "cli/commands/render_command.h"
+#include "cli/commands/site_rows.h"
 #include "cli/mcp/mcp_server.h"
 
 namespace zelkor {
@@ -75,33 +81,33 @@ const CommandSpec kCommands[] = {
      N, OutForm::kPathWithGiven, {}, nullptr, run_new},
     {"townhouse",
      " [--out dir]",
-     N},
+     N, OutForm::kPath, {}, nullptr, cmd_townhouse},
     {"shell-townhouse",
      " [--out dir|file.zelk|file.obj] [--zelkor]\n"
      "      # hollow shell; dir\u2192.zelk+beauty; .zelk\u2192Session; .obj\u2192OBJ; --zelkor "
      "forces "
      "Session",
-     N},
+     N, OutForm::kPath, {}, nullptr, cmd_shell_townhouse},
     {"shell-villa",
      " [--out dir|file.zelk|file.obj] [--zelkor]  # the hollow villa shell, written by the same "
      "rule as shell-townhouse",
-     N},
+     N, OutForm::kPath, {}, nullptr, cmd_shell_villa},
     {"villa",
      " [--out dir]  # the villa demo: villa.zelk, villa.gltf and one villa_scene_N.bmp per "
      "scene",
-     N},
+     N, OutForm::kPath, {}, nullptr, cmd_villa},
     {"gen-townhouse",
      " [--out dir|file.zelk|file.obj] [--zelkor] [--bwidth F] [--bdepth F] [--storeys N] "
      "[--storey-height F] [--no-door] [--no-windows] [--hollow]\n"
      "      # parametric townhouse (defaults 5 x 12 m, 2 storeys of 3.3 m, door and windows on); "
      "sizes must be > 0, --storeys 1..200",
-     N},
+     N, OutForm::kPath, {}, nullptr, cmd_gen_townhouse},
     {"gen-villa",
      " [--out dir|file.zelk|file.obj] [--zelkor] [--bwidth F] [--bdepth F] [--storeys N] "
      "[--storey-height F] [--wing-width F] [--pool] [--hollow]\n"
      "      # parametric villa (defaults 12 x 16 m, 2 storeys of 3.5 m, a 6 m wing, no pool); "
      "sizes must be > 0, --storeys 1..200",
-     N},
+     N, OutForm::kPath, {}, nullptr, cmd_gen_villa},
     {"reset-axis",
      " --name A[,B...] --out file.zelk [--in file.zelk]  # square the axes of the named nodes; "
      "exit 2 when every axis was already square; omit --in = shell-townhouse",
@@ -245,41 +251,42 @@ const CommandSpec kCommands[] = {
      "[--stringer-depth F] [--solve-only]\n"
      "      # solves a code-legal stair (risers 0.150-0.180, goings 0.250-0.300, 2R+G 0.60-0.65); "
      "exit 2 when no stair fits",
-     N, OutForm::kPath, kStairChecks},
+     N, OutForm::kPath, kStairChecks, nullptr, cmd_gen_stair},
     {"list-profiles",
-     " [--profile-category trim|structural|rainwater]  # list the profile catalogue", N},
+     " [--profile-category trim|structural|rainwater]  # list the profile catalogue",
+     N, OutForm::kNotRead, {}, nullptr, cmd_list_profiles},
     {"sweep-profile",
      " --profile ID [--out dir|file.zelk|file.obj] [--zelkor] [--profile-path \"x,y x,y ...\"] "
      "[--profile-closed] [--profile-mirror] [--profile-centre] [--profile-scale F] [--profile-z "
      "F] [--solve-only]\n"
      "      # sweep a catalogue section along the path (default: a closed 4 x 3 m room)",
-     N, OutForm::kPath, kProfileChecks},
+     N, OutForm::kPath, kProfileChecks, nullptr, cmd_sweep_profile},
     {"loft",
      " --in file.zelk [--out file.zelk] [--loft-samples N] [--loft-closed] [--no-cap] "
      "[--solve-only]  # skin the model's live curves in order; exit 2 with fewer than 2 curves",
-     N, OutForm::kPathWithGiven, kProfileChecks},
+     N, OutForm::kPathWithGiven, kProfileChecks, nullptr, cmd_loft},
     {"gen-wall",
      " [--out dir|file.zelk|file.obj] [--zelkor] [--wall-path \"x,y x,y ...\"] [--wall-closed] "
      "[--wall-height F] [--wall-thickness F] [--wall-style ID] [--wall-justify "
      "left|center|right] [--wall-door] [--solve-only]\n"
      "      # chained wall run (default: a closed 6 x 4 m room)",
-     N, OutForm::kPath, kWallChecks},
+     N, OutForm::kPath, kWallChecks, nullptr, cmd_gen_wall},
     {"flat-roof",
      " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
      "[--roof-slab F] [--roof-overhang F] [--roof-parapet F] [--roof-parapet-thick F] "
      "[--roof-parapet-inset F] [--roof-fascia F] [--roof-fascia-thick F]\n"
      "      # slab, parapet and fascia as closed solids; without --out a dry run; refusal exit 2",
-     N, OutForm::kOptionalPath, kRoofChecks},
+     N, OutForm::kOptionalPath, kRoofChecks, nullptr, cmd_flat_roof},
     {"pitched-roof",
      " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
      "[--roof-pitch DEG] [--roof-step F] [--roof-overhang F] [--roof-fascia F]  # stepped hipped "
      "roof; refusal exit 2",
-     N, OutForm::kOptionalPath, kRoofChecks},
+     N, OutForm::kOptionalPath, kRoofChecks, nullptr, cmd_pitched_roof},
     {"skeleton-roof",
      " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
      "[--roof-pitch DEG] [--roof-overhang F] [--roof-fascia F]  # exact hipped roof from the "
      "straight skeleton; refusal exit 2",
-     N, OutForm::kOptionalPath, kRoofChecks},
+     N, OutForm::kOptionalPath, kRoofChecks, nullptr, cmd_skeleton_roof},
     {"railing",
      " [--in file.zelk] [--out file.zelk] [--rail-path \"X,Y,Z X,Y,Z ...\" | --rail-stair "
      "[--rail-stair-shape straight|l|u] [--rail-stair-left]] [--rail-closed] [--rail-height F] "
@@ -287,23 +294,23 @@ const CommandSpec kCommands[] = {
      "none|bars|rails|glass] [--rail-max-gap F] [--rail-bar F] [--rail-glass F] [--rail-profile "
      "ID] [--rail-no-handrail]\n"
      "      # posts, infill and a swept handrail; refusal exit 2",
-     N, OutForm::kOptionalPath, kRoofChecks},
+     N, OutForm::kOptionalPath, kRoofChecks, nullptr, cmd_railing},
     {"facade-screen",
      " [--in file.zelk] [--out file.zelk] [--face N] [--screen-width F] [--screen-height F] "
      "[--screen-dir horizontal|vertical] [--blade-thickness F] [--blade-depth F] [--blade-angle "
      "DEG] [--blade-pitch F | --blade-count N] [--screen-anchor-start] [--no-screen-frame] "
      "[--screen-frame-width F] [--screen-frame-depth F] [--screen-relief F]\n"
      "      # louvre screen in the plane of a wall face; refusal exit 2",
-     P, OutForm::kOptionalPath, kScreenChecks},
+     P, OutForm::kOptionalPath, kScreenChecks, nullptr, cmd_facade_screen},
     {"window-joinery",
      " [--in file.zelk] [--out file.zelk] [--face N] [--door] [--width F] [--height F] [--sill F] "
-     "[--depth F] [--joinery-rows N] [--joinery-cols N] [--joinery-frame-width F] "
+     "[--thickness F] [--joinery-rows N] [--joinery-cols N] [--joinery-frame-width F] "
      "[--joinery-frame-depth F] [--joinery-mullion F] [--joinery-transom F] [--joinery-glazed | "
      "--joinery-solid] [--joinery-glass F] [--joinery-inset F] [--joinery-leaf F] "
      "[--joinery-sill | --no-joinery-sill] [--joinery-sill-thickness F] [--joinery-sill-nose F] "
      "[--joinery-sill-overhang F]\n"
      "      # cut an opening into a wall face and fit a window or door; refusal exit 2",
-     P, OutForm::kOptionalPath, kScreenChecks},
+     P, OutForm::kOptionalPath, kScreenChecks, nullptr, cmd_window_joinery},
     {"tile-face",
      " [--in file.zelk] [--out file.zelk] [--face N] [--tile-pattern NAME] [--tile-length F] "
      "[--tile-width F] [--tile-joint F] [--tile-row-offset F] [--tile-rotation DEG] "
@@ -323,19 +330,21 @@ const CommandSpec kCommands[] = {
     {"plan",
      " [--in file.zelk] [--dxf file.dxf] [--plan-height F] [--no-beyond] [--plan-above] "
      "[--no-hatch]  # horizontal section plan; read-only",
-     P},
+     P, OutForm::kGivenOnly, {}, nullptr, run_plan},
     {"plan-draft",
      " [--in file.zelk] [--plan-height F] [--plan-base-z F] [--cursor X,Y] [--snap-radius F]  # "
      "what a plan cursor snaps to on the storey; read-only",
-     P},
+     P, OutForm::kGivenOnly, {}, nullptr, run_plan_draft},
     {"labels|list-labels",
      " [--in file.zelk] [--out file.zelk] [--add --label-text TEXT [--label-at X,Y,Z] "
      "[--label-height F] [--label-tag N]] [--delete --index N]  # list, add or delete text "
      "labels\n"
      "      # prints Labels: N; added=1 label_index=I text=T; deleted=1 labels=N",
      P, OutForm::kOptionalPath, {}, nullptr, run_labels},
-    {"openings-demo", " [--out dir]  # the townhouse with door and window components", N},
-    {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N},
+    {"openings-demo", " [--out dir]  # the townhouse with door and window components", N,
+     OutForm::kPath, {}, nullptr, cmd_openings_demo},
+    {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N,
+     OutForm::kPath, {}, nullptr, cmd_thinwall_demo},
     {"render", " --input file.zelk --preset exterior_sun|overcast|interior_warm|dusk|night", N,
      OutForm::kPath, {}, nullptr, run_render},
     {"batch-villa", " [--out dir]  # render the villa demo's scenes under every preset", N,
@@ -511,11 +520,12 @@ const CommandSpec kCommands[] = {
      "      # prints Swept face F along R rings: faces= quads= caps= linked= naked= pinched= "
      "stretch= length=",
      P, OutForm::kPath, kFaceSweepChecks, nullptr, run_face_sweep},
-    {"curves|list-curves", " [--in file.zelk]  # list the curves of the root mesh; read-only", P},
+    {"curves|list-curves", " [--in file.zelk]  # list the curves of the root mesh; read-only", P,
+     OutForm::kNotRead, {}, nullptr, run_curves},
     {"add-curve",
      " --path \"X,Y,Z X,Y,Z ...\" --out file.zelk [--closed] [--in file.zelk]  # add a polyline "
      "curve (contours are curves)",
-     P},
+     P, OutForm::kPath, kAddCurveChecks, nullptr, run_add_curve},
     {"face-offset",
      " --face N --distance F --out file.zelk [--in file.zelk]  # offset one face's ring in its "
      "plane\n"
@@ -524,11 +534,11 @@ const CommandSpec kCommands[] = {
     {"cut-door",
      " --face N --out file.zelk [--width F] [--height F] [--sill F] [--thickness F] [--in "
      "file.zelk]  # door opening (defaults 0.9 x 2.1, sill 0)",
-     P},
+     P, OutForm::kPath, {}, nullptr, cmd_cut_door},
     {"cut-window",
      " --face N --out file.zelk [--width F] [--height F] [--sill F] [--thickness F] [--in "
      "file.zelk]  # window opening (defaults 1.2 x 1.4 on a 0.9 sill)",
-     P},
+     P, OutForm::kPath, {}, nullptr, cmd_cut_window},
     {"edge-split",
      " --edge N --out file.zelk [--t F] [--in file.zelk]  # insert a vertex at t (0<t<1, default "
      "0.5)\n"
@@ -921,11 +931,11 @@ const CommandSpec kCommands[] = {
      " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
      "file.zelk]  # place a door component\n"
      "      # without --id the default door definition is used",
-     P},
+     P, OutForm::kPath, {}, nullptr, cmd_place_door},
     {"place-window",
      " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
      "file.zelk]  # place a window component",
-     P},
+     P, OutForm::kPath, {}, nullptr, cmd_place_window},
     {"create-instance",
      " --def-id ID --out file.zelk [--name TEXT] [--at X,Y,Z] [--in file.zelk]  # place one "
      "instance of a definition\n"
@@ -954,48 +964,51 @@ const CommandSpec kCommands[] = {
      "accident. --out is OPTIONAL on every mutating verb below: without it the operation "
      "runs, the counts print and nothing is written (a dry run), the same bargain flat-roof "
      "and tile-face strike. A refusal is exit 2 and writes nothing."},
-    {"contour-check", " [--in file.zelk]  # check the contours; read-only", P},
+    {"contour-check", " [--in file.zelk]  # check the contours; read-only", P,
+     OutForm::kGivenOnly, {}, nullptr, run_contour_check},
     {"contour-join",
      " [--in file.zelk] [--out file.zelk] [--contour-tol F] [--contour-elev-tol F] "
      "[--contour-spread F]  # join contour ends",
-     N},
+     N, OutForm::kOptionalPath, {}, nullptr, run_contour_join},
     {"terrain-extrude",
      " [--in file.zelk] [--out file.zelk] [--faces N0,N1,...]  # raise the flat faces to the "
      "contours above them",
-     N},
+     N, OutForm::kOptionalPath, {}, nullptr, run_terrain_extrude},
     {"drape|magnet",
      " [--in file.zelk] [--out file.zelk] [--src target.zelk] [--verts N0,N1,...] [--faces "
      "N0,N1,...] [--magnet]  # drape the selection onto the target (magnet: Magnet mode)",
-     N},
+     N, OutForm::kOptionalPath, {}, nullptr, run_drape},
     {"move-to-z",
      " --to-z F [--in file.zelk] [--out file.zelk] [--along z|normal] [--verts N0,N1,...] "
      "[--faces N0,N1,...]  # move the selection to a level",
-     N},
+     N, OutForm::kOptionalPath, kMoveToZChecks, nullptr, run_move_to_z},
     {"move-to-plane",
      " --point X,Y,Z --normal X,Y,Z [--in file.zelk] [--out file.zelk] [--along z|normal] "
      "[--verts N0,N1,...] [--faces N0,N1,...]  # move the selection onto a plane",
-     N},
+     N, OutForm::kOptionalPath, kMoveToPlaneChecks, nullptr, run_move_to_plane},
     {"flatten-to-z",
      " --to-z F [--in file.zelk] [--out file.zelk] [--skip-hidden]  # flatten every group and "
      "instance onto the level",
-     N},
+     N, OutForm::kOptionalPath, kFlattenToZChecks, nullptr, run_flatten_to_z},
     {"crop-to-boundary",
      " --boundary \"x,y x,y x,y ...\" [--in file.zelk] [--out file.zelk] [--decompose | --cap]  # "
      "crop the site to a boundary",
-     N},
+     N, OutForm::kOptionalPath, {}, nullptr, run_crop_to_boundary},
     {"massing-chain",
-     " [--in file.zelk] [--chain-weld-tol F]  # chain linework into footprints; read-only", P},
+     " [--in file.zelk] [--chain-weld-tol F]  # chain linework into footprints; read-only", P,
+     OutForm::kGivenOnly, {}, nullptr, run_massing_chain},
     {"generate-buildings",
      " [--in file.zelk] [--out file.zelk] [--base-z F] [--height F] [--chain-weld-tol F] "
      "[--skip-invalid]  # masses from the footprints (storey height default 3.0)",
-     N},
+     N, OutForm::kOptionalPath, {}, nullptr, run_generate_buildings},
     {"merge-buildings",
-     " [--in file.zelk] [--out file.zelk] [--tolerance F]  # merge touching masses", N},
+     " [--in file.zelk] [--out file.zelk] [--tolerance F]  # merge touching masses", N,
+     OutForm::kOptionalPath, {}, nullptr, run_merge_buildings},
     {"road-profile",
      " --path \"X,Y,Z X,Y,Z ...\" [--in file.zelk] [--out file.zelk] [--road-half-width F] "
      "[--road-drop F] [--road-slope F] [--road-sides both|left|right|none] "
      "[--road-no-carriageway]  # road with embankments along the centreline",
-     N},
+     N, OutForm::kOptionalPath, kRoadProfileChecks, nullptr, run_road_profile},
     {"edge-grid-divide",
      " --edge-ids N0,N1,... --grid F [--in file.zelk] [--out file.zelk] [--max-pieces N]  # cut "
      "edges into pieces no longer than the grid (--max-pieces 1..1000000, default 256)\n"
@@ -1076,7 +1089,7 @@ const CommandSpec kCommands[] = {
     {"ortho-set",
      " [--in file.zelk] [--name TEXT] [--ortho-no-cull] [--ortho-weld-tol F] [--ortho-no-plan] "
      "[plan flags]  # four elevations plus a plan; read-only",
-     P},
+     P, OutForm::kGivenOnly, {}, nullptr, run_ortho_set},
     {"purge-report",
      " [--in file.zelk]  # what a purge would remove; read-only\n"
      "      # read-only: refuses --out; prints the unused tags, definitions and materials",
@@ -1111,10 +1124,27 @@ const CommandSpec kCommands[] = {
      OutForm::kPathWithGiven, {}, nullptr, run_import_zelkor},
 };
 
+// The board, tidy, clean-up and quick node rows take their output form, checks and
+// handler from their bindings, which keep the refusal texts beside the entries that
+// prepare those handlers' arguments.
+std::vector<CommandSpec> bound_registry() {
+    std::vector<CommandSpec> rows(std::begin(kCommands), std::end(kCommands));
+    for (const RowBinding& binding : joinery_tidy_row_bindings()) {
+        for (CommandSpec& row : rows) {
+            if (row.words != binding.words) continue;
+            row.out = binding.out;
+            row.checks = binding.checks;
+            row.handler = binding.handler;
+        }
+    }
+    return rows;
+}
+
 }  // namespace
 
 std::span<const CommandSpec> command_registry() {
-    return kCommands;
+    static const std::vector<CommandSpec> rows = bound_registry();
+    return rows;
 }
 
 }  // namespace zelkor

@@ -1,5 +1,5 @@
 // The row pieces of the board, tidy, clean-up and quick node commands run in process through
-// the dispatch frame over a copy of the registry that takes them: required-flag refusals,
+// the dispatch frame over the program's registry, whose rows take them: required-flag refusals,
 // the defaults the entries supply, and whole runs from the command line to the report.
 #include "cli/commands/joinery_tidy_rows.h"
 
@@ -17,23 +17,10 @@ namespace {
 using test::capture_handler;
 using test::HandlerRun;
 
-std::vector<CommandSpec> bound_registry() {
-    std::vector<CommandSpec> reg(command_registry().begin(), command_registry().end());
-    for (const RowBinding& b : joinery_tidy_row_bindings()) {
-        for (CommandSpec& spec : reg) {
-            if (spec.words != b.words) continue;
-            spec.out = b.out;
-            spec.checks = b.checks;
-            spec.handler = b.handler;
-        }
-    }
-    return reg;
-}
-
 class JoineryTidyRows : public test::HandlerFolder {
   protected:
     HandlerRun run(std::vector<std::string> args) {
-        static const std::vector<CommandSpec> registry = bound_registry();
+        const std::span<const CommandSpec> registry = command_registry();
         args.insert(args.begin(), "zelkor_cli");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -48,7 +35,14 @@ class JoineryTidyRows : public test::HandlerFolder {
 TEST(JoineryTidyBindings, EachNamesExactlyOneRowOfTheRegistry) {
     for (const RowBinding& b : joinery_tidy_row_bindings()) {
         int rows = 0;
-        for (const CommandSpec& spec : command_registry()) rows += spec.words == b.words ? 1 : 0;
+        for (const CommandSpec& spec : command_registry()) {
+            if (spec.words != b.words) continue;
+            ++rows;
+            // The program's row carries the binding's three fields.
+            EXPECT_EQ(spec.out, b.out) << b.words;
+            EXPECT_EQ(spec.checks.data(), b.checks.data()) << b.words;
+            EXPECT_EQ(spec.handler, b.handler) << b.words;
+        }
         EXPECT_EQ(rows, 1) << b.words;
         EXPECT_NE(b.handler, nullptr) << b.words;
     }
