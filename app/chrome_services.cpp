@@ -1,4 +1,5 @@
 #include "app/chrome_services.h"
+#include "app/window_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -288,7 +289,7 @@ void open_or_import_file(gui::WindowId window, const std::string& path) {
 
 void activate_tool(ToolKind kind) {
     AppState& s = app();
-    s.active_tool.reset();
+    s.active_tool = make_tool(kind);
     s.active_tool_kind = kind;
     s.inference.anchor.reset();
     s.tool_context.mesh = s.open_node ? &s.open_node->mesh : s.root_mesh;

@@ -16,6 +16,7 @@
 #include "app/solid_cache.h"
 #include "app/ui_scale.h"
 #include "app/update_services.h"
+#include "app/window_input.h"
 #include "core/foundation/background.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"
@@ -299,6 +300,7 @@ void finish_warm_tables() {}
 
 LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
     if (message == prepare_for_update_message()) return on_prepare_for_update(window, wparam, lparam);
+    if (auto handled = window_input_proc(window, message, wparam, lparam)) return *handled;
     AppState& s = app();
     ShellState& sh = shell();
     switch (message) {

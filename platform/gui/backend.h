@@ -143,6 +143,13 @@ class Backend {
     virtual WindowId get_capture() const = 0;
     virtual void set_cursor(StockCursor cursor) = 0;
     virtual bool cursor_client_pos(WindowId window, Point& out) const = 0;
+    // ScreenToClient: a screen point in the window's client coordinates (the wheel
+    // message carries screen coordinates). Without a screen, client = screen.
+    virtual Point screen_to_client(WindowId, Point screen) const { return screen; }
+    // GetDoubleClickTime and SM_CXDOUBLECLK / SM_CYDOUBLECLK: the time and the
+    // distance within which a second press makes a double click.
+    virtual std::uint32_t double_click_time_ms() const { return 500; }
+    virtual Point double_click_size() const { return {4, 4}; }
 
     // --- dialogs, menus, tooltips --------------------------------------------------
     // MessageBox: returns IDOK, IDCANCEL, IDYES or IDNO.

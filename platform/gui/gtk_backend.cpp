@@ -43,7 +43,7 @@ std::uint32_t vk_from_keyval(guint keyval) {
     if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return 'A' + (keyval - GDK_KEY_A);
     if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return '0' + (keyval - GDK_KEY_0);
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return VK_F1 + (keyval - GDK_KEY_F1);
-    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return 0x60 + (keyval - GDK_KEY_KP_0);
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VK_NUMPAD0 + (keyval - GDK_KEY_KP_0);
     switch (keyval) {
         case GDK_KEY_BackSpace: return VK_BACK;
         case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: return VK_TAB;
@@ -76,6 +76,11 @@ std::uint32_t vk_from_keyval(guint keyval) {
         case GDK_KEY_backslash: case GDK_KEY_bar: return VK_OEM_5;
         case GDK_KEY_bracketright: case GDK_KEY_braceright: return VK_OEM_6;
         case GDK_KEY_apostrophe: case GDK_KEY_quotedbl: return VK_OEM_7;
+        case GDK_KEY_KP_Add: return VK_ADD;
+        case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
+        case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
+        case GDK_KEY_KP_Divide: return VK_DIVIDE;
+        case GDK_KEY_KP_Decimal: return VK_DECIMAL;
         default: return 0;
     }
 }
@@ -219,6 +224,9 @@ class GtkBackend : public Backend {
     WindowId get_capture() const override { return capture_; }
     void set_cursor(StockCursor cursor) override;
     bool cursor_client_pos(WindowId window, Point& out) const override;
+    Point screen_to_client(WindowId window, Point screen) const override;
+    std::uint32_t double_click_time_ms() const override;
+    Point double_click_size() const override;
     int message_box(WindowId owner, const std::string& text, const std::string& caption,
                     std::uint32_t type) override;
     int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
@@ -248,6 +256,8 @@ class GtkBackend : public Backend {
     static gboolean on_button(GtkWidget*, GdkEventButton* e, gpointer data);
     static gboolean on_motion(GtkWidget*, GdkEventMotion* e, gpointer data);
     static gboolean on_scroll(GtkWidget*, GdkEventScroll* e, gpointer data);
+    static gboolean on_child_button(GtkWidget*, GdkEventButton* e, gpointer data);
+    static gboolean on_child_motion(GtkWidget*, GdkEventMotion* e, gpointer data);
     static gboolean on_key(GtkWidget*, GdkEventKey* e, gpointer data);
     static void on_commit(GtkIMContext*, const gchar* text, gpointer data);
     static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
@@ -819,6 +829,36 @@ gboolean GtkBackend::on_button(GtkWidget*, GdkEventButton* e, gpointer data) {
     return TRUE;
 }
 
+namespace {
+// Where the GL child lies in the client area.
+void gl_child_offset(GtkWidget* child, GtkWidget* area, double& dx, double& dy) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(child, area, 0, 0, &x, &y);
+    dx = x;
+    dy = y;
+}
+}  // namespace
+
+gboolean GtkBackend::on_child_button(GtkWidget* child, GdkEventButton* e, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    GdkEventButton moved = *e;
+    double dx = 0, dy = 0;
+    gl_child_offset(child, w->area, dx, dy);
+    moved.x += dx;
+    moved.y += dy;
+    return on_button(w->area, &moved, data);
+}
+
+gboolean GtkBackend::on_child_motion(GtkWidget* child, GdkEventMotion* e, gpointer data) {
+    auto* w = static_cast<GtkWin*>(data);
+    GdkEventMotion moved = *e;
+    double dx = 0, dy = 0;
+    gl_child_offset(child, w->area, dx, dy);
+    moved.x += dx;
+    moved.y += dy;
+    return on_motion(w->area, &moved, data);
+}
+
 gboolean GtkBackend::on_motion(GtkWidget*, GdkEventMotion* e, gpointer data) {
     auto* w = static_cast<GtkWin*>(data);
     w->owner->send_message(w->id, WM_MOUSEMOVE, mk_flags(e->state), point_lparam(e->x, e->y));
@@ -844,7 +884,16 @@ gboolean GtkBackend::on_key(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* w = static_cast<GtkWin*>(data);
     GtkBackend* self = w->owner;
     const bool press = e->type == GDK_KEY_PRESS;
-    const std::uint32_t vk = vk_from_keyval(e->keyval);
+    std::uint32_t vk = vk_from_keyval(e->keyval);
+    if (vk == 0) {
+        // Shifted punctuation and digits (Shift+1 gives "exclam"): the key's own code is
+        // that of its unshifted symbol, as the virtual-key codes have it.
+        guint base = 0;
+        if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                                e->hardware_keycode, static_cast<GdkModifierType>(0), e->group,
+                                                &base, nullptr, nullptr, nullptr))
+            vk = vk_from_keyval(base);
+    }
     const bool alt = (e->state & GDK_MOD1_MASK) != 0 || vk == VK_MENU;
     const bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
     gboolean handled = FALSE;
@@ -860,7 +909,9 @@ gboolean GtkBackend::on_key(GtkWidget*, GdkEventKey* e, gpointer data) {
             lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
             w->keys_down.erase(vk);
         }
-        const std::uint32_t msg = alt && !ctrl ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
+        // Alt held, and F10 alone, are system keys.
+        const bool sys = (alt && !ctrl) || (vk == VK_F10 && !ctrl);
+        const std::uint32_t msg = sys ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
         w->key_unhandled = false;
         self->send_message(w->id, msg, vk, lp);
         self->dispatched();
@@ -947,6 +998,27 @@ bool GtkBackend::cursor_client_pos(WindowId window, Point& out) const {
     gdk_window_get_device_position(gw, pointer, &x, &y, nullptr);
     out = {x, y};
     return true;
+}
+
+Point GtkBackend::screen_to_client(WindowId window, Point screen) const {
+    const GtkWin* w = find(window);
+    GdkWindow* gw = w ? gtk_widget_get_window(w->area) : nullptr;
+    if (!gw) return screen;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gw, &ox, &oy);
+    return {screen.x - ox, screen.y - oy};
+}
+
+std::uint32_t GtkBackend::double_click_time_ms() const {
+    gint time_ms = 400;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &time_ms, nullptr);
+    return static_cast<std::uint32_t>(std::max(0, time_ms));
+}
+
+Point GtkBackend::double_click_size() const {
+    gint distance = 5;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-distance", &distance, nullptr);
+    return {distance, distance};
 }
 
 int GtkBackend::message_box(WindowId owner, const std::string& text, const std::string& caption, std::uint32_t type) {
@@ -1092,6 +1164,14 @@ bool GtkBackend::create_gl_child(WindowId window) {
     gtk_overlay_add_overlay(GTK_OVERLAY(w->overlay), w->gl_child);
     // Input goes to the client area below, as for a child that ignores it.
     gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(w->overlay), w->gl_child, TRUE);
+    // Its native window takes the pointer from the client area below it whatever the
+    // overlay's pass-through says: its clicks, moves and wheel turns are the client area's.
+    gtk_widget_add_events(w->gl_child, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                           GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    g_signal_connect(w->gl_child, "button-press-event", G_CALLBACK(on_child_button), w);
+    g_signal_connect(w->gl_child, "button-release-event", G_CALLBACK(on_child_button), w);
+    g_signal_connect(w->gl_child, "motion-notify-event", G_CALLBACK(on_child_motion), w);
+    g_signal_connect(w->gl_child, "scroll-event", G_CALLBACK(on_scroll), w);
     gtk_widget_realize(w->gl_child);
     if (GdkWindow* gw = gtk_widget_get_window(w->gl_child)) gdk_window_ensure_native(gw);
     return true;

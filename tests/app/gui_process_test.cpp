@@ -20,9 +20,8 @@
 #include "app/shell.h"
 #include "platform/gui/channel.h"
 #include "core/persist/native_file.h"
+#include "program_fixture.h"
 #include "shell_fixture.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace zelkor;
@@ -30,6 +29,7 @@ using namespace zelkor::gui;
 
 namespace {
 
+using zelkor::testing::Program;
 using zelkor::testing::run_output;
 
 std::string slurp(const fs::path& p) { return zelkor::testing::read_file_text(p); }
@@ -43,64 +43,6 @@ std::pair<int, int> png_size(const std::string& png) {
     };
     return {static_cast<int>(be(16)), static_cast<int>(be(20))};
 }
-
-class Program : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ZELKOR_SKIP_WITHOUT_GTK_DISPLAY();
-        root_ = zelkor::testing::make_private_temp("zelkor-gui");
-        fs::create_directories(root_ / "run");
-        ::chmod((root_ / "run").c_str(), 0700);
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ec;
-        if (!root_.empty()) fs::remove_all(root_, ec);
-    }
-    void start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string s = *e;
-            if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0) continue;
-            env.push_back(s);
-        }
-        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
-        env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
-        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
-        env.push_back("ZELKOR_NO_PRIORITY_BOOST=1");
-        // The Welcome window would wait for the user at start.
-        env.push_back("ZELKOR_NO_WELCOME=1");
-        for (const auto& e : extra_env) env.push_back(e);
-        std::vector<std::string> argv_s{ZELKOR_WIN32_PATH};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ASSERT_EQ(::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    }
-    // The window's channel socket, once the program listens.
-    fs::path wait_for_socket() {
-        const fs::path sock = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid_) + ".sock");
-        for (int i = 0; i < 600 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return sock;
-    }
-    int stop() {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    fs::path root_;
-    pid_t pid_ = -1;
-};
 
 }  // namespace
 

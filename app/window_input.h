@@ -1,0 +1,145 @@
+// The main window's input: mouse routing to the chrome, the sessions and the active
+// tool; the navigation drags, the wheel and the view history; the keyboard cases with
+// their shortcut tables; and the WM_COMMAND dispatch with the commands the window
+// carries out itself. Also the view and selection services the tools and the
+// dispatch rely on. UI thread only.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_table.h"
+#include "app/tool.h"
+#include "core/document/document.h"
+#include "core/math/vec.h"
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+class Command;
+class Mesh;
+
+// A saved orbit of the view history.
+struct SavedOrbit {
+    Vec3 target;
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    float distance = 0.0f;
+};
+
+// The window's pointer, navigation and key state beside the application object.
+struct WindowInputState {
+    // Pointer.
+    bool ctrl_at_click = false;
+    bool hover_valid = false;
+    Vec3 hover_point;
+    bool marquee_active = false;
+    bool marquee_dragged = false;
+    bool lasso_mode = false;
+    std::array<std::int32_t, 2> marquee_start{0, 0};
+    std::array<std::int32_t, 2> marquee_current{0, 0};
+    std::vector<std::array<std::int32_t, 2>> lasso_points;
+    bool second_click_armed = false;
+    std::uint64_t armed_time = 0;
+    std::array<std::int32_t, 2> armed_point{0, 0};
+
+    // Navigation.
+    bool look_around = false;
+    bool walk_mode = false;
+    bool walk_drag = false;
+    bool zoom_window_drag = false;
+    std::array<std::int32_t, 2> zoom_corner_a{0, 0};
+    std::array<std::int32_t, 2> zoom_corner_b{0, 0};
+    bool two_point_perspective = false;
+    bool view_change_open = false;
+    SavedOrbit view_change_start;
+    std::vector<SavedOrbit> previous_views;
+    std::vector<SavedOrbit> next_views;
+    bool wheel_seen = false;
+    std::uint64_t last_wheel_tick = 0;
+
+    // Keys: the virtual keys down as the window's messages tell them (GetKeyState).
+    std::array<bool, 256> keys_down{};
+    std::int32_t copy_toggle = 0;
+
+    // Commands written in the window procedure.
+    std::vector<SceneNode*> selected_nodes;  // the node selection (stand-in until the window's own lands)
+    float remembered_fog = 0.55f;
+    std::int32_t wall_style = -1;
+    bool mirror_face_plane = false;
+    bool mirror_axis_offset = false;
+    bool mirror_tamix = false;
+    bool text3d = false;
+    bool text3d_filled = true;
+    bool text3d_extruded = true;
+    bool send_crash_reports = true;
+    bool playing = false;
+    std::int32_t last_tray_panel = -1;
+    std::int32_t size_axis = 0;
+};
+
+WindowInputState& input_state();
+// A fresh state (tests; the program starts with one).
+void reset_input_state();
+
+// The input cases of the window procedure: mouse, wheel, keys, characters and
+// WM_COMMAND. Empty for any other message (WM_KILLFOCUS is noted and left to the caller).
+std::optional<gui::LRESULT> window_input_proc(gui::WindowId window, std::uint32_t message, gui::WPARAM wparam,
+                                              gui::LPARAM lparam);
+
+// --- services of the view, the picking and the history -----------------------------
+
+// Client point to viewport point (the viewport begins below the toolbar area).
+std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y);
+bool inside_viewport(std::array<std::int32_t, 2> p);
+
+struct ScreenPick {
+    Vec3 point;
+    bool hit = false;  // a face was under the point (else the ground or a plane in front)
+    std::int32_t face = -1;  // in the active mesh, -1 for none
+    const SceneNode* node = nullptr;  // the node hit below the root, null for none
+};
+// The point under a viewport position: the nearest shown face, else the ground plane,
+// else a point 10 units in front of the eye.
+ScreenPick pick_at_screen(std::int32_t x, std::int32_t y);
+// Model length of 10 dip at a point.
+float pick_radius_at(Vec3 point);
+// The tool's working plane under a viewport position when the tool draws on one, else POINT.
+Vec3 tool_plane_point(std::int32_t x, std::int32_t y, Vec3 point);
+
+// Runs COMMAND through the history, marks the document modified and the picture dirty;
+// returns the command while the history holds it (null when it was refused).
+Command* run_command(std::unique_ptr<Command> command);
+// After an edit: a changed history stamp marks the model modified and the title.
+void note_history_change(std::uint64_t old_stamp);
+
+void orbit_target_from_eye();
+void push_view_history();
+void begin_view_change();
+void end_view_change();
+void do_previous_view();
+void do_next_view();
+void zoom_about_cursor(std::int32_t x, std::int32_t y, float factor);
+void walk_step(float forward, float sideways, float speed);
+float view_units_per_pixel();
+void set_standard_view(float yaw, float pitch, const char* name);
+
+void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges);
+void clear_selection();
+// One hash of what the window shows of the tool, the selection, the hover and the scene.
+std::uint64_t ui_state_fingerprint();
+
+// The handlers that have landed, by name (the dispatch and the key tables call them);
+// a name without one acts as a gap.
+using CommandHandler = std::function<void(gui::WindowId, const std::string& argument)>;
+const CommandHandler* find_handler(const std::string& name);
+// WM_COMMAND: 0 when handled; otherwise the default handling's result.
+gui::LRESULT on_command(gui::WindowId window, CommandId id);
+
+// The tool object of a kind (null for a number outside the table).
+std::unique_ptr<Tool> make_tool(ToolKind kind);
+
+}  // namespace zelkor

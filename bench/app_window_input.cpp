@@ -1,0 +1,93 @@
+// The main window's input costs on the headless backend: a mouse move with a
+// hover-inference tool (Line) over a 1,000,000-face model, the erase drag over one fast
+// 2,000-pixel move, and the command-id dispatch (a sorted table, no scan per message).
+#include <benchmark/benchmark.h>
+
+#include "app/app_state.h"
+#include "app/command_table.h"
+#include "app/main_window.h"
+#include "app/perf_trace.h"
+#include "app/shell.h"
+#include "app/window_input.h"
+#include "grid_fixture.h"
+#include "platform/gui/headless.h"
+#include "tools/inference.h"
+
+namespace {
+
+using namespace zelkor;
+using namespace zelkor::gui;
+
+// A window over a 1000 x 1000 quad grid, looked at from above its middle.
+struct GridWindow {
+    HeadlessBackend backend;
+    AppState app_state;
+    ShellState shell_state;
+    ScopedAppState a{app_state};
+    ScopedShellState s{shell_state};
+    WindowId window = 0;
+
+    explicit GridWindow(int width) {
+        set_perf_log_for_testing(nullptr);
+        shell_state.backend = &backend;
+        app_state.gl_enabled = false;
+        reset_input_state();
+        window = backend.create_window({kMainWindowClass, "Untitled - Zelkor", width, 900, false}, traced_window_proc);
+        *app_state.root_mesh = bench::island_quad_grid(1000, 1000);
+        app_state.orbit_target = {500.0f, 500.0f, 0.0f};
+        app_state.orbit_distance = 60.0f;
+        app_state.orbit_pitch = 0.9f;
+        update_camera_from_orbit();
+        rebuild_inference_with_index(app_state.inference, *app_state.root_mesh);
+    }
+    ~GridWindow() {
+        backend.destroy_window(window);
+        reset_input_state();
+    }
+};
+
+void BM_HoverMoveLineOnMillionFaces(benchmark::State& state) {
+    GridWindow g(1440);
+    traced_window_proc(g.window, WM_COMMAND, 1101, 0);
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 400 + (i * 7) % 600;
+        const int y = 200 + (i * 13) % 400;
+        benchmark::DoNotOptimize(traced_window_proc(g.window, WM_MOUSEMOVE, 0, make_lparam(x, y)));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EraseDragFast2000PixelMove(benchmark::State& state) {
+    GridWindow g(2400);
+    for (auto _ : state) {
+        state.PauseTiming();
+        traced_window_proc(g.window, WM_COMMAND, 1202, 0);
+        traced_window_proc(g.window, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(100, 300));
+        state.ResumeTiming();
+        traced_window_proc(g.window, WM_MOUSEMOVE, MK_LBUTTON, make_lparam(2100, 300));
+        state.PauseTiming();
+        traced_window_proc(g.window, WM_LBUTTONUP, 0, make_lparam(2100, 300));
+        state.ResumeTiming();
+    }
+    state.counters["samples"] = 500;
+}
+
+void BM_CommandIdLookup(benchmark::State& state) {
+    const auto& table = command_table();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        // Ids across the whole range, handled ones and gaps alike.
+        const CommandId id = static_cast<CommandId>(1000 + (i * 2654435761u) % 3000);
+        benchmark::DoNotOptimize(find_command(id));
+        ++i;
+    }
+    state.counters["table_ids"] = static_cast<double>(table.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_HoverMoveLineOnMillionFaces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EraseDragFast2000PixelMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandIdLookup);
