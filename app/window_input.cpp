@@ -235,29 +235,27 @@ void end_view_change() {
     push_previous(a);
 }
 
-void do_previous_view() {
+namespace {
+// One step through the view history: the current view goes on the other stack.
+void step_view_history(std::vector<SavedOrbit>& from, std::vector<SavedOrbit>& to, const char* done,
+                       const char* none) {
     AppState& s = app();
-    if (g_input.previous_views.empty()) {
-        s.status_text = "No previous view";
+    if (from.empty()) {
+        s.status_text = none;
         return;
     }
-    g_input.next_views.push_back(current_orbit());
-    restore_orbit(g_input.previous_views.back());
-    g_input.previous_views.pop_back();
-    s.status_text = "Previous view";
+    to.push_back(current_orbit());
+    restore_orbit(from.back());
+    from.pop_back();
+    s.status_text = done;
+}
+}  // namespace
+
+void do_previous_view() {
+    step_view_history(g_input.previous_views, g_input.next_views, "Previous view", "No previous view");
 }
 
-void do_next_view() {
-    AppState& s = app();
-    if (g_input.next_views.empty()) {
-        s.status_text = "No next view";
-        return;
-    }
-    g_input.previous_views.push_back(current_orbit());
-    restore_orbit(g_input.next_views.back());
-    g_input.next_views.pop_back();
-    s.status_text = "Next view";
-}
+void do_next_view() { step_view_history(g_input.next_views, g_input.previous_views, "Next view", "No next view"); }
 
 float view_units_per_pixel() {
     const AppState& s = app();

@@ -830,33 +830,26 @@ gboolean GtkBackend::on_button(GtkWidget*, GdkEventButton* e, gpointer data) {
 }
 
 namespace {
-// Where the GL child lies in the client area.
-void gl_child_offset(GtkWidget* child, GtkWidget* area, double& dx, double& dy) {
+// An event of the GL child moved into the client area's coordinates.
+template <typename Event>
+Event in_client_area(GtkWidget* child, GtkWidget* area, const Event* e) {
+    Event moved = *e;
     int x = 0, y = 0;
     gtk_widget_translate_coordinates(child, area, 0, 0, &x, &y);
-    dx = x;
-    dy = y;
+    moved.x += x;
+    moved.y += y;
+    return moved;
 }
 }  // namespace
 
 gboolean GtkBackend::on_child_button(GtkWidget* child, GdkEventButton* e, gpointer data) {
-    auto* w = static_cast<GtkWin*>(data);
-    GdkEventButton moved = *e;
-    double dx = 0, dy = 0;
-    gl_child_offset(child, w->area, dx, dy);
-    moved.x += dx;
-    moved.y += dy;
-    return on_button(w->area, &moved, data);
+    GdkEventButton moved = in_client_area(child, static_cast<GtkWin*>(data)->area, e);
+    return on_button(static_cast<GtkWin*>(data)->area, &moved, data);
 }
 
 gboolean GtkBackend::on_child_motion(GtkWidget* child, GdkEventMotion* e, gpointer data) {
-    auto* w = static_cast<GtkWin*>(data);
-    GdkEventMotion moved = *e;
-    double dx = 0, dy = 0;
-    gl_child_offset(child, w->area, dx, dy);
-    moved.x += dx;
-    moved.y += dy;
-    return on_motion(w->area, &moved, data);
+    GdkEventMotion moved = in_client_area(child, static_cast<GtkWin*>(data)->area, e);
+    return on_motion(static_cast<GtkWin*>(data)->area, &moved, data);
 }
 
 gboolean GtkBackend::on_motion(GtkWidget*, GdkEventMotion* e, gpointer data) {
