@@ -18,6 +18,7 @@
 #include "core/commands/erase_commands.h"
 #include "core/commands/face_attribute_commands.h"
 #include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
 #include "core/commands/face_split_commands.h"
 #include "core/commands/face_transform_commands.h"
 #include "core/commands/history.h"
@@ -464,6 +465,34 @@ void select_soft_hidden_faces() {
     s.status_text = format("Selected %llu soft-hidden face(s)", n);
 }
 
+// Ctrl+0 to Ctrl+3: the inference lock along no axis, X, Y or Z.
+void set_axis_lock(int axis) {
+    AppState& s = app();
+    shell().shift_lock_held = false;
+    if (axis < 1 || axis > 3) {
+        s.inference.locked_dir.reset();
+        return;
+    }
+    s.inference.locked_dir = axis == 1 ? Vec3{1, 0, 0} : axis == 2 ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
+}
+
+void report_mesh_volume() {
+    AppState& s = app();
+    s.status_text = "Mesh volume: " + format_volume(s.root_mesh->compute_volume(), s.document.length_unit);
+}
+
+void report_selection_area() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Selection area: no faces selected";
+        return;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " (%zu face(s))", faces.size());
+    s.status_text = "Selection area: " + format_area(s.root_mesh->area_of_faces(faces), s.document.length_unit) + buf;
+}
+
 const std::unordered_map<std::string, CommandHandler>& handlers() {
     static const std::unordered_map<std::string, CommandHandler> table = {
         {"activate_tool", [](WindowId, const std::string& a) { activate_tool(arg_int(a)); }},
@@ -495,6 +524,9 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"show_material_faces", [](WindowId, const std::string&) { faces_visible_command(false, true); }},
         {"count_open_edges", [](WindowId, const std::string&) { count_open_edges(); }},
         {"select_soft_hidden_faces", [](WindowId, const std::string&) { select_soft_hidden_faces(); }},
+        {"set_axis_lock", [](WindowId, const std::string& a) { set_axis_lock(arg_int(a)); }},
+        {"report_mesh_volume", [](WindowId, const std::string&) { report_mesh_volume(); }},
+        {"report_selection_area", [](WindowId, const std::string&) { report_selection_area(); }},
     };
     return table;
 }
@@ -1682,11 +1714,7 @@ void arrow_key(WindowId window, std::uint32_t key) {
             return;
         }
         const int axis = key == VK_RIGHT ? 1 : key == VK_LEFT ? 2 : 3;
-        if (s.inference.locked_axis() == axis) {
-            s.inference.locked_dir.reset();
-        } else {
-            s.inference.locked_dir = axis == 1 ? Vec3{1, 0, 0} : axis == 2 ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
-        }
+        set_axis_lock(s.inference.locked_axis() == axis ? 0 : axis);
         return;
     }
     if (key == VK_LEFT) do_previous_view();

@@ -494,6 +494,31 @@ TEST_F(WindowInput, ACtrlTapCyclesTheMoveCopyMode) {
     EXPECT_EQ(input_state().copy_toggle, 0);
 }
 
+TEST_F(WindowInput, CtrlDigitsAndArrowsLockAnAxis) {
+    command(1101);  // Line
+    key(VK_CONTROL);
+    key('3');
+    EXPECT_EQ(state_.inference.locked_axis(), 3);
+    key('0');
+    EXPECT_EQ(state_.inference.locked_axis(), 0);
+    key('5');  // nothing
+    EXPECT_EQ(state_.inference.locked_axis(), 0);
+    key(VK_CONTROL, false);
+    key(VK_RIGHT);
+    EXPECT_EQ(state_.inference.locked_axis(), 1);
+    key(VK_RIGHT);  // the same arrow again frees it
+    EXPECT_EQ(state_.inference.locked_axis(), 0);
+    // With the Select tool, Left goes to the previous view and Right does nothing.
+    command(1201);
+    wheel(120);
+    const Vec3 zoomed = state_.orbit_target;
+    key(VK_RIGHT);
+    EXPECT_NEAR(length(state_.orbit_target - zoomed), 0.0f, 1e-6f);
+    key(VK_LEFT);
+    EXPECT_TRUE(input_state().previous_views.empty());
+    EXPECT_EQ(input_state().next_views.size(), 1u);
+}
+
 TEST_F(WindowInput, SegmentKeysStayInRange) {
     command(1104);  // Circle
     state_.shape_segments = 998;
@@ -531,6 +556,16 @@ TEST_F(WindowInput, SystemKeysRunTheirCommandsOrGoBack) {
     EXPECT_EQ(state_.status_text, "Triangulated 0 faces (already all triangles)");
     key('G');  // weld
     EXPECT_EQ(state_.status_text, "Welded 0 vertices (nothing within tolerance)");
+    send(WM_KEYDOWN, VK_SHIFT, 1);
+    key('Y');  // the selection area
+    EXPECT_EQ(state_.status_text, "Selection area: no faces selected");
+    state_.selected_faces = {0, 1};
+    key('Y');
+    EXPECT_EQ(state_.status_text.rfind("Selection area: ", 0), 0u);
+    EXPECT_NE(state_.status_text.find(" (2 face(s))"), std::string::npos);
+    key('X');  // the mesh volume of the unit box
+    EXPECT_EQ(state_.status_text.rfind("Mesh volume: 1", 0), 0u) << state_.status_text;
+    key(VK_SHIFT, false);
     // Ctrl+Alt+keypad minus is passed on.
     backend_.clear_calls();
     key(VK_SUBTRACT);
