@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
+#include "app/chrome_services.h"
 #include "app/command_table.h"
 #include "app/main_window.h"
 #include "app/perf_trace.h"
