@@ -51,6 +51,8 @@ class Program : public ::testing::Test {
         env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
         env.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
         env.push_back("ZELKOR_NO_PRIORITY_BOOST=1");
+        // The Welcome window would wait for the user at start.
+        env.push_back("ZELKOR_NO_WELCOME=1");
         for (const auto& e : extra_env) env.push_back(e);
         std::vector<std::string> argv_s{ZELKOR_WIN32_PATH};
         argv_s.insert(argv_s.end(), args.begin(), args.end());
