@@ -9,7 +9,10 @@
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/gui_services.h"
+#include "app/model_info_dialog.h"
 #include "app/open_container.h"
+#include "app/preferences_dialog.h"
+#include "app/shortcuts_window.h"
 #include "app/perf_trace.h"
 #include "app/settings_store.h"
 #include "app/persistence_services.h"
@@ -527,6 +530,10 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"set_axis_lock", [](WindowId, const std::string& a) { set_axis_lock(arg_int(a)); }},
         {"report_mesh_volume", [](WindowId, const std::string&) { report_mesh_volume(); }},
         {"report_selection_area", [](WindowId, const std::string&) { report_selection_area(); }},
+        {"show_keyboard_shortcuts", [](WindowId w, const std::string&) { show_keyboard_shortcuts(w); }},
+        {"show_model_info", [](WindowId w, const std::string&) { show_model_info(w); }},
+        {"show_preferences", [](WindowId w, const std::string&) { show_preferences(w); }},
+        {"show_welcome_window", [](WindowId w, const std::string&) { show_welcome_window(w); }},
     };
     return table;
 }

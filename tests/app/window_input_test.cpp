@@ -33,6 +33,14 @@ TEST(CommandTable, HoldsEveryIdOnceInOrder) {
     }
 }
 
+TEST(CommandTable, LandedDialogsJoinTheDispatch) {
+    for (const char* name : {"show_keyboard_shortcuts", "show_model_info", "show_preferences", "show_welcome_window",
+                             "activate_tool", "weld", "triangulate_all", "stitch"})
+        EXPECT_NE(find_handler(name), nullptr) << name;
+    for (const char* name : {"do_flip_edge", "zoom_extents", "inline", "rule", ""})
+        EXPECT_EQ(find_handler(name), nullptr) << name;
+}
+
 TEST(CommandTable, GapsAreNotHandled) {
     for (CommandId id : {0, 1000, 1042, 1044, 1045, 1046, 1047, 1049, 1100, 1113, 1120, 1130, 1150, 1509, 1518, 1550,
                          1600, 1636, 1639, 1651, 1700, 1728, 1827, 1913, 1919, 2075, 2090, 3202, 3216, 3289, 3391,
