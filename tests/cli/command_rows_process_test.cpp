@@ -282,6 +282,12 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
             EXPECT_EQ(r.err, c.err) << joined(c.args);
         }
     }
+    // gen-stair's --width replaces the stair's width (0.9 by default; the footprint adds
+    // 0.1 m of stringers).
+    const test::Run plain = run({"gen-stair", "--solve-only"});
+    const test::Run wide = run({"gen-stair", "--solve-only", "--width", "1.1"});
+    EXPECT_NE(plain.out.find("footprint 5.1324 x 1.0000 m"), std::string::npos) << plain.out;
+    EXPECT_NE(wide.out.find("footprint 5.1324 x 1.2000 m"), std::string::npos) << wide.out;
 }
 
 // The first check of a row wins: a deferred refusal comes before the row's own checks and
