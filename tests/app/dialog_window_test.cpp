@@ -2,15 +2,6 @@
 // toolkit delivers them, and the prompts answer as the user acted.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <string>
-
 #include "app/dialogs.h"
 #include "app/model_info_dialog.h"
 #include "platform/gui/dialogs.h"
@@ -22,33 +13,10 @@ using namespace zelkor::testing;
 
 namespace {
 
-// Text selected in an entry owns the display's PRIMARY selection, and an entry drops its
-// selection when another client takes that over. ctest runs these tests as parallel
-// processes on one display, so they take turns through a lock file named after it.
-class DisplayTurn {
-  public:
-    DisplayTurn() {
-        std::string name = "zelkor-dialog-tests";
-        for (const char* d = std::getenv("DISPLAY"); d && *d; ++d) name += *d == '/' ? '_' : *d;
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~DisplayTurn() {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    DisplayTurn(const DisplayTurn&) = delete;
-    DisplayTurn& operator=(const DisplayTurn&) = delete;
-
-  private:
-    int fd_ = -1;
-};
-
 class GtkDialogs : public ShellTest {
   protected:
     void SetUp() override {
         ZELKOR_SKIP_WITHOUT_GTK_DISPLAY();
-        turn_.emplace();
         std::string error;
         gtk_ = gui::make_gtk_backend(&error);
         ASSERT_NE(gtk_, nullptr) << error;
@@ -60,7 +28,6 @@ class GtkDialogs : public ShellTest {
         set_dialog_host(nullptr);
         shell_.backend = &backend_;
     }
-    std::optional<DisplayTurn> turn_;
     std::unique_ptr<gui::Backend> gtk_;
 };
 
