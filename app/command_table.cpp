@@ -207,7 +207,7 @@ constexpr Row kRows[] = {
     {3520, 3520, "start_divodavu", ""},
     {3530, 3530, "begin_didovovazov", ""},
     {3550, 3553, "begin_selection_toy", "0|1|2|3"},
-    {3600, 3606, "begin_joint_push_pull", "@3600"},
+    {3600, 3606, "begin_joined_push_pull", "@3600"},
     {3607, 3607, "show_jpp_quick_launcher", "hwnd"},
     {3700, 3707, "inline", "@3700"},
     {3800, 3844, "run_roridara_tool", "@3800"},

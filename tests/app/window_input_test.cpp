@@ -138,7 +138,7 @@ TEST(CommandTable, CellsHoldHandlerAndArgument) {
         {3333, "do_display_mode", "0"},       {3339, "do_reset_group_axis", ""},
         {3490, "do_fixit", ""},               {3520, "start_divodavu", ""},
         {3530, "begin_didovovazov", ""},      {3553, "begin_selection_toy", "3"},
-        {3606, "begin_joint_push_pull", "6"}, {3607, "show_jpp_quick_launcher", "hwnd"},
+        {3606, "begin_joined_push_pull", "6"}, {3607, "show_jpp_quick_launcher", "hwnd"},
         {3707, "inline", "7"},                {3844, "run_roridara_tool", "44"},
         {3900, "do_tile_face", "12"},         {3909, "do_tile_face", "16"},
         {3910, "inline", ""},                 {3912, "do_tile_face", "14"},
