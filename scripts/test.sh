@@ -35,8 +35,9 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 sup
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_suppressions=0}"
 # Window tests need a display: a private Xvfb on a free display number, which
-# xvfb-run stops when the tests end.
-(cd "$BUILD" && xvfb-run -a -s "-screen 0 1600x1000x24" \
+# xvfb-run stops when the tests end. The server keeps running between clients (-noreset):
+# tests that use the display take turns, and a reset between two of them refuses the next.
+(cd "$BUILD" && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
   ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
 
 # The address build also fuzzes the native model reader, the OBJ, glTF, DXF, DWG and SKP
