@@ -12,33 +12,12 @@
 #include <limits>
 
 #include "core/geometry/polygon2d.h"
+#include "core/geometry/triangulate_ring.h"
 
 namespace zelkor {
 namespace {
 
-constexpr double kTol = 1e-12;          // cross products and shoelace sums (scaled units)
-constexpr double kSameSquared = 1e-18;  // squared distance of coincident points
-
-struct TriPoint {
-    double x = 0.0;
-    double y = 0.0;
-    uint32_t index = 0;
-};
-
-double cross2(double ax, double ay, double bx, double by) {
-    return ax * by - ay * bx;
-}
-
-// cross(b - a, c - a)
-double orient(const TriPoint& a, const TriPoint& b, const TriPoint& c) {
-    return cross2(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
-}
-
-double dist2(const TriPoint& a, const TriPoint& b) {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
+using namespace triangulation;
 
 double shoelace(const std::vector<TriPoint>& ring) {
     double sum = 0.0;
@@ -49,17 +28,6 @@ double shoelace(const std::vector<TriPoint>& ring) {
         sum += a.x * b.y - b.x * a.y;
     }
     return sum;
-}
-
-// In place: drops points that repeat the previously kept one, then a tail that returns to
-// the first point.
-void clean_tri_ring(std::vector<TriPoint>& ring) {
-    size_t kept = 0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        if (kept == 0 || dist2(ring[i], ring[kept - 1]) > kSameSquared) ring[kept++] = ring[i];
-    }
-    ring.resize(kept);
-    while (ring.size() >= 2 && dist2(ring.back(), ring.front()) <= kSameSquared) ring.pop_back();
 }
 
 int sign_of(float v) {
@@ -127,312 +95,6 @@ std::vector<TriangleIndices> fan(size_t n) {
     return out;
 }
 
-// ---- hole bridging -------------------------------------------------------------------------
-
-bool inside_corner_wedge(const TriPoint& a, const TriPoint& b, const TriPoint& c,
-                         const TriPoint& p) {
-    if (cross2(c.x - b.x, c.y - b.y, a.x - b.x, a.y - b.y) >= -kTol) {
-        return cross2(p.x - b.x, p.y - b.y, a.x - b.x, a.y - b.y) > kTol &&
-               cross2(b.x - p.x, b.y - p.y, c.x - p.x, c.y - p.y) > kTol;
-    }
-    return cross2(p.x - b.x, p.y - b.y, c.x - b.x, c.y - b.y) < -kTol ||
-           cross2(b.x - p.x, b.y - p.y, a.x - p.x, a.y - p.y) < -kTol;
-}
-
-bool segments_cross_strictly(const TriPoint& p1, const TriPoint& p2, const TriPoint& q1,
-                             const TriPoint& q2) {
-    const double o1 = orient(q1, q2, p1);
-    const double o2 = orient(q1, q2, p2);
-    const double o3 = orient(p1, p2, q1);
-    const double o4 = orient(p1, p2, q2);
-    if (std::fabs(o1) <= kTol || std::fabs(o2) <= kTol || std::fabs(o3) <= kTol ||
-        std::fabs(o4) <= kTol) {
-        return false;
-    }
-    return ((o1 > 0.0) != (o2 > 0.0)) && ((o3 > 0.0) != (o4 > 0.0));
-}
-
-// The segment a-b crosses an edge of ring, skipping the edges that touch position skip.
-bool crosses_ring(const TriPoint& a, const TriPoint& b, const std::vector<TriPoint>& ring,
-                  size_t skip) {
-    const size_t n = ring.size();
-    const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
-    const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
-    for (size_t e = 0; e < n; ++e) {
-        const size_t f = (e + 1) % n;
-        if (e == skip || f == skip) continue;
-        const TriPoint& q1 = ring[e];
-        const TriPoint& q2 = ring[f];
-        // Disjoint boxes cannot give opposite orientations on both sides.
-        if (std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
-            std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y) {
-            continue;
-        }
-        if (segments_cross_strictly(a, b, q1, q2)) return true;
-    }
-    return false;
-}
-
-bool bridge_is_clear(const std::vector<TriPoint>& ring, size_t i, const std::vector<TriPoint>& hole,
-                     size_t j, const std::vector<const std::vector<TriPoint>*>& obstacles) {
-    const TriPoint& a = ring[i];
-    const TriPoint& b = hole[j];
-    if (crosses_ring(a, b, ring, i)) return false;
-    if (crosses_ring(a, b, hole, j)) return false;
-    for (const std::vector<TriPoint>* obstacle : obstacles) {
-        if (crosses_ring(a, b, *obstacle, std::numeric_limits<size_t>::max())) return false;
-    }
-    return true;
-}
-
-struct BridgePair {
-    double d2;
-    uint32_t i;
-    uint32_t j;
-};
-
-bool pair_less(const BridgePair& a, const BridgePair& b) {
-    if (a.d2 != b.d2) return a.d2 < b.d2;
-    if (a.i != b.i) return a.i < b.i;
-    return a.j < b.j;
-}
-
-// Ring-hole pairs by increasing (distance, ring position, hole position), produced in bands
-// of growing radius through a grid over the ring: each band holds every pair whose distance
-// falls in it, sorted, so the pairs handed out are exactly the prefix of the fully sorted
-// list, while a bridge found among the nearest pairs costs no more than those pairs.
-class NearPairs {
-  public:
-    NearPairs(const std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole)
-        : ring_(ring), hole_(hole) {
-        double x0 = ring[0].x, x1 = x0, y0 = ring[0].y, y1 = y0;
-        for (const TriPoint& p : ring) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-        double hx0 = x0, hx1 = x1, hy0 = y0, hy1 = y1;
-        for (const TriPoint& p : hole) {
-            hx0 = std::min(hx0, p.x);
-            hx1 = std::max(hx1, p.x);
-            hy0 = std::min(hy0, p.y);
-            hy1 = std::max(hy1, p.y);
-        }
-        // No pair is farther apart than the diagonal of the common box.
-        reach_ = std::hypot(hx1 - hx0, hy1 - hy0);
-        min_x_ = x0;
-        min_y_ = y0;
-        const double span = std::max(x1 - x0, y1 - y0);
-        const double per_axis = std::ceil(std::sqrt(static_cast<double>(ring.size())));
-        cols_ = rows_ = 1;
-        cell_ = 1.0;
-        if (span > 0.0 && std::isfinite(span)) {
-            cell_ = span / per_axis;
-            cols_ = std::min<int64_t>(1024, static_cast<int64_t>((x1 - x0) / cell_) + 1);
-            rows_ = std::min<int64_t>(1024, static_cast<int64_t>((y1 - y0) / cell_) + 1);
-        }
-        // Ring positions by cell, as one array with per-cell offsets (a counting sort).
-        const size_t cell_count = static_cast<size_t>(cols_ * rows_);
-        std::vector<uint32_t> cell_of(ring.size());
-        starts_.assign(cell_count + 1, 0);
-        for (size_t i = 0; i < ring.size(); ++i) {
-            cell_of[i] = static_cast<uint32_t>(cell_y(ring[i].y) * cols_ + cell_x(ring[i].x));
-            ++starts_[cell_of[i] + 1];
-        }
-        for (size_t c = 0; c < cell_count; ++c) starts_[c + 1] += starts_[c];
-        members_.resize(ring.size());
-        std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
-        for (size_t i = 0; i < ring.size(); ++i)
-            members_[fill[cell_of[i]]++] = static_cast<uint32_t>(i);
-        radius_ = 0.0;
-        next_radius_ = cell_;
-    }
-
-    // The k-th nearest pair, or null when there are fewer pairs.
-    const BridgePair* at(size_t k) {
-        while (k >= pairs_.size() && !complete_) extend();
-        return k < pairs_.size() ? &pairs_[k] : nullptr;
-    }
-
-  private:
-    int64_t cell_x(double x) const {
-        const double c = (x - min_x_) / cell_;
-        if (!(c > 0.0)) return 0;
-        return std::min<int64_t>(cols_ - 1, static_cast<int64_t>(c));
-    }
-    int64_t cell_y(double y) const {
-        const double c = (y - min_y_) / cell_;
-        if (!(c > 0.0)) return 0;
-        return std::min<int64_t>(rows_ - 1, static_cast<int64_t>(c));
-    }
-
-    // Appends the band of pairs with radius_ < distance <= next_radius_, sorted.
-    void extend() {
-        const bool last = !(next_radius_ < reach_);
-        const double lo2 = radius_ == 0.0 ? -1.0 : radius_ * radius_;
-        const double hi2 =
-            last ? std::numeric_limits<double>::infinity() : next_radius_ * next_radius_;
-        const size_t start = pairs_.size();
-        for (size_t j = 0; j < hole_.size(); ++j) {
-            const TriPoint& h = hole_[j];
-            const int64_t cx0 = last ? 0 : cell_x(h.x - next_radius_);
-            const int64_t cx1 = last ? cols_ - 1 : cell_x(h.x + next_radius_);
-            const int64_t cy0 = last ? 0 : cell_y(h.y - next_radius_);
-            const int64_t cy1 = last ? rows_ - 1 : cell_y(h.y + next_radius_);
-            for (int64_t cy = cy0; cy <= cy1; ++cy) {
-                for (int64_t cx = cx0; cx <= cx1; ++cx) {
-                    const size_t cell = static_cast<size_t>(cy * cols_ + cx);
-                    for (uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
-                        const uint32_t i = members_[k];
-                        const double d2 = dist2(ring_[i], h);
-                        if (d2 > lo2 && d2 <= hi2) {
-                            pairs_.push_back(BridgePair{d2, i, static_cast<uint32_t>(j)});
-                        }
-                    }
-                }
-            }
-        }
-        std::sort(pairs_.begin() + static_cast<std::ptrdiff_t>(start), pairs_.end(), pair_less);
-        radius_ = next_radius_;
-        next_radius_ *= 2.0;
-        complete_ = last;
-    }
-
-    const std::vector<TriPoint>& ring_;
-    const std::vector<TriPoint>& hole_;
-    std::vector<uint32_t> starts_;
-    std::vector<uint32_t> members_;
-    std::vector<BridgePair> pairs_;
-    double min_x_ = 0.0, min_y_ = 0.0, cell_ = 1.0, reach_ = 0.0;
-    double radius_ = 0.0, next_radius_ = 0.0;
-    int64_t cols_ = 1, rows_ = 1;
-    bool complete_ = false;
-};
-
-// Angle of v measured counter-clockwise from the direction `from`, in [0, 2 pi).
-double angle_from(const TriPoint& from, const TriPoint& v) {
-    double a = std::atan2(cross2(from.x, from.y, v.x, v.y), from.x * v.x + from.y * v.y);
-    if (a < 0.0) a += 2.0 * M_PI;
-    return a;
-}
-
-// Where the hole's corner j coincides with the ring's corner i: whether the hole's own
-// wedge (from its previous to its next point, counter-clockwise, for a clockwise hole) lies
-// inside the region's wedge at that visit of the ring (from the ring's next point round to
-// its previous one). Only then does the splice keep both sides of the joined ring apart;
-// a ring that passes a point several times has one such visit per wedge.
-bool touch_keeps_inside(const std::vector<TriPoint>& ring, size_t i,
-                        const std::vector<TriPoint>& hole, size_t j) {
-    const size_t n = ring.size();
-    const size_t m = hole.size();
-    const TriPoint& p = ring[i];
-    auto dir = [&](const TriPoint& q) { return TriPoint{q.x - p.x, q.y - p.y, 0}; };
-    const TriPoint dn = dir(ring[(i + 1) % n]);
-    const double ring_prev = angle_from(dn, dir(ring[(i + n - 1) % n]));
-    const double hole_prev = angle_from(dn, dir(hole[(j + m - 1) % m]));
-    const double hole_next = angle_from(dn, dir(hole[(j + 1) % m]));
-    constexpr double kSlack = 1e-9;
-    const double top = ring_prev == 0.0 ? 2.0 * M_PI : ring_prev;
-    return hole_prev <= hole_next + kSlack && hole_next <= top + kSlack;
-}
-
-// A point of ring (other than at skip, and not coinciding with an end) on the open segment.
-bool point_on_segment(const TriPoint& a, const TriPoint& b, const std::vector<TriPoint>& ring,
-                      size_t skip) {
-    const double len2 = dist2(a, b);
-    for (size_t k = 0; k < ring.size(); ++k) {
-        if (k == skip) continue;
-        const TriPoint& q = ring[k];
-        if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
-        if (std::fabs(orient(a, b, q)) > kTol) continue;
-        const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
-        if (t > 0.0 && t < len2) return true;
-    }
-    return false;
-}
-
-// The stricter clearance of the touching rules: besides crossing no edge, the bridge
-// passes through no corner of the ring, the hole or an obstacle.
-bool bridge_is_strictly_clear(const std::vector<TriPoint>& ring, size_t i,
-                              const std::vector<TriPoint>& hole, size_t j,
-                              const std::vector<const std::vector<TriPoint>*>& obstacles) {
-    if (dist2(ring[i], hole[j]) <= kSameSquared) return false;
-    if (!bridge_is_clear(ring, i, hole, j, obstacles)) return false;
-    if (point_on_segment(ring[i], hole[j], ring, i)) return false;
-    if (point_on_segment(ring[i], hole[j], hole, j)) return false;
-    for (const std::vector<TriPoint>* obstacle : obstacles) {
-        if (point_on_segment(ring[i], hole[j], *obstacle, std::numeric_limits<size_t>::max())) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// With `touching` clear these are the written levels. With it set (the second attempt, for
-// rings the first could not clear) a touching pair is taken only at a visit whose wedge
-// holds the hole, and bridges of zero length or through a corner are not clear.
-void bridge_hole(std::vector<TriPoint>& ring, const std::vector<TriPoint>& hole,
-                 const std::vector<const std::vector<TriPoint>*>& obstacles, bool touching) {
-    const size_t n = ring.size();
-    const size_t m = hole.size();
-    if (n <= 2 || m <= 2) return;
-    NearPairs pairs(ring, hole);
-    bool found = false;
-    size_t bi = 0, bj = 0;
-    auto clear = [&](size_t i, size_t j) {
-        return touching ? bridge_is_strictly_clear(ring, i, hole, j, obstacles)
-                        : bridge_is_clear(ring, i, hole, j, obstacles);
-    };
-    // Level 0: the hole touches the ring.
-    for (size_t k = 0; !found; ++k) {
-        const BridgePair* p = pairs.at(k);
-        if (p == nullptr || p->d2 > kSameSquared) break;
-        if (touching && !touch_keeps_inside(ring, p->i, hole, p->j)) continue;
-        found = true;
-        bi = p->i;
-        bj = p->j;
-    }
-    // Level 1: each end lies inside the other's corner and the bridge is clear.
-    for (size_t k = 0; !found; ++k) {
-        const BridgePair* p = pairs.at(k);
-        if (p == nullptr) break;
-        const size_t i = p->i, j = p->j;
-        if (!inside_corner_wedge(ring[(i + n - 1) % n], ring[i], ring[(i + 1) % n], hole[j])) {
-            continue;
-        }
-        if (!inside_corner_wedge(hole[(j + m - 1) % m], hole[j], hole[(j + 1) % m], ring[i])) {
-            continue;
-        }
-        if (!clear(i, j)) continue;
-        found = true;
-        bi = i;
-        bj = j;
-    }
-    // Level 2: clear alone.
-    for (size_t k = 0; !found; ++k) {
-        const BridgePair* p = pairs.at(k);
-        if (p == nullptr) break;
-        if (!clear(p->i, p->j)) continue;
-        found = true;
-        bi = p->i;
-        bj = p->j;
-    }
-    // Level 3: the nearest pair.
-    if (!found) {
-        const BridgePair* p = pairs.at(0);
-        bi = p->i;
-        bj = p->j;
-    }
-    // Splice in place: R[0..i], H[j..j-1], H[j], R[i], R[i+1..n-1].
-    std::vector<TriPoint> loop;
-    loop.reserve(m + 2);
-    for (size_t s = 0; s <= m; ++s) loop.push_back(hole[(bj + s) % m]);
-    loop.push_back(ring[bi]);
-    ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(bi + 1), loop.begin(), loop.end());
-    clean_tri_ring(ring);
-}
-
 // ---- ear clipping ----------------------------------------------------------------------------
 
 // Remaining positions of the working ring as a doubly linked list, plus a uniform grid over the
@@ -452,16 +114,10 @@ class EarClipper {
         }
         head_ = 0;
         count_ = n;
-        double min_x = pts_[0].x, max_x = pts_[0].x, min_y = pts_[0].y, max_y = pts_[0].y;
-        for (const TriPoint& p : pts_) {
-            min_x = std::min(min_x, p.x);
-            max_x = std::max(max_x, p.x);
-            min_y = std::min(min_y, p.y);
-            max_y = std::max(max_y, p.y);
-        }
-        min_x_ = min_x;
-        min_y_ = min_y;
-        const double span = std::max(max_x - min_x, max_y - min_y);
+        const TriBox box = bounds(pts_);
+        min_x_ = box.x0;
+        min_y_ = box.y0;
+        const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
         grid_ = std::max<int>(1, static_cast<int>(std::sqrt(static_cast<double>(n) / 2.0)));
         grid_ = std::min(grid_, 1024);
         inv_cell_ = span > 0.0 && std::isfinite(span) ? grid_ / span : 0.0;
@@ -899,16 +555,7 @@ class EarClipper {
 bool join_and_clip(const std::vector<TriPoint>& outer,
                    const std::vector<std::vector<TriPoint>>& holes, bool touching,
                    std::vector<TriangleIndices>& out) {
-    std::vector<TriPoint> ring = outer;
-    size_t joined_size = ring.size();
-    for (const auto& hole : holes) joined_size += hole.size() + 2;
-    ring.reserve(joined_size);
-    std::vector<const std::vector<TriPoint>*> obstacles;
-    for (size_t k = 0; k < holes.size(); ++k) {
-        obstacles.clear();
-        for (size_t o = k + 1; o < holes.size(); ++o) obstacles.push_back(&holes[o]);
-        bridge_hole(ring, holes[k], obstacles, touching);
-    }
+    const std::vector<TriPoint> ring = join_holes(outer, holes, touching);
     out.clear();
     if (ring.size() < 3) return false;
     EarClipper clipper(ring, touching);
@@ -946,13 +593,8 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     std::vector<TriPoint> all;
     for (const auto* r : rings) all.insert(all.end(), r->begin(), r->end());
     if (all.empty()) return;
-    double x0 = all[0].x, x1 = x0, y0 = all[0].y, y1 = y0;
-    for (const TriPoint& p : all) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    const TriBox box = bounds(all);
+    const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
     const int grid =
         std::clamp(static_cast<int>(std::sqrt(static_cast<double>(all.size()))), 1, 1024);
     const double span = std::max(x1 - x0, y1 - y0);

@@ -4,33 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "core/foundation/json.h"
 #include "core/geometry/polygon2d.h"
+#include "tests/core/geometry/polygon_fixtures.h"
 
 namespace zelkor {
 namespace {
 
-using Rings = std::vector<std::vector<Vec2>>;
+using Rings = PolygonRings;
 
 Rings load_rings(const std::string& name) {
-    std::ifstream in(std::string(ZELKOR_TEST_DATA_DIR) + "/polygons/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    JsonValue value;
-    EXPECT_TRUE(json_parse(text.str(), value)) << name;
-    Rings rings;
-    for (const JsonValue& ring : value.items) {
-        rings.emplace_back();
-        for (const JsonValue& point : ring.items) {
-            rings.back().push_back({static_cast<float>(point.items.at(0).number),
-                                    static_cast<float>(point.items.at(1).number)});
-        }
-    }
-    return rings;
+    return load_polygon_fixture(name);
 }
 
 double ring_area(const std::vector<Vec2>& r) {

@@ -1,0 +1,524 @@
+// Hole joining of the triangulator: each hole in turn is joined to the working ring by the
+// nearest acceptable bridge, and the ring is cleaned where the splice made points repeat. The
+// ring is a linked list whose order labels stand for positions (so ties between equally near
+// pairs fall as by position); the nearest pairs come in distance bands from a grid over every
+// point, and the edges a bridge may cross from a grid over every edge, so a face of n corners
+// with h holes costs close to n log n instead of n per hole and n per tested bridge.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/geometry/triangulate_ring.h"
+
+namespace zelkor::triangulation {
+
+void clean_tri_ring(std::vector<TriPoint>& ring) {
+    size_t kept = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        if (kept == 0 || dist2(ring[i], ring[kept - 1]) > kSameSquared) ring[kept++] = ring[i];
+    }
+    ring.resize(kept);
+    while (ring.size() >= 2 && dist2(ring.back(), ring.front()) <= kSameSquared) ring.pop_back();
+}
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+bool inside_corner_wedge(const TriPoint& a, const TriPoint& b, const TriPoint& c,
+                         const TriPoint& p) {
+    if (cross2(c.x - b.x, c.y - b.y, a.x - b.x, a.y - b.y) >= -kTol) {
+        return cross2(p.x - b.x, p.y - b.y, a.x - b.x, a.y - b.y) > kTol &&
+               cross2(b.x - p.x, b.y - p.y, c.x - p.x, c.y - p.y) > kTol;
+    }
+    return cross2(p.x - b.x, p.y - b.y, c.x - b.x, c.y - b.y) < -kTol ||
+           cross2(b.x - p.x, b.y - p.y, a.x - p.x, a.y - p.y) < -kTol;
+}
+
+// Angle of v measured counter-clockwise from the direction `from`, in [0, 2 pi).
+double angle_from(const TriPoint& from, const TriPoint& v) {
+    double a = std::atan2(cross2(from.x, from.y, v.x, v.y), from.x * v.x + from.y * v.y);
+    if (a < 0.0) a += 2.0 * M_PI;
+    return a;
+}
+
+// Where the hole's corner coincides with the ring's corner p: whether the hole's own wedge
+// (from its previous to its next point, counter-clockwise, for a clockwise hole) lies inside
+// the region's wedge at that visit of the ring (from the ring's next point round to its
+// previous one). Only then does the splice keep both sides of the joined ring apart; a ring
+// that passes a point several times has one such visit per wedge.
+bool touch_keeps_inside(const TriPoint& p, const TriPoint& ring_prev, const TriPoint& ring_next,
+                        const TriPoint& hole_prev, const TriPoint& hole_next) {
+    auto dir = [&](const TriPoint& q) { return TriPoint{q.x - p.x, q.y - p.y, 0}; };
+    const TriPoint dn = dir(ring_next);
+    const double ring_back = angle_from(dn, dir(ring_prev));
+    const double hole_back = angle_from(dn, dir(hole_prev));
+    const double hole_on = angle_from(dn, dir(hole_next));
+    constexpr double kSlack = 1e-9;
+    const double top = ring_back == 0.0 ? 2.0 * M_PI : ring_back;
+    return hole_back <= hole_on + kSlack && hole_on <= top + kSlack;
+}
+
+class HoleJoiner {
+  public:
+    HoleJoiner(const std::vector<TriPoint>& outer, const std::vector<std::vector<TriPoint>>& holes,
+               bool touching)
+        : touching_(touching) {
+        size_t total = outer.size();
+        for (const auto& h : holes) total += h.size();
+        const size_t capacity = total + 2 * holes.size();
+        pt_.reserve(capacity);
+        next_.reserve(capacity);
+        prev_.reserve(capacity);
+        label_.reserve(capacity);
+        state_.reserve(capacity);
+        in_cell_next_.reserve(capacity);
+        seen_.reserve(capacity);
+        const size_t n = outer.size();
+        for (size_t k = 0; k < n; ++k) {
+            add_node(outer[k], kRing);
+            next_[k] = static_cast<uint32_t>((k + 1) % n);
+            prev_[k] = static_cast<uint32_t>((k + n - 1) % n);
+        }
+        head_ = 0;
+        ring_count_ = n;
+        relabel();
+        for (const auto& h : holes) {
+            const uint32_t base = static_cast<uint32_t>(pt_.size());
+            const size_t m = h.size();
+            hole_base_.push_back(base);
+            hole_size_.push_back(static_cast<uint32_t>(m));
+            for (size_t k = 0; k < m; ++k) {
+                add_node(h[k], kHole);
+                next_[base + k] = static_cast<uint32_t>(base + (k + 1) % m);
+                prev_[base + k] = static_cast<uint32_t>(base + (k + m - 1) % m);
+            }
+        }
+        build_grids();
+    }
+
+    std::vector<TriPoint> run() {
+        for (size_t k = 0; k < hole_base_.size(); ++k) bridge_hole(k);
+        std::vector<TriPoint> ring;
+        ring.reserve(ring_count_);
+        uint32_t p = head_;
+        for (size_t step = 0; step < ring_count_; ++step, p = next_[p]) ring.push_back(pt_[p]);
+        return ring;
+    }
+
+  private:
+    enum State : uint8_t { kDead, kRing, kHole };
+    static constexpr uint64_t kLabelEnd = uint64_t{1} << 63;
+    static constexpr int kLongCells = 16;  // edges over more cells are kept in one list
+
+    struct Pair {
+        double d2;
+        uint64_t label;  // the ring point's order label: its position in the ring
+        uint32_t j;      // position in the hole
+        uint32_t node;   // the ring point
+    };
+    struct EdgeEntry {
+        uint32_t from;
+        uint32_t to;
+        uint32_t next;  // next entry of the same cell
+    };
+
+    static bool pair_less(const Pair& a, const Pair& b) {
+        if (a.d2 != b.d2) return a.d2 < b.d2;
+        if (a.label != b.label) return a.label < b.label;
+        return a.j < b.j;
+    }
+
+    uint32_t add_node(const TriPoint& p, State state) {
+        const uint32_t id = static_cast<uint32_t>(pt_.size());
+        pt_.push_back(p);
+        next_.push_back(id);
+        prev_.push_back(id);
+        label_.push_back(0);
+        state_.push_back(state);
+        in_cell_next_.push_back(kNone);
+        seen_.push_back(0);
+        return id;
+    }
+
+    // Labels that increase along the ring from the head, evenly spread.
+    void relabel() {
+        const uint64_t step = (kLabelEnd >> 1) / (static_cast<uint64_t>(ring_count_) + 1);
+        uint32_t p = head_;
+        for (size_t k = 0; k < ring_count_; ++k, p = next_[p]) label_[p] = (k + 1) * step;
+    }
+
+    // ---- grids over every point and every edge ----
+
+    void build_grids() {
+        const TriBox box = bounds(pt_);
+        const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
+        min_x_ = x0;
+        min_y_ = y0;
+        reach_ = std::hypot(x1 - x0, y1 - y0);
+        const double span = std::max(x1 - x0, y1 - y0);
+        side_ = static_cast<int>(
+            std::clamp(std::ceil(std::sqrt(static_cast<double>(pt_.size()))), 1.0, 1024.0));
+        if (span > 0.0 && std::isfinite(span)) {
+            cell_ = span / side_;
+            inv_cell_ = side_ / span;
+        } else {
+            side_ = 1;
+            cell_ = 1.0;
+            inv_cell_ = 0.0;
+        }
+        const size_t cells = static_cast<size_t>(side_) * side_;
+        point_head_.assign(cells, kNone);
+        edge_head_.assign(cells, kNone);
+        edges_.reserve(4 * pt_.size());
+        for (uint32_t p = 0; p < pt_.size(); ++p) insert_point(p);
+        for (uint32_t p = 0; p < pt_.size(); ++p) register_edge(p);
+    }
+
+    int cell_of(double v, double origin) const {
+        const double c = (v - origin) * inv_cell_;
+        if (!(c > 0.0)) return 0;
+        if (c >= side_) return side_ - 1;
+        return static_cast<int>(c);
+    }
+
+    void insert_point(uint32_t p) {
+        const size_t cell = static_cast<size_t>(cell_of(pt_[p].y, min_y_)) * side_ +
+                            static_cast<size_t>(cell_of(pt_[p].x, min_x_));
+        in_cell_next_[p] = point_head_[cell];
+        point_head_[cell] = p;
+    }
+
+    // Records the edge from p to its current successor in the cells of its box. An entry
+    // goes stale when p dies or its successor changes; queries skip stale entries.
+    void register_edge(uint32_t p) {
+        const uint32_t q = next_[p];
+        const TriPoint& a = pt_[p];
+        const TriPoint& b = pt_[q];
+        const int gx0 = cell_of(std::min(a.x, b.x), min_x_), gx1 = cell_of(std::max(a.x, b.x), min_x_);
+        const int gy0 = cell_of(std::min(a.y, b.y), min_y_), gy1 = cell_of(std::max(a.y, b.y), min_y_);
+        if ((gx1 - gx0 + 1) * (gy1 - gy0 + 1) > kLongCells) {
+            long_edges_.push_back(EdgeEntry{p, q, kNone});
+            return;
+        }
+        for (int gy = gy0; gy <= gy1; ++gy) {
+            for (int gx = gx0; gx <= gx1; ++gx) {
+                const size_t cell = static_cast<size_t>(gy) * side_ + gx;
+                edges_.push_back(EdgeEntry{p, q, edge_head_[cell]});
+                edge_head_[cell] = static_cast<uint32_t>(edges_.size() - 1);
+            }
+        }
+    }
+
+    void new_query() {
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            stamp_ = 1;
+        }
+    }
+
+    // Whether the live edge of entry e is to be looked at in this query (once).
+    bool fresh_edge(const EdgeEntry& e) {
+        if (state_[e.from] == kDead || next_[e.from] != e.to) return false;
+        if (seen_[e.from] == stamp_) return false;
+        seen_[e.from] = stamp_;
+        return true;
+    }
+
+    // The segment from ring point u to hole point h crosses an edge of the ring, the hole or
+    // a hole not yet joined, other than the edges that touch u or h.
+    bool bridge_is_clear(uint32_t u, uint32_t h) {
+        const TriPoint& a = pt_[u];
+        const TriPoint& b = pt_[h];
+        const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
+        const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+        auto crosses = [&](const EdgeEntry& e) {
+            const uint32_t f = e.from, t = e.to;
+            if (f == u || t == u || f == h || t == h) return false;
+            const TriPoint& q1 = pt_[f];
+            const TriPoint& q2 = pt_[t];
+            // Disjoint boxes cannot give opposite orientations on both sides.
+            if (std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
+                std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y) {
+                return false;
+            }
+            return segments_cross_strictly(a, b, q1, q2);
+        };
+        new_query();
+        for (const EdgeEntry& e : long_edges_) {
+            if (fresh_edge(e) && crosses(e)) return false;
+        }
+        // The cells along the segment, from the hole's end (where a blocking edge usually
+        // is), piece by piece: each piece is at most a cell long, and its box, padded
+        // against rounding, holds every point of the segment between its ends.
+        const double len = std::sqrt(dist2(a, b));
+        const int pieces = std::max(1, static_cast<int>(std::ceil(len * inv_cell_)));
+        constexpr double kPad = 1e-9;
+        int last_x0 = -1, last_x1 = -1, last_y0 = -1, last_y1 = -1;
+        for (int s = 0; s < pieces; ++s) {
+            const double t0 = static_cast<double>(s) / pieces;
+            const double t1 = static_cast<double>(s + 1) / pieces;
+            const double px0 = b.x + (a.x - b.x) * t0, py0 = b.y + (a.y - b.y) * t0;
+            const double px1 = s + 1 == pieces ? a.x : b.x + (a.x - b.x) * t1;
+            const double py1 = s + 1 == pieces ? a.y : b.y + (a.y - b.y) * t1;
+            const int gx0 = cell_of(std::min(px0, px1) - kPad, min_x_);
+            const int gx1 = cell_of(std::max(px0, px1) + kPad, min_x_);
+            const int gy0 = cell_of(std::min(py0, py1) - kPad, min_y_);
+            const int gy1 = cell_of(std::max(py0, py1) + kPad, min_y_);
+            for (int gy = gy0; gy <= gy1; ++gy) {
+                for (int gx = gx0; gx <= gx1; ++gx) {
+                    // Cells the previous piece looked at hold nothing new.
+                    if (gx >= last_x0 && gx <= last_x1 && gy >= last_y0 && gy <= last_y1) continue;
+                    for (uint32_t k = edge_head_[static_cast<size_t>(gy) * side_ + gx];
+                         k != kNone; k = edges_[k].next) {
+                        if (fresh_edge(edges_[k]) && crosses(edges_[k])) return false;
+                    }
+                }
+            }
+            last_x0 = gx0;
+            last_x1 = gx1;
+            last_y0 = gy0;
+            last_y1 = gy1;
+        }
+        return true;
+    }
+
+    // A point of the ring, the hole or a hole not yet joined (other than u and h, and not
+    // coinciding with either) on the open segment from u to h.
+    bool point_on_bridge(uint32_t u, uint32_t h) const {
+        const TriPoint& a = pt_[u];
+        const TriPoint& b = pt_[h];
+        const double len2 = dist2(a, b);
+        // |orient| <= kTol keeps a point within kTol / length of the segment's line.
+        const double pad = 2.0 * kTol / std::sqrt(len2) + 1e-15;
+        const int gx0 = cell_of(std::min(a.x, b.x) - pad, min_x_);
+        const int gx1 = cell_of(std::max(a.x, b.x) + pad, min_x_);
+        const int gy0 = cell_of(std::min(a.y, b.y) - pad, min_y_);
+        const int gy1 = cell_of(std::max(a.y, b.y) + pad, min_y_);
+        for (int gy = gy0; gy <= gy1; ++gy) {
+            for (int gx = gx0; gx <= gx1; ++gx) {
+                for (uint32_t k = point_head_[static_cast<size_t>(gy) * side_ + gx]; k != kNone;
+                     k = in_cell_next_[k]) {
+                    if (k == u || k == h || state_[k] == kDead) continue;
+                    const TriPoint& q = pt_[k];
+                    if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
+                    if (std::fabs(orient(a, b, q)) > kTol) continue;
+                    const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
+                    if (t > 0.0 && t < len2) return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The stricter clearance of the touching rules: besides crossing no edge, the bridge
+    // has a length and passes through no corner of the ring, the hole or another hole.
+    bool bridge_is_strictly_clear(uint32_t u, uint32_t h) {
+        if (dist2(pt_[u], pt_[h]) <= kSameSquared) return false;
+        return bridge_is_clear(u, h) && !point_on_bridge(u, h);
+    }
+
+    // ---- ring-hole pairs, nearest first ----
+    // Pairs by increasing (distance, ring position, hole position), produced in bands of
+    // growing radius: each band holds every pair whose distance falls in it, sorted, so the
+    // pairs handed out are exactly the prefix of the fully sorted list.
+
+    void start_pairs() {
+        pairs_.clear();
+        radius_ = 0.0;
+        next_radius_ = cell_;
+        complete_ = false;
+    }
+
+    const Pair* pair_at(size_t k, uint32_t base, uint32_t m) {
+        while (k >= pairs_.size() && !complete_) extend_pairs(base, m);
+        return k < pairs_.size() ? &pairs_[k] : nullptr;
+    }
+
+    void extend_pairs(uint32_t base, uint32_t m) {
+        const bool last = !(next_radius_ < reach_);
+        const double lo2 = radius_ == 0.0 ? -1.0 : radius_ * radius_;
+        const double hi2 =
+            last ? std::numeric_limits<double>::infinity() : next_radius_ * next_radius_;
+        const size_t start = pairs_.size();
+        for (uint32_t j = 0; j < m; ++j) {
+            const TriPoint& h = pt_[base + j];
+            // One cell more on every side than the radius reaches, against rounding.
+            const int cx0 = last ? 0 : std::max(0, cell_of(h.x - next_radius_, min_x_) - 1);
+            const int cx1 = last ? side_ - 1
+                                 : std::min(side_ - 1, cell_of(h.x + next_radius_, min_x_) + 1);
+            const int cy0 = last ? 0 : std::max(0, cell_of(h.y - next_radius_, min_y_) - 1);
+            const int cy1 = last ? side_ - 1
+                                 : std::min(side_ - 1, cell_of(h.y + next_radius_, min_y_) + 1);
+            for (int cy = cy0; cy <= cy1; ++cy) {
+                for (int cx = cx0; cx <= cx1; ++cx) {
+                    for (uint32_t p = point_head_[static_cast<size_t>(cy) * side_ + cx];
+                         p != kNone; p = in_cell_next_[p]) {
+                        if (state_[p] != kRing) continue;
+                        const double d2 = dist2(pt_[p], h);
+                        if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});
+                    }
+                }
+            }
+        }
+        std::sort(pairs_.begin() + static_cast<std::ptrdiff_t>(start), pairs_.end(), pair_less);
+        radius_ = next_radius_;
+        next_radius_ *= 2.0;
+        complete_ = last;
+    }
+
+    // ---- joining ----
+
+    void kill_hole(size_t k) {
+        for (uint32_t s = 0; s < hole_size_[k]; ++s) state_[hole_base_[k] + s] = kDead;
+    }
+
+    void bridge_hole(size_t k) {
+        const uint32_t base = hole_base_[k];
+        const uint32_t m = hole_size_[k];
+        if (ring_count_ <= 2 || m <= 2) {
+            // The hole stays out, and is no obstacle to the holes after it.
+            kill_hole(k);
+            return;
+        }
+        auto hole_at = [&](uint32_t j) -> const TriPoint& { return pt_[base + j]; };
+        start_pairs();
+        const Pair* pick = nullptr;
+        auto clear = [&](uint32_t u, uint32_t j) {
+            return touching_ ? bridge_is_strictly_clear(u, base + j) : bridge_is_clear(u, base + j);
+        };
+        // Level 0: the hole touches the ring.
+        for (size_t s = 0; pick == nullptr; ++s) {
+            const Pair* p = pair_at(s, base, m);
+            if (p == nullptr || p->d2 > kSameSquared) break;
+            if (touching_ &&
+                !touch_keeps_inside(pt_[p->node], pt_[prev_[p->node]], pt_[next_[p->node]],
+                                    hole_at((p->j + m - 1) % m), hole_at((p->j + 1) % m))) {
+                continue;
+            }
+            pick = p;
+        }
+        // Level 1: each end lies inside the other's corner and the bridge is clear.
+        for (size_t s = 0; pick == nullptr; ++s) {
+            const Pair* p = pair_at(s, base, m);
+            if (p == nullptr) break;
+            const uint32_t u = p->node, j = p->j;
+            if (!inside_corner_wedge(pt_[prev_[u]], pt_[u], pt_[next_[u]], hole_at(j))) continue;
+            if (!inside_corner_wedge(hole_at((j + m - 1) % m), hole_at(j), hole_at((j + 1) % m),
+                                     pt_[u])) {
+                continue;
+            }
+            if (!clear(u, j)) continue;
+            pick = p;
+        }
+        // Level 2: clear alone.
+        for (size_t s = 0; pick == nullptr; ++s) {
+            const Pair* p = pair_at(s, base, m);
+            if (p == nullptr) break;
+            if (clear(p->node, p->j)) pick = p;
+        }
+        // Level 3: the nearest pair.
+        if (pick == nullptr) pick = pair_at(0, base, m);
+        splice(pick->node, base, m, pick->j);
+    }
+
+    // R[..u], H[j], H[j+1], ..., H[j-1], H[j], R[u], R[u+1..], then the clean of the written
+    // rules, which can only drop points next to the splice or at the ring's end.
+    void splice(uint32_t u, uint32_t base, uint32_t m, uint32_t j) {
+        const uint32_t first = base + j;
+        const uint32_t before_first = base + (j + m - 1) % m;
+        const uint32_t v = next_[u];
+        const TriPoint hole_point = pt_[first];
+        const TriPoint ring_point = pt_[u];
+        const uint32_t hole_copy = add_node(hole_point, kRing);
+        const uint32_t ring_copy = add_node(ring_point, kRing);
+        insert_point(hole_copy);
+        insert_point(ring_copy);
+        for (uint32_t s = 0; s < m; ++s) state_[base + s] = kRing;
+        next_[u] = first;
+        prev_[first] = u;
+        next_[before_first] = hole_copy;
+        prev_[hole_copy] = before_first;
+        next_[hole_copy] = ring_copy;
+        prev_[ring_copy] = hole_copy;
+        next_[ring_copy] = v;
+        prev_[v] = ring_copy;
+        ring_count_ += m + 2;
+        // Labels between u's and its old successor's (the end, after the ring's last point).
+        const uint64_t lo = label_[u];
+        const uint64_t hi = v == head_ ? kLabelEnd : label_[v];
+        if (hi - lo >= static_cast<uint64_t>(m) + 3) {
+            const uint64_t step = (hi - lo) / (static_cast<uint64_t>(m) + 3);
+            uint64_t at = lo;
+            for (uint32_t p = first; p != v; p = next_[p]) label_[p] = at += step;
+        } else {
+            relabel();
+        }
+        register_edge(u);
+        register_edge(before_first);
+        register_edge(hole_copy);
+        register_edge(ring_copy);
+        // The points before the splice are kept as they were; the spliced points and then
+        // the old successors are compared with the last kept one until one of the old
+        // successors is kept (the rest then stay, as in a clean ring).
+        uint32_t kept = u;
+        bool old_part = false;
+        for (uint32_t x = first; x != head_;) {
+            const uint32_t after = next_[x];
+            const bool last_spliced = x == ring_copy;
+            if (dist2(pt_[x], pt_[kept]) <= kSameSquared) {
+                drop(x);
+            } else {
+                kept = x;
+                if (old_part) break;
+            }
+            if (last_spliced) old_part = true;
+            x = after;
+        }
+        while (ring_count_ >= 2 && dist2(pt_[prev_[head_]], pt_[head_]) <= kSameSquared) {
+            drop(prev_[head_]);
+        }
+    }
+
+    void drop(uint32_t x) {
+        const uint32_t a = prev_[x];
+        const uint32_t b = next_[x];
+        next_[a] = b;
+        prev_[b] = a;
+        state_[x] = kDead;
+        --ring_count_;
+        register_edge(a);
+    }
+
+    bool touching_ = false;
+    std::vector<TriPoint> pt_;
+    std::vector<uint32_t> next_, prev_;
+    std::vector<uint64_t> label_;
+    std::vector<uint8_t> state_;
+    std::vector<uint32_t> hole_base_, hole_size_;
+    uint32_t head_ = 0;
+    size_t ring_count_ = 0;
+    // grids
+    double min_x_ = 0.0, min_y_ = 0.0, cell_ = 1.0, inv_cell_ = 0.0, reach_ = 0.0;
+    int side_ = 1;
+    std::vector<uint32_t> point_head_, in_cell_next_;
+    std::vector<uint32_t> edge_head_;
+    std::vector<EdgeEntry> edges_, long_edges_;
+    std::vector<uint32_t> seen_;
+    uint32_t stamp_ = 0;
+    // pairs of the hole being joined
+    std::vector<Pair> pairs_;
+    double radius_ = 0.0, next_radius_ = 0.0;
+    bool complete_ = false;
+};
+
+}  // namespace
+
+std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
+                                 const std::vector<std::vector<TriPoint>>& holes, bool touching) {
+    if (holes.empty()) return outer;
+    HoleJoiner joiner(outer, holes, touching);
+    return joiner.run();
+}
+
+}  // namespace zelkor::triangulation

@@ -1,0 +1,78 @@
+// The working ring of the triangulator and the small predicates its hole joining and ear
+// clipping share (scaled 64-bit coordinates, fixed tolerances). Internal to the triangulator.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace zelkor::triangulation {
+
+constexpr double kTol = 1e-12;          // cross products and shoelace sums (scaled units)
+constexpr double kSameSquared = 1e-18;  // squared distance of coincident points
+
+struct TriPoint {
+    double x = 0.0;
+    double y = 0.0;
+    uint32_t index = 0;
+};
+
+inline double cross2(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
+
+// cross(b - a, c - a)
+inline double orient(const TriPoint& a, const TriPoint& b, const TriPoint& c) {
+    return cross2(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
+}
+
+inline double dist2(const TriPoint& a, const TriPoint& b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+inline bool segments_cross_strictly(const TriPoint& p1, const TriPoint& p2, const TriPoint& q1,
+                                    const TriPoint& q2) {
+    const double o1 = orient(q1, q2, p1);
+    const double o2 = orient(q1, q2, p2);
+    const double o3 = orient(p1, p2, q1);
+    const double o4 = orient(p1, p2, q2);
+    if (std::fabs(o1) <= kTol || std::fabs(o2) <= kTol || std::fabs(o3) <= kTol ||
+        std::fabs(o4) <= kTol) {
+        return false;
+    }
+    return ((o1 > 0.0) != (o2 > 0.0)) && ((o3 > 0.0) != (o4 > 0.0));
+}
+
+// The bounding box of a non-empty point list.
+struct TriBox {
+    double x0, y0, x1, y1;
+};
+
+inline TriBox bounds(const std::vector<TriPoint>& pts) {
+    TriBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (const TriPoint& p : pts) {
+        b.x0 = std::min(b.x0, p.x);
+        b.x1 = std::max(b.x1, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return b;
+}
+
+// In place: drops points that repeat the previously kept one, then a tail that returns to
+// the first point.
+void clean_tri_ring(std::vector<TriPoint>& ring);
+
+// Joins the holes (clockwise, in the order given) into a copy of the counter-clockwise outer
+// ring by bridges and returns the joined ring. With `touching` clear these are the written
+// levels; with it set (the second attempt, for rings the first could not clear) a touching
+// pair is taken only at a visit whose wedge holds the hole, and bridges of zero length or
+// through a corner are not clear. Cost: near n log n for holes spread over the face (the
+// nearest pairs and the edges a bridge may cross come from grids).
+std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
+                                 const std::vector<std::vector<TriPoint>>& holes, bool touching);
+
+}  // namespace zelkor::triangulation
