@@ -2,6 +2,7 @@
 #include "app/divodavu_start.h"
 
 #include "app/app_state.h"
+#include "app/gui_services.h"
 #include "app/shell.h"
 
 namespace zelkor {
@@ -76,7 +77,7 @@ void start_divodavu(const std::vector<SceneNode*>& nodes, std::size_t others) {
     auto state = std::make_unique<DivoDavuState>(analysis, unit);
     state->segmented = a.divodavu_segmented;
     state->soft_smooth = a.divodavu_soft_smooth;
-    auto preview = std::make_unique<DivoDavuPreview>();
+    auto preview = new_divodavu_preview();
     if (!divodavu_prepare(a.document, analysis.node, state->segments, *preview)) {
         backend().message_box(a.main_window, "Unable to bend because the distance along the x-axis is zero.",
                               "Zelkor", gui::MB_OK | gui::MB_ICONINFORMATION);

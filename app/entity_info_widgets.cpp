@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/shell.h"
 #include "app/ui_scale.h"
+#include "platform/gui/pango_font.h"
 
 namespace zelkor {
 namespace {
@@ -25,11 +26,7 @@ void draw_label(cairo_t* cr, const gui::Rect& box, const std::string& text, bool
     cairo_clip(cr);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     const gui::FontDesc font = ui_message_font(backend());
-    PangoFontDescription* fd = pango_font_description_new();
-    pango_font_description_set_family(fd, font.family.c_str());
-    pango_font_description_set_absolute_size(fd, font.size_px * PANGO_SCALE);
-    pango_font_description_set_weight(fd, static_cast<PangoWeight>(font.weight));
-    pango_layout_set_font_description(layout, fd);
+    pango_layout_set_font_description(layout, gui::pango_font(font).get());
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     if (ellipsis) {
@@ -41,7 +38,6 @@ void draw_label(cairo_t* cr, const gui::Rect& box, const std::string& text, bool
     set_rgb(cr, 16, 20, 28);
     cairo_move_to(cr, box.left, box.top + (box.height() - h) / 2.0);
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(fd);
     g_object_unref(layout);
     cairo_restore(cr);
 }

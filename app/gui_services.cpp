@@ -1,9 +1,11 @@
 #include "app/gui_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <functional>
 
+#include "app/divodavu_start.h"
 #include "core/commands/edge_flag_commands.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf16_text.h"
@@ -118,6 +120,29 @@ std::string unique_node_name(std::u16string_view name, const Document& document,
 
 std::unique_ptr<Command> new_join_faces_command(Mesh* mesh, std::vector<std::uint32_t>&& faces) {
     return std::make_unique<JoinFacesCommand>(mesh, std::move(faces), 0.999f);
+}
+
+void sync_face_layers_to_tags(const Document& document, SceneNode& node) {
+    if (document.tags.size() < 2) return;  // only layer 0 has a tag
+    const auto last_tagged = static_cast<std::uint32_t>(document.tags.size() - 1);
+    // Depth first without recursion: trees can be deep.
+    std::vector<SceneNode*> pending{&node};
+    while (!pending.empty()) {
+        SceneNode* n = pending.back();
+        pending.pop_back();
+        if (n != document.root()) {
+            const std::uint32_t highest = std::min(n->mesh.max_face_layer(), last_tagged);
+            for (std::uint32_t layer = 1; layer <= highest; ++layer)
+                n->mesh.set_layer_visible(static_cast<std::int32_t>(layer), document.tags[layer].visible);
+        }
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) pending.push_back(it->get());
+    }
+}
+
+std::unique_ptr<DivoDavuPreview> new_divodavu_preview() {
+    auto preview = std::make_unique<DivoDavuPreview>();
+    preview->segments = 24;
+    return preview;
 }
 
 }  // namespace zelkor

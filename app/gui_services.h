@@ -4,6 +4,7 @@
 // Each is linear in its input.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,14 @@ std::string unique_node_name(std::u16string_view name, const Document& document,
 // The Join Faces command over MESH and FACES (moved in): neighbours whose normals agree to a
 // cosine of 0.999 are joined.
 std::unique_ptr<Command> new_join_faces_command(Mesh* mesh, std::vector<std::uint32_t>&& faces);
+
+// The tag sync step over the subtree of NODE: every node other than the document's root shows
+// each face layer from 1 up to its mesh's highest face layer that has a tag as that tag is
+// shown. Layer 0 and layers without a tag keep their visibility.
+void sync_face_layers_to_tags(const Document& document, SceneNode& node);
+
+// A fresh bend preview record for a DivoDavu session: empty, 24 segments.
+struct DivoDavuPreview;
+std::unique_ptr<DivoDavuPreview> new_divodavu_preview();
 
 }  // namespace zelkor

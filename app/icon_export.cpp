@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/icon_cache.h"
 #include "app/chrome_services.h"
 #include "app/toolbar_buttons.h"
 #include "app/toolbar_layout.h"
@@ -136,6 +137,7 @@ int dump_tool_icons(const std::string& folder, int size, const IconPainters& pai
     for (ToolKind k : tool_palette_order()) add("largeset", false, k);
     audit += "blank: " + std::to_string(blank) + "\n";
     const bool audit_written = write_file_safely(folder + "/_audit.txt", audit);
+    clear_icon_bitmap_cache();
 
     if (blank > 0) return 5;
     return written == static_cast<int>(exported_icons().size()) && audit_written ? 0 : 4;

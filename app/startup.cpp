@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/icon_cache.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/perf_trace.h"
@@ -277,6 +278,7 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
     // A window left open (the loop gave up) still shuts down in order.
     if (sh.backend->is_window(window)) sh.backend->destroy_window(window);
     join_gl_prepare_thread();
+    clear_icon_bitmap_cache();
     sh.message_loop_running = false;
     return code;
 }

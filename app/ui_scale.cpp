@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/icon_cache.h"
 #include "core/foundation/assets.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"
@@ -91,6 +92,7 @@ void apply_window_dpi(gui::Backend& backend, gui::WindowId window, unsigned dpi)
     if (s != g_ui_scale || std::isnan(s) || std::isnan(g_ui_scale)) {
         g_ui_scale = s;
         // The icon bitmaps and thumbnails drawn at the old scale are stale.
+        clear_icon_bitmap_cache();
         ++g_thumbnail_generation;
     }
     if (window) {

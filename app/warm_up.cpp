@@ -8,12 +8,14 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/icon_cache.h"
 #include "app/icon_export.h"
 #include "app/render_thread.h"
 #include "app/shell.h"
 #include "app/toolbar_buttons.h"
 #include "app/ui_scale.h"
 #include "core/foundation/utf8.h"
+#include "platform/gui/pango_font.h"
 #include "render/gl/overlay_renderer.h"
 
 namespace zelkor {
@@ -26,6 +28,8 @@ namespace {
 
 constexpr std::uint32_t kQsInput = gui::QS_KEY | gui::QS_MOUSEMOVE | gui::QS_MOUSEBUTTON | gui::QS_RAWINPUT |
                                    gui::QS_TOUCH | gui::QS_POINTER;
+// The accent colour of the tool icons that the warm-up renders into the icon cache.
+constexpr std::uint32_t kWarmIconInk = 0xFFB85C2E;
 
 FontSpec font_spec(const gui::FontDesc& f) {
     FontSpec spec;
@@ -41,11 +45,7 @@ void draw_set(cairo_t* cr, const gui::FontDesc& font, bool antialias, const std:
     cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_DEFAULT);
     pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
     pango_layout_context_changed(layout);
-    PangoFontDescription* fd = pango_font_description_new();
-    pango_font_description_set_family(fd, font.family.c_str());
-    pango_font_description_set_absolute_size(fd, font.size_px * PANGO_SCALE);
-    pango_font_description_set_weight(fd, static_cast<PangoWeight>(font.weight));
-    pango_layout_set_font_description(layout, fd);
+    pango_layout_set_font_description(layout, gui::pango_font(font).get());
     for (const char* t : {text.c_str(), "TOP FRONT RIGHT BACK LEFT BOTTOM"}) {
         pango_layout_set_text(layout, t, -1);
         int w = 0, h = 0;
@@ -54,7 +54,6 @@ void draw_set(cairo_t* cr, const gui::FontDesc& font, bool antialias, const std:
         cairo_move_to(cr, (1024 - w) / 2.0, (64 - h) / 2.0);
         pango_cairo_show_layout(cr, layout);
     }
-    pango_font_description_free(fd);
     cairo_font_options_destroy(options);
     g_object_unref(layout);
 }
@@ -113,7 +112,11 @@ void warm_up_step() {
         while (w.icon_next < static_cast<std::int32_t>(buttons.size()) && drawn < 3) {
             const ToolbarButton& b = buttons[static_cast<std::size_t>(w.icon_next++)];
             if (b.kind != 0) continue;
-            paint_tool_icon(cr, b.tool, 0, 0, b.rect.width(), 0xFFB85C2E);
+            const IconKey key = tool_icon_key(b.tool, b.rect.width(), kWarmIconInk);
+            if (icon_bitmap_cache().find(key)) continue;
+            cairo_status_t status = CAIRO_STATUS_SUCCESS;
+            draw_cached_icon(cr, status, key, gui::Rect{0, 0, b.rect.width(), b.rect.height()},
+                             ToolIcon{b.tool, kWarmIconInk});
             ++drawn;
             ++w.icons_drawn;
         }

@@ -22,6 +22,7 @@
 
 #include "platform/files.h"
 #include "platform/gui/backend.h"
+#include "platform/gui/pango_font.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -137,11 +138,7 @@ class CairoSurface : public PaintSurface {
         cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
         cairo_clip(cr_);
         PangoLayout* layout = pango_cairo_create_layout(cr_);
-        PangoFontDescription* fd = pango_font_description_new();
-        pango_font_description_set_family(fd, font.family.c_str());
-        pango_font_description_set_absolute_size(fd, font.size_px * PANGO_SCALE);
-        pango_font_description_set_weight(fd, static_cast<PangoWeight>(font.weight));
-        pango_layout_set_font_description(layout, fd);
+        pango_layout_set_font_description(layout, pango_font(font).get());
         pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
         pango_layout_set_single_paragraph_mode(layout, TRUE);
         int tw = 0, th = 0;
@@ -149,7 +146,6 @@ class CairoSurface : public PaintSurface {
         cairo_set_source_rgb(cr_, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
         cairo_move_to(cr_, r.left, r.top + (r.height() - th) / 2.0);
         pango_cairo_show_layout(cr_, layout);
-        pango_font_description_free(fd);
         g_object_unref(layout);
         cairo_restore(cr_);
     }

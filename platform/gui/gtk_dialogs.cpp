@@ -13,6 +13,7 @@
 
 #include "core/foundation/utf8.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/pango_font.h"
 
 namespace zelkor::gui {
 namespace {
@@ -215,11 +216,9 @@ bool GtkHostDialog::build(WindowId owner) {
     if (layout_.ex_style & WS_EX_TOOLWINDOW) gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), TRUE);
 
     // Dialog units from the dialog font.
-    PangoFontDescription* fd = pango_font_description_new();
-    pango_font_description_set_family(fd, family_.c_str());
-    pango_font_description_set_absolute_size(fd, font_px_ * PANGO_SCALE);
+    const PangoFontPtr fd = pango_font(FontDesc{family_, font_px_, 400});
     PangoLayout* pl = gtk_widget_create_pango_layout(window_, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    pango_layout_set_font_description(pl, fd);
+    pango_layout_set_font_description(pl, fd.get());
     int tw = 0, th = 0;
     pango_layout_get_pixel_size(pl, &tw, &th);
     g_object_unref(pl);
@@ -263,7 +262,6 @@ bool GtkHostDialog::build(WindowId owner) {
     style(window_);
     g_object_unref(css);
     g_object_unref(font);
-    pango_font_description_free(fd);
     if (default_widget) {
         gtk_widget_set_can_default(default_widget, TRUE);
         gtk_window_set_default(GTK_WINDOW(window_), default_widget);

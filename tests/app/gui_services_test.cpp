@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/divodavu_start.h"
 #include "app/gui_services.h"
 #include "core/foundation/decimal.h"
 
@@ -111,4 +112,78 @@ TEST(JoinFaces, CoplanarNeighboursJoinedAndUndone) {
     EXPECT_EQ(soft_edges(true), 0);
     join->undo();
     EXPECT_EQ(soft_edges(false), 0);
+}
+
+namespace {
+
+// A mesh with one triangle on each of the given face layers.
+void add_layered_faces(zelkor::Mesh& mesh, std::initializer_list<std::int32_t> layers) {
+    float x = 0;
+    for (std::int32_t layer : layers) {
+        const std::uint32_t a = mesh.add_vertex({x, 0, 0});
+        const std::uint32_t b = mesh.add_vertex({x + 1, 0, 0});
+        const std::uint32_t c = mesh.add_vertex({x, 1, 0});
+        mesh.set_face_layer(*mesh.add_triangle(a, b, c), layer);
+        x += 2;
+    }
+}
+
+}  // namespace
+
+TEST(TagSync, NodesShowTheirTaggedLayersAsTheTagsAreShown) {
+    using namespace zelkor;
+    Document doc;
+    doc.tags = {{"Layer0", false}, {"Walls", false}, {"Roof", true}, {"Trees", false}};
+    add_layered_faces(doc.model_mesh(), {1, 3});
+    SceneNode* house = doc.create_group(doc.root(), "House");
+    add_layered_faces(house->mesh, {0, 2});
+    SceneNode* roof = doc.create_group(house, "Roof");
+    add_layered_faces(roof->mesh, {1, 5});  // layer 5 has no tag
+    SceneNode* empty = doc.create_group(doc.root(), "Empty");
+    sync_face_layers_to_tags(doc, *doc.root());
+
+    struct Case {
+        const Mesh* mesh;
+        std::int32_t layer;
+        bool visible;
+    };
+    const Case cases[] = {
+        // The root's own mesh is left alone.
+        {&doc.model_mesh(), 1, true},
+        {&doc.model_mesh(), 3, true},
+        // Up to the highest face layer (2): layer 1 follows Walls, 2 follows Roof, 3 is beyond.
+        {&house->mesh, 0, true},
+        {&house->mesh, 1, false},
+        {&house->mesh, 2, true},
+        {&house->mesh, 3, true},
+        // Up to the last tagged layer (3); layer 5 has no tag and keeps its visibility.
+        {&roof->mesh, 1, false},
+        {&roof->mesh, 3, false},
+        {&roof->mesh, 5, true},
+        {&empty->mesh, 0, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.mesh->is_layer_visible(c.layer), c.visible) << c.layer;
+
+    // Shown again when the tag is shown; a subtree sync reaches only that subtree.
+    doc.tags[1].visible = true;
+    sync_face_layers_to_tags(doc, *roof);
+    EXPECT_TRUE(roof->mesh.is_layer_visible(1));
+    EXPECT_FALSE(house->mesh.is_layer_visible(1));
+}
+
+TEST(TagSync, ADeepTreeIsWalkedWithoutRecursion) {
+    using namespace zelkor;
+    Document doc;
+    doc.tags = {{"Layer0", true}, {"Hidden", false}};
+    SceneNode* node = doc.root();
+    for (int i = 0; i < 100000; ++i) node = doc.create_group(node, "");
+    add_layered_faces(node->mesh, {1});
+    sync_face_layers_to_tags(doc, *doc.root());
+    EXPECT_FALSE(node->mesh.is_layer_visible(1));
+}
+
+TEST(DivoDavuPreviewRecord, StartsEmptyWith24Segments) {
+    const auto preview = zelkor::new_divodavu_preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->segments, 24);
 }

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/chrome_services.h"
+#include "app/icon_cache.h"
 #include "app/startup.h"
 #include "core/persist/native_file.h"
 #include "platform/env.h"
@@ -46,6 +47,7 @@ class Startup : public zelkor::testing::ShellTest {
                 boxes_ = raw->message_boxes();
                 title_ = raw->window_text(app().main_window);
                 gl_ready_ = sh.gl_ready_messages;
+                icons_at_idle_ = icon_bitmap_cache().size();
                 raw->post_message(app().main_window, WM_CLOSE, 0, 0);
             };
             raw->set_idle(idle_);
@@ -62,6 +64,7 @@ class Startup : public zelkor::testing::ShellTest {
     std::vector<std::string> boxes_;
     std::string title_;
     int gl_ready_ = 0;
+    std::size_t icons_at_idle_ = 0;
 };
 
 }  // namespace
@@ -81,6 +84,14 @@ TEST_F(Startup, OpensTheMainWindowRunsTheLoopAndExitsCleanly) {
     EXPECT_EQ(shell_.product_text, "Zelkor 0.2.12");
     // The crash marker of this run was removed by the clean exit.
     EXPECT_FALSE(std::filesystem::exists(crash_marker_path()));
+}
+
+TEST_F(Startup, TheIconBitmapsLastUntilTheLoopEnds) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    icon_bitmap_cache().store(tool_icon_key(1, 1, 0), image);
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(icons_at_idle_, 1u);
+    EXPECT_EQ(icon_bitmap_cache().size(), 0u);
 }
 
 TEST_F(Startup, DumpIconsActsBeforeAnyWindow) {

@@ -1,0 +1,77 @@
+// Cached panel painting: chrome pieces (tray rows, panels, text blocks) that look the same
+// from one paint to the next are kept as off-screen images, each labelled with a key text
+// that names everything that decides its pixels, and copied to the window when the key
+// matches.
+#pragma once
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+// One cached image: the key of the pixels now in it (empty when they are not valid).
+struct PanelBitmap {
+    std::string key;
+    cairo_surface_t* surface = nullptr;
+    int width = 0, height = 0;
+
+    PanelBitmap() = default;
+    PanelBitmap(const PanelBitmap&) = delete;
+    PanelBitmap& operator=(const PanelBitmap&) = delete;
+    ~PanelBitmap();
+    // The entry holds an image of W x H (made when the size differs; the key is emptied
+    // then). False, with the key emptied when an image had to be made and could not.
+    bool ensure_size(int w, int h);
+};
+
+// A fixed pool of images recycled least recently used first.
+class PanelBitmapPool {
+  public:
+    explicit PanelBitmapPool(std::size_t count) : entries_(count), stamps_(count, 0) {}
+    // The entry holding KEY, marked as just used; null when none.
+    PanelBitmap* find(std::string_view key);
+    // The least recently used entry (the lowest index on equal stamps), sized W x H, with an
+    // empty key, marked as just used; null (no stamp changes) when it cannot be sized.
+    PanelBitmap* take_oldest(int w, int h);
+    std::size_t index_of(const PanelBitmap* entry) const { return static_cast<std::size_t>(entry - entries_.data()); }
+
+  private:
+    std::vector<PanelBitmap> entries_;
+    std::vector<std::uint64_t> stamps_;
+    std::uint64_t use_count_ = 0;
+};
+
+// The chrome's pool of 64 panel images.
+class DibCache : public PanelBitmapPool {
+  public:
+    DibCache() : PanelBitmapPool(64) {}
+    PanelBitmap* reuse_oldest(int w, int h) { return take_oldest(w, h); }
+};
+
+// The tray column of the window (empty while the tray is hidden). The tray belongs to the
+// window chrome; until it is built there is none.
+gui::Rect tray_rect();
+
+// The full key of a cached panel: the caller's key, "|width|height|scale x 1000|font", and
+// the tray's edges relative to the rectangle when the two overlap ("|uL,T,R,B"), else "|u-".
+std::string panel_key_text(std::string_view key, const gui::Rect& rect, float ui_scale, const gui::FontDesc& font,
+                           const gui::Rect& tray);
+
+// Paints a panel in client coordinates; FONT is the font the target paints text with.
+using PanelPaint = std::function<void(cairo_t* cr, const gui::FontDesc& font)>;
+
+// The panel at RECT through the program's panel cache: a hit is copied to CR; a miss
+// takes the oldest entry, paints a white backdrop and the panel into it (the panel lands
+// at the entry's origin) and copies it. Without an entry the panel is painted on CR.
+void draw_cached_panel(cairo_t* cr, const gui::Rect& rect, std::string_view key, const gui::FontDesc& font,
+                       const PanelPaint& paint);
+DibCache& panel_dib_cache();
+
+}  // namespace zelkor

@@ -1,0 +1,20 @@
+// A pango font description from the layer's font record: one place that turns a
+// FontDesc (family, pixel height at 96 DPI, weight) into what pango lays text out with.
+#pragma once
+#include <memory>
+
+#include "platform/gui/backend.h"
+
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace zelkor::gui {
+
+struct PangoFontFree {
+    void operator()(PangoFontDescription* fd) const;
+};
+using PangoFontPtr = std::unique_ptr<PangoFontDescription, PangoFontFree>;
+
+// The family, the absolute size in pixels and the weight of FONT.
+PangoFontPtr pango_font(const FontDesc& font);
+
+}  // namespace zelkor::gui

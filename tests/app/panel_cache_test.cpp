@@ -1,0 +1,163 @@
+// The panel image pool (least recently used first) and the cached panel paint.
+#include "app/panel_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ui_scale.h"
+
+using namespace zelkor;
+
+TEST(PanelPool, EntriesAreTakenOldestFirstAndHitsKeepThem) {
+    DibCache pool;
+    for (std::size_t i = 0; i < 64; ++i) {
+        PanelBitmap* e = pool.reuse_oldest(10, 10);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(pool.index_of(e), i);
+        e->key = "k" + std::to_string(i);
+    }
+    // A hit on entry 0 makes entry 1 the next victim.
+    PanelBitmap* hit = pool.find("k0");
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(pool.index_of(hit), 0u);
+    EXPECT_EQ(pool.index_of(pool.reuse_oldest(10, 10)), 1u);
+    EXPECT_EQ(pool.find("k1"), nullptr);  // its key went with the reuse
+    EXPECT_EQ(pool.find("k"), nullptr);
+    // The 66th take is entry 2; the oldest without hits.
+    EXPECT_EQ(pool.index_of(pool.reuse_oldest(10, 10)), 2u);
+}
+
+TEST(PanelPool, SizingRules) {
+    PanelBitmapPool pool(2);
+    // No size: null and no stamp changes (entry 0 is still taken first).
+    EXPECT_EQ(pool.take_oldest(0, 10), nullptr);
+    EXPECT_EQ(pool.take_oldest(10, -1), nullptr);
+    PanelBitmap* a = pool.take_oldest(8, 6);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(pool.index_of(a), 0u);
+    EXPECT_EQ(cairo_image_surface_get_width(a->surface), 8);
+    EXPECT_EQ(cairo_image_surface_get_height(a->surface), 6);
+    a->key = "a";
+    cairo_surface_t* kept = a->surface;
+    pool.take_oldest(8, 6);  // entry 1
+    // The same size keeps the image but empties the key; another size makes a new image.
+    PanelBitmap* again = pool.take_oldest(8, 6);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(again->surface, kept);
+    EXPECT_TRUE(again->key.empty());
+    again->key = "b";
+    EXPECT_TRUE(again->ensure_size(8, 7));
+    EXPECT_TRUE(again->key.empty());
+    EXPECT_EQ(cairo_image_surface_get_height(again->surface), 7);
+    // An image that cannot be made leaves the old one and no key to hit.
+    again->key = "c";
+    EXPECT_FALSE(again->ensure_size(100000, 100000));
+    EXPECT_EQ(cairo_image_surface_get_height(again->surface), 7);
+    EXPECT_EQ(pool.find("c"), nullptr);
+}
+
+TEST(PanelKey, NamesSizeScaleFontAndTheTrayOverlap) {
+    const gui::FontDesc font{"Sans", 12.0, 400};
+    const gui::Rect rect{100, 50, 300, 90};
+    struct Case {
+        gui::Rect tray;
+        float scale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, 1.0f, "row|200|40|1000|Sans/12.00/400|u-"},
+        {{}, 1.25f, "row|200|40|1250|Sans/12.00/400|u-"},
+        {{}, 1.0006f, "row|200|40|1001|Sans/12.00/400|u-"},
+        {{260, 0, 500, 900}, 1.0f, "row|200|40|1000|Sans/12.00/400|u160,-50,400,850"},
+        {{300, 0, 500, 900}, 1.0f, "row|200|40|1000|Sans/12.00/400|u-"},  // edge to edge: no overlap
+        {{0, 90, 500, 900}, 1.0f, "row|200|40|1000|Sans/12.00/400|u-"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(panel_key_text("row", rect, c.scale, font, c.tray), c.text);
+    EXPECT_EQ(panel_key_text("row", rect, 1.0f, {"Serif", 13.0, 600}, {}), "row|200|40|1000|Serif/13.00/600|u-");
+}
+
+namespace {
+
+class CachedPanel : public ::testing::Test {
+  protected:
+    CachedPanel() {
+        reset_ui_scale_for_testing();
+        target_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+        cr_ = cairo_create(target_);
+    }
+    ~CachedPanel() override {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(target_);
+        reset_ui_scale_for_testing();
+    }
+    // Fills the client rectangle R red, counting calls.
+    PanelPaint red(const gui::Rect& r) {
+        return [this, r](cairo_t* cr, const gui::FontDesc&) {
+            ++paints_;
+            cairo_set_source_rgb(cr, 1, 0, 0);
+            cairo_rectangle(cr, r.left + 2, r.top + 2, 4, 4);
+            cairo_fill(cr);
+        };
+    }
+    std::uint32_t pixel(int x, int y) {
+        cairo_surface_flush(target_);
+        const unsigned char* p =
+            cairo_image_surface_get_data(target_) + y * cairo_image_surface_get_stride(target_) + x * 4;
+        return *reinterpret_cast<const std::uint32_t*>(p);
+    }
+    void clear_target() {
+        cairo_save(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
+    }
+
+    cairo_surface_t* target_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    int paints_ = 0;
+    const gui::FontDesc font_{"Sans", 12.0, 400};
+};
+
+}  // namespace
+
+TEST_F(CachedPanel, AHitCopiesThePanelWithoutPaintingIt) {
+    const gui::Rect rect{10, 20, 30, 40};
+    draw_cached_panel(cr_, rect, "hit-test", font_, red(rect));
+    // The panel lands at its rectangle over a white backdrop; outside it nothing changed.
+    EXPECT_EQ(pixel(13, 23), 0xFFFF0000u);
+    EXPECT_EQ(pixel(10, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(29, 39), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(30, 40), 0u);
+    clear_target();
+    draw_cached_panel(cr_, rect, "hit-test", font_, red(rect));
+    EXPECT_EQ(paints_, 1);
+    EXPECT_EQ(pixel(13, 23), 0xFFFF0000u);
+    EXPECT_EQ(pixel(9, 19), 0u);
+}
+
+TEST_F(CachedPanel, SizeScaleFontAndKeyChangesPaintAgain) {
+    const gui::Rect rect{0, 0, 20, 20};
+    draw_cached_panel(cr_, rect, "change", font_, red(rect));
+    const gui::Rect wider{0, 0, 21, 20};
+    draw_cached_panel(cr_, wider, "change", font_, red(wider));
+    EXPECT_EQ(paints_, 2);
+    draw_cached_panel(cr_, rect, "change", {"Sans", 13.0, 400}, red(rect));
+    EXPECT_EQ(paints_, 3);
+    draw_cached_panel(cr_, rect, "change-2", font_, red(rect));
+    EXPECT_EQ(paints_, 4);
+    g_ui_scale = 1.5f;
+    draw_cached_panel(cr_, rect, "change", font_, red(rect));
+    EXPECT_EQ(paints_, 5);
+    g_ui_scale = 1.0f;
+    draw_cached_panel(cr_, rect, "change", font_, red(rect));  // still kept
+    EXPECT_EQ(paints_, 5);
+}
+
+TEST_F(CachedPanel, WithoutAnEntryThePanelIsPaintedOnTheTarget) {
+    // No image can be made for an empty rectangle: the painter draws straight on the target.
+    const gui::Rect empty{40, 40, 40, 60};
+    draw_cached_panel(cr_, empty, "direct", font_, red(empty));
+    EXPECT_EQ(paints_, 1);
+    EXPECT_EQ(pixel(43, 43), 0xFFFF0000u);
+    draw_cached_panel(cr_, empty, "direct", font_, red(empty));
+    EXPECT_EQ(paints_, 2);
+}
