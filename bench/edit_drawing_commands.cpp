@@ -27,6 +27,10 @@ Mesh& linked_grid() {
     static Mesh grid = [] {
         Mesh m = bench::island_quad_grid(kSide, kSide);
         m.link_shared_edges();
+        // Room for what the trials append, outside the timing: the built grid's arrays are
+        // full, and the first append would move each of them (a one-off cost of the mesh's
+        // size, whatever the edit).
+        m.reserve_more(100000, 400000, 200000, 100000);
         m.spatial_index();
         return m;
     }();
@@ -72,19 +76,23 @@ void BM_CloseStrokeOnGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_CloseStrokeOnGrid)->Unit(benchmark::kMillisecond);
 
-void BM_SplitAlong100Segments(benchmark::State& state) {
-    trial(state, [](Mesh& m) {
-        // A zigzag of 100 segments, each across about ten cells.
+// A zigzag of 25, 50 and 100 segments, each across about ten cells (the splits stop at 256).
+void BM_SplitAlongSegments(benchmark::State& state) {
+    const int segments = static_cast<int>(state.range(0));
+    std::uint64_t splits = 0;
+    trial(state, [&](Mesh& m) {
         std::vector<Vec3> line;
-        for (int i = 0; i <= 100; ++i) {
+        for (int i = 0; i <= segments; ++i) {
             line.push_back({100.25f + 7.0f * float(i), 400.25f + (i % 2 ? 7.0f : 0.0f), 0});
         }
         const PolylineSplitResult r = face_new_edges(m, line);
         if (!r.ok) throw std::runtime_error("no split");
+        splits = r.splits;
         return r.splits;
     });
+    state.counters["splits"] = double(splits);
 }
-BENCHMARK(BM_SplitAlong100Segments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAlongSegments)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // 10,000 edges on a 200 x 200 grid, each between two quads that no other listed edge touches.
 void BM_DeleteEdges10k(benchmark::State& state) {

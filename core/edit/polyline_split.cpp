@@ -1,15 +1,21 @@
 // Face splits along a polyline: candidates, refinement at side crossings, point references,
-// the boundary-to-boundary split passes and the one-step face replacement.
+// the boundary-to-boundary split passes and the one-step face replacement. The crossings and
+// the point references look only at the loops whose box reaches the segment or point (a box
+// hierarchy over the loops), and a split pass resumes at the loop it split instead of starting
+// again from the first: loops before it are unchanged, so they would fail again. Both give
+// what trying every loop at every step gives, at a cost that follows the faces near the drawing.
 #include "core/edit/polyline_split.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
+#include "core/spatial/bvh.h"
 
 namespace zelkor {
 
@@ -60,9 +66,127 @@ bool strictly_inside(const PointPool& pool, const std::vector<std::int32_t>& rin
     return c.inside && c.distance > kPointTolerance;
 }
 
+// The largest coordinate magnitude of the box (0 for an empty one).
+float box_scale(const Aabb& box) {
+    if (box.is_empty()) return 0.0f;
+    return std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                     std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z)});
+}
+
+Aabb grown(Aabb box, float by) {
+    box.min -= Vec3{by, by, by};
+    box.max += Vec3{by, by, by};
+    return box;
+}
+
+bool box_holds(const Aabb& outer, const Aabb& inner) {
+    return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
+           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
+
+// Padding for rounding: the tolerances below are absolute, the float steps of the
+// coordinates relative.
+float rounding_pad(float scale) { return 2e-4f + scale * 1e-5f; }
+
+// The loops (as the run made them from the candidate faces) that can matter near a box.
+// Each loop is filed under a reach box: its ring's bounds grown by what the steps it serves
+// can reach. A point within the point tolerance of a ring point or side lies within the
+// ring's bounds grown by that tolerance; a kept crossing of a coplanar loop lies on the
+// segment within the plane tolerance plus the ring's own departure from its plane (and the
+// side's parameter margin) of the ring's bounds. A loop whose ring grows (points inserted
+// into its sides) beyond its reach box, or whose ring is not finite, is always tried.
+// In scanning mode every loop is tried, in order: the plain form the index must agree with.
+class LoopLookup {
+  public:
+    LoopLookup(const PointPool& pool, const std::vector<FaceLoop>& loops, bool scanning)
+        : scanning_(scanning), count_(static_cast<std::uint32_t>(loops.size())) {
+        if (scanning_) {
+            for (std::uint32_t l = 0; l < count_; ++l) found_.push_back(l);
+            return;
+        }
+        reach_.resize(count_);
+        always_.assign(count_, 0);
+        for (std::uint32_t l = 0; l < count_; ++l) {
+            const FaceLoop& loop = loops[l];
+            Aabb ring;
+            bool finite = true;
+            for (std::int32_t r : loop.ring) {
+                const Vec3 p = pool.position(r);
+                finite = finite && finite_point(p);
+                ring.expand(p);
+            }
+            float reach = rounding_pad(box_scale(ring));
+            if (finite && loop.coplanar) {
+                const Vec3 origin = pool.position(loop.ring[0]);
+                float departure = 0.0f;
+                float longest = 0.0f;
+                const std::size_t n = loop.ring.size();
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Vec3 a = pool.position(loop.ring[i]);
+                    departure = std::max(departure, std::fabs(dot(loop.normal, a - origin)));
+                    longest = std::max(longest, length(pool.position(loop.ring[(i + 1) % n]) - a));
+                }
+                reach += 2.0f * kPlaneTolerance + 2.0f * departure + 2e-5f * longest;
+            }
+            if (!finite || !std::isfinite(reach)) {
+                mark_always(l);
+                continue;
+            }
+            reach_[l] = grown(ring, reach);
+        }
+        bvh_build(bvh_, reach_.data(), count_);
+    }
+
+    // The loops to try for anything inside the box, ascending.
+    const std::vector<std::uint32_t>& near(const Aabb& query) {
+        if (scanning_) return found_;
+        found_.clear();
+        if (finite_point(query.min) && finite_point(query.max)) {
+            const Aabb box = grown(query, rounding_pad(box_scale(query)));
+            bvh_walk(
+                bvh_, [&](const Aabb& node) { return boxes_overlap(box, node); },
+                [&](std::uint32_t l) {
+                    if (!always_[l] && boxes_overlap(box, reach_[l])) found_.push_back(l);
+                });
+        }
+        found_.insert(found_.end(), always_list_.begin(), always_list_.end());
+        std::sort(found_.begin(), found_.end());
+        return found_;
+    }
+
+    // A point joined the loop's ring.
+    void joined(std::uint32_t l, Vec3 p) {
+        if (scanning_ || always_[l]) return;
+        Aabb point;
+        point.expand(p);
+        if (!finite_point(p) || !box_holds(reach_[l], point)) mark_always(l);
+    }
+
+  private:
+    void mark_always(std::uint32_t l) {
+        always_[l] = 1;
+        always_list_.push_back(l);
+    }
+
+    bool scanning_;
+    std::uint32_t count_;
+    std::vector<Aabb> reach_;
+    std::vector<std::uint8_t> always_;
+    std::vector<std::uint32_t> always_list_;
+    Bvh bvh_;
+    std::vector<std::uint32_t> found_;
+};
+
+Aabb segment_box(Vec3 a, Vec3 b) {
+    Aabb box;
+    box.expand(a);
+    box.expand(b);
+    return box;
+}
+
 // Step 4: every segment's crossings with the coplanar rings' sides, in order along it.
 std::vector<Vec3> refine(const PointPool& pool, const std::vector<Vec3>& polyline,
-                         const std::vector<FaceLoop>& loops) {
+                         const std::vector<FaceLoop>& loops, LoopLookup& lookup) {
     std::vector<Vec3> out;
     std::vector<float> params;
     for (std::size_t k = 0; k + 1 < polyline.size(); ++k) {
@@ -72,7 +196,8 @@ std::vector<Vec3> refine(const PointPool& pool, const std::vector<Vec3>& polylin
         out.push_back(p0);
         if (len < 1e-7f) continue;
         params.clear();
-        for (const FaceLoop& loop : loops) {
+        for (std::uint32_t l : lookup.near(segment_box(p0, polyline[k + 1]))) {
+            const FaceLoop& loop = loops[l];
             if (!loop.coplanar) continue;
             const std::size_t n = loop.ring.size();
             for (std::size_t i = 0; i < n; ++i) {
@@ -89,6 +214,7 @@ std::vector<Vec3> refine(const PointPool& pool, const std::vector<Vec3>& polylin
                 }
             }
         }
+        // Sorted values: the order the loops were tried in does not show.
         std::sort(params.begin(), params.end());
         float previous = 0.0f;
         for (float s : params) {
@@ -105,19 +231,23 @@ std::vector<Vec3> refine(const PointPool& pool, const std::vector<Vec3>& polylin
     return kept;
 }
 
-// Step 6: the reference of one refined point, inserting it into the sides it lies on.
-std::int32_t resolve_point(PointPool& pool, std::vector<FaceLoop>& loops, Vec3 p,
-                           const std::unordered_set<std::uint64_t, EdgeKeyHash>& soft_keys,
+// Step 6: the reference of one refined point, inserting it into the sides it lies on. Only
+// the loops near the point can hold a ring point or a side within the tolerance; they are
+// tried in loop order, as every loop would be.
+std::int32_t resolve_point(PointPool& pool, std::vector<FaceLoop>& loops, LoopLookup& lookup,
+                           Vec3 p, const std::unordered_set<std::uint64_t, EdgeKeyHash>& soft_keys,
                            std::vector<std::pair<std::int32_t, std::int32_t>>& soft_halves,
                            std::uint64_t& edge_points) {
-    for (const FaceLoop& loop : loops) {
-        for (std::int32_t ref : loop.ring) {
+    const std::vector<std::uint32_t> near = lookup.near(segment_box(p, p));
+    for (std::uint32_t l : near) {
+        for (std::int32_t ref : loops[l].ring) {
             if (distance(pool.position(ref), p) <= kPointTolerance) return ref;
         }
     }
     std::int32_t taken = 0;
     bool took = false;
-    for (FaceLoop& loop : loops) {
+    for (std::uint32_t l : near) {
+        FaceLoop& loop = loops[l];
         const std::size_t n = loop.ring.size();
         for (std::size_t i = 0; i < n; ++i) {
             const std::int32_t ra = loop.ring[i];
@@ -134,6 +264,7 @@ std::int32_t resolve_point(PointPool& pool, std::vector<FaceLoop>& loops, Vec3 p
                 took = true;
             }
             loop.ring.insert(loop.ring.begin() + std::ptrdiff_t(i) + 1, taken);
+            lookup.joined(l, p);
             if (ra >= 0 && rb >= 0 &&
                 soft_keys.count(pair_key(std::uint32_t(ra), std::uint32_t(rb))) != 0) {
                 soft_halves.emplace_back(ra, taken);
@@ -243,7 +374,32 @@ RingContainment ring_contains_point(const PointPool& pool, const std::vector<std
     return out;
 }
 
-PolylineSplitResult face_new_edges(Mesh& mesh, const std::vector<Vec3>& polyline) {
+namespace {
+
+// Starts of split walks on a ring: the refined points (all but the last) whose reference the
+// ring holds, ascending.
+class StartFinder {
+  public:
+    explicit StartFinder(const std::vector<std::int32_t>& refs) {
+        for (std::size_t s = 0; s + 1 < refs.size(); ++s) at_[refs[s]].push_back(s);
+    }
+    const std::vector<std::size_t>& starts(const std::vector<std::int32_t>& ring) {
+        starts_.clear();
+        for (std::int32_t r : ring) {
+            const auto it = at_.find(r);
+            if (it != at_.end()) starts_.insert(starts_.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(starts_.begin(), starts_.end());
+        starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+        return starts_;
+    }
+
+  private:
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> at_;
+    std::vector<std::size_t> starts_;
+};
+
+PolylineSplitResult split_along(Mesh& mesh, const std::vector<Vec3>& polyline, bool scanning) {
     if (polyline.size() < 2) return {};
     // A point that is not a number would make every box and crossing meaningless.
     for (Vec3 p : polyline) {
@@ -294,7 +450,8 @@ PolylineSplitResult face_new_edges(Mesh& mesh, const std::vector<Vec3>& polyline
     }
     if (!any_coplanar) return {};
 
-    const std::vector<Vec3> points = refine(pool, polyline, loops);
+    LoopLookup lookup(pool, loops, scanning);
+    const std::vector<Vec3> points = refine(pool, polyline, loops, lookup);
     if (points.size() < 2) return {};
 
     std::unordered_set<std::uint64_t, EdgeKeyHash> soft_keys;
@@ -313,28 +470,41 @@ PolylineSplitResult face_new_edges(Mesh& mesh, const std::vector<Vec3>& polyline
     std::vector<std::int32_t> refs;
     refs.reserve(points.size());
     for (Vec3 p : points) {
-        refs.push_back(resolve_point(pool, loops, p, soft_keys, soft_halves, result.edge_points));
+        refs.push_back(resolve_point(pool, loops, lookup, p, soft_keys, soft_halves,
+                                     result.edge_points));
     }
 
+    // Each pass splits at the first loop and start that allow it. A split changes only that
+    // loop and appends one; every loop before it failed in this pass and is unchanged, so the
+    // next pass can take up at the same loop (scanning mode starts again from the first).
     std::vector<std::int32_t> ring_a;
     std::vector<std::int32_t> ring_b;
-    while (result.splits < kMaxSplits) {
-        bool split = false;
-        for (std::size_t l = 0; l < loops.size() && !split; ++l) {
-            if (!loops[l].coplanar) continue;
-            for (std::size_t s = 0; s + 1 < refs.size(); ++s) {
-                if (!try_split(pool, loops[l], points, refs, s, ring_a, ring_b)) continue;
-                FaceLoop added = loops[l];
-                added.from_face = false;
-                added.ring = ring_b;
-                loops[l].ring = ring_a;
-                loops.push_back(std::move(added));
-                ++result.splits;
-                split = true;
-                break;
-            }
+    std::vector<std::size_t> every_start;
+    for (std::size_t s = 0; s + 1 < refs.size(); ++s) every_start.push_back(s);
+    StartFinder finder(refs);
+    std::size_t l = 0;
+    while (result.splits < kMaxSplits && l < loops.size()) {
+        if (!loops[l].coplanar) {
+            ++l;
+            continue;
         }
-        if (!split) break;
+        bool split = false;
+        for (std::size_t s : scanning ? every_start : finder.starts(loops[l].ring)) {
+            if (!try_split(pool, loops[l], points, refs, s, ring_a, ring_b)) continue;
+            FaceLoop added = loops[l];
+            added.from_face = false;
+            added.ring = ring_b;
+            loops[l].ring = ring_a;
+            loops.push_back(std::move(added));
+            ++result.splits;
+            split = true;
+            break;
+        }
+        if (!split) {
+            ++l;
+        } else if (scanning) {
+            l = 0;
+        }
     }
     if (result.splits == 0) return {};
 
@@ -386,6 +556,16 @@ PolylineSplitResult face_new_edges(Mesh& mesh, const std::vector<Vec3>& polyline
     }
     result.ok = true;
     return result;
+}
+
+}  // namespace
+
+PolylineSplitResult face_new_edges(Mesh& mesh, const std::vector<Vec3>& polyline) {
+    return split_along(mesh, polyline, false);
+}
+
+PolylineSplitResult face_new_edges_scanning(Mesh& mesh, const std::vector<Vec3>& polyline) {
+    return split_along(mesh, polyline, true);
 }
 
 }  // namespace zelkor

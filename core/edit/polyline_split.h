@@ -2,7 +2,8 @@
 // cut along every stretch that runs through their inside from boundary to boundary, and the
 // polyline's crossings with their sides become vertices shared with the neighbours. Nothing
 // is added to the mesh until a split is certain; the commit is one face replacement.
-// Cost: one spatial box query per segment, then work in the faces near the drawing.
+// Cost: one spatial box query per segment, then work in the faces near the drawing (a box
+// hierarchy over them finds the ones near each segment and point).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -51,5 +52,8 @@ RingContainment ring_contains_point(const PointPool& pool, const std::vector<std
 // A result with ok false leaves the mesh untouched. The edit is not rolled back by itself:
 // callers run it under a journal.
 PolylineSplitResult face_new_edges(Mesh& mesh, const std::vector<Vec3>& polyline);
+// The same split trying every loop at every step and starting each split pass again from the
+// first loop: the plain form, slow on long drawings, that tests hold face_new_edges to.
+PolylineSplitResult face_new_edges_scanning(Mesh& mesh, const std::vector<Vec3>& polyline);
 
 }  // namespace zelkor

@@ -1,14 +1,17 @@
 // Splitting faces along a drawn polyline: what is split and how often, which neighbours take
 // the new vertices, the tolerances that decide nothing happens, soft edges cut in two, the
-// split cap, and the containment and normal helpers.
+// split cap, the containment and normal helpers, and the indexed search against trying every
+// loop at every step.
 #include "core/edit/polyline_split.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "core/mesh/mesh.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -147,6 +150,112 @@ TEST(FaceNewEdges, RingHelpers) {
     EXPECT_NEAR(in.distance, 0.25f, 1e-6f);
     EXPECT_FALSE(ring_contains_point(pool, ring, {1.5f, 0.5f, 0}).inside);
     EXPECT_FALSE(ring_contains_point(pool, {0, 2}, {0.5f, 0.5f, 0}).inside);
+}
+
+// A linked grid of unit quads [0, n] x [0, n]; the height of each corner from z.
+Mesh quad_grid(int n, const std::function<float(int, int)>& z) {
+    Mesh m;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) m.add_vertex({float(i), float(j), z(i, j)});
+    }
+    const auto id = [n](int i, int j) { return std::uint32_t(j * (n + 1) + i); };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) m.add_ngon({id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)});
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+float flat(int, int) { return 0.0f; }
+
+struct ScanCase {
+    const char* name;
+    std::function<Mesh()> mesh;
+    std::vector<Vec3> polyline;
+};
+
+std::vector<Vec3> zigzag(int segments, Vec3 start, Vec3 step, Vec3 swing) {
+    std::vector<Vec3> out;
+    for (int i = 0; i <= segments; ++i) out.push_back(start + step * float(i) + swing * float(i % 2));
+    return out;
+}
+
+// The loops near each segment and point come from a box index, and a split pass takes up at
+// the loop it split: every result, vertex, half-edge, edge and face must be what trying every
+// loop at every step and starting each pass again from the first loop gives.
+TEST(FaceNewEdges, IndexedSearchGivesWhatTryingEveryLoopGives) {
+    const std::vector<ScanCase> cases = {
+        // More than 256 crossings: the cap keeps the same first 256 splits.
+        {"long zigzag over a grid", [] { return quad_grid(60, flat); },
+         zigzag(40, {0.25f, 1.25f, 0}, {1.4f, 0, 0}, {0, 7.0f, 0})},
+        {"through corners and along grid lines", [] { return quad_grid(12, flat); },
+         {{0, 0, 0}, {6, 6, 0}, {6, 9, 0}, {11, 9, 0}, {2.5f, 0.5f, 0}, {12, 12, 0}}},
+        {"a drawing that crosses itself", [] { return quad_grid(10, flat); },
+         {{-1, 2.5f, 0}, {8.5f, 2.5f, 0}, {8.5f, 7.5f, 0}, {4.5f, 7.5f, 0}, {4.5f, -1, 0}}},
+        // Columns raised within the plane tolerance join in, columns raised beyond it and
+        // the tilted faces between levels stay out; the drawing rides 0.00005 above z = 0.
+        {"uneven levels", [] {
+             return quad_grid(20, [](int i, int j) {
+                 return i < 8 ? 0.0001f : i >= 14 ? 0.01f : (i + j) % 5 == 0 ? 0.0002f : 0.0f;
+             });
+         },
+         zigzag(15, {0.3f, 0.6f, 0.00005f}, {1.2f, 0, 0}, {0, 18.3f, 0})},
+        // A loose face 0.00065 above the floor: the drawing's crossings with its sides are
+        // too far from them to join them, and become corners of the floor's split chords.
+        {"a loose face hovering over the floor", [] {
+             Mesh m = quad_grid(10, flat);
+             const std::uint32_t a = m.add_vertex({2.3f, 2.3f, 0.0007f});
+             const std::uint32_t b = m.add_vertex({7.7f, 2.3f, 0.0007f});
+             const std::uint32_t c = m.add_vertex({7.7f, 7.7f, 0.0007f});
+             const std::uint32_t d = m.add_vertex({2.3f, 7.7f, 0.0007f});
+             m.add_ngon({a, b, c, d});
+             return m;
+         },
+         zigzag(6, {0.5f, 0.5f, 0.00005f}, {1.5f, 0, 0}, {0.2f, 9.0f, 0})},
+        {"soft edges", [] {
+             Mesh m = quad_grid(15, flat);
+             for (std::uint32_t e = 0; e < m.edges().size(); e += 2) m.set_edge_soft(e, 1);
+             return m;
+         },
+         zigzag(9, {0.5f, 0.5f, 0}, {1.5f, 0, 0}, {0.1f, 13.7f, 0})},
+        {"one wide face crossed back and forth", [] {
+             Mesh m;
+             const std::uint32_t a = m.add_vertex({0, 0, 0}), b = m.add_vertex({50, 0, 0});
+             const std::uint32_t c = m.add_vertex({50, 10, 0}), d = m.add_vertex({0, 10, 0});
+             m.add_ngon({a, b, c, d});
+             return m;
+         },
+         zigzag(60, {0.5f, 0, 0}, {0.75f, 0, 0}, {0.2f, 10, 0})},
+        {"a tilted grid", [] {
+             Mesh m = quad_grid(16, flat);
+             Mat4 tilt;
+             tilt.m[5] = 0.8f;
+             tilt.m[6] = 0.6f;
+             tilt.m[9] = -0.6f;
+             tilt.m[10] = 0.8f;
+             m.apply_transform(tilt);
+             return m;
+         },
+         [] {
+             std::vector<Vec3> line = zigzag(12, {0.3f, 0.4f, 0}, {1.25f, 0, 0}, {0, 14.5f, 0});
+             for (Vec3& p : line) p = {p.x, 0.8f * p.y, 0.6f * p.y};
+             return line;
+         }()},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh indexed = c.mesh();
+        Mesh scanned = c.mesh();
+        const PolylineSplitResult a = face_new_edges(indexed, c.polyline);
+        const PolylineSplitResult b = face_new_edges_scanning(scanned, c.polyline);
+        EXPECT_TRUE(a.ok);
+        EXPECT_EQ(a.ok, b.ok);
+        EXPECT_EQ(a.splits, b.splits);
+        EXPECT_EQ(a.edge_points, b.edge_points);
+        EXPECT_TRUE(testing_fixtures::same_elements(indexed, scanned));
+    }
+    Mesh capped = cases[0].mesh();
+    EXPECT_EQ(face_new_edges(capped, cases[0].polyline).splits, 256u);
 }
 
 }  // namespace
