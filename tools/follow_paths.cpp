@@ -10,6 +10,7 @@
 
 #include "core/commands/history.h"
 #include "core/commands/solid_commands.h"
+#include "core/geometry/path_sampling.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/ray_queries.h"
 #include "generators/ring_sweep.h"
@@ -254,6 +255,21 @@ bool carve_along_closed_path(ToolContext& context, std::uint32_t profile, const 
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (distance(path[i], loop.back()) > 1e-5f) loop.push_back(path[i]);
     }
+    // A point where the path runs straight on adds a station but no shape. Drawing the profile
+    // on the solid splits the loop's edge exactly one profile width from the corner, and the
+    // sweep would count the corner before that point as folded (its mitre shift reaches the
+    // short segment), so such points go before the sweep.
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i + 1 < loop.size(); ++i) {
+        const Vec3 in = normalize(loop[i] - loop[kept - 1]);
+        const Vec3 out = normalize(loop[i + 1] - loop[i]);
+        if (dot(in, out) > 0.0f && length(cross(in, out)) < 1e-6f) continue;
+        loop[kept++] = loop[i];
+    }
+    if (loop.size() > 1) {
+        loop[kept++] = loop.back();
+        loop.resize(kept);
+    }
     if (context.history == nullptr || loop.size() < 4 || distance(loop.back(), loop.front()) > 1e-4f) {
         return false;
     }
@@ -276,16 +292,26 @@ bool carve_along_closed_path(ToolContext& context, std::uint32_t profile, const 
     const float carved = swept.compute_volume();
     if (!(carved > 1e-9f)) return false;
 
+    // The direction through the profile: the nearest segment that crosses the profile's plane.
+    // A profile at a corner of the loop lies nearer the segment running along its own face,
+    // and probing along that one would test two points on the solid's surface (never inside);
+    // segments within the plane count only when no segment crosses it.
     const Vec3 c = mesh.face_center(profile);
+    const Vec3 profile_normal = normalize(newell_vector(ring));
     std::size_t nearest = 0;
-    float best = std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
-        if (length_squared(loop[i + 1] - loop[i]) < 1e-12f) continue;
-        const float d = distance(closest_on_segment(loop[i], loop[i + 1], c), c);
-        if (d < best) {
-            best = d;
-            nearest = i;
+    for (const bool crossing_only : {true, false}) {
+        float best = std::numeric_limits<float>::infinity();
+        for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
+            const Vec3 s = loop[i + 1] - loop[i];
+            if (length_squared(s) < 1e-12f) continue;
+            if (crossing_only && std::fabs(dot(normalize(s), profile_normal)) < 0.001f) continue;
+            const float d = distance(closest_on_segment(loop[i], loop[i + 1], c), c);
+            if (d < best) {
+                best = d;
+                nearest = i;
+            }
         }
+        if (best < std::numeric_limits<float>::infinity()) break;
     }
     const Vec3 t = normalize(loop[nearest + 1] - loop[nearest]);
     if (!point_inside_mesh(mesh, c + t * 0.001f) && !point_inside_mesh(mesh, c - t * 0.001f)) return false;

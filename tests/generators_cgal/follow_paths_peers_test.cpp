@@ -1,6 +1,7 @@
 // The carving route's inside test and volumes against CGAL: point_inside_mesh agrees with
 // Side_of_triangle_mesh on a box, on the carved box and at random points, and the carved
-// box is a closed solid whose volume CGAL measures as ours.
+// box is a closed solid whose volume CGAL measures as ours; so is the box with a chamfer
+// carved round its top by the Follow Me tool.
 #include <gtest/gtest.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -16,6 +17,9 @@
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
 #include "support/carve_fixtures.h"
+#include "support/tool_clicks.h"
+#include "support/tool_replay.h"
+#include "tools/follow_me_tool.h"
 #include "tools/follow_paths.h"
 
 namespace zelkor {
@@ -63,6 +67,21 @@ TEST(CarvePeers, InsideTestAndCarvedVolumeAgreeWithCgal) {
     EXPECT_NEAR(carved.volume, mesh.compute_volume(), 1e-4);
     EXPECT_LT(carved.volume, 0.95);
     EXPECT_EQ(disagreements(mesh, 2000, 11), 0);
+}
+
+TEST(CarvePeers, AChamferCarvedRoundABoxTopIsAClosedSolidOfCgalsVolume) {
+    test::ToolReplay replay(std::make_unique<FollowMeTool>());
+    Mesh& mesh = replay.mesh();
+    const std::uint32_t profile = test::box_with_corner_chamfer(mesh);
+    static_cast<FollowMeTool&>(*replay.tool).set_path(test::kBoxTopOutline, true);
+    replay.handle(test::exact_press({2, 0.05f, 0.95f}, std::int32_t(profile)));
+    ASSERT_EQ(replay.history.size(), 1u);
+    const CgalSolidCheck carved = cgal_check_solid(mesh);
+    ASSERT_TRUE(carved.read);
+    EXPECT_TRUE(carved.closed);
+    EXPECT_NEAR(carved.volume, mesh.compute_volume(), 1e-4);
+    // The box less the triangle of area 0.02 swept along its centroid's mitred loop.
+    EXPECT_NEAR(carved.volume, 3.0 - 0.02 * (7.0 - 8.0 * 0.2 / 3.0), 1e-4);
 }
 
 }  // namespace

@@ -33,3 +33,37 @@ inline const std::vector<Vec3> kInnerLoop = {
     {0, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}, {0.7f, 0.8f, 0.5f}, {0, 0.8f, 0.5f}, {0, 0.5f, 0.5f}};
 
 }  // namespace zelkor::test
+
+namespace zelkor::test {
+
+// A box 2 x 1.5 x 1 (corner at the origin) with a chamfer triangle of legs 0.2 drawn on its
+// x = 2 side at the top front corner, imprinted: the side is the triangle plus the rest of
+// the side, and the top and front faces carry the triangle's corners on their edges.
+// Returns the triangle.
+inline std::uint32_t box_with_corner_chamfer(Mesh& m) {
+    const Vec3 p[10] = {{0, 0, 0}, {2, 0, 0}, {2, 1.5f, 0}, {0, 1.5f, 0}, {0, 0, 1}, {2, 0, 1},
+                        {2, 1.5f, 1}, {0, 1.5f, 1}, {2, 0.2f, 1}, {2, 0, 0.8f}};
+    std::vector<std::uint32_t> v;
+    for (int k = 0; k < 10; ++k) v.push_back(m.add_vertex(p[k]));
+    const std::vector<std::vector<int>> rings = {
+        {0, 3, 2, 1},        // bottom
+        {4, 5, 8, 6, 7},     // top, with the triangle's corner on its x = 2 edge
+        {0, 1, 9, 5, 4},     // front (y = 0), with the other corner
+        {3, 7, 6, 2},        // back
+        {0, 4, 7, 3},        // x = 0
+        {1, 2, 6, 8, 9},     // x = 2 round the triangle
+    };
+    for (const auto& r : rings) {
+        std::vector<std::uint32_t> ring;
+        for (int k : r) ring.push_back(v[k]);
+        m.add_ngon(ring);
+    }
+    const std::uint32_t profile = *m.add_ngon({v[9], v[8], v[5]});
+    m.link_shared_edges();
+    return profile;
+}
+
+// The top outline of that box, as its face ring gives it.
+inline const std::vector<Vec3> kBoxTopOutline = {{0, 0, 1}, {2, 0, 1}, {2, 0.2f, 1}, {2, 1.5f, 1}, {0, 1.5f, 1}};
+
+}  // namespace zelkor::test

@@ -9,6 +9,8 @@
 
 #include "core/commands/command.h"
 #include "core/mesh/mesh.h"
+#include "core/solid/solid_inspection.h"
+#include "support/carve_fixtures.h"
 #include "support/tool_clicks.h"
 #include "support/tool_replay.h"
 #include "tools/follow_me_tool.h"
@@ -118,6 +120,36 @@ TEST(FollowMeTool, PresetPathsAreTurnedToStartOnTheProfileOrKeepWaiting) {
             EXPECT_TRUE(tool.preset_path.empty());
         }
     }
+}
+
+// The chamfer round a box's top: the profile drawn at the top corner of a side, the top's
+// outline (with the corner the drawing put on its edge) as the preset path. The loop passes the
+// profile's corner, so the segment through the profile decides where it sits on the solid,
+// and the imprinted point one profile width from that corner is no fold.
+TEST(FollowMeTool, AChamferAtTheTopCornerOfASideIsCarvedRoundTheBoxTop) {
+    ToolReplay replay(std::make_unique<FollowMeTool>());
+    FollowMeTool& tool = tool_of(replay);
+    Mesh& mesh = replay.mesh();
+    const std::uint32_t profile = test::box_with_corner_chamfer(mesh);
+    ASSERT_EQ(mesh.naked_edge_count(), 0u);
+    const std::uint64_t faces = mesh.count_alive_faces();
+    tool.set_path(test::kBoxTopOutline, true);
+    replay.handle(exact_press({2, 0.05f, 0.95f}, std::int32_t(profile)));
+    ASSERT_EQ(replay.history.size(), 1u);
+    EXPECT_EQ(replay.history.command_at(0)->label(), "Subtract");
+    EXPECT_TRUE(tool.swept);
+    EXPECT_FLOAT_EQ(tool.swept_length, 7.0f);
+    EXPECT_TRUE(ends_with(replay.status, "click another face to sweep again")) << replay.status;
+    // Triangle area 0.02 along its centroid's mitred loop, 7 - 8 x 0.2 / 3 long.
+    EXPECT_NEAR(mesh.compute_volume(), 3.0f - 0.02f * (7.0f - 8.0f * 0.2f / 3.0f), 1e-4f);
+    EXPECT_EQ(mesh.naked_edge_count(), 0u);
+    EXPECT_EQ(inspect_solid(mesh, {}).total(), 0u);
+    EXPECT_EQ(mesh.count_alive_faces(), 10u);  // six sides and the four chamfer faces
+    replay.history.undo();
+    EXPECT_NEAR(mesh.compute_volume(), 3.0f, 1e-5f);
+    EXPECT_EQ(mesh.count_alive_faces(), faces);
+    replay.history.redo();
+    EXPECT_NEAR(mesh.compute_volume(), 3.0f - 0.02f * (7.0f - 8.0f * 0.2f / 3.0f), 1e-4f);
 }
 
 }  // namespace
