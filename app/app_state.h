@@ -36,7 +36,16 @@ struct EditFrameCache {
     std::uint64_t computations = 0;  // how often a frame was computed, not taken from here
 };
 
-enum class NavMode : std::int32_t { None = 0 };
+// What a left drag in the viewport does instead of the active tool.
+enum class NavMode : std::int32_t {
+    None = 0,
+    Orbit = 1,  // also Look Around
+    Pan = 2,  // also Two-Point Perspective
+    Zoom = 3,
+    FieldOfView = 4,
+    ZoomWindow = 5,
+    PositionCamera = 6,
+};
 
 struct AppState {
     AppState();

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/autosave.h"
 #include "app/chrome_services.h"
+#include "app/run_command.h"
 #include "app/shell.h"
 #include "tools/ring_tools.h"
 
@@ -51,14 +52,8 @@ bool amend_last_ring(AppState& s, RingTool& tool, float radius, std::int32_t sid
     // A remade ring rebuilt the inference cache from the active mesh already; after a
     // refusal the undone mesh still needs it.
     if (!remade) rebuild_inference_with_index(s.inference, mesh);
-    ++s.change_count;
-    ++document_revision;
-    s.modified_since_autosave = true;
+    note_document_edit(s);
     request_repaint(s);
-    if (!s.modified) {
-        s.modified = true;
-        update_window_title();
-    }
     if (remade) s.ring_commit_stamp = s.history.stamp();
     return remade;
 }

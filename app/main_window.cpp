@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/interactive_ops.h"
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
 #include "app/shell.h"
@@ -35,7 +36,7 @@ namespace {
 
 int g_capture = -1;
 
-bool navigation_drag_active() { return app().middle_drag || (app().left_drag && app().nav_mode != NavMode::None); }
+bool navigation_drag_active() { return is_navigating(app()); }
 
 void on_create(WindowId window) {
     AppState& s = app();

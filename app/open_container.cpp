@@ -1,6 +1,8 @@
 #include "app/open_container.h"
 
 #include "app/app_state.h"
+#include "app/interactive_ops.h"
+#include "app/run_command.h"
 
 namespace zelkor {
 
@@ -26,10 +28,14 @@ void set_open_container(AppState& s, SceneNode* node) {
 
 namespace {
 
+// Through the window's command road, so that the step counts as an edit of the document.
 void run_open_command(AppState& s, SceneNode* next) {
     AppState* state = &s;
-    s.history.execute(std::make_unique<OpenContainerCommand>(
-        s.open_node, next, [state](SceneNode* node) { set_open_container(*state, node); }));
+    if (!run_command(s, std::make_unique<OpenContainerCommand>(
+                            s.open_node, next, [state](SceneNode* node) { set_open_container(*state, node); })))
+        return;
+    // The tools now edit another mesh.
+    rebuild_inference_with_index(s.inference, active_mesh(s));
 }
 
 }  // namespace

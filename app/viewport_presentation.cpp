@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/interactive_ops.h"
 #include "app/perf_trace.h"
 #include "app/render_thread.h"
 #include "app/selected_edge_lines.h"
@@ -312,7 +313,7 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
                        !s.readback_pixels.empty();
     }
     if (reusable && params == s.last_frame_params) return;
-    const bool navigating = s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None);
+    const bool navigating = is_navigating(s);
     if (!s.direct_present_active && reusable && navigating && settings_equal(params, s.last_frame_params) &&
         post_frame(params))
         return;

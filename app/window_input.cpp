@@ -9,11 +9,13 @@
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/gui_services.h"
+#include "app/interactive_ops.h"
 #include "app/model_info_dialog.h"
 #include "app/open_container.h"
 #include "app/preferences_dialog.h"
 #include "app/shortcuts_window.h"
 #include "app/perf_trace.h"
+#include "app/run_command.h"
 #include "app/settings_store.h"
 #include "app/persistence_services.h"
 #include "app/shell.h"
@@ -167,32 +169,6 @@ Vec3 tool_plane_point(std::int32_t x, std::int32_t y, Vec3 point) {
     return t > 0.0f ? ray.origin + t * ray.direction : point;
 }
 
-Command* run_command(std::unique_ptr<Command> command) {
-    AppState& s = app();
-    if (!command) return nullptr;
-    Command* raw = command.get();
-    const std::uint64_t before = s.history.stamp();
-    try {
-        s.history.execute(std::move(command));
-    } catch (const std::exception& e) {
-        s.status_text = std::string("The command failed: ") + e.what();
-        return nullptr;
-    }
-    note_history_change(before);
-    s.scene_dirty = true;
-    return raw;
-}
-
-void note_history_change(std::uint64_t old_stamp) {
-    AppState& s = app();
-    if (s.history.stamp() == old_stamp) return;
-    s.modified = true;
-    s.modified_since_autosave = true;
-    ++s.change_count;
-    s.scene_dirty = true;
-    update_window_title();
-}
-
 void orbit_target_from_eye() {
     AppState& s = app();
     s.orbit_distance = std::clamp(s.orbit_distance, 0.01f, 200.0f);
@@ -313,6 +289,9 @@ void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> 
     AppState& s = app();
     s.selected_faces = std::move(faces);
     s.selected_edges = std::move(edges);
+    s.selected_vertices.clear();
+    s.primary_face = s.selected_faces.empty() ? -1 : static_cast<std::int32_t>(s.selected_faces.front());
+    s.hovered_face = s.primary_face;
     if (s.active_tool && s.active_tool_kind == kToolSelect) {
         auto* sel = static_cast<SelectTool*>(s.active_tool.get());
         sel->set_selection(s.selected_faces, s.selected_edges);
@@ -324,8 +303,11 @@ void clear_selection() {
     AppState& s = app();
     s.selected_faces.clear();
     s.selected_edges.clear();
+    s.selected_vertices.clear();
+    s.primary_face = -1;
+    s.hovered_face = -1;
     s.selected_curve_ids.clear();
-    g_input.selected_nodes.clear();
+    s.node_selection.clear();
     if (s.active_tool && s.active_tool_kind == kToolSelect) static_cast<SelectTool*>(s.active_tool.get())->clear();
     s.scene_dirty = true;
 }
@@ -359,13 +341,13 @@ int arg_int(const std::string& a) {
     }
 }
 
-void set_nav_mode(std::int32_t mode) { app().nav_mode = static_cast<NavMode>(mode); }
+void set_nav_mode(NavMode mode) { app().nav_mode = mode; }
 
 void toggle_walk() {
     AppState& s = app();
     g_input.walk_mode = !g_input.walk_mode;
     if (g_input.walk_mode) {
-        set_nav_mode(0);
+        set_nav_mode(NavMode::None);
         g_input.look_around = false;
         s.status_text = "Walk: drag up or down to walk, left or right to turn; W A S D move you. Esc ends Walk.";
     } else {
@@ -378,16 +360,16 @@ void run_toolbar_command(WindowId window, int id) {
     AppState& s = app();
     switch (id) {
         case 2006:
-            set_nav_mode(1);
+            set_nav_mode(NavMode::Orbit);
             g_input.look_around = false;
             s.status_text = "Orbit: drag to turn the view";
             break;
         case 2007:
-            set_nav_mode(2);
+            set_nav_mode(NavMode::Pan);
             s.status_text = "Pan: drag to move the view";
             break;
         case 2009:
-            set_nav_mode(3);
+            set_nav_mode(NavMode::Zoom);
             s.status_text = "Zoom: drag up or down";
             break;
         default: return;
@@ -559,7 +541,7 @@ std::string toggle_text(bool on, const char* yes, const char* no) { return on ? 
 // The node selection less the open group.
 std::vector<SceneNode*> selected_nodes() {
     std::vector<SceneNode*> out;
-    for (SceneNode* n : g_input.selected_nodes)
+    for (SceneNode* n : app().node_selection)
         if (n && n != app().open_node) out.push_back(n);
     return out;
 }
@@ -614,7 +596,7 @@ void solid_tool(std::int32_t which) {
             if (changed && !trim) run_command(std::make_unique<DeleteNodeCommand>(&s.document, tool));
         }
         note_history_change(stamp);
-        g_input.selected_nodes = {target};
+        app().node_selection = {target};
         refresh_inference();
         s.scene_dirty = true;
         if (changed) {
@@ -643,7 +625,7 @@ void solid_tool(std::int32_t which) {
         changed = c && c->executed;
         if (changed && !trim) {
             run_command(std::make_unique<DeleteNodeCommand>(&s.document, tool));
-            g_input.selected_nodes.clear();
+            app().node_selection.clear();
         }
     }
     note_history_change(stamp);
@@ -893,7 +875,7 @@ bool run_inline(WindowId window, CommandId id) {
             s.status_text = id == 1609 ? "Parallel projection" : "Perspective";
             return true;
         case 1613: {
-            set_nav_mode(4);
+            set_nav_mode(NavMode::FieldOfView);
             char buf[128];
             std::snprintf(buf, sizeof buf, "Field of view %s°. Drag up or down, or type a value (60, or 35mm).",
                           format_fixed(s.view_camera.fov, 1).c_str());
@@ -901,7 +883,7 @@ bool run_inline(WindowId window, CommandId id) {
             return true;
         }
         case 1614:
-            set_nav_mode(5);
+            set_nav_mode(NavMode::ZoomWindow);
             s.status_text = "Zoom Window: drag a box around what you want to fill the view";
             return true;
         case 1615:
@@ -911,17 +893,17 @@ bool run_inline(WindowId window, CommandId id) {
             camera_changed();
             g_input.two_point_perspective = true;
             g_input.walk_mode = false;
-            set_nav_mode(2);
+            set_nav_mode(NavMode::Pan);
             s.status_text = "Two-point perspective. Drag to pan; orbiting leaves it.";
             s.scene_dirty = true;
             return true;
         case 1616:
-            set_nav_mode(1);
+            set_nav_mode(NavMode::Orbit);
             if (!g_input.walk_mode) g_input.look_around = true;
             s.status_text = "Drag to look around. The eye stays where it is.";
             return true;
         case 1617:
-            set_nav_mode(6);
+            set_nav_mode(NavMode::PositionCamera);
             s.status_text = "Position Camera — click where you want to stand";
             return true;
         case 1619:
@@ -1080,6 +1062,8 @@ void sync_selection_from_select_tool() {
     const auto* sel = static_cast<const SelectTool*>(s.active_tool.get());
     s.selected_faces = sel->faces;
     s.selected_edges = sel->edges;
+    s.selected_vertices = sel->vertices;
+    s.primary_face = sel->primary_face;
 }
 
 void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, bool snapped, Vec3 point) {
@@ -1147,6 +1131,9 @@ void tool_click(WindowId window, WPARAM wparam) {
     s.tool_context.clear_event_fields();
     if (s.active_tool_kind == kToolMove) static_cast<MoveTool*>(s.active_tool.get())->select_result(s.tool_context);
     s.current_material = material;
+    // A typed radius or side count may still remake the ring just placed.
+    if (s.history.stamp() != stamp && (s.active_tool_kind == kToolCircle || s.active_tool_kind == kToolPolygon))
+        s.ring_commit_stamp = s.history.stamp();
     note_history_change(stamp);
     refresh_inference();
     s.scene_dirty = true;
@@ -1164,9 +1151,9 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     shell().ctrl_tapped = false;
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
-    const std::int32_t mode = static_cast<std::int32_t>(s.nav_mode);
+    const NavMode mode = s.nav_mode;
     // Position Camera, Zoom Window and the navigation modes take the press first.
-    if (mode == 6) {
+    if (mode == NavMode::PositionCamera) {
         const ScreenPick pick = pick_at_screen(p[0], p[1]);
         push_view_history();
         if (!g_input.walk_mode) g_input.walk_mode = true;
@@ -1174,21 +1161,21 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
         s.view_camera.eye = pick.point + Vec3{0.0f, 0.0f, 1.68f};
         orbit_target_from_eye();
         camera_changed();
-        set_nav_mode(1);
+        set_nav_mode(NavMode::Orbit);
         s.status_text = "Positioned — drag to look around";
         s.scene_dirty = true;
         backend().invalidate(window);
         return;
     }
-    if (mode == 5) {
+    if (mode == NavMode::ZoomWindow) {
         g_input.zoom_corner_a = g_input.zoom_corner_b = p;
         g_input.zoom_window_drag = true;
         s.left_drag = true;
         capture(window);
         return;
     }
-    if (mode >= 1 && mode <= 4) begin_view_change();
-    if (g_input.walk_mode && mode == 0 && inside_viewport(p)) {
+    if (mode >= NavMode::Orbit && mode <= NavMode::FieldOfView) begin_view_change();
+    if (g_input.walk_mode && mode == NavMode::None && inside_viewport(p)) {
         g_input.walk_drag = true;
         s.left_drag = true;
         s.last_mouse[0] = p[0];
@@ -1203,7 +1190,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     s.left_drag = true;
     s.press_point[0] = s.last_mouse[0] = p[0];
     s.press_point[1] = s.last_mouse[1] = p[1];
-    if (mode != 0) {
+    if (mode != NavMode::None) {
         capture(window);
         return;
     }
@@ -1229,7 +1216,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
 // A drag of the view (middle button, or the left button in a navigation mode).
 void navigate_move(WindowId window, WPARAM wparam, std::array<std::int32_t, 2> p, int dx, int dy) {
     AppState& s = app();
-    const std::int32_t mode = static_cast<std::int32_t>(s.nav_mode);
+    const NavMode mode = s.nav_mode;
     auto done = [&] {
         s.last_mouse[0] = p[0];
         s.last_mouse[1] = p[1];
@@ -1244,7 +1231,7 @@ void navigate_move(WindowId window, WPARAM wparam, std::array<std::int32_t, 2> p
         done();
         return;
     }
-    if (g_input.look_around && s.left_drag && mode == 1 && !g_input.walk_mode) {
+    if (g_input.look_around && s.left_drag && mode == NavMode::Orbit && !g_input.walk_mode) {
         if (dx != 0 || dy != 0) {
             update_camera_from_orbit();
             s.orbit_yaw += static_cast<float>(dx) * kOrbitStep;
@@ -1255,10 +1242,10 @@ void navigate_move(WindowId window, WPARAM wparam, std::array<std::int32_t, 2> p
         done();
         return;
     }
-    const bool pans = (s.middle_drag && s.middle_drag_pans) || (s.left_drag && mode == 2);
-    const bool orbits = (s.middle_drag && !s.middle_drag_pans) || (s.left_drag && mode == 1);
-    const bool zooms = s.left_drag && mode == 3 && !shift_from(wparam);
-    const bool fov = s.left_drag && (mode == 4 || (mode == 3 && shift_from(wparam)));
+    const bool pans = (s.middle_drag && s.middle_drag_pans) || (s.left_drag && mode == NavMode::Pan);
+    const bool orbits = (s.middle_drag && !s.middle_drag_pans) || (s.left_drag && mode == NavMode::Orbit);
+    const bool zooms = s.left_drag && mode == NavMode::Zoom && !shift_from(wparam);
+    const bool fov = s.left_drag && (mode == NavMode::FieldOfView || (mode == NavMode::Zoom && shift_from(wparam)));
     if (orbits) {
         if (dx != 0 || dy != 0) {
             if (dy != 0) g_input.two_point_perspective = false;
@@ -1299,7 +1286,6 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
-    const std::int32_t mode = static_cast<std::int32_t>(s.nav_mode);
     UiStateWatch watch(window);
     if (g_input.zoom_window_drag) {
         g_input.zoom_corner_b = p;
@@ -1311,7 +1297,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     ViewCameraScope camera_scope;
     const int dx = p[0] - s.last_mouse[0];
     const int dy = p[1] - s.last_mouse[1];
-    const bool navigating = s.middle_drag || (s.left_drag && mode != 0) || (g_input.walk_drag && s.left_drag);
+    const bool navigating = is_navigating(s) || (g_input.walk_drag && s.left_drag);
     if (navigating) {
         navigate_move(window, wparam, p, dx, dy);
         return;
@@ -1661,12 +1647,12 @@ void escape_key() {
     }
     if (g_input.walk_mode) {
         g_input.walk_mode = false;
-        set_nav_mode(0);
+        set_nav_mode(NavMode::None);
         s.status_text = "Walk ended.";
         return;
     }
     if (s.nav_mode != NavMode::None) {
-        set_nav_mode(0);
+        set_nav_mode(NavMode::None);
         g_input.look_around = false;
         s.status_text = "Camera tool cancelled";
         return;
@@ -1758,7 +1744,7 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             s.status_text = "Selection cleared";
             return true;
         case 'W':
-            set_nav_mode(5);
+            set_nav_mode(NavMode::ZoomWindow);
             s.status_text = "Zoom Window: drag a box around what you want to fill the view";
             return true;
         case 'Y':

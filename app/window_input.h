@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "app/run_command.h"
 #include "app/tool.h"
 #include "core/document/document.h"
 #include "core/math/vec.h"
@@ -66,7 +67,6 @@ struct WindowInputState {
     std::int32_t copy_toggle = 0;
 
     // Commands written in the window procedure.
-    std::vector<SceneNode*> selected_nodes;  // the node selection (stand-in until the window's own lands)
     float remembered_fog = 0.55f;
     std::int32_t wall_style = -1;
     bool mirror_face_plane = false;
@@ -109,12 +109,6 @@ ScreenPick pick_at_screen(std::int32_t x, std::int32_t y);
 float pick_radius_at(Vec3 point);
 // The tool's working plane under a viewport position when the tool draws on one, else POINT.
 Vec3 tool_plane_point(std::int32_t x, std::int32_t y, Vec3 point);
-
-// Runs COMMAND through the history, marks the document modified and the picture dirty;
-// returns the command while the history holds it (null when it was refused).
-Command* run_command(std::unique_ptr<Command> command);
-// After an edit: a changed history stamp marks the model modified and the title.
-void note_history_change(std::uint64_t old_stamp);
 
 void orbit_target_from_eye();
 void push_view_history();

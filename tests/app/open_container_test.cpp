@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/run_command.h"
+#include "core/commands/tree_edits.h"
 
 namespace zelkor {
 namespace {
@@ -65,6 +67,47 @@ TEST_F(OpenContainer, ReopeningTheOpenContainerRecordsNothing) {
     s_.active_tool_kind = kToolSelect + 1;
     open_container_node(s_, inner_);
     EXPECT_EQ(s_.status_text, "Editing «Inner» — Space then Esc to close it");
+}
+
+}  // namespace
+}  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+// Opening and closing go through the window's command road with the state they are given:
+// the document counts them as edits, and the program's own state stays untouched.
+TEST_F(OpenContainer, OpeningCountsAsAnEditOfTheGivenState) {
+    const std::int32_t program_changes = app().change_count;
+    const bool program_modified = app().modified;
+    ASSERT_NE(&app(), &s_);
+    open_container_node(s_, outer_);
+    EXPECT_TRUE(s_.modified);
+    EXPECT_TRUE(s_.modified_since_autosave);
+    EXPECT_EQ(s_.change_count, 1);
+    close_open_container(s_);
+    EXPECT_EQ(s_.change_count, 2);
+    // Nothing recorded, nothing counted.
+    close_open_container(s_);
+    open_container_node(s_, nullptr);
+    EXPECT_EQ(s_.change_count, 2);
+    EXPECT_EQ(app().change_count, program_changes);
+    EXPECT_EQ(app().modified, program_modified);
+}
+
+TEST_F(OpenContainer, AnEditThatTakesTheOpenContainerAwayClosesIt) {
+    open_container_node(s_, inner_);
+    ASSERT_EQ(s_.open_node, inner_);
+    ASSERT_NE(run_command(s_, std::make_unique<DeleteNodeCommand>(&s_.document, outer_)), nullptr);
+    EXPECT_EQ(s_.open_node, nullptr);
+    EXPECT_EQ(s_.change_count, 2);
+    // Undo brings the group back; the edit context stays closed until the user opens it.
+    const std::uint64_t stamp = s_.history.stamp();
+    s_.history.undo();
+    note_history_change(s_, stamp);
+    EXPECT_TRUE(s_.document.contains_node(inner_));
+    EXPECT_EQ(s_.open_node, nullptr);
+    EXPECT_EQ(s_.change_count, 3);
 }
 
 }  // namespace

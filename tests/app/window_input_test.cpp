@@ -12,7 +12,7 @@
 #include "app/command_table.h"
 #include "app/settings_store.h"
 #include "core/view/camera.h"
-#include "shell_fixture.h"
+#include "window_input_fixture.h"
 #include "support/box_mesh.h"
 #include "tools/line_tool.h"
 
@@ -20,6 +20,7 @@ namespace zelkor {
 namespace {
 
 using namespace gui;
+using testing::WindowInput;
 
 // --- the tables ----------------------------------------------------------------------
 
@@ -232,41 +233,6 @@ TEST(KeyTables, AltAndCtrlAltCells) {
 }
 
 // --- the window ------------------------------------------------------------------------
-
-class WindowInput : public testing::ShellTest {
-  protected:
-    WindowInput() {
-        reset_input_state();
-        window_ = create_main_window();
-        state_.view_camera.fov = 35.0f;
-    }
-    ~WindowInput() override { reset_input_state(); }
-
-    LRESULT send(std::uint32_t message, WPARAM w = 0, LPARAM l = 0) {
-        return backend_.send_message(window_, message, w, l);
-    }
-    void command(CommandId id) { send(WM_COMMAND, id, 0); }
-    void key(std::uint32_t vk, bool down = true) { send(down ? WM_KEYDOWN : WM_KEYUP, vk, down ? 1 : 0xC0000001); }
-    void tap(std::uint32_t vk) {
-        key(vk, true);
-        key(vk, false);
-    }
-    void press(int x, int y, WPARAM extra = 0) { send(WM_LBUTTONDOWN, MK_LBUTTON | extra, make_lparam(x, y)); }
-    void release(int x, int y, WPARAM extra = 0) { send(WM_LBUTTONUP, extra, make_lparam(x, y)); }
-    void move(int x, int y, WPARAM buttons = 0) { send(WM_MOUSEMOVE, buttons, make_lparam(x, y)); }
-    void wheel(int delta, int x = 700, int y = 400) {
-        send(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, make_lparam(x, y));
-    }
-    // The window pixel of a world point (the viewport starts at the top of the client area).
-    std::array<int, 2> pixel_of(Vec3 p) {
-        const ScreenProjection sp = make_screen_projection(state_.view_camera, state_.view_width, state_.view_height);
-        float x = 0, y = 0, depth = 0;
-        EXPECT_TRUE(sp.project(p, x, y, depth));
-        return {static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
-    }
-
-    WindowId window_ = 0;
-};
 
 TEST_F(WindowInput, TheViewportFollowsTheClientArea) {
     EXPECT_EQ(state_.view_width, 1440);
@@ -587,11 +553,11 @@ TEST_F(WindowInput, UnionWithOneGroupMergesItIntoTheModel) {
     SceneNode* group = state_.document.create_group(state_.document.root(), "Group 1");
     ASSERT_NE(group, nullptr);
     test::add_box(group->mesh, {1, 1, 1}, {3, 3, 3});
-    input_state().selected_nodes = {group};
+    app().node_selection = {group};
     command(1627);
     EXPECT_EQ(state_.status_text, "Solid: Union applied — the two solids are one now (Ctrl+Z undoes)");
     EXPECT_TRUE(state_.document.root()->children.empty());
-    EXPECT_TRUE(input_state().selected_nodes.empty());
+    EXPECT_TRUE(app().node_selection.empty());
     EXPECT_GT(state_.root_mesh->count_alive_faces(), 6u);
     EXPECT_EQ(state_.root_mesh->count_naked_edges(), 0u);
     // One undo step puts both back.
@@ -615,12 +581,12 @@ TEST_F(WindowInput, SolidToolsRefuseWithTheirTexts) {
         EXPECT_EQ(state_.status_text, c.text);
     }
     SceneNode* empty = state_.document.create_group(state_.document.root(), "Empty");
-    input_state().selected_nodes = {empty};
+    app().node_selection = {empty};
     command(1627);
     EXPECT_EQ(state_.status_text, "Union: that group has no geometry");
     SceneNode* other = state_.document.create_group(state_.document.root(), "Other");
     test::add_box(other->mesh, {0, 0, 0}, {1, 1, 1});
-    input_state().selected_nodes = {empty, other};
+    app().node_selection = {empty, other};
     command(1627);
     EXPECT_EQ(state_.status_text, "Union: both selected groups need geometry");
     other->locked = true;
