@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/connect_ai_apps.h"
 #include "app/gui_services.h"
 #include "app/interactive_ops.h"
 #include "app/model_info_dialog.h"
@@ -516,6 +517,7 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"show_model_info", [](WindowId w, const std::string&) { show_model_info(w); }},
         {"show_preferences", [](WindowId w, const std::string&) { show_preferences(w); }},
         {"show_welcome_window", [](WindowId w, const std::string&) { show_welcome_window(w); }},
+        {"connect_ai_apps", [](WindowId w, const std::string&) { connect_ai_apps(w); }},
     };
     return table;
 }

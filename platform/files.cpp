@@ -278,6 +278,15 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
+bool AtomicFileWriter::set_permissions(std::uint32_t mode) {
+    if (!good()) return false;
+    if (::fchmod(fd_, static_cast<mode_t>(mode & 0777)) != 0) {
+        fail("cannot set the permissions of '" + name_ + "'", errno);
+        return false;
+    }
+    return true;
+}
+
 void AtomicFileWriter::fail(const std::string& what, int err) {
     if (error_.empty()) error_ = what + ": " + errno_text(err);
 }

@@ -110,6 +110,11 @@ public:
     bool write(std::string_view bytes);
     bool write(const void* data, std::size_t size);
 
+    // Gives the new file the permission bits MODE (of 0777) instead of the
+    // replaced file's: a copy of another file keeps that file's mode, so a
+    // private file never passes through a wider one.
+    bool set_permissions(std::uint32_t mode);
+
     // Flushes, fsyncs, renames over the target and fsyncs the folder.
     WriteResult commit();
 
