@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/selection_caches.h"
+#include "core/document/document.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -121,6 +122,29 @@ TEST(SelectionCaches, EdgesOfAFaceSetSortedAndUniquePerMode) {
     const SharedIds no_seams = cached_selection_elements(without_seams, mesh, faces, true);
     EXPECT_EQ(no_seams->size() + 1, all->size());
     EXPECT_EQ(*no_seams, mesh.edges_of_faces(faces, true));
+}
+
+TEST(SelectionCaches, AnotherDocumentInTheSameRootIsAnotherKey) {
+    // Opening a model keeps the root node and its mesh object, so only the mesh's own
+    // identity and stamps can tell the new geometry from the old.
+    Document doc;
+    const std::vector<std::uint32_t> edges = triangles(doc.model_mesh(), 4);
+    EdgeMaskCache cache;
+    EXPECT_EQ(cached_selection_flag_count(cache, doc.model_mesh(), edges), 12u);
+    EXPECT_EQ(cached_selection_flag_count(cache, doc.model_mesh(), edges), 12u);
+    EXPECT_EQ(cache.counts.computations(), 1u);
+
+    // The same ids over the same number of triangles: computed again all the same.
+    Document opened;
+    triangles(opened.model_mesh(), 4);
+    doc.adopt(opened);
+    EXPECT_EQ(cached_selection_flag_count(cache, doc.model_mesh(), edges), 12u);
+    EXPECT_EQ(cache.counts.computations(), 2u);
+
+    doc.clear();
+    triangles(doc.model_mesh(), 4);
+    EXPECT_EQ(cached_selection_flag_count(cache, doc.model_mesh(), edges), 12u);
+    EXPECT_EQ(cache.counts.computations(), 3u);
 }
 
 }  // namespace
