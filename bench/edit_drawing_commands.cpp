@@ -1,7 +1,7 @@
 // Drawing and topology commands on large meshes: closing a run and a stroke on a million-quad
 // grid (each call under a throwaway journal, as the drawing tools try them), splitting faces
-// along a 100-segment polyline across the grid, deleting 10,000 edges, triangulating a
-// million faces and repairing the topology of a million unlinked faces.
+// along polylines of up to 100 segments across the grid, deleting 10,000 and 40,000 edges,
+// triangulating a million faces and repairing the topology of a million unlinked faces.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "core/commands/repair_commands.h"
 #include "core/edit/close_run.h"
 #include "core/edit/close_stroke.h"
+#include "core/edit/edge_lookup.h"
 #include "core/edit/polyline_split.h"
 #include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
@@ -94,15 +95,20 @@ void BM_SplitAlongSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitAlongSegments)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// 10,000 edges on a 200 x 200 grid, each between two quads that no other listed edge touches.
-void BM_DeleteEdges10k(benchmark::State& state) {
-    Mesh base = bench::island_quad_grid(200, 200);
+// 10,000 edges on a 200 x 200 grid (and 40,000 on a 400 x 400 one), each between two quads
+// that no other listed edge touches.
+void BM_DeleteEdges(benchmark::State& state) {
+    const std::uint32_t side = static_cast<std::uint32_t>(state.range(0));
+    Mesh base = bench::island_quad_grid(side, side);
     base.link_shared_edges();
     std::vector<std::uint32_t> edges;
-    // The side between columns c and c + 1 (c even) in every other row: 100 x 100 edges.
-    for (std::uint32_t r = 0; r < 200; r += 2) {
-        for (std::uint32_t c = 0; c < 200; c += 2) {
-            edges.push_back(base.find_edge_at({float(c) + 1.0f, float(r) + 0.5f, 0}, 1e-3f));
+    // The side between columns c and c + 1 (c even) in every other row.
+    for (std::uint32_t r = 0; r < side; r += 2) {
+        for (std::uint32_t c = 0; c < side; c += 2) {
+            const std::int32_t e = find_edge_by_segment(base, {float(c) + 1.0f, float(r), 0},
+                                                        {float(c) + 1.0f, float(r) + 1.0f, 0});
+            if (e < 0) throw std::runtime_error("grid side not found");
+            edges.push_back(std::uint32_t(e));
         }
     }
     for (auto _ : state) {
@@ -116,7 +122,7 @@ void BM_DeleteEdges10k(benchmark::State& state) {
     }
     state.counters["edges"] = double(edges.size());
 }
-BENCHMARK(BM_DeleteEdges10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteEdges)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
 void BM_TriangulateAll1M(benchmark::State& state) {
     for (auto _ : state) {

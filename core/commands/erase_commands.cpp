@@ -28,8 +28,9 @@ std::int64_t two_point_curve_at(const Mesh& mesh, Vec3 a, Vec3 b) {
 }
 
 // One segment of the delete; true when something was removed.
-bool delete_segment(Mesh& mesh, Vec3 a, Vec3 b, bool keep_single_face) {
-    const std::int32_t found = find_edge_by_segment(mesh, a, b);
+bool delete_segment(Mesh& mesh, SegmentEdgeFinder& finder, Vec3 a, Vec3 b,
+                    bool keep_single_face) {
+    const std::int32_t found = finder.find(a, b);
     if (found < 0) {
         const std::int64_t curve = two_point_curve_at(mesh, a, b);
         return curve >= 0 && mesh.erase_curve(static_cast<std::uint64_t>(curve));
@@ -140,8 +141,11 @@ void DeleteEdgesCommand::redo() {
     }
     removed = 0;
     changed = journal_first_run(journal, m, [&] {
+        // Removals never move a vertex or give an edge other ends, so the segments are found
+        // again without refreshing the spatial index after each one.
+        SegmentEdgeFinder finder(m);
         for (const auto& [a, b] : segments) {
-            if (delete_segment(m, a, b, keep_single_face)) ++removed;
+            if (delete_segment(m, finder, a, b, keep_single_face)) ++removed;
         }
         return removed > 0;
     });

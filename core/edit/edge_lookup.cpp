@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
@@ -26,17 +27,22 @@ std::vector<std::uint32_t> flat_region_around(Mesh& mesh, std::uint32_t a, std::
     return region;
 }
 
-}  // namespace
+Vec3 midpoint(Vec3 a, Vec3 b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f}; }
 
-std::int32_t find_edge_by_segment(Mesh& mesh, Vec3 a, Vec3 b) {
-    const Vec3 m{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+// The box the index is asked about: the segment's midpoint grown by the match tolerance. Any
+// edge whose ends match lies with its midpoint inside it, so its padded box overlaps it.
+Aabb match_box(Vec3 a, Vec3 b) {
+    const Vec3 m = midpoint(a, b);
     Aabb box;
     box.expand(m - Vec3{kMatch, kMatch, kMatch});
     box.expand(m + Vec3{kMatch, kMatch, kMatch});
-    std::vector<std::uint32_t> ids;
-    const std::shared_ptr<MeshSpatialIndex> index = mesh.spatial_index();
-    if (index == nullptr) return -1;
-    index->edges_in_box(box, ids);
+    return box;
+}
+
+// The lowest of the candidate edges (sorted here) that is alive, not a seam and has its ends
+// within the tolerance of a and b, either way round; -1 when none.
+std::int32_t first_matching_edge(const Mesh& mesh, std::vector<std::uint32_t>& ids, Vec3 a,
+                                 Vec3 b) {
     std::sort(ids.begin(), ids.end());
     const auto& edges = mesh.edges();
     const auto& vertices = mesh.vertices();
@@ -54,6 +60,116 @@ std::int32_t find_edge_by_segment(Mesh& mesh, Vec3 a, Vec3 b) {
         }
     }
     return -1;
+}
+
+// Added edges are filed by the cell of their midpoint.
+std::int64_t cell_number(double v, double cell) {
+    const double k = std::floor(v / cell);
+    if (!(k == k)) return 0;
+    return static_cast<std::int64_t>(std::clamp(k, -4.0e18, 4.0e18));
+}
+
+struct CellKey {
+    std::int64_t x = 0, y = 0, z = 0;
+    bool operator==(const CellKey&) const = default;
+};
+
+struct CellKeyHash {
+    std::size_t operator()(const CellKey& k) const {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::int64_t v : {k.x, k.y, k.z}) h = (h ^ std::uint64_t(v)) * 1099511628211ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+}  // namespace
+
+std::int32_t find_edge_by_segment(Mesh& mesh, Vec3 a, Vec3 b) {
+    std::vector<std::uint32_t> ids;
+    const std::shared_ptr<MeshSpatialIndex> index = mesh.spatial_index();
+    if (index == nullptr) return -1;
+    index->edges_in_box(match_box(a, b), ids);
+    return first_matching_edge(mesh, ids, a, b);
+}
+
+struct SegmentEdgeFinder::State {
+    std::shared_ptr<MeshSpatialIndex> start_index;  // the index as the run found it
+    std::uint64_t seen = 0;                         // edges added before this are filed
+    std::unordered_map<CellKey, std::vector<std::uint32_t>, CellKeyHash> added;
+    std::vector<std::uint32_t> unplaced;  // added edges without usable ends when filed
+    std::vector<std::uint32_t> ids;
+    // 1 cm, or a millionth of the model's reach where float steps are coarser than that, so
+    // the rounding of a midpoint never passes more than one cell.
+    double cell = 0.01;
+};
+
+SegmentEdgeFinder::SegmentEdgeFinder(Mesh& mesh) : mesh_(mesh), state_(std::make_unique<State>()) {
+    state_->start_index = mesh.spatial_index();
+    state_->seen = mesh.edges().size();
+    if (state_->start_index != nullptr) {
+        const Aabb all = state_->start_index->bounds();
+        if (!all.is_empty()) {
+            const double reach = std::max({std::fabs(double(all.min.x)), std::fabs(double(all.min.y)),
+                                           std::fabs(double(all.min.z)), std::fabs(double(all.max.x)),
+                                           std::fabs(double(all.max.y)), std::fabs(double(all.max.z))});
+            if (std::isfinite(reach)) state_->cell = std::max(0.01, reach * 1e-6);
+        }
+    }
+}
+
+SegmentEdgeFinder::~SegmentEdgeFinder() = default;
+
+std::int32_t SegmentEdgeFinder::find(Vec3 a, Vec3 b) {
+    State& s = *state_;
+    if (s.start_index == nullptr) return find_edge_by_segment(mesh_, a, b);
+    const auto& vertices = mesh_.vertices();
+    for (; s.seen < mesh_.edges().size(); ++s.seen) {
+        const std::uint32_t e = static_cast<std::uint32_t>(s.seen);
+        std::uint32_t p = kNoId;
+        std::uint32_t q = kNoId;
+        if (!mesh_.edge_endpoints(e, p, q)) {
+            if (mesh_.edges()[e].alive) s.unplaced.push_back(e);
+            continue;
+        }
+        const Vec3 m = midpoint(vertices[p].position(), vertices[q].position());
+        s.added[{cell_number(m.x, s.cell), cell_number(m.y, s.cell), cell_number(m.z, s.cell)}]
+            .push_back(e);
+    }
+    s.ids.clear();
+    s.start_index->edges_in_box(match_box(a, b), s.ids);
+    if (!s.added.empty()) {
+        // A matching edge's midpoint lies within the tolerance of this one, give or take the
+        // rounding of the two midpoints (a few float steps).
+        const Vec3 m = midpoint(a, b);
+        std::int64_t lo[3], hi[3];
+        const float c[3] = {m.x, m.y, m.z};
+        bool few = true;
+        for (int k = 0; k < 3; ++k) {
+            const double pad = 2.0 * kMatch + 4e-7 * std::fabs(double(c[k]));
+            lo[k] = cell_number(double(c[k]) - pad, s.cell);
+            hi[k] = cell_number(double(c[k]) + pad, s.cell);
+            few = few && std::isfinite(c[k]) && hi[k] - lo[k] <= 2;
+        }
+        const std::int64_t x0 = lo[0], x1 = hi[0], y0 = lo[1], y1 = hi[1], z0 = lo[2], z1 = hi[2];
+        if (few) {
+            for (std::int64_t x = x0; x <= x1; ++x) {
+                for (std::int64_t y = y0; y <= y1; ++y) {
+                    for (std::int64_t z = z0; z <= z1; ++z) {
+                        const auto it = s.added.find({x, y, z});
+                        if (it != s.added.end()) {
+                            s.ids.insert(s.ids.end(), it->second.begin(), it->second.end());
+                        }
+                    }
+                }
+            }
+        } else {
+            // A box that is not finite (or wider than the cells, at huge coordinates where a
+            // float step passes a cell) asks every added edge.
+            for (const auto& [key, list] : s.added) s.ids.insert(s.ids.end(), list.begin(), list.end());
+        }
+    }
+    s.ids.insert(s.ids.end(), s.unplaced.begin(), s.unplaced.end());
+    return first_matching_edge(mesh_, s.ids, a, b);
 }
 
 std::vector<std::uint32_t> faces_on_vertex_pair(Mesh& mesh, std::uint32_t a, std::uint32_t b) {

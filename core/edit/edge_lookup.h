@@ -5,6 +5,7 @@
 // from the same index.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/math/vec.h"
@@ -16,6 +17,27 @@ class Mesh;
 // The lowest alive, non-seam edge whose ends lie within 1e-4 of a and b (either order); -1
 // when none. Candidates come from the spatial index around the segment's midpoint.
 std::int32_t find_edge_by_segment(Mesh& mesh, Vec3 a, Vec3 b);
+
+// find_edge_by_segment over a run of edits that remove edges and faces and add new ones but
+// never move a vertex or give an edge other ends (deleting, dissolving, healing flat regions),
+// without refreshing the spatial index after each edit: the edges there at the start come from
+// the index as it was then, the edges added since from a grid of their own, filled as they
+// appear. Each answer is the one find_edge_by_segment gives for the mesh as it is. Cost: one
+// box query per segment plus the edges added.
+class SegmentEdgeFinder {
+  public:
+    explicit SegmentEdgeFinder(Mesh& mesh);
+    ~SegmentEdgeFinder();
+    SegmentEdgeFinder(const SegmentEdgeFinder&) = delete;
+    SegmentEdgeFinder& operator=(const SegmentEdgeFinder&) = delete;
+    std::int32_t find(Vec3 a, Vec3 b);
+
+  private:
+    struct State;
+    Mesh& mesh_;
+    std::unique_ptr<State> state_;
+};
+
 // Alive faces (face-id order, each once) with a and b as neighbouring corners of their ring.
 // The mesh is not const: the faces at `a` come from its spatial index, built on demand.
 std::vector<std::uint32_t> faces_on_vertex_pair(Mesh& mesh, std::uint32_t a, std::uint32_t b);

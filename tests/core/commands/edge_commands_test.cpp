@@ -8,6 +8,7 @@
 #include "core/commands/erase_commands.h"
 #include "core/commands/local_topology_commands.h"
 #include "core/edit/edge_lookup.h"
+#include "core/edit/local_topology.h"
 #include "topology_fixtures.h"
 
 namespace zelkor {
@@ -308,6 +309,77 @@ TEST(EdgeLookup, FindsTheLowestNonSeamEdgeBySegmentEitherWay) {
         ASSERT_TRUE(twice.edge_endpoints(e, a, b));
         EXPECT_FALSE(twice.vertices()[a].x == 1 && twice.vertices()[b].x == 1) << e;
     }
+}
+
+// The finder keeps the index of the start and files the edges added since: between edits
+// that dissolve, heal flat regions (rebuilding their faces), erase edges and add faces over
+// existing sides, it must answer every segment as a freshly refreshed index does.
+TEST(EdgeLookup, SegmentFinderAnswersAsTheRefreshedIndexAcrossEdits) {
+    Mesh m;
+    for (int j = 0; j < 5; ++j) {
+        for (int i = 0; i < 5; ++i) {
+            const Vec3 a{float(i), float(j), 0}, b{float(i + 1), float(j), 0};
+            const Vec3 c{float(i + 1), float(j + 1), 0}, d{float(i), float(j + 1), 0};
+            const std::uint32_t ia = m.add_vertex(a), ib = m.add_vertex(b);
+            const std::uint32_t ic = m.add_vertex(c), id = m.add_vertex(d);
+            if ((i + j) % 3 == 0) {
+                m.add_ngon({ia, ib, ic, id});
+            } else {
+                m.add_ngon({ia, ib, ic});
+                m.add_ngon({ia, ic, id});
+            }
+        }
+    }
+    m.weld_vertices(1e-5f);
+    m.link_shared_edges();
+    // A wall standing on the grid's far side, off the flat region.
+    quad(m, {0, 5, 0}, {5, 5, 0}, {5, 5, 1}, {0, 5, 1});
+    m.link_shared_edges();
+    std::vector<std::pair<Vec3, Vec3>> segments;
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t a = 0, b = 0;
+        if (m.edge_endpoints(e, a, b)) {
+            segments.emplace_back(m.vertices()[a].position(), m.vertices()[b].position());
+        }
+    }
+    SegmentEdgeFinder finder(m);
+    const auto agree = [&](int step) {
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            const auto [a, b] = segments[k];
+            ASSERT_EQ(finder.find(a, b), find_edge_by_segment(m, a, b)) << step << " " << k;
+            ASSERT_EQ(finder.find(b, a), find_edge_by_segment(m, b, a)) << step << " " << k;
+        }
+    };
+    agree(-1);
+    int healed = 0;
+    for (std::size_t k = 0; k < segments.size(); k += 3) {
+        const int step = static_cast<int>(k / 3);
+        const std::int32_t e = find_edge_by_segment(m, segments[k].first, segments[k].second);
+        if (e >= 0) {
+            const std::uint32_t edge = std::uint32_t(e);
+            switch (step % 4) {
+                case 0:
+                    dissolve_edge(m, edge, 1e-4f);
+                    break;
+                case 1:
+                    if (edge_lies_in_flat_region(m, edge) && heal_coplanar_edge(m, edge)) ++healed;
+                    break;
+                case 2:
+                    m.erase_edge(edge);
+                    break;
+                default: {
+                    // A face over the side with new vertices: the lower id dies next step.
+                    const Vec3 a = segments[k].first, b = segments[k].second;
+                    quad(m, a, b, b + Vec3{0, 0, 2}, a + Vec3{0, 0, 2});
+                    m.link_shared_edges();
+                    break;
+                }
+            }
+        }
+        agree(step);
+    }
+    EXPECT_GT(healed, 0);
+    EXPECT_GT(m.edges().size(), segments.size());
 }
 
 TEST(EdgeLookup, FlatRegionNeedsTwoCoplanarFacesOnThePair) {
