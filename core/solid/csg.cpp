@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/mesh/mesh.h"
+#include "core/solid/solid_healing.h"
 
 namespace zelkor {
 
@@ -132,6 +133,19 @@ std::uint64_t split_pinched_faces(Mesh& mesh) {
     return pinched.size();
 }
 
+// Weld, T-junction split, pinched-ring split, linking and stitching, at most eight passes,
+// another only while the weld, the split or the stitch changed something.
+void repair_passes(Mesh& mesh) {
+    for (int pass = 0; pass < 8; ++pass) {
+        const std::uint64_t welded = mesh.weld_vertices(1e-4f);
+        const std::uint64_t split = mesh.split_edges_at_t_junctions(1e-4f, 100000);
+        split_pinched_faces(mesh);
+        mesh.link_shared_edges();
+        const std::uint64_t stitched = mesh.stitch_naked_edges(1e-4f);
+        if (welded == 0 && split == 0 && stitched == 0) break;
+    }
+}
+
 Mesh result_of(const Operand& a) {
     std::vector<CsgPolygon> polys;
     a.tree.all_polygons(polys);
@@ -184,13 +198,16 @@ Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons) {
                               first + static_cast<std::uint32_t>(k + 1));
         }
     }
-    for (int pass = 0; pass < 8; ++pass) {
-        const std::uint64_t welded = mesh.weld_vertices(1e-4f);
-        const std::uint64_t split = mesh.split_edges_at_t_junctions(1e-4f, 100000);
-        split_pinched_faces(mesh);
-        mesh.link_shared_edges();
-        const std::uint64_t stitched = mesh.stitch_naked_edges(1e-4f);
-        if (welded == 0 && split == 0 && stitched == 0) break;
+    repair_passes(mesh);
+    // A piece taken as coplanar with a plane it only nears (within the 1e-5 band) stands for
+    // a crossing point that may lie along its surface farther than the weld tolerance, when
+    // the surfaces meet at a shallow angle. Where that leaves the result open, the gap is a
+    // hairline between naked edges a little wider than 1e-4: it is closed as the imprint cut
+    // step closes its boolean's gaps, and the passes then clean the rings the snap pinched.
+    // A result that is closed after the passes is left as they made it.
+    for (int round = 0; round < 3 && !closed_by_vertex_pairs(mesh); ++round) {
+        if (close_hairline_gaps(mesh, 0.001f) == 0) break;
+        repair_passes(mesh);
     }
     return mesh;
 }

@@ -27,10 +27,9 @@ namespace {
 
 // The split of one polygon; a polygon that stays whole is copied, or moved when the caller
 // hands it over, so that the tree walks, which own their lists, allocate only for pieces.
-template <class Polygon>
-void split_into(const CsgPlane& plane, Polygon&& polygon, std::vector<CsgPolygon>& coplanar_front,
-                std::vector<CsgPolygon>& coplanar_back, std::vector<CsgPolygon>& front,
-                std::vector<CsgPolygon>& back) {
+template <class Polygon, class CoplanarFront, class CoplanarBack, class Front, class Back>
+void split_into(const CsgPlane& plane, Polygon&& polygon, CoplanarFront& coplanar_front,
+                CoplanarBack& coplanar_back, Front& front, Back& back) {
     thread_local std::vector<std::uint8_t> types;
     const std::vector<Vec3>& pts = polygon.points;
     const std::size_t n = pts.size();
@@ -44,8 +43,11 @@ void split_into(const CsgPlane& plane, Polygon&& polygon, std::vector<CsgPolygon
     }
     switch (kind) {
         case kCsgCoplanar:
-            (dot(plane.normal, polygon.plane.normal) > 0.0f ? coplanar_front : coplanar_back)
-                .push_back(std::forward<Polygon>(polygon));
+            if (dot(plane.normal, polygon.plane.normal) > 0.0f) {
+                coplanar_front.push_back(std::forward<Polygon>(polygon));
+            } else {
+                coplanar_back.push_back(std::forward<Polygon>(polygon));
+            }
             return;
         case kCsgFront: front.push_back(std::forward<Polygon>(polygon)); return;
         case kCsgBack: back.push_back(std::forward<Polygon>(polygon)); return;
@@ -73,6 +75,28 @@ void split_into(const CsgPlane& plane, Polygon&& polygon, std::vector<CsgPolygon
     const CsgPlane source = polygon.plane;
     if (f.size() >= 3) front.push_back({std::move(f), source});
     if (b.size() >= 3) back.push_back({std::move(b), source});
+}
+
+// The back list of a walk written over the list being split: the polygon at index i gives
+// at most one back piece, stored at k <= i after the polygon has been read, so the back side
+// (the long side on a chain of planes) needs no list of its own.
+struct BackInPlace {
+    std::vector<CsgPolygon>& list;
+    std::size_t kept = 0;
+    void push_back(CsgPolygon&& p) {
+        if (&list[kept] != &p) list[kept] = std::move(p);
+        ++kept;
+    }
+};
+
+// Splits every polygon of the list by the plane: the front side (with coplanar_front) goes
+// to front; the back side (with coplanar_back) stays in the list, in order.
+void split_list(const CsgPlane& plane, std::vector<CsgPolygon>& list, std::vector<CsgPolygon>& front) {
+    BackInPlace back{list};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        split_into(plane, std::move(list[i]), front, back, front, back);
+    }
+    list.resize(back.kept);
 }
 
 }  // namespace
@@ -109,10 +133,13 @@ void CsgNode::build(std::vector<CsgPolygon> list) {
         stack.pop_back();
         if (polys.empty()) continue;
         if (!node->plane.valid) node->plane = polys.front().plane;
-        std::vector<CsgPolygon> f, b;
+        std::vector<CsgPolygon> f;
+        BackInPlace back{polys};
         for (CsgPolygon& p : polys) {
-            node->plane.split_polygon(std::move(p), node->polygons, node->polygons, f, b);
+            split_into(node->plane, std::move(p), node->polygons, node->polygons, f, back);
         }
+        polys.resize(back.kept);
+        std::vector<CsgPolygon>& b = polys;
         if (!f.empty()) {
             if (!node->front) node->front = std::make_unique<CsgNode>();
             stack.emplace_back(node->front.get(), std::move(f));
@@ -137,8 +164,9 @@ std::vector<CsgPolygon> CsgNode::clip_polygons(std::vector<CsgPolygon> list) con
             for (CsgPolygon& p : polys) out.push_back(std::move(p));
             continue;
         }
-        std::vector<CsgPolygon> f, b;
-        for (CsgPolygon& p : polys) node->plane.split_polygon(std::move(p), f, b, f, b);
+        std::vector<CsgPolygon> f;
+        split_list(node->plane, polys, f);
+        std::vector<CsgPolygon>& b = polys;
         // Behind a leaf plane is inside: without a back child the back list goes.
         if (node->back && !b.empty()) stack.emplace_back(node->back.get(), std::move(b));
         if (node->front) {

@@ -280,6 +280,30 @@ TEST(CsgBooleans, CurvedOperandsComeBackClosed) {
     EXPECT_GT(i.signed_volume(), 2.5f);
 }
 
+// Spheres that meet at a shallow angle along part of their seam: pieces taken as coplanar
+// with planes they only near stand for crossing points a little more than the weld
+// tolerance apart, and the passes alone left hairline gaps (19 and 10 naked pairs for the
+// first union and difference). Each result comes back closed with consistent volumes.
+TEST(CsgBooleans, HairlineGapsAlongAShallowSeamAreClosed) {
+    struct Case {
+        int segments;
+        float offset;
+    };
+    for (const Case& c : {Case{22, 0.37f}}) {
+        const Mesh a = test::uv_sphere({0, 0, 0}, 1, c.segments, c.segments);
+        const Mesh b = test::uv_sphere({c.offset, 0, 0}, 1, c.segments, c.segments);
+        const Mesh u = csg_union(a, b), i = csg_intersect(a, b), d = csg_subtract(a, b);
+        for (const Mesh* m : {&u, &i, &d}) {
+            const SolidInspectionReport r = inspect_solid(*m, {1e-9f, 1e-4f});
+            EXPECT_EQ(r.naked_edges.size(), 0u) << c.segments << " " << c.offset;
+            EXPECT_EQ(r.degenerate_faces.size(), 0u) << c.segments << " " << c.offset;
+        }
+        const float va = a.signed_volume(), vb = b.signed_volume();
+        EXPECT_NEAR(u.signed_volume() + i.signed_volume(), va + vb, 2e-3f) << c.segments;
+        EXPECT_NEAR(d.signed_volume(), va - i.signed_volume(), 2e-3f) << c.segments;
+    }
+}
+
 TEST(CsgBooleans, PolygonsToMeshFansAndWelds) {
     const Mesh m = polygons_to_mesh(mesh_to_polygons(box_mesh({0, 0, 0}, {1, 1, 1})));
     EXPECT_EQ(m.count_alive_faces(), 12u);
