@@ -8,6 +8,7 @@
 
 #include "cli/commands/generated_output.h"
 #include "cli/commands/generator_handlers.h"
+#include "cli/commands/generator_rows.h"
 #include "cli/commands/stair_document.h"
 #include "core/foundation/assets.h"
 #include "generators/demo_buildings.h"
@@ -15,9 +16,6 @@
 
 namespace zelkor {
 namespace {
-
-// The default run of gen-wall: a 6 x 4 m room, always closed.
-const std::vector<Vec3> kDefaultWallPath = {{0, 0, 0}, {6, 0, 0}, {6, 4, 0}, {0, 4, 0}};
 
 int write_townhouse(const CliOptions& o, const TownhouseSpec& spec, std::string_view name) {
     const MaterialLibrary materials = default_material_library();
@@ -109,21 +107,8 @@ std::int64_t chosen_wall_face(const Mesh& mesh, const CliOptions& o, const char*
     return best;
 }
 
-bool read_plan_path(std::string_view text, const char* flag, std::vector<Vec3>& points) {
-    points.clear();
-    std::string bad;
-    if (parse_xy_list(text, points, bad)) return true;
-    if (!bad.empty()) {
-        std::cerr << flag << ": bad point \"" << bad << "\", expected \"x,y\"\n";
-    } else {
-        std::cerr << flag << " needs at least two \"x,y\" points\n";
-    }
-    return false;
-}
-
 int cmd_gen_stair(const CliOptions& o) {
-    StairSpec spec = o.stair;
-    if (o.width_given) spec.width = o.width;
+    const StairSpec spec = gen_stair_spec(o);
     const StairSolution s = solve_stair(spec);
     if (!s.ok) {
         std::cerr << "gen-stair: no code-legal stair for this spec: " << s.message << "\n";
@@ -150,27 +135,11 @@ int cmd_gen_stair(const CliOptions& o) {
 }
 
 int cmd_gen_townhouse(const CliOptions& o) {
-    TownhouseSpec spec;
-    spec.hollow = o.hollow;
-    if (o.bwidth_given) spec.width = o.bwidth;
-    if (o.bdepth_given) spec.depth = o.bdepth;
-    if (o.storeys_given) spec.storeys = o.storeys;
-    if (o.storey_height_given) spec.storey_height = o.storey_height;
-    spec.door = !o.no_door;
-    spec.windows = !o.no_windows;
-    return write_townhouse(o, spec, "gen_townhouse");
+    return write_townhouse(o, gen_townhouse_spec(o), "gen_townhouse");
 }
 
 int cmd_gen_villa(const CliOptions& o) {
-    VillaSpec spec;
-    spec.hollow = o.hollow;
-    spec.pool = o.pool;
-    if (o.bwidth_given) spec.width = o.bwidth;
-    if (o.bdepth_given) spec.depth = o.bdepth;
-    if (o.storeys_given) spec.storeys = o.storeys;
-    if (o.storey_height_given) spec.storey_height = o.storey_height;
-    if (o.wing_width_given) spec.wing_width = o.wing_width;
-    return write_villa(o, spec, "gen_villa");
+    return write_villa(o, gen_villa_spec(o), "gen_villa");
 }
 
 int cmd_shell_townhouse(const CliOptions& o) {
@@ -187,13 +156,12 @@ int cmd_shell_villa(const CliOptions& o) {
 }
 
 int cmd_gen_wall(const CliOptions& o) {
-    std::vector<Vec3> points = kDefaultWallPath;
-    bool closed = true;
-    if (!o.wall_path.empty()) {
-        if (!read_plan_path(o.wall_path, "--wall-path", points)) return 1;
-        closed = o.wall_closed;
+    const PlanRun path = gen_wall_run(o);
+    if (!path.ok()) {
+        std::cerr << path.refusal << "\n";
+        return 1;
     }
-    const std::vector<WallSegment> segments = wall_segments(points, closed);
+    const std::vector<WallSegment> segments = wall_segments(path.points, path.closed);
 
     const MaterialLibrary materials = default_material_library();
     Document doc;

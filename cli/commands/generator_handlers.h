@@ -65,10 +65,6 @@ std::int64_t largest_upright_face(const Mesh& mesh, float max_abs_z);
 std::int64_t chosen_wall_face(const Mesh& mesh, const CliOptions& options, const char* command,
                               const char* none_text);
 
-// The plan points of a --wall-path or --profile-path text (z = 0), two or more; false after
-// "<FLAG>: bad point ..." or "<FLAG> needs at least two ..." on standard error.
-bool read_plan_path(std::string_view text, const char* flag, std::vector<Vec3>& points);
-
 // ---- Roofs (roof_commands.cpp) ------------------------------------------------
 int cmd_flat_roof(const CliOptions& options);
 int cmd_pitched_roof(const CliOptions& options);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands/generator_handlers.h"
+#include "cli/commands/generator_rows.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/commands/history.h"
@@ -20,12 +21,11 @@ namespace {
 
 struct OpeningDefaults {
     bool door;
-    const char* word;  // "door" or "window"
-    float width, height, sill;
-    const char* definition;
+    const char* word;        // "door" or "window"
+    const char* definition;  // the component placed when --id is not given
 };
-constexpr OpeningDefaults kDoor{true, "door", 0.9f, 2.1f, 0.0f, "door_go_2canh_90"};
-constexpr OpeningDefaults kWindow{false, "window", 1.2f, 1.4f, 0.9f, "window_nhom_120x140"};
+constexpr OpeningDefaults kDoor{true, "door", "door_go_2canh_90"};
+constexpr OpeningDefaults kWindow{false, "window", "window_nhom_120x140"};
 
 // "<command> requires <flag>" for the first missing flag of the list, in order.
 bool require(const char* command, std::initializer_list<std::pair<bool, const char*>> flags) {
@@ -45,11 +45,8 @@ int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
     MaterialLibrary materials;
     Mesh mesh;
     if (!load_model_or_default(o.in, doc, materials, mesh)) return 1;
-    const float width = o.width_given ? o.width : d.width;
-    const float height = o.height_given ? o.height : d.height;
-    const float sill = o.sill_given ? o.sill : d.sill;
-    const float thickness = o.thickness_given ? o.thickness : 0.0f;
-    if (!mesh.cut_door_opening_through(o.face, width, height, sill, thickness)) {
+    const OpeningSizes s = cut_opening_sizes(o, d.door);
+    if (!mesh.cut_door_opening_through(o.face, s.width, s.height, s.sill, s.depth)) {
         std::cerr << command << ": face " << o.face
                   << " could not be cut (invalid/dead face, opening doesn't fit, or degenerate "
                      "wall geometry)\n";
@@ -131,18 +128,16 @@ int cmd_window_joinery(const CliOptions& o) {
     context.history = &history;
     context.document = &doc;
 
+    // The kind's defaults first, so a size the tool refuses keeps the kind's own.
+    const WindowJoineryArgs args = window_joinery_args(o);
     OpeningTool tool;
     tool.opening_kind = o.door ? 0 : 1;
     tool.apply_kind_defaults();
-    const bool glazed = tool.joinery.glazed;  // the kind's own choices
-    const bool sill_on = tool.joinery.sill;
-    tool.joinery = o.joinery;
-    tool.joinery.glazed = o.joinery_glazing_given ? o.joinery.glazed : glazed;
-    tool.joinery.sill = o.joinery_sill_given ? o.joinery.sill : sill_on;
-    if (o.width_given) tool.set_width(o.width);
-    if (o.height_given) tool.set_height(o.height);
-    if (o.sill_given) tool.set_sill(o.sill);
-    tool.set_depth(o.thickness_given ? o.thickness : 0.0f);
+    tool.joinery = args.joinery;
+    tool.set_width(args.sizes.width);
+    tool.set_height(args.sizes.height);
+    tool.set_sill(args.sizes.sill);
+    tool.set_depth(args.sizes.depth);
     tool.with_joinery = true;
     tool.on_click(context, mesh.face_center(face));
 

@@ -9,6 +9,7 @@
 
 #include "cli/commands/generated_output.h"
 #include "cli/commands/generator_handlers.h"
+#include "cli/commands/generator_rows.h"
 #include "cli/commands/profile_directory.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
@@ -18,9 +19,6 @@
 
 namespace zelkor {
 namespace {
-
-// The default sweep path: a 4 x 3 m room, always closed.
-const std::vector<Vec3> kDefaultSweepPath = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
 
 // The library, or false after "<command>: <why it is empty>".
 bool load_nonempty_library(const char* command, ProfileLibrary& library) {
@@ -76,13 +74,13 @@ int cmd_sweep_profile(const CliOptions& o) {
         std::cerr << "sweep-profile requires --profile ID (try list-profiles)\n";
         return 1;
     }
-    std::vector<Vec3> path = kDefaultSweepPath;
-    bool closed = true;
-    if (!o.profile_path.empty()) {
-        if (!read_plan_path(o.profile_path, "--profile-path", path)) return 1;
-        closed = o.profile_closed;
+    PlanRun run = sweep_profile_run(o);
+    if (!run.ok()) {
+        std::cerr << run.refusal << "\n";
+        return 1;
     }
-    for (Vec3& p : path) p.z = o.profile_z;
+    std::vector<Vec3> path = std::move(run.points);
+    const bool closed = run.closed;
 
     ProfileLibrary library;
     if (!load_nonempty_library("sweep-profile", library)) return 2;

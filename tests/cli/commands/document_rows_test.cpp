@@ -5,16 +5,12 @@
 #include "cli/commands/document_rows.h"
 #include "cli/commands/tag_ref.h"
 #include "cli/flag_scan.h"
+#include "scanned_options.h"
 
 namespace zelkor {
 namespace {
 
-CliOptions scanned(const std::string& command, const std::vector<std::string>& args) {
-    CliOptions o;
-    std::string refusal;
-    EXPECT_TRUE(scan_flags(args, ScanContext{command, false}, true, o, refusal)) << refusal;
-    return o;
-}
+using test::scanned;
 
 TEST(DocumentRows, OptionalOutputOnlyWhenGiven) {
     EXPECT_EQ(optional_out(scanned("isolate", {"--nodes", "x"})), std::filesystem::path());

@@ -6,17 +6,12 @@
 #include "cli/commands/soft_move_words.h"
 #include "cli/flag_scan.h"
 #include "command_fixture.h"
+#include "scanned_options.h"
 
 namespace zelkor {
 namespace {
 
-CliOptions scanned(const std::string& command, const std::vector<std::string>& args) {
-    CliOptions o;
-    o.command = command;
-    std::string refusal;
-    EXPECT_TRUE(scan_flags(args, ScanContext{command, false}, true, o, refusal)) << refusal;
-    return o;
-}
+using test::scanned;
 
 TEST(EdgeVertexRows, WhatTheEditRowsPass) {
     EXPECT_EQ(scanned("edge-collapse", {"--edge", "5"}).target, 0);

@@ -4,16 +4,12 @@
 
 #include "cli/commands/modelling_rows.h"
 #include "cli/flag_scan.h"
+#include "scanned_options.h"
 
 namespace zelkor {
 namespace {
 
-CliOptions scanned(const std::string& command, const std::vector<std::string>& args) {
-    CliOptions o;
-    std::string refusal;
-    EXPECT_TRUE(scan_flags(args, ScanContext{command, false}, true, o, refusal)) << refusal;
-    return o;
-}
+using test::scanned;
 
 // The text of the first check of WORD's row that fails for ARGS, or "" when all pass.
 std::string first_refusal(const std::string& word, const std::vector<std::string>& args) {

@@ -10,6 +10,7 @@
 #include "cli/flag_scan.h"
 #include "cli/model_io.h"
 #include "handler_capture.h"
+#include "scanned_options.h"
 
 namespace zelkor {
 namespace {
@@ -17,13 +18,7 @@ namespace {
 using test::capture_handler;
 using test::HandlerRun;
 
-CliOptions scanned(const std::string& command, const std::vector<std::string>& args) {
-    CliOptions options;
-    options.command = command;
-    std::string refusal;
-    EXPECT_TRUE(scan_flags(args, ScanContext{command, false}, true, options, refusal)) << refusal;
-    return options;
-}
+using test::scanned;
 
 const PanelOptions kDefaults = panel_options(PanelCutOptions{});
 

@@ -6,17 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "cli/flag_scan.h"
+#include "scanned_options.h"
 
 namespace zelkor {
 namespace {
 
-CliOptions scanned(const std::string& command, const std::vector<std::string>& args) {
-    CliOptions o;
-    o.command = command;
-    std::string refusal;
-    EXPECT_TRUE(scan_flags(args, ScanContext{command, false}, false, o, refusal)) << refusal;
-    return o;
-}
+using test::scanned;
 
 void expect_vec(Vec3 got, Vec3 want) {
     EXPECT_FLOAT_EQ(got.x, want.x);
