@@ -93,7 +93,7 @@ std::span<const RowBinding> joinery_tidy_row_bindings() {
     return kBindings;
 }
 
-int run_deform(const CliOptions& o) {
+DeformRequest deform_request(const CliOptions& o) {
     DeformRequest request;
     request.kind = o.kind;
     request.amount = o.amount;
@@ -103,14 +103,22 @@ int run_deform(const CliOptions& o) {
     if (o.up_given) request.up = o.up;
     if (o.origin_given) request.origin = o.origin;
     if (o.extent_given) request.extent = o.extent;
-    return cmd_deform(in_path(o), o.out, request);
+    return request;
+}
+float push_face_thickness(const CliOptions& o) {
+    return o.thickness_given ? o.thickness : kBoardThickness;
+}
+float quick_rotate_degrees(const CliOptions& o) {
+    return o.angle_given ? o.turn_angle : kQuickTurnDegrees;
+}
+int run_deform(const CliOptions& o) {
+    return cmd_deform(in_path(o), o.out, deform_request(o));
 }
 int run_deep_unhide(const CliOptions& o) {
     return cmd_deep_unhide(in_path(o), o.out);
 }
 int run_push_face(const CliOptions& o) {
-    return cmd_push_face(in_path(o), o.out, o.faces,
-                         o.thickness_given ? o.thickness : kBoardThickness);
+    return cmd_push_face(in_path(o), o.out, o.faces, push_face_thickness(o));
 }
 int run_remove_lines(const CliOptions& o) {
     return cmd_remove_lines(in_path(o), o.out, o.name);
@@ -167,8 +175,7 @@ int run_loose_to_groups(const CliOptions& o) {
     return cmd_loose_to_groups(in_path(o), o.out);
 }
 int run_quick_rotate(const CliOptions& o) {
-    return cmd_quick_rotate(in_path(o), o.out, o.name, o.align_axis,
-                            o.angle_given ? o.turn_angle : kQuickTurnDegrees, o.copy);
+    return cmd_quick_rotate(in_path(o), o.out, o.name, o.align_axis, quick_rotate_degrees(o), o.copy);
 }
 int run_quick_tags(const CliOptions& o) {
     return cmd_quick_tags(in_path(o), o.out);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/command_registry.h"
+#include "cli/commands/tidy_commands.h"
 
 namespace zelkor {
 
@@ -20,6 +21,15 @@ struct RowBinding {
 
 // One binding per command word of these commands, in usage order.
 std::span<const RowBinding> joinery_tidy_row_bindings();
+
+// What the entries hand their handlers, as pure functions of the scanned options.
+// deform: kind, amount, clamp (off with --no-clamp) and faces; axis, up, origin and extent
+// only when given.
+DeformRequest deform_request(const CliOptions& o);
+// push-face: --thickness when given, else a 17.5 mm board (0.0175 m).
+float push_face_thickness(const CliOptions& o);
+// quick-rotate: --angle when given, else 90 degrees.
+float quick_rotate_degrees(const CliOptions& o);
 
 int run_deform(const CliOptions& o);
 int run_deep_unhide(const CliOptions& o);

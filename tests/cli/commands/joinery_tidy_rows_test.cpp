@@ -9,6 +9,7 @@
 #include "cli/commands/wex_console_commands.h"
 #include "document_fixture.h"
 #include "handler_capture.h"
+#include "scanned_options.h"
 #include "support/box_mesh.h"
 
 namespace zelkor {
@@ -179,6 +180,55 @@ TEST_F(JoineryTidyRows, NodeCommandsFromTheCommandLine) {
     EXPECT_EQ(purged.code, 0) << purged.err;
     EXPECT_EQ(purged.out.rfind("\n      ^.6     ", 0), 0u);
     EXPECT_NE(purged.out.find("Thời gian thực thi:  0 giây."), std::string::npos);
+}
+
+TEST(JoineryTidyPreparations, DeformRequestTakesTheOptionalValuesOnlyWhenGiven) {
+    const DeformRequest plain = deform_request(test::scanned("deform", {"--kind", "twist", "--amount", "30"}));
+    EXPECT_EQ(plain.kind, 2);
+    EXPECT_FLOAT_EQ(plain.amount, 30.0f);
+    EXPECT_TRUE(plain.clamp);
+    EXPECT_TRUE(plain.faces.empty());
+    EXPECT_FALSE(plain.axis.has_value());
+    EXPECT_FALSE(plain.up.has_value());
+    EXPECT_FALSE(plain.origin.has_value());
+    EXPECT_FALSE(plain.extent.has_value());
+
+    const DeformRequest full = deform_request(test::scanned(
+        "deform", {"--kind", "radial-bend", "--amount", "-0.5", "--no-clamp", "--faces", "3,1", "--deform-axis",
+                   "0,0,1", "--up", "1,0,0", "--origin", "1,2,3", "--extent", "4.5"}));
+    EXPECT_EQ(full.kind, 5);
+    EXPECT_FLOAT_EQ(full.amount, -0.5f);
+    EXPECT_FALSE(full.clamp);
+    EXPECT_EQ(full.faces, (std::vector<std::uint32_t>{3, 1}));
+    ASSERT_TRUE(full.axis && full.up && full.origin && full.extent);
+    EXPECT_FLOAT_EQ(full.axis->z, 1.0f);
+    EXPECT_FLOAT_EQ(full.up->x, 1.0f);
+    EXPECT_FLOAT_EQ(full.origin->y, 2.0f);
+    EXPECT_FLOAT_EQ(*full.extent, 4.5f);
+    // A given zero still counts as given.
+    const DeformRequest zero = deform_request(test::scanned("deform", {"--origin", "0,0,0", "--extent", "0"}));
+    EXPECT_TRUE(zero.origin.has_value());
+    ASSERT_TRUE(zero.extent.has_value());
+    EXPECT_FLOAT_EQ(*zero.extent, 0.0f);
+}
+
+TEST(JoineryTidyPreparations, PushFaceThicknessAndQuickRotateAngleDefaults) {
+    const struct {
+        const char* word;
+        std::vector<std::string> args;
+        float value;
+    } cases[] = {
+        {"push-face", {}, 0.0175f},
+        {"push-face", {"--thickness", "0.02"}, 0.02f},
+        {"quick-rotate", {}, 90.0f},
+        {"quick-rotate", {"--angle", "-45"}, -45.0f},
+        {"quick-rotate", {"--angle", "0"}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const CliOptions o = test::scanned(c.word, c.args);
+        const float got = std::string(c.word) == "push-face" ? push_face_thickness(o) : quick_rotate_degrees(o);
+        EXPECT_FLOAT_EQ(got, c.value) << c.word << " " << ::testing::PrintToString(c.args);
+    }
 }
 
 }  // namespace
