@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/connect_ai_apps.h"
+#include "app/display_toggles.h"
 #include "app/gui_services.h"
 #include "app/interactive_ops.h"
 #include "app/model_info_dialog.h"
@@ -17,7 +18,10 @@
 #include "app/shortcuts_window.h"
 #include "app/perf_trace.h"
 #include "app/run_command.h"
+#include "app/selection_commands.h"
+#include "app/selection_ops.h"
 #include "app/settings_store.h"
+#include "app/shell_messages.h"
 #include "app/persistence_services.h"
 #include "app/shell.h"
 #include "app/ui_scale.h"
@@ -109,7 +113,6 @@ bool tool_has_hover_inference(ToolKind k) {
     }
 }
 
-std::vector<std::uint32_t> target_faces() { return app().selected_faces; }
 
 }  // namespace
 
@@ -288,16 +291,8 @@ void set_standard_view(float yaw, float pitch, const char* name) {
 
 void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges) {
     AppState& s = app();
-    s.selected_faces = std::move(faces);
-    s.selected_edges = std::move(edges);
-    s.selected_vertices.clear();
-    s.primary_face = s.selected_faces.empty() ? -1 : static_cast<std::int32_t>(s.selected_faces.front());
+    set_selection(s, std::move(faces), std::move(edges));
     s.hovered_face = s.primary_face;
-    if (s.active_tool && s.active_tool_kind == kToolSelect) {
-        auto* sel = static_cast<SelectTool*>(s.active_tool.get());
-        sel->set_selection(s.selected_faces, s.selected_edges);
-    }
-    s.scene_dirty = true;
 }
 
 void clear_selection() {
@@ -518,6 +513,34 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"show_preferences", [](WindowId w, const std::string&) { show_preferences(w); }},
         {"show_welcome_window", [](WindowId w, const std::string&) { show_welcome_window(w); }},
         {"connect_ai_apps", [](WindowId w, const std::string&) { connect_ai_apps(w); }},
+        {"do_select_all", [](WindowId, const std::string&) { do_select_all(); }},
+        {"do_invert_selection", [](WindowId, const std::string&) { do_invert_selection(); }},
+        {"do_grow_selection", [](WindowId, const std::string&) { do_grow_selection(); }},
+        {"do_shrink_selection", [](WindowId, const std::string&) { do_shrink_selection(); }},
+        {"do_select_connected", [](WindowId, const std::string&) { do_select_connected(); }},
+        {"do_select_coplanar", [](WindowId, const std::string&) { do_select_coplanar(); }},
+        {"do_select_up_facing", [](WindowId, const std::string&) { do_select_up_facing(); }},
+        {"do_select_edge_loop", [](WindowId, const std::string&) { do_select_edge_loop(); }},
+        {"do_select_edge_ring", [](WindowId, const std::string&) { do_select_edge_ring(); }},
+        {"do_select_face_loop", [](WindowId, const std::string&) { do_select_face_loop(); }},
+        {"do_select_quad_loop", [](WindowId, const std::string&) { do_select_quad_loop(); }},
+        {"do_select_boundary_edges", [](WindowId, const std::string&) { do_select_boundary_edges(); }},
+        {"do_select_in_region", [](WindowId, const std::string&) { do_select_in_region(); }},
+        {"do_select_similar_area", [](WindowId, const std::string&) { do_select_similar_area(); }},
+        {"do_selection_centroid", [](WindowId, const std::string&) { do_report_selection_centroid(); }},
+        {"do_selection_perimeter", [](WindowId, const std::string&) { do_report_selection_perimeter(); }},
+        {"toggle_guides_shown", [](WindowId, const std::string&) { toggle_guides_shown(app()); }},
+        {"toggle_dimensions_shown", [](WindowId, const std::string&) { toggle_dimensions_shown(app()); }},
+        {"toggle_hidden_geometry", [](WindowId, const std::string&) { toggle_hidden_geometry(app()); }},
+        {"toggle_profiles", [](WindowId, const std::string&) { toggle_profiles(app()); }},
+        {"toggle_xray", [](WindowId, const std::string&) { toggle_xray(app()); }},
+        {"toggle_wireframe", [](WindowId, const std::string&) { toggle_wireframe(app()); }},
+        {"toggle_hidden_line", [](WindowId, const std::string&) { toggle_hidden_line(app()); }},
+        {"toggle_anti_aliasing", [](WindowId, const std::string&) { toggle_anti_aliasing(app()); }},
+        {"toggle_parallel_projection", [](WindowId, const std::string&) { toggle_parallel_projection(app()); }},
+        {"toggle_default_tray", [](WindowId, const std::string&) { toggle_default_tray(app()); }},
+        {"toggle_edge_style", [](WindowId, const std::string& a) { toggle_edge_style(app(), a); }},
+        {"show_selection_area", [](WindowId w, const std::string&) { show_selection_area(w); }},
     };
     return table;
 }
@@ -870,10 +893,7 @@ bool run_inline(WindowId window, CommandId id) {
         case 1609:
         case 1610:
             g_input.two_point_perspective = false;
-            if (s.view_camera.ortho != (id == 1609)) {
-                s.view_camera.ortho = id == 1609;
-                s.scene_dirty = true;
-            }
+            if (s.view_camera.ortho != (id == 1609)) toggle_parallel_projection(s);
             s.status_text = id == 1609 ? "Parallel projection" : "Perspective";
             return true;
         case 1613: {

@@ -36,7 +36,9 @@ TEST(CommandTable, HoldsEveryIdOnceInOrder) {
 
 TEST(CommandTable, LandedDialogsJoinTheDispatch) {
     for (const char* name : {"show_keyboard_shortcuts", "show_model_info", "show_preferences", "show_welcome_window",
-                             "activate_tool", "weld", "triangulate_all", "stitch"})
+                             "activate_tool", "weld", "triangulate_all", "stitch", "do_select_all",
+                             "do_grow_selection", "do_select_quad_loop", "do_selection_perimeter", "toggle_xray",
+                             "toggle_edge_style", "toggle_default_tray", "show_selection_area"})
         EXPECT_NE(find_handler(name), nullptr) << name;
     for (const char* name : {"do_flip_edge", "zoom_extents", "inline", "rule", ""})
         EXPECT_EQ(find_handler(name), nullptr) << name;
