@@ -13,6 +13,7 @@
 #include "app/gui_services.h"
 #include "app/interactive_ops.h"
 #include "app/model_info_dialog.h"
+#include "app/node_commands.h"
 #include "app/open_container.h"
 #include "app/preferences_dialog.h"
 #include "app/shortcuts_window.h"
@@ -541,6 +542,9 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"toggle_default_tray", [](WindowId, const std::string&) { toggle_default_tray(app()); }},
         {"toggle_edge_style", [](WindowId, const std::string& a) { toggle_edge_style(app(), a); }},
         {"show_selection_area", [](WindowId w, const std::string&) { show_selection_area(w); }},
+        {"do_lock_node", [](WindowId, const std::string& a) { do_lock_node(a == "true"); }},
+        {"do_unlock_all", [](WindowId, const std::string&) { do_unlock_all(); }},
+        {"do_toggle_node_hidden", [](WindowId, const std::string&) { do_toggle_node_hidden(); }},
     };
     return table;
 }
