@@ -95,6 +95,7 @@ class HoleJoiner {
             }
         }
         build_grids();
+        last_blocker_.assign(pt_.size(), EdgeEntry{kNone, kNone, kNone});
     }
 
     std::vector<TriPoint> run() {
@@ -244,9 +245,20 @@ class HoleJoiner {
             }
             return segments_cross_strictly(a, b, q1, q2);
         };
+        // The edge that blocked the hole point's last bridge often blocks this one too.
+        EdgeEntry& cached = last_blocker_[h];
+        if (cached.from != kNone && state_[cached.from] != kDead &&
+            next_[cached.from] == cached.to && crosses(cached)) {
+            return false;
+        }
+        auto blocks = [&](const EdgeEntry& e) {
+            if (!fresh_edge(e) || !crosses(e)) return false;
+            cached = e;
+            return true;
+        };
         new_query();
         for (const EdgeEntry& e : long_edges_) {
-            if (fresh_edge(e) && crosses(e)) return false;
+            if (blocks(e)) return false;
         }
         // The cells along the segment, from the hole's end (where a blocking edge usually
         // is), piece by piece: each piece is at most a cell long, and its box, padded
@@ -271,7 +283,7 @@ class HoleJoiner {
                     if (gx >= last_x0 && gx <= last_x1 && gy >= last_y0 && gy <= last_y1) continue;
                     for (uint32_t k = edge_head_[static_cast<size_t>(gy) * side_ + gx];
                          k != kNone; k = edges_[k].next) {
-                        if (fresh_edge(edges_[k]) && crosses(edges_[k])) return false;
+                        if (blocks(edges_[k])) return false;
                     }
                 }
             }
@@ -319,20 +331,61 @@ class HoleJoiner {
     }
 
     // ---- ring-hole pairs, nearest first ----
-    // Pairs by increasing (distance, ring position, hole position), produced in bands of
-    // growing radius: each band holds every pair whose distance falls in it, sorted, so the
-    // pairs handed out are exactly the prefix of the fully sorted list.
+    // The written rules walk every ring-hole pair by increasing (distance, ring position,
+    // hole position) and take the first that passes a level's test. The pairs come here in
+    // bands of growing radius, each holding every pair whose distance falls in it; the first
+    // pair that passes is the least passing pair of the first band that has one. A band's
+    // least pairs are put in order and tried first (the search usually stops among them);
+    // past those, the least passing pair of the band's rest is taken without sorting it.
+
+    struct Band {
+        size_t start, end, sorted_end;  // [start, sorted_end) is in order
+        double lo2;                     // every pair of the band is farther than this
+    };
+    static constexpr size_t kOrderedPerBand = 64;
 
     void start_pairs() {
         pairs_.clear();
+        bands_.clear();
         radius_ = 0.0;
         next_radius_ = cell_;
         complete_ = false;
     }
 
-    const Pair* pair_at(size_t k, uint32_t base, uint32_t m) {
-        while (k >= pairs_.size() && !complete_) extend_pairs(base, m);
-        return k < pairs_.size() ? &pairs_[k] : nullptr;
+    // The first pair in the walk's order that passes, among pairs with distance below
+    // max_d2 (bands beyond it are not looked at); null when none passes.
+    template <typename Test>
+    const Pair* first_pair(uint32_t base, uint32_t m, double max_d2, Test&& passes) {
+        for (size_t b = 0;; ++b) {
+            if (b == bands_.size()) {
+                if (complete_) return nullptr;
+                extend_pairs(base, m);
+            }
+            Band& band = bands_[b];
+            if (!(band.lo2 < max_d2)) return nullptr;
+            // In order: the band's least pairs.
+            const size_t want = std::min(band.end, band.start + kOrderedPerBand);
+            if (band.sorted_end < want) {
+                const auto first = pairs_.begin() + static_cast<std::ptrdiff_t>(band.start);
+                const auto cut = pairs_.begin() + static_cast<std::ptrdiff_t>(want);
+                const auto end = pairs_.begin() + static_cast<std::ptrdiff_t>(band.end);
+                std::nth_element(first, cut, end, pair_less);
+                std::sort(first, cut, pair_less);
+                band.sorted_end = want;
+            }
+            size_t k = band.start;
+            for (; k < want; ++k) {
+                if (passes(pairs_[k])) return &pairs_[k];
+            }
+            // The rest, unsorted: its least passing pair.
+            const Pair* best = nullptr;
+            for (; k < band.end; ++k) {
+                if ((best == nullptr || pair_less(pairs_[k], *best)) && passes(pairs_[k])) {
+                    best = &pairs_[k];
+                }
+            }
+            if (best != nullptr) return best;
+        }
     }
 
     void extend_pairs(uint32_t base, uint32_t m) {
@@ -361,7 +414,7 @@ class HoleJoiner {
                 }
             }
         }
-        std::sort(pairs_.begin() + static_cast<std::ptrdiff_t>(start), pairs_.end(), pair_less);
+        bands_.push_back(Band{start, pairs_.size(), start, lo2});
         radius_ = next_radius_;
         next_radius_ *= 2.0;
         complete_ = last;
@@ -383,42 +436,33 @@ class HoleJoiner {
         }
         auto hole_at = [&](uint32_t j) -> const TriPoint& { return pt_[base + j]; };
         start_pairs();
-        const Pair* pick = nullptr;
         auto clear = [&](uint32_t u, uint32_t j) {
             return touching_ ? bridge_is_strictly_clear(u, base + j) : bridge_is_clear(u, base + j);
         };
         // Level 0: the hole touches the ring.
-        for (size_t s = 0; pick == nullptr; ++s) {
-            const Pair* p = pair_at(s, base, m);
-            if (p == nullptr || p->d2 > kSameSquared) break;
-            if (touching_ &&
-                !touch_keeps_inside(pt_[p->node], pt_[prev_[p->node]], pt_[next_[p->node]],
-                                    hole_at((p->j + m - 1) % m), hole_at((p->j + 1) % m))) {
-                continue;
-            }
-            pick = p;
-        }
+        const Pair* pick = first_pair(base, m, kSameSquared * 2.0, [&](const Pair& p) {
+            if (!(p.d2 <= kSameSquared)) return false;
+            return !touching_ ||
+                   touch_keeps_inside(pt_[p.node], pt_[prev_[p.node]], pt_[next_[p.node]],
+                                      hole_at((p.j + m - 1) % m), hole_at((p.j + 1) % m));
+        });
+        const double all = std::numeric_limits<double>::infinity();
         // Level 1: each end lies inside the other's corner and the bridge is clear.
-        for (size_t s = 0; pick == nullptr; ++s) {
-            const Pair* p = pair_at(s, base, m);
-            if (p == nullptr) break;
-            const uint32_t u = p->node, j = p->j;
-            if (!inside_corner_wedge(pt_[prev_[u]], pt_[u], pt_[next_[u]], hole_at(j))) continue;
-            if (!inside_corner_wedge(hole_at((j + m - 1) % m), hole_at(j), hole_at((j + 1) % m),
-                                     pt_[u])) {
-                continue;
-            }
-            if (!clear(u, j)) continue;
-            pick = p;
+        if (pick == nullptr) {
+            pick = first_pair(base, m, all, [&](const Pair& p) {
+                const uint32_t u = p.node, j = p.j;
+                return inside_corner_wedge(pt_[prev_[u]], pt_[u], pt_[next_[u]], hole_at(j)) &&
+                       inside_corner_wedge(hole_at((j + m - 1) % m), hole_at(j),
+                                           hole_at((j + 1) % m), pt_[u]) &&
+                       clear(u, j);
+            });
         }
         // Level 2: clear alone.
-        for (size_t s = 0; pick == nullptr; ++s) {
-            const Pair* p = pair_at(s, base, m);
-            if (p == nullptr) break;
-            if (clear(p->node, p->j)) pick = p;
+        if (pick == nullptr) {
+            pick = first_pair(base, m, all, [&](const Pair& p) { return clear(p.node, p.j); });
         }
         // Level 3: the nearest pair.
-        if (pick == nullptr) pick = pair_at(0, base, m);
+        if (pick == nullptr) pick = first_pair(base, m, all, [](const Pair&) { return true; });
         splice(pick->node, base, m, pick->j);
     }
 
@@ -505,9 +549,11 @@ class HoleJoiner {
     std::vector<uint32_t> edge_head_;
     std::vector<EdgeEntry> edges_, long_edges_;
     std::vector<uint32_t> seen_;
+    std::vector<EdgeEntry> last_blocker_;  // by hole point
     uint32_t stamp_ = 0;
     // pairs of the hole being joined
     std::vector<Pair> pairs_;
+    std::vector<Band> bands_;
     double radius_ = 0.0, next_radius_ = 0.0;
     bool complete_ = false;
 };
