@@ -348,7 +348,7 @@ class HoleJoiner {
         pairs_.clear();
         bands_.clear();
         radius_ = 0.0;
-        next_radius_ = cell_;
+        next_radius_ = cell_ / 4.0;
         complete_ = false;
     }
 
