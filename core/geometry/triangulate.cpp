@@ -642,6 +642,86 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     }
 }
 
+// Under the touching rules an outline that crosses itself away from its neighbouring edges
+// can leave a triangle across the crossing: an edge of the outline or of a hole crosses one
+// of its sides, and most of it lies outside the region (its centroid is outside by the
+// even-odd rule). Its corners are input points, while the region's boundary there runs
+// through the crossing point, which is none, so no triangle of the input's points fits
+// there. Such triangles are dropped: the face leaves that small piece of its region unfilled
+// rather than fill area outside it. Triangles across a crossing whose centroid is inside
+// stay (they cover more of the region than outside it). Cost: a grid over the edges, each
+// side visiting the cells of its box, and an even-odd test over all edges only for the few
+// triangles that a crossing edge meets.
+void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
+                                 const std::vector<std::vector<TriPoint>>& holes,
+                                 std::vector<TriangleIndices>& tris) {
+    std::vector<const std::vector<TriPoint>*> rings{&outer};
+    for (const auto& h : holes) rings.push_back(&h);
+    std::vector<TriPoint> by_index;
+    std::vector<std::pair<TriPoint, TriPoint>> edges;
+    for (const auto* r : rings) {
+        for (size_t k = 0; k < r->size(); ++k) {
+            const TriPoint& p = (*r)[k];
+            if (p.index >= by_index.size()) by_index.resize(p.index + 1);
+            by_index[p.index] = p;
+            edges.emplace_back(p, (*r)[(k + 1) % r->size()]);
+        }
+    }
+    if (edges.empty()) return;
+    const TriBox box = bounds(by_index);
+    const int grid =
+        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(edges.size()))), 1, 1024);
+    const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
+    const double inv = span > 0.0 && std::isfinite(span) ? grid / span : 0.0;
+    auto cell = [&](double v, double origin) {
+        const double c = (v - origin) * inv;
+        if (!(c > 0.0)) return 0;
+        return c >= grid ? grid - 1 : static_cast<int>(c);
+    };
+    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(grid) * grid);
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const TriPoint& a = edges[e].first;
+        const TriPoint& b = edges[e].second;
+        for (int gy = cell(std::min(a.y, b.y), box.y0); gy <= cell(std::max(a.y, b.y), box.y0);
+             ++gy) {
+            for (int gx = cell(std::min(a.x, b.x), box.x0);
+                 gx <= cell(std::max(a.x, b.x), box.x0); ++gx) {
+                cells[static_cast<size_t>(gy) * grid + gx].push_back(static_cast<uint32_t>(e));
+            }
+        }
+    }
+    auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q) {
+        for (int gy = cell(std::min(p.y, q.y), box.y0); gy <= cell(std::max(p.y, q.y), box.y0);
+             ++gy) {
+            for (int gx = cell(std::min(p.x, q.x), box.x0);
+                 gx <= cell(std::max(p.x, q.x), box.x0); ++gx) {
+                for (uint32_t e : cells[static_cast<size_t>(gy) * grid + gx]) {
+                    if (segments_cross_strictly(p, q, edges[e].first, edges[e].second)) return true;
+                }
+            }
+        }
+        return false;
+    };
+    auto inside_region = [&](double x, double y) {
+        bool inside = false;
+        for (const auto& [p, q] : edges) {
+            if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    };
+    std::erase_if(tris, [&](const TriangleIndices& t) {
+        const TriPoint& a = by_index[t.a];
+        const TriPoint& b = by_index[t.b];
+        const TriPoint& c = by_index[t.c];
+        if (!side_is_crossed(a, b) && !side_is_crossed(b, c) && !side_is_crossed(c, a)) {
+            return false;
+        }
+        return !inside_region((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
+    });
+}
+
 }  // namespace
 
 bool is_convex_ring_2d(const std::vector<Vec2>& ring) {
@@ -742,6 +822,7 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
                 !join_and_clip(ring, holes_from_the_right(kept), true, second)) {
                 second.clear();
             }
+            drop_triangles_across_edges(ring, kept, second);
             out = std::move(second);
         }
     }

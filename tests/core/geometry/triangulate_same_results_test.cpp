@@ -79,7 +79,7 @@ TEST(TriangulateSameResults, FixturePolygonsGiveTheRecordedTriangles) {
         uint64_t digest;
     };
     const Case cases[] = {
-        {"water.json", 2472, 0x63e32b2d317335d3ull},
+        {"water.json", 2471, 0xf7fca5280ce94a31ull},
         {"touching-holes3.json", 82, 0xafe134fb1b202068ull},
         {"touching-holes5.json", 160, 0xebca80f81b2b2062ull},
         {"touching-holes6.json", 3109, 0xea1642aa6fdaa04dull},

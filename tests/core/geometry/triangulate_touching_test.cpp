@@ -86,14 +86,29 @@ TEST(TriangulateTouching, FixturePolygonsAreCoveredWhole) {
 }
 
 // The water area's outline crosses itself in 18 places (spikes that fold back). Its region
-// is covered more closely than the fixtures' own library covers it (8.1e-4): what no
-// triangle of its corners can fill at a crossing is left out, and the one sliver that lies
-// over the far side of a crossing stays within 2e-4 of the area.
+// is covered more closely than the fixtures' own library covers it (8.1e-4), and no triangle
+// lies outside it: at a crossing away from neighbouring edges (edge 1-2 crosses edges 3-4 and
+// 4-5) no triangle of its corners fits, and the one that lay mostly outside is left out.
 TEST(TriangulateTouching, AnOutlineThatCrossesItselfIsCoveredAsFarAsItsCornersAllow) {
     const Coverage c = coverage(load_rings("water.json"));
     EXPECT_GT(c.triangles, 2400u);
     EXPECT_LT(c.deviation, 8.1e-4);
-    EXPECT_LT(c.outside_area, 2e-4);
+    EXPECT_EQ(c.outside, 0u);
+    EXPECT_EQ(c.outside_area, 0.0);
+}
+
+// The same crossing in a small face with a hole that touches the outline (so the touching
+// rules handle it): no triangle is left across the crossing with its centroid outside.
+TEST(TriangulateTouching, NoTriangleIsLeftAcrossACrossingOfTheOutline) {
+    const Rings rings{
+        {{2293, 4224}, {2294, 4219}, {2280, 4180}, {2288, 4172}, {2283, 4189}, {2301, 4218},
+         {2299, 4224}, {2347, 4224}, {4300, 4224}, {4300, 6300}, {2200, 6300}, {2200, 4224}},
+        {{4300, 5000}, {4250, 4990}, {4250, 5010}},
+    };
+    const Coverage c = coverage(rings);
+    EXPECT_GT(c.triangles, 0u);
+    EXPECT_EQ(c.outside, 0u);
+    EXPECT_LT(c.deviation, 1e-4);
 }
 
 TEST(TriangulateTouching, HolesMeetingAtOnePointCoverTheRegion) {
