@@ -126,8 +126,8 @@ void BM_TriangulateStarWithHoles(benchmark::State& state) {
 }
 BENCHMARK(BM_TriangulateStarWithHoles)->Unit(benchmark::kMillisecond);
 
-const char* const kFixtures[] = {"water",    "touching-holes3", "touching-holes5",
-                                 "touching-holes6", "issue147", "self-tangent-4"};
+const char* const kFixtures[] = {"water",           "touching-holes3", "touching-holes5",
+                                 "touching-holes6", "issue147",        "self-tangent-4"};
 
 void BM_TriangulateFixture(benchmark::State& state) {
     const std::string name = kFixtures[state.range(0)];

@@ -593,21 +593,12 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     std::vector<TriPoint> all;
     for (const auto* r : rings) all.insert(all.end(), r->begin(), r->end());
     if (all.empty()) return;
-    const TriBox box = bounds(all);
-    const double x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
-    const int grid =
-        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(all.size()))), 1, 1024);
-    const double span = std::max(x1 - x0, y1 - y0);
-    const double inv = span > 0.0 && std::isfinite(span) ? grid / span : 0.0;
-    auto cell = [&](double v, double origin) {
-        const double c = (v - origin) * inv;
-        if (!(c > 0.0)) return 0;
-        return c >= grid ? grid - 1 : static_cast<int>(c);
-    };
-    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(grid) * grid);
+    const SquareGrid grid(
+        bounds(all),
+        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(all.size()))), 1, 1024));
+    std::vector<std::vector<uint32_t>> cells(grid.cells());
     for (size_t k = 0; k < all.size(); ++k) {
-        cells[static_cast<size_t>(cell(all[k].y, y0)) * grid + cell(all[k].x, x0)].push_back(
-            static_cast<uint32_t>(k));
+        cells[grid.cell(grid.cx(all[k].x), grid.cy(all[k].y))].push_back(static_cast<uint32_t>(k));
     }
     std::vector<std::pair<double, uint32_t>> on_edge;
     for (auto* r : rings) {
@@ -620,10 +611,10 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             split.push_back(a);
             const double len2 = dist2(a, b);
             on_edge.clear();
-            for (int gy = cell(std::min(a.y, b.y), y0); gy <= cell(std::max(a.y, b.y), y0); ++gy) {
-                for (int gx = cell(std::min(a.x, b.x), x0); gx <= cell(std::max(a.x, b.x), x0);
+            for (int gy = grid.cy(std::min(a.y, b.y)); gy <= grid.cy(std::max(a.y, b.y)); ++gy) {
+                for (int gx = grid.cx(std::min(a.x, b.x)); gx <= grid.cx(std::max(a.x, b.x));
                      ++gx) {
-                    for (uint32_t k : cells[static_cast<size_t>(gy) * grid + gx]) {
+                    for (uint32_t k : cells[grid.cell(gx, gy)]) {
                         const TriPoint& q = all[k];
                         if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
                         if (std::fabs(orient(a, b, q)) > kTol) continue;
@@ -668,39 +659,31 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
         }
     }
     if (edges.empty()) return;
-    const TriBox box = bounds(by_index);
-    const int grid =
-        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(edges.size()))), 1, 1024);
-    const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
-    const double inv = span > 0.0 && std::isfinite(span) ? grid / span : 0.0;
-    auto cell = [&](double v, double origin) {
-        const double c = (v - origin) * inv;
-        if (!(c > 0.0)) return 0;
-        return c >= grid ? grid - 1 : static_cast<int>(c);
-    };
-    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>(grid) * grid);
-    for (size_t e = 0; e < edges.size(); ++e) {
-        const TriPoint& a = edges[e].first;
-        const TriPoint& b = edges[e].second;
-        for (int gy = cell(std::min(a.y, b.y), box.y0); gy <= cell(std::max(a.y, b.y), box.y0);
-             ++gy) {
-            for (int gx = cell(std::min(a.x, b.x), box.x0);
-                 gx <= cell(std::max(a.x, b.x), box.x0); ++gx) {
-                cells[static_cast<size_t>(gy) * grid + gx].push_back(static_cast<uint32_t>(e));
-            }
-        }
-    }
-    auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q) {
-        for (int gy = cell(std::min(p.y, q.y), box.y0); gy <= cell(std::max(p.y, q.y), box.y0);
-             ++gy) {
-            for (int gx = cell(std::min(p.x, q.x), box.x0);
-                 gx <= cell(std::max(p.x, q.x), box.x0); ++gx) {
-                for (uint32_t e : cells[static_cast<size_t>(gy) * grid + gx]) {
-                    if (segments_cross_strictly(p, q, edges[e].first, edges[e].second)) return true;
-                }
+    const SquareGrid grid(
+        bounds(by_index),
+        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(edges.size()))), 1, 1024));
+    std::vector<std::vector<uint32_t>> cells(grid.cells());
+    auto each_cell = [&](const TriPoint& p, const TriPoint& q, auto&& visit) {
+        for (int gy = grid.cy(std::min(p.y, q.y)); gy <= grid.cy(std::max(p.y, q.y)); ++gy) {
+            for (int gx = grid.cx(std::min(p.x, q.x)); gx <= grid.cx(std::max(p.x, q.x)); ++gx) {
+                if (visit(cells[grid.cell(gx, gy)])) return true;
             }
         }
         return false;
+    };
+    for (size_t e = 0; e < edges.size(); ++e) {
+        each_cell(edges[e].first, edges[e].second, [&](std::vector<uint32_t>& list) {
+            list.push_back(static_cast<uint32_t>(e));
+            return false;
+        });
+    }
+    auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q) {
+        return each_cell(p, q, [&](const std::vector<uint32_t>& list) {
+            for (uint32_t e : list) {
+                if (segments_cross_strictly(p, q, edges[e].first, edges[e].second)) return true;
+            }
+            return false;
+        });
     };
     auto inside_region = [&](double x, double y) {
         bool inside = false;

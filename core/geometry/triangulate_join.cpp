@@ -196,8 +196,10 @@ class HoleJoiner {
         const uint32_t q = next_[p];
         const TriPoint& a = pt_[p];
         const TriPoint& b = pt_[q];
-        const int gx0 = cell_of(std::min(a.x, b.x), min_x_), gx1 = cell_of(std::max(a.x, b.x), min_x_);
-        const int gy0 = cell_of(std::min(a.y, b.y), min_y_), gy1 = cell_of(std::max(a.y, b.y), min_y_);
+        const int gx0 = cell_of(std::min(a.x, b.x), min_x_),
+                  gx1 = cell_of(std::max(a.x, b.x), min_x_);
+        const int gy0 = cell_of(std::min(a.y, b.y), min_y_),
+                  gy1 = cell_of(std::max(a.y, b.y), min_y_);
         if ((gx1 - gx0 + 1) * (gy1 - gy0 + 1) > kLongCells) {
             long_edges_.push_back(EdgeEntry{p, q, kNone});
             return;
@@ -281,8 +283,8 @@ class HoleJoiner {
                 for (int gx = gx0; gx <= gx1; ++gx) {
                     // Cells the previous piece looked at hold nothing new.
                     if (gx >= last_x0 && gx <= last_x1 && gy >= last_y0 && gy <= last_y1) continue;
-                    for (uint32_t k = edge_head_[static_cast<size_t>(gy) * side_ + gx];
-                         k != kNone; k = edges_[k].next) {
+                    for (uint32_t k = edge_head_[static_cast<size_t>(gy) * side_ + gx]; k != kNone;
+                         k = edges_[k].next) {
                         if (blocks(edges_[k])) return false;
                     }
                 }
@@ -398,15 +400,15 @@ class HoleJoiner {
             const TriPoint& h = pt_[base + j];
             // One cell more on every side than the radius reaches, against rounding.
             const int cx0 = last ? 0 : std::max(0, cell_of(h.x - next_radius_, min_x_) - 1);
-            const int cx1 = last ? side_ - 1
-                                 : std::min(side_ - 1, cell_of(h.x + next_radius_, min_x_) + 1);
+            const int cx1 =
+                last ? side_ - 1 : std::min(side_ - 1, cell_of(h.x + next_radius_, min_x_) + 1);
             const int cy0 = last ? 0 : std::max(0, cell_of(h.y - next_radius_, min_y_) - 1);
-            const int cy1 = last ? side_ - 1
-                                 : std::min(side_ - 1, cell_of(h.y + next_radius_, min_y_) + 1);
+            const int cy1 =
+                last ? side_ - 1 : std::min(side_ - 1, cell_of(h.y + next_radius_, min_y_) + 1);
             for (int cy = cy0; cy <= cy1; ++cy) {
                 for (int cx = cx0; cx <= cx1; ++cx) {
-                    for (uint32_t p = point_head_[static_cast<size_t>(cy) * side_ + cx];
-                         p != kNone; p = in_cell_next_[p]) {
+                    for (uint32_t p = point_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
+                         p = in_cell_next_[p]) {
                         if (state_[p] != kRing) continue;
                         const double d2 = dist2(pt_[p], h);
                         if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});

@@ -62,6 +62,28 @@ inline TriBox bounds(const std::vector<TriPoint>& pts) {
     return b;
 }
 
+// A grid of side x side square cells over a box; points outside it (or not numbers) fall in
+// its border cells.
+struct SquareGrid {
+    double x0 = 0.0, y0 = 0.0, inv = 0.0;
+    int side = 1;
+
+    SquareGrid(const TriBox& box, int cells_per_side)
+        : x0(box.x0), y0(box.y0), side(cells_per_side) {
+        const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
+        inv = span > 0.0 && std::isfinite(span) ? side / span : 0.0;
+    }
+    int at(double v, double origin) const {
+        const double c = (v - origin) * inv;
+        if (!(c > 0.0)) return 0;
+        return c >= side ? side - 1 : static_cast<int>(c);
+    }
+    int cx(double x) const { return at(x, x0); }
+    int cy(double y) const { return at(y, y0); }
+    size_t cells() const { return static_cast<size_t>(side) * side; }
+    size_t cell(int gx, int gy) const { return static_cast<size_t>(gy) * side + gx; }
+};
+
 // In place: drops points that repeat the previously kept one, then a tail that returns to
 // the first point.
 void clean_tri_ring(std::vector<TriPoint>& ring);

@@ -106,8 +106,7 @@ TEST(TriangulateSameResults, LargeFacesWithManyHolesGiveTheRecordedTriangles) {
          0x74af318ccf14905aull},
         {"60 holes, clockwise, deep jags", jagged_face(12, 5, 14, true, true, 11), 1324,
          0xf9281f06c1007959ull},
-        {"no holes", jagged_face(20, 5, 6, false, false, 3), 1261,
-         0x8f1d1837e68cf769ull},
+        {"no holes", jagged_face(20, 5, 6, false, false, 3), 1261, 0x8f1d1837e68cf769ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,8 +101,18 @@ TEST(TriangulateTouching, AnOutlineThatCrossesItselfIsCoveredAsFarAsItsCornersAl
 // rules handle it): no triangle is left across the crossing with its centroid outside.
 TEST(TriangulateTouching, NoTriangleIsLeftAcrossACrossingOfTheOutline) {
     const Rings rings{
-        {{2293, 4224}, {2294, 4219}, {2280, 4180}, {2288, 4172}, {2283, 4189}, {2301, 4218},
-         {2299, 4224}, {2347, 4224}, {4300, 4224}, {4300, 6300}, {2200, 6300}, {2200, 4224}},
+        {{2293, 4224},
+         {2294, 4219},
+         {2280, 4180},
+         {2288, 4172},
+         {2283, 4189},
+         {2301, 4218},
+         {2299, 4224},
+         {2347, 4224},
+         {4300, 4224},
+         {4300, 6300},
+         {2200, 6300},
+         {2200, 4224}},
         {{4300, 5000}, {4250, 4990}, {4250, 5010}},
     };
     const Coverage c = coverage(rings);
