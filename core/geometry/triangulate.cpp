@@ -661,29 +661,46 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
     if (edges.empty()) return;
     const SquareGrid grid(
         bounds(by_index),
-        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(edges.size()))), 1, 1024));
+        std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(edges.size()))), 1, 1024));
     std::vector<std::vector<uint32_t>> cells(grid.cells());
-    auto each_cell = [&](const TriPoint& p, const TriPoint& q, auto&& visit) {
-        for (int gy = grid.cy(std::min(p.y, q.y)); gy <= grid.cy(std::max(p.y, q.y)); ++gy) {
-            for (int gx = grid.cx(std::min(p.x, q.x)); gx <= grid.cx(std::max(p.x, q.x)); ++gx) {
-                if (visit(cells[grid.cell(gx, gy)])) return true;
-            }
-        }
-        return false;
-    };
     for (size_t e = 0; e < edges.size(); ++e) {
-        each_cell(edges[e].first, edges[e].second, [&](std::vector<uint32_t>& list) {
-            list.push_back(static_cast<uint32_t>(e));
+        grid.along(edges[e].first, edges[e].second, [&](size_t cell) {
+            cells[cell].push_back(static_cast<uint32_t>(e));
             return false;
         });
     }
-    auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q) {
-        return each_cell(p, q, [&](const std::vector<uint32_t>& list) {
-            for (uint32_t e : list) {
-                if (segments_cross_strictly(p, q, edges[e].first, edges[e].second)) return true;
+    // Whether an edge (other than skip) in the cells of `at` crosses p-q.
+    auto crossed_in = [&](const std::vector<std::vector<uint32_t>>& at, const TriPoint& p,
+                          const TriPoint& q, size_t skip) {
+        const double lo_x = std::min(p.x, q.x), hi_x = std::max(p.x, q.x);
+        const double lo_y = std::min(p.y, q.y), hi_y = std::max(p.y, q.y);
+        return grid.along(p, q, [&](size_t cell) {
+            for (uint32_t e : at[cell]) {
+                const TriPoint& a = edges[e].first;
+                const TriPoint& b = edges[e].second;
+                if (e == skip || std::max(a.x, b.x) < lo_x || std::min(a.x, b.x) > hi_x ||
+                    std::max(a.y, b.y) < lo_y || std::min(a.y, b.y) > hi_y) {
+                    continue;
+                }
+                if (segments_cross_strictly(p, q, a, b)) return true;
             }
             return false;
         });
+    };
+    // The edges that meet at a crossing; without any, nothing is dropped.
+    std::vector<std::vector<uint32_t>> crossing_cells(grid.cells());
+    bool any = false;
+    for (size_t e = 0; e < edges.size(); ++e) {
+        if (!crossed_in(cells, edges[e].first, edges[e].second, e)) continue;
+        any = true;
+        grid.along(edges[e].first, edges[e].second, [&](size_t cell) {
+            crossing_cells[cell].push_back(static_cast<uint32_t>(e));
+            return false;
+        });
+    }
+    if (!any) return;
+    auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q) {
+        return crossed_in(crossing_cells, p, q, edges.size());
     };
     auto inside_region = [&](double x, double y) {
         bool inside = false;

@@ -168,6 +168,7 @@ class HoleJoiner {
             cell_ = 1.0;
             inv_cell_ = 0.0;
         }
+        grid_ = SquareGrid(box, side_);
         const size_t cells = static_cast<size_t>(side_) * side_;
         point_head_.assign(cells, kNone);
         edge_head_.assign(cells, kNone);
@@ -262,39 +263,13 @@ class HoleJoiner {
         for (const EdgeEntry& e : long_edges_) {
             if (blocks(e)) return false;
         }
-        // The cells along the segment, from the hole's end (where a blocking edge usually
-        // is), piece by piece: each piece is at most a cell long, and its box, padded
-        // against rounding, holds every point of the segment between its ends.
-        const double len = std::sqrt(dist2(a, b));
-        const int pieces = std::max(1, static_cast<int>(std::ceil(len * inv_cell_)));
-        constexpr double kPad = 1e-9;
-        int last_x0 = -1, last_x1 = -1, last_y0 = -1, last_y1 = -1;
-        for (int s = 0; s < pieces; ++s) {
-            const double t0 = static_cast<double>(s) / pieces;
-            const double t1 = static_cast<double>(s + 1) / pieces;
-            const double px0 = b.x + (a.x - b.x) * t0, py0 = b.y + (a.y - b.y) * t0;
-            const double px1 = s + 1 == pieces ? a.x : b.x + (a.x - b.x) * t1;
-            const double py1 = s + 1 == pieces ? a.y : b.y + (a.y - b.y) * t1;
-            const int gx0 = cell_of(std::min(px0, px1) - kPad, min_x_);
-            const int gx1 = cell_of(std::max(px0, px1) + kPad, min_x_);
-            const int gy0 = cell_of(std::min(py0, py1) - kPad, min_y_);
-            const int gy1 = cell_of(std::max(py0, py1) + kPad, min_y_);
-            for (int gy = gy0; gy <= gy1; ++gy) {
-                for (int gx = gx0; gx <= gx1; ++gx) {
-                    // Cells the previous piece looked at hold nothing new.
-                    if (gx >= last_x0 && gx <= last_x1 && gy >= last_y0 && gy <= last_y1) continue;
-                    for (uint32_t k = edge_head_[static_cast<size_t>(gy) * side_ + gx]; k != kNone;
-                         k = edges_[k].next) {
-                        if (blocks(edges_[k])) return false;
-                    }
-                }
+        // The cells along the segment, from the hole's end (where a blocking edge usually is).
+        return !grid_.along(b, a, [&](size_t cell) {
+            for (uint32_t k = edge_head_[cell]; k != kNone; k = edges_[k].next) {
+                if (blocks(edges_[k])) return true;
             }
-            last_x0 = gx0;
-            last_x1 = gx1;
-            last_y0 = gy0;
-            last_y1 = gy1;
-        }
-        return true;
+            return false;
+        });
     }
 
     // A point of the ring, the hole or a hole not yet joined (other than u and h, and not
@@ -547,6 +522,7 @@ class HoleJoiner {
     // grids
     double min_x_ = 0.0, min_y_ = 0.0, cell_ = 1.0, inv_cell_ = 0.0, reach_ = 0.0;
     int side_ = 1;
+    SquareGrid grid_{TriBox{0.0, 0.0, 0.0, 0.0}, 1};  // the same cells, for walks along segments
     std::vector<uint32_t> point_head_, in_cell_next_;
     std::vector<uint32_t> edge_head_;
     std::vector<EdgeEntry> edges_, long_edges_;

@@ -82,6 +82,40 @@ struct SquareGrid {
     int cy(double y) const { return at(y, y0); }
     size_t cells() const { return static_cast<size_t>(side) * side; }
     size_t cell(int gx, int gy) const { return static_cast<size_t>(gy) * side + gx; }
+
+    // Visits the cells along the segment from p to q, from p's end, piece by piece: each
+    // piece is at most a cell long, and its box, padded against rounding, holds every point
+    // of the segment between its ends. A cell may come more than once. Stops when visit
+    // returns true, and returns whether it did.
+    template <typename Visit>
+    bool along(const TriPoint& p, const TriPoint& q, Visit&& visit) const {
+        const double len = std::sqrt(dist2(p, q));
+        const int pieces =
+            std::max(1, static_cast<int>(std::min(std::ceil(len * inv), 4.0 * side)));
+        constexpr double kPad = 1e-9;
+        int last_x0 = -1, last_x1 = -1, last_y0 = -1, last_y1 = -1;
+        for (int s = 0; s < pieces; ++s) {
+            const double t0 = static_cast<double>(s) / pieces;
+            const double t1 = static_cast<double>(s + 1) / pieces;
+            const double ax = p.x + (q.x - p.x) * t0, ay = p.y + (q.y - p.y) * t0;
+            const double bx = s + 1 == pieces ? q.x : p.x + (q.x - p.x) * t1;
+            const double by = s + 1 == pieces ? q.y : p.y + (q.y - p.y) * t1;
+            const int gx0 = cx(std::min(ax, bx) - kPad), gx1 = cx(std::max(ax, bx) + kPad);
+            const int gy0 = cy(std::min(ay, by) - kPad), gy1 = cy(std::max(ay, by) + kPad);
+            for (int gy = gy0; gy <= gy1; ++gy) {
+                for (int gx = gx0; gx <= gx1; ++gx) {
+                    // Cells the previous piece looked at hold nothing new.
+                    if (gx >= last_x0 && gx <= last_x1 && gy >= last_y0 && gy <= last_y1) continue;
+                    if (visit(cell(gx, gy))) return true;
+                }
+            }
+            last_x0 = gx0;
+            last_x1 = gx1;
+            last_y0 = gy0;
+            last_y1 = gy1;
+        }
+        return false;
+    }
 };
 
 // In place: drops points that repeat the previously kept one, then a tail that returns to
