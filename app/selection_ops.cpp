@@ -38,6 +38,15 @@ void replace_face_selection(AppState& s, std::vector<std::uint32_t> faces) { set
 
 void select_edges(AppState& s, std::vector<std::uint32_t> edges) { set_selection(s, {}, std::move(edges)); }
 
+void sync_selection_from_select_tool(AppState& s) {
+    const SelectTool* select = active_select_tool(s);
+    if (!select) return;
+    s.selected_faces = select->faces;
+    s.selected_edges = select->edges;
+    s.selected_vertices = select->vertices;
+    s.primary_face = select->primary_face;
+}
+
 SceneNode* primary_selected_node(const AppState& s) {
     return s.node_selection.empty() ? nullptr : s.node_selection.front();
 }

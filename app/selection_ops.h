@@ -27,6 +27,10 @@ void replace_face_selection(AppState& state, std::vector<std::uint32_t> faces);
 // EDGES become the whole element selection: faces, primary face and vertices emptied.
 void select_edges(AppState& state, std::vector<std::uint32_t> edges);
 
+// The active Select tool's faces, edges, vertices and primary face become the selection
+// (nothing without one).
+void sync_selection_from_select_tool(AppState& state);
+
 // The first entry of the node selection (the open container counts when it is selected), or
 // null when no node is selected.
 SceneNode* primary_selected_node(const AppState& state);

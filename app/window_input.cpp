@@ -12,6 +12,7 @@
 #include "app/display_toggles.h"
 #include "app/gui_services.h"
 #include "app/interactive_ops.h"
+#include "app/marquee_selection.h"
 #include "app/model_info_dialog.h"
 #include "app/node_commands.h"
 #include "app/open_container.h"
@@ -1081,16 +1082,7 @@ namespace {
 void capture(WindowId window) { backend().set_capture(window); }
 void release() { backend().release_capture(); }
 
-// The Select tool's lists become the window's selection.
-void sync_selection_from_select_tool() {
-    AppState& s = app();
-    if (!s.active_tool || s.active_tool_kind != kToolSelect) return;
-    const auto* sel = static_cast<const SelectTool*>(s.active_tool.get());
-    s.selected_faces = sel->faces;
-    s.selected_edges = sel->edges;
-    s.selected_vertices = sel->vertices;
-    s.primary_face = sel->primary_face;
-}
+void sync_selection_from_select_tool() { sync_selection_from_select_tool(app()); }
 
 void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, bool snapped, Vec3 point) {
     AppState& s = app();
@@ -1442,6 +1434,8 @@ bool third_click(WindowId window, std::array<std::int32_t, 2> p) {
     return true;
 }
 
+void apply_marquee_selection(WPARAM wparam);
+
 void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     CtrlAtClickScope scope(wparam);
@@ -1486,21 +1480,36 @@ void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
         if (g_input.second_click_armed && !g_input.marquee_dragged && !g_input.lasso_mode) {
             if (third_click(window, p)) return;
         }
-        // A plain click: the Select tool picks what is under the press.
-        if (!g_input.marquee_dragged && s.active_tool && s.active_tool_kind == kToolSelect) {
-            const ScreenPick pick = pick_at_screen(s.press_point[0], s.press_point[1]);
-            fill_tool_context(shift_from(wparam), ctrl_down(), false, pick, false, pick.point);
-            s.active_tool->on_click(s.tool_context, pick.point);
-            s.tool_context.clear_event_fields();
-            sync_selection_from_select_tool();
-            const std::string prompt = s.active_tool->prompt();
-            if (!prompt.empty()) s.status_text = prompt;
-        }
+        apply_marquee_selection(wparam);
         g_input.marquee_active = false;
         g_input.marquee_dragged = false;
         backend().invalidate(window);
     }
     release();
+}
+
+// The Select tool's box, lasso or plain click at the release, with the modifiers held then.
+void apply_marquee_selection(WPARAM wparam) {
+    AppState& s = app();
+    const bool shift = shift_from(wparam);
+    const bool ctrl = (wparam & MK_CONTROL) != 0 || key_held(VK_CONTROL);
+    if (g_input.lasso_mode) {
+        select_in_lasso(s, g_input.lasso_points, shift, ctrl);
+        return;
+    }
+    if (g_input.marquee_dragged) {
+        select_in_marquee(s, g_input.marquee_start, g_input.marquee_current, shift, ctrl);
+        return;
+    }
+    // A plain click: the Select tool picks what is under the press.
+    if (!s.active_tool || s.active_tool_kind != kToolSelect) return;
+    const ScreenPick pick = pick_at_screen(s.press_point[0], s.press_point[1]);
+    fill_tool_context(shift, ctrl_down(), false, pick, false, pick.point);
+    s.active_tool->on_click(s.tool_context, pick.point);
+    s.tool_context.clear_event_fields();
+    sync_selection_from_select_tool();
+    const std::string prompt = s.active_tool->prompt();
+    if (!prompt.empty()) s.status_text = prompt;
 }
 
 void left_double(WindowId window, WPARAM, LPARAM lparam) {

@@ -1,0 +1,178 @@
+#include "app/marquee_selection.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/interactive_ops.h"
+#include "app/selection_ops.h"
+#include "app/view_frame.h"
+#include "core/geometry/polygon2d.h"
+#include "core/view/camera.h"
+#include "tools/select_tool.h"
+
+namespace zelkor {
+
+namespace {
+
+struct Rect {
+    float left, top, right, bottom;
+};
+
+// The pixel box of some points; empty when none of them projects (all behind the eye).
+struct PixelBox {
+    float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
+    float x1 = std::numeric_limits<float>::lowest(), y1 = std::numeric_limits<float>::lowest();
+    bool any = false;
+    void add(const ScreenProjection& sp, Vec3 p) {
+        float x = 0, y = 0, depth = 0;
+        if (!sp.project(p, x, y, depth)) return;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+        any = true;
+    }
+};
+
+bool box_caught(const PixelBox& b, const Rect& r, bool crossing) {
+    if (!b.any) return false;
+    if (crossing) return b.x1 >= r.left && b.x0 <= r.right && b.y1 >= r.top && b.y0 <= r.bottom;
+    return b.x0 >= r.left && b.x1 <= r.right && b.y0 >= r.top && b.y1 <= r.bottom;
+}
+
+// What the gesture catches: faces by FACE_TEST on their pixel box, edges, curves and nodes by
+// the rectangle.
+template <typename FaceTest>
+MarqueeResult query(AppState& s, const Rect& rect, bool crossing, FaceTest face_test) {
+    MarqueeResult out;
+    const Mesh& mesh = active_mesh(s);
+    // The edited mesh is read in its own coordinates: the camera goes there too.
+    const ContextFrame frame = edit_context_frame(s);
+    const Camera local = frame.is_identity ? s.view_camera : frame.camera_to_local(s.view_camera);
+    const ScreenProjection sp = make_screen_projection(local, s.view_width, s.view_height);
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (!mesh.is_face_visible(f)) continue;
+        mesh.face_vertices_into(f, ring);
+        PixelBox b;
+        for (std::uint32_t v : ring) b.add(sp, mesh.vertices()[v].position());
+        if (b.any && face_test(b)) out.faces.push_back(f);
+    }
+    const auto& he = mesh.half_edges();
+    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+        if (!mesh.is_edge_shown(e)) continue;
+        const std::uint32_t h = mesh.edges()[e].half_edge;
+        if (h >= he.size() || he[h].next >= he.size()) continue;
+        PixelBox b;
+        b.add(sp, mesh.vertices()[he[h].vertex].position());
+        b.add(sp, mesh.vertices()[he[he[h].next].vertex].position());
+        if (box_caught(b, rect, crossing)) out.edges.push_back(e);
+    }
+    for (std::size_t c = 0; c < mesh.curves().size(); ++c) {
+        const Curve& curve = mesh.curves()[c];
+        if (!curve.alive || curve.bound || curve.points.size() < 2) continue;
+        PixelBox b;
+        for (const Vec3& p : curve.points) b.add(sp, p);
+        if (box_caught(b, rect, crossing)) out.curves.push_back(c);
+    }
+    const ScreenProjection world = make_screen_projection(s.view_camera, s.view_width, s.view_height);
+    for (SceneNode* node : context_parts(s)) {
+        Aabb box;
+        if (!s.document.node_world_bounds(node, box)) continue;
+        PixelBox b;
+        for (int i = 0; i < 8; ++i)
+            b.add(world, {(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                          (i & 4) ? box.max.z : box.min.z});
+        if (box_caught(b, rect, crossing)) out.nodes.push_back(node);
+    }
+    return out;
+}
+
+template <typename T>
+std::vector<T> combine(std::vector<T> current, std::vector<T> result, bool shift, bool ctrl) {
+    std::sort(current.begin(), current.end());
+    current.erase(std::unique(current.begin(), current.end()), current.end());
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    std::vector<T> out;
+    if (shift && ctrl)
+        std::set_difference(current.begin(), current.end(), result.begin(), result.end(), std::back_inserter(out));
+    else if (shift)
+        std::set_symmetric_difference(current.begin(), current.end(), result.begin(), result.end(),
+                                      std::back_inserter(out));
+    else
+        std::set_union(current.begin(), current.end(), result.begin(), result.end(), std::back_inserter(out));
+    return out;
+}
+
+}  // namespace
+
+void apply_marquee_nodes(AppState& s, const std::vector<SceneNode*>& nodes, bool shift, bool ctrl) {
+    auto& list = s.node_selection;
+    if (!shift && !ctrl) list.clear();
+    for (SceneNode* n : nodes) {
+        if (!n) continue;
+        const auto it = std::find(list.begin(), list.end(), n);
+        if (shift && ctrl) {
+            if (it != list.end()) list.erase(it);
+        } else if (shift) {
+            if (it != list.end())
+                list.erase(it);
+            else
+                list.push_back(n);
+        } else if (it == list.end()) {
+            list.push_back(n);
+        }
+    }
+}
+
+void apply_marquee_elements(AppState& s, MarqueeResult result, bool shift, bool ctrl) {
+    auto* select = dynamic_cast<SelectTool*>(s.active_tool.get());
+    if (!select) return;
+    if (!shift && !ctrl) {
+        select->set_selection(std::move(result.faces), std::move(result.edges));
+        s.selected_curve_ids = std::move(result.curves);
+    } else {
+        std::vector<std::uint32_t> faces = combine(select->faces, std::move(result.faces), shift, ctrl);
+        std::vector<std::uint32_t> edges = combine(select->edges, std::move(result.edges), shift, ctrl);
+        s.selected_curve_ids = combine(s.selected_curve_ids, std::move(result.curves), shift, ctrl);
+        select->set_selection(std::move(faces), std::move(edges));
+    }
+    sync_selection_from_select_tool(s);
+    s.status_text = selection_summary_text(s);
+    s.scene_dirty = true;
+}
+
+void select_in_marquee(AppState& s, std::array<std::int32_t, 2> start, std::array<std::int32_t, 2> end, bool shift,
+                       bool ctrl) {
+    const Rect rect{static_cast<float>(std::min(start[0], end[0])), static_cast<float>(std::min(start[1], end[1])),
+                    static_cast<float>(std::max(start[0], end[0])), static_cast<float>(std::max(start[1], end[1]))};
+    const bool crossing = end[0] < start[0];
+    MarqueeResult result = query(s, rect, crossing, [&](const PixelBox& b) { return box_caught(b, rect, crossing); });
+    apply_marquee_nodes(s, result.nodes, shift, ctrl);
+    apply_marquee_elements(s, std::move(result), shift, ctrl);
+}
+
+void select_in_lasso(AppState& s, const std::vector<std::array<std::int32_t, 2>>& points, bool shift, bool ctrl) {
+    if (points.size() < 3) return;
+    const bool crossing = points.back()[0] < points.front()[0];
+    std::vector<Vec2> lasso;
+    Rect rect{static_cast<float>(points[0][0]), static_cast<float>(points[0][1]), static_cast<float>(points[0][0]),
+              static_cast<float>(points[0][1])};
+    for (const auto& p : points) {
+        const Vec2 q{static_cast<float>(p[0]), static_cast<float>(p[1])};
+        lasso.push_back(q);
+        rect.left = std::min(rect.left, q.x);
+        rect.right = std::max(rect.right, q.x);
+        rect.top = std::min(rect.top, q.y);
+        rect.bottom = std::max(rect.bottom, q.y);
+    }
+    MarqueeResult result =
+        query(s, rect, crossing, [&](const PixelBox& b) { return lasso_box_test(crossing, lasso, b.x0, b.y0, b.x1, b.y1); });
+    apply_marquee_nodes(s, result.nodes, shift, ctrl);
+    apply_marquee_elements(s, std::move(result), shift, ctrl);
+}
+
+}  // namespace zelkor

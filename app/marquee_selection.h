@@ -1,0 +1,36 @@
+// The Select tool's box and lasso: what lies under the gesture (faces, shown edges and loose
+// curves of the edited mesh, and the groups and components of the model) and how it joins
+// the selection with the modifiers held at the release (none replaces, Ctrl adds, Shift
+// toggles, Shift and Ctrl subtract). A box dragged right to left, or a lasso ending left of
+// where it began, catches what it touches; otherwise only what lies wholly inside.
+// UI thread only.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zelkor {
+
+struct AppState;
+struct SceneNode;
+
+struct MarqueeResult {
+    std::vector<std::uint32_t> faces;
+    std::vector<std::uint32_t> edges;
+    std::vector<std::uint64_t> curves;
+    std::vector<SceneNode*> nodes;
+};
+
+// Nodes join the node selection by the modifier rule.
+void apply_marquee_nodes(AppState& state, const std::vector<SceneNode*>& nodes, bool shift, bool ctrl);
+// Faces, edges and curves join the Select tool's lists and the selection (only while the
+// Select tool is active); the status line then summarises the selection.
+void apply_marquee_elements(AppState& state, MarqueeResult result, bool shift, bool ctrl);
+
+// The box from START to END (viewport pixels).
+void select_in_marquee(AppState& state, std::array<std::int32_t, 2> start, std::array<std::int32_t, 2> end,
+                       bool shift, bool ctrl);
+// The loop through POINTS (viewport pixels); fewer than three points select nothing.
+void select_in_lasso(AppState& state, const std::vector<std::array<std::int32_t, 2>>& points, bool shift, bool ctrl);
+
+}  // namespace zelkor
