@@ -118,7 +118,7 @@ class EarClipper {
         min_x_ = box.x0;
         min_y_ = box.y0;
         const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
-        grid_ = std::max<int>(1, static_cast<int>(std::sqrt(static_cast<double>(n) / 2.0)));
+        grid_ = std::max<int>(1, static_cast<int>(std::sqrt(static_cast<double>(n) / 4.0)));
         grid_ = std::min(grid_, 1024);
         inv_cell_ = span > 0.0 && std::isfinite(span) ? grid_ / span : 0.0;
         cells_.assign(static_cast<size_t>(grid_) * grid_, {});
@@ -320,17 +320,18 @@ class EarClipper {
         for (int gy = y0; gy <= y1; ++gy) {
             int gx0 = x0, gx1 = x1;
             if (narrow) {
-                // Only the cells that the triangle's part in this row (widened by half a cell
-                // up and down, and one cell sideways, against rounding) can reach.
-                const double lo = min_y_ + (gy - 0.5) * cell;
-                const double hi = min_y_ + (gy + 1.5) * cell;
+                // Only the cells that the triangle's part in this row (widened a little
+                // every way, against rounding) can reach.
+                constexpr double kPad = 1e-9;
+                const double lo = min_y_ + gy * cell - kPad;
+                const double hi = min_y_ + (gy + 1) * cell + kPad;
                 double ex0 = std::numeric_limits<double>::infinity(), ex1 = -ex0;
                 row_extent(a, b, lo, hi, ex0, ex1);
                 row_extent(b, c, lo, hi, ex0, ex1);
                 row_extent(c, a, lo, hi, ex0, ex1);
                 if (!(ex0 <= ex1)) continue;
-                gx0 = std::max(x0, cell_coord(ex0 - cell, min_x_));
-                gx1 = std::min(x1, cell_coord(ex1 + cell, min_x_));
+                gx0 = std::max(x0, cell_coord(ex0 - kPad, min_x_));
+                gx1 = std::min(x1, cell_coord(ex1 + kPad, min_x_));
             }
             for (int gx = gx0; gx <= gx1; ++gx) {
                 for (uint32_t p : cells_[static_cast<size_t>(gy) * grid_ + gx]) {
