@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/foundation/reserve_large.h"
 #include "core/geometry/polygon2d.h"
 #include "core/math/finite.h"
 #include "core/mesh/face_records.h"
@@ -61,7 +62,7 @@ std::vector<FaceRecord> split_records(Mesh& mesh, std::vector<FaceRecord> record
     const Plane plane{point, n};
     SeamCache cache(mesh);
     std::vector<FaceRecord> out;
-    out.reserve(records.size() + records.size() / 8);
+    reserve_large(out, records.size() + records.size() / 8);
     std::vector<std::uint32_t> positive, negative;
     for (FaceRecord& rec : records) {
         const std::size_t k = rec.ring.size();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/reserve_large.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
@@ -157,7 +158,7 @@ std::vector<FaceRecord> Mesh::face_records() const {
     std::uint64_t total = 0;
     for (const auto& part : chunks) total += part.size();
     std::vector<FaceRecord> out;
-    out.reserve(total);
+    reserve_large(out, total);
     for (auto& part : chunks) {
         for (FaceRecord& rec : part) out.push_back(std::move(rec));
     }
