@@ -171,7 +171,8 @@ BENCHMARK(BM_FlattenNodes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ConvexCrop(benchmark::State& state) {
     // The terrain's side in cells, and the same quadrilateral scaled to it: doubling the
-    // side quadruples the faces, so a linear crop takes four times as long.
+    // side quadruples the faces, so a linear crop takes four times as long. The 500 and 1000
+    // sides show the scaling once every array is larger than the allocator keeps on its heap.
     const int n = int(state.range(0));
     const Mesh base = triangle_terrain(n);
     const float s = float(n) / 707.0f;
@@ -187,7 +188,7 @@ void BM_ConvexCrop(benchmark::State& state) {
     state.counters["faces_before"] = double(r.faces_before);
     state.counters["faces_after"] = double(r.faces_after);
 }
-BENCHMARK(BM_ConvexCrop)->Arg(177)->Arg(354)->Arg(707)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConvexCrop)->Arg(177)->Arg(354)->Arg(500)->Arg(707)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_EdgeGridDivide(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
