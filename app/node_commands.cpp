@@ -1,6 +1,8 @@
 #include "app/node_commands.h"
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "app/app_state.h"
@@ -8,6 +10,8 @@
 #include "core/commands/history.h"
 #include "core/commands/node_properties.h"
 #include "core/commands/visibility.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
 
 namespace zelkor {
 
@@ -27,7 +31,100 @@ void collect_locked(SceneNode* node, std::vector<SceneNode*>& out) {
     }
 }
 
+// A locked first node refuses the action WORD with a status line; true when it did.
+bool refuse_if_selection_locked(AppState& s, const char* word) {
+    const SceneNode* node = first_selected(s);
+    if (!node || !node->locked) return false;
+    s.status_text = std::string(word) + ": «" + node_window_name(*node) + "» is locked — Edit ▸ Unlock first";
+    return true;
+}
+
+Vec3 axis_scales(const Mat4& t) {
+    return {length(Vec3{t.m[0], t.m[1], t.m[2]}), length(Vec3{t.m[4], t.m[5], t.m[6]}),
+            length(Vec3{t.m[8], t.m[9], t.m[10]})};
+}
+
+std::string three_fixed(Vec3 v) {
+    return "(" + format_fixed(v.x, 2) + ", " + format_fixed(v.y, 2) + ", " + format_fixed(v.z, 2) + ")";
+}
+
+// The single-node transform handlers' one shape: the lock word, the selection, one
+// NodeTransformCommand on the first selected node, then the success or failure line.
+struct TransformAsk {
+    const char* lock_word;
+    const char* select_text;
+    std::int32_t kind;
+    Vec3 vector;
+    float factor;
+    const char* failure_text;
+};
+
+void run_node_transform(const TransformAsk& ask, const std::function<std::string(const SceneNode&)>& success) {
+    AppState& s = app();
+    if (refuse_if_selection_locked(s, ask.lock_word)) return;
+    SceneNode* node = first_selected(s);
+    if (!node) {
+        s.status_text = ask.select_text;
+        return;
+    }
+    auto* c = static_cast<NodeTransformCommand*>(run_command(
+        std::make_unique<NodeTransformCommand>(&s.document, node, ask.kind, ask.vector, ask.factor)));
+    if (!c || !c->executed) {
+        s.status_text = ask.failure_text;
+        return;
+    }
+    s.scene_dirty = true;
+    s.status_text = success(*node);
+}
+
 }  // namespace
+
+void do_nudge(Vec3 delta) {
+    run_node_transform({"Move", "Nudge: select a group/instance", 0, delta, 1.0f,
+                        "Nudge failed (node not in tree or is root)"},
+                       [](const SceneNode& n) {
+                           const float t[3] = {n.transform.m[12], n.transform.m[13], n.transform.m[14]};
+                           return "Nudge «" + node_window_name(n) + "» → (" +
+                                  format_length_list(t, app().document.length_unit) + ")";
+                       });
+}
+
+void do_rotate_node(float degrees) {
+    run_node_transform({"Rotate", "Rotate: select a group/instance", 4, {0.0f, 0.0f, degrees * 0.017453292f}, 1.0f,
+                        "Rotate failed (node not in tree or is root)"},
+                       [degrees](const SceneNode& n) {
+                           return "Rotated «" + node_window_name(n) + "» Z by " + (degrees < 0.0f ? "-" : "+") +
+                                  format_fixed(std::fabs(degrees), 0) + "°";
+                       });
+}
+
+void do_scale_node(float factor) {
+    run_node_transform({"Scale", "Scale: select a group/instance", 2, {}, factor,
+                        "Scale failed (node not in tree or is root)"},
+                       [factor](const SceneNode& n) {
+                           return to_display_number_list("Scale «" + node_window_name(n) + "» ×" +
+                                                         format_fixed(factor, 3) + " → " +
+                                                         three_fixed(axis_scales(n.transform)));
+                       });
+}
+
+void do_reset_scale() {
+    run_node_transform({"Scale", "Reset scale: select a group/instance", 3, {}, 1.0f,
+                        "Reset scale failed (node not in tree or is root)"},
+                       [](const SceneNode& n) {
+                           return to_display_number_list("Reset scale «" + node_window_name(n) + "» → " +
+                                                         three_fixed(axis_scales(n.transform)));
+                       });
+}
+
+void do_zero_translation() {
+    run_node_transform({"Move", "Zero translation: select a group/instance", 1, {}, 1.0f,
+                        "Zero translation failed (node not in tree or is root)"},
+                       [](const SceneNode& n) {
+                           return to_display_number_list("Zero translation «" + node_window_name(n) +
+                                                         "» → (0.00, 0.00, 0.00)");
+                       });
+}
 
 std::string node_window_name(const SceneNode& node) {
     if (!node.name.empty()) return node.name;
@@ -73,11 +170,8 @@ void do_unlock_all() {
 
 void do_toggle_node_hidden() {
     AppState& s = app();
+    if (refuse_if_selection_locked(s, "Hide")) return;
     SceneNode* node = first_selected(s);
-    if (node && node->locked) {
-        s.status_text = "Hide: «" + node_window_name(*node) + "» is locked — Edit ▸ Unlock first";
-        return;
-    }
     if (!node) {
         s.status_text = "Hide node: select a group/instance";
         return;

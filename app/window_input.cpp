@@ -1,6 +1,8 @@
 #include "app/window_input.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -339,6 +341,27 @@ int arg_int(const std::string& a) {
     }
 }
 
+// Arguments of the tables are written with a point whatever the user's locale.
+float arg_float(std::string_view a) {
+    while (!a.empty() && a.front() == ' ') a.remove_prefix(1);
+    float v = 0.0f;
+    std::from_chars(a.data(), a.data() + a.size(), v);
+    return v;
+}
+
+// "x, y, z".
+Vec3 arg_vec3(const std::string& a) {
+    float v[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int i = 0; i < 3 && start <= a.size(); ++i) {
+        const std::size_t comma = a.find(',', start);
+        v[i] = arg_float(std::string_view(a).substr(start, comma == std::string::npos ? a.npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return {v[0], v[1], v[2]};
+}
+
 void set_nav_mode(NavMode mode) { app().nav_mode = mode; }
 
 void toggle_walk() {
@@ -546,6 +569,11 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"do_lock_node", [](WindowId, const std::string& a) { do_lock_node(a == "true"); }},
         {"do_unlock_all", [](WindowId, const std::string&) { do_unlock_all(); }},
         {"do_toggle_node_hidden", [](WindowId, const std::string&) { do_toggle_node_hidden(); }},
+        {"do_nudge", [](WindowId, const std::string& a) { do_nudge(arg_vec3(a)); }},
+        {"do_rotate_node", [](WindowId, const std::string& a) { do_rotate_node(arg_float(a)); }},
+        {"do_scale_node", [](WindowId, const std::string& a) { do_scale_node(arg_float(a)); }},
+        {"do_reset_scale", [](WindowId, const std::string&) { do_reset_scale(); }},
+        {"do_zero_translation", [](WindowId, const std::string&) { do_zero_translation(); }},
     };
     return table;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "window_input_fixture.h"
 
 namespace zelkor {
@@ -84,6 +86,57 @@ TEST_F(NodeCommands, HideOrShowTheSelectedNode) {
     EXPECT_EQ(state_.status_text, "Hide: «Kitchen» is locked — Edit ▸ Unlock first");
     EXPECT_TRUE(kitchen_->visible);
     EXPECT_EQ(state_.history.size(), steps);
+}
+
+// Ctrl+Alt (and Ctrl+Alt+Shift) keys move the first selected node; each move is one undo step.
+TEST_F(NodeCommands, CtrlAltKeysMoveTurnAndScaleTheSelectedNode) {
+    auto ctrl_alt = [&](std::uint32_t vk, bool shift) {
+        key(VK_CONTROL);
+        send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
+        if (shift) send(WM_KEYDOWN, VK_SHIFT, 1);
+        key(vk);
+        if (shift) key(VK_SHIFT, false);
+        key(VK_CONTROL, false);
+        send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
+    };
+    ctrl_alt(VK_RIGHT, false);
+    EXPECT_EQ(state_.status_text, "Nudge: select a group/instance");
+    state_.node_selection = {kitchen_};
+    struct Case {
+        std::uint32_t vk;
+        bool shift;
+        const char* status;  // the start of the line
+    };
+    const Case cases[] = {
+        {VK_RIGHT, false, "Nudge «Kitchen» → (0.1"},
+        {VK_UP, false, "Nudge «Kitchen» → (0.1"},
+        {VK_RIGHT, true, "Rotated «Kitchen» Z by +15°"},
+        {VK_LEFT, true, "Rotated «Kitchen» Z by -15°"},
+        {VK_PRIOR, false, "Scale «Kitchen» ×1.100 → (1.10, 1.10, 1.10)"},
+        {VK_NEXT, true, "Reset scale «Kitchen» → (1.00, 1.00, 1.00)"},
+        {VK_HOME, true, "Zero translation «Kitchen» → (0.00, 0.00, 0.00)"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t steps = state_.history.size();
+        ctrl_alt(c.vk, c.shift);
+        EXPECT_EQ(state_.status_text.rfind(c.status, 0), 0u) << state_.status_text;
+        EXPECT_EQ(state_.history.size(), steps + 1) << c.status;
+    }
+    EXPECT_NEAR(kitchen_->transform.m[12], 0.0f, 1e-6f);
+    EXPECT_NEAR(kitchen_->transform.m[13], 0.0f, 1e-6f);
+    // Undo walks back through the zero translation to the nudged place.
+    state_.history.undo();
+    EXPECT_NEAR(kitchen_->transform.m[12], 0.1f, 1e-5f);
+    EXPECT_NEAR(kitchen_->transform.m[13], 0.1f, 1e-5f);
+    // A locked node is left where it is, by name.
+    kitchen_->locked = true;
+    for (const auto& [vk, shift, word] : {std::tuple{VK_RIGHT, false, "Move"}, std::tuple{VK_RIGHT, true, "Rotate"},
+                                         std::tuple{VK_PRIOR, false, "Scale"}, std::tuple{VK_HOME, true, "Move"}}) {
+        const std::size_t steps = state_.history.size();
+        ctrl_alt(vk, shift);
+        EXPECT_EQ(state_.status_text, std::string(word) + ": «Kitchen» is locked — Edit ▸ Unlock first");
+        EXPECT_EQ(state_.history.size(), steps);
+    }
 }
 
 }  // namespace
