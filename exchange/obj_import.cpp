@@ -12,6 +12,7 @@
 
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
+#include "core/mesh/bulk_build.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
 
@@ -339,28 +340,25 @@ bool read_obj_bytes(const std::string& bytes, Mesh& target) {
     }
     if (id_total >= kNoId / 2 || ring_total >= kNoId) return false;
 
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets;
+    // Each chunk's rings go to the bulk builder as they are, in chunk order.
+    std::vector<RingPart> parts(chunks.size());
     PendingUvList pending;
-    ids.reserve(id_total);
-    offsets.reserve(ring_total + 1);
-    offsets.push_back(0);
-    for (Chunk& c : chunks) {
-        const auto face_base = static_cast<std::uint32_t>(offsets.size() - 1);
-        for (PendingFaceUvs& r : c.uvs.records) r.face += face_base;
+    std::uint64_t face_base = 0;
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        Chunk& c = chunks[k];
+        for (PendingFaceUvs& r : c.uvs.records) r.face += static_cast<std::uint32_t>(face_base);
         pending.append(c.uvs);
-        ids.insert(ids.end(), c.ring_ids.begin(), c.ring_ids.end());
-        for (const std::uint32_t n : c.ring_sizes) {
-            offsets.push_back(offsets.back() + n);
-        }
+        parts[k].ids = std::move(c.ring_ids);
+        parts[k].sizes = std::move(c.ring_sizes);
+        face_base += parts[k].sizes.size();
         c = Chunk{};
     }
 
     target.reserve_more(vertex_total, 2 * id_total, id_total, ring_total);
-    for (const Vec3& p : positions) target.add_vertex(p);
+    add_vertices(target, positions.data(), positions.size());
     std::vector<Vec3>().swap(positions);
-    std::vector<std::uint32_t> faces;
-    if (!target.add_faces_from_rings(ids, offsets, faces)) return false;
+    std::uint32_t first_face = 0;
+    if (!add_faces_from_ring_parts(target, parts, first_face)) return false;
     finish_import(target, pending);
     return true;
 }

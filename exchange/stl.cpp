@@ -10,6 +10,7 @@
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "core/math/finite.h"
+#include "core/mesh/bulk_build.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
 #include "platform/files.h"
@@ -82,7 +83,7 @@ bool add_loose_triangles(Mesh& mesh, const std::vector<Vec3>& corners) {
     for (std::uint64_t i = 0; i < ids.size(); ++i) ids[i] = base + static_cast<std::uint32_t>(i);
     for (std::uint64_t i = 0; i <= count; ++i) offsets[i] = static_cast<std::uint32_t>(3 * i);
     mesh.reserve_more(corners.size(), 2 * corners.size(), corners.size(), count);
-    for (const Vec3& p : corners) mesh.add_vertex(p);
+    add_vertices(mesh, corners.data(), corners.size());
     std::vector<std::uint32_t> faces;
     return mesh.add_faces_from_rings(ids, offsets, faces);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
 #include "core/mesh/ring_rules.h"
@@ -39,6 +40,58 @@ void grow_fresh(StampedArray<T>& arr, std::uint64_t add) {
     }
     recs.resize(old + add);
     arr.stamp_tail(old);
+}
+
+// Where one island's records start: its first half-edge, first edge and face id.
+struct IslandIds {
+    std::uint64_t half_edge;
+    std::uint64_t edge;
+    std::uint64_t face;
+};
+
+// Writes the island of one ring of N corners into grown arrays: 2N half-edges (the ring,
+// then the face-less twins running the other way), N edges and the face. The one filler
+// of every bulk build, so that all of them give the same records.
+void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const std::uint32_t* r,
+                         std::uint32_t n, Vec3 normal, const FaceAttributes* attributes,
+                         const EdgeFlagTriple* flags) {
+    const auto b = static_cast<std::uint32_t>(at.half_edge);
+    const auto e0 = static_cast<std::uint32_t>(at.edge);
+    const auto face = static_cast<std::uint32_t>(at.face);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t k1 = k + 1 == n ? 0 : k + 1;
+        const std::uint32_t kp = k == 0 ? n - 1 : k - 1;
+        HalfEdge& in = he[b + k];
+        in.vertex = r[k];
+        in.next = b + k1;
+        in.prev = b + kp;
+        in.twin = b + n + k;
+        in.face = face;
+        in.edge = e0 + k;
+        HalfEdge& out = he[b + n + k];
+        out.vertex = r[k1];
+        out.next = b + n + kp;
+        out.prev = b + n + k1;
+        out.twin = b + k;
+        out.face = kNoId;
+        out.edge = e0 + k;
+        Edge& e = ed[e0 + k];
+        e.half_edge = b + k;
+        if (flags != nullptr) {
+            e.soft = flags[k].soft;
+            e.visible = flags[k].visible;
+            e.seam = flags[k].seam;
+        }
+    }
+    Face& f = fa[face];
+    f.first_half_edge = b;
+    f.normal = normal;
+    if (attributes != nullptr) {
+        f.material = attributes->material;
+        if (attributes->layer != kInvalidLayer) f.layer = attributes->layer;
+        f.extras = attributes->extras;
+        f.visible = attributes->visible;
+    }
 }
 
 }  // namespace
@@ -160,16 +213,27 @@ bool Mesh::add_faces_from_rings(const std::vector<std::uint32_t>& ids,
     // Validate everything once, before anything changes: offsets, rings and side lists
     // come from files and importers. Material and layer ids are stored as given (layer -1
     // keeps the default).
-    for (std::uint64_t i = 0; i < face_count; ++i) {
-        if (offsets[i + 1] < offsets[i]) return false;
-    }
-    if (offsets.back() > ids.size()) return false;
-    for (std::uint64_t i = 0; i < face_count; ++i) {
-        if (!ring_is_buildable(ids.data() + offsets[i], offsets[i + 1] - offsets[i],
-                               vertex_count)) {
-            return false;
-        }
-    }
+    // The offsets are checked to be ordered and inside the list before any ring is read.
+    constexpr std::uint64_t kCheckStep = 16384;
+    std::atomic<bool> valid{true};
+    auto check = [&](bool rings) {
+        parallel_chunks_yielding(face_count, kCheckStep,
+                                 [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                     for (std::uint64_t i = first; i < last; ++i) {
+                                         const bool ok =
+                                             rings ? ring_is_buildable(ids.data() + offsets[i],
+                                                                       offsets[i + 1] - offsets[i],
+                                                                       vertex_count)
+                                                   : offsets[i + 1] >= offsets[i];
+                                         if (!ok) {
+                                             valid.store(false, std::memory_order_relaxed);
+                                             return;
+                                         }
+                                     }
+                                 });
+        return valid.load();
+    };
+    if (!check(false) || offsets.back() > ids.size() || !check(true)) return false;
     if (attributes != nullptr && attributes->size() < face_count) return false;
     if (edge_flags != nullptr && edge_flags->size() < offsets.back()) return false;
 
@@ -195,44 +259,11 @@ bool Mesh::add_faces_from_rings(const std::vector<std::uint32_t>& ids,
         for (std::uint64_t i = first_face; i < last_face; ++i) {
             const std::uint32_t n = offsets[i + 1] - offsets[i];
             const std::uint64_t d = offsets[i] - o0;
-            const auto b = static_cast<std::uint32_t>(H + 2 * d);
-            const auto e0 = static_cast<std::uint32_t>(E + d);
-            const auto face = static_cast<std::uint32_t>(M + i);
             const std::uint32_t* r = ids.data() + offsets[i];
-            for (std::uint32_t k = 0; k < n; ++k) {
-                HalfEdge& in = he[b + k];
-                in.vertex = r[k];
-                in.next = b + (k + 1) % n;
-                in.prev = b + (k + n - 1) % n;
-                in.twin = b + n + k;
-                in.face = face;
-                in.edge = e0 + k;
-                HalfEdge& out = he[b + n + k];
-                out.vertex = r[(k + 1) % n];
-                out.next = b + n + (k + n - 1) % n;
-                out.prev = b + n + (k + 1) % n;
-                out.twin = b + k;
-                out.face = kNoId;
-                out.edge = e0 + k;
-                Edge& e = ed[e0 + k];
-                e.half_edge = b + k;
-                if (edge_flags != nullptr) {
-                    const EdgeFlagTriple& t = (*edge_flags)[offsets[i] + k];
-                    e.soft = t.soft;
-                    e.visible = t.visible;
-                    e.seam = t.seam;
-                }
-            }
-            Face& f = fa[face];
-            f.first_half_edge = b;
-            f.normal = ring_normal(r, n);
-            if (attributes != nullptr) {
-                const FaceAttributes& a = (*attributes)[i];
-                f.material = a.material;
-                if (a.layer != kInvalidLayer) f.layer = a.layer;
-                f.extras = a.extras;
-                f.visible = a.visible;
-            }
+            fill_island_records(he, ed, fa, IslandIds{H + 2 * d, E + d, M + i}, r, n,
+                                ring_normal(r, n),
+                                attributes != nullptr ? &(*attributes)[i] : nullptr,
+                                edge_flags != nullptr ? edge_flags->data() + offsets[i] : nullptr);
         }
     };
 
@@ -259,6 +290,98 @@ bool Mesh::add_faces_from_rings(const std::vector<std::uint32_t>& ids,
     for (std::uint64_t i = 0; i < face_count; ++i) {
         out_faces.push_back(static_cast<std::uint32_t>(M + i));
     }
+    return true;
+}
+
+std::uint32_t append_fresh_vertices(Mesh& mesh, std::uint64_t n) {
+    const auto first = static_cast<std::uint32_t>(mesh.vertices().size());
+    grow_fresh(mesh.vertices(), n);
+    mesh.touch(kDirtyAll);
+    return first;
+}
+
+std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n) {
+    const std::uint32_t first = append_fresh_vertices(mesh, n);
+    Vertex* v = mesh.vertices().raw_data() + first;
+    parallel_chunks_yielding(n, 65536, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t i = a; i < b; ++i) v[i].set_position(points[i]);
+    });
+    return first;
+}
+
+bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
+                               std::uint32_t& first_face) {
+    const std::uint64_t part_count = parts.size();
+    const std::uint64_t vertex_count = mesh.vertices().size();
+    // Checked per part in parallel, before anything changes.
+    std::vector<std::uint64_t> ring_base(part_count + 1, 0);
+    std::vector<std::uint64_t> corner_base(part_count + 1, 0);
+    std::vector<std::int32_t> top_layer(part_count, kInvalidLayer);
+    std::atomic<bool> ok{true};
+    parallel_chunks_yielding(part_count, 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
+        const RingPart& part = parts[p];
+        const std::uint64_t rings = part.sizes.size();
+        if (!part.attributes.empty() && part.attributes.size() != rings) {
+            ok.store(false, std::memory_order_relaxed);
+            return;
+        }
+        std::uint64_t at = 0;
+        std::int32_t top = kInvalidLayer;
+        for (std::uint64_t i = 0; i < rings; ++i) {
+            const std::uint64_t n = part.sizes[i];
+            if (n > part.ids.size() - at ||
+                !ring_is_buildable(part.ids.data() + at, n, vertex_count)) {
+                ok.store(false, std::memory_order_relaxed);
+                return;
+            }
+            at += n;
+            if (!part.attributes.empty()) {
+                const std::int32_t l = part.attributes[i].layer;
+                if (l != kInvalidLayer && l <= kMaxLayerBit) top = std::max(top, l);
+            }
+        }
+        if (at != part.ids.size()) ok.store(false, std::memory_order_relaxed);
+        ring_base[p + 1] = rings;
+        corner_base[p + 1] = at;
+        top_layer[p] = top;
+    });
+    if (!ok.load()) return false;
+    for (std::uint64_t p = 0; p < part_count; ++p) {
+        ring_base[p + 1] += ring_base[p];
+        corner_base[p + 1] += corner_base[p];
+    }
+    const std::uint64_t face_count = ring_base[part_count];
+    const std::uint64_t corners = corner_base[part_count];
+    const std::uint64_t H = mesh.half_edges().size();
+    const std::uint64_t E = mesh.edges().size();
+    const std::uint64_t M = mesh.faces().size();
+    if (H + 2 * corners >= kNoId || E + corners >= kNoId || M + face_count >= kNoId) return false;
+    first_face = static_cast<std::uint32_t>(M);
+    if (face_count == 0) return true;
+
+    grow_fresh(mesh.half_edges(), 2 * corners);
+    grow_fresh(mesh.edges(), corners);
+    grow_fresh(mesh.faces(), face_count);
+    HalfEdge* he = mesh.half_edges().raw_data();
+    Edge* ed = mesh.edges().raw_data();
+    Face* fa = mesh.faces().raw_data();
+    parallel_chunks_yielding(part_count, 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
+        const RingPart& part = parts[p];
+        std::uint64_t d = corner_base[p];
+        std::uint64_t at = 0;
+        for (std::uint64_t i = 0; i < part.sizes.size(); ++i) {
+            const std::uint32_t n = part.sizes[i];
+            const std::uint32_t* r = part.ids.data() + at;
+            fill_island_records(he, ed, fa, IslandIds{H + 2 * d, E + d, M + ring_base[p] + i}, r,
+                                n, mesh.ring_normal(r, n),
+                                part.attributes.empty() ? nullptr : &part.attributes[i], nullptr);
+            at += n;
+            d += n;
+        }
+    });
+    const std::int32_t top = *std::max_element(top_layer.begin(), top_layer.end());
+    if (top != kInvalidLayer) mesh.grow_layer_bits(top);
+    mesh.touch(kDirtyAll);
     return true;
 }
 

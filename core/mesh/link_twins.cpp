@@ -107,7 +107,8 @@ std::vector<TwinCandidate> build_candidates(const Mesh& mesh,
                                  }
                              });
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
+    while (kept < out.size() && out[kept].half_edge != kNoId) ++kept;
+    for (std::size_t i = kept; i < out.size(); ++i) {
         if (out[i].half_edge != kNoId) out[kept++] = out[i];
     }
     out.resize(kept);
@@ -204,12 +205,38 @@ Buckets build_buckets(const std::vector<TwinCandidate>& cands, std::uint64_t ver
                       bool parallel) {
     Buckets b;
     b.offsets.assign(vertex_count + 1, 0);
-    for (const TwinCandidate& c : cands) ++b.offsets[c.from + 1];
-    for (std::uint64_t v = 0; v < vertex_count; ++v) b.offsets[v + 1] += b.offsets[v];
-    std::vector<std::uint32_t> cursor(b.offsets.begin(), b.offsets.end() - 1);
     b.entries.resize(cands.size());
-    for (std::size_t i = 0; i < cands.size(); ++i) {
-        b.entries[cursor[cands[i].from]++] = {cands[i].to, static_cast<std::uint32_t>(i)};
+    if (parallel) {
+        // Counted and scattered through atomic cursors: the order inside a bucket depends
+        // on the threads until the bucket is sorted below, and the sort's order is total
+        // (candidate indices differ), so the buckets equal the serial ones.
+        std::vector<std::atomic<std::uint32_t>> cursor(vertex_count);
+        parallel_chunks_yielding(cands.size(), kChunk,
+                                 [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                     for (std::uint64_t i = first; i < last; ++i) {
+                                         cursor[cands[i].from].fetch_add(
+                                             1, std::memory_order_relaxed);
+                                     }
+                                 });
+        for (std::uint64_t v = 0; v < vertex_count; ++v) {
+            b.offsets[v + 1] = b.offsets[v] + cursor[v].load(std::memory_order_relaxed);
+            cursor[v].store(b.offsets[v], std::memory_order_relaxed);
+        }
+        parallel_chunks_yielding(
+            cands.size(), kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                for (std::uint64_t i = first; i < last; ++i) {
+                    const std::uint32_t at =
+                        cursor[cands[i].from].fetch_add(1, std::memory_order_relaxed);
+                    b.entries[at] = {cands[i].to, static_cast<std::uint32_t>(i)};
+                }
+            });
+    } else {
+        for (const TwinCandidate& c : cands) ++b.offsets[c.from + 1];
+        for (std::uint64_t v = 0; v < vertex_count; ++v) b.offsets[v + 1] += b.offsets[v];
+        std::vector<std::uint32_t> cursor(b.offsets.begin(), b.offsets.end() - 1);
+        for (std::size_t i = 0; i < cands.size(); ++i) {
+            b.entries[cursor[cands[i].from]++] = {cands[i].to, static_cast<std::uint32_t>(i)};
+        }
     }
     auto sort_range = [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         for (std::uint64_t v = first; v < last; ++v) {
@@ -352,15 +379,17 @@ std::uint64_t link_dense(Mesh& mesh, const std::vector<std::uint32_t>& list, boo
     const std::vector<TwinCandidate> cands = build_candidates(mesh, list, parallel);
     if (report != nullptr) report->candidates = cands.size();
     if (cands.empty()) return 0;
-    std::vector<std::uint32_t> canon;
-    const bool repeated = canonical_indices(cands, canon, false, mesh.half_edges().size());
     const Buckets buckets = build_buckets(cands, mesh.vertices().size(), parallel);
     std::uint64_t count = 0;
     const bool watched = mesh.half_edges().has_snapshots() || mesh.half_edges().has_logs() ||
                          mesh.edges().has_snapshots() || mesh.edges().has_logs();
-    if (parallel && !repeated && !watched && fast_path(mesh, cands, buckets, count)) {
+    // Two candidates on one half-edge share their direction, which the fast path refuses:
+    // the repeats matter only to the serial pass.
+    if (parallel && !watched && fast_path(mesh, cands, buckets, count)) {
         if (report != nullptr) report->fast_path = true;
     } else {
+        std::vector<std::uint32_t> canon;
+        canonical_indices(cands, canon, false, mesh.half_edges().size());
         count = serial_pass(mesh, cands, canon, [&](std::size_t i, auto&& take) {
             const auto r = buckets.range(cands[i].to, cands[i].from);
             for (const BucketEntry* p = r.first; p != r.second; ++p) {

@@ -72,6 +72,10 @@ class MemoryLineReader {
     bool next_line(std::string_view& line);
 
     std::uint64_t position() const { return position_; }
+    // Continues from byte OFFSET of the text (clamped to its size).
+    void set_position(std::uint64_t offset) { position_ = offset < size_ ? offset : size_; }
+    // The whole text the lines are taken from.
+    std::string_view text() const { return {text_, size_}; }
     io::MemoryIStream& stream() { return stream_; }
 
   private:

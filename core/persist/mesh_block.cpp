@@ -6,9 +6,12 @@
 #include "core/persist/mesh_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
+#include "core/mesh/bulk_build.h"
 #include "core/mesh/chunk_steps.h"
+#include "core/mesh/parallel_ranges.h"
 #include "core/persist/memory_stream.h"
 #include "core/persist/mesh_sections.h"
 #include "core/persist/read_failure.h"
@@ -112,10 +115,77 @@ bool has_three_distinct(const std::uint32_t* r, std::size_t n) {
     return false;
 }
 
-// The faces of a run of face lines, built with one call of the mesh's bulk
-// builder: the same islands, in the same order, as the single-face operations
-// that each line names (triangle, quad, n-gon, or a fan of triangles where the
-// n-gon is refused), so that only rings those operations accept are queued.
+// The rings one face line asks for, each handed to queue(ids, count, attributes) in order:
+// the triangle, quad or n-gon the line names, or a fan of triangles where the n-gon is
+// refused, so that only rings the single-face operations accept are queued (a line that
+// does not add up, or names a vertex past the block's list, queues nothing).
+template <class Queue>
+void queue_face_line_rings(const std::vector<std::uint32_t>& vertex_map, const FaceLine& f,
+                           std::vector<std::uint32_t>& ring, Queue&& queue) {
+    std::uint32_t layer = 0;
+    bool visible = true;
+    std::size_t first = 0;
+    const std::uint64_t n = f.values.size();
+    if (n >= 2 && n - 2 == f.k) {
+        layer = f.values[0];
+        visible = f.values[1] != 0;
+        first = 2;
+    } else if (n != f.k) {
+        return;
+    }
+    ring.clear();
+    for (std::size_t i = first; i < n; ++i) {
+        if (f.values[i] >= vertex_map.size()) return;
+        ring.push_back(vertex_map[f.values[i]]);
+    }
+    FaceAttributes a;
+    a.material = static_cast<std::int32_t>(f.material);
+    // Ids are taken as read (an unknown material is drawn as the default, an unknown
+    // layer is shown); the bound is checked where one indexes.
+    a.layer = static_cast<std::int32_t>(layer);
+    a.visible = visible ? 1 : 0;
+    const std::uint32_t* r = ring.data();
+    const std::size_t k = ring.size();
+    auto triangle = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+        const std::uint32_t t[3] = {x, y, z};
+        if (x != y && y != z && x != z) queue(t, std::size_t{3}, a);
+    };
+    if (k == 3) {
+        triangle(r[0], r[1], r[2]);
+    } else if (k == 4) {
+        if (has_three_distinct(r, k)) queue(r, k, a);
+    } else if (k > 4) {
+        bool ngon = has_three_distinct(r, k);
+        for (std::size_t i = 0; ngon && i < k; ++i) ngon = r[i] != r[(i + 1) % k];
+        if (ngon) {
+            queue(r, k, a);
+        } else {
+            for (std::size_t j = 2; j < k; ++j) triangle(r[0], r[j - 1], r[j]);
+        }
+    }
+}
+
+// One queued ring built with the single-face operation its size names, its attributes
+// stored as read (layer -1 included); kNoId when refused. The path for rings the bulk
+// builder unexpectedly refuses.
+std::uint32_t build_ring_alone(Mesh& mesh, const std::uint32_t* r, std::size_t n,
+                               const FaceAttributes& a) {
+    const std::optional<std::uint32_t> face =
+        n == 3   ? mesh.add_triangle(r[0], r[1], r[2])
+        : n == 4 ? mesh.add_quad(r[0], r[1], r[2], r[3])
+                 : mesh.add_ngon(std::vector<std::uint32_t>(r, r + n));
+    if (!face) return kNoId;
+    Face& made = mesh.faces().write(*face);
+    made.material = a.material;
+    made.layer = a.layer;
+    made.visible = a.visible;
+    mesh.grow_layer_bits(a.layer);
+    mesh.touch(kDirtyAll);
+    return *face;
+}
+
+// The faces of a run of face lines, built with one call of the mesh's bulk builder: the
+// same islands, in the same order, as the single-face operations that each line names.
 class FaceBatch {
   public:
     static constexpr std::size_t kRings = 65536;
@@ -125,55 +195,16 @@ class FaceBatch {
     void add_line(MeshReadContext& c, const FaceLine& f) {
         const std::size_t line = c.face_map.size();
         c.face_map.push_back(kNoId);
-        std::uint32_t layer = 0;
-        bool visible = true;
-        std::size_t first = 0;
-        const std::uint64_t n = f.values.size();
-        if (n >= 2 && n - 2 == f.k) {
-            layer = f.values[0];
-            visible = f.values[1] != 0;
-            first = 2;
-        } else if (n != f.k) {
-            return;
-        }
-        ring_.clear();
-        for (std::size_t i = first; i < n; ++i) {
-            if (f.values[i] >= c.vertex_map.size()) return;
-            ring_.push_back(c.vertex_map[f.values[i]]);
-        }
-        FaceAttributes a;
-        a.material = static_cast<std::int32_t>(f.material);
-        // Ids are taken as read (an unknown material is drawn as the default,
-        // an unknown layer is shown); the bound is checked where one indexes.
-        a.layer = static_cast<std::int32_t>(layer);
-        a.visible = visible ? 1 : 0;
-        const std::uint32_t* r = ring_.data();
-        const std::size_t k = ring_.size();
         bool first_ring = true;
-        auto queue = [&](const std::uint32_t* ids, std::size_t count) {
-            if (first_ring) firsts_.emplace_back(line, attributes_.size());
-            first_ring = false;
-            ids_.insert(ids_.end(), ids, ids + count);
-            offsets_.push_back(static_cast<std::uint32_t>(ids_.size()));
-            attributes_.push_back(a);
-        };
-        auto triangle = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-            const std::uint32_t t[3] = {x, y, z};
-            if (x != y && y != z && x != z) queue(t, 3);
-        };
-        if (k == 3) {
-            triangle(r[0], r[1], r[2]);
-        } else if (k == 4) {
-            if (has_three_distinct(r, k)) queue(r, k);
-        } else if (k > 4) {
-            bool ngon = has_three_distinct(r, k);
-            for (std::size_t i = 0; ngon && i < k; ++i) ngon = r[i] != r[(i + 1) % k];
-            if (ngon) {
-                queue(r, k);
-            } else {
-                for (std::size_t j = 2; j < k; ++j) triangle(r[0], r[j - 1], r[j]);
-            }
-        }
+        queue_face_line_rings(c.vertex_map, f, ring_,
+                              [&](const std::uint32_t* ids, std::size_t count,
+                                  const FaceAttributes& a) {
+                                  if (first_ring) firsts_.emplace_back(line, attributes_.size());
+                                  first_ring = false;
+                                  ids_.insert(ids_.end(), ids, ids + count);
+                                  offsets_.push_back(static_cast<std::uint32_t>(ids_.size()));
+                                  attributes_.push_back(a);
+                              });
         if (attributes_.size() >= kRings) build(c);
     }
 
@@ -184,21 +215,8 @@ class FaceBatch {
         if (!c.mesh.add_faces_from_rings(ids_, offsets_, faces_, &attributes_)) {
             faces_.clear();  // not expected: the rings were checked; build one by one
             for (std::size_t i = 0; i < attributes_.size(); ++i) {
-                const std::uint32_t* r = ids_.data() + offsets_[i];
-                const std::size_t n = offsets_[i + 1] - offsets_[i];
-                const std::optional<std::uint32_t> face =
-                    n == 3   ? c.mesh.add_triangle(r[0], r[1], r[2])
-                    : n == 4 ? c.mesh.add_quad(r[0], r[1], r[2], r[3])
-                             : c.mesh.add_ngon(std::vector<std::uint32_t>(r, r + n));
-                faces_.push_back(face.value_or(kNoId));
-                if (!face) continue;
-                // Stored as read, layer -1 included, as the bulk builder does.
-                Face& made = c.mesh.faces().write(*face);
-                made.material = attributes_[i].material;
-                made.layer = attributes_[i].layer;
-                made.visible = attributes_[i].visible;
-                c.mesh.grow_layer_bits(attributes_[i].layer);
-                c.mesh.touch(kDirtyAll);
+                faces_.push_back(build_ring_alone(c.mesh, ids_.data() + offsets_[i],
+                                                  offsets_[i + 1] - offsets_[i], attributes_[i]));
             }
         }
         // The bulk builder reads layer -1 as "keep the default"; a face read
@@ -224,6 +242,211 @@ class FaceBatch {
     std::vector<std::uint32_t> faces_;
 };
 
+// ---- long vertex and face lists from the memory text, parsed in parallel chunks ----
+
+// body(k) for every chunk k < n: on the thread pool, passing an exception (exhausted
+// memory) on to the caller, or one by one with a safe point before each on a background
+// worker.
+template <class Body>
+void for_each_chunk(std::uint64_t n, Body&& body) {
+    auto run = [&body](std::uint64_t k, std::uint64_t, std::uint64_t) { body(k); };
+    if (background::is_worker()) {
+        parallel_chunks_yielding(n, 1, run);
+    } else {
+        parallel_chunks_passing_errors(n, 1, run);
+    }
+}
+
+// Lists shorter than this are read line by line: a chunked pass would cost more than it
+// saves, and a file of many small blocks must stay linear.
+constexpr std::uint64_t kParallelLinesFrom = 16384;
+constexpr std::uint64_t kTextChunk = std::uint64_t(1) << 18;
+
+// COUNT lines of a text from byte START, cut at byte boundaries: chunk k holds the lines
+// that start in [begin[k], begin[k + 1]), the first of them being line first_line[k]. A
+// line starts at START or after a line feed, never at the end of the text (as the line
+// reader takes lines).
+struct LineChunks {
+    std::uint64_t start = 0;
+    std::uint64_t count = 0;
+    std::vector<std::uint64_t> begin;
+    std::vector<std::uint64_t> first_line;
+    std::uint64_t end = 0;  // the byte after the last line and its line feed
+
+    std::uint64_t chunks() const { return first_line.size(); }
+};
+
+std::uint64_t count_line_feeds(const char* p, std::uint64_t n) {
+    std::uint64_t c = 0;
+    for (std::uint64_t i = 0; i < n; ++i) c += p[i] == '\n' ? 1 : 0;
+    return c;
+}
+
+// The byte after the line that starts at S (its line feed included).
+std::uint64_t line_end(std::string_view text, std::uint64_t s) {
+    const void* lf = std::memchr(text.data() + s, '\n', text.size() - s);
+    return lf == nullptr ? text.size()
+                         : static_cast<std::uint64_t>(static_cast<const char*>(lf) - text.data()) + 1;
+}
+
+// The first line start in [b, e) of chunk bytes, or e when none.
+std::uint64_t first_line_start(std::string_view text, std::uint64_t start, std::uint64_t b,
+                               std::uint64_t e) {
+    if (b == start) return b;
+    const void* lf = std::memchr(text.data() + b - 1, '\n', e - b);
+    return lf == nullptr ? e
+                         : static_cast<std::uint64_t>(static_cast<const char*>(lf) - text.data()) + 1;
+}
+
+// Counts line starts chunk by chunk, a window of chunks at a time in parallel, until COUNT
+// lines are found; false when the text holds fewer (the line-by-line reader then reports
+// the truncation). Only the bytes of the list itself and at most one window more are read.
+bool find_line_chunks(std::string_view text, std::uint64_t start, std::uint64_t count,
+                      LineChunks& out) {
+    constexpr std::uint64_t kWindow = 64;
+    const std::uint64_t size = text.size();
+    out = LineChunks{};
+    out.start = start;
+    out.count = count;
+    std::vector<std::uint64_t> found(kWindow);
+    std::uint64_t lines = 0;
+    std::uint64_t b = start;
+    while (lines < count && b < size) {
+        const std::uint64_t chunks = std::min(kWindow, (size - b + kTextChunk - 1) / kTextChunk);
+        for_each_chunk(chunks, [&](std::uint64_t k) {
+            const std::uint64_t cb = b + k * kTextChunk;
+            const std::uint64_t ce = std::min(cb + kTextChunk, size);
+            // Starts in [cb, ce): START itself, and one after each line feed in
+            // [cb - 1, ce - 1).
+            const std::uint64_t from = cb == start ? cb : cb - 1;
+            found[k] = (cb == start ? 1 : 0) + count_line_feeds(text.data() + from, ce - 1 - from);
+        });
+        for (std::uint64_t k = 0; k < chunks && lines < count; ++k) {
+            out.begin.push_back(b + k * kTextChunk);
+            out.first_line.push_back(lines);
+            lines += found[k];
+        }
+        b += chunks * kTextChunk;
+    }
+    if (lines < count) return false;
+    const std::uint64_t last = out.begin.back();
+    const std::uint64_t last_end = std::min(last + kTextChunk, size);
+    out.begin.push_back(last_end);
+    std::uint64_t s = first_line_start(text, start, last, last_end);
+    for (std::uint64_t i = out.first_line.back(); i + 1 < count; ++i) s = line_end(text, s);
+    out.end = line_end(text, s);
+    return true;
+}
+
+// fn(index, line) for the lines of chunk k, in order.
+template <class Fn>
+void for_chunk_lines(std::string_view text, const LineChunks& lc, std::uint64_t k, Fn&& fn) {
+    const std::uint64_t ce = lc.begin[k + 1];
+    std::uint64_t s = first_line_start(text, lc.start, lc.begin[k], ce);
+    for (std::uint64_t i = lc.first_line[k]; s < ce && i < lc.count; ++i) {
+        const std::uint64_t e = line_end(text, s);
+        const std::uint64_t len = e - s - (text[e - 1] == '\n' ? 1 : 0);
+        fn(i, std::string_view(text.data() + s, len));
+        s = e;
+    }
+}
+
+// The vertex lines of one block: parsed as the line-by-line memory path parses them,
+// written straight into the grown vertex array.
+void read_vertex_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc) {
+    const std::uint32_t first = append_fresh_vertices(c.mesh, lc.count);
+    Vertex* vertices = c.mesh.vertices().raw_data() + first;
+    for_each_chunk(lc.chunks(), [&](std::uint64_t k) {
+        for_chunk_lines(text, lc, k, [vertices](std::uint64_t i, std::string_view line) {
+            LineCursor cur(line);
+            std::int32_t alive = 0;
+            Vec3 p;
+            cur.read_int(alive);
+            cur.read_real(p.x);
+            cur.read_real(p.y);
+            cur.read_real(p.z);
+            vertices[i].set_position(p);
+            if (alive == 0) vertices[i].alive = 0;
+        });
+    });
+    const std::uint64_t base = c.vertex_map.size();
+    c.vertex_map.resize(base + lc.count);
+    for (std::uint64_t i = 0; i < lc.count; ++i) {
+        c.vertex_map[base + i] = static_cast<std::uint32_t>(first + i);
+    }
+}
+
+// The face lines of one block: each chunk parses its lines into its own rings, and the
+// rings of all chunks are built in line order with one bulk call; each line's face-map
+// entry names its first face (kNoId when it made none), as the line-by-line path gives.
+void read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc) {
+    const std::uint64_t chunks = lc.chunks();
+    std::vector<RingPart> parts(chunks);
+    std::vector<std::vector<std::uint32_t>> line_rings(chunks);  // per line: first ring or kNoId
+    std::vector<std::uint8_t> hidden_layer(chunks, 0);           // a ring on layer -1
+    for_each_chunk(chunks, [&](std::uint64_t k) {
+        RingPart& part = parts[k];
+        std::vector<std::uint32_t>& firsts = line_rings[k];
+        FaceLine parsed;
+        std::vector<std::uint32_t> ring;
+        for_chunk_lines(text, lc, k, [&](std::uint64_t, std::string_view line) {
+            parse_face_line(line, parsed);
+            firsts.push_back(kNoId);
+            queue_face_line_rings(
+                c.vertex_map, parsed, ring,
+                [&](const std::uint32_t* ids, std::size_t n, const FaceAttributes& a) {
+                    if (firsts.back() == kNoId) {
+                        firsts.back() = static_cast<std::uint32_t>(part.sizes.size());
+                    }
+                    part.ids.insert(part.ids.end(), ids, ids + n);
+                    part.sizes.push_back(static_cast<std::uint32_t>(n));
+                    part.attributes.push_back(a);
+                    if (a.layer == kInvalidLayer) hidden_layer[k] = 1;
+                });
+        });
+    });
+    std::vector<std::uint64_t> ring_base(chunks + 1, 0);
+    for (std::uint64_t k = 0; k < chunks; ++k) ring_base[k + 1] = ring_base[k] + parts[k].sizes.size();
+    // The face of ring r of chunk k.
+    std::vector<std::uint32_t> alone;  // filled only when the bulk build refuses
+    std::uint32_t first_face = 0;
+    if (!add_faces_from_ring_parts(c.mesh, parts, first_face)) {
+        // Not expected: the rings were checked. Built one by one, in order.
+        for (const RingPart& part : parts) {
+            std::uint64_t at = 0;
+            for (std::uint64_t i = 0; i < part.sizes.size(); ++i) {
+                alone.push_back(build_ring_alone(c.mesh, part.ids.data() + at, part.sizes[i],
+                                                 part.attributes[i]));
+                at += part.sizes[i];
+            }
+        }
+    } else {
+        // The bulk builder reads layer -1 as "keep the default"; a face read on
+        // layer -1 (hidden) stays there.
+        for (std::uint64_t k = 0; k < chunks; ++k) {
+            if (hidden_layer[k] == 0) continue;
+            for (std::uint64_t i = 0; i < parts[k].attributes.size(); ++i) {
+                if (parts[k].attributes[i].layer == kInvalidLayer) {
+                    c.mesh.faces().write(first_face + ring_base[k] + i).layer = kInvalidLayer;
+                }
+            }
+        }
+    }
+    const std::uint64_t base = c.face_map.size();
+    c.face_map.resize(base + lc.count);
+    for (std::uint64_t k = 0; k < chunks; ++k) {
+        const std::vector<std::uint32_t>& firsts = line_rings[k];
+        for (std::uint64_t j = 0; j < firsts.size(); ++j) {
+            std::uint32_t face = kNoId;
+            if (firsts[j] != kNoId) {
+                const std::uint64_t r = ring_base[k] + firsts[j];
+                face = alone.empty() ? static_cast<std::uint32_t>(first_face + r) : alone[r];
+            }
+            c.face_map[base + lc.first_line[k] + j] = face;
+        }
+    }
+}
+
 void add_vertex_line(MeshReadContext& c, std::int32_t alive, Vec3 p) {
     const std::uint32_t id = c.mesh.add_vertex(p);
     c.vertex_map.push_back(id);
@@ -245,6 +468,11 @@ class BlockLines {
         }
     }
     bool memory() const { return reader_.has_value(); }
+    // Memory path only: the whole text, the next line's byte, and a jump past lines
+    // taken by other means.
+    std::string_view text() const { return reader_->text(); }
+    std::uint64_t position() const { return reader_->position(); }
+    void skip_to(std::uint64_t offset) { reader_->set_position(offset); }
     bool next(std::string_view& line) {
         if (reader_) return reader_->next_line(line);
         if (!std::getline(in_, buffer_)) return false;
@@ -294,7 +522,14 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     c.vertex_map.reserve(count);
     if (lines.memory()) c.mesh.reserve_more(headroom(count), 0, 0, 0);
     std::string_view text;
-    for (std::uint64_t i = 0; i < count; ++i) {
+    LineChunks chunks;
+    const bool vertex_chunks = lines.memory() && count >= kParallelLinesFrom &&
+                               find_line_chunks(lines.text(), lines.position(), count, chunks);
+    if (vertex_chunks) {
+        read_vertex_chunks(c, lines.text(), chunks);
+        lines.skip_to(chunks.end);
+    }
+    for (std::uint64_t i = 0; i < count && !vertex_chunks; ++i) {
         if (!lines.next(text)) return report_truncated_block("VERTICES");
         std::int32_t alive = 1;
         Vec3 p;
@@ -323,9 +558,16 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     if (face_lines.memory()) {
         c.mesh.reserve_more(0, headroom(6 * likely), headroom(3 * likely), headroom(likely));
     }
+    const bool face_chunks =
+        face_lines.memory() && faces >= kParallelLinesFrom &&
+        find_line_chunks(face_lines.text(), face_lines.position(), faces, chunks);
+    if (face_chunks) {
+        read_face_chunks(c, face_lines.text(), chunks);
+        face_lines.skip_to(chunks.end);
+    }
     FaceLine parsed;
     FaceBatch batch;
-    for (std::uint64_t i = 0; i < faces; ++i) {
+    for (std::uint64_t i = 0; i < faces && !face_chunks; ++i) {
         if (!face_lines.next(text)) return report_truncated_block("FACES");
         if (face_lines.memory()) {
             parse_face_line(text, parsed);
@@ -341,7 +583,12 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     // linking the whole mesh would, at a cost that does not grow with the
     // blocks read before it. The edge sections below need the links.
     std::vector<std::uint32_t> naked;
-    collect_naked_edges_in_range(c.mesh, c.first_edge, c.mesh.edges().size(), naked);
+    const std::uint32_t first_edge = c.first_edge;
+    gather_ids_parallel(c.mesh.edges().size() - first_edge, naked,
+                        [&c, first_edge](std::uint32_t i) {
+                            return c.mesh.is_naked_edge(first_edge + i);
+                        });
+    for (std::uint32_t& e : naked) e += first_edge;
     c.mesh.link_naked_edges(naked);
 
     while (std::getline(in, line)) {

@@ -62,6 +62,24 @@ struct LineCursor {
     void read_real(float& target);          // general format; inf and nan fail
 };
 
+// parallel_chunks whose bodies may throw (exhausted memory): an exception escaping into
+// the parallel algorithm would end the process, so the first one is kept and thrown
+// again once every chunk has run.
+template <class Body>
+void parallel_chunks_passing_errors(std::uint64_t n, std::uint64_t c, Body&& body) {
+    std::mutex mutex;
+    std::exception_ptr first_error;
+    parallel_chunks(n, c, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        try {
+            body(first, last, k);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!first_error) first_error = std::current_exception();
+        }
+    });
+    if (first_error) std::rethrow_exception(first_error);
+}
+
 // Lines per block of the chunked formatter.
 inline constexpr std::size_t kLineBlock = 16384;
 
@@ -77,20 +95,11 @@ void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line) {
         return;
     }
     std::vector<std::string> texts(blocks);
-    // An escaping exception (exhausted memory) would end the process inside the
-    // parallel algorithm: keep the first one and pass it on afterwards.
-    std::mutex mutex;
-    std::exception_ptr first_error;
-    parallel_chunks(n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
-        try {
+    parallel_chunks_passing_errors(
+        n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
             NumberWriter w{&texts[b]};
             for (std::uint64_t i = first; i < last; ++i) line(w, static_cast<std::size_t>(i));
-        } catch (...) {
-            std::lock_guard lock(mutex);
-            if (!first_error) first_error = std::current_exception();
-        }
-    });
-    if (first_error) std::rethrow_exception(first_error);
+        });
     std::size_t total = writer.output->size();
     for (const std::string& t : texts) total += t.size();
     writer.output->reserve(total);

@@ -7,7 +7,9 @@
 
 #include "core/foundation/background.h"
 #include "core/foundation/parallel.h"
+#include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
+#include "tests/core/mesh/mesh_compare.h"
 #include "tests/core/mesh/mesh_fixtures.h"
 
 namespace zelkor {
@@ -291,6 +293,73 @@ TEST(BuildTest, BulkSerialParallelAndSingleFacesAgree) {
         expect_same_records(m->half_edges(), single.half_edges());
         expect_same_records(m->edges(), single.edges());
         expect_same_records(m->faces(), single.faces());
+    }
+}
+
+// Rings handed over in parts build what one bulk call over their concatenation builds:
+// the same records, ids and layer bits, with or without attributes, any part empty.
+TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
+    const Mesh start = mesh_with_vertices(300);
+    for (bool with_attributes : {false, true}) {
+        std::vector<RingPart> parts(7);
+        std::vector<std::uint32_t> ids;
+        std::vector<std::uint32_t> offsets{0};
+        std::vector<FaceAttributes> attributes;
+        for (std::uint32_t i = 0; i < 20000; ++i) {
+            RingPart& part = parts[i % 5 == 0 ? 6 : (i / 3000) % 6];  // part 3 gets none
+            if (&part == &parts[3]) continue;
+            const std::uint32_t n = 3 + i % 4;
+            for (std::uint32_t k = 0; k < n; ++k) part.ids.push_back((i * 7 + k * 13) % 300);
+            part.sizes.push_back(n);
+            if (with_attributes) {
+                part.attributes.push_back(FaceAttributes{static_cast<std::int32_t>(i % 9),
+                                                         static_cast<std::int32_t>(i % 11) - 1,
+                                                         static_cast<std::uint8_t>(i % 2),
+                                                         FaceExtras{3, 0, 1}});
+            }
+        }
+        for (const RingPart& part : parts) {
+            ids.insert(ids.end(), part.ids.begin(), part.ids.end());
+            for (std::uint32_t n : part.sizes) offsets.push_back(offsets.back() + n);
+            attributes.insert(attributes.end(), part.attributes.begin(), part.attributes.end());
+        }
+        Mesh whole(start);
+        std::vector<std::uint32_t> out;
+        ASSERT_TRUE(whole.add_faces_from_rings(ids, offsets, out,
+                                               with_attributes ? &attributes : nullptr));
+        for (std::size_t threads : {std::size_t{8}, std::size_t{1}}) {
+            ParallelThreadLimit limit(threads);
+            Mesh in_parts(start);
+            std::uint32_t first = kNoId;
+            ASSERT_TRUE(add_faces_from_ring_parts(in_parts, parts, first));
+            EXPECT_EQ(first, 0u);
+            EXPECT_TRUE(testing_fixtures::same_elements(whole, in_parts)) << threads;
+            EXPECT_EQ(in_parts.layer_bits().size(), whole.layer_bits().size());
+        }
+    }
+}
+
+TEST(BuildTest, RingPartsRefuseBadInputAndChangeNothing) {
+    struct Case {
+        const char* what;
+        RingPart part;
+    };
+    const Case cases[] = {
+        {"vertex id beyond the array", {{0, 1, 50}, {3}, {}}},
+        {"sizes past the ids", {{0, 1, 2, 3}, {3, 3}, {}}},
+        {"ids left over", {{0, 1, 2, 3}, {3}, {}}},
+        {"two distinct corners", {{0, 1, 0, 1}, {4}, {}}},
+        {"attributes for some rings only", {{0, 1, 2, 2, 3, 4}, {3, 3}, {FaceAttributes{}}}},
+    };
+    for (const Case& c : cases) {
+        Mesh m = mesh_with_vertices(10);
+        const std::uint64_t rev = m.revision();
+        const std::vector<RingPart> parts{RingPart{{3, 4, 5}, {3}, {}}, c.part};
+        std::uint32_t first = 0;
+        EXPECT_FALSE(add_faces_from_ring_parts(m, parts, first)) << c.what;
+        EXPECT_EQ(m.half_edges().size(), 0u) << c.what;
+        EXPECT_EQ(m.faces().size(), 0u) << c.what;
+        EXPECT_EQ(m.revision(), rev) << c.what;
     }
 }
 

@@ -221,6 +221,19 @@ TEST(LinkTwins, StrategiesGiveTheSamePairs) {
         EXPECT_GT(n_few, 0u);
         EXPECT_EQ(link_naked_edges_with(few_dense, few, TwinLinkStrategy::dense_serial), n_few);
         EXPECT_TRUE(same_elements(automatic, few_dense));
+
+        // A list that names some edges twice: the repeats stop the direct-write path, and
+        // the serial pass gives the serial strategy's pairs.
+        std::vector<std::uint32_t> twice = naked;
+        twice.insert(twice.end(), naked.begin(), naked.begin() + 100);
+        Mesh twice_serial(source);
+        Mesh twice_parallel(source);
+        TwinLinkReport twice_report;
+        EXPECT_EQ(link_naked_edges_with(twice_parallel, twice, TwinLinkStrategy::dense_parallel,
+                                        &twice_report),
+                  link_naked_edges_with(twice_serial, twice, TwinLinkStrategy::dense_serial));
+        EXPECT_FALSE(twice_report.fast_path);
+        EXPECT_TRUE(same_elements(twice_serial, twice_parallel));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/foundation/parallel.h"
 #include "core/persist/line_fields.h"
 #include "persist_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 using namespace zelkor;
 using zelkor::test::expect_meshes_equal;
@@ -129,6 +130,90 @@ TEST(MeshBlock, FaceLinesAndTheFanFallback) {
         EXPECT_EQ(tri.faces()[f].material, 2);
         EXPECT_EQ(tri.faces()[f].layer, 3);
         EXPECT_EQ(tri.faces()[f].visible, 0);
+    }
+}
+
+// Long vertex and face lists of the memory text are parsed in parallel chunks; the result
+// is the line-by-line reader's (the stream path), record for record, with every line's
+// face index naming the same face, whatever the thread count. The lists mix the line
+// forms on which both paths' field rules agree, so that chunk borders fall on all of them.
+TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
+    const char* vertex_lines[] = {"1 0 0 0",   "1 1 0 0.5",   "1 1 1 0", "0 0 1 -0", "1 0.5 2 1e-05",
+                                  "1 inf 2 3", "1 0.1 3e+38", "1 2.5",   "7 3 4 5", "1 123456.7 -2 3\r"};
+    const char* face_lines[] = {
+        "3 0 0 1 2",           "3 7 2 1 0 1 2",       "4 0 0 1 0 1 2 3",   "5 1 0 1 0 1 2 2 3",
+        "0 0 0 1",             "2 0 0 1",             "3 0 0 1 99999999",  "3 0 0 1 2 3",
+        "4 0 0 1 0 0 0 2 3",   "5 1 3 0 0 1 2 3 4",   "5 2 3 0 0 1 1 2 3", "3 4 4294967295 1 4 5 6",
+        "6 3 1 1 0 1 2 3 4 5", "3 0 0 1 2\r",         "junk",              "4 9 0 1 3 2 1 0"};
+    const std::uint64_t vertices = 40000;
+    const std::uint64_t faces = 50000;
+    std::string text = "MESH\nVERTICES " + std::to_string(vertices) + "\n";
+    for (std::uint64_t i = 0; i < vertices; ++i) {
+        if (i % 7 == 3) {
+            text += vertex_lines[(i / 7) % std::size(vertex_lines)];
+        } else {
+            text += "1 " + std::to_string(i % 1000) + " " + std::to_string(i / 1000) + " 0.25";
+        }
+        text += '\n';
+    }
+    text += "FACES " + std::to_string(faces) + "\n";
+    std::string extras = "FACE_EXTRAS " + std::to_string(faces / 9 + 1) + "\n";
+    for (std::uint64_t i = 0; i < faces; ++i) {
+        const std::uint32_t a = static_cast<std::uint32_t>((i * 37) % (vertices - 1001));
+        if (i % 5 == 2) {
+            text += face_lines[(i / 5) % std::size(face_lines)];
+        } else {
+            text += "4 " + std::to_string(i % 3) + " " + std::to_string(i % 4) + " 1 " +
+                    std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                    std::to_string(a + 1001) + " " + std::to_string(a + 1000);
+        }
+        text += '\n';
+        if (i % 9 == 0) extras += std::to_string(i) + " " + std::to_string(i % 11) + " 1 0\n";
+    }
+    text += extras + "ENDMESH\n";
+
+    Mesh reference;
+    std::string last_reference;
+    ASSERT_TRUE(read_block_text(text, reference, true, &last_reference)) << read_failure_message();
+    ASSERT_GT(reference.count_alive_faces(), faces / 2);
+    for (std::size_t threads : {std::size_t{8}, std::size_t{1}}) {
+        ParallelThreadLimit limit(threads);
+        Mesh chunked;
+        std::string last;
+        ASSERT_TRUE(read_block_text(text, chunked, false, &last)) << read_failure_message();
+        EXPECT_EQ(last, last_reference);
+        EXPECT_TRUE(testing_fixtures::same_elements(reference, chunked)) << threads;
+        EXPECT_TRUE(mesh_text(chunked) == mesh_text(reference)) << threads;
+    }
+
+    // Lines on which the memory path keeps its own rules (a bad field zeroes the rest)
+    // keep them in chunks too.
+    std::string rules = "MESH\nVERTICES 40000\n";
+    for (int i = 0; i < 20000; ++i) rules += "\n1 +1.5 2 3\n";
+    rules += "FACES 0\nENDMESH\n";
+    Mesh ruled;
+    ASSERT_TRUE(read_block_text(rules, ruled, false)) << read_failure_message();
+    ASSERT_EQ(ruled.vertices().size(), 40000u);
+    for (std::uint64_t i = 0; i < 40000; ++i) {
+        const Vertex& v = ruled.vertices()[i];
+        ASSERT_TRUE(v.x == 0 && v.y == 0 && v.z == 0 && v.alive == i % 2) << i;
+    }
+
+    // The same lists cut short: both paths refuse with the same message, also when the
+    // text ends inside the last line.
+    const std::size_t cuts[] = {text.find("FACES ") - 1, text.find("FACE_EXTRAS") - 30,
+                                text.find("FACE_EXTRAS") - 1};
+    for (std::size_t cut : cuts) {
+        const std::string part = text.substr(0, cut);
+        Mesh by_lines, by_chunks;
+        const bool ok_lines = read_block_text(part, by_lines, true);
+        const std::string message_lines = read_failure_message();
+        const bool ok_chunks = read_block_text(part, by_chunks, false);
+        EXPECT_EQ(ok_chunks, ok_lines) << cut;
+        EXPECT_EQ(read_failure_message(), message_lines) << cut;
+        if (ok_lines && ok_chunks) {
+            EXPECT_TRUE(testing_fixtures::same_elements(by_lines, by_chunks)) << cut;
+        }
     }
 }
 

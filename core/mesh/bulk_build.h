@@ -1,0 +1,37 @@
+// Building faces from rings gathered in parts: readers that parse their input in parallel
+// chunks hand over one part per chunk, and the faces are built with one growth of each
+// element array, filled in parallel, with no copy of the rings into one list. The result
+// (faces, ids, records) is that of Mesh::add_faces_from_rings over the parts' rings in
+// part order.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+// The rings of one part: sizes[i] vertex ids each, packed in ids; attributes empty (the
+// defaults) or one per ring, read as add_faces_from_rings reads them.
+struct RingPart {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> sizes;
+    std::vector<FaceAttributes> attributes;
+};
+
+// Builds every ring of every part as an island face; FIRST_FACE receives the id of the
+// first one (the rest follow in order). False, with nothing changed, when a ring is not
+// buildable, the sizes do not add up to the ids or the ids would pass the id range.
+// Appends N vertices at the origin, alive, with one growth of the array; returns the id of
+// the first. The caller writes their positions through vertices().raw_data() before the
+// mesh is used again (as the bulk builders write their records).
+std::uint32_t append_fresh_vertices(Mesh& mesh, std::uint64_t n);
+
+// Adds N vertices at POINTS, as add_vertex one by one would, with one growth of the array
+// and the positions written in parallel; returns the id of the first.
+std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n);
+
+bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
+                               std::uint32_t& first_face);
+
+}  // namespace zelkor
