@@ -662,7 +662,7 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
     if (edges.empty()) return;
     const SquareGrid grid(
         bounds(by_index),
-        std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(edges.size()))), 1, 1024));
+        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(edges.size()))), 1, 1024));
     std::vector<std::vector<uint32_t>> cells(grid.cells());
     for (size_t e = 0; e < edges.size(); ++e) {
         grid.along(edges[e].first, edges[e].second, [&](size_t cell) {
