@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
 #include "app/display_toggles.h"
 #include "app/gui_services.h"
@@ -574,6 +575,8 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"do_scale_node", [](WindowId, const std::string& a) { do_scale_node(arg_float(a)); }},
         {"do_reset_scale", [](WindowId, const std::string&) { do_reset_scale(); }},
         {"do_zero_translation", [](WindowId, const std::string&) { do_zero_translation(); }},
+        {"do_delete_guides", [](WindowId, const std::string&) { do_clear_guides(); }},
+        {"do_clear_dimensions", [](WindowId, const std::string&) { do_clear_dimensions(); }},
     };
     return table;
 }
