@@ -1,11 +1,12 @@
 // Polygon triangulation: ear clipping on one ring into which the holes are bridged, in scaled
 // 64-bit coordinates. The scan order and tests are fixed; the ear test looks only at reflex
-// corners through a uniform grid, skips corners whose "not an ear" result still holds, and
-// bridge pairs come nearest first in distance bands, so large rings with many holes cost close
-// to n log n while giving the same triangles in the same order. Rings with holes that these
-// rules cannot clear (holes touching each other or the outline) get a second attempt by the
-// touching rules, which also take spikes of no width and small loops where the outline crosses
-// itself out of the ring; what that cannot clear either gives no triangles.
+// corners through a uniform grid and skips corners whose "not an ear" result still holds; the
+// holes are joined in triangulate_join.cpp from grids over the points and edges. Large rings
+// with many holes cost close to n log n while giving the same triangles in the same order.
+// Rings with holes that these rules cannot clear (holes touching each other or the outline)
+// get a second attempt by the touching rules, which also take spikes of no width and small
+// loops where the outline crosses itself out of the ring, and leave out a triangle that lies
+// mostly outside across a crossing; what that cannot clear either gives no triangles.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
