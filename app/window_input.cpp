@@ -30,6 +30,7 @@
 #include "app/persistence_services.h"
 #include "app/shell.h"
 #include "app/ui_scale.h"
+#include "core/commands/edge_flag_commands.h"
 #include "core/commands/erase_commands.h"
 #include "core/commands/face_attribute_commands.h"
 #include "core/foundation/decimal.h"
@@ -500,6 +501,22 @@ void report_selection_area() {
     s.status_text = "Selection area: " + format_area(s.root_mesh->area_of_faces(faces), s.document.length_unit) + buf;
 }
 
+// Ctrl+Alt+E and Ctrl+Alt+F: every soft edge of the edited mesh hardened, every face of it
+// turned over; one undo step each.
+void harden_edges_command() {
+    AppState& s = app();
+    auto* c = static_cast<HardenEdgesCommand*>(run_command(std::make_unique<HardenEdgesCommand>(&active_mesh_of(s))));
+    s.status_text = format("Hardened %llu edges", c ? c->count : 0);
+    refresh_inference();
+}
+
+void reverse_all_faces_command() {
+    AppState& s = app();
+    auto* c = static_cast<ReverseFacesCommand*>(run_command(std::make_unique<ReverseFacesCommand>(&active_mesh_of(s))));
+    s.status_text = format("Reversed %llu faces", c ? c->count : 0);
+    refresh_inference();
+}
+
 const std::unordered_map<std::string, CommandHandler>& handlers() {
     static const std::unordered_map<std::string, CommandHandler> table = {
         {"activate_tool", [](WindowId, const std::string& a) { activate_tool(arg_int(a)); }},
@@ -577,6 +594,8 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"do_zero_translation", [](WindowId, const std::string&) { do_zero_translation(); }},
         {"do_delete_guides", [](WindowId, const std::string&) { do_clear_guides(); }},
         {"do_clear_dimensions", [](WindowId, const std::string&) { do_clear_dimensions(); }},
+        {"do_harden_edges", [](WindowId, const std::string&) { harden_edges_command(); }},
+        {"do_reverse_all_faces", [](WindowId, const std::string&) { reverse_all_faces_command(); }},
     };
     return table;
 }
