@@ -332,19 +332,4 @@ MeasurementBoxContent measurement_box_content() { return {}; }
 
 std::string compose_tool_hint(const std::string& status) { return status; }
 
-void close_for_update(gui::WindowId window) {
-    ShellState& sh = shell();
-    if (sh.in_menu_loop || sh.in_size_move || app().left_drag || app().middle_drag || backend().get_capture()) {
-        backend().set_timer(window, 5, 1000);
-        return;
-    }
-    std::string error;
-    if (!write_recovery_copies(window, 0, sh.pending_update_version, &error)) {
-        app().status_text = "Your work in this window was not kept for the update: " + error;
-        return;
-    }
-    sh.close_confirmed = true;
-    backend().post_message(window, gui::WM_CLOSE, 0, 0);
-}
-
 }  // namespace zelkor

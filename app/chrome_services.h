@@ -61,7 +61,6 @@ struct MeasurementBoxContent {
 };
 MeasurementBoxContent measurement_box_content();
 std::string compose_tool_hint(const std::string& status);
-void close_for_update(gui::WindowId window);
 void show_welcome_window(gui::WindowId owner);
 // Writes the tool icons as PNG files and their audit (app/icon_export.h);
 // returns the exit code.

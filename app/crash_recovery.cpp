@@ -45,6 +45,13 @@ RecoveryAnswer ask(gui::WindowId window, const std::string& question) {
     return RecoveryAnswer::Cancel;
 }
 
+bool safe_name_byte(unsigned char c) {
+    return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '-' || c == '.' || c == '_';
+}
+
+}  // namespace
+
 void open_model_file(const std::string& path) {
     if (opener_slot()) {
         opener_slot()(path);
@@ -55,13 +62,6 @@ void open_model_file(const std::string& path) {
     const bool ok = load_native_model(model, path, true);
     adopt_opened_document(model, ok, path, t0, perf_clock_ms());
 }
-
-bool safe_name_byte(unsigned char c) {
-    return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-           c == '-' || c == '.' || c == '_';
-}
-
-}  // namespace
 
 void set_recovery_prompt(RecoveryPrompt prompt) { prompt_slot() = std::move(prompt); }
 

@@ -27,6 +27,8 @@ void set_recovery_prompt(RecoveryPrompt prompt);
 // Opens a model file into the window as the document actions do; an empty one
 // restores the plain synchronous load.
 void set_model_file_opener(std::function<void(const std::string& utf8_path)> opener);
+// Opens a model file into the window through the opener above.
+void open_model_file(const std::string& utf8_path);
 // True while a recovery copy is being opened (it is no recent file).
 extern bool loading_recovery_copy;
 

@@ -79,7 +79,7 @@ void on_size(WindowId window, LPARAM lparam) {
 void on_destroy(WindowId window) {
     ShellState& sh = shell();
     // Settings first, then background work, timers, the GL threads, the tooltip.
-    if (sh.work_kept_for_update) {
+    if (update_ui_state().closing_for_update) {
         // Another window may have saved its recent files meanwhile: keep its list.
         recent_files() = split_bar_list(load_settings(settings_path()).recent_files);
     }
@@ -110,18 +110,19 @@ void on_destroy(WindowId window) {
 
 LRESULT on_query_end_session(WindowId window, LPARAM lparam) {
     ShellState& sh = shell();
+    UpdateUiState& us = update_ui_state();
     if (lparam & ENDSESSION_CLOSEAPP) {
-        const std::string version = sh.update_pending ? sh.pending_update_version : std::string();
+        const std::string version = us.newer_known ? us.known_manifest.version : std::string();
         if (!sh.close_confirmed) {
             std::string error;
-            if (write_recovery_copies(window, 0, version, &error)) {
-                sh.work_kept_for_update = true;
+            if (write_recovery_copies(window, false, version, &error)) {
+                us.closing_for_update = true;
                 sh.close_confirmed = true;
                 return 1;
             }
-        } else if (sh.work_kept_for_update) {
+        } else if (us.closing_for_update) {
             std::string error;
-            write_recovery_copies(window, sh.update_pending ? 1 : 0, version, &error);
+            write_recovery_copies(window, us.installing_copies, version, &error);
             return 1;
         }
     }
@@ -208,30 +209,9 @@ void on_timer(WindowId window, WPARAM id) {
             invalidate_viewport(window);
             break;
         }
-        case 4: {
-            if (!sh.message_loop_running) {
-                backend().set_timer(window, 4, 5000);
-                break;
-            }
-            backend().set_timer(window, 4, 3600000);
-            send_error_report(sh.workers);
-            // No automatic check while the user has switched them off.
-            const UpdateUiState& us = update_ui_state();
-            if (update_settings().auto_check && !us.check_running.load() && !us.download_running.load() &&
-                !us.dialog_open && !sh.work_kept_for_update) {
-                UpdateCheckTiming r{update_settings().last_check_unix, update_settings().last_check_ok};
-                if (update_check_due(r, static_cast<std::int64_t>(std::time(nullptr)), 86400))
-                    begin_update_check(window, false);
-            }
-            break;
-        }
-        case 5:
-            if (sh.work_kept_for_update) {
-                close_for_update(window);
-            } else {
-                backend().kill_timer(window, 5);
-            }
-            break;
+        case 4: update_schedule_tick(window); break;
+        case 5: deferred_update_tick(window); break;
+        case kUpdateDialogTimer: update_dialog_tick(window); break;
         case 6:
         case 7:
         case 12:
@@ -283,8 +263,8 @@ LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
 
 std::optional<LRESULT> handle_channel_request(WindowId window, std::uint32_t message, WPARAM wparam,
                                               LPARAM lparam, const std::string& text) {
-    if (message == prepare_for_update_message())
-        return backend().send_message(window, message, wparam, lparam);
+    if (text == kPrepareForUpdateName)
+        return backend().send_message(window, prepare_for_update_message(), wparam, lparam);
     if (message == kMsgCapture) return handle_capture_request(window, text);
     return std::nullopt;
 }
@@ -300,7 +280,7 @@ void finish_group_spare() {}
 void finish_warm_tables() {}
 
 LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
-    if (message == prepare_for_update_message()) return on_prepare_for_update(window, wparam, lparam);
+    if (message == prepare_for_update_message()) return on_prepare_for_update(window);
     if (auto handled = window_input_proc(window, message, wparam, lparam)) return *handled;
     AppState& s = app();
     ShellState& sh = shell();
@@ -372,8 +352,17 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
         }
         case WM_TIMER: on_timer(window, wparam); return 0;
         case kMsgUpdateNotice:
-        case kMsgDownloadProgress: return 0;
-        case kMsgDownloadResult: update_ui_state().download_running.exchange(false); return 0;
+            on_update_check_notice(window, std::unique_ptr<UpdateCheckNotice>(reinterpret_cast<UpdateCheckNotice*>(
+                                               static_cast<std::uintptr_t>(lparam))));
+            return 0;
+        case kMsgDownloadProgress:
+            show_download_progress(window, static_cast<std::uint64_t>(wparam), static_cast<std::uint64_t>(lparam));
+            return 0;
+        case kMsgDownloadResult:
+            take_download_result(
+                std::unique_ptr<DownloadResult>(reinterpret_cast<DownloadResult*>(static_cast<std::uintptr_t>(lparam))));
+            return 0;
+        case kMsgUpdateHandOver: hand_over_update_dialog(); return 0;
         case kMsgFrameReady: invalidate_viewport(window); return 0;
         case kMsgSelectionCounts: sh.counts_pending = false; return 0;
         case kMsgAutosaveDone: finish_autosave(window); return 0;

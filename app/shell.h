@@ -56,11 +56,9 @@ struct ShellState {
     std::string product_text;
     std::string restore_entry;
 
-    // The window procedure's own flags.
+    // The window procedure's own flags. close_confirmed: the window closes
+    // without the save question (its work is kept, or the user answered).
     bool close_confirmed = false;
-    bool work_kept_for_update = false;
-    bool update_pending = false;
-    std::string pending_update_version;
     bool in_menu_loop = false;
     bool in_size_move = false;
     bool ctrl_tapped = false;

@@ -239,6 +239,9 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
     sh.backend->show_window(window, true);
     times.shown = perf_clock_ms();
 
+    // An instance started to reopen a model tells its starter when its loop
+    // first runs empty.
+    int ready_fd = take_ready_fd_from_environment();
     const bool restored = restore_after_update(window, cl.restore_entry, cl.has_file);
     bool opened = false;
     if (cl.has_file) {
@@ -261,6 +264,10 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
 
     sh.message_loop_running = true;
     const int code = sh.backend->run_message_loop([&] {
+        if (ready_fd >= 0) {
+            Message pending;
+            if (!sh.backend->peek_message(0, pending)) signal_ready(ready_fd);
+        }
         if (sh.startup_line_written) return;
         Message waiting;
         if (perf_trace().startup.paint0_end > 0 && perf_log_file() && !sh.backend->peek_message(0, waiting)) {
@@ -273,6 +280,7 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
             write_startup_line(perf_clock_ms());
         }
     });
+    signal_ready(ready_fd);
     if (channel.fd() >= 0) sh.backend->unwatch_fd(channel.fd());
     channel.close();
     // A window left open (the loop gave up) still shuts down in order.

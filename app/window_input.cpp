@@ -30,6 +30,8 @@
 #include "app/persistence_services.h"
 #include "app/shell.h"
 #include "app/ui_scale.h"
+#include "app/update_settings.h"
+#include "app/update_ui.h"
 #include "core/commands/edge_flag_commands.h"
 #include "core/commands/erase_commands.h"
 #include "core/commands/face_attribute_commands.h"
@@ -556,6 +558,7 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"show_preferences", [](WindowId w, const std::string&) { show_preferences(w); }},
         {"show_welcome_window", [](WindowId w, const std::string&) { show_welcome_window(w); }},
         {"connect_ai_apps", [](WindowId w, const std::string&) { connect_ai_apps(w); }},
+        {"begin_update_check", [](WindowId w, const std::string&) { begin_update_check(w, true); }},
         {"do_select_all", [](WindowId, const std::string&) { do_select_all(); }},
         {"do_invert_selection", [](WindowId, const std::string&) { do_invert_selection(); }},
         {"do_grow_selection", [](WindowId, const std::string&) { do_grow_selection(); }},
@@ -889,10 +892,19 @@ bool run_inline(WindowId window, CommandId id) {
             activate_tool(kToolMirror);
             if (g_input.mirror_face_plane) s.status_text = "Mirror: click a face to fold across its own plane (any slope)";
             return true;
-        case 1043:
-            g_input.send_crash_reports = !g_input.send_crash_reports;
-            s.status_text = toggle_text(g_input.send_crash_reports, "Send crash reports: on", "Send crash reports: off");
+        case 1041:
+            if (update_ui_state().newer_known && !update_ui_state().download_running.load())
+                show_update_dialog(window);
+            else
+                begin_update_check(window, true);
             return true;
+        case 1043: {
+            UpdateSettings& st = update_settings();
+            st.report_crashes = !st.report_crashes;
+            save_update_settings();
+            s.status_text = toggle_text(st.report_crashes, "Send crash reports: on", "Send crash reports: off");
+            return true;
+        }
         case 1139:
             if (s.vignette <= 0.0f) {
                 s.vignette = 0.35f;

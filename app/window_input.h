@@ -75,7 +75,6 @@ struct WindowInputState {
     bool text3d = false;
     bool text3d_filled = true;
     bool text3d_extruded = true;
-    bool send_crash_reports = true;
     bool playing = false;
     std::int32_t last_tray_panel = -1;
     std::int32_t size_axis = 0;

@@ -204,6 +204,8 @@ bool GtkHostDialog::build(WindowId owner) {
     g_object_ref_sink(window_);
     gtk_window_set_title(GTK_WINDOW(window_), layout_.title.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    // Without a system menu the caption has no close box.
+    gtk_window_set_deletable(GTK_WINDOW(window_), (layout_.style & WS_SYSMENU) != 0);
     gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
     if (void* parent = backend_.native_toplevel(owner)) {
         gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(parent));
@@ -373,6 +375,20 @@ GtkWidget* GtkHostDialog::make_control(Control& c, int w, int h) {
             return c.widget;
         }
         case DialogClass::Edit: {
+            if (item.style & ES_MULTILINE) {
+                // A multi-line edit: a wrapping text view in a scrolled frame.
+                c.widget = gtk_text_view_new();
+                gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(c.widget), GTK_WRAP_WORD_CHAR);
+                gtk_text_view_set_editable(GTK_TEXT_VIEW(c.widget), !(item.style & ES_READONLY));
+                gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(c.widget), !(item.style & ES_READONLY));
+                gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c.widget)), item.text.c_str(), -1);
+                GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+                gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+                gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+                gtk_container_add(GTK_CONTAINER(scroll), c.widget);
+                gtk_widget_set_size_request(scroll, w, h);
+                return scroll;
+            }
             c.widget = gtk_entry_new();
             gtk_entry_set_width_chars(GTK_ENTRY(c.widget), 1);
             gtk_entry_set_text(GTK_ENTRY(c.widget), item.text.c_str());
@@ -503,6 +519,8 @@ void GtkHostDialog::set_item_text(int id, const std::string& text) {
     Suppress s(suppress_);
     if (GTK_IS_ENTRY(c->widget)) {
         gtk_entry_set_text(GTK_ENTRY(c->widget), text.c_str());
+    } else if (GTK_IS_TEXT_VIEW(c->widget)) {
+        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c->widget)), text.c_str(), -1);
     } else if (GTK_IS_LABEL(c->widget)) {
         gtk_label_set_text(GTK_LABEL(c->widget), label_plain(text, !(c->item.style & SS_NOPREFIX)).c_str());
         apply_label_attributes(*c);
@@ -521,6 +539,13 @@ std::string GtkHostDialog::item_text(int id, std::size_t max_units) const {
     std::string text;
     if (GTK_IS_ENTRY(c->widget)) {
         text = gtk_entry_get_text(GTK_ENTRY(c->widget));
+    } else if (GTK_IS_TEXT_VIEW(c->widget)) {
+        GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(c->widget));
+        GtkTextIter from, to;
+        gtk_text_buffer_get_bounds(b, &from, &to);
+        gchar* t = gtk_text_buffer_get_text(b, &from, &to, FALSE);
+        text = t ? t : "";
+        g_free(t);
     } else if (GTK_IS_LABEL(c->widget)) {
         text = gtk_label_get_text(GTK_LABEL(c->widget));
     } else if (GTK_IS_COMBO_BOX_TEXT(c->widget)) {

@@ -129,7 +129,7 @@ TEST_F(MainWindow, SessionEndForAnInstallerWritesRecoveryOrAsks) {
     // Nothing modified: the work is kept without a question.
     EXPECT_EQ(backend_.send_message(w, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), 1);
     EXPECT_TRUE(shell_.close_confirmed);
-    EXPECT_TRUE(shell_.work_kept_for_update);
+    EXPECT_TRUE(update_ui_state().closing_for_update);
     EXPECT_TRUE(backend_.message_boxes().empty());
     // A second close after the confirmed session end asks nothing either.
     app().modified = true;

@@ -66,10 +66,8 @@ class ShellTest : public ::testing::Test {
         perf_trace() = PerfTrace{};
         update_settings() = UpdateSettings{};
         update_abort.store(0);
-        update_ui_state().download_running.store(false);
-        update_ui_state().check_running.store(false);
-        update_ui_state().download_cancel.store(false);
-        update_ui_state().dialog_open = false;
+        reset_update_ui_state_for_testing();
+        ::unsetenv("ZELKOR_UPDATE_URL");
         show_welcome = true;
         recent_files().clear();
         last_saved_settings() = Settings{};

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <ctime>
 
 #include "app/chrome_services.h"
 #include "platform/gui/channel.h"
@@ -16,40 +17,58 @@ class Timers : public zelkor::testing::ShellTest {
 };
 }  // namespace
 
+namespace {
+// A check records its start time: a start is seen as a new last_check_unix.
+// The marker is a successful check 10 s ago (not due for a day).
+std::int64_t mark_recent_check() {
+    const std::int64_t marker = static_cast<std::int64_t>(std::time(nullptr)) - 10;
+    update_settings().last_check_unix = marker;
+    update_settings().last_check_ok = true;
+    return marker;
+}
+bool check_started_since(std::int64_t marker) { return update_settings().last_check_unix != marker; }
+}  // namespace
+
 TEST_F(Timers, TheUpdateScheduleWaitsForTheLoopThenChecksHourlyWhenDue) {
     const WindowId w = create_main_window();
     backend_.advance(5000);
     EXPECT_EQ(backend_.timers(w).at(4), 5000u);
-    EXPECT_EQ(update_checks_started(), 0);
+    EXPECT_EQ(update_settings().last_check_unix, 0);
     shell_.message_loop_running = true;
-    const int before = update_checks_started();
     backend_.advance(5000);
     EXPECT_EQ(backend_.timers(w).at(4), 3600000u);
-    EXPECT_EQ(update_checks_started(), before + 1);  // never checked: due
-    // The check was just recorded; make it a successful one: not due for a day.
-    update_settings().last_check_ok = true;
+    EXPECT_NE(update_settings().last_check_unix, 0);  // never checked: due
+    shell_.workers.cancel_and_join_all();
+    backend_.pump();
+    // A successful check 10 s ago: not due for a day.
+    std::int64_t marker = mark_recent_check();
     backend_.advance(3600000);
-    EXPECT_EQ(update_checks_started(), before + 1);
+    EXPECT_FALSE(check_started_since(marker));
     // A failed last check is due again.
     update_settings().last_check_ok = false;
     backend_.advance(3600000);
-    EXPECT_EQ(update_checks_started(), before + 2);
+    EXPECT_TRUE(check_started_since(marker));
 }
 
 TEST_F(Timers, NoAutomaticCheckWhileTheUserSwitchedChecksOff) {
     const WindowId w = create_main_window();
     shell_.message_loop_running = true;
     update_settings().auto_check = false;
-    const int before = update_checks_started();
+    const std::int64_t marker = mark_recent_check();
+    update_settings().last_check_ok = false;  // due, but switched off
     backend_.advance(5000);
     backend_.advance(3600000 * 2);
-    EXPECT_EQ(update_checks_started(), before);
+    EXPECT_FALSE(check_started_since(marker));
     EXPECT_EQ(backend_.timers(w).at(4), 3600000u);
     // Nor while a check or a download already runs, or the window closes for an update.
     update_settings().auto_check = true;
     update_ui_state().download_running = true;
     backend_.advance(3600000);
-    EXPECT_EQ(update_checks_started(), before);
+    EXPECT_FALSE(check_started_since(marker));
+    update_ui_state().download_running = false;
+    update_ui_state().closing_for_update = true;
+    backend_.advance(3600000);
+    EXPECT_FALSE(check_started_since(marker));
 }
 
 TEST_F(Timers, UpdateCheckDueFollowsTheRecord) {
@@ -111,10 +130,11 @@ TEST_F(Timers, OneShotTimersStopAndUnknownIdsGetDefaultHandling) {
 
 TEST_F(Timers, APrepareForUpdateRequestClosesTheWindowThroughTimerFive) {
     const WindowId w = create_main_window();
-    EXPECT_EQ(backend_.send_message(w, prepare_for_update_message(), 0, 0), 1);
-    EXPECT_TRUE(shell_.work_kept_for_update);
+    shell_.in_menu_loop = true;  // a menu is open: the close waits
+    EXPECT_EQ(backend_.send_message(w, prepare_for_update_message(), 0, 0), kPrepareAccepted);
+    EXPECT_TRUE(update_ui_state().closing_for_update);
+    EXPECT_TRUE(update_ui_state().recopy_on_close);
     EXPECT_EQ(backend_.timers(w).at(5), 1000u);
-    shell_.in_menu_loop = true;  // a menu is open: try again later
     backend_.advance(1000);
     EXPECT_TRUE(backend_.is_window(w));
     shell_.in_menu_loop = false;
@@ -131,7 +151,8 @@ TEST_F(Timers, PrivateMessagesAreTakenAndTheGlReadyMessageMayComeTwice) {
                             kMsgThumbnail, kMsgSolidInspection, kMsgSolidVolume})
         EXPECT_EQ(backend_.send_message(w, m, 0, 0), 0) << std::hex << m;
     update_ui_state().download_running = true;
-    backend_.post_message(w, kMsgDownloadResult, 0, 0);
+    // A result arriving with no dialog open is dropped and the flag cleared.
+    backend_.post_message(w, kMsgDownloadResult, 0, reinterpret_cast<LPARAM>(new DownloadResult));
     backend_.post_message(w, kMsgGlReady, 0, 0);
     backend_.post_message(w, kMsgGlReady, 0, 0);
     backend_.pump();
@@ -174,6 +195,8 @@ TEST_F(Timers, TheChannelTakesOnlyTheUpdateAndCaptureRequests) {
     EXPECT_TRUE(backend_.is_window(w));
     const std::string base = (root_ / "c").string();
     EXPECT_EQ(handle_channel_request(w, kMsgCapture, 0, 0, base).value(), 1);
-    EXPECT_EQ(handle_channel_request(w, prepare_for_update_message(), 0, 0, "").value(), 1);
-    EXPECT_TRUE(shell_.work_kept_for_update);
+    // The update request is named: a registered message's number is per process.
+    EXPECT_FALSE(handle_channel_request(w, prepare_for_update_message(), 0, 0, ""));
+    EXPECT_EQ(handle_channel_request(w, 0, 0, 0, kPrepareForUpdateName).value(), kPrepareAccepted);
+    EXPECT_TRUE(update_ui_state().closing_for_update);
 }
