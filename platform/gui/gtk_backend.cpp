@@ -580,8 +580,20 @@ gboolean GtkBackend::on_drain(gpointer data) {
             if (q.owned) q.owned();
             continue;
         }
+        {
+            // A handler may run a nested loop (a modal dialog); GLib does not
+            // dispatch this source again inside it, so a fresh one drains the
+            // messages that wait or arrive meanwhile, and this one ends.
+            std::lock_guard lock(self->mutex_);
+            if (self->queue_.empty()) {
+                self->drain_scheduled_ = false;
+            } else {
+                g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, self, nullptr);
+            }
+        }
         self->send_message(q.msg.window, q.msg.message, q.msg.wparam, q.msg.lparam);
         self->dispatched();
+        return G_SOURCE_REMOVE;
     }
 }
 

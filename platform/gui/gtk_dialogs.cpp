@@ -78,6 +78,16 @@ const char* kCompactCss =
 
 class GtkHostDialog;
 
+// CHILD in a framed, vertically scrolling box of W x H pixels.
+GtkWidget* framed_scroll(GtkWidget* child, int w, int h) {
+    GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_container_add(GTK_CONTAINER(scroll), child);
+    gtk_widget_set_size_request(scroll, w, h);
+    return scroll;
+}
+
 struct Control {
     DialogItemLayout item;
     GtkWidget* outer = nullptr;   // the widget placed in the fixed container
@@ -382,12 +392,7 @@ GtkWidget* GtkHostDialog::make_control(Control& c, int w, int h) {
                 gtk_text_view_set_editable(GTK_TEXT_VIEW(c.widget), !(item.style & ES_READONLY));
                 gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(c.widget), !(item.style & ES_READONLY));
                 gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(c.widget)), item.text.c_str(), -1);
-                GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
-                gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
-                gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-                gtk_container_add(GTK_CONTAINER(scroll), c.widget);
-                gtk_widget_set_size_request(scroll, w, h);
-                return scroll;
+                return framed_scroll(c.widget, w, h);
             }
             c.widget = gtk_entry_new();
             gtk_entry_set_width_chars(GTK_ENTRY(c.widget), 1);
@@ -430,12 +435,7 @@ GtkWidget* GtkHostDialog::make_control(Control& c, int w, int h) {
                                  ctl->owner->command(ctl->item.id, LBN_DBLCLK);
                              }),
                              &c);
-            GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
-            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroll), GTK_SHADOW_IN);
-            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-            gtk_container_add(GTK_CONTAINER(scroll), c.widget);
-            gtk_widget_set_size_request(scroll, w, h);
-            return scroll;
+            return framed_scroll(c.widget, w, h);
         }
         case DialogClass::ComboBox: {
             c.widget = gtk_combo_box_text_new();

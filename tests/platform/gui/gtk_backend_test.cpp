@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/gui/backend.h"
+#include "platform/gui/dialogs.h"
 
 namespace fs = std::filesystem;
 using namespace zelkor::gui;
@@ -130,4 +131,55 @@ TEST_F(Gtk, UndeliveredOwnedRecordsAreFreedWhenTheBackendEnds) {
 TEST_F(Gtk, MessageNumbersOfRegisteredMessagesAreShared) {
     EXPECT_EQ(register_window_message("Zelkor.PrepareForUpdate.v1"),
               register_window_message("Zelkor.PrepareForUpdate.v1"));
+}
+
+TEST_F(Gtk, PostedMessagesArriveWhileAHandlerRunsAModalDialog) {
+    Backend& b = *backend_;
+    std::unique_ptr<DialogHost> host = make_gtk_dialog_host(b);
+    ASSERT_NE(host, nullptr);
+    DialogHandle* open = nullptr;
+    std::vector<WPARAM> inside;
+    bool timed_out = false;
+    std::intptr_t result = 0;
+    WindowId w = b.create_window(
+        {"ZelkorTest", "Nested", 320, 200, true}, [&](WindowId win, std::uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_APP + 1) {
+                // Runs a nested loop until a later posted message ends the dialog.
+                DialogTemplate t(u"Nested", 120, 40);
+                t.add_item(kDefaultButtonStyle, 10, 10, 50, 14, IDOK, DialogClass::Button, u"OK");
+                b.set_timer(win, 9, 10000);  // a safety net: the dialog ends anyway
+                result = host->dialog_box(
+                    win, t.words(),
+                    [&](DialogHandle& d, std::uint32_t dm, WPARAM, LPARAM) {
+                        if (dm == WM_INITDIALOG) {
+                            open = &d;
+                            b.post_message(win, WM_APP + 2, 1, 0);
+                            b.post_message(win, WM_APP + 2, 2, 0);
+                        }
+                        return false;
+                    },
+                    0);
+                open = nullptr;
+                b.kill_timer(win, 9);
+                b.post_quit_message(0);
+                return 0;
+            }
+            if (m == WM_APP + 2) {
+                inside.push_back(wp);
+                if (wp == 2 && open) open->end_dialog(5);
+                return 0;
+            }
+            if (m == WM_TIMER && wp == 9) {
+                timed_out = true;
+                if (open) open->end_dialog(-2);
+                return 0;
+            }
+            return b.def_window_proc(win, m, wp, lp);
+        });
+    ASSERT_NE(w, 0u);
+    b.post_message(w, WM_APP + 1, 0, 0);
+    b.run_message_loop({});
+    EXPECT_FALSE(timed_out);
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(inside, (std::vector<WPARAM>{1, 2}));
 }

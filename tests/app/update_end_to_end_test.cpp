@@ -1,0 +1,203 @@
+// The whole update with real processes on the test display: three windows (an
+// untitled model with changes and two saved models), a signed announcement in
+// a local folder naming a test installer that records its arguments, "Update
+// now" pressed with xdotool in the untitled model's window; every window
+// keeps its work and closes, the installer runs once, and a new start reopens
+// all three models.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/restore_records.h"
+#include "core/persist/native_file.h"
+#include "shell_fixture.h"
+#include "support/display.h"
+#include "update_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelkor::testing::run_output;
+
+class UpdateEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZELKOR_SKIP_WITHOUT_GTK_DISPLAY();
+        if (!zelkor::testing::build_trusts_test_key()) GTEST_SKIP() << "this build does not trust the test key";
+        if (run_output("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        root_ = zelkor::testing::make_private_temp("zelkor-e2e");
+        fs::create_directories(root_ / "run");
+        ::chmod((root_ / "run").c_str(), 0700);
+    }
+    void TearDown() override {
+        for (int pid : all_instances()) ::kill(pid, SIGKILL);
+        for (pid_t p : children_) {
+            ::kill(p, SIGKILL);
+            ::waitpid(p, nullptr, 0);
+        }
+        std::error_code ec;
+        if (!root_.empty()) fs::remove_all(root_, ec);
+    }
+    pid_t start(const std::vector<std::string>& args) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string s = *e;
+            if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0) continue;
+            env.push_back(s);
+        }
+        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+        env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
+        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
+        env.push_back("ZELKOR_NO_PRIORITY_BOOST=1");
+        env.push_back("ZELKOR_NO_WELCOME=1");
+        env.push_back("ZELKOR_NO_RECOVERY=1");
+        env.push_back("ZELKOR_NO_GL=1");
+        env.push_back("ZELKOR_UPDATE_URL=" + (root_ / "www").string());
+        std::vector<std::string> argv_s{ZELKOR_WIN32_PATH};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        children_.push_back(pid);
+        return pid;
+    }
+    // The processes with a channel socket now.
+    std::set<int> all_instances() const {
+        std::set<int> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root_ / "run" / "zelkor", ec)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("window-", 0) == 0 && n.size() > 12) out.insert(std::atoi(n.c_str() + 7));
+        }
+        return out;
+    }
+    template <class Cond>
+    bool wait_until(Cond cond, int limit_ms = 60000) {
+        for (int t = 0; t < limit_ms; t += 50) {
+            if (cond()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return cond();
+    }
+    bool exited(pid_t pid) {
+        return wait_until([&] {
+            int status = 0;
+            return ::waitpid(pid, &status, WNOHANG) == pid;
+        });
+    }
+    // The title of PID's main window (empty until it shows).
+    std::string title_of(int pid) {
+        const std::string out =
+            run_output("xdotool search --all --pid " + std::to_string(pid) +
+                       " --name ' - Zelkor$' getwindowname %@ 2>/dev/null");
+        std::size_t at = 0;
+        while (at < out.size()) {
+            std::size_t end = out.find('\n', at);
+            if (end == std::string::npos) end = out.size();
+            const std::string line = out.substr(at, end - at);
+            if (line.size() > 9 && line.compare(line.size() - 9, 9, " - Zelkor") == 0) return line;
+            at = end + 1;
+        }
+        return {};
+    }
+    fs::path model(const std::string& name) {
+        const fs::path p = root_ / "models" / name;
+        fs::create_directories(p.parent_path());
+        zelkor::Document doc;
+        zelkor::MaterialLibrary mats;
+        zelkor::Mesh mesh;
+        mesh.add_quad(mesh.add_vertex({0, 0, 0}), mesh.add_vertex({2, 0, 0}), mesh.add_vertex({2, 2, 0}),
+                      mesh.add_vertex({0, 2, 0}));
+        EXPECT_TRUE(zelkor::save_native_model(p.string(), doc, mats, &mesh));
+        return p;
+    }
+
+    fs::path root_;
+    std::vector<pid_t> children_;
+};
+
+}  // namespace
+
+TEST_F(UpdateEndToEnd, ThreeWindowsKeepTheirWorkTheInstallerRunsOnceAndAllReopen) {
+    // The announcement of 0.3.0, signed with the test key, naming the test installer.
+    const fs::path runs = root_ / "installer-runs.txt";
+    const std::string installer = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + runs.string() + "'\n";
+    fs::create_directories(root_ / "www");
+    zelkor::testing::write_bytes(root_ / "www" / "zelkor-0.3.0-setup.run", installer);
+    const std::string text = zelkor::testing::announcement_text(
+        "0.3.0", (root_ / "www" / "zelkor-0.3.0-setup.run").string(), zelkor::testing::sha256_hex(installer),
+        installer.size());
+    zelkor::testing::write_bytes(root_ / "www" / "latest.json", text);
+    zelkor::testing::write_bytes(root_ / "www" / "latest.json.sig", zelkor::testing::sign_with_test_key(text) + "\n");
+
+    // The untitled model with changes: a window that reopened such a record.
+    const fs::path seed = root_ / "seed";
+    fs::create_directories(seed);
+    fs::copy_file(model("changes.zelk"), seed / "changes.zelk");
+    zelkor::RestoreRecord r;
+    r.pid = 1;
+    r.snapshot_path = (seed / "changes.zelk").string();
+    r.untitled_name = "Sketch";
+    r.from_version = "0.2.12";
+    ASSERT_TRUE(zelkor::write_restore_file(seed / "window-1.json", r));
+    const pid_t untitled = start({"--restore-entry", (seed / "window-1.json").string()});
+    ASSERT_TRUE(wait_until([&] { return title_of(untitled) == "*Sketch - Zelkor"; })) << title_of(untitled);
+    const pid_t alpha = start({model("alpha.zelk").string()});
+    const pid_t beta = start({model("beta.zelk").string()});
+    ASSERT_TRUE(wait_until([&] { return all_instances().size() == 3; }));
+
+    // Each window checks about 5 s after its loop starts and offers 0.3.0; "Update now" in the untitled one.
+    const std::string dialog = run_output("xdotool search --sync --all --pid " + std::to_string(untitled) +
+                                          " --name '^Zelkor Update$' | head -n 1");
+    ASSERT_FALSE(dialog.empty());
+    const std::string id = dialog.substr(0, dialog.find('\n'));
+    run_output("xdotool windowfocus --sync " + id + " key --clearmodifiers Return");
+
+    // Every window keeps its work and closes; the installer runs once, for the current user.
+    EXPECT_TRUE(exited(untitled));
+    EXPECT_TRUE(exited(alpha));
+    EXPECT_TRUE(exited(beta));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(runs); }));
+    const fs::path download = root_ / "state" / "zelkor" / "zelkor-update";
+    EXPECT_EQ(zelkor::testing::slurp_file(runs),
+              "--silent\n--no-restart\n--current-user\n--log=" + download.string() + "/install.log\n");
+    const fs::path folder = root_ / "state" / "zelkor" / "restore-after-update";
+    const auto records = zelkor::list_restore_records(folder);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_TRUE(records.back().record.active);
+    EXPECT_EQ(records.back().record.pid, static_cast<std::uint32_t>(untitled));
+    EXPECT_FALSE(records.back().record.snapshot_path.empty());
+
+    // A new start reopens the untitled model here, still not saved, and the saved ones in new instances.
+    ::unlink(runs.c_str());
+    const pid_t again = start({});
+    ASSERT_TRUE(wait_until([&] { return title_of(again) == "*Sketch - Zelkor"; })) << title_of(again);
+    ASSERT_TRUE(wait_until([&] { return all_instances().size() == 3; }));
+    std::set<std::string> titles;
+    for (int pid : all_instances())
+        if (pid != again) {
+            wait_until([&] { return !title_of(pid).empty(); });
+            titles.insert(title_of(pid));
+        }
+    EXPECT_EQ(titles, (std::set<std::string>{"alpha.zelk - Zelkor", "beta.zelk - Zelkor"}));
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(folder) && !fs::exists(folder.string() + ".claimed-" +
+                                                                               std::to_string(again)); }));
+    EXPECT_FALSE(fs::exists(runs));  // nothing installed again
+}
