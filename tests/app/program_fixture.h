@@ -23,6 +23,37 @@ namespace zelkor::testing {
 
 namespace fs = std::filesystem;
 
+// Starts the interactive program with ARGS under ROOT's private per-user
+// folders (the caller's XDG_ and ZELKOR_ values dropped), without the Welcome
+// window or a priority boost, plus EXTRA_ENV; its process id, or -1.
+inline pid_t start_program(const fs::path& root, const std::vector<std::string>& args,
+                           const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0) continue;
+        env.push_back(s);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
+    env.push_back("XDG_STATE_HOME=" + (root / "state").string());
+    env.push_back("XDG_DATA_HOME=" + (root / "data").string());
+    env.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
+    env.push_back("ZELKOR_NO_PRIORITY_BOOST=1");
+    // The Welcome window would wait for the user at start.
+    env.push_back("ZELKOR_NO_WELCOME=1");
+    for (const auto& e : extra_env) env.push_back(e);
+    std::vector<std::string> argv_s{ZELKOR_WIN32_PATH};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
 class Program : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -40,28 +71,8 @@ class Program : public ::testing::Test {
         if (!root_.empty()) fs::remove_all(root_, ec);
     }
     void start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string s = *e;
-            if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0) continue;
-            env.push_back(s);
-        }
-        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
-        env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
-        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
-        env.push_back("ZELKOR_NO_PRIORITY_BOOST=1");
-        // The Welcome window would wait for the user at start.
-        env.push_back("ZELKOR_NO_WELCOME=1");
-        for (const auto& e : extra_env) env.push_back(e);
-        std::vector<std::string> argv_s{ZELKOR_WIN32_PATH};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ASSERT_EQ(::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        pid_ = start_program(root_, args, extra_env);
+        ASSERT_GT(pid_, 0);
     }
     // The window's channel socket, once the program listens.
     fs::path wait_for_socket() {

@@ -20,11 +20,9 @@
 
 #include "app/restore_records.h"
 #include "core/persist/native_file.h"
-#include "shell_fixture.h"
+#include "program_fixture.h"
 #include "support/display.h"
 #include "update_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -51,30 +49,9 @@ class UpdateEndToEnd : public ::testing::Test {
         if (!root_.empty()) fs::remove_all(root_, ec);
     }
     pid_t start(const std::vector<std::string>& args) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string s = *e;
-            if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0) continue;
-            env.push_back(s);
-        }
-        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
-        env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
-        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
-        env.push_back("ZELKOR_NO_PRIORITY_BOOST=1");
-        env.push_back("ZELKOR_NO_WELCOME=1");
-        env.push_back("ZELKOR_NO_RECOVERY=1");
-        env.push_back("ZELKOR_NO_GL=1");
-        env.push_back("ZELKOR_UPDATE_URL=" + (root_ / "www").string());
-        std::vector<std::string> argv_s{ZELKOR_WIN32_PATH};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        const pid_t pid = zelkor::testing::start_program(
+            root_, args, {"ZELKOR_NO_RECOVERY=1", "ZELKOR_NO_GL=1", "ZELKOR_UPDATE_URL=" + (root_ / "www").string()});
+        EXPECT_GT(pid, 0);
         children_.push_back(pid);
         return pid;
     }
