@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "app/update_check.h"
 #include "app/update_download.h"
+#include "app/update_fetch.h"
 #include "app/update_install.h"
 #include "app/update_settings.h"
 #include "app/update_timing.h"
@@ -79,8 +80,11 @@ void update_schedule_tick(WindowId window) {
     backend().set_timer(window, 4, 3600000);
     const UpdateUiState& us = update_ui_state();
     const UpdateSettings& st = update_settings();
-    // No automatic check while the user has switched them off.
-    if (st.auto_check && !us.check_running.load() && !us.download_running.load() && !us.dialog_open &&
+    // No automatic check while the user has switched them off, nor in a build
+    // without an update address (it could only ever fail).
+    const UpdateUrls urls = update_manifest_url();
+    const bool has_address = !(urls.builtin && !urls.error.empty());
+    if (st.auto_check && has_address && !us.check_running.load() && !us.download_running.load() && !us.dialog_open &&
         !us.closing_for_update &&
         update_check_due(UpdateCheckTiming{st.last_check_unix, st.last_check_ok}, now_unix(), 86400))
         begin_update_check(window, false);

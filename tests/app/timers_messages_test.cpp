@@ -35,6 +35,12 @@ TEST_F(Timers, TheUpdateScheduleWaitsForTheLoopThenChecksHourlyWhenDue) {
     EXPECT_EQ(backend_.timers(w).at(4), 5000u);
     EXPECT_EQ(update_settings().last_check_unix, 0);
     shell_.message_loop_running = true;
+    // A build without an update address never checks by itself.
+    backend_.advance(5000);
+    EXPECT_EQ(update_settings().last_check_unix, 0);
+    // An announcement folder that holds nothing: the check runs and fails.
+    ::setenv("ZELKOR_UPDATE_URL", (root_ / "www").c_str(), 1);
+    backend_.set_timer(w, 4, 5000);
     backend_.advance(5000);
     EXPECT_EQ(backend_.timers(w).at(4), 3600000u);
     EXPECT_NE(update_settings().last_check_unix, 0);  // never checked: due
@@ -53,6 +59,7 @@ TEST_F(Timers, TheUpdateScheduleWaitsForTheLoopThenChecksHourlyWhenDue) {
 TEST_F(Timers, NoAutomaticCheckWhileTheUserSwitchedChecksOff) {
     const WindowId w = create_main_window();
     shell_.message_loop_running = true;
+    ::setenv("ZELKOR_UPDATE_URL", (root_ / "www").c_str(), 1);
     update_settings().auto_check = false;
     const std::int64_t marker = mark_recent_check();
     update_settings().last_check_ok = false;  // due, but switched off
