@@ -158,6 +158,18 @@ class ViewportProgram : public ::testing::Test {
         }
         return status;
     }
+    // Paints until the status line reads WANT, for up to about twenty seconds: on a loaded
+    // machine the view's GL set-up (on a worker) can finish after the first paints, whose
+    // status is still the loading one. Returns the last status.
+    std::string paint_until(const std::string& want) {
+        std::string status;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            status = paint(1);
+            if (status == want) break;
+            ::usleep(500 * 1000);
+        }
+        return status;
+    }
     // The whole screen once the model shows on it: a slow machine may put the first painted
     // frames on the screen some time after the paints were asked for, so the capture is
     // repeated (one more paint each time) for up to about twenty seconds.
@@ -236,8 +248,9 @@ TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
 
 TEST_F(ViewportProgram, FailedGuardsLeaveDirectPresentForTheReadBackPath) {
     start({}, {"ZELKOR_GL_GUARD_FAIL=all"});
-    const std::string status = paint(3);
-    EXPECT_EQ(status, "Direct present unavailable (SwapBuffers failed) — using the readback path");
+    const std::string want = "Direct present unavailable (SwapBuffers failed) — using the readback path";
+    paint(3);
+    EXPECT_EQ(paint_until(want), want);
     EXPECT_NE(report().find("LEFT DIRECT PRESENT, now offscreen + readback: SwapBuffers failed"), std::string::npos)
         << report();
     expect_model_drawn(screenshot_of_model("viewport_guard_failed.png"));
@@ -245,8 +258,9 @@ TEST_F(ViewportProgram, FailedGuardsLeaveDirectPresentForTheReadBackPath) {
 
 TEST_F(ViewportProgram, WithoutGlTheCpuDrawsTheViewAndNoReportIsWritten) {
     start({}, {"ZELKOR_NO_GL=1"});
-    const std::string status = paint(2);
-    EXPECT_EQ(status, "GPU viewport unavailable (disabled by ZELKOR_NO_GL) — staying on the CPU raster");
+    const std::string want = "GPU viewport unavailable (disabled by ZELKOR_NO_GL) — staying on the CPU raster";
+    paint(2);
+    EXPECT_EQ(paint_until(want), want);
     expect_model_drawn(screenshot_of_model("viewport_cpu.png"));
     EXPECT_FALSE(fs::exists(root_ / "state" / "zelkor" / "gl-report.txt"));
 }
