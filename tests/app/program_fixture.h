@@ -25,13 +25,21 @@ namespace fs = std::filesystem;
 
 // Starts the interactive program with ARGS under ROOT's private per-user
 // folders (the caller's XDG_ and ZELKOR_ values dropped), without the Welcome
-// window or a priority boost, plus EXTRA_ENV; its process id, or -1.
+// window or a priority boost, plus EXTRA_ENV (which also replaces any caller
+// variable of the same name, such as DISPLAY); its process id, or -1.
 inline pid_t start_program(const fs::path& root, const std::vector<std::string>& args,
                            const std::vector<std::string>& extra_env) {
+    const auto given = [&](const std::string& s) {
+        const std::string name = s.substr(0, s.find('=') + 1);
+        for (const auto& e : extra_env) {
+            if (e.rfind(name, 0) == 0) return true;
+        }
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string s = *e;
-        if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0) continue;
+        if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0 || given(s)) continue;
         env.push_back(s);
     }
     env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());

@@ -25,6 +25,7 @@
 #include "exchange/image_files.h"
 #include "generators/demo_buildings.h"
 #include "platform/gui/channel.h"
+#include "program_fixture.h"
 #include "shell_fixture.h"
 
 extern char** environ;
@@ -117,29 +118,12 @@ class ViewportProgram : public ::testing::Test {
     }
 
     void start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string s = *e;
-            if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0 || s.rfind("DISPLAY=", 0) == 0) continue;
-            env.push_back(s);
-        }
-        env.push_back("DISPLAY=" + display_);
-        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
-        env.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
-        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
-        env.push_back("ZELKOR_NO_PRIORITY_BOOST=1");
-        env.push_back("ZELKOR_NO_WELCOME=1");
-        env.push_back("ZELKOR_CAPTURE=1");
-        for (const auto& e : extra_env) env.push_back(e);
-        std::vector<std::string> argv_s{ZELKOR_WIN32_PATH, (root_ / "house.zelk").string()};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv, envp;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ASSERT_EQ(::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        std::vector<std::string> argv{(root_ / "house.zelk").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env{"DISPLAY=" + display_, "ZELKOR_CAPTURE=1"};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        pid_ = zelkor::testing::start_program(root_, argv, env);
+        ASSERT_GT(pid_, 0);
         const fs::path sock = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid_) + ".sock");
         for (int i = 0; i < 600 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         socket_ = sock;
