@@ -519,6 +519,108 @@ void reverse_all_faces_command() {
     refresh_inference();
 }
 
+// The selected (else hovered) faces of the edited mesh turned over; one undo step.
+void reverse_faces_command() {
+    AppState& s = app();
+    std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Reverse Faces: select at least 1 face";
+        return;
+    }
+    const std::size_t wanted = faces.size();
+    auto* c = static_cast<ReverseFaceSubsetCommand*>(
+        run_command(std::make_unique<ReverseFaceSubsetCommand>(&active_mesh_of(s), std::move(faces))));
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "Reversed %d of %zu selected face(s)", c ? static_cast<int>(c->count) : 0, wanted);
+    s.status_text = buf;
+    refresh_inference();
+}
+
+// Holes filled, then the open edges left over stitched, as one undo step.
+void fill_holes_command() {
+    AppState& s = app();
+    Mesh& mesh = active_mesh_of(s);
+    const std::uint64_t before = mesh.count_naked_edges();
+    std::uint64_t filled = 0, stitched = 0;
+    const std::uint64_t stamp = s.history.stamp();
+    // Holes and stitches both start at open edges: a closed mesh makes no undo step.
+    if (before > 0) {
+        CommandGroupScope group(s.history, "Fill Holes");
+        auto* f = static_cast<FillHolesCommand*>(run_command(std::make_unique<FillHolesCommand>(&mesh)));
+        filled = f ? f->filled : 0;
+        auto* st = static_cast<StitchNakedEdgesCommand*>(
+            run_command(std::make_unique<StitchNakedEdgesCommand>(&mesh, 1e-4f)));
+        stitched = st ? st->stitched : 0;
+    }
+    note_history_change(stamp);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Filled %zu hole(s), stitched %zu pair(s) (open edges: %zu -> %zu)",
+                  static_cast<std::size_t>(filled), static_cast<std::size_t>(stitched),
+                  static_cast<std::size_t>(before), static_cast<std::size_t>(mesh.count_naked_edges()));
+    s.status_text = buf;
+    refresh_inference();
+}
+
+void repair_mesh_command() {
+    AppState& s = app();
+    Mesh& mesh = active_mesh_of(s);
+    const std::uint64_t before = mesh.count_naked_edges();
+    auto* c = static_cast<RepairTopologyCommand*>(run_command(std::make_unique<RepairTopologyCommand>(&mesh, 1e-4f)));
+    char buf[192];
+    std::snprintf(buf, sizeof buf, "Repaired mesh: welded %zu, stitched %zu, filled %zu (open edges: %zu -> %zu)",
+                  static_cast<std::size_t>(c ? c->welded : 0), static_cast<std::size_t>(c ? c->stitched : 0),
+                  static_cast<std::size_t>(c ? c->filled : 0), static_cast<std::size_t>(before),
+                  static_cast<std::size_t>(mesh.count_naked_edges()));
+    s.status_text = buf;
+    refresh_inference();
+}
+
+void triangulate_face_command() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.size() != 1) {
+        s.status_text = "Triangulate face: select exactly 1 face first";
+        return;
+    }
+    Mesh& mesh = active_mesh_of(s);
+    // A face with nothing to split makes no undo step.
+    const bool splittable = faces[0] < mesh.faces().size() && mesh.faces()[faces[0]].alive &&
+                            mesh.face_vertices(faces[0]).size() >= 4;
+    auto* c = splittable ? static_cast<TriangulateFaceCommand*>(
+                               run_command(std::make_unique<TriangulateFaceCommand>(&mesh, faces[0])))
+                         : nullptr;
+    if (!c || !c->executed) {
+        s.status_text = "Triangulate face: already a triangle (or invalid/dead face)";
+        return;
+    }
+    const std::size_t n = c->new_faces.size();
+    s.selected_faces.clear();
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "Triangulated face %u into %zu triangle(s)", faces[0], n);
+    s.status_text = buf;
+    refresh_inference();
+}
+
+void make_planar_command() {
+    AppState& s = app();
+    std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Make planar: no faces selected";
+        return;
+    }
+    auto* c = static_cast<MakePlanarCommand*>(
+        run_command(std::make_unique<MakePlanarCommand>(&active_mesh_of(s), std::move(faces), 1e-6f)));
+    if (!c || c->is_noop()) {
+        s.status_text = "Make planar: the selection was already flat (nothing moved)";
+        return;
+    }
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Make planar: %zu face(s) projected, %zu vertices moved",
+                  static_cast<std::size_t>(c->result.projected), static_cast<std::size_t>(c->result.moved));
+    s.status_text = buf;
+    refresh_inference();
+}
+
 const std::unordered_map<std::string, CommandHandler>& handlers() {
     static const std::unordered_map<std::string, CommandHandler> table = {
         {"activate_tool", [](WindowId, const std::string& a) { activate_tool(arg_int(a)); }},
@@ -599,6 +701,11 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"do_clear_dimensions", [](WindowId, const std::string&) { do_clear_dimensions(); }},
         {"do_harden_edges", [](WindowId, const std::string&) { harden_edges_command(); }},
         {"do_reverse_all_faces", [](WindowId, const std::string&) { reverse_all_faces_command(); }},
+        {"do_reverse_faces", [](WindowId, const std::string&) { reverse_faces_command(); }},
+        {"do_fill_holes", [](WindowId, const std::string&) { fill_holes_command(); }},
+        {"do_repair_mesh", [](WindowId, const std::string&) { repair_mesh_command(); }},
+        {"do_triangulate_face", [](WindowId, const std::string&) { triangulate_face_command(); }},
+        {"do_make_planar", [](WindowId, const std::string&) { make_planar_command(); }},
     };
     return table;
 }

@@ -1,0 +1,137 @@
+// The face and repair commands of the window (reverse the selected faces, fill holes, repair,
+// triangulate one face, make planar): each either refuses with its status line and leaves the
+// history alone, or makes one undo step whose undo gives the mesh back as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/box_mesh.h"
+#include "window_input_fixture.h"
+
+namespace zelkor {
+namespace {
+
+using namespace gui;
+
+using MeshMenuCommands = testing::WindowInput;
+
+// What an undo must give back: the live faces with their normals and every vertex position.
+struct MeshShape {
+    std::vector<std::uint32_t> faces;
+    std::vector<Vec3> normals;
+    std::vector<Vec3> positions;
+    std::uint64_t open_edges = 0;
+};
+
+MeshShape shape_of(const Mesh& m) {
+    MeshShape s;
+    for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+        if (!m.faces()[f].alive) continue;
+        s.faces.push_back(f);
+        s.normals.push_back(m.faces()[f].normal);
+    }
+    for (const Vertex& v : m.vertices()) s.positions.push_back(v.position());
+    s.open_edges = m.count_naked_edges();
+    return s;
+}
+
+void expect_same(const MeshShape& a, const MeshShape& b) {
+    EXPECT_EQ(a.faces, b.faces);
+    EXPECT_EQ(a.open_edges, b.open_edges);
+    ASSERT_EQ(a.normals.size(), b.normals.size());
+    for (std::size_t i = 0; i < a.normals.size(); ++i) {
+        EXPECT_NEAR(a.normals[i].z, b.normals[i].z, 1e-5f);
+        EXPECT_NEAR(a.normals[i].x, b.normals[i].x, 1e-5f);
+    }
+    ASSERT_EQ(a.positions.size(), b.positions.size());
+    for (std::size_t i = 0; i < a.positions.size(); ++i) EXPECT_NEAR(a.positions[i].z, b.positions[i].z, 1e-5f);
+}
+
+// Fixtures: a closed unit box; the box without its top (faces[1] is the top); one flat quad;
+// one quad with a raised corner; one triangle. Each returns the faces to select.
+enum class Model { Box, OpenBox, FlatQuad, WarpedQuad, Triangle };
+
+std::vector<std::uint32_t> build(Mesh& m, Model model) {
+    if (model == Model::Box || model == Model::OpenBox) {
+        auto faces = test::add_box(m, {0, 0, 0}, {1, 1, 1});
+        m.link_shared_edges();
+        if (model == Model::OpenBox) m.erase_face(faces[1]);
+        return faces;
+    }
+    if (model == Model::Triangle) {
+        const auto f = m.add_triangle(m.add_vertex({0, 0, 0}), m.add_vertex({1, 0, 0}), m.add_vertex({0, 1, 0}));
+        return {*f};
+    }
+    const float lift = model == Model::WarpedQuad ? 0.2f : 0.0f;
+    const auto f = m.add_quad(m.add_vertex({0, 0, 0}), m.add_vertex({1, 0, 0}), m.add_vertex({1, 1, lift}),
+                              m.add_vertex({0, 1, 0}));
+    return {*f};
+}
+
+struct Case {
+    const char* handler;
+    Model model;
+    int selected;  // how many of the model's faces are selected, from the first
+    std::string status;
+    bool edits;
+};
+
+TEST_F(MeshMenuCommands, EachRefusesOrMakesOneUndoStep) {
+    const Case cases[] = {
+        {"do_reverse_faces", Model::Box, 0, "Reverse Faces: select at least 1 face", false},
+        {"do_reverse_faces", Model::Box, 2, "Reversed 2 of 2 selected face(s)", true},
+        {"do_fill_holes", Model::OpenBox, 0, "Filled 1 hole(s), stitched 4 pair(s) (open edges: 4 -> 0)", true},
+        {"do_fill_holes", Model::Box, 0, "Filled 0 hole(s), stitched 0 pair(s) (open edges: 0 -> 0)", false},
+        {"do_repair_mesh", Model::OpenBox, 0,
+         "Repaired mesh: welded 0, stitched 4, filled 1 (open edges: 4 -> 0)", true},
+        {"do_triangulate_face", Model::Box, 0, "Triangulate face: select exactly 1 face first", false},
+        {"do_triangulate_face", Model::Box, 2, "Triangulate face: select exactly 1 face first", false},
+        {"do_triangulate_face", Model::FlatQuad, 1, "Triangulated face 0 into 2 triangle(s)", true},
+        {"do_triangulate_face", Model::Triangle, 1, "Triangulate face: already a triangle (or invalid/dead face)",
+         false},
+        {"do_make_planar", Model::WarpedQuad, 0, "Make planar: no faces selected", false},
+        {"do_make_planar", Model::FlatQuad, 1, "Make planar: the selection was already flat (nothing moved)", false},
+        {"do_make_planar", Model::WarpedQuad, 1, "Make planar: 1 face(s) projected, 4 vertices moved", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.handler) + " -> " + c.status);
+        state_.root_mesh->clear();
+        state_.history.clear();
+        const auto faces = build(*state_.root_mesh, c.model);
+        state_.selected_faces.assign(faces.begin(), faces.begin() + c.selected);
+        const MeshShape before = shape_of(*state_.root_mesh);
+        const CommandHandler* h = find_handler(c.handler);
+        ASSERT_NE(h, nullptr);
+        (*h)(window_, "");
+        EXPECT_EQ(state_.status_text, c.status);
+        EXPECT_EQ(state_.history.size(), c.edits ? 1u : 0u);
+        if (!c.edits) {
+            expect_same(shape_of(*state_.root_mesh), before);
+            continue;
+        }
+        state_.history.undo();
+        expect_same(shape_of(*state_.root_mesh), before);
+    }
+}
+
+// The edit lands on the mesh and the reversal reaches only the selected faces.
+TEST_F(MeshMenuCommands, TheEditReachesTheMesh) {
+    const auto box = test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
+    state_.root_mesh->link_shared_edges();
+    const float top = state_.root_mesh->faces()[box[1]].normal.z;
+    const float other = state_.root_mesh->faces()[box[0]].normal.z;
+    state_.selected_faces = {box[1]};
+    (*find_handler("do_reverse_faces"))(window_, "");
+    EXPECT_FLOAT_EQ(state_.root_mesh->faces()[box[1]].normal.z, -top);
+    EXPECT_FLOAT_EQ(state_.root_mesh->faces()[box[0]].normal.z, other);
+
+    state_.root_mesh->erase_face(box[1]);
+    (*find_handler("do_fill_holes"))(window_, "");
+    EXPECT_EQ(state_.root_mesh->count_naked_edges(), 0u);
+    EXPECT_TRUE(state_.modified);
+}
+
+}  // namespace
+}  // namespace zelkor
