@@ -601,6 +601,31 @@ void triangulate_face_command() {
     refresh_inference();
 }
 
+// Soften at the stored angle among the selected edges and the edges around the target faces;
+// with none of either, over the whole edited mesh. One undo step.
+void soften_edges_command() {
+    AppState& s = app();
+    Mesh& mesh = active_mesh_of(s);
+    const float angle = s.soften_angle_deg;
+    std::vector<std::uint32_t> edges = s.selected_edges;
+    for (std::uint32_t f : target_faces()) {
+        if (f >= mesh.faces().size() || !mesh.faces()[f].alive) continue;
+        const std::vector<std::uint32_t> around = mesh.face_edges(f);
+        edges.insert(edges.end(), around.begin(), around.end());
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const bool in_selection = !edges.empty();
+    auto command = in_selection ? std::make_unique<SoftenEdgesCommand>(&mesh, angle, std::move(edges))
+                                : std::make_unique<SoftenEdgesCommand>(&mesh, angle);
+    auto* c = static_cast<SoftenEdgesCommand*>(run_command(std::move(command)));
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "Softened %d edges (%g\u00b0)%s", c ? static_cast<int>(c->count) : 0,
+                  static_cast<double>(angle), in_selection ? " in the selection" : " in the model");
+    s.status_text = buf;
+    refresh_inference();
+}
+
 void make_planar_command() {
     AppState& s = app();
     std::vector<std::uint32_t> faces = target_faces();
@@ -706,6 +731,7 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"do_repair_mesh", [](WindowId, const std::string&) { repair_mesh_command(); }},
         {"do_triangulate_face", [](WindowId, const std::string&) { triangulate_face_command(); }},
         {"do_make_planar", [](WindowId, const std::string&) { make_planar_command(); }},
+        {"do_soften_edges", [](WindowId, const std::string&) { soften_edges_command(); }},
     };
     return table;
 }
@@ -1152,6 +1178,10 @@ bool run_inline(WindowId window, CommandId id) {
         case 1703:
             clear_selection();
             s.status_text = "Selection cleared";
+            return true;
+        case 2091:
+            soften_edges_command();
+            s.tray_soften_open = true;
             return true;
         case 2056:
             s.developer_info = !s.developer_info;

@@ -133,5 +133,44 @@ TEST_F(MeshMenuCommands, TheEditReachesTheMesh) {
     EXPECT_TRUE(state_.modified);
 }
 
+// Soften works among the selected edges and the edges around the selected faces, else over the
+// whole model; the menu command also opens the Soften panel.
+TEST_F(MeshMenuCommands, SoftenTakesTheSelectionElseTheModel) {
+    const auto box = test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
+    state_.root_mesh->link_shared_edges();
+    auto soft_edges = [&] {
+        std::size_t n = 0;
+        for (const Edge& e : state_.root_mesh->edges()) n += e.alive && e.soft;
+        return n;
+    };
+    struct SoftenCase {
+        float angle;
+        std::vector<std::uint32_t> faces;
+        std::string status;
+        std::size_t soft;
+    };
+    const SoftenCase cases[] = {
+        {100.0f, {}, "Softened 12 edges (100\u00b0) in the model", 12},
+        {100.0f, {box[1]}, "Softened 4 edges (100\u00b0) in the selection", 4},
+        {30.0f, {}, "Softened 0 edges (30\u00b0) in the model", 0},
+    };
+    for (const SoftenCase& c : cases) {
+        SCOPED_TRACE(c.status);
+        state_.soften_angle_deg = c.angle;
+        state_.selected_faces = c.faces;
+        (*find_handler("do_soften_edges"))(window_, "");
+        EXPECT_EQ(state_.status_text, c.status);
+        EXPECT_EQ(soft_edges(), c.soft);
+        state_.history.undo();
+        EXPECT_EQ(soft_edges(), 0u);
+    }
+    state_.tray_soften_open = false;
+    state_.selected_faces.clear();
+    state_.soften_angle_deg = 100.0f;
+    command(2091);
+    EXPECT_EQ(state_.status_text, "Softened 12 edges (100\u00b0) in the model");
+    EXPECT_TRUE(state_.tray_soften_open);
+}
+
 }  // namespace
 }  // namespace zelkor
