@@ -43,6 +43,8 @@
 #include "core/commands/repair_commands.h"
 #include "core/commands/solid_commands.h"
 #include "core/commands/tree_edits.h"
+#include "core/commands/undo_state.h"
+#include "core/edit/make_planar.h"
 #include "core/edit/thicken.h"
 #include "core/foundation/utf8.h"
 #include "core/view/camera.h"
@@ -626,6 +628,36 @@ void soften_edges_command() {
     refresh_inference();
 }
 
+// The target faces projected onto the one plane fitted (least squares) to all their corners.
+void flatten_selection_command() {
+    AppState& s = app();
+    std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Flatten: no faces selected";
+        return;
+    }
+    Mesh& mesh = active_mesh_of(s);
+    std::vector<Vec3> points;
+    for (std::uint32_t v : unique_face_vertex_ids(mesh, faces)) points.push_back(mesh.vertices()[v].position());
+    const FittedPlane plane = fit_plane_least_squares(points.data(), points.size());
+    if (!plane.ok) {
+        s.status_text = "Flatten: no plane fits the selected faces";
+        return;
+    }
+    // Corners already within the flattening tolerance of the plane make no undo step.
+    const bool flat = std::all_of(points.begin(), points.end(),
+                                  [&](Vec3 p) { return std::fabs(dot(p - plane.point, plane.normal)) <= 1e-6f; });
+    auto* c = flat ? nullptr
+                   : static_cast<FlattenFacesToPlaneCommand*>(run_command(std::make_unique<FlattenFacesToPlaneCommand>(
+                         &mesh, std::move(faces), plane.point, plane.normal)));
+    if (!c || c->moved == 0) {
+        s.status_text = "Flattened 0 vertices (already coplanar)";
+        return;
+    }
+    s.status_text = format("Flattened %llu vertices", c->moved);
+    refresh_inference();
+}
+
 void make_planar_command() {
     AppState& s = app();
     std::vector<std::uint32_t> faces = target_faces();
@@ -731,6 +763,7 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"do_repair_mesh", [](WindowId, const std::string&) { repair_mesh_command(); }},
         {"do_triangulate_face", [](WindowId, const std::string&) { triangulate_face_command(); }},
         {"do_make_planar", [](WindowId, const std::string&) { make_planar_command(); }},
+        {"do_flatten_selection", [](WindowId, const std::string&) { flatten_selection_command(); }},
         {"do_soften_edges", [](WindowId, const std::string&) { soften_edges_command(); }},
     };
     return table;

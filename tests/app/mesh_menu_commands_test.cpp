@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edit/make_planar.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 
@@ -94,6 +95,9 @@ TEST_F(MeshMenuCommands, EachRefusesOrMakesOneUndoStep) {
         {"do_make_planar", Model::WarpedQuad, 0, "Make planar: no faces selected", false},
         {"do_make_planar", Model::FlatQuad, 1, "Make planar: the selection was already flat (nothing moved)", false},
         {"do_make_planar", Model::WarpedQuad, 1, "Make planar: 1 face(s) projected, 4 vertices moved", true},
+        {"do_flatten_selection", Model::WarpedQuad, 0, "Flatten: no faces selected", false},
+        {"do_flatten_selection", Model::FlatQuad, 1, "Flattened 0 vertices (already coplanar)", false},
+        {"do_flatten_selection", Model::WarpedQuad, 1, "Flattened 4 vertices", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.handler) + " -> " + c.status);
@@ -116,7 +120,8 @@ TEST_F(MeshMenuCommands, EachRefusesOrMakesOneUndoStep) {
     }
 }
 
-// The edit lands on the mesh and the reversal reaches only the selected faces.
+// The edit lands on the mesh: the reversal reaches only the selected faces, the flattened faces
+// end on one plane.
 TEST_F(MeshMenuCommands, TheEditReachesTheMesh) {
     const auto box = test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
     state_.root_mesh->link_shared_edges();
@@ -130,6 +135,21 @@ TEST_F(MeshMenuCommands, TheEditReachesTheMesh) {
     state_.root_mesh->erase_face(box[1]);
     (*find_handler("do_fill_holes"))(window_, "");
     EXPECT_EQ(state_.root_mesh->count_naked_edges(), 0u);
+
+    // The bottom and a side of the box with one corner of the side moved: all their corners on
+    // one plane.
+    const std::uint32_t corner = state_.root_mesh->face_vertices(box[2])[0];
+    Vec3 p = state_.root_mesh->vertices()[corner].position();
+    p.z += 0.3f;
+    state_.root_mesh->vertices().write(corner).set_position(p);
+    state_.selected_faces = {box[0], box[2]};
+    (*find_handler("do_flatten_selection"))(window_, "");
+    std::vector<Vec3> corners;
+    for (std::uint32_t f : {box[0], box[2]})
+        for (std::uint32_t v : state_.root_mesh->face_vertices(f)) corners.push_back(state_.root_mesh->vertices()[v].position());
+    const FittedPlane plane = fit_plane_least_squares(corners.data(), corners.size());
+    ASSERT_TRUE(plane.ok);
+    for (const Vec3& q : corners) EXPECT_NEAR(dot(q - plane.point, plane.normal), 0.0f, 1e-4f);
     EXPECT_TRUE(state_.modified);
 }
 
