@@ -12,6 +12,7 @@
 #include "app/chrome_services.h"
 #include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
+#include "app/divodavu_start.h"
 #include "app/display_toggles.h"
 #include "app/gui_services.h"
 #include "app/interactive_ops.h"
@@ -764,6 +765,11 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
         {"do_triangulate_face", [](WindowId, const std::string&) { triangulate_face_command(); }},
         {"do_make_planar", [](WindowId, const std::string&) { make_planar_command(); }},
         {"do_flatten_selection", [](WindowId, const std::string&) { flatten_selection_command(); }},
+        {"start_divodavu",
+         [](WindowId, const std::string&) {
+             AppState& s = app();
+             start_divodavu(s.node_selection, target_faces().size() + s.selected_edges.size());
+         }},
         {"do_soften_edges", [](WindowId, const std::string&) { soften_edges_command(); }},
     };
     return table;

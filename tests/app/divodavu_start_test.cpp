@@ -1,6 +1,8 @@
 // DivoDavu start and its session menu, over the toolset's least forms.
 #include "app/divodavu_start.h"
 
+#include "app/window_input.h"
+
 #include "shell_fixture.h"
 #include "support/box_mesh.h"
 
@@ -54,6 +56,32 @@ TEST_F(DivoDavu, WrongSelectionsAreReportedInABox) {
     start_divodavu({beam_}, 0);
     EXPECT_FALSE(divodavu_session().active);
     EXPECT_EQ(backend_.message_boxes().size(), boxes);
+}
+
+// The window's command takes the node selection and counts the selected faces and edges as
+// the other elements.
+TEST_F(DivoDavu, TheWindowCommandReadsTheSelection) {
+    const CommandHandler* start = find_handler("start_divodavu");
+    ASSERT_NE(start, nullptr);
+    struct Case {
+        std::vector<std::uint32_t> faces;
+        std::vector<std::uint32_t> edges;
+        bool starts;
+    };
+    const Case cases[] = {{{}, {}, true}, {{0}, {}, false}, {{}, {3}, false}};
+    std::size_t boxes = backend_.message_boxes().size();
+    for (const Case& c : cases) {
+        state_.node_selection = {beam_};
+        state_.selected_faces = c.faces;
+        state_.selected_edges = c.edges;
+        (*start)(window_, "");
+        EXPECT_EQ(divodavu_session().active, c.starts);
+        if (c.starts) {
+            EXPECT_EQ(state_.status_text, divodavu_prompt());
+        }
+        EXPECT_EQ(backend_.message_boxes().size(), c.starts ? boxes : ++boxes);
+        end_divodavu_session();
+    }
 }
 
 TEST_F(DivoDavu, ASessionTakesTheDocumentsUnitAndTheDefaults) {
