@@ -13,6 +13,7 @@
 #include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
 #include "app/divodavu_start.h"
+#include "app/handler_groups.h"
 #include "app/display_toggles.h"
 #include "app/gui_services.h"
 #include "app/interactive_ops.h"
@@ -679,8 +680,8 @@ void make_planar_command() {
     refresh_inference();
 }
 
-const std::unordered_map<std::string, CommandHandler>& handlers() {
-    static const std::unordered_map<std::string, CommandHandler> table = {
+HandlerTable build_handlers() {
+    HandlerTable table = {
         {"activate_tool", [](WindowId, const std::string& a) { activate_tool(arg_int(a)); }},
         {"do_undo",
          [](WindowId, const std::string&) {
@@ -772,6 +773,15 @@ const std::unordered_map<std::string, CommandHandler>& handlers() {
          }},
         {"do_soften_edges", [](WindowId, const std::string&) { soften_edges_command(); }},
     };
+    add_document_handlers(table);
+    add_edit_handlers(table);
+    add_typing_handlers(table);
+    add_session_handlers(table);
+    return table;
+}
+
+const HandlerTable& handlers() {
+    static const HandlerTable table = build_handlers();
     return table;
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// The window's command handlers come in groups, each kept in its own file beside the
+// table in window_input.cpp: a group adds its names to the one dispatch table when the
+// table is first built. A name no group adds stays a gap (default handling).
+
+#include <string>
+#include <unordered_map>
+
+#include "app/window_input.h"
+
+namespace zelkor {
+
+using HandlerTable = std::unordered_map<std::string, CommandHandler>;
+
+// New, open, save, import and export (app/document_handlers.cpp).
+void add_document_handlers(HandlerTable& table);
+// Clipboard, groups and components, delete (app/edit_handlers.cpp).
+void add_edit_handlers(HandlerTable& table);
+// The measurement box and the typed prompts (app/typing_handlers.cpp).
+void add_typing_handlers(HandlerTable& table);
+// The placement and photo sessions (app/session_handlers.cpp).
+void add_session_handlers(HandlerTable& table);
+
+}  // namespace zelkor
