@@ -27,6 +27,7 @@
 #include "app/run_command.h"
 #include "app/selection_commands.h"
 #include "app/selection_ops.h"
+#include "app/session_routing.h"
 #include "app/settings_store.h"
 #include "app/shell_messages.h"
 #include "app/persistence_services.h"
@@ -133,6 +134,7 @@ WindowInputState& input_state() { return g_input; }
 void reset_input_state() {
     g_input = WindowInputState{};
     g_pick_cache = ScenePickCache{};
+    reset_session_state();
 }
 
 // --- view services ---------------------------------------------------------------------
@@ -1417,6 +1419,11 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     shell().ctrl_tapped = false;
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
+    if (session_press_first(window, p)) return;
+    if (inside_viewport(p) && interact_press(p)) {
+        backend().invalidate(window);
+        return;
+    }
     const NavMode mode = s.nav_mode;
     // Position Camera, Zoom Window and the navigation modes take the press first.
     if (mode == NavMode::PositionCamera) {
@@ -1453,6 +1460,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     }
     if (p[1] < 0) return;  // the toolbar area: no toolbars are drawn yet
     if (!inside_viewport(p)) return;  // the status bar and the tray: nothing to press yet
+    if (session_press_viewport(window, p)) return;
     s.left_drag = true;
     s.press_point[0] = s.last_mouse[0] = p[0];
     s.press_point[1] = s.last_mouse[1] = p[1];
@@ -1552,6 +1560,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
+    if (session_move(window, p)) return;
     UiStateWatch watch(window);
     if (g_input.zoom_window_drag) {
         g_input.zoom_corner_b = p;
@@ -1689,7 +1698,9 @@ void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
     CtrlAtClickScope scope(wparam);
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
+    if (session_release(window, p)) return;
     end_view_change();
+    if (session_release_grip(window)) return;
     if (g_input.walk_drag) {
         g_input.walk_drag = false;
         s.left_drag = false;
@@ -1764,6 +1775,7 @@ void left_double(WindowId window, WPARAM, LPARAM lparam) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
+    if (session_double_click(window, p)) return;
     if (!inside_viewport(p) || s.active_tool_kind != kToolSelect) return;
     const ScreenPick pick = pick_at_screen(p[0], p[1]);
     if (pick.node) {
@@ -2072,6 +2084,13 @@ LRESULT key_down(WindowId window, WPARAM wkey, LPARAM lparam) {
     const bool repeat = is_repeat(lparam);
     // 1. Any other key while Ctrl is held spoils the tap.
     if (key != VK_CONTROL && ctrl) sh.ctrl_tapped = false;
+    // 2-6. The running sessions.
+    switch (session_key_down(window, key, ctrl, alt, repeat)) {
+        case SessionKeyEnd::Handled: return finish_key(window, KeyEnd::Handled, WM_KEYDOWN, wkey, lparam);
+        case SessionKeyEnd::Consumed: return finish_key(window, KeyEnd::Consumed, WM_KEYDOWN, wkey, lparam);
+        case SessionKeyEnd::Passed: return finish_key(window, KeyEnd::Passed, WM_KEYDOWN, wkey, lparam);
+        case SessionKeyEnd::None: break;
+    }
     // 9. Ctrl itself.
     if (key == VK_CONTROL) {
         if (repeat) return finish_key(window, KeyEnd::Consumed, WM_KEYDOWN, wkey, lparam);
@@ -2182,8 +2201,10 @@ void note_key(std::uint32_t message, WPARAM key) {
     g_input.keys_down[key] = down;
 }
 
-LRESULT on_char(WindowId window, WPARAM) {
+LRESULT on_char(WindowId window, WPARAM wch) {
     ViewCameraScope camera_scope;
+    const char32_t ch = static_cast<char32_t>(wch & 0xFFFF);
+    if (!session_char(ch) && ch == VK_BACK) session_backspace();
     backend().invalidate(window);
     return 0;
 }
@@ -2203,7 +2224,10 @@ std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message,
             app().last_mouse[1] = p[1];
             return 0;
         }
-        case WM_RBUTTONUP: backend().invalidate(window); return 0;
+        case WM_RBUTTONUP:
+            session_right_up(window, lparam_point(lparam));
+            backend().invalidate(window);
+            return 0;
         case WM_CAPTURECHANGED: capture_changed(window); return 0;
         case WM_MBUTTONDOWN: middle_down(window, wparam, lparam, true); return 0;
         case WM_MBUTTONUP:

@@ -1,0 +1,57 @@
+// Match Photo in the window: the grips the user drags along the photo's edges, the typed
+// eye height, the solve that moves the view camera there, and keeping or cancelling the
+// match. The vanishing-point mathematics is core/view/photo_match's. UI thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/image/image.h"
+#include "core/view/photo_match.h"
+
+namespace zelkor {
+
+// The window's one Match Photo record; `active` is set while the grips are edited.
+MatchPhotoState& match_photo();
+
+// Grip I (0-3 the first direction's two lines, 4-7 the second's, 8 the origin), in photo
+// pixels; out-of-range indices read (0, 0) and write nothing.
+void match_photo_grip(const MatchPhotoState& state, std::int32_t i, float& x, float& y);
+void set_match_photo_grip(MatchPhotoState& state, std::int32_t i, float x, float y);
+
+// Starts editing a new photo (decoded from PATH) with the grips at their default places;
+// the camera to return to is saved unless editing is already under way.
+void start_match_photo(const std::string& path, Image photo);
+
+// Solves the camera from the grips and the eye height and moves the view there; the
+// status line gets the result or the solver's refusal (the camera then stays).
+void update_match_photo();
+// Ends editing: KEEP with a valid solve shows the photo (and updates the scene being
+// edited as one undo step); otherwise the camera before matching comes back.
+void finish_match_photo(bool keep);
+// True when the view camera equals the matched one within 0.001 and is perspective.
+bool camera_at_match_photo_view();
+
+// Where the photo sits in the viewport: the scale K and the left and top offsets.
+struct MatchPhotoFit {
+    float scale = 0.0f;
+    float left = 0.0f;
+    float top = 0.0f;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+bool match_photo_fit(MatchPhotoFit& out);
+// The grip within 10 dip of a viewport pixel (the nearest, the lower index on a tie), -1.
+std::int32_t match_photo_grip_at(std::int32_t x, std::int32_t y);
+// The 19 values a scene keeps: the nine grips (x, y) and the eye height.
+std::vector<float> match_photo_values();
+
+// What the window hands Match Photo while it is edited; each true when it took the event.
+bool match_photo_press(std::int32_t x, std::int32_t y);
+bool match_photo_drag(std::int32_t x, std::int32_t y);
+bool match_photo_release();
+bool match_photo_char(char32_t ch);
+// Enter, Esc and every other key while editing (all of them end here).
+bool match_photo_key(std::uint32_t key);
+
+}  // namespace zelkor
