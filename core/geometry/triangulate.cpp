@@ -98,6 +98,51 @@ std::vector<TriangleIndices> fan(size_t n) {
 
 // ---- ear clipping ----------------------------------------------------------------------------
 
+// A set of positions 0 .. n-1 with the next member after a position found in near constant
+// time: a bit per position and a bit per word of those that holds any.
+class PositionSet {
+  public:
+    void reset(size_t n) {
+        size_ = n;
+        words_.assign((n + 63) / 64, 0);
+        summary_.assign((words_.size() + 63) / 64, 0);
+    }
+    void insert(uint32_t p) {
+        words_[p >> 6] |= uint64_t{1} << (p & 63);
+        summary_[p >> 12] |= uint64_t{1} << ((p >> 6) & 63);
+    }
+    void erase(uint32_t p) {
+        uint64_t& word = words_[p >> 6];
+        word &= ~(uint64_t{1} << (p & 63));
+        if (word == 0) summary_[p >> 12] &= ~(uint64_t{1} << ((p >> 6) & 63));
+    }
+    bool contains(uint32_t p) const { return (words_[p >> 6] >> (p & 63)) & 1u; }
+    // The least member greater than p, or none (0xFFFFFFFF).
+    uint32_t next_after(uint32_t p) const {
+        const uint64_t i = uint64_t{p} + 1;
+        if (i >= size_) return kNoPosition;
+        size_t w = static_cast<size_t>(i >> 6);
+        const uint64_t bits = words_[w] & (~uint64_t{0} << (i & 63));
+        if (bits != 0) return static_cast<uint32_t>((w << 6) + __builtin_ctzll(bits));
+        // The next word that holds any, through the summary.
+        ++w;
+        size_t s = w >> 6;
+        if (s >= summary_.size()) return kNoPosition;
+        uint64_t sbits = (w & 63) == 0 ? summary_[s] : summary_[s] & (~uint64_t{0} << (w & 63));
+        while (sbits == 0) {
+            if (++s >= summary_.size()) return kNoPosition;
+            sbits = summary_[s];
+        }
+        w = (s << 6) + __builtin_ctzll(sbits);
+        return static_cast<uint32_t>((w << 6) + __builtin_ctzll(words_[w]));
+    }
+
+  private:
+    static constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+    size_t size_ = 0;
+    std::vector<uint64_t> words_, summary_;
+};
+
 // Remaining positions of the working ring as a doubly linked list, plus a uniform grid over the
 // reflex (or straight) corners: only those can block an ear.
 class EarClipper {
@@ -105,7 +150,8 @@ class EarClipper {
     // With `touching` set, a corner that coincides with a corner of the ear blocks it only
     // when the ring enters the ear there (the second attempt, for rings that pass a point
     // more than once); otherwise every test is the written one.
-    EarClipper(const std::vector<TriPoint>& ring, bool touching) : pts_(ring), touching_(touching) {
+    EarClipper(const std::vector<TriPoint>& ring, bool touching)
+        : pts_(ring), touching_(touching), grid_(cells_over(ring)) {
         const size_t n = pts_.size();
         prev_.resize(n);
         next_.resize(n);
@@ -115,20 +161,13 @@ class EarClipper {
         }
         head_ = 0;
         count_ = n;
-        const TriBox box = bounds(pts_);
-        min_x_ = box.x0;
-        min_y_ = box.y0;
-        const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
-        grid_ = std::max<int>(1, static_cast<int>(std::sqrt(static_cast<double>(n) / 4.0)));
-        grid_ = std::min(grid_, 1024);
-        inv_cell_ = span > 0.0 && std::isfinite(span) ? grid_ / span : 0.0;
-        cells_.assign(static_cast<size_t>(grid_) * grid_, {});
-        slot_.assign(n, kNone);
-        cell_of_.assign(n, 0);
+        build_cells();
         alive_.assign(n, 1);
         witness_.assign(n, kNone);
-        dependents_.assign(n, {});
-        candidate_.assign((n + 63) / 64, 0);
+        dep_head_.assign(n, kNone);
+        dep_prev_.resize(n);
+        dep_next_.resize(n);
+        candidate_.reset(n);
         for (size_t i = 0; i < n; ++i) mark_candidate(static_cast<uint32_t>(i));
         for (size_t i = 0; i < n; ++i) refresh_reflex(static_cast<uint32_t>(i));
         if (touching_) {
@@ -208,13 +247,6 @@ class EarClipper {
         return false;
     }
 
-    int cell_coord(double v, double origin) const {
-        const double c = (v - origin) * inv_cell_;
-        if (!(c > 0.0)) return 0;
-        if (c >= grid_) return grid_ - 1;
-        return static_cast<int>(c);
-    }
-
     bool is_reflex(uint32_t p) const {
         const TriPoint& a = pts_[prev_[p]];
         const TriPoint& b = pts_[p];
@@ -222,22 +254,48 @@ class EarClipper {
         return !(orient(a, b, c) > kTol);
     }
 
+    // The reflex corners lie in one array, cell by cell: each cell owns room for every
+    // corner of the ring that falls in it (corners never move), its reflex ones first.
+    void build_cells() {
+        const size_t n = pts_.size();
+        const size_t cells = grid_.cells();
+        cell_start_.assign(cells + 1, 0);
+        cell_count_.assign(cells, 0);
+        cell_of_.resize(n);
+        slot_.assign(n, kNone);
+        for (size_t i = 0; i < n; ++i) {
+            cell_of_[i] = static_cast<uint32_t>(grid_.cell(grid_.cx(pts_[i].x), grid_.cy(pts_[i].y)));
+            ++cell_start_[cell_of_[i] + 1];
+        }
+        for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
+        slots_.resize(n);
+        row_words_ = (static_cast<size_t>(grid_.side) + 63) / 64;
+        occupied_.assign(row_words_ * grid_.side, 0);
+    }
+
+    void set_occupied(uint32_t cell, bool on) {
+        const size_t gy = cell / grid_.side, gx = cell % grid_.side;
+        uint64_t& word = occupied_[gy * row_words_ + gx / 64];
+        const uint64_t bit = uint64_t{1} << (gx & 63);
+        word = on ? word | bit : word & ~bit;
+    }
+
     void grid_insert(uint32_t p) {
-        const size_t cell = static_cast<size_t>(cell_coord(pts_[p].y, min_y_)) * grid_ +
-                            static_cast<size_t>(cell_coord(pts_[p].x, min_x_));
-        cell_of_[p] = static_cast<uint32_t>(cell);
-        slot_[p] = static_cast<uint32_t>(cells_[cell].size());
-        cells_[cell].push_back(p);
+        const uint32_t cell = cell_of_[p];
+        if (cell_count_[cell] == 0) set_occupied(cell, true);
+        const uint32_t s = cell_start_[cell] + cell_count_[cell]++;
+        slots_[s] = Slot{pts_[p].x, pts_[p].y, p};
+        slot_[p] = s;
     }
 
     void grid_erase(uint32_t p) {
-        std::vector<uint32_t>& list = cells_[cell_of_[p]];
+        const uint32_t cell = cell_of_[p];
         const uint32_t s = slot_[p];
-        const uint32_t last = list.back();
-        list[s] = last;
-        slot_[last] = s;
-        list.pop_back();
+        const uint32_t last = cell_start_[cell] + --cell_count_[cell];
+        slots_[s] = slots_[last];
+        slot_[slots_[s].id] = s;
         slot_[p] = kNone;
+        if (cell_count_[cell] == 0) set_occupied(cell, false);
     }
 
     void refresh_reflex(uint32_t p) {
@@ -256,33 +314,41 @@ class EarClipper {
     // corner. Corners with no valid cached result are candidates; the scan looks only at
     // candidates, in list order, so it finds the same first ear as a scan of every corner.
     void mark_candidate(uint32_t p) {
-        candidate_[p >> 6] |= uint64_t{1} << (p & 63);
-        witness_[p] = kNone;
+        candidate_.insert(p);
+        drop_witness(p);
     }
 
-    void clear_candidate(uint32_t p) { candidate_[p >> 6] &= ~(uint64_t{1} << (p & 63)); }
+    // The corners that a witness blocks form a doubly linked list through dep_prev_ and
+    // dep_next_, headed at dep_head_ of the witness.
+    void set_witness(uint32_t d, uint32_t w) {
+        witness_[d] = w;
+        dep_prev_[d] = kNone;
+        dep_next_[d] = dep_head_[w];
+        if (dep_head_[w] != kNone) dep_prev_[dep_head_[w]] = d;
+        dep_head_[w] = d;
+    }
 
-    bool is_candidate(uint32_t p) const { return (candidate_[p >> 6] >> (p & 63)) & 1u; }
+    void drop_witness(uint32_t d) {
+        const uint32_t w = witness_[d];
+        if (w == kNone) return;
+        witness_[d] = kNone;
+        if (dep_prev_[d] != kNone) {
+            dep_next_[dep_prev_[d]] = dep_next_[d];
+        } else {
+            dep_head_[w] = dep_next_[d];
+        }
+        if (dep_next_[d] != kNone) dep_prev_[dep_next_[d]] = dep_prev_[d];
+    }
+
+    void clear_candidate(uint32_t p) { candidate_.erase(p); }
+
+    bool is_candidate(uint32_t p) const { return candidate_.contains(p); }
 
     // The first candidate after position p in index order, or kNone.
-    uint32_t next_candidate(uint32_t p) const {
-        uint64_t i = uint64_t{p} + 1;
-        if (i >= pts_.size()) return kNone;
-        size_t w = static_cast<size_t>(i >> 6);
-        uint64_t bits = candidate_[w] & (~uint64_t{0} << (i & 63));
-        while (bits == 0) {
-            if (++w >= candidate_.size()) return kNone;
-            bits = candidate_[w];
-        }
-        return static_cast<uint32_t>((w << 6) + static_cast<size_t>(__builtin_ctzll(bits)));
-    }
+    uint32_t next_candidate(uint32_t p) const { return candidate_.next_after(p); }
 
     void release_dependents(uint32_t w) {
-        std::vector<uint32_t>& list = dependents_[w];
-        for (uint32_t d : list) {
-            if (witness_[d] == w && alive_[d]) mark_candidate(d);
-        }
-        list.clear();
+        while (dep_head_[w] != kNone) mark_candidate(dep_head_[w]);
     }
 
     void remove(uint32_t p) {
@@ -295,6 +361,7 @@ class EarClipper {
         --count_;
         alive_[p] = 0;
         clear_candidate(p);
+        drop_witness(p);
         release_dependents(p);
         mark_candidate(a);
         mark_candidate(b);
@@ -307,73 +374,78 @@ class EarClipper {
         }
     }
 
+    static SquareGrid cells_over(const std::vector<TriPoint>& ring) {
+        if (ring.empty()) return SquareGrid(TriBox{0.0, 0.0, 0.0, 0.0}, 1);
+        const int side = static_cast<int>(std::sqrt(static_cast<double>(ring.size()) / 4.0));
+        return SquareGrid(bounds(ring), std::clamp(side, 1, 1024));
+    }
+
     // A reflex corner other than the three that lies inside or on the triangle, or kNone.
     uint32_t blocker(uint32_t pv, uint32_t cu, uint32_t nx) const {
+        return touching_ ? blocker_in<true>(pv, cu, nx) : blocker_in<false>(pv, cu, nx);
+    }
+
+    template <bool kTouching>
+    uint32_t blocker_in(uint32_t pv, uint32_t cu, uint32_t nx) const {
         const TriPoint& a = pts_[pv];
         const TriPoint& b = pts_[cu];
         const TriPoint& c = pts_[nx];
-        const int x0 = cell_coord(std::min({a.x, b.x, c.x}), min_x_);
-        const int x1 = cell_coord(std::max({a.x, b.x, c.x}), min_x_);
-        const int y0 = cell_coord(std::min({a.y, b.y, c.y}), min_y_);
-        const int y1 = cell_coord(std::max({a.y, b.y, c.y}), min_y_);
-        const bool narrow = (x1 - x0 + 1) * (y1 - y0 + 1) > 16 && inv_cell_ > 0.0;
-        const double cell = narrow ? 1.0 / inv_cell_ : 0.0;
-        for (int gy = y0; gy <= y1; ++gy) {
-            int gx0 = x0, gx1 = x1;
-            if (narrow) {
-                // Only the cells that the triangle's part in this row (widened a little
-                // every way, against rounding) can reach.
-                constexpr double kPad = 1e-9;
-                const double lo = min_y_ + gy * cell - kPad;
-                const double hi = min_y_ + (gy + 1) * cell + kPad;
-                double ex0 = std::numeric_limits<double>::infinity(), ex1 = -ex0;
-                row_extent(a, b, lo, hi, ex0, ex1);
-                row_extent(b, c, lo, hi, ex0, ex1);
-                row_extent(c, a, lo, hi, ex0, ex1);
-                if (!(ex0 <= ex1)) continue;
-                gx0 = std::max(x0, cell_coord(ex0 - kPad, min_x_));
-                gx1 = std::min(x1, cell_coord(ex1 + kPad, min_x_));
-            }
-            for (int gx = gx0; gx <= gx1; ++gx) {
-                for (uint32_t p : cells_[static_cast<size_t>(gy) * grid_ + gx]) {
+        const double abx = b.x - a.x, aby = b.y - a.y;
+        const double bcx = c.x - b.x, bcy = c.y - b.y;
+        const double cax = a.x - c.x, cay = a.y - c.y;
+        auto scan = [&](size_t cell) {
+            const Slot* s = slots_.data() + cell_start_[cell];
+            const Slot* const end = s + cell_count_[cell];
+            for (; s != end; ++s) {
+                const uint32_t p = s->id;
+                if constexpr (kTouching) {
                     if (p == pv || p == cu || p == nx) continue;
-                    if (touching_) {
-                        bool shared = false;
-                        const bool blocks = blocks_at_shared_corner(p, a, b, c, shared);
-                        if (shared) {
-                            if (blocks) return p;
-                            continue;
-                        }
-                    }
-                    const TriPoint& q = pts_[p];
-                    if (orient(a, b, q) >= 0.0 && orient(b, c, q) >= 0.0 &&
-                        orient(c, a, q) >= 0.0) {
-                        return p;
+                    bool shared = false;
+                    const bool blocks = blocks_at_shared_corner(p, a, b, c, shared);
+                    if (shared) {
+                        if (blocks) return p;
+                        continue;
                     }
                 }
+                // The written test, orient(a, b, q) >= 0 and so on, term for term.
+                if (cross2(abx, aby, s->x - a.x, s->y - a.y) >= 0.0 &&
+                    cross2(bcx, bcy, s->x - b.x, s->y - b.y) >= 0.0 &&
+                    cross2(cax, cay, s->x - c.x, s->y - c.y) >= 0.0) {
+                    if constexpr (!kTouching) {
+                        if (p == pv || p == cu || p == nx) continue;
+                    }
+                    return p;
+                }
+            }
+            return kNone;
+        };
+        uint32_t found = kNone;
+        rows_over_triangle(grid_, a, b, c, [&](int gy, int gx0, int gx1) {
+            found = scan_row(gy, gx0, gx1, scan);
+            return found != kNone;
+        });
+        return found;
+    }
+
+    // Scans the cells gx0 .. gx1 of row gy that hold reflex corners; the first corner that
+    // scan returns, or kNone.
+    template <typename Scan>
+    uint32_t scan_row(int gy, int gx0, int gx1, Scan&& scan) const {
+        if (gx0 > gx1) return kNone;
+        const uint64_t* row = occupied_.data() + static_cast<size_t>(gy) * row_words_;
+        const int w0 = gx0 >> 6, w1 = gx1 >> 6;
+        for (int w = w0; w <= w1; ++w) {
+            const int from = w == w0 ? gx0 & 63 : 0;
+            const int to = w == w1 ? gx1 & 63 : 63;
+            uint64_t bits = row[w] & (~uint64_t{0} << from) & (~uint64_t{0} >> (63 - to));
+            while (bits != 0) {
+                const int gx = (w << 6) + __builtin_ctzll(bits);
+                bits &= bits - 1;
+                const uint32_t p = scan(grid_.cell(gx, gy));
+                if (p != kNone) return p;
             }
         }
         return kNone;
-    }
-
-    // Grows [x0, x1] by the abscissae of segment p-q within the rows lo <= y <= hi.
-    static void row_extent(const TriPoint& p, const TriPoint& q, double lo, double hi, double& x0,
-                           double& x1) {
-        double t0 = 0.0, t1 = 1.0;
-        const double dy = q.y - p.y;
-        if (dy == 0.0) {
-            if (p.y < lo || p.y > hi) return;
-        } else {
-            double ta = (lo - p.y) / dy, tb = (hi - p.y) / dy;
-            if (ta > tb) std::swap(ta, tb);
-            t0 = std::max(t0, ta);
-            t1 = std::min(t1, tb);
-            if (t0 > t1) return;
-        }
-        const double xa = p.x + (q.x - p.x) * t0;
-        const double xb = p.x + (q.x - p.x) * t1;
-        x0 = std::min({x0, xa, xb});
-        x1 = std::max({x1, xa, xb});
     }
 
     // Tests a corner; a corner that is not an ear leaves the candidates with its reason.
@@ -384,8 +456,7 @@ class EarClipper {
         if (!(orient(pts_[pv], pts_[cu], pts_[nx]) > kTol)) return false;
         const uint32_t w = blocker(pv, cu, nx);
         if (w == kNone) return true;
-        witness_[cu] = w;
-        dependents_[w].push_back(cu);
+        set_witness(cu, w);
         return false;
     }
 
@@ -541,15 +612,22 @@ class EarClipper {
     std::vector<uint32_t> prev_, next_;
     uint32_t head_ = 0;
     size_t count_ = 0;
-    double min_x_ = 0.0, min_y_ = 0.0, inv_cell_ = 0.0;
-    int grid_ = 1;
-    std::vector<std::vector<uint32_t>> cells_;
-    std::vector<uint32_t> slot_;
+    struct Slot {
+        double x, y;
+        uint32_t id;
+    };
+    SquareGrid grid_;
+    std::vector<uint32_t> cell_start_;  // the cell's first slot; one past the last cell's end
+    std::vector<uint32_t> cell_count_;  // the cell's reflex corners, in its first slots
+    std::vector<Slot> slots_;
+    size_t row_words_ = 1;
+    std::vector<uint64_t> occupied_;  // per row of cells, a bit for each cell with reflex corners
     std::vector<uint32_t> cell_of_;
+    std::vector<uint32_t> slot_;  // the corner's slot while it is listed as reflex
     std::vector<uint8_t> alive_;
     std::vector<uint32_t> witness_;
-    std::vector<std::vector<uint32_t>> dependents_;
-    std::vector<uint64_t> candidate_;
+    std::vector<uint32_t> dep_head_, dep_prev_, dep_next_;
+    PositionSet candidate_;
 };
 
 // Joins the holes into a copy of the outer ring in their order and clips it; true when the

@@ -118,6 +118,66 @@ struct SquareGrid {
     }
 };
 
+// Calls row(gy, gx0, gx1) for the rows of grid cells that the triangle a, b, c (either
+// orientation, not level) reaches, from the bottom, with the columns that its part in that
+// row reaches, widened a little every way against rounding (a box of few cells is given
+// whole; gx0 > gx1 where nothing is reached). Stops when row returns true, and returns whether
+// it did.
+template <typename Row>
+bool rows_over_triangle(const SquareGrid& grid, const TriPoint& a, const TriPoint& b,
+                        const TriPoint& c, Row&& row) {
+    const int x0 = grid.cx(std::min({a.x, b.x, c.x}));
+    const int x1 = grid.cx(std::max({a.x, b.x, c.x}));
+    const int y0 = grid.cy(std::min({a.y, b.y, c.y}));
+    const int y1 = grid.cy(std::max({a.y, b.y, c.y}));
+    constexpr int kSmallBox = 16;
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) <= kSmallBox || !(grid.inv > 0.0)) {
+        for (int gy = y0; gy <= y1; ++gy) {
+            if (row(gy, x0, x1)) return true;
+        }
+        return false;
+    }
+    // The triangle's part in a row reaches the abscissae of its sections at the row's two
+    // ends and of the corners within the row. All in cell units, corners by height.
+    struct CellPoint {
+        double u, v;
+    };
+    CellPoint lo{(a.x - grid.x0) * grid.inv, (a.y - grid.y0) * grid.inv};
+    CellPoint mid{(b.x - grid.x0) * grid.inv, (b.y - grid.y0) * grid.inv};
+    CellPoint hi{(c.x - grid.x0) * grid.inv, (c.y - grid.y0) * grid.inv};
+    if (mid.v < lo.v) std::swap(lo, mid);
+    if (hi.v < mid.v) std::swap(mid, hi);
+    if (mid.v < lo.v) std::swap(lo, mid);
+    // (A level triangle gives slopes that are not numbers; its rows are then given whole.)
+    const double long_slope = (hi.u - lo.u) / (hi.v - lo.v);
+    const double low_slope = mid.v > lo.v ? (mid.u - lo.u) / (mid.v - lo.v) : 0.0;
+    const double high_slope = hi.v > mid.v ? (hi.u - mid.u) / (hi.v - mid.v) : 0.0;
+    auto chain = [&](double v) {
+        return v <= mid.v ? lo.u + (v - lo.v) * low_slope : mid.u + (v - mid.v) * high_slope;
+    };
+    const double pad = 1e-9 * grid.inv;
+    for (int gy = y0; gy <= y1; ++gy) {
+        const double va = std::max(lo.v, gy - pad);
+        const double vb = std::min(hi.v, gy + 1 + pad);
+        const double la = lo.u + (va - lo.v) * long_slope;
+        const double lb = lo.u + (vb - lo.v) * long_slope;
+        const double ca = chain(va), cb = chain(vb);
+        double e0 = std::min(std::min(la, lb), std::min(ca, cb));
+        double e1 = std::max(std::max(la, lb), std::max(ca, cb));
+        if (mid.v >= va && mid.v <= vb) {
+            e0 = std::min(e0, mid.u);
+            e1 = std::max(e1, mid.u);
+        }
+        e0 -= pad;
+        e1 += pad;
+        // Comparisons that fail for numbers that are not give the whole row.
+        const int gx0 = e0 > x0 ? static_cast<int>(e0) : x0;
+        const int gx1 = e1 < x1 ? static_cast<int>(e1) : x1;
+        if (row(gy, gx0, gx1)) return true;
+    }
+    return false;
+}
+
 // In place: drops points that repeat the previously kept one, then a tail that returns to
 // the first point.
 void clean_tri_ring(std::vector<TriPoint>& ring);

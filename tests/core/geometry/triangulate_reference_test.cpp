@@ -341,5 +341,34 @@ TEST(TriangulateReference, SameTrianglesInTheSameOrder) {
     EXPECT_LT(uncleared, 160);
 }
 
+// Rectilinear rings: one side straight, the opposite one a random skyline of level steps
+// (hanging from the top or standing on the bottom). The ears cut from the head are long
+// triangles with a level side, and the steps' corners lie close to them.
+TEST(TriangulateReference, SkylineRingsGiveTheSameTriangles) {
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 40; ++round) {
+        const int columns = 30 + 10 * (round % 8);
+        std::vector<Vec2> skyline;
+        int x = 0;
+        for (int c = 0; c < columns; ++c) {
+            const float height = static_cast<float>(2 + rng() % 12);
+            const int width = 1 + static_cast<int>(rng() % 4);
+            skyline.push_back({static_cast<float>(x), height});
+            skyline.push_back({static_cast<float>(x + width), height});
+            x += width;
+        }
+        std::vector<Vec2> outer{{0.0f, 0.0f}, {static_cast<float>(x), 0.0f}};
+        for (auto it = skyline.rbegin(); it != skyline.rend(); ++it) outer.push_back(*it);
+        if (round % 2) {
+            for (Vec2& p : outer) p.y = -p.y;  // hanging from the top
+        }
+        if (round % 4 >= 2) std::reverse(outer.begin(), outer.end());
+        bool cleared = true;
+        const std::vector<TriangleIndices> expected = reference(outer, {}, cleared);
+        ASSERT_TRUE(cleared) << "round " << round;
+        EXPECT_EQ(triangulate_with_holes(outer, {}), expected) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace zelkor
