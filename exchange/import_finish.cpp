@@ -1,30 +1,156 @@
 // Finishing an OBJ or glTF import: weld, link, then the collected corner UVs.
 #include "exchange/import_finish.h"
 
+#include <atomic>
+
+#include "core/persist/number_text.h"
 #include "platform/files.h"
 
 namespace zelkor {
 
-void PendingUvList::append(const PendingUvList& other) {
-    const std::uint64_t shift = uvs.size();
-    records.reserve(records.size() + other.records.size());
-    for (PendingFaceUvs r : other.records) {
-        r.first += shift;
-        records.push_back(r);
-    }
-    uvs.insert(uvs.end(), other.uvs.begin(), other.uvs.end());
+namespace {
+
+constexpr std::uint64_t kRecordsPerChunk = 16384;
+
+bool record_in_range(const PendingUvList& part, const PendingFaceUvs& r) {
+    return r.first <= part.uvs.size() && r.count <= part.uvs.size() - r.first;
 }
 
-void finish_import(Mesh& mesh, const PendingUvList& pending) {
+void store_face_uvs_one_by_one(Mesh& mesh, std::span<const PendingUvList> parts) {
+    std::vector<Uv> pairs;
+    for (const PendingUvList& part : parts) {
+        for (const PendingFaceUvs& r : part.records) {
+            if (!record_in_range(part, r)) continue;
+            pairs.assign(part.uvs.begin() + static_cast<std::ptrdiff_t>(r.first),
+                         part.uvs.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
+            mesh.set_face_uvs(r.face, pairs);
+        }
+    }
+}
+
+// True when the face ids rise strictly from each part's last record to the next part's first.
+bool faces_rise_across_parts(std::span<const PendingUvList> parts) {
+    bool any = false;
+    std::uint32_t last = 0;
+    for (const PendingUvList& part : parts) {
+        if (part.records.empty()) continue;
+        if (any && part.records.front().face <= last) return false;
+        last = part.records.back().face;
+        any = true;
+    }
+    return true;
+}
+
+// What the checking pass learnt about one chunk of records.
+struct ChunkCheck {
+    std::uint64_t end = 0;        // one past the highest half-edge written
+    std::uint64_t fresh = 0;      // corners that were not valid before
+    bool irregular = false;
+};
+
+}  // namespace
+
+void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
+    StampedArray<CornerUv>& corners = mesh.corner_uvs();
+    // Logs and snapshots save blocks before each write: those go through the mesh's own call.
+    if (corners.has_logs() || corners.has_snapshots() || !faces_rise_across_parts(parts)) {
+        store_face_uvs_one_by_one(mesh, parts);
+        return;
+    }
+    const StampedArray<HalfEdge>& halves = mesh.half_edges();
+    const StampedArray<Face>& faces = mesh.faces();
+
+    // Checking pass: which records set_face_uvs would store, and whether each of their rings
+    // holds only live half-edges of that face (then distinct faces never share a corner and
+    // the records can be stored in any order).
+    std::vector<std::vector<std::uint8_t>> usable(parts.size());
+    std::vector<std::vector<ChunkCheck>> checks(parts.size());
+    std::atomic<bool> irregular{false};
+    for (std::size_t p = 0; p < parts.size() && !irregular.load(); ++p) {
+        const PendingUvList& part = parts[p];
+        const std::uint64_t n = part.records.size();
+        usable[p].assign(n, 0);
+        checks[p].assign((n + kRecordsPerChunk - 1) / kRecordsPerChunk, ChunkCheck{});
+        parallel_chunks_passing_errors(
+            n, kRecordsPerChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                ChunkCheck& check = checks[p][k];
+                for (std::uint64_t i = first; i < last && !irregular.load(std::memory_order_relaxed);
+                     ++i) {
+                    const PendingFaceUvs& r = part.records[i];
+                    if (i > 0 && part.records[i - 1].face >= r.face) {
+                        check.irregular = true;
+                        break;
+                    }
+                    if (!record_in_range(part, r)) continue;
+                    const std::vector<std::uint32_t> ring = mesh.face_half_edges(r.face);
+                    if (ring.empty() || ring.size() != r.count) continue;
+                    for (const std::uint32_t h : ring) {
+                        if (!halves[h].alive || halves[h].face != r.face) check.irregular = true;
+                        if (h >= corners.size() || !corners[h].valid) ++check.fresh;
+                        check.end = std::max<std::uint64_t>(check.end, std::uint64_t(h) + 1);
+                    }
+                    if (check.irregular) break;
+                    usable[p][i] = 1;
+                }
+                if (check.irregular) irregular.store(true);
+            });
+    }
+    if (irregular.load()) {
+        store_face_uvs_one_by_one(mesh, parts);
+        return;
+    }
+
+    std::uint64_t end = 0;
+    std::uint64_t fresh = 0;
+    for (const std::vector<ChunkCheck>& list : checks) {
+        for (const ChunkCheck& c : list) {
+            end = std::max(end, c.end);
+            fresh += c.fresh;
+        }
+    }
+    if (end == 0) return;
+    if (end > corners.size()) corners.resize(end);
+
+    // Writing pass: each ring was checked to be the walk from the face's first half-edge.
+    CornerUv* records = corners.raw_data();
+    std::vector<std::atomic<std::uint8_t>> touched(block_count_for(corners.size()));
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const PendingUvList& part = parts[p];
+        parallel_chunks(part.records.size(), kRecordsPerChunk,
+                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                            for (std::uint64_t i = first; i < last; ++i) {
+                                if (!usable[p][i]) continue;
+                                const PendingFaceUvs& r = part.records[i];
+                                std::uint32_t h = faces[r.face].first_half_edge;
+                                for (std::uint32_t k = 0; k < r.count; ++k) {
+                                    const Uv uv = part.uvs[r.first + k];
+                                    CornerUv& rec = records[h];
+                                    rec.valid = 1;
+                                    rec.u = uv.u;
+                                    rec.v = uv.v;
+                                    touched[h / kBlockSize].store(1, std::memory_order_relaxed);
+                                    h = halves[h].next;
+                                }
+                            }
+                        });
+    }
+    // The blocks written carry the current stamp, as element writes leave them.
+    const std::uint32_t stamp = current_block_stamp();
+    std::vector<std::uint32_t>& stamps = corners.raw_stamps();
+    parallel_chunks(touched.size(), kRecordsPerChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                        for (std::uint64_t k = first; k < last; ++k) {
+                            if (touched[k].load(std::memory_order_relaxed)) stamps[k] = stamp;
+                        }
+                    });
+    corners.set_array_stamp(stamp);
+    mesh.set_valid_uv_count(mesh.valid_uv_count() + fresh);
+}
+
+void finish_import(Mesh& mesh, std::span<const PendingUvList> parts) {
     mesh.weld_vertices(1e-4f);
     mesh.link_shared_edges();
-    std::vector<Uv> pairs;
-    for (const PendingFaceUvs& r : pending.records) {
-        if (r.first > pending.uvs.size() || r.count > pending.uvs.size() - r.first) continue;
-        pairs.assign(pending.uvs.begin() + static_cast<std::ptrdiff_t>(r.first),
-                     pending.uvs.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
-        mesh.set_face_uvs(r.face, pairs);
-    }
+    store_face_uvs(mesh, parts);
 }
 
 bool read_file_bytes(const std::filesystem::path& path, std::string& out) {

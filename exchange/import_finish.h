@@ -1,10 +1,11 @@
 // What the OBJ and glTF readers share: the size bound of a file they read, the corner UVs
 // they collect while adding faces, and the finishing step that welds, links and then
-// stores those UVs. Cost: the weld and link of the mesh core (near linear) plus one pass
-// over the collected UVs.
+// stores those UVs. Cost: the weld and link of the mesh core (near linear) plus two
+// parallel passes over the collected UVs.
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,21 @@ struct PendingUvList {
         records.push_back({face, count, uvs.size()});
         uvs.insert(uvs.end(), pairs, pairs + count);
     }
-    // Appends another list whose face ids are already final.
-    void append(const PendingUvList& other);
 };
 
+// Stores the UVs of every record of PARTS (parts in order, records in order) as
+// Mesh::set_face_uvs would, record by record: a record whose face ring is unreadable or
+// holds another number of corners is skipped. When the face ids rise strictly through all
+// records and every ring is a face's own, the records are stored in parallel; otherwise (and
+// while the corner UVs are being logged or snapshotted) one by one.
+void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts);
+
 // The end of every OBJ and glTF import: welds coincident vertices (within 1e-4), links the
-// shared edges, then stores each pending record's UVs with Mesh::set_face_uvs in record order.
-void finish_import(Mesh& mesh, const PendingUvList& pending);
+// shared edges, then stores the pending UVs (store_face_uvs).
+void finish_import(Mesh& mesh, std::span<const PendingUvList> parts);
+inline void finish_import(Mesh& mesh, const PendingUvList& pending) {
+    finish_import(mesh, std::span<const PendingUvList>(&pending, 1));
+}
 
 // Reads a whole regular file of at most kMaxImportFileBytes; false (OUT emptied) when it
 // cannot be opened, is no regular file (a folder, a device, a pipe) or is larger.

@@ -118,6 +118,7 @@ struct Chunk {
     std::uint64_t textures_before = 0;
     std::uint64_t vertex_lines = 0;
     std::uint64_t texture_lines = 0;
+    std::uint64_t faces_before = 0;  // rings of the earlier chunks
     bool failed = false;
     // Kept corners of every face line: vertex ids, texture indices (kNoTexture when none)
     // and the corner count per face.
@@ -218,6 +219,10 @@ void build_rings(Chunk& c, const std::vector<Vec3>& positions, const std::vector
     std::uint32_t ring_uv_face = 0;
     Uv corner_uvs[4];
     std::size_t at = 0;
+    if (!textures.empty()) {
+        c.uvs.records.reserve(c.face_sizes.size());
+        c.uvs.uvs.reserve(c.corner_vertices.size());
+    }
     auto add_ring = [&](const std::uint32_t* ids, const std::uint32_t* tex, std::uint32_t n,
                         bool complete) {
         c.ring_ids.insert(c.ring_ids.end(), ids, ids + n);
@@ -340,17 +345,24 @@ bool read_obj_bytes(const std::string& bytes, Mesh& target) {
     }
     if (id_total >= kNoId / 2 || ring_total >= kNoId) return false;
 
-    // Each chunk's rings go to the bulk builder as they are, in chunk order.
-    std::vector<RingPart> parts(chunks.size());
-    PendingUvList pending;
+    // Each chunk's rings go to the bulk builder as they are, in chunk order, and its UV
+    // records to the finishing step with their face numbers made final.
     std::uint64_t face_base = 0;
+    for (Chunk& c : chunks) {
+        c.faces_before = face_base;
+        face_base += c.ring_sizes.size();
+    }
+    for_each_chunk(chunks, [](Chunk& c) {
+        const auto shift = static_cast<std::uint32_t>(c.faces_before);
+        for (PendingFaceUvs& r : c.uvs.records) r.face += shift;
+    });
+    std::vector<RingPart> parts(chunks.size());
+    std::vector<PendingUvList> pending(chunks.size());
     for (std::size_t k = 0; k < chunks.size(); ++k) {
         Chunk& c = chunks[k];
-        for (PendingFaceUvs& r : c.uvs.records) r.face += static_cast<std::uint32_t>(face_base);
-        pending.append(c.uvs);
         parts[k].ids = std::move(c.ring_ids);
         parts[k].sizes = std::move(c.ring_sizes);
-        face_base += parts[k].sizes.size();
+        pending[k] = std::move(c.uvs);
         c = Chunk{};
     }
 
@@ -359,6 +371,7 @@ bool read_obj_bytes(const std::string& bytes, Mesh& target) {
     std::vector<Vec3>().swap(positions);
     std::uint32_t first_face = 0;
     if (!add_faces_from_ring_parts(target, parts, first_face)) return false;
+    std::vector<RingPart>().swap(parts);
     finish_import(target, pending);
     return true;
 }

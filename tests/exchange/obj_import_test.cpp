@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sstream>
 
 #include "core/foundation/parallel.h"
 #include "exchange_fixtures.h"
@@ -282,6 +286,74 @@ TEST(ObjImportChunks, LargeFilesReadAsOneThreadReadsThem) {
     EXPECT_EQ(parallel.mesh.count_alive_faces(), 200u * 200u + 1 + 60u * 60u);
     // The two grids overlap where the smaller lies: welded, and linked within each grid.
     EXPECT_EQ(parallel.mesh.count_alive_vertices(), 201u * 201u);
+}
+
+// The one-by-one reading of a file of "v", "vt" and "f" lines whose corners name earlier
+// vertices by positive numbers (three or four corners, each with or without "/vt"): vertices
+// and faces added one at a time, welded and linked, then each face's UVs when all its
+// corners have one.
+Mesh read_one_by_one(const std::string& text) {
+    Mesh m;
+    std::vector<Uv> textures;
+    std::vector<std::pair<std::uint32_t, std::vector<Uv>>> pending;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "v") {
+            std::string x, y, z;
+            fields >> x >> y >> z;
+            m.add_vertex({std::strtof(x.c_str(), nullptr), std::strtof(y.c_str(), nullptr),
+                          std::strtof(z.c_str(), nullptr)});
+        } else if (kind == "vt") {
+            std::string u, v;
+            fields >> u >> v;
+            textures.push_back({std::strtof(u.c_str(), nullptr), std::strtof(v.c_str(), nullptr)});
+        } else if (kind == "f") {
+            std::vector<std::uint32_t> ids;
+            std::vector<Uv> uvs;
+            std::string corner;
+            while (fields >> corner) {
+                const std::size_t slash = corner.find('/');
+                ids.push_back(static_cast<std::uint32_t>(std::stoul(corner.substr(0, slash)) - 1));
+                if (slash != std::string::npos) {
+                    uvs.push_back(textures.at(std::stoul(corner.substr(slash + 1)) - 1));
+                }
+            }
+            const std::optional<std::uint32_t> face =
+                ids.size() == 3 ? m.add_triangle(ids[0], ids[1], ids[2])
+                                : m.add_quad(ids[0], ids[1], ids[2], ids[3]);
+            if (face && uvs.size() == ids.size()) pending.push_back({*face, uvs});
+        }
+    }
+    m.weld_vertices(1e-4f);
+    m.link_shared_edges();
+    for (const auto& [face, uvs] : pending) m.set_face_uvs(face, uvs);
+    return m;
+}
+
+TEST(ObjImportChunks, LargeFilesWithUvsGiveTheOneByOneResult) {
+    // Several chunks; faces with UVs on every corner, on some corners and on none, and a
+    // second grid over the first whose vertices weld into it.
+    std::string text = grid_obj(200, true);
+    text += "f 1/1 2/2 203/5\nf 1/1 2 203/5\nf 5 6 207\nf 3/3 4/4 205/1 204/2\n";
+    text += grid_obj(40, false);
+    text += "f 7/9 8/8 209/7\n";
+    ASSERT_GT(text.size(), std::size_t(3) << 20);
+    const Mesh want = read_one_by_one(text);
+    for (const std::size_t threads : {std::size_t(8), std::size_t(1)}) {
+        ParallelThreadLimit limit(threads);
+        ObjImport im;
+        ASSERT_TRUE(im.read(text));
+        EXPECT_EQ(mesh_dump(im.mesh), mesh_dump(want));
+        ASSERT_EQ(im.mesh.corner_uvs().size(), want.corner_uvs().size());
+        EXPECT_EQ(std::memcmp(im.mesh.corner_uvs().data(), want.corner_uvs().data(),
+                              want.corner_uvs().size() * sizeof(CornerUv)),
+                  0);
+        EXPECT_EQ(im.mesh.valid_uv_count(), want.valid_uv_count());
+    }
 }
 
 }  // namespace

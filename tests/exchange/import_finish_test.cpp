@@ -1,0 +1,179 @@
+// Storing the corner UVs an import collected: every list of records gives the corner UV
+// records, stamps and valid count that Mesh::set_face_uvs called record by record gives,
+// whether the records are stored in parallel or one by one.
+#include "exchange/import_finish.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "core/foundation/parallel.h"
+#include "core/mesh/journal.h"
+
+namespace zelkor {
+namespace {
+
+// A linked grid of W x H quads, and a triangle beside it (face W * H).
+Mesh grid_and_triangle(std::uint32_t w, std::uint32_t h) {
+    Mesh m;
+    for (std::uint32_t r = 0; r <= h; ++r) {
+        for (std::uint32_t c = 0; c <= w; ++c) m.add_vertex({float(c), float(r), 0});
+    }
+    for (std::uint32_t r = 0; r < h; ++r) {
+        for (std::uint32_t c = 0; c < w; ++c) {
+            const std::uint32_t a = r * (w + 1) + c;
+            m.add_quad(a, a + 1, a + w + 2, a + w + 1);
+        }
+    }
+    m.link_shared_edges();
+    const std::uint32_t t = m.add_vertex({-2, 0, 0});
+    m.add_triangle(t, 0, w + 1);
+    return m;
+}
+
+// Records for FACES in order, COUNT pairs each, split into PART_COUNT parts (face ids final).
+std::vector<PendingUvList> records_for(const std::vector<std::uint32_t>& faces,
+                                       std::uint32_t count, std::size_t part_count) {
+    std::vector<PendingUvList> parts(part_count);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        Uv pairs[4];
+        for (std::uint32_t k = 0; k < count && k < 4; ++k) {
+            pairs[k] = {float(faces[i]) + 0.25f * float(k), float(i) * 0.5f};
+        }
+        parts[i * part_count / faces.size()].add(faces[i], pairs, count);
+    }
+    return parts;
+}
+
+std::vector<std::uint32_t> rising(std::uint32_t first, std::uint32_t end) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t f = first; f < end; ++f) out.push_back(f);
+    return out;
+}
+
+void expect_same_corner_uvs(const Mesh& got, const Mesh& want) {
+    ASSERT_EQ(got.corner_uvs().size(), want.corner_uvs().size());
+    EXPECT_EQ(std::memcmp(got.corner_uvs().data(), want.corner_uvs().data(),
+                          want.corner_uvs().size() * sizeof(CornerUv)),
+              0);
+    EXPECT_EQ(got.corner_uvs().block_stamps(), want.corner_uvs().block_stamps());
+    EXPECT_EQ(got.valid_uv_count(), want.valid_uv_count());
+}
+
+// The reference: set_face_uvs record by record, parts in order.
+void store_one_by_one(Mesh& m, const std::vector<PendingUvList>& parts) {
+    for (const PendingUvList& part : parts) {
+        for (const PendingFaceUvs& r : part.records) {
+            if (r.first > part.uvs.size() || r.count > part.uvs.size() - r.first) continue;
+            m.set_face_uvs(r.face, std::vector<Uv>(part.uvs.begin() + r.first,
+                                                    part.uvs.begin() + r.first + r.count));
+        }
+    }
+}
+
+struct UvCase {
+    const char* name;
+    std::function<void(Mesh&)> prepare;                    // before either store
+    std::function<std::vector<PendingUvList>()> records;  // grid of 160 x 120 quads
+};
+
+TEST(StoreFaceUvs, GivesWhatSetFaceUvsGivesRecordByRecord) {
+    constexpr std::uint32_t kW = 160, kH = 120, kQuads = kW * kH;  // several record chunks
+    const UvCase cases[] = {
+        {"every quad, three parts and an empty one", nullptr,
+         [] {
+             auto parts = records_for(rising(0, kQuads), 4, 3);
+             parts.insert(parts.begin() + 1, PendingUvList{});
+             return parts;
+         }},
+        {"every other quad and the triangle", nullptr,
+         [] {
+             std::vector<std::uint32_t> faces;
+             for (std::uint32_t f = 0; f < kQuads; f += 2) faces.push_back(f);
+             auto parts = records_for(faces, 4, 2);
+             Uv tri[3] = {{1, 2}, {3, 4}, {5, 6}};
+             parts.back().add(kQuads, tri, 3);
+             return parts;
+         }},
+        {"wrong corner counts, spans past the pairs, dead and missing faces are skipped",
+         [](Mesh& m) { m.erase_face(7); },
+         [] {
+             auto parts = records_for(rising(0, 40), 4, 1);
+             parts[0].records[3].count = 3;
+             parts[0].records[5].first = parts[0].uvs.size() - 2;
+             Uv tri[3] = {{1, 2}, {3, 4}, {5, 6}};
+             parts[0].add(kQuads, tri, 3);
+             parts[0].add(kQuads + 5, tri, 3);
+             return parts;
+         }},
+        {"corners already valid are counted once; the array is already longer",
+         [](Mesh& m) {
+             m.set_face_uvs(kQuads, {{9, 9}, {8, 8}, {7, 7}});
+             m.set_face_uvs(2, {{1, 1}, {1, 1}, {1, 1}, {1, 1}});
+         },
+         [] { return records_for(rising(0, 30), 4, 2); }},
+        {"a face named twice: the later record wins (one by one)", nullptr,
+         [] {
+             auto parts = records_for(rising(0, 30), 4, 1);
+             Uv quad[4] = {{5, 5}, {6, 6}, {7, 7}, {8, 8}};
+             parts[0].add(10, quad, 4);
+             return parts;
+         }},
+        {"the next part names earlier faces again: its records win (one by one)", nullptr,
+         [] {
+             auto parts = records_for(rising(0, 40), 4, 1);
+             auto more = records_for(rising(10, 20), 4, 1);
+             for (Uv& uv : more[0].uvs) uv.v += 100.0f;
+             parts.push_back(more[0]);
+             return parts;
+         }},
+        {"a ring corner that names no face (one by one)",
+         [](Mesh& m) {
+             const std::uint32_t h = m.faces()[4].first_half_edge;
+             m.mutable_half_edges().write(m.half_edges()[h].next).face = kNoId;
+         },
+         [] { return records_for(rising(0, 30), 4, 1); }},
+    };
+    for (const UvCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t threads : {std::size_t(8), std::size_t(1)}) {
+            ParallelThreadLimit limit(threads);
+            Mesh want = grid_and_triangle(kW, kH);
+            if (c.prepare) c.prepare(want);
+            Mesh got = want;
+            // Writes from here on carry a newer stamp than the prepared ones.
+            open_block_epoch();
+            const std::vector<PendingUvList> parts = c.records();
+            store_one_by_one(want, parts);
+            store_face_uvs(got, parts);
+            expect_same_corner_uvs(got, want);
+        }
+    }
+}
+
+TEST(StoreFaceUvs, AnEditJournalSeesTheWritesAndUndoesThem) {
+    Mesh m = grid_and_triangle(40, 30);
+    m.set_face_uvs(3, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    const Mesh before = m;
+    const std::vector<PendingUvList> parts = records_for(rising(0, 1200), 4, 2);
+    MeshEditJournal journal;
+    journal.begin(m);
+    store_face_uvs(m, parts);
+    journal.finish(m);
+    Mesh want = before;
+    store_one_by_one(want, parts);
+    ASSERT_EQ(m.corner_uvs().size(), want.corner_uvs().size());
+    EXPECT_EQ(std::memcmp(m.corner_uvs().data(), want.corner_uvs().data(),
+                          want.corner_uvs().size() * sizeof(CornerUv)),
+              0);
+    journal.undo(m);
+    EXPECT_EQ(m.valid_uv_count(), before.valid_uv_count());
+    std::vector<Uv> uvs;
+    ASSERT_TRUE(m.face_corner_uvs(3, uvs));
+    EXPECT_EQ(uvs[2].u, 3.0f);
+    EXPECT_FALSE(m.face_corner_uvs(4, uvs));
+}
+
+}  // namespace
+}  // namespace zelkor
