@@ -1,10 +1,21 @@
 // The placement and photo sessions: the window's handlers of this group.
+#include <charconv>
+
 #include "app/handler_groups.h"
+#include "app/stairs_placement.h"
 
 namespace zelkor {
 
 void add_session_handlers(HandlerTable& table) {
-    (void)table;
+    // The argument is the layout number and the kind's name: "1, L-shaped".
+    table["do_stairs"] = [](gui::WindowId, const std::string& argument) {
+        std::int32_t layout = 0;
+        std::from_chars(argument.data(), argument.data() + argument.size(), layout);
+        const std::size_t comma = argument.find(',');
+        std::string kind = comma == std::string::npos ? std::string() : argument.substr(comma + 1);
+        kind.erase(0, kind.find_first_not_of(' '));
+        do_stairs(layout, kind);
+    };
 }
 
 }  // namespace zelkor

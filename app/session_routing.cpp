@@ -11,6 +11,7 @@
 #include "app/match_photo_session.h"
 #include "app/node_commands.h"
 #include "app/run_command.h"
+#include "app/stairs_placement.h"
 #include "app/toolset_sessions.h"
 #include "app/ui_scale.h"
 #include "app/window_input.h"
@@ -124,6 +125,10 @@ bool session_press_viewport(WindowId window, std::array<std::int32_t, 2> p) {
         backend().invalidate(window);
         return true;
     }
+    if (do_place_stairs(p[0], p[1])) {
+        backend().invalidate(window);
+        return true;
+    }
     if (!inside_viewport(p)) return false;
     if (divodavu_session_valid()) {
         if (divodavu_press(p[0], p[1])) backend().set_capture(window);
@@ -196,6 +201,11 @@ bool session_move(WindowId window, std::array<std::int32_t, 2> p) {
         invalidate_viewport(window);
         return true;
     }
+    // The armed stair follows the cursor while no drag runs.
+    if (stairs_placement().active && !s.left_drag && !s.middle_drag && inside_viewport(p)) {
+        update_stairs_placement_point(p[0], p[1]);
+        invalidate_viewport(window);
+    }
     return false;
 }
 
@@ -245,6 +255,7 @@ bool session_double_click(WindowId window, std::array<std::int32_t, 2> p) {
 
 void reset_session_state() {
     image_placement() = ImagePlacement{};
+    stairs_placement() = StairsPlacement{};
     match_photo() = MatchPhotoState{};
     kelvo_scale_session() = KelvoScaleSession{};
     didovovazov_session() = DidovOvazovSession{};

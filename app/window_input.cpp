@@ -28,6 +28,7 @@
 #include "app/selection_commands.h"
 #include "app/selection_ops.h"
 #include "app/session_routing.h"
+#include "app/stairs_placement.h"
 #include "app/settings_store.h"
 #include "app/shell_messages.h"
 #include "app/persistence_services.h"
@@ -1926,6 +1927,7 @@ void set_segments(int delta) {
 void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
+    if (cancel_stairs_placement()) return;
     if (s.active_tool && s.active_tool->is_busy()) {
         s.active_tool->reset();
         s.inference.locked_dir.reset();
@@ -2025,6 +2027,7 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             return true;
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
             if (shift || ctrl) return false;
+            if (turn_stairs_placement(key)) return true;
             arrow_key(window, key);
             return true;
         case 'K':

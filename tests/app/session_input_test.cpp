@@ -7,10 +7,13 @@
 #include <cmath>
 
 #include "app/chrome_services.h"
+#include "app/dialogs.h"
 #include "app/divodavu_start.h"
 #include "app/image_placement.h"
 #include "app/match_photo_session.h"
 #include "app/session_routing.h"
+#include "app/stairs_placement.h"
+#include "platform/gui/headless_dialogs.h"
 #include "app/toolset_sessions.h"
 #include "app/ui_scale.h"
 #include "core/foundation/units.h"
@@ -478,6 +481,140 @@ TEST_F(Sessions, InteractToolReportsWhatItClicked) {
     click(p[0], p[1]);
     EXPECT_EQ(state_.status_text, "Interact: that one has no click behaviour");
     EXPECT_EQ(state_.history.size(), 0u);
+}
+
+// --- stairs --------------------------------------------------------------------------------
+
+class StairsInput : public Sessions {
+  protected:
+    StairsInput() {
+        auto host = std::make_unique<HeadlessDialogHost>();
+        host_ = host.get();
+        set_dialog_host(std::move(host));
+    }
+    ~StairsInput() override { set_dialog_host(nullptr); }
+    // The Straight flight command with the dialog answered by RISE and WIDTH ("" keeps).
+    void straight(const char* rise = "", const char* width = "", int direction = -1) {
+        host_->script([=](HeadlessDialog& d) {
+            if (*rise) d.type(101, rise);
+            if (*width) d.type(102, width);
+            if (direction >= 0) d.choose(103, direction);
+            d.press_enter();
+        });
+        command(1874);
+    }
+    std::string direction_shown() {
+        const std::string& t = state_.status_text;
+        const std::size_t a = t.find("toward "), b = t.find(')');
+        return a == std::string::npos || b == std::string::npos ? "" : t.substr(a + 7, b - a - 7);
+    }
+    HeadlessDialogHost* host_ = nullptr;
+};
+
+TEST_F(StairsInput, TheCommandArmsAPlacementThatTheArrowsTurn) {
+    straight("3300mm", "900mm", 0);
+    ASSERT_TRUE(stairs_placement().active);
+    EXPECT_EQ(state_.status_text.rfind("Click to place the stairs (they climb toward +X). Left and Right arrows turn "
+                                       "them 90°; Esc cancels. ",
+                                       0),
+              0u)
+        << state_.status_text;
+    EXPECT_NE(state_.status_text.find(" risers x "), std::string::npos);
+    struct Step {
+        std::uint32_t key;
+        const char* direction;
+    };
+    const Step steps[] = {{VK_LEFT, "+Y"}, {VK_LEFT, "-X"}, {VK_RIGHT, "+Y"}, {VK_RIGHT, "+X"}, {VK_RIGHT, "-Y"}};
+    for (const Step& st : steps) {
+        tap(st.key);
+        EXPECT_EQ(direction_shown(), st.direction);
+    }
+    EXPECT_EQ(state_.active_tool_kind, kToolSelect);
+    EXPECT_EQ(state_.history.size(), 0u);
+}
+
+TEST_F(StairsInput, AClickPlacesTheStairAsOneSelectedGroupInOneUndoStep) {
+    straight("3m", "1m");
+    ASSERT_TRUE(stairs_placement().active);
+    const std::size_t children = state_.document.root()->children.size();
+    const auto p = pixel_of({2.0f, 3.0f, 0.0f});
+    move(p[0], p[1]);
+    EXPECT_TRUE(stairs_placement().has_point);
+    press(p[0], p[1]);
+    release(p[0], p[1]);
+    EXPECT_FALSE(stairs_placement().active);
+    ASSERT_EQ(state_.document.root()->children.size(), children + 1);
+    SceneNode* group = state_.document.root()->children.back().get();
+    EXPECT_EQ(group->name, "Stairs");
+    ASSERT_EQ(state_.node_selection.size(), 1u);
+    EXPECT_EQ(state_.node_selection[0], group);
+    EXPECT_EQ(state_.status_text.rfind("Stairs placed: ", 0), 0u);
+    EXPECT_NE(state_.status_text.find(" (Ctrl+Z undoes)"), std::string::npos);
+    Aabb box;
+    ASSERT_TRUE(group->mesh.compute_aabb(box));
+    EXPECT_NEAR(box.min.x, 2.0f, 0.1f);
+    EXPECT_NEAR(box.min.y, 3.0f, 0.1f);
+    EXPECT_NEAR(box.max.z - box.min.z, 3.0f, 0.2f);
+    EXPECT_FALSE(input_state().marquee_active);  // the Select tool never saw the click
+    EXPECT_EQ(state_.history.size(), 1u);
+    state_.history.undo();
+    EXPECT_EQ(state_.document.root()->children.size(), children);
+}
+
+TEST_F(StairsInput, EscCancelsAndBadValuesArmNothing) {
+    straight();
+    tap(VK_ESCAPE);
+    EXPECT_EQ(state_.status_text, "Stairs cancelled");
+    EXPECT_FALSE(stairs_placement().active);
+    struct Case {
+        const char* rise;
+        const char* width;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"tall", "900mm", "Stairs: the rise is not a length"},
+        {"-3m", "900mm", "Stairs: the rise is not a length"},
+        {"3300mm", "0", "Stairs: the width is not a length"},
+    };
+    for (const Case& c : cases) {
+        straight(c.rise, c.width);
+        EXPECT_EQ(state_.status_text, c.status);
+        EXPECT_FALSE(stairs_placement().active);
+    }
+    // A cancelled dialog arms nothing and leaves the status.
+    state_.status_text = "before";
+    host_->script([](HeadlessDialog& d) { d.press_escape(); });
+    command(1875);
+    EXPECT_EQ(state_.status_text, "before");
+    EXPECT_FALSE(stairs_placement().active);
+    EXPECT_EQ(state_.history.size(), 0u);
+}
+
+TEST_F(StairsInput, TheDialogOpensWithTheLastConfirmedValues) {
+    straight("2800mm", "1200mm", 3);
+    EXPECT_EQ(direction_shown(), "-Y");
+    tap(VK_ESCAPE);
+    std::string seen_rise, seen_width;
+    host_->script([&](HeadlessDialog& d) {
+        seen_rise = d.item_text(101, 127);
+        seen_width = d.item_text(102, 127);
+        d.press_escape();
+    });
+    command(1876);
+    EXPECT_EQ(seen_rise, "2800mm");
+    EXPECT_EQ(seen_width, "1200mm");
+}
+
+TEST(StairsTransform, AQuarterTurnPutsLocalXOntoWorldY) {
+    StairsPlacement& p = stairs_placement();
+    p = StairsPlacement{};
+    p.point = {5.0f, 1.0f, 2.0f};
+    p.quarter_turns = 1;
+    const Vec3 x = stair_placement_transform().transform_point({1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(x.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(x.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(x.z, 2.0f, 1e-5f);
+    p = StairsPlacement{};
 }
 
 }  // namespace
