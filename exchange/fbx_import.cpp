@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/math/finite.h"
+#include "core/mesh/bulk_build.h"
+#include "core/mesh/ring_rules.h"
 #include "exchange/axes.h"
 #include "exchange/import_finish.h"
 
@@ -71,15 +73,38 @@ std::vector<Mat4> instances_of(std::int64_t id, const Scene& scene) {
     return out;
 }
 
+// The vertices and polygons of an instance waiting to go into the mesh in bulk, in the order
+// add_vertex and add_ngon would have added them: new vertices take the ids that follow the
+// mesh's and the waiting ones'.
+struct PendingPolygons {
+    std::vector<Vec3> points;
+    std::vector<RingPart> rings = std::vector<RingPart>(1);  // one part
+
+    std::uint32_t next_vertex(const Mesh& mesh) const {
+        return static_cast<std::uint32_t>(mesh.vertices().size() + points.size());
+    }
+    // Adds what waits: vertices first, then the polygons, so ids keep their order.
+    void flush(Mesh& mesh) {
+        add_vertices(mesh, points.data(), points.size());
+        points.clear();
+        std::uint32_t first = 0;
+        if (!rings[0].sizes.empty()) add_faces_from_ring_parts(mesh, rings, first);
+        rings[0].ids.clear();
+        rings[0].sizes.clear();
+    }
+};
+
 // One instance of a Geometry under F. A table entry is the vertex id of an index, kNoId
 // while it has none, or kBad for a point that is not finite after the transform (a polygon
-// that uses one is refused).
+// that uses one is refused). Polygons that add_ngon accepts wait to be added in bulk; before
+// a fan fallback, what waits goes in first.
 void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportReport& report) {
     constexpr std::uint32_t kBad = kNoId - 1;
     const std::uint64_t n = g.vertices->size() / 3;
     std::vector<std::uint32_t> table(n, kNoId);
     std::vector<std::uint32_t> polygon;
     std::vector<std::uint32_t> triangle(3);
+    PendingPolygons pending;
     bool bad = false;
     for (const std::int64_t k : *g.indices) {
         const bool closes = k < 0;
@@ -94,7 +119,12 @@ void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportR
         if (id == kNoId) {
             const double* c = g.vertices->data() + 3 * index;
             const Vec3 p = f.transform_point({float(c[0]), float(c[1]), float(c[2])});
-            id = is_finite(p) ? mesh.add_vertex(p) : kBad;
+            if (is_finite(p)) {
+                id = pending.next_vertex(mesh);
+                pending.points.push_back(p);
+            } else {
+                id = kBad;
+            }
         }
         if (id == kBad) {
             bad = true;
@@ -104,9 +134,14 @@ void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportR
         if (!closes) continue;
         if (bad || polygon.size() < 3) {
             ++report.refused;
-        } else if (mesh.add_ngon(polygon)) {
+        } else if (ngon_ring_acceptable(polygon.data(), polygon.size(),
+                                        pending.next_vertex(mesh))) {
+            RingPart& part = pending.rings[0];
+            part.ids.insert(part.ids.end(), polygon.begin(), polygon.end());
+            part.sizes.push_back(static_cast<std::uint32_t>(polygon.size()));
             ++report.polygons;
         } else {
+            pending.flush(mesh);
             bool any = false;
             for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
                 triangle = {polygon[0], polygon[i], polygon[i + 1]};
@@ -117,6 +152,7 @@ void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportR
         polygon.clear();
         bad = false;
     }
+    pending.flush(mesh);
 }
 
 bool fail(FbxImportReport& local, FbxImportReport* report, std::string message) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/mesh/bulk_build.h"
+#include "core/mesh/ring_rules.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
 #include "platform/files.h"
@@ -91,17 +93,9 @@ bool property_starts(const PlyElement& e, const std::vector<std::string_view>& w
     return true;
 }
 
-// Two equal ids in a row (the last and first included) would make an edge from a vertex to
-// itself.
-bool ring_has_repeats(const std::uint32_t* ring, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (ring[i] == ring[(i + 1) % n]) return true;
-    }
-    return false;
-}
-
-// Adds every ring (packed in IDS with OFFSETS) as its own face. All rings go in one bulk call
-// when every one is buildable; otherwise one at a time, so that only the refused ones drop.
+// Adds every ring (packed in IDS with OFFSETS) as its own face. The reader keeps only rings
+// that add_ngon accepts, so all go in one bulk call; should that fail (ids past their range),
+// one at a time, so that only the refused ones drop.
 void add_rings(Mesh& mesh, const std::vector<std::uint32_t>& ids,
                const std::vector<std::uint32_t>& offsets) {
     std::vector<std::uint32_t> faces;
@@ -170,9 +164,10 @@ bool read_ply(std::string_view bytes, Mesh& mesh) {
     mesh = Mesh{};
     const std::uint64_t room = std::min<std::uint64_t>(vertex->count, bytes.size() / kMinVertexLineBytes);
     if (room >= kNoId) return false;
-    mesh.reserve_more(room, 0, 0, 0);
 
     std::vector<std::size_t> starts;
+    std::vector<Vec3> points;
+    points.reserve(room);
     std::vector<std::uint32_t> ids;
     std::vector<std::uint32_t> offsets{0};
     // Every vertex line must be present, so a face may name any index below the header's
@@ -194,8 +189,8 @@ bool read_ply(std::string_view bytes, Mesh& mesh) {
                 cy.read_real(p.y);
                 cz.read_real(p.z);
                 if (cx.failed || cy.failed || cz.failed) return false;
-                if (mesh.vertices().size() + 1 >= kNoId) return false;
-                mesh.add_vertex(p);
+                if (points.size() + 1 >= kNoId) return false;
+                points.push_back(p);
                 continue;
             }
             // A face line that does not hold what its header declares is dropped, like one
@@ -215,7 +210,11 @@ bool read_ply(std::string_view bytes, Mesh& mesh) {
                 keep = !ci.failed && index >= 0 && std::uint64_t(index) < vertex_total;
                 if (keep) ids.push_back(static_cast<std::uint32_t>(index));
             }
-            if (keep) keep = !ring_has_repeats(ids.data() + before, ids.size() - before);
+            // Two equal ids in a row (the last and first included) would make an edge from a
+            // vertex to itself; fewer than three distinct vertices make no face.
+            if (keep) {
+                keep = ngon_ring_acceptable(ids.data() + before, ids.size() - before, vertex_total);
+            }
             if (!keep || ids.size() >= kNoId / 2) {
                 ids.resize(before);
                 continue;
@@ -223,6 +222,8 @@ bool read_ply(std::string_view bytes, Mesh& mesh) {
             offsets.push_back(static_cast<std::uint32_t>(ids.size()));
         }
     }
+    add_vertices(mesh, points.data(), points.size());
+    std::vector<Vec3>().swap(points);
     add_rings(mesh, ids, offsets);
     finish_import(mesh, PendingUvList{});
     return true;

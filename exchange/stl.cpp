@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ namespace {
 constexpr std::size_t kHeaderBytes = 84;
 constexpr std::size_t kRecordBytes = 50;
 constexpr std::size_t kFaceBlock = 8192;
+// Records or triangles per chunk of the parallel reader.
+constexpr std::uint64_t kTriangleChunk = 65536;
 
 void put_u32(char* at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
@@ -58,6 +61,7 @@ void append_face_records(const Mesh& mesh, const std::vector<std::uint32_t>& fac
     std::vector<std::uint32_t> ring;
     std::vector<Vec3> points;
     std::vector<TriangleIndices> triangles;
+    out.reserve(out.size() + 2 * kRecordBytes * (last - first));
     for (std::uint64_t i = first; i < last; ++i) {
         mesh.face_vertices_into(faces[i], ring);
         if (ring.size() < 3) continue;
@@ -71,34 +75,43 @@ void append_face_records(const Mesh& mesh, const std::vector<std::uint32_t>& fac
     }
 }
 
+// Builds one triangle on each three vertices from FIRST on (COUNT triangles), in order, in
+// bulk: the faces add_triangle one by one gives.
+bool add_triangles_on(Mesh& mesh, std::uint32_t first, std::uint64_t count) {
+    std::vector<std::uint32_t> ids(3 * count);
+    std::vector<std::uint32_t> offsets(count + 1);
+    parallel_chunks(count + 1, kTriangleChunk,
+                    [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                        for (std::uint64_t t = a; t < b; ++t) {
+                            offsets[t] = static_cast<std::uint32_t>(3 * t);
+                            if (t == count) continue;
+                            for (std::uint64_t c = 3 * t; c < 3 * t + 3; ++c) {
+                                ids[c] = first + static_cast<std::uint32_t>(c);
+                            }
+                        }
+                    });
+    std::vector<std::uint32_t> faces;
+    return mesh.add_faces_from_rings(ids, offsets, faces);
+}
+
 // Adds one triangle of three new vertices per corner triple of CORNERS, in order, in bulk:
 // the same vertices and faces as add_vertex and add_triangle one by one.
 bool add_loose_triangles(Mesh& mesh, const std::vector<Vec3>& corners) {
     const std::uint64_t count = corners.size() / 3;
     if (count == 0) return true;
     if (corners.size() >= kNoId / 2) return false;
-    const auto base = static_cast<std::uint32_t>(mesh.vertices().size());
-    std::vector<std::uint32_t> ids(corners.size());
-    std::vector<std::uint32_t> offsets(count + 1);
-    for (std::uint64_t i = 0; i < ids.size(); ++i) ids[i] = base + static_cast<std::uint32_t>(i);
-    for (std::uint64_t i = 0; i <= count; ++i) offsets[i] = static_cast<std::uint32_t>(3 * i);
     mesh.reserve_more(corners.size(), 2 * corners.size(), corners.size(), count);
-    add_vertices(mesh, corners.data(), corners.size());
-    std::vector<std::uint32_t> faces;
-    return mesh.add_faces_from_rings(ids, offsets, faces);
+    const std::uint32_t first = add_vertices(mesh, corners.data(), corners.size());
+    return add_triangles_on(mesh, first, count);
 }
 
-// Replaces MESH by the triangles that PARSE collects from BYTES (three corners each), BYTES
-// released before the mesh grows. True when the mesh then holds an alive face; a failure
-// (exhausted memory included) leaves MESH empty.
-template <class Parse>
-bool build_loose_triangles(std::string& bytes, Parse&& parse, Mesh& mesh) {
+// Replaces MESH by what BUILD adds to an empty mesh (false when it cannot). True when the
+// mesh then holds an alive face; a failure (exhausted memory included) leaves MESH empty.
+template <class Build>
+bool build_triangles(Mesh& mesh, Build&& build) {
     mesh = Mesh{};
     try {
-        std::vector<Vec3> corners;
-        parse(corners);
-        std::string().swap(bytes);
-        if (!add_loose_triangles(mesh, corners)) {
+        if (!build()) {
             mesh = Mesh{};
             return false;
         }
@@ -118,34 +131,37 @@ bool starts_with(std::string_view s, std::string_view word) {
 namespace io {
 
 bool export_stl(const std::string& path, const Mesh& mesh) {
-    std::vector<std::uint32_t> faces = mesh.alive_faces();
-    const std::uint64_t blocks = (faces.size() + kFaceBlock - 1) / kFaceBlock;
-    std::vector<std::string> parts(blocks);
     try {
-        parallel_chunks(faces.size(), kFaceBlock,
-                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
-                            append_face_records(mesh, faces, first, last, parts[b]);
-                        });
+        const std::vector<std::uint32_t> faces = mesh.alive_faces();
+        const std::uint64_t blocks = (faces.size() + kFaceBlock - 1) / kFaceBlock;
+        std::vector<std::string> parts(blocks);
+        parallel_chunks_passing_errors(
+            faces.size(), kFaceBlock,
+            [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
+                append_face_records(mesh, faces, first, last, parts[b]);
+            });
+        // Each block's place in the file, then one buffer filled by every block at once and
+        // handed to the writer in one piece.
+        std::vector<std::uint64_t> at(blocks + 1, kHeaderBytes);
+        for (std::uint64_t b = 0; b < blocks; ++b) at[b + 1] = at[b] + parts[b].size();
+        const std::uint64_t bytes = at[blocks];
+        const std::uint64_t triangles = (bytes - kHeaderBytes) / kRecordBytes;
+        // The count field has 32 bits: a mesh with more triangles cannot be written truthfully.
+        if (triangles > 0xFFFFFFFFull) return false;
+        const std::unique_ptr<char[]> out(new char[bytes]);
+        constexpr std::string_view kTitle = "Zelkor STL export";
+        std::memset(out.get(), 0, 80);
+        std::memcpy(out.get(), kTitle.data(), kTitle.size());
+        put_u32(out.get() + 80, static_cast<std::uint32_t>(triangles));
+        parallel_chunks(blocks, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
+            std::memcpy(out.get() + at[b], parts[b].data(), parts[b].size());
+            std::string().swap(parts[b]);
+        });
+        const std::string_view file(out.get(), bytes);
+        return static_cast<bool>(platform::write_file_atomic(path, file));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::uint64_t bytes = kHeaderBytes;
-    for (const std::string& p : parts) bytes += p.size();
-    const std::uint64_t triangles = (bytes - kHeaderBytes) / kRecordBytes;
-    // The count field has 32 bits: a mesh with more triangles cannot be written truthfully.
-    if (triangles > 0xFFFFFFFFull) return false;
-    std::string out;
-    out.reserve(bytes);
-    out.append("Zelkor STL export");
-    out.resize(80, '\0');
-    char count[4];
-    put_u32(count, static_cast<std::uint32_t>(triangles));
-    out.append(count, 4);
-    for (std::string& p : parts) {
-        out.append(p);
-        std::string().swap(p);
-    }
-    return static_cast<bool>(platform::write_file_atomic(path, out));
 }
 
 }  // namespace io
@@ -156,26 +172,52 @@ bool import_stl_binary(const std::string& path, Mesh& mesh) {
     if (bytes.size() < kHeaderBytes) return false;
     const std::uint64_t count = get_u32(bytes.data() + 80);
     if (std::uint64_t(bytes.size()) != kHeaderBytes + kRecordBytes * count) return false;
-    return build_loose_triangles(bytes, [&](std::vector<Vec3>& corners) {
-        corners.reserve(3 * count);
-        for (std::uint64_t k = 0; k < count; ++k) {
-            const char* rec = bytes.data() + kHeaderBytes + kRecordBytes * k;
-            Vec3 p[3];
-            for (int c = 0; c < 3; ++c) {
-                const char* at = rec + 12 + 12 * c;
-                p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};
-            }
-            // A NaN or infinite corner would poison the weld and every later measurement.
-            if (!is_finite(p[0]) || !is_finite(p[1]) || !is_finite(p[2])) continue;
-            corners.insert(corners.end(), p, p + 3);
+    const auto record = [&](std::uint64_t k, Vec3(&p)[3]) {
+        const char* rec = bytes.data() + kHeaderBytes + kRecordBytes * k;
+        for (int c = 0; c < 3; ++c) {
+            const char* at = rec + 12 + 12 * c;
+            p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};
         }
-    }, mesh);
+        // A NaN or infinite corner would poison the weld and every later measurement.
+        return is_finite(p[0]) && is_finite(p[1]) && is_finite(p[2]);
+    };
+    // The records are read in chunks, twice: once to count the kept triangles of each chunk,
+    // then to write their corners straight into the vertex records, in file order.
+    const std::uint64_t chunks = (count + kTriangleChunk - 1) / kTriangleChunk;
+    std::vector<std::uint64_t> kept(chunks + 1, 0);
+    parallel_chunks(count, kTriangleChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        Vec3 p[3];
+        std::uint64_t n = 0;
+        for (std::uint64_t k = a; k < b; ++k) n += record(k, p) ? 1 : 0;
+        kept[c + 1] = n;
+    });
+    for (std::uint64_t c = 0; c < chunks; ++c) kept[c + 1] += kept[c];
+    const std::uint64_t triangles = kept[chunks];
+    return build_triangles(mesh, [&] {
+        if (3 * triangles >= kNoId / 2) return false;
+        mesh.reserve_more(3 * triangles, 6 * triangles, 3 * triangles, triangles);
+        const std::uint32_t first = append_fresh_vertices(mesh, 3 * triangles);
+        Vertex* vertices = mesh.vertices().raw_data() + first;
+        parallel_chunks(count, kTriangleChunk,
+                        [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+                            Vertex* v = vertices + 3 * kept[c];
+                            Vec3 p[3];
+                            for (std::uint64_t k = a; k < b; ++k) {
+                                if (!record(k, p)) continue;
+                                for (const Vec3& corner : p) (v++)->set_position(corner);
+                            }
+                        });
+        // The file goes before the faces grow the mesh further.
+        std::string().swap(bytes);
+        return add_triangles_on(mesh, first, triangles);
+    });
 }
 
 bool import_stl_ascii(const std::string& path, Mesh& mesh) {
     std::string bytes;
     if (!read_file_bytes(path, bytes)) return false;
-    return build_loose_triangles(bytes, [&](std::vector<Vec3>& corners) {
+    return build_triangles(mesh, [&] {
+        std::vector<Vec3> corners;
         Vec3 points[3];
         std::size_t held = 0;  // points of the current facet (counted past three)
         bool in_facet = false;
@@ -204,7 +246,10 @@ bool import_stl_ascii(const std::string& path, Mesh& mesh) {
                 in_facet = true;
             }
         }
-    }, mesh);
+        // The file goes before the mesh grows.
+        std::string().swap(bytes);
+        return add_loose_triangles(mesh, corners);
+    });
 }
 
 bool import_stl(const std::string& path, Mesh& mesh) {

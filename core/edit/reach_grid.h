@@ -12,18 +12,69 @@
 
 namespace zelkor {
 
-class ReachGrid {
+// The cell arithmetic of the reach grids: integer cell keys of points, their hash, and the
+// keys of the cells that can hold a point within reach of a given one.
+class ReachCells {
   public:
+    struct Key {
+        std::int64_t x, y, z;
+        bool operator==(const Key&) const = default;
+    };
+
     // reach: the largest per-axis coordinate difference of any pair that may match (finite
-    // and positive); extent: the largest absolute finite coordinate of the points; items:
-    // the id bound of the items that will be inserted.
-    ReachGrid(double reach, double extent, std::uint64_t items) : next_(items, kNoId) {
+    // and positive); extent: the largest absolute finite coordinate of the points.
+    ReachCells(double reach, double extent) {
         // The floor on the cell keeps cell indices within 2^36, where double arithmetic
         // still places every point in the right half of its cell.
         cell_ = std::max(reach * 8.0, extent * 0x1p-36);
         inverse_ = 1.0 / cell_;
         // In cell units, with room for the rounding of the products below.
         reach_in_cells_ = reach * inverse_ + 1e-3;
+    }
+
+    Key key_of(Vec3 p) const {
+        return {static_cast<std::int64_t>(std::floor(double(p.x) * inverse_)),
+                static_cast<std::int64_t>(std::floor(double(p.y) * inverse_)),
+                static_cast<std::int64_t>(std::floor(double(p.z) * inverse_))};
+    }
+    static std::uint64_t hash_of(const Key& k) {
+        std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+        h ^= static_cast<std::uint64_t>(k.z) * 0x165667B19E3779F9ull + (h >> 32);
+        return h ^ (h >> 31);
+    }
+
+    // key(k) for each of the up to 8 cells that can hold a point within reach of p.
+    template <class Visit>
+    void for_each_key_near(Vec3 p, Visit&& key) const {
+        const double q[3] = {double(p.x) * inverse_, double(p.y) * inverse_,
+                             double(p.z) * inverse_};
+        std::int64_t lo[3];
+        std::int64_t hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = static_cast<std::int64_t>(std::floor(q[a] - reach_in_cells_));
+            hi[a] = static_cast<std::int64_t>(std::floor(q[a] + reach_in_cells_));
+        }
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) key(Key{x, y, z});
+            }
+        }
+    }
+
+  private:
+    double cell_ = 1.0;
+    double inverse_ = 1.0;
+    double reach_in_cells_ = 0.0;
+};
+
+class ReachGrid {
+  public:
+    // reach: the largest per-axis coordinate difference of any pair that may match (finite
+    // and positive); extent: the largest absolute finite coordinate of the points; items:
+    // the id bound of the items that will be inserted.
+    ReachGrid(double reach, double extent, std::uint64_t items)
+        : cells_of_(reach, extent), next_(items, kNoId) {
         // Sized for one occupied cell per eight items; grows (doubling) beyond that.
         std::uint64_t cap = 1024;
         while (cap < items / 4) cap *= 2;
@@ -75,10 +126,7 @@ class ReachGrid {
     }
 
   private:
-    struct Key {
-        std::int64_t x, y, z;
-        bool operator==(const Key&) const = default;
-    };
+    using Key = ReachCells::Key;
     struct Cell {
         Key key;
         std::uint32_t head;
@@ -88,35 +136,14 @@ class ReachGrid {
     // cell(slot) for each occupied cell within reach of p.
     template <class Cell>
     void for_each_cell_near(Vec3 p, Cell&& cell) const {
-        const double q[3] = {double(p.x) * inverse_, double(p.y) * inverse_,
-                             double(p.z) * inverse_};
-        std::int64_t lo[3];
-        std::int64_t hi[3];
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = static_cast<std::int64_t>(std::floor(q[a] - reach_in_cells_));
-            hi[a] = static_cast<std::int64_t>(std::floor(q[a] + reach_in_cells_));
-        }
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-                    const std::uint32_t slot = lookup(Key{x, y, z});
-                    if (slot != kNoId) cell(slot);
-                }
-            }
-        }
+        cells_of_.for_each_key_near(p, [&](const Key& k) {
+            const std::uint32_t slot = lookup(k);
+            if (slot != kNoId) cell(slot);
+        });
     }
 
-    Key key_of(Vec3 p) const {
-        return {static_cast<std::int64_t>(std::floor(double(p.x) * inverse_)),
-                static_cast<std::int64_t>(std::floor(double(p.y) * inverse_)),
-                static_cast<std::int64_t>(std::floor(double(p.z) * inverse_))};
-    }
-    static std::uint64_t hash_of(const Key& k) {
-        std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
-        h ^= static_cast<std::uint64_t>(k.z) * 0x165667B19E3779F9ull + (h >> 32);
-        return h ^ (h >> 31);
-    }
+    Key key_of(Vec3 p) const { return cells_of_.key_of(p); }
+    static std::uint64_t hash_of(const Key& k) { return ReachCells::hash_of(k); }
     std::uint32_t& find_slot(const Key& k) {
         const std::uint64_t mask = table_.size() - 1;
         for (std::uint64_t i = hash_of(k) & mask;; i = (i + 1) & mask) {
@@ -136,9 +163,7 @@ class ReachGrid {
         for (std::uint32_t c = 0; c < cells_.size(); ++c) find_slot(cells_[c].key) = c;
     }
 
-    double cell_ = 1.0;
-    double inverse_ = 1.0;
-    double reach_in_cells_ = 0.0;
+    ReachCells cells_of_;
     std::vector<std::uint32_t> next_;
     std::vector<std::uint32_t> table_;
     std::vector<Cell> cells_;

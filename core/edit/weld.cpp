@@ -1,15 +1,28 @@
 // Welding coincident vertices: each alive vertex, in ascending id order, joins the lowest
 // surviving earlier vertex within the tolerance (the result of the all-pairs scan in id
-// order), found through a hash grid of tolerance-sized cells; O(V + H) for ordinary models.
+// order), found through a grid of tolerance-sized cells queried in parallel; O(V + H) for
+// ordinary models, and the same result for any number of threads.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/edit/reach_grid.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/parallel_ranges.h"
 
 namespace zelkor {
 namespace {
+
+constexpr std::uint64_t kChunk = 65536;
+
+// Lists of millions of ids are left unfilled when made and first written by the parallel
+// loops, so that their pages are committed on every thread rather than zeroed on one.
+using IdList = std::unique_ptr<std::uint32_t[]>;
+IdList id_list(std::uint64_t n) {
+    return std::make_unique_for_overwrite<std::uint32_t[]>(n);
+}
 
 // The weld's distance test: squared distance in 32-bit floats, at most the squared tolerance.
 bool within_weld_reach(const Vertex& a, const Vertex& b, float limit_sq) {
@@ -23,10 +36,15 @@ bool has_finite_position(const Vertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// A vertex the grid holds: alive, every coordinate finite (such a vertex is never within a
+// finite reach of anything).
+bool is_usable(const Vertex& v) {
+    return v.alive && has_finite_position(v);
+}
+
 // target[k] = the vertex that k joins (k itself when it survives), by the pairwise scan;
 // used where the squared tolerance is infinite and a grid has no cell size.
-void weld_targets_by_scan(const StampedArray<Vertex>& vs, float limit_sq,
-                          std::vector<std::uint32_t>& target) {
+void weld_targets_by_scan(const StampedArray<Vertex>& vs, float limit_sq, std::uint32_t* target) {
     const std::uint64_t n = vs.size();
     std::vector<std::uint32_t> survivors;
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -41,33 +59,241 @@ void weld_targets_by_scan(const StampedArray<Vertex>& vs, float limit_sq,
     }
 }
 
-// The same result through the grid: survivors are inserted in ascending id order, so the
-// first match in each cell is that cell's lowest id. A vertex with a coordinate that is not
-// finite is never within a finite reach of anything.
-void weld_targets_by_grid(const StampedArray<Vertex>& vs, float limit_sq,
-                          std::vector<std::uint32_t>& target) {
-    const std::uint64_t n = vs.size();
-    double extent = 0.0;
-    for (std::uint64_t k = 0; k < n; ++k) {
-        if (vs[k].alive) extent = finite_extent(extent, vs[k].position());
+// The cells of the usable vertices, for parallel queries: the vertices are spread over
+// buckets by the high bits of their cell hash (each chunk of ids in turn, so each bucket
+// lists ascending ids), then each bucket groups its vertices by cell through its own small
+// hash table. A cell is a run of `sorted_` in ascending id order; its table slot holds the
+// run's index, and the run's key is that of its first (lowest) vertex.
+class WeldCells {
+  public:
+    WeldCells(const StampedArray<Vertex>& vs, double reach, double extent)
+        : vs_(vs), cells_(reach, extent) {
+        const std::uint64_t n = vs.size();
+        const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+        // A first pass counts the usable vertices to size the buckets (about 4096 each).
+        std::vector<std::uint64_t> usable(chunks, 0);
+        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+            std::uint64_t u = 0;
+            for (std::uint64_t k = a; k < b; ++k) u += is_usable(vs[k]) ? 1 : 0;
+            usable[c] = u;
+        });
+        std::uint64_t m = 0;
+        for (std::uint64_t u : usable) m += u;
+        while (bits_ < 16 && (std::uint64_t{4096} << bits_) < m) ++bits_;
+        const std::uint64_t buckets = std::uint64_t{1} << bits_;
+
+        // Counts per chunk and bucket, bucket-major, then their running sum: each chunk
+        // writes its vertices to its own slice of every bucket.
+        std::vector<std::uint64_t> at(buckets * chunks + 1, 0);
+        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+            for (std::uint64_t k = a; k < b; ++k) {
+                if (is_usable(vs[k])) ++at[bucket_of_vertex(k) * chunks + c];
+            }
+        });
+        std::uint64_t sum = 0;
+        for (std::uint64_t& v : at) {
+            const std::uint64_t c = v;
+            v = sum;
+            sum += c;
+        }
+        const IdList items = id_list(m);
+        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+            for (std::uint64_t k = a; k < b; ++k) {
+                if (!is_usable(vs[k])) continue;
+                items[at[bucket_of_vertex(k) * chunks + c]++] = static_cast<std::uint32_t>(k);
+            }
+        });
+
+        // Each bucket's table: a power of two at least twice its vertex count (its cells at
+        // most), all in one list; run starts: one more entry than the bucket's vertices.
+        buckets_.resize(buckets);
+        std::uint64_t table_total = 0;
+        for (std::uint64_t b = 0; b < buckets; ++b) {
+            Bucket& k = buckets_[b];
+            // After the scatter, at[i] is where slice i ended, so a bucket starts where the
+            // last slice of the bucket before it ended.
+            k.first = b == 0 ? 0 : at[b * chunks - 1];
+            k.last = b + 1 < buckets ? at[(b + 1) * chunks - 1] : m;
+            std::uint64_t size = 4;
+            while (size < 2 * (k.last - k.first)) size *= 2;
+            k.table = table_total;
+            k.mask = size - 1;
+            k.runs = k.first + b;
+            table_total += size;
+        }
+        table_ = id_list(table_total);
+        run_start_ = id_list(m + buckets);
+        sorted_ = id_list(m);
+        const IdList run_of = id_list(m);
+        parallel_chunks_yielding(buckets, 16, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            for (std::uint64_t k = a; k < b; ++k)
+                group_bucket(buckets_[k], items.get(), run_of.get());
+        });
     }
-    ReachGrid grid(reach_for_squared_limit(limit_sq), extent, n);
-    for (std::uint64_t k = 0; k < n; ++k) {
+
+    // visit(id) for the vertices of each cell that can hold a point within reach of P, in
+    // ascending id order per cell; visit returns true to stop that cell.
+    template <class Visit>
+    void for_each_near(Vec3 p, Visit&& visit) const {
+        cells_.for_each_key_near(p, [&](const ReachCells::Key& key) {
+            const std::uint64_t h = ReachCells::hash_of(key);
+            const Bucket& b = buckets_[bucket_of_hash(h)];
+            for (std::uint64_t i = h & b.mask;; i = (i + 1) & b.mask) {
+                const std::uint32_t r = table_[b.table + i];
+                if (r == kNoId) return;
+                const std::uint32_t* run = sorted_.get() + run_start_[b.runs + r];
+                const std::uint32_t* end = sorted_.get() + run_start_[b.runs + r + 1];
+                if (!(cells_.key_of(vs_[*run].position()) == key)) continue;
+                for (; run != end; ++run) {
+                    if (visit(*run)) break;
+                }
+                return;
+            }
+        });
+    }
+
+  private:
+    struct Bucket {
+        std::uint64_t first = 0, last = 0;  // its vertices in `sorted_`
+        std::uint64_t table = 0, mask = 0;  // its table slots
+        std::uint64_t runs = 0;             // its first entry in `run_start_`
+    };
+
+    std::uint64_t bucket_of_hash(std::uint64_t h) const {
+        return bits_ == 0 ? 0 : h >> (64 - bits_);
+    }
+    std::uint64_t bucket_of_vertex(std::uint64_t k) const {
+        return bucket_of_hash(ReachCells::hash_of(cells_.key_of(vs_[k].position())));
+    }
+
+    // Groups the bucket's vertices (ascending ids in ITEMS) by cell into `sorted_`, each run
+    // keeping ascending ids, and fills the bucket's table and run starts.
+    void group_bucket(const Bucket& b, const std::uint32_t* items, std::uint32_t* run_of) {
+        std::uint32_t* table = table_.get() + b.table;
+        std::fill(table, table + b.mask + 1, kNoId);
+        std::uint32_t* start = run_start_.get() + b.runs;
+        // While the cells are found, sorted_[first + r] holds run r's first vertex and
+        // start[r] its length.
+        std::uint32_t* firsts = sorted_.get() + b.first;
+        std::uint32_t runs = 0;
+        for (std::uint64_t j = b.first; j < b.last; ++j) {
+            const std::uint32_t id = items[j];
+            const ReachCells::Key key = cells_.key_of(vs_[id].position());
+            for (std::uint64_t i = ReachCells::hash_of(key) & b.mask;; i = (i + 1) & b.mask) {
+                std::uint32_t& slot = table[i];
+                if (slot == kNoId) {
+                    slot = runs;
+                    firsts[runs] = id;
+                    start[runs] = 0;
+                    ++runs;
+                } else if (!(cells_.key_of(vs_[firsts[slot]].position()) == key)) {
+                    continue;
+                }
+                run_of[j] = slot;
+                ++start[slot];
+                break;
+            }
+        }
+        // Lengths to run ends, then a backward scatter turns each end into the run's start.
+        std::uint64_t end = b.first;
+        for (std::uint32_t r = 0; r < runs; ++r) {
+            end += start[r];
+            start[r] = static_cast<std::uint32_t>(end);
+        }
+        for (std::uint64_t j = b.last; j-- > b.first;) sorted_[--start[run_of[j]]] = items[j];
+        start[runs] = static_cast<std::uint32_t>(b.last);
+    }
+
+    const StampedArray<Vertex>& vs_;
+    ReachCells cells_;
+    unsigned bits_ = 0;
+    std::vector<Bucket> buckets_;
+    IdList table_;
+    IdList run_start_;
+    IdList sorted_;
+};
+
+// The same result in parallel. Each vertex first finds the lowest earlier vertex within
+// reach, survivor or not (a read-only query, in parallel). A vertex with none survives; one
+// whose lowest earlier vertex has none itself joins it, as that one surely survives. The
+// rest, in ascending id order, join their lowest earlier vertex if it survived, else search
+// again among the survivors, whose fate is settled by then.
+void weld_targets_by_cells(const StampedArray<Vertex>& vs, float limit_sq, std::uint32_t* target) {
+    const std::uint64_t n = vs.size();
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+    std::vector<double> extents(chunks, 0.0);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        double e = 0.0;
+        for (std::uint64_t k = a; k < b; ++k) {
+            if (vs[k].alive) e = finite_extent(e, vs[k].position());
+        }
+        extents[c] = e;
+    });
+    double extent = 0.0;
+    for (double e : extents) extent = std::max(extent, e);
+    const WeldCells cells(vs, reach_for_squared_limit(limit_sq), extent);
+
+    // The lowest vertex below K within reach of it among those for which `counts` holds; K
+    // itself when there is none.
+    auto lowest_within = [&](std::uint64_t k, auto&& counts) {
         const Vertex& v = vs[k];
-        if (!v.alive || !has_finite_position(v)) continue;
-        std::uint32_t best = kNoId;
-        grid.for_each_near(v.position(), [&](std::uint32_t i) {
+        std::uint32_t best = static_cast<std::uint32_t>(k);
+        cells.for_each_near(v.position(), [&](std::uint32_t i) {
             if (i >= best) return true;
-            if (!within_weld_reach(v, vs[i], limit_sq)) return false;
+            if (!counts(i) || !within_weld_reach(v, vs[i], limit_sq)) return false;
             best = i;
             return true;
         });
-        if (best != kNoId) {
-            target[k] = best;
-        } else {
-            grid.insert(v.position(), static_cast<std::uint32_t>(k));
+        return best;
+    };
+    const IdList first = id_list(n);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t k = a; k < b; ++k) {
+            first[k] = is_usable(vs[k]) ? lowest_within(k, [](std::uint32_t) { return true; })
+                                        : static_cast<std::uint32_t>(k);
         }
+    });
+    // Settled here: no earlier vertex in reach, or one with none itself. kNoId marks the
+    // rest, settled in order below.
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t k = a; k < b; ++k) {
+            const std::uint32_t f = first[k];
+            target[k] = f == k || first[f] == f ? f : kNoId;
+        }
+    });
+    for (std::uint64_t k = 0; k < n; ++k) {
+        if (target[k] != kNoId) continue;
+        const std::uint32_t f = first[k];
+        target[k] =
+            target[f] == f ? f : lowest_within(k, [&](std::uint32_t i) { return target[i] == i; });
     }
+}
+
+// For every record i below the array's size for which wants(i) holds: the record's block
+// is preserved, logged and stamped as write(i) does, one block after another, then
+// change(i, record) runs on the records in parallel.
+template <class T, class Wants, class Change>
+void write_where(StampedArray<T>& array, Wants&& wants, Change&& change) {
+    const std::uint64_t n = array.size();
+    constexpr std::uint64_t kStep = 16 * kChunk;  // whole blocks
+    std::vector<std::uint8_t> hit(block_count_for(n), 0);
+    parallel_chunks_yielding(n, kStep, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t i = a; i < b; ++i) {
+            if (wants(i)) {
+                hit[i / kBlockSize] = 1;
+                i = std::min(b, (i / kBlockSize + 1) * kBlockSize) - 1;
+            }
+        }
+    });
+    for (std::uint64_t k = 0; k < hit.size(); ++k) {
+        if (hit[k]) array.write(k * kBlockSize);
+    }
+    T* records = array.raw_data();
+    parallel_chunks_yielding(n, kStep, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t i = a; i < b; ++i) {
+            if (wants(i)) change(i, records[i]);
+        }
+    });
 }
 
 }  // namespace
@@ -76,39 +302,58 @@ std::uint64_t Mesh::weld_vertices(float tolerance) {
     const float limit_sq = tolerance * tolerance;
     if (std::isnan(limit_sq)) return 0;
     const std::uint64_t n = vertices_.size();
-    std::vector<std::uint32_t> target(n);
-    for (std::uint64_t k = 0; k < n; ++k) target[k] = static_cast<std::uint32_t>(k);
+    const IdList target = id_list(n);
+    std::atomic<std::uint64_t> usable{0};
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::uint64_t u = 0;
+        for (std::uint64_t k = a; k < b; ++k) {
+            target[k] = static_cast<std::uint32_t>(k);
+            u += is_usable(vertices_[k]) ? 1 : 0;
+        }
+        usable.fetch_add(u, std::memory_order_relaxed);
+    });
     if (std::isinf(limit_sq)) {
-        weld_targets_by_scan(vertices_, limit_sq, target);
-    } else {
-        weld_targets_by_grid(vertices_, limit_sq, target);
+        weld_targets_by_scan(vertices_, limit_sq, target.get());
+    } else if (usable.load() > 1) {
+        weld_targets_by_cells(vertices_, limit_sq, target.get());
     }
 
-    std::uint64_t count = 0;
-    for (std::uint64_t k = 0; k < n; ++k) {
-        if (target[k] == k) continue;
-        vertices_.write(k).alive = 0;
-        ++count;
-    }
+    std::atomic<std::uint64_t> joined{0};
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::uint64_t j = 0;
+        for (std::uint64_t k = a; k < b; ++k) j += target[k] != k ? 1 : 0;
+        joined.fetch_add(j, std::memory_order_relaxed);
+    });
+    const std::uint64_t count = joined.load();
     if (count == 0) return 0;
+    write_where(
+        vertices_, [&](std::uint64_t k) { return target[k] != k; },
+        [](std::uint64_t, Vertex& v) { v.alive = 0; });
 
+    // Faces beyond the array are touched too, but have no block to stamp.
     const std::uint64_t fc = faces_.size();
     std::vector<std::uint8_t> touched(fc, 0);
-    const std::uint64_t hc = half_edges_.size();
-    for (std::uint64_t h = 0; h < hc; ++h) {
-        const HalfEdge& he = half_edges_[h];
-        if (!he.alive || he.vertex >= n || target[he.vertex] == he.vertex) continue;
-        const std::uint32_t to = target[he.vertex];
-        half_edges_.write(h).vertex = to;
-        // Faces beyond the array are touched too, but have no block to stamp.
-        if (he.face < fc) touched[he.face] = 1;
-    }
+    write_where(
+        half_edges_,
+        [&](std::uint64_t h) {
+            const HalfEdge& he = half_edges_[h];
+            return he.alive && he.vertex < n && target[he.vertex] != he.vertex;
+        },
+        [&](std::uint64_t, HalfEdge& he) {
+            if (he.face < fc) {
+                std::atomic_ref<std::uint8_t>(touched[he.face]).store(1, std::memory_order_relaxed);
+            }
+            he.vertex = target[he.vertex];
+        });
     touch(kDirtyAll);
-    for (std::uint64_t f = 0; f < fc; ++f) {
-        if (!touched[f]) continue;
-        faces_.write(f);
-        if (faces_[f].alive) update_face_normal(static_cast<std::uint32_t>(f));
-    }
+    write_where(
+        faces_, [&](std::uint64_t f) { return touched[f] != 0; },
+        [&](std::uint64_t f, Face& face) {
+            if (!face.alive) return;
+            thread_local std::vector<std::uint32_t> ring;
+            face_vertices_into(static_cast<std::uint32_t>(f), ring);
+            face.normal = ring_normal(ring.data(), ring.size());
+        });
     return count;
 }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "exchange/axes.h"
 #include "exchange_fixtures.h"
 #include "fbx_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -120,6 +122,80 @@ TEST(FbxImportPolygons, IndexStreamsGiveTheirPolygonsAndRefusals) {
         for (std::uint32_t f : r.mesh.alive_faces()) sides.push_back(r.mesh.face_side_count(f));
         EXPECT_EQ(sides, c.first_ring) << c.indices;
     }
+}
+
+// The mesh of an index stream as the Part's loop builds it: each index's vertex added on first
+// use, each polygon through add_ngon, a refused one through its fan; identity placement.
+Mesh one_by_one(const std::vector<Vec3>& points, const std::vector<std::int64_t>& stream,
+                int instances) {
+    Mesh m;
+    for (int copy = 0; copy < instances; ++copy) {
+        std::vector<std::uint32_t> table(points.size(), kNoId);
+        std::vector<std::uint32_t> polygon;
+        for (const std::int64_t k : stream) {
+            const std::uint64_t index = static_cast<std::uint64_t>(k < 0 ? ~k : k);
+            if (index >= points.size()) {
+                polygon.clear();
+                continue;
+            }
+            if (table[index] == kNoId) table[index] = m.add_vertex(points[index]);
+            polygon.push_back(table[index]);
+            if (k >= 0) continue;
+            if (polygon.size() >= 3 && !m.add_ngon(polygon)) {
+                for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
+                    m.add_ngon({polygon[0], polygon[i], polygon[i + 1]});
+                }
+            }
+            polygon.clear();
+        }
+    }
+    return m;
+}
+
+TEST(FbxImportPolygons, LongMixedStreamGivesTheOneByOneMesh) {
+    // Polygons of 3 to 7 corners over a 30 x 30 lattice, with fans (a corner repeated in a
+    // row), rings of two distinct points, short polygons and indices past the points mixed
+    // in, under two Models: ids, order and records must be those of the one-by-one loop.
+    std::vector<Vec3> points;
+    std::string vertices;
+    for (int i = 0; i < 900; ++i) {
+        points.push_back({float(i % 30), float(i / 30), float(i % 7)});
+        vertices += (i == 0 ? "" : ",") + std::to_string(i % 30) + "," + std::to_string(i / 30) +
+                    "," + std::to_string(i % 7);
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> kind(0, 19), corner(0, 899), sides(3, 7);
+    std::vector<std::int64_t> stream;
+    for (int p = 0; p < 4000; ++p) {
+        std::vector<std::int64_t> ring;
+        const int k = kind(rng);
+        if (k == 0) {
+            ring = {corner(rng), corner(rng)};  // too short
+        } else if (k == 1) {
+            const int a = corner(rng), b = corner(rng);
+            ring = {a, b, a, b};  // two distinct points: the ring and its fan refused
+        } else if (k == 2) {
+            const int a = corner(rng);
+            const int b = corner(rng);
+            ring = {a, b, b, corner(rng), corner(rng)};  // a repeat in a row: the fan
+        } else if (k == 3) {
+            ring = {corner(rng), 5000, corner(rng), corner(rng)};  // past the points
+        } else {
+            for (int i = sides(rng); i > 0; --i) ring.push_back(corner(rng));
+        }
+        ring.back() = ~ring.back();
+        stream.insert(stream.end(), ring.begin(), ring.end());
+    }
+    std::string indices;
+    for (const std::int64_t k : stream) indices += (indices.empty() ? "" : ",") + std::to_string(k);
+    const std::string objects = geometry(10, vertices, indices) + model(20, {}) + model(30, {});
+    const Imported r = import_text(scene(settings("100", "2"), objects, oo(10, 20) + oo(10, 30)));
+    ASSERT_TRUE(r.ok) << r.report.message;
+    const Mesh expected = one_by_one(points, stream, 2);
+    EXPECT_GT(r.report.polygons, 6000u);
+    EXPECT_GT(r.report.refused, 600u);
+    EXPECT_EQ(r.mesh.faces().size(), expected.faces().size());
+    EXPECT_TRUE(testing_fixtures::same_elements(r.mesh, expected));
 }
 
 TEST(FbxImportModels, EachConnectedModelPlacesOneInstance) {

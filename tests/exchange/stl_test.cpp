@@ -15,6 +15,7 @@
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh_fixtures.h"
 #include "exchange_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -217,6 +218,37 @@ TEST(StlImport, NonFiniteCornersSkipTheirTriangle) {
     write_bytes(path, binary_stl({{Vec3{nan, nan, nan}, Vec3{1, 0, 0}, Vec3{1, 1, 0}}}));
     EXPECT_FALSE(import_stl(path, m));
     EXPECT_EQ(m.count_alive_faces(), 0u);
+}
+
+TEST(StlImport, LongBinaryFileGivesTheOneByOneMeshOnAnyThreadCount) {
+    // 150,000 records (several reading chunks), every 37th with a non-finite corner (some at
+    // chunk ends): the mesh must be the one add_vertex and add_triangle build record by record.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::array<Vec3, 3>> triangles;
+    Mesh expected;
+    for (std::uint32_t k = 0; k < 150000; ++k) {
+        const float x = float(k % 500), y = float(k / 500);
+        std::array<Vec3, 3> t = {Vec3{x, y, 0.5f}, Vec3{x + 1, y, 0}, Vec3{x, y + 1, -0.25f}};
+        if (k % 37 == 5 || k == 65535 || k == 65536) t[k % 3].y = nan;
+        triangles.push_back(t);
+        if (std::isnan(t[k % 3].y)) continue;
+        const std::uint32_t a = expected.add_vertex(t[0]);
+        expected.add_vertex(t[1]);
+        expected.add_vertex(t[2]);
+        expected.add_triangle(a, a + 1, a + 2);
+    }
+    ScratchDir dir;
+    const std::string path = dir.file("long.stl");
+    write_bytes(path, binary_stl(triangles));
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        SCOPED_TRACE(threads);
+        ParallelThreadLimit limit(threads);
+        Mesh m;
+        testing_fixtures::add_unit_cube(m);  // replaced, not added to
+        ASSERT_TRUE(import_stl_binary(path, m));
+        EXPECT_EQ(m.count_alive_faces(), expected.count_alive_faces());
+        EXPECT_TRUE(testing_fixtures::same_elements(m, expected));
+    }
 }
 
 TEST(StlImport, SizeMustMatchTheCountExactly) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
 #include "tests/core/edit/edit_fixtures.h"
@@ -21,34 +24,91 @@ namespace {
 using testing::add_face;
 using testing::square;
 
-// The weld as the literal all-pairs scan in id order, on a copy: the reference result.
-std::uint64_t weld_by_pairwise_scan(Mesh& m, float tolerance) {
-    const float t2 = tolerance * tolerance;
-    auto& vs = m.vertices();
+// Applies a weld's outcome: each vertex k with target[k] != k dies, alive half-edges on it
+// move to its target and the faces they bound get their normals again. Returns the count.
+std::uint64_t apply_weld_targets(Mesh& m, const std::vector<std::uint32_t>& target) {
     std::uint64_t count = 0;
+    for (std::uint64_t k = 0; k < target.size(); ++k) {
+        if (target[k] == k) continue;
+        m.vertices().write(k).alive = 0;
+        ++count;
+    }
     std::vector<std::uint32_t> touched;
-    for (std::uint64_t i = 0; i < vs.size(); ++i) {
-        if (!vs[i].alive) continue;
-        for (std::uint64_t k = i + 1; k < vs.size(); ++k) {
-            if (!vs[k].alive) continue;
-            const float dx = vs[k].x - vs[i].x;
-            const float dy = vs[k].y - vs[i].y;
-            const float dz = vs[k].z - vs[i].z;
-            if (!(dx * dx + dy * dy + dz * dz <= t2)) continue;
-            for (std::uint64_t h = 0; h < m.half_edges().size(); ++h) {
-                const HalfEdge& he = m.half_edges()[h];
-                if (!he.alive || he.vertex != k) continue;
-                m.half_edges().write(h).vertex = static_cast<std::uint32_t>(i);
-                if (he.face != kNoId) touched.push_back(he.face);
-            }
-            vs.write(k).alive = 0;
-            ++count;
-        }
+    for (std::uint64_t h = 0; h < m.half_edges().size(); ++h) {
+        const HalfEdge& he = m.half_edges()[h];
+        if (!he.alive || he.vertex >= target.size() || target[he.vertex] == he.vertex) continue;
+        m.half_edges().write(h).vertex = target[he.vertex];
+        if (he.face != kNoId) touched.push_back(he.face);
     }
     for (std::uint32_t f : touched) {
         if (f < m.faces().size() && m.faces()[f].alive) m.update_face_normal(f);
     }
     return count;
+}
+
+bool within_tolerance(const Vertex& a, const Vertex& b, float t2) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz <= t2;
+}
+
+// The weld as the literal all-pairs scan in id order, on a copy: the reference result.
+std::uint64_t weld_by_pairwise_scan(Mesh& m, float tolerance) {
+    const float t2 = tolerance * tolerance;
+    const auto& vs = m.vertices();
+    std::vector<std::uint32_t> target(vs.size());
+    for (std::uint64_t k = 0; k < vs.size(); ++k) target[k] = static_cast<std::uint32_t>(k);
+    std::vector<std::uint8_t> alive(vs.size());
+    for (std::uint64_t k = 0; k < vs.size(); ++k) alive[k] = vs[k].alive;
+    for (std::uint64_t i = 0; i < vs.size(); ++i) {
+        if (!alive[i]) continue;
+        for (std::uint64_t k = i + 1; k < vs.size(); ++k) {
+            if (!alive[k] || !within_tolerance(vs[k], vs[i], t2)) continue;
+            target[k] = static_cast<std::uint32_t>(i);
+            alive[k] = 0;
+        }
+    }
+    return apply_weld_targets(m, target);
+}
+
+// The same scan for large clouds at a positive tolerance: survivors are kept in a map of
+// cubes four tolerances wide, and each vertex, in id order, looks through the 27 cubes
+// around its own for the lowest survivor within the tolerance.
+std::uint64_t weld_by_cube_map(Mesh& m, float tolerance) {
+    const float t2 = tolerance * tolerance;
+    const double side = 4.0 * double(tolerance);
+    const auto& vs = m.vertices();
+    std::map<std::array<std::int64_t, 3>, std::vector<std::uint32_t>> survivors;
+    std::vector<std::uint32_t> target(vs.size());
+    for (std::uint64_t k = 0; k < vs.size(); ++k) {
+        target[k] = static_cast<std::uint32_t>(k);
+        const Vertex& v = vs[k];
+        if (!v.alive || !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            continue;
+        }
+        const std::array<std::int64_t, 3> cube = {std::int64_t(std::floor(v.x / side)),
+                                                  std::int64_t(std::floor(v.y / side)),
+                                                  std::int64_t(std::floor(v.z / side))};
+        std::uint32_t best = kNoId;
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const auto it = survivors.find({cube[0] + dx, cube[1] + dy, cube[2] + dz});
+                    if (it == survivors.end()) continue;
+                    for (std::uint32_t i : it->second) {
+                        if (i < best && within_tolerance(v, vs[i], t2)) best = i;
+                    }
+                }
+            }
+        }
+        if (best != kNoId) {
+            target[k] = best;
+        } else {
+            survivors[cube].push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+    return apply_weld_targets(m, target);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -293,6 +353,74 @@ TEST(WeldVertices, SameResultAsThePairwiseScanOnRandomClouds) {
         EXPECT_GT(merged, 0u);
         EXPECT_EQ(weld_by_pairwise_scan(reference, c.tolerance), merged);
         EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+    }
+}
+
+// Large clouds (several hundred thousand vertices, so that the weld's parallel chunks and
+// cell buckets are many) mixing exact copies, points at the tolerance along an axis, jitter
+// of the order of the tolerance (chains and near misses), points that sit on cell borders,
+// dead vertices and non-finite ones, with triangles over them.
+Mesh large_weld_cloud(std::uint32_t seed, std::uint32_t count, float tolerance) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> lattice(0, 199);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_real_distribution<float> noise(-1.5f * tolerance, 1.5f * tolerance);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Lattice spacing of 5 tolerances: neighbours chain through jittered points now and then.
+    const float spacing = 5.0f * tolerance;
+    Mesh m;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Vec3 base = {float(lattice(rng)) * spacing, float(lattice(rng)) * spacing,
+                           float(lattice(rng) % 4) * spacing};
+        Vec3 p = base;
+        switch (kind(rng)) {
+            case 0:  // a copy of an earlier vertex
+                if (i > 0) {
+                    std::uniform_int_distribution<std::uint32_t> earlier(0, i - 1);
+                    p = m.vertices()[earlier(rng)].position();
+                }
+                break;
+            case 1:  // at the tolerance from the lattice point
+                p.x += (kind(rng) % 2 == 0 ? tolerance : -tolerance);
+                break;
+            case 2:  // on a border of the weld's cells (eight tolerances wide and more)
+                p.y = float(lattice(rng)) * 8.0f * tolerance;
+                break;
+            case 3:
+                p.z = kind(rng) == 0 ? nan : (kind(rng) < 5 ? inf : p.z);
+                break;
+            default:
+                p = {p.x + noise(rng), p.y + noise(rng), p.z + noise(rng)};
+        }
+        m.add_vertex(p);
+    }
+    std::uniform_int_distribution<std::uint32_t> pick(0, count - 1);
+    for (std::uint32_t i = 0; i < count / 3; ++i) m.add_triangle(pick(rng), pick(rng), pick(rng));
+    for (std::uint32_t i = 0; i < count / 20; ++i) m.vertices().write(pick(rng)).alive = 0;
+    return m;
+}
+
+TEST(WeldVertices, LargeCloudsGiveTheScanResultOnOneThreadAndOnMany) {
+    struct Cloud {
+        std::uint32_t seed, count;
+        float tolerance;
+    };
+    const std::vector<Cloud> clouds = {
+        {11, 300000, 1e-4f}, {12, 150000, 0.01f}, {13, 70000, 1e-3f}};
+    for (const Cloud& c : clouds) {
+        SCOPED_TRACE(c.seed);
+        const Mesh source = large_weld_cloud(c.seed, c.count, c.tolerance);
+        Mesh reference = source;
+        const std::uint64_t expected = weld_by_cube_map(reference, c.tolerance);
+        EXPECT_GT(expected, c.count / 10);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh m = source;
+            EXPECT_EQ(m.weld_vertices(c.tolerance), expected);
+            EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        }
     }
 }
 
