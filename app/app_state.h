@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_state.h"
 #include "app/render_thread.h"
 #include "app/selected_edge_lines.h"
 #include "app/settings_store.h"
@@ -183,6 +184,8 @@ struct AppState {
     std::int32_t primary_face = -1;  // the face the Select tool made primary, -1 for none
     // The selected nodes in selection order; the open container may be among them.
     std::vector<SceneNode*> node_selection;
+    std::int32_t selected_section = -1;  // the selected section plane's index, -1 for none
+    std::int32_t selected_guide = -1;    // the selected guide of the edited mesh, -1 for none
     Scene playback_scene;
     bool scene_dirty = true;
 
@@ -205,6 +208,8 @@ struct AppState {
     std::string last_dir_import;
     std::string last_dir_export;
     NavMode nav_mode = NavMode::None;
+    // Clipboard, hide records and the place definition of the edit commands.
+    EditState edit;
 
     // Presentation of the 3-D view (app/viewport_presentation.h).
     bool direct_present_active = false;
