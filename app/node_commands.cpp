@@ -31,14 +31,6 @@ void collect_locked(SceneNode* node, std::vector<SceneNode*>& out) {
     }
 }
 
-// A locked first node refuses the action WORD with a status line; true when it did.
-bool refuse_if_selection_locked(AppState& s, const char* word) {
-    const SceneNode* node = first_selected(s);
-    if (!node || !node->locked) return false;
-    s.status_text = std::string(word) + ": «" + node_window_name(*node) + "» is locked — Edit ▸ Unlock first";
-    return true;
-}
-
 Vec3 axis_scales(const Mat4& t) {
     return {length(Vec3{t.m[0], t.m[1], t.m[2]}), length(Vec3{t.m[4], t.m[5], t.m[6]}),
             length(Vec3{t.m[8], t.m[9], t.m[10]})};
@@ -78,6 +70,13 @@ void run_node_transform(const TransformAsk& ask, const std::function<std::string
 }
 
 }  // namespace
+
+bool refuse_if_selection_locked(AppState& s, const char* word) {
+    const SceneNode* node = first_selected(s);
+    if (!node || !node->locked) return false;
+    s.status_text = std::string(word) + ": «" + node_display_name(s.document, *node) + "» is locked — Edit ▸ Unlock first";
+    return true;
+}
 
 void do_nudge(Vec3 delta) {
     run_node_transform({"Move", "Nudge: select a group/instance", 0, delta, 1.0f,
@@ -126,10 +125,18 @@ void do_zero_translation() {
                        });
 }
 
-std::string node_window_name(const SceneNode& node) {
-    if (!node.name.empty()) return node.name;
-    return node.kind == SceneNode::ComponentInstance ? "instance" : "Group";
+std::string node_display_name(const Document& document, const SceneNode& node) {
+    if (node.kind != SceneNode::ComponentInstance) return node.name.empty() ? "Group" : node.name;
+    const ComponentDefinition* definition =
+        node.definition_id.empty() ? nullptr : document.find_definition(node.definition_id);
+    if (node.name.empty() && definition) return definition->name.empty() ? definition->id : definition->name;
+    const std::string base = node.name.empty() ? "instance" : node.name;
+    if (node.definition_id.empty()) return base;
+    const std::string shown = !definition ? node.definition_id : definition->name.empty() ? definition->id : definition->name;
+    return shown.empty() ? base : base + " · def " + shown;
 }
+
+std::string node_window_name(const SceneNode& node) { return node_display_name(app().document, node); }
 
 void do_lock_node(bool lock) {
     AppState& s = app();

@@ -9,11 +9,20 @@
 
 namespace zelkor {
 
+struct AppState;
+class Document;
 struct SceneNode;
 
-// The name the window shows for a node: its own name, else "instance" for a component
-// instance and "Group" for any other kind.
+// The name the window shows for a node. A group: its own name, else "Group". An instance
+// without a name of its own: its definition's display name (the id when that is empty);
+// otherwise its own name (or "instance") followed by " · def " and the definition's display
+// name (its id, or the bare definition id when no definition carries it).
+std::string node_display_name(const Document& document, const SceneNode& node);
+// The same over the program's document.
 std::string node_window_name(const SceneNode& node);
+
+// A locked first selected node refuses the action WORD with a status line; true when it did.
+bool refuse_if_selection_locked(AppState& state, const char* word);
 
 void do_lock_node(bool lock);
 void do_unlock_all();

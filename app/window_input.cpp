@@ -13,6 +13,8 @@
 #include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
 #include "app/divodavu_start.h"
+#include "app/edit_commands.h"
+#include "app/group_commands.h"
 #include "app/handler_groups.h"
 #include "app/display_toggles.h"
 #include "app/gui_services.h"
@@ -806,14 +808,6 @@ namespace {
 
 std::string toggle_text(bool on, const char* yes, const char* no) { return on ? yes : no; }
 
-// The node selection less the open group.
-std::vector<SceneNode*> selected_nodes() {
-    std::vector<SceneNode*> out;
-    for (SceneNode* n : app().node_selection)
-        if (n && n != app().open_node) out.push_back(n);
-    return out;
-}
-
 // A copy of NODE's live faces through TRANSFORM; false when the node has no live face.
 bool copy_node_faces(const SceneNode* node, const Mat4& transform, Mesh& out) {
     const Mesh& m = app().document.node_mesh(node);
@@ -832,7 +826,7 @@ void solid_tool(std::int32_t which) {
     const std::int32_t op = codes[which];
     const bool cutter_first = which == 1 || which == 2;
     const bool trim = which == 2;
-    std::vector<SceneNode*> nodes = selected_nodes();
+    std::vector<SceneNode*> nodes = selected_nodes(app());
     if (nodes.empty()) {
         s.status_text = cutter_first ? name + ": select the cutter first, then Shift+click the solid to cut."
                                      : name + ": select a group or component first";
@@ -1103,6 +1097,10 @@ bool run_inline(WindowId window, CommandId id) {
             }
             s.scene_dirty = true;
             return true;
+        case 1402:
+            if (!do_delete_selection())
+                s.status_text = "Erase: nothing selected (Select tool, click a face, edge or group, then Delete)";
+            return true;
         case 1143:
             if (s.open_node) {
                 close_open_container(s);
@@ -1254,7 +1252,7 @@ bool run_inline(WindowId window, CommandId id) {
             g_input.last_tray_panel = -1;
             return true;
         case 3215: {
-            const std::vector<SceneNode*> nodes = selected_nodes();
+            const std::vector<SceneNode*> nodes = selected_nodes(app());
             if (!nodes.empty() && !nodes.front()->locked) open_container_node(s, nodes.front());
             return true;
         }
@@ -1355,7 +1353,7 @@ void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, 
     }
     c.exact_point = snapped;
     c.pick_radius = pick_radius_at(point);
-    const std::vector<SceneNode*> nodes = selected_nodes();
+    const std::vector<SceneNode*> nodes = selected_nodes(app());
     c.first_selected_node = nodes.empty() ? nullptr : nodes.front();
     c.selected_nodes = nodes;
     c.selected_curves = s.selected_curve_ids;
@@ -1462,6 +1460,10 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     if (p[1] < 0) return;  // the toolbar area: no toolbars are drawn yet
     if (!inside_viewport(p)) return;  // the status bar and the tray: nothing to press yet
     if (session_press_viewport(window, p)) return;
+    if (mode == NavMode::None && replace_component_at(p[0], p[1])) {
+        backend().invalidate(window);
+        return;
+    }
     s.left_drag = true;
     s.press_point[0] = s.last_mouse[0] = p[0];
     s.press_point[1] = s.last_mouse[1] = p[1];
@@ -1954,6 +1956,7 @@ void escape_key() {
         s.status_text = "Camera tool cancelled";
         return;
     }
+    if (cancel_component_replacement()) return;
     if (s.active_tool_kind == kToolSelect && s.open_node) close_open_container(s);
 }
 
@@ -2018,6 +2021,7 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
     AppState& s = app();
     switch (key) {
         case VK_ESCAPE: escape_key(); return true;
+        case VK_DELETE: delete_key(); return true;
         case VK_SPACE:
             activate_tool(kToolSelect);
             g_input.lasso_mode = shift;

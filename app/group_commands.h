@@ -1,0 +1,38 @@
+// The window's commands that make, dissolve and change groups and component instances:
+// Make Group, Make Component, Explode, Explode everything inside, Merge into the base mesh,
+// Duplicate, Reparent to the model root, Rename, Make Unique, Bake Transform, Delete, and
+// the start of a component replacement with the click that finishes it. Each is one undo
+// step with one status line; a refusal leaves the model and the history as they were. UI
+// thread only; they act on the application object.
+#pragma once
+
+namespace zelkor {
+
+struct SceneNode;
+
+void do_make_group();
+void do_make_component();
+void do_explode();
+void do_explode_nested();
+void do_merge_node();
+void do_duplicate_node();
+void do_reparent_to_root();
+void do_rename_node();
+void do_make_unique();
+void do_bake_transform();
+// Deletes the first selected group or instance.
+void do_delete_node();
+
+// Arms the replacement of the selected component instances.
+void do_start_component_replacement();
+// The click that follows: false when no replacement is armed (the click goes on); true
+// otherwise. A hit on a component instance (HIT, the top-level node under the cursor)
+// disarms and replaces every armed instance by an instance of HIT's definition; any other
+// hit is swallowed and the replacement stays armed.
+bool do_replace_component(SceneNode* hit);
+// The same for a left press at viewport pixel (X, Y), through the pick under it.
+bool replace_component_at(int x, int y);
+// Esc while a replacement is armed: disarms it; false when none was armed.
+bool cancel_component_replacement();
+
+}  // namespace zelkor
