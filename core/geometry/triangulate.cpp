@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/triangulate_ring.h"
@@ -140,7 +141,7 @@ class PositionSet {
   private:
     static constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
     size_t size_ = 0;
-    std::vector<uint64_t> words_, summary_;
+    ScratchVector<uint64_t> words_, summary_;
 };
 
 // Remaining positions of the working ring as a doubly linked list, plus a uniform grid over the
@@ -150,8 +151,8 @@ class EarClipper {
     // With `touching` set, a corner that coincides with a corner of the ear blocks it only
     // when the ring enters the ear there (the second attempt, for rings that pass a point
     // more than once); otherwise every test is the written one.
-    EarClipper(const std::vector<TriPoint>& ring, bool touching)
-        : pts_(ring), touching_(touching), grid_(cells_over(ring)) {
+    EarClipper(std::vector<TriPoint> ring, bool touching)
+        : pts_(std::move(ring)), touching_(touching), grid_(cells_over(pts_)) {
         const size_t n = pts_.size();
         prev_.resize(n);
         next_.resize(n);
@@ -606,10 +607,10 @@ class EarClipper {
         return false;
     }
 
-    std::vector<TriPoint> pts_;
+    ScratchVector<TriPoint> pts_;
     bool touching_ = false;
     double whole_area_ = 0.0;  // twice the signed area of the ring as given
-    std::vector<uint32_t> prev_, next_;
+    ScratchVector<uint32_t> prev_, next_;
     uint32_t head_ = 0;
     size_t count_ = 0;
     struct Slot {
@@ -617,16 +618,16 @@ class EarClipper {
         uint32_t id;
     };
     SquareGrid grid_;
-    std::vector<uint32_t> cell_start_;  // the cell's first slot; one past the last cell's end
-    std::vector<uint32_t> cell_count_;  // the cell's reflex corners, in its first slots
-    std::vector<Slot> slots_;
+    ScratchVector<uint32_t> cell_start_;  // the cell's first slot; one past the last cell's end
+    ScratchVector<uint32_t> cell_count_;  // the cell's reflex corners, in its first slots
+    ScratchVector<Slot> slots_;
     size_t row_words_ = 1;
-    std::vector<uint64_t> occupied_;  // per row of cells, a bit for each cell with reflex corners
-    std::vector<uint32_t> cell_of_;
-    std::vector<uint32_t> slot_;  // the corner's slot while it is listed as reflex
-    std::vector<uint8_t> alive_;
-    std::vector<uint32_t> witness_;
-    std::vector<uint32_t> dep_head_, dep_prev_, dep_next_;
+    ScratchVector<uint64_t> occupied_;  // per row of cells, a bit for each cell with reflex corners
+    ScratchVector<uint32_t> cell_of_;
+    ScratchVector<uint32_t> slot_;  // the corner's slot while it is listed as reflex
+    ScratchVector<uint8_t> alive_;
+    ScratchVector<uint32_t> witness_;
+    ScratchVector<uint32_t> dep_head_, dep_prev_, dep_next_;
     PositionSet candidate_;
 };
 
@@ -635,10 +636,10 @@ class EarClipper {
 bool join_and_clip(const std::vector<TriPoint>& outer,
                    const std::vector<std::vector<TriPoint>>& holes, bool touching,
                    std::vector<TriangleIndices>& out) {
-    const std::vector<TriPoint> ring = join_holes(outer, holes, touching);
+    std::vector<TriPoint> ring = join_holes(outer, holes, touching);
     out.clear();
     if (ring.size() < 3) return false;
-    EarClipper clipper(ring, touching);
+    EarClipper clipper(std::move(ring), touching);
     out = clipper.run();
     return clipper.cleared();
 }
@@ -805,7 +806,9 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
 }  // namespace
 
 bool is_convex_ring_2d(const std::vector<Vec2>& ring) {
-    std::vector<float> xs(ring.size()), ys(ring.size());
+    ScratchVector<float> xs, ys;
+    xs.resize(ring.size());
+    ys.resize(ring.size());
     for (size_t i = 0; i < ring.size(); ++i) {
         xs[i] = ring[i].x;
         ys[i] = ring[i].y;
@@ -820,7 +823,9 @@ bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
     const float nx = normal.x, ny = normal.y, nz = normal.z;
     if (!(std::fabs(nx) + std::fabs(ny) + std::fabs(nz) > 0.0f)) return false;
     const float ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
-    std::vector<float> xs(n), ys(n);
+    ScratchVector<float> xs, ys;
+    xs.resize(n);
+    ys.resize(n);
     for (size_t i = 0; i < n; ++i) {
         if (az >= ax && az >= ay) {
             xs[i] = ring[i].x;
@@ -859,7 +864,7 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
     const double s = 1.0 / static_cast<double>(extent);
     uint32_t running = 0;
     auto prepare = [&](const std::vector<Vec2>& ring) {
-        std::vector<TriPoint> out;
+        std::vector<TriPoint> out = take_scratch<TriPoint>();
         out.reserve(ring.size());
         for (const Vec2& p : ring) {
             out.push_back(TriPoint{(static_cast<double>(p.x) - static_cast<double>(min_x)) * s,
@@ -869,7 +874,7 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         clean_tri_ring(out);
         return out;
     };
-    std::vector<TriPoint> ring = prepare(outer);
+    ScratchVector<TriPoint> ring(prepare(outer));
     std::vector<std::vector<TriPoint>> prepared_holes;
     prepared_holes.reserve(holes.size());
     for (const auto& hole : holes) prepared_holes.push_back(prepare(hole));

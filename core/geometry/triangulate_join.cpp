@@ -101,7 +101,7 @@ class HoleJoiner {
 
     std::vector<TriPoint> run() {
         for (size_t k = 0; k < hole_base_.size(); ++k) bridge_hole(k);
-        std::vector<TriPoint> ring;
+        std::vector<TriPoint> ring = take_scratch<TriPoint>();
         ring.reserve(ring_count_);
         uint32_t p = head_;
         for (size_t step = 0; step < ring_count_; ++step, p = next_[p]) ring.push_back(pt_[p]);
@@ -545,10 +545,10 @@ class HoleJoiner {
     }
 
     bool touching_ = false;
-    std::vector<TriPoint> pt_;
-    std::vector<uint32_t> next_, prev_;
-    std::vector<uint64_t> label_;
-    std::vector<uint8_t> state_;
+    ScratchVector<TriPoint> pt_;
+    ScratchVector<uint32_t> next_, prev_;
+    ScratchVector<uint64_t> label_;
+    ScratchVector<uint8_t> state_;
     std::vector<uint32_t> hole_base_, hole_size_;
     uint32_t head_ = 0;
     size_t ring_count_ = 0;
@@ -556,14 +556,14 @@ class HoleJoiner {
     double min_x_ = 0.0, min_y_ = 0.0, cell_ = 1.0, inv_cell_ = 0.0, reach_ = 0.0;
     int side_ = 1;
     SquareGrid grid_{TriBox{0.0, 0.0, 0.0, 0.0}, 1};  // the same cells, for walks along segments
-    std::vector<uint32_t> point_head_, in_cell_next_;
-    std::vector<uint32_t> edge_head_;
-    std::vector<EdgeEntry> edges_, long_edges_;
-    std::vector<uint32_t> seen_;
-    std::vector<EdgeEntry> last_blocker_;  // by hole point
+    ScratchVector<uint32_t> point_head_, in_cell_next_;
+    ScratchVector<uint32_t> edge_head_;
+    ScratchVector<EdgeEntry> edges_, long_edges_;
+    ScratchVector<uint32_t> seen_;
+    ScratchVector<EdgeEntry> last_blocker_;  // by hole point
     uint32_t stamp_ = 0;
     // pairs of the hole being joined
-    std::vector<Pair> pairs_;
+    ScratchVector<Pair> pairs_;
     std::vector<Band> bands_;
     double radius_ = 0.0, next_radius_ = 0.0;
     bool complete_ = false;
@@ -575,7 +575,11 @@ class HoleJoiner {
 
 std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
                                  const std::vector<std::vector<TriPoint>>& holes, bool touching) {
-    if (holes.empty()) return outer;
+    if (holes.empty()) {
+        std::vector<TriPoint> ring = take_scratch<TriPoint>();
+        ring.assign(outer.begin(), outer.end());
+        return ring;
+    }
     HoleJoiner joiner(outer, holes, touching);
     return joiner.run();
 }

@@ -4,10 +4,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zelkor::triangulation {
+
+// ---- arrays kept from one call to the next ----
+// The triangulator's working arrays keep their memory from one call to the next on the same
+// thread: memory fresh from the system costs a page fault per page touched, which on a face of
+// a few thousand corners weighs more than the work done on it. A thread keeps at most
+// kScratchBytes of such arrays; larger ones are let go.
+constexpr size_t kScratchBytes = size_t{8} << 20;
+
+inline size_t& scratch_bytes_kept() {
+    thread_local size_t bytes = 0;
+    return bytes;
+}
+
+template <typename T>
+std::vector<std::vector<T>>& scratch_pool() {
+    thread_local std::vector<std::vector<T>> pool;
+    return pool;
+}
+
+// An empty array, with the memory of one given back earlier on this thread if there is one.
+template <typename T>
+std::vector<T> take_scratch() {
+    std::vector<std::vector<T>>& pool = scratch_pool<T>();
+    if (pool.empty()) return {};
+    std::vector<T> v = std::move(pool.back());
+    pool.pop_back();
+    scratch_bytes_kept() -= v.capacity() * sizeof(T);
+    v.clear();
+    return v;
+}
+
+template <typename T>
+void give_scratch(std::vector<T>&& v) {
+    const size_t bytes = v.capacity() * sizeof(T);
+    if (bytes == 0 || scratch_bytes_kept() + bytes > kScratchBytes) return;
+    scratch_bytes_kept() += bytes;
+    scratch_pool<T>().push_back(std::move(v));
+}
+
+// A working array that comes from and goes back to its thread's kept arrays.
+template <typename T>
+class ScratchVector : public std::vector<T> {
+  public:
+    ScratchVector() : std::vector<T>(take_scratch<T>()) {}
+    explicit ScratchVector(std::vector<T>&& v) : std::vector<T>(std::move(v)) {}
+    ScratchVector(const ScratchVector&) = delete;
+    ScratchVector& operator=(const ScratchVector&) = delete;
+    ~ScratchVector() { give_scratch(std::move(static_cast<std::vector<T>&>(*this))); }
+};
 
 constexpr double kTol = 1e-12;          // cross products and shoelace sums (scaled units)
 constexpr double kSameSquared = 1e-18;  // squared distance of coincident points

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "core/geometry/polygon2d.h"
@@ -113,6 +114,24 @@ TEST(TriangulateSameResults, LargeFacesWithManyHolesGiveTheRecordedTriangles) {
         const std::vector<TriangleIndices> tris = triangulate(c.rings);
         EXPECT_EQ(tris.size(), c.triangles);
         EXPECT_EQ(digest(tris), c.digest);
+    }
+}
+
+// The working arrays keep their memory from one call to the next on a thread: faces of other
+// sizes and kinds in between (the touching rules, no holes, many holes) leave no trace in the
+// next result.
+TEST(TriangulateSameResults, CallsInAnyOrderGiveTheSameTriangles) {
+    const PolygonRings faces[] = {
+        jagged_face(20, 5, 6, false, true, 7), load_polygon_fixture("touching-holes5.json"),
+        jagged_face(4, 2, 3, true, false, 5), load_polygon_fixture("water.json"),
+        jagged_face(12, 5, 14, true, true, 11)};
+    std::vector<std::vector<TriangleIndices>> first;
+    for (const PolygonRings& face : faces) first.push_back(triangulate(face));
+    for (int round = 0; round < 3; ++round) {
+        for (size_t k = 0; k < std::size(faces); ++k) {
+            const size_t at = (k * 3 + static_cast<size_t>(round)) % std::size(faces);
+            EXPECT_EQ(triangulate(faces[at]), first[at]) << "face " << at << ", round " << round;
+        }
     }
 }
 
