@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/document_files.h"
 #include "app/perf_trace.h"
 #include "app/recovery_files.h"
 #include "app/settings_store.h"
@@ -88,11 +89,6 @@ void repaint(gui::WindowId window) {
     if (window != 0) backend().invalidate(window);
 }
 
-void add_recent_file(const fs::path& path) {
-    std::string list;
-    for (const std::string& e : recent_files()) list += (list.empty() ? "" : "|") + e;
-    recent_files() = split_bar_list(push_recent_file(list, path.string(), kMaxRecentFiles));
-}
 
 }  // namespace
 
@@ -288,7 +284,7 @@ void join_background_save(gui::WindowId window) {
                 discard_autosave_files();
                 update_window_title();
             }
-            add_recent_file(b.target);
+            add_recent_file(b.target.string());
             s.status_text = b.success_text;
         } else {
             ++document_revision;
@@ -300,7 +296,7 @@ void join_background_save(gui::WindowId window) {
             s.status_text = b.failure_text;
         }
     } else {
-        if (ok) add_recent_file(b.target);
+        if (ok) add_recent_file(b.target.string());
         s.status_text = ok ? b.success_text : b.failure_text;
     }
     repaint(window);

@@ -52,48 +52,59 @@ CpuRaster& cpu_raster() {
 
 }  // namespace
 
+bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height) {
+    AppState& s = app();
+    const FrameParams params = build_frame_params(width, height);
+    RaycastSettings rs;
+    rs.set_camera(s.view_camera);
+    rs.set_materials(s.materials);
+    rs.set_section(s.document);
+    rs.set_beauty(s.beauty);
+    rs.vignette = s.vignette;
+    rs.exposure = s.exposure;
+    rs.guides_visible = s.guides_visible;
+    rs.dims_visible = s.dims_visible;
+    rs.show_edges = s.show_edges;
+    rs.world_axes = s.world_axes;
+    rs.axes_transform = params.axes_transform;
+    rs.edit_context = s.open_node;
+    rs.scale_figure = s.scale_figure;
+    rs.back_faces_coloured = s.back_faces_tinted;
+    rs.monochrome = s.monochrome;
+    rs.wireframe = s.wireframe;
+    rs.xray = s.xray;
+    rs.hidden_line = s.hidden_line;
+    rs.profiles = s.profiles;
+    rs.back_edges = s.back_edges;
+    rs.extension = s.extension;
+    rs.depth_cue = s.depth_cue;
+    rs.hidden_geometry = s.hidden_geometry;
+    rs.sun_enabled = params.shadows;
+    rs.sun_dir = params.sun;
+    rs.shadows = params.sun_lit;
+    rs.fog = s.fog;
+    if (s.show_selection) rs.set_highlighted_faces(s.selected_faces);
+    Image image;
+    if (!raycast_image(rs, image, s.document, s.root_mesh, width, height, 1.0f) || image.width != width ||
+        image.height != height)
+        return false;
+    rgba = std::move(image.pixels);
+    return true;
+}
+
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y) {
     AppState& s = app();
     CpuRaster& c = cpu_raster();
     const FrameParams params = build_frame_params(s.view_width, s.view_height);
     if (!c.valid || s.scene_dirty || !(params == c.params)) {
-        RaycastSettings rs;
-        rs.set_camera(s.view_camera);
-        rs.set_materials(s.materials);
-        rs.set_section(s.document);
-        rs.set_beauty(s.beauty);
-        rs.vignette = s.vignette;
-        rs.exposure = s.exposure;
-        rs.guides_visible = s.guides_visible;
-        rs.dims_visible = s.dims_visible;
-        rs.show_edges = s.show_edges;
-        rs.world_axes = s.world_axes;
-        rs.axes_transform = params.axes_transform;
-        rs.edit_context = s.open_node;
-        rs.scale_figure = s.scale_figure;
-        rs.back_faces_coloured = s.back_faces_tinted;
-        rs.monochrome = s.monochrome;
-        rs.wireframe = s.wireframe;
-        rs.xray = s.xray;
-        rs.hidden_line = s.hidden_line;
-        rs.profiles = s.profiles;
-        rs.back_edges = s.back_edges;
-        rs.extension = s.extension;
-        rs.depth_cue = s.depth_cue;
-        rs.hidden_geometry = s.hidden_geometry;
-        rs.sun_enabled = params.shadows;
-        rs.sun_dir = params.sun;
-        rs.shadows = params.sun_lit;
-        rs.fog = s.fog;
-        if (s.show_selection) rs.set_highlighted_faces(s.selected_faces);
-        Image image;
+        std::vector<std::uint8_t> rgba;
         c.valid = false;
-        if (!raycast_image(rs, image, s.document, s.root_mesh, s.view_width, s.view_height, 1.0f)) return;
-        c.bgrx.resize(image.pixels.size());
-        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-            c.bgrx[i] = image.pixels[i + 2];
-            c.bgrx[i + 1] = image.pixels[i + 1];
-            c.bgrx[i + 2] = image.pixels[i];
+        if (!raycast_view(rgba, s.view_width, s.view_height)) return;
+        c.bgrx.resize(rgba.size());
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            c.bgrx[i] = rgba[i + 2];
+            c.bgrx[i + 1] = rgba[i + 1];
+            c.bgrx[i + 2] = rgba[i];
             c.bgrx[i + 3] = 255;
         }
         c.params = params;
@@ -214,77 +225,6 @@ void release_shift_lock(gui::WindowId window) {
     if (!shell().shift_lock_held) return;
     shell().shift_lock_held = false;
     backend().invalidate(window);
-}
-
-bool confirm_save_changes(gui::WindowId window) {
-    AppState& s = app();
-    join_background_save(window);
-    if (!s.modified) return true;
-    std::string name = display_name();
-    if (name.empty()) name = "Untitled";
-    const int answer = backend().message_box(window, "Save changes to “" + name + "”?", "Zelkor",
-                                             gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION);
-    if (answer == gui::IDCANCEL) return false;
-    if (answer == gui::IDNO) return true;
-    // Yes: an untitled model needs the save dialog, which is not here yet, so it
-    // stays modified and the window stays open.
-    if (s.document_path.empty()) return false;
-    if (!save_native_model(s.document_path, s.document, s.materials, s.root_mesh)) return false;
-    s.modified = false;
-    s.modified_since_autosave = false;
-    s.change_count = 0;
-    discard_autosave_files();
-    update_window_title();
-    return true;
-}
-
-void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1) {
-    AppState& s = app();
-    if (!ok) {
-        const std::string reason = model.message.empty() ? "The file could not be read." : model.message;
-        backend().message_box(s.main_window,
-                              "Zelkor could not open\n" + path + "\n\n" + reason +
-                                  "\n\nThe model on screen has not been changed.",
-                              "Open", gui::MB_OK | gui::MB_ICONERROR);
-        s.status_text = "Could not open the file: " + reason;
-        return;
-    }
-    s.document.adopt(model.document);
-    forget_find_show_record();
-    s.root_mesh = &s.document.model_mesh();
-    *s.root_mesh = std::move(model.mesh);
-    s.materials = std::move(model.materials);
-    s.document_path = path;
-    s.modified = false;
-    s.modified_since_autosave = false;
-    s.change_count = 0;
-    discard_autosave_files();
-    // The old document's nodes are gone: no selection may keep pointing at them.
-    s.primary_face = -1;
-    s.selected_faces.clear();
-    s.selected_edges.clear();
-    s.selected_vertices.clear();
-    s.selected_curve_ids.clear();
-    s.node_selection.clear();
-    s.ring_commit_stamp = 0;
-    s.history.clear();
-    s.open_node = nullptr;
-    if (!s.document.scenes.empty()) apply_scene_camera(s.document.scenes.front());
-    if (std::FILE* f = perf_log_file()) {
-        std::fprintf(f, "%.3f open %.2f\n", t1, t1 - t0);
-        std::fflush(f);
-    }
-    s.status_text = "Loaded " + std::filesystem::path(path).filename().string();
-    s.scene_dirty = true;
-    update_window_title();
-}
-
-void open_or_import_file(gui::WindowId window, const std::string& path) {
-    backend().message_box(window,
-                          "Zelkor could not open\n" + path +
-                              "\n\nThe file could not be read.\n\nThe model on screen has not been changed.",
-                          "Open", gui::MB_OK | gui::MB_ICONERROR);
-    app().status_text = "Open failed";
 }
 
 void activate_tool(ToolKind kind) {

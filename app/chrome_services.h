@@ -29,6 +29,9 @@ void paint_main_window(gui::WindowId window);
 void record_overlays(gui::WindowId window);
 // The view drawn by the CPU ray-caster at (x, y) of the surface.
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y);
+// The current view rendered by the CPU ray-caster at WIDTH x HEIGHT into RGBA
+// pixels, rows top-down.
+bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height);
 void update_viewport_size(gui::WindowId window);
 void update_window_title();
 void invalidate_viewport(gui::WindowId window);
@@ -46,6 +49,8 @@ void release_shift_lock(gui::WindowId window);
 bool confirm_save_changes(gui::WindowId window);
 // Takes over a loaded model, or reports why it could not be read.
 void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1);
+// Opens a file by its extension: a native model, a COLLADA or SKP document, or
+// another exchange file as a new untitled model.
 void open_or_import_file(gui::WindowId window, const std::string& path);
 void activate_tool(ToolKind kind);
 void ensure_library_definitions();

@@ -1,10 +1,76 @@
-// New, open, save, import and export: the window's handlers of this group.
+// New, open, save, import and export: the window's handlers of this group, and the
+// two program commands beside them (the About box and the workspace switch).
+#include "app/document_handlers.h"
+
+#include "app/app_state.h"
+#include "app/shell.h"
+#include "app/chrome_services.h"
+#include "app/document_export.h"
+#include "app/document_files.h"
+#include "app/document_import.h"
 #include "app/handler_groups.h"
+#include "app/settings_store.h"
 
 namespace zelkor {
 
+namespace {
+
+// The table argument "hwnd, true" / "hwnd, false" ("hwnd" alone: the background form).
+bool background_argument(const std::string& argument) { return argument.find("false") == std::string::npos; }
+
+}  // namespace
+
+void show_about_box(gui::WindowId window) {
+    backend().message_box(window, about_box_text(app().gpu_viewport), "About Zelkor", gui::MB_OK | gui::MB_ICONINFORMATION);
+}
+
+std::string workspace_menu_note(int kind) {
+    switch (kind) {
+        case 1: return "Panel moved to Window ▸ Panel Menu";
+        case 2: return "Site moved to Window ▸ Site Menu";
+        case 3: return "Site and Panel moved to Window ▸ Site Menu / Panel Menu";
+        default: return "every menu is on the bar";
+    }
+}
+
+void do_set_workspace(gui::WindowId window, int kind) {
+    AppState& s = app();
+    const Workspace previous = s.workspace;
+    s.workspace = static_cast<Workspace>(kind >= 0 && kind <= 3 ? kind : 0);
+    backend().set_menu_bar(window, create_menu_bar());
+    const int k = static_cast<int>(s.workspace);
+    const char* name = k == 1 ? "Architecture" : k == 2 ? "Interior / Furniture" : k == 3 ? "General Modelling"
+                                                                                          : "All Tools";
+    s.status_text = std::string("Workspace: ") + name + " — " + workspace_menu_note(k);
+    if (s.workspace == previous) s.status_text += " (unchanged)";
+    save_settings_if_changed();
+}
+
 void add_document_handlers(HandlerTable& table) {
-    (void)table;
+    using gui::WindowId;
+    table.insert({
+        {"do_new_document", [](WindowId, const std::string&) { do_new_document(); }},
+        {"do_open", [](WindowId w, const std::string&) { do_open(w); }},
+        {"do_save", [](WindowId w, const std::string& a) { do_save(w, background_argument(a)); }},
+        {"do_save_as", [](WindowId w, const std::string& a) { do_save_as(w, background_argument(a)); }},
+        {"do_save_copy_as", [](WindowId w, const std::string& a) { do_save_copy_as(w, background_argument(a)); }},
+        {"do_import", [](WindowId w, const std::string&) { do_import(w); }},
+        {"do_export_model", [](WindowId w, const std::string&) { do_export_3d_model(w); }},
+        {"do_export_dxf", [](WindowId w, const std::string&) { do_export_dxf(w); }},
+        {"do_export_glb", [](WindowId w, const std::string&) { do_export_gltf(w); }},
+        {"do_export_ply", [](WindowId w, const std::string&) { do_export_ply(w); }},
+        {"do_export_stl", [](WindowId w, const std::string&) { do_export_stl(w); }},
+        {"do_export_image", [](WindowId w, const std::string&) { do_export_2d_graphic(w); }},
+        {"do_export_selection_obj", [](WindowId, const std::string&) { do_export_selection(); }},
+        {"open_last_export", [](WindowId, const std::string&) { open_last_export(); }},
+        {"do_load_demo_model", [](WindowId, const std::string& a) { do_load_demo_model(a == "1"); }},
+        {"show_about_box", [](WindowId w, const std::string&) { show_about_box(w); }},
+        {"do_set_workspace",
+         [](WindowId w, const std::string& a) {
+             const char last = a.empty() ? '0' : a.back();
+             do_set_workspace(w, last >= '0' && last <= '3' ? last - '0' : 0);
+         }},
+    });
 }
 
 }  // namespace zelkor

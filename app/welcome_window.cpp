@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/dialogs.h"
+#include "app/document_files.h"
 #include "app/model_info_dialog.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
@@ -83,8 +84,6 @@ bool welcome_dialog_proc(gui::DialogHandle& dialog, std::uint32_t message, gui::
     }
     return false;
 }
-
-void do_open(gui::WindowId window) { confirm_save_changes(window); }
 
 void show_welcome_window(gui::WindowId window) {
     AppState& s = app();

@@ -35,8 +35,4 @@ std::string welcome_recent_entry(const std::string& path);
 bool welcome_dialog_proc(gui::DialogHandle& dialog, std::uint32_t message, gui::WPARAM wparam, gui::LPARAM lparam);
 void end_welcome_dialog(gui::DialogHandle& dialog, WelcomeState& state);
 
-// The Open command: the save-changes question, then the file dialog. The file
-// dialog is not part of the shell yet: after the question nothing is opened.
-void do_open(gui::WindowId window);
-
 }  // namespace zelkor

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/messages.h"
@@ -49,6 +50,20 @@ struct MenuItem {
     int id = 0;  // 0 with an empty label: a separator
     std::string label;
     std::vector<MenuItem> children;  // a popup when not empty
+};
+
+// One file dialog: the OPENFILENAME fields the program sets.
+struct FileDialogSpec {
+    bool save = false;  // a save dialog (else an open dialog)
+    std::string title;  // empty: the system's default title
+    // Filter pairs in order: the label and its patterns ("*.zelk;*.obj").
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filter_index = 1;           // 1-based filter shown first
+    std::string default_extension;  // appended to a typed name that has none (save)
+    std::string initial_folder;     // empty: the system's choice
+    std::string initial_name;       // the file name box (save)
+    bool overwrite_prompt = false;  // ask before replacing an existing file
+    bool file_must_exist = false;   // the chosen file must exist (open)
 };
 
 enum class StockCursor { Arrow, Cross, UpArrow };
@@ -155,6 +170,13 @@ class Backend {
     // MessageBox: returns IDOK, IDCANCEL, IDYES or IDNO.
     virtual int message_box(WindowId owner, const std::string& text, const std::string& caption,
                             std::uint32_t type) = 0;
+    // GetOpenFileName / GetSaveFileName: a modal file dialog over OWNER. True with
+    // the chosen path (UTF-8) and the 1-based index of the chosen filter when the
+    // user confirmed; false, both untouched, when cancelled or not available.
+    virtual bool file_dialog(WindowId, const FileDialogSpec&, std::string&, int&) { return false; }
+    // ShellExecute "open" (EXPLORE false) or "explore" (EXPLORE true) of a file or
+    // folder with the desktop's default program; true when it was handed over.
+    virtual bool shell_open(const std::string&, bool) { return false; }
     // TrackPopupMenu with return of the chosen id (0 when dismissed).
     virtual int track_popup_menu(WindowId window, const std::vector<MenuItem>& items,
                                  Point client) = 0;

@@ -225,6 +225,8 @@ class GtkBackend : public Backend {
     Point double_click_size() const override;
     int message_box(WindowId owner, const std::string& text, const std::string& caption,
                     std::uint32_t type) override;
+    bool file_dialog(WindowId owner, const FileDialogSpec& spec, std::string& path, int& filter_index) override;
+    bool shell_open(const std::string& path, bool explore) override;
     int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
     void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
     void show_tooltip(WindowId window, const std::string& text, Point client) override;
@@ -1044,6 +1046,94 @@ int GtkBackend::message_box(WindowId owner, const std::string& text, const std::
     gtk_widget_destroy(d);
     if (r == IDYES || r == IDNO || r == IDOK || r == IDCANCEL) return r;
     return buttons == MB_OK ? IDOK : buttons == MB_YESNO ? IDNO : IDCANCEL;
+}
+
+namespace {
+// A Windows filter pattern matches names in any case; GTK's globs are exact, so each
+// letter becomes a bracket of both cases ("*.obj" -> "*.[oO][bB][jJ]").
+std::string any_case_glob(const std::string& pattern) {
+    std::string out;
+    for (char c : pattern) {
+        const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+        if (!lower && !upper) {
+            out += c;
+            continue;
+        }
+        const char l = lower ? c : static_cast<char>(c + 32);
+        out += '[';
+        out += l;
+        out += static_cast<char>(l - 32);
+        out += ']';
+    }
+    return out;
+}
+}  // namespace
+
+bool GtkBackend::file_dialog(WindowId owner, const FileDialogSpec& spec, std::string& path, int& filter_index) {
+    GtkWin* w = find(owner);
+    const std::string title = spec.title.empty() ? (spec.save ? "Save As" : "Open") : spec.title;
+    GtkWidget* d = gtk_file_chooser_dialog_new(
+        title.c_str(), w ? GTK_WINDOW(w->window) : nullptr,
+        spec.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+        spec.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, spec.overwrite_prompt ? TRUE : FALSE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    std::vector<GtkFileFilter*> filters;
+    for (const auto& [label, patterns] : spec.filters) {
+        GtkFileFilter* f = gtk_file_filter_new();
+        gtk_file_filter_set_name(f, label.c_str());
+        std::size_t start = 0;
+        while (start <= patterns.size()) {
+            const std::size_t end = std::min(patterns.find(';', start), patterns.size());
+            const std::string one = patterns.substr(start, end - start);
+            if (!one.empty()) gtk_file_filter_add_pattern(f, any_case_glob(one).c_str());
+            start = end + 1;
+        }
+        gtk_file_chooser_add_filter(chooser, f);  // the chooser takes the floating reference
+        filters.push_back(f);
+    }
+    const int shown = spec.filter_index >= 1 && spec.filter_index <= static_cast<int>(filters.size())
+                          ? spec.filter_index
+                          : 1;
+    if (!filters.empty()) gtk_file_chooser_set_filter(chooser, filters[static_cast<std::size_t>(shown - 1)]);
+    if (!spec.initial_folder.empty()) gtk_file_chooser_set_current_folder(chooser, spec.initial_folder.c_str());
+    if (spec.save && !spec.initial_name.empty()) gtk_file_chooser_set_current_name(chooser, spec.initial_name.c_str());
+    bool ok = false;
+    if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+            std::string chosen = name;
+            g_free(name);
+            if (spec.save && !spec.default_extension.empty()) {
+                const std::size_t slash = chosen.find_last_of('/');
+                const std::string leaf = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+                if (leaf.find('.') == std::string::npos) chosen += "." + spec.default_extension;
+            }
+            filter_index = shown;
+            GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+            for (std::size_t i = 0; i < filters.size(); ++i)
+                if (filters[i] == current) filter_index = static_cast<int>(i) + 1;
+            path = std::move(chosen);
+            ok = true;
+        }
+    }
+    gtk_widget_destroy(d);
+    return ok;
+}
+
+bool GtkBackend::shell_open(const std::string& path, bool) {
+    // A folder opens in the file manager and a file in its program: both are the
+    // desktop's default handler of the path's URI.
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+    if (!uri) {
+        if (error) g_error_free(error);
+        return false;
+    }
+    const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+    g_free(uri);
+    if (error) g_error_free(error);
+    return ok == TRUE;
 }
 
 namespace {

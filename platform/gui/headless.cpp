@@ -476,6 +476,26 @@ int HeadlessBackend::message_box(WindowId, const std::string& text, const std::s
     return a;
 }
 
+bool HeadlessBackend::file_dialog(WindowId, const FileDialogSpec& spec, std::string& path, int& filter_index) {
+    const std::string line = std::string(spec.save ? "save" : "open") + "|" + spec.title + "|" + spec.initial_folder +
+                             "|" + spec.initial_name;
+    file_dialogs_.push_back(line);
+    log("file_dialog " + line);
+    if (file_answers_.empty()) return false;
+    auto answer = std::move(file_answers_.front());
+    file_answers_.pop_front();
+    if (answer.first.empty()) return false;
+    path = std::move(answer.first);
+    filter_index = answer.second;
+    return true;
+}
+
+bool HeadlessBackend::shell_open(const std::string& path, bool explore) {
+    shell_opens_.push_back(std::string(explore ? "explore " : "open ") + path);
+    log("shell_open " + shell_opens_.back());
+    return shell_open_ok_;
+}
+
 int HeadlessBackend::track_popup_menu(WindowId, const std::vector<MenuItem>& items, Point) {
     log("track_popup_menu " + std::to_string(items.size()));
     if (popup_answers_.empty()) return 0;

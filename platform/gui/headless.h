@@ -35,6 +35,17 @@ class HeadlessBackend : public Backend {
     void script_message_box(int answer) { box_answers_.push_back(answer); }
     void script_popup(int answer) { popup_answers_.push_back(answer); }
     std::vector<std::string> message_boxes() const { return boxes_; }
+    // Answers of the next file dialogs: a path (with the filter chosen), or an
+    // empty path for Cancel; Cancel when the script is empty. Each dialog shown is
+    // kept as "open|title|initial folder|initial name" (or "save|...").
+    void script_file_dialog(std::string path, int filter_index = 1) {
+        file_answers_.push_back({std::move(path), filter_index});
+    }
+    std::vector<std::string> file_dialogs() const { return file_dialogs_; }
+    // The answer of shell_open (false until set) and the paths handed to it ("open
+    // PATH" or "explore PATH").
+    void set_shell_open_result(bool ok) { shell_open_ok_ = ok; }
+    std::vector<std::string> shell_opens() const { return shell_opens_; }
     void set_dpi(unsigned dpi) { dpi_ = dpi; }
     void set_work_area(const Rect& r) { work_area_ = r; }
     void set_cursor_pos(Point p) { cursor_ = p; cursor_known_ = true; }
@@ -92,6 +103,8 @@ class HeadlessBackend : public Backend {
     bool cursor_client_pos(WindowId window, Point& out) const override;
     int message_box(WindowId owner, const std::string& text, const std::string& caption,
                     std::uint32_t type) override;
+    bool file_dialog(WindowId owner, const FileDialogSpec& spec, std::string& path, int& filter_index) override;
+    bool shell_open(const std::string& path, bool explore) override;
     int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
     void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
     void show_tooltip(WindowId window, const std::string& text, Point client) override;
@@ -138,6 +151,10 @@ class HeadlessBackend : public Backend {
     std::deque<int> box_answers_;
     std::deque<int> popup_answers_;
     std::vector<std::string> boxes_;
+    std::deque<std::pair<std::string, int>> file_answers_;
+    std::vector<std::string> file_dialogs_;
+    bool shell_open_ok_ = false;
+    std::vector<std::string> shell_opens_;
     unsigned dpi_ = 96;
     Rect work_area_{0, 0, 1920, 1040};
     Point cursor_{};

@@ -1,0 +1,35 @@
+// The window's exports: the model in six formats, the four one-key exports, the
+// selected faces to a fixed OBJ file, a picture of the view, and F9 opening the
+// file last written.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+// Export 3D Model: 1 GLB, 2 glTF, 3 OBJ, 4 STL, 5 PLY, 6 DXF, by the path's
+// extension, else by the filter chosen.
+void do_export_3d_model(gui::WindowId window);
+// The format of a path's extension (any case); 0 when it names none of the six.
+int export_format_of_path(const std::string& path);
+// The one-key exports: their own save dialog, the flattened model, one writer.
+void do_export_dxf(gui::WindowId window);
+void do_export_gltf(gui::WindowId window);
+void do_export_ply(gui::WindowId window);
+void do_export_stl(gui::WindowId window);
+// The target faces to "zelkor_out/selection.obj" below the working folder.
+void do_export_selection();
+// Export 2D Graphic: a PNG or JPEG of the view at a typed size.
+void do_export_2d_graphic(gui::WindowId window);
+// The typed "width x height" (or one width keeping the view's aspect), each side
+// clamped to 16..8000; the view's size when nothing usable was typed.
+void parse_image_size(const std::string& text, int view_width, int view_height, int& width, int& height);
+// The view rendered into WIDTH x HEIGHT RGBA pixels (alpha 255).
+bool render_view_to_pixels(int width, int height, std::vector<std::uint8_t>& rgba);
+// F9: the last exported file opened with its program, else its folder.
+void open_last_export();
+
+}  // namespace zelkor

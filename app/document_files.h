@@ -1,0 +1,69 @@
+// The window's document commands on native files: New, Open, Save, Save As and
+// Save a Copy As, the adoption of a read model, the recent files and the folders
+// the file dialogs start in. A save never writes over the file in place (the
+// safe writer goes through a temporary file and a rename), a failed read leaves
+// the model on screen as it was, and unsaved changes are offered for saving
+// before a model is replaced.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/document/document.h"
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+// The kinds of file dialog, each with its own remembered folder.
+enum DialogKind : int { kDialogModels = 0, kDialogImports = 1, kDialogExports = 2 };
+
+using FilterList = std::vector<std::pair<std::string, std::string>>;
+
+// "Untitled" without a path; else the path's last component ("Untitled" when empty).
+std::string document_display_name();
+// The folder of the document's path, or the folder of the file an untitled model
+// was imported from.
+std::string document_folder();
+// The folder a file dialog of KIND opens in: the document's folder when
+// PREFER_DOCUMENT and the model has a path; else the remembered folder of the
+// kind when it still exists; else the document's folder.
+std::string dialog_initial_folder(int kind, bool prefer_document);
+// Remembers the folder of PATH for KIND (1 imports, 2 exports, else models);
+// a path with no folder changes nothing.
+void remember_dialog_folder(int kind, const std::string& path);
+// Puts PATH (made absolute) first in the recent files and saves the settings
+// when they changed; an empty path does nothing.
+void add_recent_file(const std::string& path);
+
+// The common save dialog: TITLE, FILTERS, DEFAULT_EXT and the proposed NAME in
+// the folder of KIND. True with the chosen PATH (and the filter chosen written to
+// FILTER_INDEX when given); false, PATH untouched, when cancelled.
+bool show_save_dialog(gui::WindowId window, const std::string& title, const FilterList& filters,
+                      const std::string& default_ext, const std::string& name, std::string& path,
+                      int* filter_index, int kind);
+// The open dialog with the filters of every file the window reads, in the folder
+// of KIND; true with the chosen path.
+bool show_open_dialog(gui::WindowId window, const std::string& title, int kind, std::string& path);
+
+// The Open command: the save-changes question, the open dialog, then the file
+// routed by its extension. False when cancelled.
+bool do_open(gui::WindowId window);
+// An empty model in the window (the caller has asked about unsaved changes).
+void do_new_document();
+// Save (a model without a path goes to Save As), Save As and Save a Copy As. With
+// BACKGROUND and a window the file is written by a worker; otherwise here.
+void do_save(gui::WindowId window, bool background);
+void do_save_as(gui::WindowId window, bool background);
+void do_save_copy_as(gui::WindowId window, bool background);
+// Writes the model to PATH on this thread; true when the file holds it.
+bool save_model_now(const std::string& path);
+// The window's live view and shadow settings copied into the document, so that a
+// saved file opens as it was last seen.
+void store_view_in_document();
+// Frames the whole model in the view (the orbit target at the centre of its box).
+void zoom_extents();
+
+// The demo buildings (VILLA false: the townhouse) replace the root mesh and scenes.
+void do_load_demo_model(bool villa);
+
+}  // namespace zelkor

@@ -1,0 +1,536 @@
+// Import, exchange files opened as models, and COLLADA / SKP documents in the window.
+#include "app/document_import.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <filesystem>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/shell.h"
+#include "app/autosave.h"
+#include "app/chrome_services.h"
+#include "app/document_files.h"
+#include "app/interactive_ops.h"
+#include "app/model_info_dialog.h"
+#include "app/perf_trace.h"
+#include "app/run_command.h"
+#include "app/shell_messages.h"
+#include "core/commands/annotation_commands.h"
+#include "core/commands/curve_commands.h"
+#include "core/commands/edge_flag_commands.h"
+#include "core/commands/import_document.h"
+#include "core/commands/node_properties.h"
+#include "core/commands/repair_commands.h"
+#include "core/commands/tree_edits.h"
+#include "core/foundation/utf8.h"
+#include "exchange/axes.h"
+#include "exchange/cad_drawing.h"
+#include "exchange/dae_import.h"
+#include "exchange/dwg_import.h"
+#include "exchange/dxf_reader.h"
+#include "exchange/fbx_import.h"
+#include "exchange/gltf_import.h"
+#include "exchange/obj_import.h"
+#include "exchange/ply.h"
+#include "exchange/skp_import.h"
+#include "exchange/stl.h"
+#include "tools/inference.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr float kJoinThreshold = 0.999f;
+
+double seconds_since(double start_ms) { return (perf_clock_ms() - start_ms) / 1000.0; }
+
+// The file name without its last extension ("." in the first place is no extension).
+std::string name_without_extension(const std::string& name) {
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string file_name_of(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// An opened exchange file has no path of its own: Save As proposes its name and folder.
+void set_suggested_name(const std::string& path) {
+    AppState& s = app();
+    const std::size_t cut = path.find_last_of("\\/");
+    s.untitled_name = name_without_extension(file_name_of(path));
+    s.untitled_dir = cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// Changed without a command: the history does not count it, so the counters move here.
+void mark_changed_outside_history() {
+    ++document_revision;
+    mark_document_modified();
+}
+
+void rebuild_inference() {
+    AppState& s = app();
+    rebuild_inference_with_index(s.inference, active_mesh(s));
+    s.scene_dirty = true;
+}
+
+// The reason in a failure box: the summary without its leading blanks and dots.
+std::string failure_reason(const std::string& summary) {
+    std::size_t i = 0;
+    for (;;) {
+        if (i < summary.size() && summary[i] == ' ')
+            ++i;
+        else if (summary.compare(i, 2, "·") == 0)
+            i += 2;
+        else
+            break;
+    }
+    const std::string reason = summary.substr(i);
+    return reason.empty() ? "The file could not be read." : reason;
+}
+
+// A DWG's list of what was not imported, cut before the last comma within its first
+// 91 characters when it is longer than 90.
+std::string shorten_not_imported(const std::string& list) {
+    if (list.size() <= 90) return list;
+    const std::size_t comma = list.substr(0, 91).find_last_of(',');
+    return (comma == std::string::npos ? list : list.substr(0, comma)) + ", ...";
+}
+
+std::string collada_open_failure_text(const std::string& path, const DaeImportReport& report) {
+    return "Zelkor could not read\n" + path + "\n\n" +
+           (report.error.empty() ? std::string("The file could not be read.") : report.error) +
+           "\n\nThe model on screen has not been changed.";
+}
+
+std::string collada_import_summary(const DaeImportReport& r, double seconds) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "COLLADA: %zu component(s), %zu instance(s), %zu group(s), %zu face(s) (%zu drawn), "
+                  "%zu material(s), %zu scene(s) in %.1f s",
+                  static_cast<std::size_t>(r.definitions), static_cast<std::size_t>(r.instances),
+                  static_cast<std::size_t>(r.groups), static_cast<std::size_t>(r.faces_stored),
+                  static_cast<std::size_t>(r.faces_placed), static_cast<std::size_t>(r.materials),
+                  static_cast<std::size_t>(r.scenes), seconds);
+    std::string text = buf;
+    if (r.polygons_refused != 0 || r.textures_missing != 0 || r.holes_dropped != 0) {
+        std::snprintf(buf, sizeof buf, " · left out: %zu polygon(s), %zu texture(s), %zu hole(s)",
+                      static_cast<std::size_t>(r.polygons_refused), static_cast<std::size_t>(r.textures_missing),
+                      static_cast<std::size_t>(r.holes_dropped));
+        text += buf;
+    }
+    return text;
+}
+
+std::string skp_open_failure_text(const std::string& path, const io::SkpImportReport& report) {
+    return "Zelkor không mở được tệp\n" + path + "\n\n" +
+           (report.error.empty() ? std::string("Không đọc được tệp.") : report.error) +
+           "\n\nMô hình đang mở không bị thay đổi.";
+}
+
+std::string skp_import_summary(const io::SkpImportReport& r, double seconds) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "SKP %s: %zu component(s), %zu placement(s), %zu face(s) (%zu drawn), %zu material(s), "
+                  "%zu tag(s), %zu scene(s) in %.1f s",
+                  r.version.c_str(), static_cast<std::size_t>(r.component_definitions),
+                  static_cast<std::size_t>(r.placements), static_cast<std::size_t>(r.faces),
+                  static_cast<std::size_t>(r.world_faces), static_cast<std::size_t>(r.materials),
+                  static_cast<std::size_t>(r.layers), static_cast<std::size_t>(r.scenes), seconds);
+    std::string text = buf;
+    if (!r.warnings.empty()) text += " · " + r.warnings.front();
+    return text;
+}
+
+// A read COLLADA or SKP document becomes the model, in the state of an opened exchange
+// file: no path of its own, its name offered for Save As, modified.
+void adopt_as_exchange_model(LoadedModel& model, const std::string& path, double t0) {
+    adopt_opened_document(model, true, path, t0, perf_clock_ms());
+    app().document_path.clear();
+    set_suggested_name(path);
+    mark_changed_outside_history();
+    update_window_title();
+}
+
+// The reader overwrites both display options from the file.
+io::SkpImportReport fresh_skp_report() {
+    io::SkpImportReport report;
+    report.show_edges = true;
+    report.show_profiles = true;
+    return report;
+}
+
+// INTO_CURRENT: the file's materials follow the window's own instead of the defaults.
+io::SkpImportOptions skp_options(const std::string& path, bool into_current) {
+    io::SkpImportOptions options;
+    options.texture_dir = skp_texture_folder(path);
+    options.use_library = into_current;
+    options.parallel = true;
+    return options;
+}
+
+// Adds a read document to the current model as one group: the imported definitions
+// and the materials the reader appended after the first COUNT come with it.
+bool add_document_as_group(const std::string& path, Document& imported, Mesh&& mesh, MaterialLibrary& library,
+                           std::uint64_t count) {
+    AppState& s = app();
+    SceneNodePtr node = make_scene_node();
+    node->name = import_group_name(path);
+    node->kind = SceneNode::Group;
+    node->mesh = std::move(mesh);
+    node->children = std::move(imported.root()->children);
+    imported.root()->children.clear();
+    std::vector<Material> added(library.materials().begin() + static_cast<std::ptrdiff_t>(count),
+                                library.materials().end());
+    auto command = std::make_unique<ImportDocumentCommand>(&s.document, &s.materials, std::move(node),
+                                                           std::move(imported.definitions), count, std::move(added));
+    ImportDocumentCommand* run = command.get();
+    run_command(s, std::move(command));
+    if (!run->placed) {
+        s.status_text = "Import: the material library changed while reading; nothing was added";
+        return false;
+    }
+    s.node_selection.assign(1, run->placed);
+    return true;
+}
+
+}  // namespace
+
+bool ends_with_ignore_case(const std::string& text, const std::string& suffix) {
+    if (suffix.size() > text.size()) return false;
+    const std::size_t off = text.size() - suffix.size();
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(text[off + i]) != lower(suffix[i])) return false;
+    }
+    return true;
+}
+
+bool has_skp_extension(const std::string& path) { return ends_with_ignore_case(path, ".skp"); }
+
+bool has_import_extension(const std::string& path) {
+    if (path.size() <= 3) return false;
+    for (const char* ext : {".dxf", ".dwg", ".obj", ".gltf", ".glb", ".stl", ".ply", ".fbx", ".dae"})
+        if (ends_with_ignore_case(path, ext)) return true;
+    return false;
+}
+
+bool is_cad_drawing_path(const std::string& path) {
+    return ends_with_ignore_case(path, ".dxf") || ends_with_ignore_case(path, ".dwg");
+}
+
+bool is_y_up_import_path(const std::string& path) {
+    return ends_with_ignore_case(path, ".obj") || ends_with_ignore_case(path, ".gltf") ||
+           ends_with_ignore_case(path, ".glb");
+}
+
+bool joins_coplanar_after_import(const std::string& path) {
+    for (const char* ext : {".stl", ".ply", ".gltf", ".glb", ".dae"})
+        if (ends_with_ignore_case(path, ext)) return true;
+    return false;
+}
+
+bool import_into_mesh(const std::string& path, Mesh& target, std::string* summary) {
+    std::string note;
+    bool ok = false;
+    char buf[200];
+    if (ends_with_ignore_case(path, ".dxf")) {
+        DxfImportReport r;
+        ok = import_dxf(path, target, nullptr, &r);
+        if (ok && (r.splines_imported != 0 || r.splines_refused != 0 || r.inserts_refused != 0)) {
+            std::snprintf(buf, sizeof buf, " · %zu spline(s), %zu insert(s); refused %zu spline(s), %zu insert(s)",
+                          static_cast<std::size_t>(r.splines_imported), static_cast<std::size_t>(r.inserts_placed),
+                          static_cast<std::size_t>(r.splines_refused), static_cast<std::size_t>(r.inserts_refused));
+            note = buf;
+        }
+    } else if (ends_with_ignore_case(path, ".dwg")) {
+        DwgImportReport r;
+        ok = import_dwg(path, target, nullptr, &r);
+        if (ok) {
+            note = " · DWG " + r.release_text + ": " + std::to_string(r.entities) + " entities, " +
+                   std::to_string(r.inserts_placed) + " block insert(s)";
+            if (r.not_imported_count != 0) note += " · not imported: " + shorten_not_imported(r.not_imported);
+        } else {
+            note = " · " + r.error;
+        }
+    } else if (ends_with_ignore_case(path, ".dae")) {
+        DaeImportReport r;
+        ok = import_dae_into_mesh(path, target, &r);
+        note = ok ? " · COLLADA: " + std::to_string(r.polygons_placed) + " polygon(s) in " +
+                        std::to_string(r.geometry_placements) + " placement(s); materials not imported"
+                  : " · " + r.error;
+    } else if (ends_with_ignore_case(path, ".obj")) {
+        ok = import_obj(path, target);
+    } else if ((path.size() >= 5 && ends_with_ignore_case(path, ".gltf")) || ends_with_ignore_case(path, ".glb")) {
+        ok = io::import_gltf(path, target);
+    } else if (ends_with_ignore_case(path, ".stl")) {
+        ok = import_stl(path, target);
+    } else if (ends_with_ignore_case(path, ".ply")) {
+        ok = import_ply(path, target);
+    } else if (ends_with_ignore_case(path, ".fbx")) {
+        FbxImportReport r;
+        ok = import_fbx(path, target, &r);
+        if (ok) {
+            std::snprintf(buf, sizeof buf, " · FBX %u: %zu mesh(es), %zu polygon(s)%s", r.version,
+                          static_cast<std::size_t>(r.meshes), static_cast<std::size_t>(r.polygons),
+                          r.refused != 0 ? ", some refused" : "");
+            note = buf;
+        } else {
+            note = " · " + r.message;
+        }
+    } else {
+        return false;
+    }
+    if (summary) *summary = note;
+    if (!ok) return false;
+    if (is_y_up_import_path(path)) target.apply_transform(y_up_to_z_up_matrix);
+    if (joins_coplanar_after_import(path)) target.merge_coplanar_faces(kJoinThreshold);
+    return true;
+}
+
+std::string import_group_name(const std::string& path) {
+    const std::string name = file_name_of(path);
+    if (is_cad_drawing_path(path)) return "Plan - " + (name.empty() ? std::string("drawing") : name);
+    const std::string stem = name_without_extension(name);
+    return stem.empty() ? "Imported model" : stem;
+}
+
+bool import_file_as_group(gui::WindowId window, const std::string& path) {
+    AppState& s = app();
+    Mesh scratch;
+    std::string summary;
+    if (!import_into_mesh(path, scratch, &summary)) {
+        backend().message_box(window, "Zelkor could not import\n" + path + "\n\n" + failure_reason(summary),
+                              "Import Results", gui::MB_OK | gui::MB_ICONERROR);
+        s.status_text = "Import failed" + summary;
+        return false;
+    }
+    const bool cad = is_cad_drawing_path(path);
+    std::uint64_t faces = 0, lines = 0, curves = 0;
+    {
+        CommandGroupScope group(s.history, "Import");
+        auto create = std::make_unique<CreateGroupCommand>(&s.document, s.document.root(), import_group_name(path), -1);
+        CreateGroupCommand* created = create.get();
+        run_command(s, std::move(create));
+        SceneNode* node = created->created;
+        if (!node) {
+            s.status_text = "Import: could not create the group for the drawing";
+            return false;
+        }
+        Mesh& target = node->mesh;
+        auto compound = std::make_unique<CompoundCommand>("Import");
+        if (scratch.count_alive_faces() > 0) {
+            auto merge = std::make_unique<MergeMeshCommand>(&target, &scratch, Mat4{});
+            merge->keep_ngons = true;
+            merge->redo();
+            if (merge->applied && !merge->new_faces.empty()) {
+                faces = merge->new_faces.size();
+                std::vector<std::uint32_t> added = merge->new_faces;
+                compound->add(std::move(merge));
+                if (joins_coplanar_after_import(path))
+                    compound->add(std::make_unique<JoinFacesCommand>(&target, std::move(added), kJoinThreshold));
+            }
+        }
+        lines = scratch.guides().size();
+        for (const Guide& g : scratch.guides())
+            compound->add(std::make_unique<AddGuideCommand>(&target, g.a, g.b, g.infinite));
+        for (const Curve& c : scratch.curves()) {
+            if (!c.alive || c.points.size() < 2) continue;
+            std::vector<Vec3> points = c.points;
+            compound->add(std::make_unique<AddCurveCommand>(&target, std::move(points), c.closed != 0, "Add Curve"));
+            ++curves;
+        }
+        if (compound->is_noop()) {
+            s.status_text = "Import: the file parsed but contained no geometry";
+            backend().message_box(window, path + "\n\nThe file was read, but it holds no faces, lines or curves.",
+                                  "Import Results", gui::MB_OK | gui::MB_ICONWARNING);
+            return false;
+        }
+        run_command(s, std::move(compound));
+        if (cad) run_command(s, std::make_unique<SetNodeLockedCommand>(&s.document, node, true));
+        s.node_selection.assign(1, node);
+    }
+    rebuild_inference();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Imported %zu face(s), %zu line(s), %zu curve(s) into %s group",
+                  static_cast<std::size_t>(faces), static_cast<std::size_t>(lines), static_cast<std::size_t>(curves),
+                  cad ? "a locked" : "a");
+    s.status_text = buf;
+    show_import_results(window, path, faces, lines, curves, cad, summary);
+    return true;
+}
+
+void open_exchange_file(gui::WindowId window, const std::string& path) {
+    AppState& s = app();
+    {
+        // Read once first: a file that cannot be read leaves the model on screen.
+        Mesh probe;
+        std::string summary;
+        if (!import_into_mesh(path, probe, &summary)) {
+            backend().message_box(window,
+                                  "Zelkor could not open\n" + path + "\n\n" + failure_reason(summary) +
+                                      "\n\nThe model on screen has not been changed.",
+                                  "Open", gui::MB_OK | gui::MB_ICONERROR);
+            s.status_text = "Open failed";
+            return;
+        }
+    }
+    do_new_document();
+    set_suggested_name(path);
+    if (!import_file_as_group(window, path)) return;
+    // The import cannot be undone into the empty model it replaced.
+    s.history.clear();
+    mark_changed_outside_history();
+    zoom_extents();
+}
+
+bool open_collada_file(gui::WindowId window, const std::string& path) {
+    AppState& s = app();
+    const double t0 = perf_clock_ms();
+    s.status_text = "Reading COLLADA...";
+    LoadedModel model;
+    model.materials = default_material_library();
+    DaeImportReport report;
+    if (!import_dae(path, model.document, model.materials, &report)) {
+        backend().message_box(window, collada_open_failure_text(path, report), "Open",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        s.status_text = "Open failed";
+        return false;
+    }
+    model.mesh = std::move(model.document.model_mesh());
+    adopt_as_exchange_model(model, path, t0);
+    s.status_text = collada_import_summary(report, seconds_since(t0));
+    return true;
+}
+
+bool open_skp_file(gui::WindowId window, const std::string& path) {
+    AppState& s = app();
+    const double t0 = perf_clock_ms();
+    s.status_text = "Reading SKP model...";
+    LoadedModel model;
+    model.materials = default_material_library();
+    io::SkpImportReport report = fresh_skp_report();
+    if (!io::import_skp(path, model.document, model.materials, model.mesh, &report, skp_options(path, false))) {
+        backend().message_box(window, skp_open_failure_text(path, report), "SKP (.skp)",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        s.status_text = "Open failed";
+        return false;
+    }
+    adopt_as_exchange_model(model, path, t0);
+    s.show_edges = report.show_edges;
+    s.profiles = report.show_profiles;
+    s.status_text = skp_import_summary(report, seconds_since(t0));
+    return true;
+}
+
+bool import_dae_into_current(gui::WindowId window, const std::string& path) {
+    AppState& s = app();
+    const double t0 = perf_clock_ms();
+    MaterialLibrary library = s.materials;
+    const std::uint64_t count = library.size();
+    Document imported;
+    DaeImportReport report;
+    if (!import_dae(path, imported, library, &report)) {
+        backend().message_box(window, collada_open_failure_text(path, report), "Import Results",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        s.status_text = "Import failed";
+        return false;
+    }
+    if (!add_document_as_group(path, imported, std::move(imported.model_mesh()), library, count)) return false;
+    rebuild_inference();
+    s.status_text = collada_import_summary(report, seconds_since(t0));
+    return true;
+}
+
+namespace {
+
+// Tag and face-layer ids of an imported tree moved onto the window's tags.
+void map_layers(Mesh& mesh, const std::vector<std::int32_t>& map) {
+    for (std::uint32_t f : mesh.alive_faces()) {
+        const std::int32_t layer = mesh.faces()[f].layer;
+        if (layer > 0 && static_cast<std::size_t>(layer) < map.size())
+            mesh.set_face_layer(f, map[static_cast<std::size_t>(layer)]);
+    }
+}
+
+void map_node_tags(SceneNode& node, const std::vector<std::int32_t>& map) {
+    if (node.tag > 0 && static_cast<std::size_t>(node.tag) < map.size()) node.tag = map[static_cast<std::size_t>(node.tag)];
+    map_layers(node.mesh, map);
+    for (const SceneNodePtr& child : node.children) map_node_tags(*child, map);
+}
+
+}  // namespace
+
+bool import_skp_into_current(gui::WindowId window, const std::string& path) {
+    AppState& s = app();
+    const double t0 = perf_clock_ms();
+    s.status_text = "Reading SKP model...";
+    MaterialLibrary library = s.materials;
+    const std::uint64_t count = library.size();
+    Document imported;
+    Mesh mesh;
+    io::SkpImportReport report = fresh_skp_report();
+    if (!io::import_skp(path, imported, library, mesh, &report, skp_options(path, true))) {
+        backend().message_box(window, skp_open_failure_text(path, report), "SKP (.skp)",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        s.status_text = "Import failed";
+        return false;
+    }
+    std::vector<std::int32_t> map(imported.tags.size(), 0);
+    for (std::size_t j = 1; j < imported.tags.size(); ++j) {
+        const bool existed = s.document.find_tag(imported.tags[j].name) >= 0;
+        map[j] = s.document.ensure_tag(imported.tags[j].name);
+        if (!existed && map[j] >= 0) s.document.tags[static_cast<std::size_t>(map[j])].visible = imported.tags[j].visible;
+    }
+    map_layers(mesh, map);
+    for (ComponentDefinition& d : imported.definitions) map_layers(d.mesh, map);
+    map_node_tags(*imported.root(), map);
+    if (!add_document_as_group(path, imported, std::move(mesh), library, count)) return false;
+    rebuild_inference();
+    s.status_text = skp_import_summary(report, seconds_since(t0));
+    return true;
+}
+
+std::string skp_texture_folder(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path base;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/' && std::string(cache).size() < 4096)
+        base = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        base = fs::path(home) / ".cache";
+    else
+        base = fs::temp_directory_path();
+    std::uint32_t hash = 0x811C9DC5u;
+    for (char16_t unit : utf8_to_utf16(path)) {
+        hash ^= static_cast<std::uint16_t>(std::towlower(static_cast<wint_t>(unit)));
+        hash *= 16777619u;
+    }
+    // Here every last "." starts the extension, so ".skp" leaves nothing: "model".
+    const std::string name = file_name_of(path);
+    std::string stem = name.substr(0, std::min(name.find_last_of('.'), name.size()));
+    if (stem.empty()) stem = "model";
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%08x", hash);
+    return (base / "zelkor" / "skp-textures" / (stem + suffix)).string();
+}
+
+void do_import(gui::WindowId window) {
+    AppState& s = app();
+    std::string path;
+    if (!show_open_dialog(window, "Import", kDialogImports, path)) return;
+    if (has_skp_extension(path)) {
+        import_skp_into_current(window, path);
+    } else if (path.empty() || !has_import_extension(path)) {
+        s.status_text = "Import: pick DXF/DWG/OBJ/glTF/STL/PLY/FBX/DAE/SKP";
+    } else if (ends_with_ignore_case(path, ".dae")) {
+        import_dae_into_current(window, path);
+    } else {
+        import_file_as_group(window, path);
+    }
+}
+
+}  // namespace zelkor

@@ -1,0 +1,48 @@
+// Foreign files into the window: the Import command (a new group under the root,
+// one undo step), opening an exchange file as a new model, and the COLLADA and
+// SKP models that carry a whole document. A file that cannot be read changes
+// nothing and says why in a message box.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/mesh/mesh.h"
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+// Suffix tests on UTF-8 paths, ASCII letters compared in either case.
+bool ends_with_ignore_case(const std::string& text, const std::string& suffix);
+bool has_skp_extension(const std::string& path);
+// .dxf .dwg .obj .gltf .glb .stl .ply .fbx .dae (never a path of three characters or fewer).
+bool has_import_extension(const std::string& path);
+bool is_cad_drawing_path(const std::string& path);
+bool is_y_up_import_path(const std::string& path);
+bool joins_coplanar_after_import(const std::string& path);
+
+// Reads an exchange file into TARGET by its extension, fills SUMMARY (when given)
+// with what the importer reported (" · ..." or empty), turns Y-up files to Z-up
+// and joins the coplanar triangles of triangle formats. False when the format is
+// unknown or the importer failed.
+bool import_into_mesh(const std::string& path, Mesh& target, std::string* summary);
+// "Plan - <file name>" for a CAD drawing, else the file name without its extension
+// ("Imported model" when nothing is left).
+std::string import_group_name(const std::string& path);
+// The Import command's road for mesh formats: the file becomes a new group under
+// the root in one undo step "Import"; true when something was added.
+bool import_file_as_group(gui::WindowId window, const std::string& path);
+// An exchange file opened as a new untitled model (read once first, so a bad file
+// leaves the model on screen).
+void open_exchange_file(gui::WindowId window, const std::string& path);
+// Whole documents: opened as the new model, or added to the current one as a group.
+bool open_collada_file(gui::WindowId window, const std::string& path);
+bool open_skp_file(gui::WindowId window, const std::string& path);
+bool import_dae_into_current(gui::WindowId window, const std::string& path);
+bool import_skp_into_current(gui::WindowId window, const std::string& path);
+// The folder a SKP file's textures are written to: the per-user cache folder,
+// "skp-textures", the file's stem and a hash of its path.
+std::string skp_texture_folder(const std::string& path);
+// The Import command: the open dialog, then the file routed by its extension.
+void do_import(gui::WindowId window);
+
+}  // namespace zelkor

@@ -1,0 +1,578 @@
+// The window's document commands through the dispatch and the headless backend's
+// scripted dialogs: New, Open, Save, Save As, Save a Copy As, Import, the exports,
+// the recent files and F9.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "app/autosave.h"
+#include "app/chrome_services.h"
+#include "app/document_export.h"
+#include "app/document_files.h"
+#include "app/document_handlers.h"
+#include "app/document_import.h"
+#include "app/run_command.h"
+#include "app/settings_store.h"
+#include "app/window_input.h"
+#include "core/commands/tree_edits.h"
+#include "core/persist/native_file.h"
+#include "exchange/dxf_reader.h"
+#include "exchange/gltf_import.h"
+#include "exchange/obj_import.h"
+#include "exchange/ply.h"
+#include "exchange/stl.h"
+#include "shell_fixture.h"
+
+namespace zelkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentCommands : public testing::ShellTest {
+  protected:
+    DocumentCommands() {
+        window_ = create_main_window();
+        state_.main_window = window_;
+        files_ = root_ / "files";
+        fs::create_directories(files_);
+    }
+
+    // A unit square face in the root mesh, added as the window's command road does.
+    void add_square(float z = 0.0f) {
+        Mesh& m = *app().root_mesh;
+        const auto a = m.add_vertex({0, 0, z});
+        const auto b = m.add_vertex({1, 0, z});
+        const auto c = m.add_vertex({1, 1, z});
+        const auto d = m.add_vertex({0, 1, z});
+        m.add_quad(a, b, c, d);
+        app().modified = true;
+        app().modified_since_autosave = true;
+    }
+    // A group under the root, made through the history (so the history is not empty).
+    void add_group_through_history() {
+        run_command(app(), std::make_unique<CreateGroupCommand>(&app().document, app().document.root(), "G", -1));
+    }
+    std::string file(const std::string& name) const { return (files_ / name).string(); }
+    void write_text(const std::string& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    std::size_t faces_in_native(const std::string& path) {
+        Document doc;
+        MaterialLibrary mats;
+        Mesh mesh;
+        std::string message;
+        if (!read_native_model_file(path, doc, mats, mesh, &message, false)) return 0;
+        return mesh.count_alive_faces();
+    }
+    bool box_shown(const std::string& caption, const std::string& fragment) const {
+        for (const std::string& b : backend_.message_boxes())
+            if (b.rfind(caption + "|", 0) == 0 && b.find(fragment) != std::string::npos) return true;
+        return false;
+    }
+    std::size_t root_children() const { return app().document.root()->children.size(); }
+
+    gui::WindowId window_ = 0;
+    fs::path files_;
+};
+
+// --- New -----------------------------------------------------------------------------------
+
+TEST_F(DocumentCommands, NewAsksAboutUnsavedChangesAndCancelKeepsEverything) {
+    add_square();
+    add_group_through_history();
+    backend_.script_message_box(gui::IDCANCEL);
+    on_command(window_, 1001);
+    ASSERT_EQ(backend_.message_boxes().size(), 1u);
+    EXPECT_TRUE(box_shown("Zelkor", "Save changes to “Untitled”?"));
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+    EXPECT_EQ(root_children(), 1u);
+    EXPECT_TRUE(app().modified);
+    EXPECT_EQ(app().history.size(), 1u);
+}
+
+TEST_F(DocumentCommands, NewAfterNoEmptiesTheModelTheHistoryAndThePath) {
+    add_square();
+    add_group_through_history();
+    app().document_path = file("old.zelk");
+    app().selected_faces = {0};
+    backend_.script_message_box(gui::IDNO);
+    on_command(window_, 1001);
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 0u);
+    EXPECT_EQ(root_children(), 0u);
+    EXPECT_EQ(app().history.size(), 0u);
+    EXPECT_TRUE(app().document_path.empty());
+    EXPECT_TRUE(app().selected_faces.empty());
+    EXPECT_FALSE(app().modified);
+    ASSERT_FALSE(app().document.tags.empty());
+    EXPECT_EQ(app().document.tags[0].name, "Layer0");
+    EXPECT_EQ(app().status_text, "New model.");
+    EXPECT_EQ(backend_.window_text(window_).find('*'), std::string::npos);
+}
+
+TEST_F(DocumentCommands, NewOnAnUnchangedModelAsksNothing) {
+    on_command(window_, 1001);
+    EXPECT_TRUE(backend_.message_boxes().empty());
+    EXPECT_EQ(app().status_text, "New model.");
+}
+
+// --- Save, Save As, Save a Copy As ---------------------------------------------------------
+
+TEST_F(DocumentCommands, SaveAsThenOpenRoundTripsTheModel) {
+    add_square();
+    add_square(2.0f);
+    const std::string path = file("house.zelk");
+    backend_.script_file_dialog(path);
+    do_save_as(window_, false);
+    ASSERT_EQ(backend_.file_dialogs().size(), 1u);
+    EXPECT_EQ(backend_.file_dialogs()[0].rfind("save|Save As|", 0), 0u);
+    EXPECT_NE(backend_.file_dialogs()[0].find("|Untitled.zelk"), std::string::npos);
+    EXPECT_EQ(app().status_text, "Saved house.zelk");
+    EXPECT_FALSE(app().modified);
+    EXPECT_EQ(app().document_path, path);
+    EXPECT_EQ(faces_in_native(path), 2u);
+    // No temporary file is left beside the saved one.
+    EXPECT_EQ(std::distance(fs::directory_iterator(files_), fs::directory_iterator{}), 1);
+
+    do_new_document();
+    ASSERT_EQ(app().root_mesh->count_alive_faces(), 0u);
+    backend_.script_file_dialog(path);
+    EXPECT_TRUE(do_open(window_));
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 2u);
+    EXPECT_EQ(app().document_path, path);
+    EXPECT_EQ(app().status_text, "Loaded house.zelk");
+    EXPECT_FALSE(app().modified);
+    EXPECT_EQ(app().history.size(), 0u);
+    EXPECT_NE(backend_.window_text(window_).find("house.zelk"), std::string::npos);
+    ASSERT_FALSE(recent_files().empty());
+    EXPECT_EQ(recent_files().front(), path);
+    // The folder of the chosen file is where the next model dialog starts.
+    EXPECT_EQ(app().last_dir_model, files_.string());
+}
+
+TEST_F(DocumentCommands, SaveOfAModelWithAPathWritesItInTheBackground) {
+    add_square();
+    const std::string path = file("bg.zelk");
+    app().document_path = path;
+    on_command(window_, 1003);
+    join_background_save(window_);
+    EXPECT_EQ(app().status_text, "Saved bg.zelk");
+    EXPECT_FALSE(app().modified);
+    EXPECT_EQ(faces_in_native(path), 1u);
+    EXPECT_TRUE(backend_.file_dialogs().empty());
+}
+
+TEST_F(DocumentCommands, SaveWithoutAPathAsksLikeSaveAsAndCancelChangesNothing) {
+    add_square();
+    backend_.script_file_dialog("");
+    do_save(window_, true);
+    ASSERT_EQ(backend_.file_dialogs().size(), 1u);
+    EXPECT_EQ(backend_.file_dialogs()[0].rfind("save|Save As|", 0), 0u);
+    EXPECT_TRUE(app().modified);
+    EXPECT_TRUE(app().document_path.empty());
+}
+
+TEST_F(DocumentCommands, SaveAsIntoAFolderThatCannotBeWrittenReportsAndKeepsTheModelModified) {
+    add_square();
+    const std::string path = (root_ / "no-such-folder" / "x.zelk").string();
+    backend_.script_file_dialog(path);
+    do_save_as(window_, false);
+    EXPECT_EQ(app().status_text, "Save As failed");
+    EXPECT_TRUE(app().modified);
+    EXPECT_EQ(app().document_path, path);  // the chosen path stays for the next Save
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+}
+
+TEST_F(DocumentCommands, AFailedSaveOfTheDocumentKeepsItModifiedAndWhatIsThere) {
+    add_square();
+    // A folder where the file should be: the write cannot replace it.
+    const std::string path = file("taken.zelk");
+    fs::create_directories(fs::path(path) / "inside");
+    app().document_path = path;
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        do_save(window_, background);
+        join_background_save(window_);
+        EXPECT_EQ(app().status_text, "Save failed");
+        EXPECT_TRUE(app().modified);
+        EXPECT_TRUE(fs::is_directory(fs::path(path) / "inside"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(files_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(DocumentCommands, SaveACopyLeavesThePathTitleAndModifiedMarkAlone) {
+    add_square();
+    app().document_path = file("main.zelk");
+    update_window_title();
+    const std::string title = backend_.window_text(window_);
+    const std::string copy = file("main copy.zelk");
+    backend_.script_file_dialog(copy);
+    do_save_copy_as(window_, false);
+    EXPECT_NE(backend_.file_dialogs()[0].find("|main copy.zelk"), std::string::npos);
+    EXPECT_EQ(app().status_text, "Saved a copy as main copy.zelk");
+    EXPECT_EQ(faces_in_native(copy), 1u);
+    EXPECT_EQ(app().document_path, file("main.zelk"));
+    EXPECT_TRUE(app().modified);
+    EXPECT_EQ(backend_.window_text(window_), title);
+    ASSERT_FALSE(recent_files().empty());
+    EXPECT_EQ(recent_files().front(), copy);
+}
+
+TEST_F(DocumentCommands, YesToTheSaveQuestionSavesAnUntitledModelThroughSaveAs) {
+    add_square();
+    const std::string path = file("asked.zelk");
+    backend_.script_message_box(gui::IDYES);
+    backend_.script_file_dialog(path);
+    EXPECT_TRUE(confirm_save_changes(window_));
+    EXPECT_EQ(faces_in_native(path), 1u);
+    EXPECT_FALSE(app().modified);
+    // Cancelling the save dialog cancels what asked.
+    add_square(1.0f);
+    app().document_path.clear();
+    backend_.script_message_box(gui::IDYES);
+    backend_.script_file_dialog("");
+    EXPECT_FALSE(confirm_save_changes(window_));
+    EXPECT_TRUE(app().modified);
+}
+
+// --- Open ------------------------------------------------------------------------------------
+
+TEST_F(DocumentCommands, AFileThatCannotBeReadChangesNothing) {
+    struct Case {
+        const char* name;
+        const char* content;  // null: no file at all
+    };
+    for (const Case c : {Case{"broken.zelk", "this is not a model\n"}, Case{"gone.zelk", nullptr},
+                         Case{"broken.obj", "v 0 0\nf 9 9 9\n"}}) {
+        SCOPED_TRACE(c.name);
+        add_square();
+        add_group_through_history();
+        app().document_path = file("current.zelk");
+        const std::uint64_t history = app().history.size();
+        const std::size_t boxes = backend_.message_boxes().size();
+        if (c.content) write_text(file(c.name), c.content);
+        open_or_import_file(window_, file(c.name));
+        ASSERT_EQ(backend_.message_boxes().size(), boxes + 1);
+        const std::string box = backend_.message_boxes().back();
+        EXPECT_EQ(box.rfind("Open|Zelkor could not open\n" + file(c.name), 0), 0u) << box;
+        EXPECT_NE(box.find("The model on screen has not been changed."), std::string::npos);
+        EXPECT_EQ(app().document_path, file("current.zelk"));
+        EXPECT_EQ(app().history.size(), history);
+        EXPECT_TRUE(app().modified);
+        EXPECT_GE(app().root_mesh->count_alive_faces(), 1u);
+    }
+}
+
+TEST_F(DocumentCommands, OpeningAFileWhileAGroupIsOpenLeavesNoGroupOpen) {
+    add_square();
+    const std::string path = file("a.zelk");
+    app().document_path = path;
+    do_save(window_, false);
+    add_group_through_history();
+    app().open_node = app().document.root()->children.front().get();
+    app().node_selection = {app().open_node};
+    open_or_import_file(window_, path);
+    EXPECT_EQ(app().open_node, nullptr);
+    EXPECT_TRUE(app().node_selection.empty());
+    EXPECT_EQ(root_children(), 0u);
+}
+
+TEST_F(DocumentCommands, AnExchangeFileOpensAsANewUntitledModel) {
+    const std::string path = file("chair.obj");
+    write_text(path, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    add_square();
+    app().document_path = file("before.zelk");
+    app().modified = false;
+    open_or_import_file(window_, path);
+    EXPECT_TRUE(app().document_path.empty());
+    EXPECT_EQ(app().untitled_name, "chair");
+    EXPECT_EQ(app().untitled_dir, files_.string());
+    EXPECT_TRUE(app().modified);
+    EXPECT_EQ(app().history.size(), 0u);
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 0u);
+    ASSERT_EQ(root_children(), 1u);
+    EXPECT_EQ(app().document.root()->children[0]->name, "chair");
+    EXPECT_EQ(app().document.root()->children[0]->mesh.count_alive_faces(), 1u);
+    // Save As offers the exchange file's name.
+    backend_.script_file_dialog("");
+    do_save(window_, false);
+    EXPECT_NE(backend_.file_dialogs().back().find("|chair.zelk"), std::string::npos);
+}
+
+TEST_F(DocumentCommands, ARecentFileThatIsGoneGivesTheWarningAndOpensNothing) {
+    add_square();
+    const std::string gone = file("moved-away.zelk");
+    recent_files() = {gone};
+    on_command(window_, 3280);
+    ASSERT_EQ(backend_.message_boxes().size(), 1u);
+    EXPECT_EQ(backend_.message_boxes()[0], "Open|" + gone + "\n\nThis file has been moved or deleted.");
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+    // An id beyond the list does nothing at all.
+    on_command(window_, 3281);
+    EXPECT_EQ(backend_.message_boxes().size(), 1u);
+}
+
+TEST_F(DocumentCommands, RecentFilesKeepTheNewestEightWithoutRepeats) {
+    for (int i = 0; i < 10; ++i) add_recent_file(file("m" + std::to_string(i) + ".zelk"));
+    add_recent_file(file("m5.zelk"));
+    ASSERT_EQ(recent_files().size(), 8u);
+    EXPECT_EQ(recent_files()[0], file("m5.zelk"));
+    EXPECT_EQ(recent_files()[1], file("m9.zelk"));
+    EXPECT_EQ(std::count(recent_files().begin(), recent_files().end(), file("m5.zelk")), 1);
+}
+
+TEST_F(DocumentCommands, FileNameHelpers) {
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* display;
+    };
+    for (const Case c : {Case{"/models/.zelk", ".zelk", ".zelk"}, Case{"/models/house.old.zelk", "house.old",
+                                                                        "house.old.zelk"},
+                         Case{"", "Untitled", "Untitled"}}) {
+        SCOPED_TRACE(c.path);
+        app().document_path = c.path;
+        EXPECT_EQ(document_base_name(), c.base);
+        EXPECT_EQ(document_display_name(), c.display);
+    }
+    app().document_path = "/models/";
+    EXPECT_EQ(document_display_name(), "Untitled");
+}
+
+// --- Import ----------------------------------------------------------------------------------
+
+TEST_F(DocumentCommands, ImportAddsTheFileAsOneGroupInOneUndoStep) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* group;
+        std::uint64_t faces;
+    };
+    const Case cases[] = {
+        {"chair.obj", "v 0 0 0\nv 1 0 0\nv 1 0 -1\nv 0 0 -1\nf 1 2 3 4\n", "chair", 1},
+        {"plate.STL",
+         "solid p\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\nendfacet\n"
+         "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid p\n",
+         "plate", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        do_new_document();
+        add_square();
+        const std::string path = file(c.name);
+        write_text(path, c.text);
+        const std::uint64_t history = app().history.size();
+        backend_.script_file_dialog(path);
+        do_import(window_);
+        ASSERT_EQ(root_children(), 1u) << app().status_text;
+        const SceneNode& group = *app().document.root()->children[0];
+        EXPECT_EQ(group.name, c.group);
+        EXPECT_EQ(group.mesh.count_alive_faces(), c.faces);
+        EXPECT_EQ(app().status_text, "Imported " + std::to_string(c.faces) + " face(s), 0 line(s), 0 curve(s) into a group");
+        EXPECT_EQ(app().node_selection, std::vector<SceneNode*>{app().document.root()->children[0].get()});
+        EXPECT_TRUE(box_shown("Import Results", "Ctrl+Z") || box_shown("Import Results", "File:"));
+        EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);  // the model's own geometry is untouched
+        EXPECT_EQ(app().history.size(), history + 1);
+        app().history.undo();
+        EXPECT_EQ(root_children(), 0u);
+    }
+}
+
+TEST_F(DocumentCommands, AnObjIsTurnedFromYUpToZUp) {
+    const std::string path = file("up.obj");
+    write_text(path, "v 0 0 0\nv 1 0 0\nv 1 2 0\nf 1 2 3\n");
+    Mesh mesh;
+    std::string summary;
+    ASSERT_TRUE(import_into_mesh(path, mesh, &summary));
+    float top = 0;
+    for (std::uint32_t v = 0; v < mesh.vertices().size(); ++v) top = std::max(top, mesh.vertices()[v].position().z);
+    EXPECT_FLOAT_EQ(top, 2.0f);
+    EXPECT_TRUE(summary.empty());
+}
+
+TEST_F(DocumentCommands, ImportRefusalsChangeNothing) {
+    add_square();
+    const std::string bad = file("bad.stl");
+    write_text(bad, "solid x\nthis is not an stl\n");
+    write_text(file("model.zelk"), "anything");
+    backend_.script_file_dialog(bad);
+    do_import(window_);
+    EXPECT_EQ(app().status_text.rfind("Import failed", 0), 0u);
+    EXPECT_TRUE(box_shown("Import Results", "Zelkor could not import\n" + bad));
+    backend_.script_file_dialog(file("model.zelk"));
+    do_import(window_);
+    EXPECT_EQ(app().status_text, "Import: pick DXF/DWG/OBJ/glTF/STL/PLY/FBX/DAE/SKP");
+    backend_.script_file_dialog("");
+    do_import(window_);
+    EXPECT_EQ(root_children(), 0u);
+    EXPECT_EQ(app().history.size(), 0u);
+    EXPECT_EQ(app().last_dir_import, files_.string());
+}
+
+TEST_F(DocumentCommands, ExtensionRulesAndGroupNames) {
+    EXPECT_TRUE(has_skp_extension("C:/models/house.SKP"));
+    EXPECT_TRUE(has_import_extension(".obj"));
+    EXPECT_FALSE(has_import_extension("obj"));
+    EXPECT_FALSE(has_import_extension("x.zelk"));
+    EXPECT_TRUE(is_y_up_import_path("a.GLB"));
+    EXPECT_FALSE(joins_coplanar_after_import("a.obj"));
+    EXPECT_TRUE(joins_coplanar_after_import("a.ply"));
+    EXPECT_EQ(import_group_name("/plans/site.DWG"), "Plan - site.DWG");
+    EXPECT_EQ(import_group_name("chair.obj"), "chair");
+    EXPECT_EQ(import_group_name("/x/.obj"), ".obj");
+    EXPECT_EQ(import_group_name("/x/.hidden.obj"), ".hidden");
+    // The stem keeps its case; the hash ignores it.
+    const std::string upper = skp_texture_folder("/w/House.skp"), lower = skp_texture_folder("/w/house.SKP");
+    EXPECT_NE(upper.find("/skp-textures/House-"), std::string::npos);
+    EXPECT_EQ(upper.substr(upper.size() - 8), lower.substr(lower.size() - 8));
+    EXPECT_NE(skp_texture_folder("/w/.skp").find("/model-"), std::string::npos);
+}
+
+// --- Export ----------------------------------------------------------------------------------
+
+TEST_F(DocumentCommands, Export3DModelWritesFilesThatReadBack) {
+    add_square();
+    struct Case {
+        const char* name;
+        bool (*read)(const std::string&, Mesh&);
+    };
+    const Case cases[] = {
+        {"out.stl", [](const std::string& p, Mesh& m) { return import_stl(p, m); }},
+        {"out.ply", [](const std::string& p, Mesh& m) { return import_ply(p, m); }},
+        {"out.obj", [](const std::string& p, Mesh& m) { return import_obj(p, m); }},
+        {"out.glb", [](const std::string& p, Mesh& m) { return io::import_gltf(p, m); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name);
+        backend_.script_file_dialog(path);
+        do_export_3d_model(window_);
+        EXPECT_EQ(app().last_export_path, path);
+        EXPECT_EQ(app().status_text.rfind("Exported ", 0), 0u);
+        EXPECT_NE(app().status_text.find("(1 faces) to " + path + ". Press F9 to open it."), std::string::npos);
+        Mesh back;
+        ASSERT_TRUE(c.read(path, back));
+        EXPECT_GE(back.count_alive_faces(), 1u);
+    }
+    // A DXF drawing comes back as the four lines of the square.
+    backend_.script_file_dialog(file("out.dxf"));
+    do_export_3d_model(window_);
+    Mesh drawing;
+    ASSERT_TRUE(import_dxf(file("out.dxf"), drawing, nullptr, nullptr));
+    EXPECT_EQ(drawing.count_alive_curves(), 4u);
+}
+
+TEST_F(DocumentCommands, Export3DModelTakesTheExtensionOverTheFilterAndRefusesAnEmptyModel) {
+    backend_.script_file_dialog(file("empty.glb"));
+    do_export_3d_model(window_);
+    EXPECT_EQ(app().status_text, "Export: nothing to export (the model is empty)");
+    EXPECT_FALSE(fs::exists(file("empty.glb")));
+    add_square();
+    backend_.script_file_dialog(file("model.GLTF"), 1);
+    do_export_3d_model(window_);
+    EXPECT_EQ(app().status_text.rfind("Exported glTF (Y-up)", 0), 0u) << app().status_text;
+    // A path with none of the six extensions goes by the filter chosen.
+    backend_.script_file_dialog(file("noext"), 4);
+    do_export_3d_model(window_);
+    EXPECT_EQ(app().status_text.rfind("Exported STL (Z-up)", 0), 0u) << app().status_text;
+    Mesh back;
+    EXPECT_TRUE(import_stl(file("noext"), back));
+}
+
+TEST_F(DocumentCommands, OneKeyExportsAndTheirFailures) {
+    add_square();
+    backend_.script_file_dialog(file("k.stl"));
+    do_export_stl(window_);
+    EXPECT_EQ(app().status_text, "Exported STL: 1 faces -> " + file("k.stl"));
+    backend_.script_file_dialog(file("k.ply"));
+    do_export_ply(window_);
+    EXPECT_EQ(app().status_text, "Exported PLY: 1 faces -> " + file("k.ply"));
+    backend_.script_file_dialog(file("k.gltf"));
+    do_export_gltf(window_);
+    EXPECT_EQ(app().status_text, "Exported " + file("k.gltf") + ". Press F9 to open it.");
+    Mesh back;
+    EXPECT_TRUE(io::import_gltf(file("k.gltf"), back));
+    const std::string blocked = (root_ / "no-folder" / "k.dxf").string();
+    backend_.script_file_dialog(blocked);
+    do_export_dxf(window_);
+    EXPECT_EQ(app().status_text, "Export DXF failed");
+    EXPECT_EQ(app().last_export_path, file("k.gltf"));
+}
+
+TEST_F(DocumentCommands, ExportSelectionWritesTheTargetFacesOrRefuses) {
+    const fs::path old = fs::current_path();
+    fs::current_path(files_);
+    add_square();
+    do_export_selection();
+    EXPECT_EQ(app().status_text, "Export selection: no faces selected");
+    EXPECT_FALSE(fs::exists(files_ / "zelkor_out"));
+    app().selected_faces = {0};
+    do_export_selection();
+    EXPECT_EQ(app().status_text, "Exported 1 face(s) to zelkor_out/selection.obj");
+    Mesh back;
+    EXPECT_TRUE(import_obj((files_ / "zelkor_out" / "selection.obj").string(), back));
+    fs::current_path(old);
+    EXPECT_TRUE(app().last_export_path.empty());
+}
+
+TEST_F(DocumentCommands, ImageSizesAreParsedAndClamped) {
+    struct Case {
+        const char* text;
+        int width, height;
+    };
+    for (const Case c : {Case{"1920x1080", 1920, 1080}, Case{"1920 x 1080", 1920, 1080}, Case{"1920*1080", 1920, 1080},
+                         Case{"1920,1080", 1920, 1080}, Case{"800", 800, 450}, Case{"0", 1600, 900},
+                         Case{"20000 x 5", 8000, 16}, Case{"wide", 1600, 900}}) {
+        SCOPED_TRACE(c.text);
+        int w = 0, h = 0;
+        parse_image_size(c.text, 1600, 900, w, h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
+}
+
+TEST_F(DocumentCommands, OpenLastExportOpensTheFileElseItsFolder) {
+    open_last_export();
+    EXPECT_EQ(app().status_text, "No export yet — F5 / F6 / Ctrl+Shift+E/D/B first");
+    app().last_export_path = file("x.stl");
+    backend_.set_shell_open_result(true);
+    open_last_export();
+    EXPECT_EQ(app().status_text, "Opened " + file("x.stl"));
+    backend_.set_shell_open_result(false);
+    open_last_export();
+    EXPECT_EQ(app().status_text, "Open export failed — tried folder");
+    const auto opens = backend_.shell_opens();
+    ASSERT_EQ(opens.size(), 3u);
+    EXPECT_EQ(opens[2], "explore " + files_.string());
+}
+
+// --- Demo, About, workspace ----------------------------------------------------------------
+
+TEST_F(DocumentCommands, LoadingADemoTwiceLeavesOneCopyAndAnEmptyHistory) {
+    add_group_through_history();
+    on_command(window_, 1108);
+    const std::uint64_t faces = app().root_mesh->count_alive_faces();
+    EXPECT_GT(faces, 0u);
+    EXPECT_EQ(app().status_text, "Demo townhouse loaded");
+    on_command(window_, 1108);
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), faces);
+    EXPECT_EQ(app().history.size(), 0u);
+    EXPECT_FALSE(app().document.scenes.empty());
+}
+
+TEST_F(DocumentCommands, AboutBoxAndWorkspaceSwitch) {
+    on_command(window_, 1019);
+    EXPECT_TRUE(box_shown("About Zelkor", "Viewport: "));
+    on_command(window_, 1963);
+    EXPECT_EQ(app().status_text,
+              "Workspace: General Modelling — Site and Panel moved to Window ▸ Site Menu / Panel Menu");
+    on_command(window_, 1963);
+    EXPECT_NE(app().status_text.find("(unchanged)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelkor
