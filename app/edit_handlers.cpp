@@ -7,7 +7,7 @@ namespace zelkor {
 
 namespace {
 
-// Every handler of the group takes no argument, except Paste's in-place flag.
+// Most handlers of the group take no argument.
 template <void (*Run)()>
 CommandHandler plain() {
     return [](gui::WindowId, const std::string&) { Run(); };
@@ -39,6 +39,13 @@ void add_edit_handlers(HandlerTable& table) {
     table.emplace("do_make_unique", plain<do_make_unique>());
     table.emplace("do_bake_transform", plain<do_bake_transform>());
     table.emplace("do_start_component_replacement", plain<do_start_component_replacement>());
+    table.emplace("do_batch_group", plain<do_group_loose_pieces>());
+    table.emplace("do_wex_explode", plain<do_wex_explode>());
+    table.emplace("do_reset_group_axis", plain<do_reset_group_axis>());
+    table.emplace("do_clean_group_names", [](gui::WindowId, const std::string& a) {
+        do_rename_groups(a == "1" ? 1 : a == "2" ? 2 : 0);
+    });
+    table.emplace("do_quick_rotate", [](gui::WindowId, const std::string& a) { do_quick_rotate(a); });
 }
 
 }  // namespace zelkor

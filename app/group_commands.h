@@ -5,6 +5,7 @@
 // step with one status line; a refusal leaves the model and the history as they were. UI
 // thread only; they act on the application object.
 #pragma once
+#include <string>
 
 namespace zelkor {
 
@@ -22,6 +23,19 @@ void do_make_unique();
 void do_bake_transform();
 // Deletes the first selected group or instance.
 void do_delete_node();
+
+// The Panel menu's commands on whole groups: every loose piece of the edited mesh (or those
+// holding a selected face, edge or curve) grouped; the selected groups exploded down to
+// their innermost groups, whose axes are reset; the clean-ups of group names (MODE 0 copy
+// suffixes, 1 ABF ids, 2 OC ids); a quick turn of the selected nodes about AXIS (0 X, 1 Y,
+// 2 Z) by ANGLE degrees, of copies with COPY (true when something turned; ARGUMENTS is the
+// table's "axis, angle, copy"); the axes of the selected groups reset.
+void do_group_loose_pieces();
+void do_wex_explode();
+void do_rename_groups(int mode);
+bool do_quick_rotate(int axis, float angle, bool copy);
+void do_quick_rotate(const std::string& arguments);
+void do_reset_group_axis();
 
 // Arms the replacement of the selected component instances.
 void do_start_component_replacement();

@@ -509,5 +509,50 @@ TEST_F(EditCommands, IsolateHideAroundAndDeepUnhide) {
     EXPECT_NE(boxes.back().find("Đã tìm thấy 0 Group bị ẩn sâu"), std::string::npos);
 }
 
+// The Panel menu's commands on whole groups, with their Vietnamese lines.
+TEST_F(EditCommands, PanelGroupCommands) {
+    // Nothing selected: refusals, or the one information box of Wex Explode.
+    struct Case {
+        CommandId id;
+        const char* status;
+    };
+    for (const Case& c : {Case{3303, "Xoay: chọn group/component trước (hình rời không xoay được)"},
+                          Case{3339, "Reset Group Axis: chọn group/component trước"}}) {
+        command(c.id);
+        EXPECT_EQ(state_.status_text, c.status);
+    }
+    command(3314);
+    ASSERT_FALSE(backend_.message_boxes().empty());
+    EXPECT_NE(backend_.message_boxes().back().find("Vui lòng chọn đối tượng cần Wex Explode"), std::string::npos);
+    EXPECT_EQ(state_.history.size(), 0u);
+    // A quick turn of a group about Z; a locked one is refused by name.
+    SceneNode* kitchen = group("Tủ__123.");
+    state_.node_selection = {kitchen};
+    command(3303);
+    EXPECT_EQ(state_.status_text, "Xoay 90° quanh trục Z: 1 đối tượng • Ctrl+Z để hoàn tác");
+    EXPECT_NEAR(kitchen->transform.m[1], 1.0f, 1e-5f);
+    kitchen->locked = true;
+    command(3304);
+    EXPECT_EQ(state_.status_text, "Xoay: «Tủ__123.» is locked — Edit ▸ Unlock first");
+    kitchen->locked = false;
+    EXPECT_EQ(state_.history.size(), 1u);
+    // Removing ABF ids cleans the name and says so in a box.
+    command(3330);
+    EXPECT_EQ(state_.status_text, "Đã đổi tên 1 group • Ctrl+Z để hoàn tác");
+    EXPECT_EQ(kitchen->name, "Tủ");
+    EXPECT_NE(backend_.message_boxes().back().find("Đã xóa hết ID của ABF"), std::string::npos);
+    // With only groups selected no loose piece is grouped; with nothing selected every one is.
+    command(3310);
+    EXPECT_EQ(state_.status_text, "Group hàng loạt: vùng chọn không có đối tượng rời nào (chỉ có group/component)");
+    state_.node_selection.clear();
+    command(3310);
+    EXPECT_EQ(state_.status_text, "Group hàng loạt: tạo 1 group • Ctrl+Z để hoàn tác");
+    EXPECT_EQ(alive_faces(*state_.root_mesh), 0u);
+    EXPECT_EQ(children(), 2u);
+    command(1006);
+    EXPECT_EQ(alive_faces(*state_.root_mesh), 6u);
+    EXPECT_EQ(children(), 1u);
+}
+
 }  // namespace
 }  // namespace zelkor
