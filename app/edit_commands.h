@@ -94,5 +94,13 @@ void do_deep_unhide_all();
 // null when the document has none; an out-of-range index falls back to 0.
 ComponentDefinition* current_definition(AppState& state);
 void do_place_instance();
+// [ and ] while the Place Component tool is active: the next or previous definition (with
+// none, the choice between doors and windows).
+void step_place_definition(int delta);
+// The place definition's category to the next of none, doors, windows, railings, stairs,
+// sanitary.
+void do_cycle_definition_category();
+// Deletes the place definition unless an instance shows it.
+void do_delete_place_definition();
 
 }  // namespace zelkor

@@ -28,6 +28,8 @@ void add_edit_handlers(HandlerTable& table) {
     table.emplace("do_deep_unhide_all", plain<do_deep_unhide_all>());
     table.emplace("do_place_instance", plain<do_place_instance>());
     table.emplace("do_delete_node", plain<do_delete_node>());
+    table.emplace("step_place_definition_category", plain<do_cycle_definition_category>());
+    table.emplace("do_delete_place_definition", plain<do_delete_place_definition>());
     table.emplace("do_make_group", plain<do_make_group>());
     table.emplace("do_make_component", plain<do_make_component>());
     table.emplace("do_explode", plain<do_explode>());

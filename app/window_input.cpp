@@ -2024,6 +2024,10 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
     switch (key) {
         case VK_ESCAPE: escape_key(); return true;
         case VK_DELETE: delete_key(); return true;
+        case VK_OEM_4: case VK_OEM_6:
+            if (s.active_tool_kind != kToolPlaceComponent) return false;
+            step_place_definition(key == VK_OEM_6 ? 1 : -1);
+            return true;
         case VK_SPACE:
             activate_tool(kToolSelect);
             g_input.lasso_mode = shift;

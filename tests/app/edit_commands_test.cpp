@@ -12,6 +12,7 @@
 #include "core/commands/face_clipboard.h"
 #include "core/foundation/units.h"
 #include "platform/gui/headless_dialogs.h"
+#include "tools/opening_tools.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 
@@ -552,6 +553,56 @@ TEST_F(EditCommands, PanelGroupCommands) {
     command(1006);
     EXPECT_EQ(alive_faces(*state_.root_mesh), 6u);
     EXPECT_EQ(children(), 1u);
+}
+
+TEST_F(EditCommands, PlaceDefinitionStepsCyclesItsCategoryAndIsDeleted) {
+    run({Input::CtrlAlt, 'C'});
+    EXPECT_EQ(state_.status_text, "Place defs empty — nothing to categorize");
+    run({Input::CtrlAltShift, 'N'});
+    EXPECT_EQ(state_.status_text, "Place defs empty — nothing to delete");
+    // With no definitions [ and ] flip the Place Component tool between doors and windows.
+    tap('Y');
+    auto* tool = dynamic_cast<PlaceComponentTool*>(state_.active_tool.get());
+    ASSERT_NE(tool, nullptr);
+    const std::int32_t kind = tool->place_kind;
+    tap(VK_OEM_6);
+    EXPECT_NE(tool->place_kind, kind);
+    tap(VK_OEM_4);
+    EXPECT_EQ(tool->place_kind, kind);
+    for (const char* id : {"d1", "d2", "d3"}) {
+        ComponentDefinition d;
+        d.id = id;
+        test::add_box(d.mesh, {0, 0, 0}, {1, 1, 1});
+        state_.document.add_definition(std::move(d));
+    }
+    // [ from the first wraps to the last.
+    tap(VK_OEM_4);
+    EXPECT_EQ(state_.edit.place_index, 2);
+    tap(VK_OEM_6);
+    EXPECT_EQ(state_.edit.place_index, 0);
+    // The category cycle: outside it counts as none; after sanitary comes none.
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    for (const Case& c : {Case{"", "doors"}, Case{"odd", "doors"}, Case{"stairs", "sanitary"}, Case{"sanitary", ""}}) {
+        state_.document.definitions[0].category = c.before;
+        run({Input::CtrlAlt, 'C'});
+        EXPECT_EQ(state_.status_text, std::string("Place def «d1» category «") + c.after + "»");
+        EXPECT_EQ(state_.document.definitions[0].category, c.after);
+    }
+    // A definition in use stays; deleting the last one moves the index to the new last.
+    state_.edit.place_index = 2;
+    run({Input::CtrlAltShift, '2'});
+    const std::size_t steps = state_.history.size();
+    run({Input::CtrlAltShift, 'N'});
+    EXPECT_EQ(state_.status_text, "Place def «d3» in use — instances still reference it");
+    EXPECT_EQ(state_.history.size(), steps);
+    command(1006);
+    run({Input::CtrlAltShift, 'N'});
+    EXPECT_EQ(state_.status_text, "Deleted Place def «d3»");
+    EXPECT_EQ(state_.edit.place_index, 1);
+    EXPECT_EQ(state_.document.definitions.size(), 2u);
 }
 
 }  // namespace
