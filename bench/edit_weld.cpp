@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -73,6 +74,14 @@ void BM_WeldIslandGrid(benchmark::State& state) {
            [](Mesh& m) { return m.weld_vertices(1e-4f); });
 }
 BENCHMARK(BM_WeldIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same weld held to one thread: the work the parallel weld spreads over the cores.
+void BM_WeldIslandGridOneThread(benchmark::State& state) {
+    ParallelThreadLimit one(1);
+    run_on(state, grid_of(state.range(0)), "merged",
+           [](Mesh& m) { return m.weld_vertices(1e-4f); });
+}
+BENCHMARK(BM_WeldIslandGridOneThread)->ArgName("side")->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_StitchIslandGrid(benchmark::State& state) {
     run_on(state, grid_of(state.range(0)), "pairs",

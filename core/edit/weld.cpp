@@ -24,8 +24,17 @@ IdList id_list(std::uint64_t n) {
     return std::make_unique_for_overwrite<std::uint32_t[]>(n);
 }
 
+// A usable vertex as the cells hold it: its id and position side by side, so that a cell's
+// vertices are read from one stretch of memory.
+struct CellItem {
+    std::uint32_t id;
+    float x, y, z;
+};
+
 // The weld's distance test: squared distance in 32-bit floats, at most the squared tolerance.
-bool within_weld_reach(const Vertex& a, const Vertex& b, float limit_sq) {
+// A is the later vertex, B the earlier one.
+template <class A, class B>
+bool within_weld_reach(const A& a, const B& b, float limit_sq) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     const float dz = a.z - b.z;
@@ -66,8 +75,7 @@ void weld_targets_by_scan(const StampedArray<Vertex>& vs, float limit_sq, std::u
 // run's index, and the run's key is that of its first (lowest) vertex.
 class WeldCells {
   public:
-    WeldCells(const StampedArray<Vertex>& vs, double reach, double extent)
-        : vs_(vs), cells_(reach, extent) {
+    WeldCells(const StampedArray<Vertex>& vs, double reach, double extent) : cells_(reach, extent) {
         const std::uint64_t n = vs.size();
         const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
         // A first pass counts the usable vertices to size the buckets (about 4096 each).
@@ -82,40 +90,43 @@ class WeldCells {
         while (bits_ < 16 && (std::uint64_t{4096} << bits_) < m) ++bits_;
         const std::uint64_t buckets = std::uint64_t{1} << bits_;
 
-        // Counts per chunk and bucket, bucket-major, then their running sum: each chunk
-        // writes its vertices to its own slice of every bucket.
-        std::vector<std::uint64_t> at(buckets * chunks + 1, 0);
+        // Counts per chunk and bucket (each chunk's own row), then their running sum in
+        // bucket order: each chunk writes its vertices to its own slice of every bucket.
+        std::vector<std::uint64_t> at(buckets * chunks, 0);
         parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+            std::uint64_t* row = at.data() + c * buckets;
             for (std::uint64_t k = a; k < b; ++k) {
-                if (is_usable(vs[k])) ++at[bucket_of_vertex(k) * chunks + c];
+                if (is_usable(vs[k])) ++row[bucket_of(cells_.key_of(vs[k].position()))];
             }
         });
+        buckets_.resize(buckets);
         std::uint64_t sum = 0;
-        for (std::uint64_t& v : at) {
-            const std::uint64_t c = v;
-            v = sum;
-            sum += c;
+        for (std::uint64_t b = 0; b < buckets; ++b) {
+            buckets_[b].first = sum;
+            for (std::uint64_t c = 0; c < chunks; ++c) {
+                const std::uint64_t count = at[c * buckets + b];
+                at[c * buckets + b] = sum;
+                sum += count;
+            }
+            buckets_[b].last = sum;
         }
         const IdList items = id_list(m);
         parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+            std::uint64_t* row = at.data() + c * buckets;
             for (std::uint64_t k = a; k < b; ++k) {
                 if (!is_usable(vs[k])) continue;
-                items[at[bucket_of_vertex(k) * chunks + c]++] = static_cast<std::uint32_t>(k);
+                items[row[bucket_of(cells_.key_of(vs[k].position()))]++] =
+                    static_cast<std::uint32_t>(k);
             }
         });
 
-        // Each bucket's table: a power of two at least twice its vertex count (its cells at
-        // most), all in one list; run starts: one more entry than the bucket's vertices.
-        buckets_.resize(buckets);
+        // Each bucket's table: a power of two at least 1.5 times its vertex count (its cells
+        // at most), all in one list; run starts: one more entry than the bucket's vertices.
         std::uint64_t table_total = 0;
         for (std::uint64_t b = 0; b < buckets; ++b) {
             Bucket& k = buckets_[b];
-            // After the scatter, at[i] is where slice i ended, so a bucket starts where the
-            // last slice of the bucket before it ended.
-            k.first = b == 0 ? 0 : at[b * chunks - 1];
-            k.last = b + 1 < buckets ? at[(b + 1) * chunks - 1] : m;
             std::uint64_t size = 4;
-            while (size < 2 * (k.last - k.first)) size *= 2;
+            while (size < (k.last - k.first) * 3 / 2) size *= 2;
             k.table = table_total;
             k.mask = size - 1;
             k.runs = k.first + b;
@@ -123,27 +134,30 @@ class WeldCells {
         }
         table_ = id_list(table_total);
         run_start_ = id_list(m + buckets);
-        sorted_ = id_list(m);
+        sorted_ = std::make_unique_for_overwrite<CellItem[]>(m);
         const IdList run_of = id_list(m);
         parallel_chunks_yielding(buckets, 16, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
             for (std::uint64_t k = a; k < b; ++k)
-                group_bucket(buckets_[k], items.get(), run_of.get());
+                group_bucket(vs, buckets_[k], items.get(), run_of.get());
         });
     }
 
-    // visit(id) for the vertices of each cell that can hold a point within reach of P, in
-    // ascending id order per cell; visit returns true to stop that cell.
+    std::uint64_t bucket_count() const { return buckets_.size(); }
+
+    // visit(item) for the vertices of each cell that can hold a point within reach of P, in
+    // ascending id order per cell, skipping the cell OWN; visit returns true to stop that cell.
     template <class Visit>
-    void for_each_near(Vec3 p, Visit&& visit) const {
+    void for_each_near(Vec3 p, const ReachCells::Key* own, Visit&& visit) const {
         cells_.for_each_key_near(p, [&](const ReachCells::Key& key) {
-            const std::uint64_t h = ReachCells::hash_of(key);
+            if (own != nullptr && key == *own) return;
+            const std::uint64_t h = mixed_hash(key);
             const Bucket& b = buckets_[bucket_of_hash(h)];
             for (std::uint64_t i = h & b.mask;; i = (i + 1) & b.mask) {
                 const std::uint32_t r = table_[b.table + i];
                 if (r == kNoId) return;
-                const std::uint32_t* run = sorted_.get() + run_start_[b.runs + r];
-                const std::uint32_t* end = sorted_.get() + run_start_[b.runs + r + 1];
-                if (!(cells_.key_of(vs_[*run].position()) == key)) continue;
+                const CellItem* run = sorted_.get() + run_start_[b.runs + r];
+                const CellItem* end = sorted_.get() + run_start_[b.runs + r + 1];
+                if (!(key_of(*run) == key)) continue;
                 for (; run != end; ++run) {
                     if (visit(*run)) break;
                 }
@@ -152,41 +166,67 @@ class WeldCells {
         });
     }
 
+    // each(item, cell_begin, own_key) for every vertex of bucket B, cell by cell: the
+    // vertices of its cell before it (lower ids) lie in [cell_begin, &item).
+    template <class Each>
+    void for_each_in_bucket(std::uint64_t b, Each&& each) const {
+        const Bucket& k = buckets_[b];
+        for (std::uint64_t r = 0; r < k.run_count; ++r) {
+            const CellItem* begin = sorted_.get() + run_start_[k.runs + r];
+            const CellItem* end = sorted_.get() + run_start_[k.runs + r + 1];
+            const ReachCells::Key own = key_of(*begin);
+            for (const CellItem* it = begin; it != end; ++it) each(*it, begin, own);
+        }
+    }
+
   private:
     struct Bucket {
         std::uint64_t first = 0, last = 0;  // its vertices in `sorted_`
         std::uint64_t table = 0, mask = 0;  // its table slots
         std::uint64_t runs = 0;             // its first entry in `run_start_`
+        std::uint64_t run_count = 0;        // its cells
     };
 
+    // The cell hash with every bit stirred: its high bits pick the bucket and its low bits
+    // the slot, and regular lattices of cells must spread over both.
+    static std::uint64_t mixed_hash(const ReachCells::Key& key) {
+        std::uint64_t h = ReachCells::hash_of(key);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
+    }
+    ReachCells::Key key_of(const CellItem& c) const { return cells_.key_of({c.x, c.y, c.z}); }
     std::uint64_t bucket_of_hash(std::uint64_t h) const {
         return bits_ == 0 ? 0 : h >> (64 - bits_);
     }
-    std::uint64_t bucket_of_vertex(std::uint64_t k) const {
-        return bucket_of_hash(ReachCells::hash_of(cells_.key_of(vs_[k].position())));
+    std::uint64_t bucket_of(const ReachCells::Key& key) const {
+        return bucket_of_hash(mixed_hash(key));
     }
 
     // Groups the bucket's vertices (ascending ids in ITEMS) by cell into `sorted_`, each run
     // keeping ascending ids, and fills the bucket's table and run starts.
-    void group_bucket(const Bucket& b, const std::uint32_t* items, std::uint32_t* run_of) {
+    void group_bucket(const StampedArray<Vertex>& vs, Bucket& b, const std::uint32_t* items,
+                      std::uint32_t* run_of) {
         std::uint32_t* table = table_.get() + b.table;
         std::fill(table, table + b.mask + 1, kNoId);
         std::uint32_t* start = run_start_.get() + b.runs;
         // While the cells are found, sorted_[first + r] holds run r's first vertex and
-        // start[r] its length.
-        std::uint32_t* firsts = sorted_.get() + b.first;
+        // start[r] the run's length.
+        CellItem* firsts = sorted_.get() + b.first;
         std::uint32_t runs = 0;
         for (std::uint64_t j = b.first; j < b.last; ++j) {
-            const std::uint32_t id = items[j];
-            const ReachCells::Key key = cells_.key_of(vs_[id].position());
-            for (std::uint64_t i = ReachCells::hash_of(key) & b.mask;; i = (i + 1) & b.mask) {
+            const ReachCells::Key key = cells_.key_of(vs[items[j]].position());
+            for (std::uint64_t i = mixed_hash(key) & b.mask;; i = (i + 1) & b.mask) {
                 std::uint32_t& slot = table[i];
                 if (slot == kNoId) {
                     slot = runs;
-                    firsts[runs] = id;
+                    const Vertex& v = vs[items[j]];
+                    firsts[runs] = {items[j], v.x, v.y, v.z};
                     start[runs] = 0;
                     ++runs;
-                } else if (!(cells_.key_of(vs_[firsts[slot]].position()) == key)) {
+                } else if (!(key_of(firsts[slot]) == key)) {
                     continue;
                 }
                 run_of[j] = slot;
@@ -200,24 +240,27 @@ class WeldCells {
             end += start[r];
             start[r] = static_cast<std::uint32_t>(end);
         }
-        for (std::uint64_t j = b.last; j-- > b.first;) sorted_[--start[run_of[j]]] = items[j];
+        for (std::uint64_t j = b.last; j-- > b.first;) {
+            const Vertex& v = vs[items[j]];
+            sorted_[--start[run_of[j]]] = {items[j], v.x, v.y, v.z};
+        }
         start[runs] = static_cast<std::uint32_t>(b.last);
+        b.run_count = runs;
     }
 
-    const StampedArray<Vertex>& vs_;
     ReachCells cells_;
     unsigned bits_ = 0;
     std::vector<Bucket> buckets_;
     IdList table_;
     IdList run_start_;
-    IdList sorted_;
+    std::unique_ptr<CellItem[]> sorted_;
 };
 
 // The same result in parallel. Each vertex first finds the lowest earlier vertex within
-// reach, survivor or not (a read-only query, in parallel). A vertex with none survives; one
-// whose lowest earlier vertex has none itself joins it, as that one surely survives. The
-// rest, in ascending id order, join their lowest earlier vertex if it survived, else search
-// again among the survivors, whose fate is settled by then.
+// reach, survivor or not (a read-only query, in parallel, cell by cell). A vertex with none
+// survives; one whose lowest earlier vertex has none itself joins it, as that one surely
+// survives. The rest, in ascending id order, join their lowest earlier vertex if it
+// survived, else search again among the survivors, whose fate is settled by then.
 void weld_targets_by_cells(const StampedArray<Vertex>& vs, float limit_sq, std::uint32_t* target) {
     const std::uint64_t n = vs.size();
     const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
@@ -233,26 +276,39 @@ void weld_targets_by_cells(const StampedArray<Vertex>& vs, float limit_sq, std::
     for (double e : extents) extent = std::max(extent, e);
     const WeldCells cells(vs, reach_for_squared_limit(limit_sq), extent);
 
-    // The lowest vertex below K within reach of it among those for which `counts` holds; K
-    // itself when there is none.
-    auto lowest_within = [&](std::uint64_t k, auto&& counts) {
-        const Vertex& v = vs[k];
-        std::uint32_t best = static_cast<std::uint32_t>(k);
-        cells.for_each_near(v.position(), [&](std::uint32_t i) {
-            if (i >= best) return true;
-            if (!counts(i) || !within_weld_reach(v, vs[i], limit_sq)) return false;
-            best = i;
+    // Unusable vertices keep themselves; the cells give every usable one its entry.
+    const IdList first = id_list(n);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t k = a; k < b; ++k) first[k] = static_cast<std::uint32_t>(k);
+    });
+    // The lowest vertex below K within reach of it in the cells other than OWN, among those
+    // for which `counts` holds (BEST when none is lower).
+    auto lowest_near = [&](const CellItem& v, const ReachCells::Key* own, std::uint32_t best,
+                           auto&& counts) {
+        cells.for_each_near({v.x, v.y, v.z}, own, [&](const CellItem& i) {
+            if (i.id >= best) return true;
+            if (!counts(i.id) || !within_weld_reach(v, i, limit_sq)) return false;
+            best = i.id;
             return true;
         });
         return best;
     };
-    const IdList first = id_list(n);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        for (std::uint64_t k = a; k < b; ++k) {
-            first[k] = is_usable(vs[k]) ? lowest_within(k, [](std::uint32_t) { return true; })
-                                        : static_cast<std::uint32_t>(k);
-        }
-    });
+    parallel_chunks_yielding(
+        cells.bucket_count(), 4, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            for (std::uint64_t k = a; k < b; ++k) {
+                cells.for_each_in_bucket(k, [&](const CellItem& v, const CellItem* cell_begin,
+                                                const ReachCells::Key& own) {
+                    std::uint32_t best = v.id;
+                    for (const CellItem* i = cell_begin; i != &v; ++i) {
+                        if (within_weld_reach(v, *i, limit_sq)) {
+                            best = i->id;
+                            break;
+                        }
+                    }
+                    first[v.id] = lowest_near(v, &own, best, [](std::uint32_t) { return true; });
+                });
+            }
+        });
     // Settled here: no earlier vertex in reach, or one with none itself. kNoId marks the
     // rest, settled in order below.
     parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
@@ -264,8 +320,11 @@ void weld_targets_by_cells(const StampedArray<Vertex>& vs, float limit_sq, std::
     for (std::uint64_t k = 0; k < n; ++k) {
         if (target[k] != kNoId) continue;
         const std::uint32_t f = first[k];
-        target[k] =
-            target[f] == f ? f : lowest_within(k, [&](std::uint32_t i) { return target[i] == i; });
+        const Vertex& v = vs[k];
+        target[k] = target[f] == f ? f
+                                   : lowest_near({static_cast<std::uint32_t>(k), v.x, v.y, v.z},
+                                                 nullptr, static_cast<std::uint32_t>(k),
+                                                 [&](std::uint32_t i) { return target[i] == i; });
     }
 }
 
