@@ -449,6 +449,13 @@ TEST_F(Sessions, DivoDavuKeysAndClicksReachTheSession) {
     // A double click commits.
     send(WM_LBUTTONDBLCLK, MK_LBUTTON, make_lparam(200, 200));
     EXPECT_FALSE(divodavu_session().active);
+    // The right button opens the session's menu; its Commit ends the session.
+    start_divodavu({beam}, 0);
+    ASSERT_TRUE(divodavu_session_valid());
+    backend_.script_popup(1);
+    send(WM_RBUTTONDOWN, MK_RBUTTON, make_lparam(200, 200));
+    send(WM_RBUTTONUP, 0, make_lparam(200, 200));
+    EXPECT_FALSE(divodavu_session().active);
     // Without a session the keys are the shortcuts again.
     tap('L');
     EXPECT_EQ(state_.active_tool_kind, kToolLine);
