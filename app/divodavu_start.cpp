@@ -42,7 +42,10 @@ void end_divodavu_session() { divodavu_session() = DivoDavuSession{}; }
 
 bool divodavu_session_valid() {
     const DivoDavuSession& s = divodavu_session();
-    return s.active && s.node && s.state && s.preview && app().document.contains_node(s.node);
+    if (s.active && s.node && s.state && s.preview && app().document.contains_node(s.node)) return true;
+    // A session whose instance left the document (an undo, a delete) ends here.
+    if (s.active) end_divodavu_session();
+    return false;
 }
 
 void commit_divodavu() { end_divodavu_session(); }

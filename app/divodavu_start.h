@@ -50,6 +50,8 @@ struct DivoDavuSession {
 };
 DivoDavuSession& divodavu_session();
 void end_divodavu_session();
+// True while the session's node, state and preview exist and the node is in the document;
+// otherwise the session is ended.
 bool divodavu_session_valid();
 // Runs the bend and ends the session (least form: ends it).
 void commit_divodavu();

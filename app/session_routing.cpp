@@ -183,13 +183,11 @@ bool session_move(WindowId window, std::array<std::int32_t, 2> p) {
         if (k.mode == 1) kelvo_scale_drag(p[0], p[1]);
         backend().invalidate(window);
     }
-    if (divodavu_session().active) {
-        if (divodavu_session_valid()) {
-            std::int32_t amount = 0;
-            if (divodavu_session().dragging && divodavu_drag_amount(p[0], p[1], amount)) {
-                divodavu_session().state->amount = amount;
-                s.status_text = divodavu_prompt();
-            }
+    if (divodavu_session().active && divodavu_session_valid()) {
+        std::int32_t amount = 0;
+        if (divodavu_session().dragging && divodavu_drag_amount(p[0], p[1], amount)) {
+            divodavu_session().state->amount = amount;
+            s.status_text = divodavu_prompt();
         }
         s.last_mouse[0] = p[0];
         s.last_mouse[1] = p[1];

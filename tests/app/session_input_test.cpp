@@ -461,6 +461,21 @@ TEST_F(Sessions, DivoDavuKeysAndClicksReachTheSession) {
     EXPECT_EQ(state_.active_tool_kind, kToolLine);
 }
 
+TEST_F(Sessions, ADivoDavuSessionWhoseGroupLeftTheDocumentEndsAndStopsTakingInput) {
+    Document& d = state_.document;
+    SceneNode* beam = d.create_group(d.root(), "Beam");
+    zelkor::test::add_box(beam->mesh, {0, 0, 0}, {4, 0.2f, 0.3f});
+    start_divodavu({beam}, 0);
+    ASSERT_TRUE(divodavu_session().active);
+    SceneNodePtr held;
+    ASSERT_TRUE(d.root()->detach_child(beam, held));
+    move(300, 300);
+    EXPECT_FALSE(divodavu_session().active);
+    EXPECT_EQ(state_.last_mouse[0], 300);
+    tap('L');
+    EXPECT_EQ(state_.active_tool_kind, kToolLine);
+}
+
 TEST_F(Sessions, KelvoScaleKeysActOnlyWhileASessionIsOpen) {
     KelvoScaleSession& k = kelvo_scale_session();
     k.active = true;
