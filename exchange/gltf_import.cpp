@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <map>
 
+#include "core/mesh/bulk_build.h"
 #include "core/persist/node_records.h"
+#include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
 #include "exchange/import_paths.h"
 
@@ -181,17 +183,15 @@ struct GltfImportContext {
     std::vector<Node> nodes;
     std::vector<std::vector<Primitive>> meshes;
     Mesh* target = nullptr;
-    PendingUvList pending;
+    std::vector<PendingUvList> pending;  // face ids final, rising
     std::uint64_t visits = 0;
     std::uint64_t vertices = 0;
     std::uint64_t triangles = 0;
     bool over_budget = false;
-    // Scratch lists reused by every primitive.
+    // Scratch lists reused by every primitive: each element's vertex id (kNoId when it adds
+    // none) and the placed positions of those that add one.
     std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> triangle_corners;
-    std::vector<std::uint32_t> ring_ids;
-    std::vector<std::uint32_t> offsets;
-    std::vector<std::uint32_t> new_faces;
+    std::vector<Vec3> placed;
 };
 
 Primitive resolve_primitive(const GltfImportContext& ctx, const JsonValue& p) {
@@ -219,7 +219,76 @@ Primitive resolve_primitive(const GltfImportContext& ctx, const JsonValue& p) {
     return prim;
 }
 
-// Adds one primitive placed by W; returns the number of faces added.
+// Elements and triangles per parallel chunk of a primitive.
+constexpr std::uint64_t kPrimitiveChunk = 65536;
+
+// Element i of a position accessor placed by W; false when a coordinate is not finite.
+bool placed_position(const GltfAccessorView& pos, const Mat4& w, std::uint64_t i, Vec3& q) {
+    const char* p = pos.data.data() + pos.offset + i * pos.stride;
+    q = w.transform_point({read_f32(p), read_f32(p + 4), read_f32(p + 8)});
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
+
+// Adds a vertex for every element whose placed position is finite, in element order, as
+// add_vertex one by one would; ctx.ids receives each element's id or kNoId.
+void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos, const Mat4& w) {
+    Mesh& mesh = *ctx.target;
+    const std::uint64_t n = pos.count;
+    const std::uint64_t chunks = (n + kPrimitiveChunk - 1) / kPrimitiveChunk;
+    std::vector<std::uint64_t> before(chunks + 1, 0);
+    ctx.ids.resize(n);
+    parallel_chunks_passing_errors(n, kPrimitiveChunk,
+                                   [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                       std::uint64_t finite = 0;
+                                       Vec3 q;
+                                       for (std::uint64_t i = first; i < last; ++i) {
+                                           if (placed_position(pos, w, i, q)) ++finite;
+                                       }
+                                       before[k + 1] = finite;
+                                   });
+    for (std::uint64_t k = 0; k < chunks; ++k) before[k + 1] += before[k];
+    const std::uint64_t first_id = mesh.vertices().size();
+    ctx.placed.resize(before[chunks]);
+    parallel_chunks_passing_errors(n, kPrimitiveChunk,
+                                   [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                       std::uint64_t at = before[k];
+                                       for (std::uint64_t i = first; i < last; ++i) {
+                                           Vec3 q;
+                                           if (!placed_position(pos, w, i, q)) {
+                                               ctx.ids[i] = kNoId;
+                                               continue;
+                                           }
+                                           ctx.placed[at] = q;
+                                           ctx.ids[i] = static_cast<std::uint32_t>(first_id + at);
+                                           ++at;
+                                       }
+                                   });
+    add_vertices(mesh, ctx.placed.data(), ctx.placed.size());
+}
+
+// The element indices of triangle T of the primitive, in the order of its mode.
+void triangle_elements(const Primitive& prim, std::uint64_t t, std::uint32_t c[3]) {
+    auto index_at = [&](std::uint64_t i) -> std::uint32_t {
+        return prim.has_index_accessor ? read_index(prim.indices, i) : static_cast<std::uint32_t>(i);
+    };
+    if (prim.mode == 4) {
+        c[0] = index_at(3 * t);
+        c[1] = index_at(3 * t + 1);
+        c[2] = index_at(3 * t + 2);
+    } else if (prim.mode == 5) {
+        const std::uint64_t i = t + 2;
+        c[0] = index_at(i - 2);
+        c[1] = index_at(i % 2 == 0 ? i - 1 : i);
+        c[2] = index_at(i % 2 == 0 ? i : i - 1);
+    } else {
+        c[0] = index_at(0);
+        c[1] = index_at(t + 1);
+        c[2] = index_at(t + 2);
+    }
+}
+
+// Adds one primitive placed by W; returns the number of faces added. Its vertices are added
+// first, then its triangles in order as island faces, as one-by-one adds would number them.
 std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, const Mat4& w) {
     if (prim.mode != 4 && prim.mode != 5 && prim.mode != 6) return 0;
     const GltfAccessorView& pos = prim.positions;
@@ -232,22 +301,10 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
 
     // Every element gets its own vertex; a corner that is not finite after the transform
     // adds none, and its triangles are skipped like those of an index out of range.
-    Mesh& mesh = *ctx.target;
-    ctx.ids.resize(pos.count);
-    mesh.reserve_more(pos.count, 0, 0, 0);
-    for (std::uint64_t i = 0; i < pos.count; ++i) {
-        const char* p = pos.data.data() + pos.offset + i * pos.stride;
-        const Vec3 q = w.transform_point({read_f32(p), read_f32(p + 4), read_f32(p + 8)});
-        const bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
-        ctx.ids[i] = finite ? mesh.add_vertex(q) : kNoId;
-    }
+    add_primitive_vertices(ctx, pos, w);
     if (prim.has_index_accessor && !prim.indices_usable) return 0;
 
-    // The index list, then its triangles in the order of the mode.
     const std::uint64_t n = prim.has_index_accessor ? prim.indices.count : pos.count;
-    auto index_at = [&](std::uint64_t i) -> std::uint32_t {
-        return prim.has_index_accessor ? read_index(prim.indices, i) : static_cast<std::uint32_t>(i);
-    };
     std::uint64_t triangle_count = 0;
     if (prim.mode == 4) triangle_count = n / 3;
     if (prim.mode != 4 && n >= 3) triangle_count = n - 2;
@@ -255,57 +312,66 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
         ctx.over_budget = true;
         return 0;
     }
-    const bool mirrored = w.det3() < 0.0f;
-    std::vector<std::uint32_t>& corners = ctx.triangle_corners;
-    corners.clear();
-    corners.reserve(triangle_count * 3);
-    for (std::uint64_t t = 0; t < triangle_count; ++t) {
-        std::uint32_t c[3];
-        if (prim.mode == 4) {
-            c[0] = index_at(3 * t);
-            c[1] = index_at(3 * t + 1);
-            c[2] = index_at(3 * t + 2);
-        } else if (prim.mode == 5) {
-            const std::uint64_t i = t + 2;
-            c[0] = index_at(i - 2);
-            c[1] = index_at(i % 2 == 0 ? i - 1 : i);
-            c[2] = index_at(i % 2 == 0 ? i : i - 1);
-        } else {
-            c[0] = index_at(0);
-            c[1] = index_at(t + 1);
-            c[2] = index_at(t + 2);
-        }
-        if (mirrored) std::swap(c[1], c[2]);
-        if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) continue;
-        if (ctx.ids[c[0]] == kNoId || ctx.ids[c[1]] == kNoId || ctx.ids[c[2]] == kNoId) continue;
-        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
-        corners.insert(corners.end(), c, c + 3);
-    }
-    ctx.triangles += corners.size() / 3;
 
-    ctx.ring_ids.resize(corners.size());
-    ctx.offsets.resize(corners.size() / 3 + 1);
-    for (std::size_t k = 0; k < corners.size(); ++k) ctx.ring_ids[k] = ctx.ids[corners[k]];
-    for (std::size_t f = 0; f < ctx.offsets.size(); ++f) {
-        ctx.offsets[f] = static_cast<std::uint32_t>(3 * f);
+    // The kept triangles of each chunk as rings of vertex ids, with their corner UVs numbered
+    // from the chunk's first kept triangle.
+    const bool mirrored = w.det3() < 0.0f;
+    const std::uint64_t chunks = (triangle_count + kPrimitiveChunk - 1) / kPrimitiveChunk;
+    std::vector<RingPart> parts(chunks);
+    std::vector<PendingUvList> uvs(prim.has_uvs ? chunks : 0);
+    parallel_chunks_passing_errors(
+        triangle_count, kPrimitiveChunk,
+        [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+            RingPart& part = parts[k];
+            part.ids.reserve(3 * (last - first));
+            for (std::uint64_t t = first; t < last; ++t) {
+                std::uint32_t c[3];
+                triangle_elements(prim, t, c);
+                if (mirrored) std::swap(c[1], c[2]);
+                if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) continue;
+                const std::uint32_t ids[3] = {ctx.ids[c[0]], ctx.ids[c[1]], ctx.ids[c[2]]};
+                if (ids[0] == kNoId || ids[1] == kNoId || ids[2] == kNoId) continue;
+                if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+                if (prim.has_uvs) {
+                    const GltfAccessorView& uv = prim.uvs;
+                    Uv pairs[3];
+                    for (int j = 0; j < 3; ++j) {
+                        const char* p = uv.data.data() + uv.offset + c[j] * uv.stride;
+                        pairs[j] = {read_f32(p), read_f32(p + 4)};
+                    }
+                    uvs[k].add(static_cast<std::uint32_t>(part.sizes.size()), pairs, 3);
+                }
+                part.ids.insert(part.ids.end(), ids, ids + 3);
+                part.sizes.push_back(3);
+            }
+        });
+    std::uint64_t kept = 0;
+    std::vector<std::uint64_t> faces_before(chunks, 0);
+    for (std::uint64_t k = 0; k < chunks; ++k) {
+        faces_before[k] = kept;
+        kept += parts[k].sizes.size();
     }
-    ctx.new_faces.clear();
-    if (!mesh.add_faces_from_rings(ctx.ring_ids, ctx.offsets, ctx.new_faces)) {
+    ctx.triangles += kept;
+    if (kept == 0) return 0;
+
+    Mesh& mesh = *ctx.target;
+    std::uint32_t first_face = 0;
+    if (!add_faces_from_ring_parts(mesh, parts, first_face)) {
         ctx.over_budget = true;  // ids beyond the 32-bit range
         return 0;
     }
     if (prim.has_uvs) {
-        const GltfAccessorView& uv = prim.uvs;
-        for (std::size_t f = 0; f < ctx.new_faces.size(); ++f) {
-            Uv pairs[3];
-            for (int k = 0; k < 3; ++k) {
-                const char* p = uv.data.data() + uv.offset + corners[3 * f + k] * uv.stride;
-                pairs[k] = {read_f32(p), read_f32(p + 4)};
+        parallel_chunks(chunks, 1, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            for (std::uint64_t k = a; k < b; ++k) {
+                const auto shift = static_cast<std::uint32_t>(first_face + faces_before[k]);
+                for (PendingFaceUvs& r : uvs[k].records) r.face += shift;
             }
-            ctx.pending.add(ctx.new_faces[f], pairs, 3);
+        });
+        for (PendingUvList& list : uvs) {
+            if (!list.records.empty()) ctx.pending.push_back(std::move(list));
         }
     }
-    return ctx.new_faces.size();
+    return kept;
 }
 
 void add_gltf_mesh(GltfImportContext& ctx, int mesh, const Mat4& w) {

@@ -90,6 +90,35 @@ inline std::string mesh_dump(const Mesh& m) {
     return out;
 }
 
+// "" when the texts are equal; else the first line where they differ, from both sides. For
+// comparing the dumps of large meshes without a whole-text diff in the failure message.
+inline std::string first_difference(const std::string& a, const std::string& b) {
+    std::size_t at = 0;
+    std::size_t line = 1;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) {
+        if (a[at] == '\n') ++line;
+        ++at;
+    }
+    if (at == a.size() && at == b.size()) return "";
+    auto line_of = [](const std::string& s, std::size_t i) {
+        const std::size_t from = s.rfind('\n', i == 0 ? 0 : i - 1);
+        const std::size_t start = (from == std::string::npos || i == 0) ? 0 : from + 1;
+        return s.substr(start, s.find('\n', start) - start);
+    };
+    return "line " + std::to_string(line) + ": \"" + line_of(a, at) + "\" vs \"" +
+           line_of(b, at) + "\"";
+}
+
+// Two imports agree: the dump, and the corner UV records byte for byte with their count.
+inline void expect_same_mesh_and_uvs(const Mesh& got, const Mesh& want) {
+    EXPECT_EQ(first_difference(mesh_dump(got), mesh_dump(want)), "");
+    ASSERT_EQ(got.corner_uvs().size(), want.corner_uvs().size());
+    EXPECT_EQ(std::memcmp(got.corner_uvs().data(), want.corner_uvs().data(),
+                          want.corner_uvs().size() * sizeof(CornerUv)),
+              0);
+    EXPECT_EQ(got.valid_uv_count(), want.valid_uv_count());
+}
+
 // The positions of the alive vertices, in id order.
 inline std::vector<Vec3> alive_positions(const Mesh& m) {
     std::vector<Vec3> out;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+
+#include "core/foundation/parallel.h"
 
 #include "exchange_fixtures.h"
 #include "gltf_fixture.h"
@@ -447,6 +451,125 @@ TEST(GltfImportNodes, NonFiniteCornersSkipTheirTriangles) {
     EXPECT_EQ(g.mesh.count_alive_faces(), 2u);
     for (const Vertex& v : g.mesh.vertices()) {
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+}
+
+// ---------------- large primitives ----------------
+
+// A grid of W x H elements with UVs, some of them not finite, as an indexed triangle list
+// (with indices out of range and repeated ones among them) and a strip over its first
+// elements; placed twice, the second time mirrored.
+struct LargeAsset {
+    static constexpr std::uint32_t kW = 400, kH = 200, kCount = (kW + 1) * (kH + 1);
+    static constexpr std::uint32_t kStrip = 70000;
+    std::vector<float> positions, uvs;
+    std::vector<std::uint32_t> indices;
+    std::string nodes = "[{\"mesh\":0,\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,3.5,0.25,0,1],"
+                        "\"children\":[1]},{\"mesh\":0,\"scale\":[-1,1,1]}]";
+
+    LargeAsset() {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (std::uint32_t r = 0; r <= kH; ++r) {
+            for (std::uint32_t c = 0; c <= kW; ++c) {
+                positions.insert(positions.end(), {0.5f * float(c), 0.5f * float(r), 0.0f});
+                uvs.insert(uvs.end(), {float(c) / kW, float(r) / kH});
+            }
+        }
+        for (const std::uint32_t bad : {5u, 66000u, 80000u}) positions[3 * bad + 1] = nan;
+        positions[3 * 70001] = std::numeric_limits<float>::infinity();
+        for (std::uint32_t r = 0; r < kH; ++r) {
+            for (std::uint32_t c = 0; c < kW; ++c) {
+                const std::uint32_t a = r * (kW + 1) + c;
+                indices.insert(indices.end(), {a, a + 1, a + kW + 2, a, a + kW + 2, a + kW + 1});
+            }
+        }
+        indices[3 * 1000 + 1] = kCount + 3;     // out of range
+        indices[3 * 90000 + 2] = indices[3 * 90000];  // repeated corner
+    }
+
+    std::string glb() const {
+        GltfBin bin;
+        const std::size_t p = bin.add(positions);
+        const std::size_t u = bin.add(uvs);
+        const std::size_t i = bin.add(indices);
+        const int n = static_cast<int>(kCount);
+        const std::string json =
+            "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+            std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" +
+            test::view_json(p, positions.size() * 4) + "," + test::view_json(u, uvs.size() * 4) +
+            "," + test::view_json(i, indices.size() * 4) + "],\"accessors\":[" +
+            test::accessor_json(0, 5126, n, "VEC3") + "," + test::accessor_json(1, 5126, n, "VEC2") +
+            "," + test::accessor_json(2, 5125, static_cast<int>(indices.size()), "SCALAR") + "," +
+            test::accessor_json(0, 5126, static_cast<int>(kStrip), "VEC3") + "," +
+            test::accessor_json(1, 5126, static_cast<int>(kStrip), "VEC2") +
+            "],\"meshes\":[{\"primitives\":["
+            "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2},"
+            "{\"attributes\":{\"POSITION\":3,\"TEXCOORD_0\":4},\"mode\":5}]}],\"nodes\":" +
+            nodes + "}";
+        return test::glb(json, bin.bytes);
+    }
+
+    // The one-by-one reading: per placement and primitive, a vertex per finite element, then
+    // its triangles as add_triangle adds them; welded, linked, then each face's UVs.
+    Mesh read_one_by_one() const {
+        JsonValue list;
+        EXPECT_TRUE(json_parse(nodes, list));
+        const Mat4 first = Mat4{} * gltf_node_local_matrix(list.items[0]);
+        const Mat4 second = first * gltf_node_local_matrix(list.items[1]);
+        Mesh m;
+        std::vector<std::pair<std::uint32_t, std::vector<Uv>>> pending;
+        for (const Mat4& w : {first, second}) {
+            for (const bool strip : {false, true}) {
+                const std::uint32_t count = strip ? kStrip : kCount;
+                std::vector<std::uint32_t> ids(count, kNoId);
+                for (std::uint32_t e = 0; e < count; ++e) {
+                    const Vec3 q = w.transform_point(
+                        {positions[3 * e], positions[3 * e + 1], positions[3 * e + 2]});
+                    if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) {
+                        ids[e] = m.add_vertex(q);
+                    }
+                }
+                const std::uint64_t triangles = strip ? count - 2 : indices.size() / 3;
+                for (std::uint64_t t = 0; t < triangles; ++t) {
+                    std::uint32_t c[3];
+                    if (strip) {
+                        const std::uint64_t i = t + 2;
+                        c[0] = std::uint32_t(i - 2);
+                        c[1] = std::uint32_t(i % 2 == 0 ? i - 1 : i);
+                        c[2] = std::uint32_t(i % 2 == 0 ? i : i - 1);
+                    } else {
+                        for (int k = 0; k < 3; ++k) c[k] = indices[3 * t + k];
+                    }
+                    if (w.det3() < 0.0f) std::swap(c[1], c[2]);
+                    if (c[0] >= count || c[1] >= count || c[2] >= count) continue;
+                    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+                    if (ids[c[0]] == kNoId || ids[c[1]] == kNoId || ids[c[2]] == kNoId) continue;
+                    const std::optional<std::uint32_t> f =
+                        m.add_triangle(ids[c[0]], ids[c[1]], ids[c[2]]);
+                    if (!f) continue;
+                    std::vector<Uv> corner_uvs;
+                    for (int k = 0; k < 3; ++k) corner_uvs.push_back({uvs[2 * c[k]], uvs[2 * c[k] + 1]});
+                    pending.push_back({*f, corner_uvs});
+                }
+            }
+        }
+        m.weld_vertices(1e-4f);
+        m.link_shared_edges();
+        for (const auto& [face, corner_uvs] : pending) m.set_face_uvs(face, corner_uvs);
+        return m;
+    }
+};
+
+TEST(GltfImportLarge, PrimitivesOfManyChunksGiveTheOneByOneResult) {
+    const LargeAsset asset;
+    const Mesh want = asset.read_one_by_one();
+    ASSERT_GT(want.count_alive_faces(), 450000u);
+    const std::string bytes = asset.glb();
+    for (const std::size_t threads : {std::size_t(8), std::size_t(1)}) {
+        ParallelThreadLimit limit(threads);
+        GltfImport g;
+        ASSERT_TRUE(g.read_file("large.glb", bytes));
+        test::expect_same_mesh_and_uvs(g.mesh, want);
     }
 }
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/journal.h"
+#include "exchange_fixtures.h"
 
 namespace zelkor {
 namespace {
@@ -53,12 +53,8 @@ std::vector<std::uint32_t> rising(std::uint32_t first, std::uint32_t end) {
 }
 
 void expect_same_corner_uvs(const Mesh& got, const Mesh& want) {
-    ASSERT_EQ(got.corner_uvs().size(), want.corner_uvs().size());
-    EXPECT_EQ(std::memcmp(got.corner_uvs().data(), want.corner_uvs().data(),
-                          want.corner_uvs().size() * sizeof(CornerUv)),
-              0);
+    test::expect_same_mesh_and_uvs(got, want);
     EXPECT_EQ(got.corner_uvs().block_stamps(), want.corner_uvs().block_stamps());
-    EXPECT_EQ(got.valid_uv_count(), want.valid_uv_count());
 }
 
 // The reference: set_face_uvs record by record, parts in order.
@@ -163,10 +159,7 @@ TEST(StoreFaceUvs, AnEditJournalSeesTheWritesAndUndoesThem) {
     journal.finish(m);
     Mesh want = before;
     store_one_by_one(want, parts);
-    ASSERT_EQ(m.corner_uvs().size(), want.corner_uvs().size());
-    EXPECT_EQ(std::memcmp(m.corner_uvs().data(), want.corner_uvs().data(),
-                          want.corner_uvs().size() * sizeof(CornerUv)),
-              0);
+    test::expect_same_mesh_and_uvs(m, want);
     journal.undo(m);
     EXPECT_EQ(m.valid_uv_count(), before.valid_uv_count());
     std::vector<Uv> uvs;

@@ -347,12 +347,7 @@ TEST(ObjImportChunks, LargeFilesWithUvsGiveTheOneByOneResult) {
         ParallelThreadLimit limit(threads);
         ObjImport im;
         ASSERT_TRUE(im.read(text));
-        EXPECT_EQ(mesh_dump(im.mesh), mesh_dump(want));
-        ASSERT_EQ(im.mesh.corner_uvs().size(), want.corner_uvs().size());
-        EXPECT_EQ(std::memcmp(im.mesh.corner_uvs().data(), want.corner_uvs().data(),
-                              want.corner_uvs().size() * sizeof(CornerUv)),
-                  0);
-        EXPECT_EQ(im.mesh.valid_uv_count(), want.valid_uv_count());
+        test::expect_same_mesh_and_uvs(im.mesh, want);
     }
 }
 
