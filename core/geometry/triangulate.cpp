@@ -265,7 +265,8 @@ class EarClipper {
         cell_of_.resize(n);
         slot_.assign(n, kNone);
         for (size_t i = 0; i < n; ++i) {
-            cell_of_[i] = static_cast<uint32_t>(grid_.cell(grid_.cx(pts_[i].x), grid_.cy(pts_[i].y)));
+            cell_of_[i] =
+                static_cast<uint32_t>(grid_.cell(grid_.cx(pts_[i].x), grid_.cy(pts_[i].y)));
             ++cell_start_[cell_of_[i] + 1];
         }
         for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];

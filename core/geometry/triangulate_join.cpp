@@ -6,8 +6,8 @@
 // with h holes costs close to n log n instead of n per hole and n per tested bridge.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 #include "core/geometry/triangulate_ring.h"
 
@@ -321,6 +321,7 @@ class HoleJoiner {
         double lo2;                     // every pair of the band is farther than this
     };
     static constexpr size_t kOrderedPerBand = 64;
+    static constexpr size_t kManyPairs = 4 * kOrderedPerBand;
 
     void start_pairs() {
         pairs_.clear();
@@ -328,7 +329,7 @@ class HoleJoiner {
         radius_ = 0.0;
         next_radius_ = cell_ / 4.0;
         complete_ = false;
-        found_ = false;
+        widening_ = false;
     }
 
     // The first pair in the walk's order that passes, among pairs with distance below
@@ -367,65 +368,62 @@ class HoleJoiner {
         }
     }
 
-    // The next band: while no pair has come, radii double from a quarter cell; the first
-    // band that holds pairs ends a cell past its nearest pair, and the bands after it grow
-    // by two cells, then four, and so on. (Where the ring is far from the hole, a band out
-    // to twice the radius would hold a large part of the ring.)
+    // The next band: radii double from a quarter cell. A band that holds many pairs (where
+    // the ring is far from the hole, the band out to twice the radius holds a large part of
+    // it) is cut a cell past its nearest pair, the pairs beyond coming again in the bands
+    // after it, which then grow by two cells, four, and so on.
     void extend_pairs(uint32_t base, uint32_t m) {
-        double reach = found_ ? radius_ + width_ : next_radius_;
+        double reach = widening_ ? radius_ + width_ : next_radius_;
         bool last = !(reach < reach_);
         const double lo2 = radius_ == 0.0 ? -1.0 : radius_ * radius_;
-        double hi2 = last ? std::numeric_limits<double>::infinity() : reach * reach;
-        // Visits the ring points within `reach` (a box one cell wider every way, against
-        // rounding) of each hole point that fall in the band, with their squared distance.
-        auto each_in_band = [&](auto&& visit) {
-            for (uint32_t j = 0; j < m; ++j) {
-                const TriPoint& h = pt_[base + j];
-                const int cx0 = last ? 0 : std::max(0, cell_of(h.x - reach, min_x_) - 1);
-                const int cx1 =
-                    last ? side_ - 1 : std::min(side_ - 1, cell_of(h.x + reach, min_x_) + 1);
-                const int cy0 = last ? 0 : std::max(0, cell_of(h.y - reach, min_y_) - 1);
-                const int cy1 =
-                    last ? side_ - 1 : std::min(side_ - 1, cell_of(h.y + reach, min_y_) + 1);
-                for (int cy = cy0; cy <= cy1; ++cy) {
-                    for (int cx = cx0; cx <= cx1; ++cx) {
-                        for (uint32_t p = point_head_[static_cast<size_t>(cy) * side_ + cx];
-                             p != kNone; p = in_cell_next_[p]) {
-                            if (state_[p] != kRing) continue;
-                            const double d2 = dist2(pt_[p], h);
-                            if (d2 > lo2 && d2 <= hi2) visit(j, p, d2);
-                        }
+        const double hi2 = last ? std::numeric_limits<double>::infinity() : reach * reach;
+        const size_t start = pairs_.size();
+        for (uint32_t j = 0; j < m; ++j) {
+            const TriPoint& h = pt_[base + j];
+            // One cell more on every side than the radius reaches, against rounding.
+            const int cx0 = last ? 0 : std::max(0, cell_of(h.x - reach, min_x_) - 1);
+            const int cx1 =
+                last ? side_ - 1 : std::min(side_ - 1, cell_of(h.x + reach, min_x_) + 1);
+            const int cy0 = last ? 0 : std::max(0, cell_of(h.y - reach, min_y_) - 1);
+            const int cy1 =
+                last ? side_ - 1 : std::min(side_ - 1, cell_of(h.y + reach, min_y_) + 1);
+            for (int cy = cy0; cy <= cy1; ++cy) {
+                for (int cx = cx0; cx <= cx1; ++cx) {
+                    for (uint32_t p = point_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
+                         p = in_cell_next_[p]) {
+                        if (state_[p] != kRing) continue;
+                        const double d2 = dist2(pt_[p], h);
+                        if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});
                     }
                 }
             }
-        };
-        const size_t start = pairs_.size();
-        bool any = found_;
-        if (!found_) {
-            double nearest2 = std::numeric_limits<double>::infinity();
-            each_in_band([&](uint32_t, uint32_t, double d2) { nearest2 = std::min(nearest2, d2); });
-            any = nearest2 <= hi2;
-            const double cut = std::sqrt(nearest2) + cell_;
-            if (any && cut < reach) {
-                reach = cut;
-                hi2 = cut * cut;
-                last = false;
-            }
         }
-        if (any) {
-            each_in_band([&](uint32_t j, uint32_t p, double d2) {
-                pairs_.push_back(Pair{d2, label_[p], j, p});
-            });
+        bool cut = false;
+        if (!widening_ && pairs_.size() - start > kManyPairs) {
+            double nearest2 = std::numeric_limits<double>::infinity();
+            for (size_t k = start; k < pairs_.size(); ++k)
+                nearest2 = std::min(nearest2, pairs_[k].d2);
+            const double end = std::sqrt(nearest2) + cell_;
+            if (end < reach) {
+                const double end2 = end * end;
+                const auto beyond =
+                    std::remove_if(pairs_.begin() + static_cast<std::ptrdiff_t>(start),
+                                   pairs_.end(), [&](const Pair& p) { return p.d2 > end2; });
+                pairs_.erase(beyond, pairs_.end());
+                reach = end;
+                last = false;
+                cut = true;
+            }
         }
         bands_.push_back(Band{start, pairs_.size(), start, lo2});
         radius_ = reach;
-        if (found_) {
-            width_ *= 2.0;
-        } else if (any) {
-            found_ = true;
+        if (cut) {
+            widening_ = true;
             width_ = 2.0 * cell_;
+        } else if (widening_) {
+            width_ *= 2.0;
         } else {
-            next_radius_ = 2.0 * reach;
+            next_radius_ *= 2.0;
         }
         complete_ = last;
     }
@@ -567,7 +565,7 @@ class HoleJoiner {
     std::vector<Band> bands_;
     double radius_ = 0.0, next_radius_ = 0.0;
     bool complete_ = false;
-    bool found_ = false;  // a band of the hole holds pairs; later bands grow by width_
+    bool widening_ = false;  // a band of the hole was cut; later bands grow by width_
     double width_ = 0.0;
 };
 

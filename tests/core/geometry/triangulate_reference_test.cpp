@@ -205,8 +205,7 @@ std::vector<TriangleIndices> clip(const std::vector<P>& ring, bool& cleared) {
 
 // The written rules; `cleared` is false only where the joined ring could not be used up.
 std::vector<TriangleIndices> reference(const std::vector<Vec2>& outer,
-                                       const std::vector<std::vector<Vec2>>& holes,
-                                       bool& cleared) {
+                                       const std::vector<std::vector<Vec2>>& holes, bool& cleared) {
     cleared = true;
     if (outer.size() < 3) return {};
     if (holes.empty() && is_convex_ring_2d(outer)) {
