@@ -14,10 +14,13 @@
 #include "app/document_files.h"
 #include "app/document_handlers.h"
 #include "app/document_import.h"
+#include "app/image_placement.h"
+#include "app/match_photo_session.h"
 #include "app/run_command.h"
 #include "app/settings_store.h"
 #include "app/window_input.h"
 #include "core/commands/tree_edits.h"
+#include "core/image/png.h"
 #include "core/persist/native_file.h"
 #include "exchange/dxf_reader.h"
 #include "exchange/gltf_import.h"
@@ -430,6 +433,54 @@ TEST_F(DocumentCommands, ExtensionRulesAndGroupNames) {
     EXPECT_NE(upper.find("/skp-textures/House-"), std::string::npos);
     EXPECT_EQ(upper.substr(upper.size() - 8), lower.substr(lower.size() - 8));
     EXPECT_NE(skp_texture_folder("/w/.skp").find("/model-"), std::string::npos);
+}
+
+// --- Import Image and Match Photo ----------------------------------------------------------
+
+TEST_F(DocumentCommands, ImportImageArmsThePlacementOrLeavesItAlone) {
+    const std::string png = file("plan.png");
+    const std::vector<std::uint8_t> rgba(4 * 6 * 4, 200);
+    ASSERT_TRUE(write_png(png, 4, 6, rgba));
+    backend_.script_file_dialog(png);
+    on_command(window_, 2055);
+    ASSERT_EQ(backend_.file_dialogs().size(), 1u);
+    EXPECT_EQ(backend_.file_dialogs()[0].rfind("open|Import Image|", 0), 0u);
+    EXPECT_TRUE(image_placement().active);
+    EXPECT_EQ(image_placement().pixel_width, 4);
+    EXPECT_EQ(image_placement().pixel_height, 6);
+    EXPECT_EQ(app().status_text, "Import Image (4 x 6): click where its corner goes (Esc cancels)");
+    EXPECT_EQ(app().last_dir_import, files_.string());
+    // A file that is no picture keeps the armed placement as it was.
+    write_text(file("notes.png"), "not a picture");
+    backend_.script_file_dialog(file("notes.png"));
+    do_import_image(window_);
+    EXPECT_EQ(app().status_text, "Import Image: could not read that file (PNG, JPEG, BMP, TGA or PSD)");
+    EXPECT_TRUE(image_placement().active);
+    EXPECT_EQ(image_placement().image_path, png);
+    cancel_image_placement("");
+}
+
+TEST_F(DocumentCommands, MatchNewPhotoStartsMatchingAndEditNeedsAMatchedView) {
+    do_edit_matched_photo();
+    EXPECT_EQ(app().status_text, "Edit Matched Photo: go to a scene with a matched photo first");
+    write_text(file("blank.jpg"), "not a photo");
+    backend_.script_file_dialog(file("blank.jpg"));
+    do_match_new_photo(window_);
+    EXPECT_EQ(app().status_text, "Match Photo: could not read that file (JPEG, PNG or BMP)");
+    EXPECT_FALSE(match_photo().active);
+    const std::string png = file("street.png");
+    ASSERT_TRUE(write_png(png, 40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 90)));
+    backend_.script_file_dialog(png);
+    on_command(window_, 2052);
+    EXPECT_TRUE(match_photo().active);
+    EXPECT_EQ(match_photo().photo_path, png);
+    float x = 0, y = 0;
+    match_photo_grip(match_photo(), 8, x, y);
+    EXPECT_FLOAT_EQ(x, 20.0f);
+    EXPECT_FLOAT_EQ(y, 0.78f * 30.0f);
+    finish_match_photo(false);
+    EXPECT_FALSE(match_photo().active);
+    match_photo() = MatchPhotoState{};
 }
 
 // --- Export ----------------------------------------------------------------------------------
