@@ -15,6 +15,7 @@
 #include "app/settings_store.h"
 #include "app/tool.h"
 #include "app/toolbar_layout.h"
+#include "app/typed_value_state.h"
 #include "core/commands/history.h"
 #include "core/document/context_frame.h"
 #include "core/document/document.h"
@@ -195,6 +196,8 @@ struct AppState {
     // The history stamp right after the Circle or Polygon tool's last commit (0: none): a
     // value typed while the history still stands there remakes that ring.
     std::uint64_t ring_commit_stamp = 0;
+    // The measurement box: typed texts, the typed prompt and the last typed commit.
+    TypedValueState typing;
 
     // Editing extras.
     SceneNode* open_node = nullptr;

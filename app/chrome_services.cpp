@@ -1,4 +1,6 @@
 #include "app/chrome_services.h"
+#include "app/typed_value.h"
+#include "core/foundation/decimal.h"
 #include "app/window_input.h"
 
 #include <algorithm>
@@ -237,6 +239,7 @@ void activate_tool(ToolKind kind) {
     s.tool_context.history = &s.history;
     s.tool_context.document = &s.document;
     s.tool_context.material = s.current_material;
+    reset_typing_for_tool();
 }
 
 void ensure_library_definitions() {}
@@ -268,7 +271,11 @@ bool save_view_screenshot(gui::WindowId window, const std::string& base_path) {
     return backend().write_window_png(window, base_path + ".png", nullptr);
 }
 
-MeasurementBoxContent measurement_box_content() { return {}; }
+MeasurementBoxContent measurement_box_content() {
+    MeasurementBoxContent box = measurement_box_text();
+    if (!box.typing) box.value = to_display_decimal(box.value);
+    return box;
+}
 
 std::string compose_tool_hint(const std::string& status) { return status; }
 

@@ -1,4 +1,5 @@
 #include "app/window_input.h"
+#include "app/typed_value.h"
 
 #include <algorithm>
 #include <charconv>
@@ -482,17 +483,6 @@ void select_soft_hidden_faces() {
     set_selection(std::move(faces), {});
     s.scene_dirty = true;
     s.status_text = format("Selected %llu soft-hidden face(s)", n);
-}
-
-// Ctrl+0 to Ctrl+3: the inference lock along no axis, X, Y or Z.
-void set_axis_lock(int axis) {
-    AppState& s = app();
-    shell().shift_lock_held = false;
-    if (axis < 1 || axis > 3) {
-        s.inference.locked_dir.reset();
-        return;
-    }
-    s.inference.locked_dir = axis == 1 ? Vec3{1, 0, 0} : axis == 2 ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
 }
 
 void report_mesh_volume() {
@@ -1148,10 +1138,7 @@ bool run_inline(WindowId window, CommandId id) {
             return true;
         case 1613: {
             set_nav_mode(NavMode::FieldOfView);
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "Field of view %s°. Drag up or down, or type a value (60, or 35mm).",
-                          format_fixed(s.view_camera.fov, 1).c_str());
-            s.status_text = buf;
+            update_fov_typing_status();
             return true;
         }
         case 1614:
@@ -1288,7 +1275,13 @@ bool run_inline(WindowId window, CommandId id) {
                                       MB_OK | MB_ICONWARNING);
                 return true;
             }
-            return false;
+            open_push_face_prompt();
+            return true;
+        case 1033:
+        case 1034:
+        case 1035: open_size_prompt(static_cast<std::int32_t>(id - 1033)); return true;
+        case 3306:
+        case 3307: open_quick_rotate_prompt(id == 3306); return true;
         case 3390:
             g_input.mirror_axis_offset = !g_input.mirror_axis_offset;
             g_input.mirror_face_plane = false;
@@ -1403,6 +1396,7 @@ void tool_click(WindowId window, WPARAM wparam) {
     // A typed radius or side count may still remake the ring just placed.
     if (s.history.stamp() != stamp && (s.active_tool_kind == kToolCircle || s.active_tool_kind == kToolPolygon))
         s.ring_commit_stamp = s.history.stamp();
+    record_face_commit(stamp);
     note_history_change(stamp);
     refresh_inference();
     s.scene_dirty = true;
@@ -1540,10 +1534,7 @@ void navigate_move(WindowId window, WPARAM wparam, std::array<std::int32_t, 2> p
     } else if (fov) {
         if (dy != 0) {
             s.view_camera.fov = std::clamp(s.view_camera.fov + static_cast<float>(dy) * 0.15f, 5.0f, 120.0f);
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "Field of view %s°. Drag up or down, or type a value (60, or 35mm).",
-                          format_fixed(s.view_camera.fov, 1).c_str());
-            s.status_text = buf;
+            update_fov_typing_status();
             s.scene_dirty = true;
         }
     } else if (pans) {
@@ -1876,6 +1867,11 @@ void wheel(WindowId window, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
+ToolContext& fill_tool_context_for_typing(bool copy) {
+    fill_tool_context(false, copy, key_held(VK_MENU), ScreenPick{}, false, g_input.hover_point);
+    return app().tool_context;
+}
+
 }  // namespace zelkor
 
 namespace zelkor {
@@ -1932,17 +1928,17 @@ void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
     if (cancel_stairs_placement()) return;
-    if (s.active_tool && s.active_tool->is_busy()) {
+    // A first Esc clears typed text only; the next resets the tool.
+    const bool typed = any_typed_value_pending();
+    clear_typed_values();
+    if (!typed && s.active_tool && s.active_tool->is_busy()) {
         s.active_tool->reset();
-        s.inference.locked_dir.reset();
+        release_inference_lock();
         s.inference.anchor.reset();
-        shell().shift_lock_held = false;
         s.status_text = s.active_tool->prompt();
         return;
     }
-    if (s.inference.locked_dir) {
-        s.inference.locked_dir.reset();
-        shell().shift_lock_held = false;
+    if (release_inference_lock()) {
         s.status_text = "Inference lock released";
         return;
     }
@@ -1960,6 +1956,18 @@ void escape_key() {
     }
     if (cancel_component_replacement()) return;
     if (s.active_tool_kind == kToolSelect && s.open_node) close_open_container(s);
+}
+
+// Enter: the Text tool's text is placed; any other tool applies the measurement box.
+void enter_key() {
+    AppState& s = app();
+    if (s.active_tool_kind == kToolText) {
+        commit_text_tool();
+        return;
+    }
+    const std::uint64_t stamp = s.history.stamp();
+    commit_typed_value();
+    note_history_change(stamp);
 }
 
 void arrow_key(WindowId window, std::uint32_t key) {
@@ -2028,6 +2036,7 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             if (s.active_tool_kind != kToolPlaceComponent) return false;
             step_place_definition(key == VK_OEM_6 ? 1 : -1);
             return true;
+        case VK_RETURN: enter_key(); return true;
         case VK_SPACE:
             activate_tool(kToolSelect);
             g_input.lasso_mode = shift;
@@ -2039,6 +2048,10 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             if (shift || ctrl) return false;
             if (turn_stairs_placement(key)) return true;
             arrow_key(window, key);
+            return true;
+        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+            // Shift+digit types the soften angle while no tool takes typed values.
+            if (!ctrl && shift && !tool_takes_typed_value()) type_soften_angle_digit(static_cast<char>(key));
             return true;
         case 'K':
             s.back_edges = !s.back_edges;
@@ -2104,19 +2117,28 @@ LRESULT key_down(WindowId window, WPARAM wkey, LPARAM lparam) {
         case SessionKeyEnd::Passed: return finish_key(window, KeyEnd::Passed, WM_KEYDOWN, wkey, lparam);
         case SessionKeyEnd::None: break;
     }
+    // 7. Keys that type into the Text tool or the measurement box arrive as characters.
+    if (!ctrl && !alt && key_types_text(key))
+        return finish_key(window, KeyEnd::Passed, WM_KEYDOWN, wkey, lparam);
+    // 8. The quick-rotate prompt's axis keys.
+    if (!ctrl && !alt && quick_rotate_key(key)) return finish_key(window, KeyEnd::Handled, WM_KEYDOWN, wkey, lparam);
     // 9. Ctrl itself.
     if (key == VK_CONTROL) {
         if (repeat) return finish_key(window, KeyEnd::Consumed, WM_KEYDOWN, wkey, lparam);
         sh.ctrl_tapped = true;
+        if (tool_ctrl_down()) return finish_key(window, KeyEnd::Handled, WM_KEYDOWN, wkey, lparam);
         if (s.active_tool_kind == kToolRectangle && s.active_tool && s.active_tool->is_busy()) {
             auto* r = static_cast<RectangleTool*>(s.active_tool.get());
             r->from_centre = !r->from_centre;
-            s.status_text = r->prompt();
+            update_rectangle_typing_status();
             return finish_key(window, KeyEnd::Handled, WM_KEYDOWN, wkey, lparam);
         }
         return finish_key(window, KeyEnd::Consumed, WM_KEYDOWN, wkey, lparam);
     }
-    // 10. Shift itself: the direction lock while it is held.
+    // 10. Shift itself: the Scale tool's modifier, else the direction lock while it is held.
+    if (key == VK_SHIFT && s.active_tool_kind == kToolScale)
+        return finish_key(window, !repeat && scale_shift_changed(true) ? KeyEnd::Handled : KeyEnd::Consumed, WM_KEYDOWN,
+                          wkey, lparam);
     if (key == VK_SHIFT) {
         if (!repeat && tool_uses_inference_lock(s.active_tool_kind) && !sh.shift_lock_held) {
             if (s.inference.locked_dir) {
@@ -2152,6 +2174,8 @@ LRESULT key_down(WindowId window, WPARAM wkey, LPARAM lparam) {
         s.status_text = ctrl ? "Running. Esc ends Walk." : "W A S D move you; hold Ctrl to run. Esc ends Walk.";
         return finish_key(window, KeyEnd::Handled, WM_KEYDOWN, wkey, lparam);
     }
+    // 14. A unit letter after a typed number.
+    if (!ctrl && !alt && key_is_typed_unit(key)) return finish_key(window, KeyEnd::Consumed, WM_KEYDOWN, wkey, lparam);
     // 15. The shortcut table; every key that reaches it invalidates.
     const int column = (shift ? 1 : 0) + (ctrl ? 2 : 0);
     const KeyCell cell = shortcut_cell(key, column);
@@ -2184,25 +2208,33 @@ LRESULT key_up(WindowId window, WPARAM wkey, LPARAM) {
     ShellState& sh = shell();
     const std::uint32_t key = static_cast<std::uint32_t>(wkey);
     if (key == VK_CONTROL) {
-        if (sh.ctrl_tapped) {
+        const bool tapped = sh.ctrl_tapped;
+        if (tapped) {
+            if (quick_rotate_ctrl_tap()) {
+                sh.ctrl_tapped = false;
+                backend().invalidate(window);
+                return 0;
+            }
             if (s.active_tool_kind == kToolMove) {
                 g_input.copy_toggle = (g_input.copy_toggle + 1) % 3;
-                if (s.active_tool) s.status_text = s.active_tool->prompt();
+                update_move_typing_status();
                 backend().invalidate(window);
             } else if (s.active_tool_kind == kToolRotate) {
                 g_input.copy_toggle = g_input.copy_toggle == 0 ? 1 : 0;
-                if (s.active_tool) s.status_text = s.active_tool->prompt();
+                update_rotate_typing_status();
                 backend().invalidate(window);
             }
         }
         sh.ctrl_tapped = false;
+        if (s.active_tool_kind == kToolScale) {
+            scale_ctrl_released(tapped);
+            backend().invalidate(window);
+        }
         return 0;
     }
     if (key == VK_SHIFT) {
         release_shift_lock(window);
-        if (s.inference.locked_dir && !sh.shift_lock_held) {
-            // The lock Shift took goes with it.
-        }
+        if (scale_shift_changed(false)) backend().invalidate(window);
         return 0;
     }
     return 0;
@@ -2217,7 +2249,10 @@ void note_key(std::uint32_t message, WPARAM key) {
 LRESULT on_char(WindowId window, WPARAM wch) {
     ViewCameraScope camera_scope;
     const char32_t ch = static_cast<char32_t>(wch & 0xFFFF);
-    if (!session_char(ch) && ch == VK_BACK) session_backspace();
+    // Import Image and Match Photo first; then the Text tool and the measurement box, a
+    // Backspace going to a DivoDavu or Kelvo Scale text before the measurement box.
+    if (!session_char(ch) && (text_tool_typing() || ch != VK_BACK || !session_backspace()))
+        typed_character(static_cast<std::uint32_t>(ch));
     backend().invalidate(window);
     return 0;
 }

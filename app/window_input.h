@@ -132,6 +132,11 @@ const CommandHandler* find_handler(const std::string& name);
 // WM_COMMAND: 0 when handled; otherwise the default handling's result.
 gui::LRESULT on_command(gui::WindowId window, CommandId id);
 
+// The tool context filled for a tool call that is not a click (a typed value): the
+// edited mesh, the services and the selection, Ctrl set to COPY (or the Move tool's
+// copy mode), Alt as held; returns it.
+ToolContext& fill_tool_context_for_typing(bool copy);
+
 // The tool object of a kind (null for a number outside the table).
 std::unique_ptr<Tool> make_tool(ToolKind kind);
 

@@ -16,6 +16,10 @@ class PushPullTool : public Tool {
         return "Click the face to push or pull \xe2\x80\x94 or type a distance and press Enter";
     }
 
+    // Pushes FACE by `distance` (Alt in the context slides it instead); false, with nothing
+    // changed, for a face that is not alive.
+    bool push_face(ToolContext& context, std::int32_t face);
+
     std::int32_t face = -1;
     float distance = 3.0f;  // metres along the face normal; positive pulls outwards
 };
@@ -28,6 +32,10 @@ class OffsetTool : public Tool {
         return "Click the face to offset \xe2\x80\x94 or type a distance and press Enter";
     }
 
+    // Offsets FACE by `distance`; false when the face is not alive or no face was made.
+    bool offset_face(ToolContext& context, std::int32_t face);
+
+    std::int32_t face = -1;  // the face of the last offset
     float distance = 0.2f;
 };
 

@@ -1,0 +1,239 @@
+// The typed prompt: a menu command that needs one number opens it, the measurement box
+// shows its label and default, and Enter hands the typed value (or the default) on.
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/typed_value.h"
+#include "app/typed_value_internal.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
+
+namespace zelkor {
+
+namespace {
+
+const char* const kAxisNames[3] = {"length", "width", "thickness"};
+const char* const kFittingNames[3] = {"led-strip", "sliding-door-track", "flush-handle"};
+
+const char* deform_name(std::int32_t kind) {
+    static const char* const names[6] = {"Bend", "Taper", "Twist", "Shear", "Radial Twist", "Radial Bend"};
+    return kind >= 0 && kind < 6 ? names[kind] : "Deform";
+}
+
+// The commands kinds 1 to 14, 16, 19, 20, 22, 23 and 24 hand their value to; those that
+// are not built in this program say so instead of doing nothing.
+void apply_prompt_command(std::int32_t kind, float v) {
+    (void)v;
+    app().status_text = modal_prompt_label(kind, app().typing.prompt.argument) + ": not available yet";
+}
+
+std::int32_t clamp3(std::int32_t v) { return v < 0 ? 0 : v > 2 ? 2 : v; }
+
+// The unit shown after a prompt's value.
+std::string unit_suffix(std::int32_t kind, std::int32_t argument) {
+    if (kind == 2) return argument == 1 ? " x" : argument == 3 ? " m" : "\xc2\xb0";
+    if (kind == 19) return "";
+    if (kind == 21) return " segment(s)";
+    return " m";
+}
+
+// The typed text as a plain number ('.' decimal point, the rest ignored).
+std::optional<double> plain_number(const std::string& text) {
+    std::size_t used = 0;
+    std::optional<double> v = read_c_double(text, used);
+    if (v && std::isnan(*v)) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::string modal_prompt_label(std::int32_t kind, std::int32_t argument) {
+    const TypedPrompt& p = app().typing.prompt;
+    switch (kind) {
+        case 1: return "Thicken";
+        case 2: return deform_name(argument);
+        case 3: {
+            static const char* const names[3] = {"Length (own frame)", "Width (own frame)", "Thickness (own frame)"};
+            return names[clamp3(p.dimension)];
+        }
+        case 4: return "Move selection to Z";
+        case 5: return "Flatten group/component to Z";
+        case 6: return "Building height";
+        case 7: return "Road batter drop (+ fill, - cutting)";
+        case 8: return "Grid step";
+        case 9: return "Board thickness";
+        case 10: return std::string("Groove offset from the near edge (") + kFittingNames[clamp3(p.joinery)] + ")";
+        case 11: return "Rabbet width (depth is half the board)";
+        case 12: return std::string("Tenon projection, mong cho ") + kAxisNames[clamp3(p.joinery)];
+        case 13: return std::string("Mortise depth, mong cho ") + kAxisNames[clamp3(p.joinery)];
+        case 14: return "Dowel pitch (2 holes, 8 mm bores)";
+        case 15: return "Soft move falloff radius";
+        case 16: return "Soft move along the face normal";
+        case 17: return "3D Text cap height";
+        case 18: return "3D Text extrusion depth";
+        case 19: return "Brightness multiplier, every light";
+        case 20: return "Shiplap overlap, both boards (depth is half each board)";
+        case 21: return "Fillet arc segments (1 = a chamfer)";
+        case 22: return "Chamfer setback (not a radius)";
+        case 23: return "Round setback (not a radius) \xc2\xb7 " + std::to_string(p.fillet_segments) + " segment(s)";
+        case 24: return "\xc4\x90\xe1\xbb\x99 d\xc3\xa0y";
+        case 25: return "G\xc3\xb3\x63 xoay";
+        default: return {};
+    }
+}
+
+float modal_prompt_value(std::int32_t kind, std::int32_t argument) {
+    const TypedPrompt& p = app().typing.prompt;
+    switch (kind) {
+        case 1: return 0.1f;
+        case 2: return argument == 1 ? -0.5f : argument == 3 ? 1.0f : 45.0f;
+        case 3: return 1.0f;
+        case 4: return p.move_to_z;
+        case 5: return 0.0f;
+        case 6: return 3.0f;
+        case 7:
+        case 8: return 1.0f;
+        case 9: return 0.018f;
+        case 10:
+        case 14: return 0.032f;
+        case 11:
+        case 12:
+        case 13:
+        case 20: return 0.012f;
+        case 15: return p.falloff_radius;
+        case 16: return 0.05f;
+        case 17: return p.text_height;
+        case 18: return p.text_depth;
+        case 19: return 1.0f;
+        case 21: return static_cast<float>(p.fillet_segments);
+        case 22:
+        case 23: return 0.003f;
+        case 24: return p.push_face_thickness;
+        case 25: return p.angle;
+        default: return 0.0f;
+    }
+}
+
+void begin_modal_prompt(std::int32_t kind, std::int32_t argument) {
+    AppState& s = app();
+    TypedPrompt& p = s.typing.prompt;
+    p.kind = kind;
+    p.argument = argument;
+    p.text.clear();
+    update_modal_prompt_status();
+    s.scene_dirty = true;
+}
+
+void update_modal_prompt_status() {
+    AppState& s = app();
+    const TypedPrompt& p = s.typing.prompt;
+    if (p.kind == 0) return;
+    char buf[200];
+    if (p.kind == 25) {
+        static const char* const axes[3] = {"X", "Y", "Z"};
+        std::snprintf(buf, sizeof buf, "Xoay \xc4\x91\xe1\xbb\x91i t\xc6\xb0\xe1\xbb\xa3ng \xe2\x80\x94 g\xc3\xb3\x63 %g\xc2\xb0, tr\xe1\xbb\xa5\x63 %s%s",
+                      static_cast<double>(p.angle), axes[p.axis == 0 ? 0 : p.axis == 1 ? 1 : 2],
+                      p.copy ? " \xc2\xb7 COPY (l\xe1\xba\xa7n xoay t\xe1\xbb\x9bi t\xe1\xba\xa1o b\xe1\xba\xa3n sao)" : "");
+        std::string text = buf;
+        if (!p.text.empty()) text += " \xc2\xb7 g\xc3\xb5 g\xc3\xb3\x63: " + p.text + "_";
+        text += " \xe2\x80\x94 \xe2\x86\x91 Z \xc2\xb7 \xe2\x86\x90 Y \xc2\xb7 \xe2\x86\x92 X \xc2\xb7 Tab tr\xe1\xbb\xa5\x63 hi\xe1\xbb\x87n t\xe1\xba\xa1i \xc2\xb7 g\xc3\xb5 g\xc3\xb3\x63 + Enter \xc2\xb7 Ctrl copy \xc2\xb7 Esc tho\xc3\xa1t";
+        s.status_text = text;
+        return;
+    }
+    if (p.kind == 24) {
+        s.status_text = "Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y " +
+                        (p.text.empty() ? format_length(p.push_face_thickness, kUnitMillimetres) : p.text + "_") +
+                        " \xe2\x80\x94 Nh\xe1\xba\xadp \xc4\x91\xe1\xbb\x99 d\xc3\xa0y [Enter], sau \xc4\x91\xc3\xb3 [Enter] \xc4\x91\xe1\xbb\x83 Diva&Zorad \xc2\xb7 Esc \xc4\x91\xe1\xbb\x83 h\xe1\xbb\xa7y";
+        return;
+    }
+    if (p.kind == 26) return;
+    std::string value = p.text + "_";
+    if (p.text.empty()) {
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_value(p.kind, p.argument)));
+        value = buf;
+    }
+    s.status_text = modal_prompt_label(p.kind, p.argument) + " " + value + unit_suffix(p.kind, p.argument) +
+                    " \xe2\x80\x94 type a value, Enter applies, Esc cancels";
+}
+
+bool apply_typed_prompt() {
+    AppState& s = app();
+    TypedPrompt& p = s.typing.prompt;
+    if (p.kind == 0) return false;
+    const std::optional<double> typed = plain_number(p.text);
+    const float v = typed ? static_cast<float>(*typed) : modal_prompt_value(p.kind, p.argument);
+    if (p.kind == 25) {
+        if (!p.text.empty()) {
+            p.text.clear();
+            if (typed && std::isfinite(*typed) && std::fabs(*typed) > 1e-6) {
+                p.angle = static_cast<float>(*typed);
+                update_modal_prompt_status();
+            } else {
+                s.status_text = "G\xc3\xb3\x63 xoay ph\xe1\xba\xa3i l\xc3\xa0 m\xe1\xbb\x99t s\xe1\xbb\x91 kh\xc3\xa1\x63 0 \xe2\x80\x94 g\xc3\xb5 l\xe1\xba\xa1i";
+            }
+        }
+        s.scene_dirty = true;
+        return true;
+    }
+    if (p.kind == 26) return true;
+    if (p.kind == 24 && !p.text.empty()) {
+        const std::optional<double> mm = parse_length_text(p.text, kUnitMillimetres);
+        p.text.clear();
+        if (mm && std::isfinite(*mm) && *mm > 0.0) {
+            p.push_face_thickness = static_cast<float>(*mm);
+            update_modal_prompt_status();
+        } else {
+            s.status_text = "Push Face: \xc4\x91\xe1\xbb\x99 d\xc3\xa0y ph\xe1\xba\xa3i l\xe1\xbb\x9bn h\xc6\xa1n 0 \xe2\x80\x94 g\xc3\xb5 l\xe1\xba\xa1i";
+        }
+        s.scene_dirty = true;
+        return true;
+    }
+    const std::int32_t kind = p.kind;
+    p.kind = 0;
+    p.text.clear();
+    char buf[300];
+    switch (kind) {
+        case 15:
+            if (v > 0.0f) {
+                p.falloff_radius = v;
+                std::snprintf(buf, sizeof buf,
+                              "Soft move falloff radius %s m \xc2\xb7 smooth curve, surface metric \xe2\x80\x94 Tools \xe2\x96\xb8 Soft Move \xe2\x96\xb8 Pull Along the Face Normal applies it",
+                              format_fixed(v, 3).c_str());
+                s.status_text = buf;
+            } else {
+                s.status_text = "Soft move: the falloff radius has to be positive \xe2\x80\x94 organise refuses zero because it is a division by zero in the weight, not \xe2\x80\x9cmove only the handle\xe2\x80\x9d";
+            }
+            break;
+        case 17:
+        case 18:
+            if (v > 1e-4f) {
+                (kind == 17 ? p.text_height : p.text_depth) = v;
+                s.status_text = (kind == 17 ? "3D Text height " : "3D Text depth ") + length_text(v);
+            }
+            break;
+        case 21: {
+            const long c = std::lround(v);
+            if (c < 1 || c > 64) {
+                std::snprintf(buf, sizeof buf,
+                              "Fillet arc segments must be 1\xe2\x80\x93%d. 1 is exactly a chamfer; past %d a right-angled fillet mints vertices the weld would merge back",
+                              64, 64);
+            } else {
+                p.fillet_segments = static_cast<std::int32_t>(c);
+                std::snprintf(buf, sizeof buf,
+                              "Fillet arc segments %d \xc2\xb7 sticky for this session. At 64 a RIGHT-ANGLED edge is within 7.5e-5 m per metre of radius of true; a sharper edge sweeps further and is coarser than that",
+                              static_cast<int>(c));
+            }
+            s.status_text = buf;
+            break;
+        }
+        default:
+            // The commands the other kinds hand their value to run where they are built.
+            apply_prompt_command(kind, v);
+            break;
+    }
+    s.scene_dirty = true;
+    return true;
+}
+
+}  // namespace zelkor

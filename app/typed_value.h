@@ -1,0 +1,148 @@
+// The measurement box: keystrokes typed while a tool, a typed prompt or the field-of-view
+// drag is active collect in that one's text; Backspace erases, Enter applies, Esc clears.
+// These are the questions the window's key routing asks about the typing state, the
+// character entry rules of each text, the status texts while typing and the box's label
+// and value. The state lives in AppState::typing. UI thread only.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/chrome_services.h"
+#include "app/typed_value_state.h"
+
+namespace zelkor {
+
+struct AppState;
+
+std::string& typed_buffer(TypedBuffer which);
+// The text of the active tool for Line, Rectangle, Push/Pull, Move, Offset, Tape, Circle,
+// Polygon, Opening, Wall and Section Plane; null while a typed prompt is open or for any
+// other tool.
+std::string* active_typed_value();
+// The text that belongs to a tool kind (Rotate and Protractor share one; so do the arcs
+// and Rotated Rectangle); null for a kind without one.
+std::string* tool_typed_value(ToolKind kind);
+
+// Whether keystrokes belong to the measurement box at all.
+bool tool_takes_typed_value();
+// Any tool text, the field of view or the soften angle holds text (prompt not counted).
+bool any_typed_value_pending();
+// Line or Move active and its text empty.
+bool typed_value_empty_for_line_or_move();
+// Line or Move active and its text begins with "[" or "<".
+bool typed_value_is_coordinate();
+// The text in use is non-empty and ends in a digit, a decimal mark or a unit character.
+bool typed_value_ends_in_number();
+// The key (a virtual-key code, Ctrl and Alt up) is typing: the window leaves it to the
+// character that follows and runs no shortcut.
+bool key_feeds_typed_value(std::uint32_t key);
+// A unit letter after a number (C F I K M N T and the quote key, M in the field-of-view
+// drag too): no shortcut, the letter arrives as a character.
+bool key_is_typed_unit(std::uint32_t key);
+
+// The Text tool takes characters: its text is not empty or its point is placed.
+bool text_tool_typing();
+// Key down with Ctrl and Alt up: the key types into the Text tool or the measurement box,
+// so it is left to the character that follows.
+bool key_types_text(std::uint32_t key);
+// A character message (a UTF-16 unit, Backspace 8 included): the Text tool's text, else
+// the measurement box.
+void typed_character(std::uint32_t ch);
+// Enter with the Text tool: places its text.
+void commit_text_tool();
+
+// One typed character (a UTF-16 unit, not Backspace) for the tool or prompt.
+void measurement_box_char(std::uint32_t ch);
+// Backspace: the last typed character of the prompt, the field of view or the tool goes.
+void measurement_box_backspace();
+// Esc: empties every text (the armed rectangle size and the open prompt go too).
+void clear_typed_values();
+
+// A tool was activated: the typed texts and the prompt go, the inference lock is released,
+// and the new tool takes the remembered sizes (armed rectangle, side counts).
+void reset_typing_for_tool();
+
+// Enter: applies the text of the prompt, the field of view or the active tool.
+void commit_typed_value();
+
+// The typed prompt of a menu command.
+void begin_modal_prompt(std::int32_t kind, std::int32_t argument);
+void cancel_typed_prompt();
+void update_modal_prompt_status();
+// The prompt's label ("Thicken", "Grid step", ...) and its default value.
+std::string modal_prompt_label(std::int32_t kind, std::int32_t argument);
+float modal_prompt_value(std::int32_t kind, std::int32_t argument);
+// The field-of-view drag's status text.
+void update_fov_typing_status();
+
+// The status texts while typing (each writes AppState::status_text).
+void update_line_typing_status();
+void update_move_typing_status();
+void update_rotate_typing_status();
+void update_pushpull_typing_status();
+void update_offset_typing_status();
+void update_rectangle_typing_status();
+void update_radius_typing_status();
+void update_polygon_typing_status();
+void update_array_typing_status();
+void update_arc_typing_status();
+void update_tape_entry_status();
+void update_scale_typing_status();
+void update_section_typing_status();
+void update_wall_typing_status();
+void update_soften_typing_status();
+void update_opening_typing_status();
+// The status of the active tool's text (the one above that belongs to it).
+void update_active_typing_status();
+
+// The label and value of the measurement box.
+MeasurementBoxContent measurement_box_text();
+
+// The Ctrl flag of the mouse message being handled, Ctrl held now, or a copy mode on.
+bool copy_modifier_active();
+// Drops the inference lock (and the Shift lock); true when something was locked.
+bool release_inference_lock();
+// "+X", "-X", "+Y", "-Y", "+Z", "-Z" or "the rubber band".
+std::string axis_direction_label(Vec3 v);
+// The count of "3x" or "x3"; 0 for any other text.
+std::uint32_t multiplier_count(const std::string& text);
+// Degrees from "60" or a focal length "35mm" (within 5..120); none otherwise.
+std::optional<float> parse_field_of_view(const std::string& text);
+// After a tool click: a push or offset that changed the history can be retyped.
+void record_face_commit(std::uint64_t stamp_before);
+
+// Locks drawing to axis n (0 none, 1 X, 2 Y, 3 Z) and tells the active tool or the status.
+void set_axis_lock(int axis);
+// A digit typed with Shift while no tool takes typed values: the soften angle grows.
+void type_soften_angle_digit(char digit);
+
+// The modifier keys of the Scale and Dimensions tools and of the quick-rotate prompt.
+// Ctrl went down (not repeated): true when the Scale or Dimensions tool acted on it.
+bool tool_ctrl_down();
+// Shift went down (not repeated) or up with the Scale tool: true when its state changed.
+bool scale_shift_changed(bool shift_down);
+// Ctrl went up with the Scale tool active, TAPPED when no other key came between.
+void scale_ctrl_released(bool tapped);
+// Sets the Scale tool's about-centre and Shift states; true when either changed.
+bool set_scale_tool_modifiers(bool about_centre, bool shift);
+// The quick-rotate prompt's keys (Right, Left, Up, Tab), Ctrl and Alt up: true when taken.
+bool quick_rotate_key(std::uint32_t key);
+// A Ctrl tap in the quick-rotate prompt flips its copy flag: true when the prompt is open.
+bool quick_rotate_ctrl_tap();
+// Rotates the selected groups and components by the prompt's angle about axis 0 X, 1 Y, 2 Z.
+bool quick_rotate_about_axis(std::int32_t axis);
+// The menu commands that open a prompt with their own setup: Set Length/Width/Thickness
+// (axis 0..2), Push Face, and the quick rotate (GUIDED: the variant with guidance).
+void open_size_prompt(std::int32_t axis);
+void open_push_face_prompt();
+void open_quick_rotate_prompt(bool guided);
+
+// "." appended unless the text ends a sentence already (trailing blanks trimmed).
+std::string end_sentence(std::string text);
+// The history stamp and tool of the newest typed commit, and whether that commit is still
+// the newest entry of the history.
+void remember_tool_commit();
+bool is_last_tool_commit(ToolKind kind);
+
+}  // namespace zelkor

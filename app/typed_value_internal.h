@@ -1,0 +1,58 @@
+// Helpers shared by the measurement box's files (typed_value*.cpp, typed_prompt.cpp).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/math/vec.h"
+#include "tools/tool.h"
+
+namespace zelkor {
+
+class PushPullTool;
+class OffsetTool;
+
+// The tool context filled for a typed commit: the edited mesh, the services and the
+// selection; Ctrl set to COPY (or the Move tool's copy mode).
+ToolContext& prepare_typing_context(bool copy);
+// After a typed edit: the inference cache rebuilt from the edited mesh, a redraw asked for.
+void refresh_typed_commit();
+// The window's Undo command.
+void run_undo();
+bool key_down_now(std::uint32_t vk);
+// A length in the document's unit; "(x, y, z)" of lengths.
+std::string length_text(float metres);
+// A typed length in metres (a unit suffix, else the document's unit); none when it does not read.
+std::optional<float> parse_typed_length(const std::string& text);
+std::string coordinates_text(Vec3 p);
+// The direction of a typed length from BASE: the locked axis signed toward the cursor,
+// else toward the cursor point; none when the cursor is on the base point.
+std::optional<Vec3> typed_length_direction(Vec3 base);
+// Pushes (offsets) FACE by DISTANCE with the active tool, recording the commit so that a
+// distance typed again replaces it.
+bool push_face_by(PushPullTool& tool, std::int32_t face, float distance);
+bool offset_face_by(OffsetTool& tool, std::int32_t face, float distance);
+void report_offset_too_far(float distance);
+// The typed prompt's Enter; false when no prompt is open.
+bool apply_typed_prompt();
+
+class TapeTool;
+// Enter for the tools of typed_value_tools.cpp; false when the active tool is not theirs
+// (or their text is empty).
+bool apply_typed_arc_family();
+bool apply_typed_wall();
+bool finish_wall_run_on_enter();
+bool apply_typed_tape();
+bool apply_typed_protractor();
+bool apply_typed_section_push();
+bool apply_typed_scale();
+bool apply_typed_array();
+bool apply_typed_opening();
+// Enter with a Scale text and nothing to scale: the text goes, with a hint.
+void refuse_scale_without_grip();
+// Scales the model (or the open group) about the origin so that the Tape's last measured
+// distance becomes TYPED, after the user agrees; one undo step.
+bool resize_by_measurement(TapeTool& tape, float typed);
+
+}  // namespace zelkor

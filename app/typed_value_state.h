@@ -1,0 +1,114 @@
+// What the measurement box keeps between keystrokes: one typed text per tool family, the
+// open typed prompt, and the values the typed handlers remember between commits (the last
+// typed commit, the remembered distances and sizes). Part of the application object.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/math/vec.h"
+#include "tools/tool.h"
+
+namespace zelkor {
+
+// The typed texts, one per tool or family of tools.
+enum class TypedBuffer : std::int32_t {
+    Line,
+    Rectangle,
+    PushPull,
+    Move,
+    Rotate,  // Rotate and Protractor
+    Offset,
+    Tape,
+    Array,
+    Circle,
+    Polygon,
+    Opening,
+    Arc,  // Pie, Arc, 2 Point Arc, Rotated Rectangle, 3 Point Arc
+    Scale,
+    Wall,
+    Section,
+    FieldOfView,
+    Soften,
+    Count,
+};
+
+// The typed prompt a menu command opens: kind 0 when none is open.
+struct TypedPrompt {
+    std::int32_t kind = 0;
+    std::int32_t argument = 0;
+    std::string text;
+    // The quick-rotate prompt (kind 25).
+    std::int32_t axis = 2;  // 0 X, 1 Y, 2 Z
+    float angle = 90.0f;
+    bool copy = false;
+    bool guided = true;
+    // Values the prompts remember between openings.
+    std::int32_t dimension = 0;  // kind 3: 0 length, 1 width, 2 thickness
+    std::int32_t joinery = 0;  // kinds 10, 12, 13: which of the three entries
+    float push_face_thickness = 0.018f;
+    float falloff_radius = 1.0f;
+    float text_height = 0.25f;
+    float text_depth = 0.05f;
+    std::int32_t fillet_segments = 6;
+    float move_to_z = 0.0f;
+};
+
+// The newest history entry a typed value made, so that a value typed again replaces it.
+struct LastToolCommit {
+    ToolKind kind = -1;
+    std::uint64_t stamp = 0;
+    std::int32_t push_face = -1;
+    float push_distance = 0.0f;
+    bool repeat_ready = false;
+    std::int32_t offset_face = -1;
+    float offset_distance = 0.0f;
+};
+
+struct TypedValueState {
+    std::array<std::string, static_cast<std::size_t>(TypedBuffer::Count)> buffers;
+    TypedPrompt prompt;
+    LastToolCommit last_commit;
+
+    // The direction of the last typed Line length or Move distance.
+    bool last_direction_valid = false;
+    Vec3 last_direction;
+    // Push/Pull and Offset: the distance the tool uses next.
+    bool push_distance_set = false;
+    float push_distance = 0.0f;
+    bool offset_distance_set = false;
+    float offset_distance = 0.0f;
+    // Rectangle: a width typed alone waits for its height; a whole size typed before the
+    // first corner arms every new Rectangle tool.
+    float pending_width = 0.0f;
+    bool rectangle_size_armed = false;
+    float rectangle_width = 1.0f;
+    float rectangle_height = 1.0f;
+    // Circle and Polygon.
+    bool circle_radius_typed = false;
+    float circle_radius = 0.0f;
+    std::int32_t polygon_sides = 6;
+    // Scale: what the last typed scale acted on, so that a factor typed again replaces it.
+    bool last_scale_ready = false;
+    Vec3 last_scale_centre;
+    std::int32_t last_scale_face = -1;
+    std::vector<std::uint32_t> last_scale_vertices;
+    // Array and Opening.
+    std::int32_t array_copies = 3;
+    std::int32_t opening_field = 0;  // 0 width, 1 height, 2 depth
+    float opening_width = 0.9f;
+    float opening_height = 2.1f;
+    float opening_depth = 0.0f;
+    // The Scale tool's modifiers: the about-centre and Shift states applied, and the
+    // about-centre setting a Ctrl tap flips.
+    bool scale_sticky_centre = false;
+    bool scale_applied_centre = false;
+    bool scale_applied_shift = false;
+    // The Text tool's text and whether the next character replaces it.
+    std::string text;
+    bool text_replace_next = false;
+    std::uint32_t text_high_surrogate = 0;  // the first half of a character in two units
+};
+
+}  // namespace zelkor
