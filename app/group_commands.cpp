@@ -308,6 +308,55 @@ void do_delete_node() {
         });
 }
 
+void do_flip_along(Vec3 axis, const std::string& word) {
+    AppState& s = app();
+    if (refuse_if_selection_locked(s, "Flip")) return;
+    SceneNode* first = primary_selected_node(s);
+    if (!first) {
+        s.status_text = "Flip Along " + word + ": select a group/instance first";
+        return;
+    }
+    // Mirrors the node and moves it back so that its world box keeps its centre.
+    const auto flip = [&](SceneNode* node) {
+        Aabb before, after;
+        const bool had = s.document.node_world_bounds(node, before);
+        auto* c = run_recorded<NodeTransformCommand, &NodeTransformCommand::executed>(s, &s.document, node, 5, axis,
+                                                                                     1.0f);
+        if (!c || !c->executed) return false;
+        if (had && s.document.node_world_bounds(node, after)) {
+            const Vec3 d = (before.min + before.max) * 0.5f - (after.min + after.max) * 0.5f;
+            if (dot(d, d) > 1e-12f)
+                run_recorded<NodeTransformCommand, &NodeTransformCommand::executed>(s, &s.document, node, 0, d, 1.0f);
+        }
+        return true;
+    };
+    const std::vector<SceneNode*> nodes = selected_nodes(s);
+    if (nodes.size() > 1) {
+        std::size_t flipped = 0;
+        {
+            CommandGroupScope group(s.history, "Flip");
+            for (SceneNode* n : nodes)
+                if (!n->locked && flip(n)) ++flipped;
+        }
+        s.scene_dirty = true;
+        s.status_text = printed("Flipped %zu groups/components along their %s axis (Ctrl+Z undoes)", flipped,
+                                word.c_str());
+        return;
+    }
+    bool flipped = false;
+    {
+        CommandGroupScope group(s.history, "Flip");
+        flipped = flip(first);
+    }
+    if (!flipped) {
+        s.status_text = "Flip Along failed (node not in tree or is root)";
+        return;
+    }
+    s.scene_dirty = true;
+    s.status_text = "Flip «" + name_of(s, *first) + "» along its " + word + " axis (handedness " +
+                    (first->transform.det3() < 0.0f ? "mirrored" : "normal") + ")";
+}
+
 void do_start_component_replacement() {
     AppState& s = app();
     s.edit.replace_sources.clear();

@@ -7,6 +7,8 @@
 #pragma once
 #include <string>
 
+#include "core/math/vec.h"
+
 namespace zelkor {
 
 struct SceneNode;
@@ -21,6 +23,9 @@ void do_reparent_to_root();
 void do_rename_node();
 void do_make_unique();
 void do_bake_transform();
+// Mirrors the selected groups and instances along their own AXIS (WORD names it: "red",
+// "green", "blue"), each keeping its world box's centre; locked ones are skipped.
+void do_flip_along(Vec3 axis, const std::string& word);
 // Deletes the first selected group or instance.
 void do_delete_node();
 

@@ -605,5 +605,33 @@ TEST_F(EditCommands, PlaceDefinitionStepsCyclesItsCategoryAndIsDeleted) {
     EXPECT_EQ(state_.document.definitions.size(), 2u);
 }
 
+// Flip Along mirrors in place: the box keeps its centre; two nodes, one locked, flip one in
+// one step; a second flip is normal again.
+TEST_F(EditCommands, FlipAlongKeepsTheBoxCentre) {
+    SceneNode* kitchen = group("Kitchen");
+    SceneNode* shed = group("Shed");
+    shed->locked = true;
+    state_.node_selection = {kitchen};
+    do_flip_along({1, 0, 0}, "red");
+    EXPECT_EQ(state_.status_text, "Flip «Kitchen» along its red axis (handedness mirrored)");
+    Aabb box;
+    ASSERT_TRUE(state_.document.node_world_bounds(kitchen, box));
+    EXPECT_NEAR(box.min.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(box.max.x, 4.0f, 1e-5f);
+    do_flip_along({1, 0, 0}, "red");
+    EXPECT_EQ(state_.status_text, "Flip «Kitchen» along its red axis (handedness normal)");
+    const std::size_t steps = state_.history.size();
+    state_.node_selection = {kitchen, shed};
+    do_flip_along({0, 1, 0}, "green");
+    EXPECT_EQ(state_.status_text, "Flipped 1 groups/components along their green axis (Ctrl+Z undoes)");
+    EXPECT_EQ(state_.history.size(), steps + 1);
+    state_.node_selection = {shed};
+    do_flip_along({0, 1, 0}, "green");
+    EXPECT_EQ(state_.status_text, "Flip: «Shed» is locked — Edit ▸ Unlock first");
+    state_.node_selection.clear();
+    do_flip_along({0, 0, 1}, "blue");
+    EXPECT_EQ(state_.status_text, "Flip Along blue: select a group/instance first");
+}
+
 }  // namespace
 }  // namespace zelkor
