@@ -31,12 +31,12 @@ void WeldVerticesCommand::redo() {
         write_weld_state(*mesh, vertices_after, half_edges_after, normals_after);
         return;
     }
-    vertices_before = mesh->vertices().records();
-    half_edges_before = mesh->half_edges().records();
+    vertices_before.assign(mesh->vertices().begin(), mesh->vertices().end());
+    half_edges_before.assign(mesh->half_edges().begin(), mesh->half_edges().end());
     normals_before = face_normals_of(*mesh);
     welded = mesh->weld_vertices(tolerance);
-    vertices_after = mesh->vertices().records();
-    half_edges_after = mesh->half_edges().records();
+    vertices_after.assign(mesh->vertices().begin(), mesh->vertices().end());
+    half_edges_after.assign(mesh->half_edges().begin(), mesh->half_edges().end());
     normals_after = face_normals_of(*mesh);
     applied = welded != 0;
     executed = true;
@@ -71,11 +71,11 @@ void StitchNakedEdgesCommand::redo() {
         applied = true;
         return;
     }
-    half_edges_before = mesh->half_edges().records();
-    edges_before = mesh->edges().records();
+    half_edges_before.assign(mesh->half_edges().begin(), mesh->half_edges().end());
+    edges_before.assign(mesh->edges().begin(), mesh->edges().end());
     stitched = mesh->stitch_naked_edges(tolerance);
-    half_edges_after = mesh->half_edges().records();
-    edges_after = mesh->edges().records();
+    half_edges_after.assign(mesh->half_edges().begin(), mesh->half_edges().end());
+    edges_after.assign(mesh->edges().begin(), mesh->edges().end());
     applied = true;
     executed = true;
 }

@@ -180,8 +180,8 @@ struct LinkedAppendLog {
     // was appended and write the before arrays back (also on an exception).
     template <class Operation>
     bool first_run(Mesh& mesh, Operation&& operation) {
-        half_edges_before = mesh.half_edges().records();
-        edges_before = mesh.edges().records();
+        half_edges_before.assign(mesh.half_edges().begin(), mesh.half_edges().end());
+        edges_before.assign(mesh.edges().begin(), mesh.edges().end());
         log.open(mesh);
         bool ok = false;
         try {
@@ -190,8 +190,8 @@ struct LinkedAppendLog {
             // Saving the after arrays allocates: inside the guard, so a failure there
             // takes the run back like any other.
             if (ok) {
-                half_edges_after = mesh.half_edges().records();
-                edges_after = mesh.edges().records();
+                half_edges_after.assign(mesh.half_edges().begin(), mesh.half_edges().end());
+                edges_after.assign(mesh.edges().begin(), mesh.edges().end());
             }
         } catch (...) {
             log.close(mesh);

@@ -14,15 +14,16 @@ namespace zelkor {
 
 namespace {
 
-// Grows an array by `add` fresh records and stamps the new tail. Large growths first
-// commit the new pages from several threads: a single thread faulting in hundreds of
-// megabytes is what a bulk build would otherwise spend most of its time on.
+// Grows an array by `add` records left unconstructed and stamps the new tail: the caller
+// writes every one of them. Large growths first commit the new pages from several threads:
+// a single thread faulting in hundreds of megabytes is what a bulk build would otherwise
+// spend most of its time on.
 template <class T>
 void grow_fresh(StampedArray<T>& arr, std::uint64_t add) {
     if (add == 0) return;
     const std::uint64_t old = arr.size();
     arr.prepare_append(add);
-    std::vector<T>& recs = arr.raw_records();
+    auto& recs = arr.raw_records();
     if (recs.capacity() < old + add) arr.reserve(old + add);
     constexpr std::uint64_t kPage = 4096;
     constexpr std::uint64_t kChunkBytes = std::uint64_t(1) << 20;
@@ -38,7 +39,10 @@ void grow_fresh(StampedArray<T>& arr, std::uint64_t add) {
                                      }
                                  });
     }
-    recs.resize(old + add);
+    {
+        const OverwriteGrowth unconstructed;
+        recs.resize(old + add);
+    }
     arr.stamp_tail(old);
 }
 
@@ -51,7 +55,8 @@ struct IslandIds {
 
 // Writes the island of one ring of N corners into grown arrays: 2N half-edges (the ring,
 // then the face-less twins running the other way), N edges and the face. The one filler
-// of every bulk build, so that all of them give the same records.
+// of every bulk build, so that all of them give the same records. The arrays were grown
+// unconstructed, so every record is written whole, default fields included.
 void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const std::uint32_t* r,
                          std::uint32_t n, Vec3 normal, const FaceAttributes* attributes,
                          const EdgeFlagTriple* flags) {
@@ -61,29 +66,32 @@ void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const s
     for (std::uint32_t k = 0; k < n; ++k) {
         const std::uint32_t k1 = k + 1 == n ? 0 : k + 1;
         const std::uint32_t kp = k == 0 ? n - 1 : k - 1;
-        HalfEdge& in = he[b + k];
+        HalfEdge in;
         in.vertex = r[k];
         in.next = b + k1;
         in.prev = b + kp;
         in.twin = b + n + k;
         in.face = face;
         in.edge = e0 + k;
-        HalfEdge& out = he[b + n + k];
+        he[b + k] = in;
+        HalfEdge out;
         out.vertex = r[k1];
         out.next = b + n + kp;
         out.prev = b + n + k1;
         out.twin = b + k;
         out.face = kNoId;
         out.edge = e0 + k;
-        Edge& e = ed[e0 + k];
+        he[b + n + k] = out;
+        Edge e;
         e.half_edge = b + k;
         if (flags != nullptr) {
             e.soft = flags[k].soft;
             e.visible = flags[k].visible;
             e.seam = flags[k].seam;
         }
+        ed[e0 + k] = e;
     }
-    Face& f = fa[face];
+    Face f;
     f.first_half_edge = b;
     f.normal = normal;
     if (attributes != nullptr) {
@@ -92,6 +100,7 @@ void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const s
         f.extras = attributes->extras;
         f.visible = attributes->visible;
     }
+    fa[face] = f;
 }
 
 }  // namespace
@@ -304,7 +313,11 @@ std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n) {
     const std::uint32_t first = append_fresh_vertices(mesh, n);
     Vertex* v = mesh.vertices().raw_data() + first;
     parallel_chunks_yielding(n, 65536, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        for (std::uint64_t i = a; i < b; ++i) v[i].set_position(points[i]);
+        for (std::uint64_t i = a; i < b; ++i) {
+            Vertex rec;
+            rec.set_position(points[i]);
+            v[i] = rec;
+        }
     });
     return first;
 }

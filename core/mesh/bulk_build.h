@@ -22,9 +22,9 @@ struct RingPart {
 // Builds every ring of every part as an island face; FIRST_FACE receives the id of the
 // first one (the rest follow in order). False, with nothing changed, when a ring is not
 // buildable, the sizes do not add up to the ids or the ids would pass the id range.
-// Appends N vertices at the origin, alive, with one growth of the array; returns the id of
-// the first. The caller writes their positions through vertices().raw_data() before the
-// mesh is used again (as the bulk builders write their records).
+// Appends N vertex records with one growth of the array, left unconstructed; returns the id
+// of the first. The caller writes every record whole through vertices().raw_data() before
+// the mesh is used again (as the bulk builders write theirs).
 std::uint32_t append_fresh_vertices(Mesh& mesh, std::uint64_t n);
 
 // Adds N vertices at POINTS, as add_vertex one by one would, with one growth of the array

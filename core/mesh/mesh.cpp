@@ -47,7 +47,7 @@ void prefault_bytes(unsigned char* begin, std::uint64_t take) {
 
 template <class T>
 std::uint64_t prefault_array(StampedArray<T>& arr, std::uint64_t left) {
-    std::vector<T>& recs = arr.raw_records();
+    auto& recs = arr.raw_records();
     const std::uint64_t spare = (recs.capacity() - recs.size()) * sizeof(T);
     const std::uint64_t take = std::min(left, spare);
     if (take == 0) return 0;

@@ -102,7 +102,7 @@ template <class T>
 void adopt_copy(StampedArray<T>& target, ArraySnapshot<T>& s) {
     target.prepare_tail_write(0);
     target.adopt_records(std::move(s.copy));
-    s.copy = std::vector<T>();
+    s.copy = RecordVector<T>();
 }
 
 }  // namespace

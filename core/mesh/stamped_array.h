@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/foundation/reserve_large.h"
+#include "core/mesh/record_storage.h"
 
 namespace zelkor {
 
@@ -92,7 +93,7 @@ struct ArraySnapshot {
     std::unique_ptr<std::atomic<std::uint8_t>[]> chunk_states;
     std::unique_ptr<std::unique_ptr<T[]>[]> preserved;
     std::atomic<std::uint64_t> preserved_count{0};
-    std::vector<T> copy;
+    RecordVector<T> copy;
     std::uint8_t sealing = 0;
     std::atomic<std::uint8_t> sealed{0};
     StampedArray<T>* owner = nullptr;
@@ -157,9 +158,9 @@ class StampedArray {
     const T& operator[](std::uint64_t i) const { return records_[i]; }
     const T* data() const { return records_.data(); }
     const T& back() const { return records_.back(); }
-    typename std::vector<T>::const_iterator begin() const { return records_.begin(); }
-    typename std::vector<T>::const_iterator end() const { return records_.end(); }
-    const std::vector<T>& records() const { return records_; }
+    typename RecordVector<T>::const_iterator begin() const { return records_.begin(); }
+    typename RecordVector<T>::const_iterator end() const { return records_.end(); }
+    const RecordVector<T>& records() const { return records_; }
     const std::vector<std::uint32_t>& block_stamps() const { return stamps_; }
     std::uint32_t array_stamp() const { return array_stamp_; }
     bool has_logs() const { return logs_ != nullptr; }
@@ -375,7 +376,7 @@ class StampedArray {
             prepare_tail_write(0);
             src.prepare_tail_write(0);
             records_ = std::move(src.records_);
-            src.records_ = std::vector<T>();
+            src.records_ = RecordVector<T>();
             src.stamps_.clear();
             // The source lost its records: stamp-keyed caches must see it as changed.
             src.array_stamp_ = current_block_stamp();
@@ -385,7 +386,7 @@ class StampedArray {
 
     // Replaces the records wholesale (snapshot completion); every block gets the current
     // stamp. The caller settles attached snapshots and logs first.
-    void adopt_records(std::vector<T>&& recs) {
+    void adopt_records(RecordVector<T>&& recs) {
         records_ = std::move(recs);
         restamp_all();
     }
@@ -399,7 +400,7 @@ class StampedArray {
 
     // Raw members, for the journal's block restore and the snapshots; writes through them
     // bypass the hooks, so their users preserve, log and stamp themselves.
-    std::vector<T>& raw_records() { return records_; }
+    RecordVector<T>& raw_records() { return records_; }
     T* raw_data() { return records_.data(); }
     std::vector<std::uint32_t>& raw_stamps() { return stamps_; }
     void set_array_stamp(std::uint32_t s) { array_stamp_ = s; }
@@ -436,7 +437,7 @@ class StampedArray {
         }
     }
 
-    std::vector<T> records_;
+    RecordVector<T> records_;
     std::vector<std::uint32_t> stamps_;
     std::uint32_t array_stamp_ = 0;
     BlockLog<T>* logs_ = nullptr;

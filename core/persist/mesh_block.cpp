@@ -365,8 +365,10 @@ void read_vertex_chunks(MeshReadContext& c, std::string_view text, const LineChu
             cur.read_real(p.x);
             cur.read_real(p.y);
             cur.read_real(p.z);
-            vertices[i].set_position(p);
-            if (alive == 0) vertices[i].alive = 0;
+            Vertex rec;
+            rec.set_position(p);
+            if (alive == 0) rec.alive = 0;
+            vertices[i] = rec;
         });
     });
     const std::uint64_t base = c.vertex_map.size();

@@ -271,7 +271,7 @@ TEST(SharedOperations, VertexPositionsAndRecords) {
 TEST(SharedOperations, WholeArraysGrowButNeverShrink) {
     Mesh mesh;
     build_two_triangles(mesh);
-    std::vector<Edge> saved = mesh.edges().records();
+    std::vector<Edge> saved(mesh.edges().begin(), mesh.edges().end());
     saved.resize(saved.size() + 2);
     restore_edge_array(mesh, saved);
     EXPECT_EQ(mesh.edges().size(), saved.size());

@@ -3,6 +3,7 @@
 // forms, attributes and edge flags, layer-bit growth bounds, counts and adjacency.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "core/foundation/background.h"
@@ -335,6 +336,82 @@ TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
             EXPECT_EQ(first, 0u);
             EXPECT_TRUE(testing_fixtures::same_elements(whole, in_parts)) << threads;
             EXPECT_EQ(in_parts.layer_bits().size(), whole.layer_bits().size());
+        }
+    }
+}
+
+// Fills an array's storage past its end with 0xA5 bytes and gives the records back
+// (stamps untouched): the next growth lands on the stale bytes.
+template <class T>
+void soil_spare(StampedArray<T>& arr, std::uint64_t n) {
+    auto& recs = arr.raw_records();
+    const std::uint64_t old = recs.size();
+    T junk;
+    std::memset(static_cast<void*>(&junk), 0xA5, sizeof(T));
+    recs.resize(old + n, junk);
+    recs.resize(old);
+}
+
+void soil_all(Mesh& m, std::uint64_t n) {
+    soil_spare(m.vertices(), n);
+    soil_spare(m.half_edges(), 8 * n);
+    soil_spare(m.edges(), 4 * n);
+    soil_spare(m.faces(), n);
+}
+
+// The bulk builders grow their arrays without constructing the new records and write each
+// one whole: over storage holding stale bytes they give exactly the records that faces and
+// vertices added one by one give (serial and parallel fills, with and without attributes).
+TEST(BuildTest, BulkBuildsOverStaleStorageWriteWholeRecords) {
+    const std::uint32_t cols = 100, rows = 90;  // 9000 faces: the parallel path
+    std::vector<std::uint32_t> offsets;
+    const std::vector<std::uint32_t> ids = grid_rings(cols, rows, offsets);
+    const std::uint64_t faces = std::uint64_t(cols) * rows;
+    std::vector<FaceAttributes> attributes(faces);
+    for (std::uint64_t i = 0; i < faces; ++i) {
+        attributes[i].material = static_cast<std::int32_t>(i % 4);
+        attributes[i].layer = i % 3 == 0 ? kInvalidLayer : 2;
+        attributes[i].visible = static_cast<std::uint8_t>(i % 5 != 0);
+    }
+    std::vector<Vec3> points;
+    for (std::uint32_t r = 0; r <= rows; ++r) {
+        for (std::uint32_t c = 0; c <= cols; ++c) points.push_back({float(c), float(r), 0.1f * c});
+    }
+
+    for (bool with_attributes : {false, true}) {
+        Mesh single = grid_vertices(cols, rows);
+        for (std::uint64_t i = 0; i < faces; ++i) {
+            const std::uint32_t* r = ids.data() + offsets[i];
+            const std::uint32_t f = *single.add_quad(r[0], r[1], r[2], r[3]);
+            if (!with_attributes) continue;
+            single.set_face_material(f, attributes[i].material);
+            single.set_face_layer(f, attributes[i].layer);
+            if (!attributes[i].visible) single.hide_face(f);
+        }
+        for (std::size_t threads : {std::size_t{8}, std::size_t{1}}) {
+            ParallelThreadLimit limit(threads);
+            Mesh bulk;
+            soil_all(bulk, points.size() + faces);
+            EXPECT_EQ(add_vertices(bulk, points.data(), points.size()), 0u);
+            std::vector<std::uint32_t> out;
+            ASSERT_TRUE(bulk.add_faces_from_rings(ids, offsets, out,
+                                                  with_attributes ? &attributes : nullptr));
+            EXPECT_TRUE(testing_fixtures::same_elements(bulk, single)) << threads;
+
+            Mesh parts;
+            soil_all(parts, points.size() + faces);
+            add_vertices(parts, points.data(), points.size());
+            std::vector<RingPart> split(3);
+            for (std::uint64_t i = 0; i < faces; ++i) {
+                RingPart& part = split[i * 3 / faces];
+                part.ids.insert(part.ids.end(), ids.begin() + offsets[i],
+                                ids.begin() + offsets[i + 1]);
+                part.sizes.push_back(4);
+                if (with_attributes) part.attributes.push_back(attributes[i]);
+            }
+            std::uint32_t first = kNoId;
+            ASSERT_TRUE(add_faces_from_ring_parts(parts, split, first));
+            EXPECT_TRUE(testing_fixtures::same_elements(parts, single)) << threads;
         }
     }
 }

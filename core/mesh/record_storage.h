@@ -1,0 +1,71 @@
+// Storage of element records: a std::vector whose growth constructs new records by default
+// initialisation (for the element records, every byte comes from a member initialiser,
+// so this gives the bytes value initialisation gives, without clearing them first), and
+// inside an OverwriteGrowth scope constructs nothing at all. The bulk builder writes every
+// record it appends; constructing them first would write hundreds of megabytes twice,
+// serially, before the parallel fill writes them again.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace zelkor {
+
+namespace detail {
+// Set by OverwriteGrowth on the thread that grows; read once per growth.
+inline thread_local bool t_overwrite_growth = false;
+}  // namespace detail
+
+// Records that may be left unconstructed until written: aggregates that are trivially
+// copyable and destructible, whose objects the allocation itself brings into being.
+template <class T>
+inline constexpr bool kOverwritableRecord = std::is_aggregate_v<T> &&
+                                            std::is_trivially_copyable_v<T> &&
+                                            std::is_trivially_destructible_v<T>;
+
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+
+    RecordAllocator() noexcept = default;
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>{}.deallocate(p, n); }
+
+    // Only the argument-less construction differs from the default; copies and moves go
+    // through std::construct_at as with std::allocator.
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        if constexpr (kOverwritableRecord<U>) {
+            if (detail::t_overwrite_growth) return;
+        }
+        ::new (static_cast<void*>(p)) U;
+    }
+
+    friend bool operator==(const RecordAllocator&, const RecordAllocator&) noexcept {
+        return true;
+    }
+};
+
+template <class T>
+using RecordVector = std::vector<T, RecordAllocator<T>>;
+
+// While alive, growths of RecordVectors of overwritable records on this thread leave the
+// new records unconstructed: the caller writes every one of them before anything reads it.
+class OverwriteGrowth {
+  public:
+    OverwriteGrowth() : saved_(detail::t_overwrite_growth) { detail::t_overwrite_growth = true; }
+    ~OverwriteGrowth() { detail::t_overwrite_growth = saved_; }
+    OverwriteGrowth(const OverwriteGrowth&) = delete;
+    OverwriteGrowth& operator=(const OverwriteGrowth&) = delete;
+
+  private:
+    bool saved_;
+};
+
+}  // namespace zelkor
