@@ -374,10 +374,8 @@ bool fast_path(Mesh& mesh, const std::vector<TwinCandidate>& cands, const Bucket
     return true;
 }
 
-std::uint64_t link_dense(Mesh& mesh, const std::vector<std::uint32_t>& list, bool parallel,
-                         TwinLinkReport* report) {
-    const std::vector<TwinCandidate> cands = build_candidates(mesh, list, parallel);
-    if (report != nullptr) report->candidates = cands.size();
+std::uint64_t link_dense(Mesh& mesh, const std::vector<TwinCandidate>& cands, bool parallel,
+                         bool& fast) {
     if (cands.empty()) return 0;
     const Buckets buckets = build_buckets(cands, mesh.vertices().size(), parallel);
     std::uint64_t count = 0;
@@ -386,7 +384,7 @@ std::uint64_t link_dense(Mesh& mesh, const std::vector<std::uint32_t>& list, boo
     // Two candidates on one half-edge share their direction, which the fast path refuses:
     // the repeats matter only to the serial pass.
     if (parallel && !watched && fast_path(mesh, cands, buckets, count)) {
-        if (report != nullptr) report->fast_path = true;
+        fast = true;
     } else {
         std::vector<std::uint32_t> canon;
         canonical_indices(cands, canon, false, mesh.half_edges().size());
@@ -401,10 +399,7 @@ std::uint64_t link_dense(Mesh& mesh, const std::vector<std::uint32_t>& list, boo
     return count;
 }
 
-std::uint64_t link_sparse(Mesh& mesh, const std::vector<std::uint32_t>& list,
-                          TwinLinkReport* report) {
-    const std::vector<TwinCandidate> cands = build_candidates(mesh, list, false);
-    if (report != nullptr) report->candidates = cands.size();
+std::uint64_t link_sparse(Mesh& mesh, const std::vector<TwinCandidate>& cands) {
     if (cands.empty()) return 0;
     std::vector<TwinKey> keys(cands.size());
     for (std::size_t i = 0; i < cands.size(); ++i) {
@@ -436,28 +431,47 @@ std::uint64_t link_sparse(Mesh& mesh, const std::vector<std::uint32_t>& list,
     return count;
 }
 
+// The strategy automatic stands for, for a list of LISTED edges.
+TwinLinkStrategy resolve_strategy(const Mesh& mesh, std::uint64_t listed) {
+    if (16 * listed < mesh.vertices().size()) return TwinLinkStrategy::sparse;
+    return listed >= kParallelFrom ? TwinLinkStrategy::dense_parallel
+                                   : TwinLinkStrategy::dense_serial;
+}
+
+std::uint64_t link_candidates(Mesh& mesh, const std::vector<TwinCandidate>& cands,
+                              TwinLinkStrategy strategy, TwinLinkReport* report) {
+    if (report != nullptr) report->candidates = cands.size();
+    bool fast = false;
+    std::uint64_t count = 0;
+    switch (strategy) {
+        case TwinLinkStrategy::sparse:
+            count = link_sparse(mesh, cands);
+            break;
+        case TwinLinkStrategy::dense_parallel:
+            count = link_dense(mesh, cands, true, fast);
+            break;
+        default:
+            count = link_dense(mesh, cands, false, fast);
+            break;
+    }
+    if (report != nullptr) report->fast_path = fast;
+    return count;
+}
+
 }  // namespace
 
 std::uint64_t link_naked_edges_with(Mesh& mesh, const std::vector<std::uint32_t>& edges,
                                     TwinLinkStrategy strategy, TwinLinkReport* report) {
     if (report != nullptr) *report = TwinLinkReport{};
-    if (strategy == TwinLinkStrategy::automatic) {
-        const std::uint64_t n = edges.size();
-        if (16 * n < mesh.vertices().size()) {
-            strategy = TwinLinkStrategy::sparse;
-        } else {
-            strategy = n >= kParallelFrom ? TwinLinkStrategy::dense_parallel
-                                          : TwinLinkStrategy::dense_serial;
-        }
-    }
-    switch (strategy) {
-        case TwinLinkStrategy::sparse:
-            return link_sparse(mesh, edges, report);
-        case TwinLinkStrategy::dense_parallel:
-            return link_dense(mesh, edges, true, report);
-        default:
-            return link_dense(mesh, edges, false, report);
-    }
+    if (strategy == TwinLinkStrategy::automatic) strategy = resolve_strategy(mesh, edges.size());
+    const std::vector<TwinCandidate> cands =
+        build_candidates(mesh, edges, strategy == TwinLinkStrategy::dense_parallel);
+    return link_candidates(mesh, cands, strategy, report);
+}
+
+std::uint64_t link_known_candidates(Mesh& mesh, const std::vector<TwinCandidate>& cands,
+                                    std::uint64_t listed) {
+    return link_candidates(mesh, cands, resolve_strategy(mesh, listed), nullptr);
 }
 
 std::uint64_t Mesh::link_naked_edges(const std::vector<std::uint32_t>& edges) {

@@ -36,4 +36,11 @@ void link_twin_pair(Mesh& mesh, std::uint32_t e, std::uint32_t h);
 std::uint64_t link_naked_edges_with(Mesh& mesh, const std::vector<std::uint32_t>& edges,
                                     TwinLinkStrategy strategy, TwinLinkReport* report = nullptr);
 
+// Links CANDIDATES as Mesh::link_naked_edges links a list of LISTED edges whose candidates
+// they are: the edges that pass the candidate filter, in list order, each as the filter
+// gives it (the face half-edge, its from and to vertex). For builders that know them
+// without reading the records back.
+std::uint64_t link_known_candidates(Mesh& mesh, const std::vector<TwinCandidate>& cands,
+                                    std::uint64_t listed);
+
 }  // namespace zelkor

@@ -11,6 +11,7 @@
 
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/chunk_steps.h"
+#include "core/mesh/link_twins.h"
 #include "core/mesh/parallel_ranges.h"
 #include "core/persist/memory_stream.h"
 #include "core/persist/mesh_sections.h"
@@ -378,10 +379,54 @@ void read_vertex_chunks(MeshReadContext& c, std::string_view text, const LineChu
     }
 }
 
+// The twin-link candidates of islands just built from PARTS, whose first half-edge was
+// FIRST_HALF_EDGE: in edge order, each as the candidate filter gives it (a fresh island's
+// face half-edge always passes, unless its two ends are one vertex).
+std::vector<TwinCandidate> island_candidates(const std::vector<RingPart>& parts,
+                                             std::uint64_t first_half_edge) {
+    const std::uint64_t chunks = parts.size();
+    std::vector<std::uint64_t> corner_base(chunks + 1, 0);
+    std::vector<std::uint64_t> kept_base(chunks + 1, 0);
+    for_each_chunk(chunks, [&](std::uint64_t k) {
+        const RingPart& part = parts[k];
+        std::uint64_t at = 0, kept = 0;
+        for (std::uint32_t n : part.sizes) {
+            const std::uint32_t* r = part.ids.data() + at;
+            for (std::uint32_t j = 0; j < n; ++j) kept += r[j] != r[j + 1 == n ? 0 : j + 1];
+            at += n;
+        }
+        corner_base[k + 1] = part.ids.size();
+        kept_base[k + 1] = kept;
+    });
+    for (std::uint64_t k = 0; k < chunks; ++k) {
+        corner_base[k + 1] += corner_base[k];
+        kept_base[k + 1] += kept_base[k];
+    }
+    std::vector<TwinCandidate> out(kept_base[chunks]);
+    for_each_chunk(chunks, [&](std::uint64_t k) {
+        const RingPart& part = parts[k];
+        std::uint64_t at = 0;
+        TwinCandidate* o = out.data() + kept_base[k];
+        for (std::uint32_t n : part.sizes) {
+            const std::uint32_t* r = part.ids.data() + at;
+            const std::uint64_t b = first_half_edge + 2 * (corner_base[k] + at);
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const std::uint32_t to = r[j + 1 == n ? 0 : j + 1];
+                if (r[j] != to) *o++ = TwinCandidate{static_cast<std::uint32_t>(b + j), r[j], to};
+            }
+            at += n;
+        }
+    });
+    return out;
+}
+
 // The face lines of one block: each chunk parses its lines into its own rings, and the
 // rings of all chunks are built in line order with one bulk call; each line's face-map
 // entry names its first face (kNoId when it made none), as the line-by-line path gives.
-void read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc) {
+// When the bulk call built them, KNOWN receives the islands' twin-link candidates and the
+// number of edges built is returned (else 0).
+std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc,
+                               std::vector<TwinCandidate>& known) {
     const std::uint64_t chunks = lc.chunks();
     std::vector<RingPart> parts(chunks);
     std::vector<std::vector<std::uint32_t>> line_rings(chunks);  // per line: first ring or kNoId
@@ -412,6 +457,9 @@ void read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunk
     // The face of ring r of chunk k.
     std::vector<std::uint32_t> alone;  // filled only when the bulk build refuses
     std::uint32_t first_face = 0;
+    const std::uint64_t first_half_edge = c.mesh.half_edges().size();
+    const std::uint64_t first_edge = c.mesh.edges().size();
+    std::uint64_t built_edges = 0;
     if (!add_faces_from_ring_parts(c.mesh, parts, first_face)) {
         // Not expected: the rings were checked. Built one by one, in order.
         for (const RingPart& part : parts) {
@@ -423,6 +471,8 @@ void read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunk
             }
         }
     } else {
+        built_edges = c.mesh.edges().size() - first_edge;
+        known = island_candidates(parts, first_half_edge);
         // The bulk builder reads layer -1 as "keep the default"; a face read on
         // layer -1 (hidden) stays there.
         for (std::uint64_t k = 0; k < chunks; ++k) {
@@ -447,6 +497,7 @@ void read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunk
             c.face_map[base + lc.first_line[k] + j] = face;
         }
     }
+    return built_edges;
 }
 
 void add_vertex_line(MeshReadContext& c, std::int32_t alive, Vec3 p) {
@@ -563,8 +614,10 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     const bool face_chunks =
         face_lines.memory() && faces >= kParallelLinesFrom &&
         find_line_chunks(face_lines.text(), face_lines.position(), faces, chunks);
+    std::vector<TwinCandidate> known;
+    std::uint64_t known_edges = 0;
     if (face_chunks) {
-        read_face_chunks(c, face_lines.text(), chunks);
+        known_edges = read_face_chunks(c, face_lines.text(), chunks, known);
         face_lines.skip_to(chunks.end);
     }
     FaceLine parsed;
@@ -584,14 +637,22 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     // each other: linking the block's own naked edges gives the pairs that
     // linking the whole mesh would, at a cost that does not grow with the
     // blocks read before it. The edge sections below need the links.
-    std::vector<std::uint32_t> naked;
+    // When the block's edges are exactly the islands the chunked build made, their
+    // candidates are known from the rings, without gathering the edges and reading the
+    // records back.
     const std::uint32_t first_edge = c.first_edge;
-    gather_ids_parallel(c.mesh.edges().size() - first_edge, naked,
-                        [&c, first_edge](std::uint32_t i) {
-                            return c.mesh.is_naked_edge(first_edge + i);
-                        });
-    for (std::uint32_t& e : naked) e += first_edge;
-    c.mesh.link_naked_edges(naked);
+    if (known_edges != 0 && c.mesh.edges().size() - first_edge == known_edges) {
+        link_known_candidates(c.mesh, known, known_edges);
+    } else {
+        std::vector<std::uint32_t> naked;
+        gather_ids_parallel(c.mesh.edges().size() - first_edge, naked,
+                            [&c, first_edge](std::uint32_t i) {
+                                return c.mesh.is_naked_edge(first_edge + i);
+                            });
+        for (std::uint32_t& e : naked) e += first_edge;
+        c.mesh.link_naked_edges(naked);
+    }
+    known = {};
 
     while (std::getline(in, line)) {
         if (line == "ENDMESH" || line == "ENDZELKOR" || line == "ENDVARNE") return true;

@@ -217,6 +217,40 @@ TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
     }
 }
 
+// A clean grid read in chunks is linked from the candidates its rings give (the parallel
+// direct-write pairing), a grid whose faces repeat an edge direction through the serial
+// pass: both as the line-by-line reader links them after gathering the naked edges.
+TEST(MeshBlock, ChunkedGridsLinkAsTheLineByLineReaderLinks) {
+    const std::uint32_t n = 140;  // 19600 quads: chunked faces, 78400 listed edges
+    for (bool repeated_direction : {false, true}) {
+        Mesh m;
+        for (std::uint32_t y = 0; y <= n; ++y) {
+            for (std::uint32_t x = 0; x <= n; ++x) m.add_vertex({x * 0.5f, y * 0.25f, 0});
+        }
+        for (std::uint32_t y = 0; y < n; ++y) {
+            for (std::uint32_t x = 0; x < n; ++x) {
+                const std::uint32_t a = y * (n + 1) + x;
+                m.add_quad(a, a + 1, a + n + 2, a + n + 1);
+            }
+        }
+        // A second copy of one quad: its four directions now appear twice.
+        if (repeated_direction) m.add_quad(0, 1, n + 2, n + 1);
+        const std::string text = mesh_text(m);
+        Mesh by_lines;
+        ASSERT_TRUE(read_block_text(text, by_lines, true)) << read_failure_message();
+        for (std::size_t threads : {std::size_t{8}, std::size_t{1}}) {
+            ParallelThreadLimit limit(threads);
+            Mesh by_chunks;
+            ASSERT_TRUE(read_block_text(text, by_chunks, false)) << read_failure_message();
+            EXPECT_TRUE(testing_fixtures::same_elements(by_lines, by_chunks))
+                << repeated_direction << " " << threads;
+            if (!repeated_direction) {
+                EXPECT_EQ(by_chunks.count_naked_edges(), 4u * n);
+            }
+        }
+    }
+}
+
 // The memory path parses with the cursor (a bad field zeroes the rest of the
 // line), the stream path with formatted extraction (a missing field keeps its
 // starting value, a plus sign is accepted).
