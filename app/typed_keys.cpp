@@ -3,6 +3,7 @@
 // prompt's arrows, Tab and Ctrl tap, with the menu commands that open prompts of their own.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/app_state.h"
@@ -47,6 +48,32 @@ void set_axis_lock(int axis) {
         static const char* const names[4] = {"None", "X", "Y", "Z"};
         std::string text = std::string("Axis lock: ") + names[axis >= 1 && axis <= 3 ? axis : 0];
         if (axis >= 1 && axis <= 3 && !tool_uses_lock(k))
+            text += k == kToolRectangle ? " \xe2\x80\x94 Rectangle draws corner to corner and ignores it"
+                                        : " \xe2\x80\x94 waiting for a tool that draws a point";
+        s.status_text = text;
+    }
+}
+
+void set_inference_lock(std::optional<Vec3> direction) {
+    AppState& s = app();
+    s.inference.lock_label.clear();
+    const bool set = direction && length_squared(*direction) >= 1e-12f;
+    if (set)
+        s.inference.locked_dir = normalize(*direction);
+    else
+        s.inference.locked_dir.reset();
+    const ToolKind k = s.active_tool_kind;
+    if (k == kToolMove) {
+        update_move_typing_status();
+    } else if (k == kToolLine) {
+        update_line_typing_status();
+    } else if (k == kToolRotate) {
+        update_rotate_typing_status();
+    } else if (!set) {
+        s.status_text = "Inference lock released";
+    } else {
+        std::string text = "Inference lock: Locked direction";
+        if (!tool_uses_lock(k))
             text += k == kToolRectangle ? " \xe2\x80\x94 Rectangle draws corner to corner and ignores it"
                                         : " \xe2\x80\x94 waiting for a tool that draws a point";
         s.status_text = text;

@@ -23,6 +23,8 @@
 #include "tools/arc_tools.h"
 #include "tools/inference.h"
 #include "tools/line_tool.h"
+#include "tools/measure_tool.h"
+#include "tools/protractor_tool.h"
 #include "tools/opening_tools.h"
 #include "tools/move_tool.h"
 #include "tools/rectangle_tools.h"
@@ -920,6 +922,29 @@ MeasurementBoxContent typed_box(std::string label, const std::string& text) {
 
 }  // namespace
 
+// The Select tool's reading: the first selected vertex, else the first selected edge's
+// length, else the selected faces' area.
+MeasurementBoxContent selection_box_text(AppState& s) {
+    MeasurementBoxContent box;
+    const Mesh& mesh = active_mesh(s);
+    if (!s.selected_vertices.empty()) {
+        box.label = "Vertex";
+        if (const std::uint32_t v = s.selected_vertices.front(); v < mesh.vertices().size())
+            box.value = coordinates_text(mesh.vertices()[v].position());
+    } else if (!s.selected_edges.empty()) {
+        box.label = "Length";
+        if (const std::uint32_t e = s.selected_edges.front(); e < mesh.edges().size())
+            box.value = length_text(mesh.edge_length(e));
+    } else if (!s.selected_faces.empty()) {
+        box.label = "Area";
+        double area = 0.0;
+        for (std::uint32_t f : s.selected_faces)
+            if (f < mesh.faces().size() && mesh.faces()[f].alive) area += mesh.face_area(f);
+        box.value = format_area(area, s.document.length_unit);
+    }
+    return box;
+}
+
 MeasurementBoxContent measurement_box_text() {
     AppState& s = app();
     MeasurementBoxContent box;
@@ -943,6 +968,18 @@ MeasurementBoxContent measurement_box_text() {
     const ToolKind k = s.active_tool_kind;
     const WindowInputState& in = input_state();
     const auto cursor_distance = [&](Vec3 from) { return in.hover_valid ? length_text(distance(from, in.hover_point)) : ""; };
+    if (k == kToolSelect) return selection_box_text(s);
+    if (k == kToolMeasure) {
+        const auto* m = active_as<MeasureTool>(kToolMeasure);
+        box.label = m && m->circle_mode ? (m->diameter ? "Diameter" : "Radius") : m && m->angle_mode ? "Angle" : "Length";
+        if (m && !m->circle_mode && !m->angle_mode) {
+            if (m->has_first && !m->has_second)
+                box.value = cursor_distance(m->a);
+            else if (m->length > 0.0f)
+                box.value = length_text(m->length);
+        }
+        return box;
+    }
     switch (k) {
         case kToolLine: box.label = "Length"; break;
         case kToolRectangle: box.label = "Dimensions"; break;
@@ -1002,6 +1039,27 @@ MeasurementBoxContent measurement_box_text() {
             if (const auto* ring = static_cast<const RingTool*>(s.active_tool.get()); ring && ring->has_centre)
                 box.value = cursor_distance(ring->centre);
             break;
+        case kToolTape:
+            if (const auto* tape = active_as<TapeTool>(kToolTape)) {
+                if (tape->started)
+                    box.value = cursor_distance(tape->start);
+                else if (tape->distance > 0.0f)
+                    box.value = length_text(tape->distance);
+            }
+            break;
+        case kToolRotate:
+        case kToolProtractor: {
+            RotationFrame frame;
+            bool ok = false;
+            if (!in.hover_valid) break;
+            if (const auto* rt = active_as<RotateTool>(kToolRotate)) ok = rt->rotation_frame(in.hover_point, frame);
+            if (const auto* pr = active_as<ProtractorTool>(kToolProtractor)) ok = pr->rotation_frame(in.hover_point, frame);
+            if (ok && frame.has_start) {
+                const double degrees = frame.angle * 57.29577951308232;
+                box.value = format_degrees(k == kToolProtractor ? std::fabs(degrees) : degrees);
+            }
+            break;
+        }
         default: break;
     }
     return box;

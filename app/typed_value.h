@@ -114,6 +114,9 @@ void record_face_commit(std::uint64_t stamp_before);
 
 // Locks drawing to axis n (0 none, 1 X, 2 Y, 3 Z) and tells the active tool or the status.
 void set_axis_lock(int axis);
+// Locks the inference to DIRECTION (normalised), or releases the lock for none or a zero
+// vector; the typing status of Move, Line and Rotate, else "Inference lock: ...".
+void set_inference_lock(std::optional<Vec3> direction);
 // A digit typed with Shift while no tool takes typed values: the soften angle grows.
 void type_soften_angle_digit(char digit);
 

@@ -2000,8 +2000,7 @@ void arrow_key(WindowId window, std::uint32_t key) {
                 return;
             }
             if (s.inference.locked_dir) {
-                s.inference.locked_dir.reset();
-                s.inference.lock_label.clear();
+                set_inference_lock(std::nullopt);
                 return;
             }
             bool perpendicular = false;
@@ -2010,7 +2009,7 @@ void arrow_key(WindowId window, std::uint32_t key) {
                 s.inference.lock_label = perpendicular ? "Perpendicular to Edge" : "Parallel to Edge";
                 s.status_text = "Locked " + s.inference.lock_label + ". Press Down again to release it.";
             } else if (length_squared(s.hover_snap.direction) > 1e-12f) {
-                s.inference.locked_dir = normalize(s.hover_snap.direction);
+                set_inference_lock(s.hover_snap.direction);
             } else {
                 s.status_text = "Nothing to lock yet — draw out a direction first, then press Down";
             }
@@ -2144,7 +2143,7 @@ LRESULT key_down(WindowId window, WPARAM wkey, LPARAM lparam) {
             if (s.inference.locked_dir) {
                 s.status_text = "Already locked — press the arrow that set it (or ↓) to free it";
             } else if (length_squared(s.hover_snap.direction) > 1e-12f) {
-                s.inference.locked_dir = normalize(s.hover_snap.direction);
+                set_inference_lock(s.hover_snap.direction);
                 sh.shift_lock_held = true;
             } else {
                 s.status_text = "Nothing to lock yet — draw out a direction first, then hold Shift";

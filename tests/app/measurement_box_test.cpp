@@ -9,6 +9,7 @@
 
 #include "app/typed_value.h"
 #include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
 #include "core/mesh/mesh.h"
 #include "support/box_mesh.h"
 #include "tools/line_tool.h"
@@ -585,6 +586,45 @@ TEST_F(MeasurementBox, TheScaleToolsCtrlTapFlipsItsAboutCentreSetting) {
     EXPECT_EQ(state_.status_text,
               "Scale \xe2\x80\x94 click the entity to scale first, then pick a grip and type the value.");
     EXPECT_TRUE(text_of(TypedBuffer::Scale).empty());
+}
+
+TEST_F(MeasurementBox, TheBoxReadsTheSelectionAndTheDrawingToolsWhenNothingIsTyped) {
+    test::add_box(*state_.root_mesh, {-1, -1, 0}, {1, 1, 2});
+    state_.root_mesh->link_shared_edges();
+    command(1201);
+    EXPECT_EQ(measurement_box_text().label, "");
+    const auto face = pixel_of({1.0f, 0.0f, 1.0f});
+    press(face[0], face[1]);
+    release(face[0], face[1]);
+    ASSERT_EQ(state_.selected_faces.size(), 1u);
+    MeasurementBoxContent box = measurement_box_text();
+    EXPECT_EQ(box.label, "Area");
+    EXPECT_EQ(box.value, format_area(4.0, state_.document.length_unit));
+    EXPECT_FALSE(box.typing);
+    // The Line tool measures from its start to the cursor.
+    command(kLine);
+    type("[0,0,0]");
+    enter();
+    const auto p = pixel_of({3, 0, 0});
+    move(p[0], p[1]);
+    box = measurement_box_text();
+    EXPECT_EQ(box.label, "Length");
+    EXPECT_FALSE(box.value.empty());
+    EXPECT_FALSE(box.typing);
+}
+
+TEST_F(MeasurementBox, ALockTakenByHoldingShiftGoesWhenShiftIsReleased) {
+    command(kLine);
+    state_.hover_snap.direction = {0, 2, 0};
+    key(VK_SHIFT);
+    ASSERT_TRUE(state_.inference.locked_dir.has_value());
+    EXPECT_LT(length(*state_.inference.locked_dir - Vec3{0, 1, 0}), 1e-6f);
+    key(VK_SHIFT, false);
+    EXPECT_FALSE(state_.inference.locked_dir.has_value());
+    // An arrow-key lock is not Shift's: releasing Shift leaves it.
+    tap(VK_RIGHT);
+    tap(VK_SHIFT);
+    EXPECT_EQ(state_.inference.locked_axis(), 1);
 }
 
 }  // namespace
