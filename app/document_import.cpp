@@ -592,13 +592,7 @@ void do_edit_matched_photo() {
         s.status_text = "Edit Matched Photo: go to a scene with a matched photo first";
         return;
     }
-    Scene saved;
-    saved.eye = s.view_camera.eye;
-    saved.target = s.view_camera.target;
-    saved.up = s.view_camera.up;
-    saved.fov = s.view_camera.fov;
-    m.saved_view = saved;
-    m.saved_orthographic = s.view_camera.ortho;
+    remember_view_before_match(m);
     m.active = true;
     m.dragged_grip = -1;
     m.typed_eye_height.clear();

@@ -70,8 +70,18 @@ void set_match_photo_grip(MatchPhotoState& state, std::int32_t i, float x, float
     (i % 2 == 0 ? l->y0 : l->y1) = y;
 }
 
+void remember_view_before_match(MatchPhotoState& m) {
+    const AppState& s = app();
+    Scene saved;
+    saved.eye = s.view_camera.eye;
+    saved.target = s.view_camera.target;
+    saved.up = s.view_camera.up;
+    saved.fov = s.view_camera.fov;
+    m.saved_view = saved;
+    m.saved_orthographic = s.view_camera.ortho;
+}
+
 void start_match_photo(const std::string& path, Image photo) {
-    AppState& s = app();
     MatchPhotoState& m = g_match;
     const float w = static_cast<float>(photo.width);
     const float h = static_cast<float>(photo.height);
@@ -86,15 +96,7 @@ void start_match_photo(const std::string& path, Image photo) {
                                               {0.45f, 0.35f}, {0.55f, 0.75f}, {0.90f, 0.60f},
                                               {0.55f, 0.35f}, {0.90f, 0.40f}, {0.50f, 0.78f}};
     for (std::int32_t i = 0; i < 9; ++i) set_match_photo_grip(m, i, kDefaults[i][0] * w, kDefaults[i][1] * h);
-    if (!m.active) {
-        Scene saved;
-        saved.eye = s.view_camera.eye;
-        saved.target = s.view_camera.target;
-        saved.up = s.view_camera.up;
-        saved.fov = s.view_camera.fov;
-        m.saved_view = saved;
-        m.saved_orthographic = s.view_camera.ortho;
-    }
+    if (!m.active) remember_view_before_match(m);
     m.scene_index = -1;
     m.active = true;
     m.photo_shown = true;

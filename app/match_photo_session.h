@@ -22,6 +22,8 @@ void set_match_photo_grip(MatchPhotoState& state, std::int32_t i, float x, float
 // Starts editing a new photo (decoded from PATH) with the grips at their default places;
 // the camera to return to is saved unless editing is already under way.
 void start_match_photo(const std::string& path, Image photo);
+// Keeps the view the session started from, for Esc to go back to.
+void remember_view_before_match(MatchPhotoState& state);
 
 // Solves the camera from the grips and the eye height and moves the view there; the
 // status line gets the result or the solver's refusal (the camera then stays).
