@@ -204,7 +204,12 @@ bool import_stl_binary(const std::string& path, Mesh& mesh) {
                             Vec3 p[3];
                             for (std::uint64_t k = a; k < b; ++k) {
                                 if (!record(k, p)) continue;
-                                for (const Vec3& corner : p) (v++)->set_position(corner);
+                                // The records come unconstructed: each is written whole.
+                                for (const Vec3& corner : p) {
+                                    Vertex rec;
+                                    rec.set_position(corner);
+                                    *v++ = rec;
+                                }
                             }
                         });
         // The file goes before the faces grow the mesh further.
