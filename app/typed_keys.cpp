@@ -22,6 +22,13 @@ namespace {
 
 bool tool_uses_lock(ToolKind k) { return tool_uses_inference_lock(k); }
 
+// What a lock's status adds for a tool that does not follow it (empty when the tool does).
+const char* lock_ignored_note(ToolKind k) {
+    if (tool_uses_lock(k)) return "";
+    return k == kToolRectangle ? " \xe2\x80\x94 Rectangle draws corner to corner and ignores it"
+                               : " \xe2\x80\x94 waiting for a tool that draws a point";
+}
+
 }  // namespace
 
 void set_axis_lock(int axis) {
@@ -47,9 +54,7 @@ void set_axis_lock(int axis) {
     } else {
         static const char* const names[4] = {"None", "X", "Y", "Z"};
         std::string text = std::string("Axis lock: ") + names[axis >= 1 && axis <= 3 ? axis : 0];
-        if (axis >= 1 && axis <= 3 && !tool_uses_lock(k))
-            text += k == kToolRectangle ? " \xe2\x80\x94 Rectangle draws corner to corner and ignores it"
-                                        : " \xe2\x80\x94 waiting for a tool that draws a point";
+        if (axis >= 1 && axis <= 3) text += lock_ignored_note(k);
         s.status_text = text;
     }
 }
@@ -72,11 +77,7 @@ void set_inference_lock(std::optional<Vec3> direction) {
     } else if (!set) {
         s.status_text = "Inference lock released";
     } else {
-        std::string text = "Inference lock: Locked direction";
-        if (!tool_uses_lock(k))
-            text += k == kToolRectangle ? " \xe2\x80\x94 Rectangle draws corner to corner and ignores it"
-                                        : " \xe2\x80\x94 waiting for a tool that draws a point";
-        s.status_text = text;
+        s.status_text = std::string("Inference lock: Locked direction") + lock_ignored_note(k);
     }
 }
 
