@@ -309,6 +309,12 @@ std::uint32_t append_fresh_vertices(Mesh& mesh, std::uint64_t n) {
     return first;
 }
 
+std::uint64_t grow_corner_uvs_fresh(Mesh& mesh, std::uint64_t n) {
+    const std::uint64_t first = mesh.corner_uvs().size();
+    grow_fresh(mesh.corner_uvs(), n);
+    return first;
+}
+
 std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n) {
     const std::uint32_t first = append_fresh_vertices(mesh, n);
     Vertex* v = mesh.vertices().raw_data() + first;

@@ -34,4 +34,11 @@ std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n);
 bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
                                std::uint32_t& first_face);
 
+// Appends N corner-UV records with one growth of the array (large growths commit their
+// pages from several threads), left unconstructed; returns the index of the first. The
+// caller writes every record of the grown range whole through corner_uvs().raw_data()
+// (a corner without coordinates as CornerUv{}) before the mesh is used again, and adds the
+// corners it marks valid to the mesh's valid_uv_count.
+std::uint64_t grow_corner_uvs_fresh(Mesh& mesh, std::uint64_t n);
+
 }  // namespace zelkor

@@ -416,6 +416,67 @@ TEST(BuildTest, BulkBuildsOverStaleStorageWriteWholeRecords) {
     }
 }
 
+// UV of one corner of the grid used below: distinct per half-edge.
+Uv grid_corner_uv(std::uint32_t face, std::uint32_t k) {
+    return {0.5f * float(face) + float(k), float(face % 7) - 0.25f * float(k)};
+}
+
+// The corner-UV array grows unconstructed over stale storage, keeps the records it had, and,
+// once its caller writes every grown record, holds what set_face_uvs face by face stores;
+// the large grid commits its pages in parallel.
+TEST(BuildTest, FreshCornerUvGrowthWrittenWholeEqualsFaceByFaceUvs) {
+    const struct {
+        std::uint32_t cols, rows;
+    } grids[] = {{3, 2}, {420, 420}};  // 176,400 faces: 1.4M corner records, 17 MB
+    for (const auto& g : grids) {
+        std::vector<std::uint32_t> offsets;
+        const std::vector<std::uint32_t> ids = grid_rings(g.cols, g.rows, offsets);
+        const std::uint64_t faces = std::uint64_t(g.cols) * g.rows;
+        Mesh expected = grid_vertices(g.cols, g.rows);
+        std::vector<std::uint32_t> out;
+        ASSERT_TRUE(expected.add_faces_from_rings(ids, offsets, out));
+        Mesh fresh = expected;
+        // Both start with the first face's second corner set: an existing record to keep.
+        const std::uint32_t kept = expected.face_half_edges(0)[1];
+        ASSERT_TRUE(expected.set_corner_uv(kept, 9.0f, 8.0f));
+        ASSERT_TRUE(fresh.set_corner_uv(kept, 9.0f, 8.0f));
+        for (std::uint32_t f = 1; f < faces; ++f) {
+            std::vector<Uv> uvs;
+            for (std::uint32_t k = 0; k < 4; ++k) uvs.push_back(grid_corner_uv(f, k));
+            ASSERT_TRUE(expected.set_face_uvs(f, uvs));
+        }
+
+        soil_spare(fresh.corner_uvs(), fresh.half_edges().size());
+        const std::uint64_t old = fresh.corner_uvs().size();
+        EXPECT_EQ(grow_corner_uvs_fresh(fresh, 0), old);
+        EXPECT_EQ(fresh.corner_uvs().size(), old);
+        const std::uint64_t add = fresh.half_edges().size() - old;
+        EXPECT_EQ(grow_corner_uvs_fresh(fresh, add), old);
+        ASSERT_EQ(fresh.corner_uvs().size(), fresh.half_edges().size());
+        EXPECT_EQ(fresh.corner_uvs()[kept].u, 9.0f);
+        CornerUv* records = fresh.corner_uvs().raw_data();
+        for (std::uint64_t h = old; h < fresh.half_edges().size(); ++h) records[h] = CornerUv{};
+        for (std::uint32_t f = 1; f < faces; ++f) {
+            const std::vector<std::uint32_t> ring = fresh.face_half_edges(f);
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const Uv uv = grid_corner_uv(f, k);
+                CornerUv rec;
+                rec.u = uv.u;
+                rec.v = uv.v;
+                rec.valid = 1;
+                records[ring[k]] = rec;
+            }
+        }
+        fresh.set_valid_uv_count(fresh.valid_uv_count() + 4 * (faces - 1));
+        // The expected array ends at the last face's last corner; the fresh one at the last
+        // half-edge: cut to the same length before comparing bytes.
+        ASSERT_GE(fresh.corner_uvs().size(), expected.corner_uvs().size());
+        fresh.corner_uvs().resize(expected.corner_uvs().size());
+        EXPECT_TRUE(testing_fixtures::same_elements(fresh, expected)) << g.cols;
+        EXPECT_EQ(fresh.valid_uv_count(), expected.valid_uv_count());
+    }
+}
+
 TEST(BuildTest, RingPartsRefuseBadInputAndChangeNothing) {
     struct Case {
         const char* what;
