@@ -1,7 +1,11 @@
 // Welding coincident vertices: each alive vertex, in ascending id order, joins the lowest
 // surviving earlier vertex within the tolerance (the result of the all-pairs scan in id
-// order), found through a grid of tolerance-sized cells queried in parallel; O(V + H) for
-// ordinary models, and the same result for any number of threads.
+// order), found through a grid of tolerance-sized cells: serially, filing the survivors as
+// they are settled, or, for millions of vertices with threads to spare, through cells of
+// every vertex queried in parallel. O(V + H) for ordinary models, and the same result on
+// either way and for any number of threads.
+#include <tbb/global_control.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +13,8 @@
 #include <vector>
 
 #include "core/edit/reach_grid.h"
+#include "core/edit/weld_search.h"
+#include "core/foundation/background.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
 
@@ -51,6 +57,17 @@ bool is_usable(const Vertex& v) {
     return v.alive && has_finite_position(v);
 }
 
+// The cell hash with every bit stirred: its high bits pick a bucket and its low bits a slot,
+// and regular lattices of cells must spread over both.
+std::uint64_t stirred_hash(const ReachCells::Key& key) {
+    std::uint64_t h = ReachCells::hash_of(key);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
 // target[k] = the vertex that k joins (k itself when it survives), by the pairwise scan;
 // used where the squared tolerance is infinite and a grid has no cell size.
 void weld_targets_by_scan(const StampedArray<Vertex>& vs, float limit_sq, std::uint32_t* target) {
@@ -65,6 +82,117 @@ void weld_targets_by_scan(const StampedArray<Vertex>& vs, float limit_sq, std::u
             }
         }
         if (target[k] == k) survivors.push_back(static_cast<std::uint32_t>(k));
+    }
+}
+
+// The extent of the alive vertices' finite coordinates (the grids' cell floor).
+double alive_extent(const StampedArray<Vertex>& vs) {
+    const std::uint64_t n = vs.size();
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+    std::vector<double> extents(chunks, 0.0);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        double e = 0.0;
+        for (std::uint64_t k = a; k < b; ++k) {
+            if (vs[k].alive) e = finite_extent(e, vs[k].position());
+        }
+        extents[c] = e;
+    });
+    double extent = 0.0;
+    for (double e : extents) extent = std::max(extent, e);
+    return extent;
+}
+
+// The survivors filed by cell for the serial search: inserted in ascending id order, each
+// cell a list in that order, their positions kept beside their ids so that a query touches
+// no vertex record. A table slot holds a cell's first and last survivor; the cell's key is
+// that of its first survivor.
+class SurvivorCells {
+  public:
+    SurvivorCells(double reach, double extent, std::uint64_t vertices) : cells_(reach, extent) {
+        std::uint64_t size = 1024;
+        while (size < vertices / 2) size *= 2;
+        table_.assign(size, Slot{});
+        mask_ = size - 1;
+    }
+
+    // visit(item) for the survivors of each cell that can hold a point within reach of P, in
+    // ascending id order per cell; visit returns true to stop that cell.
+    template <class Visit>
+    void for_each_near(Vec3 p, Visit&& visit) const {
+        cells_.for_each_key_near(p, [&](const ReachCells::Key& key) {
+            for (std::uint32_t i = table_[find(key)].head; i != kNoId; i = next_[i]) {
+                if (visit(items_[i])) break;
+            }
+        });
+    }
+
+    // Files ITEM last in its cell.
+    void insert(const CellItem& item) {
+        const auto at = static_cast<std::uint32_t>(items_.size());
+        items_.push_back(item);
+        next_.push_back(kNoId);
+        Slot& s = table_[find(key_of(item))];
+        if (s.head != kNoId) {
+            next_[s.tail] = at;
+            s.tail = at;
+            return;
+        }
+        s.head = s.tail = at;
+        if (++cells_used_ * 2 > table_.size()) grow();
+    }
+
+  private:
+    struct Slot {
+        std::uint32_t head = kNoId;
+        std::uint32_t tail = kNoId;
+    };
+
+    ReachCells::Key key_of(const CellItem& c) const { return cells_.key_of({c.x, c.y, c.z}); }
+    // The slot of KEY's cell, or the empty slot where it would go.
+    std::uint64_t find(const ReachCells::Key& key) const {
+        for (std::uint64_t i = stirred_hash(key) & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = table_[i];
+            if (s.head == kNoId || key_of(items_[s.head]) == key) return i;
+        }
+    }
+    void grow() {
+        std::vector<Slot> old(table_.size() * 2, Slot{});
+        old.swap(table_);
+        mask_ = table_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.head != kNoId) table_[find(key_of(items_[s.head]))] = s;
+        }
+    }
+
+    ReachCells cells_;
+    std::vector<Slot> table_;
+    std::uint64_t mask_ = 0;
+    std::uint64_t cells_used_ = 0;
+    std::vector<CellItem> items_;
+    std::vector<std::uint32_t> next_;
+};
+
+// The serial search: vertices in ascending id order, each looking among the survivors so far
+// (filed in id order, so a cell's first match is its lowest) and filed itself if it
+// survives.
+void weld_targets_serially(const StampedArray<Vertex>& vs, float limit_sq, std::uint32_t* target) {
+    const std::uint64_t n = vs.size();
+    SurvivorCells survivors(reach_for_squared_limit(limit_sq), alive_extent(vs), n);
+    for (std::uint64_t k = 0; k < n; ++k) {
+        const Vertex& v = vs[k];
+        if (!is_usable(v)) continue;
+        std::uint32_t best = kNoId;
+        survivors.for_each_near(v.position(), [&](const CellItem& i) {
+            if (i.id >= best) return true;
+            if (!within_weld_reach(v, i, limit_sq)) return false;
+            best = i.id;
+            return true;
+        });
+        if (best != kNoId) {
+            target[k] = best;
+        } else {
+            survivors.insert({static_cast<std::uint32_t>(k), v.x, v.y, v.z});
+        }
     }
 }
 
@@ -150,7 +278,7 @@ class WeldCells {
     void for_each_near(Vec3 p, const ReachCells::Key* own, Visit&& visit) const {
         cells_.for_each_key_near(p, [&](const ReachCells::Key& key) {
             if (own != nullptr && key == *own) return;
-            const std::uint64_t h = mixed_hash(key);
+            const std::uint64_t h = stirred_hash(key);
             const Bucket& b = buckets_[bucket_of_hash(h)];
             for (std::uint64_t i = h & b.mask;; i = (i + 1) & b.mask) {
                 const std::uint32_t r = table_[b.table + i];
@@ -187,22 +315,12 @@ class WeldCells {
         std::uint64_t run_count = 0;        // its cells
     };
 
-    // The cell hash with every bit stirred: its high bits pick the bucket and its low bits
-    // the slot, and regular lattices of cells must spread over both.
-    static std::uint64_t mixed_hash(const ReachCells::Key& key) {
-        std::uint64_t h = ReachCells::hash_of(key);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        return h ^ (h >> 33);
-    }
     ReachCells::Key key_of(const CellItem& c) const { return cells_.key_of({c.x, c.y, c.z}); }
     std::uint64_t bucket_of_hash(std::uint64_t h) const {
         return bits_ == 0 ? 0 : h >> (64 - bits_);
     }
     std::uint64_t bucket_of(const ReachCells::Key& key) const {
-        return bucket_of_hash(mixed_hash(key));
+        return bucket_of_hash(stirred_hash(key));
     }
 
     // Groups the bucket's vertices (ascending ids in ITEMS) by cell into `sorted_`, each run
@@ -218,7 +336,7 @@ class WeldCells {
         std::uint32_t runs = 0;
         for (std::uint64_t j = b.first; j < b.last; ++j) {
             const ReachCells::Key key = cells_.key_of(vs[items[j]].position());
-            for (std::uint64_t i = mixed_hash(key) & b.mask;; i = (i + 1) & b.mask) {
+            for (std::uint64_t i = stirred_hash(key) & b.mask;; i = (i + 1) & b.mask) {
                 std::uint32_t& slot = table[i];
                 if (slot == kNoId) {
                     slot = runs;
@@ -256,25 +374,15 @@ class WeldCells {
     std::unique_ptr<CellItem[]> sorted_;
 };
 
-// The same result in parallel. Each vertex first finds the lowest earlier vertex within
+// The parallel search. Each vertex first finds the lowest earlier vertex within
 // reach, survivor or not (a read-only query, in parallel, cell by cell). A vertex with none
 // survives; one whose lowest earlier vertex has none itself joins it, as that one surely
 // survives. The rest, in ascending id order, join their lowest earlier vertex if it
 // survived, else search again among the survivors, whose fate is settled by then.
-void weld_targets_by_cells(const StampedArray<Vertex>& vs, float limit_sq, std::uint32_t* target) {
+void weld_targets_in_parallel(const StampedArray<Vertex>& vs, float limit_sq,
+                              std::uint32_t* target) {
     const std::uint64_t n = vs.size();
-    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
-    std::vector<double> extents(chunks, 0.0);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-        double e = 0.0;
-        for (std::uint64_t k = a; k < b; ++k) {
-            if (vs[k].alive) e = finite_extent(e, vs[k].position());
-        }
-        extents[c] = e;
-    });
-    double extent = 0.0;
-    for (double e : extents) extent = std::max(extent, e);
-    const WeldCells cells(vs, reach_for_squared_limit(limit_sq), extent);
+    const WeldCells cells(vs, reach_for_squared_limit(limit_sq), alive_extent(vs));
 
     // Unusable vertices keep themselves; the cells give every usable one its entry.
     const IdList first = id_list(n);
@@ -328,6 +436,28 @@ void weld_targets_by_cells(const StampedArray<Vertex>& vs, float limit_sq, std::
     }
 }
 
+std::atomic<WeldSearch> g_weld_search{WeldSearch::by_size};
+
+// The parallel search does about three times the serial one's work (several passes over
+// tables of every vertex); it pays only for millions of vertices with several threads free.
+// A background worker runs every loop on its own thread, so it always searches serially.
+constexpr std::uint64_t kParallelSearchVertices = std::uint64_t{1} << 21;
+constexpr std::size_t kParallelSearchThreads = 4;
+
+bool search_in_parallel(std::uint64_t usable) {
+    switch (g_weld_search.load(std::memory_order_relaxed)) {
+        case WeldSearch::serial:
+            return false;
+        case WeldSearch::parallel:
+            return true;
+        case WeldSearch::by_size:
+            break;
+    }
+    return usable >= kParallelSearchVertices && !background::is_worker() &&
+           tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) >=
+               kParallelSearchThreads;
+}
+
 // For every record i below the array's size for which wants(i) holds: the record's block
 // is preserved, logged and stamped as write(i) does, one block after another, then
 // change(i, record) runs on the records in parallel.
@@ -357,6 +487,13 @@ void write_where(StampedArray<T>& array, Wants&& wants, Change&& change) {
 
 }  // namespace
 
+WeldSearchOverride::WeldSearchOverride(WeldSearch search)
+    : previous_(g_weld_search.exchange(search)) {}
+
+WeldSearchOverride::~WeldSearchOverride() {
+    g_weld_search.store(previous_);
+}
+
 std::uint64_t Mesh::weld_vertices(float tolerance) {
     const float limit_sq = tolerance * tolerance;
     if (std::isnan(limit_sq)) return 0;
@@ -374,7 +511,11 @@ std::uint64_t Mesh::weld_vertices(float tolerance) {
     if (std::isinf(limit_sq)) {
         weld_targets_by_scan(vertices_, limit_sq, target.get());
     } else if (usable.load() > 1) {
-        weld_targets_by_cells(vertices_, limit_sq, target.get());
+        if (search_in_parallel(usable.load())) {
+            weld_targets_in_parallel(vertices_, limit_sq, target.get());
+        } else {
+            weld_targets_serially(vertices_, limit_sq, target.get());
+        }
     }
 
     std::atomic<std::uint64_t> joined{0};

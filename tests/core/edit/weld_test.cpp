@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
@@ -114,6 +115,13 @@ std::uint64_t weld_by_cube_map(Mesh& m, float tolerance) {
 // ---------------------------------------------------------------------------------------
 // Weld
 
+// The weld's two searches, each of which the result tests below hold it to in turn.
+constexpr WeldSearch kSearches[] = {WeldSearch::serial, WeldSearch::parallel};
+
+const char* search_name(WeldSearch s) {
+    return s == WeldSearch::serial ? "serial search" : "parallel search";
+}
+
 struct WeldCase {
     const char* name;
     std::vector<Vec3> points;
@@ -201,18 +209,42 @@ TEST(WeldVertices, TableOfPointSets) {
          1,
          {1, 0, 1}},
     };
-    for (const WeldCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Mesh m;
-        for (Vec3 p : c.points) m.add_vertex(p);
-        for (std::uint32_t d : c.dead) m.vertices().write(d).alive = 0;
-        Mesh reference = m;
-        EXPECT_EQ(m.weld_vertices(c.tolerance), c.merged);
-        std::vector<std::uint8_t> alive;
-        for (const Vertex& v : m.vertices()) alive.push_back(v.alive);
-        EXPECT_EQ(alive, c.alive_after);
-        EXPECT_EQ(weld_by_pairwise_scan(reference, c.tolerance), c.merged);
-        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+    for (const WeldSearch search : kSearches) {
+        SCOPED_TRACE(search_name(search));
+        const WeldSearchOverride hold(search);
+        for (const WeldCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            Mesh m;
+            for (Vec3 p : c.points) m.add_vertex(p);
+            for (std::uint32_t d : c.dead) m.vertices().write(d).alive = 0;
+            Mesh reference = m;
+            EXPECT_EQ(m.weld_vertices(c.tolerance), c.merged);
+            std::vector<std::uint8_t> alive;
+            for (const Vertex& v : m.vertices()) alive.push_back(v.alive);
+            EXPECT_EQ(alive, c.alive_after);
+            EXPECT_EQ(weld_by_pairwise_scan(reference, c.tolerance), c.merged);
+            EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        }
+    }
+}
+
+// Two survivors at exactly the tolerance from a later vertex, in cells on either side of
+// it: the later vertex joins the lower id, whichever side that lies on.
+TEST(WeldVertices, TieGoesToTheLowerSurvivorOnEitherSearch) {
+    for (const WeldSearch search : kSearches) {
+        SCOPED_TRACE(search_name(search));
+        const WeldSearchOverride hold(search);
+        for (const float side : {1.0f, -1.0f}) {
+            Mesh m;
+            m.add_vertex({side, 0, 0});
+            m.add_vertex({-side, 0, 0});
+            m.add_vertex({0, 0, 0});
+            m.add_vertex({0, 5, 0});
+            m.add_vertex({5, 5, 0});
+            const std::uint32_t f = *m.add_triangle(2, 3, 4);
+            EXPECT_EQ(m.weld_vertices(1.0f), 1u);
+            EXPECT_EQ(m.face_vertices(f), (std::vector<std::uint32_t>{0, 3, 4}));
+        }
     }
 }
 
@@ -347,12 +379,17 @@ TEST(WeldVertices, SameResultAsThePairwiseScanOnRandomClouds) {
     };
     for (const Cloud& c : clouds) {
         SCOPED_TRACE(c.seed);
-        Mesh m = random_cloud(c.seed, 3000, c.spacing, c.jitter, c.offset);
-        Mesh reference = m;
-        const std::uint64_t merged = m.weld_vertices(c.tolerance);
-        EXPECT_GT(merged, 0u);
-        EXPECT_EQ(weld_by_pairwise_scan(reference, c.tolerance), merged);
-        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        const Mesh source = random_cloud(c.seed, 3000, c.spacing, c.jitter, c.offset);
+        Mesh reference = source;
+        const std::uint64_t expected = weld_by_pairwise_scan(reference, c.tolerance);
+        EXPECT_GT(expected, 0u);
+        for (const WeldSearch search : kSearches) {
+            SCOPED_TRACE(search_name(search));
+            const WeldSearchOverride hold(search);
+            Mesh m = source;
+            EXPECT_EQ(m.weld_vertices(c.tolerance), expected);
+            EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        }
     }
 }
 
@@ -414,12 +451,16 @@ TEST(WeldVertices, LargeCloudsGiveTheScanResultOnOneThreadAndOnMany) {
         Mesh reference = source;
         const std::uint64_t expected = weld_by_cube_map(reference, c.tolerance);
         EXPECT_GT(expected, c.count / 10);
-        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
-            SCOPED_TRACE(threads);
-            ParallelThreadLimit limit(threads);
-            Mesh m = source;
-            EXPECT_EQ(m.weld_vertices(c.tolerance), expected);
-            EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        for (const WeldSearch search : kSearches) {
+            SCOPED_TRACE(search_name(search));
+            const WeldSearchOverride hold(search);
+            for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+                SCOPED_TRACE(threads);
+                ParallelThreadLimit limit(threads);
+                Mesh m = source;
+                EXPECT_EQ(m.weld_vertices(c.tolerance), expected);
+                EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+            }
         }
     }
 }
