@@ -666,21 +666,34 @@ std::vector<std::vector<TriPoint>> holes_from_the_right(
 
 // Where a corner of one ring lies inside an edge of another (or of its own ring), the edge
 // gets a copy of that corner (same input index), so that rings which touch along an edge
-// meet at shared corners. Cost: a grid over all corners; each edge visits the cells of its
-// box.
+// meet at shared corners. Cost: a grid of about four cells a corner, flat; each edge visits
+// the cells of its box.
 void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
                                      std::vector<std::vector<TriPoint>>& holes) {
     std::vector<std::vector<TriPoint>*> rings{&outer};
     for (auto& h : holes) rings.push_back(&h);
-    std::vector<TriPoint> all;
+    ScratchVector<TriPoint> all;
     for (const auto* r : rings) all.insert(all.end(), r->begin(), r->end());
     if (all.empty()) return;
     const SquareGrid grid(
         bounds(all),
-        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(all.size()))), 1, 1024));
-    std::vector<std::vector<uint32_t>> cells(grid.cells());
+        std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(all.size()))), 1, 1024));
+    // The points cell by cell: those of cell c are in_cell[start[c] .. start[c + 1]).
+    ScratchVector<uint32_t> start, in_cell, cell_of;
+    start.assign(grid.cells() + 1, 0);
+    cell_of.resize(all.size());
     for (size_t k = 0; k < all.size(); ++k) {
-        cells[grid.cell(grid.cx(all[k].x), grid.cy(all[k].y))].push_back(static_cast<uint32_t>(k));
+        cell_of[k] = static_cast<uint32_t>(grid.cell(grid.cx(all[k].x), grid.cy(all[k].y)));
+        ++start[cell_of[k] + 1];
+    }
+    for (size_t c = 0; c < grid.cells(); ++c) start[c + 1] += start[c];
+    in_cell.resize(all.size());
+    {
+        ScratchVector<uint32_t> fill;
+        fill.assign(start.begin(), start.end() - 1);
+        for (size_t k = 0; k < all.size(); ++k) {
+            in_cell[fill[cell_of[k]]++] = static_cast<uint32_t>(k);
+        }
     }
     std::vector<std::pair<double, uint32_t>> on_edge;
     for (auto* r : rings) {
@@ -693,16 +706,21 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             split.push_back(a);
             const double len2 = dist2(a, b);
             on_edge.clear();
+            auto visit = [&](size_t cell) {
+                for (uint32_t i = start[cell]; i < start[cell + 1]; ++i) {
+                    const uint32_t k = in_cell[i];
+                    const TriPoint& q = all[k];
+                    if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
+                    if (std::fabs(orient(a, b, q)) > kTol) continue;
+                    const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
+                    if (t > 0.0 && t < len2) on_edge.push_back({t, k});
+                }
+                return false;
+            };
             for (int gy = grid.cy(std::min(a.y, b.y)); gy <= grid.cy(std::max(a.y, b.y)); ++gy) {
                 for (int gx = grid.cx(std::min(a.x, b.x)); gx <= grid.cx(std::max(a.x, b.x));
                      ++gx) {
-                    for (uint32_t k : cells[grid.cell(gx, gy)]) {
-                        const TriPoint& q = all[k];
-                        if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
-                        if (std::fabs(orient(a, b, q)) > kTol) continue;
-                        const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
-                        if (t > 0.0 && t < len2) on_edge.push_back({t, k});
-                    }
+                    visit(grid.cell(gx, gy));
                 }
             }
             std::sort(on_edge.begin(), on_edge.end());
@@ -722,16 +740,17 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
 // through the crossing point, which is none, so no triangle of the input's points fits
 // there. Such triangles are dropped: the face leaves that small piece of its region unfilled
 // rather than fill area outside it. Triangles across a crossing whose centroid is inside
-// stay (they cover more of the region than outside it). Cost: a grid over the edges, each
-// side visiting the cells of its box, and an even-odd test over all edges only for the few
-// triangles that a crossing edge meets.
+// stay (they cover more of the region than outside it). Cost: a sweep over the edges for
+// those that cross, then for each triangle a search among those edges, sorted, for the ones
+// whose boxes meet its box, and an even-odd test over all edges only for the few triangles
+// that a crossing edge meets.
 void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
                                  const std::vector<std::vector<TriPoint>>& holes,
                                  std::vector<TriangleIndices>& tris) {
     std::vector<const std::vector<TriPoint>*> rings{&outer};
     for (const auto& h : holes) rings.push_back(&h);
-    std::vector<TriPoint> by_index;
-    std::vector<std::pair<TriPoint, TriPoint>> edges;
+    ScratchVector<TriPoint> by_index;
+    ScratchVector<TriEdge> edges;
     for (const auto* r : rings) {
         for (size_t k = 0; k < r->size(); ++k) {
             const TriPoint& p = (*r)[k];
@@ -740,49 +759,53 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
             edges.emplace_back(p, (*r)[(k + 1) % r->size()]);
         }
     }
-    if (edges.empty()) return;
-    const SquareGrid grid(
-        bounds(by_index),
-        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(edges.size()))), 1, 1024));
-    std::vector<std::vector<uint32_t>> cells(grid.cells());
-    for (size_t e = 0; e < edges.size(); ++e) {
-        grid.along(edges[e].first, edges[e].second, [&](size_t cell) {
-            cells[cell].push_back(static_cast<uint32_t>(e));
-            return false;
-        });
-    }
-    // Whether an edge (other than skip) in the cells of `at` crosses p-q.
-    auto crossed_in = [&](const std::vector<std::vector<uint32_t>>& at, const TriPoint& p,
-                          const TriPoint& q, size_t skip) {
-        const double lo_x = std::min(p.x, q.x), hi_x = std::max(p.x, q.x);
-        const double lo_y = std::min(p.y, q.y), hi_y = std::max(p.y, q.y);
-        return grid.along(p, q, [&](size_t cell) {
-            for (uint32_t e : at[cell]) {
-                const TriPoint& a = edges[e].first;
-                const TriPoint& b = edges[e].second;
-                if (e == skip || std::max(a.x, b.x) < lo_x || std::min(a.x, b.x) > hi_x ||
-                    std::max(a.y, b.y) < lo_y || std::min(a.y, b.y) > hi_y) {
-                    continue;
-                }
-                if (segments_cross_strictly(p, q, a, b)) return true;
-            }
-            return false;
-        });
-    };
     // The edges that meet at a crossing; without any, nothing is dropped.
-    std::vector<std::vector<uint32_t>> crossing_cells(grid.cells());
-    bool any = false;
-    for (size_t e = 0; e < edges.size(); ++e) {
-        if (!crossed_in(cells, edges[e].first, edges[e].second, e)) continue;
-        any = true;
-        grid.along(edges[e].first, edges[e].second, [&](size_t cell) {
-            crossing_cells[cell].push_back(static_cast<uint32_t>(e));
-            return false;
-        });
+    ScratchVector<std::pair<uint32_t, uint32_t>> pairs;
+    crossing_pairs(edges, pairs);
+    if (pairs.empty()) return;
+    // Those edges by the left end of their boxes, for the triangles' boxes to meet.
+    struct Crossing {
+        double x0, x1, y0, y1;
+        uint32_t id;
+    };
+    ScratchVector<Crossing> crossing;
+    double widest = 0.0;
+    for (const auto& [e, f] : pairs) {
+        for (const uint32_t id : {e, f}) {
+            const TriPoint& a = edges[id].first;
+            const TriPoint& b = edges[id].second;
+            crossing.push_back(Crossing{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+                                        std::max(a.y, b.y), id});
+            widest = std::max(widest, crossing.back().x1 - crossing.back().x0);
+        }
     }
-    if (!any) return;
-    auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q) {
-        return crossed_in(crossing_cells, p, q, edges.size());
+    std::sort(crossing.begin(), crossing.end(), [](const Crossing& p, const Crossing& q) {
+        return p.x0 != q.x0 ? p.x0 < q.x0 : p.id < q.id;
+    });
+    crossing.erase(std::unique(crossing.begin(), crossing.end(),
+                               [](const Crossing& p, const Crossing& q) { return p.id == q.id; }),
+                   crossing.end());
+    auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q, const Crossing& e) {
+        if (e.x1 < std::min(p.x, q.x) || e.x0 > std::max(p.x, q.x) ||
+            e.y1 < std::min(p.y, q.y) || e.y0 > std::max(p.y, q.y)) {
+            return false;
+        }
+        return segments_cross_strictly(p, q, edges[e.id].first, edges[e.id].second);
+    };
+    // Whether an edge that meets a crossing crosses a side of the triangle a, b, c.
+    auto triangle_is_crossed = [&](const TriPoint& a, const TriPoint& b, const TriPoint& c) {
+        const double x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+        const double y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+        auto k = std::lower_bound(crossing.begin(), crossing.end(), x0 - widest,
+                                  [](const Crossing& e, double x) { return e.x0 < x; });
+        for (; k != crossing.end() && k->x0 <= x1; ++k) {
+            if (k->x1 < x0 || k->y1 < y0 || k->y0 > y1) continue;
+            if (side_is_crossed(a, b, *k) || side_is_crossed(b, c, *k) ||
+                side_is_crossed(c, a, *k)) {
+                return true;
+            }
+        }
+        return false;
     };
     auto inside_region = [&](double x, double y) {
         bool inside = false;
@@ -797,10 +820,8 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
         const TriPoint& a = by_index[t.a];
         const TriPoint& b = by_index[t.b];
         const TriPoint& c = by_index[t.c];
-        if (!side_is_crossed(a, b) && !side_is_crossed(b, c) && !side_is_crossed(c, a)) {
-            return false;
-        }
-        return !inside_region((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
+        return triangle_is_crossed(a, b, c) &&
+               !inside_region((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
     });
 }
 

@@ -229,6 +229,16 @@ bool rows_over_triangle(const SquareGrid& grid, const TriPoint& a, const TriPoin
     return false;
 }
 
+// An edge of an input ring, from its point to the next.
+using TriEdge = std::pair<TriPoint, TriPoint>;
+
+// The pairs of edges that cross strictly (i < j, by position in `edges`, in no set order),
+// found by a sweep along the axis over which the edges' extents sum to less: each edge meets
+// only the edges whose extents along that axis overlap its own. Edges with coordinates that are
+// not numbers cross nothing.
+void crossing_pairs(const std::vector<TriEdge>& edges,
+                    std::vector<std::pair<uint32_t, uint32_t>>& pairs);
+
 // In place: drops points that repeat the previously kept one, then a tail that returns to
 // the first point.
 void clean_tri_ring(std::vector<TriPoint>& ring);
