@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/chrome_layout.h"
 #include "app/find_show.h"
 #include "app/gui_services.h"
 #include "app/perf_trace.h"
@@ -29,7 +30,7 @@ const char* const kShortcutSummary =
 
 std::vector<gui::MenuItem> create_menu_bar() { return {}; }
 
-std::int32_t toolbar_area_height() { return 0; }
+std::int32_t toolbar_area_height() { return toolbar_band_height() + scene_tab_band_height(); }
 
 namespace {
 std::string display_name() {
@@ -126,8 +127,10 @@ void paint_main_window(gui::WindowId window) {
     AppState& s = app();
     const int w = surface->width();
     const int h = surface->height();
-    const int status_h = ui_scaled(24);
-    const int vx = s.large_tool_set ? static_cast<int>(std::lround(48 * g_ui_scale)) : 0;
+    const int status_h = status_bar_height();
+    // The chrome's bands follow the scenes and the toolbars without a resize.
+    if (fit_viewport_to_client(w, h)) s.scene_dirty = true;
+    const int vx = left_toolbar_width();
     const int vy = toolbar_area_height();
 
     // The 3-D view first: the viewport made usable, its child placed or hidden, the frame drawn.
@@ -197,8 +200,7 @@ void record_overlays(gui::WindowId) {
 void update_viewport_size(gui::WindowId window) {
     AppState& s = app();
     const gui::Rect r = backend().client_rect(window);
-    s.view_width = std::max(64, r.width());
-    s.view_height = std::max(64, r.height() - toolbar_area_height() - ui_scaled(24));
+    fit_viewport_to_client(r.width(), r.height());
     s.scene_dirty = true;
     backend().invalidate(window);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/chrome_layout.h"
 #include "app/chrome_services.h"
 #include "app/interactive_ops.h"
 #include "app/perf_trace.h"
@@ -69,8 +70,7 @@ void on_size(WindowId window, LPARAM lparam) {
                                              : get_x_lparam(lparam);
     const int h = get_y_lparam(lparam) < 0 ? static_cast<int>(hiword(static_cast<std::uint64_t>(lparam)))
                                              : get_y_lparam(lparam);
-    s.view_width = std::max(64, w);
-    s.view_height = std::max(64, h - ui_scaled(24) - toolbar_area_height());
+    fit_viewport_to_client(w, h);
     hide_toolbar_tooltip(window);
     s.scene_dirty = true;
     backend().invalidate(window);
@@ -160,10 +160,7 @@ LRESULT on_set_cursor(WindowId window, WPARAM wparam, LPARAM lparam) {
         Point p;
         if (!backend().cursor_client_pos(window, p))
             return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
-        const AppState& s = app();
-        const bool in_chrome = p.y < toolbar_area_height() || p.y >= toolbar_area_height() + s.view_height ||
-                               p.x >= s.view_width;
-        if (in_chrome) return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
+        if (point_in_toolbars(p.x, p.y) || point_in_status_bar(p.y) || point_in_tray(p.x, p.y)) return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
     }
     // The tool cursors are drawn by the chrome; until then the select tool keeps
     // the arrow and the others show the cross.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/chrome_layout.h"
 #include "app/ui_scale.h"
 
 namespace zelkor {
@@ -61,8 +62,6 @@ PanelBitmap* PanelBitmapPool::take_oldest(int w, int h) {
     stamps_[victim] = ++use_count_;
     return &entry;
 }
-
-gui::Rect tray_rect() { return {}; }
 
 std::string panel_key_text(std::string_view key, const gui::Rect& rect, float ui_scale, const gui::FontDesc& font,
                            const gui::Rect& tray) {

@@ -55,10 +55,6 @@ class DibCache : public PanelBitmapPool {
     PanelBitmap* reuse_oldest(int w, int h) { return take_oldest(w, h); }
 };
 
-// The tray column of the window (empty while the tray is hidden). The tray belongs to the
-// window chrome; until it is built there is none.
-gui::Rect tray_rect();
-
 // The full key of a cached panel: the caller's key, "|width|height|scale x 1000|font", and
 // the tray's edges relative to the rectangle when the two overlap ("|uL,T,R,B"), else "|u-".
 std::string panel_key_text(std::string_view key, const gui::Rect& rect, float ui_scale, const gui::FontDesc& font,

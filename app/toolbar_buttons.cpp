@@ -2,9 +2,11 @@
 // the least forms of the chrome's button services.
 #include "app/toolbar_buttons.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/chrome_layout.h"
 #include "app/chrome_services.h"
 #include "app/gui_services.h"
 #include "app/icon_export.h"
@@ -98,8 +100,42 @@ void show_toolbar_tooltip() {
 
 // --- least forms of the chrome's services ---------------------------------------
 
-std::vector<ToolbarButton> toolbar_buttons(std::int32_t) { return {}; }
-std::vector<ToolbarRow> toolbar_rows_layout() { return {}; }
+namespace {
+ToolbarButtonsSource& buttons_source() {
+    static ToolbarButtonsSource source;
+    return source;
+}
+}  // namespace
+
+std::vector<ToolbarButton> toolbar_buttons(std::int32_t kind) {
+    const ToolbarButtonsSource& source = buttons_source();
+    return source ? source(kind) : std::vector<ToolbarButton>{};
+}
+
+void set_toolbar_buttons_source(ToolbarButtonsSource source) { buttons_source() = std::move(source); }
+
+std::int32_t toolbar_width(std::int32_t toolbar_kind) {
+    std::int32_t right = 0;
+    for (const ToolbarButton& b : toolbar_buttons(toolbar_kind))
+        right = std::max(right, b.drop_rect.right > 0 ? b.drop_rect.right : b.rect.right);
+    return right > 0 ? right + ui_scaled(11) : 0;
+}
+
+std::vector<ToolbarRow> toolbar_rows_layout() {
+    std::vector<std::int32_t> widths(kToolbarCount, 0);
+    bool any = false;
+    for (int i = 0; i < kToolbarCount; ++i) {
+        widths[static_cast<std::size_t>(i)] = toolbar_width(kToolbarTable[i].id);
+        any = any || widths[static_cast<std::size_t>(i)] > 0;
+    }
+    if (!any) return {};
+    std::vector<ToolbarRow> rows;
+    for (const ToolbarPlacement& p : flow_toolbar_rows(app().toolbar_layout, widths,
+                                                        std::max(1, chrome_client_width() - ui_scaled(8)),
+                                                        ui_scaled(14)))
+        rows.push_back({p.id, p.row, p.x});
+    return rows;
+}
 std::vector<PaletteButton> tool_palette_layout() { return {}; }
 std::string tool_tooltip_text(ToolKind) { return {}; }
 

@@ -74,7 +74,16 @@ std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hov
 void show_toolbar_tooltip();
 
 // --- the window chrome's services (least forms until the chrome is built) -------
+// The buttons of one toolbar kind in toolbar-local pixels. The window has none
+// until the toolbars are drawn; whoever draws them installs their source.
 std::vector<ToolbarButton> toolbar_buttons(std::int32_t toolbar_kind);
+using ToolbarButtonsSource = std::function<std::vector<ToolbarButton>(std::int32_t)>;
+void set_toolbar_buttons_source(ToolbarButtonsSource source);
+// One toolbar's placed width: its rightmost button edge (a drop-down part's when
+// it has one) plus the 11-dip grip; 0 for a toolbar without buttons.
+std::int32_t toolbar_width(std::int32_t toolbar_kind);
+// The shown toolbars with buttons in layout order, wrapped into rows across the
+// chrome's width less 8 dip, 14 dip apart.
 std::vector<ToolbarRow> toolbar_rows_layout();
 std::vector<PaletteButton> tool_palette_layout();
 // "Select (Space / V)" ...; empty when the tool has none.

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/app_state.h"
+#include "app/chrome_layout.h"
 #include "app/chrome_services.h"
 #include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
@@ -143,7 +144,9 @@ void reset_input_state() {
 
 // --- view services ---------------------------------------------------------------------
 
-std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y) { return {x, y - toolbar_area_height()}; }
+std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y) {
+    return {x - left_toolbar_width(), y - toolbar_area_height()};
+}
 
 bool inside_viewport(std::array<std::int32_t, 2> p) {
     const AppState& s = app();

@@ -91,7 +91,8 @@ std::optional<gui::LRESULT> window_input_proc(gui::WindowId window, std::uint32_
 
 // --- services of the view, the picking and the history -----------------------------
 
-// Client point to viewport point (the viewport begins below the toolbar area).
+// Client point to viewport point (the viewport begins right of the palette, below the
+// toolbar area).
 std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y);
 bool inside_viewport(std::array<std::int32_t, 2> p);
 

@@ -41,8 +41,8 @@ TEST_F(MainWindow, CreationSetsUpTheWindowTimersAndCamera) {
     EXPECT_NEAR(app().orbit_pitch, 0.117f, 1e-5f);
     EXPECT_EQ(app().view_camera.fov, 35.0f);
     EXPECT_TRUE(has_call("set_window_icons 32 16"));
-    // 1440 x 900 less the 24-pixel status bar.
-    EXPECT_EQ(app().view_width, 1440);
+    // 1440 x 900 less the docked tray's 240 and the 24-pixel status bar.
+    EXPECT_EQ(app().view_width, 1200);
     EXPECT_EQ(app().view_height, 876);
 }
 

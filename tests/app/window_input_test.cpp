@@ -237,7 +237,7 @@ TEST(KeyTables, AltAndCtrlAltCells) {
 // --- the window ------------------------------------------------------------------------
 
 TEST_F(WindowInput, TheViewportFollowsTheClientArea) {
-    EXPECT_EQ(state_.view_width, 1440);
+    EXPECT_EQ(state_.view_width, 1200);  // the docked tray takes 240
     EXPECT_EQ(state_.view_height, 876);
     ASSERT_NE(state_.active_tool, nullptr);
     EXPECT_EQ(state_.active_tool->kind(), kToolSelect);

@@ -1,0 +1,154 @@
+#include "app/chrome_layout.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/chrome_services.h"
+#include "app/gui_services.h"
+#include "app/shell.h"
+#include "app/toolbar_buttons.h"
+#include "app/ui_scale.h"
+#include "platform/gui/pango_font.h"
+
+namespace zelkor {
+
+namespace {
+
+bool contains(const gui::Rect& r, std::int32_t x, std::int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The label's width in the UI font, as the tab painter lays it out.
+std::int32_t ui_text_width(const std::string& text) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, gui::pango_font(ui_message_font(backend())).get());
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return w;
+}
+
+}  // namespace
+
+std::int32_t left_toolbar_width() { return app().large_tool_set ? ui_scaled(48) : 0; }
+
+std::int32_t tray_width() { return app().tray_docked ? ui_scaled(240) : 0; }
+
+std::int32_t status_bar_height() { return ui_scaled(24); }
+
+std::int32_t chrome_client_width() { return app().view_width + left_toolbar_width() + tray_width(); }
+
+std::int32_t toolbar_band_height() {
+    std::int32_t rows = 0;
+    for (const ToolbarRow& r : toolbar_rows_layout()) rows = std::max(rows, r.row + 1);
+    return ui_scaled(44) * rows;
+}
+
+std::int32_t scene_tab_band_height() {
+    const AppState& s = app();
+    return s.scene_tabs && !s.document.scenes.empty() ? ui_scaled(23) : 0;
+}
+
+std::int32_t status_bar_top() { return toolbar_area_height() + app().view_height; }
+
+bool fit_viewport_to_client(std::int32_t client_width, std::int32_t client_height) {
+    AppState& s = app();
+    const std::int32_t w = std::max(64, client_width - left_toolbar_width() - tray_width());
+    const std::int32_t h = std::max(64, client_height - status_bar_height() - toolbar_area_height());
+    const bool changed = w != s.view_width || h != s.view_height;
+    s.view_width = w;
+    s.view_height = h;
+    return changed;
+}
+
+gui::Rect tray_rect() {
+    if (!app().tray_docked) return {};
+    const std::int32_t right = chrome_client_width();
+    return {right - ui_scaled(240), toolbar_area_height(), right, status_bar_top()};
+}
+
+gui::Rect tray_content_rect() {
+    gui::Rect r = tray_rect();
+    r.top = std::min(r.top + ui_scaled(26), r.bottom);
+    return r;
+}
+
+bool point_in_toolbars(std::int32_t x, std::int32_t y) {
+    if (y < toolbar_area_height()) return true;
+    const std::int32_t palette = left_toolbar_width();
+    return palette > 0 && x < palette && y < status_bar_top();
+}
+
+bool point_in_status_bar(std::int32_t y) { return y >= status_bar_top(); }
+
+bool point_in_tray(std::int32_t x, std::int32_t y) {
+    const gui::Rect r = tray_rect();
+    return r.right > r.left && contains(r, x, y);
+}
+
+bool point_in_scene_tabs(std::int32_t y) {
+    const std::int32_t band = scene_tab_band_height();
+    const std::int32_t top = toolbar_band_height();
+    return band > 0 && y >= top && y < top + band;
+}
+
+std::string scene_tab_label(const std::string& name, std::size_t index) {
+    if (!name.empty()) return name;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "Scene %zu", index + 1);
+    return buf;
+}
+
+std::vector<SceneTab> scene_tab_layout(const std::vector<std::string>& labels, std::int32_t band_top,
+                                       std::int32_t width,
+                                       const std::function<std::int32_t(const std::string&)>& text_width) {
+    std::vector<SceneTab> tabs;
+    if (ui_scaled(23) <= 0) return tabs;
+    // Widths first: the row ends at the first tab that does not fit.
+    std::vector<std::int32_t> widths;
+    std::int32_t x = ui_scaled(3);
+    for (const std::string& label : labels) {
+        const std::int32_t w =
+            std::min(std::max(ui_scaled(58), text_width(label) + ui_scaled(24)), ui_scaled(190));
+        if (width - ui_scaled(6) < x + w + ui_scaled(6) + ui_scaled(3)) break;
+        widths.push_back(w);
+        x += w + ui_scaled(2);
+    }
+    const std::int32_t top = band_top + ui_scaled(4);
+    const std::int32_t bottom = top + (ui_scaled(23) - ui_scaled(8));
+    x = ui_scaled(3) + ui_scaled(6);
+    for (std::size_t j = 0; j < widths.size(); ++j) {
+        tabs.push_back({{x, top, x + widths[j], bottom}, static_cast<std::int32_t>(j)});
+        x += widths[j] + ui_scaled(2);
+    }
+    return tabs;
+}
+
+std::vector<SceneTab> scene_tab_layout() {
+    const AppState& s = app();
+    if (scene_tab_band_height() <= 0) return {};
+    std::vector<std::string> labels;
+    labels.reserve(s.document.scenes.size());
+    for (std::size_t i = 0; i < s.document.scenes.size(); ++i)
+        labels.push_back(scene_tab_label(s.document.scenes[i].name, i));
+    return scene_tab_layout(labels, toolbar_band_height(), chrome_client_width(), ui_text_width);
+}
+
+std::int32_t scene_tab_at(std::int32_t x, std::int32_t y) {
+    if (!point_in_scene_tabs(y)) return -1;
+    for (const SceneTab& tab : scene_tab_layout())
+        if (contains(tab.rect, x, y)) return tab.scene;
+    return -1;
+}
+
+}  // namespace zelkor
