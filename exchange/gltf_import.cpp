@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "core/mesh/bulk_build.h"
 #include "core/persist/node_records.h"
@@ -188,10 +189,10 @@ struct GltfImportContext {
     std::uint64_t vertices = 0;
     std::uint64_t triangles = 0;
     bool over_budget = false;
-    // Scratch lists reused by every primitive: each element's vertex id (kNoId when it adds
-    // none) and the placed positions of those that add one.
-    std::vector<std::uint32_t> ids;
-    std::vector<Vec3> placed;
+    // Scratch list reused by every primitive: each element's vertex id (kNoId when it adds
+    // none). Every entry a primitive reads is written first, so it is never cleared.
+    std::unique_ptr<std::uint32_t[]> ids;
+    std::uint64_t id_room = 0;
 };
 
 Primitive resolve_primitive(const GltfImportContext& ctx, const JsonValue& p) {
@@ -230,13 +231,17 @@ bool placed_position(const GltfAccessorView& pos, const Mat4& w, std::uint64_t i
 }
 
 // Adds a vertex for every element whose placed position is finite, in element order, as
-// add_vertex one by one would; ctx.ids receives each element's id or kNoId.
+// add_vertex one by one would; ctx.ids receives each element's id or kNoId. A first pass
+// counts the finite ones per chunk, the second writes each vertex record in place.
 void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos, const Mat4& w) {
     Mesh& mesh = *ctx.target;
     const std::uint64_t n = pos.count;
     const std::uint64_t chunks = (n + kPrimitiveChunk - 1) / kPrimitiveChunk;
     std::vector<std::uint64_t> before(chunks + 1, 0);
-    ctx.ids.resize(n);
+    if (ctx.id_room < n) {
+        ctx.ids = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+        ctx.id_room = n;
+    }
     parallel_chunks_passing_errors(n, kPrimitiveChunk,
                                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
                                        std::uint64_t finite = 0;
@@ -247,23 +252,25 @@ void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos,
                                        before[k + 1] = finite;
                                    });
     for (std::uint64_t k = 0; k < chunks; ++k) before[k + 1] += before[k];
-    const std::uint64_t first_id = mesh.vertices().size();
-    ctx.placed.resize(before[chunks]);
+    const std::uint32_t first_id = append_fresh_vertices(mesh, before[chunks]);
+    Vertex* records = mesh.vertices().raw_data() + first_id;
+    std::uint32_t* ids = ctx.ids.get();
     parallel_chunks_passing_errors(n, kPrimitiveChunk,
                                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
                                        std::uint64_t at = before[k];
                                        for (std::uint64_t i = first; i < last; ++i) {
+                                           Vertex rec;
                                            Vec3 q;
                                            if (!placed_position(pos, w, i, q)) {
-                                               ctx.ids[i] = kNoId;
+                                               ids[i] = kNoId;
                                                continue;
                                            }
-                                           ctx.placed[at] = q;
-                                           ctx.ids[i] = static_cast<std::uint32_t>(first_id + at);
+                                           rec.set_position(q);
+                                           records[at] = rec;
+                                           ids[i] = static_cast<std::uint32_t>(first_id + at);
                                            ++at;
                                        }
                                    });
-    add_vertices(mesh, ctx.placed.data(), ctx.placed.size());
 }
 
 // The element indices of triangle T of the primitive, in the order of its mode.
@@ -319,17 +326,24 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     const std::uint64_t chunks = (triangle_count + kPrimitiveChunk - 1) / kPrimitiveChunk;
     std::vector<RingPart> parts(chunks);
     std::vector<PendingUvList> uvs(prim.has_uvs ? chunks : 0);
+    const std::uint32_t* element_ids = ctx.ids.get();
     parallel_chunks_passing_errors(
         triangle_count, kPrimitiveChunk,
         [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
             RingPart& part = parts[k];
             part.ids.reserve(3 * (last - first));
+            part.sizes.reserve(last - first);
+            if (prim.has_uvs) {
+                uvs[k].records.reserve(last - first);
+                uvs[k].uvs.reserve(3 * (last - first));
+            }
             for (std::uint64_t t = first; t < last; ++t) {
                 std::uint32_t c[3];
                 triangle_elements(prim, t, c);
                 if (mirrored) std::swap(c[1], c[2]);
                 if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) continue;
-                const std::uint32_t ids[3] = {ctx.ids[c[0]], ctx.ids[c[1]], ctx.ids[c[2]]};
+                const std::uint32_t ids[3] = {element_ids[c[0]], element_ids[c[1]],
+                                              element_ids[c[2]]};
                 if (ids[0] == kNoId || ids[1] == kNoId || ids[2] == kNoId) continue;
                 if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
                 if (prim.has_uvs) {

@@ -1,8 +1,10 @@
 // Finishing an OBJ or glTF import: weld, link, then the collected corner UVs.
 #include "exchange/import_finish.h"
 
+#include <algorithm>
 #include <atomic>
 
+#include "core/mesh/record_storage.h"
 #include "core/persist/number_text.h"
 #include "platform/files.h"
 
@@ -11,6 +13,32 @@ namespace zelkor {
 namespace {
 
 constexpr std::uint64_t kRecordsPerChunk = 16384;
+
+constexpr std::uint64_t kCornersPerChunk = std::uint64_t(1) << 18;
+
+// Grows the corner-UV array by N records left unconstructed: the caller writes each one.
+void grow_corner_uvs_unwritten(Mesh& mesh, std::uint64_t n) {
+    StampedArray<CornerUv>& corners = mesh.corner_uvs();
+    const OverwriteGrowth unwritten;
+    corners.resize(corners.size() + n);
+}
+
+// True when the walk Mesh::face_half_edges makes around FACE reads a ring of exactly COUNT
+// half-edges (set_face_uvs stores nothing otherwise); never walks more than COUNT + 1 steps.
+bool ring_has_length(const Mesh& mesh, std::uint32_t face, std::uint32_t count) {
+    const StampedArray<Face>& faces = mesh.faces();
+    const StampedArray<HalfEdge>& halves = mesh.half_edges();
+    if (face >= faces.size() || !faces[face].alive) return false;
+    const std::uint32_t first = faces[face].first_half_edge;
+    const std::uint64_t hc = halves.size();
+    if (first >= hc || !halves[first].alive || count == 0 || count > hc + 1) return false;
+    std::uint32_t h = first;
+    for (std::uint32_t taken = 1;; ++taken) {
+        h = halves[h].next;
+        if (h == first || h >= hc) return taken == count;
+        if (taken == count) return false;
+    }
+}
 
 bool record_in_range(const PendingUvList& part, const PendingFaceUvs& r) {
     return r.first <= part.uvs.size() && r.count <= part.uvs.size() - r.first;
@@ -81,10 +109,11 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
                         check.irregular = true;
                         break;
                     }
-                    if (!record_in_range(part, r)) continue;
-                    const std::vector<std::uint32_t> ring = mesh.face_half_edges(r.face);
-                    if (ring.empty() || ring.size() != r.count) continue;
-                    for (const std::uint32_t h : ring) {
+                    if (!record_in_range(part, r) || !ring_has_length(mesh, r.face, r.count)) {
+                        continue;
+                    }
+                    std::uint32_t h = faces[r.face].first_half_edge;
+                    for (std::uint32_t k = 0; k < r.count; ++k, h = halves[h].next) {
                         if (!halves[h].alive || halves[h].face != r.face) check.irregular = true;
                         if (h >= corners.size() || !corners[h].valid) ++check.fresh;
                         check.end = std::max<std::uint64_t>(check.end, std::uint64_t(h) + 1);
@@ -109,10 +138,17 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
         }
     }
     if (end == 0) return;
-    if (end > corners.size()) corners.resize(end);
+    const std::uint64_t old_size = corners.size();
+    if (end > old_size) grow_corner_uvs_unwritten(mesh, end - old_size);
+    CornerUv* records = corners.raw_data();
+    // The grown records start as corners without coordinates; the rings below set theirs.
+    parallel_chunks(end > old_size ? end - old_size : 0, kCornersPerChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                        std::fill(records + old_size + first, records + old_size + last,
+                                  CornerUv{});
+                    });
 
     // Writing pass: each ring was checked to be the walk from the face's first half-edge.
-    CornerUv* records = corners.raw_data();
     std::vector<std::atomic<std::uint8_t>> touched(block_count_for(corners.size()));
     for (std::size_t p = 0; p < parts.size(); ++p) {
         const PendingUvList& part = parts[p];

@@ -13,6 +13,7 @@
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/bulk_build.h"
+#include "core/mesh/record_storage.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
 
@@ -178,7 +179,9 @@ bool read_face(Chunk& c, std::string_view rest, std::uint64_t vertices_so_far,
     return true;
 }
 
-void read_chunk(Chunk& c, std::vector<Vec3>& positions, std::vector<Uv>& textures) {
+// Writes each "v" line's vertex record in place (VERTICES holds one per line of the file) and
+// each "vt" line's pair.
+void read_chunk(Chunk& c, Vertex* vertices, Uv* textures) {
     std::uint64_t v = c.vertices_before;
     std::uint64_t t = c.textures_before;
     for_each_line(c.begin, c.end, [&](std::string_view line) {
@@ -194,11 +197,11 @@ void read_chunk(Chunk& c, std::vector<Vec3>& positions, std::vector<Uv>& texture
             }
             case LineKind::Vertex: {
                 LineCursor cur(line.substr(2));
-                Vec3 p;
-                read_obj_real(cur, p.x);
-                read_obj_real(cur, p.y);
-                read_obj_real(cur, p.z);
-                positions[v++] = p;
+                Vertex rec;
+                read_obj_real(cur, rec.x);
+                read_obj_real(cur, rec.y);
+                read_obj_real(cur, rec.z);
+                vertices[v++] = rec;
                 break;
             }
             case LineKind::Face:
@@ -213,13 +216,13 @@ void read_chunk(Chunk& c, std::vector<Vec3>& positions, std::vector<Uv>& texture
 // The rings the one-by-one build would accept: a triangle of three different vertices; a
 // four-sided face with no vertex twice in a row and three different vertices at least; five
 // or more corners as triangles of the ring's triangulation (a fan when it gives none).
-void build_rings(Chunk& c, const std::vector<Vec3>& positions, const std::vector<Uv>& textures) {
+void build_rings(Chunk& c, const Vertex* vertices, const Uv* textures, bool has_textures) {
     std::vector<Vec3> points;
     std::vector<TriangleIndices> triangles;
     std::uint32_t ring_uv_face = 0;
     Uv corner_uvs[4];
     std::size_t at = 0;
-    if (!textures.empty()) {
+    if (has_textures) {
         c.uvs.records.reserve(c.face_sizes.size());
         c.uvs.uvs.reserve(c.corner_vertices.size());
     }
@@ -256,7 +259,7 @@ void build_rings(Chunk& c, const std::vector<Vec3>& positions, const std::vector
             continue;
         }
         points.resize(k);
-        for (std::uint32_t q = 0; q < k; ++q) points[q] = positions[ids[q]];
+        for (std::uint32_t q = 0; q < k; ++q) points[q] = vertices[ids[q]].position();
         triangulate_ring(points, triangles);
         if (triangles.empty()) {
             for (std::uint32_t q = 2; q < k; ++q) triangles.push_back({0, q - 1, q});
@@ -329,13 +332,22 @@ bool read_obj_bytes(const std::string& bytes, Mesh& target) {
     }
     if (vertex_total >= kNoId) return false;
 
-    std::vector<Vec3> positions(vertex_total);
-    std::vector<Uv> textures(texture_total);
-    for_each_chunk(chunks, [&](Chunk& c) { read_chunk(c, positions, textures); });
+    // Every "v" line becomes the vertex of its number, written in place by the reading pass;
+    // every "vt" line writes its pair. Neither list is cleared first.
+    append_fresh_vertices(target, vertex_total);
+    Vertex* vertices = target.vertices().raw_data();
+    RecordVector<Uv> textures;
+    {
+        const OverwriteGrowth unwritten;
+        textures.resize(texture_total);
+    }
+    for_each_chunk(chunks, [&](Chunk& c) { read_chunk(c, vertices, textures.data()); });
     for (const Chunk& c : chunks) {
         if (c.failed) return false;
     }
-    for_each_chunk(chunks, [&](Chunk& c) { build_rings(c, positions, textures); });
+    for_each_chunk(chunks, [&](Chunk& c) {
+        build_rings(c, vertices, textures.data(), texture_total != 0);
+    });
 
     std::uint64_t ring_total = 0;
     std::uint64_t id_total = 0;
@@ -366,9 +378,7 @@ bool read_obj_bytes(const std::string& bytes, Mesh& target) {
         c = Chunk{};
     }
 
-    target.reserve_more(vertex_total, 2 * id_total, id_total, ring_total);
-    add_vertices(target, positions.data(), positions.size());
-    std::vector<Vec3>().swap(positions);
+    RecordVector<Uv>().swap(textures);
     std::uint32_t first_face = 0;
     if (!add_faces_from_ring_parts(target, parts, first_face)) return false;
     std::vector<RingPart>().swap(parts);

@@ -148,6 +148,32 @@ TEST(StoreFaceUvs, GivesWhatSetFaceUvsGivesRecordByRecord) {
     }
 }
 
+// The array grows into room that still holds the records of an earlier, longer array: every
+// grown record is written, so none of those old corners comes back as valid.
+TEST(StoreFaceUvs, GrownRecordsAreWrittenWholeOverOldBytesInTheArraysRoom) {
+    constexpr std::uint32_t kW = 160, kH = 120, kQuads = kW * kH;
+    for (const std::size_t threads : {std::size_t(8), std::size_t(1)}) {
+        ParallelThreadLimit limit(threads);
+        Mesh want = grid_and_triangle(kW, kH);
+        Mesh got = want;
+        for (std::uint32_t f = 0; f <= kQuads; ++f) {
+            got.set_face_uvs(f, std::vector<Uv>(f < kQuads ? 4 : 3, Uv{7.0f, 9.0f}));
+        }
+        const std::uint64_t longest = got.corner_uvs().size();
+        got.corner_uvs().resize(0);
+        got.set_valid_uv_count(0);
+        ASSERT_GE(got.corner_uvs().capacity(), longest);
+        open_block_epoch();
+        // Every other quad, so that half of the grown records are set by no ring.
+        std::vector<std::uint32_t> faces;
+        for (std::uint32_t f = 0; f < kQuads; f += 2) faces.push_back(f);
+        const std::vector<PendingUvList> parts = records_for(faces, 4, 3);
+        store_one_by_one(want, parts);
+        store_face_uvs(got, parts);
+        expect_same_corner_uvs(got, want);
+    }
+}
+
 TEST(StoreFaceUvs, AnEditJournalSeesTheWritesAndUndoesThem) {
     Mesh m = grid_and_triangle(40, 30);
     m.set_face_uvs(3, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
