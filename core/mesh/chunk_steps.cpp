@@ -224,9 +224,9 @@ void ring_lengths_chunk(const Mesh& mesh, const std::vector<std::uint32_t>& face
     for (std::uint64_t p = first; p < last; ++p) counts[p] = ring_length(mesh, faces[p]);
 }
 
-void find_twin_key_positions_chunk(const std::vector<TwinCandidate>& candidates,
-                                   const std::vector<TwinKey>& keys, std::uint64_t first,
-                                   std::vector<std::uint64_t>& positions) {
+void find_twin_key_positions_chunk(std::span<const TwinCandidate> candidates,
+                                   std::span<const TwinKey> keys, std::uint64_t first,
+                                   std::span<std::uint64_t> positions) {
     const std::uint64_t last = std::min<std::uint64_t>(first + kTwinSearchStep, candidates.size());
     for (std::uint64_t i = first; i < last; ++i) {
         const std::uint64_t want = candidates[i].reversed_key();

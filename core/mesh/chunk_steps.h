@@ -3,6 +3,7 @@
 // only outputs of its own range, chunk or listed elements; each costs O(items of its range).
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/mesh/mesh.h"
@@ -86,9 +87,9 @@ void ring_lengths_chunk(const Mesh& mesh, const std::vector<std::uint32_t>& face
 // Search positions of up to 8192 candidates from `first`: the first entry of the sorted
 // key table whose key is not below the candidate's reversed key (the table size if none).
 inline constexpr std::uint64_t kTwinSearchStep = 8192;
-void find_twin_key_positions_chunk(const std::vector<TwinCandidate>& candidates,
-                                   const std::vector<TwinKey>& keys, std::uint64_t first,
-                                   std::vector<std::uint64_t>& positions);
+void find_twin_key_positions_chunk(std::span<const TwinCandidate> candidates,
+                                   std::span<const TwinKey> keys, std::uint64_t first,
+                                   std::span<std::uint64_t> positions);
 
 // Raises flags[face] for each listed face of positions [first, last) that is inside the face
 // array and alive. Chunks may raise one flag together (repeated ids); stores are atomic.

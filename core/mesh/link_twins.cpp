@@ -1,16 +1,22 @@
 // Linking twins. Dense strategy: counting-sort buckets by from vertex, linear in candidates
-// plus vertices, with a parallel direct-write fast path when nothing watches the arrays;
-// sparse strategy: one sorted key list, O(c log c) in the candidates. Both pick the same pairs.
+// plus vertices; in parallel, when nothing watches the arrays, a direct-write fast path
+// whose partners come from a table of vertex pairs, linear in the candidates alone (no
+// per-vertex arrays, so the dead vertex slots a weld leaves cost nothing), the buckets
+// serving only when that table cannot. Sparse strategy: one sorted key list, O(c log c)
+// in the candidates. All pick the same pairs. Temporaries are grown unwritten
+// (RecordVector, OverwriteGrowth): each is written whole before it is read.
 #include "core/mesh/link_twins.h"
 
 #include <algorithm>
 #include <atomic>
 #include <execution>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "core/foundation/background.h"
 #include "core/mesh/parallel_ranges.h"
+#include "core/mesh/record_storage.h"
 
 namespace zelkor {
 
@@ -43,13 +49,24 @@ void link_twin_pair(Mesh& mesh, std::uint32_t e, std::uint32_t h) {
 namespace {
 
 constexpr std::uint64_t kChunk = 8192;
+constexpr std::uint64_t kVertexChunk = 65536;
 constexpr std::uint64_t kParallelFrom = 65536;  // listed edges (dense) or candidates (sparse)
 constexpr std::uint64_t kParallelSortFrom = 65536;
 
+using Candidates = std::span<const TwinCandidate>;
+
+// Grows V to N records left unwritten: every caller writes each record before reading it,
+// so clearing them first would only add a serial pass over the whole array.
+template <class T>
+void grow_unwritten(RecordVector<T>& v, std::uint64_t n) {
+    OverwriteGrowth unwritten;
+    v.resize(n);
+}
+
 // Sorts on the thread pool from 65536 entries, or serially after a safe point on a
 // background worker. The orders used here are total, so the result is the same either way.
-template <class T, class Less>
-void sort_entries(std::vector<T>& v, Less less) {
+template <class Array, class Less>
+void sort_entries(Array& v, Less less) {
     if (v.size() >= kParallelSortFrom) {
         if (background::is_worker()) {
             background::checkpoint();
@@ -85,9 +102,10 @@ bool make_candidate(const Mesh& mesh, std::uint32_t e, TwinCandidate& out) {
     return true;
 }
 
-std::vector<TwinCandidate> build_candidates(const Mesh& mesh,
-                                            const std::vector<std::uint32_t>& list, bool parallel) {
-    std::vector<TwinCandidate> out;
+RecordVector<TwinCandidate> build_candidates(const Mesh& mesh,
+                                             const std::vector<std::uint32_t>& list,
+                                             bool parallel) {
+    RecordVector<TwinCandidate> out;
     if (!parallel) {
         out.reserve(list.size());
         TwinCandidate c;
@@ -96,30 +114,37 @@ std::vector<TwinCandidate> build_candidates(const Mesh& mesh,
         }
         return out;
     }
-    // One slot per listed edge; a slot the filter refuses keeps half_edge kNoId. Compacted
-    // in place, keeping the list order.
-    out.resize(list.size());
-    parallel_chunks_yielding(list.size(), kChunk,
-                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+    // Each chunk packs the candidates of its listed edges at the start of its own range;
+    // when the filter refused some, the ranges are joined in list order afterwards.
+    const std::uint64_t n = list.size();
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+    grow_unwritten(out, n);
+    std::vector<std::uint64_t> kept(chunks + 1, 0);
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 std::uint64_t at = first;
                                  for (std::uint64_t i = first; i < last; ++i) {
-                                     if (!make_candidate(mesh, list[i], out[i]))
-                                         out[i].half_edge = kNoId;
+                                     if (make_candidate(mesh, list[i], out[at])) ++at;
                                  }
+                                 kept[k + 1] = at - first;
                              });
-    std::size_t kept = 0;
-    while (kept < out.size() && out[kept].half_edge != kNoId) ++kept;
-    for (std::size_t i = kept; i < out.size(); ++i) {
-        if (out[i].half_edge != kNoId) out[kept++] = out[i];
-    }
-    out.resize(kept);
-    return out;
+    for (std::uint64_t k = 0; k < chunks; ++k) kept[k + 1] += kept[k];
+    if (kept[chunks] == n) return out;
+    RecordVector<TwinCandidate> joined;
+    grow_unwritten(joined, kept[chunks]);
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t, std::uint64_t k) {
+                                 std::copy_n(out.data() + first, kept[k + 1] - kept[k],
+                                             joined.data() + kept[k]);
+                             });
+    return joined;
 }
 
 // Canonical index of each candidate: the first candidate carrying the same half-edge.
 // Returns true when some half-edge carries two candidates.
-bool canonical_indices(const std::vector<TwinCandidate>& cands, std::vector<std::uint32_t>& canon,
-                       bool always_sort, std::uint64_t half_edge_count) {
-    canon.resize(cands.size());
+bool canonical_indices(Candidates cands, RecordVector<std::uint32_t>& canon, bool always_sort,
+                       std::uint64_t half_edge_count) {
+    grow_unwritten(canon, cands.size());
     for (std::size_t i = 0; i < cands.size(); ++i) canon[i] = static_cast<std::uint32_t>(i);
     if (!always_sort) {
         std::vector<std::uint8_t> seen(half_edge_count, 0);
@@ -133,27 +158,28 @@ bool canonical_indices(const std::vector<TwinCandidate>& cands, std::vector<std:
         }
         if (!repeated) return false;
     }
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs(cands.size());
+    // (half-edge, candidate index) packed in one key: sorting it orders by both.
+    RecordVector<std::uint64_t> pairs;
+    grow_unwritten(pairs, cands.size());
     for (std::size_t i = 0; i < cands.size(); ++i) {
-        pairs[i] = {cands[i].half_edge, static_cast<std::uint32_t>(i)};
+        pairs[i] = (std::uint64_t(cands[i].half_edge) << 32) | i;
     }
     sort_entries(pairs, std::less<>());
     bool repeated = false;
     for (std::size_t i = 1; i < pairs.size(); ++i) {
-        if (pairs[i].first == pairs[i - 1].first) {
-            canon[pairs[i].second] = canon[pairs[i - 1].second];
+        if (pairs[i] >> 32 == pairs[i - 1] >> 32) {
+            canon[std::uint32_t(pairs[i])] = canon[std::uint32_t(pairs[i - 1])];
             repeated = true;
         }
     }
     return repeated;
 }
 
-
 // The serial pass. visit(i, f) calls f(j) for the partner entries of candidate i in
 // (reversed key, candidate index) order until f returns true.
 template <class Visit>
-std::uint64_t serial_pass(Mesh& mesh, const std::vector<TwinCandidate>& cands,
-                          const std::vector<std::uint32_t>& canon, Visit&& visit) {
+std::uint64_t serial_pass(Mesh& mesh, Candidates cands, const RecordVector<std::uint32_t>& canon,
+                          Visit&& visit) {
     std::vector<std::uint8_t> used(cands.size(), 0);
     std::uint64_t count = 0;
     for (std::size_t i = 0; i < cands.size(); ++i) {
@@ -185,8 +211,8 @@ struct BucketEntry {
 
 // Candidates bucketed by from vertex, each bucket sorted by (to vertex, candidate index).
 struct Buckets {
-    std::vector<std::uint32_t> offsets;  // vertex count + 1
-    std::vector<BucketEntry> entries;
+    RecordVector<std::uint32_t> offsets;  // vertex count + 1
+    RecordVector<BucketEntry> entries;
 
     // The entries of the bucket of `from` whose to vertex is `to`.
     std::pair<const BucketEntry*, const BucketEntry*> range(std::uint32_t from,
@@ -201,39 +227,77 @@ struct Buckets {
     }
 };
 
-Buckets build_buckets(const std::vector<TwinCandidate>& cands, std::uint64_t vertex_count,
-                      bool parallel) {
-    Buckets b;
-    b.offsets.assign(vertex_count + 1, 0);
-    b.entries.resize(cands.size());
-    if (parallel) {
-        // Counted and scattered through atomic cursors: the order inside a bucket depends
-        // on the threads until the bucket is sorted below, and the sort's order is total
-        // (candidate indices differ), so the buckets equal the serial ones.
-        std::vector<std::atomic<std::uint32_t>> cursor(vertex_count);
-        parallel_chunks_yielding(cands.size(), kChunk,
-                                 [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-                                     for (std::uint64_t i = first; i < last; ++i) {
-                                         cursor[cands[i].from].fetch_add(
-                                             1, std::memory_order_relaxed);
-                                     }
-                                 });
+// Bucket sizes counted into CURSOR (cleared here), turned into offsets, CURSOR left at
+// each bucket's start. In parallel the counts go through atomic increments and the
+// running sums through two passes over vertex chunks, so no pass over the vertex ids is
+// serial (after a weld most of them are dead and their buckets empty).
+void bucket_offsets(Candidates cands, std::uint64_t vertex_count, bool parallel,
+                    RecordVector<std::uint32_t>& cursor, RecordVector<std::uint32_t>& offsets) {
+    grow_unwritten(cursor, vertex_count);
+    grow_unwritten(offsets, vertex_count + 1);
+    offsets[0] = 0;
+    if (!parallel) {
+        std::fill(cursor.begin(), cursor.end(), 0u);
+        for (const TwinCandidate& c : cands) ++cursor[c.from];
+        std::uint32_t at = 0;
         for (std::uint64_t v = 0; v < vertex_count; ++v) {
-            b.offsets[v + 1] = b.offsets[v] + cursor[v].load(std::memory_order_relaxed);
-            cursor[v].store(b.offsets[v], std::memory_order_relaxed);
+            const std::uint32_t n = cursor[v];
+            cursor[v] = at;
+            at += n;
+            offsets[v + 1] = at;
         }
+        return;
+    }
+    parallel_chunks_yielding(vertex_count, kVertexChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                 std::fill(cursor.data() + first, cursor.data() + last, 0u);
+                             });
+    parallel_chunks_yielding(cands.size(), kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                 for (std::uint64_t i = first; i < last; ++i) {
+                                     std::atomic_ref<std::uint32_t>(cursor[cands[i].from])
+                                         .fetch_add(1, std::memory_order_relaxed);
+                                 }
+                             });
+    const std::uint64_t chunks = (vertex_count + kVertexChunk - 1) / kVertexChunk;
+    std::vector<std::uint32_t> base(chunks + 1, 0);
+    parallel_chunks_yielding(vertex_count, kVertexChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 std::uint32_t sum = 0;
+                                 for (std::uint64_t v = first; v < last; ++v) sum += cursor[v];
+                                 base[k + 1] = sum;
+                             });
+    for (std::uint64_t k = 0; k < chunks; ++k) base[k + 1] += base[k];
+    parallel_chunks_yielding(vertex_count, kVertexChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 std::uint32_t at = base[k];
+                                 for (std::uint64_t v = first; v < last; ++v) {
+                                     const std::uint32_t n = cursor[v];
+                                     cursor[v] = at;
+                                     at += n;
+                                     offsets[v + 1] = at;
+                                 }
+                             });
+}
+
+Buckets build_buckets(Candidates cands, std::uint64_t vertex_count, bool parallel) {
+    Buckets b;
+    RecordVector<std::uint32_t> cursor;
+    bucket_offsets(cands, vertex_count, parallel, cursor, b.offsets);
+    grow_unwritten(b.entries, cands.size());
+    if (parallel) {
+        // Scattered through atomic cursors: the order inside a bucket depends on the
+        // threads until the bucket is sorted below, and the sort's order is total
+        // (candidate indices differ), so the buckets equal the serial ones.
         parallel_chunks_yielding(
             cands.size(), kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
                 for (std::uint64_t i = first; i < last; ++i) {
-                    const std::uint32_t at =
-                        cursor[cands[i].from].fetch_add(1, std::memory_order_relaxed);
+                    const std::uint32_t at = std::atomic_ref<std::uint32_t>(cursor[cands[i].from])
+                                                 .fetch_add(1, std::memory_order_relaxed);
                     b.entries[at] = {cands[i].to, static_cast<std::uint32_t>(i)};
                 }
             });
     } else {
-        for (const TwinCandidate& c : cands) ++b.offsets[c.from + 1];
-        for (std::uint64_t v = 0; v < vertex_count; ++v) b.offsets[v + 1] += b.offsets[v];
-        std::vector<std::uint32_t> cursor(b.offsets.begin(), b.offsets.end() - 1);
         for (std::size_t i = 0; i < cands.size(); ++i) {
             b.entries[cursor[cands[i].from]++] = {cands[i].to, static_cast<std::uint32_t>(i)};
         }
@@ -246,7 +310,7 @@ Buckets build_buckets(const std::vector<TwinCandidate>& cands, std::uint64_t ver
         }
     };
     if (parallel) {
-        parallel_chunks_yielding(vertex_count, kChunk, sort_range);
+        parallel_chunks_yielding(vertex_count, kVertexChunk, sort_range);
     } else {
         sort_range(0, vertex_count, 0);
     }
@@ -258,16 +322,33 @@ inline void mark_block(std::unique_ptr<std::atomic<std::uint8_t>[]>& marks, std:
     marks[i / kBlockSize].store(1, std::memory_order_relaxed);
 }
 
-// The fast path: pairs found and linked in parallel with direct writes. False, with nothing
-// written, when any candidate has a second candidate in its direction, a second partner or an
-// inconsistent record.
-bool fast_path(Mesh& mesh, const std::vector<TwinCandidate>& cands, const Buckets& buckets,
-               std::uint64_t& count) {
+// Whether candidates E and H (half-edges of faces) can be linked by direct writes: each has
+// its own live twin and its own edge record, which names it or its twin.
+bool direct_link_allowed(const Mesh& mesh, std::uint32_t e, std::uint32_t h) {
     const auto& hs = mesh.half_edges();
     const auto& es = mesh.edges();
     const std::uint64_t nh = hs.size();
     const std::uint64_t ne = es.size();
-    std::vector<std::uint32_t> partner(cands.size(), kNoId);
+    const std::uint32_t te = hs[e].twin;
+    const std::uint32_t th = hs[h].twin;
+    const std::uint32_t ee = hs[e].edge;
+    const std::uint32_t eh = hs[h].edge;
+    return h != e && te < nh && th < nh && hs[te].twin == e && hs[th].twin == h && ee < ne &&
+           eh < ne && ee != eh && (es[ee].half_edge == e || es[ee].half_edge == te) &&
+           (es[eh].half_edge == h || es[eh].half_edge == th) && te != h && th != e;
+}
+
+// How the search for every candidate's single partner ended.
+enum class PartnerSearch {
+    found,        // every direction once, at most one reverse, records fit direct writes
+    refused,      // a direction repeats or a record does not fit: only the serial pass
+    table_full,   // the pair table ran out of room near some vertex: the buckets may do
+};
+
+// Partners through the buckets: PARTNER[i] is the candidate running the other way along
+// candidate i's side, kNoId when none.
+PartnerSearch bucket_partners(const Mesh& mesh, Candidates cands, const Buckets& buckets,
+                              RecordVector<std::uint32_t>& partner) {
     std::atomic<bool> ok{true};
     parallel_chunks_yielding(
         cands.size(), kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
@@ -281,28 +362,131 @@ bool fast_path(Mesh& mesh, const std::vector<TwinCandidate>& cands, const Bucket
                     ok.store(false, std::memory_order_relaxed);
                     return;
                 }
-                if (partners == 0) continue;
+                if (partners == 0) {
+                    partner[i] = kNoId;
+                    continue;
+                }
                 const std::uint32_t j = rev.first->candidate;
-                const std::uint32_t e = c.half_edge;
-                const std::uint32_t h = cands[j].half_edge;
-                const std::uint32_t te = hs[e].twin;
-                const std::uint32_t th = hs[h].twin;
-                const std::uint32_t ee = hs[e].edge;
-                const std::uint32_t eh = hs[h].edge;
-                const bool consistent = h != e && te < nh && th < nh && hs[te].twin == e &&
-                                        hs[th].twin == h && ee < ne && eh < ne && ee != eh &&
-                                        (es[ee].half_edge == e || es[ee].half_edge == te) &&
-                                        (es[eh].half_edge == h || es[eh].half_edge == th) &&
-                                        te != h && th != e;
-                if (!consistent) {
+                if (!direct_link_allowed(mesh, c.half_edge, cands[j].half_edge)) {
                     ok.store(false, std::memory_order_relaxed);
                     return;
                 }
                 partner[i] = j;
             }
         });
-    if (!ok.load()) return false;
+    return ok.load() ? PartnerSearch::found : PartnerSearch::refused;
+}
 
+// Partners without per-vertex arrays: a table of vertex pairs, each slot holding the (at
+// most two) candidates along one pair. A slot's home follows its lower vertex id, scaled to
+// the table, so candidates listed in vertex order fill the table nearly in order and stay
+// in cache. Refused when a third candidate or a second one in the same direction meets a
+// pair; full when a run of slots is longer than kPairProbes.
+constexpr std::uint64_t kPairProbes = 64;
+
+// Candidate index + 1 of the first and second candidate on a pair; 0 while free.
+struct PairSlot {
+    std::uint32_t first;
+    std::uint32_t second;
+};
+
+PartnerSearch table_partners(const Mesh& mesh, Candidates cands,
+                             RecordVector<std::uint32_t>& partner) {
+    const std::uint64_t n = cands.size();
+    const std::uint64_t homes = n + n / 4;
+    if (homes + kPairProbes >= (std::uint64_t(1) << 32)) return PartnerSearch::table_full;
+    // The homes spread over the candidates' own vertex range (a block read into a large
+    // mesh uses only the ids at its end): home = (lower vertex - lowest) * homes / range,
+    // as one multiplication and a shift.
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+    std::vector<std::uint32_t> lows(chunks), highs(chunks);
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 std::uint32_t lo = kNoId, hi = 0;
+                                 for (std::uint64_t i = first; i < last; ++i) {
+                                     lo = std::min(lo, std::min(cands[i].from, cands[i].to));
+                                     hi = std::max(hi, std::min(cands[i].from, cands[i].to));
+                                 }
+                                 lows[k] = lo;
+                                 highs[k] = hi;
+                             });
+    const std::uint32_t lowest = *std::min_element(lows.begin(), lows.end());
+    const std::uint64_t range = *std::max_element(highs.begin(), highs.end()) - lowest + 1;
+    const std::uint64_t scale = (homes << 32) / range;
+    RecordVector<PairSlot> table;
+    grow_unwritten(table, homes + kPairProbes);
+    parallel_chunks_yielding(table.size(), kVertexChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                 std::fill(table.data() + first, table.data() + last,
+                                           PairSlot{0, 0});
+                             });
+    auto same_pair = [](const TwinCandidate& a, const TwinCandidate& b) {
+        return (a.from == b.from && a.to == b.to) || (a.from == b.to && a.to == b.from);
+    };
+    // Pass 1: each candidate joins its pair's slot, the first free or matching one from its
+    // home on (slots are never freed, so all candidates of a pair meet in one slot); the
+    // slot's position goes to PARTNER until pass 2 puts the partner there. The last
+    // kPairProbes slots are the overflow of the highest homes: no wrap-around.
+    std::atomic<int> outcome{int(PartnerSearch::found)};
+    parallel_chunks_yielding(
+        n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+            for (std::uint64_t i = first; i < last; ++i) {
+                if (outcome.load(std::memory_order_relaxed) != int(PartnerSearch::found)) return;
+                const TwinCandidate& c = cands[i];
+                const std::uint32_t self = static_cast<std::uint32_t>(i + 1);
+                std::uint64_t s = (std::uint64_t(std::min(c.from, c.to) - lowest) * scale) >> 32;
+                const std::uint64_t end = s + kPairProbes;
+                for (; s < end; ++s) {
+                    std::uint32_t f = 0;
+                    if (std::atomic_ref<std::uint32_t>(table[s].first)
+                            .compare_exchange_strong(f, self, std::memory_order_relaxed)) {
+                        break;
+                    }
+                    const TwinCandidate& o = cands[f - 1];
+                    if (!same_pair(o, c)) continue;
+                    std::uint32_t none = 0;
+                    if (o.from == c.from ||
+                        !std::atomic_ref<std::uint32_t>(table[s].second)
+                             .compare_exchange_strong(none, self, std::memory_order_relaxed)) {
+                        outcome.store(int(PartnerSearch::refused), std::memory_order_relaxed);
+                        return;
+                    }
+                    break;
+                }
+                if (s == end) {
+                    int expected = int(PartnerSearch::found);
+                    outcome.compare_exchange_strong(expected, int(PartnerSearch::table_full),
+                                                    std::memory_order_relaxed);
+                    return;
+                }
+                partner[i] = static_cast<std::uint32_t>(s);
+            }
+        });
+    if (outcome.load() != int(PartnerSearch::found)) return PartnerSearch(outcome.load());
+    // Pass 2: the other candidate of the slot (kNoId when alone), if the records allow.
+    std::atomic<bool> ok{true};
+    parallel_chunks_yielding(
+        n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+            for (std::uint64_t i = first; i < last; ++i) {
+                if (!ok.load(std::memory_order_relaxed)) return;
+                const PairSlot slot = table[partner[i]];
+                const std::uint32_t j = slot.first == i + 1 ? slot.second - 1 : slot.first - 1;
+                if (j != kNoId && !direct_link_allowed(mesh, cands[i].half_edge, cands[j].half_edge)) {
+                    ok.store(false, std::memory_order_relaxed);
+                    return;
+                }
+                partner[i] = j;
+            }
+        });
+    return ok.load() ? PartnerSearch::found : PartnerSearch::refused;
+}
+
+// Links every candidate with its partner by direct writes, in parallel, stamping the
+// blocks written. Returns the pairs linked.
+std::uint64_t link_partners_direct(Mesh& mesh, Candidates cands,
+                                   const RecordVector<std::uint32_t>& partner) {
+    const std::uint64_t nh = mesh.half_edges().size();
+    const std::uint64_t ne = mesh.edges().size();
     HalfEdge* hr = mesh.half_edges().raw_data();
     Edge* er = mesh.edges().raw_data();
     const std::uint64_t hb = block_count_for(nh);
@@ -370,47 +554,23 @@ bool fast_path(Mesh& mesh, const std::vector<TwinCandidate>& cands, const Bucket
         throw;
     }
     settle();
-    count = linked.load();
-    return true;
+    return linked.load();
 }
 
-std::uint64_t link_dense(Mesh& mesh, const std::vector<TwinCandidate>& cands, bool parallel,
-                         bool& fast) {
+std::uint64_t link_sparse(Mesh& mesh, Candidates cands) {
     if (cands.empty()) return 0;
-    const Buckets buckets = build_buckets(cands, mesh.vertices().size(), parallel);
-    std::uint64_t count = 0;
-    const bool watched = mesh.half_edges().has_snapshots() || mesh.half_edges().has_logs() ||
-                         mesh.edges().has_snapshots() || mesh.edges().has_logs();
-    // Two candidates on one half-edge share their direction, which the fast path refuses:
-    // the repeats matter only to the serial pass.
-    if (parallel && !watched && fast_path(mesh, cands, buckets, count)) {
-        fast = true;
-    } else {
-        std::vector<std::uint32_t> canon;
-        canonical_indices(cands, canon, false, mesh.half_edges().size());
-        count = serial_pass(mesh, cands, canon, [&](std::size_t i, auto&& take) {
-            const auto r = buckets.range(cands[i].to, cands[i].from);
-            for (const BucketEntry* p = r.first; p != r.second; ++p) {
-                if (take(p->candidate)) return;
-            }
-        });
-    }
-    if (count != 0) mesh.touch(kDirtyAll);
-    return count;
-}
-
-std::uint64_t link_sparse(Mesh& mesh, const std::vector<TwinCandidate>& cands) {
-    if (cands.empty()) return 0;
-    std::vector<TwinKey> keys(cands.size());
+    RecordVector<TwinKey> keys;
+    grow_unwritten(keys, cands.size());
     for (std::size_t i = 0; i < cands.size(); ++i) {
         keys[i] = TwinKey{cands[i].key(), static_cast<std::uint32_t>(i)};
     }
     sort_entries(keys, [](const TwinKey& a, const TwinKey& b) {
         return a.key != b.key ? a.key < b.key : a.candidate < b.candidate;
     });
-    std::vector<std::uint32_t> canon;
+    RecordVector<std::uint32_t> canon;
     canonical_indices(cands, canon, true, 0);
-    std::vector<std::uint64_t> positions(cands.size());
+    RecordVector<std::uint64_t> positions;
+    grow_unwritten(positions, cands.size());
     if (cands.size() >= kParallelFrom) {
         parallel_ranges_yielding(range_starts(cands.size(), kTwinSearchStep),
                                  [&](std::uint64_t first) {
@@ -431,30 +591,75 @@ std::uint64_t link_sparse(Mesh& mesh, const std::vector<TwinCandidate>& cands) {
     return count;
 }
 
-// The strategy automatic stands for, for a list of LISTED edges.
-TwinLinkStrategy resolve_strategy(const Mesh& mesh, std::uint64_t listed) {
-    if (16 * listed < mesh.vertices().size()) return TwinLinkStrategy::sparse;
-    return listed >= kParallelFrom ? TwinLinkStrategy::dense_parallel
-                                   : TwinLinkStrategy::dense_serial;
+std::uint64_t link_dense(Mesh& mesh, Candidates cands, bool parallel, TwinLinkReport& report) {
+    if (cands.empty()) return 0;
+    std::uint64_t count = 0;
+    const bool watched = mesh.half_edges().has_snapshots() || mesh.half_edges().has_logs() ||
+                         mesh.edges().has_snapshots() || mesh.edges().has_logs();
+    // Direct writes need every candidate's single partner. The pair table finds them without
+    // per-vertex arrays; only when it runs full do the buckets try; when a direction
+    // repeats, the serial pass over the buckets decides. Two candidates on one half-edge
+    // share their direction, so the repeats of half-edges matter only to the serial pass.
+    PartnerSearch search = PartnerSearch::refused;
+    RecordVector<std::uint32_t> partner;
+    if (parallel && !watched) {
+        grow_unwritten(partner, cands.size());
+        search = table_partners(mesh, cands, partner);
+    }
+    if (search == PartnerSearch::found) {
+        count = link_partners_direct(mesh, cands, partner);
+        report.fast_path = true;
+        report.pair_table = true;
+    } else if (parallel && search == PartnerSearch::refused &&
+               16 * cands.size() < mesh.vertices().size()) {
+        // Buckets for every vertex of a mesh this much larger than the list would cost more
+        // than the candidates: the sorted keys give the same serial pass.
+        return link_sparse(mesh, cands);
+    } else {
+        const Buckets buckets = build_buckets(cands, mesh.vertices().size(), parallel);
+        if (search == PartnerSearch::table_full &&
+            bucket_partners(mesh, cands, buckets, partner) == PartnerSearch::found) {
+            count = link_partners_direct(mesh, cands, partner);
+            report.fast_path = true;
+        } else {
+            RecordVector<std::uint32_t> canon;
+            canonical_indices(cands, canon, false, mesh.half_edges().size());
+            count = serial_pass(mesh, cands, canon, [&](std::size_t i, auto&& take) {
+                const auto r = buckets.range(cands[i].to, cands[i].from);
+                for (const BucketEntry* p = r.first; p != r.second; ++p) {
+                    if (take(p->candidate)) return;
+                }
+            });
+        }
+    }
+    if (count != 0) mesh.touch(kDirtyAll);
+    return count;
 }
 
-std::uint64_t link_candidates(Mesh& mesh, const std::vector<TwinCandidate>& cands,
-                              TwinLinkStrategy strategy, TwinLinkReport* report) {
-    if (report != nullptr) report->candidates = cands.size();
-    bool fast = false;
+// The strategy automatic stands for, for a list of LISTED edges.
+TwinLinkStrategy resolve_strategy(const Mesh& mesh, std::uint64_t listed) {
+    if (listed >= kParallelFrom) return TwinLinkStrategy::dense_parallel;
+    return 16 * listed < mesh.vertices().size() ? TwinLinkStrategy::sparse
+                                                : TwinLinkStrategy::dense_serial;
+}
+
+std::uint64_t link_candidates(Mesh& mesh, Candidates cands, TwinLinkStrategy strategy,
+                              TwinLinkReport* report) {
+    TwinLinkReport done;
+    done.candidates = cands.size();
     std::uint64_t count = 0;
     switch (strategy) {
         case TwinLinkStrategy::sparse:
             count = link_sparse(mesh, cands);
             break;
         case TwinLinkStrategy::dense_parallel:
-            count = link_dense(mesh, cands, true, fast);
+            count = link_dense(mesh, cands, true, done);
             break;
         default:
-            count = link_dense(mesh, cands, false, fast);
+            count = link_dense(mesh, cands, false, done);
             break;
     }
-    if (report != nullptr) report->fast_path = fast;
+    if (report != nullptr) *report = done;
     return count;
 }
 
@@ -464,12 +669,12 @@ std::uint64_t link_naked_edges_with(Mesh& mesh, const std::vector<std::uint32_t>
                                     TwinLinkStrategy strategy, TwinLinkReport* report) {
     if (report != nullptr) *report = TwinLinkReport{};
     if (strategy == TwinLinkStrategy::automatic) strategy = resolve_strategy(mesh, edges.size());
-    const std::vector<TwinCandidate> cands =
+    const RecordVector<TwinCandidate> cands =
         build_candidates(mesh, edges, strategy == TwinLinkStrategy::dense_parallel);
     return link_candidates(mesh, cands, strategy, report);
 }
 
-std::uint64_t link_known_candidates(Mesh& mesh, const std::vector<TwinCandidate>& cands,
+std::uint64_t link_known_candidates(Mesh& mesh, std::span<const TwinCandidate> cands,
                                     std::uint64_t listed) {
     return link_candidates(mesh, cands, resolve_strategy(mesh, listed), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -87,6 +88,138 @@ void add_island_grid(Mesh& m, std::uint32_t nx, std::uint32_t ny, bool messy) {
     if (messy) {
         for (std::uint32_t f = 0; f < faces.size(); f += 53) {
             m.edges().write(m.half_edges()[m.faces()[faces[f]].first_half_edge].edge).soft = 1;
+        }
+    }
+}
+
+// The triangles of an nx by ny grid, each on three vertices of its own (as a triangle
+// soup is read), welded: two in three vertex slots end dead, and the grid's border stays
+// open. With `repeats`, every 50th triangle is added twice, so its sides repeat a direction.
+void add_welded_soup(Mesh& m, std::uint32_t nx, std::uint32_t ny, bool repeats) {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    std::uint32_t triangle = 0;
+    auto add = [&](Vec3 a, Vec3 b, Vec3 c) {
+        for (int copy = 0; copy < (repeats && triangle % 50 == 0 ? 2 : 1); ++copy) {
+            for (const Vec3& p : {a, b, c}) ids.push_back(m.add_vertex(p));
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+        ++triangle;
+    };
+    for (std::uint32_t j = 0; j < ny; ++j) {
+        for (std::uint32_t i = 0; i < nx; ++i) {
+            const Vec3 p00{float(i), float(j), 0.0f};
+            const Vec3 p10{float(i + 1), float(j), 0.0f};
+            const Vec3 p11{float(i + 1), float(j + 1), 0.0f};
+            const Vec3 p01{float(i), float(j + 1), 0.0f};
+            add(p00, p10, p11);
+            add(p00, p11, p01);
+        }
+    }
+    std::vector<std::uint32_t> faces;
+    ASSERT_TRUE(m.add_faces_from_rings(ids, offsets, faces));
+    ASSERT_GT(m.weld_vertices(1e-4f), 0u);
+}
+
+// A closed fan of `spokes` triangles round a centre added before anything else, so that
+// every spoke's side has the lowest vertex id of the mesh.
+void add_fan(Mesh& m, std::uint32_t spokes) {
+    const std::uint32_t centre = m.add_vertex({0.0f, 0.0f, 1.0f});
+    std::vector<std::uint32_t> rim;
+    for (std::uint32_t k = 0; k < spokes; ++k) {
+        const float a = 6.2831853f * float(k) / float(spokes);
+        rim.push_back(m.add_vertex({std::cos(a), std::sin(a), 0.0f}));
+    }
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    for (std::uint32_t k = 0; k < spokes; ++k) {
+        ids.insert(ids.end(), {centre, rim[k], rim[(k + 1) % spokes]});
+        offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+    }
+    std::vector<std::uint32_t> faces;
+    ASSERT_TRUE(m.add_faces_from_rings(ids, offsets, faces));
+}
+
+void add_unused_vertices(Mesh& m, std::uint32_t count) {
+    m.reserve_more(count, 0, 0, 0);
+    for (std::uint32_t i = 0; i < count; ++i) m.add_vertex({float(i), -1.0f, 0.0f});
+}
+
+// What linking writes, folded into one number: every half-edge's twin, edge and life, every
+// edge's half-edge, life and flags (FNV-1a).
+std::uint64_t link_digest(const Mesh& m) {
+    std::uint64_t d = 1469598103934665603ull;
+    auto mix = [&d](std::uint64_t v) {
+        for (int b = 0; b < 8; ++b) {
+            d ^= (v >> (8 * b)) & 0xFF;
+            d *= 1099511628211ull;
+        }
+    };
+    for (const HalfEdge& h : m.half_edges()) mix(h.twin), mix(h.edge), mix(h.alive);
+    for (const Edge& e : m.edges()) mix(e.half_edge), mix(e.alive), mix(e.soft), mix(e.seam);
+    return d;
+}
+
+TEST(LinkTwins, LinkedFixturesKeepTheirKnownPairs) {
+    SerialLoopsUnderThreadSanitizer serial_loops;
+    // The digests were taken from the linker before its fast path found partners through
+    // a pair table: every strategy must still give these records exactly. `fast` and
+    // `table`: how the parallel dense strategy gets there (direct writes; their partners
+    // from the pair table, else from the buckets).
+    struct Case {
+        const char* name;
+        void (*build)(Mesh&);
+        std::uint64_t digest;
+        bool fast;
+        bool table;
+    };
+    const std::vector<Case> cases = {
+        {"clean island grid", [](Mesh& m) { add_island_grid(m, 160, 160, false); },
+         14746359154140500886ull, true, true},
+        {"grid with fins, flips and a self-meeting face",
+         [](Mesh& m) { add_island_grid(m, 160, 160, true); }, 2008682251246959047ull, false, false},
+        {"welded soup with open borders", [](Mesh& m) { add_welded_soup(m, 130, 130, false); },
+         4812616857049068336ull, true, true},
+        {"welded soup with repeated triangles",
+         [](Mesh& m) { add_welded_soup(m, 130, 130, true); }, 2797971304055475490ull, false, false},
+        // A block read into a large mesh: its vertex ids start far up, and the mesh has
+        // more than 16 vertices per candidate (ids of the half-edges and edges unchanged,
+        // so the digests are those of the grids alone).
+        {"clean island grid after many unused vertices",
+         [](Mesh& m) {
+             add_unused_vertices(m, 1700000);
+             add_island_grid(m, 160, 160, false);
+         },
+         14746359154140500886ull, true, true},
+        {"grid with fins after many unused vertices",
+         [](Mesh& m) {
+             add_unused_vertices(m, 1700000);
+             add_island_grid(m, 160, 160, true);
+         },
+         2008682251246959047ull, false, false},
+        {"fan on the lowest vertex before a grid",
+         [](Mesh& m) {
+             add_fan(m, 100);
+             add_island_grid(m, 160, 160, false);
+         },
+         13046452928231041682ull, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh source;
+        c.build(source);
+        const std::vector<std::uint32_t> naked = source.naked_edges();
+        ASSERT_GT(naked.size(), 65535u);
+        for (TwinLinkStrategy s : {TwinLinkStrategy::automatic, TwinLinkStrategy::dense_serial,
+                                   TwinLinkStrategy::dense_parallel, TwinLinkStrategy::sparse}) {
+            Mesh m(source);
+            TwinLinkReport report;
+            link_naked_edges_with(m, naked, s, &report);
+            EXPECT_EQ(link_digest(m), c.digest) << "strategy " << int(s);
+            if (s == TwinLinkStrategy::dense_parallel) {
+                EXPECT_EQ(report.fast_path, c.fast);
+                EXPECT_EQ(report.pair_table, c.table);
+            }
         }
     }
 }
