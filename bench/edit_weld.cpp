@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 
@@ -69,19 +70,32 @@ void run_on(benchmark::State& state, const Mesh& source, const char* count, Op o
     state.counters[count] = double(result);
 }
 
+// Second arg: the search (0: chosen by size and threads, 1: serial, 2: parallel).
+WeldSearch weld_search_of(std::int64_t arg) {
+    return arg == 1 ? WeldSearch::serial : arg == 2 ? WeldSearch::parallel : WeldSearch::by_size;
+}
+
 void BM_WeldIslandGrid(benchmark::State& state) {
+    const WeldSearchOverride search(weld_search_of(state.range(1)));
     run_on(state, grid_of(state.range(0)), "merged",
            [](Mesh& m) { return m.weld_vertices(1e-4f); });
 }
-BENCHMARK(BM_WeldIslandGrid)->ArgName("side")->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldIslandGrid)
+    ->ArgNames({"side", "search"})
+    ->ArgsProduct({{500, 1000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
-// The same weld held to one thread: the work the parallel weld spreads over the cores.
+// The same weld held to one thread: the work the parallel search spreads over the cores.
 void BM_WeldIslandGridOneThread(benchmark::State& state) {
+    const WeldSearchOverride search(weld_search_of(state.range(1)));
     ParallelThreadLimit one(1);
     run_on(state, grid_of(state.range(0)), "merged",
            [](Mesh& m) { return m.weld_vertices(1e-4f); });
 }
-BENCHMARK(BM_WeldIslandGridOneThread)->ArgName("side")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldIslandGridOneThread)
+    ->ArgNames({"side", "search"})
+    ->ArgsProduct({{1000}, {0, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StitchIslandGrid(benchmark::State& state) {
     run_on(state, grid_of(state.range(0)), "pairs",

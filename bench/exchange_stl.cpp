@@ -1,5 +1,7 @@
 // STL at scale: export of a grid of one million quads (two million triangles) and import of
-// that file, welded and linked; the binary reader alone for comparison.
+// that file, welded and linked; the binary reader alone for comparison. The export's floor:
+// the same number of bytes, prepared beforehand, written through the same safe writer (its
+// flush to disk included), so that the export's own cost shows as the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "bench/grid_fixture.h"
 #include "exchange/stl.h"
+#include "platform/files.h"
 
 namespace zelkor {
 namespace {
@@ -36,6 +39,18 @@ void BM_ExportStlTwoMillionTriangles(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportStlTwoMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_WriteStlSizedBytesThroughTheSafeWriter(benchmark::State& state) {
+    const std::string path = scratch_file("zelkor_bench_write_floor.stl");
+    if (!io::export_stl(path, million_quads())) state.SkipWithError("fixture failed");
+    const std::string bytes(std::filesystem::file_size(path), 'z');
+    for (auto _ : state) {
+        if (!platform::write_file_atomic(path, bytes)) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteStlSizedBytesThroughTheSafeWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Arg 0: import_stl (read, weld, link); 1: the binary reader alone.
 void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
     const std::string path = scratch_file("zelkor_bench_import.stl");
@@ -52,7 +67,11 @@ void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ImportStlTwoMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportStlTwoMillionTriangles)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace zelkor

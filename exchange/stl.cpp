@@ -36,9 +36,13 @@ std::uint32_t get_u32(const char* at) {
     return v;
 }
 
-void put_f32(char* at, float f) { put_u32(at, std::bit_cast<std::uint32_t>(f)); }
+void put_f32(char* at, float f) {
+    put_u32(at, std::bit_cast<std::uint32_t>(f));
+}
 
-float get_f32(const char* at) { return std::bit_cast<float>(get_u32(at)); }
+float get_f32(const char* at) {
+    return std::bit_cast<float>(get_u32(at));
+}
 
 void append_record(std::string& out, Vec3 a, Vec3 b, Vec3 c) {
     Vec3 n = cross(b - a, c - a);
@@ -140,25 +144,24 @@ bool export_stl(const std::string& path, const Mesh& mesh) {
             [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
                 append_face_records(mesh, faces, first, last, parts[b]);
             });
-        // Each block's place in the file, then one buffer filled by every block at once and
-        // handed to the writer in one piece.
-        std::vector<std::uint64_t> at(blocks + 1, kHeaderBytes);
-        for (std::uint64_t b = 0; b < blocks; ++b) at[b + 1] = at[b] + parts[b].size();
-        const std::uint64_t bytes = at[blocks];
-        const std::uint64_t triangles = (bytes - kHeaderBytes) / kRecordBytes;
+        std::uint64_t bytes = 0;
+        for (const std::string& part : parts) bytes += part.size();
+        const std::uint64_t triangles = bytes / kRecordBytes;
         // The count field has 32 bits: a mesh with more triangles cannot be written truthfully.
         if (triangles > 0xFFFFFFFFull) return false;
-        const std::unique_ptr<char[]> out(new char[bytes]);
+        char header[kHeaderBytes] = {};
         constexpr std::string_view kTitle = "Zelkor STL export";
-        std::memset(out.get(), 0, 80);
-        std::memcpy(out.get(), kTitle.data(), kTitle.size());
-        put_u32(out.get() + 80, static_cast<std::uint32_t>(triangles));
-        parallel_chunks(blocks, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
-            std::memcpy(out.get() + at[b], parts[b].data(), parts[b].size());
-            std::string().swap(parts[b]);
-        });
-        const std::string_view file(out.get(), bytes);
-        return static_cast<bool>(platform::write_file_atomic(path, file));
+        std::memcpy(header, kTitle.data(), kTitle.size());
+        put_u32(header + 80, static_cast<std::uint32_t>(triangles));
+        // The blocks go to the writer in order, each released once written: no second copy
+        // of the whole file is made.
+        platform::AtomicFileWriter out(path);
+        out.write(header, kHeaderBytes);
+        for (std::string& part : parts) {
+            if (!out.write(part)) return false;
+            std::string().swap(part);
+        }
+        return static_cast<bool>(out.commit());
     } catch (const std::bad_alloc&) {
         return false;
     }

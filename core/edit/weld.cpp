@@ -196,25 +196,20 @@ void weld_targets_serially(const StampedArray<Vertex>& vs, float limit_sq, std::
     }
 }
 
-// The cells of the usable vertices, for parallel queries: the vertices are spread over
-// buckets by the high bits of their cell hash (each chunk of ids in turn, so each bucket
-// lists ascending ids), then each bucket groups its vertices by cell through its own small
-// hash table. A cell is a run of `sorted_` in ascending id order; its table slot holds the
-// run's index, and the run's key is that of its first (lowest) vertex.
+// The cells of the usable vertices, for parallel queries: the vertices (id and position)
+// are spread over buckets by the high bits of their cell hash, each chunk of ids in turn so
+// that each bucket lists ascending ids; then each bucket is grouped by cell in place, each
+// cell a run in ascending id order, and gets a small hash table of its runs (a slot holds
+// the run's index; the run's key is that of its first vertex).
 class WeldCells {
   public:
-    WeldCells(const StampedArray<Vertex>& vs, double reach, double extent) : cells_(reach, extent) {
+    // USABLE: the number of usable vertices in VS.
+    WeldCells(const StampedArray<Vertex>& vs, std::uint64_t usable, double reach, double extent)
+        : cells_(reach, extent) {
         const std::uint64_t n = vs.size();
         const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
-        // A first pass counts the usable vertices to size the buckets (about 4096 each).
-        std::vector<std::uint64_t> usable(chunks, 0);
-        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-            std::uint64_t u = 0;
-            for (std::uint64_t k = a; k < b; ++k) u += is_usable(vs[k]) ? 1 : 0;
-            usable[c] = u;
-        });
-        std::uint64_t m = 0;
-        for (std::uint64_t u : usable) m += u;
+        const std::uint64_t m = usable;
+        // Buckets of about 4096 vertices: a bucket's grouping stays in the core's cache.
         while (bits_ < 16 && (std::uint64_t{4096} << bits_) < m) ++bits_;
         const std::uint64_t buckets = std::uint64_t{1} << bits_;
 
@@ -238,36 +233,45 @@ class WeldCells {
             }
             buckets_[b].last = sum;
         }
-        const IdList items = id_list(m);
+        items_ = std::make_unique_for_overwrite<CellItem[]>(m);
         parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
             std::uint64_t* row = at.data() + c * buckets;
             for (std::uint64_t k = a; k < b; ++k) {
-                if (!is_usable(vs[k])) continue;
-                items[row[bucket_of(cells_.key_of(vs[k].position()))]++] =
-                    static_cast<std::uint32_t>(k);
+                const Vertex& v = vs[k];
+                if (!is_usable(v)) continue;
+                items_[row[bucket_of(cells_.key_of(v.position()))]++] = {
+                    static_cast<std::uint32_t>(k), v.x, v.y, v.z};
             }
         });
 
-        // Each bucket's table: a power of two at least 1.5 times its vertex count (its cells
-        // at most), all in one list; run starts: one more entry than the bucket's vertices.
+        // Each bucket grouped by cell in place (scratch per chunk of buckets); then, with its
+        // number of cells known, its table: a power of two at least 1.5 times its cells, all
+        // in one list, and its run starts (one more entry than its cells).
+        constexpr std::uint64_t kBucketsPerTask = 16;
+        parallel_chunks_yielding(buckets, kBucketsPerTask,
+                                 [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                     GroupScratch scratch;
+                                     for (std::uint64_t k = a; k < b; ++k)
+                                         group_bucket(buckets_[k], scratch);
+                                 });
         std::uint64_t table_total = 0;
-        for (std::uint64_t b = 0; b < buckets; ++b) {
-            Bucket& k = buckets_[b];
+        std::uint64_t run_total = 0;
+        for (Bucket& k : buckets_) {
             std::uint64_t size = 4;
-            while (size < (k.last - k.first) * 3 / 2) size *= 2;
+            while (size < k.run_count * 3 / 2) size *= 2;
             k.table = table_total;
             k.mask = size - 1;
-            k.runs = k.first + b;
+            k.runs = run_total;
             table_total += size;
+            run_total += k.run_count + 1;
         }
         table_ = id_list(table_total);
-        run_start_ = id_list(m + buckets);
-        sorted_ = std::make_unique_for_overwrite<CellItem[]>(m);
-        const IdList run_of = id_list(m);
-        parallel_chunks_yielding(buckets, 16, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-            for (std::uint64_t k = a; k < b; ++k)
-                group_bucket(vs, buckets_[k], items.get(), run_of.get());
-        });
+        run_start_ = id_list(run_total);
+        parallel_chunks_yielding(buckets, kBucketsPerTask,
+                                 [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                     for (std::uint64_t k = a; k < b; ++k)
+                                         index_bucket(buckets_[k]);
+                                 });
     }
 
     std::uint64_t bucket_count() const { return buckets_.size(); }
@@ -283,8 +287,8 @@ class WeldCells {
             for (std::uint64_t i = h & b.mask;; i = (i + 1) & b.mask) {
                 const std::uint32_t r = table_[b.table + i];
                 if (r == kNoId) return;
-                const CellItem* run = sorted_.get() + run_start_[b.runs + r];
-                const CellItem* end = sorted_.get() + run_start_[b.runs + r + 1];
+                const CellItem* run = items_.get() + run_start_[b.runs + r];
+                const CellItem* end = items_.get() + run_start_[b.runs + r + 1];
                 if (!(key_of(*run) == key)) continue;
                 for (; run != end; ++run) {
                     if (visit(*run)) break;
@@ -300,8 +304,8 @@ class WeldCells {
     void for_each_in_bucket(std::uint64_t b, Each&& each) const {
         const Bucket& k = buckets_[b];
         for (std::uint64_t r = 0; r < k.run_count; ++r) {
-            const CellItem* begin = sorted_.get() + run_start_[k.runs + r];
-            const CellItem* end = sorted_.get() + run_start_[k.runs + r + 1];
+            const CellItem* begin = items_.get() + run_start_[k.runs + r];
+            const CellItem* end = items_.get() + run_start_[k.runs + r + 1];
             const ReachCells::Key own = key_of(*begin);
             for (const CellItem* it = begin; it != end; ++it) each(*it, begin, own);
         }
@@ -309,10 +313,18 @@ class WeldCells {
 
   private:
     struct Bucket {
-        std::uint64_t first = 0, last = 0;  // its vertices in `sorted_`
+        std::uint64_t first = 0, last = 0;  // its vertices in `items_`
         std::uint64_t table = 0, mask = 0;  // its table slots
         std::uint64_t runs = 0;             // its first entry in `run_start_`
         std::uint64_t run_count = 0;        // its cells
+    };
+
+    // What grouping one bucket needs, kept for the next bucket of the same task.
+    struct GroupScratch {
+        std::vector<std::uint32_t> table;   // run index per slot
+        std::vector<std::uint32_t> run_of;  // run index per vertex
+        std::vector<std::uint32_t> start;   // per run: its length, then its next free place
+        std::vector<CellItem> copy;         // the bucket as it came
     };
 
     ReachCells::Key key_of(const CellItem& c) const { return cells_.key_of({c.x, c.y, c.z}); }
@@ -323,55 +335,73 @@ class WeldCells {
         return bucket_of_hash(stirred_hash(key));
     }
 
-    // Groups the bucket's vertices (ascending ids in ITEMS) by cell into `sorted_`, each run
-    // keeping ascending ids, and fills the bucket's table and run starts.
-    void group_bucket(const StampedArray<Vertex>& vs, Bucket& b, const std::uint32_t* items,
-                      std::uint32_t* run_of) {
-        std::uint32_t* table = table_.get() + b.table;
-        std::fill(table, table + b.mask + 1, kNoId);
-        std::uint32_t* start = run_start_.get() + b.runs;
-        // While the cells are found, sorted_[first + r] holds run r's first vertex and
-        // start[r] the run's length.
-        CellItem* firsts = sorted_.get() + b.first;
-        std::uint32_t runs = 0;
-        for (std::uint64_t j = b.first; j < b.last; ++j) {
-            const ReachCells::Key key = cells_.key_of(vs[items[j]].position());
-            for (std::uint64_t i = stirred_hash(key) & b.mask;; i = (i + 1) & b.mask) {
-                std::uint32_t& slot = table[i];
+    // Reorders the bucket's vertices so that each cell is one run, the runs in the order of
+    // their first vertices and each keeping ascending ids; counts the runs.
+    void group_bucket(Bucket& b, GroupScratch& s) const {
+        const std::uint64_t count = b.last - b.first;
+        std::uint64_t size = 4;
+        while (size < count * 3 / 2) size *= 2;
+        s.table.assign(size, kNoId);
+        s.run_of.resize(count);
+        s.start.clear();
+        CellItem* items = items_.get() + b.first;
+        s.copy.assign(items, items + count);
+        for (std::uint64_t j = 0; j < count; ++j) {
+            const ReachCells::Key key = key_of(s.copy[j]);
+            for (std::uint64_t i = stirred_hash(key) & (size - 1);; i = (i + 1) & (size - 1)) {
+                std::uint32_t& slot = s.table[i];
                 if (slot == kNoId) {
-                    slot = runs;
-                    const Vertex& v = vs[items[j]];
-                    firsts[runs] = {items[j], v.x, v.y, v.z};
-                    start[runs] = 0;
-                    ++runs;
-                } else if (!(key_of(firsts[slot]) == key)) {
+                    // A run's first vertex stays at its own place until the scatter below.
+                    slot = static_cast<std::uint32_t>(s.start.size());
+                    s.start.push_back(static_cast<std::uint32_t>(j));
+                } else if (!(key_of(s.copy[s.start[slot]]) == key)) {
                     continue;
                 }
-                run_of[j] = slot;
-                ++start[slot];
+                s.run_of[j] = slot;
                 break;
             }
         }
-        // Lengths to run ends, then a backward scatter turns each end into the run's start.
-        std::uint64_t end = b.first;
-        for (std::uint32_t r = 0; r < runs; ++r) {
-            end += start[r];
-            start[r] = static_cast<std::uint32_t>(end);
+        // Run lengths, then their starts, then a forward scatter in ascending ids.
+        const std::uint64_t runs = s.start.size();
+        std::vector<std::uint32_t>& place = s.start;
+        std::fill(place.begin(), place.end(), 0u);
+        for (std::uint64_t j = 0; j < count; ++j) ++place[s.run_of[j]];
+        std::uint32_t at = 0;
+        for (std::uint64_t r = 0; r < runs; ++r) {
+            const std::uint32_t length = place[r];
+            place[r] = at;
+            at += length;
         }
-        for (std::uint64_t j = b.last; j-- > b.first;) {
-            const Vertex& v = vs[items[j]];
-            sorted_[--start[run_of[j]]] = {items[j], v.x, v.y, v.z};
-        }
-        start[runs] = static_cast<std::uint32_t>(b.last);
+        for (std::uint64_t j = 0; j < count; ++j) items[place[s.run_of[j]]++] = s.copy[j];
         b.run_count = runs;
+    }
+
+    // Fills the bucket's table and run starts from its grouped vertices: a new run begins
+    // wherever the cell changes.
+    void index_bucket(const Bucket& b) {
+        std::uint32_t* table = table_.get() + b.table;
+        std::fill(table, table + b.mask + 1, kNoId);
+        std::uint32_t* start = run_start_.get() + b.runs;
+        std::uint32_t r = 0;
+        ReachCells::Key previous{};
+        for (std::uint64_t j = b.first; j < b.last; ++j) {
+            const ReachCells::Key key = key_of(items_[j]);
+            if (j != b.first && key == previous) continue;
+            previous = key;
+            start[r] = static_cast<std::uint32_t>(j);
+            std::uint64_t i = stirred_hash(key) & b.mask;
+            while (table[i] != kNoId) i = (i + 1) & b.mask;
+            table[i] = r++;
+        }
+        start[r] = static_cast<std::uint32_t>(b.last);
     }
 
     ReachCells cells_;
     unsigned bits_ = 0;
     std::vector<Bucket> buckets_;
+    std::unique_ptr<CellItem[]> items_;
     IdList table_;
     IdList run_start_;
-    std::unique_ptr<CellItem[]> sorted_;
 };
 
 // The parallel search. Each vertex first finds the lowest earlier vertex within
@@ -379,10 +409,10 @@ class WeldCells {
 // survives; one whose lowest earlier vertex has none itself joins it, as that one surely
 // survives. The rest, in ascending id order, join their lowest earlier vertex if it
 // survived, else search again among the survivors, whose fate is settled by then.
-void weld_targets_in_parallel(const StampedArray<Vertex>& vs, float limit_sq,
+void weld_targets_in_parallel(const StampedArray<Vertex>& vs, std::uint64_t usable, float limit_sq,
                               std::uint32_t* target) {
     const std::uint64_t n = vs.size();
-    const WeldCells cells(vs, reach_for_squared_limit(limit_sq), alive_extent(vs));
+    const WeldCells cells(vs, usable, reach_for_squared_limit(limit_sq), alive_extent(vs));
 
     // Unusable vertices keep themselves; the cells give every usable one its entry.
     const IdList first = id_list(n);
@@ -512,7 +542,7 @@ std::uint64_t Mesh::weld_vertices(float tolerance) {
         weld_targets_by_scan(vertices_, limit_sq, target.get());
     } else if (usable.load() > 1) {
         if (search_in_parallel(usable.load())) {
-            weld_targets_in_parallel(vertices_, limit_sq, target.get());
+            weld_targets_in_parallel(vertices_, usable.load(), limit_sq, target.get());
         } else {
             weld_targets_serially(vertices_, limit_sq, target.get());
         }
