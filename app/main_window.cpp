@@ -10,6 +10,8 @@
 
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
+#include "app/chrome_mouse.h"
+#include "app/toolbar_buttons.h"
 #include "app/chrome_services.h"
 #include "app/interactive_ops.h"
 #include "app/perf_trace.h"
@@ -209,8 +211,11 @@ void on_timer(WindowId window, WPARAM id) {
         case 4: update_schedule_tick(window); break;
         case 5: deferred_update_tick(window); break;
         case kUpdateDialogTimer: update_dialog_tick(window); break;
-        case 6:
+        case 6: grouped_button_timer(window); break;
         case 7:
+            backend().kill_timer(window, id);
+            show_toolbar_tooltip();
+            break;
         case 12:
             backend().kill_timer(window, id);
             if (id == 12) {

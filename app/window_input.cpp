@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
+#include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
 #include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
@@ -140,6 +141,7 @@ void reset_input_state() {
     g_input = WindowInputState{};
     g_pick_cache = ScenePickCache{};
     reset_session_state();
+    reset_chrome_input();
 }
 
 // --- view services ---------------------------------------------------------------------
@@ -681,6 +683,7 @@ void make_planar_command() {
 HandlerTable build_handlers() {
     HandlerTable table = {
         {"activate_tool", [](WindowId, const std::string& a) { activate_tool(arg_int(a)); }},
+        {"do_rename_tag", [](WindowId w, const std::string&) { do_rename_tag(w); }},
         {"do_undo",
          [](WindowId, const std::string&) {
              AppState& s = app();
@@ -957,15 +960,11 @@ void stamp() {
 }
 
 void toggle_tray_panel(std::int32_t n) {
-    AppState& s = app();
-    bool* flags[] = {&s.tray_instructor_open, &s.tray_entity_open, &s.tray_materials_open, &s.tray_components_open,
-                     &s.tray_styles_open,     &s.tray_shadows_open, &s.tray_fog_open,      &s.tray_soften_open,
-                     &s.tray_inspector_open,  &s.tray_tags_open,    &s.tray_layers_open,   &s.tray_scenes_open,
-                     &s.tray_outliner_open,   &s.tray_model_info_open};
     if (n < 0 || n > 13) return;
-    *flags[n] = !*flags[n];
-    s.tray_docked = true;
-    if (*flags[n]) g_input.last_tray_panel = n;
+    bool& open = tray_panel_open_flag(n);
+    open = !open;
+    app().tray_docked = true;
+    if (open) g_input.last_tray_panel = n;
 }
 
 // The commands the window procedure carries out itself; false for one whose services
@@ -1232,12 +1231,7 @@ bool run_inline(WindowId window, CommandId id) {
         case 2074:
             for (int n = 0; n < 14; ++n) {
                 toggle_tray_panel(n);
-                bool* open[] = {&s.tray_instructor_open, &s.tray_entity_open, &s.tray_materials_open,
-                                &s.tray_components_open, &s.tray_styles_open, &s.tray_shadows_open,
-                                &s.tray_fog_open, &s.tray_soften_open, &s.tray_inspector_open, &s.tray_tags_open,
-                                &s.tray_layers_open, &s.tray_scenes_open, &s.tray_outliner_open,
-                                &s.tray_model_info_open};
-                *open[n] = false;
+                tray_panel_open_flag(n) = false;
             }
             g_input.last_tray_panel = -1;
             return true;
@@ -1418,6 +1412,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
     if (session_press_first(window, p)) return;
+    if (chrome_press_top(window, client[0], client[1])) return;
     if (inside_viewport(p) && interact_press(p)) {
         backend().invalidate(window);
         return;
@@ -1456,8 +1451,8 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
         backend().invalidate(window);
         return;
     }
-    if (p[1] < 0) return;  // the toolbar area: no toolbars are drawn yet
-    if (!inside_viewport(p)) return;  // the status bar and the tray: nothing to press yet
+    if (chrome_press_bottom(window, client[0], client[1])) return;
+    if (!inside_viewport(p)) return;
     if (session_press_viewport(window, p)) return;
     if (mode == NavMode::None && replace_component_at(p[0], p[1])) {
         backend().invalidate(window);
@@ -1560,6 +1555,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
     if (session_move(window, p)) return;
+    if (chrome_mouse_move(window, wparam, client[0], client[1])) return;
     UiStateWatch watch(window);
     if (g_input.zoom_window_drag) {
         g_input.zoom_corner_b = p;
@@ -1714,6 +1710,7 @@ void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
         backend().invalidate(window);
         return;
     }
+    if (chrome_left_up(window)) return;
     ViewCameraScope camera_scope;
     // Click-drag-release drawing: a release far from the press completes the shape as a
     // second click would.
@@ -1775,6 +1772,7 @@ void left_double(WindowId window, WPARAM, LPARAM lparam) {
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
     if (session_double_click(window, p)) return;
+    if (chrome_double_click(window, client[0], client[1])) return;
     if (!inside_viewport(p) || s.active_tool_kind != kToolSelect) return;
     const ScreenPick pick = pick_at_screen(p[0], p[1]);
     if (pick.node) {

@@ -1,0 +1,541 @@
+#include "app/chrome_mouse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/chrome_layout.h"
+#include "app/chrome_services.h"
+#include "app/dialogs.h"
+#include "app/gui_services.h"
+#include "app/run_command.h"
+#include "app/settings_store.h"
+#include "app/shell.h"
+#include "app/ui_scale.h"
+#include "app/window_input.h"
+#include "core/commands/tag_commands.h"
+#include "tools/tool.h"
+
+namespace zelkor {
+
+using namespace gui;
+
+namespace {
+
+ChromeInputState g_chrome;
+
+constexpr std::uint32_t kGroupHoldTimer = 6;
+constexpr std::uint32_t kTooltipTimer = 7;
+constexpr std::uint32_t kPlaybackTimer = 3;
+constexpr WPARAM kSizeRestored = 0;
+constexpr std::int32_t kHoverThumb = 100000;
+constexpr std::int32_t kHoverListRow = 200000;
+
+bool contains(const Rect& r, std::int32_t x, std::int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+Rect grown(const Rect& r, std::int32_t by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+bool empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The tray, the toolbars and the palette each repaint with the whole window: the
+// backend invalidates no smaller area.
+void invalidate_tray(WindowId window) { backend().invalidate(window); }
+void invalidate_toolbars(WindowId window) { backend().invalidate(window); }
+
+void release_capture_of(WindowId window) {
+    if (backend().get_capture() == window) backend().release_capture();
+}
+
+}  // namespace
+
+ChromeInputState& chrome_input() { return g_chrome; }
+
+void reset_chrome_input() { g_chrome = ChromeInputState{}; }
+
+// --- toolbars -------------------------------------------------------------------
+
+std::vector<ToolKind> tool_group_tools(std::uint32_t group) {
+    if (group == 1) return {kToolLine, kToolFreehand, kToolCenterArc, kToolTwoPointArc, kToolThreePointArc, kToolPie};
+    if (group == 2) return {kToolRectangle, kToolRotatedRectangle, kToolCircle, kToolPolygon};
+    return {};
+}
+
+std::size_t toolbar_drop_position(std::int32_t x) {
+    const AppState& s = app();
+    const std::vector<ToolbarRow> rows = toolbar_rows_layout();
+    std::size_t index = 0;
+    for (std::int32_t id : s.toolbar_layout.order) {
+        if (id == s.dragged_toolbar) continue;
+        if (s.toolbar_layout.is_visible(id)) {
+            std::int32_t centre = 0;
+            for (const ToolbarRow& r : rows)
+                if (r.kind == id) centre = r.x + toolbar_width(id) / 2;
+            if (x < centre) break;
+        }
+        ++index;
+    }
+    return index;
+}
+
+void show_tool_group_menu(WindowId window, std::int32_t button_index) {
+    const std::vector<ToolbarButton> buttons = toolbar_button_layout();
+    if (button_index < 0 || static_cast<std::size_t>(button_index) >= buttons.size()) return;
+    const ToolbarButton& b = buttons[static_cast<std::size_t>(button_index)];
+    const std::vector<ToolKind> tools = tool_group_tools(b.extra);
+    if (tools.empty()) return;
+    std::vector<MenuItem> items;
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        // The group's current tool carries the check mark.
+        const char* name = tool_display_name(tools[i]);
+        MenuItem item;
+        item.id = static_cast<int>(i) + 1;
+        item.label = std::string(tools[i] == b.tool ? "✓ " : "") + (name ? name : "");
+        items.push_back(std::move(item));
+    }
+    const int chosen = backend().track_popup_menu(window, items, {b.rect.left, b.rect.bottom + ui_scaled(2)});
+    if (chosen >= 1 && static_cast<std::size_t>(chosen) <= tools.size()) {
+        activate_tool(tools[static_cast<std::size_t>(chosen) - 1]);
+        backend().invalidate(window);
+    }
+}
+
+bool toolbar_press(WindowId window, std::int32_t x, std::int32_t y) {
+    const std::vector<ToolbarButton> buttons = toolbar_button_layout();
+    const std::int32_t grow = ui_scaled(3);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const ToolbarButton& b = buttons[i];
+        const bool split = b.extra != 0;
+        if (split && b.drop_rect.right > 0 && contains(b.drop_rect, x, y)) {
+            show_tool_group_menu(window, static_cast<std::int32_t>(i));
+            return true;
+        }
+        if (!contains(grown(b.rect, grow), x, y)) continue;
+        if (split) {
+            // Held for 400 ms the group's menu opens; released earlier, its tool.
+            g_chrome.pressed_group_button = static_cast<std::int32_t>(i);
+            backend().set_capture(window);
+            backend().set_timer(window, kGroupHoldTimer, 400);
+        } else if (b.kind == 1) {
+            if (const CommandHandler* run = find_handler("run_toolbar_command"))
+                (*run)(window, std::to_string(b.command));
+        } else {
+            activate_tool(b.tool);
+        }
+        return true;
+    }
+    // The palette's buttons are plain tool buttons.
+    for (const PaletteButton& p : tool_palette_layout()) {
+        if (!contains(grown(p.rect, grow), x, y)) continue;
+        activate_tool(p.tool);
+        return true;
+    }
+    return false;
+}
+
+bool toolbar_hover(std::int32_t x, std::int32_t y) {
+    AppState& s = app();
+    bool is_tool = false;
+    ToolKind kind = s.hover_tool_kind;
+    std::int32_t command = 0;
+    const std::int32_t grow = ui_scaled(3);
+    bool found = false;
+    for (const ToolbarButton& b : toolbar_button_layout()) {
+        if (!contains(grown(b.rect, grow), x, y)) continue;
+        is_tool = b.kind != 1;
+        if (is_tool) kind = b.tool;
+        command = is_tool ? 0 : b.command;
+        found = true;
+        break;
+    }
+    if (!found) {
+        for (const PaletteButton& p : tool_palette_layout()) {
+            if (!contains(grown(p.rect, grow), x, y)) continue;
+            is_tool = true;
+            kind = p.tool;
+            break;
+        }
+    }
+    const bool changed = is_tool != s.hover_is_tool || (is_tool && kind != s.hover_tool_kind) ||
+                         command != s.hover_command;
+    s.hover_is_tool = is_tool;
+    if (is_tool) s.hover_tool_kind = kind;
+    s.hover_command = command;
+    return changed;
+}
+
+std::string hovered_button_tooltip() {
+    const AppState& s = app();
+    if (s.hover_command != 0) return wide_to_utf8(toolbar_command_tooltip(s.hover_command));
+    if (s.hover_is_tool) return tool_tooltip_text(s.hover_tool_kind);
+    return {};
+}
+
+void grouped_button_timer(WindowId window) {
+    backend().kill_timer(window, kGroupHoldTimer);
+    if (g_chrome.pressed_group_button != -1) {
+        const std::int32_t index = g_chrome.pressed_group_button;
+        g_chrome.pressed_group_button = -1;
+        release_capture_of(window);
+        show_tool_group_menu(window, index);
+    }
+    backend().invalidate(window);
+}
+
+// --- status bar -----------------------------------------------------------------
+
+Rect measurement_box_rect() {
+    const std::int32_t right = chrome_client_width() - ui_scaled(10);
+    const std::int32_t top = status_bar_top() + (status_bar_height() - ui_scaled(16)) / 2;
+    return {right - ui_scaled(150), top, right, top + ui_scaled(16)};
+}
+
+// --- tray -----------------------------------------------------------------------
+
+std::string tray_panel_name(std::int32_t panel) {
+    static const char* const kNames[14] = {"Instructor", "Entity Info", "Materials",    "Components", "Styles",
+                                           "Shadows",    "Fog",         "Soften Edges", "Solid Check", "Tags",
+                                           "Layers",     "Scenes",      "Outliner",     "Model Info"};
+    return panel >= 0 && panel < 14 ? kNames[panel] : std::string();
+}
+
+bool& tray_panel_open_flag(std::int32_t panel) {
+    AppState& s = app();
+    bool* flags[14] = {&s.tray_instructor_open, &s.tray_entity_open,  &s.tray_materials_open, &s.tray_components_open,
+                       &s.tray_styles_open,     &s.tray_shadows_open,  &s.tray_fog_open,       &s.tray_soften_open,
+                       &s.tray_inspector_open,  &s.tray_tags_open,     &s.tray_layers_open,    &s.tray_scenes_open,
+                       &s.tray_outliner_open,   &s.tray_model_info_open};
+    return panel >= 0 && panel < 14 ? *flags[panel] : s.tray_entity_open;
+}
+
+Rect tray_scroll_thumb() {
+    const Rect tray = tray_rect();
+    const Rect content = tray_content_rect();
+    const std::int64_t v = content.bottom - content.top;
+    const std::int64_t h = g_chrome.tray.content_height;
+    if (empty(tray) || v <= 0 || v >= h) return {};
+    const std::int64_t four = ui_scaled(4);
+    const std::int64_t t = std::max<std::int64_t>(ui_scaled(24), (v - four) * v / h);
+    const std::int64_t d = h - v < 2 ? 1 : h - v;
+    const std::int64_t top = content.top + ui_scaled(2) + (v - four - t) * g_chrome.tray.scroll_offset / d;
+    return {tray.right - ui_scaled(7), static_cast<std::int32_t>(top), tray.right - ui_scaled(2),
+            static_cast<std::int32_t>(top + t)};
+}
+
+bool clamp_tray_scroll() {
+    const Rect content = tray_content_rect();
+    const std::int32_t visible = content.bottom - content.top;
+    const std::int32_t most = std::max(0, g_chrome.tray.content_height - visible);
+    const std::int32_t clamped = std::clamp(g_chrome.tray.scroll_offset, 0, most);
+    const bool changed = clamped != g_chrome.tray.scroll_offset;
+    g_chrome.tray.scroll_offset = clamped;
+    return changed;
+}
+
+void drag_shadow_slider(std::int32_t kind, const Rect& track, std::int32_t x) {
+    AppState& s = app();
+    const double span = std::max(track.right - track.left - 8, 1);
+    const double at = std::clamp((static_cast<double>(x) - track.left - 4) / span, 0.0, 1.0);
+    if (kind == kTrayShadowTimeSlider)
+        s.shadow_minute = (305 + static_cast<std::int32_t>(std::floor(840.0 * at))) / 10 * 10;
+    else
+        s.shadow_day = std::clamp(static_cast<std::int32_t>(std::floor(364.0 * at + 0.5)) + 1, 1, 365);
+    s.shadows_on = true;
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int day = std::clamp(s.shadow_day, 1, 365);
+    int month = 0;
+    while (month < 11 && day > kLengths[month]) day -= kLengths[month++];
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Shadows: %02d:%02d, %d %s.", s.shadow_minute / 60, s.shadow_minute % 60, day,
+                  kMonths[month]);
+    s.status_text = buf;
+    s.scene_dirty = true;
+}
+
+void go_to_scene(WindowId window, std::int32_t index) {
+    AppState& s = app();
+    if (index < 0 || static_cast<std::size_t>(index) >= s.document.scenes.size()) return;
+    WindowInputState& in = input_state();
+    if (in.playing) {
+        in.playing = false;
+        backend().kill_timer(window, kPlaybackTimer);
+    }
+    g_chrome.current_scene = index;
+    apply_scene_camera(s.document.scenes[static_cast<std::size_t>(index)]);
+    s.scene_dirty = true;
+    backend().invalidate(window);
+}
+
+void ensure_current_tag() {
+    Document& d = app().document;
+    if (d.tags.empty()) d.tags.push_back({"Layer0", true});
+    g_chrome.current_tag = std::clamp(g_chrome.current_tag, 0, static_cast<std::int32_t>(d.tags.size()) - 1);
+}
+
+void do_rename_tag(WindowId) {
+    AppState& s = app();
+    if (s.document.tags.empty()) {
+        s.status_text = "Tags empty — nothing to rename";
+        return;
+    }
+    ensure_current_tag();
+    std::string name = s.document.tags[static_cast<std::size_t>(g_chrome.current_tag)].name;
+    if (!prompt_text("Rename Tag", "Tag name:", name, "OK")) {
+        s.status_text = "Rename tag cancelled";
+        return;
+    }
+    if (!run_command(std::make_unique<RenameTagCommand>(&s.document, g_chrome.current_tag, name))) {
+        s.status_text = "Rename tag failed";
+        return;
+    }
+    s.status_text = "Tag renamed to “" + name + "”";
+    s.scene_dirty = true;
+}
+
+namespace {
+
+// The action of one tray region; the kinds whose panels are not built do nothing.
+void tray_region_action(WindowId window, const TrayHitRegion& r, std::int32_t x) {
+    AppState& s = app();
+    switch (r.kind) {
+        case kTrayPanelTitle:
+            if (r.value >= 0 && r.value < 14) tray_panel_open_flag(r.value) = !tray_panel_open_flag(r.value);
+            break;
+        case kTrayFogLevel: {
+            static const float kFog[4] = {0.0f, 0.25f, 0.55f, 0.85f};
+            if (r.value >= 0 && r.value < 4) {
+                s.fog = kFog[r.value];
+                s.scene_dirty = true;
+            }
+            break;
+        }
+        case kTraySceneRow: go_to_scene(window, r.value); break;
+        case kTrayTagRow:
+            if (r.value < 0) break;
+            g_chrome.current_tag = r.value;
+            ensure_current_tag();
+            s.status_text = "Active tag: " + s.document.tags[static_cast<std::size_t>(g_chrome.current_tag)].name +
+                            ". Double-click or press F2 to rename it.";
+            break;
+        case kTrayComponentPageArrow:
+            g_chrome.tray.component_page = std::max(0, g_chrome.tray.component_page + (r.value == 0 ? -1 : 1));
+            break;
+        case kTrayShadowsToggle:
+            s.status_text = s.shadows_on ? "Shadows off" : "Shadows on";
+            s.shadows_on = !s.shadows_on;
+            s.scene_dirty = true;
+            break;
+        case kTrayShadowTimeSlider:
+        case kTrayShadowDateSlider:
+            // The slider takes its value from the press at once.
+            drag_shadow_slider(r.kind, r.rect, x);
+            g_chrome.shadow_slider_drag = true;
+            g_chrome.slider_kind = r.kind;
+            g_chrome.slider_track = r.rect;
+            backend().set_capture(window);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool tray_click(WindowId window, std::int32_t x, std::int32_t y) {
+    if (!point_in_tray(x, y)) return false;
+    const Rect content = tray_content_rect();
+    if (y < content.top) return true;  // the header
+    const Rect thumb = tray_scroll_thumb();
+    if (!empty(thumb) && x >= thumb.left - ui_scaled(2)) {
+        if (contains(thumb, x, y)) {
+            g_chrome.tray.thumb_dragging = true;
+            g_chrome.tray.thumb_grab_offset = y - thumb.top;
+            backend().set_capture(window);
+        } else {
+            const std::int32_t step = (content.bottom - content.top) * 9 / 10;
+            g_chrome.tray.scroll_offset += y < thumb.top ? -step : step;
+            clamp_tray_scroll();
+        }
+        return true;
+    }
+    for (const TrayHitRegion& r : g_chrome.tray.regions) {
+        if (r.kind < 0 || r.kind > 33 || !contains(r.rect, x, y)) continue;
+        tray_region_action(window, r, x);
+        return true;
+    }
+    return true;  // empty tray space (the outliner's lines are not built)
+}
+
+// --- the mouse road's steps -------------------------------------------------------
+
+bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {
+    AppState& s = app();
+    if (point_in_scene_tabs(y)) {
+        const std::int32_t tab = scene_tab_at(x, y);
+        if (tab >= 0) go_to_scene(window, tab);
+        return true;
+    }
+    if (!point_in_toolbars(x, y)) return false;
+    hide_toolbar_tooltip(window);
+    const std::int32_t band = ui_scaled(44);
+    for (const ToolbarRow& r : toolbar_rows_layout()) {
+        const bool in_row = y >= r.row * band && y < r.row * band + band;
+        if (!in_row || x < r.x || x >= r.x + ui_scaled(11) || r.kind < 0 || r.kind >= kToolbarCount) continue;
+        s.dragged_toolbar = r.kind;
+        s.toolbar_drag_x = x;
+        s.toolbar_grab_offset = x - r.x;
+        backend().set_capture(window);
+        backend().invalidate(window);
+        return true;
+    }
+    if (toolbar_press(window, x, y)) backend().invalidate(window);
+    return true;
+}
+
+bool chrome_press_bottom(WindowId window, std::int32_t x, std::int32_t y) {
+    if (point_in_status_bar(y)) {
+        if (contains(measurement_box_rect(), x, y)) backend().set_capture(window);
+        return true;
+    }
+    if (point_in_tray(x, y)) {
+        tray_click(window, x, y);
+        backend().invalidate(window);
+        return true;
+    }
+    // The viewport: a rename that a double click on a tag row started is over.
+    g_chrome.tray_rename = false;
+    return false;
+}
+
+bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) {
+    AppState& s = app();
+    if (g_chrome.shadow_slider_drag) {
+        drag_shadow_slider(g_chrome.slider_kind, g_chrome.slider_track, x);
+        backend().invalidate(window);
+        return true;
+    }
+    if (g_chrome.tray.thumb_dragging) {
+        const Rect content = tray_content_rect();
+        const Rect thumb = tray_scroll_thumb();
+        const std::int64_t travel =
+            static_cast<std::int64_t>(content.bottom - content.top) - (thumb.bottom - thumb.top) - ui_scaled(4);
+        if (travel > 0) {
+            const std::int64_t range =
+                std::max<std::int64_t>(1, g_chrome.tray.content_height - (content.bottom - content.top));
+            const std::int64_t along =
+                static_cast<std::int64_t>(y) - content.top - g_chrome.tray.thumb_grab_offset - ui_scaled(2);
+            const std::int64_t offset = along * range / travel;
+            g_chrome.tray.scroll_offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, -(1 << 30), 1 << 30));
+            clamp_tray_scroll();
+        }
+        invalidate_tray(window);
+        return true;
+    }
+    if (s.dragged_toolbar != -1) {
+        s.toolbar_drag_x = x;
+        backend().invalidate(window);
+        return true;
+    }
+    if (s.left_drag || s.middle_drag) return false;
+    // The tray: its row, the scrollbar thumb, or the row of its list area.
+    std::int32_t hovered = -1;
+    if (point_in_tray(x, y)) {
+        const TrayInputState& t = g_chrome.tray;
+        for (std::size_t i = 0; i < t.rows.size() && hovered == -1; ++i)
+            if (contains(t.rows[i], x, y)) hovered = static_cast<std::int32_t>(i);
+        if (hovered == -1 && contains(tray_scroll_thumb(), x, y)) hovered = kHoverThumb;
+        if (hovered == -1 && contains(t.list_area, x, y))
+            hovered = kHoverListRow + (y - t.list_area.top) / std::max(1, t.list_row_height);
+        g_chrome.last_client_mouse = {x, y};
+    } else {
+        g_chrome.last_client_mouse = {-1, -1};
+    }
+    if (hovered != s.hovered_chrome) {
+        s.hovered_chrome = hovered;
+        invalidate_tray(window);
+    }
+    const std::int32_t tab = point_in_scene_tabs(y) ? scene_tab_at(x, y) : -1;
+    if (tab != g_chrome.hovered_scene_tab) {
+        g_chrome.hovered_scene_tab = tab;
+        invalidate_toolbars(window);
+    }
+    if (point_in_toolbars(x, y)) {
+        if (toolbar_hover(x, y)) {
+            hide_toolbar_tooltip(window);
+            if (!hovered_button_tooltip().empty()) backend().set_timer(window, kTooltipTimer, 450);
+            invalidate_toolbars(window);
+        }
+        return true;
+    }
+    if (s.hover_is_tool || s.hover_command != 0) {
+        s.hover_is_tool = false;
+        s.hover_command = 0;
+        hide_toolbar_tooltip(window);
+        invalidate_toolbars(window);
+    }
+    return false;
+}
+
+bool chrome_left_up(WindowId window) {
+    AppState& s = app();
+    if (s.dragged_toolbar != -1) {
+        const std::size_t position = toolbar_drop_position(s.toolbar_drag_x - s.toolbar_grab_offset);
+        const std::int32_t id = s.dragged_toolbar;
+        s.dragged_toolbar = -1;
+        if (s.toolbar_layout.move_toolbar(id, position)) {
+            save_settings_if_changed();
+            backend().set_menu_bar(window, create_menu_bar());
+            const Rect client = backend().client_rect(window);
+            backend().send_message(window, WM_SIZE, kSizeRestored, make_lparam(client.width(), client.height()));
+        }
+        release_capture_of(window);
+        backend().invalidate(window);
+        s.left_drag = false;
+        return true;
+    }
+    if (g_chrome.tray.thumb_dragging) {
+        g_chrome.tray.thumb_dragging = false;
+        release_capture_of(window);
+        invalidate_tray(window);
+        return true;
+    }
+    if (g_chrome.shadow_slider_drag) {
+        g_chrome.shadow_slider_drag = false;
+        release_capture_of(window);
+        save_settings_if_changed();
+        backend().invalidate(window);
+        return true;
+    }
+    if (g_chrome.pressed_group_button != -1) {
+        backend().kill_timer(window, kGroupHoldTimer);
+        const std::int32_t index = g_chrome.pressed_group_button;
+        g_chrome.pressed_group_button = -1;
+        release_capture_of(window);
+        const std::vector<ToolbarButton> buttons = toolbar_button_layout();
+        if (static_cast<std::size_t>(index) < buttons.size()) activate_tool(buttons[static_cast<std::size_t>(index)].tool);
+        backend().invalidate(window);
+        return true;
+    }
+    return false;
+}
+
+bool chrome_double_click(WindowId window, std::int32_t x, std::int32_t y) {
+    if (!point_in_tray(x, y)) return false;
+    for (const TrayHitRegion& r : g_chrome.tray.regions) {
+        if (r.kind != kTrayTagRow || !contains(r.rect, x, y)) continue;
+        g_chrome.current_tag = std::max(0, r.value);
+        ensure_current_tag();
+        g_chrome.tray_rename = true;
+        do_rename_tag(window);
+        backend().invalidate(window);
+        return true;
+    }
+    tray_click(window, x, y);
+    backend().invalidate(window);
+    return true;
+}
+
+}  // namespace zelkor
