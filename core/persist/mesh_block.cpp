@@ -13,6 +13,7 @@
 #include "core/mesh/chunk_steps.h"
 #include "core/mesh/link_twins.h"
 #include "core/mesh/parallel_ranges.h"
+#include "core/mesh/record_storage.h"
 #include "core/persist/memory_stream.h"
 #include "core/persist/mesh_sections.h"
 #include "core/persist/read_failure.h"
@@ -382,8 +383,8 @@ void read_vertex_chunks(MeshReadContext& c, std::string_view text, const LineChu
 // The twin-link candidates of islands just built from PARTS, whose first half-edge was
 // FIRST_HALF_EDGE: in edge order, each as the candidate filter gives it (a fresh island's
 // face half-edge always passes, unless its two ends are one vertex).
-std::vector<TwinCandidate> island_candidates(const std::vector<RingPart>& parts,
-                                             std::uint64_t first_half_edge) {
+RecordVector<TwinCandidate> island_candidates(const std::vector<RingPart>& parts,
+                                              std::uint64_t first_half_edge) {
     const std::uint64_t chunks = parts.size();
     std::vector<std::uint64_t> corner_base(chunks + 1, 0);
     std::vector<std::uint64_t> kept_base(chunks + 1, 0);
@@ -402,7 +403,12 @@ std::vector<TwinCandidate> island_candidates(const std::vector<RingPart>& parts,
         corner_base[k + 1] += corner_base[k];
         kept_base[k + 1] += kept_base[k];
     }
-    std::vector<TwinCandidate> out(kept_base[chunks]);
+    // Every slot is written below.
+    RecordVector<TwinCandidate> out;
+    {
+        OverwriteGrowth unwritten;
+        out.resize(kept_base[chunks]);
+    }
     for_each_chunk(chunks, [&](std::uint64_t k) {
         const RingPart& part = parts[k];
         std::uint64_t at = 0;
@@ -426,7 +432,7 @@ std::vector<TwinCandidate> island_candidates(const std::vector<RingPart>& parts,
 // When the bulk call built them, KNOWN receives the islands' twin-link candidates and the
 // number of edges built is returned (else 0).
 std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc,
-                               std::vector<TwinCandidate>& known) {
+                               RecordVector<TwinCandidate>& known) {
     const std::uint64_t chunks = lc.chunks();
     std::vector<RingPart> parts(chunks);
     std::vector<std::vector<std::uint32_t>> line_rings(chunks);  // per line: first ring or kNoId
@@ -614,7 +620,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     const bool face_chunks =
         face_lines.memory() && faces >= kParallelLinesFrom &&
         find_line_chunks(face_lines.text(), face_lines.position(), faces, chunks);
-    std::vector<TwinCandidate> known;
+    RecordVector<TwinCandidate> known;
     std::uint64_t known_edges = 0;
     if (face_chunks) {
         known_edges = read_face_chunks(c, face_lines.text(), chunks, known);
