@@ -1,6 +1,7 @@
 // glTF and GLB of one million triangles (a 1000 x 500 quad height field): import (read,
-// place, weld and link), export of both forms through the safe writer, and, for scale,
-// copying the GLB's bytes in memory and writing them through the same writer.
+// place, weld and link; a GLB with texture coordinates as well), export of both forms
+// through the safe writer, and, for scale, copying the GLB's bytes in memory and writing
+// them through the same writer.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -32,13 +33,33 @@ const Mesh& height_field() {
     return m;
 }
 
-std::string file(const char* name) {
+// The height field with a corner UV per vertex position (one UV per shared vertex, so the
+// file keeps the plain one's vertex count).
+const Mesh& textured_height_field() {
+    static const Mesh m = [] {
+        Mesh g = height_field();
+        std::vector<Uv> uv(4);
+        for (std::uint32_t f = 0; f < g.faces().size(); ++f) {
+            const std::vector<std::uint32_t> ring = g.face_vertices(f);
+            for (int k = 0; k < 4; ++k) {
+                const Vec3 p = g.vertices()[ring[k]].position();
+                uv[k] = {p.x / 1000.0f, p.y / 500.0f};
+            }
+            g.set_face_uvs(f, uv);
+        }
+        return g;
+    }();
+    return m;
+}
+
+std::string file(const char* name, bool uvs = false) {
     const std::string path = (bench::scratch_folder() / name).string();
     if (!std::filesystem::exists(path)) {
+        const Mesh& m = uvs ? textured_height_field() : height_field();
         if (std::string(name).ends_with(".glb")) {
-            io::export_glb(path, height_field(), nullptr);
+            io::export_glb(path, m, nullptr);
         } else {
-            io::export_gltf(path, height_field(), nullptr);
+            io::export_gltf(path, m, nullptr);
         }
     }
     return path;
@@ -62,6 +83,28 @@ void BM_ImportGltfMillionTriangles(benchmark::State& state) {
     state.counters["faces"] = static_cast<double>(faces);
 }
 BENCHMARK(BM_ImportGltfMillionTriangles)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The GLB with a TEXCOORD_0 accessor: the corner UVs are stored after the weld and link.
+// Arg 1: one thread.
+void BM_ImportGlbWithUvsMillionTriangles(benchmark::State& state) {
+    const std::string path = file("hf_uv.glb", true);
+    std::uint64_t faces = 0;
+    std::uint64_t uvs = 0;
+    std::optional<ParallelThreadLimit> one_thread;
+    if (state.range(0) == 1) one_thread.emplace(1);
+    for (auto _ : state) {
+        Mesh m;
+        benchmark::DoNotOptimize(io::import_gltf(path, m));
+        faces = m.count_alive_faces();
+        uvs = m.valid_uv_count();
+        state.PauseTiming();
+        m = Mesh{};
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["corner_uvs"] = static_cast<double>(uvs);
+}
+BENCHMARK(BM_ImportGlbWithUvsMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg: 0 .gltf with its .bin, 1 .glb.
 void BM_ExportGltfMillionTriangles(benchmark::State& state) {

@@ -560,6 +560,15 @@ bool read_gltf(const std::string& path, Mesh& target) {
         target = Mesh{};
         return false;
     }
+    // Everything read from the files is in the mesh or the pending UVs now: their memory
+    // serves the weld and link.
+    ctx.meshes.clear();
+    ctx.buffers.clear();
+    ctx.ids.reset();
+    ctx.id_room = 0;
+    store = BufferStore{};
+    root = JsonValue{};
+    std::string().swap(bytes);
     finish_import(target, ctx.pending);
     return target.count_alive_faces() > 0;
 }

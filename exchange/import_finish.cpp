@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/mesh/record_storage.h"
+#include "core/mesh/bulk_build.h"
 #include "core/persist/number_text.h"
 #include "platform/files.h"
 
@@ -15,13 +15,6 @@ namespace {
 constexpr std::uint64_t kRecordsPerChunk = 16384;
 
 constexpr std::uint64_t kCornersPerChunk = std::uint64_t(1) << 18;
-
-// Grows the corner-UV array by N records left unconstructed: the caller writes each one.
-void grow_corner_uvs_unwritten(Mesh& mesh, std::uint64_t n) {
-    StampedArray<CornerUv>& corners = mesh.corner_uvs();
-    const OverwriteGrowth unwritten;
-    corners.resize(corners.size() + n);
-}
 
 // True when the walk Mesh::face_half_edges makes around FACE reads a ring of exactly COUNT
 // half-edges (set_face_uvs stores nothing otherwise); never walks more than COUNT + 1 steps.
@@ -139,7 +132,7 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
     }
     if (end == 0) return;
     const std::uint64_t old_size = corners.size();
-    if (end > old_size) grow_corner_uvs_unwritten(mesh, end - old_size);
+    if (end > old_size) grow_corner_uvs_fresh(mesh, end - old_size);
     CornerUv* records = corners.raw_data();
     // The grown records start as corners without coordinates; the rings below set theirs.
     parallel_chunks(end > old_size ? end - old_size : 0, kCornersPerChunk,

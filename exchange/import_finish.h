@@ -1,7 +1,7 @@
 // What the OBJ and glTF readers share: the size bound of a file they read, the corner UVs
 // they collect while adding faces, and the finishing step that welds, links and then
 // stores those UVs. Cost: the weld and link of the mesh core (near linear) plus two
-// parallel passes over the collected UVs.
+// parallel passes over the collected UVs and one over the corner records the array grows by.
 #pragma once
 #include <cstdint>
 #include <filesystem>

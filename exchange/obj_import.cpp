@@ -319,7 +319,9 @@ std::vector<Chunk> cut_chunks(const std::string& bytes) {
     return chunks;
 }
 
-bool read_obj_bytes(const std::string& bytes, Mesh& target) {
+// BYTES is released once the lines are read: the file's memory serves the faces, weld and
+// link that follow.
+bool read_obj_bytes(std::string& bytes, Mesh& target) {
     std::vector<Chunk> chunks = cut_chunks(bytes);
     for_each_chunk(chunks, count_lines);
     std::uint64_t vertex_total = 0;
@@ -345,6 +347,8 @@ bool read_obj_bytes(const std::string& bytes, Mesh& target) {
     for (const Chunk& c : chunks) {
         if (c.failed) return false;
     }
+    for (Chunk& c : chunks) c.begin = c.end = nullptr;
+    std::string().swap(bytes);
     for_each_chunk(chunks, [&](Chunk& c) {
         build_rings(c, vertices, textures.data(), texture_total != 0);
     });
