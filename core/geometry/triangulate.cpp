@@ -786,8 +786,8 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
                                [](const Crossing& p, const Crossing& q) { return p.id == q.id; }),
                    crossing.end());
     auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q, const Crossing& e) {
-        if (e.x1 < std::min(p.x, q.x) || e.x0 > std::max(p.x, q.x) ||
-            e.y1 < std::min(p.y, q.y) || e.y0 > std::max(p.y, q.y)) {
+        if (e.x1 < std::min(p.x, q.x) || e.x0 > std::max(p.x, q.x) || e.y1 < std::min(p.y, q.y) ||
+            e.y0 > std::max(p.y, q.y)) {
             return false;
         }
         return segments_cross_strictly(p, q, edges[e.id].first, edges[e.id].second);
@@ -916,7 +916,10 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         kept.push_back(std::move(hole));
     }
     std::vector<TriangleIndices> out;
-    if (!join_and_clip(ring, kept, false, out)) {
+    // A face with holes that the written rules can be shown unable to clear goes to the
+    // second attempt at once (their triangles would be thrown away).
+    const bool hopeless = !kept.empty() && written_rules_cannot_clear(ring, kept);
+    if (hopeless || !join_and_clip(ring, kept, false, out)) {
         // The written rules could not clear the joined ring; that happens where holes touch
         // each other or the outer ring. The second attempt splits edges at the corners that
         // touch them and joins and clips by the touching rules; a ring that still cannot be

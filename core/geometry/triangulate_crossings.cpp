@@ -1,6 +1,7 @@
-// Where the edges of the triangulator's rings cross each other: a sort and sweep along one axis.
-// Cost: a sort of the edges, then for each edge the edges whose extents along the sweep axis
-// overlap its own (a few for the outlines of real faces).
+// Where the edges of the triangulator's rings cross each other (a grid of about one cell an
+// edge), and what a crossing tells of the written rules' chances to clear a face. Cost: each
+// edge meets the edges that share a cell with it (a few for the outlines of real faces), each
+// long edge every edge; a few passes over the edges per crossing looked at.
 #include <algorithm>
 #include <cmath>
 
@@ -36,8 +37,8 @@ void crossing_pairs(const std::vector<TriEdge>& edges,
         }
         const double ax = along_x ? a.x : a.y, bx = along_x ? b.x : b.y;
         const double ay = along_x ? a.y : a.x, by = along_x ? b.y : b.x;
-        spans.push_back(Span{std::min(ax, bx), std::max(ax, bx), std::min(ay, by),
-                             std::max(ay, by), static_cast<uint32_t>(e)});
+        spans.push_back(Span{std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by),
+                             static_cast<uint32_t>(e)});
     }
     std::sort(spans.begin(), spans.end(), [](const Span& p, const Span& q) {
         return p.lo != q.lo ? p.lo < q.lo : p.id < q.id;
@@ -49,12 +50,184 @@ void crossing_pairs(const std::vector<TriEdge>& edges,
             const Span& t = spans[j];
             // Boxes apart on either axis cannot give opposite orientations on both sides.
             if (t.ohi < s.olo || t.olo > s.ohi) continue;
-            if (segments_cross_strictly(edges[s.id].first, edges[s.id].second,
-                                        edges[t.id].first, edges[t.id].second)) {
+            if (segments_cross_strictly(edges[s.id].first, edges[s.id].second, edges[t.id].first,
+                                        edges[t.id].second)) {
                 pairs.emplace_back(std::min(s.id, t.id), std::max(s.id, t.id));
             }
         }
     }
+}
+
+namespace {
+
+// The winding number of closed rings round (px, py), from the edges that cross the level line
+// through it on its right (upwards +1, downwards -1). Exact for a point well away from every
+// edge (the crossing abscissa is off by a few units in the last place).
+int winding_number(const std::vector<TriEdge>& edges, double px, double py) {
+    int w = 0;
+    for (const auto& [a, b] : edges) {
+        const bool up = a.y <= py && b.y > py;
+        const bool down = b.y <= py && a.y > py;
+        if (!up && !down) continue;
+        const double x = a.x + (py - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (x > px) w += up ? 1 : -1;
+    }
+    return w;
+}
+
+// The points that lie within 1e-9 of another (squared distance kSameSquared or less).
+size_t points_with_a_close_point(const std::vector<TriPoint>& points) {
+    ScratchVector<TriPoint> by_x;
+    by_x.assign(points.begin(), points.end());
+    std::sort(by_x.begin(), by_x.end(), [](const TriPoint& a, const TriPoint& b) {
+        return a.x != b.x ? a.x < b.x : a.index < b.index;
+    });
+    ScratchVector<uint8_t> close;
+    close.assign(by_x.size(), 0);
+    for (size_t i = 0; i < by_x.size(); ++i) {
+        for (size_t j = i + 1; j < by_x.size() && by_x[j].x - by_x[i].x <= 1e-9; ++j) {
+            if (dist2(by_x[i], by_x[j]) <= kSameSquared) close[i] = close[j] = 1;
+        }
+    }
+    return static_cast<size_t>(std::count(close.begin(), close.end(), uint8_t{1}));
+}
+
+double squared_distance_to_segment(double px, double py, const TriPoint& a, const TriPoint& b) {
+    const double vx = b.x - a.x, vy = b.y - a.y;
+    const double wx = px - a.x, wy = py - a.y;
+    const double len2 = vx * vx + vy * vy;
+    double t = len2 > 0.0 ? (vx * wx + vy * wy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = wx - t * vx, dy = wy - t * vy;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
+                                const std::vector<std::vector<TriPoint>>& holes) {
+    // Where a ring crosses itself in a small loop, an edge crosses the one two after it; only
+    // those pairs are looked at. Edges are numbered ring after ring.
+    ScratchVector<std::pair<uint32_t, uint32_t>> pairs;
+    ScratchVector<TriBox> box;
+    size_t n = 0;
+    for (size_t r = 0; r <= holes.size(); ++r) {
+        const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
+        const size_t m = ring.size();
+        auto next = [m](size_t i) { return i + 1 == m ? 0 : i + 1; };
+        box.resize(m);
+        for (size_t i = 0; i < m; ++i) {
+            const TriPoint& a = ring[i];
+            const TriPoint& b = ring[next(i)];
+            box[i] = TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                            std::max(a.y, b.y)};
+        }
+        for (size_t i = 0; m >= 4 && i < m; ++i) {
+            const size_t j = next(next(i));
+            const TriBox& p = box[i];
+            const TriBox& q = box[j];
+            if (q.x1 < p.x0 || q.x0 > p.x1 || q.y1 < p.y0 || q.y0 > p.y1) continue;
+            if (segments_cross_strictly(ring[i], ring[next(i)], ring[j], ring[next(j)])) {
+                pairs.emplace_back(static_cast<uint32_t>(n + std::min(i, j)),
+                                   static_cast<uint32_t>(n + std::max(i, j)));
+            }
+        }
+        n += m;
+    }
+    if (pairs.empty()) return false;
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    ScratchVector<TriPoint> points;  // every corner, ring after ring
+    ScratchVector<TriEdge> edges;
+    points.reserve(n);
+    edges.reserve(n);
+    for (size_t r = 0; r <= holes.size(); ++r) {
+        const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
+        const size_t m = ring.size();
+        for (size_t k = 0; k < m; ++k) {
+            if (!std::isfinite(ring[k].x) || !std::isfinite(ring[k].y)) return false;
+            points.push_back(ring[k]);
+            edges.emplace_back(ring[k], ring[k + 1 == m ? 0 : k + 1]);
+        }
+    }
+    // The joined ring has at most n + 2 h corners, and its winding number differs from the
+    // rings' only where the joining drops a point that repeats the one before it (within
+    // 1e-9): over a triangle of at most 1e-9 sqrt(2) / 2 of area (the points lie in the unit
+    // square). Such a point and the one it repeats are input points less than 1e-9 apart;
+    // with c such points, at most c + 2 h nodes (copies included) can be dropped, and none
+    // where there are none. Twice the clipper's drops' area, for a margin against rounding:
+    const double corners = static_cast<double>(n + 2 * holes.size());
+    const double clip_slack = corners * (kTol + 1e-15);
+    double join_slack = -1.0;  // found when first needed
+    auto need = [&] {
+        if (join_slack < 0.0) {
+            const size_t close = points_with_a_close_point(points);
+            join_slack = close == 0 ? 0.0
+                                    : 2.0 * (static_cast<double>(close + 2 * holes.size()) *
+                                             (1e-9 * std::sqrt(2.0) / 2.0 + 1e-15));
+        }
+        return clip_slack + join_slack;
+    };
+    struct Crossing {
+        double bound;  // the largest area of a sector, from the edges' ends alone
+        double x, y, r2, sine;
+        uint32_t e, f;
+    };
+    ScratchVector<Crossing> found;
+    for (const auto& [e, f] : pairs) {
+        const TriPoint& p1 = edges[e].first;
+        const TriPoint& p2 = edges[e].second;
+        const TriPoint& q1 = edges[f].first;
+        const TriPoint& q2 = edges[f].second;
+        const double o1 = orient(q1, q2, p1), o2 = orient(q1, q2, p2);
+        const double t = o1 / (o1 - o2);
+        const TriPoint at{p1.x + t * (p2.x - p1.x), p1.y + t * (p2.y - p1.y), 0};
+        const double r2 = std::min({dist2(at, p1), dist2(at, p2), dist2(at, q1), dist2(at, q2)});
+        const double sine = std::fabs(cross2(p2.x - p1.x, p2.y - p1.y, q2.x - q1.x, q2.y - q1.y)) /
+                            std::sqrt(dist2(p1, p2) * dist2(q1, q2));
+        found.push_back(Crossing{r2 * sine / 2.0, at.x, at.y, r2, sine, e, f});
+    }
+    std::sort(found.begin(), found.end(), [](const Crossing& a, const Crossing& b) {
+        if (a.bound != b.bound) return a.bound > b.bound;
+        return a.e != b.e ? a.e < b.e : a.f < b.f;
+    });
+    constexpr size_t kTries = 4;
+    for (size_t c = 0; c < found.size() && c < kTries; ++c) {
+        const Crossing& x = found[c];
+        if (!(x.bound * 0.81 > clip_slack)) break;
+        // The disc about the crossing that no other edge meets, and that both edges cross
+        // whole; shrunk by a tenth against rounding.
+        double r2 = x.r2;
+        for (size_t k = 0; k < n; ++k) {
+            if (k == x.e || k == x.f) continue;
+            r2 = std::min(r2,
+                          squared_distance_to_segment(x.x, x.y, edges[k].first, edges[k].second));
+        }
+        if (!(0.81 * r2 * x.sine / 2.0 > need())) continue;
+        const double r = 0.9 * std::sqrt(r2);
+        // Each sector holds at least the triangle of its two radii, of area r^2 sine / 2; a
+        // point on its bisector, halfway out, is well away from every edge.
+        const TriPoint& p1 = edges[x.e].first;
+        const TriPoint& p2 = edges[x.e].second;
+        const TriPoint& q1 = edges[x.f].first;
+        const TriPoint& q2 = edges[x.f].second;
+        const double le = std::sqrt(dist2(p1, p2)), lf = std::sqrt(dist2(q1, q2));
+        const double ux = (p2.x - p1.x) / le, uy = (p2.y - p1.y) / le;
+        const double vx = (q2.x - q1.x) / lf, vy = (q2.y - q1.y) / lf;
+        for (const double se : {1.0, -1.0}) {
+            for (const double sf : {1.0, -1.0}) {
+                const double dx = se * ux + sf * vx, dy = se * uy + sf * vy;
+                const double len = std::sqrt(dx * dx + dy * dy);
+                // The point's distance from either edge: r / 2 times the sine of half the
+                // sector's angle (len is twice its cosine).
+                if (!(0.25 * r * std::sqrt(std::max(0.0, 4.0 - len * len)) > 1e-9)) continue;
+                if (winding_number(edges, x.x + 0.5 * r * dx / len, x.y + 0.5 * r * dy / len) < 0) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace zelkor::triangulation

@@ -233,11 +233,25 @@ bool rows_over_triangle(const SquareGrid& grid, const TriPoint& a, const TriPoin
 using TriEdge = std::pair<TriPoint, TriPoint>;
 
 // The pairs of edges that cross strictly (i < j, by position in `edges`, in no set order),
-// found by a sweep along the axis over which the edges' extents sum to less: each edge meets
-// only the edges whose extents along that axis overlap its own. Edges with coordinates that are
-// not numbers cross nothing.
+// found through a grid: each edge meets only the edges that share a cell with it (an edge over
+// many cells meets every edge). Edges with coordinates that are not numbers cross nothing.
 void crossing_pairs(const std::vector<TriEdge>& edges,
                     std::vector<std::pair<uint32_t, uint32_t>>& pairs);
+
+// Whether the written rules can be known, without joining and clipping, to leave the face
+// (the counter-clockwise outer ring, the clockwise holes) uncleared. Their clipper cuts ears
+// that wind counter-clockwise and drops corners whose triangle has twice an area of at most
+// kTol: each cut takes one from the ring's winding number over the ear, each drop changes it
+// by one over at most kTol / 2 of area, and a ring used up winds round nothing. So a ring of
+// n corners that it clears winds negatively round no region of more than n kTol / 2 (plus
+// what the joining's drops of repeated points can change). Where an edge crosses the edge
+// two after it (a small loop of a ring), the four sectors of a disc about the crossing that
+// no other edge meets each wind a fixed number of times; one that winds negatively and is
+// larger than that is the proof. Only such near crossings, and a few of those with the
+// largest discs, are looked at; false where none proves it (the face may still fail). Cost:
+// a pass over the edges, and a few more where such a crossing is found.
+bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
+                                const std::vector<std::vector<TriPoint>>& holes);
 
 // In place: drops points that repeat the previously kept one, then a tail that returns to
 // the first point.

@@ -1,5 +1,6 @@
-// The sweep that finds where the triangulator's edges cross: the same pairs as testing every
-// pair of edges, whichever axis it sweeps along.
+// Where the triangulator's edges cross: the sweep finds the same pairs as testing every pair
+// of edges, whichever axis it sweeps along; a small loop of the outline that winds the wrong
+// way proves that the written rules cannot clear a face, and nothing else does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,46 @@ TEST(TriangulateCrossings, SweepFindsThePairsThatEveryPairTestFinds) {
         found += swept.size();
     }
     EXPECT_GT(found, 100u);  // the cases do cross
+}
+
+// The unit square, counter-clockwise, whose bottom edge dips at x = 0.5 into a dent of depth
+// s whose two bottom corners are swapped: the edge into the dent crosses the edge out of it,
+// and the small loop between runs clockwise, outside the face.
+std::vector<TriPoint> square_with_twist(double s) {
+    return {{0.0, 0.0, 0},           {0.5, 0.0, 1}, {0.5 + 2.0 * s, -s, 2}, {0.5 + s, -s, 3},
+            {0.5 + 3.0 * s, 0.0, 4}, {1.0, 0.0, 5}, {1.0, 1.0, 6},          {0.0, 1.0, 7}};
+}
+
+TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) {
+    // A clockwise square hole in the middle.
+    const std::vector<std::vector<TriPoint>> hole{
+        {{0.4, 0.4, 100}, {0.4, 0.6, 101}, {0.6, 0.6, 102}, {0.6, 0.4, 103}}};
+    // A bottom edge that folds back over itself in a loop that runs counter-clockwise,
+    // inside the face (it winds twice there, never negatively).
+    const std::vector<TriPoint> curl{{0.0, 0.0, 0}, {0.2, 0.0, 1}, {0.5, 0.2, 2}, {0.4, 0.2, 3},
+                                     {0.8, 0.0, 4}, {1.0, 0.0, 5}, {1.0, 1.0, 6}, {0.0, 1.0, 7}};
+    struct Case {
+        const char* name;
+        std::vector<TriPoint> outer;
+        bool crosses;  // edge 1 crosses edge 3
+        bool proven;
+    };
+    const Case cases[] = {
+        {"plain square", {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 3}}, false, false},
+        {"loop the wrong way", square_with_twist(0.05), true, true},
+        // Its area (about 1e-11) is within what the clipper's drops of straight corners
+        // could take away.
+        {"loop too small", square_with_twist(1e-5), true, false},
+        {"loop the right way", curl, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.outer.size() == 8) {
+            EXPECT_EQ(segments_cross_strictly(c.outer[1], c.outer[2], c.outer[3], c.outer[4]),
+                      c.crosses)
+                << c.name;
+        }
+        EXPECT_EQ(written_rules_cannot_clear(c.outer, hole), c.proven) << c.name;
+    }
 }
 
 }  // namespace

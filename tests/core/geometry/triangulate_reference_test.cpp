@@ -340,6 +340,53 @@ TEST(TriangulateReference, SameTrianglesInTheSameOrder) {
     EXPECT_LT(uncleared, 160);
 }
 
+// Star-shaped rings in which a few pairs of neighbouring corners are swapped, so that the
+// outline crosses itself in small loops (most of them winding the wrong way, which the
+// written rules cannot clear), with holes. Faces that the written rules do clear must keep
+// their triangles: the shortcut that sends a face straight to the second attempt must never
+// take one of those.
+TEST(TriangulateReference, TwistedOutlinesThatTheWrittenRulesClearKeepTheirTriangles) {
+    std::mt19937 rng(2718);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int cleared_rounds = 0, uncleared_rounds = 0;
+    for (int round = 0; round < 200; ++round) {
+        const int n = 8 + static_cast<int>(unit(rng) * 50);
+        std::vector<Vec2> outer;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n;
+            const double r = 6.0 + 4.0 * unit(rng);
+            outer.push_back(
+                {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+        }
+        const int twists = 1 + static_cast<int>(unit(rng) * 3);
+        for (int t = 0; t < twists; ++t) {
+            const size_t i = static_cast<size_t>(unit(rng) * (n - 1));
+            std::swap(outer[i], outer[i + 1]);
+        }
+        if (round % 2) std::reverse(outer.begin(), outer.end());
+        std::vector<std::vector<Vec2>> holes;
+        const int hole_count = 1 + static_cast<int>(unit(rng) * 3);
+        for (int h = 0; h < hole_count; ++h) {
+            const double cx = -3.0 + 2.5 * h, cy = (unit(rng) - 0.5) * 2.0;
+            holes.push_back({{static_cast<float>(cx - 0.5), static_cast<float>(cy - 0.5)},
+                             {static_cast<float>(cx + 0.5), static_cast<float>(cy - 0.5)},
+                             {static_cast<float>(cx + 0.5), static_cast<float>(cy + 0.5)},
+                             {static_cast<float>(cx - 0.5), static_cast<float>(cy + 0.5)}});
+        }
+        bool cleared = true;
+        const std::vector<TriangleIndices> expected = reference(outer, holes, cleared);
+        if (cleared) {
+            ++cleared_rounds;
+            ASSERT_EQ(triangulate_with_holes(outer, holes), expected) << "round " << round;
+        } else {
+            ++uncleared_rounds;
+        }
+    }
+    // Both kinds occur.
+    EXPECT_GT(cleared_rounds, 20);
+    EXPECT_GT(uncleared_rounds, 20);
+}
+
 // Rectilinear rings: one side straight, the opposite one a random skyline of level steps
 // (hanging from the top or standing on the bottom). The ears cut from the head are long
 // triangles with a level side, and the steps' corners lie close to them.
