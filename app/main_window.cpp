@@ -327,7 +327,9 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
                 s.hover_command = 0;
                 backend().invalidate(window);
             }
-            s.last_mouse[0] = s.last_mouse[1] = -1;
+            // The pointer left the client area: no last client point (the viewport's drag
+            // reference stays as it was).
+            chrome_input().last_client_mouse = {-1, -1};
             if (s.hovered_chrome != -1) {
                 s.hovered_chrome = -1;
                 backend().invalidate(window);

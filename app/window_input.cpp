@@ -1817,7 +1817,7 @@ void middle_down(WindowId window, WPARAM wparam, LPARAM lparam, bool begin) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
     const auto p = client_to_view(client[0], client[1]);
-    if (p[1] < 0 || p[1] >= s.view_height || p[0] >= s.view_width) return;  // toolbars, status bar, tray
+    if (!inside_viewport(p)) return;  // toolbars, palette, status bar, tray
     if (begin) begin_view_change();
     s.middle_drag = true;
     s.middle_drag_pans = shift_from(wparam);

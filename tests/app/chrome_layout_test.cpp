@@ -102,6 +102,15 @@ TEST_F(ChromeLayout, PaletteSceneTabsAndAHiddenTrayMoveTheBorders) {
     const auto v = client_to_view(48 + 10, 23 + 5);
     EXPECT_EQ(v[0], 10);
     EXPECT_EQ(v[1], 5);
+    // A middle press on the palette or the tray column turns no view.
+    for (const auto& at : {std::array<int, 2>{20, 400}, std::array<int, 2>{700, 10}}) {
+        send(WM_MBUTTONDOWN, MK_MBUTTON, make_lparam(at[0], at[1]));
+        EXPECT_FALSE(state_.middle_drag) << at[0] << "," << at[1];
+        send(WM_MBUTTONUP, 0, make_lparam(at[0], at[1]));
+    }
+    send(WM_MBUTTONDOWN, MK_MBUTTON, make_lparam(700, 400));
+    EXPECT_TRUE(state_.middle_drag);
+    send(WM_MBUTTONUP, 0, make_lparam(700, 400));
     // Hiding the tabs gives the band back to the viewport.
     state_.scene_tabs = false;
     relayout();

@@ -480,6 +480,25 @@ TEST_F(ChromeMouse, HoverOverTheTrayNamesTheRowTheThumbOrTheListRow) {
     state_.left_drag = false;
 }
 
+TEST_F(ChromeMouse, LeavingTheClientAreaForgetsTheChromeHoverButNotTheViewportPoint) {
+    with_toolbars();
+    chrome_input().tray.rows = {{1200, 60, 1420, 84}};
+    move(1300, 70);
+    ASSERT_EQ(state_.hovered_chrome, 0);
+    const ToolbarButton erase = button(kToolErase);
+    move(mid_x(erase.rect), mid_y(erase.rect));
+    ASSERT_TRUE(state_.hover_is_tool);
+    const std::array<std::int32_t, 2> reference{state_.last_mouse[0], state_.last_mouse[1]};
+    settle();
+    send(WM_NCMOUSEMOVE, 0, 0);
+    EXPECT_EQ(state_.hovered_chrome, -1);
+    EXPECT_EQ(chrome_input().last_client_mouse, (std::array<std::int32_t, 2>{-1, -1}));
+    EXPECT_FALSE(state_.hover_is_tool);
+    EXPECT_TRUE(backend_.is_invalid(window_));
+    EXPECT_EQ(state_.last_mouse[0], reference[0]);
+    EXPECT_EQ(state_.last_mouse[1], reference[1]);
+}
+
 TEST_F(ChromeMouse, ADoubleClickOnATagRowRenamesItsTagElsewhereItClicks) {
     chrome_input().tray.regions = {{kTrayTagRow, {1200, 60, 1440, 80}, 1},
                                    {kTrayPanelTitle, {1200, 90, 1440, 110}, 9}};
