@@ -102,33 +102,47 @@ bool make_candidate(const Mesh& mesh, std::uint32_t e, TwinCandidate& out) {
     return true;
 }
 
-RecordVector<TwinCandidate> build_candidates(const Mesh& mesh,
-                                             const std::vector<std::uint32_t>& list,
-                                             bool parallel) {
+// The candidates of the edges edge_at(i), i < N, that listed(i) names and the filter
+// passes, in order of i; LISTED_COUNT receives how many listed(i) named.
+template <class EdgeAt, class Listed>
+RecordVector<TwinCandidate> build_candidates(const Mesh& mesh, std::uint64_t n, bool parallel,
+                                             EdgeAt&& edge_at, Listed&& listed,
+                                             std::uint64_t& listed_count) {
     RecordVector<TwinCandidate> out;
     if (!parallel) {
-        out.reserve(list.size());
+        out.reserve(n);
         TwinCandidate c;
-        for (std::uint32_t e : list) {
-            if (make_candidate(mesh, e, c)) out.push_back(c);
+        listed_count = 0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (!listed(i)) continue;
+            ++listed_count;
+            if (make_candidate(mesh, edge_at(i), c)) out.push_back(c);
         }
         return out;
     }
-    // Each chunk packs the candidates of its listed edges at the start of its own range;
-    // when the filter refused some, the ranges are joined in list order afterwards.
-    const std::uint64_t n = list.size();
+    // Each chunk packs its candidates at the start of its own range; when fewer than N
+    // passed, the ranges are joined in order afterwards.
     const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
     grow_unwritten(out, n);
     std::vector<std::uint64_t> kept(chunks + 1, 0);
+    std::vector<std::uint64_t> named(chunks, 0);
     parallel_chunks_yielding(n, kChunk,
                              [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
                                  std::uint64_t at = first;
+                                 std::uint64_t names = 0;
                                  for (std::uint64_t i = first; i < last; ++i) {
-                                     if (make_candidate(mesh, list[i], out[at])) ++at;
+                                     if (!listed(i)) continue;
+                                     ++names;
+                                     if (make_candidate(mesh, edge_at(i), out[at])) ++at;
                                  }
                                  kept[k + 1] = at - first;
+                                 named[k] = names;
                              });
-    for (std::uint64_t k = 0; k < chunks; ++k) kept[k + 1] += kept[k];
+    listed_count = 0;
+    for (std::uint64_t k = 0; k < chunks; ++k) {
+        kept[k + 1] += kept[k];
+        listed_count += named[k];
+    }
     if (kept[chunks] == n) return out;
     RecordVector<TwinCandidate> joined;
     grow_unwritten(joined, kept[chunks]);
@@ -669,8 +683,11 @@ std::uint64_t link_naked_edges_with(Mesh& mesh, const std::vector<std::uint32_t>
                                     TwinLinkStrategy strategy, TwinLinkReport* report) {
     if (report != nullptr) *report = TwinLinkReport{};
     if (strategy == TwinLinkStrategy::automatic) strategy = resolve_strategy(mesh, edges.size());
-    const RecordVector<TwinCandidate> cands =
-        build_candidates(mesh, edges, strategy == TwinLinkStrategy::dense_parallel);
+    std::uint64_t listed = 0;
+    const RecordVector<TwinCandidate> cands = build_candidates(
+        mesh, edges.size(), strategy == TwinLinkStrategy::dense_parallel,
+        [&edges](std::uint64_t i) { return edges[i]; }, [](std::uint64_t) { return true; },
+        listed);
     return link_candidates(mesh, cands, strategy, report);
 }
 
@@ -684,7 +701,15 @@ std::uint64_t Mesh::link_naked_edges(const std::vector<std::uint32_t>& edges) {
 }
 
 std::uint64_t Mesh::link_shared_edges() {
-    return link_naked_edges(naked_edges());
+    // link_naked_edges(naked_edges()) in one pass over the edges: each naked edge's
+    // candidate is taken while its records are at hand, without the list between.
+    std::uint64_t naked = 0;
+    const RecordVector<TwinCandidate> cands = build_candidates(
+        *this, edges_.size(), edges_.size() >= kParallelFrom,
+        [](std::uint64_t e) { return static_cast<std::uint32_t>(e); },
+        [this](std::uint64_t e) { return is_naked_edge(static_cast<std::uint32_t>(e)); },
+        naked);
+    return link_candidates(*this, cands, resolve_strategy(*this, naked), nullptr);
 }
 
 std::uint64_t Mesh::link_face_boundary_edges(const std::vector<std::uint32_t>& faces) {

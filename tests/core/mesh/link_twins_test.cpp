@@ -221,6 +221,10 @@ TEST(LinkTwins, LinkedFixturesKeepTheirKnownPairs) {
                 EXPECT_EQ(report.pair_table, c.table);
             }
         }
+        // Linking every naked edge takes each edge's candidate during its scan.
+        Mesh whole(source);
+        whole.link_shared_edges();
+        EXPECT_EQ(link_digest(whole), c.digest);
     }
 }
 
