@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/grid_fixture.h"
+#include "core/edit/weld_search.h"
 #include "exchange/stl.h"
 #include "platform/files.h"
 
@@ -51,14 +52,18 @@ void BM_WriteStlSizedBytesThroughTheSafeWriter(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteStlSizedBytesThroughTheSafeWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arg 0: import_stl (read, weld, link); 1: the binary reader alone.
+// Arg 0: import_stl (read, weld, link); 1: the binary reader alone; 2 and 3: import_stl with
+// the weld held to its serial or its parallel search (0 lets the weld choose).
 void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
     const std::string path = scratch_file("zelkor_bench_import.stl");
     if (!io::export_stl(path, million_quads())) state.SkipWithError("fixture failed");
+    const WeldSearchOverride search(state.range(0) == 2   ? WeldSearch::serial
+                                    : state.range(0) == 3 ? WeldSearch::parallel
+                                                          : WeldSearch::by_size);
     std::uint64_t faces = 0;
     for (auto _ : state) {
         Mesh m;
-        const bool ok = state.range(0) == 0 ? import_stl(path, m) : import_stl_binary(path, m);
+        const bool ok = state.range(0) == 1 ? import_stl_binary(path, m) : import_stl(path, m);
         if (!ok) state.SkipWithError("import failed");
         faces = m.count_alive_faces();
     }
@@ -70,6 +75,8 @@ void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
 BENCHMARK(BM_ImportStlTwoMillionTriangles)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
