@@ -436,13 +436,17 @@ void weld_targets_in_parallel(const StampedArray<Vertex>& vs, std::uint64_t usab
             for (std::uint64_t k = a; k < b; ++k) {
                 cells.for_each_in_bucket(k, [&](const CellItem& v, const CellItem* cell_begin,
                                                 const ReachCells::Key& own) {
-                    std::uint32_t best = v.id;
-                    for (const CellItem* i = cell_begin; i != &v; ++i) {
-                        if (within_weld_reach(v, *i, limit_sq)) {
-                            best = i->id;
-                            break;
-                        }
+                    const CellItem* i = cell_begin;
+                    while (i != &v && !within_weld_reach(v, *i, limit_sq)) ++i;
+                    // An exact copy of an earlier vertex of its cell has that vertex's
+                    // answer (or that vertex, when it has none): the same points are in
+                    // reach of both, and none lies between the two ids. This thread has
+                    // settled the copy already, as it walks the cell in id order.
+                    if (i != &v && i->x == v.x && i->y == v.y && i->z == v.z) {
+                        first[v.id] = first[i->id];
+                        return;
                     }
+                    const std::uint32_t best = i != &v ? i->id : v.id;
                     first[v.id] = lowest_near(v, &own, best, [](std::uint32_t) { return true; });
                 });
             }
