@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
@@ -128,23 +129,39 @@ void BM_BuildGltfBuffersMillionTriangles(benchmark::State& state) {
 BENCHMARK(BM_BuildGltfBuffersMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Scale for the writers: Arg 0 copies the GLB's bytes in memory, 1 writes them to a file
-// through the safe writer.
+// through the safe writer, 2 writes the bytes of the .gltf and its .bin (two files) through
+// that writer.
 void BM_GlbBytesBaseline(benchmark::State& state) {
-    std::string bytes;
-    platform::read_file(file("hf.glb"), bytes, std::size_t(1) << 31);
-    std::string copy(bytes.size(), '\0');
-    const std::string path = (bench::scratch_folder() / "copy.glb").string();
+    std::vector<std::string> files(1);
+    std::vector<std::string> paths{(bench::scratch_folder() / "copy.glb").string()};
+    if (state.range(0) == 2) {
+        const std::string gltf = file("hf.gltf");
+        platform::read_file(gltf, files[0], std::size_t(1) << 31);
+        files.emplace_back();
+        platform::read_file(gltf + ".bin", files[1], std::size_t(1) << 31);
+        paths = {(bench::scratch_folder() / "copy.gltf").string(),
+                 (bench::scratch_folder() / "copy.gltf.bin").string()};
+    } else {
+        platform::read_file(file("hf.glb"), files[0], std::size_t(1) << 31);
+    }
+    std::string copy(files[0].size(), '\0');
+    std::uint64_t bytes = 0;
+    for (const std::string& f : files) bytes += f.size();
     for (auto _ : state) {
         if (state.range(0) == 0) {
-            std::memcpy(copy.data(), bytes.data(), bytes.size());
+            std::memcpy(copy.data(), files[0].data(), files[0].size());
             benchmark::ClobberMemory();
-        } else {
-            benchmark::DoNotOptimize(platform::write_file_atomic(path, bytes));
+            continue;
+        }
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!platform::write_file_atomic(paths[i], files[i])) {
+                state.SkipWithError("write failed");
+            }
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_GlbBytesBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlbBytesBaseline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zelkor

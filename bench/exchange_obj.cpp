@@ -1,6 +1,7 @@
 // OBJ import and export of a 1000 x 1000 quad grid (1,002,001 shared vertices, spacing 0.25),
 // with and without "vt" lines: the import reads, welds and links; the export writes the OBJ
-// (and its library) through the safe writer. Files live in a fresh scratch folder.
+// (and its library) through the safe writer, beside the same bytes, already prepared,
+// written through that writer. Files live in a fresh scratch folder.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "core/document/material.h"
 #include "exchange/obj_export.h"
 #include "exchange/obj_import.h"
+#include "platform/files.h"
 
 namespace zelkor {
 namespace {
@@ -78,6 +80,20 @@ void BM_ExportObjGrid(benchmark::State& state) {
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_ExportObjGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The export's floor: the bytes of the same OBJ, already prepared, through the same safe
+// writer. Arg: 0 without vt, 1 with vt.
+void BM_WriteObjBytesThroughTheSafeWriter(benchmark::State& state) {
+    std::string bytes;
+    platform::read_file(grid_file(state.range(0) != 0), bytes, std::size_t(1) << 31);
+    const std::string path = (bench::scratch_folder() / "copy.obj").string();
+    for (auto _ : state) {
+        if (!platform::write_file_atomic(path, bytes)) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_WriteObjBytesThroughTheSafeWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zelkor

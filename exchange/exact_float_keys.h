@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/foundation/reserve_large.h"
+
 namespace zelkor {
 
 template <int N>
@@ -64,6 +66,7 @@ class ExactFloatKeyIndex {
     }
 
     void rebuild_empty(std::size_t capacity) {
+        reserve_large(slots_, capacity);
         slots_.assign(capacity, kEmpty);
         mask_ = capacity - 1;
         used_ = 0;

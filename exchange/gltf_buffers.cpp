@@ -3,10 +3,28 @@
 #include <array>
 #include <unordered_map>
 
+#include "core/foundation/reserve_large.h"
 #include "exchange/exact_float_keys.h"
 #include "exchange/gltf_export.h"
 
 namespace zelkor {
+
+namespace {
+
+// The corners the triangle arrays will hold: n - 2 triangles for each shown face of n sides.
+// Only sizes room: a damaged ring that gives other counts just grows the arrays further.
+std::uint64_t shown_triangle_corners(const Mesh& mesh) {
+    std::uint64_t corners = 0;
+    for (std::uint64_t f = 0; f < mesh.faces().size(); ++f) {
+        const auto id = static_cast<std::uint32_t>(f);
+        if (!mesh.is_face_visible(id)) continue;
+        const std::uint32_t sides = mesh.face_side_count(id);
+        if (sides >= 3) corners += 3 * std::uint64_t(sides - 2);
+    }
+    return corners;
+}
+
+}  // namespace
 
 bool build_gltf_buffers(const Mesh& mesh, GltfBuffers& out, bool materials) {
     out = GltfBuffers{};
@@ -15,16 +33,23 @@ bool build_gltf_buffers(const Mesh& mesh, GltfBuffers& out, bool materials) {
     std::vector<std::uint32_t> corner_materials;
     std::vector<Uv> corner_uvs;
     const bool with_uvs = mesh.valid_uv_count() != 0;
+    // Every large array gets its room up front, advised onto huge pages: committing hundreds
+    // of megabytes a 4 KiB page at a time costs more than filling them.
+    const std::uint64_t expected = shown_triangle_corners(mesh);
+    reserve_large(corners, expected);
+    reserve_large(normals, expected);
+    reserve_large(corner_materials, expected);
+    if (with_uvs) reserve_large(corner_uvs, expected);
     mesh.build_triangle_arrays(corners, normals, corner_materials, with_uvs ? &corner_uvs : nullptr);
     std::vector<Vec3>().swap(normals);
     if (corners.empty()) return false;
 
     // Vertex sharing: a key equal in all five floats to an earlier one reuses its index.
     std::vector<std::array<float, 5>> keys;
-    keys.reserve(corners.size() / 2);
-    out.positions.reserve(corners.size() / 2);
-    if (with_uvs) out.texture_coordinates.reserve(corners.size() / 2);
-    out.indices.reserve(corners.size());
+    reserve_large(keys, corners.size() / 2);
+    reserve_large(out.positions, corners.size() / 2);
+    if (with_uvs) reserve_large(out.texture_coordinates, corners.size() / 2);
+    reserve_large(out.indices, corners.size());
     ExactFloatKeyIndex<5> shared(corners.size() / 2);
     auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
     for (std::size_t k = 0; k < corners.size(); ++k) {

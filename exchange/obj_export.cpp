@@ -2,9 +2,11 @@
 // appearance order, and the material library in the same order.
 #include "exchange/obj_export.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/foundation/reserve_large.h"
 #include "core/persist/number_text.h"
 #include "exchange/exact_float_keys.h"
 #include "platform/files.h"
@@ -57,6 +59,8 @@ TextureNumbers number_textures(const Mesh& mesh) {
     const auto& faces = mesh.faces();
     t.first.assign(faces.size(), 0);
     t.count.assign(faces.size(), 0);
+    reserve_large(t.numbers, mesh.valid_uv_count());
+    reserve_large(t.pairs, mesh.valid_uv_count());
     ExactFloatKeyIndex<2> shared(mesh.valid_uv_count());
     auto key_at = [&](std::uint32_t i) { return &t.pairs[i].u; };
     std::vector<Uv> corner;
@@ -74,6 +78,24 @@ TextureNumbers number_textures(const Mesh& mesh) {
         }
     }
     return t;
+}
+
+// Lines 0 .. n-1 formatted by LINE, a window of lines at a time (each window's blocks in
+// parallel), every window handed to OUT in order through one reused text: the bytes are
+// those of one serial pass, and no copy of the whole file is ever held.
+constexpr std::size_t kWindowLines = 16 * kLineBlock;
+
+template <class LineFn>
+bool write_lines(platform::AtomicFileWriter& out, std::string& window, std::size_t n,
+                 LineFn&& line) {
+    for (std::size_t first = 0; first < n; first += kWindowLines) {
+        window.clear();
+        NumberWriter w{&window};
+        format_lines_chunked(w, std::min(kWindowLines, n - first),
+                             [&](NumberWriter& o, std::size_t i) { line(o, first + i); });
+        if (!out.write(window)) return false;
+    }
+    return true;
 }
 
 std::string mtl_path(std::string_view obj_path, const std::string& stem) {
@@ -143,39 +165,46 @@ namespace io {
 bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary* library) {
     const bool with_library = library != nullptr && !library->empty();
     const std::string stem = obj_file_stem(path);
-    std::string text;
-    NumberWriter w{&text};
+    platform::AtomicFileWriter out(path);
+    std::string window;
+    NumberWriter w{&window};
     append_text(w, "# Zelkor OBJ export").output->append(kLineEnd);
     if (with_library) append_text(w, "mtllib " + stem + ".mtl").output->append(kLineEnd);
+    if (!out.write(window)) return false;
 
     // Vertices: every alive one, numbered from 1 in id order.
     const auto& vertices = mesh.vertices();
     std::vector<std::uint32_t> alive;
+    reserve_large(alive, vertices.size());
     std::vector<std::uint32_t> number(vertices.size(), 0);
     for (std::uint64_t v = 0; v < vertices.size(); ++v) {
         if (!vertices[v].alive) continue;
         alive.push_back(static_cast<std::uint32_t>(v));
         number[v] = static_cast<std::uint32_t>(alive.size());
     }
-    format_lines_chunked(w, alive.size(), [&](NumberWriter& out, std::size_t i) {
-        const Vertex& v = vertices[alive[i]];
-        append_text(out, "v ").write_real(v.x);
-        sp(out);
-        out.write_real(v.y);
-        sp(out);
-        out.write_real(v.z);
-        append_text(out, kLineEnd);
-    });
+    const bool vertices_written =
+        write_lines(out, window, alive.size(), [&](NumberWriter& o, std::size_t i) {
+            const Vertex& v = vertices[alive[i]];
+            append_text(o, "v ").write_real(v.x);
+            sp(o);
+            o.write_real(v.y);
+            sp(o);
+            o.write_real(v.z);
+            append_text(o, kLineEnd);
+        });
+    if (!vertices_written) return false;
 
     TextureNumbers tex;
     if (mesh.valid_uv_count() != 0) {
         tex = number_textures(mesh);
-        format_lines_chunked(w, tex.pairs.size(), [&](NumberWriter& out, std::size_t i) {
-            append_text(out, "vt ").write_real(tex.pairs[i].u);
-            sp(out);
-            out.write_real(tex.pairs[i].v);
-            append_text(out, kLineEnd);
-        });
+        const bool pairs_written =
+            write_lines(out, window, tex.pairs.size(), [&](NumberWriter& o, std::size_t i) {
+                append_text(o, "vt ").write_real(tex.pairs[i].u);
+                sp(o);
+                o.write_real(tex.pairs[i].v);
+                append_text(o, kLineEnd);
+            });
+        if (!pairs_written) return false;
     }
 
     const MaterialGroups groups = group_faces(mesh);
@@ -184,27 +213,31 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
         const std::uint32_t material = groups.materials[g];
         const Material* m = with_library ? library->get(material) : nullptr;
         if (m != nullptr) {
+            window.clear();
             append_text(w, "usemtl " + obj_material_name(*m, material, names)).output->append(kLineEnd);
+            if (!out.write(window)) return false;
         }
         const std::vector<std::uint32_t>& faces = groups.faces[g];
-        format_lines_chunked(w, faces.size(), [&](NumberWriter& out, std::size_t i) {
-            thread_local std::vector<std::uint32_t> ring;
-            const std::uint32_t f = faces[i];
-            mesh.face_vertices_into(f, ring);
-            const bool textured = !tex.count.empty() && tex.count[f] == ring.size();
-            out.output->push_back('f');
-            for (std::size_t k = 0; k < ring.size(); ++k) {
-                sp(out);
-                out.write_uint(ring[k] < number.size() ? number[ring[k]] : 0);
-                if (textured) {
-                    out.output->push_back('/');
-                    out.write_uint(tex.numbers[tex.first[f] + k]);
+        const bool faces_written =
+            write_lines(out, window, faces.size(), [&](NumberWriter& o, std::size_t i) {
+                thread_local std::vector<std::uint32_t> ring;
+                const std::uint32_t f = faces[i];
+                mesh.face_vertices_into(f, ring);
+                const bool textured = !tex.count.empty() && tex.count[f] == ring.size();
+                o.output->push_back('f');
+                for (std::size_t k = 0; k < ring.size(); ++k) {
+                    sp(o);
+                    o.write_uint(ring[k] < number.size() ? number[ring[k]] : 0);
+                    if (textured) {
+                        o.output->push_back('/');
+                        o.write_uint(tex.numbers[tex.first[f] + k]);
+                    }
                 }
-            }
-            append_text(out, kLineEnd);
-        });
+                append_text(o, kLineEnd);
+            });
+        if (!faces_written) return false;
     }
-    if (!platform::write_file_atomic(path, text)) return false;
+    if (!out.commit()) return false;
     if (!with_library) return true;
 
     std::string mtl = "# Zelkor material library" + std::string(kLineEnd);
