@@ -5,6 +5,7 @@
 // point, and the edges a bridge may cross from a grid over every edge, so a face of n corners
 // with h holes costs close to n log n instead of n per hole and n per tested bridge.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -249,15 +250,23 @@ class HoleJoiner {
             }
             return segments_cross_strictly(a, b, q1, q2);
         };
-        // The edge that blocked the hole point's last bridge often blocks this one too.
+        // The edge that blocked the hole point's last bridge often blocks this one too, and
+        // one of the last few edges that blocked the hole's bridges often does.
+        auto live = [&](const EdgeEntry& e) {
+            return e.from != kNone && state_[e.from] != kDead && next_[e.from] == e.to;
+        };
         EdgeEntry& cached = last_blocker_[h];
-        if (cached.from != kNone && state_[cached.from] != kDead &&
-            next_[cached.from] == cached.to && crosses(cached)) {
-            return false;
+        if (live(cached) && crosses(cached)) return false;
+        for (const EdgeEntry& e : recent_blockers_) {
+            if (live(e) && crosses(e)) {
+                cached = e;
+                return false;
+            }
         }
         auto blocks = [&](const EdgeEntry& e) {
             if (!fresh_edge(e) || !crosses(e)) return false;
             cached = e;
+            recent_blockers_[next_recent_++ % kRecentBlockers] = e;
             return true;
         };
         new_query();
@@ -444,6 +453,7 @@ class HoleJoiner {
         }
         auto hole_at = [&](uint32_t j) -> const TriPoint& { return pt_[base + j]; };
         start_pairs();
+        recent_blockers_.fill(EdgeEntry{kNone, kNone, kNone});
         auto clear = [&](uint32_t u, uint32_t j) {
             return touching_ ? bridge_is_strictly_clear(u, base + j) : bridge_is_clear(u, base + j);
         };
@@ -559,6 +569,9 @@ class HoleJoiner {
     ScratchVector<EdgeEntry> edges_, long_edges_;
     ScratchVector<uint32_t> seen_;
     ScratchVector<EdgeEntry> last_blocker_;  // by hole point
+    static constexpr size_t kRecentBlockers = 16;
+    std::array<EdgeEntry, kRecentBlockers> recent_blockers_{};  // of the hole being joined
+    size_t next_recent_ = 0;
     uint32_t stamp_ = 0;
     // pairs of the hole being joined
     ScratchVector<Pair> pairs_;
