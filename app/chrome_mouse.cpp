@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_services.h"
+#include "app/context_menus.h"
 #include "app/dialogs.h"
 #include "app/gui_services.h"
 #include "app/run_command.h"
@@ -28,7 +29,6 @@ ChromeInputState g_chrome;
 constexpr std::uint32_t kGroupHoldTimer = 6;
 constexpr std::uint32_t kTooltipTimer = 7;
 constexpr std::uint32_t kPlaybackTimer = 3;
-constexpr WPARAM kSizeRestored = 0;
 constexpr std::int32_t kHoverThumb = 100000;
 constexpr std::int32_t kHoverListRow = 200000;
 
@@ -485,12 +485,7 @@ bool chrome_left_up(WindowId window) {
         const std::size_t position = toolbar_drop_position(s.toolbar_drag_x - s.toolbar_grab_offset);
         const std::int32_t id = s.dragged_toolbar;
         s.dragged_toolbar = -1;
-        if (s.toolbar_layout.move_toolbar(id, position)) {
-            save_settings_if_changed();
-            backend().set_menu_bar(window, create_menu_bar());
-            const Rect client = backend().client_rect(window);
-            backend().send_message(window, WM_SIZE, kSizeRestored, make_lparam(client.width(), client.height()));
-        }
+        if (s.toolbar_layout.move_toolbar(id, position)) relayout_after_toolbars_changed(window);
         release_capture_of(window);
         backend().invalidate(window);
         s.left_drag = false;

@@ -116,13 +116,8 @@ void show_divodavu_menu(gui::WindowId window, int x, int y) {
         end_divodavu_session();
         return;
     }
-    // The platform menu carries no check or grey marks yet: a greyed entry is
-    // left out, a checked one says so in its label.
     std::vector<gui::MenuItem> items;
-    for (const DivoDavuMenuEntry& e : divodavu_menu_entries(s)) {
-        if (e.greyed) continue;
-        items.push_back({e.id, e.checked ? "✓ " + e.label : e.label, {}});
-    }
+    for (const DivoDavuMenuEntry& e : divodavu_menu_entries(s)) items.push_back({e.id, e.label, {}, e.checked, e.greyed});
     const int chosen = backend().track_popup_menu(window, items, {x, y});
     AppState& a = app();
     if (!divodavu_session_valid()) return;

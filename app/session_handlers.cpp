@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "app/handler_groups.h"
+#include "app/joined_push_pull_prompt.h"
 #include "app/stairs_placement.h"
 
 namespace zelkor {
@@ -16,6 +17,14 @@ void add_session_handlers(HandlerTable& table) {
         kind.erase(0, kind.find_first_not_of(' '));
         do_stairs(layout, kind);
     };
+    // The argument is the place in the menu order of the Joined Push Pull modes.
+    table["begin_joined_push_pull"] = [](gui::WindowId, const std::string& argument) {
+        std::size_t place = 0;
+        std::from_chars(argument.data(), argument.data() + argument.size(), place);
+        const std::vector<std::int32_t> modes = jpp_menu_modes();
+        if (place < modes.size()) begin_joint_push_pull(modes[place]);
+    };
+    table["show_jpp_quick_launcher"] = [](gui::WindowId window, const std::string&) { show_jpp_quick_launcher(window); };
 }
 
 }  // namespace zelkor

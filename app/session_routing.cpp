@@ -8,6 +8,7 @@
 #include "app/chrome_services.h"
 #include "app/divodavu_start.h"
 #include "app/image_placement.h"
+#include "app/joined_push_pull_prompt.h"
 #include "app/match_photo_session.h"
 #include "app/node_commands.h"
 #include "app/run_command.h"
@@ -258,6 +259,7 @@ void reset_session_state() {
     kelvo_scale_session() = KelvoScaleSession{};
     didovovazov_session() = DidovOvazovSession{};
     divodavu_typed_text().clear();
+    reset_jpp_session();
 }
 
 bool session_right_up(WindowId window, std::array<std::int32_t, 2> c) {

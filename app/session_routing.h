@@ -30,8 +30,6 @@ bool session_move(gui::WindowId window, std::array<std::int32_t, 2> p);
 bool session_release(gui::WindowId window, std::array<std::int32_t, 2> p);
 bool session_release_grip(gui::WindowId window);
 bool session_double_click(gui::WindowId window, std::array<std::int32_t, 2> p);
-// Right release at client point C: the DivoDavu menu.
-bool session_right_up(gui::WindowId window, std::array<std::int32_t, 2> c);
 
 // Every session record back to idle (a fresh window).
 void reset_session_state();

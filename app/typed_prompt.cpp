@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/joined_push_pull_prompt.h"
 #include "app/typed_value.h"
 #include "app/typed_value_internal.h"
 #include "core/foundation/decimal.h"
@@ -79,6 +80,7 @@ std::string modal_prompt_label(std::int32_t kind, std::int32_t argument) {
         case 23: return "Round setback (not a radius) \xc2\xb7 " + std::to_string(p.fillet_segments) + " segment(s)";
         case 24: return "\xc4\x90\xe1\xbb\x99 d\xc3\xa0y";
         case 25: return "G\xc3\xb3\x63 xoay";
+        case 26: return jpp_vcb_label(static_cast<std::int32_t>(jpp_session().state.mode));
         default: return {};
     }
 }
@@ -111,6 +113,10 @@ float modal_prompt_value(std::int32_t kind, std::int32_t argument) {
         case 23: return 0.003f;
         case 24: return p.push_face_thickness;
         case 25: return p.angle;
+        case 26: {
+            const JppSession& j = jpp_session();
+            return static_cast<float>(j.state.repeat_offset(j.last));
+        }
         default: return 0.0f;
     }
 }
@@ -147,7 +153,10 @@ void update_modal_prompt_status() {
                         " \xe2\x80\x94 Nh\xe1\xba\xadp \xc4\x91\xe1\xbb\x99 d\xc3\xa0y [Enter], sau \xc4\x91\xc3\xb3 [Enter] \xc4\x91\xe1\xbb\x83 Diva&Zorad \xc2\xb7 Esc \xc4\x91\xe1\xbb\x83 h\xe1\xbb\xa7y";
         return;
     }
-    if (p.kind == 26) return;
+    if (p.kind == 26) {
+        s.status_text = jpp_prompt_status();
+        return;
+    }
     std::string value = p.text + "_";
     if (p.text.empty()) {
         std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_value(p.kind, p.argument)));
@@ -176,7 +185,10 @@ bool apply_typed_prompt() {
         s.scene_dirty = true;
         return true;
     }
-    if (p.kind == 26) return true;
+    if (p.kind == 26) {
+        apply_jpp_typed_offset();
+        return true;
+    }
     if (p.kind == 24 && !p.text.empty()) {
         const std::optional<double> mm = parse_length_text(p.text, kUnitMillimetres);
         p.text.clear();

@@ -15,6 +15,7 @@
 #include "app/chrome_services.h"
 #include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
+#include "app/context_menus.h"
 #include "app/divodavu_start.h"
 #include "app/edit_commands.h"
 #include "app/group_commands.h"
@@ -22,6 +23,7 @@
 #include "app/display_toggles.h"
 #include "app/gui_services.h"
 #include "app/interactive_ops.h"
+#include "app/joined_push_pull_prompt.h"
 #include "app/marquee_selection.h"
 #include "app/model_info_dialog.h"
 #include "app/node_commands.h"
@@ -689,6 +691,7 @@ HandlerTable build_handlers() {
              AppState& s = app();
              const std::uint64_t st = s.history.stamp();
              s.history.undo();
+             jpp_session().state.take_repeat_armed();  // a push can no longer be amended
              note_history_change(st);
              refresh_inference();
          }},
@@ -697,6 +700,7 @@ HandlerTable build_handlers() {
              AppState& s = app();
              const std::uint64_t st = s.history.stamp();
              s.history.redo();
+             jpp_session().state.take_repeat_armed();  // a push can no longer be amended
              note_history_change(st);
              refresh_inference();
          }},
@@ -984,6 +988,10 @@ bool run_inline(WindowId window, CommandId id) {
                 open_or_import_file(window, path);
             }
         }
+        return true;
+    }
+    if (id >= 2030 && id <= 2049) {
+        toggle_toolbar_visible(window, static_cast<std::int32_t>(id) - 2030);
         return true;
     }
     if (id >= 2060 && id <= 2073) {
@@ -1413,6 +1421,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     const auto p = client_to_view(client[0], client[1]);
     if (session_press_first(window, p)) return;
     if (chrome_press_top(window, client[0], client[1])) return;
+    if (jpp_prompt_press(window, p)) return;
     if (inside_viewport(p) && interact_press(p)) {
         backend().invalidate(window);
         return;
@@ -1806,6 +1815,14 @@ void left_double(WindowId window, WPARAM, LPARAM lparam) {
 void capture_changed(WindowId window) {
     AppState& s = app();
     if (g_input.marquee_active) {
+        // Lost with the button still down the box is dropped; with it up (the release
+        // went elsewhere) it is applied as the release would have.
+        if (!key_held(VK_LBUTTON)) {
+            WPARAM held = 0;
+            if (key_held(VK_SHIFT)) held |= MK_SHIFT;
+            if (key_held(VK_CONTROL)) held |= MK_CONTROL;
+            apply_marquee_selection(held);
+        }
         g_input.marquee_active = false;
         g_input.marquee_dragged = false;
     }
@@ -1929,6 +1946,7 @@ void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
     if (cancel_stairs_placement()) return;
+    if (escape_joint_push_pull()) return;
     // A first Esc clears typed text only; the next resets the tool.
     const bool typed = any_typed_value_pending();
     clear_typed_values();
@@ -2261,9 +2279,18 @@ LRESULT on_char(WindowId window, WPARAM wch) {
 
 std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-        case WM_LBUTTONDOWN: left_down(window, wparam, lparam); return 0;
-        case WM_LBUTTONUP: left_up(window, wparam, lparam); return 0;
-        case WM_LBUTTONDBLCLK: left_double(window, wparam, lparam); return 0;
+        case WM_LBUTTONDOWN:
+            g_input.keys_down[VK_LBUTTON] = true;
+            left_down(window, wparam, lparam);
+            return 0;
+        case WM_LBUTTONUP:
+            g_input.keys_down[VK_LBUTTON] = false;
+            left_up(window, wparam, lparam);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            g_input.keys_down[VK_LBUTTON] = true;
+            left_double(window, wparam, lparam);
+            return 0;
         case WM_MOUSEMOVE: mouse_move(window, wparam, lparam); return 0;
         case WM_RBUTTONDOWN: {
             const auto client = lparam_point(lparam);
@@ -2272,10 +2299,7 @@ std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message,
             app().last_mouse[1] = p[1];
             return 0;
         }
-        case WM_RBUTTONUP:
-            session_right_up(window, lparam_point(lparam));
-            backend().invalidate(window);
-            return 0;
+        case WM_RBUTTONUP: right_button_up(window, lparam_point(lparam)); return 0;
         case WM_CAPTURECHANGED: capture_changed(window); return 0;
         case WM_MBUTTONDOWN: middle_down(window, wparam, lparam, true); return 0;
         case WM_MBUTTONUP:

@@ -48,8 +48,10 @@ struct FontDesc {
 
 struct MenuItem {
     int id = 0;  // 0 with an empty label: a separator
-    std::string label;
+    std::string label;  // '&' marks the mnemonic, a tab comes before the shortcut text
     std::vector<MenuItem> children;  // a popup when not empty
+    bool checked = false;  // MF_CHECKED
+    bool grayed = false;   // MF_GRAYED: shown, but cannot be chosen
 };
 
 // One file dialog: the OPENFILENAME fields the program sets.
@@ -177,6 +179,8 @@ class Backend {
     // ShellExecute "open" (EXPLORE false) or "explore" (EXPLORE true) of a file or
     // folder with the desktop's default program; true when it was handed over.
     virtual bool shell_open(const std::string&, bool) { return false; }
+    // MessageBeep: the default system sound.
+    virtual void message_beep() {}
     // TrackPopupMenu with return of the chosen id (0 when dismissed).
     virtual int track_popup_menu(WindowId window, const std::vector<MenuItem>& items,
                                  Point client) = 0;

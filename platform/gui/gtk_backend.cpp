@@ -227,6 +227,7 @@ class GtkBackend : public Backend {
                     std::uint32_t type) override;
     bool file_dialog(WindowId owner, const FileDialogSpec& spec, std::string& path, int& filter_index) override;
     bool shell_open(const std::string& path, bool explore) override;
+    void message_beep() override;
     int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
     void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
     void show_tooltip(WindowId window, const std::string& text, Point client) override;
@@ -1142,13 +1143,61 @@ struct PopupRun {
     int chosen = 0;
 };
 
+// A menu label as written for Win32 ("&Rename\tCtrl+Alt+,"): '&' marks the mnemonic ("&&" a
+// plain '&'), the text after a tab is the shortcut shown at the right.
+struct GtkMenuLabel {
+    std::string mnemonic;
+    std::string shortcut;
+};
+
+GtkMenuLabel gtk_menu_label(const std::string& label) {
+    GtkMenuLabel out;
+    const std::size_t tab = label.find('\t');
+    const std::string text = label.substr(0, tab);
+    if (tab != std::string::npos) out.shortcut = label.substr(tab + 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                out.mnemonic += '&';
+                ++i;
+            } else {
+                out.mnemonic += '_';
+            }
+        } else if (text[i] == '_') {
+            out.mnemonic += "__";
+        } else {
+            out.mnemonic += text[i];
+        }
+    }
+    return out;
+}
+
+GtkWidget* new_menu_item(const MenuItem& item) {
+    const GtkMenuLabel l = gtk_menu_label(item.label);
+    GtkWidget* mi = item.checked ? gtk_check_menu_item_new() : gtk_menu_item_new();
+    if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), TRUE);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+    GtkWidget* text = gtk_label_new_with_mnemonic(l.mnemonic.c_str());
+    gtk_label_set_mnemonic_widget(GTK_LABEL(text), mi);
+    gtk_label_set_xalign(GTK_LABEL(text), 0.0f);
+    gtk_box_pack_start(GTK_BOX(box), text, TRUE, TRUE, 0);
+    if (!l.shortcut.empty()) {
+        GtkWidget* keys = gtk_label_new(l.shortcut.c_str());
+        gtk_style_context_add_class(gtk_widget_get_style_context(keys), "accelerator");
+        gtk_box_pack_end(GTK_BOX(box), keys, FALSE, FALSE, 0);
+    }
+    gtk_container_add(GTK_CONTAINER(mi), box);
+    if (item.grayed) gtk_widget_set_sensitive(mi, FALSE);
+    return mi;
+}
+
 void fill_menu(GtkWidget* menu, const std::vector<MenuItem>& items, const std::function<void(GtkWidget*, int)>& hook) {
     for (const MenuItem& item : items) {
         GtkWidget* mi;
         if (item.id == 0 && item.label.empty() && item.children.empty()) {
             mi = gtk_separator_menu_item_new();
         } else {
-            mi = gtk_menu_item_new_with_mnemonic(item.label.c_str());
+            mi = new_menu_item(item);
             if (!item.children.empty()) {
                 GtkWidget* sub = gtk_menu_new();
                 fill_menu(sub, item.children, hook);
@@ -1161,6 +1210,10 @@ void fill_menu(GtkWidget* menu, const std::vector<MenuItem>& items, const std::f
     }
 }
 }  // namespace
+
+void GtkBackend::message_beep() {
+    if (GdkDisplay* d = gdk_display_get_default()) gdk_display_beep(d);
+}
 
 int GtkBackend::track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) {
     GtkWin* w = find(window);

@@ -496,8 +496,11 @@ bool HeadlessBackend::shell_open(const std::string& path, bool explore) {
     return shell_open_ok_;
 }
 
-int HeadlessBackend::track_popup_menu(WindowId, const std::vector<MenuItem>& items, Point) {
+void HeadlessBackend::message_beep() { log("message_beep"); }
+
+int HeadlessBackend::track_popup_menu(WindowId, const std::vector<MenuItem>& items, Point client) {
     log("track_popup_menu " + std::to_string(items.size()));
+    popups_.push_back({items, client});
     if (popup_answers_.empty()) return 0;
     const int a = popup_answers_.front();
     popup_answers_.pop_front();

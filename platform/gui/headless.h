@@ -34,6 +34,12 @@ class HeadlessBackend : public Backend {
     // IDCANCEL / 0 when the script is empty.
     void script_message_box(int answer) { box_answers_.push_back(answer); }
     void script_popup(int answer) { popup_answers_.push_back(answer); }
+    // Every popup menu shown, with its items and the client point it opened at.
+    struct Popup {
+        std::vector<MenuItem> items;
+        Point client;
+    };
+    const std::vector<Popup>& popups() const { return popups_; }
     std::vector<std::string> message_boxes() const { return boxes_; }
     // Answers of the next file dialogs: a path (with the filter chosen), or an
     // empty path for Cancel; Cancel when the script is empty. Each dialog shown is
@@ -105,6 +111,7 @@ class HeadlessBackend : public Backend {
                     std::uint32_t type) override;
     bool file_dialog(WindowId owner, const FileDialogSpec& spec, std::string& path, int& filter_index) override;
     bool shell_open(const std::string& path, bool explore) override;
+    void message_beep() override;
     int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
     void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
     void show_tooltip(WindowId window, const std::string& text, Point client) override;
@@ -150,6 +157,7 @@ class HeadlessBackend : public Backend {
     int quit_code_ = 0;
     std::deque<int> box_answers_;
     std::deque<int> popup_answers_;
+    std::vector<Popup> popups_;
     std::vector<std::string> boxes_;
     std::deque<std::pair<std::string, int>> file_answers_;
     std::vector<std::string> file_dialogs_;

@@ -82,7 +82,11 @@ inline constexpr std::uint32_t MK_MBUTTON = 0x0010;
 inline constexpr std::uint32_t MK_XBUTTON1 = 0x0020;
 inline constexpr std::uint32_t MK_XBUTTON2 = 0x0040;
 
+// WM_SIZE's wParam.
+inline constexpr std::uint32_t SIZE_RESTORED = 0;
+
 // Virtual keys.
+inline constexpr std::uint32_t VK_LBUTTON = 0x01;
 inline constexpr std::uint32_t VK_BACK = 0x08;
 inline constexpr std::uint32_t VK_TAB = 0x09;
 inline constexpr std::uint32_t VK_RETURN = 0x0D;

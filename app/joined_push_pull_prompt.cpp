@@ -1,0 +1,151 @@
+#include "app/joined_push_pull_prompt.h"
+
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/chrome_services.h"
+#include "app/shell.h"
+#include "app/shell_messages.h"
+#include "app/typed_value.h"
+#include "app/window_input.h"
+
+namespace zelkor {
+
+JppSession& jpp_session() {
+    static JppSession session;
+    return session;
+}
+
+void reset_jpp_session() { jpp_session() = JppSession{}; }
+
+void begin_joint_push_pull(std::int32_t mode) {
+    AppState& s = app();
+    if (s.active_tool_kind != kToolSelect || !s.active_tool) activate_tool(kToolSelect);
+    cancel_typed_prompt();
+    jpp_session().state.begin(static_cast<std::uint32_t>(mode), target_faces());
+    TypedPrompt& p = s.typing.prompt;
+    p.kind = kJppPromptKind;
+    p.text.clear();
+    update_modal_prompt_status();
+    s.scene_dirty = true;
+}
+
+void show_jpp_quick_launcher(gui::WindowId window) {
+    std::vector<gui::MenuItem> items;
+    const std::vector<std::int32_t> modes = jpp_menu_modes();
+    for (std::size_t i = 0; i < modes.size(); ++i)
+        items.push_back({3600 + static_cast<int>(i), jpp_mode(modes[i]).menu_label, {}});
+    gui::Point cursor{};
+    backend().cursor_client_pos(window, cursor);
+    const int chosen = backend().track_popup_menu(window, items, cursor);
+    if (chosen >= 3600 && chosen < 3600 + static_cast<int>(modes.size())) begin_joint_push_pull(modes[chosen - 3600]);
+}
+
+std::string jpp_prompt_status() {
+    const JppSession& j = jpp_session();
+    return j.state.prompt(j.last);
+}
+
+const char* jpp_vcb_label(std::int32_t mode) { return mode == 2 ? "Offset ; seg" : "Offset"; }
+
+bool commit_jpp(const JppParams& params, const std::vector<std::uint32_t>&) {
+    // The toolset's undoable push is not part of this program yet.
+    app().status_text = std::string(jpp_mode(params.mode).code) + ": the push-pull engine is not available yet";
+    return false;
+}
+
+bool run_joint_push_pull(const JppEmptyClick& request) {
+    JppSession& j = jpp_session();
+    if (!request.run) return false;
+    if (!commit_jpp(request.params, j.state.faces)) return false;
+    // The repeat a successful run arms is spent by the click that ran it.
+    j.state.take_repeat_armed();
+    return true;
+}
+
+void apply_jpp_typed_offset() {
+    AppState& s = app();
+    TypedPrompt& prompt = s.typing.prompt;
+    const std::string text = prompt.text;
+    prompt.text.clear();
+    s.scene_dirty = true;
+    if (text.empty()) return;
+    JppSession& j = jpp_session();
+    const JppTypedResult typed = j.state.parse_typed(text, jpp_default_unit(s.document.length_unit), j.last);
+    if (typed.kind == 0) return;
+    if (typed.kind == 1) {
+        backend().message_beep();
+        return;
+    }
+    std::vector<std::uint32_t> faces = target_faces();
+    if (j.state.armed) {
+        std::vector<std::uint32_t> now = faces, before = j.state.faces;
+        std::sort(now.begin(), now.end());
+        std::sort(before.begin(), before.end());
+        if (faces.empty() || now == before) {
+            // The value replaces the last push.
+            faces = j.state.faces;
+            undo_last_jpp();
+        }
+        j.state.take_repeat_armed();
+    }
+    if (faces.empty()) {
+        s.status_text = std::string(jpp_mode(typed.params.mode).code) + ": select the faces first, then type the offset";
+        return;
+    }
+    commit_jpp(typed.params, faces);
+}
+
+void undo_last_jpp() {
+    AppState& s = app();
+    const JppSession& j = jpp_session();
+    if (!j.state.armed || s.history.index() == 0 || s.history.stamp() != j.commit_stamp) return;
+    s.history.undo();
+    s.scene_dirty = true;
+}
+
+bool jpp_prompt_press(gui::WindowId window, std::array<std::int32_t, 2> p) {
+    AppState& s = app();
+    TypedPrompt& prompt = s.typing.prompt;
+    if (prompt.kind != kJppPromptKind || s.active_tool_kind != kToolSelect || !inside_viewport(p)) return false;
+    const ScreenPick pick = pick_at_screen(p[0], p[1]);
+    if (pick.face >= 0 || pick.node) return false;
+    JppSession& j = jpp_session();
+    // Unarmed, the click pushes what a command would act on now (the selection may have
+    // changed since the last push).
+    if (!j.state.armed) j.state.faces = target_faces();
+    const JppEmptyClick request = j.state.click_empty_space(j.last);
+    const bool failed = request.run && !run_joint_push_pull(request);
+    if (request.exit) {
+        prompt.kind = 0;
+        prompt.text.clear();
+        if (!failed) s.status_text = kShortcutSummary;
+    } else if (!failed) {
+        update_modal_prompt_status();
+    }
+    s.scene_dirty = true;
+    backend().invalidate(window);
+    return true;
+}
+
+bool escape_joint_push_pull() {
+    AppState& s = app();
+    TypedPrompt& prompt = s.typing.prompt;
+    if (prompt.kind != kJppPromptKind) return false;
+    JppSession& j = jpp_session();
+    if (!prompt.text.empty()) {
+        prompt.text.clear();
+        update_modal_prompt_status();
+    } else if (j.state.armed) {
+        undo_last_jpp();
+        j.state.take_repeat_armed();
+        update_modal_prompt_status();
+    } else {
+        cancel_typed_prompt();
+        s.status_text = kShortcutSummary;
+    }
+    s.scene_dirty = true;
+    return true;
+}
+
+}  // namespace zelkor
