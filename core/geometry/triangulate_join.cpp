@@ -44,15 +44,39 @@ double angle_from(const TriPoint& from, const TriPoint& v) {
     return a;
 }
 
-// Where the hole's corner coincides with the ring's corner p: whether the hole's own wedge
-// (from its previous to its next point, counter-clockwise, for a clockwise hole) lies inside
-// the region's wedge at that visit of the ring (from the ring's next point round to its
-// previous one). Only then does the splice keep both sides of the joined ring apart; a ring
-// that passes a point several times has one such visit per wedge.
+// The order of the angles of u and v, counter-clockwise from the direction d in [0, 2 pi),
+// where it is plain: -1 (u's is less by over 1e-7), 1 (greater by over 1e-7), or 0 (closer, or
+// either direction within 1e-7 of d's line, where only the angles themselves tell).
+int plain_angle_order(double dx, double dy, const TriPoint& u, const TriPoint& v) {
+    auto away = [&](const TriPoint& w) {
+        return std::fabs(cross2(dx, dy, w.x, w.y)) >
+               1e-7 * std::sqrt((dx * dx + dy * dy) * (w.x * w.x + w.y * w.y));
+    };
+    if (!away(u) || !away(v)) return 0;
+    // Below pi, or above it (never near either, so the angles are at least 1e-7 apart).
+    const bool u_low = cross2(dx, dy, u.x, u.y) > 0.0;
+    const bool v_low = cross2(dx, dy, v.x, v.y) > 0.0;
+    if (u_low != v_low) return u_low ? -1 : 1;
+    // In the same half turn the sine of the difference has its sign.
+    const double c = cross2(u.x, u.y, v.x, v.y);
+    if (!(std::fabs(c) > 1e-7 * std::sqrt((u.x * u.x + u.y * u.y) * (v.x * v.x + v.y * v.y)))) {
+        return 0;
+    }
+    return c > 0.0 ? -1 : 1;
+}
+
+}  // namespace
+
 bool touch_keeps_inside(const TriPoint& p, const TriPoint& ring_prev, const TriPoint& ring_next,
                         const TriPoint& hole_prev, const TriPoint& hole_next) {
     auto dir = [&](const TriPoint& q) { return TriPoint{q.x - p.x, q.y - p.y, 0}; };
     const TriPoint dn = dir(ring_next);
+    // Where the angles are plainly apart (by far more than the slack below), their order
+    // decides without computing them. The ring's back direction is then away from dn, so
+    // its angle is not 0.
+    const int back_on = plain_angle_order(dn.x, dn.y, dir(hole_prev), dir(hole_next));
+    const int on_top = plain_angle_order(dn.x, dn.y, dir(hole_next), dir(ring_prev));
+    if (back_on != 0 && on_top != 0) return back_on < 0 && on_top < 0;
     const double ring_back = angle_from(dn, dir(ring_prev));
     const double hole_back = angle_from(dn, dir(hole_prev));
     const double hole_on = angle_from(dn, dir(hole_next));
@@ -60,6 +84,8 @@ bool touch_keeps_inside(const TriPoint& p, const TriPoint& ring_prev, const TriP
     const double top = ring_back == 0.0 ? 2.0 * M_PI : ring_back;
     return hole_back <= hole_on + kSlack && hole_on <= top + kSlack;
 }
+
+namespace {
 
 class HoleJoiner {
   public:

@@ -253,6 +253,15 @@ void crossing_pairs(const std::vector<TriEdge>& edges,
 bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
                                 const std::vector<std::vector<TriPoint>>& holes);
 
+// Where a hole's corner coincides with the ring's corner p: whether the hole's own wedge
+// (from its previous to its next point, counter-clockwise, for a clockwise hole) lies inside
+// the region's wedge at that visit of the ring (from the ring's next point round to its
+// previous one), with a slack of 1e-9 in the angles. Only then does the splice keep both
+// sides of the joined ring apart; a ring that passes a point several times has one such
+// visit per wedge. The angles are computed only where their order is not plain.
+bool touch_keeps_inside(const TriPoint& p, const TriPoint& ring_prev, const TriPoint& ring_next,
+                        const TriPoint& hole_prev, const TriPoint& hole_next);
+
 // In place: drops points that repeat the previously kept one, then a tail that returns to
 // the first point.
 void clean_tri_ring(std::vector<TriPoint>& ring);
