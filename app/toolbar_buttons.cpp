@@ -105,6 +105,19 @@ ToolbarButtonsSource& buttons_source() {
     static ToolbarButtonsSource source;
     return source;
 }
+std::uint64_t g_source_generation = 0;
+
+// The last row layout with what it was computed from: every hit test and hover
+// asks for the rows, so a repeat costs a comparison.
+struct RowsMemo {
+    bool valid = false;
+    std::uint64_t generation = 0;
+    std::int32_t width = 0;
+    float scale = 0.0f;
+    ToolbarLayout layout;
+    std::vector<ToolbarRow> rows;
+};
+RowsMemo g_rows_memo;
 }  // namespace
 
 std::vector<ToolbarButton> toolbar_buttons(std::int32_t kind) {
@@ -112,7 +125,10 @@ std::vector<ToolbarButton> toolbar_buttons(std::int32_t kind) {
     return source ? source(kind) : std::vector<ToolbarButton>{};
 }
 
-void set_toolbar_buttons_source(ToolbarButtonsSource source) { buttons_source() = std::move(source); }
+void set_toolbar_buttons_source(ToolbarButtonsSource source) {
+    buttons_source() = std::move(source);
+    ++g_source_generation;
+}
 
 std::int32_t toolbar_width(std::int32_t toolbar_kind) {
     std::int32_t right = 0;
@@ -122,18 +138,26 @@ std::int32_t toolbar_width(std::int32_t toolbar_kind) {
 }
 
 std::vector<ToolbarRow> toolbar_rows_layout() {
+    if (!buttons_source()) return {};
+    const std::int32_t client_width = chrome_client_width();
+    const ToolbarLayout& layout = app().toolbar_layout;
+    RowsMemo& memo = g_rows_memo;
+    if (memo.valid && memo.generation == g_source_generation && memo.width == client_width &&
+        memo.scale == g_ui_scale && memo.layout == layout)
+        return memo.rows;
     std::vector<std::int32_t> widths(kToolbarCount, 0);
     bool any = false;
     for (int i = 0; i < kToolbarCount; ++i) {
         widths[static_cast<std::size_t>(i)] = toolbar_width(kToolbarTable[i].id);
         any = any || widths[static_cast<std::size_t>(i)] > 0;
     }
-    if (!any) return {};
     std::vector<ToolbarRow> rows;
-    for (const ToolbarPlacement& p : flow_toolbar_rows(app().toolbar_layout, widths,
-                                                        std::max(1, chrome_client_width() - ui_scaled(8)),
-                                                        ui_scaled(14)))
-        rows.push_back({p.id, p.row, p.x});
+    if (any) {
+        for (const ToolbarPlacement& p :
+             flow_toolbar_rows(layout, widths, std::max(1, client_width - ui_scaled(8)), ui_scaled(14)))
+            rows.push_back({p.id, p.row, p.x});
+    }
+    memo = {true, g_source_generation, client_width, g_ui_scale, layout, rows};
     return rows;
 }
 std::vector<PaletteButton> tool_palette_layout() { return {}; }

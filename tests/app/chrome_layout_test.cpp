@@ -137,6 +137,14 @@ TEST_F(ChromeLayout, ToolbarsWrapIntoRowsThatMakeTheBand) {
     }
     EXPECT_EQ(toolbar_area_height(), 88);
     EXPECT_EQ(state_.view_height, 900 - 24 - 88);
+    // The rows follow a change of visibility and of the window's width.
+    state_.toolbar_layout.set_visible(1, false);
+    EXPECT_EQ(toolbar_rows_layout()[1].kind, 2);
+    EXPECT_EQ(toolbar_rows_layout()[1].x, 194);
+    state_.toolbar_layout.set_visible(1, true);
+    backend_.resize_client(window_, 3000, 900);
+    EXPECT_EQ(toolbar_area_height(), 44);
+    backend_.resize_client(window_, 1424, 900);
     add_scenes(1);
     EXPECT_EQ(toolbar_area_height(), 88 + 23);
     expect_regions({
