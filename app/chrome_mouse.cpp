@@ -92,7 +92,8 @@ void show_tool_group_menu(WindowId window, std::int32_t button_index) {
         const char* name = tool_display_name(tools[i]);
         MenuItem item;
         item.id = static_cast<int>(i) + 1;
-        item.label = std::string(tools[i] == b.tool ? "✓ " : "") + (name ? name : "");
+        item.label = name ? name : "";
+        item.checked = tools[i] == b.tool;
         items.push_back(std::move(item));
     }
     const int chosen = backend().track_popup_menu(window, items, {b.rect.left, b.rect.bottom + ui_scaled(2)});

@@ -239,6 +239,18 @@ TEST_F(ChromeMouse, AGroupedButtonHeldOpensItsMenuAndTheDropDownOpensItAtOnce) {
     backend_.clear_calls();
     send(WM_TIMER, 6, 0);
     EXPECT_TRUE(backend_.called("track_popup_menu 6"));
+    // The group's tools by name under the button, the one it shows checked.
+    ASSERT_FALSE(backend_.popups().empty());
+    const HeadlessBackend::Popup& menu = backend_.popups().back();
+    EXPECT_EQ(menu.client.x, group.rect.left);
+    EXPECT_EQ(menu.client.y, group.rect.bottom + 2);
+    const std::vector<ToolKind> tools = tool_group_tools(1);
+    ASSERT_EQ(menu.items.size(), tools.size());
+    for (std::size_t i = 0; i < tools.size(); ++i) {
+        EXPECT_EQ(menu.items[i].label, tool_display_name(tools[i])) << i;
+        EXPECT_EQ(menu.items[i].checked, i == 0) << i;
+        EXPECT_FALSE(menu.items[i].grayed) << i;
+    }
     EXPECT_EQ(state_.active_tool_kind, kToolCenterArc);
     EXPECT_EQ(chrome_input().pressed_group_button, -1);
     EXPECT_EQ(backend_.timers(window_).count(6), 0u);
