@@ -15,6 +15,7 @@
 #include "core/document/material.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/record_blocks.h"
 #include "core/persist/native_file.h"
 #include "core/persist/number_text.h"
 
@@ -114,10 +115,14 @@ void BM_SaveFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
 
-// Loads TEXT once per iteration; the copy and the destruction are not timed.
-void time_loads(benchmark::State& state, const std::string& text) {
+// Loads TEXT once per iteration; the copy and the destruction are not timed. With
+// FRESH_MEMORY the element arrays' block cache is emptied before each load, so that every
+// array is committed anew (the first load of a process); otherwise each load reuses the
+// blocks the previous one gave back (a reload).
+void time_loads(benchmark::State& state, const std::string& text, bool fresh_memory = false) {
     for (auto _ : state) {
         state.PauseTiming();
+        if (fresh_memory) trim_record_blocks(0);
         std::string copy = text;
         Document document;
         MaterialLibrary materials;
@@ -138,6 +143,11 @@ void BM_LoadText(benchmark::State& state) {
     time_loads(state, native_text());
 }
 BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void BM_LoadTextFreshMemory(benchmark::State& state) {
+    time_loads(state, native_text(), true);
+}
+BENCHMARK(BM_LoadTextFreshMemory)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // N blocks of one triangle each (about 70 bytes a block).
 std::string many_blocks_text(std::int64_t n) {

@@ -3,9 +3,13 @@
 // so this gives the bytes value initialisation gives, without clearing them first), and
 // inside an OverwriteGrowth scope constructs nothing at all. The bulk builder writes every
 // record it appends; constructing them first would write hundreds of megabytes twice,
-// serially, before the parallel fill writes them again.
+// serially, before the parallel fill writes them again. Arrays of 1 MiB and more come from
+// and go back to a bounded cache of released blocks (core/mesh/record_blocks.h): loading or
+// rebuilding a large model reuses pages the system already committed instead of having them
+// zeroed again.
 #pragma once
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -17,6 +21,21 @@ namespace zelkor {
 namespace detail {
 // Set by OverwriteGrowth on the thread that grows; read once per growth.
 inline thread_local bool t_overwrite_growth = false;
+
+// Arrays of at least this many bytes use the block cache.
+inline constexpr std::size_t kRecordBlockMinBytes = std::size_t(1) << 20;
+
+// A block of at least BYTES bytes, reused or fresh; throws std::bad_alloc as operator new
+// does (every call asks operator new once, hit or miss).
+void* take_record_block(std::size_t bytes);
+// Takes back a block that take_record_block gave for BYTES bytes.
+void give_record_block(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+constexpr bool uses_record_blocks(std::size_t n) {
+    return n >= kRecordBlockMinBytes / sizeof(T) &&
+           n <= std::numeric_limits<std::size_t>::max() / sizeof(T);
+}
 }  // namespace detail
 
 // Records that may be left unconstructed until written: aggregates that are trivially
@@ -34,8 +53,20 @@ struct RecordAllocator {
     template <class U>
     RecordAllocator(const RecordAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
-    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>{}.deallocate(p, n); }
+    T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (detail::uses_record_blocks<T>(n)) {
+            return static_cast<T*>(detail::take_record_block(n * sizeof(T)));
+        }
+        return std::allocator<T>{}.allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (detail::uses_record_blocks<T>(n)) {
+            detail::give_record_block(p, n * sizeof(T));
+            return;
+        }
+        std::allocator<T>{}.deallocate(p, n);
+    }
 
     // Only the argument-less construction differs from the default; copies and moves go
     // through std::construct_at as with std::allocator.

@@ -2,9 +2,11 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "core/foundation/parallel.h"
+#include "core/mesh/record_blocks.h"
 #include "core/persist/line_fields.h"
 #include "persist_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
@@ -249,6 +251,50 @@ TEST(MeshBlock, ChunkedGridsLinkAsTheLineByLineReaderLinks) {
             }
         }
     }
+}
+
+// A second load lands on the blocks a discarded mesh gave back (soiled first): its records
+// are those of a load over fresh memory.
+TEST(MeshBlock, LoadsOverReusedBlocksGiveTheRecordsOfAFreshLoad) {
+    const std::uint64_t budget = record_block_budget();
+    set_record_block_budget(std::uint64_t(256) << 20);
+    trim_record_blocks(0);
+    const std::uint32_t n = 250;  // 62,500 quads: every element array passes 1 MiB
+    Mesh m;
+    for (std::uint32_t y = 0; y <= n; ++y) {
+        for (std::uint32_t x = 0; x <= n; ++x) m.add_vertex({x * 0.5f, y * 0.25f, 0});
+    }
+    for (std::uint32_t y = 0; y < n; ++y) {
+        for (std::uint32_t x = 0; x < n; ++x) {
+            const std::uint32_t a = y * (n + 1) + x;
+            const auto f = m.add_quad(a, a + 1, a + n + 2, a + n + 1);
+            m.set_face_material(*f, static_cast<std::int32_t>(x % 3));
+        }
+    }
+    const std::string text = mesh_text(m);
+    trim_record_blocks(0);
+    Mesh fresh;
+    ASSERT_TRUE(read_block_text(text, fresh, false)) << read_failure_message();
+    {
+        Mesh junk;
+        ASSERT_TRUE(read_block_text(text, junk, false)) << read_failure_message();
+        auto soil = [](auto& array) {
+            std::memset(static_cast<void*>(array.raw_data()), 0xA5,
+                        array.size() * sizeof(array[0]));
+        };
+        soil(junk.vertices());
+        soil(junk.half_edges());
+        soil(junk.edges());
+        soil(junk.faces());
+    }
+    const std::uint64_t cached = cached_record_block_bytes();
+    Mesh reused;
+    ASSERT_TRUE(read_block_text(text, reused, false)) << read_failure_message();
+    EXPECT_LT(cached_record_block_bytes() + 4 * (std::uint64_t(1) << 20), cached);
+    EXPECT_TRUE(testing_fixtures::same_elements(fresh, reused));
+    EXPECT_EQ(mesh_text(reused), mesh_text(fresh));
+    trim_record_blocks(0);
+    set_record_block_budget(budget);
 }
 
 // The memory path parses with the cursor (a bad field zeroes the rest of the
