@@ -340,6 +340,11 @@ bool find_line_chunks(std::string_view text, std::uint64_t start, std::uint64_t 
     return true;
 }
 
+// The lines that start in chunk k.
+std::uint64_t chunk_line_count(const LineChunks& lc, std::uint64_t k) {
+    return (k + 1 < lc.chunks() ? lc.first_line[k + 1] : lc.count) - lc.first_line[k];
+}
+
 // fn(index, line) for the lines of chunk k, in order.
 template <class Fn>
 void for_chunk_lines(std::string_view text, const LineChunks& lc, std::uint64_t k, Fn&& fn) {
@@ -440,6 +445,15 @@ std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const 
     for_each_chunk(chunks, [&](std::uint64_t k) {
         RingPart& part = parts[k];
         std::vector<std::uint32_t>& firsts = line_rings[k];
+        // The chunk's line count is known; a line makes one ring unless it falls back to a
+        // fan. Four corners a ring is the common case, and no ring has more ids than half
+        // the chunk's bytes; longer rings and fans grow the lists.
+        const std::uint64_t lines = chunk_line_count(lc, k);
+        const std::uint64_t bytes = lc.begin[k + 1] - lc.begin[k];
+        firsts.reserve(lines);
+        part.sizes.reserve(lines);
+        part.attributes.reserve(lines);
+        part.ids.reserve(std::min(4 * lines, bytes / 2));
         FaceLine parsed;
         std::vector<std::uint32_t> ring;
         for_chunk_lines(text, lc, k, [&](std::uint64_t, std::string_view line) {
