@@ -222,19 +222,25 @@ TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
 // A clean grid read in chunks is linked from the candidates its rings give (the parallel
 // direct-write pairing), a grid whose faces repeat an edge direction through the serial
 // pass: both as the line-by-line reader links them after gathering the naked edges.
+// An N x N grid of quads added one by one, in rows.
+static Mesh quad_grid(std::uint32_t n) {
+    Mesh m;
+    for (std::uint32_t y = 0; y <= n; ++y) {
+        for (std::uint32_t x = 0; x <= n; ++x) m.add_vertex({x * 0.5f, y * 0.25f, 0});
+    }
+    for (std::uint32_t y = 0; y < n; ++y) {
+        for (std::uint32_t x = 0; x < n; ++x) {
+            const std::uint32_t a = y * (n + 1) + x;
+            m.add_quad(a, a + 1, a + n + 2, a + n + 1);
+        }
+    }
+    return m;
+}
+
 TEST(MeshBlock, ChunkedGridsLinkAsTheLineByLineReaderLinks) {
     const std::uint32_t n = 140;  // 19600 quads: chunked faces, 78400 listed edges
     for (bool repeated_direction : {false, true}) {
-        Mesh m;
-        for (std::uint32_t y = 0; y <= n; ++y) {
-            for (std::uint32_t x = 0; x <= n; ++x) m.add_vertex({x * 0.5f, y * 0.25f, 0});
-        }
-        for (std::uint32_t y = 0; y < n; ++y) {
-            for (std::uint32_t x = 0; x < n; ++x) {
-                const std::uint32_t a = y * (n + 1) + x;
-                m.add_quad(a, a + 1, a + n + 2, a + n + 1);
-            }
-        }
+        Mesh m = quad_grid(n);
         // A second copy of one quad: its four directions now appear twice.
         if (repeated_direction) m.add_quad(0, 1, n + 2, n + 1);
         const std::string text = mesh_text(m);
@@ -259,17 +265,9 @@ TEST(MeshBlock, LoadsOverReusedBlocksGiveTheRecordsOfAFreshLoad) {
     const std::uint64_t budget = record_block_budget();
     set_record_block_budget(std::uint64_t(256) << 20);
     trim_record_blocks(0);
-    const std::uint32_t n = 250;  // 62,500 quads: every element array passes 1 MiB
-    Mesh m;
-    for (std::uint32_t y = 0; y <= n; ++y) {
-        for (std::uint32_t x = 0; x <= n; ++x) m.add_vertex({x * 0.5f, y * 0.25f, 0});
-    }
-    for (std::uint32_t y = 0; y < n; ++y) {
-        for (std::uint32_t x = 0; x < n; ++x) {
-            const std::uint32_t a = y * (n + 1) + x;
-            const auto f = m.add_quad(a, a + 1, a + n + 2, a + n + 1);
-            m.set_face_material(*f, static_cast<std::int32_t>(x % 3));
-        }
+    Mesh m = quad_grid(250);  // 62,500 quads: every element array passes 1 MiB
+    for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+        m.set_face_material(f, static_cast<std::int32_t>(f % 3));
     }
     const std::string text = mesh_text(m);
     trim_record_blocks(0);
