@@ -2,13 +2,17 @@
 // writer): an open-addressing table of indices into the caller's own key list. Two keys match
 // when all their floats compare equal with ==, so +0 and -0 are one key and a key holding NaN
 // matches nothing; the hash treats both zeros alike. Cost: O(1) expected per lookup, the table
-// at most half full.
+// at most half full. number_by_first_appearance numbers a whole list of keys the way a loop of
+// lookups would, grouping large lists by hash on several threads.
 #pragma once
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/foundation/reserve_large.h"
 
 namespace zelkor {
@@ -39,15 +43,7 @@ class ExactFloatKeyIndex {
         }
     }
 
-  private:
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-
-    static std::size_t capacity_for(std::size_t expected) {
-        std::size_t c = 16;
-        while (c < 2 * expected) c *= 2;
-        return c;
-    }
-
+    // Equal keys (by the rule above) hash alike.
     static std::uint64_t hash(const float* key) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
         for (int k = 0; k < N; ++k) {
@@ -56,6 +52,15 @@ class ExactFloatKeyIndex {
             h ^= h >> 32;
         }
         return h;
+    }
+
+  private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    static std::size_t capacity_for(std::size_t expected) {
+        std::size_t c = 16;
+        while (c < 2 * expected) c *= 2;
+        return c;
     }
 
     static bool equal(const float* a, const float* b) {
@@ -90,5 +95,122 @@ class ExactFloatKeyIndex {
     std::size_t mask_ = 0;
     std::size_t used_ = 0;
 };
+
+// Below this many keys the numbering runs as one loop of lookups on the calling thread.
+inline constexpr std::uint64_t kParallelNumberingKeys = std::uint64_t{1} << 18;
+
+// Numbers the keys 0..N_KEYS-1 (KEY_OF(k) gives key k as std::array<float, N>) by first
+// appearance under ExactFloatKeyIndex's equality: INDEX[k] is the number of key k, numbers
+// counting the distinct keys in the order they first appear, and FIRSTS[i] is the position
+// where the key numbered i first appears. The result is exactly the one loop's over
+// find_or_add; from PARALLEL_FROM keys on it is found by grouping the keys by hash in
+// parallel, each group keeping its first occurrences, then numbering those in list order.
+template <int N, class KeyOf>
+void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of, std::vector<std::uint32_t>& index,
+                                std::vector<std::uint32_t>& firsts,
+                                std::uint64_t parallel_from = kParallelNumberingKeys) {
+    index.clear();
+    firsts.clear();
+    reserve_large(index, n_keys);
+    if (n_keys < parallel_from || n_keys < 2) {
+        std::vector<std::array<float, N>> keys;
+        ExactFloatKeyIndex<N> shared(n_keys / 2);
+        auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
+        for (std::uint64_t k = 0; k < n_keys; ++k) {
+            const std::array<float, N> key = key_of(k);
+            const auto next = static_cast<std::uint32_t>(keys.size());
+            const std::uint32_t number = shared.find_or_add(key.data(), next, key_at);
+            if (number == next) {
+                keys.push_back(key);
+                firsts.push_back(static_cast<std::uint32_t>(k));
+            }
+            index.push_back(number);
+        }
+        return;
+    }
+    // 1. Keys go to one of 1024 groups by the top bits of their hash (equal keys share a
+    //    group), listed group by group in increasing position.
+    constexpr unsigned kGroupBits = 10;
+    constexpr std::uint64_t kGroups = std::uint64_t{1} << kGroupBits;
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 16;
+    const std::uint64_t chunks = (n_keys + kChunk - 1) / kChunk;
+    auto group_of = [&](std::uint64_t k) {
+        const std::array<float, N> key = key_of(k);
+        return ExactFloatKeyIndex<N>::hash(key.data()) >> (64 - kGroupBits);
+    };
+    std::vector<std::uint64_t> slot(chunks * kGroups, 0);
+    parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        std::uint64_t* counts = slot.data() + c * kGroups;
+        for (std::uint64_t k = first; k < last; ++k) ++counts[group_of(k)];
+    });
+    std::vector<std::uint64_t> group_start(kGroups + 1);
+    std::uint64_t at = 0;
+    for (std::uint64_t g = 0; g < kGroups; ++g) {
+        group_start[g] = at;
+        for (std::uint64_t c = 0; c < chunks; ++c) {
+            const std::uint64_t count = slot[c * kGroups + g];
+            slot[c * kGroups + g] = at;
+            at += count;
+        }
+    }
+    group_start[kGroups] = at;
+    std::vector<std::uint32_t> listed;
+    reserve_large(listed, n_keys);
+    listed.resize(n_keys);
+    parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        std::uint64_t* cursor = slot.data() + c * kGroups;
+        for (std::uint64_t k = first; k < last; ++k) listed[cursor[group_of(k)]++] = static_cast<std::uint32_t>(k);
+    });
+    // 2. Within each group the first occurrence of every key is found; every key points at it.
+    std::vector<std::uint32_t> first_of;
+    reserve_large(first_of, n_keys);
+    first_of.resize(n_keys);
+    parallel_chunks(kGroups, 1, [&](std::uint64_t g, std::uint64_t, std::uint64_t) {
+        const std::uint64_t begin = group_start[g], end = group_start[g + 1];
+        if (begin == end) return;
+        std::vector<std::array<float, N>> keys;
+        std::vector<std::uint32_t> positions;
+        ExactFloatKeyIndex<N> shared(end - begin);
+        auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
+        for (std::uint64_t j = begin; j < end; ++j) {
+            const std::uint32_t k = listed[j];
+            const std::array<float, N> key = key_of(k);
+            const auto next = static_cast<std::uint32_t>(keys.size());
+            const std::uint32_t local = shared.find_or_add(key.data(), next, key_at);
+            if (local == next) {
+                keys.push_back(key);
+                positions.push_back(k);
+            }
+            first_of[k] = positions[local];
+        }
+    });
+    std::vector<std::uint32_t>().swap(listed);
+    // 3. First occurrences are numbered in list order.
+    std::vector<std::uint64_t> base(chunks + 1, 0);
+    parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        std::uint64_t count = 0;
+        for (std::uint64_t k = first; k < last; ++k) count += first_of[k] == k;
+        base[c + 1] = count;
+    });
+    for (std::uint64_t c = 0; c < chunks; ++c) base[c + 1] += base[c];
+    reserve_large(firsts, base[chunks]);
+    firsts.resize(base[chunks]);
+    index.resize(n_keys);
+    // 4. A first occurrence takes its number, then every later one its first's number.
+    parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        std::uint64_t number = base[c];
+        for (std::uint64_t k = first; k < last; ++k) {
+            if (first_of[k] != k) continue;
+            firsts[number] = static_cast<std::uint32_t>(k);
+            index[k] = static_cast<std::uint32_t>(number++);
+        }
+    });
+    parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t k = first; k < last; ++k) {
+            const std::uint32_t f = first_of[k];
+            if (f != k) index[k] = index[f];
+        }
+    });
+}
 
 }  // namespace zelkor

@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "core/foundation/parallel.h"
 #include "core/foundation/reserve_large.h"
 #include "exchange/exact_float_keys.h"
 #include "exchange/gltf_export.h"
@@ -45,26 +46,27 @@ bool build_gltf_buffers(const Mesh& mesh, GltfBuffers& out, bool materials) {
     if (corners.empty()) return false;
 
     // Vertex sharing: a key equal in all five floats to an earlier one reuses its index.
-    std::vector<std::array<float, 5>> keys;
-    reserve_large(keys, corners.size() / 2);
-    reserve_large(out.positions, corners.size() / 2);
-    if (with_uvs) reserve_large(out.texture_coordinates, corners.size() / 2);
-    reserve_large(out.indices, corners.size());
-    ExactFloatKeyIndex<5> shared(corners.size() / 2);
-    auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
-    for (std::size_t k = 0; k < corners.size(); ++k) {
-        const Vec3 p = corners[k];
-        const Uv uv = with_uvs ? corner_uvs[k] : Uv{};
-        const std::array<float, 5> key{p.x, p.y, p.z, uv.u, uv.v};
-        const auto next = static_cast<std::uint32_t>(keys.size());
-        const std::uint32_t index = shared.find_or_add(key.data(), next, key_at);
-        if (index == next) {
-            keys.push_back(key);
-            out.positions.push_back(p);
-            if (with_uvs) out.texture_coordinates.push_back(uv);
-        }
-        out.indices.push_back(index);
+    std::vector<std::uint32_t> firsts;
+    number_by_first_appearance<5>(
+        corners.size(),
+        [&](std::uint64_t k) {
+            const Vec3 p = corners[k];
+            const Uv uv = with_uvs ? corner_uvs[k] : Uv{};
+            return std::array<float, 5>{p.x, p.y, p.z, uv.u, uv.v};
+        },
+        out.indices, firsts);
+    reserve_large(out.positions, firsts.size());
+    out.positions.resize(firsts.size());
+    if (with_uvs) {
+        reserve_large(out.texture_coordinates, firsts.size());
+        out.texture_coordinates.resize(firsts.size());
     }
+    parallel_chunks(firsts.size(), std::uint64_t{1} << 16, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t i = first; i < last; ++i) {
+            out.positions[i] = corners[firsts[i]];
+            if (with_uvs) out.texture_coordinates[i] = corner_uvs[firsts[i]];
+        }
+    });
 
     out.min = out.positions[0];
     out.max = out.positions[0];
@@ -78,15 +80,24 @@ bool build_gltf_buffers(const Mesh& mesh, GltfBuffers& out, bool materials) {
     std::unordered_map<std::uint32_t, std::size_t> group_of;
     std::vector<std::uint64_t> group_size;
     std::vector<std::size_t> triangle_group(out.indices.size() / 3);
+    // Faces of one material mostly follow each other: the last lookup is kept.
+    std::uint32_t last_material = 0;
+    std::size_t last_group = 0;
+    bool have_last = false;
     for (std::size_t t = 0; t < triangle_group.size(); ++t) {
         const std::uint32_t material = corner_materials[3 * t];
-        auto [it, fresh] = group_of.emplace(material, out.primitives.size());
-        if (fresh) {
-            out.primitives.push_back({material, 0, 0});
-            group_size.push_back(0);
+        if (!have_last || material != last_material) {
+            auto [it, fresh] = group_of.emplace(material, out.primitives.size());
+            if (fresh) {
+                out.primitives.push_back({material, 0, 0});
+                group_size.push_back(0);
+            }
+            last_material = material;
+            last_group = it->second;
+            have_last = true;
         }
-        triangle_group[t] = it->second;
-        group_size[it->second] += 3;
+        triangle_group[t] = last_group;
+        group_size[last_group] += 3;
     }
     std::vector<std::uint64_t> cursor(out.primitives.size());
     std::uint64_t at = 0;

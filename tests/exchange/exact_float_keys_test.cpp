@@ -1,0 +1,111 @@
+// Numbering float keys by first appearance: the grouped parallel numbering gives exactly what
+// one loop of lookups gives, and both follow the sharing rule (== on every float, so +0 and -0
+// are one key and a NaN key is never shared).
+#include "exchange/exact_float_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace zelkor {
+namespace {
+
+using Key = std::array<float, 3>;
+
+struct Numbering {
+    std::vector<std::uint32_t> index;
+    std::vector<std::uint32_t> firsts;
+};
+
+Numbering number(const std::vector<Key>& keys, std::uint64_t parallel_from) {
+    Numbering n;
+    number_by_first_appearance<3>(
+        keys.size(), [&](std::uint64_t k) { return keys[k]; }, n.index, n.firsts, parallel_from);
+    return n;
+}
+
+// The rule spelled out with an ordered map of the keys' bits, -0 read as +0.
+Numbering reference(const std::vector<Key>& keys) {
+    Numbering n;
+    std::map<std::array<std::uint32_t, 3>, std::uint32_t> seen;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        bool nan = false;
+        std::array<std::uint32_t, 3> bits{};
+        for (int i = 0; i < 3; ++i) {
+            nan = nan || std::isnan(keys[k][i]);
+            bits[i] = keys[k][i] == 0.0f ? 0u : std::bit_cast<std::uint32_t>(keys[k][i]);
+        }
+        const auto next = static_cast<std::uint32_t>(n.firsts.size());
+        if (nan) {
+            n.firsts.push_back(static_cast<std::uint32_t>(k));
+            n.index.push_back(next);
+            continue;
+        }
+        auto [it, fresh] = seen.emplace(bits, next);
+        if (fresh) n.firsts.push_back(static_cast<std::uint32_t>(k));
+        n.index.push_back(it->second);
+    }
+    return n;
+}
+
+std::vector<Key> random_keys(std::size_t n, std::uint32_t pool, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<std::uint32_t> pick(0, pool - 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Key> keys(n);
+    for (Key& k : keys) {
+        const std::uint32_t v = pick(rng);
+        k = {static_cast<float>(v % 97) * 0.25f, static_cast<float>(v / 97), 1.0f};
+        if (v % 11 == 0) k[0] = (v % 2 != 0) ? -0.0f : 0.0f;  // both zeros, one key
+        if (v % 101 == 7) k[2] = nan;                            // never shared
+    }
+    return keys;
+}
+
+TEST(NumberByFirstAppearance, BothWaysGiveTheLoopsNumbers) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+    };
+    std::vector<Key> same(70'000, Key{1.0f, 2.0f, 3.0f});
+    std::vector<Key> distinct(70'000);
+    for (std::size_t k = 0; k < distinct.size(); ++k) distinct[k] = {static_cast<float>(k), 0.0f, -1.0f};
+    const Case cases[] = {
+        {"empty", {}},
+        {"one", {Key{0.0f, 0.0f, 0.0f}}},
+        {"zeros of both signs", {Key{0.0f, -0.0f, 0.0f}, Key{-0.0f, 0.0f, -0.0f}, Key{0.0f, 0.0f, 1.0f}}},
+        {"all the same, across chunks", same},
+        {"all different", distinct},
+        {"few keys, many repeats", random_keys(200'000, 500, 1)},
+        {"many keys, some repeats", random_keys(150'001, 120'000, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Numbering want = reference(c.keys);
+        const Numbering serial = number(c.keys, std::numeric_limits<std::uint64_t>::max());
+        const Numbering grouped = number(c.keys, 0);
+        EXPECT_EQ(serial.index, want.index);
+        EXPECT_EQ(serial.firsts, want.firsts);
+        EXPECT_EQ(grouped.index, want.index);
+        EXPECT_EQ(grouped.firsts, want.firsts);
+    }
+}
+
+TEST(NumberByFirstAppearance, OneThreadGivesTheSameNumbers) {
+    const std::vector<Key> keys = random_keys(140'000, 3'000, 3);
+    const Numbering many = number(keys, 0);
+    ParallelThreadLimit one(1);
+    const Numbering single = number(keys, 0);
+    EXPECT_EQ(single.index, many.index);
+    EXPECT_EQ(single.firsts, many.firsts);
+}
+
+}  // namespace
+}  // namespace zelkor
