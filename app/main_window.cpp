@@ -24,6 +24,7 @@
 #include "core/foundation/background.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"
+#include "core/mesh/record_blocks.h"
 #include "platform/env.h"
 #include "platform/files.h"
 
@@ -197,6 +198,9 @@ void on_timer(WindowId window, WPARAM id) {
 #ifdef ZELKOR_REPLACED_ALLOCATOR
             trim_big_blocks(kBigBlockIdleTrimMs);
 #endif
+            // A closed model's element arrays go back to the system once they have rested,
+            // also when no other array is released to notice it.
+            trim_record_blocks(kRecordBlockIdleMs);
             break;
         }
         case 3: {
