@@ -18,7 +18,7 @@ JppSession& jpp_session() {
 
 void reset_jpp_session() { jpp_session() = JppSession{}; }
 
-void begin_joint_push_pull(std::int32_t mode) {
+void begin_joined_push_pull(std::int32_t mode) {
     AppState& s = app();
     if (s.active_tool_kind != kToolSelect || !s.active_tool) activate_tool(kToolSelect);
     cancel_typed_prompt();
@@ -38,7 +38,7 @@ void show_jpp_quick_launcher(gui::WindowId window) {
     gui::Point cursor{};
     backend().cursor_client_pos(window, cursor);
     const int chosen = backend().track_popup_menu(window, items, cursor);
-    if (chosen >= 3600 && chosen < 3600 + static_cast<int>(modes.size())) begin_joint_push_pull(modes[chosen - 3600]);
+    if (chosen >= 3600 && chosen < 3600 + static_cast<int>(modes.size())) begin_joined_push_pull(modes[chosen - 3600]);
 }
 
 std::string jpp_prompt_status() {
@@ -54,7 +54,7 @@ bool commit_jpp(const JppParams& params, const std::vector<std::uint32_t>&) {
     return false;
 }
 
-bool run_joint_push_pull(const JppEmptyClick& request) {
+bool run_joined_push_pull(const JppEmptyClick& request) {
     JppSession& j = jpp_session();
     if (!request.run) return false;
     if (!commit_jpp(request.params, j.state.faces)) return false;
@@ -115,7 +115,7 @@ bool jpp_prompt_press(gui::WindowId window, std::array<std::int32_t, 2> p) {
     // changed since the last push).
     if (!j.state.armed) j.state.faces = target_faces();
     const JppEmptyClick request = j.state.click_empty_space(j.last);
-    const bool failed = request.run && !run_joint_push_pull(request);
+    const bool failed = request.run && !run_joined_push_pull(request);
     if (request.exit) {
         prompt.kind = 0;
         prompt.text.clear();
@@ -128,7 +128,7 @@ bool jpp_prompt_press(gui::WindowId window, std::array<std::int32_t, 2> p) {
     return true;
 }
 
-bool escape_joint_push_pull() {
+bool escape_joined_push_pull() {
     AppState& s = app();
     TypedPrompt& prompt = s.typing.prompt;
     if (prompt.kind != kJppPromptKind) return false;

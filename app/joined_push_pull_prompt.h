@@ -27,7 +27,7 @@ void reset_jpp_session();
 
 // Commands 3600-3606: switches to Select, closes an open typed prompt, starts MODE on the
 // faces a command acts on and opens the prompt.
-void begin_joint_push_pull(std::int32_t mode);
+void begin_joined_push_pull(std::int32_t mode);
 // Command 3607: the seven modes as a popup at the cursor; the chosen one starts.
 void show_jpp_quick_launcher(gui::WindowId window);
 // The prompt's status text.
@@ -39,7 +39,7 @@ const char* jpp_vcb_label(std::int32_t mode);
 // false, nothing changed).
 bool commit_jpp(const JppParams& params, const std::vector<std::uint32_t>& faces);
 // Applies a click's request to the session's faces; false when nothing ran.
-bool run_joint_push_pull(const JppEmptyClick& request);
+bool run_joined_push_pull(const JppEmptyClick& request);
 // Enter in the prompt: reads the typed offset (and Round's segments) and pushes the
 // faces, replacing the last push when the repeat is armed and the faces are the same.
 void apply_jpp_typed_offset();
@@ -51,6 +51,6 @@ void undo_last_jpp();
 bool jpp_prompt_press(gui::WindowId window, std::array<std::int32_t, 2> p);
 // Esc while the prompt is open: clears the typed text, else takes the last push back,
 // else closes the prompt. False when the prompt is not open.
-bool escape_joint_push_pull();
+bool escape_joined_push_pull();
 
 }  // namespace zelkor

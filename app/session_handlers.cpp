@@ -22,7 +22,7 @@ void add_session_handlers(HandlerTable& table) {
         std::size_t place = 0;
         std::from_chars(argument.data(), argument.data() + argument.size(), place);
         const std::vector<std::int32_t> modes = jpp_menu_modes();
-        if (place < modes.size()) begin_joint_push_pull(modes[place]);
+        if (place < modes.size()) begin_joined_push_pull(modes[place]);
     };
     table["show_jpp_quick_launcher"] = [](gui::WindowId window, const std::string&) { show_jpp_quick_launcher(window); };
 }

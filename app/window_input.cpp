@@ -1946,7 +1946,7 @@ void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
     if (cancel_stairs_placement()) return;
-    if (escape_joint_push_pull()) return;
+    if (escape_joined_push_pull()) return;
     // A first Esc clears typed text only; the next resets the tool.
     const bool typed = any_typed_value_pending();
     clear_typed_values();

@@ -202,7 +202,7 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
         SCOPED_TRACE(c.mode);
         state_.selected_faces.clear();
         state_.hovered_face = -1;
-        begin_joint_push_pull(c.mode);
+        begin_joined_push_pull(c.mode);
         state_.status_text.clear();
         if (c.faces) state_.selected_faces = {top};
         click(5, 5);  // the sky
@@ -215,7 +215,7 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
 }
 
 TEST_F(JppPrompt, ClicksOnTheModelOrWithAnotherToolAreNotThePrompts) {
-    begin_joint_push_pull(1);
+    begin_joined_push_pull(1);
     const auto face = pixel_of({0.0f, 0.0f, 2.0f});
     click(face[0], face[1]);  // the Select tool selects the face
     EXPECT_EQ(state_.selected_faces.size(), 1u);
@@ -232,7 +232,7 @@ TEST_F(JppPrompt, ClicksOnTheModelOrWithAnotherToolAreNotThePrompts) {
 }
 
 TEST_F(JppPrompt, EnterPushesTheTypedOffsetOrSaysWhatIsMissing) {
-    begin_joint_push_pull(1);
+    begin_joined_push_pull(1);
     // Nothing targeted.
     for (char c : std::string("20")) send(WM_CHAR, static_cast<unsigned char>(c));
     tap(VK_RETURN);
@@ -258,7 +258,7 @@ TEST_F(JppPrompt, EnterPushesTheTypedOffsetOrSaysWhatIsMissing) {
 }
 
 TEST_F(JppPrompt, EscClearsTheTextThenTakesTheLastPushBackThenCloses) {
-    begin_joint_push_pull(1);
+    begin_joined_push_pull(1);
     state_.typing.prompt.text = "25";
     tap(VK_ESCAPE);
     EXPECT_EQ(prompt_kind(), kJppPromptKind);
@@ -288,7 +288,7 @@ TEST_F(JppPrompt, EscClearsTheTextThenTakesTheLastPushBackThenCloses) {
 }
 
 TEST_F(JppPrompt, UndoAndRedoDisarmTheRepeat) {
-    begin_joint_push_pull(1);
+    begin_joined_push_pull(1);
     for (const char* name : {"do_undo", "do_redo"}) {
         SCOPED_TRACE(name);
         jpp_session().state.armed = true;
