@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 
@@ -119,12 +120,15 @@ SmoothLinks gather_smooth_links(const Mesh& mesh) {
 class CornerNormals {
   public:
     CornerNormals(const Mesh& mesh, const SmoothLinks& links)
-        : faces_(mesh.faces()), links_(links), marks_(mesh.faces().size(), 0) {}
+        : faces_(mesh.faces()), links_(links) {}
 
     Vec3 at(std::uint32_t face, std::uint32_t vertex) {
         const Vec3 own = faces_[face].normal;
         const auto [begin, end] = links_.at(vertex);
         if (begin == end) return own;
+        // The marks are made at the first vertex that has pairs: a model without soft or
+        // coincident edges never needs them.
+        if (marks_.empty()) marks_.assign(faces_.size(), 0u);
         next_generation();
         collected_.clear();
         collected_.push_back(face);
@@ -178,39 +182,61 @@ void Mesh::build_triangle_arrays(std::vector<Vec3>& positions, std::vector<Vec3>
     materials.clear();
     if (uvs != nullptr) uvs->clear();
     const SmoothLinks links = gather_smooth_links(*this);
-    CornerNormals corner_normals(*this, links);
 
-    std::vector<std::uint32_t> ring;
-    std::vector<Vec3> points;
-    std::vector<Uv> face_uvs;
-    std::vector<TriangleIndices> triangles;
-    std::vector<Vec3> ring_normals;
+    // Faces are triangulated in chunks on several threads, each chunk into its own arrays,
+    // which are then joined in face order: the corners come out exactly as one pass over the
+    // faces would write them.
+    struct ChunkCorners {
+        std::vector<Vec3> positions;
+        std::vector<Vec3> normals;
+        std::vector<std::uint32_t> materials;
+        std::vector<Uv> uvs;
+    };
+    constexpr std::uint64_t kFacesPerChunk = std::uint64_t{1} << 14;
+    const std::uint64_t fc = faces_.size();
+    std::vector<ChunkCorners> chunks((fc + kFacesPerChunk - 1) / kFacesPerChunk);
     const std::uint64_t vc = vertices_.size();
-    for (std::uint64_t fi = 0; fi < faces_.size(); ++fi) {
-        const auto f = static_cast<std::uint32_t>(fi);
-        if (!is_face_visible(f)) continue;
-        face_vertices_into(f, ring);
-        if (ring.size() < 3) continue;
-        if (std::any_of(ring.begin(), ring.end(), [vc](std::uint32_t v) { return v >= vc; })) {
-            continue;  // a damaged ring naming a missing vertex has nothing to draw
-        }
-        bool with_uvs = false;
-        if (uvs != nullptr) with_uvs = face_corner_uvs(f, face_uvs) && face_uvs.size() == ring.size();
-        points.clear();
-        for (std::uint32_t v : ring) points.push_back(vertices_[v].position());
-        triangulate_ring(points, triangles);
-        if (triangles.empty()) triangles = fan_triangles(points.size());
-        ring_normals.clear();
-        for (std::uint32_t v : ring) ring_normals.push_back(corner_normals.at(f, v));
-        const auto material = static_cast<std::uint32_t>(faces_[f].material);
-        for (const TriangleIndices& t : triangles) {
-            for (const std::uint32_t k : {t.a, t.b, t.c}) {
-                positions.push_back(points[k]);
-                normals.push_back(ring_normals[k]);
-                materials.push_back(material);
-                if (uvs != nullptr) uvs->push_back(with_uvs ? face_uvs[k] : Uv{});
+    parallel_chunks(fc, kFacesPerChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        ChunkCorners& out = chunks[c];
+        CornerNormals corner_normals(*this, links);
+        std::vector<std::uint32_t> ring;
+        std::vector<Vec3> points;
+        std::vector<Uv> face_uvs;
+        std::vector<TriangleIndices> triangles;
+        std::vector<Vec3> ring_normals;
+        for (std::uint64_t fi = first; fi < last; ++fi) {
+            const auto f = static_cast<std::uint32_t>(fi);
+            if (!is_face_visible(f)) continue;
+            face_vertices_into(f, ring);
+            if (ring.size() < 3) continue;
+            if (std::any_of(ring.begin(), ring.end(), [vc](std::uint32_t v) { return v >= vc; })) {
+                continue;  // a damaged ring naming a missing vertex has nothing to draw
+            }
+            bool with_uvs = false;
+            if (uvs != nullptr) with_uvs = face_corner_uvs(f, face_uvs) && face_uvs.size() == ring.size();
+            points.clear();
+            for (std::uint32_t v : ring) points.push_back(vertices_[v].position());
+            triangulate_ring(points, triangles);
+            if (triangles.empty()) triangles = fan_triangles(points.size());
+            ring_normals.clear();
+            for (std::uint32_t v : ring) ring_normals.push_back(corner_normals.at(f, v));
+            const auto material = static_cast<std::uint32_t>(faces_[f].material);
+            for (const TriangleIndices& t : triangles) {
+                for (const std::uint32_t k : {t.a, t.b, t.c}) {
+                    out.positions.push_back(points[k]);
+                    out.normals.push_back(ring_normals[k]);
+                    out.materials.push_back(material);
+                    if (uvs != nullptr) out.uvs.push_back(with_uvs ? face_uvs[k] : Uv{});
+                }
             }
         }
+    });
+    for (ChunkCorners& c : chunks) {
+        positions.insert(positions.end(), c.positions.begin(), c.positions.end());
+        normals.insert(normals.end(), c.normals.begin(), c.normals.end());
+        materials.insert(materials.end(), c.materials.begin(), c.materials.end());
+        if (uvs != nullptr) uvs->insert(uvs->end(), c.uvs.begin(), c.uvs.end());
+        c = ChunkCorners{};
     }
 }
 

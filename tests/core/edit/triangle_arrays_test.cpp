@@ -251,3 +251,62 @@ TEST(TriangleArrays, EmptyMeshGivesEmptyArrays) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+// A wavy 180 x 100 grid (18,000 faces: more than one chunk of faces), every edge soft, a
+// material per row and a few hidden faces: the corners come in face order, and a corner's
+// normal is the mean of the normals of all the faces round its vertex, also where those
+// faces were triangulated in different chunks.
+TEST(TriangleArrays, LargeSoftGridKeepsFaceOrderAndSmoothsAcrossChunks) {
+    constexpr int kW = 180, kH = 100;
+    Mesh mesh;
+    std::vector<std::uint32_t> v((kW + 1) * (kH + 1));
+    for (int j = 0; j <= kH; ++j)
+        for (int i = 0; i <= kW; ++i)
+            v[j * (kW + 1) + i] = mesh.add_vertex(
+                {float(i), float(j), 0.3f * std::sin(0.37f * float(i)) * std::cos(0.23f * float(j))});
+    std::vector<std::uint32_t> faces;
+    for (int j = 0; j < kH; ++j)
+        for (int i = 0; i < kW; ++i) {
+            const std::uint32_t a = v[j * (kW + 1) + i], b = v[j * (kW + 1) + i + 1];
+            const std::uint32_t c = v[(j + 1) * (kW + 1) + i + 1], d = v[(j + 1) * (kW + 1) + i];
+            const std::uint32_t f = *mesh.add_ngon({a, b, c, d});
+            mesh.set_face_material(f, j);
+            faces.push_back(f);
+        }
+    mesh.link_shared_edges();
+    for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) mesh.set_edge_soft(std::uint32_t(e), 1);
+    for (std::size_t k = 7; k < faces.size(); k += 997) mesh.hide_face(faces[k]);
+
+    const Arrays a = arrays_of(mesh, false);
+    // Shown faces in id order, two triangles each.
+    std::vector<std::uint32_t> shown;
+    for (std::uint32_t f : faces)
+        if (mesh.is_face_visible(f)) shown.push_back(f);
+    ASSERT_EQ(a.positions.size(), shown.size() * 6);
+    ASSERT_EQ(a.normals.size(), a.positions.size());
+    // The mean normal round each vertex, from the faces that hold it.
+    std::vector<Vec3> sum(mesh.vertices().size(), Vec3{0, 0, 0});
+    for (std::uint32_t f : faces)
+        for (std::uint32_t x : mesh.face_vertices(f)) sum[x] = sum[x] + mesh.faces()[f].normal;
+    for (std::size_t s = 0; s < shown.size(); ++s) {
+        const std::uint32_t f = shown[s];
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        for (std::size_t k = 6 * s; k < 6 * s + 6; ++k) {
+            ASSERT_EQ(a.materials[k], std::uint32_t(mesh.faces()[f].material)) << k;
+            std::uint32_t at = kNoId;
+            for (std::uint32_t x : ring)
+                if (length_squared(mesh.vertices()[x].position() - a.positions[k]) == 0.0f) at = x;
+            ASSERT_NE(at, kNoId) << "corner " << k << " is not a vertex of face " << f;
+            const Vec3 want = normalize(sum[at]);
+            ASSERT_NEAR(a.normals[k].x, want.x, 1e-5f) << k;
+            ASSERT_NEAR(a.normals[k].y, want.y, 1e-5f) << k;
+            ASSERT_NEAR(a.normals[k].z, want.z, 1e-5f) << k;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
