@@ -3,6 +3,7 @@
 #include "exchange/obj_export.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -59,24 +60,23 @@ TextureNumbers number_textures(const Mesh& mesh) {
     const auto& faces = mesh.faces();
     t.first.assign(faces.size(), 0);
     t.count.assign(faces.size(), 0);
-    reserve_large(t.numbers, mesh.valid_uv_count());
-    reserve_large(t.pairs, mesh.valid_uv_count());
-    ExactFloatKeyIndex<2> shared(mesh.valid_uv_count());
-    auto key_at = [&](std::uint32_t i) { return &t.pairs[i].u; };
+    std::vector<Uv> corners;
+    reserve_large(corners, mesh.valid_uv_count());
     std::vector<Uv> corner;
     for (std::uint64_t f = 0; f < faces.size(); ++f) {
         if (!faces[f].alive) continue;
         if (!mesh.face_corner_uvs(static_cast<std::uint32_t>(f), corner)) continue;
-        t.first[f] = t.numbers.size();
+        t.first[f] = corners.size();
         t.count[f] = static_cast<std::uint32_t>(corner.size());
-        for (const Uv& uv : corner) {
-            const float key[2] = {uv.u, uv.v};
-            const auto next = static_cast<std::uint32_t>(t.pairs.size());
-            const std::uint32_t n = shared.find_or_add(key, next, key_at);
-            if (n == next) t.pairs.push_back(uv);
-            t.numbers.push_back(n + 1);
-        }
+        corners.insert(corners.end(), corner.begin(), corner.end());
     }
+    std::vector<std::uint32_t> firsts;
+    number_by_first_appearance<2>(
+        corners.size(), [&](std::uint64_t k) { return std::array<float, 2>{corners[k].u, corners[k].v}; },
+        t.numbers, firsts);
+    for (std::uint32_t& n : t.numbers) ++n;  // OBJ numbers from 1
+    reserve_large(t.pairs, firsts.size());
+    for (const std::uint32_t k : firsts) t.pairs.push_back(corners[k]);
     return t;
 }
 
