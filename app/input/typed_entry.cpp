@@ -1,5 +1,5 @@
 // The typing state of the measurement box: which text a keystroke feeds, the character
-// rules of each text, Backspace and Esc, and the status texts while typing.
+// rules of each text, Backspace and Esc, and the reset when the tool changes.
 #include "app/typed_value.h"
 
 #include <algorithm>
@@ -8,7 +8,9 @@
 
 #include "app/app_state.h"
 #include "app/divodavu_start.h"
+#include "app/input/typing_internal.h"
 #include "app/interactive_ops.h"
+#include "app/run_command.h"
 #include "app/selection_ops.h"
 #include "app/shell.h"
 #include "app/toolset_sessions.h"
@@ -18,15 +20,14 @@
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"
 #include "platform/gui/messages.h"
-#include "app/run_command.h"
 #include "tools/annotation_tools.h"
 #include "tools/arc_tools.h"
 #include "tools/inference.h"
 #include "tools/line_tool.h"
 #include "tools/measure_tool.h"
-#include "tools/protractor_tool.h"
-#include "tools/opening_tools.h"
 #include "tools/move_tool.h"
+#include "tools/opening_tools.h"
+#include "tools/protractor_tool.h"
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"
 #include "tools/rotate_tool.h"
@@ -35,16 +36,46 @@
 
 namespace zelkor {
 
+using namespace typing_detail;
+
+namespace typing_detail {
+
+bool is_size_separator(char c) { return c == 'x' || c == 'X' || c == '*' || is_list_separator_char(c); }
+
+bool arc_tool_angle_phase() {
+    AppState& s = app();
+    if (!s.active_tool || (s.active_tool_kind != kToolPie && s.active_tool_kind != kToolCenterArc)) return false;
+    const auto* t = static_cast<const CentreArcBase*>(s.active_tool.get());
+    return t->has_centre && t->has_start;
+}
+
+bool two_point_arc_bulge_phase() {
+    const auto* t = active_as<TwoPointArcTool>(kToolTwoPointArc);
+    return t && t->has_end;
+}
+
+std::string prompt_of_active_tool() {
+    AppState& s = app();
+    return s.active_tool ? s.active_tool->prompt() : std::string();
+}
+
+bool ctrl_held() { return input_state().ctrl_at_click || input_state().keys_down[gui::VK_CONTROL]; }
+
+std::string along_axis_note(Vec3 d) {
+    if (app().inference.locked_axis() != 0) return {};
+    const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    if (ax > 0.9f && ay < 0.1f && az < 0.1f) return " Along the red axis.";
+    if (ay > 0.9f && ax < 0.1f && az < 0.1f) return " Along the green axis.";
+    if (az > 0.9f && ax < 0.1f && ay < 0.1f) return " Along the blue axis.";
+    return {};
+}
+
+}  // namespace typing_detail
+
 namespace {
 
 bool is_digit(std::uint32_t c) { return c >= '0' && c <= '9'; }
 bool starts_coordinate(const std::string& t) { return !t.empty() && (t.front() == '[' || t.front() == '<'); }
-
-template <class T>
-T* active_as(ToolKind kind) {
-    AppState& s = app();
-    return s.active_tool_kind == kind && s.active_tool ? static_cast<T*>(s.active_tool.get()) : nullptr;
-}
 
 bool field_of_view_typing() { return app().nav_mode == NavMode::FieldOfView; }
 
@@ -55,8 +86,6 @@ std::string_view current_value(const std::string& text) {
         if (is_list_separator_char(text[i])) from = i + 1;
     return std::string_view(text).substr(from);
 }
-
-bool is_size_separator(char c) { return c == 'x' || c == 'X' || c == '*' || is_list_separator_char(c); }
 
 // A second copy of the same decimal-mark character in VALUE is refused.
 bool second_mark(std::string_view value, char c) {
@@ -104,18 +133,6 @@ bool accept_multiplier_char(const std::string& text, char c, bool& in_multiplier
     if (x == std::string::npos) return false;
     in_multiplier = true;
     return x == 0 && is_digit(static_cast<unsigned char>(c));
-}
-
-bool arc_tool_angle_phase() {
-    AppState& s = app();
-    if (!s.active_tool || (s.active_tool_kind != kToolPie && s.active_tool_kind != kToolCenterArc)) return false;
-    const auto* t = static_cast<const CentreArcBase*>(s.active_tool.get());
-    return t->has_centre && t->has_start;
-}
-
-bool two_point_arc_bulge_phase() {
-    const auto* t = active_as<TwoPointArcTool>(kToolTwoPointArc);
-    return t && t->has_end;
 }
 
 bool enter_arc_char(std::string& text, char c) {
@@ -284,22 +301,6 @@ bool tool_char(char c) {
         case kToolSectionPlane: return length_char && append_number_char(*text, c, 16, false);
         default: return false;
     }
-}
-
-std::string prompt_of_active_tool() {
-    AppState& s = app();
-    return s.active_tool ? s.active_tool->prompt() : std::string();
-}
-
-bool ctrl_held() { return input_state().ctrl_at_click || input_state().keys_down[gui::VK_CONTROL]; }
-
-std::string along_axis_note(Vec3 d) {
-    if (app().inference.locked_axis() != 0) return {};
-    const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
-    if (ax > 0.9f && ay < 0.1f && az < 0.1f) return " Along the red axis.";
-    if (ay > 0.9f && ax < 0.1f && az < 0.1f) return " Along the green axis.";
-    if (az > 0.9f && ax < 0.1f && ay < 0.1f) return " Along the blue axis.";
-    return {};
 }
 
 }  // namespace
@@ -629,524 +630,6 @@ void clear_typed_values() {
     if (refresh) update_active_typing_status();
     cancel_typed_prompt();
 }
-
-// --- the typed prompt (its status; opening and applying it are in typed_prompt.cpp) ----
-
-void cancel_typed_prompt() {
-    AppState& s = app();
-    TypedPrompt& prompt = s.typing.prompt;
-    if (prompt.kind == 0) return;
-    const bool silent = prompt.kind == 26;
-    prompt.kind = 0;
-    prompt.text.clear();
-    if (!silent) s.status_text = "Cancelled";
-    s.scene_dirty = true;
-}
-
-void update_fov_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::FieldOfView);
-    char buf[128];
-    if (!t.empty())
-        std::snprintf(buf, sizeof buf, "Field of view %s_. Press Enter to set it.", t.c_str());
-    else
-        std::snprintf(buf, sizeof buf, "Field of view %s\xc2\xb0. Drag up or down, or type a value (60, or 35mm).",
-                      format_fixed(s.view_camera.fov, 1).c_str());
-    s.status_text = buf;
-}
-
-// --- status texts while typing ------------------------------------------------------------
-
-std::string end_sentence(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    static const char* const kEndings[] = {".", "!", "?", ":", "_", "\xe2\x80\xa6"};
-    for (const char* e : kEndings) {
-        const std::string_view end(e);
-        if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) return text;
-    }
-    return text + ".";
-}
-
-void update_line_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Line);
-    std::string text = t.empty() ? prompt_of_active_tool() : "Length " + t + "_. Press Enter to place the point.";
-    if (const auto* line = active_as<LineTool>(kToolLine); line && line->drawing) {
-        if (const auto d = typed_length_direction(line->start))
-            text = end_sentence(text) + along_axis_note(*d);
-        else if (!t.empty())
-            text = end_sentence(text) + " Point along an axis first, or lock one with an arrow key.";
-    }
-    s.status_text = text;
-}
-
-void update_move_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Move);
-    std::string text = t.empty() ? prompt_of_active_tool() : "Distance " + t + "_. Press Enter to move; Esc clears it.";
-    const auto* mv = active_as<MoveTool>(kToolMove);
-    const int mode = input_state().copy_toggle;
-    if (mode == 1 || mode == 2 || (ctrl_held() && mv && mv->started)) {
-        text = end_sentence(text) + (mode == 2   ? " Stamp: each click drops a copy; Esc ends it."
-                                     : mode == 1 ? " Copy is on; tap Ctrl for Stamp."
-                                                 : " Copy (Ctrl).");
-    }
-    const std::optional<Vec3> d = mv && mv->started ? typed_length_direction(mv->start) : std::nullopt;
-    if (d) {
-        text = end_sentence(text) + along_axis_note(*d);
-    } else if (!t.empty() && t.front() != '/' && t.find_first_of("xX") == std::string::npos && mv && mv->started) {
-        text = end_sentence(text) + " Point along an axis first, or lock one with an arrow key.";
-    }
-    s.status_text = text;
-}
-
-void update_rotate_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Rotate);
-    std::string text = t.empty() ? prompt_of_active_tool() : "Angle " + t + "_\xc2\xb0. Press Enter to rotate.";
-    const auto* rt = active_as<RotateTool>(kToolRotate);
-    if (rt && rt->started && (input_state().copy_toggle != 0 || ctrl_held()))
-        text = end_sentence(text) + (input_state().copy_toggle != 0 ? " Copy is on; tap Ctrl to turn it off." : " Copy (Ctrl).");
-    const bool axis = s.inference.locked_axis() != 0 || s.inference.locked_dir.has_value() ||
-                      length_squared(s.hover_snap.direction) > 1e-12f || s.typing.last_direction_valid;
-    if (s.inference.locked_axis() != 0)
-        text = end_sentence(text);
-    else if (!axis && !t.empty())
-        text = end_sentence(text) + " Hover a face or lock an axis with an arrow key first.";
-    s.status_text = text;
-}
-
-void update_pushpull_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::PushPull);
-    if (!t.empty()) {
-        s.status_text = "Distance " + t + "_. Press Enter to apply it; Esc clears it.";
-        return;
-    }
-    std::string text = prompt_of_active_tool();
-    if (ctrl_held()) text = end_sentence(text) + " Ctrl: a new face is made at the start.";
-    s.status_text = text;
-}
-
-void update_offset_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Offset);
-    s.status_text = t.empty() ? prompt_of_active_tool() : "Distance " + t + "_. Press Enter to apply it; Esc clears it.";
-}
-
-void update_rectangle_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Rectangle);
-    if (!t.empty()) {
-        const bool both = std::any_of(t.begin(), t.end(), is_size_separator);
-        const std::string label = both ? "Width \xc3\x97 height" : s.typing.pending_width > 0.0f ? "Height" : "Width";
-        s.status_text = label + " " + t + "_. Press Enter to apply; Esc clears it.";
-        return;
-    }
-    if (s.typing.rectangle_size_armed) {
-        const float sizes[2] = {s.typing.rectangle_width, s.typing.rectangle_height};
-        s.status_text = "Size " + format_length_list(sizes, s.document.length_unit) + " is set. Click a corner to place it.";
-        return;
-    }
-    std::string text = end_sentence(prompt_of_active_tool()) + " Or type the width and height.";
-    if (ctrl_held()) text = end_sentence(text) + " Ctrl: drawing from the center.";
-    s.status_text = text;
-}
-
-void update_radius_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Circle);
-    s.status_text = t.empty() ? prompt_of_active_tool() : "Radius " + t + "_. Press Enter to apply it; Esc clears it.";
-}
-
-void update_polygon_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Polygon);
-    s.status_text = t.empty() ? prompt_of_active_tool()
-                              : "Radius " + t + "_ (" + std::to_string(s.typing.polygon_sides) +
-                                    " sides). Press Enter to apply it; Esc clears it.";
-}
-
-void update_array_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Array);
-    s.status_text = t.empty() ? prompt_of_active_tool() : "Copies " + t + "_. Press Enter to apply; Esc clears it.";
-}
-
-void update_arc_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Arc);
-    if (t.empty()) {
-        s.status_text = prompt_of_active_tool();
-        return;
-    }
-    const ToolKind k = s.active_tool_kind;
-    const std::string unit(length_unit_symbol(s.document.length_unit));
-    if (k == kToolRotatedRectangle || k == kToolThreePointArc)
-        s.status_text = "Value " + t + "_. Press Enter to apply it; Esc clears it.";
-    else if (k == kToolTwoPointArc)
-        s.status_text = "2 Point Arc \xe2\x80\x94 typing " + t + "_ " + unit +
-                        (two_point_arc_bulge_phase() ? " bulge" : " chord") + " \xe2\x86\x92 Enter \xc2\xb7 Esc clear";
-    else if (arc_tool_angle_phase())
-        s.status_text = std::string(k == kToolPie ? "Pie" : "Arc") + " \xe2\x80\x94 typing " + t +
-                        "_ \xc2\xb0 \xe2\x86\x92 Enter apply \xc2\xb7 Esc clear";
-    else
-        s.status_text = std::string(k == kToolPie ? "Pie" : "Arc") + " \xe2\x80\x94 typing " + t + "_ " + unit +
-                        " \xe2\x86\x92 Enter \xc2\xb7 Esc clear";
-}
-
-void update_tape_entry_status() {
-    AppState& s = app();
-    if (s.active_tool_kind != kToolTape) return;
-    const std::string& t = typed_buffer(TypedBuffer::Tape);
-    if (t.empty()) {
-        s.status_text = prompt_of_active_tool();
-        return;
-    }
-    const auto* tape = active_as<TapeTool>(kToolTape);
-    const bool resize = tape && !tape->started && tape->measured && tape->distance > 1e-6f;
-    s.status_text = "Tape \xe2\x80\x94 typing " + t +
-                    (resize ? "_ \xe2\x86\x92 Enter resizes the model to it" : "_ \xe2\x86\x92 Enter lays the guide");
-}
-
-void update_scale_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Scale);
-    if (!t.empty()) {
-        s.status_text = "Scale \xe2\x80\x94 typing " + t +
-                        "_ \xe2\x86\x92 Enter applies (a factor 1.5, one per axis 1.5,1,1, or a length 2m)";
-        return;
-    }
-    s.status_text = prompt_of_active_tool();
-}
-
-void update_section_typing_status() {
-    AppState& s = app();
-    if (s.active_tool_kind != kToolSectionPlane || !s.active_tool) return;
-    const std::string& t = typed_buffer(TypedBuffer::Section);
-    s.status_text = t.empty() ? prompt_of_active_tool()
-                              : "Section \xe2\x80\x94 typing " + t + "_ \xe2\x86\x92 Enter pushes the cut into the model";
-}
-
-void update_wall_typing_status() {
-    AppState& s = app();
-    if (s.active_tool_kind != kToolWall) return;
-    const std::string& t = typed_buffer(TypedBuffer::Wall);
-    if (t.empty()) {
-        s.status_text = prompt_of_active_tool();
-        return;
-    }
-    const auto* wall = active_as<WallTool>(kToolWall);
-    const std::string label = !wall || wall->points.empty() ? "Thickness; height "
-                              : wall->curved && wall->arc_pending ? "Bulge "
-                                                                       : "Length ";
-    s.status_text = label + t + "_. Press Enter to apply it; Esc clears it.";
-}
-
-void update_soften_typing_status() {
-    AppState& s = app();
-    const std::string& t = typed_buffer(TypedBuffer::Soften);
-    if (t.empty()) return;
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "_\xc2\xb0. Press Ctrl+Shift+F to soften; Esc clears it (default %g\xc2\xb0).",
-                  static_cast<double>(s.soften_angle_deg));
-    s.status_text = "Soften angle " + t + buf;
-}
-
-void update_opening_typing_status() {
-    AppState& s = app();
-    if (s.active_tool_kind != kToolOpening) return;
-    const std::string& t = typed_buffer(TypedBuffer::Opening);
-    if (t.empty()) {
-        s.status_text = prompt_of_active_tool();
-        return;
-    }
-    const auto* tool = active_as<OpeningTool>(kToolOpening);
-    const TypedValueState& ty = s.typing;
-    const char* name = tool && tool->opening_kind == 1 ? "Window" : "Door";
-    const char* field = ty.opening_field == 1 ? "height" : ty.opening_field == 2 ? "depth" : "width";
-    const float sizes[2] = {ty.opening_width, ty.opening_height};
-    std::string active = format_length_list(sizes, s.document.length_unit);
-    if (ty.opening_depth > 1e-4f) active += " d=" + length_text(ty.opening_depth);
-    s.status_text = std::string("Opening ") + name + " \xe2\x80\x94 typing " + field + " " + t +
-                    "_ \xe2\x86\x92 Enter \xc2\xb7 Esc clear \xc2\xb7 active " + active;
-}
-
-void update_active_typing_status() {
-    switch (app().active_tool_kind) {
-        case kToolLine: update_line_typing_status(); break;
-        case kToolRectangle: update_rectangle_typing_status(); break;
-        case kToolPushPull: update_pushpull_typing_status(); break;
-        case kToolMove: update_move_typing_status(); break;
-        case kToolRotate: update_rotate_typing_status(); break;
-        case kToolOffset: update_offset_typing_status(); break;
-        case kToolTape: update_tape_entry_status(); break;
-        case kToolArray: update_array_typing_status(); break;
-        case kToolCircle: update_radius_typing_status(); break;
-        case kToolPolygon: update_polygon_typing_status(); break;
-        case kToolPie:
-        case kToolCenterArc:
-        case kToolTwoPointArc:
-        case kToolRotatedRectangle:
-        case kToolThreePointArc: update_arc_typing_status(); break;
-        case kToolScale: update_scale_typing_status(); break;
-        case kToolWall: update_wall_typing_status(); break;
-        case kToolSectionPlane: update_section_typing_status(); break;
-        case kToolOpening: update_opening_typing_status(); break;
-        default: break;
-    }
-}
-
-// --- the last typed commit --------------------------------------------------------------
-
-void remember_tool_commit() {
-    AppState& s = app();
-    s.typing.last_commit.kind = s.active_tool_kind;
-    s.typing.last_commit.stamp = s.history.stamp();
-}
-
-bool is_last_tool_commit(ToolKind kind) {
-    const AppState& s = app();
-    return s.typing.last_commit.kind == kind && s.typing.last_commit.stamp == s.history.stamp() && s.history.can_undo();
-}
-
-}  // namespace zelkor
-
-namespace zelkor {
-
-namespace {
-
-MeasurementBoxContent typed_box(std::string label, const std::string& text) {
-    return {std::move(label), text + "_", true};
-}
-
-}  // namespace
-
-// The Select tool's reading: the first selected vertex, else the first selected edge's
-// length, else the selected faces' area.
-MeasurementBoxContent selection_box_text(AppState& s) {
-    MeasurementBoxContent box;
-    const Mesh& mesh = active_mesh(s);
-    if (!s.selected_vertices.empty()) {
-        box.label = "Vertex";
-        if (const std::uint32_t v = s.selected_vertices.front(); v < mesh.vertices().size())
-            box.value = coordinates_text(mesh.vertices()[v].position());
-    } else if (!s.selected_edges.empty()) {
-        box.label = "Length";
-        if (const std::uint32_t e = s.selected_edges.front(); e < mesh.edges().size())
-            box.value = length_text(mesh.edge_length(e));
-    } else if (!s.selected_faces.empty()) {
-        box.label = "Area";
-        double area = 0.0;
-        for (std::uint32_t f : s.selected_faces)
-            if (f < mesh.faces().size() && mesh.faces()[f].alive) area += mesh.face_area(f);
-        box.value = format_area(area, s.document.length_unit);
-    }
-    return box;
-}
-
-MeasurementBoxContent measurement_box_text() {
-    AppState& s = app();
-    MeasurementBoxContent box;
-    const TypedPrompt& prompt = s.typing.prompt;
-    if (prompt.kind != 0) {
-        box.label = modal_prompt_label(prompt.kind, prompt.argument);
-        if (!prompt.text.empty()) return typed_box(box.label, prompt.text);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_value(prompt.kind, prompt.argument)));
-        box.value = buf;
-        return box;
-    }
-    const std::string& soften = typed_buffer(TypedBuffer::Soften);
-    if (!soften.empty() && !tool_takes_typed_value()) return typed_box("Soften \xc2\xb0", soften);
-    if (s.nav_mode == NavMode::FieldOfView) {
-        const std::string& fov = typed_buffer(TypedBuffer::FieldOfView);
-        if (!fov.empty()) return typed_box("Field of View", fov);
-        return {"Field of View", format_fixed(s.view_camera.fov, 1) + "\xc2\xb0", false};
-    }
-    if (s.nav_mode != NavMode::None) return box;
-    const ToolKind k = s.active_tool_kind;
-    const WindowInputState& in = input_state();
-    const auto cursor_distance = [&](Vec3 from) { return in.hover_valid ? length_text(distance(from, in.hover_point)) : ""; };
-    if (k == kToolSelect) return selection_box_text(s);
-    if (k == kToolMeasure) {
-        const auto* m = active_as<MeasureTool>(kToolMeasure);
-        box.label = m && m->circle_mode ? (m->diameter ? "Diameter" : "Radius") : m && m->angle_mode ? "Angle" : "Length";
-        if (m && !m->circle_mode && !m->angle_mode) {
-            if (m->has_first && !m->has_second)
-                box.value = cursor_distance(m->a);
-            else if (m->length > 0.0f)
-                box.value = length_text(m->length);
-        }
-        return box;
-    }
-    switch (k) {
-        case kToolLine: box.label = "Length"; break;
-        case kToolRectangle: box.label = "Dimensions"; break;
-        case kToolPushPull:
-        case kToolMove:
-        case kToolOffset:
-        case kToolSectionPlane: box.label = "Distance"; break;
-        case kToolRotate:
-        case kToolProtractor: box.label = "Angle"; break;
-        case kToolTape: box.label = "Length"; break;
-        case kToolArray: box.label = "Count"; break;
-        case kToolCircle:
-        case kToolPolygon: box.label = "Radius"; break;
-        case kToolPie:
-        case kToolCenterArc: box.label = arc_tool_angle_phase() ? "Angle" : "Radius"; break;
-        case kToolTwoPointArc: box.label = two_point_arc_bulge_phase() ? "Bulge" : "Length"; break;
-        case kToolScale: box.label = "Scale"; break;
-        case kToolWall: {
-            const auto* wall = active_as<WallTool>(kToolWall);
-            box.label = !wall || wall->points.empty() ? "Thickness; Height"
-                        : wall->curved && wall->arc_pending ? "Bulge"
-                                                             : "Length";
-            break;
-        }
-        case kToolRotatedRectangle: box.label = "Length"; break;
-        case kToolThreePointArc: box.label = "Length"; break;
-        default: return box;
-    }
-    if (const std::string* text = tool_typed_value(k); text && !text->empty()) return typed_box(box.label, *text);
-    switch (k) {
-        case kToolLine:
-            if (const auto* line = active_as<LineTool>(kToolLine); line && line->drawing) box.value = cursor_distance(line->start);
-            break;
-        case kToolMove:
-            if (const auto* mv = active_as<MoveTool>(kToolMove); mv && mv->started) box.value = cursor_distance(mv->start);
-            break;
-        case kToolRectangle:
-            if (const auto* r = active_as<RectangleTool>(kToolRectangle)) {
-                float w = 0.0f, h = 0.0f;
-                if (r->has_corner && in.hover_valid && r->current_size(in.hover_point, w, h)) {
-                    const float sizes[2] = {std::fabs(w), std::fabs(h)};
-                    box.value = format_length_list(sizes, s.document.length_unit);
-                } else if (s.typing.rectangle_size_armed) {
-                    const float sizes[2] = {s.typing.rectangle_width, s.typing.rectangle_height};
-                    box.value = format_length_list(sizes, s.document.length_unit);
-                }
-            }
-            break;
-        case kToolPushPull:
-            if (s.typing.push_distance_set) box.value = length_text(s.typing.push_distance);
-            break;
-        case kToolOffset:
-            if (s.typing.offset_distance_set) box.value = length_text(s.typing.offset_distance);
-            break;
-        case kToolCircle:
-        case kToolPolygon:
-            if (const auto* ring = static_cast<const RingTool*>(s.active_tool.get()); ring && ring->has_centre)
-                box.value = cursor_distance(ring->centre);
-            break;
-        case kToolTape:
-            if (const auto* tape = active_as<TapeTool>(kToolTape)) {
-                if (tape->started)
-                    box.value = cursor_distance(tape->start);
-                else if (tape->distance > 0.0f)
-                    box.value = length_text(tape->distance);
-            }
-            break;
-        case kToolRotate:
-        case kToolProtractor: {
-            RotationFrame frame;
-            bool ok = false;
-            if (!in.hover_valid) break;
-            if (const auto* rt = active_as<RotateTool>(kToolRotate)) ok = rt->rotation_frame(in.hover_point, frame);
-            if (const auto* pr = active_as<ProtractorTool>(kToolProtractor)) ok = pr->rotation_frame(in.hover_point, frame);
-            if (ok && frame.has_start) {
-                const double degrees = frame.angle * 57.29577951308232;
-                box.value = format_degrees(k == kToolProtractor ? std::fabs(degrees) : degrees);
-            }
-            break;
-        }
-        default: break;
-    }
-    return box;
-}
-
-}  // namespace zelkor
-
-namespace zelkor {
-
-namespace {
-
-void update_text_status() {
-    AppState& s = app();
-    const std::string& t = s.typing.text;
-    s.status_text = t.empty() ? prompt_of_active_tool() : "Text: " + t + "_ \xc2\xb7 Enter commits";
-}
-
-// Backspace in the Text tool: the last whole character goes.
-void erase_last_text_char() {
-    std::string& t = app().typing.text;
-    while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
-    if (!t.empty()) t.pop_back();
-}
-
-}  // namespace
-
-bool text_tool_typing() {
-    const auto* tool = active_as<TextTool>(kToolText);
-    return tool && (!app().typing.text.empty() || tool->started);
-}
-
-bool key_types_text(std::uint32_t key) {
-    if (text_tool_typing() && (key == gui::VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
-                               key == gui::VK_OEM_COMMA || key == gui::VK_OEM_MINUS || key == gui::VK_OEM_PERIOD))
-        return true;
-    return key_feeds_typed_value(key);
-}
-
-void typed_character(std::uint32_t ch) {
-    AppState& s = app();
-    if (text_tool_typing()) {
-        TypedValueState& t = s.typing;
-        if (ch == 8) {
-            erase_last_text_char();
-        } else if (ch > 31) {
-            if (t.text_replace_next) t.text.clear();
-            t.text_replace_next = false;
-            if (ch >= 0xD800 && ch < 0xDC00) {
-                t.text_high_surrogate = ch;
-            } else if (ch >= 0xDC00 && ch < 0xE000) {
-                if (t.text_high_surrogate)
-                    append_utf8(static_cast<char32_t>(0x10000 + ((t.text_high_surrogate - 0xD800) << 10) + (ch - 0xDC00)), t.text);
-                t.text_high_surrogate = 0;
-            } else {
-                append_utf8(static_cast<char32_t>(ch), t.text);
-            }
-        }
-        update_text_status();
-        return;
-    }
-    if (ch == 8)
-        measurement_box_backspace();
-    else
-        measurement_box_char(ch);
-}
-
-void commit_text_tool() {
-    AppState& s = app();
-    auto* tool = active_as<TextTool>(kToolText);
-    if (!tool) return;
-    ToolContext& c = prepare_typing_context(false);
-    const std::uint64_t stamp = s.history.stamp();
-    const bool placed = tool->commit_text(c, s.typing.text);
-    c.clear_event_fields();
-    if (placed) {
-        s.typing.text.clear();
-        s.scene_dirty = true;
-        note_history_change(stamp);
-        s.status_text = "Text placed";
-    } else {
-        s.status_text = "Text: click a point first, and type something";
-    }
-}
-
-}  // namespace zelkor
-
-namespace zelkor {
 
 void reset_typing_for_tool() {
     AppState& s = app();

@@ -1,0 +1,535 @@
+// The named command handlers the menu dispatch and the key tables call, with the mesh
+// repair and face commands written here.
+#include "app/window_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+#include "app/app_state.h"
+#include "app/chrome_layout.h"
+#include "app/chrome_mouse.h"
+#include "app/chrome_services.h"
+#include "app/clear_annotations.h"
+#include "app/connect_ai_apps.h"
+#include "app/context_menus.h"
+#include "app/display_toggles.h"
+#include "app/divodavu_start.h"
+#include "app/edit_commands.h"
+#include "app/group_commands.h"
+#include "app/gui_services.h"
+#include "app/handler_groups.h"
+#include "app/commands/commands_internal.h"
+#include "app/input/input_internal.h"
+#include "app/interactive_ops.h"
+#include "app/joined_push_pull_prompt.h"
+#include "app/main_window.h"
+#include "app/marquee_selection.h"
+#include "app/model_info_dialog.h"
+#include "app/node_commands.h"
+#include "app/open_container.h"
+#include "app/perf_trace.h"
+#include "app/persistence_services.h"
+#include "app/preferences_dialog.h"
+#include "app/run_command.h"
+#include "app/selection_commands.h"
+#include "app/selection_ops.h"
+#include "app/session_routing.h"
+#include "app/settings_store.h"
+#include "app/shell.h"
+#include "app/shell_messages.h"
+#include "app/shortcuts_window.h"
+#include "app/stairs_placement.h"
+#include "app/typed_value.h"
+#include "app/ui_scale.h"
+#include "app/update_settings.h"
+#include "app/update_ui.h"
+#include "app/view_frame.h"
+#include "core/commands/edge_flag_commands.h"
+#include "core/commands/erase_commands.h"
+#include "core/commands/face_attribute_commands.h"
+#include "core/commands/face_split_commands.h"
+#include "core/commands/face_transform_commands.h"
+#include "core/commands/history.h"
+#include "core/commands/repair_commands.h"
+#include "core/commands/solid_commands.h"
+#include "core/commands/tree_edits.h"
+#include "core/commands/undo_state.h"
+#include "core/edit/make_planar.h"
+#include "core/edit/thicken.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
+#include "core/foundation/utf8.h"
+#include "core/view/camera.h"
+#include "core/view/scene_pick.h"
+#include "generators/site_commands.h"
+#include "generators/terrain/subdivide_command.h"
+#include "tools/arc_tools.h"
+#include "tools/edit_tools.h"
+#include "tools/freehand_tool.h"
+#include "tools/move_tool.h"
+#include "tools/rectangle_tools.h"
+#include "tools/ring_tools.h"
+#include "tools/select_tool.h"
+
+namespace zelkor {
+
+using namespace gui;
+using namespace input_detail;
+using namespace command_detail;
+
+// --- handlers ------------------------------------------------------------------------
+
+namespace command_detail {
+
+// Soften at the stored angle among the selected edges and the edges around the target faces;
+// with none of either, over the whole edited mesh. One undo step.
+void soften_edges_command() {
+    AppState& s = app();
+    Mesh& mesh = active_mesh_of(s);
+    const float angle = s.soften_angle_deg;
+    std::vector<std::uint32_t> edges = s.selected_edges;
+    for (std::uint32_t f : target_faces()) {
+        if (f >= mesh.faces().size() || !mesh.faces()[f].alive) continue;
+        const std::vector<std::uint32_t> around = mesh.face_edges(f);
+        edges.insert(edges.end(), around.begin(), around.end());
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const bool in_selection = !edges.empty();
+    auto command = in_selection ? std::make_unique<SoftenEdgesCommand>(&mesh, angle, std::move(edges))
+                                : std::make_unique<SoftenEdgesCommand>(&mesh, angle);
+    auto* c = static_cast<SoftenEdgesCommand*>(run_command(std::move(command)));
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "Softened %d edges (%g\u00b0)%s", c ? static_cast<int>(c->count) : 0,
+                  static_cast<double>(angle), in_selection ? " in the selection" : " in the model");
+    s.status_text = buf;
+    refresh_inference();
+}
+
+}  // namespace command_detail
+
+namespace {
+
+int arg_int(const std::string& a) {
+    try {
+        return std::stoi(a);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Arguments of the tables are written with a point whatever the user's locale.
+float arg_float(std::string_view a) {
+    while (!a.empty() && a.front() == ' ') a.remove_prefix(1);
+    float v = 0.0f;
+    std::from_chars(a.data(), a.data() + a.size(), v);
+    return v;
+}
+
+// "x, y, z".
+Vec3 arg_vec3(const std::string& a) {
+    float v[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int i = 0; i < 3 && start <= a.size(); ++i) {
+        const std::size_t comma = a.find(',', start);
+        v[i] = arg_float(std::string_view(a).substr(start, comma == std::string::npos ? a.npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return {v[0], v[1], v[2]};
+}
+
+void toggle_walk() {
+    AppState& s = app();
+    g_input.walk_mode = !g_input.walk_mode;
+    if (g_input.walk_mode) {
+        set_nav_mode(NavMode::None);
+        g_input.look_around = false;
+        s.status_text = "Walk: drag up or down to walk, left or right to turn; W A S D move you. Esc ends Walk.";
+    } else {
+        s.status_text = "Walk ended.";
+    }
+    s.scene_dirty = true;
+}
+
+void run_toolbar_command(WindowId window, int id) {
+    AppState& s = app();
+    switch (id) {
+        case 2006:
+            set_nav_mode(NavMode::Orbit);
+            g_input.look_around = false;
+            s.status_text = "Orbit: drag to turn the view";
+            break;
+        case 2007:
+            set_nav_mode(NavMode::Pan);
+            s.status_text = "Pan: drag to move the view";
+            break;
+        case 2009:
+            set_nav_mode(NavMode::Zoom);
+            s.status_text = "Zoom: drag up or down";
+            break;
+        default: return;
+    }
+    backend().invalidate(window);
+}
+
+void weld_command() {
+    AppState& s = app();
+    auto* c = static_cast<WeldVerticesCommand*>(run_command(std::make_unique<WeldVerticesCommand>(s.root_mesh, 1e-4f)));
+    const std::uint64_t n = c ? c->welded : 0;
+    s.status_text = n == 0 ? "Welded 0 vertices (nothing within tolerance)"
+                    : n == 1 ? "Welded 1 vertex"
+                             : format("Welded %llu vertices", n);
+    refresh_inference();
+    s.scene_dirty = true;
+}
+
+void triangulate_all_command() {
+    AppState& s = app();
+    auto* c = static_cast<TriangulateAllCommand*>(run_command(std::make_unique<TriangulateAllCommand>(s.root_mesh)));
+    const std::uint64_t n = c ? c->count : 0;
+    s.selected_faces.clear();
+    s.status_text = n == 0 ? "Triangulated 0 faces (already all triangles)"
+                    : n == 1 ? "Triangulated 1 face"
+                             : format("Triangulated %llu faces", n);
+    refresh_inference();
+    s.scene_dirty = true;
+}
+
+void stitch_command() {
+    AppState& s = app();
+    const std::uint64_t before = s.root_mesh->count_naked_edges();
+    auto* c = static_cast<StitchNakedEdgesCommand*>(
+        run_command(std::make_unique<StitchNakedEdgesCommand>(s.root_mesh, 1e-4f)));
+    const std::uint64_t after = s.root_mesh->count_naked_edges();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Stitched %llu edge pair(s) (open edges: %llu -> %llu)",
+                  static_cast<unsigned long long>(c ? c->stitched : 0), static_cast<unsigned long long>(before),
+                  static_cast<unsigned long long>(after));
+    s.status_text = buf;
+    refresh_inference();
+    s.scene_dirty = true;
+}
+
+void faces_visible_command(bool by_layer, bool visible) {
+    AppState& s = app();
+    const std::int32_t key = by_layer ? s.tool_context.tag : s.current_material;
+    std::unique_ptr<SetFacesVisibleByKeyCommand> cmd;
+    if (by_layer)
+        cmd = std::make_unique<SetFacesVisibleByLayerCommand>(s.root_mesh, key, visible);
+    else
+        cmd = std::make_unique<SetFacesVisibleByMaterialCommand>(s.root_mesh, key, visible);
+    auto* c = static_cast<SetFacesVisibleByKeyCommand*>(run_command(std::move(cmd)));
+    const std::uint64_t n = c ? c->faces_changed.size() : 0;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s %llu face(s) %s %u", visible ? "Showed" : "Hid", static_cast<unsigned long long>(n),
+                  by_layer ? "layer" : "mat", static_cast<unsigned>(key));
+    s.status_text = buf;
+    refresh_inference();
+    s.scene_dirty = true;
+}
+
+void count_open_edges() {
+    AppState& s = app();
+    const std::uint64_t n = s.root_mesh->count_naked_edges();
+    s.status_text = n == 0 ? "0 open edges — mesh is a fully closed/watertight solid"
+                    : n == 1 ? "1 open/boundary edge (0 = watertight; nonzero is normal for flat/open geometry)"
+                             : format("%llu open/boundary edges (0 = watertight; nonzero is normal for flat/open geometry)", n);
+}
+
+void select_soft_hidden_faces() {
+    AppState& s = app();
+    std::vector<std::uint32_t> faces = s.root_mesh->soft_hidden_faces();
+    const std::uint64_t n = faces.size();
+    set_selection(std::move(faces), {});
+    s.scene_dirty = true;
+    s.status_text = format("Selected %llu soft-hidden face(s)", n);
+}
+
+void report_mesh_volume() {
+    AppState& s = app();
+    s.status_text = "Mesh volume: " + format_volume(s.root_mesh->compute_volume(), s.document.length_unit);
+}
+
+void report_selection_area() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Selection area: no faces selected";
+        return;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " (%zu face(s))", faces.size());
+    s.status_text = "Selection area: " + format_area(s.root_mesh->area_of_faces(faces), s.document.length_unit) + buf;
+}
+
+// Ctrl+Alt+E and Ctrl+Alt+F: every soft edge of the edited mesh hardened, every face of it
+// turned over; one undo step each.
+void harden_edges_command() {
+    AppState& s = app();
+    auto* c = static_cast<HardenEdgesCommand*>(run_command(std::make_unique<HardenEdgesCommand>(&active_mesh_of(s))));
+    s.status_text = format("Hardened %llu edges", c ? c->count : 0);
+    refresh_inference();
+}
+
+void reverse_all_faces_command() {
+    AppState& s = app();
+    auto* c = static_cast<ReverseFacesCommand*>(run_command(std::make_unique<ReverseFacesCommand>(&active_mesh_of(s))));
+    s.status_text = format("Reversed %llu faces", c ? c->count : 0);
+    refresh_inference();
+}
+
+// The selected (else hovered) faces of the edited mesh turned over; one undo step.
+void reverse_faces_command() {
+    AppState& s = app();
+    std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Reverse Faces: select at least 1 face";
+        return;
+    }
+    const std::size_t wanted = faces.size();
+    auto* c = static_cast<ReverseFaceSubsetCommand*>(
+        run_command(std::make_unique<ReverseFaceSubsetCommand>(&active_mesh_of(s), std::move(faces))));
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "Reversed %d of %zu selected face(s)", c ? static_cast<int>(c->count) : 0, wanted);
+    s.status_text = buf;
+    refresh_inference();
+}
+
+// Holes filled, then the open edges left over stitched, as one undo step.
+void fill_holes_command() {
+    AppState& s = app();
+    Mesh& mesh = active_mesh_of(s);
+    const std::uint64_t before = mesh.count_naked_edges();
+    std::uint64_t filled = 0, stitched = 0;
+    const std::uint64_t stamp = s.history.stamp();
+    // Holes and stitches both start at open edges: a closed mesh makes no undo step.
+    if (before > 0) {
+        CommandGroupScope group(s.history, "Fill Holes");
+        auto* f = static_cast<FillHolesCommand*>(run_command(std::make_unique<FillHolesCommand>(&mesh)));
+        filled = f ? f->filled : 0;
+        auto* st = static_cast<StitchNakedEdgesCommand*>(
+            run_command(std::make_unique<StitchNakedEdgesCommand>(&mesh, 1e-4f)));
+        stitched = st ? st->stitched : 0;
+    }
+    note_history_change(stamp);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Filled %zu hole(s), stitched %zu pair(s) (open edges: %zu -> %zu)",
+                  static_cast<std::size_t>(filled), static_cast<std::size_t>(stitched),
+                  static_cast<std::size_t>(before), static_cast<std::size_t>(mesh.count_naked_edges()));
+    s.status_text = buf;
+    refresh_inference();
+}
+
+void repair_mesh_command() {
+    AppState& s = app();
+    Mesh& mesh = active_mesh_of(s);
+    const std::uint64_t before = mesh.count_naked_edges();
+    auto* c = static_cast<RepairTopologyCommand*>(run_command(std::make_unique<RepairTopologyCommand>(&mesh, 1e-4f)));
+    char buf[192];
+    std::snprintf(buf, sizeof buf, "Repaired mesh: welded %zu, stitched %zu, filled %zu (open edges: %zu -> %zu)",
+                  static_cast<std::size_t>(c ? c->welded : 0), static_cast<std::size_t>(c ? c->stitched : 0),
+                  static_cast<std::size_t>(c ? c->filled : 0), static_cast<std::size_t>(before),
+                  static_cast<std::size_t>(mesh.count_naked_edges()));
+    s.status_text = buf;
+    refresh_inference();
+}
+
+void triangulate_face_command() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.size() != 1) {
+        s.status_text = "Triangulate face: select exactly 1 face first";
+        return;
+    }
+    Mesh& mesh = active_mesh_of(s);
+    // A face with nothing to split makes no undo step.
+    const bool splittable = faces[0] < mesh.faces().size() && mesh.faces()[faces[0]].alive &&
+                            mesh.face_vertices(faces[0]).size() >= 4;
+    auto* c = splittable ? static_cast<TriangulateFaceCommand*>(
+                               run_command(std::make_unique<TriangulateFaceCommand>(&mesh, faces[0])))
+                         : nullptr;
+    if (!c || !c->executed) {
+        s.status_text = "Triangulate face: already a triangle (or invalid/dead face)";
+        return;
+    }
+    const std::size_t n = c->new_faces.size();
+    s.selected_faces.clear();
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "Triangulated face %u into %zu triangle(s)", faces[0], n);
+    s.status_text = buf;
+    refresh_inference();
+}
+
+// The target faces projected onto the one plane fitted (least squares) to all their corners.
+void flatten_selection_command() {
+    AppState& s = app();
+    std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Flatten: no faces selected";
+        return;
+    }
+    Mesh& mesh = active_mesh_of(s);
+    std::vector<Vec3> points;
+    for (std::uint32_t v : unique_face_vertex_ids(mesh, faces)) points.push_back(mesh.vertices()[v].position());
+    const FittedPlane plane = fit_plane_least_squares(points.data(), points.size());
+    if (!plane.ok) {
+        s.status_text = "Flatten: no plane fits the selected faces";
+        return;
+    }
+    // Corners already within the flattening tolerance of the plane make no undo step.
+    const bool flat = std::all_of(points.begin(), points.end(),
+                                  [&](Vec3 p) { return std::fabs(dot(p - plane.point, plane.normal)) <= 1e-6f; });
+    auto* c = flat ? nullptr
+                   : static_cast<FlattenFacesToPlaneCommand*>(run_command(std::make_unique<FlattenFacesToPlaneCommand>(
+                         &mesh, std::move(faces), plane.point, plane.normal)));
+    if (!c || c->moved == 0) {
+        s.status_text = "Flattened 0 vertices (already coplanar)";
+        return;
+    }
+    s.status_text = format("Flattened %llu vertices", c->moved);
+    refresh_inference();
+}
+
+void make_planar_command() {
+    AppState& s = app();
+    std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Make planar: no faces selected";
+        return;
+    }
+    auto* c = static_cast<MakePlanarCommand*>(
+        run_command(std::make_unique<MakePlanarCommand>(&active_mesh_of(s), std::move(faces), 1e-6f)));
+    if (!c || c->is_noop()) {
+        s.status_text = "Make planar: the selection was already flat (nothing moved)";
+        return;
+    }
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Make planar: %zu face(s) projected, %zu vertices moved",
+                  static_cast<std::size_t>(c->result.projected), static_cast<std::size_t>(c->result.moved));
+    s.status_text = buf;
+    refresh_inference();
+}
+
+HandlerTable build_handlers() {
+    HandlerTable table = {
+        {"activate_tool", [](WindowId, const std::string& a) { activate_tool(arg_int(a)); }},
+        {"do_rename_tag", [](WindowId w, const std::string&) { do_rename_tag(w); }},
+        {"do_undo",
+         [](WindowId, const std::string&) {
+             AppState& s = app();
+             const std::uint64_t st = s.history.stamp();
+             s.history.undo();
+             jpp_session().state.take_repeat_armed();  // a push can no longer be amended
+             note_history_change(st);
+             refresh_inference();
+         }},
+        {"do_redo",
+         [](WindowId, const std::string&) {
+             AppState& s = app();
+             const std::uint64_t st = s.history.stamp();
+             s.history.redo();
+             jpp_session().state.take_repeat_armed();  // a push can no longer be amended
+             note_history_change(st);
+             refresh_inference();
+         }},
+        {"toggle_walk", [](WindowId, const std::string&) { toggle_walk(); }},
+        {"run_toolbar_command", [](WindowId w, const std::string& a) { run_toolbar_command(w, arg_int(a)); }},
+        {"do_previous_view", [](WindowId, const std::string&) { do_previous_view(); }},
+        {"do_next_view", [](WindowId, const std::string&) { do_next_view(); }},
+        {"weld", [](WindowId, const std::string&) { weld_command(); }},
+        {"triangulate_all", [](WindowId, const std::string&) { triangulate_all_command(); }},
+        {"stitch", [](WindowId, const std::string&) { stitch_command(); }},
+        {"hide_layer_faces", [](WindowId, const std::string&) { faces_visible_command(true, false); }},
+        {"show_layer_faces", [](WindowId, const std::string&) { faces_visible_command(true, true); }},
+        {"show_material_faces", [](WindowId, const std::string&) { faces_visible_command(false, true); }},
+        {"count_open_edges", [](WindowId, const std::string&) { count_open_edges(); }},
+        {"select_soft_hidden_faces", [](WindowId, const std::string&) { select_soft_hidden_faces(); }},
+        {"set_axis_lock", [](WindowId, const std::string& a) { set_axis_lock(arg_int(a)); }},
+        {"report_mesh_volume", [](WindowId, const std::string&) { report_mesh_volume(); }},
+        {"report_selection_area", [](WindowId, const std::string&) { report_selection_area(); }},
+        {"show_keyboard_shortcuts", [](WindowId w, const std::string&) { show_keyboard_shortcuts(w); }},
+        {"show_model_info", [](WindowId w, const std::string&) { show_model_info(w); }},
+        {"show_preferences", [](WindowId w, const std::string&) { show_preferences(w); }},
+        {"show_welcome_window", [](WindowId w, const std::string&) { show_welcome_window(w); }},
+        {"connect_ai_apps", [](WindowId w, const std::string&) { connect_ai_apps(w); }},
+        {"begin_update_check", [](WindowId w, const std::string&) { begin_update_check(w, true); }},
+        {"do_select_all", [](WindowId, const std::string&) { do_select_all(); }},
+        {"do_invert_selection", [](WindowId, const std::string&) { do_invert_selection(); }},
+        {"do_grow_selection", [](WindowId, const std::string&) { do_grow_selection(); }},
+        {"do_shrink_selection", [](WindowId, const std::string&) { do_shrink_selection(); }},
+        {"do_select_connected", [](WindowId, const std::string&) { do_select_connected(); }},
+        {"do_select_coplanar", [](WindowId, const std::string&) { do_select_coplanar(); }},
+        {"do_select_up_facing", [](WindowId, const std::string&) { do_select_up_facing(); }},
+        {"do_select_edge_loop", [](WindowId, const std::string&) { do_select_edge_loop(); }},
+        {"do_select_edge_ring", [](WindowId, const std::string&) { do_select_edge_ring(); }},
+        {"do_select_face_loop", [](WindowId, const std::string&) { do_select_face_loop(); }},
+        {"do_select_quad_loop", [](WindowId, const std::string&) { do_select_quad_loop(); }},
+        {"do_select_boundary_edges", [](WindowId, const std::string&) { do_select_boundary_edges(); }},
+        {"do_select_in_region", [](WindowId, const std::string&) { do_select_in_region(); }},
+        {"do_select_similar_area", [](WindowId, const std::string&) { do_select_similar_area(); }},
+        {"do_selection_centroid", [](WindowId, const std::string&) { do_report_selection_centroid(); }},
+        {"do_selection_perimeter", [](WindowId, const std::string&) { do_report_selection_perimeter(); }},
+        {"toggle_guides_shown", [](WindowId, const std::string&) { toggle_guides_shown(app()); }},
+        {"toggle_dimensions_shown", [](WindowId, const std::string&) { toggle_dimensions_shown(app()); }},
+        {"toggle_hidden_geometry", [](WindowId, const std::string&) { toggle_hidden_geometry(app()); }},
+        {"toggle_profiles", [](WindowId, const std::string&) { toggle_profiles(app()); }},
+        {"toggle_xray", [](WindowId, const std::string&) { toggle_xray(app()); }},
+        {"toggle_wireframe", [](WindowId, const std::string&) { toggle_wireframe(app()); }},
+        {"toggle_hidden_line", [](WindowId, const std::string&) { toggle_hidden_line(app()); }},
+        {"toggle_anti_aliasing", [](WindowId, const std::string&) { toggle_anti_aliasing(app()); }},
+        {"toggle_parallel_projection", [](WindowId, const std::string&) { toggle_parallel_projection(app()); }},
+        {"toggle_default_tray", [](WindowId, const std::string&) { toggle_default_tray(app()); }},
+        {"toggle_edge_style", [](WindowId, const std::string& a) { toggle_edge_style(app(), a); }},
+        {"show_selection_area", [](WindowId w, const std::string&) { show_selection_area(w); }},
+        {"do_lock_node", [](WindowId, const std::string& a) { do_lock_node(a == "true"); }},
+        {"do_unlock_all", [](WindowId, const std::string&) { do_unlock_all(); }},
+        {"do_toggle_node_hidden", [](WindowId, const std::string&) { do_toggle_node_hidden(); }},
+        {"do_nudge", [](WindowId, const std::string& a) { do_nudge(arg_vec3(a)); }},
+        {"do_rotate_node", [](WindowId, const std::string& a) { do_rotate_node(arg_float(a)); }},
+        {"do_scale_node", [](WindowId, const std::string& a) { do_scale_node(arg_float(a)); }},
+        {"do_reset_scale", [](WindowId, const std::string&) { do_reset_scale(); }},
+        {"do_zero_translation", [](WindowId, const std::string&) { do_zero_translation(); }},
+        {"do_delete_guides", [](WindowId, const std::string&) { do_clear_guides(); }},
+        {"do_clear_dimensions", [](WindowId, const std::string&) { do_clear_dimensions(); }},
+        {"do_harden_edges", [](WindowId, const std::string&) { harden_edges_command(); }},
+        {"do_reverse_all_faces", [](WindowId, const std::string&) { reverse_all_faces_command(); }},
+        {"do_reverse_faces", [](WindowId, const std::string&) { reverse_faces_command(); }},
+        {"do_fill_holes", [](WindowId, const std::string&) { fill_holes_command(); }},
+        {"do_repair_mesh", [](WindowId, const std::string&) { repair_mesh_command(); }},
+        {"do_triangulate_face", [](WindowId, const std::string&) { triangulate_face_command(); }},
+        {"do_make_planar", [](WindowId, const std::string&) { make_planar_command(); }},
+        {"do_flatten_selection", [](WindowId, const std::string&) { flatten_selection_command(); }},
+        {"start_divodavu",
+         [](WindowId, const std::string&) {
+             AppState& s = app();
+             start_divodavu(s.node_selection, target_faces().size() + s.selected_edges.size());
+         }},
+        {"do_soften_edges", [](WindowId, const std::string&) { soften_edges_command(); }},
+    };
+    add_document_handlers(table);
+    add_edit_handlers(table);
+    add_typing_handlers(table);
+    add_session_handlers(table);
+    return table;
+}
+
+const HandlerTable& handlers() {
+    static const HandlerTable table = build_handlers();
+    return table;
+}
+
+}  // namespace
+
+const CommandHandler* find_handler(const std::string& name) {
+    const auto& t = handlers();
+    const auto it = t.find(name);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,74 @@
+// What the window's input files share: the input state, the modifier reads, the scopes
+// that restore Ctrl and repaint on change, and the mouse and key entry points the
+// message routing calls. UI thread only.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/shell.h"
+#include "app/window_input.h"
+#include "core/view/scene_pick.h"
+#include "platform/gui/backend.h"
+
+namespace zelkor::input_detail {
+
+extern WindowInputState g_input;
+extern ScenePickCache g_pick_cache;
+
+constexpr float kOrbitStep = 0.004f;
+constexpr float kPitchLimit = 1.5533f;
+
+bool key_held(std::uint32_t vk);
+bool ctrl_down();
+bool shift_from(gui::WPARAM w);
+
+std::array<std::int32_t, 2> lparam_point(gui::LPARAM lp);
+
+std::string format(const char* fmt, std::uint64_t a);
+
+// Restores the Ctrl state of the click being handled on every way out.
+struct CtrlAtClickScope {
+    bool saved;
+    explicit CtrlAtClickScope(gui::WPARAM w) : saved(g_input.ctrl_at_click) {
+        g_input.ctrl_at_click = (w & gui::MK_CONTROL) != 0;
+    }
+    ~CtrlAtClickScope() { g_input.ctrl_at_click = saved; }
+};
+
+// Invalidates the whole window when what it shows changed while the scope was open.
+struct UiStateWatch {
+    gui::WindowId window;
+    std::uint64_t before;
+    explicit UiStateWatch(gui::WindowId w) : window(w), before(ui_state_fingerprint()) {}
+    ~UiStateWatch() {
+        if (ui_state_fingerprint() != before) backend().invalidate(window);
+    }
+};
+
+Mesh& active_mesh_of(AppState& s);
+void refresh_inference();
+void camera_changed();
+bool tool_has_hover_inference(ToolKind k);
+void set_nav_mode(NavMode mode);
+std::string toggle_text(bool on, const char* yes, const char* no);
+
+// The mouse messages.
+void left_down(gui::WindowId window, gui::WPARAM wparam, gui::LPARAM lparam);
+void left_up(gui::WindowId window, gui::WPARAM wparam, gui::LPARAM lparam);
+void left_double(gui::WindowId window, gui::WPARAM, gui::LPARAM lparam);
+void mouse_move(gui::WindowId window, gui::WPARAM wparam, gui::LPARAM lparam);
+void capture_changed(gui::WindowId window);
+void middle_down(gui::WindowId window, gui::WPARAM wparam, gui::LPARAM lparam, bool begin);
+void middle_double(gui::WindowId window, gui::WPARAM wparam, gui::LPARAM lparam);
+void wheel(gui::WindowId window, gui::WPARAM wparam, gui::LPARAM lparam);
+
+// The key messages.
+gui::LRESULT key_down(gui::WindowId window, gui::WPARAM wkey, gui::LPARAM lparam);
+gui::LRESULT sys_key_down(gui::WindowId window, gui::WPARAM wkey, gui::LPARAM lparam);
+gui::LRESULT key_up(gui::WindowId window, gui::WPARAM wkey, gui::LPARAM);
+void note_key(std::uint32_t message, gui::WPARAM key);
+gui::LRESULT on_char(gui::WindowId window, gui::WPARAM wch);
+
+}  // namespace zelkor::input_detail

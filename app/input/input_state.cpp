@@ -1,0 +1,136 @@
+// The window's pointer, navigation and key state, and the small helpers the input
+// files share (modifier reads, the inference refresh, the camera update).
+#include "app/window_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+#include "app/app_state.h"
+#include "app/chrome_layout.h"
+#include "app/chrome_mouse.h"
+#include "app/chrome_services.h"
+#include "app/clear_annotations.h"
+#include "app/connect_ai_apps.h"
+#include "app/context_menus.h"
+#include "app/display_toggles.h"
+#include "app/divodavu_start.h"
+#include "app/edit_commands.h"
+#include "app/group_commands.h"
+#include "app/gui_services.h"
+#include "app/handler_groups.h"
+#include "app/input/input_internal.h"
+#include "app/interactive_ops.h"
+#include "app/joined_push_pull_prompt.h"
+#include "app/main_window.h"
+#include "app/marquee_selection.h"
+#include "app/model_info_dialog.h"
+#include "app/node_commands.h"
+#include "app/open_container.h"
+#include "app/perf_trace.h"
+#include "app/persistence_services.h"
+#include "app/preferences_dialog.h"
+#include "app/run_command.h"
+#include "app/selection_commands.h"
+#include "app/selection_ops.h"
+#include "app/session_routing.h"
+#include "app/settings_store.h"
+#include "app/shell.h"
+#include "app/shell_messages.h"
+#include "app/shortcuts_window.h"
+#include "app/stairs_placement.h"
+#include "app/typed_value.h"
+#include "app/ui_scale.h"
+#include "app/update_settings.h"
+#include "app/update_ui.h"
+#include "app/view_frame.h"
+#include "core/commands/edge_flag_commands.h"
+#include "core/commands/erase_commands.h"
+#include "core/commands/face_attribute_commands.h"
+#include "core/commands/face_split_commands.h"
+#include "core/commands/face_transform_commands.h"
+#include "core/commands/history.h"
+#include "core/commands/repair_commands.h"
+#include "core/commands/solid_commands.h"
+#include "core/commands/tree_edits.h"
+#include "core/commands/undo_state.h"
+#include "core/edit/make_planar.h"
+#include "core/edit/thicken.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
+#include "core/foundation/utf8.h"
+#include "core/view/camera.h"
+#include "core/view/scene_pick.h"
+#include "generators/site_commands.h"
+#include "generators/terrain/subdivide_command.h"
+#include "tools/arc_tools.h"
+#include "tools/edit_tools.h"
+#include "tools/freehand_tool.h"
+#include "tools/move_tool.h"
+#include "tools/rectangle_tools.h"
+#include "tools/ring_tools.h"
+#include "tools/select_tool.h"
+
+namespace zelkor {
+
+using namespace gui;
+using namespace input_detail;
+
+namespace input_detail {
+
+WindowInputState g_input;
+ScenePickCache g_pick_cache;
+
+bool key_held(std::uint32_t vk) { return vk < 256 && g_input.keys_down[vk]; }
+bool ctrl_down() { return g_input.ctrl_at_click || key_held(VK_CONTROL); }
+bool shift_from(WPARAM w) { return (w & MK_SHIFT) != 0 || key_held(VK_SHIFT); }
+
+std::array<std::int32_t, 2> lparam_point(LPARAM lp) { return {get_x_lparam(lp), get_y_lparam(lp)}; }
+
+std::string format(const char* fmt, std::uint64_t a) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, static_cast<unsigned long long>(a));
+    return buf;
+}
+
+Mesh& active_mesh_of(AppState& s) { return s.open_node ? s.open_node->mesh : *s.root_mesh; }
+
+void refresh_inference() {
+    AppState& s = app();
+    rebuild_inference_with_index(s.inference, active_mesh_of(s));
+}
+
+void camera_changed() {
+    update_camera_from_orbit();
+    app().scene_dirty = true;
+}
+
+bool tool_has_hover_inference(ToolKind k) {
+    switch (k) {
+        case kToolLine: case kToolRectangle: case kToolMove: case kToolRotate: case kToolOffset:
+        case kToolTape: case kToolMeasure: case kToolCircle: case kToolPie: case kToolCenterArc:
+        case kToolTwoPointArc: case kToolMirror: case kToolWall: return true;
+        default: return false;
+    }
+}
+
+void set_nav_mode(NavMode mode) { app().nav_mode = mode; }
+
+std::string toggle_text(bool on, const char* yes, const char* no) { return on ? yes : no; }
+
+}  // namespace input_detail
+
+WindowInputState& input_state() { return g_input; }
+
+void reset_input_state() {
+    g_input = WindowInputState{};
+    g_pick_cache = ScenePickCache{};
+    reset_session_state();
+    reset_chrome_input();
+}
+
+}  // namespace zelkor

@@ -1,0 +1,192 @@
+// What the measurement box shows: its label and text for the active tool, the typing in
+// progress and the Select tool's reading.
+#include "app/typed_value.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/divodavu_start.h"
+#include "app/input/typing_internal.h"
+#include "app/interactive_ops.h"
+#include "app/run_command.h"
+#include "app/selection_ops.h"
+#include "app/shell.h"
+#include "app/toolset_sessions.h"
+#include "app/typed_value_internal.h"
+#include "app/window_input.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
+#include "core/foundation/utf8.h"
+#include "platform/gui/messages.h"
+#include "tools/annotation_tools.h"
+#include "tools/arc_tools.h"
+#include "tools/inference.h"
+#include "tools/line_tool.h"
+#include "tools/measure_tool.h"
+#include "tools/move_tool.h"
+#include "tools/opening_tools.h"
+#include "tools/protractor_tool.h"
+#include "tools/rectangle_tools.h"
+#include "tools/ring_tools.h"
+#include "tools/rotate_tool.h"
+#include "tools/tape_tool.h"
+#include "tools/wall_tool.h"
+
+namespace zelkor {
+
+using namespace typing_detail;
+
+namespace {
+
+MeasurementBoxContent typed_box(std::string label, const std::string& text) {
+    return {std::move(label), text + "_", true};
+}
+
+}  // namespace
+
+// The Select tool's reading: the first selected vertex, else the first selected edge's
+// length, else the selected faces' area.
+MeasurementBoxContent selection_box_text(AppState& s) {
+    MeasurementBoxContent box;
+    const Mesh& mesh = active_mesh(s);
+    if (!s.selected_vertices.empty()) {
+        box.label = "Vertex";
+        if (const std::uint32_t v = s.selected_vertices.front(); v < mesh.vertices().size())
+            box.value = coordinates_text(mesh.vertices()[v].position());
+    } else if (!s.selected_edges.empty()) {
+        box.label = "Length";
+        if (const std::uint32_t e = s.selected_edges.front(); e < mesh.edges().size())
+            box.value = length_text(mesh.edge_length(e));
+    } else if (!s.selected_faces.empty()) {
+        box.label = "Area";
+        double area = 0.0;
+        for (std::uint32_t f : s.selected_faces)
+            if (f < mesh.faces().size() && mesh.faces()[f].alive) area += mesh.face_area(f);
+        box.value = format_area(area, s.document.length_unit);
+    }
+    return box;
+}
+
+MeasurementBoxContent measurement_box_text() {
+    AppState& s = app();
+    MeasurementBoxContent box;
+    const TypedPrompt& prompt = s.typing.prompt;
+    if (prompt.kind != 0) {
+        box.label = modal_prompt_label(prompt.kind, prompt.argument);
+        if (!prompt.text.empty()) return typed_box(box.label, prompt.text);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_value(prompt.kind, prompt.argument)));
+        box.value = buf;
+        return box;
+    }
+    const std::string& soften = typed_buffer(TypedBuffer::Soften);
+    if (!soften.empty() && !tool_takes_typed_value()) return typed_box("Soften \xc2\xb0", soften);
+    if (s.nav_mode == NavMode::FieldOfView) {
+        const std::string& fov = typed_buffer(TypedBuffer::FieldOfView);
+        if (!fov.empty()) return typed_box("Field of View", fov);
+        return {"Field of View", format_fixed(s.view_camera.fov, 1) + "\xc2\xb0", false};
+    }
+    if (s.nav_mode != NavMode::None) return box;
+    const ToolKind k = s.active_tool_kind;
+    const WindowInputState& in = input_state();
+    const auto cursor_distance = [&](Vec3 from) { return in.hover_valid ? length_text(distance(from, in.hover_point)) : ""; };
+    if (k == kToolSelect) return selection_box_text(s);
+    if (k == kToolMeasure) {
+        const auto* m = active_as<MeasureTool>(kToolMeasure);
+        box.label = m && m->circle_mode ? (m->diameter ? "Diameter" : "Radius") : m && m->angle_mode ? "Angle" : "Length";
+        if (m && !m->circle_mode && !m->angle_mode) {
+            if (m->has_first && !m->has_second)
+                box.value = cursor_distance(m->a);
+            else if (m->length > 0.0f)
+                box.value = length_text(m->length);
+        }
+        return box;
+    }
+    switch (k) {
+        case kToolLine: box.label = "Length"; break;
+        case kToolRectangle: box.label = "Dimensions"; break;
+        case kToolPushPull:
+        case kToolMove:
+        case kToolOffset:
+        case kToolSectionPlane: box.label = "Distance"; break;
+        case kToolRotate:
+        case kToolProtractor: box.label = "Angle"; break;
+        case kToolTape: box.label = "Length"; break;
+        case kToolArray: box.label = "Count"; break;
+        case kToolCircle:
+        case kToolPolygon: box.label = "Radius"; break;
+        case kToolPie:
+        case kToolCenterArc: box.label = arc_tool_angle_phase() ? "Angle" : "Radius"; break;
+        case kToolTwoPointArc: box.label = two_point_arc_bulge_phase() ? "Bulge" : "Length"; break;
+        case kToolScale: box.label = "Scale"; break;
+        case kToolWall: {
+            const auto* wall = active_as<WallTool>(kToolWall);
+            box.label = !wall || wall->points.empty() ? "Thickness; Height"
+                        : wall->curved && wall->arc_pending ? "Bulge"
+                                                             : "Length";
+            break;
+        }
+        case kToolRotatedRectangle: box.label = "Length"; break;
+        case kToolThreePointArc: box.label = "Length"; break;
+        default: return box;
+    }
+    if (const std::string* text = tool_typed_value(k); text && !text->empty()) return typed_box(box.label, *text);
+    switch (k) {
+        case kToolLine:
+            if (const auto* line = active_as<LineTool>(kToolLine); line && line->drawing) box.value = cursor_distance(line->start);
+            break;
+        case kToolMove:
+            if (const auto* mv = active_as<MoveTool>(kToolMove); mv && mv->started) box.value = cursor_distance(mv->start);
+            break;
+        case kToolRectangle:
+            if (const auto* r = active_as<RectangleTool>(kToolRectangle)) {
+                float w = 0.0f, h = 0.0f;
+                if (r->has_corner && in.hover_valid && r->current_size(in.hover_point, w, h)) {
+                    const float sizes[2] = {std::fabs(w), std::fabs(h)};
+                    box.value = format_length_list(sizes, s.document.length_unit);
+                } else if (s.typing.rectangle_size_armed) {
+                    const float sizes[2] = {s.typing.rectangle_width, s.typing.rectangle_height};
+                    box.value = format_length_list(sizes, s.document.length_unit);
+                }
+            }
+            break;
+        case kToolPushPull:
+            if (s.typing.push_distance_set) box.value = length_text(s.typing.push_distance);
+            break;
+        case kToolOffset:
+            if (s.typing.offset_distance_set) box.value = length_text(s.typing.offset_distance);
+            break;
+        case kToolCircle:
+        case kToolPolygon:
+            if (const auto* ring = static_cast<const RingTool*>(s.active_tool.get()); ring && ring->has_centre)
+                box.value = cursor_distance(ring->centre);
+            break;
+        case kToolTape:
+            if (const auto* tape = active_as<TapeTool>(kToolTape)) {
+                if (tape->started)
+                    box.value = cursor_distance(tape->start);
+                else if (tape->distance > 0.0f)
+                    box.value = length_text(tape->distance);
+            }
+            break;
+        case kToolRotate:
+        case kToolProtractor: {
+            RotationFrame frame;
+            bool ok = false;
+            if (!in.hover_valid) break;
+            if (const auto* rt = active_as<RotateTool>(kToolRotate)) ok = rt->rotation_frame(in.hover_point, frame);
+            if (const auto* pr = active_as<ProtractorTool>(kToolProtractor)) ok = pr->rotation_frame(in.hover_point, frame);
+            if (ok && frame.has_start) {
+                const double degrees = frame.angle * 57.29577951308232;
+                box.value = format_degrees(k == kToolProtractor ? std::fabs(degrees) : degrees);
+            }
+            break;
+        }
+        default: break;
+    }
+    return box;
+}
+
+}  // namespace zelkor

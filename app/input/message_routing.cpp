@@ -1,0 +1,138 @@
+// The window procedure's input messages, each sent to its mouse, key or command handler.
+#include "app/window_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+#include "app/app_state.h"
+#include "app/chrome_layout.h"
+#include "app/chrome_mouse.h"
+#include "app/chrome_services.h"
+#include "app/clear_annotations.h"
+#include "app/connect_ai_apps.h"
+#include "app/context_menus.h"
+#include "app/display_toggles.h"
+#include "app/divodavu_start.h"
+#include "app/edit_commands.h"
+#include "app/group_commands.h"
+#include "app/gui_services.h"
+#include "app/handler_groups.h"
+#include "app/input/input_internal.h"
+#include "app/interactive_ops.h"
+#include "app/joined_push_pull_prompt.h"
+#include "app/main_window.h"
+#include "app/marquee_selection.h"
+#include "app/model_info_dialog.h"
+#include "app/node_commands.h"
+#include "app/open_container.h"
+#include "app/perf_trace.h"
+#include "app/persistence_services.h"
+#include "app/preferences_dialog.h"
+#include "app/run_command.h"
+#include "app/selection_commands.h"
+#include "app/selection_ops.h"
+#include "app/session_routing.h"
+#include "app/settings_store.h"
+#include "app/shell.h"
+#include "app/shell_messages.h"
+#include "app/shortcuts_window.h"
+#include "app/stairs_placement.h"
+#include "app/typed_value.h"
+#include "app/ui_scale.h"
+#include "app/update_settings.h"
+#include "app/update_ui.h"
+#include "app/view_frame.h"
+#include "core/commands/edge_flag_commands.h"
+#include "core/commands/erase_commands.h"
+#include "core/commands/face_attribute_commands.h"
+#include "core/commands/face_split_commands.h"
+#include "core/commands/face_transform_commands.h"
+#include "core/commands/history.h"
+#include "core/commands/repair_commands.h"
+#include "core/commands/solid_commands.h"
+#include "core/commands/tree_edits.h"
+#include "core/commands/undo_state.h"
+#include "core/edit/make_planar.h"
+#include "core/edit/thicken.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
+#include "core/foundation/utf8.h"
+#include "core/view/camera.h"
+#include "core/view/scene_pick.h"
+#include "generators/site_commands.h"
+#include "generators/terrain/subdivide_command.h"
+#include "tools/arc_tools.h"
+#include "tools/edit_tools.h"
+#include "tools/freehand_tool.h"
+#include "tools/move_tool.h"
+#include "tools/rectangle_tools.h"
+#include "tools/ring_tools.h"
+#include "tools/select_tool.h"
+
+namespace zelkor {
+
+using namespace gui;
+using namespace input_detail;
+
+std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            g_input.keys_down[VK_LBUTTON] = true;
+            left_down(window, wparam, lparam);
+            return 0;
+        case WM_LBUTTONUP:
+            g_input.keys_down[VK_LBUTTON] = false;
+            left_up(window, wparam, lparam);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            g_input.keys_down[VK_LBUTTON] = true;
+            left_double(window, wparam, lparam);
+            return 0;
+        case WM_MOUSEMOVE: mouse_move(window, wparam, lparam); return 0;
+        case WM_RBUTTONDOWN: {
+            const auto client = lparam_point(lparam);
+            const auto p = client_to_view(client[0], client[1]);
+            app().last_mouse[0] = p[0];
+            app().last_mouse[1] = p[1];
+            return 0;
+        }
+        case WM_RBUTTONUP: right_button_up(window, lparam_point(lparam)); return 0;
+        case WM_CAPTURECHANGED: capture_changed(window); return 0;
+        case WM_MBUTTONDOWN: middle_down(window, wparam, lparam, true); return 0;
+        case WM_MBUTTONUP:
+            end_view_change();
+            app().middle_drag = false;
+            backend().release_capture();
+            backend().invalidate(window);
+            return 0;
+        case WM_MBUTTONDBLCLK: middle_double(window, wparam, lparam); return 0;
+        case WM_MOUSEWHEEL: wheel(window, wparam, lparam); return 0;
+        case WM_KEYDOWN:
+            note_key(message, wparam);
+            return key_down(window, wparam, lparam);
+        case WM_SYSKEYDOWN:
+            note_key(message, wparam);
+            return sys_key_down(window, wparam, lparam);
+        case WM_KEYUP:
+            note_key(message, wparam);
+            return key_up(window, wparam, lparam);
+        case WM_SYSKEYUP:
+            note_key(message, wparam);
+            if (wparam == VK_SHIFT) release_shift_lock(window);
+            if (wparam == VK_MENU) g_input.keys_down[VK_MENU] = false;
+            return backend().def_window_proc(window, message, wparam, lparam);
+        case WM_CHAR: return on_char(window, wparam);
+        case WM_COMMAND: return on_command(window, static_cast<CommandId>(loword(static_cast<std::uint64_t>(wparam))));
+        case WM_KILLFOCUS:
+            g_input.keys_down.fill(false);
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace zelkor

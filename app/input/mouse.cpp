@@ -1,0 +1,647 @@
+// The mouse: button presses and releases routed to the chrome, the sessions and the active
+// tool; the navigation drags, the marquee, double and third clicks, and the wheel.
+#include "app/window_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+#include "app/app_state.h"
+#include "app/chrome_layout.h"
+#include "app/chrome_mouse.h"
+#include "app/chrome_services.h"
+#include "app/clear_annotations.h"
+#include "app/connect_ai_apps.h"
+#include "app/context_menus.h"
+#include "app/display_toggles.h"
+#include "app/divodavu_start.h"
+#include "app/edit_commands.h"
+#include "app/group_commands.h"
+#include "app/gui_services.h"
+#include "app/handler_groups.h"
+#include "app/input/input_internal.h"
+#include "app/interactive_ops.h"
+#include "app/joined_push_pull_prompt.h"
+#include "app/main_window.h"
+#include "app/marquee_selection.h"
+#include "app/model_info_dialog.h"
+#include "app/node_commands.h"
+#include "app/open_container.h"
+#include "app/perf_trace.h"
+#include "app/persistence_services.h"
+#include "app/preferences_dialog.h"
+#include "app/run_command.h"
+#include "app/selection_commands.h"
+#include "app/selection_ops.h"
+#include "app/session_routing.h"
+#include "app/settings_store.h"
+#include "app/shell.h"
+#include "app/shell_messages.h"
+#include "app/shortcuts_window.h"
+#include "app/stairs_placement.h"
+#include "app/typed_value.h"
+#include "app/ui_scale.h"
+#include "app/update_settings.h"
+#include "app/update_ui.h"
+#include "app/view_frame.h"
+#include "core/commands/edge_flag_commands.h"
+#include "core/commands/erase_commands.h"
+#include "core/commands/face_attribute_commands.h"
+#include "core/commands/face_split_commands.h"
+#include "core/commands/face_transform_commands.h"
+#include "core/commands/history.h"
+#include "core/commands/repair_commands.h"
+#include "core/commands/solid_commands.h"
+#include "core/commands/tree_edits.h"
+#include "core/commands/undo_state.h"
+#include "core/edit/make_planar.h"
+#include "core/edit/thicken.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
+#include "core/foundation/utf8.h"
+#include "core/view/camera.h"
+#include "core/view/scene_pick.h"
+#include "generators/site_commands.h"
+#include "generators/terrain/subdivide_command.h"
+#include "tools/arc_tools.h"
+#include "tools/edit_tools.h"
+#include "tools/freehand_tool.h"
+#include "tools/move_tool.h"
+#include "tools/rectangle_tools.h"
+#include "tools/ring_tools.h"
+#include "tools/select_tool.h"
+
+namespace zelkor {
+
+using namespace gui;
+using namespace input_detail;
+
+namespace input_detail {
+
+void capture(WindowId window) { backend().set_capture(window); }
+void release() { backend().release_capture(); }
+
+void sync_selection_from_select_tool() { sync_selection_from_select_tool(app()); }
+
+void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, bool snapped, Vec3 point) {
+    AppState& s = app();
+    ToolContext& c = s.tool_context;
+    c.mesh = &active_mesh_of(s);
+    c.inference = &s.inference;
+    c.history = &s.history;
+    c.document = &s.document;
+    c.material = s.current_material;
+    c.shift = shift;
+    c.ctrl = copy || (s.active_tool_kind == kToolMove && g_input.copy_toggle != 0);
+    c.alt = alt;
+    c.has_hover = pick.face >= 0;
+    c.hover_face = pick.face;
+    c.hover_edge = -1;
+    if (s.active_tool_kind == kToolMeasure && pick.face >= 0) {
+        const std::uint32_t e = c.mesh->find_edge_at(point, pick_radius_at(point));
+        c.hover_edge = e == 0xFFFFFFFFu ? -1 : static_cast<std::int32_t>(e);
+    }
+    c.exact_point = snapped;
+    c.pick_radius = pick_radius_at(point);
+    const std::vector<SceneNode*> nodes = selected_nodes(app());
+    c.first_selected_node = nodes.empty() ? nullptr : nodes.front();
+    c.selected_nodes = nodes;
+    c.selected_curves = s.selected_curve_ids;
+}
+
+// The tool click at press_point (Algorithms 2 of the mouse road).
+void tool_click(WindowId window, WPARAM wparam) {
+    AppState& s = app();
+    if (!s.active_tool) {
+        capture(window);
+        s.scene_dirty = true;
+        return;
+    }
+    const ScreenPick pick = pick_at_screen(s.press_point[0], s.press_point[1]);
+    Vec3 point = tool_plane_point(s.press_point[0], s.press_point[1], pick.point);
+    bool snapped = false;
+    if (tool_has_hover_inference(s.active_tool_kind) && s.hover_snap.kind != 0 && g_input.hover_valid &&
+        length(s.hover_snap.position - point) <= pick_radius_at(point)) {
+        point = s.hover_snap.position;
+        snapped = true;
+    }
+    const bool shift = shift_from(wparam);
+    const bool copy = (wparam & MK_CONTROL) != 0 || ctrl_down();
+    const bool alt = key_held(VK_MENU);
+    if (s.active_tool_kind == kToolErase && !s.selected_faces.empty() && !shift && !copy && !alt) {
+        std::vector<std::uint32_t> faces = s.selected_faces;
+        run_command(std::make_unique<EraseFacesCommand>(&active_mesh_of(s), std::move(faces)));
+        s.selected_faces.clear();
+        refresh_inference();
+        s.status_text = "Erased";
+        return;
+    }
+    fill_tool_context(shift, copy, alt, pick, snapped, point);
+    if (s.active_tool_kind == kToolMove && !s.active_tool->is_busy()) {
+        auto* mv = static_cast<MoveTool*>(s.active_tool.get());
+        mv->sel_faces = s.selected_faces;
+        mv->sel_edges = s.selected_edges;
+    }
+    const std::uint64_t stamp = s.history.stamp();
+    s.active_tool->on_click(s.tool_context, point);
+    const std::int32_t material = s.tool_context.material;
+    s.tool_context.clear_event_fields();
+    if (s.active_tool_kind == kToolMove) static_cast<MoveTool*>(s.active_tool.get())->select_result(s.tool_context);
+    s.current_material = material;
+    // A typed radius or side count may still remake the ring just placed.
+    if (s.history.stamp() != stamp && (s.active_tool_kind == kToolCircle || s.active_tool_kind == kToolPolygon))
+        s.ring_commit_stamp = s.history.stamp();
+    record_face_commit(stamp);
+    note_history_change(stamp);
+    refresh_inference();
+    s.scene_dirty = true;
+    sync_selection_from_select_tool();
+    const std::string prompt = s.active_tool->prompt();
+    if (!prompt.empty()) s.status_text = prompt;
+    capture(window);
+    s.scene_dirty = true;
+    backend().invalidate(window);
+}
+
+void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
+    AppState& s = app();
+    CtrlAtClickScope scope(wparam);
+    shell().ctrl_tapped = false;
+    const auto client = lparam_point(lparam);
+    const auto p = client_to_view(client[0], client[1]);
+    if (session_press_first(window, p)) return;
+    if (chrome_press_top(window, client[0], client[1])) return;
+    if (jpp_prompt_press(window, p)) return;
+    if (inside_viewport(p) && interact_press(p)) {
+        backend().invalidate(window);
+        return;
+    }
+    const NavMode mode = s.nav_mode;
+    // Position Camera, Zoom Window and the navigation modes take the press first.
+    if (mode == NavMode::PositionCamera) {
+        const ScreenPick pick = pick_at_screen(p[0], p[1]);
+        push_view_history();
+        if (!g_input.walk_mode) g_input.walk_mode = true;
+        update_camera_from_orbit();
+        s.view_camera.eye = pick.point + Vec3{0.0f, 0.0f, 1.68f};
+        orbit_target_from_eye();
+        camera_changed();
+        set_nav_mode(NavMode::Orbit);
+        s.status_text = "Positioned — drag to look around";
+        s.scene_dirty = true;
+        backend().invalidate(window);
+        return;
+    }
+    if (mode == NavMode::ZoomWindow) {
+        g_input.zoom_corner_a = g_input.zoom_corner_b = p;
+        g_input.zoom_window_drag = true;
+        s.left_drag = true;
+        capture(window);
+        return;
+    }
+    if (mode >= NavMode::Orbit && mode <= NavMode::FieldOfView) begin_view_change();
+    if (g_input.walk_mode && mode == NavMode::None && inside_viewport(p)) {
+        g_input.walk_drag = true;
+        s.left_drag = true;
+        s.last_mouse[0] = p[0];
+        s.last_mouse[1] = p[1];
+        capture(window);
+        s.status_text = "Drag up or down to walk, left or right to turn. Esc ends Walk.";
+        backend().invalidate(window);
+        return;
+    }
+    if (chrome_press_bottom(window, client[0], client[1])) return;
+    if (!inside_viewport(p)) return;
+    if (session_press_viewport(window, p)) return;
+    if (mode == NavMode::None && replace_component_at(p[0], p[1])) {
+        backend().invalidate(window);
+        return;
+    }
+    s.left_drag = true;
+    s.press_point[0] = s.last_mouse[0] = p[0];
+    s.press_point[1] = s.last_mouse[1] = p[1];
+    if (mode != NavMode::None) {
+        capture(window);
+        return;
+    }
+    ViewCameraScope camera_scope;
+    switch (s.active_tool_kind) {
+        case kToolSelect:
+            if (s.active_tool) {
+                g_input.marquee_active = true;
+                g_input.marquee_dragged = false;
+                g_input.marquee_start = g_input.marquee_current = p;
+                if (g_input.lasso_mode) g_input.lasso_points.assign(1, p);
+                capture(window);
+                return;
+            }
+            capture(window);
+            s.scene_dirty = true;
+            backend().invalidate(window);
+            return;
+        default: tool_click(window, wparam); return;
+    }
+}
+
+// A drag of the view (middle button, or the left button in a navigation mode).
+void navigate_move(WindowId window, WPARAM wparam, std::array<std::int32_t, 2> p, int dx, int dy) {
+    AppState& s = app();
+    const NavMode mode = s.nav_mode;
+    auto done = [&] {
+        s.last_mouse[0] = p[0];
+        s.last_mouse[1] = p[1];
+        invalidate_viewport(window);
+    };
+    if (g_input.walk_drag && s.left_drag) {
+        if (dx != 0 || dy != 0) {
+            walk_step(-static_cast<float>(dy) * 0.12f, 0.0f, 1.0f);
+            s.orbit_yaw += static_cast<float>(dx) * kOrbitStep;
+            camera_changed();
+        }
+        done();
+        return;
+    }
+    if (g_input.look_around && s.left_drag && mode == NavMode::Orbit && !g_input.walk_mode) {
+        if (dx != 0 || dy != 0) {
+            update_camera_from_orbit();
+            s.orbit_yaw += static_cast<float>(dx) * kOrbitStep;
+            s.orbit_pitch = std::clamp(s.orbit_pitch + static_cast<float>(dy) * kOrbitStep, -kPitchLimit, kPitchLimit);
+            orbit_target_from_eye();
+            camera_changed();
+        }
+        done();
+        return;
+    }
+    const bool pans = (s.middle_drag && s.middle_drag_pans) || (s.left_drag && mode == NavMode::Pan);
+    const bool orbits = (s.middle_drag && !s.middle_drag_pans) || (s.left_drag && mode == NavMode::Orbit);
+    const bool zooms = s.left_drag && mode == NavMode::Zoom && !shift_from(wparam);
+    const bool fov = s.left_drag && (mode == NavMode::FieldOfView || (mode == NavMode::Zoom && shift_from(wparam)));
+    if (orbits) {
+        if (dx != 0 || dy != 0) {
+            if (dy != 0) g_input.two_point_perspective = false;
+            s.orbit_yaw += static_cast<float>(dx) * kOrbitStep;
+            s.orbit_pitch = std::clamp(s.orbit_pitch + static_cast<float>(dy) * kOrbitStep, -kPitchLimit, kPitchLimit);
+            camera_changed();
+        }
+    } else if (zooms) {
+        if (dy != 0) {
+            s.orbit_distance = std::clamp(s.orbit_distance * std::pow(1.01f, static_cast<float>(dy)), 0.01f, 200.0f);
+            camera_changed();
+        }
+    } else if (fov) {
+        if (dy != 0) {
+            s.view_camera.fov = std::clamp(s.view_camera.fov + static_cast<float>(dy) * 0.15f, 5.0f, 120.0f);
+            update_fov_typing_status();
+            s.scene_dirty = true;
+        }
+    } else if (pans) {
+        if (dx != 0 || dy != 0) {
+            update_camera_from_orbit();
+            const Vec3 f = normalize(s.view_camera.target - s.view_camera.eye);
+            const Vec3 r = normalize(cross(f, s.view_camera.up));
+            const Vec3 u = normalize(cross(r, f));
+            const float k = view_units_per_pixel();
+            const Vec3 move = -(static_cast<float>(dx) * k) * r + (static_cast<float>(dy) * k) * u;
+            s.orbit_target = s.orbit_target + move;
+            camera_changed();
+        }
+    }
+    done();
+}
+
+void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
+    AppState& s = app();
+    const auto client = lparam_point(lparam);
+    const auto p = client_to_view(client[0], client[1]);
+    if (session_move(window, p)) return;
+    if (chrome_mouse_move(window, wparam, client[0], client[1])) return;
+    UiStateWatch watch(window);
+    if (g_input.zoom_window_drag) {
+        g_input.zoom_corner_b = p;
+        s.last_mouse[0] = p[0];
+        s.last_mouse[1] = p[1];
+        invalidate_viewport(window);
+        return;
+    }
+    ViewCameraScope camera_scope;
+    const int dx = p[0] - s.last_mouse[0];
+    const int dy = p[1] - s.last_mouse[1];
+    const bool navigating = is_navigating(s) || (g_input.walk_drag && s.left_drag);
+    if (navigating) {
+        navigate_move(window, wparam, p, dx, dy);
+        return;
+    }
+    const ScreenPick pick = pick_at_screen(p[0], p[1]);
+    const Vec3 hover = tool_plane_point(p[0], p[1], pick.point);
+    g_input.hover_point = hover;
+    g_input.hover_valid = true;
+    s.hovered_face = pick.face;
+    if (s.active_tool) {
+        ToolContext& c = s.tool_context;
+        c.pick_radius = pick_radius_at(hover);
+        if (tool_draws_on_plane(s.active_tool_kind)) {
+            c.has_hover = pick.face >= 0;
+            c.hover_face = pick.face;
+        }
+        s.active_tool->on_move(c, hover);
+        c.has_hover = false;
+        c.hover_face = -1;
+    }
+    const bool moved = dx != 0 || dy != 0;
+    if (g_input.marquee_active && s.left_drag && s.active_tool_kind == kToolSelect) {
+        g_input.marquee_current = p;
+        if (g_input.lasso_mode) {
+            const auto& last = g_input.lasso_points.empty() ? p : g_input.lasso_points.back();
+            if (g_input.lasso_points.empty() || std::abs(p[0] - last[0]) + std::abs(p[1] - last[1]) >= 3) {
+                g_input.lasso_points.push_back(p);
+                backend().invalidate(window);
+            }
+            g_input.marquee_dragged = false;
+        } else {
+            if (std::abs(p[0] - g_input.marquee_start[0]) > 4 || std::abs(p[1] - g_input.marquee_start[1]) > 4)
+                g_input.marquee_dragged = true;
+            if (g_input.marquee_dragged) invalidate_viewport(window);
+        }
+    } else if (tool_has_hover_inference(s.active_tool_kind)) {
+        const SnapKind previous = s.hover_snap.kind;
+        const std::string before = s.status_text;
+        if (shell().shift_lock_held && !shift_from(wparam)) release_shift_lock(window);
+        if (s.active_tool) {
+            const std::string prompt = s.active_tool->prompt();
+            if (!prompt.empty()) s.status_text = prompt;
+        }
+        if (s.status_text != before || s.hover_snap.kind != previous || s.hover_snap.kind != 0 || moved)
+            invalidate_viewport(window);
+    } else if (s.active_tool_kind == kToolErase && s.active_tool && (s.left_drag || (wparam & MK_LBUTTON))) {
+        // The erase drag samples the whole path of a fast move every 4 pixels at most.
+        auto* erase = static_cast<EraseTool*>(s.active_tool.get());
+        const int n = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 4);
+        const std::uint64_t stamp = s.history.stamp();
+        bool erased = false;
+        for (int i = 1; i <= n; ++i) {
+            const int x = s.last_mouse[0] + i * dx / n;
+            const int y = s.last_mouse[1] + i * dy / n;
+            const ScreenPick sp = pick_at_screen(x, y);
+            fill_tool_context(false, false, false, sp, false, sp.point);
+            erased = erase->erase_linework(s.tool_context, sp.point) || erased;
+            s.tool_context.clear_event_fields();
+        }
+        if (erased) {
+            note_history_change(stamp);
+            refresh_inference();
+            s.scene_dirty = true;
+        }
+        const std::string prompt = erase->prompt();
+        if (!prompt.empty() && prompt != s.status_text) {
+            s.status_text = prompt;
+            invalidate_viewport(window);
+        } else if (moved) {
+            invalidate_viewport(window);
+        }
+    } else if (s.hover_snap.kind != 0) {
+        s.hover_snap = SnapResult{};
+        invalidate_viewport(window);
+    } else if (moved) {
+        invalidate_viewport(window);
+    }
+    s.last_mouse[0] = p[0];
+    s.last_mouse[1] = p[1];
+}
+
+// A double click on a face armed the third click: everything attached to the face.
+bool third_click(WindowId window, std::array<std::int32_t, 2> p) {
+    AppState& s = app();
+    g_input.second_click_armed = false;
+    const Point size = backend().double_click_size();
+    const std::uint64_t now = shell_tick_ms();
+    if (now - g_input.armed_time > backend().double_click_time_ms()) return false;
+    if (std::abs(p[0] - g_input.armed_point[0]) > size.x || std::abs(p[1] - g_input.armed_point[1]) > size.y)
+        return false;
+    const ScreenPick pick = pick_at_screen(p[0], p[1]);
+    Mesh& m = active_mesh_of(s);
+    if (pick.face < 0 || !m.face_alive(static_cast<std::uint32_t>(pick.face))) return false;
+    std::vector<std::uint32_t> faces;
+    {
+        PhaseTimer t("connected");
+        faces = m.connected_faces_by_position(static_cast<std::uint32_t>(pick.face), 1e-5f);
+    }
+    std::vector<std::uint32_t> edges;
+    {
+        PhaseTimer t("edges");
+        edges = face_set_edges(m, faces);
+    }
+    const std::size_t nf = faces.size(), ne = edges.size();
+    {
+        PhaseTimer t("bind");
+        set_selection(std::move(faces), std::move(edges));
+    }
+    g_input.marquee_active = false;
+    if (nf + ne >= 20000) shell().counts_pending = true;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Selected everything attached: %zu faces, %zu edges", nf, ne);
+    s.status_text = buf;
+    release();
+    backend().invalidate(window);
+    return true;
+}
+
+void apply_marquee_selection(WPARAM wparam);
+
+void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
+    AppState& s = app();
+    CtrlAtClickScope scope(wparam);
+    const auto client = lparam_point(lparam);
+    const auto p = client_to_view(client[0], client[1]);
+    if (session_release(window, p)) return;
+    end_view_change();
+    if (session_release_grip(window)) return;
+    if (g_input.walk_drag) {
+        g_input.walk_drag = false;
+        s.left_drag = false;
+        release();
+        backend().invalidate(window);
+        return;
+    }
+    if (g_input.zoom_window_drag) {
+        g_input.zoom_window_drag = false;
+        s.left_drag = false;
+        release();
+        backend().invalidate(window);
+        return;
+    }
+    if (chrome_left_up(window)) return;
+    ViewCameraScope camera_scope;
+    // Click-drag-release drawing: a release far from the press completes the shape as a
+    // second click would.
+    if (s.active_tool && s.left_drag && s.nav_mode == NavMode::None) {
+        const int far = std::abs(p[0] - s.press_point[0]) + std::abs(p[1] - s.press_point[1]);
+        const bool freehand_done = s.active_tool_kind == kToolFreehand &&
+                                   static_cast<FreehandTool*>(s.active_tool.get())->drawing &&
+                                   static_cast<FreehandTool*>(s.active_tool.get())->samples.size() > 3;
+        if ((s.active_tool->is_busy() && far > ui_scaled(4)) || freehand_done) {
+            WPARAM w = MK_LBUTTON;
+            if (shift_from(wparam)) w |= MK_SHIFT;
+            if (ctrl_down()) w |= MK_CONTROL;
+            traced_window_proc(window, WM_LBUTTONDOWN, w, lparam);
+            s.left_drag = false;
+            release();
+            backend().invalidate(window);
+            return;
+        }
+    }
+    s.left_drag = false;
+    if (g_input.marquee_active) {
+        if (g_input.second_click_armed && !g_input.marquee_dragged && !g_input.lasso_mode) {
+            if (third_click(window, p)) return;
+        }
+        apply_marquee_selection(wparam);
+        g_input.marquee_active = false;
+        g_input.marquee_dragged = false;
+        backend().invalidate(window);
+    }
+    release();
+}
+
+// The Select tool's box, lasso or plain click at the release, with the modifiers held then.
+void apply_marquee_selection(WPARAM wparam) {
+    AppState& s = app();
+    const bool shift = shift_from(wparam);
+    const bool ctrl = (wparam & MK_CONTROL) != 0 || key_held(VK_CONTROL);
+    if (g_input.lasso_mode) {
+        select_in_lasso(s, g_input.lasso_points, shift, ctrl);
+        return;
+    }
+    if (g_input.marquee_dragged) {
+        select_in_marquee(s, g_input.marquee_start, g_input.marquee_current, shift, ctrl);
+        return;
+    }
+    // A plain click: the Select tool picks what is under the press.
+    if (!s.active_tool || s.active_tool_kind != kToolSelect) return;
+    const ScreenPick pick = pick_at_screen(s.press_point[0], s.press_point[1]);
+    fill_tool_context(shift, ctrl_down(), false, pick, false, pick.point);
+    s.active_tool->on_click(s.tool_context, pick.point);
+    s.tool_context.clear_event_fields();
+    sync_selection_from_select_tool();
+    const std::string prompt = s.active_tool->prompt();
+    if (!prompt.empty()) s.status_text = prompt;
+}
+
+void left_double(WindowId window, WPARAM, LPARAM lparam) {
+    AppState& s = app();
+    const auto client = lparam_point(lparam);
+    const auto p = client_to_view(client[0], client[1]);
+    if (session_double_click(window, p)) return;
+    if (chrome_double_click(window, client[0], client[1])) return;
+    if (!inside_viewport(p) || s.active_tool_kind != kToolSelect) return;
+    const ScreenPick pick = pick_at_screen(p[0], p[1]);
+    if (pick.node) {
+        if (pick.node != s.open_node) open_container_node(s, const_cast<SceneNode*>(pick.node));
+        backend().invalidate(window);
+        return;
+    }
+    Mesh& m = active_mesh_of(s);
+    if (pick.face < 0 || !m.face_alive(static_cast<std::uint32_t>(pick.face))) return;
+    const std::uint32_t face = static_cast<std::uint32_t>(pick.face);
+    std::vector<std::uint32_t> faces = m.surface_faces(face, false, 0.999f);
+    if (faces.empty()) faces.push_back(face);
+    std::vector<std::uint32_t> edges;
+    const auto& records = m.edges();
+    for (std::uint32_t f : faces)
+        for (std::uint32_t e : m.face_edges(f))
+            if (e < records.size() && !records[e].soft && !records[e].seam) edges.push_back(e);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const std::size_t ne = edges.size();
+    set_selection(std::move(faces), std::move(edges));
+    g_input.second_click_armed = true;
+    g_input.armed_time = shell_tick_ms();
+    g_input.armed_point = p;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Face and %zu edges selected. Click again to select everything attached.", ne);
+    s.status_text = buf;
+    backend().invalidate(window);
+}
+
+void capture_changed(WindowId window) {
+    AppState& s = app();
+    if (g_input.marquee_active) {
+        // Lost with the button still down the box is dropped; with it up (the release
+        // went elsewhere) it is applied as the release would have.
+        if (!key_held(VK_LBUTTON)) {
+            WPARAM held = 0;
+            if (key_held(VK_SHIFT)) held |= MK_SHIFT;
+            if (key_held(VK_CONTROL)) held |= MK_CONTROL;
+            apply_marquee_selection(held);
+        }
+        g_input.marquee_active = false;
+        g_input.marquee_dragged = false;
+    }
+    s.left_drag = false;
+    backend().invalidate(window);
+}
+
+void middle_down(WindowId window, WPARAM wparam, LPARAM lparam, bool begin) {
+    AppState& s = app();
+    const auto client = lparam_point(lparam);
+    const auto p = client_to_view(client[0], client[1]);
+    if (!inside_viewport(p)) return;  // toolbars, palette, status bar, tray
+    if (begin) begin_view_change();
+    s.middle_drag = true;
+    s.middle_drag_pans = shift_from(wparam);
+    s.last_mouse[0] = p[0];
+    s.last_mouse[1] = p[1];
+    capture(window);
+    backend().invalidate(window);
+}
+
+void middle_double(WindowId window, WPARAM wparam, LPARAM lparam) {
+    AppState& s = app();
+    const auto client = lparam_point(lparam);
+    const auto p = client_to_view(client[0], client[1]);
+    if (p[1] < 0 || p[1] >= s.view_height || p[0] >= s.view_width) return;
+    if (inside_viewport(p)) {
+        const ScreenPick pick = pick_at_screen(p[0], p[1]);
+        if (pick.hit) {
+            s.orbit_target = pick.point;
+            camera_changed();
+            s.status_text = "View re-centered on the point clicked";
+        } else {
+            s.status_text = "Re-center: nothing under the cursor";
+        }
+    }
+    middle_down(window, wparam, lparam, false);
+}
+
+void wheel(WindowId window, WPARAM wparam, LPARAM lparam) {
+    AppState& s = app();
+    const int delta = static_cast<std::int16_t>(hiword(static_cast<std::uint64_t>(wparam)));
+    const Point c = backend().screen_to_client(window, {get_x_lparam(lparam), get_y_lparam(lparam)});
+    const auto p = client_to_view(c.x, c.y);
+    if (p[0] < 0 || p[1] < 0 || p[1] >= s.view_height || p[0] >= s.view_width) return;
+    if (delta == 0) return;
+    UiStateWatch watch(window);
+    if (g_input.walk_mode) {
+        walk_step(delta > 0 ? 1.5f : -1.5f, 0.0f, 1.0f);
+    } else {
+        const float factor = std::pow(1.15f, static_cast<float>(delta) / -120.0f);
+        const std::uint64_t now = shell_tick_ms();
+        if (!g_input.wheel_seen || now - g_input.last_wheel_tick >= 700) push_view_history();
+        g_input.wheel_seen = true;
+        g_input.last_wheel_tick = now;
+        zoom_about_cursor(p[0], p[1], factor);
+    }
+    invalidate_viewport(window);
+}
+
+}  // namespace input_detail
+
+ToolContext& fill_tool_context_for_typing(bool copy) {
+    fill_tool_context(false, copy, key_held(VK_MENU), ScreenPick{}, false, g_input.hover_point);
+    return app().tool_context;
+}
+
+}  // namespace zelkor

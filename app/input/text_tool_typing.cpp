@@ -1,0 +1,115 @@
+// Typing into the Text tool: characters, Backspace and placing the text.
+#include "app/typed_value.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/divodavu_start.h"
+#include "app/input/typing_internal.h"
+#include "app/interactive_ops.h"
+#include "app/run_command.h"
+#include "app/selection_ops.h"
+#include "app/shell.h"
+#include "app/toolset_sessions.h"
+#include "app/typed_value_internal.h"
+#include "app/window_input.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
+#include "core/foundation/utf8.h"
+#include "platform/gui/messages.h"
+#include "tools/annotation_tools.h"
+#include "tools/arc_tools.h"
+#include "tools/inference.h"
+#include "tools/line_tool.h"
+#include "tools/measure_tool.h"
+#include "tools/move_tool.h"
+#include "tools/opening_tools.h"
+#include "tools/protractor_tool.h"
+#include "tools/rectangle_tools.h"
+#include "tools/ring_tools.h"
+#include "tools/rotate_tool.h"
+#include "tools/tape_tool.h"
+#include "tools/wall_tool.h"
+
+namespace zelkor {
+
+using namespace typing_detail;
+
+namespace {
+
+void update_text_status() {
+    AppState& s = app();
+    const std::string& t = s.typing.text;
+    s.status_text = t.empty() ? prompt_of_active_tool() : "Text: " + t + "_ \xc2\xb7 Enter commits";
+}
+
+// Backspace in the Text tool: the last whole character goes.
+void erase_last_text_char() {
+    std::string& t = app().typing.text;
+    while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+    if (!t.empty()) t.pop_back();
+}
+
+}  // namespace
+
+bool text_tool_typing() {
+    const auto* tool = active_as<TextTool>(kToolText);
+    return tool && (!app().typing.text.empty() || tool->started);
+}
+
+bool key_types_text(std::uint32_t key) {
+    if (text_tool_typing() && (key == gui::VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
+                               key == gui::VK_OEM_COMMA || key == gui::VK_OEM_MINUS || key == gui::VK_OEM_PERIOD))
+        return true;
+    return key_feeds_typed_value(key);
+}
+
+void typed_character(std::uint32_t ch) {
+    AppState& s = app();
+    if (text_tool_typing()) {
+        TypedValueState& t = s.typing;
+        if (ch == 8) {
+            erase_last_text_char();
+        } else if (ch > 31) {
+            if (t.text_replace_next) t.text.clear();
+            t.text_replace_next = false;
+            if (ch >= 0xD800 && ch < 0xDC00) {
+                t.text_high_surrogate = ch;
+            } else if (ch >= 0xDC00 && ch < 0xE000) {
+                if (t.text_high_surrogate)
+                    append_utf8(static_cast<char32_t>(0x10000 + ((t.text_high_surrogate - 0xD800) << 10) + (ch - 0xDC00)), t.text);
+                t.text_high_surrogate = 0;
+            } else {
+                append_utf8(static_cast<char32_t>(ch), t.text);
+            }
+        }
+        update_text_status();
+        return;
+    }
+    if (ch == 8)
+        measurement_box_backspace();
+    else
+        measurement_box_char(ch);
+}
+
+void commit_text_tool() {
+    AppState& s = app();
+    auto* tool = active_as<TextTool>(kToolText);
+    if (!tool) return;
+    ToolContext& c = prepare_typing_context(false);
+    const std::uint64_t stamp = s.history.stamp();
+    const bool placed = tool->commit_text(c, s.typing.text);
+    c.clear_event_fields();
+    if (placed) {
+        s.typing.text.clear();
+        s.scene_dirty = true;
+        note_history_change(stamp);
+        s.status_text = "Text placed";
+    } else {
+        s.status_text = "Text: click a point first, and type something";
+    }
+}
+
+}  // namespace zelkor

@@ -1,0 +1,287 @@
+// The view services of the window: picking under the cursor, the view history, zoom about
+// the cursor, walking, the standard views, the selection setters and the state fingerprint.
+#include "app/window_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unordered_map>
+
+#include "app/app_state.h"
+#include "app/chrome_layout.h"
+#include "app/chrome_mouse.h"
+#include "app/chrome_services.h"
+#include "app/clear_annotations.h"
+#include "app/connect_ai_apps.h"
+#include "app/context_menus.h"
+#include "app/display_toggles.h"
+#include "app/divodavu_start.h"
+#include "app/edit_commands.h"
+#include "app/group_commands.h"
+#include "app/gui_services.h"
+#include "app/handler_groups.h"
+#include "app/input/input_internal.h"
+#include "app/interactive_ops.h"
+#include "app/joined_push_pull_prompt.h"
+#include "app/main_window.h"
+#include "app/marquee_selection.h"
+#include "app/model_info_dialog.h"
+#include "app/node_commands.h"
+#include "app/open_container.h"
+#include "app/perf_trace.h"
+#include "app/persistence_services.h"
+#include "app/preferences_dialog.h"
+#include "app/run_command.h"
+#include "app/selection_commands.h"
+#include "app/selection_ops.h"
+#include "app/session_routing.h"
+#include "app/settings_store.h"
+#include "app/shell.h"
+#include "app/shell_messages.h"
+#include "app/shortcuts_window.h"
+#include "app/stairs_placement.h"
+#include "app/typed_value.h"
+#include "app/ui_scale.h"
+#include "app/update_settings.h"
+#include "app/update_ui.h"
+#include "app/view_frame.h"
+#include "core/commands/edge_flag_commands.h"
+#include "core/commands/erase_commands.h"
+#include "core/commands/face_attribute_commands.h"
+#include "core/commands/face_split_commands.h"
+#include "core/commands/face_transform_commands.h"
+#include "core/commands/history.h"
+#include "core/commands/repair_commands.h"
+#include "core/commands/solid_commands.h"
+#include "core/commands/tree_edits.h"
+#include "core/commands/undo_state.h"
+#include "core/edit/make_planar.h"
+#include "core/edit/thicken.h"
+#include "core/foundation/decimal.h"
+#include "core/foundation/units.h"
+#include "core/foundation/utf8.h"
+#include "core/view/camera.h"
+#include "core/view/scene_pick.h"
+#include "generators/site_commands.h"
+#include "generators/terrain/subdivide_command.h"
+#include "tools/arc_tools.h"
+#include "tools/edit_tools.h"
+#include "tools/freehand_tool.h"
+#include "tools/move_tool.h"
+#include "tools/rectangle_tools.h"
+#include "tools/ring_tools.h"
+#include "tools/select_tool.h"
+
+namespace zelkor {
+
+using namespace gui;
+using namespace input_detail;
+
+// --- view services ---------------------------------------------------------------------
+
+std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y) {
+    return {x - left_toolbar_width(), y - toolbar_area_height()};
+}
+
+bool inside_viewport(std::array<std::int32_t, 2> p) {
+    const AppState& s = app();
+    return p[0] >= 0 && p[1] >= 0 && p[0] < s.view_width && p[1] < s.view_height;
+}
+
+ScreenPick pick_at_screen(std::int32_t x, std::int32_t y) {
+    AppState& s = app();
+    ScreenPick out;
+    const Ray ray = ray_through_pixel(s.view_camera, s.view_width, s.view_height, static_cast<float>(x) + 0.5f,
+                                      static_cast<float>(y) + 0.5f);
+    const DocumentFaceHit hit = g_pick_cache.pick(s.document, ray);
+    if (hit.found) {
+        out.point = hit.point;
+        out.hit = true;
+        if (hit.mesh == &active_mesh_of(s)) out.face = hit.face;
+        if (!hit.in_root) out.node = hit.node;
+        return out;
+    }
+    Vec3 ground;
+    if (hit_ground(ray, &ground)) {
+        out.point = ground;
+        return out;
+    }
+    out.point = ray.origin + 10.0f * ray.direction;
+    return out;
+}
+
+float pick_radius_at(Vec3 point) {
+    const AppState& s = app();
+    return pixel_world_size(s.view_camera, point, s.view_height, static_cast<float>(ui_scaled(10)));
+}
+
+Vec3 tool_plane_point(std::int32_t x, std::int32_t y, Vec3 point) {
+    AppState& s = app();
+    if (!s.active_tool) return point;
+    const auto p = s.active_tool->working_point();
+    const auto n = s.active_tool->working_normal();
+    if (!p || !n || length_squared(*n) < 1e-12f) return point;
+    const Ray ray = ray_through_pixel(s.view_camera, s.view_width, s.view_height, static_cast<float>(x) + 0.5f,
+                                      static_cast<float>(y) + 0.5f);
+    const float d = dot(ray.direction, *n);
+    if (std::fabs(d) < 1e-6f) return point;
+    const float t = dot(*p - ray.origin, *n) / d;
+    return t > 0.0f ? ray.origin + t * ray.direction : point;
+}
+
+void orbit_target_from_eye() {
+    AppState& s = app();
+    s.orbit_distance = std::clamp(s.orbit_distance, 0.01f, 200.0f);
+    const float cy = std::cos(s.orbit_yaw), sy = std::sin(s.orbit_yaw);
+    const float cp = std::cos(s.orbit_pitch), sp = std::sin(s.orbit_pitch);
+    s.orbit_target = s.view_camera.eye - s.orbit_distance * Vec3{cy * cp, sy * cp, sp};
+}
+
+namespace {
+SavedOrbit current_orbit() {
+    const AppState& s = app();
+    return {s.orbit_target, s.orbit_yaw, s.orbit_pitch, s.orbit_distance};
+}
+void restore_orbit(const SavedOrbit& o) {
+    AppState& s = app();
+    s.orbit_target = o.target;
+    s.orbit_yaw = o.yaw;
+    s.orbit_pitch = o.pitch;
+    s.orbit_distance = o.distance;
+    camera_changed();
+}
+void push_previous(const SavedOrbit& o) {
+    g_input.previous_views.push_back(o);
+    if (g_input.previous_views.size() > 32) g_input.previous_views.erase(g_input.previous_views.begin());
+    g_input.next_views.clear();
+}
+}  // namespace
+
+void push_view_history() { push_previous(current_orbit()); }
+
+void begin_view_change() {
+    if (g_input.walk_mode || g_input.view_change_open) return;
+    g_input.view_change_start = current_orbit();
+    g_input.view_change_open = true;
+}
+
+void end_view_change() {
+    if (!g_input.view_change_open) return;
+    g_input.view_change_open = false;
+    const SavedOrbit& a = g_input.view_change_start;
+    const SavedOrbit b = current_orbit();
+    if (a.yaw == b.yaw && a.pitch == b.pitch && a.distance == b.distance && length(a.target - b.target) < 1e-6f)
+        return;
+    push_previous(a);
+}
+
+namespace {
+// One step through the view history: the current view goes on the other stack.
+void step_view_history(std::vector<SavedOrbit>& from, std::vector<SavedOrbit>& to, const char* done,
+                       const char* none) {
+    AppState& s = app();
+    if (from.empty()) {
+        s.status_text = none;
+        return;
+    }
+    to.push_back(current_orbit());
+    restore_orbit(from.back());
+    from.pop_back();
+    s.status_text = done;
+}
+}  // namespace
+
+void do_previous_view() {
+    step_view_history(g_input.previous_views, g_input.next_views, "Previous view", "No previous view");
+}
+
+void do_next_view() { step_view_history(g_input.next_views, g_input.previous_views, "Next view", "No next view"); }
+
+float view_units_per_pixel() {
+    const AppState& s = app();
+    if (s.view_height <= 0) return 0.05f;
+    if (s.view_camera.ortho) return s.view_camera.ortho_height / static_cast<float>(s.view_height);
+    return 2.0f * s.orbit_distance * std::tan(s.view_camera.fov * 0.5f * 3.14159265f / 180.0f) /
+           static_cast<float>(s.view_height);
+}
+
+void zoom_about_cursor(std::int32_t x, std::int32_t y, float factor) {
+    AppState& s = app();
+    if (!(factor > 0.0f) || !std::isfinite(factor)) return;
+    update_camera_from_orbit();
+    const ScreenPick p = pick_at_screen(x, y);
+    const float old_distance = s.orbit_distance;
+    const float new_distance = std::clamp(old_distance * factor, 0.01f, 200.0f);
+    const float applied = new_distance / old_distance;
+    // The point under the cursor stays under it: the target slides towards it as the
+    // distance shrinks (and away as it grows).
+    if (p.hit || length(p.point - s.view_camera.eye) < 1e4f) s.orbit_target = p.point + applied * (s.orbit_target - p.point);
+    s.orbit_distance = new_distance;
+    if (s.view_camera.ortho) s.view_camera.ortho_height *= applied;
+    camera_changed();
+}
+
+void walk_step(float forward, float sideways, float speed) {
+    AppState& s = app();
+    update_camera_from_orbit();
+    const float step = 0.4f * speed;
+    // The heading is level: the view direction without its height.
+    Vec3 f = s.view_camera.target - s.view_camera.eye;
+    f.z = 0.0f;
+    if (length_squared(f) < 1e-12f) f = {-std::cos(s.orbit_yaw), -std::sin(s.orbit_yaw), 0.0f};
+    f = normalize(f);
+    const Vec3 r{f.y, -f.x, 0.0f};
+    const Vec3 move = (forward * step) * f + (sideways * step) * r;
+    s.orbit_target = s.orbit_target + move;
+    camera_changed();
+}
+
+void set_standard_view(float yaw, float pitch, const char* name) {
+    AppState& s = app();
+    push_view_history();
+    s.orbit_yaw = yaw;
+    s.orbit_pitch = std::clamp(pitch, -kPitchLimit, kPitchLimit);
+    camera_changed();
+    s.status_text = std::string(name) + " view";
+}
+
+void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges) {
+    AppState& s = app();
+    set_selection(s, std::move(faces), std::move(edges));
+    s.hovered_face = s.primary_face;
+}
+
+void clear_selection() {
+    AppState& s = app();
+    s.selected_faces.clear();
+    s.selected_edges.clear();
+    s.selected_vertices.clear();
+    s.primary_face = -1;
+    s.hovered_face = -1;
+    s.selected_curve_ids.clear();
+    s.node_selection.clear();
+    if (s.active_tool && s.active_tool_kind == kToolSelect) static_cast<SelectTool*>(s.active_tool.get())->clear();
+    s.scene_dirty = true;
+}
+
+std::uint64_t ui_state_fingerprint() {
+    const AppState& s = app();
+    std::uint64_t h = 0x51ed270b27f1c4a5ull;
+    auto mix = [&](std::uint64_t v) { h = hash_combine(h, v); };
+    mix(static_cast<std::uint64_t>(s.active_tool_kind));
+    mix(s.active_tool && s.active_tool->is_busy() ? 1 : 0);
+    mix(hash_u32_list(0, s.selected_faces));
+    mix(hash_u32_list(0, s.selected_edges));
+    mix(hash_u64_list(0, s.selected_curve_ids));
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.hovered_face)));
+    mix(static_cast<std::uint64_t>(s.hover_snap.kind));
+    mix(s.scene_dirty ? 1 : 0);
+    mix(std::hash<std::string>{}(s.status_text));
+    mix(static_cast<std::uint64_t>(s.nav_mode));
+    return h;
+}
+
+}  // namespace zelkor
