@@ -17,7 +17,7 @@
 #include "app/document_import.h"
 #include "app/shell_messages.h"
 #include "core/image/png.h"
-#include "exchange/axes.h"
+#include "exchange/axis_turns.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/gltf_export.h"
 #include "exchange/obj_export.h"
@@ -62,12 +62,6 @@ Mesh flattened_model() {
     Mesh flat;
     app().document.flatten_world(flat);
     return flat;
-}
-
-Mesh y_up_copy(const Mesh& mesh) {
-    Mesh copy = mesh;
-    copy.apply_transform(z_up_to_y_up_matrix);
-    return copy;
 }
 
 bool write_format(int format, const std::string& path, const Mesh& flat) {
@@ -227,7 +221,7 @@ void do_export_selection() {
     std::error_code ec;
     std::filesystem::create_directories("zelkor_out", ec);
     const std::string path = "zelkor_out/selection.obj";
-    if (!io::export_obj(path, picked, nullptr)) {
+    if (!io::export_obj(path, y_up_copy(picked), nullptr)) {
         s.status_text = "Export selection: failed to write OBJ";
         return;
     }

@@ -28,18 +28,10 @@
 #include "core/commands/repair_commands.h"
 #include "core/commands/tree_edits.h"
 #include "core/foundation/utf8.h"
-#include "exchange/axes.h"
-#include "exchange/cad_drawing.h"
 #include "exchange/dae_import.h"
-#include "exchange/dwg_import.h"
-#include "exchange/dxf_reader.h"
-#include "exchange/fbx_import.h"
-#include "exchange/gltf_import.h"
 #include "exchange/image_files.h"
-#include "exchange/obj_import.h"
-#include "exchange/ply.h"
+#include "exchange/import_into_mesh.h"
 #include "exchange/skp_import.h"
-#include "exchange/stl.h"
 #include "tools/inference.h"
 
 namespace zelkor {
@@ -94,14 +86,6 @@ std::string failure_reason(const std::string& summary) {
     }
     const std::string reason = summary.substr(i);
     return reason.empty() ? "The file could not be read." : reason;
-}
-
-// A DWG's list of what was not imported, cut before the last comma within its first
-// 91 characters when it is longer than 90.
-std::string shorten_not_imported(const std::string& list) {
-    if (list.size() <= 90) return list;
-    const std::size_t comma = list.substr(0, 91).find_last_of(',');
-    return (comma == std::string::npos ? list : list.substr(0, comma)) + ", ...";
 }
 
 std::string collada_open_failure_text(const std::string& path, const DaeImportReport& report) {
@@ -203,16 +187,6 @@ bool add_document_as_group(const std::string& path, Document& imported, Mesh&& m
 
 }  // namespace
 
-bool ends_with_ignore_case(const std::string& text, const std::string& suffix) {
-    if (suffix.size() > text.size()) return false;
-    const std::size_t off = text.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(text[off + i]) != lower(suffix[i])) return false;
-    }
-    return true;
-}
-
 bool has_skp_extension(const std::string& path) { return ends_with_ignore_case(path, ".skp"); }
 
 bool has_import_extension(const std::string& path) {
@@ -224,75 +198,6 @@ bool has_import_extension(const std::string& path) {
 
 bool is_cad_drawing_path(const std::string& path) {
     return ends_with_ignore_case(path, ".dxf") || ends_with_ignore_case(path, ".dwg");
-}
-
-bool is_y_up_import_path(const std::string& path) {
-    return ends_with_ignore_case(path, ".obj") || ends_with_ignore_case(path, ".gltf") ||
-           ends_with_ignore_case(path, ".glb");
-}
-
-bool joins_coplanar_after_import(const std::string& path) {
-    for (const char* ext : {".stl", ".ply", ".gltf", ".glb", ".dae"})
-        if (ends_with_ignore_case(path, ext)) return true;
-    return false;
-}
-
-bool import_into_mesh(const std::string& path, Mesh& target, std::string* summary) {
-    std::string note;
-    bool ok = false;
-    char buf[200];
-    if (ends_with_ignore_case(path, ".dxf")) {
-        DxfImportReport r;
-        ok = import_dxf(path, target, nullptr, &r);
-        if (ok && (r.splines_imported != 0 || r.splines_refused != 0 || r.inserts_refused != 0)) {
-            std::snprintf(buf, sizeof buf, " · %zu spline(s), %zu insert(s); refused %zu spline(s), %zu insert(s)",
-                          static_cast<std::size_t>(r.splines_imported), static_cast<std::size_t>(r.inserts_placed),
-                          static_cast<std::size_t>(r.splines_refused), static_cast<std::size_t>(r.inserts_refused));
-            note = buf;
-        }
-    } else if (ends_with_ignore_case(path, ".dwg")) {
-        DwgImportReport r;
-        ok = import_dwg(path, target, nullptr, &r);
-        if (ok) {
-            note = " · DWG " + r.release_text + ": " + std::to_string(r.entities) + " entities, " +
-                   std::to_string(r.inserts_placed) + " block insert(s)";
-            if (r.not_imported_count != 0) note += " · not imported: " + shorten_not_imported(r.not_imported);
-        } else {
-            note = " · " + r.error;
-        }
-    } else if (ends_with_ignore_case(path, ".dae")) {
-        DaeImportReport r;
-        ok = import_dae_into_mesh(path, target, &r);
-        note = ok ? " · COLLADA: " + std::to_string(r.polygons_placed) + " polygon(s) in " +
-                        std::to_string(r.geometry_placements) + " placement(s); materials not imported"
-                  : " · " + r.error;
-    } else if (ends_with_ignore_case(path, ".obj")) {
-        ok = import_obj(path, target);
-    } else if ((path.size() >= 5 && ends_with_ignore_case(path, ".gltf")) || ends_with_ignore_case(path, ".glb")) {
-        ok = io::import_gltf(path, target);
-    } else if (ends_with_ignore_case(path, ".stl")) {
-        ok = import_stl(path, target);
-    } else if (ends_with_ignore_case(path, ".ply")) {
-        ok = import_ply(path, target);
-    } else if (ends_with_ignore_case(path, ".fbx")) {
-        FbxImportReport r;
-        ok = import_fbx(path, target, &r);
-        if (ok) {
-            std::snprintf(buf, sizeof buf, " · FBX %u: %zu mesh(es), %zu polygon(s)%s", r.version,
-                          static_cast<std::size_t>(r.meshes), static_cast<std::size_t>(r.polygons),
-                          r.refused != 0 ? ", some refused" : "");
-            note = buf;
-        } else {
-            note = " · " + r.message;
-        }
-    } else {
-        return false;
-    }
-    if (summary) *summary = note;
-    if (!ok) return false;
-    if (is_y_up_import_path(path)) target.apply_transform(y_up_to_z_up_matrix);
-    if (joins_coplanar_after_import(path)) target.merge_coplanar_faces(kJoinThreshold);
-    return true;
 }
 
 std::string import_group_name(const std::string& path) {

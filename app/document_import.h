@@ -7,24 +7,17 @@
 #include <string>
 
 #include "core/mesh/mesh.h"
+#include "exchange/import_into_mesh.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
 
-// Suffix tests on UTF-8 paths, ASCII letters compared in either case.
-bool ends_with_ignore_case(const std::string& text, const std::string& suffix);
+// Suffix tests on UTF-8 paths, ASCII letters compared in either case (ends_with_ignore_case,
+// is_y_up_import_path and joins_coplanar_after_import are the exchange layer's).
 bool has_skp_extension(const std::string& path);
 // .dxf .dwg .obj .gltf .glb .stl .ply .fbx .dae (never a path of three characters or fewer).
 bool has_import_extension(const std::string& path);
 bool is_cad_drawing_path(const std::string& path);
-bool is_y_up_import_path(const std::string& path);
-bool joins_coplanar_after_import(const std::string& path);
-
-// Reads an exchange file into TARGET by its extension, fills SUMMARY (when given)
-// with what the importer reported (" · ..." or empty), turns Y-up files to Z-up
-// and joins the coplanar triangles of triangle formats. False when the format is
-// unknown or the importer failed.
-bool import_into_mesh(const std::string& path, Mesh& target, std::string* summary);
 // "Plan - <file name>" for a CAD drawing, else the file name without its extension
 // ("Imported model" when nothing is left).
 std::string import_group_name(const std::string& path);

@@ -15,7 +15,7 @@
 #include "core/document/catalogs.h"
 #include "core/foundation/assets.h"
 #include "core/persist/native_file.h"
-#include "exchange/axes.h"
+#include "exchange/axis_turns.h"
 #include "exchange/gltf_export.h"
 #include "exchange/image_files.h"
 #include "exchange/obj_export.h"
@@ -81,9 +81,7 @@ TownhouseSpec demo_townhouse_spec() {
 
 bool export_gltf_y_up(const std::string& path, const Mesh& mesh,
                       const MaterialLibrary* materials) {
-    Mesh copy = mesh;
-    copy.apply_transform(z_up_to_y_up_matrix);
-    return io::export_gltf(path, copy, materials);
+    return io::export_gltf(path, y_up_copy(mesh), materials);
 }
 
 int cmd_townhouse(const CliOptions& o) {
@@ -102,7 +100,7 @@ int cmd_townhouse(const CliOptions& o) {
     doc.scenes.push_back(main);
 
     save_native(out, "townhouse.zelk", doc, materials, mesh);
-    out.wrote(io::export_obj(out.path("townhouse.obj"), mesh, nullptr),
+    out.wrote(io::export_obj(out.path("townhouse.obj"), y_up_copy(mesh), nullptr),
               out.path("townhouse.obj"));
     out.wrote(export_gltf_y_up(out.path("townhouse.gltf"), mesh, &materials),
               out.path("townhouse.gltf"));

@@ -1,4 +1,5 @@
-// The export commands. OBJ, PLY, STL and DXF keep the model's Z-up axes; glTF gets a Y-up copy.
+// The export commands. PLY, STL and DXF keep the model's Z-up axes; OBJ and glTF get a Y-up copy
+// (the axes of those formats, which every import turns back).
 // An output name is a file only when its extension matches exactly (".OBJ" names a folder).
 // A folder that cannot be made shows up as the writer's failure with the command's own text.
 #include "cli/commands/export_commands.h"
@@ -11,7 +12,7 @@
 #include "cli/commands/render_outputs.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
-#include "exchange/axes.h"
+#include "exchange/axis_turns.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/gltf_export.h"
 #include "exchange/obj_export.h"
@@ -31,7 +32,7 @@ struct ExportKind {
 };
 
 bool write_obj_plain(const std::string& path, const Mesh& mesh) {
-    return io::export_obj(path, mesh, nullptr);
+    return io::export_obj(path, y_up_copy(mesh), nullptr);
 }
 bool write_ply(const std::string& path, const Mesh& mesh) {
     return io::export_ply(path, mesh);
@@ -124,8 +125,7 @@ int cmd_export_gltf(const std::filesystem::path& in, const std::filesystem::path
     }
     const std::filesystem::path file = export_target(out, {".gltf", ".glb"}, "export.gltf");
     // The exchange format is Y up; the world mesh itself keeps its axes.
-    Mesh y_up = world;
-    y_up.apply_transform(z_up_to_y_up_matrix);
+    const Mesh y_up = y_up_copy(world);
     const bool binary = file.extension() == ".glb";
     const bool written = guarded([&] {
         return binary ? io::export_glb(file.string(), y_up, &materials)
@@ -155,7 +155,7 @@ int cmd_faces_export_obj(const std::filesystem::path& in, const std::filesystem:
         return 1;
     }
     if (out.has_parent_path()) make_folder_quietly(out.parent_path());
-    if (!guarded([&] { return io::export_obj(out.string(), subset, nullptr); })) {
+    if (!guarded([&] { return io::export_obj(out.string(), y_up_copy(subset), nullptr); })) {
         std::cerr << "Failed to write OBJ: " << quoted_path(out) << "\n";
         return 1;
     }

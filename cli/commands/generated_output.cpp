@@ -11,6 +11,7 @@
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
+#include "exchange/axis_turns.h"
 #include "exchange/obj_export.h"
 #include "render/cpu/raycast.h"
 
@@ -47,7 +48,7 @@ int write_obj(const std::filesystem::path& out, bool native, Document&& document
     if (out.has_parent_path()) make_folder_quietly(out.parent_path());
     bool exported = false;
     try {
-        exported = io::export_obj(out.string(), document.model_mesh(), nullptr);
+        exported = io::export_obj(out.string(), y_up_copy(document.model_mesh()), nullptr);
     } catch (const std::exception&) {
         exported = false;
     }

@@ -16,16 +16,13 @@
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
-#include "exchange/axes.h"
+#include "exchange/axis_turns.h"
 #include "exchange/dae_import.h"
 #include "exchange/dwg_import.h"
 #include "exchange/dxf_reader.h"
-#include "exchange/gltf_import.h"
 #include "exchange/image_files.h"
+#include "exchange/import_into_mesh.h"
 #include "exchange/obj_export.h"
-#include "exchange/obj_import.h"
-#include "exchange/ply.h"
-#include "exchange/stl.h"
 #include "render/cpu/raycast.h"
 
 namespace zelkor {
@@ -82,10 +79,10 @@ bool save_import(const std::filesystem::path& path, const Document& doc,
     return ok;
 }
 
-// The flow shared by OBJ, PLY, STL and glTF.
-template <class Importer>
+// The flow shared by OBJ, PLY, STL and glTF: the window's import road for FORMAT, so the
+// file stands the same way in both programs.
 int import_mesh_file(const std::filesystem::path& in, const std::filesystem::path& out,
-                     const char* word, Importer&& importer, bool y_up) {
+                     const char* word, ImportFormat format) {
     if (in.empty()) {
         std::cerr << "--in required\n";
         return 1;
@@ -93,21 +90,13 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
     Mesh mesh;
     bool ok = false;
     try {
-        ok = importer(in.string(), mesh);
+        ok = import_format_into_mesh(format, in.string(), mesh, nullptr);
     } catch (const std::exception&) {
         ok = false;
     }
     if (!ok) {
         std::cerr << "Failed to import " << word << " " << quoted_path(in) << "\n";
         return 1;
-    }
-    if (y_up) {
-        mesh.apply_transform(y_up_to_z_up_matrix);
-        // The turn moves the vertices only; the stored face normals follow here.
-        for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
-            if (mesh.faces()[f].alive) mesh.update_face_normal(f);
-        }
-        mesh.merge_coplanar_faces(0.999f);
     }
     if (!make_output_folder(out)) return 1;
     const MaterialLibrary materials = default_material_library();
@@ -204,19 +193,19 @@ int cmd_import_obj(const std::filesystem::path& in, const std::filesystem::path&
         return 1;
     }
     if (lower_extension(in) == ".dae") return cmd_import_dae(in, out);
-    return import_mesh_file(in, out, "OBJ", import_obj, false);
+    return import_mesh_file(in, out, "OBJ", ImportFormat::kObj);
 }
 
 int cmd_import_ply(const std::filesystem::path& in, const std::filesystem::path& out) {
-    return import_mesh_file(in, out, "PLY", import_ply, false);
+    return import_mesh_file(in, out, "PLY", ImportFormat::kPly);
 }
 
 int cmd_import_stl(const std::filesystem::path& in, const std::filesystem::path& out) {
-    return import_mesh_file(in, out, "STL", import_stl, false);
+    return import_mesh_file(in, out, "STL", ImportFormat::kStl);
 }
 
 int cmd_import_gltf(const std::filesystem::path& in, const std::filesystem::path& out) {
-    return import_mesh_file(in, out, "glTF", io::import_gltf, true);
+    return import_mesh_file(in, out, "glTF", ImportFormat::kGltf);
 }
 
 int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path& out) {
@@ -458,7 +447,7 @@ int cmd_import_zelkor(const std::filesystem::path& in, const std::filesystem::pa
     }
     bool ok = false;
     try {
-        ok = io::export_obj(obj.string(), model.mesh, nullptr);
+        ok = io::export_obj(obj.string(), y_up_copy(model.mesh), nullptr);
     } catch (const std::exception&) {
         ok = false;
     }

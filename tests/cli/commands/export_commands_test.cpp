@@ -112,7 +112,7 @@ TEST_F(ExportCommands, FileOrFolderByExactExtension) {
     EXPECT_FALSE(exists("m.glb.bin"));
 }
 
-// Groups and instances are flattened with their transforms; glTF turns the copy to Y up.
+// Groups and instances are flattened with their transforms; OBJ and glTF turn the copy to Y up.
 TEST_F(ExportCommands, WorldSpaceAndYUp) {
     check({{{"export-obj", "--in", "grouped.zelk", "--out", "g.obj"},
             0,
@@ -122,20 +122,19 @@ TEST_F(ExportCommands, WorldSpaceAndYUp) {
             0,
             "Wrote \"g.glb\" (Y-up, materials)\n  faces=6\n",
             ""}});
-    Mesh obj;
-    ASSERT_TRUE(import_obj((dir_ / "g.obj").string(), obj));
-    Aabb box;
-    ASSERT_TRUE(obj.compute_aabb(box));
-    EXPECT_EQ(box.min.z, 10.0f);
-    EXPECT_EQ(box.max.z, 11.0f);
-    Mesh glb;
-    ASSERT_TRUE(io::import_gltf((dir_ / "g.glb").string(), glb));
-    ASSERT_TRUE(glb.compute_aabb(box));
-    // (x, y, z) became (x, z, -y).
-    EXPECT_EQ(box.min.y, 10.0f);
-    EXPECT_EQ(box.max.y, 11.0f);
-    EXPECT_EQ(box.min.z, -1.0f);
-    EXPECT_EQ(box.max.z, 0.0f);
+    // In both files (x, y, z) became (x, z, -y).
+    for (const char* name : {"g.obj", "g.glb"}) {
+        SCOPED_TRACE(name);
+        Mesh file;
+        ASSERT_TRUE(std::string(name) == "g.obj" ? import_obj((dir_ / name).string(), file)
+                                                 : io::import_gltf((dir_ / name).string(), file));
+        Aabb box;
+        ASSERT_TRUE(file.compute_aabb(box));
+        EXPECT_EQ(box.min.y, 10.0f);
+        EXPECT_EQ(box.max.y, 11.0f);
+        EXPECT_EQ(box.min.z, -1.0f);
+        EXPECT_EQ(box.max.z, 0.0f);
+    }
 }
 
 TEST_F(ExportCommands, RefusalsAndFailedWrites) {

@@ -62,13 +62,13 @@ TEST_F(BuildingPeers, TownhouseDemoFilesAreReadByTheValidatorAssimpAndPillow) {
     EXPECT_EQ(json_int_member(reports[0], "errors", -1), 0) << valid.out;
     EXPECT_EQ(json_int_member(reports[0], "warnings", -1), 0) << valid.out;
 
-    // The OBJ stays Z-up; the glTF is the Y-up copy of the same 5 x 12 x 6.6 m massing.
+    // The OBJ and the glTF are Y-up copies of the same 5 x 12 x 6.6 m massing.
     const struct {
         const char* name;
         const char* min;
         const char* max;
     } files[] = {
-        {"d/townhouse.obj", "(0.000000 0.000000 0.000000)", "(5.000000 12.000000 6.600000)"},
+        {"d/townhouse.obj", "(0.000000 0.000000 -12.000000)", "(5.000000 6.600000 0.000000)"},
         {"d/townhouse.gltf", "(0.000000 0.000000 -12.000000)", "(5.000000 6.600000 0.000000)"},
     };
     for (const auto& f : files) {
@@ -89,7 +89,7 @@ TEST_F(BuildingPeers, GeneratedObjAndDemoPicturesOpenOutside) {
     ASSERT_EQ(run(cmd_gen_townhouse, "x.obj"), 0);
     const PeerRun info = run_peer({"assimp", "info", file("x.obj")});
     ASSERT_EQ(info.code, 0) << info.err;
-    EXPECT_NE(info.out.find("Maximum point      (5.000000 12.000000 6.600000)"),
+    EXPECT_NE(info.out.find("Maximum point      (5.000000 6.600000 0.000000)"),
               std::string::npos)
         << info.out;
 
