@@ -17,6 +17,7 @@
 #include "app/find_show.h"
 #include "app/interactive_ops.h"
 #include "app/model_info_dialog.h"
+#include "app/model_load.h"
 #include "app/perf_trace.h"
 #include "app/settings_store.h"
 #include "app/window_input.h"
@@ -269,7 +270,7 @@ void open_or_import_file(gui::WindowId window, const std::string& path) {
     } else if (has_import_extension(path)) {
         open_exchange_file(window, path);
     } else {
-        open_model_file(path);
+        open_model_file_in_background(path);
     }
 }
 

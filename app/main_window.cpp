@@ -14,6 +14,7 @@
 #include "app/toolbar_buttons.h"
 #include "app/chrome_services.h"
 #include "app/interactive_ops.h"
+#include "app/model_load.h"
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
 #include "app/shell.h"
@@ -90,6 +91,8 @@ void on_destroy(WindowId window) {
     save_update_settings();
     clear_crash_marker(crash_marker_path(), static_cast<std::uint32_t>(::getpid()));
     join_background_save(window);
+    abandon_model_load();
+    join_model_load();
     sh.table_workers_stop.exchange(1);
     background::set_held(false);
     finish_warm_tables();
@@ -287,6 +290,8 @@ void finish_warm_tables() {}
 
 LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
     if (message == prepare_for_update_message()) return on_prepare_for_update(window);
+    // While a model loads the shown one takes no edits: they would be lost when it is replaced.
+    if (model_load_pending() && is_user_input_message(message)) return 0;
     if (auto handled = window_input_proc(window, message, wparam, lparam)) return *handled;
     AppState& s = app();
     ShellState& sh = shell();
@@ -301,6 +306,8 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
         case WM_PAINT: paint_main_window(window); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_CLOSE:
+            // Closing drops a load that is still reading; the shown model is the one to keep.
+            abandon_model_load();
             if (!sh.close_confirmed && !confirm_save_changes(window)) return 0;
             return backend().def_window_proc(window, message, wparam, lparam);
         case WM_QUERYENDSESSION: return on_query_end_session(window, lparam);
@@ -383,6 +390,7 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
             if (pending_background_save() != 0 && wparam == pending_background_save()) join_background_save(window);
             return 0;
         case kMsgWarmTablesDone: finish_warm_tables(); return 0;
+        case kMsgModelLoaded: finish_model_load(static_cast<std::uint64_t>(wparam)); return 0;
         case kMsgGroupSpareDone: finish_group_spare(); return 0;
         case kMsgCapture: return 0;  // only through the per-user channel
         case kMsgThumbnail:

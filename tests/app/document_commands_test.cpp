@@ -16,6 +16,7 @@
 #include "app/document_import.h"
 #include "app/image_placement.h"
 #include "app/match_photo_session.h"
+#include "app/model_load.h"
 #include "app/run_command.h"
 #include "app/settings_store.h"
 #include "app/window_input.h"
@@ -144,6 +145,12 @@ TEST_F(DocumentCommands, SaveAsThenOpenRoundTripsTheModel) {
     ASSERT_EQ(app().root_mesh->count_alive_faces(), 0u);
     backend_.script_file_dialog(path);
     EXPECT_TRUE(do_open(window_));
+    // The file is read on a worker while the window shows the model it had.
+    EXPECT_TRUE(model_load_pending());
+    EXPECT_EQ(app().status_text, "Opening house.zelk...");
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 0u);
+    wait_for_model_load();
+    EXPECT_FALSE(model_load_pending());
     EXPECT_EQ(app().root_mesh->count_alive_faces(), 2u);
     EXPECT_EQ(app().document_path, path);
     EXPECT_EQ(app().status_text, "Loaded house.zelk");
@@ -259,6 +266,7 @@ TEST_F(DocumentCommands, AFileThatCannotBeReadChangesNothing) {
         const std::size_t boxes = backend_.message_boxes().size();
         if (c.content) write_text(file(c.name), c.content);
         open_or_import_file(window_, file(c.name));
+        wait_for_model_load();
         ASSERT_EQ(backend_.message_boxes().size(), boxes + 1);
         const std::string box = backend_.message_boxes().back();
         EXPECT_EQ(box.rfind("Open|Zelkor could not open\n" + file(c.name), 0), 0u) << box;
@@ -279,6 +287,7 @@ TEST_F(DocumentCommands, OpeningAFileWhileAGroupIsOpenLeavesNoGroupOpen) {
     app().open_node = app().document.root()->children.front().get();
     app().node_selection = {app().open_node};
     open_or_import_file(window_, path);
+    wait_for_model_load();
     EXPECT_EQ(app().open_node, nullptr);
     EXPECT_TRUE(app().node_selection.empty());
     EXPECT_EQ(root_children(), 0u);

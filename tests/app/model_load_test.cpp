@@ -1,0 +1,121 @@
+// Opening a native model on a worker: the status line says what is being opened, the shown
+// model stays and takes no edits until the read model replaces it, and a read that fails or a
+// close during the read leaves the shown model as it was.
+#include "app/model_load.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/chrome_services.h"
+#include "app/document_files.h"
+#include "app/shell.h"
+#include "core/persist/native_file.h"
+#include "shell_fixture.h"
+
+namespace zelkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackgroundOpen : public testing::ShellTest {
+  protected:
+    BackgroundOpen() {
+        window_ = create_main_window();
+        state_.main_window = window_;
+    }
+    ~BackgroundOpen() override { wait_for_model_load(); }
+
+    // A native file holding FACES unit squares side by side.
+    std::string saved_model(const std::string& name, int faces) {
+        Document doc;
+        Mesh mesh;
+        for (int i = 0; i < faces; ++i) {
+            const float x = static_cast<float>(2 * i);
+            mesh.add_quad(mesh.add_vertex({x, 0, 0}), mesh.add_vertex({x + 1, 0, 0}), mesh.add_vertex({x + 1, 1, 0}),
+                          mesh.add_vertex({x, 1, 0}));
+        }
+        const std::string path = (root_ / name).string();
+        EXPECT_TRUE(save_native_model(path, doc, default_material_library(), &mesh));
+        return path;
+    }
+    void add_square() {
+        Mesh& m = *app().root_mesh;
+        m.add_quad(m.add_vertex({0, 0, 5}), m.add_vertex({1, 0, 5}), m.add_vertex({1, 1, 5}), m.add_vertex({0, 1, 5}));
+        app().modified = true;
+    }
+    // Lets the reading thread end, then delivers its message as the window's loop would.
+    void finish_through_the_loop() {
+        join_model_load();
+        backend_.pump();
+    }
+
+    gui::WindowId window_ = 0;
+};
+
+TEST_F(BackgroundOpen, TheShownModelStaysAndTakesNoEditsUntilTheReadModelReplacesIt) {
+    const std::string path = saved_model("grid.zelk", 3);
+    add_square();
+    open_or_import_file(window_, path);
+    EXPECT_TRUE(model_load_pending());
+    EXPECT_EQ(app().status_text, "Opening grid.zelk...");
+    // New (a command), a key and a click are held back while the file is read.
+    backend_.send_message(window_, gui::WM_COMMAND, 1001, 0);
+    backend_.send_message(window_, gui::WM_KEYDOWN, 'L', 0);
+    backend_.send_message(window_, gui::WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+    EXPECT_TRUE(app().modified);
+    finish_through_the_loop();
+    EXPECT_FALSE(model_load_pending());
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 3u);
+    EXPECT_EQ(app().document_path, path);
+    EXPECT_FALSE(app().modified);
+    EXPECT_EQ(app().status_text, "Loaded grid.zelk");
+}
+
+TEST_F(BackgroundOpen, AFileThatBreaksOffHalfWayLeavesTheShownModelUnchanged) {
+    const std::string whole = saved_model("whole.zelk", 50);
+    const std::string cut = (root_ / "cut.zelk").string();
+    {
+        const std::string bytes = testing::read_file_text(whole);
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    add_square();
+    app().modified = false;
+    app().document_path = (root_ / "shown.zelk").string();
+    open_or_import_file(window_, cut);
+    finish_through_the_loop();
+    ASSERT_FALSE(backend_.message_boxes().empty());
+    EXPECT_EQ(backend_.message_boxes().back().rfind("Open|Zelkor could not open\n" + cut, 0), 0u);
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+    EXPECT_EQ(app().document_path, (root_ / "shown.zelk").string());
+    EXPECT_FALSE(app().modified);
+}
+
+TEST_F(BackgroundOpen, ClosingDuringAReadDropsTheReadModel) {
+    const std::string path = saved_model("late.zelk", 2);
+    add_square();
+    open_or_import_file(window_, path);
+    // The shown model has changes: the close asks, and Cancel keeps the window.
+    backend_.script_message_box(gui::IDCANCEL);
+    backend_.send_message(window_, gui::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(backend_.is_window(window_));
+    EXPECT_FALSE(model_load_pending());
+    EXPECT_EQ(app().status_text, "Opening late.zelk cancelled; the model on screen has not been changed.");
+    finish_through_the_loop();
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+    EXPECT_TRUE(app().modified);
+    EXPECT_TRUE(app().document_path.empty());
+}
+
+TEST_F(BackgroundOpen, OnlyClicksKeysAndCommandsAreHeldBack) {
+    for (std::uint32_t m : {gui::WM_KEYDOWN, gui::WM_CHAR, gui::WM_SYSKEYUP, gui::WM_COMMAND, gui::WM_LBUTTONDOWN,
+                            gui::WM_MBUTTONUP, gui::WM_MOUSEWHEEL})
+        EXPECT_TRUE(is_user_input_message(m)) << m;
+    for (std::uint32_t m : {gui::WM_PAINT, gui::WM_SIZE, gui::WM_TIMER, gui::WM_CLOSE, gui::WM_MOUSEMOVE, kMsgModelLoaded})
+        EXPECT_FALSE(is_user_input_message(m)) << m;
+}
+
+}  // namespace
+}  // namespace zelkor
