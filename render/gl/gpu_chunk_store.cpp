@@ -236,6 +236,38 @@ struct Uploader {
         }
     }
 
+    // Grows each arena once for every piece this pass will place anew, instead of doubling
+    // it piece after piece: each growth re-creates the buffers and loses what they held, so a
+    // model of a million faces arriving at once paid for a dozen growths and their re-uploads.
+    // When a growth loses contents, every kept piece is uploaded again by the pass itself.
+    void grow_for_new_pieces() {
+        std::uint64_t need[3] = {0, 0, 0};
+        for_each_piece([&](std::uint64_t key, const gpu::ChunkBlock& b) {
+            if (!b.built) return;
+            const auto it = s.records.find(key);
+            if (it != s.records.end() && it->second.geometry_stamp == b.geometry_stamp) return;
+            const std::uint64_t counts[3] = {b.vertices.size(), b.edge_positions.size(), b.ghost_lines.size()};
+            for (std::size_t a = 0; a < 3; ++a) {
+                if (counts[a] == 0) continue;
+                if (it == s.records.end() || it->second.ranges[a].capacity < counts[a])
+                    need[a] += counts[a] + counts[a] / 4 + 64;
+            }
+        });
+        bool lost = false;
+        for (int a = 0; a < 3; ++a) {
+            auto& arena = s.arenas[static_cast<std::size_t>(a)];
+            const std::uint64_t n = need[a];
+            if (n == 0 || arena.used + n <= arena.capacity) continue;
+            recreate_arena(a, std::max<std::uint64_t>({2 * arena.capacity, arena.used + n + n / 8, 65536}));
+            if (s.contents_lost[static_cast<std::size_t>(a)]) {
+                s.contents_lost[static_cast<std::size_t>(a)] = 0;
+                lost = true;
+            }
+        }
+        if (lost)
+            for (auto& [key, r] : s.records) r.geometry_stamp = 0;
+    }
+
     void reupload_lost() {
         if (!s.contents_lost[0] && !s.contents_lost[1] && !s.contents_lost[2]) return;
         const bool faces = s.contents_lost[0], edges = s.contents_lost[1], third = s.contents_lost[2];
@@ -358,6 +390,7 @@ void GpuViewport::upload_chunks(GpuFrameStats& stats, bool finish) {
         }
     }
 
+    up.grow_for_new_pieces();
     up.for_each_piece([&](std::uint64_t key, const gpu::ChunkBlock& b) { up.upload_piece(key, b); });
     up.reupload_lost();
 

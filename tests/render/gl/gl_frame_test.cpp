@@ -12,6 +12,7 @@
 #include "platform/env.h"
 #include "render/gl/gpu_ghost.h"
 #include "render/gl/gpu_viewport.h"
+#include "tests/render/chunks/chunk_fixtures.h"
 
 namespace zelkor {
 namespace {
@@ -178,6 +179,27 @@ TEST_F(FrameFixture, SelectedFaceShowsTheStippleAtTopLevel) {
             any_blue += p.r < 40 && p.g < 40 && p.b > 215;
         }
     EXPECT_EQ(any_blue, 0);
+}
+
+TEST_F(FrameFixture, AModelArrivingAtOnceGrowsEachBufferOnce) {
+    // Each growth re-creates the buffers and loses what they held: a model of many chunks
+    // that arrives in one sync grows the face and the edge buffers once each, also when it
+    // replaces a smaller model, and draws all of its triangles.
+    for (const std::uint32_t rows : {60u, 200u}) {
+        SCOPED_TRACE(rows);
+        Document doc;
+        doc.model_mesh() = gpu::testing::quad_grid(200, rows);
+        GpuFrameStats stats;
+        v.sync_scene(doc, nullptr, {}, stats, false);
+        EXPECT_GT(v.sync_stats.face_chunks, 4u);
+        EXPECT_GE(stats.growths, 1u);
+        EXPECT_LE(stats.growths, 3u);
+        FrameParams params;
+        params.camera.eye = {100, -150, 200};
+        params.camera.target = {100, 50, 0};
+        v.draw_frame(params, kW, kH, stats, true);
+        EXPECT_EQ(v.frame_triangles, 2u * 200u * rows);
+    }
 }
 
 TEST_F(FrameFixture, DirectResolvePassesTheGuardAndCoveredSamplesAreNotJudged) {
