@@ -24,6 +24,7 @@
 #include "app/gui_services.h"
 #include "app/handler_groups.h"
 #include "app/input/input_internal.h"
+#include "app/input/orbit_pivot.h"
 #include "app/interactive_ops.h"
 #include "app/joined_push_pull_prompt.h"
 #include "app/main_window.h"
@@ -204,6 +205,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
         return;
     }
     if (mode >= NavMode::Orbit && mode <= NavMode::FieldOfView) begin_view_change();
+    if (mode == NavMode::Orbit && inside_viewport(p)) begin_orbit_drag(p[0], p[1]);
     if (g_input.walk_mode && mode == NavMode::None && inside_viewport(p)) {
         g_input.walk_drag = true;
         s.left_drag = true;
@@ -283,8 +285,8 @@ void navigate_move(WindowId window, WPARAM wparam, std::array<std::int32_t, 2> p
     if (orbits) {
         if (dx != 0 || dy != 0) {
             if (dy != 0) g_input.two_point_perspective = false;
-            s.orbit_yaw += static_cast<float>(dx) * kOrbitStep;
-            s.orbit_pitch = std::clamp(s.orbit_pitch + static_cast<float>(dy) * kOrbitStep, -kPitchLimit, kPitchLimit);
+            orbit_drag_to(s.orbit_yaw + static_cast<float>(dx) * kOrbitStep,
+                          std::clamp(s.orbit_pitch + static_cast<float>(dy) * kOrbitStep, -kPitchLimit, kPitchLimit));
             camera_changed();
         }
     } else if (zooms) {
@@ -592,6 +594,7 @@ void middle_down(WindowId window, WPARAM wparam, LPARAM lparam, bool begin) {
     if (begin) begin_view_change();
     s.middle_drag = true;
     s.middle_drag_pans = shift_from(wparam);
+    if (!s.middle_drag_pans) begin_orbit_drag(p[0], p[1]);
     s.last_mouse[0] = p[0];
     s.last_mouse[1] = p[1];
     capture(window);
