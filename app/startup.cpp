@@ -135,6 +135,8 @@ void load_model_from_command_line(const std::string& path) {
         t1 = perf_clock_ms();
         loaded.set();
     });
+    const std::size_t cut = path.find_last_of('/');
+    app().status_text = "Opening " + (cut == std::string::npos ? path : path.substr(cut + 1)) + "...";
     sh.backend->update_window(window);
     if (sh.gl_prepare_started) {
         if (platform::wait_any({&loaded, sh.gl_ready_event.get()}) == 1) {
