@@ -4,9 +4,7 @@
 // under a display (Xvfb), read from its performance log.
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +20,7 @@
 #include "app/perf_trace.h"
 #include "app/shell.h"
 #include "platform/gui/headless.h"
-
-extern char** environ;
+#include "window_program.h"
 
 namespace {
 
@@ -85,27 +82,12 @@ void BM_StartupToFirstPaintAndIdle(benchmark::State& state) {
     namespace fs = std::filesystem;
     std::string tmpl = (fs::temp_directory_path() / "zelkor-bench-XXXXXX").string();
     const fs::path root = ::mkdtemp(tmpl.data());
-    fs::create_directories(root / "run");
-    ::chmod((root / "run").c_str(), 0700);
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "zelkor_win32";
     double paint_sum = 0, idle_sum = 0;
     int runs = 0;
     for (auto _ : state) {
         const fs::path log = root / ("perf-" + std::to_string(runs) + ".log");
-        std::vector<std::string> env{"DISPLAY=" + std::string(std::getenv("DISPLAY")),
-                                     "XDG_CONFIG_HOME=" + (root / "c").string(),
-                                     "XDG_STATE_HOME=" + (root / "s").string(),
-                                     "XDG_RUNTIME_DIR=" + (root / "run").string(),
-                                     "ZELKOR_PERF_LOG=" + log.string(), "ZELKOR_NO_PRIORITY_BOOST=1"};
-        if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
-        if (const char* xa = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + xa);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string p = program.string();
-        char* argv[] = {p.data(), nullptr};
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) {
+        const pid_t pid = zelkor::bench::start_window_program(root, log);
+        if (pid < 0) {
             state.SkipWithError("zelkor_win32 could not be started");
             break;
         }
