@@ -1,11 +1,14 @@
-// Booleans of two UV spheres (radius 1, centres 0.5 apart along x) at 760, 3,120 and
-// 19,800 triangles each, and a 2,000-triangle sphere against a 40-triangle prism pushed
-// into its top. CGAL's corefinement union of the same 19,800-triangle spheres is timed
-// beside it in the same sitting.
+// Booleans of two UV spheres (radius 1, centres (0, 0, 0) and (0.5, 0.3, 0.2)) at 760 to 79,600
+// triangles each, two overlapping boxes, a 2,000-triangle sphere against a prism pushed into
+// its top, and the cut step of an imprint push-pull (a rectangle's prism out of a plate of
+// 10,000 faces). Each is timed on the path every caller takes (corefinement) and, where it
+// finishes in reasonable time, on the BSP reference path; CGAL's corefinement of the same
+// operands runs in the same binary as the peer.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <CGAL/Surface_mesh.h>
 
 #include <cmath>
@@ -13,103 +16,210 @@
 
 #include "core/mesh/mesh.h"
 #include "core/solid/csg.h"
+#include "core/solid/imprint_push_pull.h"
 #include "core/solid/solid_inspection.h"
 #include "tests/core/solid/solid_fixtures.h"
 
 namespace zelkor {
 namespace {
 
+using test::prism;
 using test::uv_sphere;
 
-// A closed prism over a regular polygon of `sides` corners: 4 x sides - 4 triangles.
-Mesh prism(Vec3 base, float radius, float height, int sides) {
+const Vec3 kOtherCentre{0.5f, 0.3f, 0.2f};
+
+// A k x k plate 0.5 thick whose top is k x k unit quads; its sides carry the top's grid
+// points, so it is closed with k x k + 5 faces.
+Mesh grid_plate(int k) {
     Mesh m;
-    std::vector<std::uint32_t> lo, hi;
-    for (int j = 0; j < sides; ++j) {
-        const float p = 2.0f * 3.14159265f * float(j) / float(sides);
-        const Vec3 d{radius * std::cos(p), radius * std::sin(p), 0};
-        lo.push_back(m.add_vertex(base + d));
-        hi.push_back(m.add_vertex(base + d + Vec3{0, 0, height}));
+    std::vector<std::uint32_t> top((k + 1) * (k + 1));
+    for (int j = 0; j <= k; ++j) {
+        for (int i = 0; i <= k; ++i) top[j * (k + 1) + i] = m.add_vertex({float(i), float(j), 0.5f});
     }
-    for (int j = 1; j + 1 < sides; ++j) {
-        m.add_triangle(lo[0], lo[j + 1], lo[j]);
-        m.add_triangle(hi[0], hi[j], hi[j + 1]);
+    auto t = [&](int i, int j) { return top[j * (k + 1) + i]; };
+    for (int j = 0; j < k; ++j) {
+        for (int i = 0; i < k; ++i) m.add_quad(t(i, j), t(i + 1, j), t(i + 1, j + 1), t(i, j + 1));
     }
-    for (int j = 0; j < sides; ++j) {
-        const int n = (j + 1) % sides;
-        m.add_triangle(lo[j], lo[n], hi[n]);
-        m.add_triangle(lo[j], hi[n], hi[j]);
-    }
+    const std::uint32_t b[4] = {m.add_vertex({0, 0, 0}), m.add_vertex({float(k), 0, 0}),
+                                m.add_vertex({float(k), float(k), 0}),
+                                m.add_vertex({0, float(k), 0})};
+    m.add_ngon({b[0], b[3], b[2], b[1]});
+    std::vector<std::uint32_t> side;
+    auto wall = [&](std::uint32_t lo0, std::uint32_t lo1, auto top_point) {
+        side = {lo0, lo1};
+        for (int s = k; s >= 0; --s) side.push_back(top_point(s));
+        m.add_ngon(side);
+    };
+    wall(b[0], b[1], [&](int s) { return t(s, 0); });
+    wall(b[1], b[2], [&](int s) { return t(k, s); });
+    wall(b[2], b[3], [&](int s) { return t(k - s, k); });
+    wall(b[3], b[0], [&](int s) { return t(0, k - s); });
     m.link_shared_edges();
     return m;
 }
 
-template <class Op>
-void run(benchmark::State& state, const Mesh& a, const Mesh& b, Op op) {
-    std::uint64_t faces = 0;
-    float volume = 0;
+void count(benchmark::State& state, const Mesh& a, const Mesh& r) {
+    state.counters["input_faces"] = double(a.count_alive_faces());
+    state.counters["result_faces"] = double(r.count_alive_faces());
+    state.counters["volume"] = r.signed_volume();
+    const SolidInspectionReport rep = inspect_solid(r, {1e-9f, 1e-4f});
+    state.counters["naked"] = double(rep.naked_edges.size());
+    state.counters["non_manifold"] = double(rep.non_manifold_vertices.size());
+}
+
+void run_ours(benchmark::State& state, const Mesh& a, const Mesh& b, CsgOp op, bool bsp) {
+    Mesh r;
+    bool fell_back = false;
     for (auto _ : state) {
-        const Mesh r = op(a, b);
-        faces = r.count_alive_faces();
-        volume = r.signed_volume();
-        benchmark::DoNotOptimize(faces);
+        if (bsp) {
+            r = csg_bsp_boolean(a, b, op);
+        } else {
+            CsgResult res = csg_boolean(a, b, op);
+            fell_back = res.bsp_fallback;
+            r = std::move(res.mesh);
+        }
+        benchmark::DoNotOptimize(r);
     }
-    state.counters["input_triangles"] = double(a.count_alive_faces());
-    state.counters["result_faces"] = double(faces);
-    state.counters["volume"] = volume;
-    const Mesh last = op(a, b);
-    state.counters["naked_links"] = double(last.naked_edge_count());
-    state.counters["naked_pairs"] = double(inspect_solid(last, {1e-9f, 1e-4f}).naked_edges.size());
+    count(state, a, r);
+    state.counters["bsp_fallback"] = fell_back ? 1 : 0;
 }
 
 void BM_SphereUnion(benchmark::State& state) {
     const int s = int(state.range(0));
-    run(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere({0.5f, 0, 0}, 1, s, s), csg_union);
+    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s), CsgOp::unite,
+             false);
 }
 void BM_SphereSubtract(benchmark::State& state) {
     const int s = int(state.range(0));
-    run(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere({0.5f, 0, 0}, 1, s, s), csg_subtract);
+    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s),
+             CsgOp::subtract, false);
 }
 void BM_SphereIntersect(benchmark::State& state) {
     const int s = int(state.range(0));
-    run(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere({0.5f, 0, 0}, 1, s, s), csg_intersect);
+    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s),
+             CsgOp::intersect, false);
 }
-BENCHMARK(BM_SphereUnion)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_SphereSubtract)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_SphereIntersect)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+void BM_SphereUnionBsp(benchmark::State& state) {
+    const int s = int(state.range(0));
+    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s), CsgOp::unite,
+             true);
+}
+BENCHMARK(BM_SphereUnion)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SphereSubtract)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SphereIntersect)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SphereUnionBsp)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_TwoBoxes(benchmark::State& state) {
+    run_ours(state, test::box_mesh({0, 0, 0}, {1, 1, 1}),
+             test::box_mesh({0.3f, 0.2f, 0.1f}, {1.3f, 1.2f, 1.1f}), CsgOp::unite, false);
+}
+BENCHMARK(BM_TwoBoxes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_SphereMinusPrism(benchmark::State& state) {
-    run(state, uv_sphere({0, 0, 0}, 1, 25, 41), prism({0.1f, 0, 0.5f}, 0.3f, 1.0f, 11),
-        csg_subtract);
+    run_ours(state, uv_sphere({0, 0, 0}, 1, 25, 41), prism({0.1f, 0, 0.5f}, 0.3f, 1.0f, 11),
+             CsgOp::subtract, state.range(0) != 0);
 }
-BENCHMARK(BM_SphereMinusPrism)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SphereMinusPrism)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void BM_CgalCorefineUnion(benchmark::State& state) {
-    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using SM = CGAL::Surface_mesh<K::Point_3>;
-    const int s = int(state.range(0));
-    auto to_sm = [](const Mesh& m) {
-        SM sm;
-        std::vector<SM::Vertex_index> v;
-        for (std::uint64_t i = 0; i < m.vertices().size(); ++i) {
-            const Vec3 p = m.vertices()[i].position();
-            v.push_back(sm.add_vertex(K::Point_3(p.x, p.y, p.z)));
-        }
-        for (std::uint32_t f : m.alive_faces()) {
-            const auto r = m.face_vertices(f);
-            sm.add_face(v[r[0]], v[r[1]], v[r[2]]);
-        }
-        return sm;
-    };
-    const SM a = to_sm(uv_sphere({0, 0, 0}, 1, s, s));
-    const SM b = to_sm(uv_sphere({0.5f, 0, 0}, 1, s, s));
+// The cut step's boolean of an imprint push-pull: a rectangle's prism (its walls off the grid
+// lines) out of the 10,005-face plate, on either path; and the whole push on the path every
+// caller takes.
+Mesh rectangle_prism() {
+    Mesh m;
+    test::add_box(m, {40.3f, 40.6f, 0.2f}, {60.7f, 55.4f, 0.51f});
+    return m;
+}
+void BM_ImprintCutStep(benchmark::State& state) {
+    run_ours(state, grid_plate(100), rectangle_prism(), CsgOp::subtract, state.range(0) != 0);
+}
+BENCHMARK(BM_ImprintCutStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_ImprintPushPullRectangle(benchmark::State& state) {
+    Mesh base = grid_plate(100);
+    const std::uint32_t shape = *base.add_ngon(
+        {base.add_vertex({40.3f, 40.6f, 0.5f}), base.add_vertex({60.7f, 40.6f, 0.5f}),
+         base.add_vertex({60.7f, 55.4f, 0.5f}), base.add_vertex({40.3f, 55.4f, 0.5f})});
+    bool ok = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh m = base;
+        state.ResumeTiming();
+        ok = imprint_push_pull_face(m, shape, -0.3f).ok;
+        benchmark::DoNotOptimize(m);
+    }
+    state.counters["ok"] = ok ? 1 : 0;
+}
+BENCHMARK(BM_ImprintPushPullRectangle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// ---- the CGAL peer on the same operands ----
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using SM = CGAL::Surface_mesh<K::Point_3>;
+
+SM to_sm(const Mesh& m) {
+    SM sm;
+    std::vector<SM::Vertex_index> v;
+    for (std::uint64_t i = 0; i < m.vertices().size(); ++i) {
+        const Vec3 p = m.vertices()[i].position();
+        v.push_back(sm.add_vertex(K::Point_3(p.x, p.y, p.z)));
+    }
+    for (std::uint32_t f : m.alive_faces()) {
+        std::vector<SM::Vertex_index> ring;
+        for (std::uint32_t k : m.face_vertices(f)) ring.push_back(v[k]);
+        sm.add_face(ring);
+    }
+    CGAL::Polygon_mesh_processing::triangulate_faces(sm);
+    return sm;
+}
+
+void run_cgal(benchmark::State& state, const Mesh& ma, const Mesh& mb, CsgOp op) {
+    const SM a = to_sm(ma), b = to_sm(mb);
+    std::size_t faces = 0;
     for (auto _ : state) {
         SM x = a, y = b, out;
-        benchmark::DoNotOptimize(
-            CGAL::Polygon_mesh_processing::corefine_and_compute_union(x, y, out));
+        bool ok = false;
+        switch (op) {
+            case CsgOp::unite:
+                ok = CGAL::Polygon_mesh_processing::corefine_and_compute_union(x, y, out);
+                break;
+            case CsgOp::subtract:
+                ok = CGAL::Polygon_mesh_processing::corefine_and_compute_difference(x, y, out);
+                break;
+            case CsgOp::intersect:
+                ok = CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(x, y, out);
+                break;
+        }
+        benchmark::DoNotOptimize(ok);
+        faces = out.number_of_faces();
     }
+    state.counters["result_faces"] = double(faces);
 }
-BENCHMARK(BM_CgalCorefineUnion)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_CgalSphereUnion(benchmark::State& state) {
+    const int s = int(state.range(0));
+    run_cgal(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s), CsgOp::unite);
+}
+void BM_CgalSphereSubtract(benchmark::State& state) {
+    const int s = int(state.range(0));
+    run_cgal(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s),
+             CsgOp::subtract);
+}
+void BM_CgalSphereIntersect(benchmark::State& state) {
+    const int s = int(state.range(0));
+    run_cgal(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s),
+             CsgOp::intersect);
+}
+void BM_CgalTwoBoxes(benchmark::State& state) {
+    run_cgal(state, test::box_mesh({0, 0, 0}, {1, 1, 1}),
+             test::box_mesh({0.3f, 0.2f, 0.1f}, {1.3f, 1.2f, 1.1f}), CsgOp::unite);
+}
+void BM_CgalImprintCutStep(benchmark::State& state) {
+    run_cgal(state, grid_plate(100), rectangle_prism(), CsgOp::subtract);
+}
+BENCHMARK(BM_CgalSphereUnion)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CgalSphereSubtract)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CgalSphereIntersect)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CgalTwoBoxes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CgalImprintCutStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace zelkor

@@ -1,5 +1,6 @@
-// The three booleans: operands to polygons, one BSP tree each, the fixed clip/invert
-// sequence, and the surviving polygons back to a welded triangle mesh. For closed operands
+// The booleans' entry (corefinement first, the BSP path when it refuses) and the BSP path:
+// operands to polygons, one BSP tree each, the fixed clip/invert sequence, and the surviving
+// polygons back to a welded triangle mesh. For closed operands
 // a polygon wholly outside the other operand's box (grown by 1e-5) is not sent through
 // that operand's tree: a plain tree keeps it, an inverted one drops it.
 #include "core/solid/csg.h"
@@ -212,7 +213,9 @@ Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons) {
     return mesh;
 }
 
-Mesh csg_union(const Mesh& target, const Mesh& tool) {
+namespace {
+
+Mesh bsp_union(const Mesh& target, const Mesh& tool) {
     Operand a(target), b(tool);
     clip_to(a, b);
     clip_to(b, a);
@@ -221,31 +224,70 @@ Mesh csg_union(const Mesh& target, const Mesh& tool) {
     b.invert();
     build_from(a, b);
     return result_of(a);
+}
+
+Mesh bsp_subtract(const Mesh& target, const Mesh& tool) {
+    Operand a(target), b(tool);
+    a.invert();
+    clip_to(a, b);
+    clip_to(b, a);
+    b.invert();
+    clip_to(b, a);
+    b.invert();
+    build_from(a, b);
+    a.invert();
+    return result_of(a);
+}
+
+Mesh bsp_intersect(const Mesh& target, const Mesh& tool) {
+    Operand a(target), b(tool);
+    a.invert();
+    clip_to(b, a);
+    b.invert();
+    clip_to(a, b);
+    clip_to(b, a);
+    build_from(a, b);
+    a.invert();
+    return result_of(a);
+}
+
+}  // namespace
+
+Mesh csg_bsp_boolean(const Mesh& target, const Mesh& tool, CsgOp op) {
+    switch (op) {
+        case CsgOp::unite:
+            return bsp_union(target, tool);
+        case CsgOp::subtract:
+            return bsp_subtract(target, tool);
+        case CsgOp::intersect:
+            break;
+    }
+    return bsp_intersect(target, tool);
+}
+
+CsgResult csg_boolean(const Mesh& target, const Mesh& tool, CsgOp op) {
+    CsgResult result;
+    CorefineOutcome corefined = corefine_boolean(target, tool, op);
+    if (corefined.ok) {
+        result.mesh = std::move(corefined.mesh);
+        return result;
+    }
+    result.bsp_fallback = true;
+    result.fallback_reason = std::move(corefined.reason);
+    result.mesh = csg_bsp_boolean(target, tool, op);
+    return result;
+}
+
+Mesh csg_union(const Mesh& target, const Mesh& tool) {
+    return csg_boolean(target, tool, CsgOp::unite).mesh;
 }
 
 Mesh csg_subtract(const Mesh& target, const Mesh& tool) {
-    Operand a(target), b(tool);
-    a.invert();
-    clip_to(a, b);
-    clip_to(b, a);
-    b.invert();
-    clip_to(b, a);
-    b.invert();
-    build_from(a, b);
-    a.invert();
-    return result_of(a);
+    return csg_boolean(target, tool, CsgOp::subtract).mesh;
 }
 
 Mesh csg_intersect(const Mesh& target, const Mesh& tool) {
-    Operand a(target), b(tool);
-    a.invert();
-    clip_to(b, a);
-    b.invert();
-    clip_to(a, b);
-    clip_to(b, a);
-    build_from(a, b);
-    a.invert();
-    return result_of(a);
+    return csg_boolean(target, tool, CsgOp::intersect).mesh;
 }
 
 }  // namespace zelkor

@@ -1,4 +1,7 @@
-// Solid booleans over a BSP tree of planar polygons. The tree takes the first polygon of
+// Solid booleans. Every caller goes through csg_boolean (or the three named operations), which
+// corefines the operands (corefine.h) and keeps this BSP path as the reference and as the
+// fallback for contacts the corefinement does not place. The BSP path works over a tree of
+// planar polygons. The tree takes the first polygon of
 // each list as its splitter (no balancing), so its depth can reach the number of distinct
 // planes; every walk (build, clip, invert, collect, destroy) keeps its own stack instead of
 // recursing. Results are those of the plain recursive definitions. The booleans convert
@@ -7,9 +10,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/math/vec.h"
+#include "core/solid/corefine.h"
 
 namespace zelkor {
 
@@ -81,7 +86,22 @@ std::vector<CsgPolygon> mesh_to_polygons(const Mesh& mesh);
 // Fan triangles of the polygons, welded, split at T-junctions, linked and stitched.
 Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons);
 
-// Target and tool are read only; subtract is target minus tool.
+// A boolean's result and the path that made it.
+struct CsgResult {
+    Mesh mesh;
+    // The corefinement refused the operands (fallback_reason says why) and the BSP path made
+    // the result.
+    bool bsp_fallback = false;
+    std::string fallback_reason;
+};
+
+// Target and tool are read only; subtract is target minus tool. Corefinement first, the BSP
+// path when the corefinement refuses.
+CsgResult csg_boolean(const Mesh& target, const Mesh& tool, CsgOp op);
+// The BSP path alone: the fixed clip/invert sequence of the operation.
+Mesh csg_bsp_boolean(const Mesh& target, const Mesh& tool, CsgOp op);
+
+// csg_boolean's mesh.
 Mesh csg_union(const Mesh& target, const Mesh& tool);
 Mesh csg_subtract(const Mesh& target, const Mesh& tool);
 Mesh csg_intersect(const Mesh& target, const Mesh& tool);

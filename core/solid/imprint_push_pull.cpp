@@ -216,7 +216,9 @@ bool imprint_push_attempt(const std::vector<Vec3>& outline, ImprintPushAttempt& 
     const bool removes = a.distance < 0.0f && !a.extend;
     Mesh r = removes ? csg_subtract(*a.solid, prism) : csg_union(*a.solid, prism);
 
-    heal_rounds(r, 0.0001f, 8);
+    // A result that comes back closed is kept as it is: welding it at the healing tolerance
+    // would fold the narrow pieces a seam near a corner leaves, and open it.
+    if (inspected_naked_edges(r) > 0) heal_rounds(r, 0.0001f, 8);
     if (inspected_naked_edges(r) > 0) {
         for (int k = 0; k < 3; ++k) {
             if (inspected_naked_edges(r) == 0 || close_hairline_gaps(r, 0.001f) == 0) break;

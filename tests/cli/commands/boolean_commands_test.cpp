@@ -1,9 +1,12 @@
 // mesh-boolean runs as the real binary: the closedness refusal block (exit 2),
 // the operation word checked only after both loads, the empty result (exit 2),
-// and a union of two overlapping boxes that comes back closed.
+// a union of two overlapping boxes that comes back closed, and two UV spheres brought
+// in from OBJ whose three booleans mesh-check finds free of defects.
 #include <cmath>
 
+#include "exchange/obj_export.h"
 #include "modelling_fixture.h"
+#include "tests/core/solid/sphere_fixture.h"
 
 namespace zelkor {
 namespace {
@@ -123,6 +126,41 @@ TEST_F(BooleanCommands, TwoOverlappingBoxes) {
             << second;
     }
 }
+
+// Two spheres (stacks = slices = n, radius 1, centres (0, 0, 0) and (0.5, 0.3, 0.2)) written
+// as OBJ and imported: every boolean exits 0, mesh-check reports no defect in the result,
+// and the volumes add up (union + intersection = both; difference + intersection = target).
+class SphereBooleans : public BooleanCommands, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SphereBooleans, ComeBackClosedThroughObjImport) {
+    const int n = GetParam();
+    const std::string a = "sa" + std::to_string(n), b = "sb" + std::to_string(n);
+    ASSERT_TRUE(io::export_obj((dir_ / (a + ".obj")).string(), test::uv_sphere({0, 0, 0}, 1, n, n),
+                               nullptr));
+    ASSERT_TRUE(io::export_obj((dir_ / (b + ".obj")).string(),
+                               test::uv_sphere({0.5f, 0.3f, 0.2f}, 1, n, n), nullptr));
+    for (const std::string& s : {a, b}) {
+        ASSERT_EQ(run({"import-obj", "--in", s + ".obj", "--out", s}).code, 0) << s;
+    }
+    double volume[3] = {0, 0, 0};
+    const char* ops[] = {"union", "subtract", "intersect"};
+    for (int k = 0; k < 3; ++k) {
+        const std::string out = std::string(ops[k]) + std::to_string(n) + ".zelk";
+        const test::Run r = run({"mesh-boolean", a + "/import.zelk", "--src", b + "/import.zelk",
+                                 "--op", ops[k], "--out", out});
+        ASSERT_EQ(r.code, 0) << ops[k] << r.err;
+        EXPECT_NE(r.out.find(", holes 0, non-manifold vertices 0 "), std::string::npos) << r.out;
+        const test::Run check = run({"mesh-check", out});
+        EXPECT_NE(check.out.find("TOTAL: 0 defect(s)"), std::string::npos) << check.out;
+        volume[k] = test::load_back(dir_ / out).mesh.signed_volume();
+    }
+    const double va = test::load_back(dir_ / a / "import.zelk").mesh.signed_volume();
+    const double vb = test::load_back(dir_ / b / "import.zelk").mesh.signed_volume();
+    EXPECT_NEAR(volume[0] + volume[2], va + vb, 1e-3 * (va + vb));
+    EXPECT_NEAR(volume[1] + volume[2], va, 1e-3 * va);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SphereBooleans, ::testing::Values(20, 40));
 
 }  // namespace
 }  // namespace zelkor

@@ -1,11 +1,13 @@
 // Small solids built in code for the solid tests: boxes wound outward (or with chosen faces
 // reversed), sharing vertices within one box, linked.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/mesh/mesh.h"
+#include "sphere_fixture.h"
 
 namespace zelkor::test {
 
@@ -46,40 +48,6 @@ inline Mesh box_mesh(Vec3 lo, Vec3 hi, std::uint32_t flip_mask = 0) {
     return m;
 }
 
-// Outward UV sphere of `around` segments and `stacks` stacks: 2 x around x (stacks - 1)
-// triangles, linked.
-inline Mesh uv_sphere(Vec3 centre, float radius, int around, int stacks) {
-    Mesh m;
-    const float pi = 3.14159265358979f;
-    const std::uint32_t north = m.add_vertex(centre + Vec3{0, 0, radius});
-    std::vector<std::vector<std::uint32_t>> rings;
-    for (int k = 1; k < stacks; ++k) {
-        const float t = pi * float(k) / float(stacks);
-        std::vector<std::uint32_t> ring;
-        for (int j = 0; j < around; ++j) {
-            const float p = 2.0f * pi * float(j) / float(around);
-            ring.push_back(m.add_vertex(centre + Vec3{radius * std::sin(t) * std::cos(p),
-                                                      radius * std::sin(t) * std::sin(p),
-                                                      radius * std::cos(t)}));
-        }
-        rings.push_back(std::move(ring));
-    }
-    const std::uint32_t south = m.add_vertex(centre - Vec3{0, 0, radius});
-    for (int j = 0; j < around; ++j) {
-        const int n = (j + 1) % around;
-        m.add_triangle(north, rings.front()[j], rings.front()[n]);
-        m.add_triangle(south, rings.back()[n], rings.back()[j]);
-        for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
-            const auto& up = rings[k];
-            const auto& lo = rings[k + 1];
-            m.add_triangle(lo[j], lo[n], up[n]);
-            m.add_triangle(lo[j], up[n], up[j]);
-        }
-    }
-    m.link_shared_edges();
-    return m;
-}
-
 // A 3 x 3 x 1 plate whose top is nine unit quads (the middle row is faces 3..5, the middle
 // one face 4); its sides carry the top's grid points, so every side is shared by exactly two
 // faces. Linked.
@@ -97,6 +65,93 @@ inline void grid_top_plate(Mesh& m) {
     m.add_ngon({v(3, 3, 0), v(0, 3, 0), v(0, 3, 1), v(1, 3, 1), v(2, 3, 1), v(3, 3, 1)});
     m.add_ngon({v(0, 3, 0), v(0, 0, 0), v(0, 0, 1), v(0, 1, 1), v(0, 2, 1), v(0, 3, 1)});
     m.link_shared_edges();
+}
+
+// A closed prism over a regular polygon of `sides` corners around the z axis through base:
+// 4 x sides - 4 triangles, linked.
+inline Mesh prism(Vec3 base, float radius, float height, int sides) {
+    Mesh m;
+    std::vector<std::uint32_t> lo, hi;
+    for (int j = 0; j < sides; ++j) {
+        const float p = 2.0f * 3.14159265f * float(j) / float(sides);
+        const Vec3 d{radius * std::cos(p), radius * std::sin(p), 0};
+        lo.push_back(m.add_vertex(base + d));
+        hi.push_back(m.add_vertex(base + d + Vec3{0, 0, height}));
+    }
+    for (int j = 1; j + 1 < sides; ++j) {
+        m.add_triangle(lo[0], lo[j + 1], lo[j]);
+        m.add_triangle(hi[0], hi[j], hi[j + 1]);
+    }
+    for (int j = 0; j < sides; ++j) {
+        const int n = (j + 1) % sides;
+        m.add_triangle(lo[j], lo[n], hi[n]);
+        m.add_triangle(lo[j], hi[n], hi[j]);
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+// An outward torus around the z axis: `around` x `tube` quads, linked.
+inline Mesh torus(Vec3 centre, float major, float minor, int around, int tube) {
+    Mesh m;
+    const float pi = 3.14159265358979f;
+    std::vector<std::uint32_t> v;
+    for (int i = 0; i < around; ++i) {
+        const float a = 2.0f * pi * float(i) / float(around);
+        for (int j = 0; j < tube; ++j) {
+            const float b = 2.0f * pi * float(j) / float(tube);
+            const float r = major + minor * std::cos(b);
+            v.push_back(m.add_vertex(centre + Vec3{r * std::cos(a), r * std::sin(a),
+                                                   minor * std::sin(b)}));
+        }
+    }
+    auto at = [&](int i, int j) { return v[std::size_t((i % around) * tube + (j % tube))]; };
+    for (int i = 0; i < around; ++i) {
+        for (int j = 0; j < tube; ++j) {
+            m.add_quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+// A box lo..hi with a square hole of half width h through it along z around the centre of its
+// top: eight quads on top and bottom, four outer and four inner walls. Linked.
+inline Mesh box_with_hole(Vec3 lo, Vec3 hi, float h) {
+    Mesh m;
+    const float cx = 0.5f * (lo.x + hi.x), cy = 0.5f * (lo.y + hi.y);
+    const float ox[4] = {lo.x, hi.x, hi.x, lo.x}, oy[4] = {lo.y, lo.y, hi.y, hi.y};
+    const float ix[4] = {cx - h, cx + h, cx + h, cx - h}, iy[4] = {cy - h, cy - h, cy + h, cy + h};
+    std::uint32_t o[2][4], in[2][4];
+    for (int z = 0; z < 2; ++z) {
+        for (int k = 0; k < 4; ++k) {
+            o[z][k] = m.add_vertex({ox[k], oy[k], z ? hi.z : lo.z});
+            in[z][k] = m.add_vertex({ix[k], iy[k], z ? hi.z : lo.z});
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        m.add_quad(o[1][k], o[1][n], in[1][n], in[1][k]);  // top, counter-clockwise from +z
+        m.add_quad(o[0][n], o[0][k], in[0][k], in[0][n]);  // bottom
+        m.add_quad(o[0][k], o[0][n], o[1][n], o[1][k]);    // outer wall
+        m.add_quad(in[0][n], in[0][k], in[1][k], in[1][n]);  // inner wall, facing the hole
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+// The mesh turned by `degrees` about the axis through `pivot` along the unit `axis`.
+inline Mesh turned(Mesh m, Vec3 pivot, Vec3 axis, float degrees) {
+    const float a = degrees * 3.14159265358979f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    std::vector<VertexMove> moves;
+    for (std::uint32_t v = 0; v < m.vertices().size(); ++v) {
+        const Vec3 p = m.vertices()[v].position() - pivot;
+        const Vec3 r = p * c + cross(axis, p) * s + axis * (dot(axis, p) * (1.0f - c));
+        moves.push_back({v, pivot + r});
+    }
+    m.apply_vertex_moves(moves);
+    return m;
 }
 
 }  // namespace zelkor::test

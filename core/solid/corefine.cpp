@@ -1,0 +1,678 @@
+// Corefinement booleans. Steps: (1) each operand's faces as rings over shared points (equal
+// positions are one point) and as triangles; (2) triangle pairs whose boxes meet, from a box
+// hierarchy over the tool; (3) per pair, exact orientation signs decide whether and where the
+// interiors cross: the seam segment runs between two piercing points, each an edge of one
+// solid through a face of the other, named by that edge and face so that every pair that
+// meets it uses one point; (4) every face with seam segments is cut along them into pieces
+// (corefine_cut.cpp); (5) pieces of one operand joined across edges that are not seams form
+// regions, each tested once against the other solid by its winding number; (6) kept regions,
+// turned over for the tool of a difference, join along the seams by their shared points.
+// Any contact the exact signs cannot place in general position (a vertex on a face's plane,
+// an edge through an edge, coplanar faces) ends the attempt with a reason; the caller then
+// takes the reference path.
+#include "core/solid/corefine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/geometry/orient_predicates.h"
+#include "core/geometry/polygon2d.h"
+#include "core/solid/corefine_cut.h"
+#include "core/spatial/bvh.h"
+
+namespace zelkor {
+namespace {
+
+struct FaceSource {
+    std::uint32_t operand = 0;  // 0 target, 1 tool
+    std::uint32_t face = 0;     // face id in its mesh
+    std::uint32_t ring_begin = 0;
+    std::uint32_t ring_end = 0;
+};
+
+struct Triangle {
+    std::array<std::uint32_t, 3> v;
+    std::uint32_t face = 0;  // index into the face list
+};
+
+struct PositionHash {
+    std::size_t operator()(const std::array<std::uint32_t, 3>& k) const {
+        std::uint64_t h = k[0] * 0x9E3779B97F4A7C15ULL;
+        h ^= (h >> 29) + k[1] * 0xBF58476D1CE4E5B9ULL;
+        h ^= (h >> 31) + k[2] * 0x94D049BB133111EBULL;
+        return std::size_t(h ^ (h >> 32));
+    }
+};
+
+struct PierceKey {
+    std::uint32_t a = 0, b = 0;  // the edge's points, a < b
+    std::uint32_t face = 0;      // the pierced face
+    bool operator==(const PierceKey&) const = default;
+};
+
+struct PierceHash {
+    std::size_t operator()(const PierceKey& k) const {
+        return PositionHash{}({k.a, k.b, k.face});
+    }
+};
+
+struct CrossingHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const {
+        return std::size_t((k.first * 0x9E3779B97F4A7C15ULL) ^ (k.second + (k.second >> 29)));
+    }
+};
+
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+    return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
+}
+
+Vec3d sub(const Vec3d& a, const Vec3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3d cross3(const Vec3d& a, const Vec3d& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double dot3(const Vec3d& a, const Vec3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double norm3(const Vec3d& a) { return std::sqrt(dot3(a, a)); }
+
+class Corefiner {
+  public:
+    Corefiner(const Mesh& target, const Mesh& tool) : meshes_{&target, &tool} {}
+
+    CorefineOutcome run(CsgOp op);
+
+  private:
+    bool load(std::uint32_t operand);
+    bool find_seams();
+    // 1 crossing (segment recorded), 0 apart, -1 a contact outside general position.
+    int cross_pair(const Triangle& ta, const Triangle& tb);
+    std::uint32_t pierce_point(std::uint32_t p, std::uint32_t q, const Triangle& t);
+    // The crossing of the edge p-q (crossing the plane of t) with the edge a-b of t.
+    std::uint32_t crossing_point(std::uint32_t p, std::uint32_t q, const Triangle& t,
+                                 std::uint32_t a, std::uint32_t b, const Triangle& own);
+    // Where the edge a-b meets the plane of t, as a fraction from the smaller id's end.
+    double edge_fraction(std::uint32_t a, std::uint32_t b, const Triangle& t) const;
+    bool cut_faces();
+    void classify(std::vector<std::uint8_t>& inside);
+    double winding_number(const Vec3d& p, std::uint32_t operand) const;
+    bool assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh& out);
+    bool fail(std::string why) {
+        reason_ = std::move(why);
+        return false;
+    }
+
+    const Mesh* meshes_[2];
+    std::vector<Vec3d> points_;
+    std::vector<std::uint32_t> point_vertex_;  // source vertex of an operand point
+    // Point id ranges: target [0], [1]), tool [1], [2]), seam points from [2].
+    std::uint32_t operand_points_[3] = {0, 0, 0};
+    std::vector<FaceSource> faces_;
+    std::vector<std::uint32_t> rings_;
+    std::vector<Triangle> triangles_[2];
+    std::uint32_t first_face_[2] = {0, 0};
+
+    std::unordered_map<PierceKey, std::uint32_t, PierceHash> pierces_;
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t, CrossingHash>
+        crossings_;
+    // Piercing points on each operand edge (by point pair): parameter along a -> b, point.
+    std::unordered_map<std::uint64_t, std::vector<std::pair<double, std::uint32_t>>> edge_points_;
+    // Seam segments as (face index, point, point), one entry per face side.
+    std::vector<std::array<std::uint32_t, 3>> segments_;
+    std::unordered_set<std::uint64_t> seam_edges_;
+
+    std::vector<CutPiece> pieces_;
+    std::uint64_t crossing_pairs_ = 0;
+    std::uint64_t cut_faces_ = 0;
+    std::string reason_;
+};
+
+bool Corefiner::load(std::uint32_t operand) {
+    const Mesh& mesh = *meshes_[operand];
+    const auto& verts = mesh.vertices();
+    std::unordered_map<std::array<std::uint32_t, 3>, std::uint32_t, PositionHash> by_position;
+    std::vector<std::uint32_t> point_of(verts.size(), kNoId);
+    auto point_for = [&](std::uint32_t v) -> std::uint32_t {
+        if (point_of[v] != kNoId) return point_of[v];
+        const Vec3 p = verts[v].position();
+        // +0 and -0 are one position.
+        const float xyz[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+        std::array<std::uint32_t, 3> key;
+        std::memcpy(key.data(), xyz, sizeof xyz);
+        const auto [it, fresh] = by_position.try_emplace(key, std::uint32_t(points_.size()));
+        if (fresh) {
+            points_.push_back({double(p.x), double(p.y), double(p.z)});
+            point_vertex_.push_back(v);
+        }
+        point_of[v] = it->second;
+        return it->second;
+    };
+
+    first_face_[operand] = std::uint32_t(faces_.size());
+    std::vector<std::uint32_t> ring;
+    std::vector<Vec3> corners;
+    std::vector<TriangleIndices> tris;
+    std::vector<std::uint64_t> directed;
+    for (std::uint32_t f : mesh.alive_faces()) {
+        mesh.face_vertices_into(f, ring);
+        if (ring.size() < 3) return fail("a face with fewer than three corners");
+        FaceSource src{operand, f, std::uint32_t(rings_.size()), 0};
+        for (std::uint32_t v : ring) {
+            if (v >= verts.size()) return fail("a face names a missing vertex");
+            const Vec3 p = verts[v].position();
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                return fail("a corner is not a finite point");
+            }
+            rings_.push_back(point_for(v));
+        }
+        src.ring_end = std::uint32_t(rings_.size());
+        const std::uint32_t n = src.ring_end - src.ring_begin;
+        const std::uint32_t* r = rings_.data() + src.ring_begin;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            if (r[k] == r[(k + 1) % n]) return fail("a face repeats a corner");
+            directed.push_back((std::uint64_t(r[k]) << 32) | r[(k + 1) % n]);
+        }
+        const std::uint32_t face_index = std::uint32_t(faces_.size());
+        faces_.push_back(src);
+        if (n == 3) {
+            triangles_[operand].push_back({{r[0], r[1], r[2]}, face_index});
+            continue;
+        }
+        corners.clear();
+        for (std::uint32_t k = 0; k < n; ++k) corners.push_back(verts[ring[k]].position());
+        triangulate_ring(corners, tris);
+        if (tris.size() != n - 2) return fail("a face that cannot be cut into triangles");
+        for (const TriangleIndices& t : tris) {
+            triangles_[operand].push_back({{r[t.a], r[t.b], r[t.c]}, face_index});
+        }
+    }
+    if (triangles_[operand].empty()) return fail("an operand without faces");
+    // Closed and consistently wound: every directed side once, and its reverse once.
+    std::sort(directed.begin(), directed.end());
+    if (std::adjacent_find(directed.begin(), directed.end()) != directed.end()) {
+        return fail("an operand with an edge used twice in one direction");
+    }
+    for (std::uint64_t d : directed) {
+        if (!std::binary_search(directed.begin(), directed.end(), (d << 32) | (d >> 32))) {
+            return fail("an open operand");
+        }
+    }
+    // Every triangle with an exact orientation: a collapsed one has no side to cross.
+    for (const Triangle& t : triangles_[operand]) {
+        const Vec3d& a = points_[t.v[0]];
+        const Vec3d& b = points_[t.v[1]];
+        const Vec3d& c = points_[t.v[2]];
+        if (orient2d(a.x, a.y, b.x, b.y, c.x, c.y) == 0 &&
+            orient2d(a.y, a.z, b.y, b.z, c.y, c.z) == 0 &&
+            orient2d(a.z, a.x, b.z, b.x, c.z, c.x) == 0) {
+            return fail("a face with a collapsed triangle");
+        }
+    }
+    double volume = 0.0;
+    for (const Triangle& t : triangles_[operand]) {
+        volume += dot3(points_[t.v[0]], cross3(points_[t.v[1]], points_[t.v[2]]));
+    }
+    if (!(volume > 0.0)) return fail("an operand wound inward");
+    return true;
+}
+
+double Corefiner::edge_fraction(std::uint32_t a, std::uint32_t b, const Triangle& t) const {
+    if (a > b) std::swap(a, b);
+    const Vec3d& t0 = points_[t.v[0]];
+    const Vec3d n = cross3(sub(points_[t.v[1]], t0), sub(points_[t.v[2]], t0));
+    const double da = dot3(n, sub(points_[a], t0));
+    const double db = dot3(n, sub(points_[b], t0));
+    // The exact signs put the crossing strictly inside the edge; keep the rounded one there.
+    return std::clamp(da / (da - db), 0.0, 1.0);
+}
+
+std::uint32_t Corefiner::pierce_point(std::uint32_t p, std::uint32_t q, const Triangle& t) {
+    const std::uint32_t a = std::min(p, q), b = std::max(p, q);
+    const PierceKey key{a, b, t.face};
+    const auto [it, fresh] = pierces_.try_emplace(key, std::uint32_t(points_.size()));
+    if (!fresh) return it->second;
+    const double s = edge_fraction(a, b, t);
+    const Vec3d pa = points_[a], pb = points_[b];
+    points_.push_back({pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y),
+                       pa.z + s * (pb.z - pa.z)});
+    edge_points_[pair_key(a, b)].push_back({s, it->second});
+    return it->second;
+}
+
+std::uint32_t Corefiner::crossing_point(std::uint32_t p, std::uint32_t q, const Triangle& t,
+                                        std::uint32_t a, std::uint32_t b, const Triangle& own) {
+    // Target edges come first in the key whichever side found the crossing.
+    std::uint64_t e1 = pair_key(p, q), e2 = pair_key(a, b);
+    if (p >= operand_points_[1]) std::swap(e1, e2);
+    const auto [it, fresh] = crossings_.try_emplace({e1, e2}, std::uint32_t(points_.size()));
+    if (!fresh) return it->second;
+    const std::uint32_t lo = std::min(p, q), hi = std::max(p, q);
+    const double s = edge_fraction(lo, hi, t);
+    const Vec3d pa = points_[lo], pb = points_[hi];
+    points_.push_back({pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y),
+                       pa.z + s * (pb.z - pa.z)});
+    edge_points_[pair_key(lo, hi)].push_back({s, it->second});
+    // The same point on the other edge, placed along it by the plane of the face p-q lies in.
+    edge_points_[pair_key(a, b)].push_back({edge_fraction(a, b, own), it->second});
+    return it->second;
+}
+
+int Corefiner::cross_pair(const Triangle& ta, const Triangle& tb) {
+    const Triangle* tri[2] = {&ta, &tb};
+    int side[2][3];
+    for (int k = 0; k < 2; ++k) {
+        const Triangle& plane = *tri[1 - k];
+        const Vec3d& p0 = points_[plane.v[0]];
+        const Vec3d& p1 = points_[plane.v[1]];
+        const Vec3d& p2 = points_[plane.v[2]];
+        int pos = 0, neg = 0;
+        for (int i = 0; i < 3; ++i) {
+            side[k][i] = orient3d(p0, p1, p2, points_[tri[k]->v[i]]);
+            pos += side[k][i] > 0;
+            neg += side[k][i] < 0;
+        }
+        if (pos == 3 || neg == 3) return 0;
+        if (pos + neg < 3) return -1;
+    }
+    std::uint32_t found[2];
+    int count = 0;
+    for (int k = 0; k < 2; ++k) {
+        const Triangle& own = *tri[k];
+        const Triangle& other = *tri[1 - k];
+        // The lone corner on its side of the other plane; its two sides cross that plane.
+        int lone = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (side[k][i] != side[k][(i + 1) % 3] && side[k][i] != side[k][(i + 2) % 3]) lone = i;
+        }
+        for (int step = 1; step <= 2; ++step) {
+            const std::uint32_t p = own.v[lone], q = own.v[(lone + step) % 3];
+            const Vec3d& pp = points_[p];
+            const Vec3d& pq = points_[q];
+            int s[3], pos = 0, neg = 0, on = 0;
+            for (int e = 0; e < 3; ++e) {
+                s[e] = orient3d(pp, pq, points_[other.v[e]], points_[other.v[(e + 1) % 3]]);
+                pos += s[e] > 0;
+                neg += s[e] < 0;
+                if (s[e] == 0) on = e;
+            }
+            if (pos > 0 && neg > 0) continue;  // passes beside the triangle
+            if (pos + neg < 2) return -1;      // through a corner of it
+            std::uint32_t point = 0;
+            if (pos + neg == 2) {
+                // Through the inside of a side: two edges cross, one point for both.
+                point = crossing_point(p, q, other, other.v[on], other.v[(on + 1) % 3], own);
+            } else {
+                point = pierce_point(p, q, other);
+            }
+            if ((count > 0 && found[0] == point) || (count > 1 && found[1] == point)) continue;
+            if (count == 2) return -1;
+            found[count++] = point;
+        }
+    }
+    // One point alone: the triangles touch where their sides cross, the seam passes on.
+    if (count < 2) return 0;
+    segments_.push_back({ta.face, found[0], found[1]});
+    segments_.push_back({tb.face, found[0], found[1]});
+    seam_edges_.insert(pair_key(found[0], found[1]));
+    return 1;
+}
+
+bool Corefiner::find_seams() {
+    const std::vector<Triangle>& ta = triangles_[0];
+    const std::vector<Triangle>& tb = triangles_[1];
+    auto box_of = [&](const Triangle& t) {
+        Aabb box;
+        for (std::uint32_t v : t.v) {
+            box.expand(Vec3{float(points_[v].x), float(points_[v].y), float(points_[v].z)});
+        }
+        return box;
+    };
+    std::vector<Aabb> boxes_b(tb.size());
+    for (std::size_t i = 0; i < tb.size(); ++i) boxes_b[i] = box_of(tb[i]);
+    Bvh bvh;
+    bvh_build(bvh, boxes_b.data(), std::uint32_t(boxes_b.size()));
+    std::vector<std::uint32_t> hits;
+    for (const Triangle& t : ta) {
+        const Aabb box = box_of(t);
+        hits.clear();
+        bvh_walk(
+            bvh, [&](const Aabb& node) { return boxes_overlap(box, node); },
+            [&](std::uint32_t j) {
+                if (boxes_overlap(box, boxes_b[j])) hits.push_back(j);
+            });
+        // The walk's order depends on the tree; the seams must not.
+        std::sort(hits.begin(), hits.end());
+        for (std::uint32_t j : hits) {
+            const int r = cross_pair(t, tb[j]);
+            if (r < 0) return fail("faces that touch or lie in one plane");
+            crossing_pairs_ += std::uint64_t(r);
+        }
+    }
+    return true;
+}
+
+bool Corefiner::cut_faces() {
+    std::sort(segments_.begin(), segments_.end());
+    for (auto& [key, list] : edge_points_) {
+        std::sort(list.begin(), list.end());
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            if (!(list[i].first > list[i - 1].first)) return fail("two seams meet on one edge");
+        }
+    }
+    FaceCutInput input;
+    input.points = &points_;
+    std::size_t s = 0;
+    for (std::uint32_t f = 0; f < faces_.size(); ++f) {
+        const FaceSource& src = faces_[f];
+        input.face = f;
+        input.ring.assign(rings_.begin() + src.ring_begin, rings_.begin() + src.ring_end);
+        input.segments.clear();
+        while (s < segments_.size() && segments_[s][0] == f) {
+            input.segments.push_back({segments_[s][1], segments_[s][2]});
+            ++s;
+        }
+        if (input.segments.empty()) {
+            pieces_.push_back({f, input.ring, false});
+            continue;
+        }
+        ++cut_faces_;
+        // The piercing points on each side of the ring, in ring order.
+        input.side_points.assign(input.ring.size(), {});
+        for (std::size_t k = 0; k < input.ring.size(); ++k) {
+            const std::uint32_t a = input.ring[k], b = input.ring[(k + 1) % input.ring.size()];
+            const auto it = edge_points_.find(pair_key(a, b));
+            if (it == edge_points_.end()) continue;
+            for (const auto& [t, point] : it->second) input.side_points[k].push_back(point);
+            if (a > b) std::reverse(input.side_points[k].begin(), input.side_points[k].end());
+        }
+        std::string why;
+        if (!cut_face(input, pieces_, why)) return fail(why);
+    }
+    return true;
+}
+
+// Solid angle sum of the operand's triangles seen from p, over 4 pi: 1 inside an outward
+// closed solid, 0 outside.
+double Corefiner::winding_number(const Vec3d& p, std::uint32_t operand) const {
+    double total = 0.0;
+    for (const Triangle& t : triangles_[operand]) {
+        const Vec3d a = sub(points_[t.v[0]], p), b = sub(points_[t.v[1]], p),
+                    c = sub(points_[t.v[2]], p);
+        const double la = norm3(a), lb = norm3(b), lc = norm3(c);
+        const double num = dot3(a, cross3(b, c));
+        const double den = la * lb * lc + dot3(a, b) * lc + dot3(a, c) * lb + dot3(b, c) * la;
+        total += 2.0 * std::atan2(num, den);
+    }
+    return total / (4.0 * 3.14159265358979323846);
+}
+
+void Corefiner::classify(std::vector<std::uint8_t>& inside) {
+    // Regions: pieces of one operand joined across every shared side that is not a seam.
+    std::vector<std::uint32_t> parent(pieces_.size());
+    std::iota(parent.begin(), parent.end(), 0u);
+    auto find = [&](std::uint32_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    std::unordered_map<std::uint64_t, std::uint32_t> first_user;
+    first_user.reserve(pieces_.size() * 2);
+    for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
+        const std::vector<std::uint32_t>& r = pieces_[i].ring;
+        const std::uint64_t operand_bit = std::uint64_t(faces_[pieces_[i].face].operand);
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const std::uint64_t key = pair_key(r[k], r[(k + 1) % r.size()]);
+            if (seam_edges_.count(key)) continue;
+            // Seam points are shared by both operands; keep the operands' regions apart.
+            const auto [it, fresh] = first_user.try_emplace(key ^ (operand_bit << 63), i);
+            if (!fresh) parent[find(i)] = find(it->second);
+        }
+    }
+    // One test point per region: the centre of the largest triangle of its largest piece.
+    std::vector<double> best_area(pieces_.size(), -1.0);
+    std::vector<std::uint32_t> best_piece(pieces_.size(), kNoId);
+    for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
+        const std::vector<std::uint32_t>& r = pieces_[i].ring;
+        Vec3d n{0, 0, 0};
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const Vec3d c = cross3(points_[r[k]], points_[r[(k + 1) % r.size()]]);
+            n = {n.x + c.x, n.y + c.y, n.z + c.z};
+        }
+        const double area = norm3(n);
+        const std::uint32_t root = find(i);
+        if (area > best_area[root]) {
+            best_area[root] = area;
+            best_piece[root] = i;
+        }
+    }
+    std::vector<std::uint8_t> region_inside(pieces_.size(), 0);
+    std::vector<Vec3> corners;
+    std::vector<TriangleIndices> tris;
+    for (std::uint32_t root = 0; root < pieces_.size(); ++root) {
+        if (best_piece[root] == kNoId) continue;
+        const std::vector<std::uint32_t>& r = pieces_[best_piece[root]].ring;
+        corners.clear();
+        for (std::uint32_t p : r) {
+            corners.push_back({float(points_[p].x), float(points_[p].y), float(points_[p].z)});
+        }
+        triangulate_ring(corners, tris);
+        Vec3d centre = points_[r[0]];
+        double largest = -1.0;
+        for (const TriangleIndices& t : tris) {
+            const Vec3d& a = points_[r[t.a]];
+            const Vec3d& b = points_[r[t.b]];
+            const Vec3d& c = points_[r[t.c]];
+            const double area = norm3(cross3(sub(b, a), sub(c, a)));
+            if (area > largest) {
+                largest = area;
+                centre = {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, (a.z + b.z + c.z) / 3.0};
+            }
+        }
+        const std::uint32_t other = 1 - faces_[pieces_[root].face].operand;
+        region_inside[root] = winding_number(centre, other) > 0.5 ? 1 : 0;
+    }
+    inside.resize(pieces_.size());
+    for (std::uint32_t i = 0; i < pieces_.size(); ++i) inside[i] = region_inside[find(i)];
+}
+
+// The kept rings close up: every directed side once, its reverse once.
+bool closed_rings(const std::vector<std::vector<std::uint32_t>>& rings) {
+    std::vector<std::uint64_t> directed;
+    for (const std::vector<std::uint32_t>& r : rings) {
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            directed.push_back((std::uint64_t(r[k]) << 32) | r[(k + 1) % r.size()]);
+        }
+    }
+    std::sort(directed.begin(), directed.end());
+    if (std::adjacent_find(directed.begin(), directed.end()) != directed.end()) return false;
+    for (std::uint64_t d : directed) {
+        if (!std::binary_search(directed.begin(), directed.end(), (d << 32) | (d >> 32))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh& out) {
+    std::vector<std::uint32_t> kept;  // piece per output face
+    std::vector<std::uint8_t> reversed;
+    std::vector<std::vector<std::uint32_t>> rings;
+    for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
+        const FaceSource& src = faces_[pieces_[i].face];
+        const bool in = inside[i] != 0;
+        bool keep = false, flip = false;
+        if (src.operand == 0) {
+            keep = op == CsgOp::intersect ? in : !in;
+        } else {
+            keep = op == CsgOp::unite ? !in : in;
+            flip = op == CsgOp::subtract;
+        }
+        if (!keep) continue;
+        rings.push_back(pieces_[i].ring);
+        if (flip) std::reverse(rings.back().begin(), rings.back().end());
+        kept.push_back(i);
+        reversed.push_back(flip ? 1 : 0);
+    }
+    if (kept.empty()) return true;
+    if (!closed_rings(rings)) return fail("the kept regions do not close");
+
+    // A seam point closer than kSeamSnap to its neighbour along a ring (a seam passing next to
+    // a corner, or two seam points a hair apart) joins that neighbour: the sliver between them
+    // goes. A corner of an operand never moves, and two of them never join. The joined rings
+    // are taken only when none of them pinches and they still close.
+    {
+        constexpr double kSeamSnap = 2e-5;
+        const std::uint32_t first_seam = operand_points_[2];
+        std::vector<std::uint32_t> same(points_.size());
+        std::iota(same.begin(), same.end(), 0u);
+        auto root = [&](std::uint32_t x) {
+            while (same[x] != x) x = same[x] = same[same[x]];
+            return x;
+        };
+        bool merged = false;
+        for (const std::vector<std::uint32_t>& r : rings) {
+            for (std::size_t k = 0; k < r.size(); ++k) {
+                const std::uint32_t p = r[k], q = r[(k + 1) % r.size()];
+                if (p < first_seam && q < first_seam) continue;
+                const Vec3d d = sub(points_[p], points_[q]);
+                if (dot3(d, d) > kSeamSnap * kSeamSnap) continue;
+                std::uint32_t a = root(p), b = root(q);
+                if (a == b || (a < first_seam && b < first_seam)) continue;
+                if (b < a) std::swap(a, b);
+                same[b] = a;  // the smaller id survives: an operand corner when there is one
+                merged = true;
+            }
+        }
+        for (std::uint32_t& x : same) x = root(x);
+        if (merged) {
+            std::vector<std::vector<std::uint32_t>> folded;
+            std::vector<std::uint32_t> folded_kept;
+            std::vector<std::uint8_t> folded_reversed;
+            bool usable = true;
+            std::vector<std::uint32_t> sorted;
+            for (std::size_t f = 0; f < rings.size() && usable; ++f) {
+                std::vector<std::uint32_t> r;
+                for (std::uint32_t p : rings[f]) {
+                    if (r.empty() || r.back() != same[p]) r.push_back(same[p]);
+                }
+                while (r.size() > 1 && r.back() == r.front()) r.pop_back();
+                if (r.size() < 3) continue;
+                sorted = r;
+                std::sort(sorted.begin(), sorted.end());
+                usable = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+                folded.push_back(std::move(r));
+                folded_kept.push_back(kept[f]);
+                folded_reversed.push_back(reversed[f]);
+            }
+            if (usable && !folded.empty() && closed_rings(folded)) {
+                rings = std::move(folded);
+                kept = std::move(folded_kept);
+                reversed = std::move(folded_reversed);
+            }
+        }
+    }
+
+    std::vector<std::uint32_t> ids, offsets{0};
+    std::vector<FaceAttributes> attributes;
+    std::vector<std::uint32_t> vertex_of(points_.size(), kNoId);
+    for (std::size_t f = 0; f < rings.size(); ++f) {
+        for (std::uint32_t p : rings[f]) {
+            if (vertex_of[p] == kNoId) {
+                vertex_of[p] = out.add_vertex(
+                    Vec3{float(points_[p].x), float(points_[p].y), float(points_[p].z)});
+            }
+            ids.push_back(vertex_of[p]);
+        }
+        offsets.push_back(std::uint32_t(ids.size()));
+        const FaceSource& src = faces_[pieces_[kept[f]].face];
+        const Face& face = meshes_[src.operand]->faces()[src.face];
+        FaceAttributes attr;
+        attr.material = face.material;
+        attr.layer = face.layer;
+        attr.visible = face.visible;
+        attr.extras = face.extras;
+        attributes.push_back(attr);
+    }
+
+    // Edge flags of the operands' own edges carry over to the sides between their own corners.
+    std::vector<EdgeFlagTriple> flags(ids.size());
+    std::unordered_map<std::uint64_t, EdgeFlagTriple> edge_flags[2];
+    for (std::uint32_t operand = 0; operand < 2; ++operand) {
+        const Mesh& mesh = *meshes_[operand];
+        const std::uint32_t base = operand_points_[operand];
+        const std::uint32_t end = operand_points_[operand + 1];
+        std::unordered_map<std::uint32_t, std::uint32_t> point_of_vertex;
+        for (const Edge& edge : mesh.edges()) {
+            if (edge.alive && (edge.soft || !edge.visible || edge.seam)) {
+                for (std::uint32_t p = base; p < end; ++p) point_of_vertex.emplace(point_vertex_[p], p);
+                break;
+            }
+        }
+        if (point_of_vertex.empty()) continue;
+        for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+            const Edge& edge = mesh.edges()[e];
+            if (!edge.alive || (!edge.soft && edge.visible && !edge.seam)) continue;
+            std::uint32_t a = 0, b = 0;
+            if (!mesh.edge_endpoints(e, a, b)) continue;
+            const auto ia = point_of_vertex.find(a), ib = point_of_vertex.find(b);
+            if (ia == point_of_vertex.end() || ib == point_of_vertex.end()) continue;
+            edge_flags[operand][pair_key(ia->second, ib->second)] = {edge.soft, edge.visible,
+                                                                      edge.seam};
+        }
+    }
+    for (std::size_t f = 0; f < rings.size(); ++f) {
+        const std::uint32_t operand = faces_[pieces_[kept[f]].face].operand;
+        if (edge_flags[operand].empty()) continue;
+        const std::vector<std::uint32_t>& r = rings[f];
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const auto it = edge_flags[operand].find(pair_key(r[k], r[(k + 1) % r.size()]));
+            if (it != edge_flags[operand].end()) flags[offsets[f] + k] = it->second;
+        }
+    }
+    std::vector<std::uint32_t> made;
+    if (!out.add_faces_from_rings(ids, offsets, made, &attributes, &flags)) {
+        return fail("the result's faces could not be built");
+    }
+    // Texture coordinates of the faces that stay whole, turned with their ring.
+    const bool any_uvs = meshes_[0]->valid_uv_count() > 0 || meshes_[1]->valid_uv_count() > 0 ||
+                         !meshes_[0]->corner_uvs().empty() || !meshes_[1]->corner_uvs().empty();
+    std::vector<Uv> uvs;
+    for (std::size_t f = 0; any_uvs && f < made.size(); ++f) {
+        const CutPiece& piece = pieces_[kept[f]];
+        if (piece.cut) continue;
+        const FaceSource& src = faces_[piece.face];
+        if (!meshes_[src.operand]->face_corner_uvs(src.face, uvs)) continue;
+        if (uvs.size() != rings[f].size()) continue;
+        if (reversed[f]) std::reverse(uvs.begin(), uvs.end());
+        out.set_face_uvs(made[f], uvs);
+    }
+    out.link_shared_edges();
+    return true;
+}
+
+CorefineOutcome Corefiner::run(CsgOp op) {
+    CorefineOutcome outcome;
+    std::vector<std::uint8_t> inside;
+    const bool done = load(0) && (operand_points_[1] = std::uint32_t(points_.size()), load(1)) &&
+                      (operand_points_[2] = std::uint32_t(points_.size()), find_seams()) &&
+                      cut_faces() && (classify(inside), assemble(op, inside, outcome.mesh));
+    outcome.crossing_pairs = crossing_pairs_;
+    outcome.cut_faces = cut_faces_;
+    if (!done) {
+        outcome.reason = reason_;
+        outcome.mesh = Mesh();
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+}  // namespace
+
+CorefineOutcome corefine_boolean(const Mesh& target, const Mesh& tool, CsgOp op) {
+    Corefiner corefiner(target, tool);
+    return corefiner.run(op);
+}
+
+}  // namespace zelkor
