@@ -78,6 +78,26 @@ Vec3d cross3(const Vec3d& a, const Vec3d& b) {
 double dot3(const Vec3d& a, const Vec3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double norm3(const Vec3d& a) { return std::sqrt(dot3(a, a)); }
 
+// Appends the sides of a ring as (smaller id, larger id, 1 when it runs from larger to smaller).
+void add_sides(const std::uint32_t* r, std::size_t n, std::vector<std::uint64_t>& sides) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t a = r[k], b = r[(k + 1) % n];
+        sides.push_back(a < b ? (std::uint64_t(a) << 33) | (std::uint64_t(b) << 1)
+                              : (std::uint64_t(b) << 33) | (std::uint64_t(a) << 1) | 1u);
+    }
+}
+
+// Closed and consistently wound: every undirected side used exactly twice, once each way.
+bool sides_pair_up(std::vector<std::uint64_t>& sides) {
+    std::sort(sides.begin(), sides.end());
+    if (sides.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < sides.size(); i += 2) {
+        if ((sides[i] | 1u) != sides[i + 1] || (sides[i] & 1u) != 0) return false;
+        if (i + 2 < sides.size() && (sides[i + 2] >> 1) == (sides[i] >> 1)) return false;
+    }
+    return true;
+}
+
 class Corefiner {
   public:
     Corefiner(const Mesh& target, const Mesh& tool) : meshes_{&target, &tool} {}
@@ -172,8 +192,8 @@ bool Corefiner::load(std::uint32_t operand) {
         const std::uint32_t* r = rings_.data() + src.ring_begin;
         for (std::uint32_t k = 0; k < n; ++k) {
             if (r[k] == r[(k + 1) % n]) return fail("a face repeats a corner");
-            directed.push_back((std::uint64_t(r[k]) << 32) | r[(k + 1) % n]);
         }
+        add_sides(r, n, directed);
         const std::uint32_t face_index = std::uint32_t(faces_.size());
         faces_.push_back(src);
         if (n == 3) {
@@ -189,16 +209,7 @@ bool Corefiner::load(std::uint32_t operand) {
         }
     }
     if (triangles_[operand].empty()) return fail("an operand without faces");
-    // Closed and consistently wound: every directed side once, and its reverse once.
-    std::sort(directed.begin(), directed.end());
-    if (std::adjacent_find(directed.begin(), directed.end()) != directed.end()) {
-        return fail("an operand with an edge used twice in one direction");
-    }
-    for (std::uint64_t d : directed) {
-        if (!std::binary_search(directed.begin(), directed.end(), (d << 32) | (d >> 32))) {
-            return fail("an open operand");
-        }
-    }
+    if (!sides_pair_up(directed)) return fail("an open operand");
     // Every triangle with an exact orientation: a collapsed one has no side to cross.
     for (const Triangle& t : triangles_[operand]) {
         const Vec3d& a = points_[t.v[0]];
@@ -478,20 +489,9 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
 
 // The kept rings close up: every directed side once, its reverse once.
 bool closed_rings(const std::vector<std::vector<std::uint32_t>>& rings) {
-    std::vector<std::uint64_t> directed;
-    for (const std::vector<std::uint32_t>& r : rings) {
-        for (std::size_t k = 0; k < r.size(); ++k) {
-            directed.push_back((std::uint64_t(r[k]) << 32) | r[(k + 1) % r.size()]);
-        }
-    }
-    std::sort(directed.begin(), directed.end());
-    if (std::adjacent_find(directed.begin(), directed.end()) != directed.end()) return false;
-    for (std::uint64_t d : directed) {
-        if (!std::binary_search(directed.begin(), directed.end(), (d << 32) | (d >> 32))) {
-            return false;
-        }
-    }
-    return true;
+    std::vector<std::uint64_t> sides;
+    for (const std::vector<std::uint32_t>& r : rings) add_sides(r.data(), r.size(), sides);
+    return sides_pair_up(sides);
 }
 
 bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh& out) {
