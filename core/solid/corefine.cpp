@@ -106,6 +106,8 @@ class Corefiner {
 
   private:
     bool load(std::uint32_t operand);
+    // Both operands have the same faces (each ring the same positions in the same turn).
+    bool same_operands() const;
     bool find_seams();
     // 1 crossing (segment recorded), 0 apart, -1 a contact outside general position.
     int cross_pair(const Triangle& ta, const Triangle& tb);
@@ -651,12 +653,41 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
     return true;
 }
 
+bool Corefiner::same_operands() const {
+    if (triangles_[0].size() != triangles_[1].size()) return false;
+    using Corner = std::array<double, 3>;
+    std::vector<std::vector<Corner>> rings[2];
+    for (const FaceSource& f : faces_) {
+        std::vector<Corner> r;
+        for (std::uint32_t k = f.ring_begin; k < f.ring_end; ++k) {
+            const Vec3d& p = points_[rings_[k]];
+            r.push_back({p.x, p.y, p.z});
+        }
+        std::rotate(r.begin(), std::min_element(r.begin(), r.end()), r.end());
+        rings[f.operand].push_back(std::move(r));
+    }
+    for (auto& list : rings) std::sort(list.begin(), list.end());
+    return rings[0] == rings[1];
+}
+
 CorefineOutcome Corefiner::run(CsgOp op) {
     CorefineOutcome outcome;
     std::vector<std::uint8_t> inside;
-    const bool done = load(0) && (operand_points_[1] = std::uint32_t(points_.size()), load(1)) &&
-                      (operand_points_[2] = std::uint32_t(points_.size()), find_seams()) &&
-                      cut_faces() && (classify(inside), assemble(op, inside, outcome.mesh));
+    bool done = load(0) && (operand_points_[1] = std::uint32_t(points_.size()), load(1));
+    operand_points_[2] = std::uint32_t(points_.size());
+    if (done && same_operands()) {
+        // A solid with itself: union and intersection are the target, the difference is empty.
+        for (std::uint32_t f = 0; f < first_face_[1]; ++f) {
+            pieces_.push_back({f, std::vector<std::uint32_t>(rings_.begin() + faces_[f].ring_begin,
+                                                             rings_.begin() + faces_[f].ring_end),
+                               false});
+        }
+        inside.assign(pieces_.size(), op == CsgOp::unite ? 0 : 1);
+        done = assemble(op, inside, outcome.mesh);
+    } else {
+        done = done && find_seams() && cut_faces() &&
+               (classify(inside), assemble(op, inside, outcome.mesh));
+    }
     outcome.crossing_pairs = crossing_pairs_;
     outcome.cut_faces = cut_faces_;
     if (!done) {

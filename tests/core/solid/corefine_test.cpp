@@ -201,7 +201,6 @@ TEST(Corefine, CoplanarAndTouchingContactsFallBackToTheBspPath) {
         {"standing on top", box_mesh({0.2f, 0.3f, 1}, {0.7f, 0.9f, 1.5f}), 1.15, 1.0, 0.0},
         {"tool face in the target's face", box_mesh({0.2f, 0.3f, 0.5f}, {0.7f, 0.9f, 1}), 1.0,
          0.85, 0.15},
-        {"identical", box_mesh({0, 0, 0}, {1, 1, 1}), 1.0, 0.0, 1.0},
     };
     for (const Row& r : rows) {
         const double expected[3] = {r.unite, r.subtract, r.intersect};
@@ -215,6 +214,24 @@ TEST(Corefine, CoplanarAndTouchingContactsFallBackToTheBspPath) {
                 const SolidInspectionReport rep = inspect_solid(res.mesh, {1e-9f, 1e-4f});
                 EXPECT_EQ(rep.naked_edges.size(), 0u) << label;
             }
+        }
+    }
+}
+
+// A solid with itself (the same faces, as a user who picks one solid twice gets): the union
+// and the intersection are that solid, the difference is empty.
+TEST(Corefine, IdenticalOperands) {
+    const Mesh sphere = test::uv_sphere({0.1f, 0.2f, 0.3f}, 1, 20, 20);
+    const double v = volume(sphere);
+    for (CsgOp op : {CsgOp::unite, CsgOp::subtract, CsgOp::intersect}) {
+        const CsgResult r = csg_boolean(sphere, sphere, op);
+        EXPECT_FALSE(r.bsp_fallback) << int(op);
+        if (op == CsgOp::subtract) {
+            EXPECT_EQ(r.mesh.count_alive_faces(), 0u);
+        } else {
+            EXPECT_EQ(r.mesh.count_alive_faces(), sphere.count_alive_faces()) << int(op);
+            EXPECT_NEAR(volume(r.mesh), v, 1e-6) << int(op);
+            EXPECT_EQ(defects(r.mesh), 0u) << int(op);
         }
     }
 }
