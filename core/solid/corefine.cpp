@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -145,7 +146,23 @@ class Corefiner {
     std::vector<std::array<std::uint32_t, 3>> segments_;
     std::unordered_set<std::uint64_t> seam_edges_;
 
-    std::vector<CutPiece> pieces_;
+    // Pieces (whole faces and cut ones) with their rings kept end to end in piece_points_.
+    struct Piece {
+        std::uint32_t face = 0;
+        std::uint32_t begin = 0, end = 0;
+        bool cut = false;
+    };
+    void add_piece(std::uint32_t face, std::span<const std::uint32_t> ring, bool cut) {
+        pieces_.push_back({face, std::uint32_t(piece_points_.size()), 0, cut});
+        piece_points_.insert(piece_points_.end(), ring.begin(), ring.end());
+        pieces_.back().end = std::uint32_t(piece_points_.size());
+    }
+    std::span<const std::uint32_t> ring_of(std::uint32_t piece) const {
+        return {piece_points_.data() + pieces_[piece].begin,
+                std::size_t(pieces_[piece].end - pieces_[piece].begin)};
+    }
+    std::vector<Piece> pieces_;
+    std::vector<std::uint32_t> piece_points_;
     std::uint64_t crossing_pairs_ = 0;
     std::uint64_t cut_faces_ = 0;
     std::string reason_;
@@ -376,6 +393,9 @@ bool Corefiner::cut_faces() {
     }
     FaceCutInput input;
     input.points = &points_;
+    std::vector<CutPiece> cut;
+    piece_points_.reserve(rings_.size() + rings_.size() / 4);
+    pieces_.reserve(faces_.size() + faces_.size() / 4);
     std::size_t s = 0;
     for (std::uint32_t f = 0; f < faces_.size(); ++f) {
         const FaceSource& src = faces_[f];
@@ -387,7 +407,7 @@ bool Corefiner::cut_faces() {
             ++s;
         }
         if (input.segments.empty()) {
-            pieces_.push_back({f, input.ring, false});
+            add_piece(f, input.ring, false);
             continue;
         }
         ++cut_faces_;
@@ -401,7 +421,9 @@ bool Corefiner::cut_faces() {
             if (a > b) std::reverse(input.side_points[k].begin(), input.side_points[k].end());
         }
         std::string why;
-        if (!cut_face(input, pieces_, why)) return fail(why);
+        cut.clear();
+        if (!cut_face(input, cut, why)) return fail(why);
+        for (const CutPiece& piece : cut) add_piece(piece.face, piece.ring, true);
     }
     return true;
 }
@@ -429,24 +451,32 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
         while (parent[x] != x) x = parent[x] = parent[parent[x]];
         return x;
     };
-    std::unordered_map<std::uint64_t, std::uint32_t> first_user;
-    first_user.reserve(pieces_.size() * 2);
+    // Every non-seam side with its piece, sorted: the two pieces on one side meet in the list.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sides;
+    sides.reserve(piece_points_.size());
+    const std::uint32_t first_seam = operand_points_[2];
     for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
-        const std::vector<std::uint32_t>& r = pieces_[i].ring;
+        const std::span<const std::uint32_t> r = ring_of(i);
         const std::uint64_t operand_bit = std::uint64_t(faces_[pieces_[i].face].operand);
         for (std::size_t k = 0; k < r.size(); ++k) {
-            const std::uint64_t key = pair_key(r[k], r[(k + 1) % r.size()]);
-            if (seam_edges_.count(key)) continue;
+            const std::uint32_t a = r[k], b = r[(k + 1) % r.size()];
+            const std::uint64_t key = pair_key(a, b);
+            if (a >= first_seam && b >= first_seam && seam_edges_.count(key)) continue;
             // Seam points are shared by both operands; keep the operands' regions apart.
-            const auto [it, fresh] = first_user.try_emplace(key ^ (operand_bit << 63), i);
-            if (!fresh) parent[find(i)] = find(it->second);
+            sides.push_back({key ^ (operand_bit << 63), i});
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    for (std::size_t k = 1; k < sides.size(); ++k) {
+        if (sides[k].first == sides[k - 1].first) {
+            parent[find(sides[k].second)] = find(sides[k - 1].second);
         }
     }
     // One test point per region: the centre of the largest triangle of its largest piece.
     std::vector<double> best_area(pieces_.size(), -1.0);
     std::vector<std::uint32_t> best_piece(pieces_.size(), kNoId);
     for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
-        const std::vector<std::uint32_t>& r = pieces_[i].ring;
+        const std::span<const std::uint32_t> r = ring_of(i);
         Vec3d n{0, 0, 0};
         for (std::size_t k = 0; k < r.size(); ++k) {
             const Vec3d c = cross3(points_[r[k]], points_[r[(k + 1) % r.size()]]);
@@ -464,7 +494,7 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
     std::vector<TriangleIndices> tris;
     for (std::uint32_t root = 0; root < pieces_.size(); ++root) {
         if (best_piece[root] == kNoId) continue;
-        const std::vector<std::uint32_t>& r = pieces_[best_piece[root]].ring;
+        const std::span<const std::uint32_t> r = ring_of(best_piece[root]);
         corners.clear();
         for (std::uint32_t p : r) {
             corners.push_back({float(points_[p].x), float(points_[p].y), float(points_[p].z)});
@@ -511,13 +541,13 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
             flip = op == CsgOp::subtract;
         }
         if (!keep) continue;
-        rings.push_back(pieces_[i].ring);
+        const std::span<const std::uint32_t> r = ring_of(i);
+        rings.emplace_back(r.begin(), r.end());
         if (flip) std::reverse(rings.back().begin(), rings.back().end());
         kept.push_back(i);
         reversed.push_back(flip ? 1 : 0);
     }
     if (kept.empty()) return true;
-    if (!closed_rings(rings)) return fail("the kept regions do not close");
 
     // A seam point closer than kSeamSnap to its neighbour along a ring (a seam passing next to
     // a corner, or two seam points a hair apart) joins that neighbour: the sliver between them
@@ -547,6 +577,7 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
             }
         }
         for (std::uint32_t& x : same) x = root(x);
+        bool closed = false;
         if (merged) {
             std::vector<std::vector<std::uint32_t>> folded;
             std::vector<std::uint32_t> folded_kept;
@@ -571,8 +602,11 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
                 rings = std::move(folded);
                 kept = std::move(folded_kept);
                 reversed = std::move(folded_reversed);
+                closed = true;
             }
         }
+        // Every directed side once and its reverse once, or the pieces do not make a solid.
+        if (!closed && !closed_rings(rings)) return fail("the kept regions do not close");
     }
 
     std::vector<std::uint32_t> ids, offsets{0};
@@ -641,7 +675,7 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
                          !meshes_[0]->corner_uvs().empty() || !meshes_[1]->corner_uvs().empty();
     std::vector<Uv> uvs;
     for (std::size_t f = 0; any_uvs && f < made.size(); ++f) {
-        const CutPiece& piece = pieces_[kept[f]];
+        const Piece& piece = pieces_[kept[f]];
         if (piece.cut) continue;
         const FaceSource& src = faces_[piece.face];
         if (!meshes_[src.operand]->face_corner_uvs(src.face, uvs)) continue;
@@ -654,7 +688,18 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
 }
 
 bool Corefiner::same_operands() const {
-    if (triangles_[0].size() != triangles_[1].size()) return false;
+    if (triangles_[0].size() != triangles_[1].size() ||
+        operand_points_[1] - operand_points_[0] != operand_points_[2] - operand_points_[1]) {
+        return false;
+    }
+    // The sums of the corners in point order (the same for the same vertex order) first.
+    double sum[2] = {0, 0};
+    for (std::uint32_t o = 0; o < 2; ++o) {
+        for (std::uint32_t p = operand_points_[o]; p < operand_points_[o + 1]; ++p) {
+            sum[o] += points_[p].x + 2.0 * points_[p].y + 3.0 * points_[p].z;
+        }
+    }
+    if (std::fabs(sum[0] - sum[1]) > 1e-9 * (std::fabs(sum[0]) + 1.0)) return false;
     using Corner = std::array<double, 3>;
     std::vector<std::vector<Corner>> rings[2];
     for (const FaceSource& f : faces_) {
@@ -678,9 +723,10 @@ CorefineOutcome Corefiner::run(CsgOp op) {
     if (done && same_operands()) {
         // A solid with itself: union and intersection are the target, the difference is empty.
         for (std::uint32_t f = 0; f < first_face_[1]; ++f) {
-            pieces_.push_back({f, std::vector<std::uint32_t>(rings_.begin() + faces_[f].ring_begin,
-                                                             rings_.begin() + faces_[f].ring_end),
-                               false});
+            add_piece(f,
+                      std::span<const std::uint32_t>(rings_.data() + faces_[f].ring_begin,
+                                                     faces_[f].ring_end - faces_[f].ring_begin),
+                      false);
         }
         inside.assign(pieces_.size(), op == CsgOp::unite ? 0 : 1);
         done = assemble(op, inside, outcome.mesh);
