@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/commands/undo_state.h"
 #include "core/mesh/mesh.h"
 #include "core/solid/solid_healing.h"
 
@@ -210,6 +211,13 @@ Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons) {
         if (close_hairline_gaps(mesh, 0.001f) == 0) break;
         repair_passes(mesh);
     }
+    // The T-junction split re-creates the faces on a split edge and leaves the old edge with
+    // no face on either side: such edges are no part of the solid.
+    std::vector<std::uint32_t> edges, erased;
+    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+        if (mesh.edges()[e].alive) edges.push_back(e);
+    }
+    erase_isolated_edges(mesh, edges, erased);
     return mesh;
 }
 

@@ -201,6 +201,8 @@ TEST(Corefine, CoplanarAndTouchingContactsFallBackToTheBspPath) {
         {"standing on top", box_mesh({0.2f, 0.3f, 1}, {0.7f, 0.9f, 1.5f}), 1.15, 1.0, 0.0},
         {"tool face in the target's face", box_mesh({0.2f, 0.3f, 0.5f}, {0.7f, 0.9f, 1}), 1.0,
          0.85, 0.15},
+        {"touching along an edge", box_mesh({1, 1, 0}, {2, 2, 1}), 2.0, 1.0, 0.0},
+        {"touching at a corner", box_mesh({1, 1, 1}, {2, 2, 2}), 2.0, 1.0, 0.0},
     };
     for (const Row& r : rows) {
         const double expected[3] = {r.unite, r.subtract, r.intersect};
@@ -211,8 +213,10 @@ TEST(Corefine, CoplanarAndTouchingContactsFallBackToTheBspPath) {
             EXPECT_FALSE(res.fallback_reason.empty()) << label;
             EXPECT_NEAR(volume(res.mesh), expected[int(op)], 1e-4) << label;
             if (expected[int(op)] > 0.0) {
+                // Closed, and no edge left without a face.
                 const SolidInspectionReport rep = inspect_solid(res.mesh, {1e-9f, 1e-4f});
                 EXPECT_EQ(rep.naked_edges.size(), 0u) << label;
+                EXPECT_EQ(rep.stray_edges.size(), 0u) << label;
             }
         }
     }
