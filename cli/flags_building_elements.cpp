@@ -125,11 +125,11 @@ bool read_scale(CliOptions& o, const ScanContext& c, const std::string& v, std::
 }
 
 bool read_offset(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
-    return read_leading_float(v, o.offset);
+    return read_float_item(v, o.offset);
 }
 
 bool read_pitch(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
-    return read_leading_float(v, o.pitch);
+    return read_float_item(v, o.pitch);
 }
 
 bool read_angle(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
@@ -208,7 +208,7 @@ bool read_exposure(CliOptions& o, const ScanContext&, const std::string& v, std:
 
 bool read_spp(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
     std::int32_t n = 0;
-    if (!read_leading_int32(v, n)) return false;
+    if (!read_int32_item(v, n) || n < 1) return false;
     if (n > kMaxSpp) {
         m = "--spp must be at most 65536";
         return false;
@@ -443,7 +443,7 @@ const FlagSpec kFlags[] = {
      "--vignette-strength must be a float in 0..1", "", read_vignette_strength},
     {"--exposure", kRequired, kAlways, kNoGroup, "--exposure must be a float in 0.05..8",
      "--exposure requires a float in 0.05..8", read_exposure},
-    {"--spp", kOptional, kAlways, kNoGroup, "--spp must begin with an integer (samples per pixel)",
+    {"--spp", kOptional, kAlways, kNoGroup, "--spp must be a whole number of samples per pixel, at least 1",
      "", read_spp},
     {"--region", kRequired, kAlways, kNoGroup, "--region must be x,y,w,h (comma-separated ints)",
      "--region requires x,y,w,h (comma-separated ints)", read_region},

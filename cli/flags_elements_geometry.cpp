@@ -20,13 +20,15 @@ constexpr WordValue kKindWords[] = {{"bend", 0},  {"taper", 1},        {"twist",
 constexpr WordValue kKeepWords[] = {{"pos", 1}, {"positive", 1}, {"+", 1},
                                     {"neg", 0}, {"negative", 0}, {"-", 0}};
 
-// A value that is not a finite number is ignored without a word.
-bool read_image_width(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+// The picture's width in metres: a positive number, refused with the text it got.
+bool read_image_width(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
     float f = 0.0f;
-    if (read_float_item(v, f)) {
-        o.image_width = f;
-        o.image_width_given = true;
+    if (!read_float_item(v, f) || !(f > 0.0f)) {
+        m = "--image-width must be a positive number of metres, got '" + v + "'";
+        return false;
     }
+    o.image_width = f;
+    o.image_width_given = true;
     return true;
 }
 

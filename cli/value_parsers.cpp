@@ -50,6 +50,32 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A plain decimal number and nothing else: an optional sign, then digits (for a
+// real, with an optional "." and fraction, at least one digit in all, and an
+// optional exponent "e" or "E" with an optional sign and digits). No white
+// space, no hexadecimal form, no infinity or not-a-number words.
+bool is_decimal_text(std::string_view t, bool real) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+    if (real && i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (real && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        std::size_t exponent_digits = 0;
+        while (i < t.size() && is_digit(t[i])) ++i, ++exponent_digits;
+        if (exponent_digits == 0) return false;
+    }
+    return i == t.size();
+}
+
 std::string fold_board_word(std::string_view text) {
     std::string s(text);
     for (char& c : s) {
@@ -90,7 +116,7 @@ bool split_exact(std::string_view text, char sep, std::string_view (&items)[N]) 
 }  // namespace
 
 bool read_float_item(std::string_view text, float& out) {
-    if (text.empty()) return false;
+    if (!is_decimal_text(text, true)) return false;
     const std::string s(text);
     float v = 0.0f;
     std::size_t end = 0;
@@ -99,18 +125,8 @@ bool read_float_item(std::string_view text, float& out) {
     return true;
 }
 
-bool read_leading_float(std::string_view text, float& out) {
-    if (text.empty()) return false;
-    const std::string s(text);
-    float v = 0.0f;
-    std::size_t end = 0;
-    if (!convert_float(s, v, end) || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
 bool read_int64_item(std::string_view text, std::int64_t& out) {
-    if (text.empty()) return false;
+    if (!is_decimal_text(text, false)) return false;
     const std::string s(text);
     std::int64_t v = 0;
     std::size_t end = 0;
@@ -126,19 +142,8 @@ bool read_int32_item(std::string_view text, std::int32_t& out) {
     return true;
 }
 
-bool read_leading_int32(std::string_view text, std::int32_t& out) {
-    if (text.empty()) return false;
-    const std::string s(text);
-    std::int64_t v = 0;
-    std::size_t end = 0;
-    if (!convert_int64(s, v, end) || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-}
-
 bool read_uint32_item(std::string_view text, std::uint32_t& out) {
     std::size_t i = 0;
-    while (i < text.size() && is_space(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';

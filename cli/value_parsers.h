@@ -15,16 +15,15 @@
 namespace zelkor {
 
 // ---- Number items ---------------------------------------------------------
-// An item converts whole: leading white space is skipped, nothing may follow,
-// a range error refuses it. Float items must also be finite (an infinity or a
-// not-a-number would otherwise travel into saved models).
+// One strict reading for every number a user types: the whole item is a plain
+// decimal number (an optional sign, digits, for a real an optional fraction and
+// exponent) with no white space, no hexadecimal form and no infinity or
+// not-a-number word, and it fits its type (a float item must be finite; an
+// overflow or underflow refuses it). A value that would otherwise travel into a
+// saved model as NaN or as a silent default is refused here.
 bool read_float_item(std::string_view text, float& out);
-// The float at the start of the text; characters after it are ignored.
-bool read_leading_float(std::string_view text, float& out);
 bool read_int64_item(std::string_view text, std::int64_t& out);
 bool read_int32_item(std::string_view text, std::int32_t& out);
-// The integer at the start of the text (32-bit); characters after it are ignored.
-bool read_leading_int32(std::string_view text, std::int32_t& out);
 // Unsigned decimal reading with an optional sign; a minus is accepted only for
 // zero. True when the whole text was read and the value is at most 4294967295.
 bool read_uint32_item(std::string_view text, std::uint32_t& out);

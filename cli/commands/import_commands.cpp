@@ -373,7 +373,8 @@ int cmd_import_image(const std::filesystem::path& image, const std::filesystem::
         width_given && width != 0.0f ? width : static_cast<float>(picture.width / 100.0);
     const float h = static_cast<float>(picture.height) * w / static_cast<float>(picture.width);
     if (!(w > 1e-4f && h > 1e-4f)) {
-        std::cerr << "import-image: --width must be positive\n";
+        std::cerr << "import-image: the picture would be under 0.1 mm across; give a larger "
+                     "--image-width\n";
         return 2;
     }
     const std::uint32_t face = mesh.create_rectangle({0.0f, 0.0f, 0.0f}, w, h, 0.0f);

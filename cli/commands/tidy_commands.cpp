@@ -4,14 +4,13 @@
 // runs, so an unknown name leaves the model untouched.
 #include "cli/commands/tidy_commands.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <iostream>
 
 #include "cli/commands/command_output.h"
 #include "cli/commands/node_command_frame.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
+#include "cli/value_parsers.h"
 #include "core/commands/definition_commands.h"
 #include "core/commands/material_commands.h"
 #include "core/commands/redundant_lines.h"
@@ -21,25 +20,6 @@
 #include "generators/deform.h"
 
 namespace zelkor {
-namespace {
-
-// A decimal integer at the start of TEXT after leading spaces, inside the signed 64-bit
-// range; what follows its digits is ignored.
-bool leading_integer(std::string_view text, std::int64_t& value) {
-    const std::string copy(text);
-    const char* start = copy.c_str();
-    while (*start == ' ') ++start;
-    const char* digits = (*start == '-' || *start == '+') ? start + 1 : start;
-    if (*digits < '0' || *digits > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long parsed = std::strtoll(start, &end, 10);
-    if (errno == ERANGE || end == start) return false;
-    value = parsed;
-    return true;
-}
-
-}  // namespace
 
 std::string_view deform_kind_label(std::int32_t kind) {
     return deform_kind_name(kind);
@@ -49,7 +29,7 @@ bool parse_material_pair(std::string_view text, std::int64_t& from, std::int64_t
     const std::size_t comma = text.find(',');
     if (comma == std::string_view::npos) return false;
     std::int64_t a = 0, b = 0;
-    if (!leading_integer(text.substr(0, comma), a) || !leading_integer(text.substr(comma + 1), b)) {
+    if (!read_int64_item(text.substr(0, comma), a) || !read_int64_item(text.substr(comma + 1), b)) {
         return false;
     }
     from = a;

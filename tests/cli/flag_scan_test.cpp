@@ -188,7 +188,6 @@ TEST(AcceptedValues, IndicesAndNumbersTakeTheirDocumentedForms) {
     };
     for (const Case& c : std::initializer_list<Case>{{"--face", "4294967295"},
                                                      {"--face", "+7"},
-                                                     {"--face", " 7"},
                                                      {"--face", "-0"},
                                                      {"--t", "1e-7"},
                                                      {"--width", "1e-3"},
@@ -214,7 +213,7 @@ TEST(AcceptedValues, IndicesAndNumbersTakeTheirDocumentedForms) {
         const Scan s = scan("x", {c.flag, c.value});
         EXPECT_TRUE(s.ok) << c.flag << " " << c.value << ": " << s.refusal;
     }
-    const Scan f = scan("x", {"--face", "+7", "--mat", "-0", "--spp", "16x", "--offset", "1.5m"});
+    const Scan f = scan("x", {"--face", "+7", "--mat", "-0", "--spp", "16", "--offset", "1.5"});
     EXPECT_EQ(f.o.face, 7u);
     EXPECT_EQ(f.o.mat, 0u);
     EXPECT_TRUE(f.o.mat_given);
@@ -353,9 +352,7 @@ TEST(AcceptedValues, SharedAndMultiFieldFlags) {
                               "--p1",
                               "2,0,0",
                               "--erase",
-                              "YES",
-                              "--image-width",
-                              "3,5"});
+                              "YES"});
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.o.flat_roof.overhang, 0.5f);
     EXPECT_EQ(s.o.pitched_roof.overhang, 0.5f);
@@ -376,7 +373,6 @@ TEST(AcceptedValues, SharedAndMultiFieldFlags) {
     EXPECT_EQ(s.o.mirror_points[0], (Vec3{2, 0, 0}));
     EXPECT_EQ(s.o.mirror_points[1], (Vec3{0, 0, 0}));
     EXPECT_FALSE(s.o.erase);
-    EXPECT_FALSE(s.o.image_width_given);  // ignored silently
 
     const Scan pitch = scan("x", {"--blade-count", "12", "--blade-pitch", "0.2"});
     EXPECT_EQ(pitch.o.screen.by_count, 0);

@@ -18,8 +18,10 @@ TEST(ParseVec3, AcceptsAndRefusesByTable) {
         bool ok;
     };
     const Case cases[] = {
-        {"1,2,3", true},     {" 1, 2, 3", true}, {"1e-3,+2,-3.5", true},
-        {"0x1p3,0,0", true}, {"1,2,3 ", false},  {"1,,3", false},
+        {"1,2,3", true},      {" 1, 2, 3", false}, {"1e-3,+2,-3.5", true},
+        {"0x1p3,0,0", false}, {"1,2,3 ", false},   {"1,,3", false},
+        {".5,5.,-0", true},   {"1e,0,0", false},   {"1e+,0,0", false},
+        {"+-1,0,0", false},   {"1.2.3,0,0", false}, {"-,0,0", false},
         {",1,2", false},     {"1,2,", false},    {"1,2,3,4", false},
         {"1,2", false},      {"", false},        {"1e40,0,0", false},
         {"inf,0,0", false},  {"0,nan,0", false}, {"1,2,3x", false},
@@ -59,12 +61,12 @@ TEST(ParseIdList, RangeSignsAndEmptyItems) {
     std::vector<std::uint32_t> ids;
     EXPECT_TRUE(parse_id_list("0,4294967295", ids));
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 4294967295u}));
-    for (const char* bad : {"4294967296", "1,", ",1", "1,,2", "", "-1", "1.5", "0x10", "7 "}) {
+    for (const char* bad : {"4294967296", "1,", ",1", "1,,2", "", "-1", "1.5", "0x10", "7 ", " 7"}) {
         std::vector<std::uint32_t> out;
         EXPECT_FALSE(parse_id_list(bad, out)) << bad;
     }
     std::vector<std::uint32_t> zero;
-    EXPECT_TRUE(parse_id_list("-0,+3, 4", zero));
+    EXPECT_TRUE(parse_id_list("-0,+3,4", zero));
     EXPECT_EQ(zero, (std::vector<std::uint32_t>{0, 3, 4}));
     // A minus is never a wrap-around: -18446744073709551615 is not 1.
     std::vector<std::uint32_t> wrap;

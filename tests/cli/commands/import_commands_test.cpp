@@ -305,16 +305,19 @@ TEST_F(ImportCommands, ImageBecomesATexturedGroundRectangle) {
         std::string out;
         std::string err;
     };
+    // A bad width is refused before anything is read or written.
     const Case cases[] = {
+        {{"--image-width", "0"}, 1, "",
+         "--image-width must be a positive number of metres, got '0'\n"},
+        {{"--image-width", "abc"}, 1, "",
+         "--image-width must be a positive number of metres, got 'abc'\n"},
+        {{"--image-width", "-2"}, 1, "",
+         "--image-width must be a positive number of metres, got '-2'\n"},
+        {{"--image-width", "1e-6"},
+         2,
+         "",
+         "import-image: the picture would be under 0.1 mm across; give a larger --image-width\n"},
         {{},
-         0,
-         "import-image 640x480 px as face 0, 6.4 x 4.8 m, uvs=1, saved to \"m/plane.zelk\"\n",
-         ""},
-        {{"--image-width", "0"},
-         0,
-         "import-image 640x480 px as face 0, 6.4 x 4.8 m, uvs=1, saved to \"m/plane.zelk\"\n",
-         ""},
-        {{"--image-width", "abc"},
          0,
          "import-image 640x480 px as face 0, 6.4 x 4.8 m, uvs=1, saved to \"m/plane.zelk\"\n",
          ""},
@@ -322,7 +325,6 @@ TEST_F(ImportCommands, ImageBecomesATexturedGroundRectangle) {
          0,
          "import-image 640x480 px as face 0, 2 x 1.5 m, uvs=1, saved to \"m/plane.zelk\"\n",
          ""},
-        {{"--image-width", "-2"}, 2, "", "import-image: --width must be positive\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"import-image", "--image", "photo.bmp", "--out",
@@ -332,6 +334,7 @@ TEST_F(ImportCommands, ImageBecomesATexturedGroundRectangle) {
         EXPECT_EQ(r.code, c.code) << test::joined(args) << r.err;
         EXPECT_EQ(r.out, c.out) << test::joined(args);
         EXPECT_EQ(r.err, c.err) << test::joined(args);
+        if (c.code != 0) EXPECT_FALSE(std::filesystem::exists(dir_ / "m")) << test::joined(args);
     }
     Document doc;
     MaterialLibrary lib;

@@ -63,16 +63,15 @@ TEST_F(PathTraceCommands, PrintedSettings) {
          "c/pathtrace.bmp\n " +
              tail,
          ""},
-        // --spp 0 or below is the default.
+        // --spp below 1 is refused before anything is traced or written.
         {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "-3", "--preset", "night",
           "--out", "d"},
-         0,
-         "Wrote path-trace still (4x2, 16 spp, fast=0, preset=night, in=box.zelk) to "
-         "d/pathtrace.bmp\n " +
-             tail,
-         ""},
+         1,
+         "",
+         "--spp must be a whole number of samples per pixel, at least 1\n"},
     });
     EXPECT_EQ(std::filesystem::file_size(dir_ / "a/pathtrace.bmp"), bmp_bytes(16, 9));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "d"));
 }
 
 // The first scene's camera, or the default view: a scene holding the default view traces as

@@ -274,7 +274,10 @@ TEST(MaterialPair, ReadsTwoLeadingIntegers) {
     const Row rows[] = {
         {"0,3", true, 0, 3},
         {"-1,2", true, -1, 2},
-        {"  7x,  -9 tail", true, 7, -9},
+        {"7,-9", true, 7, -9},
+        {"  7,-9", false, 0, 0},
+        {"7x,-9", false, 0, 0},
+        {"7,-9 tail", false, 0, 0},
         {"9223372036854775807,-9223372036854775808", true, INT64_MAX, INT64_MIN},
         {"9223372036854775808,1", false, 0, 0},
         {"1,a2", false, 0, 0},
@@ -303,8 +306,10 @@ TEST_F(TidyCommands, ReplaceMaterialRepaintsFacesAndNodesAtEveryLevel) {
         {
             {"default", [&] { return cmd_replace_material(in, out, "-1,2"); }, 0,
              "replace-material: -1 -> 2: 3 face(s), 6 node(s)\n", ""},
-            {"spaces and tails", [&] { return cmd_replace_material(in, out, " 1xyz,4,5"); }, 0,
+            {"a pair", [&] { return cmd_replace_material(in, out, "1,4"); }, 0,
              "replace-material: 1 -> 4: 1 face(s), 0 node(s)\n", ""},
+            {"spaces and tails", [&] { return cmd_replace_material(in, out, " 1xyz,4,5"); }, 1,
+             "", "replace-material: --name must be FROM,TO (material ids, -1 = default)\n"},
             {"nothing on 0", [&] { return cmd_replace_material(in, out, "0,3"); }, 2, "",
              "replace-material: nothing is painted with 0\n"},
             {"not a number", [&] { return cmd_replace_material(in, out, "x,1"); }, 1, "",
