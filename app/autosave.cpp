@@ -55,7 +55,7 @@ bool start_worker(std::thread& worker, Body body) {
 // of the root mesh (an older snapshot is destroyed first).
 void prepare_job(SaveJob& job) {
     AppState& s = app();
-    write_native_sections(job.document_text, s.document, s.materials);
+    job.non_finite = write_native_sections(job.document_text, s.document, s.materials);
     job.snapshot.reset();
     job.snapshot = std::make_unique<MeshSnapshot>(*s.root_mesh, false);
     job.ok.exchange(false);
@@ -168,8 +168,11 @@ void run_background_save(SaveJob& job) {
     if (job.snapshot) {
         try {
             job.snapshot->complete();
-            append_model_mesh_block(job.document_text, job.snapshot->mesh());
-            ok = !job.target.empty() && write_file_safely(job.target.string(), job.document_text);
+            // A text holding a NaN or infinite number is never written: no reader takes it back.
+            const std::uint64_t non_finite =
+                job.non_finite + append_model_mesh_block(job.document_text, job.snapshot->mesh());
+            ok = non_finite == 0 && !job.target.empty() &&
+                 write_file_safely(job.target.string(), job.document_text);
         } catch (...) {
             // Cancelled or out of memory: the save failed, the old file is whole.
             ok = false;

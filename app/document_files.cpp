@@ -326,10 +326,11 @@ bool save_model_now(const std::string& path) {
     const double t0 = perf_clock_ms();
     store_view_in_document();
     std::string text;
-    write_native_sections(text, s.document, s.materials);
-    append_model_mesh_block(text, *s.root_mesh);
+    // A text holding a NaN or infinite number is never written: no reader takes it back.
+    const std::uint64_t non_finite = write_native_sections(text, s.document, s.materials) +
+                                     append_model_mesh_block(text, *s.root_mesh);
     const double t1 = perf_clock_ms();
-    const bool ok = write_file_safely(path, text);
+    const bool ok = non_finite == 0 && write_file_safely(path, text);
     if (std::FILE* f = perf_log_file()) {
         const double t2 = perf_clock_ms();
         std::fprintf(f, "%.3f save %.2f | bytes %.2f write %.2f size %zu ok %d\n", t0, t2 - t0, t1 - t0, t2 - t1,

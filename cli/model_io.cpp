@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/console_text.h"
+#include "core/math/finite.h"
 #include "core/persist/native_file.h"
 #include "generators/demo_buildings.h"
 
@@ -67,9 +68,25 @@ bool create_directories(const std::filesystem::path& path) {
     return std::filesystem::create_directories(path);
 }
 
+std::string unusable_result_reason(const Mesh& mesh) {
+    std::uint64_t bad = 0;
+    for (const Vertex& v : mesh.vertices()) {
+        if (v.alive && !is_model_point({v.x, v.y, v.z})) ++bad;
+    }
+    if (bad == 0) return {};
+    return "the result has " + std::to_string(bad) + (bad == 1 ? " vertex" : " vertices") +
+           " whose coordinates are not finite or lie beyond 1e12 m, where sizes can no longer be "
+           "measured; nothing was written";
+}
+
 bool save_model(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
                 const Mesh& mesh) {
     try {
+        const std::string unusable = unusable_result_reason(mesh);
+        if (!unusable.empty()) {
+            std::cerr << "Failed to save: " << quoted_path(out) << ": " << unusable << "\n";
+            return false;
+        }
         doc.model_mesh() = mesh;
         if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
         if (save_native_model(out.string(), doc, materials, &mesh)) return true;

@@ -23,9 +23,15 @@ bool load_model_or_default(const std::filesystem::path& in, Document& doc,
 bool load_model_or_default_counted(const std::filesystem::path& in, Document& doc,
                                    MaterialLibrary& materials, Mesh& mesh, std::uint64_t& linked);
 
+// Why a command's result MESH may not be kept: its alive vertices with a
+// coordinate that is not finite or lies beyond kMaxModelCoordinate, counted in a
+// sentence; empty when every vertex is usable. Linear in the vertices.
+std::string unusable_result_reason(const Mesh& mesh);
+
 // Copies MESH into the root node of DOC, creates OUT's missing parent folders
-// and writes the model safely (the old file stays whole on failure). False
-// after one line on standard error.
+// and writes the model safely (the old file stays whole on failure). A MESH
+// with unusable coordinates (unusable_result_reason) is refused and nothing is
+// written. False after one line on standard error.
 bool save_model(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
                 const Mesh& mesh);
 

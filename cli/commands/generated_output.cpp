@@ -96,6 +96,11 @@ bool save_document_file(const std::filesystem::path& path, Document&& document,
 
 int write_generated_model(const std::filesystem::path& out, bool native, std::string_view name,
                           Document&& document, const MaterialLibrary& materials) {
+    // Inputs too large for a finite model (a 1e20 m overhang) write nothing.
+    if (std::string why = unusable_result_reason(document.root()->mesh); !why.empty()) {
+        std::cerr << "Failed to write " << quoted_path(out) << ": " << why << "\n";
+        return 1;
+    }
     if (extension_equals(out, ".zelk")) {
         if (!save_document_file(out, std::move(document), materials)) return 1;
         std::cout << "Wrote Session " << quoted_path(out) << "\n";

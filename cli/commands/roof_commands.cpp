@@ -39,6 +39,11 @@ int run_roof(const CliOptions& o, const char* name, const Spec& spec, Line line)
         std::cerr << name << ": " << r.message << "\n";
         return 2;
     }
+    // Inputs too large for finite results (an overhang of 1e20 m) are refused, saved or not.
+    if (std::string why = unusable_result_reason(mesh); !why.empty()) {
+        std::cerr << name << ": " << why << "\n";
+        return 2;
+    }
     if (o.out_given && !save_model(o.out, doc, materials, mesh)) return 1;
     std::cout << name << " footprint=" << r.footprint << " roofed=" << r.roofed;
     line(r);

@@ -126,13 +126,21 @@ bool read_native_file(std::string_view path, Document& document, MaterialLibrary
                               copy_to_root, true);
 }
 
-void append_model_mesh_block(std::string& text, const Mesh& mesh) {
+std::uint64_t append_model_mesh_block(std::string& text, const Mesh& mesh) {
     const std::uint64_t estimate =
         28 * mesh.faces().size() + 36 * mesh.vertices().size() + 8 * mesh.edges().size();
     text.reserve(text.size() + std::max<std::uint64_t>(65536, estimate));
-    NumberWriter w{&text};
+    std::uint64_t non_finite = 0;
+    NumberWriter w{&text, &non_finite};
     write_mesh_block(w, mesh);
     append_text(w, "ENDZELKOR\n");
+    return non_finite;
+}
+
+std::string non_finite_save_message(std::uint64_t count) {
+    return "the model holds " + std::to_string(count) +
+           (count == 1 ? " number that is" : " numbers that are") +
+           " not finite (NaN or infinite), which no reader takes back; nothing was written";
 }
 
 bool write_file_safely(std::string_view path, std::string_view bytes, std::string* error) {
@@ -151,8 +159,12 @@ bool save_native_model(std::string_view path, const Document& document,
     try {
         const Mesh& model = mesh != nullptr ? *mesh : document.root()->mesh;
         std::string text;
-        write_native_sections(text, document, materials);
-        append_model_mesh_block(text, model);
+        std::uint64_t non_finite = write_native_sections(text, document, materials);
+        non_finite += append_model_mesh_block(text, model);
+        if (non_finite != 0) {
+            if (error != nullptr) *error = non_finite_save_message(non_finite);
+            return false;
+        }
         return write_file_safely(path, text, error);
     } catch (const std::exception&) {
         // No memory for the text: nothing was written.

@@ -52,8 +52,13 @@ bool read_native_model_file(std::string_view path, Document& document, MaterialL
 bool read_native_file(std::string_view path, Document& document, MaterialLibrary& materials,
                       Mesh& model_mesh, bool copy_to_root);
 
-// Appends the model's MESH block and the end line "ENDZELKOR".
-void append_model_mesh_block(std::string& text, const Mesh& mesh);
+// Appends the model's MESH block and the end line "ENDZELKOR". Returns how many
+// numbers written are not finite.
+std::uint64_t append_model_mesh_block(std::string& text, const Mesh& mesh);
+
+// The save's refusal of a text holding COUNT non-finite numbers: nothing is
+// written and the old file stays.
+std::string non_finite_save_message(std::uint64_t count);
 
 // Writes BYTES to PATH through a temporary file in the same folder that is
 // flushed, committed to disk and renamed over the target; the folder is then
@@ -65,7 +70,8 @@ bool write_file_safely(std::string_view path, std::string_view bytes, std::strin
 // The whole save: the document sections of DOCUMENT and MATERIALS, the MESH
 // block of MESH (the root node's mesh when null) and the end line, written by
 // write_file_safely. Prints nothing; false on any failure, the old file whole,
-// with a sentence saying why in ERROR when given.
+// with a sentence saying why in ERROR when given. A model holding a number that
+// is not finite (a NaN or infinite coordinate) is refused and nothing is written.
 bool save_native_model(std::string_view path, const Document& document,
                        const MaterialLibrary& materials, const Mesh* mesh,
                        std::string* error = nullptr);

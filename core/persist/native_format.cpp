@@ -106,13 +106,15 @@ bool parse_body(std::string&& text, std::uint64_t window, Document& document,
 
 }  // namespace
 
-void write_native_sections(std::string& text, const Document& document,
-                           const MaterialLibrary& materials) {
+std::uint64_t write_native_sections(std::string& text, const Document& document,
+                                    const MaterialLibrary& materials) {
     text.clear();
-    NumberWriter w{&text};
+    std::uint64_t non_finite = 0;
+    NumberWriter w{&text, &non_finite};
     append_text(w, "ZELKOR 0.1\n");
     native::write_document_sections(w, document, materials);
     native::write_node_sections(w, document);
+    return non_finite;
 }
 
 bool check_model_header(std::string_view text) {

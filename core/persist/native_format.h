@@ -16,8 +16,10 @@ namespace zelkor {
 
 // Empties TEXT and writes the header line and every document section (all but
 // the model's MESH block and the end line) from DOCUMENT and MATERIALS.
-void write_native_sections(std::string& text, const Document& document,
-                           const MaterialLibrary& materials);
+// Returns how many numbers written are not finite (a text with any must not be
+// saved: no reader takes it back).
+std::uint64_t write_native_sections(std::string& text, const Document& document,
+                                    const MaterialLibrary& materials);
 
 // Reads a whole file TEXT (taken over) into DOCUMENT (replaced), MATERIALS
 // (emptied and refilled) and MODEL_MESH (replaced); WINDOW is the largest

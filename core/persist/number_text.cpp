@@ -56,6 +56,7 @@ NumberWriter& NumberWriter::write_size(std::uint64_t value) {
 }
 
 NumberWriter& NumberWriter::write_real(float value) {
+    if (non_finite != nullptr && !std::isfinite(value)) ++*non_finite;
     char buf[48];
     // Shortest round-trip digits; "general" picks the "%g" layout.
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);

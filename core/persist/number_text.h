@@ -21,6 +21,9 @@ namespace zelkor {
 // written: callers add spaces and line ends.
 struct NumberWriter {
     std::string* output = nullptr;
+    // Counts the non-finite reals written, when set (the native writer refuses a
+    // text that holds any: no reader takes them back).
+    std::uint64_t* non_finite = nullptr;
 
     NumberWriter& write_int(std::int32_t value);
     NumberWriter& write_uint(std::uint32_t value);
@@ -28,7 +31,7 @@ struct NumberWriter {
     // A 32-bit float in its shortest text that reads back to the same bits, laid
     // out like "%g" (fixed form for decimal exponents -4 to 5, else scientific):
     // 2.5, 100000, 1e+06, 123456.7, 1e-05, -0. Non-finite values are written as
-    // "inf", "-inf", "nan" or "-nan", which every reader refuses.
+    // "inf", "-inf", "nan" or "-nan", which every reader refuses, and counted.
     NumberWriter& write_real(float value);
 };
 
@@ -95,11 +98,15 @@ void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line) {
         return;
     }
     std::vector<std::string> texts(blocks);
+    std::vector<std::uint64_t> non_finite(blocks, 0);
     parallel_chunks_passing_errors(
         n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
-            NumberWriter w{&texts[b]};
+            NumberWriter w{&texts[b], &non_finite[b]};
             for (std::uint64_t i = first; i < last; ++i) line(w, static_cast<std::size_t>(i));
         });
+    if (writer.non_finite != nullptr) {
+        for (const std::uint64_t count : non_finite) *writer.non_finite += count;
+    }
     std::size_t total = writer.output->size();
     for (const std::string& t : texts) total += t.size();
     writer.output->reserve(total);

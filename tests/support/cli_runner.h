@@ -6,13 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace zelkor::test {
@@ -50,12 +57,70 @@ inline std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
+// The native model files under DIR with their change times and sizes.
+using ModelStamps = std::map<std::filesystem::path,
+                             std::pair<std::filesystem::file_time_type, std::uintmax_t>>;
+inline ModelStamps model_stamps(const std::filesystem::path& dir) {
+    ModelStamps stamps;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe) || it->path().extension() != ".zelk") continue;
+        stamps[it->path()] = {it->last_write_time(fe), it->file_size(fe)};
+    }
+    return stamps;
+}
+
+// The first real number in the model text that is not finite or lies beyond 1e12 m (the
+// largest coordinate a model keeps), or an empty text. Reals are the tokens with a ".", an
+// exponent or a NaN or infinity word; integers (ids, counts) are left alone.
+inline std::string first_unusable_number(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        std::size_t j = i;
+        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+        const std::string token = text.substr(i, j - i);
+        i = j;
+        if (token == "nan" || token == "-nan" || token == "inf" || token == "-inf") return token;
+        if (token.find_first_of(".eE") == std::string::npos) continue;
+        if (token.find_first_not_of("0123456789.eE+-") != std::string::npos) continue;
+        char* end = nullptr;
+        const double v = std::strtod(token.c_str(), &end);
+        if (end != token.c_str() + token.size()) continue;
+        if (!std::isfinite(v) || std::fabs(v) > 1e12) return token;
+    }
+    return {};
+}
+
+// Every model file a run wrote or changed holds only usable numbers: no command may save a
+// NaN, an infinity or a coordinate beyond the model limit.
+inline void expect_written_models_usable(const std::filesystem::path& dir,
+                                         const ModelStamps& before,
+                                         const std::vector<std::string>& args) {
+    for (const auto& [path, stamp] : model_stamps(dir)) {
+        const auto old = before.find(path);
+        if (old != before.end() && old->second == stamp) continue;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        const std::string bad = first_unusable_number(s.str());
+        if (!bad.empty()) {
+            std::string command;
+            for (const std::string& a : args) command += a + " ";
+            ADD_FAILURE() << "zelkor_cli " << command << "wrote " << path << " holding " << bad;
+        }
+    }
+}
+
 // Runs zelkor_cli with ARGS inside DIR (its working folder), standard output
 // going to OUT_PATH and standard error captured in DIR/.stderr; SETUP runs in
 // the child just before the program starts (limits, signals, a user).
 inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std::string>& args,
                         const std::string& out_path, const std::function<void()>& setup) {
     const std::string err_path = (dir / ".stderr").string();
+    const ModelStamps before = model_stamps(dir);
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -78,6 +143,7 @@ inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std:
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.err = slurp(err_path);
+    expect_written_models_usable(dir, before, args);
     return r;
 }
 
