@@ -1,7 +1,5 @@
 #include "cli/mcp/mcp_envelopes.h"
 
-#include <charconv>
-
 #include "core/foundation/utf8.h"
 
 namespace zelkor {
@@ -13,17 +11,99 @@ std::string json_quote(std::string_view text) {
     return out;
 }
 
-std::string mcp_id_text(const JsonValue* id) {
-    if (id == nullptr) return "null";
-    if (id->is_string()) return json_quote(id->string);
-    if (id->is_number()) {
-        // The whole "%.0f" text: a double below 1.8e308 has at most 309
-        // digits and a sign. to_chars with a precision prints what printf
-        // does in the "C" locale.
-        char buf[400];
-        const auto r =
-            std::to_chars(buf, buf + sizeof buf, id->number, std::chars_format::fixed, 0);
-        if (r.ec == std::errc()) return std::string(buf, r.ptr);
+namespace {
+
+bool is_json_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skip_space(std::string_view t, std::size_t i) {
+    while (i < t.size() && is_json_space(t[i])) ++i;
+    return i;
+}
+
+// The end of the string that opens at I (its closing quote included).
+std::size_t skip_string(std::string_view t, std::size_t i) {
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\') {
+            ++i;
+        } else if (t[i] == '"') {
+            return i + 1;
+        }
+    }
+    return t.size();
+}
+
+// The end of the value that starts at I. The text is valid JSON, so nesting is
+// followed by counting brackets outside strings (no recursion: any depth).
+std::size_t skip_value(std::string_view t, std::size_t i) {
+    if (i >= t.size()) return i;
+    if (t[i] == '"') return skip_string(t, i);
+    if (t[i] == '{' || t[i] == '[') {
+        std::size_t depth = 0;
+        while (i < t.size()) {
+            const char c = t[i];
+            if (c == '"') {
+                i = skip_string(t, i);
+                continue;
+            }
+            if (c == '{' || c == '[') ++depth;
+            if (c == '}' || c == ']') {
+                if (--depth == 0) return i + 1;
+            }
+            ++i;
+        }
+        return i;
+    }
+    while (i < t.size() && !is_json_space(t[i]) && t[i] != ',' && t[i] != '}' && t[i] != ']') ++i;
+    return i;
+}
+
+}  // namespace
+
+std::string_view json_member_text(std::string_view object_text, std::string_view key) {
+    std::string_view found;
+    std::size_t i = skip_space(object_text, 0);
+    if (i >= object_text.size() || object_text[i] != '{') return found;
+    i = skip_space(object_text, i + 1);
+    while (i < object_text.size() && object_text[i] == '"') {
+        const std::size_t key_end = skip_string(object_text, i);
+        JsonValue name;
+        const bool same = json_parse(object_text.substr(i, key_end - i), name) &&
+                          name.is_string() && name.string == key;
+        i = skip_space(object_text, key_end);
+        if (i < object_text.size() && object_text[i] == ':') ++i;
+        i = skip_space(object_text, i);
+        const std::size_t value_end = skip_value(object_text, i);
+        if (same) found = object_text.substr(i, value_end - i);
+        i = skip_space(object_text, value_end);
+        if (i < object_text.size() && object_text[i] == ',') i = skip_space(object_text, i + 1);
+    }
+    return found;
+}
+
+std::vector<std::string_view> json_item_texts(std::string_view array_text) {
+    std::vector<std::string_view> items;
+    std::size_t i = skip_space(array_text, 0);
+    if (i >= array_text.size() || array_text[i] != '[') return items;
+    i = skip_space(array_text, i + 1);
+    while (i < array_text.size() && array_text[i] != ']') {
+        const std::size_t end = skip_value(array_text, i);
+        if (end == i) break;  // not valid JSON after all: stop rather than loop
+        items.push_back(array_text.substr(i, end - i));
+        i = skip_space(array_text, end);
+        if (i < array_text.size() && array_text[i] == ',') i = skip_space(array_text, i + 1);
+    }
+    return items;
+}
+
+std::string mcp_id_text(const JsonValue* id, std::string_view raw) {
+    if (id == nullptr || raw.empty()) return "null";
+    if (id->is_number()) return std::string(raw);
+    if (id->is_string()) {
+        // The sender's own text, unless its bytes are not well-formed UTF-8.
+        if (repair_utf8(raw) == raw) return std::string(raw);
+        return json_quote(id->string);
     }
     return "null";
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/foundation/json.h"
 
@@ -15,9 +16,20 @@ namespace zelkor {
 // json_escape_string, and a closing double quote.
 std::string json_quote(std::string_view text);
 
-// How a request's "id" is written into its reply: a number as "%.0f" (whole,
-// in the "C" form), a string quoted, anything else (or no id) as null.
-std::string mcp_id_text(const JsonValue* id);
+// The JSON text of the top-level member KEY of OBJECT_TEXT, a text json_parse
+// accepted as an object, exactly as it was sent (the last one when the key
+// repeats, as the parser keeps it); empty when there is none. Linear in the text.
+std::string_view json_member_text(std::string_view object_text, std::string_view key);
+
+// The JSON texts of the items of ARRAY_TEXT, a text json_parse accepted as an
+// array, exactly as they were sent, in order.
+std::vector<std::string_view> json_item_texts(std::string_view array_text);
+
+// How a request's id is written into its reply: exactly the JSON text it was
+// sent as (RAW), so 1.5 stays 1.5 and a 20-digit number keeps every digit; a
+// string whose bytes are not well-formed UTF-8 is quoted again, repaired.
+// Only a string or a number is an id; null for anything else.
+std::string mcp_id_text(const JsonValue* id, std::string_view raw);
 
 std::string jsonrpc_result(std::string_view id_text, std::string_view result);
 std::string jsonrpc_error(std::string_view id_text, int code, std::string_view message);

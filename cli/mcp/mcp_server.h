@@ -17,8 +17,25 @@ namespace zelkor {
 // and answered with a parse error.
 inline constexpr std::size_t kMcpMaxLineBytes = 4194304;
 
+// The protocol versions the server speaks, oldest first, and its own: the one
+// it answers a client whose version it does not know (or that names none).
+inline constexpr std::string_view kMcpProtocolVersions[] = {"2024-11-05", "2025-03-26",
+                                                             "2025-06-18", "2025-11-25"};
+inline constexpr std::string_view kMcpOwnProtocolVersion = "2025-06-18";
+// The only version whose messages may be JSON-RPC batches (arrays of messages).
+inline constexpr std::string_view kMcpBatchProtocolVersion = "2025-03-26";
+
+// What lasts between the lines of one connection: the protocol version that the
+// last "initialize" settled (empty before the first).
+struct McpSession {
+    std::string protocol_version;
+};
+
 // The reply (without its line feed) to one request line (without its line
-// feed), or nullopt when the line gets no reply.
+// feed), or nullopt when the line gets no reply (a notification, a response).
+std::optional<std::string> mcp_handle_line(std::string_view line, const std::string& server_folder,
+                                           McpSession& session);
+// The same in a fresh session.
 std::optional<std::string> mcp_handle_line(std::string_view line, const std::string& server_folder);
 
 // The loop over IN until it ends or fails; every reply is written whole with

@@ -53,19 +53,22 @@ std::string zelkor_run(const JsonValue* arguments, const std::string& server_fol
         cwd != nullptr && cwd->is_string() && !cwd->string.empty()) {
         folder = cwd->string;
     }
-    const std::uint32_t timeout_ms = mcp_run_timeout_ms(*arguments);
-
-    return mcp_run_report(items, folder, run_cli_child(items, folder, timeout_ms));
+    const std::optional<std::uint32_t> timeout_ms = mcp_run_timeout_ms(*arguments);
+    if (!timeout_ms) {
+        return mcp_tool_result(
+            "\"timeout_ms\" must be a number of milliseconds from 1 to below 4000000000.", true);
+    }
+    return mcp_run_report(items, folder, run_cli_child(items, folder, *timeout_ms));
 }
 
 }  // namespace
 
-std::uint32_t mcp_run_timeout_ms(const JsonValue& arguments) {
+std::optional<std::uint32_t> mcp_run_timeout_ms(const JsonValue& arguments) {
     const JsonValue* t = json_member(arguments, "timeout_ms");
-    if (t != nullptr && t->is_number() && t->number > 0.0 && t->number < 4e9) {
-        return static_cast<std::uint32_t>(t->number);  // truncated toward zero
-    }
-    return kMcpDefaultTimeoutMs;
+    if (t == nullptr) return kMcpDefaultTimeoutMs;
+    // Below one millisecond the run would be killed before it began.
+    if (!t->is_number() || !(t->number >= 1.0 && t->number < 4e9)) return std::nullopt;
+    return static_cast<std::uint32_t>(t->number);  // truncated toward zero
 }
 
 std::string mcp_run_report(const std::vector<std::string>& items, const std::string& folder,
@@ -113,8 +116,8 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
     if (!spawned.child) {
         r.error = spawned.failure == platform::SpawnResult::Failure::kPipes
                       ? "could not create pipes"
-                      : "could not start zelkor_cli (error " +
-                            std::to_string(static_cast<unsigned>(spawned.error)) + ")";
+                      : "could not start zelkor_cli: " +
+                            std::generic_category().message(spawned.error);
         return r;
     }
     platform::ChildProcess& child = *spawned.child;

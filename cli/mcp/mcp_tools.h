@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +53,10 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
 CliRunResult run_cli_child(const std::vector<std::string>& args, const std::string& working_dir,
                            std::uint32_t timeout_ms);
 
-// The time-out of a zelkor_run call: "timeout_ms" of ARGUMENTS when it is a
-// number above 0 and below 4e9, truncated to whole milliseconds; otherwise
-// kMcpDefaultTimeoutMs.
-std::uint32_t mcp_run_timeout_ms(const JsonValue& arguments);
+// The time-out of a zelkor_run call: kMcpDefaultTimeoutMs without a "timeout_ms"
+// member; its number truncated to whole milliseconds when it is a number from 1
+// to below 4e9; nullopt (refused) for any other value.
+std::optional<std::uint32_t> mcp_run_timeout_ms(const JsonValue& arguments);
 
 // The zelkor_run tool result for the run R of ITEMS in FOLDER: the echo line
 // (items unquoted), the folder, "TIMED OUT" or the exit code, each captured

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
+#include <vector>
 
 namespace zelkor {
 namespace {
@@ -18,6 +18,7 @@ JsonValue parse(std::string_view text) {
     return v;
 }
 
+// An id comes back exactly as it was sent: the JSON text of a string or a number.
 TEST(McpIdText, EachKindOfId) {
     struct Case {
         const char* id_json;  // nullptr: no id
@@ -31,46 +32,53 @@ TEST(McpIdText, EachKindOfId) {
         {"[1]", "null"},
         {"{\"a\":1}", "null"},
         {"7", "7"},
-        {"2.0", "2"},
+        {"2.0", "2.0"},
         {"-3", "-3"},
-        {"0.5", "0"},  // "%.0f" rounds half to even
-        {"2.5", "2"},
-        {"1.5", "2"},
+        {"0.5", "0.5"},
+        {"1.5", "1.5"},
+        {"1e3", "1e3"},
+        {"-0", "-0"},
+        {"12345678901234567890", "12345678901234567890"},
+        {"123456789012345678901234567890123456789012345678901234567890",
+         "123456789012345678901234567890123456789012345678901234567890"},
         {"\"abc\"", "\"abc\""},
-        {"\"a\\\"b\\\\c\\n\\u0001\"", "\"a\\\"b\\\\c\\n\\u0001\""},
+        {"\"a\\\"b\\\\c\\n\\u0001\\u00e9\"", "\"a\\\"b\\\\c\\n\\u0001\\u00e9\""},
         {"\"\"", "\"\""},
     };
     for (const Case& c : cases) {
         if (c.id_json == nullptr) {
-            EXPECT_EQ(mcp_id_text(nullptr), c.text);
+            EXPECT_EQ(mcp_id_text(nullptr, ""), c.text);
             continue;
         }
         const JsonValue id = parse(c.id_json);
-        EXPECT_EQ(mcp_id_text(&id), c.text) << c.id_json;
+        EXPECT_EQ(mcp_id_text(&id, c.id_json), c.text) << c.id_json;
     }
+    // A string whose raw bytes are not UTF-8 is quoted again, repaired.
+    const JsonValue bad = parse("\"\xFF\"");
+    EXPECT_EQ(mcp_id_text(&bad, "\"\xFF\""), "\"\xEF\xBF\xBD\"");
 }
 
-TEST(McpIdText, LargeNumbersComeBackWhole) {
-    // A 40-byte buffer would cut these; the reply must carry every digit.
-    JsonValue id = parse("123456789012345678901234567890123456789012345678901234567890");
-    EXPECT_EQ(mcp_id_text(&id), "123456789012345670356319606483911229676122426202597038751744");
-    id = parse("-1e300");
-    const std::string text = mcp_id_text(&id);
-    EXPECT_EQ(text.size(), 302u);
-    EXPECT_EQ(text.substr(0, 5), "-1000");
-    id = parse("1.7976931348623157e308");
-    EXPECT_EQ(mcp_id_text(&id).size(), 309u);
-    id = parse("9007199254740993");  // the nearest double is ...992
-    EXPECT_EQ(mcp_id_text(&id), "9007199254740992");
-}
-
-TEST(McpIdText, NumbersIgnoreTheUserLocale) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no comma locale";
-    const JsonValue id = parse("1234567.25");
-    const std::string text = mcp_id_text(&id);
-    std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(text, "1234567");
+// The member and item texts are cut from the line as sent, at any nesting depth.
+TEST(McpIdText, MemberAndItemTextsAreTheSentText) {
+    const std::string object =
+        " { \"params\" : {\"id\":[1,{\"id\":\"x]\"}]} , \"i\\u0064\" :  1.50 ,\"method\":\"a\\\"}\" } ";
+    EXPECT_EQ(json_member_text(object, "id"), "1.50");
+    EXPECT_EQ(json_member_text(object, "method"), "\"a\\\"}\"");
+    EXPECT_EQ(json_member_text(object, "params"), "{\"id\":[1,{\"id\":\"x]\"}]}");
+    EXPECT_EQ(json_member_text(object, "none"), "");
+    // A repeated key: the last one, as the parser keeps it.
+    EXPECT_EQ(json_member_text("{\"id\":1,\"id\":\"two\"}", "id"), "\"two\"");
+    const std::string deep = std::string(500, '[') + std::string(500, ']');
+    EXPECT_EQ(json_member_text("{\"x\":" + deep + ",\"id\":9}", "id"), "9");
+    const std::vector<std::string_view> items =
+        json_item_texts("[ {\"id\":1} , 2e5,\"s,]\" ,[[]],null ]");
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0], "{\"id\":1}");
+    EXPECT_EQ(items[1], "2e5");
+    EXPECT_EQ(items[2], "\"s,]\"");
+    EXPECT_EQ(items[3], "[[]]");
+    EXPECT_EQ(items[4], "null");
+    EXPECT_TRUE(json_item_texts("[]").empty());
 }
 
 TEST(McpEnvelopes, ExactTexts) {

@@ -172,8 +172,35 @@ TEST(McpServerProcess, RequestsNoClientLibrarySendsLeaveTheServerRunning) {
     EXPECT_EQ(server.request("this is not json"),
               jsonrpc_error("null", -32700, "Parse error: at byte 0: expected 'true'"));
     server.expect_ping(++ping);
-    EXPECT_EQ(server.request("[1]"), jsonrpc_error("null", -32700, "Parse error: "));
+    EXPECT_EQ(server.request("[1]"),
+              jsonrpc_error("null", -32600,
+                            "Invalid Request: MCP protocol version 2025-06-18 has no batches; "
+                            "send one message per line"));
     server.expect_ping(++ping);
+    for (const char* line : {"null", "\"str\"", "123"}) {
+        const std::string reply = server.request(line);
+        EXPECT_EQ(reply.rfind("{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32600,\"message\":"
+                              "\"Invalid Request: a message must be a JSON object, not ",
+                              0),
+                  0u)
+            << line << " -> " << reply;
+        server.expect_ping(++ping);
+    }
+    // Ids come back exactly as sent; other kinds are refused.
+    for (const char* id : {"1.5", "12345678901234567890", "\"s\""}) {
+        EXPECT_EQ(server.request(std::string("{\"jsonrpc\":\"2.0\",\"id\":") + id +
+                                 ",\"method\":\"ping\"}"),
+                  std::string("{\"jsonrpc\":\"2.0\",\"id\":") + id + ",\"result\":{}}");
+    }
+    EXPECT_EQ(server.request("{\"jsonrpc\":\"2.0\",\"id\":true,\"method\":\"ping\"}"),
+              jsonrpc_error("null", -32600,
+                            "Invalid Request: \"id\" must be a string or a number, not a boolean"));
+    // A tools/call notification is neither run nor answered.
+    server.send(
+        "{\"jsonrpc\":\"2.0\",\"method\":\"tools/call\",\"params\":{\"name\":\"zelkor_run\","
+        "\"arguments\":{\"args\":[\"new\",\"--out\",\"notified.zelk\"]}}}\n");
+    server.expect_ping(++ping);
+    EXPECT_FALSE(fs::exists(dir.path / "notified.zelk"));
     const std::string cut = server.request("{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"pi");
     EXPECT_EQ(cut.rfind("{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32700,\"message\":"
                         "\"Parse error: at byte ",
@@ -205,13 +232,12 @@ TEST(McpServerProcess, RequestsNoClientLibrarySendsLeaveTheServerRunning) {
     EXPECT_EQ(bad, jsonrpc_error("10", -32601, "Method not found: x\xEF\xBF\xBD\xEF\xBF\xBD"));
     server.expect_ping(++ping);
 
-    // Half a millisecond truncates to 0: the child is killed at once.
+    // Half a millisecond is refused before anything runs.
     ToolReply r =
         tool_reply(server.request(run_request(11, "[\"stats\"]", ",\"timeout_ms\":0.5")), 11);
     EXPECT_TRUE(r.is_error);
-    EXPECT_EQ(r.text.substr(0, r.text.find("\nTIMED OUT")),
-              "$ zelkor_cli stats\ncwd: " + dir.path.string());
-    EXPECT_NE(r.text.find("\nTIMED OUT"), std::string::npos) << r.text;
+    EXPECT_EQ(r.text,
+              "\"timeout_ms\" must be a number of milliseconds from 1 to below 4000000000.");
     server.expect_ping(++ping);
 
     // Bad kinds everywhere end in defaults or tool errors.
@@ -275,14 +301,15 @@ TEST(McpServerProcess, ToolsRunConsoleCommandsInTheServerFolder) {
     }
     r = tool_reply(server.request(run_request(7, "[\"stats\"]", ",\"cwd\":\"no-such-folder\"")), 7);
     EXPECT_TRUE(r.is_error);
-    EXPECT_EQ(r.text, "could not start zelkor_cli (error 2)");
+    EXPECT_EQ(r.text, "could not start zelkor_cli: No such file or directory");
 
-    // Time-outs that are out of range fall back to the default.
+    // Time-outs out of range are refused; nothing runs.
     for (const char* t : {"0", "-5", "\"100\"", "4e9", "1e300"}) {
         r = tool_reply(server.request(run_request(8, "[\"stats\",\"--in\",\"my room.zelk\"]",
                                                   std::string(",\"timeout_ms\":") + t)),
                        8);
-        EXPECT_FALSE(r.is_error) << t << ": " << r.text;
+        EXPECT_TRUE(r.is_error) << t << ": " << r.text;
+        EXPECT_EQ(r.text.find("$ zelkor_cli"), std::string::npos) << t;
     }
 
     // "mcp" later in the list is passed on; release tooling is refused.

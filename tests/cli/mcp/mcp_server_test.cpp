@@ -85,10 +85,6 @@ TEST(McpLines, ParseErrors) {
         const char* message;
     };
     const Case cases[] = {
-        {"[1]", "Parse error: "},
-        {"42", "Parse error: "},
-        {"\"text\"", "Parse error: "},
-        {"null", "Parse error: "},
         {"{\"id\":5,\"method\":\"pi", "Parse error: at byte 20: unterminated string"},
         {"not json", nullptr},
         {"{\"id\":1}{}", nullptr},
@@ -99,6 +95,8 @@ TEST(McpLines, ParseErrors) {
         EXPECT_EQ(reply.rfind("{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32700,", 0),
                   0u)
             << c.line << " -> " << reply;
+        // The parser's reason always follows.
+        EXPECT_EQ(reply.find("\"Parse error: \""), std::string::npos) << reply;
         if (c.message != nullptr) {
             EXPECT_EQ(reply, jsonrpc_error("null", -32700, c.message)) << c.line;
         }
@@ -108,59 +106,96 @@ TEST(McpLines, ParseErrors) {
     EXPECT_NE(handle(deep).find("nesting too deep"), std::string::npos);
 }
 
-TEST(McpMethods, KnownMethodsAnswerWithOrWithoutAnId) {
-    EXPECT_EQ(handle("{\"method\":\"ping\"}"), "{\"jsonrpc\":\"2.0\",\"id\":null,\"result\":{}}");
+// Valid JSON that is not a message object is an invalid request, with the reason.
+TEST(McpLines, NonObjectsAreInvalidRequests) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"null", "a message must be a JSON object, not null"},
+        {"\"str\"", "a message must be a JSON object, not a string"},
+        {"123", "a message must be a JSON object, not a number"},
+        {"true", "a message must be a JSON object, not a boolean"},
+        {"[]", "MCP protocol version 2025-06-18 has no batches; send one message per line"},
+        {"[1]", "MCP protocol version 2025-06-18 has no batches; send one message per line"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(handle(c.line),
+                  jsonrpc_error("null", -32600, std::string("Invalid Request: ") + c.reason))
+            << c.line;
+    }
+}
+
+TEST(McpMethods, KnownMethodsAnswerRequests) {
     EXPECT_EQ(handle("{\"jsonrpc\":\"2.0\",\"id\":\"r-1\",\"method\":\"resources/list\"}"),
               "{\"jsonrpc\":\"2.0\",\"id\":\"r-1\",\"result\":{\"resources\":[]}}");
     EXPECT_EQ(handle("{\"id\":2,\"method\":\"prompts/list\"}"),
               "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{\"prompts\":[]}}");
     EXPECT_EQ(handle("{\"id\":1,\"method\":\"tools/list\"}"),
               jsonrpc_result("1", mcp_tools_list()));
-    EXPECT_EQ(handle("{\"method\":\"tools/list\"}"), jsonrpc_result("null", mcp_tools_list()));
     // "jsonrpc" is never examined; the method name is compared byte for byte.
     EXPECT_EQ(handle("{\"jsonrpc\":\"1.0\",\"id\":1,\"method\":\"ping\"}"), kPing1);
     EXPECT_EQ(handle("{\"id\":1,\"method\":\"Ping\"}"),
               jsonrpc_error("1", -32601, "Method not found: Ping"));
 }
 
-TEST(McpMethods, UnknownMethodsAnswerOnlyWhenAnIdMemberExists) {
+// A message without an id is a notification: never answered, whatever its method, and a
+// tools/call notification is not run (a tool that would start a child answers nothing).
+TEST(McpMethods, NotificationsAreNeverAnswered) {
+    for (const char* line :
+         {"{\"method\":\"ping\"}", "{\"method\":\"tools/list\"}", "{\"method\":\"initialize\"}",
+          "{\"jsonrpc\":\"2.0\",\"method\":\"foo\"}",
+          "{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}",
+          "{\"method\":\"tools/call\",\"params\":{\"name\":\"zelkor_help\"}}", "{}"}) {
+        EXPECT_EQ(handle(line), "<none>") << line;
+    }
+    // Responses (to requests the server never sends) get no answer either.
+    EXPECT_EQ(handle("{\"id\":3,\"result\":{}}"), "<none>");
+    EXPECT_EQ(handle("{\"id\":3,\"error\":{\"code\":1,\"message\":\"x\"}}"), "<none>");
+}
+
+TEST(McpMethods, BadIdsAndMethodsAreInvalidRequests) {
     EXPECT_EQ(handle("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"foo\"}"),
               "{\"jsonrpc\":\"2.0\",\"id\":3,\"error\":{\"code\":-32601,\"message\":\"Method not "
               "found: foo\"}}");
-    EXPECT_EQ(handle("{\"jsonrpc\":\"2.0\",\"method\":\"foo\"}"), "<none>");
-    EXPECT_EQ(handle("{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}"), "<none>");
-    EXPECT_EQ(handle("{\"id\":null,\"method\":\"foo\"}"),
-              jsonrpc_error("null", -32601, "Method not found: foo"));
-    EXPECT_EQ(handle("{\"id\":[1],\"method\":\"foo\"}"),
-              jsonrpc_error("null", -32601, "Method not found: foo"));
-    // A missing or non-string method is the empty text.
-    EXPECT_EQ(handle("{\"id\":4}"), jsonrpc_error("4", -32601, "Method not found: "));
-    EXPECT_EQ(handle("{\"id\":4,\"method\":17}"), jsonrpc_error("4", -32601, "Method not found: "));
-    EXPECT_EQ(handle("{}"), "<none>");
+    struct Case {
+        const char* line;
+        const char* id;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"{\"id\":null,\"method\":\"ping\"}", "null", "\"id\" must be a string or a number, not null"},
+        {"{\"id\":true,\"method\":\"ping\"}", "null",
+         "\"id\" must be a string or a number, not a boolean"},
+        {"{\"id\":{\"a\":1},\"method\":\"ping\"}", "null",
+         "\"id\" must be a string or a number, not an object"},
+        {"{\"id\":[1],\"method\":\"foo\"}", "null", "\"id\" must be a string or a number, not an array"},
+        {"{\"id\":4}", "4", "\"method\" must be a string"},
+        {"{\"id\":4,\"method\":17}", "4", "\"method\" must be a string"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(handle(c.line),
+                  jsonrpc_error(c.id, -32600, std::string("Invalid Request: ") + c.reason))
+            << c.line;
+    }
 }
 
-TEST(McpMethods, IdsAreEchoed) {
+TEST(McpMethods, IdsAreEchoedExactly) {
     EXPECT_EQ(handle("{\"id\":\"a\\\"b\\\\c\\u00e9\\n\",\"method\":\"ping\"}"),
-              "{\"jsonrpc\":\"2.0\",\"id\":\"a\\\"b\\\\c\xC3\xA9\\n\",\"result\":{}}");
-    EXPECT_EQ(handle("{\"id\":7,\"method\":\"ping\"}"),
-              "{\"jsonrpc\":\"2.0\",\"id\":7,\"result\":{}}");
-    EXPECT_EQ(handle("{\"id\":2.0,\"method\":\"ping\"}"),
-              "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{}}");
-    EXPECT_EQ(handle("{\"id\":true,\"method\":\"ping\"}"),
-              "{\"jsonrpc\":\"2.0\",\"id\":null,\"result\":{}}");
-    EXPECT_EQ(handle("{\"id\":{\"x\":1},\"method\":\"ping\"}"),
-              "{\"jsonrpc\":\"2.0\",\"id\":null,\"result\":{}}");
-    // A lone surrogate escape decodes to bytes that are not UTF-8; the echo
-    // is repaired so the reply stays valid JSON.
-    EXPECT_EQ(
-        handle("{\"id\":\"\\ud800\",\"method\":\"ping\"}"),
-        "{\"jsonrpc\":\"2.0\",\"id\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\"result\":{}}");
-    // Raw invalid bytes inside a string too.
+              "{\"jsonrpc\":\"2.0\",\"id\":\"a\\\"b\\\\c\\u00e9\\n\",\"result\":{}}");
+    for (const char* id : {"7", "2.0", "1.5", "12345678901234567890", "-0", "1E+2", "\"\\ud800\""}) {
+        EXPECT_EQ(handle(std::string("{\"id\": ") + id + " ,\"method\":\"ping\"}"),
+                  std::string("{\"jsonrpc\":\"2.0\",\"id\":") + id + ",\"result\":{}}")
+            << id;
+    }
+    // Raw invalid bytes inside a string are repaired so the reply stays valid JSON.
     EXPECT_EQ(handle("{\"id\":\"\xFF\",\"method\":\"nope\"}"),
               jsonrpc_error("\"\xEF\xBF\xBD\"", -32601, "Method not found: nope"));
 }
 
-TEST(McpMethods, InitializeEchoesAStringProtocolVersion) {
+// The server answers the client's version when it speaks it, else its own.
+TEST(McpMethods, InitializeNegotiatesTheProtocolVersion) {
     struct Case {
         const char* params;  // nullptr: no params
         const char* version;
@@ -171,10 +206,13 @@ TEST(McpMethods, InitializeEchoesAStringProtocolVersion) {
         {"{\"protocolVersion\":20250618}", "2025-06-18"},
         {"{\"protocolVersion\":null}", "2025-06-18"},
         {"[\"2025-11-25\"]", "2025-06-18"},
-        {"\"2025-11-25\"", "2025-06-18"},
+        {"{\"protocolVersion\":\"2024-11-05\"}", "2024-11-05"},
+        {"{\"protocolVersion\":\"2025-03-26\"}", "2025-03-26"},
+        {"{\"protocolVersion\":\"2025-06-18\"}", "2025-06-18"},
         {"{\"protocolVersion\":\"2025-11-25\"}", "2025-11-25"},
-        {"{\"protocolVersion\":\"\"}", ""},
-        {"{\"protocolVersion\":\"anything at all\"}", "anything at all"},
+        {"{\"protocolVersion\":\"\"}", "2025-06-18"},
+        {"{\"protocolVersion\":\"1999-01-01\"}", "2025-06-18"},
+        {"{\"protocolVersion\":\"anything at all\"}", "2025-06-18"},
     };
     for (const Case& c : cases) {
         std::string line = "{\"id\":0,\"method\":\"initialize\"";
@@ -185,6 +223,36 @@ TEST(McpMethods, InitializeEchoesAStringProtocolVersion) {
     // initialize may come more than once and needs no order.
     EXPECT_EQ(handle("{\"id\":1,\"method\":\"initialize\"}"),
               handle("{\"id\":1,\"method\":\"initialize\"}"));
+}
+
+// Batches are answered as one array only in the protocol version that has them.
+TEST(McpMethods, BatchesFollowTheNegotiatedVersion) {
+    McpSession session;
+    auto reply = [&](std::string_view line) {
+        const std::optional<std::string> r = mcp_handle_line(line, "/srv", session);
+        return r ? *r : std::string("<none>");
+    };
+    const std::string batch = "[{\"id\":1,\"method\":\"ping\"},{\"method\":\"ping\"},7,[],"
+                              "{\"id\":\"b\",\"method\":\"nope\"}]";
+    EXPECT_EQ(reply(batch),
+              jsonrpc_error("null", -32600,
+                            "Invalid Request: MCP protocol version 2025-06-18 has no batches; send "
+                            "one message per line"));
+    reply("{\"id\":1,\"method\":\"initialize\",\"params\":{\"protocolVersion\":\"2025-03-26\"}}");
+    EXPECT_EQ(session.protocol_version, "2025-03-26");
+    EXPECT_EQ(reply(batch),
+              "[" + kPing1 + "," +
+                  jsonrpc_error("null", -32600,
+                                "Invalid Request: a message must be a JSON object, not a number") +
+                  "," + jsonrpc_error("null", -32600, "Invalid Request: a batch may not hold a batch") +
+                  "," + jsonrpc_error("\"b\"", -32601, "Method not found: nope") + "]");
+    EXPECT_EQ(reply("[{\"method\":\"ping\"},{\"method\":\"notifications/initialized\"}]"), "<none>");
+    EXPECT_EQ(reply("[]"), jsonrpc_error("null", -32600, "Invalid Request: an empty batch"));
+    reply("{\"id\":2,\"method\":\"initialize\",\"params\":{\"protocolVersion\":\"2025-11-25\"}}");
+    EXPECT_EQ(reply("[{\"id\":1,\"method\":\"ping\"}]"),
+              jsonrpc_error("null", -32600,
+                            "Invalid Request: MCP protocol version 2025-11-25 has no batches; send "
+                            "one message per line"));
 }
 
 TEST(McpTools, ChecksAnswerBeforeAnythingRuns) {

@@ -160,7 +160,7 @@ TEST(McpChildRun, WorkingFolder) {
     fs::remove_all(tmpl);
     const CliRunResult missing = run_sh("exit 0", 60000, "/nonexistent/zelkor");
     EXPECT_FALSE(missing.started);
-    EXPECT_EQ(missing.error, "could not start zelkor_cli (error 2)");
+    EXPECT_EQ(missing.error, "could not start zelkor_cli: No such file or directory");
 }
 
 // Fails every pipe, as a process out of descriptors would.
@@ -185,14 +185,17 @@ TEST(McpChildRun, StartFailures) {
     EXPECT_EQ(r.error, "could not create pipes");
     auto none = platform::make_none_process_service();
     r = run_child(*none, "/bin/sh", {}, "", 1000);
-    EXPECT_EQ(r.error, "could not start zelkor_cli (error " + std::to_string(ENOSYS) + ")");
+    EXPECT_EQ(r.error, "could not start zelkor_cli: Function not implemented");
     // A NUL inside the folder cannot reach the system unchanged.
     r = run_sh("exit 0", 1000, std::string("/tmp\0/x", 7));
-    EXPECT_EQ(r.error, "could not start zelkor_cli (error " + std::to_string(EINVAL) + ")");
+    EXPECT_EQ(r.error, "could not start zelkor_cli: Invalid argument");
     EXPECT_EQ(mcp_run_report({"stats"}, "/w", r), mcp_tool_result(r.error, true));
 }
 
+// Absent: the default. A number from 1 to below 4e9: truncated to whole milliseconds.
+// Anything else is refused (nullopt): below 1 ms the run would be killed at once.
 TEST(McpRunTimeout, AcceptedRangeAndTruncation) {
+    constexpr std::uint32_t kRefused = 0;
     struct Case {
         const char* arguments;
         std::uint32_t ms;
@@ -200,23 +203,32 @@ TEST(McpRunTimeout, AcceptedRangeAndTruncation) {
     const Case cases[] = {
         {"{}", 300000},
         {"{\"timeout_ms\":1500.9}", 1500},
-        {"{\"timeout_ms\":0.5}", 0},
         {"{\"timeout_ms\":1}", 1},
         {"{\"timeout_ms\":3999999999.9}", 3999999999u},
-        {"{\"timeout_ms\":4e9}", 300000},
-        {"{\"timeout_ms\":1e300}", 300000},
-        {"{\"timeout_ms\":0}", 300000},
-        {"{\"timeout_ms\":-0.0}", 300000},
-        {"{\"timeout_ms\":-5}", 300000},
-        {"{\"timeout_ms\":\"1500\"}", 300000},
-        {"{\"timeout_ms\":null}", 300000},
-        {"{\"timeout_ms\":[100]}", 300000},
+        {"{\"timeout_ms\":0.5}", kRefused},
+        {"{\"timeout_ms\":0.999}", kRefused},
+        {"{\"timeout_ms\":4e9}", kRefused},
+        {"{\"timeout_ms\":1e300}", kRefused},
+        {"{\"timeout_ms\":0}", kRefused},
+        {"{\"timeout_ms\":-0.0}", kRefused},
+        {"{\"timeout_ms\":-5}", kRefused},
+        {"{\"timeout_ms\":\"1500\"}", kRefused},
+        {"{\"timeout_ms\":null}", kRefused},
+        {"{\"timeout_ms\":[100]}", kRefused},
     };
     for (const Case& c : cases) {
         JsonValue v;
         ASSERT_TRUE(json_parse(c.arguments, v));
-        EXPECT_EQ(mcp_run_timeout_ms(v), c.ms) << c.arguments;
+        const std::optional<std::uint32_t> ms = mcp_run_timeout_ms(v);
+        EXPECT_EQ(ms.value_or(kRefused), c.ms) << c.arguments;
     }
+    // The refusal is a tool error and nothing runs.
+    JsonValue arguments;
+    ASSERT_TRUE(json_parse("{\"args\":[\"stats\"],\"timeout_ms\":0.5}", arguments));
+    EXPECT_EQ(mcp_call_tool("zelkor_run", &arguments, "/w"),
+              mcp_tool_result(
+                  "\"timeout_ms\" must be a number of milliseconds from 1 to below 4000000000.",
+                  true));
 }
 
 TEST(McpRunReport, TextPieces) {
