@@ -12,6 +12,7 @@
 #include "app/autosave.h"
 #include "app/chrome_services.h"
 #include "app/perf_trace.h"
+#include "app/run_command.h"
 #include "app/shell.h"
 #include "core/persist/native_file.h"
 #include "platform/env.h"
@@ -137,10 +138,7 @@ bool open_recovery_copy(gui::WindowId window, const RecoveryCandidate& candidate
     s.document_path.clear();
     s.untitled_name = candidate.display_name;
     s.untitled_dir.clear();
-    s.modified = true;
-    s.modified_since_autosave = true;
-    ++document_revision;
-    update_window_title();
+    mark_document_modified(s);
     autosave_tick(window, true);
     const auto& written = autosave_state().written;
     // The old copy goes only once the fresh one exists.

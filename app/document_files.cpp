@@ -19,6 +19,7 @@
 #include "app/model_info_dialog.h"
 #include "app/model_load.h"
 #include "app/perf_trace.h"
+#include "app/run_command.h"
 #include "app/settings_store.h"
 #include "app/window_input.h"
 #include "core/persist/native_file.h"
@@ -440,7 +441,6 @@ void do_load_demo_model(bool villa) {
     rebuild_inference_with_index(s.inference, active_mesh(s));
     s.scene_dirty = true;
     // The demo is no file: it is offered for saving like any new work.
-    ++document_revision;
     mark_document_modified();
     s.status_text = villa ? "Demo villa loaded" : "Demo townhouse loaded";
 }

@@ -61,11 +61,6 @@ void set_suggested_name(const std::string& path) {
     s.untitled_dir = cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
-// Changed without a command: the history does not count it, so the counters move here.
-void mark_changed_outside_history() {
-    ++document_revision;
-    mark_document_modified();
-}
 
 void rebuild_inference() {
     AppState& s = app();
@@ -139,7 +134,7 @@ void adopt_as_exchange_model(LoadedModel& model, const std::string& path, double
     adopt_opened_document(model, true, path, t0, perf_clock_ms());
     app().document_path.clear();
     set_suggested_name(path);
-    mark_changed_outside_history();
+    mark_document_modified();
     update_window_title();
 }
 
@@ -292,7 +287,7 @@ void open_exchange_file(gui::WindowId window, const std::string& path) {
     if (!import_file_as_group(window, path)) return;
     // The import cannot be undone into the empty model it replaced.
     s.history.clear();
-    mark_changed_outside_history();
+    mark_document_modified();
     zoom_extents();
 }
 

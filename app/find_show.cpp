@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/dialogs.h"
 #include "app/model_info_dialog.h"
+#include "app/run_command.h"
 #include "app/shell.h"
 #include "core/commands/visibility.h"
 #include "core/document/name_search.h"

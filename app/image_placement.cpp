@@ -122,7 +122,7 @@ void place_image_plane(float width, float height) {
     s.image_texture_height = ph;
     rebuild_inference_with_index(s.inference, s.open_node ? s.open_node->mesh : *s.root_mesh);
     s.scene_dirty = true;
-    note_document_edit(s);
+    mark_document_modified(s);
     const auto unit = s.document.length_unit;
     s.status_text = "Image placed as a " + format_length(std::fabs(width), unit) + " × " +
                     format_length(std::fabs(height), unit) + " plane.";

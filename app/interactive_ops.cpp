@@ -52,7 +52,7 @@ bool amend_last_ring(AppState& s, RingTool& tool, float radius, std::int32_t sid
     // A remade ring rebuilt the inference cache from the active mesh already; after a
     // refusal the undone mesh still needs it.
     if (!remade) rebuild_inference_with_index(s.inference, mesh);
-    note_document_edit(s);
+    mark_document_modified(s);
     request_repaint(s);
     if (remade) s.ring_commit_stamp = s.history.stamp();
     return remade;

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/dialogs.h"
+#include "app/run_command.h"
 #include "app/shell.h"
 #include "core/foundation/utf8.h"
 
@@ -85,16 +86,6 @@ int default_unit_precision(LengthUnit unit) {
     const int p = display_precision(unit);
     set_length_precision(saved);
     return p;
-}
-
-void mark_document_modified() {
-    AppState& s = app();
-    s.modified_since_autosave = true;
-    ++s.change_count;
-    if (!s.modified) {
-        s.modified = true;
-        update_window_title();
-    }
 }
 
 void fill_precision_list(gui::DialogHandle& dialog, LengthUnit unit, int entry) {

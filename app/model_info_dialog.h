@@ -36,10 +36,6 @@ std::string build_model_info_text();
 // A unit's default precision (the automatic override's answer).
 int default_unit_precision(LengthUnit unit);
 
-// Marks the document modified: autosave-dirty, the revision counter raised and
-// the title refreshed when it was unmodified.
-void mark_document_modified();
-
 bool model_info_dialog_proc(gui::DialogHandle& dialog, std::uint32_t message, gui::WPARAM wparam, gui::LPARAM lparam);
 void fill_precision_list(gui::DialogHandle& dialog, LengthUnit unit, int entry);
 int units_list_index(const gui::DialogHandle& dialog);

@@ -1,30 +1,49 @@
-// Running a command through the window's history and the bookkeeping after any
-// edit: the document marked modified, the edit counted for the autosave, an open
-// container that the edit took away closed. Each takes the state it acts on (the
-// program passes the application object). UI thread only.
+// The one road of every edit of the window's document and the small helpers that
+// nearly every handler uses. A handler hands its command to run_command; a tool
+// that executed through the history itself calls note_history_change with the
+// stamp taken before; a change made outside the history calls
+// mark_document_modified. All three move the document's revision, so a save that
+// began before the change never clears the modified mark. UI thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace zelkor {
 
 class Command;
 struct AppState;
 
-// Runs COMMAND through STATE's history and notes the change; returns the command
-// while the history holds it (null when it was refused or threw: the status line
-// then names the failure).
+// Runs COMMAND through STATE's history, then: drops a stale edit context and
+// selected nodes, refreshes the curve overlay, marks the document modified and
+// counts the change toward the autosave (the 50th change and each after it try
+// to start one, never waiting). A command that turns out a no-op, or one kept in
+// an open history group, counts all the same. Returns the command while the
+// history holds it; null when it threw (the status line then names the failure).
+// The perf spans "exec" and "tail" go to the trace when it is on.
 Command* run_command(AppState& state, std::unique_ptr<Command> command);
 Command* run_command(std::unique_ptr<Command> command);
 
-// After an edit: when the history's stamp moved from OLD_STAMP the document is
-// modified (the title shows it), the edit is counted (every 50 start an autosave
-// of the program's window), the picture is rebuilt and an open container that no
-// longer belongs to the document is left.
+// The after-steps for an edit that went through the history directly; nothing
+// when the history's stamp is still OLD_STAMP.
 void note_history_change(AppState& state, std::uint64_t old_stamp);
 void note_history_change(std::uint64_t old_stamp);
-// The same for an edit that leaves the history's stamp where it was (a command replaced
-// in place).
-void note_document_edit(AppState& state);
+
+// A change made outside the history: bumps the revision, sets the autosave flag
+// and, on the first change, the modified mark and the title. Counts nothing.
+void mark_document_modified(AppState& state);
+void mark_document_modified();
+
+// Clears an edit context that is no longer in the document and removes null and
+// missing nodes from the selected-node list, keeping the order.
+void drop_stale_nodes(AppState& state);
+
+// A modal information box over the main window: the text, caption "Zelkor", the
+// information icon and OK.
+void show_info_message(std::string_view text);
+
+// The UTF-16 text of UTF-8 TEXT read up to its first NUL; empty for an empty text.
+std::u16string utf8_to_wide(std::string_view text);
 
 }  // namespace zelkor

@@ -14,6 +14,7 @@
 #include "app/chrome_services.h"
 #include "app/crash_recovery.h"
 #include "app/model_info_dialog.h"
+#include "app/run_command.h"
 #include "app/shell.h"
 #include "app/update_install.h"
 #include "platform/detached_spawn.h"
@@ -44,7 +45,6 @@ bool open_model_here(const std::string& path) {
 
 void mark_modified_now() {
     mark_document_modified();
-    ++document_revision;
 }
 
 // Removes FOLDER when it is a real folder and empty (never a link).

@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/document_files.h"
 #include "app/model_info_dialog.h"
+#include "app/run_command.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
 #include "core/foundation/utf8.h"

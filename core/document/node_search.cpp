@@ -48,6 +48,26 @@ void collect_nodes_preorder(SceneNode* node, std::vector<SceneNode*>& out, bool 
     });
 }
 
+std::size_t prune_missing_nodes(const Document& document, std::vector<SceneNode*>& nodes) {
+    const std::size_t before = nodes.size();
+    if (before == 0) return 0;
+    if (before <= 8) {
+        std::erase_if(nodes, [&](SceneNode* n) { return !document.contains_node(n); });
+        return before - nodes.size();
+    }
+    std::vector<const SceneNode*> tree;
+    if (const SceneNode* root = document.root()) {
+        tree.push_back(root);
+        detail::for_each_below(root, [&](const SceneNode* n) {
+            tree.push_back(n);
+            return true;
+        });
+    }
+    std::sort(tree.begin(), tree.end());
+    std::erase_if(nodes, [&](SceneNode* n) { return !n || !std::binary_search(tree.begin(), tree.end(), n); });
+    return before - nodes.size();
+}
+
 std::vector<SceneNode*> find_nodes(const Document& document, const NodeQuery& query) {
     std::vector<SceneNode*> walked;
     SceneNode* root = document.root();

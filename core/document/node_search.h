@@ -37,6 +37,12 @@ void collect_nodes_preorder(SceneNode* node, std::vector<SceneNode*>& out, bool 
 // Every node below the root whose name matches, in pre-order; never the root.
 std::vector<SceneNode*> find_nodes(const Document& document, const NodeQuery& query);
 
+// Removes from NODES every null node and every node that is no longer in the
+// document's tree, keeping the order of the rest; returns how many it removed.
+// Run after commands, undo and redo. Cost: one walk of the tree for a long list,
+// one search per node for a short one.
+std::size_t prune_missing_nodes(const Document& document, std::vector<SceneNode*>& nodes);
+
 // Removes NODE and its subtree from its parent. False for the root and for a
 // node that is not in the tree.
 bool delete_node(Document& document, SceneNode* node);

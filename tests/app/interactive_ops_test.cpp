@@ -191,7 +191,7 @@ TEST_F(AmendRing, ATypedValueRemakesTheLastRingInPlace) {
     EXPECT_EQ(s_.status_text, "Undo: Circle");
     EXPECT_TRUE(s_.modified);
     EXPECT_TRUE(s_.modified_since_autosave);
-    EXPECT_EQ(s_.change_count, 1);
+    EXPECT_EQ(s_.change_count, 0);  // marked outside the command road: not counted for the autosave
     EXPECT_EQ(s_.ring_commit_stamp, s_.history.stamp());
     // The saved stamp lets the next value amend again; one undo then removes the ring.
     ASSERT_TRUE(amend_last_circle(s_, circle, 0.5f, 5));

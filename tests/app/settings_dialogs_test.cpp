@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/autosave.h"
 #include "app/model_info_dialog.h"
 #include "app/preferences_dialog.h"
 #include "app/recovery_dialog.h"
@@ -33,6 +34,7 @@ class SettingsDialogs : public DialogTest {
 
 TEST_F(SettingsDialogs, ModelInfoShowsTheDocumentAndStoresTheRecord) {
     Document& d = state_.document;
+    const std::int64_t revision = document_revision;
     d.length_unit = kUnitMillimetres;
     d.length_precision = -1;
     d.length_snap_on = false;
@@ -77,7 +79,8 @@ TEST_F(SettingsDialogs, ModelInfoShowsTheDocumentAndStoresTheRecord) {
     EXPECT_EQ(length_precision(), 3);
     EXPECT_EQ(angle_precision(), 2);
     EXPECT_TRUE(state_.modified);
-    EXPECT_EQ(state_.change_count, 1);
+    EXPECT_EQ(state_.change_count, 0);  // a unit change counts nothing toward the autosave
+    EXPECT_EQ(document_revision, revision + 1);
     EXPECT_EQ(state_.status_text, "Units set to Decimal - Meters (m): 1.6891 m now reads 1.689 m.");
 }
 
