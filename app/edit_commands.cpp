@@ -94,39 +94,12 @@ std::vector<std::uint32_t> copy_faces_to_clipboard(const char* verb) {
 
 }  // namespace
 
-std::vector<SceneNode*> selected_nodes(const AppState& s) {
-    std::vector<SceneNode*> out;
-    for (SceneNode* n : s.node_selection)
-        if (n && n != s.open_node) out.push_back(n);
-    return out;
-}
-
-std::vector<std::uint64_t> selected_curves(AppState& s) {
-    const Mesh& mesh = active_mesh(s);
-    std::vector<std::uint64_t> out;
-    std::unordered_set<std::uint64_t> seen;
-    for (std::uint64_t id : s.selected_curve_ids) {
-        if (id >= mesh.curves().size()) continue;
-        const Curve& c = mesh.curves()[id];
-        if (!c.alive || c.bound || c.points.size() < 2) continue;
-        if (seen.insert(id).second) out.push_back(id);
-    }
-    return out;
-}
-
 void clear_face_selection(AppState& s) {
     s.selected_faces.clear();
     s.primary_face = -1;
     s.selected_section = -1;
     if (auto* select = dynamic_cast<SelectTool*>(s.active_tool.get())) select->set_selection({}, s.selected_edges);
     s.scene_dirty = true;
-}
-
-void refresh_inference_after_edit(AppState& s, Mesh& mesh, std::size_t added) {
-    if (mesh.faces().size() < 50000 || added < 20000)
-        rebuild_inference_with_index(s.inference, mesh);
-    else
-        rebuild_inference_without_index(s.inference, mesh);
 }
 
 void do_copy() { copy_faces_to_clipboard("Copied"); }
@@ -323,8 +296,15 @@ void unhide_selection() {
         s.status_text = printed("Unhid %zu selected face(s) (Ctrl+Z undoes)", c->faces.size());
         return;
     }
-    // Nothing hidden among the targets: everything hidden comes back.
+    // Nothing hidden among the targets: everything hidden comes back. Refused before any
+    // command runs when nothing is hidden at all (a command run marks the document changed).
     const std::vector<SceneNode*> nodes = collect_hidden_nodes(s.document);
+    bool any_face_hidden = false;
+    for (std::uint32_t f = 0; f < mesh.faces().size() && !any_face_hidden; ++f) any_face_hidden = face_hidden(mesh, f);
+    if (!any_face_hidden && nodes.empty()) {
+        s.status_text = "Unhide: nothing is hidden";
+        return;
+    }
     std::int32_t shown = 0;
     {
         CommandGroupScope group(s.history, "Unhide All");

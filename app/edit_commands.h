@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/inference_refresh.h"
 #include "app/run_command.h"
+#include "app/selection_sets.h"
 #include "core/commands/command.h"
 
 namespace zelkor {
@@ -55,17 +57,9 @@ C* run_recorded(AppState& state, Args&&... args) {
         run_command(state, std::make_unique<RecordedIf<C, Flag>>(std::forward<Args>(args)...)));
 }
 
-// The selected nodes without null entries and without the open container, in order.
-std::vector<SceneNode*> selected_nodes(const AppState& state);
-// The selected curves still valid in the edited mesh (alive, not bound to edges, at least
-// two points), each once, in order.
-std::vector<std::uint64_t> selected_curves(AppState& state);
 // Empties the face selection, the primary face and the selected section plane; the active
 // Select tool keeps only the edges.
 void clear_face_selection(AppState& state);
-// Rebuilds the inference cache after ADDED faces appeared in MESH: without the spatial index
-// for a mesh of 50,000 face slots or more that gained 20,000 faces or more.
-void refresh_inference_after_edit(AppState& state, Mesh& mesh, std::size_t added);
 
 // The face clipboard.
 void do_copy();

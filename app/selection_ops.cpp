@@ -44,7 +44,9 @@ void sync_selection_from_select_tool(AppState& s) {
     s.selected_faces = select->faces;
     s.selected_edges = select->edges;
     s.selected_vertices = select->vertices;
-    s.primary_face = select->primary_face;
+    s.primary_face = select->primary_face >= 0 || select->faces.empty()
+                         ? select->primary_face
+                         : static_cast<std::int32_t>(select->faces.front());
 }
 
 SceneNode* primary_selected_node(const AppState& s) {

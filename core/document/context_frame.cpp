@@ -39,6 +39,8 @@ ContextFrame ContextFrame::for_node(const Document& document, const SceneNode* n
 
 Mat4 ContextFrame::apply(const Mat4& m) const { return is_identity ? m : world * m * inverse; }
 
+Mat4 ContextFrame::to_local(const Mat4& m) const { return is_identity ? m : inverse * m; }
+
 Camera ContextFrame::camera_to_local(const Camera& camera) const {
     if (is_identity) return camera;
     Camera c = camera;

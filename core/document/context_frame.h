@@ -22,6 +22,9 @@ struct ContextFrame {
 
     // M given in local space, returned in world space: world x M x inverse.
     Mat4 apply(const Mat4& m) const;
+    // M (a world transform) expressed in the local frame: inverse x M; M itself for the
+    // identity frame.
+    Mat4 to_local(const Mat4& m) const;
     // The camera expressed in local space (the orthographic height divided by
     // the scale; an up vector that collapses is kept as given).
     Camera camera_to_local(const Camera& camera) const;

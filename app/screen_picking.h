@@ -1,0 +1,35 @@
+// The window's camera rays through pixels, the projection of world points to
+// pixels and the pick frustum around a pixel, all with the active camera (the
+// override that a view-camera scope installs while a rotated group is open,
+// else the view camera). Pixel centres lie at +0.5. O(1) each; UI thread only.
+#pragma once
+#include <cstdint>
+
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// A pick plane: a point p is inside when dot(normal, p) <= d.
+struct PickPlane {
+    Vec3 normal;
+    float d = 0.0f;
+};
+
+// The ray of the active camera through the pixel's centre (the eye and the view
+// direction for an empty viewport).
+Ray screen_ray(std::int32_t x, std::int32_t y);
+// The same with the view camera, never the override.
+Ray view_screen_ray(std::int32_t x, std::int32_t y);
+// While an override camera is installed and the open group's frame is not the
+// identity, the point in the group's own coordinates; else the point itself.
+Vec3 to_context_space(Vec3 point);
+// Pixel coordinates (not rounded, centres at +0.5 taken off) and depth of a
+// world point with the active camera; false for an empty viewport or a depth of
+// 1e-4 or less (orthographic views too).
+bool world_to_screen(Vec3 point, float& x, float& y, float* depth = nullptr);
+// The four side planes of the square of HALF_SIZE pixels around the pixel and a
+// far plane DEPTH_LIMIT beyond the eye; 5, or 0 for an empty viewport or a
+// degenerate side.
+std::int32_t pick_frustum(std::int32_t x, std::int32_t y, float half_size, float depth_limit, PickPlane planes[5]);
+
+}  // namespace zelkor
