@@ -46,7 +46,7 @@ bool world_to_screen(Vec3 point, float& x, float& y, float* depth) {
     return true;
 }
 
-std::int32_t pick_frustum(std::int32_t x, std::int32_t y, float s, float depth_limit, PickPlane planes[5]) {
+std::int32_t pick_frustum(std::int32_t x, std::int32_t y, float s, float depth_limit, QueryPlane planes[5]) {
     const AppState& st = app();
     if (st.view_width <= 0 || st.view_height <= 0) return 0;
     const Camera& camera = current_camera();
@@ -65,10 +65,10 @@ std::int32_t pick_frustum(std::int32_t x, std::int32_t y, float s, float depth_l
             n = n * -1.0f;
             d = -d;
         }
-        planes[i] = {n, d};
+        planes[i] = {n.x, n.y, n.z, d};
     }
     const Vec3 forward = normalize(centre.direction);
-    planes[4] = {forward, dot(forward, camera.eye) + depth_limit};
+    planes[4] = {forward.x, forward.y, forward.z, dot(forward, camera.eye) + depth_limit};
     return 5;
 }
 

@@ -6,14 +6,9 @@
 #include <cstdint>
 
 #include "core/math/vec.h"
+#include "core/spatial/spatial_index.h"
 
 namespace zelkor {
-
-// A pick plane: a point p is inside when dot(normal, p) <= d.
-struct PickPlane {
-    Vec3 normal;
-    float d = 0.0f;
-};
 
 // The ray of the active camera through the pixel's centre (the eye and the view
 // direction for an empty viewport).
@@ -28,8 +23,8 @@ Vec3 to_context_space(Vec3 point);
 // 1e-4 or less (orthographic views too).
 bool world_to_screen(Vec3 point, float& x, float& y, float* depth = nullptr);
 // The four side planes of the square of HALF_SIZE pixels around the pixel and a
-// far plane DEPTH_LIMIT beyond the eye; 5, or 0 for an empty viewport or a
-// degenerate side.
-std::int32_t pick_frustum(std::int32_t x, std::int32_t y, float half_size, float depth_limit, PickPlane planes[5]);
+// far plane DEPTH_LIMIT beyond the eye (a point p is inside a plane when
+// dot(normal, p) <= d); 5, or 0 for an empty viewport or a degenerate side.
+std::int32_t pick_frustum(std::int32_t x, std::int32_t y, float half_size, float depth_limit, QueryPlane planes[5]);
 
 }  // namespace zelkor

@@ -1,0 +1,114 @@
+// Rays through pixel centres, the projection of world points to pixels and the
+// pick frustum around a pixel, with the view camera or an installed override.
+#include "app/screen_picking.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/app_state.h"
+#include "app/view_frame.h"
+
+namespace zelkor {
+namespace {
+
+class ScreenPicking : public ::testing::Test {
+  protected:
+    ScreenPicking() : guard_(state_) {
+        state_.view_width = 800;
+        state_.view_height = 600;
+        Camera& c = state_.view_camera;
+        c.eye = {0, -10, 0};
+        c.target = {0, 0, 0};
+        c.up = {0, 0, 1};
+        c.fov = 60.0f;
+        c.ortho = false;
+        c.ortho_height = 8.0f;
+    }
+    bool inside(const QueryPlane* planes, std::int32_t n, Vec3 p) {
+        for (std::int32_t i = 0; i < n; ++i)
+            if (planes[i].nx * p.x + planes[i].ny * p.y + planes[i].nz * p.z > planes[i].d) return false;
+        return true;
+    }
+    AppState state_;
+    ScopedAppState guard_;
+};
+
+TEST_F(ScreenPicking, TheTargetProjectsToTheCentreMinusHalfAPixel) {
+    for (bool ortho : {false, true}) {
+        state_.view_camera.ortho = ortho;
+        float x = 0, y = 0, depth = 0;
+        ASSERT_TRUE(world_to_screen({0, 0, 0}, x, y, &depth)) << ortho;
+        EXPECT_FLOAT_EQ(x, 399.5f);
+        EXPECT_FLOAT_EQ(y, 299.5f);
+        EXPECT_FLOAT_EQ(depth, 10.0f);
+        // Behind the eye, or on its plane: false in both projections, outputs untouched.
+        x = y = -1;
+        EXPECT_FALSE(world_to_screen({0, -12, 0}, x, y));
+        EXPECT_FALSE(world_to_screen({3, -10, 1}, x, y));
+        EXPECT_EQ(x, -1.0f);
+    }
+    state_.view_width = 0;
+    float x = 0, y = 0;
+    EXPECT_FALSE(world_to_screen({0, 0, 0}, x, y));
+}
+
+TEST_F(ScreenPicking, RaysGoThroughPixelCentresAndProjectBack) {
+    for (bool ortho : {false, true}) {
+        state_.view_camera.ortho = ortho;
+        for (auto [px, py] : {std::pair{0, 0}, {799, 599}, {123, 456}}) {
+            const Ray r = screen_ray(px, py);
+            float x = 0, y = 0;
+            ASSERT_TRUE(world_to_screen(r.origin + r.direction * 7.0f, x, y));
+            EXPECT_NEAR(x, static_cast<float>(px), 1e-3f) << ortho;
+            EXPECT_NEAR(y, static_cast<float>(py), 1e-3f) << ortho;
+        }
+    }
+    // Extreme pixels give finite rays.
+    const Ray far = screen_ray(32767, -32767);
+    EXPECT_TRUE(std::isfinite(far.direction.x) && std::isfinite(far.direction.z));
+    // An empty viewport: the eye and the view direction.
+    state_.view_height = 0;
+    const Ray none = screen_ray(5, 5);
+    EXPECT_EQ(none.origin, state_.view_camera.eye);
+    EXPECT_EQ(none.direction, (Vec3{0, 1, 0}));
+}
+
+TEST_F(ScreenPicking, AnOverrideCameraChangesScreenRaysButNotViewRays) {
+    Camera turned = state_.view_camera;
+    turned.eye = {0, 10, 0};  // looking the other way
+    const Ray before = view_screen_ray(400, 300);
+    const Camera* saved = active_camera;
+    active_camera = &turned;
+    EXPECT_NEAR(screen_ray(400, 300).direction.y, -1.0f, 1e-3f);
+    EXPECT_EQ(view_screen_ray(400, 300).origin, before.origin);
+    EXPECT_EQ(view_screen_ray(400, 300).direction, before.direction);
+    // With an identity frame the point stays as it is.
+    EXPECT_EQ(to_context_space({1, 2, 3}), (Vec3{1, 2, 3}));
+    state_.edit_frame = ContextFrame::from_world(Mat4::translation({10, 0, 0}));
+    EXPECT_EQ(to_context_space({1, 2, 3}), (Vec3{-9, 2, 3}));
+    active_camera = saved;
+    EXPECT_EQ(to_context_space({1, 2, 3}), (Vec3{1, 2, 3}));  // no override: world stays world
+}
+
+TEST_F(ScreenPicking, TheFrustumHoldsThePointsAroundThePixelUpToTheDepthLimit) {
+    for (bool ortho : {false, true}) {
+        state_.view_camera.ortho = ortho;
+        QueryPlane planes[5];
+        ASSERT_EQ(pick_frustum(400, 300, 10.0f, 15.0f, planes), 5) << ortho;
+        const Ray centre = screen_ray(400, 300);
+        EXPECT_TRUE(inside(planes, 5, centre.origin + centre.direction * 10.0f)) << ortho;
+        EXPECT_FALSE(inside(planes, 5, centre.origin + centre.direction * 16.0f)) << ortho;
+        const Ray near_edge = screen_ray(408, 292);
+        EXPECT_TRUE(inside(planes, 5, near_edge.origin + near_edge.direction * 5.0f)) << ortho;
+        const Ray outside = screen_ray(420, 300);
+        EXPECT_FALSE(inside(planes, 5, outside.origin + outside.direction * 5.0f)) << ortho;
+    }
+    QueryPlane planes[5];
+    EXPECT_EQ(pick_frustum(400, 300, 0.0f, 15.0f, planes), 0);  // a degenerate square
+    state_.view_width = 0;
+    EXPECT_EQ(pick_frustum(400, 300, 10.0f, 15.0f, planes), 0);
+}
+
+}  // namespace
+}  // namespace zelkor
