@@ -173,12 +173,12 @@ bool read_curves(std::istream& in, const std::string& header_line, MeshReadConte
             arc = word == "arc";
             bound = word == "bound";
         }
-        if (alive != 0) {
-            const std::uint32_t index = c.mesh.add_curve(std::move(points), closed != 0);
-            Curve& curve = c.mesh.curves()[index];
-            curve.arc = arc ? 1 : 0;
-            curve.bound = bound ? 1 : 0;
-        }
+        // A dead curve keeps its record, so the curves after it keep their ids.
+        const std::uint32_t index = c.mesh.add_curve(std::move(points), closed != 0);
+        Curve& curve = c.mesh.curves()[index];
+        curve.arc = arc ? 1 : 0;
+        curve.bound = bound ? 1 : 0;
+        if (alive == 0) curve.alive = 0;
         return true;
     });
 }

@@ -1,8 +1,13 @@
 // The face and edge attribute sections of the MESH block: FACE_UV,
-// FACE_EXTRAS, SOFT_EDGES, HIDDEN_EDGES, SEAM_EDGES and LAYER_VIS. Edge flags
-// travel as vertex pairs (edges get new ids when read); every pair line is
-// applied through one lookup in the block's edge-pair index.
+// FACE_EXTRAS, SOFT_EDGES, HIDDEN_EDGES, SEAM_EDGES, SHARED_PAIR_EDGES and
+// LAYER_VIS. Edge flags travel as vertex pairs (edges get new ids when read);
+// every pair line is applied through one lookup in the block's edge-pair index.
+// Where two face edges join the same two vertices with different flags, the
+// pair alone cannot tell them apart: SHARED_PAIR_EDGES names each by a face
+// along it. Its cost is one pass over the edges, and only when some edge is
+// flagged.
 #include <algorithm>
+#include <tuple>
 
 #include "core/persist/mesh_block.h"
 #include "core/persist/mesh_sections.h"
@@ -45,6 +50,107 @@ void write_pairs(NumberWriter& w, std::string_view word, const std::vector<EdgeP
         w.output->push_back(' ');
         w.write_uint(b);
         w.output->push_back('\n');
+    }
+}
+
+// One face edge on a vertex pair that another face edge shares, with a face along it.
+struct SharedPairEdge {
+    std::uint64_t key;
+    std::uint32_t edge;
+    bool inner;  // a face on each side
+};
+
+// Face edges with a face on each side that share their vertex pair with another face edge
+// whose soft, visible or seam flag differs, by pair and then edge id; only pairs that some
+// flag list names can differ. Edges open on one side are left to the pair lines: a load
+// links open edges that meet, and the edge it makes takes the flags of either, as linking
+// in the program does.
+std::vector<SharedPairEdge> collect_shared_pair_edges(const Mesh& mesh,
+                                                      const std::vector<EdgePair>& soft,
+                                                      const std::vector<EdgePair>& hidden,
+                                                      const std::vector<EdgePair>& seam) {
+    std::vector<SharedPairEdge> out;
+    if (soft.empty() && hidden.empty() && seam.empty()) return out;
+    const auto& edges = mesh.edges();
+    const auto& half_edges = mesh.half_edges();
+    std::vector<std::uint8_t> flagged(mesh.vertices().size(), 0);
+    for (const auto* list : {&soft, &hidden, &seam}) {
+        for (const auto& [a, b] : *list) {
+            if (a < flagged.size()) flagged[a] = 1;
+            if (b < flagged.size()) flagged[b] = 1;
+        }
+    }
+    std::vector<SharedPairEdge> candidates;
+    for (std::uint64_t e = 0; e < edges.size(); ++e) {
+        const Edge& edge = edges[e];
+        if (!edge.alive || edge.half_edge >= half_edges.size()) continue;
+        const HalfEdge& h = half_edges[edge.half_edge];
+        if (h.twin >= half_edges.size()) continue;
+        const std::uint32_t a = h.vertex;
+        const std::uint32_t b = half_edges[h.twin].vertex;
+        if (a == b || a >= flagged.size() || b >= flagged.size() || !flagged[a] || !flagged[b]) {
+            continue;
+        }
+        const bool inner =
+            mesh.half_edge_has_face(edge.half_edge) && mesh.half_edge_has_face(h.twin);
+        if (!inner && !mesh.half_edge_has_face(edge.half_edge) && !mesh.half_edge_has_face(h.twin)) {
+            continue;
+        }
+        candidates.push_back({native::vertex_pair_key(a, b), static_cast<std::uint32_t>(e), inner});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
+        return x.key != y.key ? x.key < y.key : x.edge < y.edge;
+    });
+    auto flags = [&](std::uint32_t e) {
+        return std::tuple(edges[e].soft != 0, edges[e].visible != 0, edges[e].seam != 0);
+    };
+    for (std::size_t i = 0; i < candidates.size();) {
+        std::size_t j = i + 1;
+        bool differ = false;
+        for (; j < candidates.size() && candidates[j].key == candidates[i].key; ++j) {
+            differ = differ || flags(candidates[j].edge) != flags(candidates[i].edge);
+        }
+        for (std::size_t k = i; differ && k < j; ++k) {
+            if (candidates[k].inner) out.push_back(candidates[k]);
+        }
+        i = j;
+    }
+    return out;
+}
+
+// The faces on the two sides of an edge, the smaller id first; kNoId for a side without one.
+std::pair<std::uint32_t, std::uint32_t> side_faces(const Mesh& mesh, std::uint32_t edge) {
+    const std::uint32_t h = mesh.edges()[edge].half_edge;
+    const std::uint32_t t = mesh.half_edges()[h].twin;
+    const std::uint32_t f = mesh.half_edge_has_face(h) ? mesh.half_edges()[h].face : kNoId;
+    const std::uint32_t g = mesh.half_edge_has_face(t) ? mesh.half_edges()[t].face : kNoId;
+    return {std::min(f, g), std::max(f, g)};
+}
+
+void write_shared_pair_edges(NumberWriter& w, const Mesh& mesh,
+                             const std::vector<std::int32_t>& face_map,
+                             const std::vector<SharedPairEdge>& list) {
+    if (list.empty()) return;
+    append_text(w, "SHARED_PAIR_EDGES ");
+    w.write_size(list.size());
+    w.output->push_back('\n');
+    auto block_face = [&](std::uint32_t f) {
+        return f == kNoId ? kNoId : static_cast<std::uint32_t>(face_map[f]);
+    };
+    for (const SharedPairEdge& s : list) {
+        const Edge& e = mesh.edges()[s.edge];
+        const auto [f, g] = side_faces(mesh, s.edge);
+        const std::uint32_t bf = block_face(f), bg = block_face(g);
+        w.write_uint(static_cast<std::uint32_t>(s.key >> 32));
+        w.output->push_back(' ');
+        w.write_uint(static_cast<std::uint32_t>(s.key));
+        w.output->push_back(' ');
+        w.write_uint(std::min(bf, bg));
+        w.output->push_back(' ');
+        w.write_uint(std::max(bf, bg));
+        append_text(w, e.soft ? " 1" : " 0");
+        append_text(w, e.visible ? " 1" : " 0");
+        append_text(w, e.seam ? " 1\n" : " 0\n");
     }
 }
 
@@ -132,9 +238,14 @@ void write_attribute_sections(MeshWriteContext& c) {
         }
     }
 
-    write_pairs(w, "SOFT_EDGES", collect_soft_edge_pairs(mesh));
-    write_pairs(w, "HIDDEN_EDGES", collect_hidden_edge_pairs(mesh));
-    write_pairs(w, "SEAM_EDGES", collect_seam_edge_pairs(mesh));
+    const std::vector<EdgePair> soft = collect_soft_edge_pairs(mesh);
+    const std::vector<EdgePair> hidden = collect_hidden_edge_pairs(mesh);
+    const std::vector<EdgePair> seam = collect_seam_edge_pairs(mesh);
+    write_pairs(w, "SOFT_EDGES", soft);
+    write_pairs(w, "HIDDEN_EDGES", hidden);
+    write_pairs(w, "SEAM_EDGES", seam);
+    write_shared_pair_edges(w, mesh, c.face_map,
+                            collect_shared_pair_edges(mesh, soft, hidden, seam));
 
     // The list runs to the highest face layer that can hold a bit: a face on
     // layer 2,000,000,000 (always shown) does not make a line for every id
@@ -210,6 +321,42 @@ bool read_seam_edges(std::istream& in, const std::string& header, MeshReadContex
         const bool has_face = (h.alive && h.face != kNoId) ||
                               (half_edges[h.twin].alive && half_edges[h.twin].face != kNoId);
         if (has_face) c.mesh.set_edge_seam(e, 1);
+    });
+}
+
+// Each line names one edge of a shared vertex pair by the faces on its two sides
+// (4294967295 for a side without one) and gives its flags, which replace those the pair
+// lines gave every edge of the pair. A line whose pair or faces are unknown, or that no edge
+// of the pair matches (the faces were linked otherwise when read), changes nothing.
+bool read_shared_pair_edges(std::istream& in, const std::string& header, MeshReadContext& c) {
+    return read_counted_section(in, header, "SHARED_PAIR_EDGES", [&](const std::string& line) {
+        std::uint32_t a = 0, b = 0, f = 0, g = 0;
+        int soft = 0, visible = 1, seam = 0;
+        if (!(c.fields.reset(line) >> a >> b >> f >> g >> soft >> visible >> seam)) return true;
+        auto mesh_face = [&](std::uint32_t face, std::uint32_t& out) {
+            if (face == kNoId) {
+                out = kNoId;
+                return true;
+            }
+            if (face >= c.face_map.size() || c.face_map[face] == kNoId) return false;
+            out = c.face_map[face];
+            return true;
+        };
+        std::uint32_t mf = kNoId, mg = kNoId;
+        if (a >= c.vertex_map.size() || b >= c.vertex_map.size() || !mesh_face(f, mf) ||
+            !mesh_face(g, mg)) {
+            return true;
+        }
+        const std::pair<std::uint32_t, std::uint32_t> sides{std::min(mf, mg), std::max(mf, mg)};
+        for (std::uint32_t e :
+             c.edge_index.edges_between(c.mesh, c.first_edge, c.vertex_map[a], c.vertex_map[b])) {
+            if (side_faces(c.mesh, e) != sides) continue;
+            c.mesh.set_edge_soft(e, soft != 0 ? 1 : 0);
+            c.mesh.set_edge_visible(e, visible != 0 ? 1 : 0);
+            c.mesh.set_edge_seam(e, seam != 0 ? 1 : 0);
+            break;
+        }
+        return true;
     });
 }
 

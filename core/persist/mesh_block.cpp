@@ -576,6 +576,7 @@ constexpr SectionWord kSections[] = {
     {"HIDDEN_EDGES", native::read_hidden_edges},
     {"SEAM_EDGES", native::read_seam_edges},
     {"SOFT_EDGES", native::read_soft_edges},
+    {"SHARED_PAIR_EDGES", native::read_shared_pair_edges},
     {"FACE_EXTRAS", native::read_face_extras},
     {"FACE_UV", native::read_face_uvs},
     {"LAYER_VIS", native::read_layer_visibility},

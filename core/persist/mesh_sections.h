@@ -65,6 +65,7 @@ bool read_face_extras(std::istream& in, const std::string& header, MeshReadConte
 bool read_soft_edges(std::istream& in, const std::string& header, MeshReadContext& c);
 bool read_hidden_edges(std::istream& in, const std::string& header, MeshReadContext& c);
 bool read_seam_edges(std::istream& in, const std::string& header, MeshReadContext& c);
+bool read_shared_pair_edges(std::istream& in, const std::string& header, MeshReadContext& c);
 bool read_layer_visibility(std::istream& in, const std::string& header, MeshReadContext& c);
 
 }  // namespace zelkor::native

@@ -34,6 +34,7 @@ constexpr SectionEntry kSections[] = {
     {"DEFINITIONS", native::read_definitions},
     {"INSTANCES", native::read_instances},
     {"GROUPS", native::read_groups},
+    {"NODE_ORDER", native::read_node_order},
 };
 
 bool starts_with(std::string_view s, std::string_view prefix) {

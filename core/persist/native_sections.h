@@ -49,5 +49,6 @@ bool read_tags(std::istream& in, const std::string& line, ReadTarget& t);
 bool read_definitions(std::istream& in, const std::string& line, ReadTarget& t);
 bool read_instances(std::istream& in, const std::string& line, ReadTarget& t);
 bool read_groups(std::istream& in, const std::string& line, ReadTarget& t);
+bool read_node_order(std::istream& in, const std::string& line, ReadTarget& t);
 
 }  // namespace zelkor::native

@@ -314,6 +314,38 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
 
 namespace native {
 
+namespace {
+
+// The top-level nodes are written as all instances, then all groups. When the document
+// mixes them otherwise, NODE_ORDER gives the runs of its own order ("I n" for n instances,
+// "G n" for n groups), so a load puts the nodes back as they were; readers that do not
+// know the section skip its lines.
+void write_node_order(NumberWriter& w, const SceneNode& root) {
+    std::vector<std::pair<char, std::uint64_t>> runs;
+    bool group_seen = false, interleaved = false;
+    for (const SceneNodePtr& c : root.children) {
+        const bool group = c->kind == SceneNode::Group;
+        if (!group && c->kind != SceneNode::ComponentInstance) continue;
+        interleaved = interleaved || (group_seen && !group);
+        group_seen = group_seen || group;
+        const char kind = group ? 'G' : 'I';
+        if (runs.empty() || runs.back().first != kind) runs.emplace_back(kind, 0);
+        ++runs.back().second;
+    }
+    if (!interleaved) return;
+    append_text(w, "NODE_ORDER ");
+    w.write_size(runs.size());
+    w.output->push_back('\n');
+    for (const auto& [kind, count] : runs) {
+        w.output->push_back(kind);
+        w.output->push_back(' ');
+        w.write_size(count);
+        w.output->push_back('\n');
+    }
+}
+
+}  // namespace
+
 void write_node_sections(NumberWriter& w, const Document& document) {
     if (!document.definitions.empty()) {
         append_text(w, "DEFINITIONS ");
@@ -353,6 +385,7 @@ void write_node_sections(NumberWriter& w, const Document& document) {
             if (c->kind == SceneNode::Group) write_group_record(w, *c);
         }
     }
+    write_node_order(w, root);
 }
 
 bool read_definitions(std::istream& in, const std::string& header_line, ReadTarget& t) {
@@ -388,6 +421,42 @@ bool read_instances(std::istream& in, const std::string& header_line, ReadTarget
         read_instance_entry(t.document, t.document.root(), line, fields);
         return true;
     });
+}
+
+// Puts the top-level instances and groups back in the runs of NODE_ORDER, each kind in the
+// order it was read. Runs that do not account for exactly the nodes read (a node that did not
+// load, a section out of place) leave the order as read.
+bool read_node_order(std::istream& in, const std::string& header_line, ReadTarget& t) {
+    std::vector<std::pair<bool, std::uint64_t>> runs;  // (group, count)
+    bool usable = true;
+    const bool read = read_counted_section(in, header_line, "NODE_ORDER", [&](const std::string& line) {
+        std::string_view rest = line;
+        std::uint64_t count = 0;
+        const bool kind_ok = rest.size() > 2 && (rest[0] == 'G' || rest[0] == 'I') && rest[1] == ' ';
+        const auto r = kind_ok ? std::from_chars(rest.data() + 2, rest.data() + rest.size(), count)
+                               : std::from_chars_result{rest.data(), std::errc::invalid_argument};
+        if (!kind_ok || r.ec != std::errc{}) usable = false;
+        else runs.emplace_back(rest[0] == 'G', count);
+        return true;
+    });
+    if (!read || !usable) return read;
+    std::vector<SceneNodePtr>& children = t.document.root()->children;
+    std::uint64_t want_groups = 0, want_instances = 0, have_groups = 0;
+    for (const auto& [group, count] : runs) (group ? want_groups : want_instances) += count;
+    for (const SceneNodePtr& c : children) have_groups += c->kind == SceneNode::Group ? 1 : 0;
+    if (want_groups != have_groups || want_instances != children.size() - have_groups) return true;
+    std::vector<SceneNodePtr> instances, groups;
+    for (SceneNodePtr& c : children) {
+        (c->kind == SceneNode::Group ? groups : instances).push_back(std::move(c));
+    }
+    children.clear();
+    std::size_t next_instance = 0, next_group = 0;
+    for (const auto& [group, count] : runs) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            children.push_back(std::move(group ? groups[next_group++] : instances[next_instance++]));
+        }
+    }
+    return true;
 }
 
 bool read_groups(std::istream& in, const std::string& header_line, ReadTarget& t) {

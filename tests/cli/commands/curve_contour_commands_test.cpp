@@ -45,9 +45,10 @@ TEST_F(CurveCommands, NoContourCommandRunsWithoutAliveCurves) {
     m.add_curve({{0, 0, 0}, {1, 0, 0}}, false);
     for (Curve& c : m.curves()) c.alive = 0;
     const std::filesystem::path in = model("dead.zelk", m);
-    // The model file keeps alive curves only, so the dead slots do not come back.
+    // The model file keeps dead curves as dead slots, so curve ids stay as they were.
     Outcome r = captured([&] { return cmd_curves(in); });
-    EXPECT_EQ(r.out, "curves=0 slots=0\n");
+    EXPECT_EQ(r.out,
+              "curves=0 slots=2\n0  dead  closed  points=4  len=4\n1  dead  open  points=2  len=1\n");
     const std::string tail =
         ": this model carries no alive contours (add-curve, or a DXF import, is what puts them "
         "there)\n";

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "core/foundation/parallel.h"
@@ -39,17 +40,13 @@ TEST(MeshBlock, LinesOfVerticesFacesAndSections) {
 TEST(MeshBlock, RoundTripKeepsEveryFieldAndTheText) {
     const Mesh original = test::sample_mesh();
     const std::string text = mesh_text(original);
-    // The dead curve is the one record a load does not re-create.
-    std::string expected = text;
-    expected.replace(expected.find("CURVES 4\n"), 9, "CURVES 3\n");
-    expected.erase(expected.find("0 0 1 5 5 5\n"), 12);
     for (bool stream_path : {false, true}) {
         Mesh back;
         std::string last;
         ASSERT_TRUE(read_block_text(text, back, stream_path, &last)) << read_failure_message();
         EXPECT_EQ(last, "ENDMESH");
         expect_meshes_equal(original, back);
-        EXPECT_EQ(mesh_text(back), expected);
+        EXPECT_EQ(mesh_text(back), text);
     }
     EXPECT_NE(text.find("\n1 123456.7 0 0\n"), std::string::npos) << "no digits dropped";
     EXPECT_NE(text.find("\n0 -0 4 0.1\n"), std::string::npos) << "dead vertex written";
@@ -418,12 +415,15 @@ TEST(MeshBlock, AnnotationLines) {
     ASSERT_TRUE(read_block_text(text, m)) << read_failure_message();
     ASSERT_EQ(m.guides().size(), 1u) << "a guide with alive 0 adds nothing";
     EXPECT_EQ(m.guides()[0].infinite, 1);
-    ASSERT_EQ(m.curves().size(), 3u) << "a dead curve is not re-created";
+    ASSERT_EQ(m.curves().size(), 4u) << "a dead curve keeps its record, so later ids stay";
     EXPECT_EQ(m.curves()[0].bound, 1);
-    EXPECT_EQ(m.curves()[1].points.size(), 2u) << "n past the line reads what is there";
-    EXPECT_EQ(m.curves()[1].arc, 0) << "the word is read only after all n points";
-    EXPECT_EQ(m.curves()[1].closed, 1);
-    EXPECT_TRUE(m.curves()[2].points.empty());
+    EXPECT_EQ(m.curves()[1].alive, 0);
+    EXPECT_EQ(m.curves()[1].points.size(), 1u);
+    EXPECT_EQ(m.count_alive_curves(), 3u);
+    EXPECT_EQ(m.curves()[2].points.size(), 2u) << "n past the line reads what is there";
+    EXPECT_EQ(m.curves()[2].arc, 0) << "the word is read only after all n points";
+    EXPECT_EQ(m.curves()[2].closed, 1);
+    EXPECT_TRUE(m.curves()[3].points.empty());
     ASSERT_EQ(m.notes().size(), 1u);
     EXPECT_EQ(m.notes()[0].text, "see\tthis") << "text after the first tab, less one CR";
     EXPECT_EQ(m.notes()[0].screen_text, 1);
@@ -433,6 +433,25 @@ TEST(MeshBlock, AnnotationLines) {
     EXPECT_EQ(m.dimensions()[1].end_mark, 0) << "style 4 reads as 0";
     EXPECT_EQ(m.dimensions()[1].offset, 0.5f);
     EXPECT_EQ(m.dimensions()[2].a, Vec3(0, 0, 0));
+}
+
+// Curve ids are positions in the curve list, as face ids are positions in the face list: an
+// erased curve stays a dead record through a save and load, and the text comes back the same.
+TEST(MeshBlock, CurveIdsSurviveARoundTripPastDeadCurves) {
+    Mesh m;
+    m.add_curve({{0, 0, 0}, {1, 0, 0}}, false);
+    m.add_curve({{0, 1, 0}, {1, 1, 0}}, false);
+    m.add_curve({{0, 2, 0}, {1, 2, 0}, {1, 3, 0}}, true);
+    m.curves()[1].alive = 0;
+    const std::string first = mesh_text(m);
+    Mesh back;
+    ASSERT_TRUE(read_block_text(first, back));
+    ASSERT_EQ(back.curves().size(), 3u);
+    EXPECT_EQ(back.curves()[1].alive, 0);
+    EXPECT_EQ(back.curves()[2].alive, 1);
+    EXPECT_EQ(back.curves()[2].points.size(), 3u) << "the curve after the dead one keeps its id";
+    EXPECT_EQ(back.curves()[2].closed, 1);
+    EXPECT_EQ(mesh_text(back), first);
 }
 
 TEST(MeshBlock, EdgeAnchorsAreFoundAgainByPosition) {
@@ -508,6 +527,76 @@ TEST(MeshBlock, EdgeFlagsOfTwoEdgesOnOnePairAreOneLineAndSetBoth) {
         }
         EXPECT_EQ(back.edges()[e].soft, std::minmax(a, b) == std::minmax(0u, 1u) ? 1 : 0);
     }
+}
+
+// Four faces round one vertex pair (two solids meeting along an edge) make two edges on the
+// same two vertices. When their flags differ, the pair lines alone would give both edges
+// the flags of either; SHARED_PAIR_EDGES names each edge by its two faces, so a load gives
+// back exactly the soft, hidden and hard edges that were saved, and the same text again.
+TEST(MeshBlock, TwoEdgesOnOnePairKeepTheirOwnFlags) {
+    Mesh m;
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{0, 0, 1}}) m.add_vertex(p);
+    const Vec3 out[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const std::uint32_t b = m.add_vertex(out[k]);
+        const std::uint32_t t = m.add_vertex(out[k] + Vec3{0, 0, 1});
+        if (k % 2 == 0) {
+            m.add_quad(0, 1, t, b);
+        } else {
+            m.add_quad(1, 0, b, t);
+        }
+    }
+    m.link_shared_edges();
+    std::vector<std::uint32_t> on_pair;
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t a = 0, b = 0;
+        if (m.edges()[e].alive && m.edge_endpoints(e, a, b) && std::minmax(a, b) == std::minmax(0u, 1u))
+            on_pair.push_back(e);
+    }
+    ASSERT_EQ(on_pair.size(), 2u);
+    m.set_edge_soft(on_pair[0], 1);
+    m.set_edge_visible(on_pair[1], 0);
+    auto flags_on_pair = [](const Mesh& mesh) {
+        std::multiset<std::string> out;
+        for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+            std::uint32_t a = 0, b = 0;
+            if (!mesh.edges()[e].alive || !mesh.edge_endpoints(e, a, b) ||
+                std::minmax(a, b) != std::minmax(0u, 1u))
+                continue;
+            const auto [f, g] = std::minmax(mesh.half_edges()[mesh.edges()[e].half_edge].face,
+                                            mesh.half_edges()[mesh.half_edges()[mesh.edges()[e].half_edge].twin].face);
+            out.insert(std::to_string(f) + "/" + std::to_string(g) +
+                       (mesh.edges()[e].soft ? " soft" : "") +
+                       (mesh.edges()[e].visible ? "" : " hidden"));
+        }
+        return out;
+    };
+    const std::string text = mesh_text(m);
+    EXPECT_NE(text.find("SHARED_PAIR_EDGES 2\n"), std::string::npos) << text;
+    for (bool stream_path : {false, true}) {
+        Mesh back;
+        ASSERT_TRUE(read_block_text(text, back, stream_path)) << read_failure_message();
+        EXPECT_EQ(flags_on_pair(back), flags_on_pair(m));
+        EXPECT_EQ(back.soft_edge_count(), 1u);
+        EXPECT_EQ(mesh_text(back), text);
+    }
+
+    // A file from before the section (or a reader that skips it) keeps the pair rule: both
+    // edges soft and hidden, as before.
+    const std::size_t from = text.find("SHARED_PAIR_EDGES");
+    const std::size_t to = text.find("LAYER_VIS");
+    std::string older = text;
+    older.erase(from, to - from);
+    Mesh old_read;
+    ASSERT_TRUE(read_block_text(older, old_read));
+    EXPECT_EQ(old_read.soft_edge_count(), 2u);
+
+    // Lines that name no edge of the pair, an unknown vertex or face, change nothing.
+    std::string stray = older;
+    stray.insert(from, "SHARED_PAIR_EDGES 3\n0 1 0 2 0 1 0\n0 99 0 1 0 1 0\n0 1 0 77 0 1 0\n");
+    Mesh stray_read;
+    ASSERT_TRUE(read_block_text(stray, stray_read));
+    EXPECT_EQ(flags_on_pair(stray_read), flags_on_pair(old_read));
 }
 
 // Flags of a loose edge (one whose faces were erased) do not travel: the block saves face

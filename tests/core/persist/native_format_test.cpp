@@ -300,23 +300,22 @@ TEST(NativeFormat, DocumentRoundTripKeepsEveryField) {
     test::expect_meshes_equal(r.definitions[0].mesh, d.definitions[0].mesh);
     EXPECT_EQ(r.definitions[1].mesh.vertices().size(), 0u);
 
-    // The root's instances come first, then its groups, each in their order.
+    // The root's nodes come back in the document's own order (the instance after the group
+    // too), though the file lists the instances first.
     const SceneNode& root = *d.root();
     ASSERT_EQ(r.root()->children.size(), root.children.size());
-    expect_nodes_equal(*r.root()->children[0], *root.children[0]);
-    expect_nodes_equal(*r.root()->children[1], *root.children[2]);
-    expect_nodes_equal(*r.root()->children[2], *root.children[1]);
-    EXPECT_EQ(r.root()->children[2]->name, "Block A");
+    for (std::size_t i = 0; i < root.children.size(); ++i) {
+        expect_nodes_equal(*r.root()->children[i], *root.children[i]);
+    }
+    EXPECT_EQ(r.root()->children[1]->name, "Block A");
+    EXPECT_LT(text.find("INSTANCES 2\n"), text.find("GROUPS 1\n"));
+    EXPECT_NE(text.find("NODE_ORDER 3\nI 1\nG 1\nI 1\n"), std::string::npos);
 
     test::expect_meshes_equal(p->mesh, model);
     test::expect_meshes_equal(r.root()->mesh, model);
 
-    // Once dead curves are gone (a load does not re-create them), saving what
-    // was read writes the same text again.
-    const std::string again = save_text(r, p->materials, p->mesh);
-    auto p2 = parse(again);
-    ASSERT_TRUE(p2->ok);
-    EXPECT_EQ(save_text(p2->document, p2->materials, p2->mesh), again);
+    // Saving what was read writes the same text again.
+    EXPECT_EQ(save_text(r, p->materials, p->mesh), text);
 }
 
 TEST(NativeFormat, FrameRefusalsAndTheirMessages) {
@@ -615,6 +614,49 @@ TEST(NativeFormat, DefinitionAndGroupRecords) {
     EXPECT_EQ(q->message,
               "The file is truncated: it ends inside the DEFINITIONS block. It was probably cut "
               "off while it was being copied or saved.");
+}
+
+// The runs of NODE_ORDER put the top-level nodes back in their own order; a file without
+// the section (an older one) keeps the instances-then-groups order, and runs that do not
+// account for the nodes read leave that order as well.
+TEST(NativeFormat, NodeOrderRunsRestoreTheTopLevelOrder) {
+    const std::string nodes =
+        "DEFINITIONS 1\nDEF d\tD\tC\nMESH\nVERTICES 0\nFACES 0\nENDMESH\nENDDEF\n"
+        "INSTANCES 2\nd\ti1\t0 0 0\nd\ti2\t0 0 0\n"
+        "GROUPS 2\nGROUP\tg1\t0 0 0\nENDGROUP\nGROUP\tg2\t0 0 0\nENDGROUP\n";
+    const struct {
+        const char* order;
+        const char* names;
+    } cases[] = {
+        {"", "i1 i2 g1 g2"},
+        {"NODE_ORDER 3\nG 1\nI 2\nG 1\n", "g1 i1 i2 g2"},
+        {"NODE_ORDER 4\nI 1\nG 2\nI 1\nG 0\n", "i1 g1 g2 i2"},
+        {"NODE_ORDER 2\nG 2\nI 1\n", "i1 i2 g1 g2"},         // one instance short
+        {"NODE_ORDER 2\nG 2\nI 3\n", "i1 i2 g1 g2"},         // one too many
+        {"NODE_ORDER 2\nG 2\nX 2\n", "i1 i2 g1 g2"},         // a kind it does not know
+        {"NODE_ORDER 2\nG 2\nI two\n", "i1 i2 g1 g2"},       // a count that does not read
+        {"NODE_ORDER 3\nG 1\nI 2\nG 1\nUNKNOWN 1\nx\n", "g1 i1 i2 g2"},
+    };
+    for (const auto& c : cases) {
+        auto p = parse(file_with(nodes + c.order));
+        ASSERT_TRUE(p->ok) << p->message;
+        std::string names;
+        for (const SceneNodePtr& n : p->document.root()->children) {
+            names += (names.empty() ? "" : " ") + n->name;
+        }
+        EXPECT_EQ(names, c.names) << c.order;
+        // Saved again, the file carries the order it holds and reads back the same.
+        const std::string again = save_text(p->document, p->materials, p->mesh);
+        auto q = parse(again);
+        ASSERT_TRUE(q->ok) << q->message;
+        EXPECT_EQ(save_text(q->document, q->materials, q->mesh), again) << c.order;
+    }
+    EXPECT_EQ(parse(file_with(nodes + "NODE_ORDER 99\nG 1\n"))->message,
+              "The file is damaged: its NODE_ORDER block declares 99 entries, but only 14 bytes of "
+              "the file follow.");
+    // The usual order writes no NODE_ORDER section: files stay as they were.
+    auto p = parse(file_with(nodes));
+    EXPECT_EQ(save_text(p->document, p->materials, p->mesh).find("NODE_ORDER"), std::string::npos);
 }
 
 TEST(NativeFormat, GroupMeshIsWrittenOnlyWithContent) {

@@ -215,20 +215,17 @@ inline void expect_meshes_equal(const Mesh& a, const Mesh& b) {
         expect_same_point(a.guides()[i].b, b.guides()[i].b, "guide b");
         EXPECT_EQ(a.guides()[i].infinite, b.guides()[i].infinite);
     }
-    // Dead curves are not re-created.
+    // Dead curves come back as dead records: every curve keeps its id.
     std::vector<const Curve*> ca, cb;
-    for (const Curve& c : a.curves()) {
-        if (c.alive) ca.push_back(&c);
-    }
-    for (const Curve& c : b.curves()) {
-        if (c.alive) cb.push_back(&c);
-    }
+    for (const Curve& c : a.curves()) ca.push_back(&c);
+    for (const Curve& c : b.curves()) cb.push_back(&c);
     ASSERT_EQ(ca.size(), cb.size());
     for (std::size_t i = 0; i < ca.size(); ++i) {
         ASSERT_EQ(ca[i]->points.size(), cb[i]->points.size());
         for (std::size_t k = 0; k < ca[i]->points.size(); ++k) {
             expect_same_point(ca[i]->points[k], cb[i]->points[k], "curve point");
         }
+        EXPECT_EQ(ca[i]->alive, cb[i]->alive);
         EXPECT_EQ(ca[i]->closed, cb[i]->closed);
         EXPECT_EQ(ca[i]->arc, cb[i]->arc);
         EXPECT_EQ(ca[i]->bound, cb[i]->bound);
