@@ -1,6 +1,7 @@
 // FBX import: scene tables from the node tree, the Model world chain, polygons into the mesh.
 #include "exchange/fbx_import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -102,6 +103,7 @@ void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportR
     constexpr std::uint32_t kBad = kNoId - 1;
     const std::uint64_t n = g.vertices->size() / 3;
     std::vector<std::uint32_t> table(n, kNoId);
+    const bool mirrored = f.det3() < 0.0f;
     std::vector<std::uint32_t> polygon;
     std::vector<std::uint32_t> triangle(3);
     PendingPolygons pending;
@@ -132,6 +134,8 @@ void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportR
             polygon.push_back(id);
         }
         if (!closes) continue;
+        // A mirroring placement would turn the faces inside out: its polygons run backwards.
+        if (mirrored && polygon.size() >= 3) std::reverse(polygon.begin() + 1, polygon.end());
         if (bad || polygon.size() < 3) {
             ++report.refused;
         } else if (ngon_ring_acceptable(polygon.data(), polygon.size(),

@@ -1,6 +1,8 @@
 // Appending copies of meshes and subtrees, and the explode commands.
 #include "core/commands/explode.h"
 
+#include <algorithm>
+
 #include "core/document/mesh_merge.h"
 
 namespace zelkor {
@@ -45,13 +47,21 @@ void RingBatch::flush() {
     if (attributes.empty()) return;
     new_faces.clear();
     target->add_faces_from_rings(ring_vertices, offsets, new_faces, &attributes, &edge_flags);
+    if (new_faces.size() == attributes.size()) {
+        // The builder gives a layer of -1 the default layer; the copy keeps it.
+        for (std::size_t i = 0; i < new_faces.size(); ++i) {
+            if (attributes[i].layer == kInvalidLayer)
+                target->faces().write(new_faces[i]).layer = kInvalidLayer;
+        }
+    }
     if (source && source->valid_uv_count() > 0 && new_faces.size() == source_faces.size()) {
         std::vector<std::uint32_t> corners;
         for (std::size_t i = 0; i < new_faces.size(); ++i) {
             const std::vector<Uv> uvs = source_uvs(*source, source_faces[i]);
             if (uvs.empty()) continue;
-            corners.resize(uvs.size());
-            for (std::uint32_t k = 0; k < corners.size(); ++k) corners[k] = k;
+            const std::uint32_t n = static_cast<std::uint32_t>(uvs.size());
+            corners.resize(n);
+            for (std::uint32_t k = 0; k < n; ++k) corners[k] = reversed ? (n - k) % n : k;
             copy_corner_uvs(*target, new_faces[i], uvs, corners);
         }
     }
@@ -79,12 +89,17 @@ void append_transformed_mesh(Mesh& target, const Mesh& source, const Mat4& trans
         if (vertex.alive) map[v] = target.add_vertex(transform.transform_point(vertex.position()));
     }
 
+    // A mirroring placement turns the copies inside out unless every ring is reversed: corner
+    // k of a reversed ring is corner (n - k) mod n of the source ring.
+    const bool mirrored = transform.det3() < 0.0f;
     RingBatch batch;
     batch.target = &target;
     batch.source = &source;
+    batch.reversed = mirrored;
     batch.ring_vertices.reserve(half_edge_records);
     batch.attributes.reserve(alive_faces);
     std::vector<std::uint32_t> ring, cleaned, kept_corners;
+    std::vector<EdgeFlagTriple> side_flags;
     for (std::uint64_t f = 0; f < face_records; ++f) {
         const Face face = source.faces()[f];
         if (!face.alive) continue;
@@ -107,6 +122,7 @@ void append_transformed_mesh(Mesh& target, const Mesh& source, const Mat4& trans
         attributes.extras = face.extras;
 
         const std::size_t n = ring.size();
+        if (mirrored) std::reverse(ring.begin() + 1, ring.end());
         bool repeated = false;
         for (std::size_t k = 0; k < n && !repeated; ++k) repeated = ring[k] == ring[(k + 1) % n];
         if (!repeated) {
@@ -120,13 +136,17 @@ void append_transformed_mesh(Mesh& target, const Mesh& source, const Mat4& trans
             const auto& hes = source.half_edges();
             const auto& edges = source.edges();
             std::uint32_t h = face.first_half_edge;
+            side_flags.clear();
             for (std::size_t k = 0; k < n; ++k) {
                 EdgeFlagTriple flags;
                 const std::uint32_t e = h < hes.size() ? hes[h].edge : kNoId;
                 if (e < edges.size()) flags = {edges[e].soft, edges[e].visible, edges[e].seam};
-                batch.edge_flags.push_back(flags);
+                side_flags.push_back(flags);
                 h = h < hes.size() ? hes[h].next : kNoId;
             }
+            // Side k of a reversed ring runs along source side n - 1 - k.
+            if (mirrored) std::reverse(side_flags.begin(), side_flags.end());
+            batch.edge_flags.insert(batch.edge_flags.end(), side_flags.begin(), side_flags.end());
             // Offsets are 32-bit: a batch never grows past a quarter of their range.
             if (batch.ring_vertices.size() >= (std::uint64_t(1) << 30)) batch.flush();
             continue;
@@ -140,13 +160,15 @@ void append_transformed_mesh(Mesh& target, const Mesh& source, const Mat4& trans
         for (std::size_t k = 0; k < n; ++k) {
             if (ring[k] == ring[(k + 1) % n]) continue;
             cleaned.push_back(ring[k]);
-            kept_corners.push_back(static_cast<std::uint32_t>(k));
+            kept_corners.push_back(
+                static_cast<std::uint32_t>(mirrored ? (n - k) % n : k));
         }
         if (cleaned.size() < 3 || fewer_than_three_distinct(cleaned)) continue;
         const std::vector<Uv> uvs = source_uvs(source, static_cast<std::uint32_t>(f));
         auto finish = [&](std::uint32_t made, std::vector<std::uint32_t> corners) {
             target.set_face_material(made, attributes.material);
             if (attributes.layer != kInvalidLayer) target.set_face_layer(made, attributes.layer);
+            if (attributes.layer == kInvalidLayer) target.faces().write(made).layer = kInvalidLayer;
             target.set_face_extras(made, attributes.extras);
             if (!attributes.visible) target.hide_face(made);
             copy_corner_uvs(target, made, uvs, corners);

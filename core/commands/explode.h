@@ -28,14 +28,16 @@ struct RingBatch {
     std::vector<EdgeFlagTriple> edge_flags;
     std::vector<std::uint32_t> source_faces;
     std::vector<std::uint32_t> new_faces;
+    bool reversed = false;  // the rings run against their source rings (a mirrored copy)
 
     // Builds the pending rings (nothing when none is pending) and empties the lists.
     void flush();
 };
 
 // Appends every alive vertex and alive face of the source to the target, positions through
-// the transform. A face keeps its layer, visibility, extras, side flags and corner texture
-// coordinates; material 0 takes the inherited material when that is 0 or more. A ring
+// the transform; a mirroring transform reverses every ring. A face keeps its layer (-1 too),
+// visibility, extras, side flags and corner texture coordinates; material 0 takes the
+// inherited material when that is 0 or more. A ring
 // that repeats a corner next to itself is built without the repeats: three distinct
 // corners give a triangle, more are triangulated, fewer give nothing. Faces that refer to
 // a dead or unknown vertex are left out.

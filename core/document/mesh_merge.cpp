@@ -50,6 +50,8 @@ struct FaceCopy {
 void copy_attributes(Mesh& mesh, std::uint32_t face, const FaceCopy& copy) {
     mesh.set_face_material(face, copy.material);
     mesh.set_face_layer(face, copy.layer);
+    // The layer setter refuses -1 (where faces are put to be hidden); the copy keeps it.
+    if (copy.layer == kInvalidLayer) mesh.faces().write(face).layer = kInvalidLayer;
     mesh.set_face_extras(face, copy.extras);
     if (copy.visible == 0) mesh.set_face_visible(face, 0);
 }

@@ -1,11 +1,14 @@
 // Mesh services that place a whole mesh, used by the document's walks,
 // bounds and node baking: the transform of all alive vertices (with or
-// without the curves) and the bounding box of alive vertices and curves. Each
-// is one linear pass.
+// without the curves, normals refreshed) and the bounding box of alive
+// vertices and curves. Each is linear in the mesh.
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 
+// The stored normals follow the new positions, and a mirroring matrix (negative
+// determinant) reverses every ring as well, so faces keep facing out; mirroring twice (a
+// bake and its undo) gives the rings back as they were.
 void Mesh::apply_transform(const Mat4& t) {
     const float* m = t.m;
     for (Vertex& v : vertices_.write_all()) {
@@ -16,6 +19,14 @@ void Mesh::apply_transform(const Mat4& t) {
         v.z = m[2] * x + m[6] * y + m[10] * z + m[14];
     }
     touch(kDirtyAll);
+    if (t.det3() < 0.0f) {
+        reverse_all_faces();  // refreshes each reversed face's normal
+        return;
+    }
+    const std::uint64_t n = faces_.size();
+    for (std::uint64_t f = 0; f < n; ++f) {
+        if (faces_[f].alive) update_face_normal(static_cast<std::uint32_t>(f));
+    }
 }
 
 void Mesh::transform_with_curves(const Mat4& t) {

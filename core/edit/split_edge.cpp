@@ -107,6 +107,8 @@ void rewrite_face_with_split_vertex(Mesh& mesh, std::uint32_t face, std::uint32_
     if (old.layer != kInvalidLayer) {
         mesh.grow_layer_bits(old.layer);
         mesh.set_face_layer(*made, old.layer);
+    } else {
+        mesh.faces().write(*made).layer = kInvalidLayer;  // the setter refuses -1
     }
     mesh.set_face_extras(*made, old.extras);
     if (!old.visible) mesh.hide_face(*made);

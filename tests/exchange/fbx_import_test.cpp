@@ -220,6 +220,23 @@ TEST(FbxImportModels, EachConnectedModelPlacesOneInstance) {
     EXPECT_TRUE(near(p[3], {1, 0, 10}));
 }
 
+// A Model scaled by -1 along one axis mirrors its polygons: they are read backwards, so a
+// face keeps facing the way the unmirrored one does (the triangle lies in the mirror's
+// plane, so the two normals are the same).
+TEST(FbxImportModels, AMirroringModelKeepsFacesFacingOut) {
+    Vec3 normals[2];
+    for (int mirrored = 0; mirrored < 2; ++mirrored) {
+        const std::string objects =
+            kTriangle + model(20, {{"Lcl Scaling", mirrored ? "-1,1,1" : "1,1,1"}});
+        const Imported r = import_text(scene(settings("100", "2"), objects, oo(10, 20)));
+        ASSERT_TRUE(r.ok) << r.report.message;
+        ASSERT_EQ(r.mesh.count_alive_faces(), 1u);
+        const std::uint32_t f = r.mesh.alive_faces()[0];
+        normals[mirrored] = r.mesh.ring_normal(r.mesh.face_vertices(f));
+    }
+    EXPECT_GT(dot(normals[0], normals[1]), 0.99f);
+}
+
 TEST(FbxImportModels, MatricesFollowTheirDefinitions) {
     // Rz * Ry * Rx: X turns first.
     const Mat4 e = fbx_euler_matrix(90, 90, 0);
