@@ -18,6 +18,7 @@ namespace {
 // Edges formatted per write; bounds the text held in memory.
 constexpr std::uint64_t kEdgesPerWrite = 1u << 18;
 
+// An alive edge whose half-edge, twin and both end vertices are in range and alive.
 bool usable_edge(const Mesh& mesh, std::uint64_t e, Vec3& start, Vec3& end) {
     const Edge& edge = mesh.edges()[e];
     if (!edge.alive) return false;
@@ -33,9 +34,7 @@ bool usable_edge(const Mesh& mesh, std::uint64_t e, Vec3& start, Vec3& end) {
     if (!a.alive || !b.alive) return false;
     start = a.position();
     end = b.position();
-    // "inf" or "nan" in a coordinate makes readers refuse the whole drawing, so an edge
-    // that touches such a vertex is left out like any other unusable edge.
-    return is_finite(start) && is_finite(end);
+    return true;
 }
 
 void write_line_entity(NumberWriter& w, Vec3 a, Vec3 b) {
@@ -50,8 +49,21 @@ void write_line_entity(NumberWriter& w, Vec3 a, Vec3 b) {
 
 }  // namespace
 
+std::string dxf_export_refusal(const Mesh& mesh) {
+    for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
+        Vec3 a, b;
+        if (usable_edge(mesh, e, a, b) && !(is_finite(a) && is_finite(b))) {
+            return std::string(kDxfNonFiniteMessage);
+        }
+    }
+    return {};
+}
+
 bool export_dxf(const std::string& path, const Mesh& mesh) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
+    // "inf" or "nan" in a coordinate makes readers refuse the whole drawing, and leaving
+    // those edges out would lose them without a word: nothing is written.
+    if (!dxf_export_refusal(mesh).empty()) return false;
     platform::AtomicFileWriter out{std::filesystem::path(path)};
     if (!out.good()) return false;
     out.write(std::string_view("0\r\nSECTION\r\n2\r\nENTITIES\r\n"));

@@ -80,7 +80,9 @@ int export_world(const std::filesystem::path& in, const std::filesystem::path& o
     }
     const std::filesystem::path file = export_target(out, {kind.extension}, kind.folder_file);
     if (!guarded([&] { return kind.writer(file.string(), world); })) {
-        std::cerr << "Failed to export " << kind.format << " " << quoted_path(file) << "\n";
+        const std::string why = &kind == &kDxf ? dxf_export_refusal(world) : std::string();
+        std::cerr << "Failed to export " << kind.format << " " << quoted_path(file)
+                  << (why.empty() ? "" : ": " + why) << "\n";
         return 1;
     }
     std::cout << "Wrote " << quoted_path(file) << "\n"

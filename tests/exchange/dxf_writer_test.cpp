@@ -97,17 +97,23 @@ TEST(DxfExportTest, OnlyUsableEdgesAreWritten) {
     mesh.set_edge_visible(1, 0);
     ASSERT_TRUE(export_dxf(path, mesh));
     EXPECT_EQ(count_lines(test::read_bytes(path)), 8u + 1u * 16u);
-    // A vertex at an infinite or undefined coordinate drops its edges: readers refuse
-    // "inf" and "nan", so writing them would spoil the whole drawing.
+    // A usable edge at an infinite or undefined coordinate refuses the export with its
+    // reason: readers refuse "inf" and "nan", and leaving the edge out would lose it without
+    // a word. The file written before stays as it was.
+    const std::string before = test::read_bytes(path);
+    EXPECT_TRUE(dxf_export_refusal(mesh).empty());
     for (float bad : {std::numeric_limits<float>::infinity(), std::nanf("")}) {
         mesh.vertices().write(v[1]).set_position({1, bad, 0});
+        EXPECT_EQ(dxf_export_refusal(mesh), kDxfNonFiniteMessage);
         EXPECT_FALSE(export_dxf(path, mesh));
-        const std::string text = test::read_bytes(path);
-        EXPECT_EQ(count_lines(text), 8u);
-        EXPECT_EQ(text.find("inf"), std::string::npos);
-        EXPECT_EQ(text.find("nan"), std::string::npos);
+        EXPECT_EQ(test::read_bytes(path), before);
+        EXPECT_FALSE(export_dxf((dir.path() / "fresh.dxf").string(), mesh));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "fresh.dxf")) << "nothing is written";
     }
+    // A dead vertex at such a coordinate is not written, so it refuses nothing.
+    mesh.vertices().write(v[3]).set_position({std::nanf(""), 0, 0});
     mesh.vertices().write(v[1]).set_position({1, 1, 0});
+    EXPECT_TRUE(dxf_export_refusal(mesh).empty());
     ASSERT_TRUE(export_dxf(path, mesh));
     // A half-edge or twin out of range.
     mesh.edges().write(1).half_edge = 99999;
