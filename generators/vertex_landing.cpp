@@ -26,9 +26,49 @@ Result refuse(Result& r, const char* message) {
     return r;
 }
 
-// The landing shared by the two forms; cast gives the ray distance to a surface or nothing.
+// Where a vertical ray meets a surface: its distance along the ray and the height of the
+// surface's plane at the ray's plan point.
+struct SurfaceHit {
+    float distance = 0.0f;
+    float z = 0.0f;
+};
+
+// The height at (x, y) of the plane of FACE, its corners placed by WORLD (when given). A face
+// whose corners share one height gives that height exactly, so a vertex dropped onto a level
+// plane lands on it and not a rounding step above it; a sloped face's height is worked out in
+// double from its Newell normal. FALLBACK for a vertical face or a ring that cannot be read.
+float height_on_face(const Mesh& mesh, std::uint32_t face, const Mat4* world, double x, double y,
+                     float fallback) {
+    thread_local std::vector<std::uint32_t> ring;
+    mesh.face_vertices_into(face, ring);
+    if (ring.size() < 3) return fallback;
+    thread_local std::vector<Vec3> points;
+    points.clear();
+    for (std::uint32_t v : ring) {
+        if (v >= mesh.vertices().size()) return fallback;
+        const Vec3 p = mesh.vertices()[v].position();
+        points.push_back(world ? world->transform_point(p) : p);
+    }
+    const float level = points[0].z;
+    if (std::all_of(points.begin(), points.end(), [&](Vec3 p) { return p.z == level; })) {
+        return level;
+    }
+    double nx = 0.0, ny = 0.0, nz = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec3 a = points[i], b = points[(i + 1) % points.size()];
+        nx += (double(a.y) - b.y) * (double(a.z) + b.z);
+        ny += (double(a.z) - b.z) * (double(a.x) + b.x);
+        nz += (double(a.x) - b.x) * (double(a.y) + b.y);
+    }
+    if (!(std::fabs(nz) > 1e-9 * std::sqrt(nx * nx + ny * ny + nz * nz))) return fallback;
+    const Vec3 q = points[0];
+    const double z = q.z - (nx * (x - q.x) + ny * (y - q.y)) / nz;
+    return std::isfinite(z) ? static_cast<float>(z) : fallback;
+}
+
+// The landing shared by the two forms; cast gives the hit on a surface or nothing.
 DrapeResult land(Mesh& mesh, const std::vector<std::uint32_t>& vertices, const DrapeOptions& o,
-                 const std::function<std::optional<float>(Vec3, Vec3)>& cast) {
+                 const std::function<std::optional<SurfaceHit>(Vec3, Vec3)>& cast) {
     DrapeResult r;
     if (vertices.empty()) {
         r.message = "no vertices selected";
@@ -57,12 +97,12 @@ DrapeResult land(Mesh& mesh, const std::vector<std::uint32_t>& vertices, const D
             continue;
         }
         const Vec3 start{p.x, p.y, p.z - d * o.search_offset};
-        const std::optional<float> t = cast(start, direction);
-        if (!t) {
+        const std::optional<SurfaceHit> hit = cast(start, direction);
+        if (!hit) {
             ++r.missed;
             continue;
         }
-        const float h = start.z + d * *t;
+        const float h = hit->z;
         if (!hit_any) {
             r.hit_z_min = r.hit_z_max = h;
             hit_any = true;
@@ -116,11 +156,13 @@ DrapeResult land_on_target(Mesh& mesh, const std::vector<std::uint32_t>& vertice
         return r;
     }
     const float reach = o.search_distance + o.search_offset;
-    return land(mesh, vertices, o, [&](Vec3 origin, Vec3 direction) -> std::optional<float> {
+    return land(mesh, vertices, o, [&](Vec3 origin, Vec3 direction) -> std::optional<SurfaceHit> {
         float t = -1.0f;
-        if (target.pick_face(origin, direction, &t) == kNoId) return std::nullopt;
+        const std::uint32_t face = target.pick_face(origin, direction, &t);
+        if (face == kNoId) return std::nullopt;
         if (!(t > 0.0001f) || t > reach) return std::nullopt;
-        return t;
+        const float along = origin.z + direction.z * t;
+        return SurfaceHit{t, height_on_face(target, face, nullptr, origin.x, origin.y, along)};
     });
 }
 
@@ -147,9 +189,10 @@ std::vector<PreparedNode> prepare_nodes(const std::vector<VisibleMesh>& items) {
     return out;
 }
 
-// The world distance along the ray to the node's surface when it is nearer than best.
-std::optional<float> cast_into_node(const PreparedNode& node, Vec3 origin, Vec3 direction,
-                                    float best) {
+// The world distance along the ray to the node's surface, and the height there, when it is
+// nearer than best.
+std::optional<SurfaceHit> cast_into_node(const PreparedNode& node, Vec3 origin, Vec3 direction,
+                                         float best) {
     const Vec3 lo = node.inverse.transform_point(origin);
     const Vec3 ld = node.inverse.transform_vector(direction);
     if (length_squared(ld) < 1e-24f) return std::nullopt;
@@ -171,11 +214,13 @@ std::optional<float> cast_into_node(const PreparedNode& node, Vec3 origin, Vec3 
     }
     if (apart || leave < 0.0f) return std::nullopt;
     float t = -1.0f;
-    if (node.mesh->pick_face(lo, ld, &t) == kNoId) return std::nullopt;
+    const std::uint32_t face = node.mesh->pick_face(lo, ld, &t);
+    if (face == kNoId) return std::nullopt;
     const Vec3 world_hit = node.world.transform_point(lo + ld * t);
     const float distance = dot(world_hit - origin, direction);
     if (!(distance > 0.0001f) || !(distance < best)) return std::nullopt;
-    return distance;
+    return SurfaceHit{distance,
+                      height_on_face(*node.mesh, face, &node.world, origin.x, origin.y, world_hit.z)};
 }
 
 // Nodes filed by the plan cells their world boxes cover, so a vertical ray tests only the
@@ -221,13 +266,13 @@ public:
         }
     }
 
-    std::optional<float> cast(Vec3 origin, Vec3 direction, float max_distance) const {
+    std::optional<SurfaceHit> cast(Vec3 origin, Vec3 direction, float max_distance) const {
         float best = max_distance;
-        bool found = false;
+        std::optional<SurfaceHit> found;
         const auto take = [&](std::uint32_t i) {
-            if (const std::optional<float> d = cast_into_node(nodes_[i], origin, direction, best)) {
-                best = *d;
-                found = true;
+            if (const std::optional<SurfaceHit> h = cast_into_node(nodes_[i], origin, direction, best)) {
+                best = h->distance;
+                found = h;
             }
         };
         const bool vertical = direction.x == 0.0f && direction.y == 0.0f;
@@ -241,8 +286,7 @@ public:
                 for (const std::uint32_t i : cells_[y * side_ + x]) take(i);
             }
         }
-        if (!found) return std::nullopt;
-        return best;
+        return found;
     }
 
 private:
@@ -278,17 +322,18 @@ private:
 
 std::optional<float> cast_vertical_ray_through_nodes(const std::vector<VisibleMesh>& items,
                                                      Vec3 origin, Vec3 direction,
-                                                     float max_distance) {
+                                                     float max_distance, float* height) {
     float best = max_distance;
-    bool found = false;
+    std::optional<SurfaceHit> found;
     for (const PreparedNode& node : prepare_nodes(items)) {
-        if (const std::optional<float> d = cast_into_node(node, origin, direction, best)) {
-            best = *d;
-            found = true;
+        if (const std::optional<SurfaceHit> h = cast_into_node(node, origin, direction, best)) {
+            best = h->distance;
+            found = h;
         }
     }
     if (!found) return std::nullopt;
-    return best;
+    if (height != nullptr) *height = found->z;
+    return found->distance;
 }
 
 DrapeResult land_on_visible_geometry(Mesh& mesh, const std::vector<std::uint32_t>& vertices,

@@ -49,10 +49,13 @@ DrapeResult land_on_target(Mesh& mesh, const std::vector<std::uint32_t>& vertice
                            const DrapeOptions& options);
 DrapeResult land_on_visible_geometry(Mesh& mesh, const std::vector<std::uint32_t>& vertices,
                                      const Document& document, const DrapeOptions& options);
-// The nearest world distance along the ray to a surface of the items, below max_distance.
+// The nearest world distance along the ray to a surface of the items, below max_distance;
+// HEIGHT (when given) receives the height of that surface's plane at the ray's plan point,
+// where a landing vertex goes.
 std::optional<float> cast_vertical_ray_through_nodes(const std::vector<VisibleMesh>& items,
                                                      Vec3 origin, Vec3 direction,
-                                                     float max_distance);
+                                                     float max_distance,
+                                                     float* height = nullptr);
 // The ids that name alive vertices, ascending, each once.
 std::vector<std::uint32_t> valid_vertex_ids(const Mesh& mesh,
                                            const std::vector<std::uint32_t>& vertices);

@@ -43,6 +43,53 @@ TEST(LandOnTarget, DropsAndCountsVertices) {
     EXPECT_EQ(mesh.vertices()[ids[3]].z, 10.0f);
 }
 
+// A vertex dropped onto a level plane takes the plane's height exactly, whatever height it
+// falls from (the distance along the ray alone would leave it a rounding step above or below);
+// on a sloped plane it lands on the plane as closely as a float can hold.
+TEST(LandOnTarget, LevelPlanesAreReachedExactly) {
+    for (float ground : {0.0f, 2.5f, -0.3f}) {
+        Mesh target;
+        add_ground(target, ground);
+        Mesh mesh;
+        std::vector<Vec3> points;
+        for (int i = 0; i < 40; ++i) {
+            points.push_back({-23.7f + 1.13f * float(i), 17.1f - 0.77f * float(i),
+                              ground + 0.1f + 3.71f * float(i)});
+        }
+        const auto ids = add_points(mesh, points);
+        const DrapeResult r = land_on_target(mesh, ids, target, {});
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.moved, ids.size());
+        for (std::uint32_t v : ids) EXPECT_EQ(mesh.vertices()[v].z, ground) << v;
+        EXPECT_EQ(r.hit_z_min, ground);
+        EXPECT_EQ(r.hit_z_max, ground);
+    }
+    // A face rising 1 in 10 along x: z = 0.1 x.
+    Mesh slope;
+    add_face(slope, {{-50, -50, -5}, {50, -50, 5}, {50, 50, 5}, {-50, 50, -5}});
+    Mesh mesh;
+    const auto ids = add_points(mesh, {{3.3f, 1.7f, 40.1f}, {-12.9f, -4.4f, 33.3f}});
+    ASSERT_TRUE(land_on_target(mesh, ids, slope, {}).ok);
+    for (std::uint32_t v : ids) {
+        const Vec3 p = mesh.vertices()[v].position();
+        EXPECT_NEAR(p.z, 0.1 * double(p.x), 1e-6) << v;
+    }
+}
+
+// The same through a node of the document: a ground in a group moved up by 1.25.
+TEST(LandOnVisibleGeometry, LevelPlanesInNodesAreReachedExactly) {
+    Document doc;
+    Mesh& model = doc.model_mesh();
+    const auto ids = add_points(model, {{0.3f, 0.7f, 9.17f}, {-3.1f, 2.9f, 123.45f}});
+    SceneNodePtr group = make_scene_node();
+    group->transform = Mat4::translation({0, 0, 1.25f});
+    add_ground(group->mesh, 0.0f);
+    doc.root()->children.push_back(std::move(group));
+    const DrapeResult r = land_on_visible_geometry(model, ids, doc, {});
+    ASSERT_TRUE(r.ok) << r.message;
+    for (std::uint32_t v : ids) EXPECT_EQ(model.vertices()[v].z, 1.25f) << v;
+}
+
 TEST(LandOnTarget, Refusals) {
     Mesh target;
     add_ground(target, 0.0f);
@@ -159,9 +206,10 @@ TEST(LandOnVisibleGeometry, ManyNodesLandWhereThePlainScanSays) {
     std::uint64_t hits = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Vec3 start{points[i].x, points[i].y, points[i].z + o.search_offset};
+        float height = 0.0f;
         const std::optional<float> t = cast_vertical_ray_through_nodes(
-            items, start, {0, 0, -1}, o.search_distance + o.search_offset);
-        const float expected = t ? start.z - *t : points[i].z;
+            items, start, {0, 0, -1}, o.search_distance + o.search_offset, &height);
+        const float expected = t ? height : points[i].z;
         hits += t ? 1 : 0;
         ASSERT_EQ(model.vertices()[ids[i]].z, expected) << i;
     }
