@@ -41,8 +41,11 @@ class CropToBoundaryCommand : public Command {
     std::string label() const override { return "Crop to Boundary"; }
     void redo() override;
     void undo() override;
+    // A convex boundary that cuts no face (one around the whole model, even touching it)
+    // leaves the mesh as it was: no undo step.
     bool is_noop() const override {
-        return !result.ok || (result.pieces == 1 && result.planes_applied == 0);
+        return !result.ok || (result.convex && result.split == 0 && result.removed == 0 &&
+                              result.cap_faces == 0);
     }
 
     Mesh* mesh;

@@ -85,6 +85,12 @@ TEST(SiteCommands, BuildingCommandsUndoAndRedoExactly) {
              return std::make_unique<CropToBoundaryCommand>(&m, rect(-5, -5, 15, 15), CropOptions{});
          },
          nullptr},
+        // One along the model's own outline applies planes that cut nothing: no step either.
+        {"crop along the model's outline", cube,
+         [](Mesh& m) {
+             return std::make_unique<CropToBoundaryCommand>(&m, rect(0, 0, 10, 10), CropOptions{});
+         },
+         nullptr},
         {"crop refused: concave", cube,
          [](Mesh& m) {
              return std::make_unique<CropToBoundaryCommand>(
