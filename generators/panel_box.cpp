@@ -2,6 +2,7 @@
 // operations per point, no allocation beyond the rings returned.
 #include "generators/panel_box.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/mesh/mesh.h"
@@ -212,7 +213,12 @@ std::string_view validate_rings(const std::vector<JointRing>& rings, float toler
         if (p.size() < 3) return kRingTooFewPoints;
         for (std::size_t i = 0; i < p.size(); ++i)
             if (!(distance(p[i], p[(i + 1) % p.size()]) > tolerance)) return kRingBelowWeld;
-        if (!(zelkor::length(ring_normal(p)) >= 1e-7f)) return kRingDegenerate;
+        // Twice the ring's area against its own size: a sliver of a millimetre bore is as
+        // sound as one of a metre-wide panel.
+        float side = 0.0f;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            side = std::max(side, length_squared(p[(i + 1) % p.size()] - p[i]));
+        if (!(zelkor::length(ring_normal(p)) >= 1e-7f * side)) return kRingDegenerate;
     }
     return {};
 }

@@ -506,15 +506,18 @@ TEST(Dowels, SegmentBoundsAndTheSingleHole) {
         std::int32_t segments;
         std::int32_t count;
         float pitch;
-        bool broad;  // one wide bore in the broad face: fine segments of a small bore make
-                     // mouth triangles below the degenerate-ring area
+        bool broad;  // one wide bore in the broad face, instead of the default 8 mm row
         bool ok;
         std::string message;
     };
     const Case cases[] = {
         {"2 segments", 2, 2, 0.032f, false, false, "a bore needs at least three segments"},
         {"3 segments", 3, 2, 0.032f, false, true, ""},
-        {"256 segments", 256, 1, 0.0f, true, true, ""},
+        // Fine segments of a small bore make slim mouth triangles, which are judged against
+        // their own size: millimetre joinery is not refused as degenerate.
+        {"256 segments of an 8 mm bore", 256, 2, 0.032f, false, true, ""},
+        {"64 segments of an 8 mm bore", 64, 2, 0.032f, false, true, ""},
+        {"256 segments of a wide bore", 256, 1, 0.0f, true, true, ""},
         {"257 segments", 257, 1, 0.0f, true, false, "bore segment count is capped at 256"},
         {"one hole ignores the pitch", 12, 1, 0.0f, false, true, ""},
         {"holes would intersect", 12, 2, 0.008f, false, false,

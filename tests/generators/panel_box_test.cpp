@@ -297,6 +297,12 @@ TEST(PanelRings, ValidationRefusals) {
          {ring_of({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0.000005f, 0}})},
          kRingBelowWeld},
         {"collinear", {ring_of({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})}, kRingDegenerate},
+        // Judged against the ring's own size: a 1 mm by 0.05 mm triangle is sound, a 1 m
+        // sliver 1e-8 high is refused.
+        {"a 1 mm triangle", {ring_of({{0, 0, 0}, {0.001f, 0, 0}, {0, 0.00005f, 0}})}, {}},
+        {"a sliver one part in 1e8 high",
+         {ring_of({{0, 0, 0}, {1, 0, 0}, {0.5f, 1e-8f, 0}})},
+         kRingDegenerate},
         {"first failure wins",
          {good, ring_of({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), ring_of({{0, 0, 0}})},
          kRingDegenerate},
