@@ -29,17 +29,22 @@ void ImportDocumentCommand::settle_ids() {
     std::unordered_map<std::string, std::uint64_t> imported;
     for (const ComponentDefinition& d : definitions) ++imported[d.id];
     std::unordered_map<std::string, std::string> renamed;
+    // Ids already given to imported definitions: a second imported definition with the same
+    // id is renamed too (its instances keep naming the first, which keeps the id).
+    std::unordered_set<std::string> settled;
     for (ComponentDefinition& d : definitions) {
-        if (!in_document.count(d.id)) continue;
+        const bool in_doc = in_document.count(d.id) > 0;
+        if (!in_doc && settled.insert(d.id).second) continue;
         std::string candidate;
         for (std::uint64_t n = 2;; ++n) {
             candidate = d.id + "#" + std::to_string(n);
-            if (in_document.count(candidate)) continue;
+            if (in_document.count(candidate) || settled.count(candidate)) continue;
             auto it = imported.find(candidate);
             if (it != imported.end() && it->second > 0) continue;
             break;
         }
-        renamed.emplace(d.id, candidate);
+        if (in_doc) renamed.emplace(d.id, candidate);
+        settled.insert(candidate);
         --imported[d.id];
         ++imported[candidate];
         d.id = candidate;

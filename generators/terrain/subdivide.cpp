@@ -30,7 +30,11 @@ std::vector<std::uint32_t> subdivide_triangles(Mesh& mesh, const std::vector<std
             continue;
         }
         const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
-        if (ring.size() != 3) {
+        // A ring through a vertex that is out of range or dead gives no positions to split.
+        const auto unusable = [&](std::uint32_t v) {
+            return v >= mesh.vertices().size() || !mesh.vertices()[v].alive;
+        };
+        if (ring.size() != 3 || unusable(ring[0]) || unusable(ring[1]) || unusable(ring[2])) {
             ++skips;
             continue;
         }

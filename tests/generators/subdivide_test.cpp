@@ -56,6 +56,26 @@ TEST(SubdivideTriangles, NeighboursShareMidpointsAndStayJoined) {
     EXPECT_TRUE(found);
 }
 
+// A ring through a dead vertex, or one whose half-edge names a vertex past the array, gives
+// no positions to split: the face is skipped and left as it was.
+TEST(SubdivideTriangles, RingsThroughUnusableVerticesAreSkipped) {
+    for (bool past_the_array : {false, true}) {
+        Fixture fx;
+        const std::uint32_t h = fx.mesh.faces()[fx.left].first_half_edge;
+        if (past_the_array) {
+            fx.mesh.half_edges().write(h).vertex = 999999;
+        } else {
+            fx.mesh.vertices().write(fx.mesh.half_edges()[h].vertex).alive = 0;
+        }
+        std::uint64_t skipped = 0;
+        const std::vector<std::uint32_t> made =
+            subdivide_triangles(fx.mesh, {fx.left}, &skipped);
+        EXPECT_TRUE(made.empty()) << past_the_array;
+        EXPECT_EQ(skipped, 1u) << past_the_array;
+        EXPECT_TRUE(fx.mesh.faces()[fx.left].alive) << past_the_array;
+    }
+}
+
 TEST(SubdivideTriangles, UnlistedNeighbourIsUntouched) {
     Fixture fx;
     const float area = fx.mesh.face_area(fx.left);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/commands/import_document.h"
 #include "core/document/node_fixtures.h"
 #include "tests/core/commands/command_harness.h"
@@ -67,6 +69,36 @@ TEST(ImportDocumentCommand, CollidingIdsGetTheFirstFreeSuffixAndInstancesFollow)
                            EXPECT_EQ(library.size(), 3u);
                        },
                        testing::UndoCompare::Exact, 2, &library});
+}
+
+// Two imported definitions with one id would leave the document with two definitions of
+// that id: the second is renamed like a clash with the document (its instances keep naming
+// the first, which keeps the id).
+TEST(ImportDocumentCommand, ImportedDefinitionsThatShareAnIdAreRenamedApart) {
+    const struct {
+        std::vector<std::string> own;        // the document's definitions
+        std::vector<std::string> imported;   // the imported definitions, in order
+        std::vector<std::string> added;      // the ids they get
+    } cases[] = {
+        {{}, {"D", "D", "E"}, {"D", "D#2", "E"}},
+        {{}, {"D", "D#2", "D"}, {"D", "D#2", "D#3"}},
+        {{"D"}, {"D", "D"}, {"D#2", "D#3"}},
+        {{"E"}, {"D", "D", "D#2"}, {"D", "D#3", "D#2"}},
+    };
+    for (const auto& c : cases) {
+        Document d;
+        for (const std::string& id : c.own) d.add_definition(definition(id));
+        MaterialLibrary library;
+        std::vector<ComponentDefinition> defs;
+        for (const std::string& id : c.imported) defs.push_back(definition(id));
+        ImportDocumentCommand command(&d, &library, imported_tree(), std::move(defs), 0, {});
+        command.redo();
+        EXPECT_EQ(command.added_ids, c.added) << c.imported.size();
+        std::vector<std::string> ids;
+        for (const ComponentDefinition& def : d.definitions) ids.push_back(def.id);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "no id twice";
+    }
 }
 
 TEST(ImportDocumentCommand, UndoRemovesItsDefinitionsByIdEvenWithLaterOnes) {
