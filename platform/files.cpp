@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,29 @@ bool write_all(int fd, const char* p, std::size_t n, int& err) {
     }
     return true;
 }
+
+// The file mode creation mask as the kernel reports it in /proc/self/status; when that line
+// is missing, by setting and restoring the mask, which is safe only while the program runs
+// one thread: it is read so once, before main.
+mode_t read_creation_mask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Saves run on worker threads: setting the mask there, even for a moment, would give files
+// that another thread creates meanwhile the wrong permissions.
+const mode_t kCreationMaskAtStart = read_creation_mask();
 
 fs::path folder_of(const fs::path& target) {
     fs::path dir = target.parent_path();
@@ -265,9 +289,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
         }
         mode = old.st_mode & 0777;
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0644 & ~mask;
+        mode = 0644 & ~kCreationMaskAtStart;
     }
     ::fchmod(fd_, mode);
     buffer_.reserve(kBufferSize);
