@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/foundation/reserve_large.h"
@@ -22,6 +23,15 @@ namespace {
 constexpr float kSide = 1e-6f;      // beyond this distance a vertex is on a side
 constexpr float kOnCap = 1e-4f;     // a boundary vertex this close belongs to the cap plane
 constexpr float kLoopArea = 1e-12f; // smaller loops are not capped
+
+// How far from the cap plane a boundary vertex may lie and still belong to the cap: kOnCap,
+// or a few units in the last place of the coordinates involved where those are larger (a
+// point stored as floats can miss the plane by that much wherever the model lies).
+float cap_tolerance(Vec3 p, Vec3 point) {
+    const float scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z),
+                                  std::fabs(point.x), std::fabs(point.y), std::fabs(point.z)});
+    return std::max(kOnCap, 16.0f * std::numeric_limits<float>::epsilon() * scale);
+}
 
 // The unit normal, or the zero vector when the plane is unusable.
 Vec3 usable_normal(Vec3 point, Vec3 normal) {
@@ -147,12 +157,17 @@ SliceResult Mesh::slice_by_plane(Vec3 point, Vec3 normal, bool keep_positive, bo
     // The split takes the normal through split_by_plane's own normalisation (its last bits
     // can move), so the slice cuts exactly where split_by_plane would.
     SplitPlaneResult split;
+    const std::uint64_t first_seam_vertex = vertices_.size();
     std::vector<FaceRecord> records =
         split_records(*this, face_records(), point, usable_normal(point, n), split);
     result.faces_split = split.faces_split;
     result.seam_vertices_created = split.seam_vertices_created;
 
-    const std::vector<float> d = vertex_distances(*this, point, n);
+    // The seam vertices lie on the plane by construction; their stored floats miss it by a
+    // few units in the last place of their coordinates, which on a large model is more than
+    // the side tolerance, and would put the half they close on both sides at once.
+    std::vector<float> d = vertex_distances(*this, point, n);
+    for (std::uint64_t v = first_seam_vertex; v < d.size(); ++v) d[v] = 0.0f;
     const std::uint64_t vc = vertices_.size();
     std::vector<std::uint8_t> seen(vc, 0), kept_vertex(vc, 0), keep(records.size(), 0);
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -240,7 +255,7 @@ std::vector<FaceRecord> Mesh::cap_face_records(const Plane& plane, bool want_pos
                 break;
             }
             const Vec3 p = vertices_[v].position();
-            if (!(std::fabs(dot(p - plane.point, plane.normal)) <= kOnCap)) {
+            if (!(std::fabs(dot(p - plane.point, plane.normal)) <= cap_tolerance(p, plane.point))) {
                 in_plane = false;
                 break;
             }

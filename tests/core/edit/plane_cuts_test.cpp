@@ -190,6 +190,8 @@ TEST(SliceByPlane, FaceInThePlaneSurvivesEitherWay) {
 // kept record retired) and the rest rebuilt. The count of records removed.
 std::uint64_t split_then_drop(Mesh& m, Vec3 point, Vec3 normal, bool keep_positive) {
     const Vec3 n = normalize(normal);
+    // The split's seam vertices lie on the plane, whatever their floats' rounding says.
+    const std::uint64_t first_seam = m.vertices().size();
     m.split_by_plane(point, n);
     const std::vector<FaceRecord> records = m.face_records();
     const std::uint64_t vc = m.vertices().size();
@@ -201,7 +203,7 @@ std::uint64_t split_then_drop(Mesh& m, Vec3 point, Vec3 normal, bool keep_positi
         for (const std::uint32_t v : rec.ring) {
             seen[v] = 1;
             const Vertex& x = m.vertices()[v];
-            if (!x.alive) continue;
+            if (!x.alive || v >= first_seam) continue;
             const float d = dot(x.position() - point, n) * (keep_positive ? 1.0f : -1.0f);
             kept_side = kept_side || d > 1e-6f;
             dropped_side = dropped_side || d < -1e-6f;
@@ -223,6 +225,34 @@ std::uint64_t split_then_drop(Mesh& m, Vec3 point, Vec3 normal, bool keep_positi
 
 // The slice splits and drops in one rebuild and leaves, element for element, what the two
 // steps left.
+// The seam points of a slice lie on the plane only to within a few units in the last place of
+// their coordinates: on a large model (a 289 m box, or one far from the origin) that is more
+// than any fixed tolerance, and the section was left open with the dropped side's halves kept.
+// Closed boxes of every size and place, cut by tilted planes, come out closed and capped.
+TEST(SliceByPlane, CapsCloseAtEveryModelSize) {
+    for (float size : {0.01f, 1.0f, 289.0f, 5000.0f, 1e6f}) {
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 at{0.37f * size * float(k) / 8.0f, -0.21f * size, 0.05f * size};
+            Mesh m;
+            add_cube(m, size, at);
+            m.link_shared_edges();
+            const Vec3 n = normalize(Vec3{0.3f + 0.05f * float(k), 0.7f, 0.45f - 0.02f * float(k)});
+            const Vec3 point = at + Vec3{0.5f, 0.43f, 0.61f} * size;
+            const SliceResult r = m.slice_by_plane(point, n, true, true);
+            EXPECT_EQ(r.ok, 1) << size << " " << k;
+            EXPECT_EQ(r.closed, 1) << size << " " << k;
+            EXPECT_EQ(m.naked_edge_count(), 0u) << size << " " << k;
+            // Nothing of the dropped side stays.
+            for (std::uint32_t f : m.alive_faces()) {
+                for (std::uint32_t v : m.face_vertices(f)) {
+                    EXPECT_GT(dot(m.vertices()[v].position() - point, n), -1e-5f * size)
+                        << size << " " << k;
+                }
+            }
+        }
+    }
+}
+
 TEST(SliceByPlane, SameElementsAsSplittingThenDropping) {
     struct Case {
         const char* name;
