@@ -223,6 +223,8 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     // No pointer into the old tree may outlive it.
     s.open_node = nullptr;
     s.node_selection.clear();
+    s.edit.hide_around = HiddenSurroundings{};
+    s.edit.hide_history.clear();
     s.document.adopt(model.document);
     forget_find_show_record();
     s.root_mesh = &s.document.model_mesh();
@@ -288,6 +290,8 @@ void do_new_document() {
     join_background_save(s.main_window);
     s.open_node = nullptr;
     s.node_selection.clear();
+    s.edit.hide_around = HiddenSurroundings{};
+    s.edit.hide_history.clear();
     s.document.clear();
     forget_find_show_record();
     s.root_mesh = &s.document.model_mesh();

@@ -365,6 +365,14 @@ void do_unhide_last() {
 void do_isolate_surroundings() {
     AppState& s = app();
     HiddenSurroundings& around = s.edit.hide_around;
+    // The record is followed only where its mesh is still one of the document's live meshes
+    // and its nodes are still in the tree; whatever has gone since is left out.
+    if (!mesh_is_live(s, around.mesh)) {
+        around.mesh = nullptr;
+        around.faces.clear();
+        around.edges.clear();
+    }
+    std::erase_if(around.nodes, [&](SceneNode* n) { return !s.document.contains_node(n); });
     if (!around.nodes.empty() || !around.faces.empty() || !around.edges.empty()) {
         run_command(s, std::make_unique<ShowIsolatedCommand>(around));
         around = HiddenSurroundings{};

@@ -197,15 +197,26 @@ bool node_matches(std::int32_t material, std::int64_t from) {
 
 }  // namespace
 
-void collect_faces_with_material(MaterialCollectContext& context, Mesh* mesh) {
+void collect_faces_with_material(MaterialCollectContext& context, Mesh* mesh,
+                                 RecordedMesh recorded) {
     if (!mesh || !context.visited_set.insert(mesh).second) return;
     context.visited.push_back(mesh);
     ReplaceMaterialCommand& command = *context.command;
+    const auto slot = static_cast<std::uint32_t>(command.meshes.size());
+    bool any = false;
     const auto& faces = mesh->faces();
-    for (std::uint64_t f = 0; f < faces.size(); ++f)
-        if (face_matches(faces[f], command.from))
-            command.face_changes.push_back(
-                {mesh, static_cast<std::uint32_t>(f), faces[f].material});
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        if (!face_matches(faces[f], command.from)) continue;
+        command.face_changes.push_back({slot, static_cast<std::uint32_t>(f), faces[f].material});
+        any = true;
+    }
+    if (any) command.meshes.push_back(std::move(recorded));
+}
+
+Mesh* ReplaceMaterialCommand::resolve(const RecordedMesh& recorded) const {
+    if (recorded.fixed != nullptr) return recorded.fixed;
+    ComponentDefinition* def = document ? document->find_definition(recorded.definition_id) : nullptr;
+    return def ? &def->mesh : nullptr;
 }
 
 ReplaceMaterialCommand::ReplaceMaterialCommand(Document* d, Mesh* m, std::int64_t f,
@@ -220,24 +231,37 @@ void ReplaceMaterialCommand::redo() {
         if (document && mesh && from != to && to_fits) {
             MaterialCollectContext context;
             context.command = this;
-            collect_faces_with_material(context, mesh);
+            collect_faces_with_material(context, mesh, {mesh, {}});
             detail::for_each_below(document->root(), [&](const SceneNode* n) {
                 auto* node = const_cast<SceneNode*>(n);
                 if (node_matches(node->material, from)) node_changes.push_back({node, node->material});
-                collect_faces_with_material(context, &document->mutable_node_mesh(node));
+                Mesh& shown = document->mutable_node_mesh(node);
+                RecordedMesh recorded{&shown, {}};
+                if (&shown != &node->mesh) recorded = {nullptr, node->definition_id};
+                collect_faces_with_material(context, &shown, std::move(recorded));
                 return true;
             });
         }
     }
     const std::int32_t face_to = to >= 0 ? static_cast<std::int32_t>(to) : 0;
     const std::int32_t node_to = to >= 0 ? static_cast<std::int32_t>(to) : -1;
-    for (const FaceMaterialChange& c : face_changes) c.mesh->set_face_material(c.face, face_to);
+    set_face_materials(face_to, false);
     for (const NodeMaterialChange& c : node_changes) c.node->material = node_to;
 }
 
 void ReplaceMaterialCommand::undo() {
-    for (const FaceMaterialChange& c : face_changes) c.mesh->set_face_material(c.face, c.before);
+    set_face_materials(0, true);
     for (const NodeMaterialChange& c : node_changes) c.node->material = c.before;
+}
+
+// Each recorded mesh is looked up once per run, as it is now.
+void ReplaceMaterialCommand::set_face_materials(std::int32_t material, bool before) {
+    std::vector<Mesh*> now(meshes.size());
+    for (std::size_t i = 0; i < meshes.size(); ++i) now[i] = resolve(meshes[i]);
+    for (const FaceMaterialChange& c : face_changes) {
+        Mesh* m = c.mesh < now.size() ? now[c.mesh] : nullptr;
+        if (m != nullptr) m->set_face_material(c.face, before ? c.before : material);
+    }
 }
 
 }  // namespace zelkor

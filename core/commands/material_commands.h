@@ -139,8 +139,16 @@ class ClearTexturesCommand : public Command {
     bool executed = false;
 };
 
+// A mesh an undo record names: a mesh that keeps its address (the model mesh, a node's own
+// mesh), or a definition's mesh by the definition's id, since the definition list moves its
+// meshes when it grows or shrinks after the record was made.
+struct RecordedMesh {
+    Mesh* fixed = nullptr;
+    std::string definition_id;
+};
+
 struct FaceMaterialChange {
-    Mesh* mesh = nullptr;
+    std::uint32_t mesh = 0;  // index into the command's recorded meshes
     std::uint32_t face = 0;
     std::int32_t before = 0;
 };
@@ -164,10 +172,16 @@ class ReplaceMaterialCommand : public Command {
         return executed && face_changes.empty() && node_changes.empty();
     }
 
+    // The recorded mesh as it is now; null when its definition is gone.
+    Mesh* resolve(const RecordedMesh& recorded) const;
+    // Every recorded face to MATERIAL, or with BEFORE to the material it had.
+    void set_face_materials(std::int32_t material, bool before);
+
     Document* document;
     Mesh* mesh;
     std::int64_t from;
     std::int64_t to;
+    std::vector<RecordedMesh> meshes;
     std::vector<FaceMaterialChange> face_changes;
     std::vector<NodeMaterialChange> node_changes;
     bool executed = false;
@@ -183,6 +197,7 @@ struct MaterialCollectContext {
 
 // Records the alive faces of the mesh whose material matches the command's `from`, unless
 // the mesh is null or was visited already.
-void collect_faces_with_material(MaterialCollectContext& context, Mesh* mesh);
+void collect_faces_with_material(MaterialCollectContext& context, Mesh* mesh,
+                                 RecordedMesh recorded);
 
 }  // namespace zelkor

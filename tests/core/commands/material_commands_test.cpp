@@ -282,9 +282,39 @@ TEST(ReplaceMaterialCommand, SharedDefinitionMeshIsRecordedOnce) {
     command.redo();
     // Model face 1, the definition's face 0 once (two instances show it).
     ASSERT_EQ(command.face_changes.size(), 2u);
-    EXPECT_EQ(command.face_changes[0].mesh, &m.mesh());
-    EXPECT_EQ(command.face_changes[1].mesh, &m.document.definitions[0].mesh);
+    ASSERT_EQ(command.meshes.size(), 2u);
+    EXPECT_EQ(command.resolve(command.meshes[command.face_changes[0].mesh]), &m.mesh());
+    EXPECT_EQ(command.resolve(command.meshes[command.face_changes[1].mesh]),
+              &m.document.definitions[0].mesh);
     EXPECT_EQ(command.node_changes.size(), 1u);
+}
+
+// The definition list may grow (and move its meshes) between a replacement and its undo: the
+// record names a definition's mesh by the definition, not by its address, so undo and redo
+// reach the mesh where it is now (the address build runs this under AddressSanitizer, which
+// would stop at the write through the old address).
+TEST(ReplaceMaterialCommand, UndoFindsADefinitionMeshThatMoved) {
+    Model m;
+    build_replace(m);
+    CommandHistory history;
+    history.execute(std::make_unique<ReplaceMaterialCommand>(&m.document, &m.mesh(), 7, 2));
+    ASSERT_EQ(history.size(), 1u);
+    const Mesh* before = &m.document.definitions[0].mesh;
+    for (int i = 0; i < 64; ++i) {
+        ComponentDefinition extra;
+        extra.id = "extra" + std::to_string(i);
+        m.document.add_definition(std::move(extra));
+    }
+    ASSERT_NE(&m.document.definitions[0].mesh, before) << "the list did not move its meshes";
+    using Ids = std::vector<std::int32_t>;
+    history.undo();
+    EXPECT_EQ(materials_of(m.document.definitions[0].mesh), (Ids{7, 0}));
+    history.redo();
+    EXPECT_EQ(materials_of(m.document.definitions[0].mesh), (Ids{2, 0}));
+    // A definition deleted since is skipped; the rest is undone.
+    m.document.definitions.erase(m.document.definitions.begin());
+    history.undo();
+    EXPECT_EQ(materials_of(m.mesh())[1], 7);
 }
 
 TEST(ReplaceMaterialCommand, NothingToReplaceIsANoOp) {
