@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/ui_scale.h"
 #include "app/view_frame.h"
 #include "core/view/camera.h"
 
@@ -19,6 +20,55 @@ Ray ray_of(const Camera& camera, float x, float y) {
 }
 
 }  // namespace
+
+ScenePickCache& scene_pick_cache() {
+    static ScenePickCache cache;
+    return cache;
+}
+
+ScreenPick pick_at_screen(std::int32_t x, std::int32_t y) {
+    AppState& s = app();
+    ScreenPick out;
+    const Ray screen = screen_ray(x, y);
+    // The pick cache works in world coordinates: under an override the view camera's ray.
+    const Ray pick_ray = active_camera ? view_screen_ray(x, y) : screen;
+    const DocumentFaceHit hit = scene_pick_cache().pick(s.document, pick_ray);
+    if (hit.found) {
+        out.hit = true;
+        out.point = to_context_space(hit.point);
+        if (s.open_node ? hit.node == s.open_node : hit.in_root) out.face = hit.face;
+        const SceneNode* from = s.open_node ? s.open_node : s.document.root();
+        if (hit.node) out.node = s.document.child_toward(from, hit.node);
+        return out;
+    }
+    // The fall-backs come from the active camera's ray, already in its coordinates.
+    Vec3 d = screen.direction;
+    d = length(d) <= 1e-9f ? Vec3{0, 0, -1} : normalize(d);
+    const Ray ray{screen.origin, d};
+    const bool ortho = s.view_camera.ortho;
+    if (!ortho || std::fabs(d.z) >= 0.05f) {
+        if (hit_ground(ray, &out.point)) return out;
+    }
+    if (ortho) {
+        const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+        const Vec3 n = ax >= ay && ax >= az ? Vec3{1, 0, 0} : ay >= ax && ay >= az ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
+        const float along = dot(n, d);
+        if (std::fabs(along) > 1e-6f) {
+            out.point = ray.origin + d * (-dot(n, ray.origin) / along);
+            return out;
+        }
+    }
+    if (hit_ground(ray, &out.point)) return out;
+    out.point = to_context_space(s.orbit_target);
+    return out;
+}
+
+Vec3 pick_point_at_screen(std::int32_t x, std::int32_t y) { return pick_at_screen(x, y).point; }
+
+float pick_radius_at(Vec3 point) {
+    const AppState& s = app();
+    return pixel_world_size(current_camera(), point, s.view_height, 10.0f * g_ui_scale);
+}
 
 Ray screen_ray(std::int32_t x, std::int32_t y) {
     return ray_of(current_camera(), static_cast<float>(x), static_cast<float>(y));

@@ -5,10 +5,31 @@
 #pragma once
 #include <cstdint>
 
+#include "core/document/document.h"
 #include "core/math/vec.h"
 #include "core/spatial/spatial_index.h"
+#include "core/view/scene_pick.h"
 
 namespace zelkor {
+
+// The window's one pick cache over the document's visible nodes.
+ScenePickCache& scene_pick_cache();
+
+// What lies under a pixel.
+struct ScreenPick {
+    Vec3 point;       // the hit point, else a fall-back point; in the open group's frame under an override
+    bool hit = false;  // a face was under the pixel
+    std::int32_t face = -1;  // the hit face when it lies on the mesh being edited, else -1
+    const SceneNode* node = nullptr;  // the open group's (or root's) child on the way to the hit node
+};
+// The point under a pixel: the nearest shown face; without a hit the ground
+// plane (perspective, or a steep orthographic ray), the axis plane through the
+// origin that faces an orthographic view most, the ground again, else the
+// orbit target.
+ScreenPick pick_at_screen(std::int32_t x, std::int32_t y);
+Vec3 pick_point_at_screen(std::int32_t x, std::int32_t y);
+// The model length that 10 device-independent pixels cover at the point, held to 0.001..5.
+float pick_radius_at(Vec3 point);
 
 // The ray of the active camera through the pixel's centre (the eye and the view
 // direction for an empty viewport).

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/group_commands.h"
+#include "app/scale_grips.h"
 #include "app/shell.h"
 #include "app/typed_value.h"
 #include "app/typed_value_internal.h"
@@ -90,14 +91,6 @@ void type_soften_angle_digit(char digit) {
 
 // --- Scale and Dimensions ----------------------------------------------------------------
 
-bool set_scale_tool_modifiers(bool about_centre, bool shift) {
-    TypedValueState& t = app().typing;
-    const bool changed = t.scale_applied_centre != about_centre || t.scale_applied_shift != shift;
-    t.scale_applied_centre = about_centre;
-    t.scale_applied_shift = shift;
-    return changed;
-}
-
 namespace {
 
 void scale_status_unless_typing() {
@@ -109,7 +102,7 @@ void scale_status_unless_typing() {
 bool tool_ctrl_down() {
     AppState& s = app();
     if (s.active_tool_kind == kToolScale) {
-        if (set_scale_tool_modifiers(!s.typing.scale_sticky_centre, key_down_now(gui::VK_SHIFT)))
+        if (set_scale_modifiers(!s.typing.scale_sticky_centre, key_down_now(gui::VK_SHIFT)))
             scale_status_unless_typing();
         return true;
     }
@@ -126,7 +119,7 @@ bool tool_ctrl_down() {
 bool scale_shift_changed(bool shift_down) {
     AppState& s = app();
     if (s.active_tool_kind != kToolScale) return false;
-    if (!set_scale_tool_modifiers(s.typing.scale_applied_centre, shift_down)) return false;
+    if (!set_scale_modifiers(scale_grip_drag().about_centre != 0, shift_down)) return false;
     scale_status_unless_typing();
     return true;
 }
@@ -134,7 +127,7 @@ bool scale_shift_changed(bool shift_down) {
 void scale_ctrl_released(bool tapped) {
     AppState& s = app();
     if (tapped) s.typing.scale_sticky_centre = !s.typing.scale_sticky_centre;
-    set_scale_tool_modifiers(s.typing.scale_sticky_centre, key_down_now(gui::VK_SHIFT));
+    set_scale_modifiers(s.typing.scale_sticky_centre, key_down_now(gui::VK_SHIFT));
     scale_status_unless_typing();
 }
 

@@ -127,8 +127,6 @@ bool tool_ctrl_down();
 bool scale_shift_changed(bool shift_down);
 // Ctrl went up with the Scale tool active, TAPPED when no other key came between.
 void scale_ctrl_released(bool tapped);
-// Sets the Scale tool's about-centre and Shift states; true when either changed.
-bool set_scale_tool_modifiers(bool about_centre, bool shift);
 // The quick-rotate prompt's keys (Right, Left, Up, Tab), Ctrl and Alt up: true when taken.
 bool quick_rotate_key(std::uint32_t key);
 // A Ctrl tap in the quick-rotate prompt flips its copy flag: true when the prompt is open.

@@ -103,8 +103,6 @@ struct TypedValueState {
     // The Scale tool's modifiers: the about-centre and Shift states applied, and the
     // about-centre setting a Ctrl tap flips.
     bool scale_sticky_centre = false;
-    bool scale_applied_centre = false;
-    bool scale_applied_shift = false;
     // The Text tool's text and whether the next character replaces it.
     std::string text;
     bool text_replace_next = false;

@@ -14,6 +14,7 @@
 #include "app/command_table.h"
 #include "app/run_command.h"
 #include "app/tool.h"
+#include "app/screen_picking.h"
 #include "core/document/document.h"
 #include "core/math/vec.h"
 #include "platform/gui/backend.h"
@@ -96,17 +97,6 @@ std::optional<gui::LRESULT> window_input_proc(gui::WindowId window, std::uint32_
 std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y);
 bool inside_viewport(std::array<std::int32_t, 2> p);
 
-struct ScreenPick {
-    Vec3 point;
-    bool hit = false;  // a face was under the point (else the ground or a plane in front)
-    std::int32_t face = -1;  // in the active mesh, -1 for none
-    const SceneNode* node = nullptr;  // the node hit below the root, null for none
-};
-// The point under a viewport position: the nearest shown face, else the ground plane,
-// else a point 10 units in front of the eye.
-ScreenPick pick_at_screen(std::int32_t x, std::int32_t y);
-// Model length of 10 dip at a point.
-float pick_radius_at(Vec3 point);
 // The tool's working plane under a viewport position when the tool draws on one, else POINT.
 Vec3 tool_plane_point(std::int32_t x, std::int32_t y, Vec3 point);
 

@@ -1,5 +1,6 @@
 // The named command handlers the menu dispatch and the key tables call, with the mesh
 // repair and face commands written here.
+#include "app/inference_refresh.h"
 #include "app/window_input.h"
 
 #include <algorithm>
@@ -427,7 +428,7 @@ HandlerTable build_handlers() {
              s.history.undo();
              jpp_session().state.take_repeat_armed();  // a push can no longer be amended
              note_history_change(st);
-             refresh_inference();
+             refresh_inference_after_label(s, s.history.last_label());
          }},
         {"do_redo",
          [](WindowId, const std::string&) {
@@ -436,7 +437,7 @@ HandlerTable build_handlers() {
              s.history.redo();
              jpp_session().state.take_repeat_armed();  // a push can no longer be amended
              note_history_change(st);
-             refresh_inference();
+             refresh_inference_after_label(s, s.history.last_label());
          }},
         {"toggle_walk", [](WindowId, const std::string&) { toggle_walk(); }},
         {"run_toolbar_command", [](WindowId w, const std::string& a) { run_toolbar_command(w, arg_int(a)); }},

@@ -15,7 +15,6 @@
 namespace zelkor::input_detail {
 
 extern WindowInputState g_input;
-extern ScenePickCache g_pick_cache;
 
 constexpr float kOrbitStep = 0.004f;
 constexpr float kPitchLimit = 1.5533f;

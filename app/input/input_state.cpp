@@ -83,7 +83,6 @@ using namespace input_detail;
 namespace input_detail {
 
 WindowInputState g_input;
-ScenePickCache g_pick_cache;
 
 bool key_held(std::uint32_t vk) { return vk < 256 && g_input.keys_down[vk]; }
 bool ctrl_down() { return g_input.ctrl_at_click || key_held(VK_CONTROL); }
@@ -128,7 +127,7 @@ WindowInputState& input_state() { return g_input; }
 
 void reset_input_state() {
     g_input = WindowInputState{};
-    g_pick_cache = ScenePickCache{};
+    scene_pick_cache() = ScenePickCache{};
     reset_session_state();
     reset_chrome_input();
 }

@@ -24,6 +24,7 @@
 #include "app/gui_services.h"
 #include "app/handler_groups.h"
 #include "app/input/input_internal.h"
+#include "app/inference_refresh.h"
 #include "app/input/orbit_pivot.h"
 #include "app/interactive_ops.h"
 #include "app/joined_push_pull_prompt.h"
@@ -36,6 +37,7 @@
 #include "app/persistence_services.h"
 #include "app/preferences_dialog.h"
 #include "app/run_command.h"
+#include "app/scale_grips.h"
 #include "app/selection_commands.h"
 #include "app/selection_ops.h"
 #include "app/session_routing.h"
@@ -88,6 +90,23 @@ void release() { backend().release_capture(); }
 
 void sync_selection_from_select_tool() { sync_selection_from_select_tool(app()); }
 
+// The Scale tool's hover: the modifiers (about the centre: the kept option inverted while
+// Ctrl is held; Shift the uniform toggle) and the grip under the cursor; the status and
+// the picture follow when either changed.
+void hover_scale_grip(WindowId window, std::array<std::int32_t, 2> p) {
+    AppState& s = app();
+    ScaleGripDrag& drag = scale_grip_drag();
+    drag.cursor_x = p[0];
+    drag.cursor_y = p[1];
+    const bool flags_changed = set_scale_modifiers(s.typing.scale_sticky_centre != key_held(VK_CONTROL),
+                                                   key_held(VK_SHIFT));
+    const std::int32_t grip = scale_grip_at_screen(p[0], p[1]);
+    if (!flags_changed && grip == drag.hovered_grip) return;
+    drag.hovered_grip = grip;
+    update_scale_typing_status();
+    invalidate_viewport(window);
+}
+
 void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, bool snapped, Vec3 point) {
     AppState& s = app();
     ToolContext& c = s.tool_context;
@@ -122,6 +141,7 @@ void tool_click(WindowId window, WPARAM wparam) {
         s.scene_dirty = true;
         return;
     }
+    sync_inference_other_meshes(s);
     const ScreenPick pick = pick_at_screen(s.press_point[0], s.press_point[1]);
     Vec3 point = tool_plane_point(s.press_point[0], s.press_point[1], pick.point);
     bool snapped = false;
@@ -343,6 +363,8 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     g_input.hover_valid = true;
     s.hovered_face = pick.face;
     if (s.active_tool) {
+        // The tool snaps to the other visible meshes too (a neighbouring group while one is open).
+        sync_inference_other_meshes(s);
         ToolContext& c = s.tool_context;
         c.pick_radius = pick_radius_at(hover);
         if (tool_draws_on_plane(s.active_tool_kind)) {
@@ -353,6 +375,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
         c.has_hover = false;
         c.hover_face = -1;
     }
+    if (s.active_tool_kind == kToolScale && !scale_grip_drag().active && !s.left_drag) hover_scale_grip(window, p);
     const bool moved = dx != 0 || dy != 0;
     if (g_input.marquee_active && s.left_drag && s.active_tool_kind == kToolSelect) {
         g_input.marquee_current = p;

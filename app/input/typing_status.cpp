@@ -11,6 +11,8 @@
 #include "app/input/typing_internal.h"
 #include "app/interactive_ops.h"
 #include "app/run_command.h"
+#include "app/scale_grips.h"
+#include "app/selection_bounds.h"
 #include "app/selection_ops.h"
 #include "app/shell.h"
 #include "app/toolset_sessions.h"
@@ -224,6 +226,16 @@ void update_scale_typing_status() {
         s.status_text = "Scale \xe2\x80\x94 typing " + t +
                         "_ \xe2\x86\x92 Enter applies (a factor 1.5, one per axis 1.5,1,1, or a length 2m)";
         return;
+    }
+    // Pointing at a grip: what a drag of it would do.
+    const std::int32_t grip = scale_grip_drag().hovered_grip;
+    Aabb box;
+    if (grip >= 0 && selection_bounds(box)) {
+        const std::string label = scale_grip_label_wide(grip, box.min, box.max);
+        if (!label.empty()) {
+            s.status_text = label;
+            return;
+        }
     }
     s.status_text = prompt_of_active_tool();
 }

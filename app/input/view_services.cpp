@@ -91,41 +91,14 @@ bool inside_viewport(std::array<std::int32_t, 2> p) {
     return p[0] >= 0 && p[1] >= 0 && p[0] < s.view_width && p[1] < s.view_height;
 }
 
-ScreenPick pick_at_screen(std::int32_t x, std::int32_t y) {
-    AppState& s = app();
-    ScreenPick out;
-    const Ray ray = ray_through_pixel(s.view_camera, s.view_width, s.view_height, static_cast<float>(x) + 0.5f,
-                                      static_cast<float>(y) + 0.5f);
-    const DocumentFaceHit hit = g_pick_cache.pick(s.document, ray);
-    if (hit.found) {
-        out.point = hit.point;
-        out.hit = true;
-        if (hit.mesh == &active_mesh_of(s)) out.face = hit.face;
-        if (!hit.in_root) out.node = hit.node;
-        return out;
-    }
-    Vec3 ground;
-    if (hit_ground(ray, &ground)) {
-        out.point = ground;
-        return out;
-    }
-    out.point = ray.origin + 10.0f * ray.direction;
-    return out;
-}
-
-float pick_radius_at(Vec3 point) {
-    const AppState& s = app();
-    return pixel_world_size(s.view_camera, point, s.view_height, static_cast<float>(ui_scaled(10)));
-}
-
 Vec3 tool_plane_point(std::int32_t x, std::int32_t y, Vec3 point) {
     AppState& s = app();
     if (!s.active_tool) return point;
     const auto p = s.active_tool->working_point();
     const auto n = s.active_tool->working_normal();
     if (!p || !n || length_squared(*n) < 1e-12f) return point;
-    const Ray ray = ray_through_pixel(s.view_camera, s.view_width, s.view_height, static_cast<float>(x) + 0.5f,
-                                      static_cast<float>(y) + 0.5f);
+    // The active camera: inside an open group the working plane is in the group's own frame.
+    const Ray ray = screen_ray(x, y);
     const float d = dot(ray.direction, *n);
     if (std::fabs(d) < 1e-6f) return point;
     const float t = dot(*p - ray.origin, *n) / d;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/typed_value.h"
+#include "app/scale_grips.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/mesh/mesh.h"
@@ -573,13 +574,13 @@ TEST_F(MeasurementBox, TheScaleToolsCtrlTapFlipsItsAboutCentreSetting) {
     command(1206);
     ASSERT_EQ(state_.active_tool_kind, kToolScale);
     key(VK_CONTROL);
-    EXPECT_TRUE(state_.typing.scale_applied_centre);  // held: the setting is inverted
+    EXPECT_TRUE(scale_grip_drag().about_centre);  // held: the setting is inverted
     key(VK_CONTROL, false);
     EXPECT_TRUE(state_.typing.scale_sticky_centre);  // tapped: it stays
     key(VK_SHIFT);
-    EXPECT_TRUE(state_.typing.scale_applied_shift);
+    EXPECT_TRUE(scale_grip_drag().uniform_toggle);
     key(VK_SHIFT, false);
-    EXPECT_FALSE(state_.typing.scale_applied_shift);
+    EXPECT_FALSE(scale_grip_drag().uniform_toggle);
     // A typed factor with nothing to scale is dropped with a hint.
     type("1.5");
     enter();

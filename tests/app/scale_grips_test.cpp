@@ -373,3 +373,48 @@ TEST_F(Grips, TypedScaleValues) {
 
 }  // namespace
 }  // namespace zelkor
+
+#include "window_input_fixture.h"
+
+namespace zelkor {
+namespace {
+
+class ScaleHover : public testing::WindowInput {
+  protected:
+    ScaleHover() {
+        state_.main_window = window_;
+        scale_grip_drag() = ScaleGripDrag{};
+        reset_selection_bounds_cache();
+    }
+    ~ScaleHover() override {
+        scale_grip_drag() = ScaleGripDrag{};
+        reset_selection_bounds_cache();
+    }
+};
+
+TEST_F(ScaleHover, PointingAtGripsNamesThemAndShiftChangesTheName) {
+    const std::vector<std::uint32_t> faces = test::add_box(*state_.root_mesh, {-1, -1, 0}, {1, 1, 2});
+    state_.selected_faces = faces;
+    command(1206);  // the Scale tool
+    ASSERT_EQ(state_.active_tool_kind, kToolScale);
+    Aabb box;
+    ASSERT_TRUE(selection_bounds(box));
+    const auto corner = pixel_of(scale_grip_position(box.min, box.max, 0));
+    move(corner[0], corner[1]);
+    EXPECT_EQ(scale_grip_drag().hovered_grip, 0);
+    EXPECT_EQ(state_.status_text, "Uniform Scale about Opposite Point");
+    const auto face = pixel_of(scale_grip_position(box.min, box.max, 22));
+    move(face[0], face[1]);
+    EXPECT_EQ(scale_grip_drag().hovered_grip, 22);
+    EXPECT_EQ(state_.status_text, "Green Scale about Opposite Point");
+    key(gui::VK_SHIFT);
+    move(face[0] + 1, face[1]);
+    EXPECT_EQ(state_.status_text, "Uniform Scale about Opposite Point");
+    key(gui::VK_SHIFT, false);
+    move(5, 5);  // away from every grip: the tool's prompt again
+    EXPECT_EQ(scale_grip_drag().hovered_grip, -1);
+    EXPECT_EQ(state_.status_text.find(" Scale about "), std::string::npos) << state_.status_text;
+}
+
+}  // namespace
+}  // namespace zelkor

@@ -112,3 +112,86 @@ TEST_F(ScreenPicking, TheFrustumHoldsThePointsAroundThePixelUpToTheDepthLimit) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST_F(ScreenPicking, WithoutAHitTheGroundTheAxisPlaneOrTheOrbitTarget) {
+    state_.view_camera.eye = {0, -10, 5};
+    state_.view_camera.target = {0, 0, 0};
+    ScreenPick p = pick_at_screen(400, 500);  // below the horizon: the ground
+    EXPECT_FALSE(p.hit);
+    EXPECT_NEAR(p.point.z, 0.0f, 1e-4f);
+    state_.orbit_target = {7, 8, 9};
+    EXPECT_EQ(pick_at_screen(400, 0).point, (Vec3{7, 8, 9}));  // the sky: the orbit target
+    // An orthographic front view (looking along +y): the plane y = 0.
+    state_.view_camera.eye = {0, -10, 0};
+    state_.view_camera.ortho = true;
+    p = pick_at_screen(300, 200);
+    EXPECT_NEAR(p.point.y, 0.0f, 1e-4f);
+    EXPECT_GT(p.point.z, 0.0f);
+    // A plan view (looking down): the plane z = 0.
+    state_.view_camera.eye = {0, 0, 10};
+    state_.view_camera.up = {0, 1, 0};
+    p = pick_at_screen(300, 200);
+    EXPECT_NEAR(p.point.z, 0.0f, 1e-4f);
+}
+
+TEST_F(ScreenPicking, AGroupsFaceGivesTheGroupOrInsideItTheFace) {
+    scene_pick_cache() = ScenePickCache{};
+    Document& d = state_.document;
+    SceneNode* g = d.create_group(d.root(), "G");
+    SceneNode* inner = d.create_group(g, "Inner");
+    const auto a = inner->mesh.add_vertex({-1, 0, -1});
+    const auto b = inner->mesh.add_vertex({1, 0, -1});
+    const auto c = inner->mesh.add_vertex({1, 0, 1});
+    const auto e = inner->mesh.add_vertex({-1, 0, 1});
+    const auto face = inner->mesh.add_quad(a, b, c, e);
+    ASSERT_TRUE(face);
+    ScreenPick p = pick_at_screen(400, 300);
+    ASSERT_TRUE(p.hit);
+    EXPECT_EQ(p.face, -1);
+    EXPECT_EQ(p.node, g);  // the top-level group, not the nested one
+    state_.open_node = g;
+    p = pick_at_screen(400, 300);
+    EXPECT_EQ(p.face, -1);
+    EXPECT_EQ(p.node, inner);
+    state_.open_node = inner;
+    p = pick_at_screen(400, 300);
+    EXPECT_EQ(p.face, static_cast<std::int32_t>(*face));
+    EXPECT_EQ(p.node, nullptr);
+}
+
+TEST_F(ScreenPicking, InsideATurnedOpenGroupTheHitIsInTheGroupsOwnFrame) {
+    scene_pick_cache() = ScenePickCache{};
+    Document& d = state_.document;
+    SceneNode* g = d.create_group(d.root(), "Turned");
+    g->transform = Mat4::rotation_z(static_cast<float>(M_PI / 2)) * Mat4::translation({0, 0, 0});
+    // A face that, turned a quarter about z, faces the eye at y = 0 in the world.
+    const auto a = g->mesh.add_vertex({0, 1, -1});
+    const auto b = g->mesh.add_vertex({0, -1, -1});
+    const auto c = g->mesh.add_vertex({0, -1, 1});
+    const auto e = g->mesh.add_vertex({0, 1, 1});
+    ASSERT_TRUE(g->mesh.add_quad(a, b, c, e));
+    state_.open_node = g;
+    ViewCameraScope scope;
+    ASSERT_TRUE(scope.active());
+    float x = 0, y = 0;
+    ASSERT_TRUE(world_to_screen({0, 0.5f, 0.25f}, x, y));  // under the scope a point of the group's frame
+    const ScreenPick p = pick_at_screen(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    ASSERT_TRUE(p.hit);
+    EXPECT_NEAR(p.point.x, 0.0f, 1e-4f);  // on the group's own face plane x = 0
+    EXPECT_NEAR(p.point.y, 0.5f, 0.05f);
+    EXPECT_NEAR(p.point.z, 0.25f, 0.05f);
+}
+
+TEST_F(ScreenPicking, ThePickRadiusIsHeldBetweenAThousandthAndFive) {
+    EXPECT_FLOAT_EQ(pick_radius_at({0, 1e6f, 0}), 5.0f);
+    EXPECT_FLOAT_EQ(pick_radius_at({0, -9.99999f, 0}), 0.001f);
+    EXPECT_FLOAT_EQ(pick_radius_at({0, -20, 0}), 0.001f);  // behind the eye
+    const float r = pick_radius_at({0, 0, 0});
+    EXPECT_NEAR(r, 10.0f * 2.0f * std::tan(static_cast<float>(M_PI / 6)) * 10.0f / 600.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace zelkor
