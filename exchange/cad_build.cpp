@@ -3,12 +3,14 @@
 // work and memory of a build stay linear in what it places.
 #include "exchange/cad_build.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <utility>
 
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 
@@ -167,6 +169,50 @@ std::string free_definition_id(const CadDrawing& drawing, const std::string& nam
     return id;
 }
 
+// Placements a copy of block INDEX makes inside itself (its nested copies, each with what it
+// places in turn), saturating far above the budget; a block on the current path (a cycle,
+// dropped by the build) or past the depth limit places nothing.
+constexpr std::uint64_t kPlacementCap = std::uint64_t(1) << 62;
+
+std::uint64_t capped_add(std::uint64_t a, std::uint64_t b) {
+    return std::min(a + b, kPlacementCap);
+}
+std::uint64_t capped_mul(std::uint64_t a, std::uint64_t b) {
+    if (a == 0 || b == 0) return 0;
+    return a > kPlacementCap / b ? kPlacementCap : a * b;
+}
+
+std::uint64_t nested_placements(const CadDrawing& drawing, std::int32_t index, std::int32_t depth,
+                                std::vector<std::uint64_t>& memo, std::vector<std::uint8_t>& state) {
+    if (index < 0 || static_cast<std::size_t>(index) >= drawing.blocks.size()) return 0;
+    const auto k = static_cast<std::size_t>(index);
+    if (state[k] == 2) return memo[k];
+    if (state[k] == 1 || depth > kCadMaxBlockDepth) return 0;
+    state[k] = 1;
+    std::uint64_t total = 0;
+    for (const CadInsert& nested : drawing.block_at(index).inserts) {
+        const std::uint64_t inner =
+            nested_placements(drawing, drawing.find_block(nested.block_name), depth + 1, memo, state);
+        total = capped_add(total, capped_mul(nested.copy_count(), capped_add(1, inner)));
+    }
+    state[k] = 2;
+    memo[k] = total;
+    return total;
+}
+
+// Every placement the drawing's INSERTs ask for, nested ones included.
+std::uint64_t drawing_placements(const CadDrawing& drawing) {
+    std::vector<std::uint64_t> memo(drawing.blocks.size(), 0);
+    std::vector<std::uint8_t> state(drawing.blocks.size(), 0);
+    std::uint64_t total = 0;
+    for (const CadInsert& insert : drawing.inserts) {
+        const std::uint64_t inner =
+            nested_placements(drawing, drawing.find_block(insert.block_name), 0, memo, state);
+        total = capped_add(total, capped_mul(insert.copy_count(), capped_add(1, inner)));
+    }
+    return total;
+}
+
 bool mesh_has_content(const Mesh& mesh) {
     for (const Face& f : mesh.faces()) {
         if (f.alive) return true;
@@ -187,6 +233,14 @@ std::vector<CadPolyline> flatten_cad_block(CadDrawing& drawing, std::int32_t ind
 }
 
 bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
+    // INSERT arrays can ask for millions of copies in a few bytes: the whole count is checked
+    // against the import budget before anything is placed.
+    const std::uint64_t placements = drawing_placements(drawing);
+    if (placements > kMaxImportPlacements) {
+        drawing.refusal = import_budget_refusal("the drawing", placements, kMaxImportPlacements,
+                                                "placements", placements == kPlacementCap);
+        return false;
+    }
     apply_units(drawing);
     add_cad_polylines(mesh, drawing.polylines);
     std::unordered_set<std::string> taken;

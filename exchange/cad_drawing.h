@@ -95,6 +95,8 @@ struct CadDrawing {
     // The reference budget of this import and what the build has spent of it.
     std::uint64_t reference_point_budget = kCadReferencePointBudget;
     std::uint64_t reference_points_used = 0;
+    // Why the build refused the drawing (a sentence), empty otherwise.
+    std::string refusal;
 
     // Keeps the message while fewer than 32 are held; later ones are dropped silently.
     void add_warning(std::string message);
@@ -142,6 +144,7 @@ struct DxfImportReport {
     std::uint32_t insunits = 0;
     float unit_scale = 1.0f;
     std::vector<std::string> warnings;
+    std::string error;  // why the import was refused, when it was
 };
 
 // Copies the drawing's counters, unit code, scale and warnings into a DXF or DWG import
@@ -156,6 +159,7 @@ void fill_cad_import_report(const CadDrawing& drawing, Report& report) {
     report.insunits = drawing.units_code;
     report.unit_scale = drawing.unit_scale;
     report.warnings = drawing.warnings;
+    if (!drawing.refusal.empty()) report.error = drawing.refusal;
 }
 
 }  // namespace zelkor

@@ -17,6 +17,7 @@
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
 #include "exchange/import_paths.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 
@@ -27,8 +28,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kMagicGltf = 0x46546C67u;
 constexpr std::uint32_t kChunkJson = 0x4E4F534Au;
 constexpr std::uint32_t kChunkBin = 0x004E4942u;
-// Deeper nesting below a root is cut off; the cut also ends cycles in "children".
-constexpr int kMaxNodeDepth = 64;
 // All buffer files of one asset together; each file is bounded on its own as well.
 constexpr std::uint64_t kMaxBufferFileBytes = 2 * std::uint64_t(kMaxImportFileBytes);
 
@@ -189,6 +188,7 @@ struct GltfImportContext {
     std::uint64_t vertices = 0;
     std::uint64_t triangles = 0;
     bool over_budget = false;
+    ImportReport report;  // faces dropped, and why the import was refused
     // Scratch list reused by every primitive: each element's vertex id (kNoId when it adds
     // none). Every entry a primitive reads is written first, so it is never cleared.
     std::unique_ptr<std::uint32_t[]> ids;
@@ -223,11 +223,17 @@ Primitive resolve_primitive(const GltfImportContext& ctx, const JsonValue& p) {
 // Elements and triangles per parallel chunk of a primitive.
 constexpr std::uint64_t kPrimitiveChunk = 65536;
 
-// Element i of a position accessor placed by W; false when a coordinate is not finite.
-bool placed_position(const GltfAccessorView& pos, const Mat4& w, std::uint64_t i, Vec3& q) {
+// The element id of a corner that adds no vertex: its placed position is not finite, or lies
+// beyond the largest model coordinate.
+constexpr std::uint32_t kNonFiniteElement = kNoId;
+constexpr std::uint32_t kOutOfRangeElement = kNoId - 1;
+
+// Element i of a position accessor placed by W; kNone when it is usable, else why not.
+RingFault placed_position(const GltfAccessorView& pos, const Mat4& w, std::uint64_t i, Vec3& q) {
     const char* p = pos.data.data() + pos.offset + i * pos.stride;
     q = w.transform_point({read_f32(p), read_f32(p + 4), read_f32(p + 8)});
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+    if (!is_finite(q)) return RingFault::kNonFinite;
+    return is_model_point(q) ? RingFault::kNone : RingFault::kOutOfRange;
 }
 
 // Adds a vertex for every element whose placed position is finite, in element order, as
@@ -247,7 +253,7 @@ void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos,
                                        std::uint64_t finite = 0;
                                        Vec3 q;
                                        for (std::uint64_t i = first; i < last; ++i) {
-                                           if (placed_position(pos, w, i, q)) ++finite;
+                                           if (placed_position(pos, w, i, q) == RingFault::kNone) ++finite;
                                        }
                                        before[k + 1] = finite;
                                    });
@@ -261,8 +267,11 @@ void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos,
                                        for (std::uint64_t i = first; i < last; ++i) {
                                            Vertex rec;
                                            Vec3 q;
-                                           if (!placed_position(pos, w, i, q)) {
-                                               ids[i] = kNoId;
+                                           const RingFault fault = placed_position(pos, w, i, q);
+                                           if (fault != RingFault::kNone) {
+                                               ids[i] = fault == RingFault::kNonFinite
+                                                            ? kNonFiniteElement
+                                                            : kOutOfRangeElement;
                                                continue;
                                            }
                                            rec.set_position(q);
@@ -306,8 +315,9 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     }
     ctx.vertices += pos.count;
 
-    // Every element gets its own vertex; a corner that is not finite after the transform
-    // adds none, and its triangles are skipped like those of an index out of range.
+    // Every element gets its own vertex; a corner that is not finite (or out of range) after
+    // the transform adds none, and its triangles are dropped and counted, as are triangles
+    // whose corners collapse (a node scaled to nothing).
     add_primitive_vertices(ctx, pos, w);
     if (prim.has_index_accessor && !prim.indices_usable) return 0;
 
@@ -326,7 +336,9 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     const std::uint64_t chunks = (triangle_count + kPrimitiveChunk - 1) / kPrimitiveChunk;
     std::vector<RingPart> parts(chunks);
     std::vector<PendingUvList> uvs(prim.has_uvs ? chunks : 0);
+    std::vector<ImportReport> drops(chunks);
     const std::uint32_t* element_ids = ctx.ids.get();
+    const StampedArray<Vertex>& vertex_records = ctx.target->vertices();
     parallel_chunks_passing_errors(
         triangle_count, kPrimitiveChunk,
         [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
@@ -344,8 +356,23 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) continue;
                 const std::uint32_t ids[3] = {element_ids[c[0]], element_ids[c[1]],
                                               element_ids[c[2]]};
-                if (ids[0] == kNoId || ids[1] == kNoId || ids[2] == kNoId) continue;
                 if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+                RingFault fault = RingFault::kNone;
+                for (const std::uint32_t id : ids) {
+                    if (id == kNonFiniteElement) fault = RingFault::kNonFinite;
+                    if (id == kOutOfRangeElement && fault == RingFault::kNone) {
+                        fault = RingFault::kOutOfRange;
+                    }
+                }
+                if (fault == RingFault::kNone) {
+                    fault = import_ring_fault(3, [&](std::uint32_t j) {
+                        return vertex_records[ids[j]].position();
+                    });
+                }
+                if (fault != RingFault::kNone) {
+                    drops[k].drop(fault);
+                    continue;
+                }
                 if (prim.has_uvs) {
                     const GltfAccessorView& uv = prim.uvs;
                     Uv pairs[3];
@@ -359,6 +386,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 part.sizes.push_back(3);
             }
         });
+    for (const ImportReport& d : drops) ctx.report.add_drops(d);
     std::uint64_t kept = 0;
     std::vector<std::uint64_t> faces_before(chunks, 0);
     for (std::uint64_t k = 0; k < chunks; ++k) {
@@ -410,24 +438,20 @@ void primitive_demand(const Primitive& prim, std::uint64_t& vertices, std::uint6
 }
 
 // Depth-first from ROOT, children in order, each node once per path that reaches it:
-// VISIT(mesh index, world matrix) per node. The walk keeps its own stack (depth is bounded,
-// but stays off the call stack) and stops once the visit budget is spent.
+// VISIT(mesh index, world matrix) per node. The graph has no cycle (checked first) and its
+// placements were counted against the budget, so the walk ends; it keeps its own stack, as a
+// chain of nodes may be as deep as the file is long.
 template <class Visit>
-void visit_gltf_node(GltfImportContext& ctx, int root, const Mat4& parent, int depth,
-                     Visit&& visit) {
+void visit_gltf_node(GltfImportContext& ctx, int root, const Mat4& parent, Visit&& visit) {
     struct Step {
         int node;
         Mat4 parent;
-        int depth;
     };
-    std::vector<Step> stack{{root, parent, depth}};
+    std::vector<Step> stack{{root, parent}};
     while (!stack.empty() && !ctx.over_budget) {
         const Step s = stack.back();
         stack.pop_back();
-        if (s.depth > kMaxNodeDepth || s.node < 0 ||
-            static_cast<std::size_t>(s.node) >= ctx.nodes.size()) {
-            continue;
-        }
+        if (s.node < 0 || static_cast<std::size_t>(s.node) >= ctx.nodes.size()) continue;
         if (++ctx.visits > kGltfMaxNodeVisits) {
             ctx.over_budget = true;
             return;
@@ -436,9 +460,56 @@ void visit_gltf_node(GltfImportContext& ctx, int root, const Mat4& parent, int d
         const Mat4 world = s.parent * node.local;
         visit(node.mesh, world);
         for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-            stack.push_back({*it, world, s.depth + 1});
+            stack.push_back({*it, world});
         }
     }
+}
+
+// The first node that is its own ancestor (a cycle in "children"), or -1. Iterative
+// depth-first search over every node, colouring those on the current path.
+int node_on_a_cycle(const std::vector<Node>& nodes) {
+    std::vector<std::uint8_t> state(nodes.size(), 0);  // 0 new, 1 on the path, 2 done
+    struct Frame {
+        std::size_t node;
+        std::size_t next;  // next child to look at
+    };
+    std::vector<Frame> stack;
+    for (std::size_t start = 0; start < nodes.size(); ++start) {
+        if (state[start] != 0) continue;
+        state[start] = 1;
+        stack.push_back({start, 0});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const std::vector<int>& children = nodes[f.node].children;
+            if (f.next == children.size()) {
+                state[f.node] = 2;
+                stack.pop_back();
+                continue;
+            }
+            const int c = children[f.next++];
+            if (c < 0 || static_cast<std::size_t>(c) >= nodes.size()) continue;
+            if (state[static_cast<std::size_t>(c)] == 1) return c;
+            if (state[static_cast<std::size_t>(c)] == 0) {
+                state[static_cast<std::size_t>(c)] = 1;
+                stack.push_back({static_cast<std::size_t>(c), 0});
+            }
+        }
+    }
+    return -1;
+}
+
+// What the placements below each node ask for, counted once per node over the acyclic graph
+// (children before parents): placements, vertices and triangles, saturating far above every
+// budget so no sum overflows.
+struct NodeDemand {
+    std::uint64_t placements = 0;
+    std::uint64_t vertices = 0;
+    std::uint64_t triangles = 0;
+};
+constexpr std::uint64_t kDemandCap = std::uint64_t(1) << 62;
+
+std::uint64_t capped_sum(std::uint64_t a, std::uint64_t b) {
+    return std::min(a + b, kDemandCap);
 }
 
 // Runs VISIT(mesh index, world matrix) for every placement of a mesh: the scene's node
@@ -448,7 +519,7 @@ void walk_placements(GltfImportContext& ctx, const std::vector<int>& roots, Visi
     ctx.visits = 0;
     if (!ctx.nodes.empty()) {
         for (const int r : roots) {
-            visit_gltf_node(ctx, r, Mat4{}, 0, visit);
+            visit_gltf_node(ctx, r, Mat4{}, visit);
             if (ctx.over_budget) return;
         }
         return;
@@ -510,30 +581,91 @@ void read_scene_graph(GltfImportContext& ctx) {
         }
     }
 
-    // A first walk only counts what the placements would add, so that an asset beyond the
-    // budgets is refused before anything is built.
-    std::vector<std::uint64_t> mesh_vertices(ctx.meshes.size(), 0);
-    std::vector<std::uint64_t> mesh_triangles(ctx.meshes.size(), 0);
+    // A cycle would place its nodes without end: the graph is refused, naming a node on it.
+    if (const int looped = node_on_a_cycle(ctx.nodes); looped >= 0) {
+        ctx.report.refusal = "node " + std::to_string(looped) + " is its own ancestor";
+        ctx.over_budget = true;
+        return;
+    }
+    // What the placements would add is counted first (per node, children before parents), so
+    // that an asset beyond the budgets is refused before anything is built.
+    std::vector<NodeDemand> mesh_demand(ctx.meshes.size());
     for (std::size_t m = 0; m < ctx.meshes.size(); ++m) {
         for (const Primitive& prim : ctx.meshes[m]) {
             std::uint64_t v = 0, t = 0;
             primitive_demand(prim, v, t);
-            mesh_vertices[m] = std::min(mesh_vertices[m] + v, kGltfMaxVertices + 1);
-            mesh_triangles[m] = std::min(mesh_triangles[m] + t, kGltfMaxTriangles + 1);
+            mesh_demand[m].vertices = capped_sum(mesh_demand[m].vertices, v);
+            mesh_demand[m].triangles = capped_sum(mesh_demand[m].triangles, t);
         }
     }
-    std::uint64_t vertices = 0, triangles = 0;
-    walk_placements(ctx, roots, [&](int mesh, const Mat4&) {
-        if (mesh < 0 || static_cast<std::size_t>(mesh) >= ctx.meshes.size()) return;
-        vertices += mesh_vertices[static_cast<std::size_t>(mesh)];
-        triangles += mesh_triangles[static_cast<std::size_t>(mesh)];
-        if (vertices > kGltfMaxVertices || triangles > kGltfMaxTriangles) ctx.over_budget = true;
-    });
-    if (ctx.over_budget) return;
+    NodeDemand total;
+    auto add_demand = [](NodeDemand& to, const NodeDemand& d) {
+        to.placements = capped_sum(to.placements, d.placements);
+        to.vertices = capped_sum(to.vertices, d.vertices);
+        to.triangles = capped_sum(to.triangles, d.triangles);
+    };
+    if (ctx.nodes.empty()) {
+        for (const NodeDemand& d : mesh_demand) {
+            add_demand(total, d);
+            total.placements = capped_sum(total.placements, 1);
+        }
+    } else {
+        std::vector<NodeDemand> below(ctx.nodes.size());
+        std::vector<std::uint8_t> done(ctx.nodes.size(), 0);
+        auto valid = [&](int n) { return n >= 0 && static_cast<std::size_t>(n) < ctx.nodes.size(); };
+        for (std::size_t start = 0; start < ctx.nodes.size(); ++start) {
+            if (done[start]) continue;
+            std::vector<std::pair<std::size_t, std::size_t>> stack{{start, 0}};
+            while (!stack.empty()) {
+                auto& [node, next] = stack.back();
+                const std::vector<int>& children = ctx.nodes[node].children;
+                if (next < children.size()) {
+                    const int c = children[next++];
+                    if (valid(c) && !done[static_cast<std::size_t>(c)]) {
+                        stack.push_back({static_cast<std::size_t>(c), 0});
+                    }
+                    continue;
+                }
+                NodeDemand d;
+                d.placements = 1;
+                const int m = ctx.nodes[node].mesh;
+                if (m >= 0 && static_cast<std::size_t>(m) < mesh_demand.size()) {
+                    add_demand(d, {0, mesh_demand[static_cast<std::size_t>(m)].vertices,
+                                   mesh_demand[static_cast<std::size_t>(m)].triangles});
+                }
+                for (const int c : children) {
+                    if (valid(c)) add_demand(d, below[static_cast<std::size_t>(c)]);
+                }
+                below[node] = d;
+                done[node] = 1;
+                stack.pop_back();
+            }
+        }
+        for (const int r : roots) {
+            if (valid(r)) add_demand(total, below[static_cast<std::size_t>(r)]);
+        }
+    }
+    if (total.placements > kGltfMaxNodeVisits) {
+        ctx.report.refusal = import_budget_refusal("the scene", total.placements,
+                                                   kGltfMaxNodeVisits, "placements",
+                                                   total.placements == kDemandCap);
+    } else if (total.triangles > kGltfMaxTriangles) {
+        ctx.report.refusal = import_budget_refusal("the scene", total.triangles,
+                                                   kGltfMaxTriangles, "placed faces",
+                                                   total.triangles == kDemandCap);
+    } else if (total.vertices > kGltfMaxVertices) {
+        ctx.report.refusal = import_budget_refusal("the scene", total.vertices, kGltfMaxVertices,
+                                                   "placed vertices",
+                                                   total.vertices == kDemandCap);
+    }
+    if (!ctx.report.refusal.empty()) {
+        ctx.over_budget = true;
+        return;
+    }
     walk_placements(ctx, roots, [&](int mesh, const Mat4& w) { add_gltf_mesh(ctx, mesh, w); });
 }
 
-bool read_gltf(const std::string& path, Mesh& target) {
+bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     std::string bytes;
     if (!read_file_bytes(path, bytes) || bytes.size() <= 11) return false;
     std::string_view json_text = bytes;
@@ -556,6 +688,7 @@ bool read_gltf(const std::string& path, Mesh& target) {
     target = Mesh{};
     ctx.target = &target;
     read_scene_graph(ctx);
+    report = ctx.report;
     if (ctx.over_budget) {
         target = Mesh{};
         return false;
@@ -577,9 +710,12 @@ bool read_gltf(const std::string& path, Mesh& target) {
 
 namespace io {
 
-bool import_gltf(const std::string& path, Mesh& target) {
+bool import_gltf(const std::string& path, Mesh& target, ImportReport* report) {
+    ImportReport local;
+    ImportReport& r = report != nullptr ? *report : local;
+    r = ImportReport{};
     try {
-        return read_gltf(path, target);
+        return read_gltf(path, target, r);
     } catch (const std::exception&) {
         // Exhausted memory part-way: nothing half-built is handed back.
         target = Mesh{};

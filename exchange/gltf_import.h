@@ -13,14 +13,15 @@
 #include "core/foundation/json.h"
 #include "core/math/vec.h"
 #include "core/mesh/mesh.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 
-// Per-import budgets. Far above a model of ten million triangles; an asset that asks for
-// more (a node graph that multiplies itself, many nodes naming one big mesh) is refused.
-inline constexpr std::uint64_t kGltfMaxNodeVisits = std::uint64_t(1) << 22;
-inline constexpr std::uint64_t kGltfMaxVertices = std::uint64_t(1) << 25;
-inline constexpr std::uint64_t kGltfMaxTriangles = std::uint64_t(1) << 25;
+// Per-import budgets, the importers' shared ones: an asset that asks for more (a node graph
+// that multiplies itself, many nodes naming one big mesh) is refused before anything is built.
+inline constexpr std::uint64_t kGltfMaxNodeVisits = kMaxImportPlacements;
+inline constexpr std::uint64_t kGltfMaxVertices = kMaxImportPlacedFaces;
+inline constexpr std::uint64_t kGltfMaxTriangles = kMaxImportPlacedFaces;
 
 // The bytes of every entry of "buffers", in order; views into storage the import owns.
 using GltfBufferList = std::vector<std::string_view>;
@@ -58,7 +59,10 @@ namespace io {
 // Reads PATH into TARGET; true when the mesh holds at least one alive face afterwards. A file
 // that is unreadable, shorter than 12 bytes, a damaged container or not a JSON object leaves
 // TARGET untouched; after that TARGET is replaced, and it is left empty when a budget runs out.
-bool import_gltf(const std::string& path, Mesh& target);
+// A node graph with a cycle is refused ("node 3 is its own ancestor"), and so is one that
+// asks for more than the budgets; REPORT (when given) receives the refusal and the faces
+// dropped for corners that are not finite, out of range or collapsed.
+bool import_gltf(const std::string& path, Mesh& target, ImportReport* report = nullptr);
 
 }  // namespace io
 

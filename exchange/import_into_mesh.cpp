@@ -30,7 +30,8 @@ std::string shorten_not_imported(const std::string& list) {
 }
 
 // Runs FORMAT's importer; NOTE receives what the importer reported.
-bool read_format(ImportFormat format, const std::string& path, Mesh& target, std::string& note) {
+bool read_format(ImportFormat format, const std::string& path, Mesh& target, std::string& note,
+                 ImportReport* report) {
     char buf[200];
     switch (format) {
         case ImportFormat::kDxf: {
@@ -64,10 +65,10 @@ bool read_format(ImportFormat format, const std::string& path, Mesh& target, std
                       : " · " + r.error;
             return ok;
         }
-        case ImportFormat::kObj: return import_obj(path, target);
-        case ImportFormat::kGltf: return io::import_gltf(path, target);
-        case ImportFormat::kStl: return import_stl(path, target);
-        case ImportFormat::kPly: return import_ply(path, target);
+        case ImportFormat::kObj: return import_obj(path, target, report);
+        case ImportFormat::kGltf: return io::import_gltf(path, target, report);
+        case ImportFormat::kStl: return import_stl(path, target, report);
+        case ImportFormat::kPly: return import_ply(path, target, report);
         case ImportFormat::kFbx: {
             FbxImportReport r;
             const bool ok = import_fbx(path, target, &r);
@@ -136,9 +137,10 @@ void normalise_import(ImportFormat format, Mesh& mesh) {
     if (joins_coplanar_format(format)) mesh.merge_coplanar_faces(kJoinThreshold);
 }
 
-bool import_format_into_mesh(ImportFormat format, const std::string& path, Mesh& target, std::string* summary) {
+bool import_format_into_mesh(ImportFormat format, const std::string& path, Mesh& target, std::string* summary,
+                             ImportReport* report) {
     std::string note;
-    const bool ok = read_format(format, path, target, note);
+    const bool ok = read_format(format, path, target, note, report);
     if (summary) *summary = note;
     if (!ok) return false;
     normalise_import(format, target);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/mesh/mesh.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 
@@ -34,8 +35,10 @@ void normalise_import(ImportFormat format, Mesh& mesh);
 
 // Reads PATH with FORMAT's importer into TARGET, fills SUMMARY (when given) with what the
 // importer reported (" · ..." or empty), then normalise_import. False for kUnknown or when
-// the importer failed (TARGET then holds whatever the importer left).
-bool import_format_into_mesh(ImportFormat format, const std::string& path, Mesh& target, std::string* summary);
+// the importer failed (TARGET then holds whatever the importer left). REPORT (when given)
+// receives the OBJ, glTF, STL and PLY importers' refusal and dropped faces.
+bool import_format_into_mesh(ImportFormat format, const std::string& path, Mesh& target, std::string* summary,
+                             ImportReport* report = nullptr);
 // The same with the format chosen by the path's extension.
 bool import_into_mesh(const std::string& path, Mesh& target, std::string* summary);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "core/foundation/parallel.h"
@@ -130,6 +131,7 @@ struct Chunk {
     std::vector<std::uint32_t> ring_ids;
     std::vector<std::uint32_t> ring_sizes;
     PendingUvList uvs;  // face numbers counted from the chunk's first ring
+    ImportReport drops;  // faces dropped for their corners
 };
 
 void count_lines(Chunk& c) {
@@ -201,6 +203,11 @@ void read_chunk(Chunk& c, Vertex* vertices, Uv* textures) {
                 read_obj_real(cur, rec.x);
                 read_obj_real(cur, rec.y);
                 read_obj_real(cur, rec.z);
+                // A "nan" or "inf" word is not a coordinate: the vertex is marked not finite
+                // (its faces are dropped and counted) instead of quietly sitting at 0.
+                if (cur.failed && line.find_first_of("nNiI") != std::string_view::npos) {
+                    rec.x = std::numeric_limits<float>::quiet_NaN();
+                }
                 vertices[v++] = rec;
                 break;
             }
@@ -241,6 +248,14 @@ void build_rings(Chunk& c, const Vertex* vertices, const Uv* textures, bool has_
         const std::uint32_t* tex = c.corner_textures.data() + at;
         at += k;
         if (k < 3) continue;
+        // A face with a corner that is not finite (or out of range), or whose corners
+        // collapse, is dropped and counted rather than built on a point it cannot have.
+        const RingFault fault =
+            import_ring_fault(k, [&](std::uint32_t q) { return vertices[ids[q]].position(); });
+        if (fault != RingFault::kNone) {
+            c.drops.drop(fault);
+            continue;
+        }
         bool complete = true;
         for (std::uint32_t q = 0; q < k; ++q) complete = complete && tex[q] != kNoTexture;
         if (k == 3) {
@@ -321,7 +336,7 @@ std::vector<Chunk> cut_chunks(const std::string& bytes) {
 
 // BYTES is released once the lines are read: the file's memory serves the faces, weld and
 // link that follow.
-bool read_obj_bytes(std::string& bytes, Mesh& target) {
+bool read_obj_bytes(std::string& bytes, Mesh& target, ImportReport& report) {
     std::vector<Chunk> chunks = cut_chunks(bytes);
     for_each_chunk(chunks, count_lines);
     std::uint64_t vertex_total = 0;
@@ -352,6 +367,18 @@ bool read_obj_bytes(std::string& bytes, Mesh& target) {
     for_each_chunk(chunks, [&](Chunk& c) {
         build_rings(c, vertices, textures.data(), texture_total != 0);
     });
+    for (const Chunk& c : chunks) report.add_drops(c.drops);
+    // No ring uses a vertex that is not finite or out of range: such vertices are left dead
+    // at the origin, so nothing unusable reaches the model or its file.
+    parallel_chunks(vertex_total, 65536,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                        for (std::uint64_t i = first; i < last; ++i) {
+                            if (is_model_point(vertices[i].position())) continue;
+                            Vertex dead;
+                            dead.alive = 0;
+                            vertices[i] = dead;
+                        }
+                    });
 
     std::uint64_t ring_total = 0;
     std::uint64_t id_total = 0;
@@ -392,12 +419,15 @@ bool read_obj_bytes(std::string& bytes, Mesh& target) {
 
 }  // namespace
 
-bool import_obj(const std::string& path, Mesh& target) {
+bool import_obj(const std::string& path, Mesh& target, ImportReport* report) {
+    ImportReport local;
+    ImportReport& r = report != nullptr ? *report : local;
+    r = ImportReport{};
     std::string bytes;
     if (!read_file_bytes(path, bytes)) return false;
     target = Mesh{};
     try {
-        if (!read_obj_bytes(bytes, target)) {
+        if (!read_obj_bytes(bytes, target, r)) {
             target = Mesh{};
             return false;
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/mesh/mesh.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 
@@ -13,6 +14,8 @@ namespace zelkor {
 // A file that cannot be read leaves TARGET untouched; otherwise TARGET is emptied first. A face
 // corner whose vertex number holds no decimal integer, or one beyond the 32-bit range, makes
 // the whole import fail: false, with TARGET left empty.
-bool import_obj(const std::string& path, Mesh& target);
+// A face with a corner that is not finite, lies beyond the largest model coordinate or
+// collapses with the others is dropped; REPORT (when given) counts the drops.
+bool import_obj(const std::string& path, Mesh& target, ImportReport* report = nullptr);
 
 }  // namespace zelkor

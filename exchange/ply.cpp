@@ -115,7 +115,8 @@ void add_rings(Mesh& mesh, const std::vector<std::uint32_t>& ids,
     }
 }
 
-bool read_ply(std::string_view bytes, Mesh& mesh) {
+bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
+    bool unchecked_rings = false;  // a face read before its vertices
     LineReader lines{bytes};
     std::string_view line;
     if (!lines.next(line) || line != "ply") return false;
@@ -215,6 +216,24 @@ bool read_ply(std::string_view bytes, Mesh& mesh) {
             if (keep) {
                 keep = ngon_ring_acceptable(ids.data() + before, ids.size() - before, vertex_total);
             }
+            // A face on a corner that is not usable (beyond the largest model coordinate) or
+            // whose corners collapse is dropped and counted. Vertices read before the faces
+            // are known here; the rare file listing faces first is checked by the weld alone.
+            if (keep) {
+                const std::uint32_t* ring = ids.data() + before;
+                const auto corners = static_cast<std::uint32_t>(ids.size() - before);
+                bool known = true;
+                for (std::uint32_t i = 0; i < corners; ++i) known = known && ring[i] < points.size();
+                unchecked_rings = unchecked_rings || !known;
+                if (known) {
+                    const RingFault fault = import_ring_fault(
+                        corners, [&](std::uint32_t i) { return points[ring[i]]; });
+                    if (fault != RingFault::kNone) {
+                        report.drop(fault);
+                        keep = false;
+                    }
+                }
+            }
             if (!keep || ids.size() >= kNoId / 2) {
                 ids.resize(before);
                 continue;
@@ -222,7 +241,14 @@ bool read_ply(std::string_view bytes, Mesh& mesh) {
             offsets.push_back(static_cast<std::uint32_t>(ids.size()));
         }
     }
-    add_vertices(mesh, points.data(), points.size());
+    const std::uint32_t first = add_vertices(mesh, points.data(), points.size());
+    // Vertices beyond the largest model coordinate carry no face now: left dead at the origin.
+    for (std::size_t i = 0; i < points.size() && !unchecked_rings; ++i) {
+        if (is_model_point(points[i])) continue;
+        Vertex dead;
+        dead.alive = 0;
+        mesh.vertices().write(first + i) = dead;
+    }
     std::vector<Vec3>().swap(points);
     add_rings(mesh, ids, offsets);
     finish_import(mesh, PendingUvList{});
@@ -231,11 +257,14 @@ bool read_ply(std::string_view bytes, Mesh& mesh) {
 
 }  // namespace
 
-bool import_ply(const std::string& path, Mesh& mesh) {
+bool import_ply(const std::string& path, Mesh& mesh, ImportReport* report) {
+    ImportReport local;
+    ImportReport& r = report != nullptr ? *report : local;
+    r = ImportReport{};
     std::string bytes;
     if (!read_file_bytes(path, bytes)) return false;
     try {
-        if (!read_ply(bytes, mesh)) return false;
+        if (!read_ply(bytes, mesh, r)) return false;
     } catch (const std::bad_alloc&) {
         mesh = Mesh{};
         return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/mesh/mesh.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 
@@ -14,7 +15,9 @@ namespace zelkor {
 // other elements skipped; x, y and z are taken by their property position and the face list
 // ("vertex_indices" or "vertex_index") by name. MESH is replaced once the header is accepted.
 // True when the mesh holds at least one alive face.
-bool import_ply(const std::string& path, Mesh& mesh);
+// Faces on corners beyond the largest model coordinate or with collapsed corners are dropped
+// and counted in REPORT (when given).
+bool import_ply(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 namespace io {
 

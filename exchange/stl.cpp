@@ -169,7 +169,7 @@ bool export_stl(const std::string& path, const Mesh& mesh) {
 
 }  // namespace io
 
-bool import_stl_binary(const std::string& path, Mesh& mesh) {
+bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report) {
     std::string bytes;
     if (!read_file_bytes(path, bytes)) return false;
     if (bytes.size() < kHeaderBytes) return false;
@@ -181,20 +181,33 @@ bool import_stl_binary(const std::string& path, Mesh& mesh) {
             const char* at = rec + 12 + 12 * c;
             p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};
         }
-        // A NaN or infinite corner would poison the weld and every later measurement.
-        return is_finite(p[0]) && is_finite(p[1]) && is_finite(p[2]);
+        // A NaN, infinite or out-of-range corner would poison the weld and every later
+        // measurement, and collapsed corners make no face.
+        return import_ring_fault(3, [&](std::uint32_t j) { return p[j]; });
     };
     // The records are read in chunks, twice: once to count the kept triangles of each chunk,
     // then to write their corners straight into the vertex records, in file order.
     const std::uint64_t chunks = (count + kTriangleChunk - 1) / kTriangleChunk;
     std::vector<std::uint64_t> kept(chunks + 1, 0);
+    std::vector<ImportReport> drops(chunks);
     parallel_chunks(count, kTriangleChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
         Vec3 p[3];
         std::uint64_t n = 0;
-        for (std::uint64_t k = a; k < b; ++k) n += record(k, p) ? 1 : 0;
+        for (std::uint64_t k = a; k < b; ++k) {
+            const RingFault fault = record(k, p);
+            if (fault == RingFault::kNone) {
+                ++n;
+            } else {
+                drops[c].drop(fault);
+            }
+        }
         kept[c + 1] = n;
     });
     for (std::uint64_t c = 0; c < chunks; ++c) kept[c + 1] += kept[c];
+    if (report != nullptr) {
+        *report = ImportReport{};
+        for (const ImportReport& d : drops) report->add_drops(d);
+    }
     const std::uint64_t triangles = kept[chunks];
     return build_triangles(mesh, [&] {
         if (3 * triangles >= kNoId / 2) return false;
@@ -206,7 +219,7 @@ bool import_stl_binary(const std::string& path, Mesh& mesh) {
                             Vertex* v = vertices + 3 * kept[c];
                             Vec3 p[3];
                             for (std::uint64_t k = a; k < b; ++k) {
-                                if (!record(k, p)) continue;
+                                if (record(k, p) != RingFault::kNone) continue;
                                 // The records come unconstructed: each is written whole.
                                 for (const Vec3& corner : p) {
                                     Vertex rec;
@@ -221,9 +234,12 @@ bool import_stl_binary(const std::string& path, Mesh& mesh) {
     });
 }
 
-bool import_stl_ascii(const std::string& path, Mesh& mesh) {
+bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report) {
     std::string bytes;
     if (!read_file_bytes(path, bytes)) return false;
+    ImportReport local;
+    ImportReport& drops = report != nullptr ? *report : local;
+    drops = ImportReport{};
     return build_triangles(mesh, [&] {
         std::vector<Vec3> corners;
         Vec3 points[3];
@@ -246,7 +262,15 @@ bool import_stl_ascii(const std::string& path, Mesh& mesh) {
                 if (held < 3) points[held] = p;
                 ++held;
             } else if (starts_with(line, "endfacet")) {
-                if (in_facet && held == 3) corners.insert(corners.end(), points, points + 3);
+                if (in_facet && held == 3) {
+                    const RingFault fault =
+                        import_ring_fault(3, [&](std::uint32_t j) { return points[j]; });
+                    if (fault == RingFault::kNone) {
+                        corners.insert(corners.end(), points, points + 3);
+                    } else {
+                        drops.drop(fault);
+                    }
+                }
                 held = 0;
                 in_facet = false;
             } else if (starts_with(line, "facet")) {
@@ -260,8 +284,10 @@ bool import_stl_ascii(const std::string& path, Mesh& mesh) {
     });
 }
 
-bool import_stl(const std::string& path, Mesh& mesh) {
-    if (!import_stl_binary(path, mesh) && !import_stl_ascii(path, mesh)) return false;
+bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
+    if (!import_stl_binary(path, mesh, report) && !import_stl_ascii(path, mesh, report)) {
+        return false;
+    }
     finish_import(mesh, PendingUvList{});
     return mesh.count_alive_faces() > 0;
 }

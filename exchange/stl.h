@@ -6,21 +6,23 @@
 #include <string>
 
 #include "core/mesh/mesh.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 
 // Reads a binary or, failing that, an ASCII STL file into MESH, then welds and links it. True
 // when the mesh holds at least one alive face.
-bool import_stl(const std::string& path, Mesh& mesh);
+bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 // The binary reader: false (MESH untouched) unless the file size is exactly 84 + 50 x count.
 // Otherwise MESH is replaced by three new vertices and one triangle per record; a record with
-// a corner that is not a finite number is skipped. Nothing is welded here.
-bool import_stl_binary(const std::string& path, Mesh& mesh);
+// a corner that is not a finite number (or lies beyond the largest model coordinate), or whose
+// corners collapse, is dropped and counted in REPORT. Nothing is welded here.
+bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 // The ASCII reader: "facet" ... "vertex x y z" ... "endfacet" blocks; a facet of other than
 // three vertices is dropped. MESH is replaced once the file could be read. Nothing is welded.
-bool import_stl_ascii(const std::string& path, Mesh& mesh);
+bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 namespace io {
 

@@ -52,19 +52,61 @@ RaycastSettings preview_settings(const Camera& camera, const MaterialLibrary& ma
     return s;
 }
 
-// Renders with RENDER (a call filling an Image) and writes the BMP; false after
-// "Failed to write <path>".
+// Draws the preview with RENDER (a call filling an Image) before anything is written; false
+// after "Failed to import <word> <in>: the preview picture could not be drawn".
 template <class Render>
-bool write_preview(const std::filesystem::path& path, Render&& render) {
-    Image image;
+bool draw_preview(Image& image, const char* word, const std::filesystem::path& in,
+                  Render&& render) {
     bool ok = false;
     try {
-        ok = render(image) && write_frame_image(path.string(), image);
+        ok = render(image);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        std::cerr << "Failed to import " << word << " " << quoted_path(in)
+                  << ": the preview picture could not be drawn\n";
+    }
+    return ok;
+}
+
+// Writes the drawn preview; false after "Failed to write <path>".
+bool write_preview(const std::filesystem::path& path, const Image& image) {
+    bool ok = false;
+    try {
+        ok = write_frame_image(path.string(), image);
     } catch (const std::exception&) {
         ok = false;
     }
     if (!ok) std::cerr << "Failed to write " << path.string() << "\n";
     return ok;
+}
+
+// "Failed to import <word> <in>", the importer's reason when it gave one (or what it dropped
+// when nothing was left), and a line end.
+void report_import_failure(const char* word, const std::filesystem::path& in,
+                           const ImportReport& report) {
+    std::cerr << "Failed to import " << word << " " << quoted_path(in);
+    if (!report.refusal.empty()) {
+        std::cerr << ": " << report.refusal;
+    } else if (report.dropped() > 0) {
+        std::string dropped = dropped_faces_text(report);
+        dropped.pop_back();
+        for (char& c : dropped) c = c == '\n' ? ';' : c;
+        std::cerr << ": no face could be kept (" << dropped << ")";
+    }
+    std::cerr << "\n";
+}
+
+// The report's dropped-face lines, indented under the import's own lines.
+void print_dropped_faces(const ImportReport& report) {
+    const std::string text = dropped_faces_text(report);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        std::cout << "  " << text.substr(at, end - at) << "\n";
+        at = end + 1;
+    }
 }
 
 bool save_import(const std::filesystem::path& path, const Document& doc,
@@ -80,7 +122,9 @@ bool save_import(const std::filesystem::path& path, const Document& doc,
 }
 
 // The flow shared by OBJ, PLY, STL and glTF: the window's import road for FORMAT, so the
-// file stands the same way in both programs.
+// file stands the same way in both programs. Everything that can fail (the import, the
+// preview) runs before anything is written; the picture is written next and the model last,
+// so a failed import never replaces an earlier import.zelk.
 int import_mesh_file(const std::filesystem::path& in, const std::filesystem::path& out,
                      const char* word, ImportFormat format) {
     if (in.empty()) {
@@ -88,31 +132,35 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
         return 1;
     }
     Mesh mesh;
+    ImportReport report;
     bool ok = false;
     try {
-        ok = import_format_into_mesh(format, in.string(), mesh, nullptr);
+        ok = import_format_into_mesh(format, in.string(), mesh, nullptr, &report);
     } catch (const std::exception&) {
         ok = false;
     }
     if (!ok) {
-        std::cerr << "Failed to import " << word << " " << quoted_path(in) << "\n";
+        report_import_failure(word, in, report);
         return 1;
     }
-    if (!make_output_folder(out)) return 1;
     const MaterialLibrary materials = default_material_library();
     Document doc;
     doc.root()->mesh = mesh;
     const Camera camera = import_preview_camera(mesh);
     doc.add_scene(camera_scene("Main", camera));
-    if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
     const RaycastSettings settings = preview_settings(camera, materials);
-    if (!write_preview(out / "import_beauty.bmp", [&](Image& image) {
+    Image preview;
+    if (!draw_preview(preview, word, in, [&](Image& image) {
             return raycast_mesh_image(settings, image, mesh, kPreviewWidth, kPreviewHeight, 1.0f);
         })) {
         return 1;
     }
+    if (!make_output_folder(out)) return 1;
+    if (!write_preview(out / "import_beauty.bmp", preview)) return 1;
+    if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
     std::cout << "Wrote " << word << " import (.zelk + beauty) to " << quoted_path(out) << "\n"
               << "  faces=" << mesh.count_alive_faces() << "\n";
+    print_dropped_faces(report);
     return 0;
 }
 
@@ -238,6 +286,19 @@ int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path&
         camera = import_preview_camera_for_box(has_box, box);
     }
     if (doc.scenes.empty()) doc.add_scene(camera_scene("Main", camera));
+    // The preview is drawn and written first, the model last.
+    const bool beauty = report.faces_placed <= kBeautyFaceLimit;
+    if (beauty) {
+        const RaycastSettings settings = preview_settings(camera, materials);
+        Image preview;
+        if (!draw_preview(preview, "COLLADA", in, [&](Image& image) {
+                return raycast_image(settings, image, doc, nullptr, kPreviewWidth, kPreviewHeight,
+                                     1.0f);
+            })) {
+            return 1;
+        }
+        if (!write_preview(out / "import_beauty.bmp", preview)) return 1;
+    }
     const std::filesystem::path model = out / "import.zelk";
     const auto save_start = std::chrono::steady_clock::now();
     if (!save_import(model, doc, materials, doc.root()->mesh)) return 1;
@@ -245,18 +306,9 @@ int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path&
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(model, ec);
     std::cout << "  save_s=" << format_g(save_s) << " zelk_bytes=" << (ec ? 0 : bytes) << "\n";
-    const bool beauty = report.faces_placed <= kBeautyFaceLimit;
     if (!beauty) {
         std::cout << "  beauty render skipped: " << report.faces_placed
                   << " faces drawn (open import.zelk in the app)\n";
-    } else {
-        const RaycastSettings settings = preview_settings(camera, materials);
-        if (!write_preview(out / "import_beauty.bmp", [&](Image& image) {
-                return raycast_image(settings, image, doc, nullptr, kPreviewWidth, kPreviewHeight,
-                                     1.0f);
-            })) {
-            return 1;
-        }
     }
     std::cout << "Wrote COLLADA import (.zelk" << (beauty ? " + beauty" : "") << ") to "
               << quoted_path(out) << "\n"
@@ -304,27 +356,35 @@ int cmd_import_dxf(const std::filesystem::path& in, const std::filesystem::path&
             ok = false;
         }
         if (!ok) {
-            std::cerr << "Failed to import DXF " << quoted_path(in) << "\n";
+            std::cerr << "Failed to import DXF " << quoted_path(in);
+            if (!cad.error.empty()) std::cerr << ": " << cad.error;
+            std::cerr << "\n";
             return 1;
         }
     }
-    if (!make_output_folder(out)) return 1;
     const MaterialLibrary materials = default_material_library();
     doc.root()->mesh = mesh;
     Mesh world;
     doc.flatten_world(world);
     const Camera camera = import_preview_camera(world);
     doc.add_scene(camera_scene("Main", camera));
-    if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
     const char* word = dwg ? "DWG" : "DXF";
-    if (world.count_alive_faces() > 0) {
+    // The preview is drawn before anything is written, the model written last.
+    Image preview;
+    const bool pictured = world.count_alive_faces() > 0;
+    if (pictured) {
         const RaycastSettings settings = preview_settings(camera, materials);
-        if (!write_preview(out / "import_beauty.bmp", [&](Image& image) {
+        if (!draw_preview(preview, word, in, [&](Image& image) {
                 return raycast_mesh_image(settings, image, world, kPreviewWidth, kPreviewHeight,
                                           1.0f);
             })) {
             return 1;
         }
+    }
+    if (!make_output_folder(out)) return 1;
+    if (pictured && !write_preview(out / "import_beauty.bmp", preview)) return 1;
+    if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
+    if (pictured) {
         std::cout << "Wrote " << word << " import (.zelk + beauty) to " << quoted_path(out) << "\n";
     } else {
         std::cout << "Wrote " << word << " import (guides-only mesh) to " << quoted_path(out)

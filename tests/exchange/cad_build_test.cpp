@@ -247,24 +247,38 @@ TEST(CadBuildTest, EveryCopyOfAMultipleInsertIsPlaced) {
 }
 
 TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
-    // Each of 16 levels inserts the next one 10 times: 10^16 copies of one line.
-    CadDrawing d;
-    d.reference_point_budget = 50000;
-    for (int i = 0; i < 16; ++i) {
-        std::vector<CadInsert> inner;
-        if (i < 15) {
-            for (int k = 0; k < 10; ++k) {
-                inner.push_back(reference("L" + std::to_string(i + 1),
-                                          Mat4::translation({float(k), 0, 0})));
+    // 16 levels each inserting the next one 10 times ask for 10^16 copies of one line: the
+    // drawing is refused before anything is placed, with the importers' budget sentence.
+    auto amplifying = [](int levels) {
+        CadDrawing d;
+        d.reference_point_budget = 50000;
+        for (int i = 0; i < levels; ++i) {
+            std::vector<CadInsert> inner;
+            if (i + 1 < levels) {
+                for (int k = 0; k < 10; ++k) {
+                    inner.push_back(reference("L" + std::to_string(i + 1),
+                                              Mat4::translation({float(k), 0, 0})));
+                }
             }
-        }
-        d.blocks.push_back(block("L" + std::to_string(i),
-                                 i == 15 ? std::vector<CadPolyline>{segment({0, 0, 0}, {1, 0, 0})}
+            d.blocks.push_back(block("L" + std::to_string(i),
+                                     i + 1 == levels
+                                         ? std::vector<CadPolyline>{segment({0, 0, 0}, {1, 0, 0})}
                                          : std::vector<CadPolyline>{},
-                                 inner));
-    }
-    d.inserts.push_back(reference("L0"));
-    d.inserts.push_back(reference("L0"));
+                                     inner));
+        }
+        d.inserts.push_back(reference("L0"));
+        d.inserts.push_back(reference("L0"));
+        return d;
+    };
+    CadDrawing refused = amplifying(16);
+    Mesh nothing;
+    EXPECT_FALSE(build_cad_drawing(refused, nothing, nullptr));
+    EXPECT_EQ(refused.refusal,
+              "the drawing asks for 2,222,222,222,222,222 placements, more than the 4,000,000 "
+              "an import may place");
+    EXPECT_EQ(nothing.faces().size() + nothing.curves().size(), 0u);
+    // 7 levels (2,222,222 placements) pass the placement budget and stop at the point budget.
+    CadDrawing d = amplifying(7);
     Mesh mesh;
     ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
     EXPECT_LE(d.reference_points_used, 50000u);
@@ -274,7 +288,7 @@ TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
     EXPECT_NE(d.warnings[0].find("the limit of 50000 points that block references may place in "
                                  "one import"),
               std::string::npos);
-    // A grid of empty blocks is bounded as well: every copy costs at least one point.
+    // A 2e9 x 2e9 grid of empty blocks asks for 4e18 placements: refused before any is made.
     CadDrawing grid;
     grid.reference_point_budget = 1000;
     grid.blocks.push_back(block("E"));
@@ -283,11 +297,25 @@ TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
     huge.rows = 2000000000u;
     grid.inserts.push_back(huge);
     Mesh mesh2;
-    EXPECT_TRUE(build_cad_drawing(grid, mesh2, nullptr));
-    EXPECT_EQ(grid.inserts_placed, 1000u);
-    EXPECT_EQ(grid.inserts_refused, 4000000000000000000u - 1000u);
-    ASSERT_EQ(grid.warnings.size(), 1u);
-    EXPECT_EQ(grid.warnings[0],
+    EXPECT_FALSE(build_cad_drawing(grid, mesh2, nullptr));
+    EXPECT_EQ(grid.inserts_placed, 0u);
+    EXPECT_EQ(grid.refusal,
+              "the drawing asks for 4,000,000,000,000,000,000 placements, more than the "
+              "4,000,000 an import may place");
+    // Within the placement budget, empty copies still spend the point budget.
+    CadDrawing small;
+    small.reference_point_budget = 1000;
+    small.blocks.push_back(block("E"));
+    CadInsert wide = reference("E");
+    wide.columns = 2000u;
+    wide.rows = 1000u;
+    small.inserts.push_back(wide);
+    Mesh mesh3;
+    EXPECT_TRUE(build_cad_drawing(small, mesh3, nullptr));
+    EXPECT_EQ(small.inserts_placed, 1000u);
+    EXPECT_EQ(small.inserts_refused, 2000000u - 1000u);
+    ASSERT_EQ(small.warnings.size(), 1u);
+    EXPECT_EQ(small.warnings[0],
               "DXF INSERT of block \"E\" passes the limit of 1000 points that block references "
               "may place in one import; dropped.");
 }

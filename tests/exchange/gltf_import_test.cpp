@@ -3,6 +3,8 @@
 // or lying files.
 #include "exchange/gltf_import.h"
 
+#include "core/math/finite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,10 +54,11 @@ struct SquareAsset {
 struct GltfImport {
     ScratchDir dir;
     Mesh mesh;
+    ImportReport report;
     bool read_file(const std::string& name, const std::string& bytes) {
         const std::string path = dir.file(name);
         write_bytes(path, bytes);
-        return io::import_gltf(path, mesh);
+        return io::import_gltf(path, mesh, &report);
     }
 };
 
@@ -406,10 +409,14 @@ TEST(GltfImportNodes, PathsDepthAndRoots) {
         g.read_file("g.glb", test::glb(with_nodes(a, nodes, scenes), a.bin.bytes));
         return g.mesh.count_alive_faces();
     };
-    // A node listing itself: the root and 64 levels below it, 65 copies of 2 triangles.
-    EXPECT_EQ(faces_for("[{\"mesh\":0,\"children\":[0]}]", ",\"scenes\":[{\"nodes\":[0]}]"),
-              65u * 2u);
-    // A chain of 70 nodes: 65 of them are reached.
+    // A node listing itself is a cycle: the graph is refused, naming the node.
+    GltfImport self;
+    EXPECT_FALSE(self.read_file(
+        "s.glb", test::glb(with_nodes(a, "[{\"mesh\":0,\"children\":[0]}]",
+                                      ",\"scenes\":[{\"nodes\":[0]}]"),
+                           a.bin.bytes)));
+    EXPECT_EQ(self.report.refusal, "node 0 is its own ancestor");
+    // A chain of 70 nodes is placed whole: no depth cuts it.
     std::string chain = "[";
     for (int i = 0; i < 70; ++i) {
         chain += std::string(i ? "," : "") + "{\"mesh\":0";
@@ -417,7 +424,7 @@ TEST(GltfImportNodes, PathsDepthAndRoots) {
         chain += "}";
     }
     chain += "]";
-    EXPECT_EQ(faces_for(chain), 65u * 2u);
+    EXPECT_EQ(faces_for(chain), 70u * 2u);
     // A node reached along two paths is placed twice; the copies weld into one set.
     GltfImport dag;
     ASSERT_TRUE(dag.read_file(
@@ -442,12 +449,13 @@ TEST(GltfImportNodes, PathsDepthAndRoots) {
 TEST(GltfImportNodes, NonFiniteCornersSkipTheirTriangles) {
     SquareAsset a;
     GltfImport g;
-    ASSERT_TRUE(g.read_file("nf.glb", test::glb(with_nodes(a, "[{\"mesh\":0,\"scale\":[1e30,1,1],"
+    ASSERT_TRUE(g.read_file("nf.glb", test::glb(with_nodes(a, "[{\"mesh\":0,\"scale\":[1e10,1,1],"
                                                                "\"children\":[1]},"
                                                                "{\"mesh\":0,\"scale\":[1e30,1,1]}]"),
                                                 a.bin.bytes)));
-    // The first node keeps every corner finite (x up to 1e30); its child's x reach infinity
-    // at (1, y): both of its triangles use such a corner.
+    // The first node keeps every corner finite (x up to 1e10); its child's x reach infinity
+    // at (1, y): both of its triangles use such a corner, and are dropped and counted.
+    EXPECT_EQ(g.report.dropped_non_finite, 2u);
     EXPECT_EQ(g.mesh.count_alive_faces(), 2u);
     for (const Vertex& v : g.mesh.vertices()) {
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
@@ -525,9 +533,7 @@ struct LargeAsset {
                 for (std::uint32_t e = 0; e < count; ++e) {
                     const Vec3 q = w.transform_point(
                         {positions[3 * e], positions[3 * e + 1], positions[3 * e + 2]});
-                    if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) {
-                        ids[e] = m.add_vertex(q);
-                    }
+                    if (is_model_point(q)) ids[e] = m.add_vertex(q);
                 }
                 const std::uint64_t triangles = strip ? count - 2 : indices.size() / 3;
                 for (std::uint64_t t = 0; t < triangles; ++t) {
@@ -544,6 +550,12 @@ struct LargeAsset {
                     if (c[0] >= count || c[1] >= count || c[2] >= count) continue;
                     if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
                     if (ids[c[0]] == kNoId || ids[c[1]] == kNoId || ids[c[2]] == kNoId) continue;
+                    // Corners that collapse into fewer than three positions make no face.
+                    if (import_ring_fault(3, [&](std::uint32_t k) {
+                            return m.vertices()[ids[c[k]]].position();
+                        }) != RingFault::kNone) {
+                        continue;
+                    }
                     const std::optional<std::uint32_t> f =
                         m.add_triangle(ids[c[0]], ids[c[1]], ids[c[2]]);
                     if (!f) continue;

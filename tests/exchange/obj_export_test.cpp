@@ -204,7 +204,8 @@ TEST(ObjExportFailures, UnwritablePlacesReportFalseAndKeepOldFiles) {
 TEST(ObjExportRoundTrip, ReaderGetsEveryBitBack) {
     ScratchDir dir;
     Mesh m;
-    const float xs[] = {512345.67f, 0.1f, -1e-7f, 3.4028235e38f, 1.17549435e-38f, -0.0f};
+    // Extremes within the model's coordinate range (1e12 m) come back bit for bit.
+    const float xs[] = {512345.67f, 0.1f, -1e-7f, 9.9999998e11f, 1.17549435e-38f, -0.0f};
     std::vector<std::uint32_t> ids;
     for (int i = 0; i < 6; ++i) ids.push_back(m.add_vertex({xs[i], xs[(i + 1) % 6], float(i)}));
     m.add_triangle(ids[0], ids[1], ids[2]);

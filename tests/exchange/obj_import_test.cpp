@@ -46,13 +46,17 @@ TEST(ObjImportLines, VertexValuesStopAtTheFirstUnreadableOne) {
         {"v 1 x 3", {1, 0, 0}},
         {"v 1 2 3 1 0.5 0.5", {1, 2, 3}},
         {"v +1.5 -2e1 .25", {1.5f, -20, 0.25f}},
-        {"v 1 nan 3", {1, 0, 0}},
-        {"v inf 2 3", {0, 0, 0}},
-        {"v 1 2 -infinity", {1, 2, 0}},
         {"v 1 2 1e39", {1, 2, 0}},
         {"v 512345.67 0.1 -0", {512345.67f, 0.1f, -0.0f}},
         {"v\t1 2 3\nv 7 8 9", {7, 8, 9}},  // a tab after the keyword is no vertex
     };
+    // A NaN or infinity word is no coordinate: the vertex is not finite, so it is left dead
+    // (its faces are dropped) instead of sitting at 0.
+    for (const char* line : {"v 1 nan 3", "v inf 2 3", "v 1 2 -infinity"}) {
+        ObjImport im;
+        im.read(std::string(line) + "\n");
+        EXPECT_TRUE(alive_positions(im.mesh).empty()) << line;
+    }
     for (const Case& c : cases) {
         ObjImport im;
         im.read(std::string(c.line) + "\n");

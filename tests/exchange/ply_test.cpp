@@ -247,7 +247,7 @@ TEST(PlyRoundTrip, PositionsKeepTheirBitsAndFacesTheirRings) {
     ScratchDir dir;
     Mesh m;
     const auto v = testing_fixtures::add_points(
-        m, {{0.1f, -7.3f, 1.0f / 3}, {123456.7f, 1e-5f, -0.0f}, {3.4e38f, 1.17549435e-38f, 2},
+        m, {{0.1f, -7.3f, 1.0f / 3}, {123456.7f, 1e-5f, -0.0f}, {9.9999998e11f, 1.17549435e-38f, 2},
             {0.2f, 0.3f, 1e-7f}, {5, 6, 7}});
     m.add_quad(v[0], v[1], v[2], v[3]);
     m.add_triangle(v[0], v[3], v[4]);

@@ -173,13 +173,13 @@ TEST(StlImport, BinaryReaderAloneKeepsLooseCornersInFileOrder) {
     const std::string path = dir.file("two.stl");
     const float odd = std::nextafter(0.1f, 1.0f);
     write_bytes(path, binary_stl({{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}},
-                                  {Vec3{odd, -3.5e-7f, 1e30f}, Vec3{1, 1, 0}, Vec3{0, 1, 0}}}));
+                                  {Vec3{odd, -3.5e-7f, 9.9999998e11f}, Vec3{1, 1, 0}, Vec3{0, 1, 0}}}));
     Mesh m;
     ASSERT_TRUE(import_stl_binary(path, m));
     ASSERT_EQ(m.vertices().size(), 6u);
     EXPECT_EQ(m.vertices()[3].x, odd);
     EXPECT_EQ(m.vertices()[3].y, -3.5e-7f);
-    EXPECT_EQ(m.vertices()[3].z, 1e30f);
+    EXPECT_EQ(m.vertices()[3].z, 9.9999998e11f);
     EXPECT_EQ(m.face_vertices(1), (std::vector<std::uint32_t>{3, 4, 5}));
 }
 

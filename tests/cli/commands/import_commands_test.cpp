@@ -259,13 +259,14 @@ TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
     EXPECT_EQ(folder.out, "");
     EXPECT_EQ(folder.err, "Failed to write blocker/sub\n");
 
-    // The preview's name is taken by a folder: the model is written, the picture is not.
+    // The preview's name is taken by a folder: the picture fails, and the model, written
+    // last, is not written either.
     fs::create_directories(dir_ / "o" / "import_beauty.bmp");
     const test::Run image = run({"import-obj", "--in", "box.obj", "--out", "o"});
     EXPECT_EQ(image.code, 1);
     EXPECT_EQ(image.out, "");
     EXPECT_EQ(image.err, "Failed to write o/import_beauty.bmp\n");
-    EXPECT_TRUE(fs::exists(dir_ / "o" / "import.zelk"));
+    EXPECT_FALSE(fs::exists(dir_ / "o" / "import.zelk"));
 
     fs::create_directories(dir_ / "m" / "import.zelk");
     write("shared.dae", shared_node_dae());

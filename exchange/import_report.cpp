@@ -1,0 +1,58 @@
+// The shared budget sentence and the dropped-face report of the importers.
+#include "exchange/import_report.h"
+
+namespace zelkor {
+
+std::string grouped_number(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+std::string import_budget_refusal(std::string_view subject, std::uint64_t asked,
+                                  std::uint64_t limit, std::string_view what, bool at_least) {
+    return std::string(subject) + " asks for " + (at_least ? "at least " : "") +
+           grouped_number(asked) + " " + std::string(what) +
+           ", more than the " + grouped_number(limit) + " an import may place";
+}
+
+void ImportReport::drop(RingFault fault, std::uint64_t count) {
+    switch (fault) {
+        case RingFault::kNone:
+            break;
+        case RingFault::kNonFinite:
+            dropped_non_finite += count;
+            break;
+        case RingFault::kOutOfRange:
+            dropped_out_of_range += count;
+            break;
+        case RingFault::kCollapsed:
+            dropped_collapsed += count;
+            break;
+    }
+}
+
+void ImportReport::add_drops(const ImportReport& other) {
+    dropped_non_finite += other.dropped_non_finite;
+    dropped_out_of_range += other.dropped_out_of_range;
+    dropped_collapsed += other.dropped_collapsed;
+}
+
+std::string dropped_faces_text(const ImportReport& report) {
+    std::string text;
+    auto line = [&](std::uint64_t n, std::string_view why) {
+        if (n == 0) return;
+        text += std::to_string(n) + (n == 1 ? " face" : " faces") + " dropped: " +
+                std::string(why) + "\n";
+    };
+    line(report.dropped_non_finite, "non-finite coordinates");
+    line(report.dropped_out_of_range, "coordinates beyond 1e12 m");
+    line(report.dropped_collapsed, "collapsed corners");
+    return text;
+}
+
+}  // namespace zelkor

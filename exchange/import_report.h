@@ -1,0 +1,93 @@
+// What every importer shares about hostile input: the budgets of one import (placements and
+// placed faces, checked before anything is built, with one sentence when a file asks for
+// more), the check that drops a face with a corner that is not finite or collapses, and the
+// report of what was dropped and why an import was refused. Cost: constant per check, linear
+// in a ring's corners.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/math/finite.h"
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// The most placements (a node, instance or block copy placed once more) one import may make,
+// and the most faces it may place.
+inline constexpr std::uint64_t kMaxImportPlacements = 4000000;
+inline constexpr std::uint64_t kMaxImportPlacedFaces = std::uint64_t(1) << 25;
+
+// "9,000,000": the number with a comma between groups of three digits.
+std::string grouped_number(std::uint64_t n);
+
+// SUBJECT + " asks for 9,000,000 placements, more than the 4,000,000 an import may place"
+// (WHAT names the counted things: "placements", "placed faces"); with AT_LEAST ("asks for at
+// least ...") when the count stopped growing at a cap before it was complete.
+std::string import_budget_refusal(std::string_view subject, std::uint64_t asked,
+                                  std::uint64_t limit, std::string_view what = "placements",
+                                  bool at_least = false);
+
+// Why a face ring may not be built: a corner whose coordinates are not finite numbers, a
+// corner beyond the largest model coordinate, or corners that collapse (fewer than three
+// distinct positions).
+enum class RingFault : std::uint8_t { kNone, kNonFinite, kOutOfRange, kCollapsed };
+
+// The fault of a ring of N corners, point(i) giving corner i's position in ring order. Two
+// corners within the import weld (1e-4 in every axis) count as one position.
+template <class PointAt>
+RingFault import_ring_fault(std::uint32_t n, PointAt&& point);
+
+// What an import dropped and, when it failed, why.
+struct ImportReport {
+    std::string refusal;  // a sentence when the import was refused; else empty
+    std::uint64_t dropped_non_finite = 0;
+    std::uint64_t dropped_out_of_range = 0;
+    std::uint64_t dropped_collapsed = 0;
+
+    void drop(RingFault fault, std::uint64_t count = 1);
+    std::uint64_t dropped() const {
+        return dropped_non_finite + dropped_out_of_range + dropped_collapsed;
+    }
+    // Adds the drop counts of OTHER (a chunk's report) to these.
+    void add_drops(const ImportReport& other);
+};
+
+// One line per reason, "N faces dropped: non-finite coordinates" (or "coordinates beyond 1e12
+// m", "collapsed corners"), each ending in "\n"; empty when nothing was dropped.
+std::string dropped_faces_text(const ImportReport& report);
+
+// ---------------------------------------------------------------------------------------
+template <class PointAt>
+RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {
+    constexpr float kWeld = 1e-4f;
+    bool out_of_range = false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Vec3 p = point(i);
+        if (!is_finite(p)) return RingFault::kNonFinite;
+        if (!is_model_point(p)) out_of_range = true;
+    }
+    if (out_of_range) return RingFault::kOutOfRange;
+    if (n < 3) return RingFault::kCollapsed;
+    // Distinct positions along the ring: a corner within the weld of the last one kept, or of
+    // the first, is no new position.
+    auto same = [&](Vec3 a, Vec3 b) {
+        return std::fabs(a.x - b.x) <= kWeld && std::fabs(a.y - b.y) <= kWeld &&
+               std::fabs(a.z - b.z) <= kWeld;
+    };
+    std::uint32_t distinct = 0;
+    const Vec3 first = point(0);
+    Vec3 last = first;
+    for (std::uint32_t i = 0; i < n && distinct < 3; ++i) {
+        const Vec3 a = point(i);
+        if (i == 0 || (!same(a, last) && !same(a, first))) {
+            ++distinct;
+            last = a;
+        }
+    }
+    if (distinct < 3) return RingFault::kCollapsed;
+    return RingFault::kNone;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,178 @@
+// Hostile files, each a few hundred bytes made here, imported by the real binary under a
+// memory and CPU limit: every one gets its refusal or a bounded result, faces with corners
+// that are not finite or collapse are dropped and counted, and a failed import writes
+// nothing and leaves an earlier import.zelk as it was.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "command_fixture.h"
+#include "exchange/gltf_fixture.h"
+
+namespace zelkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostileImports : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zelkor-hostile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // The real binary with 4 GB of address space and a minute of CPU: a regression fails
+    // the test instead of filling the machine.
+    test::Run run(const std::vector<std::string>& args) {
+        const std::string out_path = (dir_ / ".stdout").string();
+        test::Run r = test::run_cli_with(dir_, args, out_path, [] {
+            const rlimit memory{4000000000ull, 4000000000ull};
+            setrlimit(RLIMIT_AS, &memory);
+            const rlimit cpu{60, 60};
+            setrlimit(RLIMIT_CPU, &cpu);
+        });
+        r.out = test::slurp(out_path);
+        return r;
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        out << bytes;
+    }
+    fs::path dir_;
+};
+
+// One triangle's positions as a data URI buffer, with the given node list and scene roots.
+std::string triangle_gltf(const std::string& nodes, const std::string& roots) {
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::string bytes(reinterpret_cast<const char*>(positions.data()), 36);
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":)" + roots +
+           R"(}],"nodes":)" + nodes +
+           R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+           R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}],)"
+           R"("bufferViews":[{"buffer":0,"byteLength":36}],)"
+           R"("buffers":[{"byteLength":36,"uri":"data:application/octet-stream;base64,)" +
+           test::base64(bytes) + R"("}]})";
+}
+
+TEST_F(HostileImports, ArraysAndNodeGraphsAreRefusedBeforeAnythingIsBuilt) {
+    // A 3000 x 3000 INSERT array of an empty block: 9,000,000 placements.
+    write("array.dxf",
+          "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n0\nENDSEC\n"
+          "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n30\n0\n70\n3000\n71\n3000\n"
+          "44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n");
+    // A node that lists itself as a child.
+    write("self.gltf", triangle_gltf(R"([{"mesh":0,"children":[0]}])", "[0]"));
+    // A longer cycle, reached from a root.
+    write("loop.gltf", triangle_gltf(R"([{"children":[1]},{"children":[2]},{"mesh":0,"children":[1]}])",
+                                     "[0]"));
+    // 3000 nodes each naming the next twice: 2^3000 paths.
+    std::string doubling = "[";
+    for (int i = 0; i < 3000; ++i) {
+        doubling += i > 0 ? "," : "";
+        doubling += i + 1 < 3000 ? "{\"mesh\":0,\"children\":[" + std::to_string(i + 1) + "," +
+                                       std::to_string(i + 1) + "]}"
+                                 : "{\"mesh\":0}";
+    }
+    write("doubling.gltf", triangle_gltf(doubling + "]", "[0]"));
+    struct Case {
+        const char* command;
+        const char* file;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"import-dxf", "array.dxf",
+         "Failed to import DXF \"array.dxf\": the drawing asks for 9,000,000 placements, more "
+         "than the 4,000,000 an import may place\n"},
+        {"import-gltf", "self.gltf",
+         "Failed to import glTF \"self.gltf\": node 0 is its own ancestor\n"},
+        {"import-gltf", "loop.gltf",
+         "Failed to import glTF \"loop.gltf\": node 1 is its own ancestor\n"},
+        {"import-gltf", "doubling.gltf",
+         "Failed to import glTF \"doubling.gltf\": the scene asks for at least 4,611,686,018,427,387,904 "
+         "placements, more than the 4,000,000 an import may place\n"},
+    };
+    for (const Case& c : cases) {
+        const test::Run r = run({c.command, "--in", c.file, "--out", "out"});
+        EXPECT_EQ(r.code, 1) << c.file << " signal " << r.signal;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_EQ(r.err, c.err) << c.file;
+        EXPECT_FALSE(fs::exists(dir_ / "out")) << c.file;
+    }
+}
+
+// A chain of 5000 nodes is placed whole: the mesh on its last node is reached.
+TEST_F(HostileImports, DeepNodeChainsArePlacedWhole) {
+    std::string chain = "[";
+    for (int i = 0; i < 5000; ++i) {
+        chain += i > 0 ? "," : "";
+        chain += i + 1 < 5000 ? "{\"children\":[" + std::to_string(i + 1) + "]}"
+                              : "{\"mesh\":0,\"translation\":[0,0,2]}";
+    }
+    write("chain.gltf", triangle_gltf(chain + "]", "[0]"));
+    const test::Run r = run({"import-gltf", "--in", "chain.gltf", "--out", "out"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Wrote glTF import (.zelk + beauty) to \"out\"\n  faces=1\n");
+}
+
+// Faces on corners that are not finite, lie beyond 1e12 m or collapse are dropped before
+// counting; the report counts what was saved and names what was dropped.
+TEST_F(HostileImports, UnusableCornersAreDroppedAndCounted) {
+    write("nan.obj",
+          "v 0 0 0\nv 1 0 0\nv 0 1 0\nv nan 0 0\nv 0 inf 0\nv 5e20 0 0\n"
+          "v 0.00001 0 0\nf 1 2 3\nf 1 2 4\nf 1 5 3\nf 2 6 3\nf 1 7 2\n");
+    const test::Run obj = run({"import-obj", "--in", "nan.obj", "--out", "obj"});
+    ASSERT_EQ(obj.code, 0) << obj.err;
+    EXPECT_EQ(obj.out,
+              "Wrote OBJ import (.zelk + beauty) to \"obj\"\n  faces=1\n"
+              "  2 faces dropped: non-finite coordinates\n"
+              "  1 face dropped: coordinates beyond 1e12 m\n"
+              "  1 face dropped: collapsed corners\n");
+    Document doc;
+    MaterialLibrary lib;
+    Mesh mesh;
+    ASSERT_TRUE(read_native_model_file((dir_ / "obj/import.zelk").string(), doc, lib, mesh,
+                                       nullptr, true));
+    EXPECT_EQ(mesh.count_alive_faces(), 1u);
+    EXPECT_EQ(mesh.count_alive_vertices(), 3u);
+
+    // A node scaled to nothing collapses its only triangle: nothing is left to import.
+    write("flat.gltf", triangle_gltf(R"([{"mesh":0,"scale":[0,0,0]}])", "[0]"));
+    const test::Run flat = run({"import-gltf", "--in", "flat.gltf", "--out", "flat"});
+    EXPECT_EQ(flat.code, 1);
+    EXPECT_EQ(flat.err,
+              "Failed to import glTF \"flat.gltf\": no face could be kept (1 face dropped: "
+              "collapsed corners)\n");
+    EXPECT_FALSE(fs::exists(dir_ / "flat"));
+}
+
+// A failed import writes nothing and leaves an earlier import.zelk and picture whole.
+TEST_F(HostileImports, FailedImportsLeaveEarlierFilesAlone) {
+    fs::create_directories(dir_ / "out");
+    write("out/import.zelk", "earlier model");
+    write("out/import_beauty.bmp", "earlier picture");
+    write("huge.stl",
+          "solid s\nfacet normal 0 0 1\nouter loop\nvertex -3e38 -3e38 0\nvertex 3e38 -3e38 0\n"
+          "vertex 0 3e38 0\nendloop\nendfacet\nendsolid s\n");
+    write("cycle.gltf", triangle_gltf(R"([{"mesh":0,"children":[0]}])", "[0]"));
+    const test::Run stl = run({"import-stl", "--in", "huge.stl", "--out", "out"});
+    EXPECT_EQ(stl.code, 1);
+    EXPECT_EQ(stl.err,
+              "Failed to import STL \"huge.stl\": no face could be kept (1 face dropped: "
+              "coordinates beyond 1e12 m)\n");
+    const test::Run gltf = run({"import-gltf", "--in", "cycle.gltf", "--out", "out"});
+    EXPECT_EQ(gltf.code, 1);
+    EXPECT_EQ(test::slurp(dir_ / "out/import.zelk"), "earlier model");
+    EXPECT_EQ(test::slurp(dir_ / "out/import_beauty.bmp"), "earlier picture");
+}
+
+}  // namespace
+}  // namespace zelkor
