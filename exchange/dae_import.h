@@ -20,7 +20,9 @@
 namespace zelkor {
 
 // Most node placements the scene may expand to (each node reached through every path).
-inline constexpr std::uint64_t kDaeMaxPlacements = 4000000;
+inline constexpr std::uint64_t kDaeMaxPlacements = 4000000;  // kMaxImportPlacements
+// Where a placement count stops growing (sums only, so no overflow below it).
+inline constexpr std::uint64_t kPlacementCountCap = std::uint64_t(1) << 62;
 // Input offsets of a primitive beyond this make it unreadable.
 inline constexpr std::int64_t kDaeMaxInputOffset = 1023;
 
@@ -197,11 +199,12 @@ class DaeImporter {
     void record_camera(std::int32_t holder, std::int32_t instance_camera, const Mat4d& world);
     void cameras_to_scenes();
     // The node placements the scene expands to (each node once per path, cycles cut),
-    // saturating just above placement_limit.
+    // saturating at kPlacementCountCap.
     std::uint64_t count_placements(std::int32_t visual_scene);
 
   private:
-    std::string placement_refusal() const;
+    // The importers' budget sentence for ASKED placements.
+    std::string placement_refusal(std::uint64_t asked) const;
     std::uint64_t placements_below(std::int32_t node, std::vector<std::uint64_t>& memo);
     std::int32_t node_reference(std::int32_t instance_node) const;
     std::string node_name(std::int32_t node) const;

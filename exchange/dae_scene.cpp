@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "exchange/dae_import.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 
@@ -102,9 +103,9 @@ DaeImporter::DaeImporter(const XmlDocument& xml_in, Document& document_in,
       report(*report_in),
       base_dir(std::move(base_dir_in)) {}
 
-std::string DaeImporter::placement_refusal() const {
-    return "the scene expands to more than " + std::to_string(placement_limit) +
-           " node placements";
+std::string DaeImporter::placement_refusal(std::uint64_t asked) const {
+    return import_budget_refusal("the scene", asked, placement_limit, "placements",
+                                 asked >= kPlacementCountCap);
 }
 
 std::int32_t DaeImporter::lookup_id(std::string_view id) const {
@@ -187,7 +188,8 @@ Mat4d DaeImporter::local_matrix(std::int32_t node) const {
 
 std::uint64_t DaeImporter::placements_below(std::int32_t start, std::vector<std::uint64_t>& memo) {
     constexpr std::uint64_t kUnknown = ~std::uint64_t(0);
-    const std::uint64_t kCap = placement_limit + 1;
+    // Sums only, saturating far above every limit: the count stays exact where it matters.
+    const std::uint64_t kCap = kPlacementCountCap;
     struct Frame {
         std::int32_t node;
         std::int32_t next;  // next child to look at, -1 when done
@@ -240,7 +242,7 @@ std::uint64_t DaeImporter::count_placements(std::int32_t visual_scene) {
     for (std::int32_t c = xml.node(visual_scene).first_child; c >= 0;
          c = xml.node(c).next_sibling) {
         if (xml.node(c).name != "node") continue;
-        total = std::min(total + placements_below(c, memo), placement_limit + 1);
+        total = std::min(total + placements_below(c, memo), kPlacementCountCap);
     }
     return total;
 }
@@ -276,7 +278,7 @@ void DaeImporter::first_pass(std::int32_t node, const Mat4d& parent, int depth) 
     // The count made before the walk bounds it already; this guard keeps the walk bounded
     // whatever that count missed.
     if (++first_pass_visits_ > placement_limit) {
-        abort_reason = placement_refusal();
+        abort_reason = placement_refusal(first_pass_visits_);
         return;
     }
     const Mat4d w = parent * local_matrix(node);
@@ -468,8 +470,8 @@ bool DaeImporter::run(std::int32_t collada) {
             place_plan(static_cast<std::int32_t>(plans.size() - 1), document.root(), true);
         }
     } else {
-        if (count_placements(visual_scene) > placement_limit) {
-            abort_reason = placement_refusal();
+        if (const std::uint64_t asked = count_placements(visual_scene); asked > placement_limit) {
+            abort_reason = placement_refusal(asked);
             return true;
         }
         const Mat4d identity;

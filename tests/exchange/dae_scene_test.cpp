@@ -320,7 +320,9 @@ TEST(DaeScene, DoublingChainsFailBeforeTheWalk) {
     Imported r;
     r.ok = test::import_text(doubling_chain(40), r.doc, r.lib, r.report);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.report.error, "the scene expands to more than 4000000 node placements");
+    EXPECT_EQ(r.report.error,
+              "the scene asks for 2,199,023,255,552 placements, more than the 4,000,000 an import "
+              "may place");
     EXPECT_TRUE(r.doc.root()->children.empty());
     EXPECT_EQ(r.doc.definition_count(), 0u);
 
