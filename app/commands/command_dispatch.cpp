@@ -29,6 +29,7 @@
 #include "app/joined_push_pull_prompt.h"
 #include "app/main_window.h"
 #include "app/marquee_selection.h"
+#include "app/match_photo_session.h"
 #include "app/model_info_dialog.h"
 #include "app/node_commands.h"
 #include "app/open_container.h"
@@ -71,6 +72,7 @@
 #include "tools/arc_tools.h"
 #include "tools/edit_tools.h"
 #include "tools/freehand_tool.h"
+#include "tools/measure_tool.h"
 #include "tools/move_tool.h"
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"
@@ -329,6 +331,19 @@ bool run_inline(WindowId window, CommandId id) {
                 s.status_text = "GPU Viewport ON";
             }
             backend().invalidate(window);
+            return true;
+        case 1029: do_flip_along({1, 0, 0}, "red"); return true;
+        case 1030: do_flip_along({0, 1, 0}, "green"); return true;
+        case 1031: do_flip_along({0, 0, 1}, "blue"); return true;
+        case 1896:
+            activate_tool(kToolMeasure);
+            if (auto* measure = dynamic_cast<MeasureTool*>(s.active_tool.get())) {
+                measure->set_angle_mode(true);
+                s.status_text = measure->prompt();
+            }
+            return true;
+        case 2053:
+            if (match_photo().active) finish_match_photo(true);
             return true;
         case 1027:
             s.back_faces_tinted = !s.back_faces_tinted;

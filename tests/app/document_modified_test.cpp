@@ -20,6 +20,7 @@
 #include "core/foundation/utf8.h"
 #include "platform/gui/headless_dialogs.h"
 #include "support/box_mesh.h"
+#include "tools/measure_tool.h"
 #include "window_input_fixture.h"
 
 namespace zelkor {
@@ -357,6 +358,23 @@ TEST_F(EveryChangeAsks, AfterAGeneratorRun) {
                click(700, 450);
                set_dialog_host(nullptr);
            }});
+}
+
+}  // namespace
+}  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+TEST_F(DocumentModified, TheAngleDimensionEntryStartsTheDimensionsToolInAngleMode) {
+    command(1896);
+    ASSERT_EQ(state_.active_tool_kind, kToolMeasure);
+    auto* measure = dynamic_cast<MeasureTool*>(state_.active_tool.get());
+    ASSERT_NE(measure, nullptr);
+    EXPECT_TRUE(measure->angle_mode);
+    EXPECT_EQ(state_.status_text, measure->prompt());
+    command(2053);  // Match Photo: Done without a session changes nothing
+    EXPECT_EQ(state_.active_tool_kind, kToolMeasure);
 }
 
 }  // namespace
