@@ -4,6 +4,7 @@
 // false result; nothing leaves these functions by exception.
 #include "cli/model_io.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -64,6 +65,14 @@ bool load_model_or_default_counted(const std::filesystem::path& in, Document& do
     return true;
 }
 
+std::uint32_t saved_face_id(const Mesh& mesh, std::uint32_t face) {
+    const auto& faces = mesh.faces();
+    const std::uint64_t end = std::min<std::uint64_t>(face, faces.size());
+    std::uint32_t id = 0;
+    for (std::uint64_t f = 0; f < end; ++f) id += faces[f].alive ? 1 : 0;
+    return id;
+}
+
 bool create_directories(const std::filesystem::path& path) {
     return std::filesystem::create_directories(path);
 }
@@ -89,8 +98,10 @@ bool save_model(const std::filesystem::path& out, Document& doc, const MaterialL
         }
         doc.model_mesh() = mesh;
         if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
-        if (save_native_model(out.string(), doc, materials, &mesh)) return true;
-        std::cerr << "Failed to save: " << quoted_path(out) << "\n";
+        std::string why;
+        if (save_native_model(out.string(), doc, materials, &mesh, &why)) return true;
+        std::cerr << "Failed to save: " << quoted_path(out) << (why.empty() ? "" : ": ") << why
+                  << "\n";
     } catch (const std::exception& e) {
         // A file where a folder should be, or no memory for the text.
         std::cerr << "Failed to save: " << quoted_path(out) << ": " << e.what() << "\n";

@@ -35,6 +35,11 @@ std::string unusable_result_reason(const Mesh& mesh);
 bool save_model(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
                 const Mesh& mesh);
 
+// The id FACE has in the file save_model writes of MESH: the writer leaves dead faces out,
+// so an alive face's id there is the number of alive faces before it. Ids a saving command
+// prints go through this, so that they can be passed to the next command. Linear in FACE.
+std::uint32_t saved_face_id(const Mesh& mesh, std::uint32_t face);
+
 // Creates PATH and its missing parents; true when a folder was created. Throws
 // std::filesystem::filesystem_error when a folder cannot be made. Callers write
 // zelkor::create_directories, since a path argument also finds the standard one.

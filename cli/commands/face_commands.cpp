@@ -28,28 +28,28 @@ int cmd_face_pushpull(const std::filesystem::path& in, const std::filesystem::pa
     }
     ModelRun run;
     if (!run.load(in)) return 1;
-    const std::optional<std::uint32_t> cap = run.mesh.push_pull(face, distance);
+    const std::optional<std::uint32_t> cap = push_pull_joined(run.mesh, face, distance, false);
     if (!cap) {
         return refuse("face-pushpull: face " + face_text(face) +
                       " could not be pushed/pulled (invalid/dead face, <3 vertices, or "
                       "degenerate normal)\n");
     }
     return run.save_then_print(
-        out, "Pushed/pulled face " + face_text(face) + " -> new cap face " + face_text(*cap));
+        out, "Pushed/pulled face " + face_text(face) + " -> new cap face " + run.saved_id(*cap));
 }
 
 int cmd_face_extrude(const std::filesystem::path& in, const std::filesystem::path& out,
                      std::uint32_t face, Vec3 vector) {
     ModelRun run;
     if (!run.load(in)) return 1;
-    const std::optional<std::uint32_t> cap = run.mesh.extrude_face_along_vector(face, vector);
+    const std::optional<std::uint32_t> cap = extrude_face_joined(run.mesh, face, vector);
     if (!cap) {
         return refuse("Error: face " + face_text(face) +
                       " was not extruded (invalid/dead face, <3 vertices, or vector is "
                       "near-zero)\n");
     }
     return run.save_then_print(
-        out, "Extruded face " + face_text(face) + " into new cap face " + face_text(*cap));
+        out, "Extruded face " + face_text(face) + " into new cap face " + run.saved_id(*cap));
 }
 
 int cmd_face_inset(const std::filesystem::path& in, const std::filesystem::path& out,
@@ -63,7 +63,7 @@ int cmd_face_inset(const std::filesystem::path& in, const std::filesystem::path&
                       "result)\n");
     }
     return run.save_then_print(
-        out, "Inset face " + face_text(face) + " -> new face " + face_text(*made));
+        out, "Inset face " + face_text(face) + " -> new face " + run.saved_id(*made));
 }
 
 int cmd_face_offset(const std::filesystem::path& in, const std::filesystem::path& out,
@@ -78,7 +78,7 @@ int cmd_face_offset(const std::filesystem::path& in, const std::filesystem::path
                       "width)\n");
     }
     return run.save_then_print(
-        out, "Offset face " + face_text(face) + " -> new face " + face_text(*cap));
+        out, "Offset face " + face_text(face) + " -> new face " + run.saved_id(*cap));
 }
 
 int cmd_face_split_edge(const std::filesystem::path& in, const std::filesystem::path& out,
@@ -115,7 +115,7 @@ int cmd_add_ngon(const std::filesystem::path& in, const std::filesystem::path& o
     for (const Vec3 p : points) ring.push_back(run.mesh.add_vertex(p));
     const std::optional<std::uint32_t> face = run.mesh.add_ngon(ring);
     if (!face) return refuse("add-ngon: invalid points (need >=3, no consecutive duplicates)\n");
-    return run.save_then_print(out, "Added N-gon face " + face_text(*face) + " (" +
+    return run.save_then_print(out, "Added N-gon face " + run.saved_id(*face) + " (" +
                                         std::to_string(points.size()) + " vertices)");
 }
 
@@ -126,7 +126,7 @@ int cmd_create_rect(const std::filesystem::path& in, const std::filesystem::path
     const std::uint32_t face = run.mesh.create_rectangle(at, width, depth, at.z);
     if (face == kNoId)
         return refuse("create-rect: degenerate size (width and depth must be > 1e-4)\n");
-    return run.save_then_print(out, "Created rectangle face " + face_text(face));
+    return run.save_then_print(out, "Created rectangle face " + run.saved_id(face));
 }
 
 int cmd_create_circle(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 at,
@@ -137,7 +137,7 @@ int cmd_create_circle(const std::filesystem::path& in, const std::filesystem::pa
     const std::uint32_t face = run.mesh.create_circle_xy(at, radius, used);
     if (face == kNoId) return refuse("create-circle: degenerate radius (must be > 1e-4)\n");
     return run.save_then_print(
-        out, "Created circle face " + face_text(face) + " (" + std::to_string(used) + " segments)");
+        out, "Created circle face " + run.saved_id(face) + " (" + std::to_string(used) + " segments)");
 }
 
 int cmd_create_arc(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 centre,
@@ -150,7 +150,7 @@ int cmd_create_arc(const std::filesystem::path& in, const std::filesystem::path&
     if (face == kNoId) {
         return refuse("create-arc: degenerate arc (radius and |sweep| must be > 1e-4)\n");
     }
-    return run.save_then_print(out, "Created arc face " + face_text(face));
+    return run.save_then_print(out, "Created arc face " + run.saved_id(face));
 }
 
 int cmd_create_line(const std::filesystem::path& in, const std::filesystem::path& out, Vec3 a,
@@ -161,7 +161,7 @@ int cmd_create_line(const std::filesystem::path& in, const std::filesystem::path
     if (face == kNoId) {
         return refuse("create-line: degenerate segment (length and width must be > 1e-4)\n");
     }
-    return run.save_then_print(out, "Created line ribbon face " + face_text(face));
+    return run.save_then_print(out, "Created line ribbon face " + run.saved_id(face));
 }
 
 int cmd_clear_mesh(const std::filesystem::path& in, const std::filesystem::path& out,

@@ -41,27 +41,36 @@ bool save_document_only(const std::filesystem::path& out, const Document& doc,
                         const MaterialLibrary& materials) {
     try {
         if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
-        if (save_native_model(out.string(), doc, materials, nullptr)) return true;
-        std::cerr << "Failed to save: " << quoted_path(out) << "\n";
+        std::string why;
+        if (save_native_model(out.string(), doc, materials, nullptr, &why)) return true;
+        std::cerr << "Failed to save: " << quoted_path(out) << (why.empty() ? "" : ": ") << why
+                  << "\n";
     } catch (const std::exception& e) {
         std::cerr << "Failed to save: " << quoted_path(out) << ": " << e.what() << "\n";
     }
     return false;
 }
 
+bool save_edit(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
+               const Mesh& mesh) {
+    return out.empty() || save_model(out, doc, materials, mesh);
+}
+
 bool write_model_reported(const std::filesystem::path& out, Document& doc,
                           const MaterialLibrary& materials, const Mesh& mesh) {
+    std::string why;
     try {
         doc.model_mesh() = mesh;
         if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
-        if (save_native_model(out.string(), doc, materials, &mesh)) {
+        if (save_native_model(out.string(), doc, materials, &mesh, &why)) {
             std::cout << "Wrote " << quoted_path(out) << "\n";
             return true;
         }
-    } catch (const std::exception&) {
-        // A file where a folder should be, or no memory: reported below.
+    } catch (const std::exception& e) {
+        // A file where a folder should be, or no memory.
+        why = e.what();
     }
-    std::cerr << "Failed to write " << quoted_path(out) << "\n";
+    std::cerr << "Failed to write " << quoted_path(out) << (why.empty() ? "" : ": ") << why << "\n";
     return false;
 }
 

@@ -29,6 +29,11 @@ bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,
 bool save_document_only(const std::filesystem::path& out, const Document& doc,
                         const MaterialLibrary& materials);
 
+// The save of an edit in the optional-output form: nothing when OUT is empty, else
+// save_model (true, or false after "Failed to save: " on standard error).
+bool save_edit(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
+               const Mesh& mesh);
+
 // The optional-output and write-back forms' write: MESH goes into the root
 // node and the model is written safely to OUT; "Wrote " and the path on
 // standard output, or "Failed to write " and the path on standard error.

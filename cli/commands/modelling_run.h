@@ -26,6 +26,11 @@ struct ModelRun {
         return load_model_unlinked(in, doc, materials, mesh);
     }
 
+    // The id FACE of the working mesh has in the file the save writes, as text.
+    std::string saved_id(std::uint32_t face) const {
+        return std::to_string(saved_face_id(mesh, face));
+    }
+
     // Writes the working mesh to OUT and only then prints LINE followed by
     // ", saved to " and the quoted path. 0, or 1 after "Failed to save: ".
     int save_then_print(const std::filesystem::path& out, const std::string& line) {

@@ -23,27 +23,11 @@ void PushPullCommand::redo() {
     executed = true;
     // A distance this small would build sides of no area; refused before anything is written.
     if (!push_pull_distance_usable(distance)) return;
-    const bool erase_base = !keep_base && mesh->face_has_edge_neighbour(face);
     ok = journal_first_run(journal, *mesh, [&] {
         mesh->take_marks(ranges);
-        const bool pushed = mesh->push_pull(face, distance).has_value();
+        const bool pushed = push_pull_joined(*mesh, face, distance, keep_base).has_value();
         mesh->close_marks(ranges);
-        if (!pushed) return false;
-        if (erase_base) mesh->erase_face(face);
-        // The new sides are linked as twins to the faces around them.
-        std::vector<std::uint32_t> appended;
-        const std::uint64_t end = std::min<std::uint64_t>(ranges.faces.end, mesh->faces().size());
-        for (std::uint64_t f = ranges.faces.first; f < end; ++f) {
-            appended.push_back(static_cast<std::uint32_t>(f));
-        }
-        std::vector<std::uint32_t> corners;
-        for (std::uint32_t f : appended) {
-            for (std::uint32_t v : mesh->face_vertices(f)) corners.push_back(v);
-        }
-        std::sort(corners.begin(), corners.end());
-        corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-        mesh->relink_edges_near_vertices(corners);
-        return true;
+        return pushed;
     });
 }
 

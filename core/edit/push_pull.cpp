@@ -20,7 +20,63 @@ std::vector<std::uint32_t> face_edge_ids(const Mesh& mesh, std::uint32_t face) {
     return out;
 }
 
+// Links the faces appended from FIRST_FACE on, through their corners, as twins to the faces
+// around them.
+void relink_appended(Mesh& mesh, std::uint64_t first_face) {
+    std::vector<std::uint32_t> corners;
+    const std::uint64_t end = mesh.faces().size();
+    for (std::uint64_t f = first_face; f < end; ++f) {
+        for (std::uint32_t v : mesh.face_vertices(static_cast<std::uint32_t>(f))) {
+            corners.push_back(v);
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    mesh.relink_edges_near_vertices(corners);
+}
+
+bool alive_face(const Mesh& mesh, std::uint32_t face) {
+    return face < mesh.faces().size() && mesh.faces()[face].alive;
+}
+
 }  // namespace
+
+std::optional<std::uint32_t> push_pull_joined(Mesh& mesh, std::uint32_t face, float distance,
+                                              bool keep_base) {
+    const bool erase_base = !keep_base && alive_face(mesh, face) && mesh.face_has_edge_neighbour(face);
+    const std::uint64_t first = mesh.faces().size();
+    const std::optional<std::uint32_t> top = mesh.push_pull(face, distance);
+    if (!top) return top;
+    if (erase_base) mesh.erase_face(face);
+    relink_appended(mesh, first);
+    return top;
+}
+
+std::optional<std::uint32_t> extrude_face_joined(Mesh& mesh, std::uint32_t face, Vec3 vector) {
+    if (!alive_face(mesh, face)) return std::nullopt;
+    const bool joined = mesh.face_has_edge_neighbour(face);
+    const std::uint64_t first = mesh.faces().size();
+    const std::optional<std::uint32_t> cap = mesh.extrude_face_along_vector(face, vector);
+    if (!cap) return cap;
+    // The extrusion leaves the base as it was, its sides facing out for a vector on the
+    // face's side and in for one behind it, and the cap facing along the vector.
+    const bool behind = dot(mesh.faces()[face].normal, vector) < 0.0f;
+    const std::uint64_t end = mesh.faces().size();
+    if (joined) {
+        mesh.erase_face(face);
+        // The pocket's floor faces the way the face did.
+        if (behind) {
+            for (std::uint64_t f = *cap; f < end; ++f) mesh.reverse_face(static_cast<std::uint32_t>(f));
+        }
+    } else if (behind) {
+        // A box behind the face: the sides are turned out of it.
+        for (std::uint64_t f = first; f < *cap; ++f) mesh.reverse_face(static_cast<std::uint32_t>(f));
+    } else {
+        mesh.reverse_face(face);
+    }
+    relink_appended(mesh, first);
+    return cap;
+}
 
 std::uint32_t add_face_or_triangles(Mesh& mesh, const std::vector<std::uint32_t>& ring) {
     if (auto id = mesh.add_ngon(ring)) return *id;

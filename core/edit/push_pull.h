@@ -1,9 +1,14 @@
 // Push-pull support shared by its callers: the check that commands and console entries run
-// before `Mesh::push_pull` (declared in core/mesh/mesh.h, defined in push_pull.cpp).
-// Constant time.
+// before `Mesh::push_pull` (declared in core/mesh/mesh.h, defined in push_pull.cpp), and the
+// push and the extrusion as a model edit applies them (base retired when it belonged to a
+// larger surface, new faces relinked to the faces around them). The check is constant time;
+// the edits cost the core operation plus a relink around the new corners.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "core/math/vec.h"
 
 namespace zelkor {
 
@@ -20,5 +25,21 @@ inline constexpr float kMinPushPullDistance = 1e-6f;
 // The core operation itself accepts any distance; callers that take a user's distance refuse
 // the push when this is false.
 bool push_pull_distance_usable(float distance);
+
+// The push or pull of one face as a model edit: `Mesh::push_pull`, then, when the face shared
+// an edge with another face before the push (it was part of a larger surface or a solid) and
+// KEEP_BASE is false, the face is erased, so a pull extends the solid and a push shortens it
+// or opens a pocket; the new faces are then linked as twins to the faces around them. A lone
+// face still makes a closed box. The result is the new top face, empty when refused (nothing
+// changed).
+std::optional<std::uint32_t> push_pull_joined(Mesh& mesh, std::uint32_t face, float distance,
+                                              bool keep_base);
+
+// The extrusion of one face along VECTOR as a model edit, by the same rule: the base is erased
+// when it had an edge neighbour, the new faces face out of the solid they make or away from
+// the solid they extend (a lone face's base is turned away from its box; a push into a solid
+// leaves the pocket's floor facing the way the face did), and the new faces are relinked to
+// the faces around them. The result is the cap (its first face), empty when refused.
+std::optional<std::uint32_t> extrude_face_joined(Mesh& mesh, std::uint32_t face, Vec3 vector);
 
 }  // namespace zelkor

@@ -85,13 +85,14 @@ TEST_F(ModelIo, FailuresAreOneQuotedLineAndFalse) {
     in >> kept;
     EXPECT_EQ(kept, "keep");
 
-    // A writer that cannot put the file in place: exactly the documented line.
+    // A writer that cannot put the file in place: the documented line, with why.
     const fs::path folder = dir_ / "taken";
     fs::create_directory(folder);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(save_model(folder, doc, materials, mesh));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Failed to save: " + quoted_path(folder) + "\n");
+              "Failed to save: " + quoted_path(folder) + ": '" + folder.string() +
+                  "' is a folder, not a regular file, so it is not replaced\n");
     EXPECT_TRUE(fs::is_directory(folder));
 }
 

@@ -124,14 +124,15 @@ TEST_F(FaceCommands, RefusedEditsWriteNothing) {
 
 TEST_F(FaceCommands, EditsOfOneFace) {
     check({
-        // The top (face 1) pushed into the solid keeps its id as the base.
+        // The top (face 1) pushed into the solid is erased, the box made shorter; the cap's
+        // id is the one it has in the file written.
         {{"face-pushpull", "box.zelk", "--face", "1", "--distance", "-0.25", "--out", "e1.zelk"},
          0,
-         "Pushed/pulled face 1 -> new cap face 10, saved to \"e1.zelk\"\n",
+         "Pushed/pulled face 1 -> new cap face 9, saved to \"e1.zelk\"\n",
          ""},
         {{"face-extrude", "box.zelk", "--face", "1", "--vector", "0,0,2", "--out", "e2.zelk"},
          0,
-         "Extruded face 1 into new cap face 10, saved to \"e2.zelk\"\n",
+         "Extruded face 1 into new cap face 9, saved to \"e2.zelk\"\n",
          ""},
         {{"face-inset", "box.zelk", "--face", "1", "--distance", "0.1", "--out", "e3.zelk"},
          0,
@@ -143,7 +144,7 @@ TEST_F(FaceCommands, EditsOfOneFace) {
          ""},
         {{"face-offset", "box.zelk", "--face", "1", "--distance", "0.2", "--out", "e5.zelk"},
          0,
-         "Offset face 1 -> new face 10, saved to \"e5.zelk\"\n",
+         "Offset face 1 -> new face 9, saved to \"e5.zelk\"\n",
          ""},
         {{"face-split-edge", "box.zelk", "--face", "1", "--a", "0.5,0,1", "--b", "0.5,1,1",
           "--out", "e6.zelk"},
@@ -156,9 +157,11 @@ TEST_F(FaceCommands, EditsOfOneFace) {
          "Split face 1 into 2 faces, saved to \"e7.zelk\"\n",
          ""},
     });
-    // The pushed box is a quarter shorter; the base face stays alive.
+    // The pushed box is a quarter shorter: ten faces, its top at 0.75.
     const test::Loaded pushed = test::load_back(dir_ / "e1.zelk");
-    EXPECT_TRUE(pushed.mesh.faces()[1].alive);
+    EXPECT_EQ(pushed.mesh.count_alive_faces(), 10u);
+    EXPECT_NEAR(std::fabs(pushed.mesh.signed_volume()), 0.75f, 1e-5f);
+    EXPECT_NEAR(std::fabs(test::load_back(dir_ / "e2.zelk").mesh.signed_volume()), 3.0f, 1e-5f);
     const test::Loaded outset = test::load_back(dir_ / "e4.zelk");
     EXPECT_NEAR(outset.mesh.face_area(6), 4.0f, 1e-4f);
     EXPECT_EQ(test::load_back(dir_ / "e7.zelk").mesh.count_alive_faces(), 7u);

@@ -86,7 +86,8 @@ TEST_F(FileTargets, SpecialFilesAreRefusedAtOnceAndKept) {
         const test::Run saved = run({"new", "--out", t.name});
         EXPECT_EQ(saved.code, 1);
         EXPECT_EQ(saved.out, "");
-        EXPECT_EQ(saved.err, "Failed to save: \"" + std::string(t.name) + "\"\n");
+        EXPECT_EQ(saved.err, "Failed to save: \"" + std::string(t.name) + "\": '" + t.name + "' is " +
+                                 t.what + ", not a regular file, so it is not replaced\n");
         EXPECT_EQ(type_of(dir_ / t.name), type);
 
         const test::Run stats = run({"stats", t.name});
@@ -145,7 +146,8 @@ TEST_F(FileTargets, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
     ASSERT_NE(r.code, 3);
     EXPECT_EQ(r.signal, 0) << "the program was ended by a signal";
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Failed to save: \"pair.zelk\"\n");
+    // The line says why.
+    EXPECT_EQ(r.err, "Failed to save: \"pair.zelk\": cannot write 'pair.zelk': File too large\n");
     EXPECT_EQ(test::slurp(dir_ / "pair.zelk"), pair_);
     EXPECT_EQ(entries(), before + 1) << "temporary file left behind";  // out.txt
 }
