@@ -1,5 +1,5 @@
 // defs and tags: list the component definitions or the tags, look one up, or
-// apply one edit that lives only for the run (nothing is ever written). Cost:
+// apply one edit, saved when --out is given (before its result line). Cost:
 // one load; a listing counts every definition's instances and every tag's
 // nodes in one walk of the tree.
 #include <iostream>
@@ -20,7 +20,8 @@ int fail(const std::string& line) {
 
 }  // namespace
 
-int cmd_defs(const std::filesystem::path& in, const std::string& name, const std::string& rename,
+int cmd_defs(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, const std::string& rename,
              bool delete_entry, bool duplicate, bool category_given, const std::string& category) {
     Document doc;
     MaterialLibrary materials;
@@ -35,6 +36,7 @@ int cmd_defs(const std::filesystem::path& in, const std::string& name, const std
     if (has_rename) {
         if (name.empty()) return fail("--rename requires --name\n");
         if (!doc.rename_definition(index, rename)) return fail("rename_definition failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "renamed=1 id=" << doc.definitions[index].id << " name=" << rename << "\n";
         return 0;
     }
@@ -43,6 +45,7 @@ int cmd_defs(const std::filesystem::path& in, const std::string& name, const std
         if (index < 0) return fail("delete_definition failed\n");
         const std::string id = doc.definitions[index].id;
         if (!doc.delete_definition(index)) return fail("delete_definition failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "deleted=1 id=" << id << "\n";
         return 0;
     }
@@ -50,6 +53,7 @@ int cmd_defs(const std::filesystem::path& in, const std::string& name, const std
         if (name.empty()) return fail("--duplicate requires --name\n");
         const int copy = doc.duplicate_definition(index);
         if (copy < 0) return fail("duplicate_definition failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "duplicated=1 definition_index=" << copy << " id=" << doc.definitions[copy].id
                   << " name=" << doc.definitions[copy].name << "\n";
         return 0;
@@ -59,6 +63,7 @@ int cmd_defs(const std::filesystem::path& in, const std::string& name, const std
         if (!doc.set_definition_category(index, category)) {
             return fail("set_definition_category failed\n");
         }
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "category_set=1 id=" << doc.definitions[index].id << " category=" << category
                   << "\n";
         return 0;
@@ -82,7 +87,8 @@ int cmd_defs(const std::filesystem::path& in, const std::string& name, const std
     return 0;
 }
 
-int cmd_tags(const std::filesystem::path& in, const std::string& name, bool index_given,
+int cmd_tags(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool index_given,
              std::int32_t index, bool add, bool visible_given, bool visible,
              const std::string& rename, bool delete_entry, bool duplicate) {
     Document doc;
@@ -96,24 +102,28 @@ int cmd_tags(const std::filesystem::path& in, const std::string& name, bool inde
     if (add) {
         if (name.empty()) return fail("--add requires --name\n");
         tag = doc.ensure_tag(name);
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "added=1 tag_index=" << tag << " name=" << doc.tags[tag].name << "\n";
         return 0;
     }
     if (visible_given) {
         if (!resolve_item(name, index_given, index, "--visible", find, tag)) return 1;
         if (!doc.set_tag_visible(tag, visible)) return fail("set_tag_visible failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "visible=" << (visible ? 1 : 0) << "\n";
         return 0;
     }
     if (!rename.empty()) {
         if (!resolve_item(name, index_given, index, "--rename", find, tag)) return 1;
         if (!doc.rename_tag(tag, rename)) return fail("rename_tag failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "renamed=1 name=" << rename << "\n";
         return 0;
     }
     if (delete_entry) {
         if (!resolve_item(name, index_given, index, "--delete", find, tag)) return 1;
         if (!doc.delete_tag(tag)) return fail("delete_tag failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "deleted=1\n";
         return 0;
     }
@@ -138,6 +148,7 @@ int cmd_tags(const std::filesystem::path& in, const std::string& name, bool inde
     if (!resolve_item(name, index_given, index, "--duplicate", find, tag)) return 1;
     const int copy = doc.duplicate_tag(tag);
     if (copy < 0) return fail("duplicate_tag failed\n");
+    if (!save_edit(out, doc, materials, mesh)) return 1;
     std::cout << "duplicated=1 tag_index=" << copy << " name=" << doc.tags[copy].name << "\n";
     return 0;
 }

@@ -17,13 +17,15 @@
 namespace zelkor {
 
 // ---- Group and instance node verbs (node_verbs.cpp) ----------------------------
-int cmd_groups(const std::filesystem::path& in, const std::string& name, bool visible_given,
+int cmd_groups(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool visible_given,
                bool visible, const std::string& rename, const std::string& tag,
                bool translate_given, Vec3 translate, bool position_given, Vec3 position,
                bool scale_given, float scale, bool set_scale_given, float set_scale,
                bool rotate_given, Vec3 rotate, bool duplicate, bool delete_node,
                const std::string& reparent, bool bake);
-int cmd_instances(const std::filesystem::path& in, const std::string& name, bool visible_given,
+int cmd_instances(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool visible_given,
                   bool visible, const std::string& rename, const std::string& tag,
                   bool translate_given, Vec3 translate, bool position_given, Vec3 position,
                   bool scale_given, float scale, bool set_scale_given, float set_scale,
@@ -53,17 +55,21 @@ int cmd_batch_rename(const std::filesystem::path& in, const std::filesystem::pat
                      const NodeQuery& query, const RenameRule& rule);
 
 // ---- Definitions and tags (collection_commands.cpp) ------------------------------
-int cmd_defs(const std::filesystem::path& in, const std::string& name, const std::string& rename,
+int cmd_defs(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, const std::string& rename,
              bool delete_entry, bool duplicate, bool category_given, const std::string& category);
-int cmd_tags(const std::filesystem::path& in, const std::string& name, bool index_given,
+int cmd_tags(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool index_given,
              std::int32_t index, bool add, bool visible_given, bool visible,
              const std::string& rename, bool delete_entry, bool duplicate);
 
 // ---- Scenes, sections, lights and labels (view_collections.cpp) -----------------
-int cmd_scenes(const std::filesystem::path& in, const std::string& name, bool index_given,
+int cmd_scenes(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool index_given,
                std::int32_t index, bool add, const std::string& rename, bool delete_entry,
                bool duplicate, bool update_from_given, std::int64_t update_from);
-int cmd_sections(const std::filesystem::path& in, const std::string& name, bool index_given,
+int cmd_sections(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool index_given,
                  std::int32_t index, bool add, bool active_given, bool active,
                  const std::string& rename, bool delete_entry, bool update_from_given,
                  std::int64_t update_from);
@@ -74,9 +80,11 @@ int cmd_labels(const std::filesystem::path& in, const std::filesystem::path& out
                bool delete_entry, bool index_given, std::int32_t index, const TextLabel& label);
 
 // ---- Layers and materials (paint_commands.cpp) ------------------------------------
-int cmd_layers(const std::filesystem::path& in, bool layer_given, std::uint32_t layer,
+int cmd_layers(const std::filesystem::path& in, const std::filesystem::path& out,
+    bool layer_given, std::uint32_t layer,
                bool visible_given, bool visible);
-int cmd_materials(const std::filesystem::path& in, const std::string& name, bool index_given,
+int cmd_materials(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool index_given,
                   std::int32_t index, const std::string& rename, bool albedo_given, float r,
                   float g, float b, bool roughness_given, float roughness, bool metallic_given,
                   float metallic, bool opacity_given, float opacity, bool duplicate, bool add);

@@ -48,11 +48,11 @@ int run_mirror_node(const CliOptions& o) {
     return cmd_mirror_node(in_path(o), o.out, o.name, o.normal, o.point_given, o.point);
 }
 int run_scenes(const CliOptions& o) {
-    return cmd_scenes(in_path(o), o.name, o.index_given, index_low_bits(o), o.add, o.rename,
+    return cmd_scenes(in_path(o), optional_out(o), o.name, o.index_given, index_low_bits(o), o.add, o.rename,
                       o.delete_entry, o.duplicate, o.update_from_given, o.update_from);
 }
 int run_sections(const CliOptions& o) {
-    return cmd_sections(in_path(o), o.name, o.index_given, index_low_bits(o), o.add,
+    return cmd_sections(in_path(o), optional_out(o), o.name, o.index_given, index_low_bits(o), o.add,
                         o.active_given, o.active, o.rename, o.delete_entry, o.update_from_given,
                         o.update_from);
 }
@@ -87,10 +87,10 @@ int run_clear_dims(const CliOptions& o) {
     return cmd_clear_dims(in_path(o), o.out, o.out_given);
 }
 int run_layers(const CliOptions& o) {
-    return cmd_layers(in_path(o), o.layer_given, o.layer, o.visible_given, o.visible);
+    return cmd_layers(in_path(o), optional_out(o), o.layer_given, o.layer, o.visible_given, o.visible);
 }
 int run_materials(const CliOptions& o) {
-    return cmd_materials(in_path(o), o.name, o.index_given, index_low_bits(o), o.rename,
+    return cmd_materials(in_path(o), optional_out(o), o.name, o.index_given, index_low_bits(o), o.rename,
                          o.albedo_given, o.albedo.x, o.albedo.y, o.albedo.z, o.roughness_given,
                          o.roughness, o.metallic_given, o.metallic, o.opacity_given, o.opacity,
                          o.duplicate, o.add);
@@ -105,23 +105,23 @@ int run_clear_textures(const CliOptions& o) {
     return cmd_clear_textures(in_path(o), o.out);
 }
 int run_groups(const CliOptions& o) {
-    return cmd_groups(in_path(o), o.name, o.visible_given, o.visible, o.rename, o.tag,
+    return cmd_groups(in_path(o), optional_out(o), o.name, o.visible_given, o.visible, o.rename, o.tag,
                       o.translate_given, o.translate, o.position_given, o.position, o.scale_given,
                       o.scale, o.set_scale_given, o.set_scale, o.rotate_given, o.rotate,
                       o.duplicate, o.delete_entry, o.reparent, o.bake);
 }
 int run_instances(const CliOptions& o) {
-    return cmd_instances(in_path(o), o.name, o.visible_given, o.visible, o.rename, o.tag,
+    return cmd_instances(in_path(o), optional_out(o), o.name, o.visible_given, o.visible, o.rename, o.tag,
                          o.translate_given, o.translate, o.position_given, o.position,
                          o.scale_given, o.scale, o.set_scale_given, o.set_scale, o.rotate_given,
                          o.rotate, o.duplicate, o.delete_entry, o.reparent, o.make_unique, o.bake);
 }
 int run_defs(const CliOptions& o) {
-    return cmd_defs(in_path(o), o.name, o.rename, o.delete_entry, o.duplicate, o.category_given,
+    return cmd_defs(in_path(o), optional_out(o), o.name, o.rename, o.delete_entry, o.duplicate, o.category_given,
                     o.category);
 }
 int run_tags(const CliOptions& o) {
-    return cmd_tags(in_path(o), o.name, o.index_given, index_low_bits(o), o.add,
+    return cmd_tags(in_path(o), optional_out(o), o.name, o.index_given, index_low_bits(o), o.add,
                     o.visible_given, o.visible, o.rename, o.delete_entry, o.duplicate);
 }
 int run_find_name(const CliOptions& o) {

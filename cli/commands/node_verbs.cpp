@@ -1,6 +1,6 @@
 // groups and instances: list the nodes of one kind, describe one, or apply one
-// document operation to it. Nothing is ever written: an edit lives for the run
-// and its result line is the whole answer. Cost: one load, one tree walk for a
+// document operation to it. An edit is saved when --out is given, before its
+// result line; without --out it lives for the run only. Cost: one load, one tree walk for a
 // listing (descendant counts gathered in the same pass), one operation.
 #include <iostream>
 #include <string>
@@ -19,6 +19,7 @@ namespace {
 
 struct VerbArgs {
     bool instances = false;  // the command's kind: instances, else groups
+    std::filesystem::path out;  // where an edit is saved; empty: nowhere
     std::string name;
     bool visible_given = false, visible = false;
     std::string rename, tag;
@@ -250,20 +251,31 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
     if (verb == nullptr) {
         if (a.name.empty()) return list_nodes(doc, a.instances);
         SceneNode* node = doc.find_node_by_name(a.name);
+        // An edit that finds nothing to change says what it did not find (exit 2).
+        const char* command = a.instances ? "instances" : "groups";
+        const auto not_found = [&](const std::string& what) {
+            std::cerr << command << ": " << what << "; nothing was changed\n";
+            return 2;
+        };
+        const std::string no_node = "no node is named \"" + a.name + "\"";
         if (has_tag) {
             std::int32_t index = -1;
-            const bool ok = parse_tag_ref(doc, a.tag, index) && node != nullptr &&
-                            doc.set_node_tag(node, index);
+            const bool tag_found = parse_tag_ref(doc, a.tag, index);
+            const bool ok = tag_found && node != nullptr && doc.set_node_tag(node, index);
+            if (ok && !save_edit(a.out, doc, materials, mesh)) return 1;
             std::cout << (ok ? "tagged=1\n" : "tagged=0\n");
-            return 0;
+            if (ok) return 0;
+            if (node == nullptr) return not_found(no_node);
+            return not_found("no tag is named or numbered \"" + a.tag + "\"");
         }
         if (has_rename) {
             if (node != nullptr && doc.rename_node(node, a.rename)) {
+                if (!save_edit(a.out, doc, materials, mesh)) return 1;
                 std::cout << "renamed=1 name=" << a.rename << "\n";
-            } else {
-                std::cout << "renamed=0\n";
+                return 0;
             }
-            return 0;
+            std::cout << "renamed=0\n";
+            return not_found(node == nullptr ? no_node : "the node could not be renamed");
         }
         return detail_line(doc, a);
     }
@@ -280,18 +292,22 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
     if (verb_name == "--delete") {
         const std::string name = node ? node->name : std::string();
         if (!node || !delete_node(doc, node)) return fail("delete_node failed\n");
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "deleted=1 name=" << name << "\n";
     } else if (verb_name == "--duplicate") {
         SceneNode* copy = node ? doc.duplicate_node(node) : nullptr;
         if (!copy) return fail("duplicate_node failed\n");
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "duplicated=1 name=" << copy->name << "\n";
     } else if (verb_name == "--make-unique") {
         const int index = node ? doc.make_instance_unique(node) : -1;
         if (index < 0) return fail("make_instance_unique failed\n");
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "unique=1 definition_index=" << index << " id=" << node->definition_id
                   << "\n";
     } else if (verb_name == "--bake") {
         if (!node || !doc.bake_node_transform(node)) return fail("bake failed\n");
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "baked=1 name=" << node->name << "\n";
     } else if (verb_name == "--reparent") {
         SceneNode* root = doc.root();
@@ -301,14 +317,17 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
         if (!node || !parent || !doc.reparent_node(node, parent)) {
             return fail("reparent_node failed\n");
         }
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "reparented=1 name=" << node->name << " parent=" << parent->name << "\n";
     } else if (verb_name == "--visible") {
         if (!node || !doc.set_node_visible(node, a.visible)) {
             return fail("set_node_visible failed\n");
         }
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "visible=" << (a.visible ? 1 : 0) << "\n";
     } else if (verb_name == "--translate") {
         if (!node || !doc.translate_node(node, a.translate)) return fail("translate_node failed\n");
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "translated=1 tx=" << format_g(node->transform.m[12])
                   << " ty=" << format_g(node->transform.m[13])
                   << " tz=" << format_g(node->transform.m[14]) << "\n";
@@ -316,6 +335,7 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
         if (!node || !doc.set_node_translation(node, a.position)) {
             return fail("set_node_translation failed\n");
         }
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "positioned=1 tx=" << format_g(node->transform.m[12])
                   << " ty=" << format_g(node->transform.m[13])
                   << " tz=" << format_g(node->transform.m[14]) << "\n";
@@ -325,6 +345,7 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
         const bool ok = node && (absolute ? doc.set_node_scale(node, s) : doc.scale_node(node, s));
         if (!ok) return fail(absolute ? "set_node_scale failed\n" : "scale_node failed\n");
         const Vec3 axes = axis_scales(node->transform);
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << (absolute ? "scale_set=1 s=" : "scaled=1 s=") << format_g(s)
                   << " sx=" << format_g(axes.x) << " sy=" << format_g(axes.y)
                   << " sz=" << format_g(axes.z) << "\n";
@@ -335,6 +356,7 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
                                       a.rotate.z * kDegree)) {
             return fail("rotate_node failed\n");
         }
+        if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "rotated=1 rx=" << format_g(a.rotate.x) << " ry=" << format_g(a.rotate.y)
                   << " rz=" << format_g(a.rotate.z) << "\n";
     }
@@ -343,26 +365,28 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
 
 }  // namespace
 
-int cmd_groups(const std::filesystem::path& in, const std::string& name, bool visible_given,
+int cmd_groups(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool visible_given,
                bool visible, const std::string& rename, const std::string& tag,
                bool translate_given, Vec3 translate, bool position_given, Vec3 position,
                bool scale_given, float scale, bool set_scale_given, float set_scale,
                bool rotate_given, Vec3 rotate, bool duplicate, bool delete_node,
                const std::string& reparent, bool bake) {
-    return run_node_verbs(in, VerbArgs{false, name, visible_given, visible, rename, tag,
+    return run_node_verbs(in, VerbArgs{false, out, name, visible_given, visible, rename, tag,
                                        translate_given, translate, position_given, position,
                                        scale_given, scale, set_scale_given, set_scale,
                                        rotate_given, rotate, duplicate, delete_node, false, bake,
                                        reparent});
 }
 
-int cmd_instances(const std::filesystem::path& in, const std::string& name, bool visible_given,
+int cmd_instances(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool visible_given,
                   bool visible, const std::string& rename, const std::string& tag,
                   bool translate_given, Vec3 translate, bool position_given, Vec3 position,
                   bool scale_given, float scale, bool set_scale_given, float set_scale,
                   bool rotate_given, Vec3 rotate, bool duplicate, bool delete_node,
                   const std::string& reparent, bool make_unique, bool bake) {
-    return run_node_verbs(in, VerbArgs{true, name, visible_given, visible, rename, tag,
+    return run_node_verbs(in, VerbArgs{true, out, name, visible_given, visible, rename, tag,
                                        translate_given, translate, position_given, position,
                                        scale_given, scale, set_scale_given, set_scale,
                                        rotate_given, rotate, duplicate, delete_node, make_unique,

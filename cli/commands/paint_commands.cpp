@@ -1,6 +1,5 @@
 // layers, materials, mat-uv and clear-textures: what paints the faces of the
-// working mesh. layers and materials edit for the run only; mat-uv writes with
-// --out; clear-textures always saves what it changed. Listings count faces
+// working mesh. layers, materials and mat-uv write an edit with --out; clear-textures always saves what it changed. Listings count faces
 // and areas per layer or material in one pass over the faces.
 #include <iostream>
 #include <string>
@@ -27,7 +26,8 @@ int fail(const char* line) {
 
 }  // namespace
 
-int cmd_layers(const std::filesystem::path& in, bool layer_given, std::uint32_t layer,
+int cmd_layers(const std::filesystem::path& in, const std::filesystem::path& out,
+    bool layer_given, std::uint32_t layer,
                bool visible_given, bool visible) {
     Document doc;
     MaterialLibrary materials;
@@ -38,7 +38,9 @@ int cmd_layers(const std::filesystem::path& in, bool layer_given, std::uint32_t 
             return fail("--layer and --visible must be given together\n");
         }
         mesh.set_layer_visible(static_cast<std::int32_t>(layer), visible);
-        std::cout << "layer=" << layer << " visible=" << (visible ? 1 : 0) << " (in-memory)\n";
+        if (!save_edit(out, doc, materials, mesh)) return 1;
+        std::cout << "layer=" << layer << " visible=" << (visible ? 1 : 0)
+                  << (out.empty() ? " (in-memory)\n" : "\n");
         return 0;
     }
     const std::uint64_t count = std::uint64_t{mesh.max_face_layer()} + 1;
@@ -51,7 +53,8 @@ int cmd_layers(const std::filesystem::path& in, bool layer_given, std::uint32_t 
     return 0;
 }
 
-int cmd_materials(const std::filesystem::path& in, const std::string& name, bool index_given,
+int cmd_materials(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool index_given,
                   std::int32_t index, const std::string& rename, bool albedo_given, float r,
                   float g, float b, bool roughness_given, float roughness, bool metallic_given,
                   float metallic, bool opacity_given, float opacity, bool duplicate, bool add) {
@@ -74,6 +77,7 @@ int cmd_materials(const std::filesystem::path& in, const std::string& name, bool
         Material material;
         material.name = name;
         const std::uint32_t added = library.add(material);
+        if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "added=1 material_index=" << added << " name=" << library.get(added)->name
                   << "\n";
         return 0;
@@ -81,30 +85,35 @@ int cmd_materials(const std::filesystem::path& in, const std::string& name, bool
     if (has_rename) {
         if (!resolve_item(name, index_given, index, "--rename", find, at)) return 1;
         if (!library.rename(at, rename)) return fail("rename failed\n");
+        if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "renamed=1 name=" << rename << "\n";
         return 0;
     }
     if (albedo_given) {
         if (!resolve_item(name, index_given, index, "--albedo", find, at)) return 1;
         if (!library.set_albedo(at, r, g, b)) return fail("set_albedo failed\n");
+        if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "albedo=" << format_g(r) << "," << format_g(g) << "," << format_g(b) << "\n";
         return 0;
     }
     if (roughness_given) {
         if (!resolve_item(name, index_given, index, "--roughness", find, at)) return 1;
         if (!library.set_roughness(at, roughness)) return fail("set_roughness failed\n");
+        if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "roughness=" << format_g(roughness) << "\n";
         return 0;
     }
     if (metallic_given) {
         if (!resolve_item(name, index_given, index, "--metallic", find, at)) return 1;
         if (!library.set_metallic(at, metallic)) return fail("set_metallic failed\n");
+        if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "metallic=" << format_g(metallic) << "\n";
         return 0;
     }
     if (opacity_given) {
         if (!resolve_item(name, index_given, index, "--opacity", find, at)) return 1;
         if (!library.set_opacity(at, opacity)) return fail("set_opacity failed\n");
+        if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "opacity=" << format_g(opacity) << "\n";
         return 0;
     }
@@ -134,6 +143,7 @@ int cmd_materials(const std::filesystem::path& in, const std::string& name, bool
     if (!resolve_item(name, index_given, index, "--duplicate", find, at)) return 1;
     const auto copy = static_cast<std::int32_t>(library.duplicate(at));
     if (copy < 0) return fail("duplicate failed\n");
+    if (!save_edit(out, doc, library, mesh)) return 1;
     std::cout << "duplicated=1 material_index=" << copy << " name=" << library.get(copy)->name
               << "\n";
     return 0;

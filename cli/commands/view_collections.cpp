@@ -1,7 +1,6 @@
 // scenes, sections, lights and labels: list a collection, look an item up, or
-// apply one edit. Scene and section edits live only for the run; light and
-// label edits are saved when --out is given (before their result line), and
-// labels change through a command history local to the handler. Cost: one
+// apply one edit. Every edit is saved when --out is given (before its result
+// line), and labels change through a command history local to the handler. Cost: one
 // load, one pass over the list, at most one safe write.
 #include <iostream>
 #include <string>
@@ -26,7 +25,8 @@ int fail(const char* line) {
 
 }  // namespace
 
-int cmd_scenes(const std::filesystem::path& in, const std::string& name, bool index_given,
+int cmd_scenes(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool index_given,
                std::int32_t index, bool add, const std::string& rename, bool delete_entry,
                bool duplicate, bool update_from_given, std::int64_t update_from) {
     Document doc;
@@ -40,18 +40,21 @@ int cmd_scenes(const std::filesystem::path& in, const std::string& name, bool in
         scene.name = name;
         at = doc.add_scene(scene);
         if (at < 0) return fail("add_scene failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "added=1 scene_index=" << at << " name=" << doc.scenes[at].name << "\n";
         return 0;
     }
     if (!rename.empty()) {
         if (!resolve_item(name, index_given, index, "--rename", find, at)) return 1;
         if (!doc.rename_scene(at, rename)) return fail("rename_scene failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "renamed=1 name=" << rename << "\n";
         return 0;
     }
     if (delete_entry) {
         if (!resolve_item(name, index_given, index, "--delete", find, at)) return 1;
         if (!doc.delete_scene(at)) return fail("delete_scene failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "deleted=1\n";
         return 0;
     }
@@ -59,6 +62,7 @@ int cmd_scenes(const std::filesystem::path& in, const std::string& name, bool in
         if (!resolve_item(name, index_given, index, "--duplicate", find, at)) return 1;
         const int copy = doc.duplicate_scene(at);
         if (copy < 0) return fail("duplicate_scene failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "duplicated=1 scene_index=" << copy << " name=" << doc.scenes[copy].name
                   << "\n";
         return 0;
@@ -87,11 +91,13 @@ int cmd_scenes(const std::filesystem::path& in, const std::string& name, bool in
     if (!update_scene_camera(doc, at, source.eye, source.target, source.up, source.fov)) {
         return fail("update_scene failed\n");
     }
+    if (!save_edit(out, doc, materials, mesh)) return 1;
     std::cout << "updated=1 name=" << doc.scenes[at].name << "\n";
     return 0;
 }
 
-int cmd_sections(const std::filesystem::path& in, const std::string& name, bool index_given,
+int cmd_sections(const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::string& name, bool index_given,
                  std::int32_t index, bool add, bool active_given, bool active,
                  const std::string& rename, bool delete_entry, bool update_from_given,
                  std::int64_t update_from) {
@@ -106,24 +112,28 @@ int cmd_sections(const std::filesystem::path& in, const std::string& name, bool 
         plane.name = name;
         at = doc.add_section(plane);
         if (at < 0) return fail("add_section failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "added=1 section_index=" << at << " name=" << doc.sections[at].name << "\n";
         return 0;
     }
     if (active_given) {
         if (!resolve_item(name, index_given, index, "--active", find, at)) return 1;
         if (!doc.set_section_active(at, active)) return fail("set_section_active failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "active=" << (active ? 1 : 0) << "\n";
         return 0;
     }
     if (!rename.empty()) {
         if (!resolve_item(name, index_given, index, "--rename", find, at)) return 1;
         if (!doc.rename_section(at, rename)) return fail("rename_section failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "renamed=1 name=" << rename << "\n";
         return 0;
     }
     if (delete_entry) {
         if (!resolve_item(name, index_given, index, "--delete", find, at)) return 1;
         if (!doc.delete_section(at)) return fail("delete_section failed\n");
+        if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "deleted=1\n";
         return 0;
     }
@@ -148,6 +158,7 @@ int cmd_sections(const std::filesystem::path& in, const std::string& name, bool 
     if (!doc.update_section(at, source.point, source.normal)) {
         return fail("update_section failed\n");
     }
+    if (!save_edit(out, doc, materials, mesh)) return 1;
     std::cout << "updated=1 name=" << doc.sections[at].name << "\n";
     return 0;
 }
@@ -160,7 +171,7 @@ int cmd_lights(const std::filesystem::path& in, const std::filesystem::path& out
     Mesh mesh;
     if (!load_model_or_default(in, doc, materials, mesh)) return 1;
     const auto find = [&](const std::string& n) { return find_light(doc, n); };
-    const auto save = [&]() { return out.empty() || save_model(out, doc, materials, mesh); };
+    const auto save = [&]() { return save_edit(out, doc, materials, mesh); };
     int at = -1;
     if (add) {
         Light added = light;
@@ -208,7 +219,7 @@ int cmd_labels(const std::filesystem::path& in, const std::filesystem::path& out
     MaterialLibrary materials;
     Mesh mesh;
     if (!load_model_or_default(in, doc, materials, mesh)) return 1;
-    const auto save = [&]() { return out.empty() || save_model(out, doc, materials, mesh); };
+    const auto save = [&]() { return save_edit(out, doc, materials, mesh); };
     CommandHistory history;
     if (add) {
         if (label.text.empty()) return fail("labels --add requires --label-text\n");

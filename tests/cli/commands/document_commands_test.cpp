@@ -93,11 +93,11 @@ TEST_F(DocumentCommands, GroupAndInstanceVerbs) {
          0,
          "node_name=Wall A kind=Group (1,0,0)  scale=(1,1,1)  group_index=0  depth=1  visible=1\n",
          ""},
-        // groups has no --make-unique.
+        // groups has no --make-unique: it is named as unknown and the detail line follows.
         {{"groups", "nodes.zelk", "--name", "Wall A", "--make-unique"},
          0,
          "node_name=Wall A kind=Group (1,0,0)  scale=(1,1,1)  group_index=0  depth=1  visible=1\n",
-         ""},
+         "zelkor_cli: unknown option --make-unique for groups\n"},
         {{"groups", "nodes.zelk", "--name", "Wall A", "--delete"},
          0,
          "deleted=1 name=Wall A\n",
@@ -150,14 +150,15 @@ TEST_F(DocumentCommands, GroupAndInstanceVerbs) {
          0,
          "tagged=1\n",
          ""},
+        // A tag that is not there changes nothing: exit 2, with what was not found.
         {{"groups", "nodes.zelk", "--name", "Wall A", "--tag", "3abc"},
-         0,
+         2,
          "tagged=0\n",
-         ""},
+         "groups: no tag is named or numbered \"3abc\"; nothing was changed\n"},
         {{"groups", "nodes.zelk", "--name", "Wall A", "--tag", "9"},
-         0,
+         2,
          "tagged=0\n",
-         ""},
+         "groups: no tag is named or numbered \"9\"; nothing was changed\n"},
         {{"instances", "nodes.zelk", "--name", "Wall A", "--rename", "H"},
          0,
          "renamed=1 name=H\n",
@@ -1213,7 +1214,7 @@ TEST_F(DocumentCommands, FindName) {
         {{"find-name", "--in", "nodes.zelk", "--name", "zz", "--out", "fn.zelk"},
          2,
          "find-name: 0 match(es)\n",
-         ""},
+         "zelkor_cli: unknown option --out for find-name\n"},
         {{"find-name", "--name", "OPENINGS"},
          0,
          "find-name: 1 match(es)\n  Openings\n",
@@ -1427,16 +1428,30 @@ TEST_F(DocumentCommands, LayersAndMaterials) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "c2.zelk"));
 }
 
-// What the commands write: the collection and node-verb edits never write,
-// whatever --out says; the node-set commands write only with --out (a dry run
-// or a refusal never); the guide and clearing commands by their save forms.
+// What the commands write: the collection and node-verb edits write with --out;
+// the node-set commands write only with --out (a dry run or a refusal never); the
+// guide and clearing commands by their save forms.
 TEST_F(DocumentCommands, WhatIsWritten) {
     const std::string original = test::slurp(dir_ / "nodes.zelk");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"groups", "nodes.zelk", "--name", "Wall A", "--delete", "--out", "w1.zelk"},
-             {"instances", "nodes.zelk", "--name", "Door 1", "--make-unique", "--out", "w1.zelk"},
-             {"defs", "nodes.zelk", "--name", "spare", "--delete", "--out", "w1.zelk"},
-             {"tags", "nodes.zelk", "--add", "--name", "T", "--out", "w1.zelk"},
+             {"groups", "nodes.zelk", "--name", "Wall A", "--delete", "--out", "e1.zelk"},
+             {"instances", "nodes.zelk", "--name", "Door 1", "--make-unique", "--out", "e2.zelk"},
+             {"defs", "nodes.zelk", "--name", "spare", "--delete", "--out", "e3.zelk"},
+             {"tags", "nodes.zelk", "--add", "--name", "T", "--out", "e4.zelk"},
+             {"scenes", "nodes.zelk", "--add", "--out", "e5.zelk"},
+             {"sections", "nodes.zelk", "--add", "--out", "e6.zelk"},
+         }) {
+        const test::Run r = run(args);
+        EXPECT_EQ(r.code, 0) << test::joined(args) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir_ / args.back())) << test::joined(args);
+    }
+    Document tagged;
+    MaterialLibrary tagged_materials;
+    Mesh tagged_mesh;
+    ASSERT_TRUE(read_native_model_file((dir_ / "e4.zelk").string(), tagged, tagged_materials,
+                                       tagged_mesh, nullptr, true));
+    EXPECT_GE(tagged.find_tag("T"), 0);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"batch-rename", "nodes.zelk", "--nodes", "Door", "--rename-dry-run", "--out",
               "w1.zelk"},
              {"batch-rename", "nodes.zelk", "--nodes", "Door", "--rename-pattern", "X",
@@ -1489,8 +1504,8 @@ TEST_F(DocumentCommands, WhatIsWritten) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir_ / "w1.zelk"));
     run({"lights", "nodes.zelk", "--add", "--name", "Lamp"});
-    run({"scenes", "nodes.zelk", "--add", "--out", "w1.zelk"});
-    run({"sections", "nodes.zelk", "--add", "--out", "w1.zelk"});
+    run({"scenes", "nodes.zelk", "--add"});
+    run({"sections", "nodes.zelk", "--add"});
     EXPECT_FALSE(std::filesystem::exists(dir_ / "w1.zelk"));
     EXPECT_EQ(test::slurp(dir_ / "nodes.zelk"), original);
 
@@ -1579,7 +1594,8 @@ TEST_F(DocumentCommands, WhatIsWritten) {
         {{"clear-document", "nodes.zelk", "--out", "blocker/x.zelk"},
          1,
          "doc_empty=1 empty=1\n",
-         "Failed to write \"blocker/x.zelk\"\n"},
+         "Failed to write \"blocker/x.zelk\": filesystem error: cannot create directories: Not "
+         "a directory [blocker]\n"},
     });
 }
 
