@@ -275,17 +275,18 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
      "[--roof-slab F] [--roof-overhang F] [--roof-parapet F] [--roof-parapet-thick F] "
      "[--roof-parapet-inset F] [--roof-fascia F] [--roof-fascia-thick F]\n"
-     "      # slab, parapet and fascia as closed solids; without --out a dry run; refusal exit 2",
+     "      # slab, parapet and fascia as closed solids; without --out a dry run; refusal exit 2; "
+     "with --in, --roof-plan is required (the stock 5 x 12 m plan is the built-in townhouse's)",
      N, OutForm::kOptionalPath, kRoofChecks, nullptr, cmd_flat_roof},
     {"pitched-roof",
      " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
      "[--roof-pitch DEG] [--roof-step F] [--roof-overhang F] [--roof-fascia F]  # stepped hipped "
-     "roof; refusal exit 2",
+     "roof; refusal exit 2; with --in, --roof-plan is required",
      N, OutForm::kOptionalPath, kRoofChecks, nullptr, cmd_pitched_roof},
     {"skeleton-roof",
      " [--in file.zelk] [--out file.zelk] [--roof-plan \"X,Y X,Y ...\"] [--roof-base-z F] "
      "[--roof-pitch DEG] [--roof-overhang F] [--roof-fascia F]  # exact hipped roof from the "
-     "straight skeleton; refusal exit 2",
+     "straight skeleton; refusal exit 2; with --in, --roof-plan is required",
      N, OutForm::kOptionalPath, kRoofChecks, nullptr, cmd_skeleton_roof},
     {"railing",
      " [--in file.zelk] [--out file.zelk] [--rail-path \"X,Y,Z X,Y,Z ...\" | --rail-stair "
@@ -346,7 +347,7 @@ const CommandSpec kCommands[] = {
     {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N,
      OutForm::kPath, {}, nullptr, cmd_thinwall_demo},
     {"render", " --input file.zelk --preset exterior_sun|overcast|interior_warm|dusk|night", N,
-     OutForm::kPath, {}, nullptr, run_render},
+     OutForm::kPath, {}, nullptr, run_render, "--out --ssaa --fast"},
     {"batch-villa", " [--out dir]  # render the villa demo's scenes under every preset", N,
      OutForm::kPath, {}, nullptr, run_batch_villa},
     {"present|presentation",
@@ -533,11 +534,13 @@ const CommandSpec kCommands[] = {
      P, OutForm::kPath, kFaceOffsetChecks, nullptr, run_face_offset},
     {"cut-door",
      " --face N --out file.zelk [--width F] [--height F] [--sill F] [--thickness F] [--in "
-     "file.zelk]  # door opening (defaults 0.9 x 2.1, sill 0)",
+     "file.zelk]  # door opening (defaults 0.9 x 2.1, sill 0); the depth defaults to the wall's "
+     "(through to its far parallel face); a --thickness short of that cuts a closed recess",
      P, OutForm::kPath, {}, nullptr, cmd_cut_door},
     {"cut-window",
      " --face N --out file.zelk [--width F] [--height F] [--sill F] [--thickness F] [--in "
-     "file.zelk]  # window opening (defaults 1.2 x 1.4 on a 0.9 sill)",
+     "file.zelk]  # window opening (defaults 1.2 x 1.4 on a 0.9 sill); the depth defaults to the "
+     "wall's (through to its far parallel face); a --thickness short of that cuts a closed recess",
      P, OutForm::kPath, {}, nullptr, cmd_cut_window},
     {"edge-split",
      " --edge N --out file.zelk [--t F] [--in file.zelk]  # insert a vertex at t (0<t<1, default "
@@ -841,11 +844,11 @@ const CommandSpec kCommands[] = {
      P, OutForm::kPathWithGiven, {}, nullptr, run_uv_bake},
     {"materials|list-mats",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--duplicate] "
-     "[--albedo R,G,B] [--roughness F] [--metallic F] [--opacity F]  # list, show or edit "
-     "materials\n"
+     "[--albedo R,G,B] [--roughness F] [--metallic F] [--opacity F] [--out file.zelk]  # list, "
+     "show or edit materials\n"
      "      # lists materials=N unused=U and one row per material, or applies one edit (--add, "
-     "--rename, --duplicate and the value flags exclude one another)",
-     P, OutForm::kNotRead, {}, nullptr, run_materials},
+     "--rename, --duplicate and the value flags exclude one another), saved with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_materials},
     {"dims|list-dims",
      " [--in file.zelk]  # list the dimensions; read-only\n"
      "      # prints dims=N and one line per dimension (index, text, length, ends)",
@@ -900,33 +903,37 @@ const CommandSpec kCommands[] = {
      "      # prints doc_empty=D empty=E; saves to --out, else over --in",
      P, OutForm::kPathWithGiven, {}, nullptr, run_clear_doc},
     {"layers|list-layers",
-     " [--in file.zelk] [--layer ID --visible 0|1|on|off]  # list layers or set one's visibility\n"
+     " [--in file.zelk] [--layer ID --visible 0|1|on|off] [--out file.zelk]  # list layers or "
+     "set one's visibility\n"
      "      # prints layers=N and one line per layer (on/off, faces, area); --layer and --visible "
-     "go together; saves nothing",
-     P, OutForm::kNotRead, {}, nullptr, run_layers},
+     "go together; the change is saved with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_layers},
     {"tags|list-tags",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
-     "[--duplicate] [--visible 0|1|on|off]  # list or edit tags\n"
-     "      # prints tags=N unused=U and one line per tag, or the key=value report of one edit",
-     P, OutForm::kNotRead, {}, nullptr, run_tags},
+     "[--duplicate] [--visible 0|1|on|off] [--out file.zelk]  # list or edit tags\n"
+     "      # prints tags=N unused=U and one line per tag, or the key=value report of one edit, "
+     "saved with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_tags},
     {"instances|list-instances",
      " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
      "[--translate X,Y,Z] [--position X,Y,Z] [--rotate RX,RY,RZ] [--scale F] [--set-scale F] "
-     "[--duplicate] [--delete] [--reparent NODE] [--make-unique] [--bake]\n"
-     "      # list or edit component instances",
-     P, OutForm::kNotRead, {}, nullptr, run_instances},
+     "[--duplicate] [--delete] [--reparent NODE] [--make-unique] [--bake] [--out file.zelk]\n"
+     "      # list or edit component instances; an edit is saved with --out; --rename or --tag "
+     "that finds no node exits 2",
+     P, OutForm::kOptionalPath, {}, nullptr, run_instances},
     {"groups|list-groups",
      " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
      "[--translate X,Y,Z] [--position X,Y,Z] [--rotate RX,RY,RZ] [--scale F] [--set-scale F] "
-     "[--duplicate] [--delete] [--reparent NODE] [--bake]\n"
-     "      # list or edit groups",
-     P, OutForm::kNotRead, {}, nullptr, run_groups},
+     "[--duplicate] [--delete] [--reparent NODE] [--bake] [--out file.zelk]\n"
+     "      # list or edit groups; an edit is saved with --out; --rename or --tag that finds no "
+     "node exits 2",
+     P, OutForm::kOptionalPath, {}, nullptr, run_groups},
     {"defs|list-defs",
      " [--in file.zelk] [--name TEXT] [--rename TEXT] [--delete] [--duplicate] [--category "
-     "TEXT]  # list or edit component definitions\n"
+     "TEXT] [--out file.zelk]  # list or edit component definitions\n"
      "      # prints defs=N unused=U and one line per definition; --rename, --delete, --duplicate "
-     "and --category exclude one another",
-     P, OutForm::kNotRead, {}, nullptr, run_defs},
+     "and --category exclude one another; an edit is saved with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_defs},
     {"place-door",
      " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
      "file.zelk]  # place a door component\n"
@@ -948,14 +955,16 @@ const CommandSpec kCommands[] = {
      P, OutForm::kPath, kInstanceArrayChecks, nullptr, run_instance_array},
     {"scenes|list-scenes",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
-     "[--duplicate] [--update-from N]  # list or edit scenes\n"
-     "      # prints scenes=N and one line per scene (eye, target, up, fov)",
-     P, OutForm::kNotRead, {}, nullptr, run_scenes},
+     "[--duplicate] [--update-from N] [--out file.zelk]  # list or edit scenes\n"
+     "      # prints scenes=N and one line per scene (eye, target, up, fov); an edit is saved "
+     "with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_scenes},
     {"sections|list-sections",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--active 0|1|on|off] [--rename TEXT] "
-     "[--delete] [--update-from N]  # list or edit section planes\n"
-     "      # prints sections=N and one line per plane (point, normal, active)",
-     P, OutForm::kNotRead, {}, nullptr, run_sections},
+     "[--delete] [--update-from N] [--out file.zelk]  # list or edit section planes\n"
+     "      # prints sections=N and one line per plane (point, normal, active); an edit is saved "
+     "with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_sections},
     {"", "  # --- SITE PLAN (terrain from contours, drape, massing) ---------------------"},
     {"",
      "  # Contours ARE Mesh Curves (terrain's decision), so add-curve -- or a DXF import -- is "

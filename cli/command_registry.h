@@ -53,6 +53,9 @@ struct CommandSpec {
     std::span<const CommandCheck> checks = {};
     EarlyHandler early = nullptr;
     CommandHandler handler = nullptr;
+    // Flags the command reads that its usage entry does not show (an entry whose text is
+    // fixed), separated by spaces; the scan warns about any other flag it is given.
+    std::string_view also_reads = {};
 };
 
 // The registry in usage order.

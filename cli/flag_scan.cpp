@@ -46,13 +46,16 @@ std::span<const FlagSpec> flag_table() {
 }
 
 bool scan_flags(std::span<const std::string> args, const ScanContext& context,
-                bool takes_positional, CliOptions& options, std::string& refusal) {
+                bool takes_positional, CliOptions& options, std::string& refusal,
+                ScanNotes* notes) {
     const std::span<const FlagSpec> table = flag_table();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool taken = false;
+        bool named = false;  // some flag has this word
         for (const FlagSpec& spec : table) {
             if (spec.word != arg || !applies(spec.when, context)) continue;
+            named = true;
             std::string message;
             if (spec.use == ValueUse::kSwitch) {
                 spec.apply(options, context, std::string(), message);
@@ -80,7 +83,15 @@ bool scan_flags(std::span<const std::string> args, const ScanContext& context,
             taken = true;
             break;
         }
-        if (taken) continue;
+        if (taken) {
+            if (notes != nullptr) notes->taken.push_back(arg);
+            continue;
+        }
+        if (notes != nullptr && named) {
+            notes->valueless.push_back(arg);
+        } else if (notes != nullptr && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            notes->unknown.push_back(arg);
+        }
         // Positional input rule.
         if (arg.empty() || arg[0] == '-' || !options.in.empty()) continue;
         if (takes_positional) options.in = arg;

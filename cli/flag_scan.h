@@ -72,12 +72,23 @@ inline constexpr std::int32_t kMaxSegments = 4096;
 inline constexpr std::int32_t kMaxStoreys = 200;
 inline constexpr std::int64_t kMaxPieces = 1000000;
 
+// What a scan saw besides the values: the words of the flags it took, in order, the
+// arguments that look like flags ("--" and more) but that no flag has, and the value flags
+// given as the last argument, with no value (left at their defaults).
+struct ScanNotes {
+    std::vector<std::string> taken;
+    std::vector<std::string> unknown;
+    std::vector<std::string> valueless;
+};
+
 // Scans ARGS (the arguments after the command word) into OPTIONS. An argument
 // that no flag takes goes through the positional input rule: it becomes `in`
 // when TAKES_POSITIONAL is set, `in` is still empty, and it is neither empty
 // nor starts with '-'. Returns false on the first refused value with its
-// message (without "\n") in REFUSAL; deferred refusals are stored instead.
+// message (without "\n") in REFUSAL; deferred refusals are stored instead. NOTES, when
+// given, receives what ScanNotes holds.
 bool scan_flags(std::span<const std::string> args, const ScanContext& context,
-                bool takes_positional, CliOptions& options, std::string& refusal);
+                bool takes_positional, CliOptions& options, std::string& refusal,
+                ScanNotes* notes = nullptr);
 
 }  // namespace zelkor

@@ -36,7 +36,8 @@ TEST(CliProcess, NoWordAndUnknownWordPrintTheUsage) {
         const Process p = run_cli_process(args);
         EXPECT_EQ(p.code, 1);
         EXPECT_EQ(p.out, usage);
-        EXPECT_EQ(p.err, "");
+        // A word that names no command is named on standard error; no word, no line.
+        EXPECT_EQ(p.err, args.empty() ? "" : "zelkor_cli: unknown command 'nosuchcommand'\n");
     }
 }
 
@@ -56,7 +57,7 @@ TEST(CliProcess, MissingValuesAndDeferredErrors) {
     EXPECT_EQ(p.err, "--dir requires X,Y,Z (comma-separated floats)\n");
     // A value flag standing last is no flag at all: the run goes on.
     p = run_cli_process({"nosuchcommand", "--faces"});
-    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.err, "zelkor_cli: unknown command 'nosuchcommand'\n");
     p = run_cli_process({"faces-scale", "--size", "800x450"});
     EXPECT_EQ(p.err, "--size must be X,Y,Z (comma-separated floats)\n");
     // The render family reads the image size; the scan then reaches --dir.
@@ -64,14 +65,14 @@ TEST(CliProcess, MissingValuesAndDeferredErrors) {
     EXPECT_EQ(p.err, "--dir must be X,Y,Z (comma-separated floats)\n");
     // A deferred refusal says nothing while no command of its group runs.
     p = run_cli_process({"nosuchcommand", "--blade-count", "0", "--roof-pitch", "steep"});
-    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.err, "zelkor_cli: unknown command 'nosuchcommand'\n");
     EXPECT_EQ(p.out, usage_text());
 }
 
 TEST(CliProcess, NumbersIgnoreTheUserLocale) {
     const Process p = run_cli_process({"nosuchcommand", "--dir", "0.5,1.5,2", "--amount", "2.5"},
                                       {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8"});
-    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.err, "zelkor_cli: unknown command 'nosuchcommand'\n");
     EXPECT_EQ(p.code, 1);
     const Process comma =
         run_cli_process({"nosuchcommand", "--amount", "2,5"}, {"LC_ALL=de_DE.UTF-8"});

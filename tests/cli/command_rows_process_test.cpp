@@ -226,10 +226,10 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
          "Cut window opening in face 29, saved to \"w.zelk\"", ""},
         {{"place-door", "--width", "0.9", "--height", "2.1", "--at", "1,0,0", "--normal",
           "0,-1,0", "--out", "pd.zelk"},
-         0, "Placed door \"\", 4 total instances, saved to \"pd.zelk\"", ""},
+         0, "Placed door \"door_go_2canh_90\", 4 total instances, saved to \"pd.zelk\"", ""},
         {{"place-window", "--width", "1", "--height", "1", "--at", "1,0,1", "--normal", "0,-1,0",
           "--out", "pw.zelk"},
-         0, "Placed window \"\", 4 total instances, saved to \"pw.zelk\"", ""},
+         0, "Placed window \"window_nhom_120x140\", 4 total instances, saved to \"pw.zelk\"", ""},
         // Curves, contours, site, road and plan commands.
         {{"curves", "c.zelk"}, 0, "curves=2 slots=2", ""},
         {{"list-curves", "--in", "c.zelk"}, 0, "curves=2 slots=2", ""},
@@ -247,7 +247,7 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
          0,
          "move-to-plane point=0,0,1 normal=0,0,1 along=along-z considered=1 moved=1 "
          "already_there=0 max_move=1",
-         ""},
+         "zelkor_cli: unknown option --to-z for move-to-plane\n"},
         {{"flatten-to-z", "--to-z", "2"}, 0,
          "flatten-to-z z=2 nodes_visited=5 meshes_touched=4 instances=3 max_depth=2 "
          "hidden_nodes=0",

@@ -103,7 +103,7 @@ TEST(Dispatch, DeferredRefusalsStopOnlyTheirGroup) {
     const std::vector<CommandSpec> reg = stub_registry();
     CliRun r = run({"stats", "--blade-count", "0"}, reg);
     EXPECT_EQ(r.code, 7);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "zelkor_cli: unknown option --blade-count for stats\n");
     r = run({"facade-screen", "--joinery-rows", "0"}, reg);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "--joinery-rows must be a positive integer\n");
