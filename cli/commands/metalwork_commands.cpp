@@ -98,6 +98,7 @@ int cmd_railing(const CliOptions& o) {
     }
 
     std::optional<Profile> handrail;
+    bool catalogue_missing = false;  // the handrail's absence is the catalogue's, not the user's
     if (o.railing.handrail) {
         ProfileLibrary catalogue;
         std::string error;
@@ -111,6 +112,7 @@ int cmd_railing(const CliOptions& o) {
         } else {
             std::cerr << "railing: could not load the profile catalogue (" << error
                       << "); building without a handrail\n";
+            catalogue_missing = true;
         }
     }
 
@@ -131,7 +133,11 @@ int cmd_railing(const CliOptions& o) {
               << " rails=" << r.rails << " panels=" << r.panels
               << " post_spacing=" << r.post_spacing << " max_clear_gap=" << r.max_clear_gap
               << " gap_ok=" << (r.gap_ok ? 1 : 0)
-              << " handrail=" << (r.handrail ? "yes" : r.handrail_message) << " faces=" << before
+              << " handrail="
+              << (r.handrail            ? "yes"
+                  : catalogue_missing ? "profile catalogue missing"
+                                      : r.handrail_message)
+              << " faces=" << before
               << "->" << mesh.count_alive_faces();
     if (o.out_given) std::cout << ", saved to " << quoted_path(o.out);
     std::cout << "\n";

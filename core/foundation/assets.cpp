@@ -42,19 +42,22 @@ bool has_component_index(const std::string& folder) {
 }
 
 std::string find_assets_dir_from(const std::optional<std::string>& env_value,
-                                 const std::string& exe_dir) {
+                                 const std::string& exe_dir, const std::string& tree_dir) {
     if (auto dir = env_candidate(env_value); dir && has_component_index(*dir)) return *dir;
-    if (exe_dir.empty() || !fits_buffer(exe_dir)) return std::string(kFallbackAssetsDir);
-    for (const char* below : {"/assets", "/../share/zelkor/assets"}) {
-        std::string dir = exe_dir + below;
-        if (has_component_index(dir)) return dir;
+    if (!exe_dir.empty() && fits_buffer(exe_dir)) {
+        for (const char* below : {"/assets", "/../share/zelkor/assets"}) {
+            std::string dir = exe_dir + below;
+            if (has_component_index(dir)) return dir;
+        }
     }
+    if (has_component_index(tree_dir)) return tree_dir;
     return std::string(kFallbackAssetsDir);
 }
 
 std::string find_assets_dir() {
     return find_assets_dir_from(platform::get_env("ZELKOR_ASSETS_DIR"),
-                                platform::executable_dir().string());
+                                platform::executable_dir().string(),
+                                std::string(kSourceTreeAssetsDir));
 }
 
 const std::string& assets_dir() {

@@ -229,7 +229,7 @@ TEST_F(ProfilesAndDemos, MissingCataloguesAreRefusedByName) {
     EXPECT_EQ(rail.code, 0);
     EXPECT_EQ(rail.err, "railing: could not load the profile catalogue (cannot open " + assets +
                             "/profiles/catalog.json); building without a handrail\n");
-    EXPECT_NE(rail.out.find(" handrail=no profile given faces=0->"), std::string::npos)
+    EXPECT_NE(rail.out.find(" handrail=profile catalogue missing faces=0->"), std::string::npos)
         << rail.out;
 }
 

@@ -101,6 +101,38 @@ TEST(AssetFolder, CandidatesAreTriedInOrder) {
     }
 }
 
+// The source tree's folder serves a build run from the tree: after the variable and the
+// program's own folders, before the installed fallback, and only when it holds the index.
+TEST(AssetFolder, SourceTreeComesAfterTheProgramsFolders) {
+    TempTree t;
+    const std::string env_good = t.asset_folder("env");
+    const std::string tree = t.asset_folder("src/assets");
+    const std::string tree_bad = t.path("src/empty");
+    fs::create_directories(tree_bad);
+    const std::string exe_a = t.path("a/bin");
+    t.asset_folder("a/bin/assets");
+    const std::string exe_c = t.path("c/bin");
+    fs::create_directories(exe_c);
+    struct Case {
+        std::optional<std::string> env;
+        std::string exe;
+        std::string tree;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, exe_c, tree, tree},
+        {std::nullopt, "", tree, tree},
+        {env_good, exe_c, tree, env_good},
+        {std::nullopt, exe_a, tree, exe_a + "/assets"},
+        {std::nullopt, exe_c, tree_bad, kFallback},
+        {std::nullopt, exe_c, "", kFallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "exe=" << c.exe << " tree=" << c.tree);
+        EXPECT_EQ(find_assets_dir_from(c.env, c.exe, c.tree), c.expected);
+    }
+}
+
 TEST(AssetFolder, VariableLongerThanTheBufferIsIgnored) {
     // Limits count UTF-16 code units: U+1F600 is four UTF-8 bytes and two units.
     TempTree t;
