@@ -20,14 +20,14 @@ namespace {
 
 // The net poche area: holes wind the other way and subtract.
 float hatch_area(const PlanDrawing& plan) {
-    float sum = 0.0f;
+    double sum = 0.0;
     std::vector<Vec2> ring;
     for (const PocheRing& r : plan.poche_rings) {
         ring.clear();
         for (const PlanPoint& p : r.points) ring.push_back({p.x, p.y});
         sum += signed_area_2d(ring);
     }
-    return sum;
+    return static_cast<float>(sum);
 }
 
 std::string_view yes_no(bool b) {

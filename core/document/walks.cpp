@@ -2,7 +2,10 @@
 // picking and exporters share, world transforms, bounds and counts. Walks are
 // iterative pre-order (parents before children, children in order); the
 // alive-face test is memoised per thread. Cost: linear in the tree.
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -38,6 +41,109 @@ bool join_boxes(const std::vector<VisibleMesh>& items, Aabb& out) {
     if (any) out = total;
     return any;
 }
+
+// The area of one mesh's alive faces under the linear parts it is placed with. A
+// similarity (rotation, mirror, uniform scale s) multiplies every area by s squared; any
+// other linear part L carries each face's vector area a to cof(L) a, so its sum is taken
+// face by face, once per distinct L. Cost: one pass over the faces, plus one per distinct
+// linear part that is not a similarity.
+class PlacedArea {
+  public:
+    explicit PlacedArea(const Mesh& mesh) : mesh_(&mesh) {
+        const auto& faces = mesh.faces();
+        for (std::uint64_t f = 0; f < faces.size(); ++f) {
+            if (faces[f].alive) own_ += mesh.face_area(static_cast<std::uint32_t>(f));
+        }
+    }
+
+    double under(const Mat4& world) {
+        // Columns of the linear part.
+        const double c[3][3] = {{world.m[0], world.m[1], world.m[2]},
+                                {world.m[4], world.m[5], world.m[6]},
+                                {world.m[8], world.m[9], world.m[10]}};
+        double g[3][3];
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                g[i][j] = c[i][0] * c[j][0] + c[i][1] * c[j][1] + c[i][2] * c[j][2];
+            }
+        }
+        const double s2 = (g[0][0] + g[1][1] + g[2][2]) / 3.0;
+        const double tolerance = 1e-6 * s2;
+        bool similar = true;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                const double want = i == j ? s2 : 0.0;
+                similar = similar && std::fabs(g[i][j] - want) <= tolerance;
+            }
+        }
+        if (similar) return own_ * s2;
+        std::array<float, 9> key;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) key[3 * i + j] = world.m[4 * i + j];
+        }
+        const auto known = by_linear_.find(key);
+        if (known != by_linear_.end()) return known->second;
+        const double sum = sum_under(c);
+        by_linear_.emplace(key, sum);
+        return sum;
+    }
+
+  private:
+    // The sum of |cof(L) a| over the faces' vector areas a, L given by its columns C.
+    double sum_under(const double c[3][3]) {
+        if (vector_areas_.empty()) gather_vector_areas();
+        // Rows of the linear part, then the cofactor matrix (row i = cross of the other rows).
+        const double r[3][3] = {{c[0][0], c[1][0], c[2][0]},
+                                {c[0][1], c[1][1], c[2][1]},
+                                {c[0][2], c[1][2], c[2][2]}};
+        double cof[3][3];
+        for (int i = 0; i < 3; ++i) {
+            const double* a = r[(i + 1) % 3];
+            const double* b = r[(i + 2) % 3];
+            cof[i][0] = a[1] * b[2] - a[2] * b[1];
+            cof[i][1] = a[2] * b[0] - a[0] * b[2];
+            cof[i][2] = a[0] * b[1] - a[1] * b[0];
+        }
+        double sum = 0.0;
+        for (const std::array<double, 3>& a : vector_areas_) {
+            double len2 = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                const double v = cof[i][0] * a[0] + cof[i][1] * a[1] + cof[i][2] * a[2];
+                len2 += v * v;
+            }
+            sum += std::sqrt(len2);
+        }
+        return sum;
+    }
+
+    // Half the Newell sum of each alive face's ring, in double.
+    void gather_vector_areas() {
+        const auto& faces = mesh_->faces();
+        const auto& vertices = mesh_->vertices();
+        std::vector<std::uint32_t> ring;
+        for (std::uint64_t f = 0; f < faces.size(); ++f) {
+            if (!faces[f].alive) continue;
+            ring = mesh_->face_vertices(static_cast<std::uint32_t>(f));
+            std::array<double, 3> a{0.0, 0.0, 0.0};
+            bool whole = ring.size() >= 3;
+            for (const std::uint32_t v : ring) whole = whole && v < vertices.size();
+            if (!whole) continue;
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const Vec3 p = vertices[ring[i]].position();
+                const Vec3 q = vertices[ring[(i + 1) % ring.size()]].position();
+                a[0] += 0.5 * (double(p.y) * q.z - double(p.z) * q.y);
+                a[1] += 0.5 * (double(p.z) * q.x - double(p.x) * q.z);
+                a[2] += 0.5 * (double(p.x) * q.y - double(p.y) * q.x);
+            }
+            vector_areas_.push_back(a);
+        }
+    }
+
+    const Mesh* mesh_;
+    double own_ = 0.0;
+    std::vector<std::array<double, 3>> vector_areas_;
+    std::map<std::array<float, 9>, double> by_linear_;
+};
 
 struct MemoEntry {
     const Mesh* address = nullptr;
@@ -228,17 +334,15 @@ Mesh& Document::flatten_world(Mesh& out, const Mesh* override_root) const {
 float Document::shown_face_area() const {
     std::vector<MeshPlacement> placements;
     collect_mesh_placements(placements);
-    // Areas are taken in each mesh's own units, so a definition's sum is the
-    // same for every placement: it is computed once and added per placement,
-    // in placement order as before.
-    std::unordered_map<const Mesh*, float> sums;
-    float area = 0.0f;
+    // A mesh's areas are measured once; each placement scales them by its own linear part
+    // (the same sum for every placement that shares one), and the total is kept in double.
+    std::unordered_map<const Mesh*, PlacedArea> measured;
+    double area = 0.0;
     for (const auto& p : placements) {
-        auto [it, fresh] = sums.try_emplace(p.mesh, 0.0f);
-        if (fresh) it->second = p.mesh->total_area();
-        area += it->second;
+        if (p.mesh == nullptr) continue;
+        area += measured.try_emplace(p.mesh, *p.mesh).first->second.under(p.world);
     }
-    return area;
+    return static_cast<float>(area);
 }
 
 std::size_t Document::count_groups() const {

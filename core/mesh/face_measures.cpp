@@ -1,6 +1,7 @@
 // Area sums over faces: a face list (parallel chunks of 32,768 faces with one
 // double partial sum each, so the result does not depend on the thread count),
-// and all alive faces, those of one layer or those of one material (one ordered float pass).
+// and all alive faces, those of one layer or those of one material (one ordered pass
+// summed in double, so a million small faces add up to what they cover).
 #include <vector>
 
 #include "core/mesh/mesh.h"
@@ -14,13 +15,13 @@ constexpr std::uint64_t kAreaChunk = 32768;
 // The sum of Mesh::face_area over the alive faces that ACCEPT takes, in id order.
 template <typename Accept>
 float area_where(const Mesh& mesh, Accept accept) {
-    float sum = 0.0f;
+    double sum = 0.0;
     const auto& faces = mesh.faces();
     for (std::uint64_t f = 0; f < faces.size(); ++f) {
         if (faces[f].alive && accept(faces[f]))
             sum += mesh.face_area(static_cast<std::uint32_t>(f));
     }
-    return sum;
+    return static_cast<float>(sum);
 }
 
 }  // namespace

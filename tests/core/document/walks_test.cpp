@@ -202,9 +202,10 @@ TEST(AliveFaceMemo, FreshScanAfterFaceArrayChanges) {
             EXPECT_EQ(mesh_has_alive_faces(meshes[i]), i % 2 == 0);
 }
 
-// The box and the area of a model with a definition placed many times (moved,
-// turned, scaled evenly and unevenly, inside groups) equal, bit for bit, the
-// plain walk that measures every placement afresh.
+// The box of a model with a definition placed many times (moved, turned, scaled
+// evenly and unevenly, inside groups) equals, bit for bit, the plain walk that
+// measures every placement afresh; its area is that of every placement's faces
+// carried into the world, as the plain walk measures them.
 TEST(InstancedSums, BoundsAndAreaMatchThePlainWalk) {
     Document doc;
     ComponentDefinition def;
@@ -233,17 +234,69 @@ TEST(InstancedSums, BoundsAndAreaMatchThePlainWalk) {
     doc.collect_mesh_placements(placements);
     ASSERT_EQ(placements.size(), 41u);
     Aabb plain_box;
-    float plain_area = 0.0f;
+    double plain_area = 0.0;
     for (const MeshPlacement& p : placements) {
         Aabb box;
         if (p.mesh->compute_aabb(box)) plain_box.expand(box.transformed(p.world));
-        plain_area += p.mesh->total_area();
+        Mesh placed;
+        std::vector<std::uint32_t> added;
+        placed.merge_mesh(added, *p.mesh, p.world, true);
+        plain_area += placed.total_area();
     }
     Aabb box;
     ASSERT_TRUE(doc.world_bounds(box));
     EXPECT_EQ(box, plain_box);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(doc.shown_face_area()),
-              std::bit_cast<std::uint32_t>(plain_area));
+    EXPECT_NEAR(doc.shown_face_area(), plain_area, 1e-5 * plain_area);
+}
+
+// A group scaled by 10 shows 100 times the area of its faces, mirrored or not; an uneven
+// scale stretches only the faces it stretches.
+TEST(InstancedSums, PlacementsScaleTheirAreas) {
+    Document doc;
+    SceneNode* group = doc.create_group(doc.root(), "g");
+    Mesh& mesh = group->mesh;
+    mesh.add_quad(mesh.add_vertex({0, 0, 0}), mesh.add_vertex({1, 0, 0}),
+                  mesh.add_vertex({1, 1, 0}), mesh.add_vertex({0, 1, 0}));  // in XY
+    mesh.add_quad(mesh.add_vertex({0, 0, 0}), mesh.add_vertex({0, 1, 0}),
+                  mesh.add_vertex({0, 1, 1}), mesh.add_vertex({0, 0, 1}));  // in YZ
+    struct Case {
+        Mat4 transform;
+        float area;
+    };
+    const Case cases[] = {
+        {Mat4{}, 2.0f},
+        {Mat4::scale({10, 10, 10}), 200.0f},
+        {Mat4::scale({-10, 10, 10}), 200.0f},
+        {Mat4::scale({3, 1, 1}), 4.0f},  // the XY quad is three times wider, the YZ one is not
+        {Mat4::translation({5, 6, 7}) * rotation_about_axis({}, {1, 2, 3}, 0.7f), 2.0f},
+    };
+    for (const Case& c : cases) {
+        group->transform = c.transform;
+        EXPECT_NEAR(doc.shown_face_area(), c.area, 1e-4f * c.area);
+    }
+}
+
+// A million faces of 0.01 square metres cover 10,000 of them: the sums are kept in double.
+TEST(InstancedSums, AMillionSmallFacesAddUp) {
+    Document doc;
+    Mesh& mesh = doc.root()->mesh;
+    constexpr int kSide = 1000;
+    mesh.reserve_more((kSide + 1) * (kSide + 1), 8 * kSide * kSide, 4 * kSide * kSide,
+                      kSide * kSide);
+    for (int j = 0; j <= kSide; ++j) {
+        for (int i = 0; i <= kSide; ++i) {
+            mesh.add_vertex({0.1f * static_cast<float>(i), 0.1f * static_cast<float>(j), 0});
+        }
+    }
+    for (std::uint32_t j = 0; j < kSide; ++j) {
+        for (std::uint32_t i = 0; i < kSide; ++i) {
+            const std::uint32_t a = j * (kSide + 1) + i;
+            mesh.add_quad(a, a + 1, a + kSide + 2, a + kSide + 1);
+        }
+    }
+    EXPECT_NEAR(mesh.total_area(), 10000.0f, 0.05f);
+    EXPECT_NEAR(doc.shown_face_area(), 10000.0f, 0.05f);
+    EXPECT_NEAR(mesh.layer_area(0), 10000.0f, 0.05f);
 }
 
 }  // namespace
