@@ -1,8 +1,12 @@
 // The cutting and combining commands: merging a second model's mesh in, and
 // splitting, slicing, capping and knifing the model mesh. The --src file is
 // only read. Cost: the loads, one save and the core operation.
+#include <array>
+#include <bit>
 #include <exception>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "cli/commands/modelling_handlers.h"
 #include "cli/commands/modelling_run.h"
@@ -36,6 +40,48 @@ void carry_materials(const MaterialLibrary& source, MaterialLibrary& target, Mes
     }
 }
 
+// The bits of a point, as a key: merged vertices sit exactly where the transform put the
+// source's, so their positions match bit for bit.
+using PointKey = std::array<std::uint32_t, 3>;
+PointKey point_key(Vec3 p) {
+    return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+            std::bit_cast<std::uint32_t>(p.z)};
+}
+using EndsKey = std::pair<PointKey, PointKey>;
+EndsKey ends_key(Vec3 a, Vec3 b) {
+    PointKey ka = point_key(a), kb = point_key(b);
+    if (kb < ka) std::swap(ka, kb);
+    return {ka, kb};
+}
+
+// The merged faces' edges take the soft flag of the source edge between the same two
+// (transformed) points, so a merged model keeps its smooth look. Linear in both meshes
+// (plus a log for the lookup).
+void carry_soft_edges(const Mesh& source, const Mat4& transform, Mesh& mesh,
+                      const FaceIdList& merged) {
+    std::set<EndsKey> soft;
+    for (std::uint32_t e = 0; e < source.edges().size(); ++e) {
+        const Edge& edge = source.edges()[e];
+        std::uint32_t a = 0, b = 0;
+        if (!edge.alive || !edge.soft || !source.edge_endpoints(e, a, b)) continue;
+        soft.insert(ends_key(transform.transform_point(source.vertices()[a].position()),
+                             transform.transform_point(source.vertices()[b].position())));
+    }
+    if (soft.empty()) return;
+    for (std::uint32_t f : merged) {
+        for (std::uint32_t h : mesh.face_half_edges(f)) {
+            const std::uint32_t e = mesh.half_edges()[h].edge;
+            std::uint32_t a = 0, b = 0;
+            if (e >= mesh.edges().size() || mesh.edges()[e].soft || !mesh.edge_endpoints(e, a, b)) {
+                continue;
+            }
+            if (soft.count(ends_key(mesh.vertices()[a].position(), mesh.vertices()[b].position()))) {
+                mesh.set_edge_soft(e, 1);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int cmd_mesh_merge(const std::filesystem::path& in, const std::filesystem::path& src,
@@ -56,6 +102,7 @@ int cmd_mesh_merge(const std::filesystem::path& in, const std::filesystem::path&
     FaceIdList merged;
     run.mesh.merge_mesh(merged, source.mesh, transform, true);
     carry_materials(source.materials, run.materials, run.mesh, merged);
+    carry_soft_edges(source.mesh, transform, run.mesh, merged);
     if (merged.empty()) {
         return run.save_then_print(
             out, "Merged 0 faces from " + quoted_path(src) + " (source has no alive faces)");

@@ -1,54 +1,76 @@
 // The export commands. PLY, STL and DXF keep the model's Z-up axes; OBJ and glTF get a Y-up copy
 // (the axes of those formats, which every import turns back).
-// An output name is a file only when its extension matches exactly (".OBJ" names a folder).
+// An output name is a file when its extension is the format's in any case (".OBJ", ".Glb");
+// any other name is a folder. The OBJ goes with an MTL of the model's materials beside it.
 // A folder that cannot be made shows up as the writer's failure with the command's own text.
 #include "cli/commands/export_commands.h"
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "cli/commands/render_outputs.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
+#include "core/foundation/assets.h"
+#include "core/persist/native_file.h"
 #include "exchange/axis_turns.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/gltf_export.h"
 #include "exchange/obj_export.h"
 #include "exchange/ply.h"
 #include "exchange/stl.h"
+#include "platform/files.h"
 
 namespace zelkor {
 namespace {
 
 // One member of the whole-model family.
 struct ExportKind {
-    std::string_view extension;  // the one that names a file, compared exactly
+    std::string_view extension;  // the one that names a file, in any case
     std::string_view folder_file;
     std::string_view format;  // in the failure text
     bool counts_edges;
-    bool (*writer)(const std::string& path, const Mesh& mesh);
+    bool (*writer)(const std::string& path, const Mesh& mesh, const MaterialLibrary& materials);
 };
 
-bool write_obj_plain(const std::string& path, const Mesh& mesh) {
-    return io::export_obj(path, y_up_copy(mesh), nullptr);
+bool write_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary& materials) {
+    return io::export_obj(path, y_up_copy(mesh), &materials);
 }
-bool write_ply(const std::string& path, const Mesh& mesh) {
+bool write_ply(const std::string& path, const Mesh& mesh, const MaterialLibrary&) {
     return io::export_ply(path, mesh);
 }
+bool write_stl(const std::string& path, const Mesh& mesh, const MaterialLibrary&) {
+    return io::export_stl(path, mesh);
+}
+bool write_dxf(const std::string& path, const Mesh& mesh, const MaterialLibrary&) {
+    return export_dxf(path, mesh);
+}
 
-constexpr ExportKind kObj{".obj", "export.obj", "OBJ", false, write_obj_plain};
+constexpr ExportKind kObj{".obj", "export.obj", "OBJ", false, write_obj};
 constexpr ExportKind kPly{".ply", "export.ply", "PLY", false, write_ply};
-constexpr ExportKind kStl{".stl", "export.stl", "STL", false, io::export_stl};
-constexpr ExportKind kDxf{".dxf", "export.dxf", "DXF", true, export_dxf};
+constexpr ExportKind kStl{".stl", "export.stl", "STL", false, write_stl};
+constexpr ExportKind kDxf{".dxf", "export.dxf", "DXF", true, write_dxf};
 
-// OUT itself when its extension is one of FILE_EXTENSIONS (exactly), after its parent folder
-// is made; else OUT made as a folder with FOLDER_FILE inside.
+// The extension of PATH in lower case (".GLB" gives ".glb").
+std::string lower_extension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+// OUT itself when its extension is one of FILE_EXTENSIONS (in any case), after its parent
+// folder is made; else OUT made as a folder with FOLDER_FILE inside.
 std::filesystem::path export_target(const std::filesystem::path& out,
                                     std::initializer_list<std::string_view> file_extensions,
                                     std::string_view folder_file) {
-    const std::string extension = out.extension().string();
+    const std::string extension = lower_extension(out);
     for (std::string_view e : file_extensions) {
         if (extension == e) {
             if (out.has_parent_path()) make_folder_quietly(out.parent_path());
@@ -57,6 +79,60 @@ std::filesystem::path export_target(const std::filesystem::path& out,
     }
     make_folder_quietly(out);
     return out / std::string(folder_file);
+}
+
+// The largest texture copied beside an OBJ.
+constexpr std::size_t kMaxTextureBytes = std::size_t{1} << 30;
+
+// The file a texture name of a material stands for: relative names only, resolved in the
+// model's own folder and then in the asset folder, never leaving either; a regular file.
+std::optional<std::filesystem::path> texture_source(const std::filesystem::path& in,
+                                                    const std::string& name) {
+    const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
+        return std::nullopt;
+    }
+    std::vector<std::filesystem::path> roots;
+    if (!in.empty()) roots.push_back(in.parent_path().empty() ? "." : in.parent_path());
+    roots.push_back(assets_dir());
+    for (const std::filesystem::path& root : roots) {
+        std::error_code ec;
+        const std::filesystem::path candidate = root / relative;
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+// The textures of the materials the faces use, copied beside the OBJ so that its MTL names
+// files that are there (by their own names); a texture that cannot be found or copied is
+// left out of the MTL, never named as a file that is not there.
+void copy_textures_beside(const std::filesystem::path& in, const std::filesystem::path& file,
+                          const Mesh& mesh, MaterialLibrary& materials) {
+    std::vector<std::uint8_t> used(materials.size(), 0);
+    for (const Face& face : mesh.faces()) {
+        if (face.alive && face.material >= 0 &&
+            static_cast<std::size_t>(face.material) < used.size()) {
+            used[static_cast<std::size_t>(face.material)] = 1;
+        }
+    }
+    const std::filesystem::path folder = file.parent_path();
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const std::string map = materials.materials()[i].albedo_map;
+        if (used[i] == 0 || map.empty()) continue;
+        const std::optional<std::filesystem::path> source = texture_source(in, map);
+        std::string copied;
+        if (source) {
+            const std::filesystem::path target = folder / source->filename();
+            std::error_code ec;
+            const bool same = std::filesystem::equivalent(*source, target, ec);
+            std::string bytes;
+            if (same || (platform::read_file(*source, bytes, kMaxTextureBytes, nullptr, nullptr) &&
+                         write_file_safely(target.string(), bytes))) {
+                copied = source->filename().string();
+            }
+        }
+        materials.set_albedo_map(static_cast<int>(i), copied);
+    }
 }
 
 template <class Write>
@@ -71,7 +147,8 @@ bool guarded(Write&& write) {
 int export_world(const std::filesystem::path& in, const std::filesystem::path& out,
                  const ExportKind& kind) {
     Mesh world;
-    if (!load_world_mesh(in, world, nullptr)) return 1;
+    MaterialLibrary materials;
+    if (!load_world_mesh(in, world, &materials)) return 1;
     const std::uint64_t count =
         kind.counts_edges ? world.count_alive_edges() : world.count_alive_faces();
     if (count == 0) {
@@ -79,7 +156,8 @@ int export_world(const std::filesystem::path& in, const std::filesystem::path& o
         return 1;
     }
     const std::filesystem::path file = export_target(out, {kind.extension}, kind.folder_file);
-    if (!guarded([&] { return kind.writer(file.string(), world); })) {
+    if (&kind == &kObj) copy_textures_beside(in, file, world, materials);
+    if (!guarded([&] { return kind.writer(file.string(), world, materials); })) {
         const std::string why = &kind == &kDxf ? dxf_export_refusal(world) : std::string();
         std::cerr << "Failed to export " << kind.format << " " << quoted_path(file)
                   << (why.empty() ? "" : ": " + why) << "\n";
@@ -128,7 +206,7 @@ int cmd_export_gltf(const std::filesystem::path& in, const std::filesystem::path
     const std::filesystem::path file = export_target(out, {".gltf", ".glb"}, "export.gltf");
     // The exchange format is Y up; the world mesh itself keeps its axes.
     const Mesh y_up = y_up_copy(world);
-    const bool binary = file.extension() == ".glb";
+    const bool binary = lower_extension(file) == ".glb";
     const bool written = guarded([&] {
         return binary ? io::export_glb(file.string(), y_up, &materials)
                       : io::export_gltf(file.string(), y_up, &materials);

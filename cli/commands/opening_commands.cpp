@@ -82,7 +82,13 @@ int place_opening(const CliOptions& o, const OpeningDefaults& d) {
         std::cerr << command << ": placement failed\n";
         return 1;
     }
-    const std::string name = node->name;
+    // A placed instance carries no name of its own: the line names its component.
+    std::string name = node->name;
+    if (name.empty()) {
+        const int def = doc.find_definition_index(node->definition_id);
+        name = def >= 0 && !doc.definitions[def].name.empty() ? doc.definitions[def].name
+                                                              : node->definition_id;
+    }
     if (!save_model(o.out, doc, materials, mesh)) return 1;
     const std::size_t n = doc.count_instances();
     std::cout << "Placed " << d.word << " \"" << name << "\", " << n << " total instance"

@@ -1,5 +1,5 @@
-// render: load, pick the camera, then either the ray-cast preview (--ssaa 2 or more) or the
-// path trace of the model mesh alone. Paths are printed as plain text. A folder that cannot be
+// render: load, pick the camera, then either the ray-cast preview (--ssaa 2 or more, lit and
+// skied by the --preset) or the path trace of the whole document (groups and components too). Paths are printed as plain text. A folder that cannot be
 // made or an image that cannot be written ends the run with "Failed to write " and the path;
 // no "Wrote" line names a file that was not written.
 #include "cli/commands/render_command.h"
@@ -16,6 +16,8 @@
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
 #include "exchange/image_files.h"
+#include "render/cpu/lighting_mood.h"
+#include "render/cpu/path_trace.h"
 #include "render/cpu/raycast.h"
 
 namespace zelkor {
@@ -29,6 +31,13 @@ int write_failed(const std::filesystem::path& path) {
     return 1;
 }
 
+// The lighting preset --preset names; exterior_sun when it names none.
+LightingMood preset_mood(const CliOptions& o) {
+    LightingMood mood = LightingMood::exterior_sun;
+    parse_lighting_mood(o.preset.c_str(), mood);
+    return mood;
+}
+
 int render_preview(const CliOptions& o, const Document& doc, const MaterialLibrary& materials,
                    const Camera& camera) {
     RaycastSettings settings;
@@ -36,6 +45,11 @@ int render_preview(const CliOptions& o, const Document& doc, const MaterialLibra
     settings.set_materials(materials);
     settings.set_section(doc);
     settings.set_beauty(true);
+    // The preset's sun lights the faces and its sky fills the background.
+    const LightingMood mood = preset_mood(o);
+    settings.sun_enabled = true;
+    settings.sun_dir = mood_sun_direction(mood);
+    settings.sky_mood = static_cast<std::int32_t>(mood);
     Image image;
     raycast_image_supersampled(settings, image, doc, nullptr, kPreviewWidth, kPreviewHeight,
                                o.ssaa);
@@ -47,7 +61,7 @@ int render_preview(const CliOptions& o, const Document& doc, const MaterialLibra
     return 0;
 }
 
-int render_traced(const CliOptions& o, const Mesh& mesh, const MaterialLibrary& materials,
+int render_traced(const CliOptions& o, const Document& doc, const MaterialLibrary& materials,
                   const Camera& camera) {
     PathTraceSettings settings(960, 540);
     if (!o.fast) {
@@ -59,11 +73,10 @@ int render_traced(const CliOptions& o, const Mesh& mesh, const MaterialLibrary& 
         settings.fast = false;
         settings.time_budget_seconds = 0.0;
     }
-    LightingMood mood = LightingMood::exterior_sun;
-    if (parse_lighting_mood(o.preset.c_str(), mood)) settings.mood = mood;
+    settings.mood = preset_mood(o);
     const PathTracer tracer;
     Image image;
-    run_path_trace_on_mesh(tracer, image, mesh, &materials, camera, settings);
+    tracer.run_path_trace(image, doc, &materials, camera, settings);
     const std::filesystem::path bmp = o.out / "render.bmp";
     if (!write_frame_image(bmp.string(), image)) return write_failed(bmp);
     std::cout << "Wrote " << bmp.string() << (o.fast ? " (fast)\n" : "\n");
@@ -93,7 +106,7 @@ int run_render(const CliOptions& o) {
     const Camera camera = first_scene_camera(doc);
     if (!make_output_folder(o.out)) return 1;
     if (o.ssaa >= 2) return render_preview(o, doc, materials, camera);
-    return render_traced(o, mesh, materials, camera);
+    return render_traced(o, doc, materials, camera);
 }
 
 }  // namespace zelkor

@@ -1,6 +1,7 @@
 // flat-roof, pitched-roof and skeleton-roof: the plan outline is read before the model is
 // loaded, one roof command runs once on the model mesh (no history kept), and the model is
-// saved only when --out was given. A refused roof writes nothing.
+// saved only when --out was given. A refused roof writes nothing; a model given by --in needs
+// its own plan (the stock plan fits only the built-in townhouse).
 #include <iostream>
 #include <string>
 #include <utility>
@@ -27,6 +28,13 @@ template <class Command, class Spec, class Line>
 int run_roof(const CliOptions& o, const char* name, const Spec& spec, Line line) {
     std::vector<Vec2> ring;
     if (!parse_roof_plan(o.roof_plan, ring)) return 1;
+    // The stock plan is the built-in townhouse's footprint; a model of one's own has its own.
+    if (o.roof_plan.empty() && !o.in.empty()) {
+        std::cerr << name
+                  << ": give the outline to roof with --roof-plan \"X,Y X,Y ...\" (the stock "
+                     "5 x 12 m plan is the built-in townhouse's, not this model's)\n";
+        return 2;
+    }
     Document doc;
     MaterialLibrary materials;
     Mesh mesh;

@@ -165,6 +165,12 @@ bool Mesh::cut_opening_through(std::uint32_t face, Vec3 centre, float width, flo
         const std::optional<std::uint32_t> jamb = add_quad(a[k], a[k1], b[k1], b[k]);
         if (jamb) set_face_material(*jamb, material);
     }
+    // Short of the far face the opening is a recess: its back closes the jambs, so the solid
+    // stays closed.
+    if (far == kNoId) {
+        const std::optional<std::uint32_t> back = add_quad(b[0], b[1], b[2], b[3]);
+        if (back) set_face_material(*back, material);
+    }
     for (const SegmentSplice& split : splits) splice_vertices_into_faces(split);
     return true;
 }
@@ -246,8 +252,9 @@ bool Mesh::cut_rectangle_in_face(std::uint32_t face, const OpeningFrame& frame,
         out_splits.push_back(std::move(split));
     }
 
-    // The sides that bridge from the old outline to the rectangle are soft seams; the
-    // rectangle's own sides stay hard.
+    // The sides that bridge from the old outline to the rectangle inside the face are soft
+    // seams; the rectangle's own sides stay hard, and so does a bridge that runs along the
+    // old outline (a rectangle on the outline), where the face meets its neighbours.
     std::vector<std::uint32_t> sorted_ring = ring;
     std::sort(sorted_ring.begin(), sorted_ring.end());
     const auto on_ring = [&](std::uint32_t v) {
@@ -260,6 +267,14 @@ bool Mesh::cut_rectangle_in_face(std::uint32_t face, const OpeningFrame& frame,
         std::uint32_t va = kNoId, vb = kNoId;
         if (!edge_endpoints(static_cast<std::uint32_t>(e), va, vb)) continue;
         if ((is_corner(va) && on_ring(vb)) || (is_corner(vb) && on_ring(va))) {
+            const Vec3 pa = vertices_[va].position();
+            const Vec3 pb = vertices_[vb].position();
+            const bool on_outline = std::any_of(
+                segments.begin(), segments.end(), [&](const FaceEdgeSegment& s) {
+                    return point_on_segment(pa, s.start, s.end) &&
+                           point_on_segment(pb, s.start, s.end);
+                });
+            if (on_outline) continue;
             Edge& rec = edges_.write(e);
             rec.soft = 1;
             rec.seam = 1;

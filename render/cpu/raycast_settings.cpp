@@ -53,6 +53,7 @@ ShadeOptions::ShadeOptions(const RaycastSettings& s)
       sun_enabled(s.sun_enabled),
       sun_dir(s.sun_dir),
       shadows(s.shadows),
+      sky_mood(s.sky_mood),
       hatch_cell(1) {}
 
 }  // namespace zelkor

@@ -58,6 +58,8 @@ struct RaycastSettings {
     Vec3 sun_dir{0.0f, 0.0f, 1.0f};
     // Cast shadows; only together with sun_enabled.
     bool shadows = false;
+    // A lighting preset's sky (its LightingMood number) in place of the plain sky; -1 none.
+    std::int32_t sky_mood = -1;
     // (162/255)^2, (183/255)^2, (198/255)^2: the square-root colour encoding shows the bytes
     // 162, 183, 198 at full light.
     std::array<float, 3> back_face_colour{0.4035986f, 0.5150173f, 0.6029066f};
@@ -102,6 +104,7 @@ struct ShadeOptions {
     std::uint8_t sun_enabled = 0;
     Vec3 sun_dir;
     std::uint8_t shadows = 0;
+    std::int32_t sky_mood = -1;
     // Cell size in pixels of the dot pattern on selected faces; the render core replaces it
     // with the render scale rounded to the nearest integer, at least 1.
     std::int32_t hatch_cell = 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/document/material.h"
+#include "render/cpu/lighting_mood.h"
 
 namespace zelkor {
 
@@ -93,7 +94,8 @@ float horizon_height(const ScreenProjection& f) {
 }
 
 std::array<float, 3> sky_colour(const ScreenProjection& f, float horizon, std::int32_t width,
-                                std::int32_t height, std::int32_t x, std::int32_t y) {
+                                std::int32_t height, std::int32_t x, std::int32_t y,
+                                std::int32_t mood) {
     const float sy = 1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / static_cast<float>(height);
     const float sx = (static_cast<float>(x) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
     const float dz = sx * f.aspect * f.tan_half_fov * f.right.z + f.forward.z +
@@ -101,7 +103,10 @@ std::array<float, 3> sky_colour(const ScreenProjection& f, float horizon, std::i
     const float g = 1.1f - horizon;
     const float t = g <= 1e-6f ? 1.0f : std::clamp((1.1f - sy) / g, 0.0f, 1.0f);
     std::array<float, 3> c;
-    if (dz >= 0.0f) {
+    if (dz >= 0.0f && mood >= 0 && mood <= static_cast<std::int32_t>(LightingMood::night)) {
+        const std::array<float, 3> linear = mood_sky_colour(static_cast<LightingMood>(mood), dz);
+        for (int i = 0; i < 3; ++i) c[i] = 255.0f * std::sqrt(std::clamp(linear[i], 0.0f, 1.0f));
+    } else if (dz >= 0.0f) {
         c = {191.25f * t, 154.0f + 75.25f * t, 217.0f + 28.25f * t};
     } else {
         c = {191.0f, 191.0f, 198.0f};
@@ -180,7 +185,7 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
             auto get_background = [&]() -> const std::array<float, 3>& {
                 if (have_background) return background;
                 have_background = true;
-                background = sky_colour(pj, fr.horizon, fr.width, fr.height, x, y);
+                background = sky_colour(pj, fr.horizon, fr.width, fr.height, x, y, o.sky_mood);
                 if (shadows && ray.direction.z < -1e-6f && ray.origin.z > 0.0f) {
                     const float t = -ray.origin.z / ray.direction.z;
                     Vec3 ground = ray.origin + ray.direction * t;
@@ -305,7 +310,8 @@ void apply_fog(Image& image, const std::vector<float>& depth, const RaycastSetti
             if (!(z < 1e29f)) continue;
             const float u = std::clamp(z / far, 0.0f, 1.0f);
             const float w = u * u * f;
-            const auto sky = sky_colour(pj, horizon, image.width, image.height, x, y);
+            const auto sky =
+                sky_colour(pj, horizon, image.width, image.height, x, y, settings.sky_mood);
             std::uint8_t* px = image.pixels.data() + i * 4;
             for (int c = 0; c < 3; ++c) {
                 const float v = w * sky[c] + (1.0f - w) * static_cast<float>(px[c]);

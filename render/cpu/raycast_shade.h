@@ -60,9 +60,11 @@ bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& b
 float horizon_height(const ScreenProjection& frame);
 
 // The sky (above the horizon's height component) or the ground grey, with the 4 x 4 ordered
-// dither added; 0..255 floats.
+// dither added; 0..255 floats. With a lighting preset's number as MOOD (0..4) the sky is that
+// preset's (square-root encoded); any other value keeps the plain sky.
 std::array<float, 3> sky_colour(const ScreenProjection& frame, float horizon, std::int32_t width,
-                                std::int32_t height, std::int32_t x, std::int32_t y);
+                                std::int32_t height, std::int32_t x, std::int32_t y,
+                                std::int32_t mood = -1);
 
 // Everything a band worker reads; built once per frame, shared read-only by every band.
 struct ShadeFrame {

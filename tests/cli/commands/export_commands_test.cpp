@@ -75,7 +75,7 @@ TEST_F(ExportCommands, FaceCountIsTheWorldFacesOfStats) {
     }
 }
 
-TEST_F(ExportCommands, FileOrFolderByExactExtension) {
+TEST_F(ExportCommands, FileOrFolderByExtensionInAnyCase) {
     struct Target {
         const char* command;
         const char* out;
@@ -85,19 +85,18 @@ TEST_F(ExportCommands, FileOrFolderByExactExtension) {
     };
     const Target targets[] = {
         {"export-obj", "a/m.obj", "a/m.obj", "\n", "  faces=6\n"},
-        {"export-obj", "E.OBJ", "E.OBJ/export.obj", "\n", "  faces=6\n"},
+        {"export-obj", "E.OBJ", "E.OBJ", "\n", "  faces=6\n"},
         {"export-obj", "o.ply", "o.ply/export.obj", "\n", "  faces=6\n"},
         {"export-ply", "m.ply", "m.ply", "\n", "  faces=6\n"},
         {"export-ply", "plys", "plys/export.ply", "\n", "  faces=6\n"},
         {"export-stl", "b/m.stl", "b/m.stl", "\n", "  faces=6\n"},
-        {"export-stl", "m.Stl", "m.Stl/export.stl", "\n", "  faces=6\n"},
+        {"export-stl", "m.Stl", "m.Stl", "\n", "  faces=6\n"},
         // The flattened copy gives each of the six quads its own four edges.
         {"export-dxf", "m.dxf", "m.dxf", "\n", "  edges=24\n"},
         {"export-dxf", "dxfs", "dxfs/export.dxf", "\n", "  edges=24\n"},
         {"export-gltf", "m.glb", "m.glb", " (Y-up, materials)\n", "  faces=6\n"},
         {"export-gltf", "m.gltf", "m.gltf", " (+ .bin, Y-up, materials)\n", "  faces=6\n"},
-        {"export-gltf", "M.GLB", "M.GLB/export.gltf", " (+ .bin, Y-up, materials)\n",
-         "  faces=6\n"},
+        {"export-gltf", "M.GLB", "M.GLB", " (Y-up, materials)\n", "  faces=6\n"},
         {"export-gltf", "gl", "gl/export.gltf", " (+ .bin, Y-up, materials)\n", "  faces=6\n"},
     };
     for (const Target& t : targets) {

@@ -32,7 +32,8 @@ TEST_F(RoofsAndOpenings, PlanAndFlagRefusalsComeBeforeTheLoad) {
          "--roof-plan must be 3+ space-separated X,Y pairs\n"},
         {{"flat-roof", "--roof-slab", "thick"}, 1, "", "--roof-slab must be a float\n"},
         {{"railing", "--roof-slab", "thick"}, 1, "", "--roof-slab must be a float\n"},
-        {{"flat-roof", "--in", "missing.zelk"}, 1, "", "Failed to load \"missing.zelk\"\n"},
+        {{"flat-roof", "--roof-plan", "0,0 4,0 4,4", "--in", "missing.zelk"}, 1, "",
+         "Failed to load \"missing.zelk\"\n"},
     });
 }
 
@@ -92,10 +93,10 @@ TEST_F(RoofsAndOpenings, CutAndPlaceOpenings) {
 
     check({{{"place-door", "--width", "0.9", "--height", "2.1", "--at", "1,0,0", "--normal",
              "0,-1,0", "--in", "box.zelk", "--out", "placed.zelk"},
-            0, "Placed door \"\", 1 total instance, saved to \"placed.zelk\"\n", ""},
+            0, "Placed door \"door_go_2canh_90\", 1 total instance, saved to \"placed.zelk\"\n", ""},
            {{"place-window", "--width", "1.2", "--height", "1.4", "--at", "1,0,1", "--normal",
              "0,-1,0", "--in", "placed.zelk", "--out", "placed2.zelk"},
-            0, "Placed window \"\", 2 total instances, saved to \"placed2.zelk\"\n", ""}});
+            0, "Placed window \"window_nhom_120x140\", 2 total instances, saved to \"placed2.zelk\"\n", ""}});
     const Loaded placed = load_back(dir_ / "placed2.zelk");
     EXPECT_NE(placed.doc.find_definition("door_go_2canh_90"), nullptr);
     EXPECT_NE(placed.doc.find_definition("window_nhom_120x140"), nullptr);
