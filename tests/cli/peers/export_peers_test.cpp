@@ -92,6 +92,10 @@ TEST_F(ExportPeers, AssimpAndAdmeshReadOurMeshes) {
         EXPECT_EQ(info.code, 0) << file << info.err;
         EXPECT_EQ(number_after(info.out, "Faces"), triangles) << file << "\n" << info.out;
     }
+    // The OBJ comes with its MTL: the townhouse's wall, wood and glass materials.
+    ASSERT_TRUE(fs::is_regular_file(dir_ / "a.mtl"));
+    const test::PeerRun materials = run_peer({"assimp", "info", (dir_ / "a.obj").string()});
+    EXPECT_EQ(number_after(materials.out, "Materials"), 3) << materials.out;
     const test::PeerRun admesh = run_peer({"admesh", (dir_ / "a.stl").string()});
     EXPECT_EQ(admesh.code, 0) << admesh.err;
     EXPECT_NE(admesh.out.find("Number of facets                 :   " + std::to_string(triangles)),
