@@ -142,19 +142,9 @@ bool cut_opening_with_back(Mesh& mesh, std::uint32_t face, float width, float he
     if (!mesh.fit_opening_on_face(face, width, height, sill, corners) || corners.size() != 4) {
         return false;
     }
-    mesh.update_face_normal(face);
-    const Vec3 n = mesh.faces()[face].normal;
-    const std::int32_t material = mesh.faces()[face].material;
-    if (!mesh.cut_door_opening_through(face, width, height, sill, depth)) return false;
-    std::uint32_t ids[4];
-    for (int k = 0; k < 4; ++k) ids[k] = mesh.add_vertex(corners[k] - n * depth);
-    const std::optional<std::uint32_t> back = mesh.add_quad(ids[0], ids[1], ids[2], ids[3]);
-    if (back) {
-        mesh.update_face_normal(*back);
-        if (dot(mesh.faces()[*back].normal, n) < 0.0f) mesh.reverse_face(*back);
-        mesh.set_face_material(*back, material);
-    }
-    return true;
+    // A depth short of the far face makes the cut a recess, closed by its back face in the
+    // wall's material on the jambs' own corners.
+    return mesh.cut_door_opening_through(face, width, height, sill, depth);
 }
 
 bool cut_door_recess(Mesh& mesh, std::uint32_t face, float width, float height) {

@@ -54,11 +54,11 @@ TEST(MeshPlacement, TotalAreaAndShownFaceArea) {
     def.mesh.add_triangle(a, b, c);
     EXPECT_FLOAT_EQ(def.mesh.total_area(), 2.0f);
     doc.add_definition(std::move(def));
-    // A definition placed twice counts twice; scale does not change the area.
+    // A definition placed twice counts twice, each time at the size it is placed at.
     doc.create_instance(doc.root(), "tri", "I1", Mat4{}, false);
     SceneNode* scaled = doc.create_instance(doc.root(), "tri", "I2", Mat4{}, false);
     doc.scale_node(scaled, 3.0f);
-    EXPECT_FLOAT_EQ(doc.shown_face_area(), 4.0f);
+    EXPECT_FLOAT_EQ(doc.shown_face_area(), 2.0f + 2.0f * 9.0f);
 }
 
 }  // namespace

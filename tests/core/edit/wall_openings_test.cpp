@@ -269,11 +269,14 @@ TEST(WallOpenings, GivenDepthAgainstTheFarFace) {
         for (std::uint64_t v = old_vertices + 4; v < old_vertices + 8; ++v) {
             EXPECT_NEAR(mesh.vertices()[v].y, c.corner_depth, 1e-5f);
         }
-        const std::uint32_t expected_faces = 4u + 4u + (far != kNoId ? (c.far_cut ? 4u : 1u) : 0u);
+        // Short of a far face the opening is a recess: its back closes the four jambs.
+        const std::uint32_t back = c.far_cut ? 0u : 1u;
+        const std::uint32_t expected_faces =
+            4u + 4u + back + (far != kNoId ? (c.far_cut ? 4u : 1u) : 0u);
         EXPECT_EQ(mesh.count_alive_faces(), expected_faces);
         const std::vector<std::uint32_t> jambs =
             faces_on_new_vertices(mesh, static_cast<std::uint32_t>(old_vertices));
-        EXPECT_EQ(jambs.size(), 4u);
+        EXPECT_EQ(jambs.size(), 4u + back);
     }
 }
 
