@@ -22,6 +22,7 @@
 #include "core/document/material.h"
 #include "core/math/vec.h"
 #include "core/mesh/mesh.h"
+#include "generators/wall_styles.h"
 #include "platform/gui/messages.h"
 #include "render/gl/gpu_viewport.h"
 
@@ -74,6 +75,15 @@ struct AppState {
     SceneNode* edit_frame_node = nullptr;
     std::unique_ptr<Tool> active_tool;
     ToolKind active_tool_kind = 0;
+    // The tools the grouped toolbar buttons show: the last of the line group and of the
+    // shape group chosen.
+    ToolKind last_line_tool = 1;
+    ToolKind last_shape_tool = 2;
+    // The wall settings a new Wall tool takes (0: the tool's own) and the wall-style list.
+    float wall_thickness = 0.0f;
+    float wall_height = 0.0f;
+    bool wall_curved = false;
+    std::vector<WallStyle> wall_styles;
 
     // View.
     Camera view_camera;

@@ -271,6 +271,17 @@ void go_to_scene(WindowId window, std::int32_t index) {
     backend().invalidate(window);
 }
 
+void step_scene(WindowId window, std::int32_t delta) {
+    AppState& s = app();
+    const std::int64_t count = static_cast<std::int64_t>(s.document.scenes.size());
+    if (count == 0) {
+        s.status_text = "No scenes";
+        return;
+    }
+    const std::int64_t next = ((static_cast<std::int64_t>(g_chrome.current_scene) + delta) % count + count) % count;
+    go_to_scene(window, static_cast<std::int32_t>(next));
+}
+
 void ensure_current_tag() {
     Document& d = app().document;
     if (d.tags.empty()) d.tags.push_back({"Layer0", true});

@@ -122,6 +122,8 @@ void drag_shadow_slider(std::int32_t kind, const gui::Rect& track, std::int32_t 
 
 // Makes a scene current: stops playback, then its camera; out of range: nothing.
 void go_to_scene(gui::WindowId window, std::int32_t index);
+// The previous (DELTA -1) or next (+1) scene, wrapping around; "No scenes" without any.
+void step_scene(gui::WindowId window, std::int32_t delta);
 // Makes sure the tag list holds "Layer0" and the current tag index is in it.
 void ensure_current_tag();
 // Asks for a new name of the current tag and renames it in one undo step.

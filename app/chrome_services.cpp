@@ -233,19 +233,6 @@ void release_shift_lock(gui::WindowId window) {
     backend().invalidate(window);
 }
 
-void activate_tool(ToolKind kind) {
-    AppState& s = app();
-    s.active_tool = make_tool(kind);
-    s.active_tool_kind = kind;
-    s.inference.anchor.reset();
-    s.tool_context.mesh = s.open_node ? &s.open_node->mesh : s.root_mesh;
-    s.tool_context.inference = &s.inference;
-    s.tool_context.history = &s.history;
-    s.tool_context.document = &s.document;
-    s.tool_context.material = s.current_material;
-    reset_typing_for_tool();
-}
-
 void ensure_library_definitions() {}
 void choose_door_or_window(int) {}
 

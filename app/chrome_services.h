@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/tool_switching.h"
 #include "app/tool.h"
 #include "core/document/document.h"
 #include "core/persist/native_file.h"
@@ -52,7 +53,7 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
 // Opens a file by its extension: a native model, a COLLADA or SKP document, or
 // another exchange file as a new untitled model.
 void open_or_import_file(gui::WindowId window, const std::string& path);
-void activate_tool(ToolKind kind);
+
 void ensure_library_definitions();
 void choose_door_or_window(int which);
 // Moves the view camera to the scene's camera through the orbit values.

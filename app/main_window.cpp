@@ -57,9 +57,10 @@ void on_create(WindowId window) {
                                            std::sin(pitch)};
     start.fov = 35.0f;
     apply_scene_camera(start);
-    s.status_text = kShortcutSummary;
     s.scene_dirty = true;
     activate_tool(kToolSelect);
+    // The start-up key hint stands in the status line until the first tool is chosen.
+    s.status_text = kShortcutSummary;
     update_window_title();
     backend().set_timer(window, 1, 120000);
     backend().set_timer(window, 2, 100);

@@ -52,6 +52,8 @@ DidovOvazovSession& didovovazov_session() { return g_didov; }
 
 bool didovovazov_session_active() { return g_didov.active; }
 
+void end_didovovazov_session() { g_didov.active = false; }
+
 void didovovazov_click(std::int32_t, std::int32_t) {}
 
 void didovovazov_move(std::int32_t, std::int32_t) {}

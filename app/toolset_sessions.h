@@ -36,6 +36,8 @@ struct DidovOvazovSession {
 };
 DidovOvazovSession& didovovazov_session();
 bool didovovazov_session_active();
+// Ends an open session (nothing is applied).
+void end_didovovazov_session();
 void didovovazov_click(std::int32_t x, std::int32_t y);
 void didovovazov_move(std::int32_t x, std::int32_t y);
 // A key inside the session; true when the session used it.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/group_commands.h"
 #include "app/scale_grips.h"
@@ -44,7 +45,7 @@ void set_axis_lock(int axis) {
     if (k == kToolMove) {
         update_move_typing_status();
     } else if (k == kToolLine) {
-        update_line_typing_status();
+        refresh_tool_prompt(tool_hint_state());
     } else if (k == kToolRotate && s.active_tool) {
         auto& rt = static_cast<RotateTool&>(*s.active_tool);
         if (axis >= 1 && axis <= 3) rt.axis = *s.inference.locked_dir;

@@ -39,11 +39,13 @@ std::string unit_suffix(std::int32_t kind, std::int32_t argument) {
     return " m";
 }
 
-// The typed text as a plain number ('.' decimal point, the rest ignored).
+// The typed text as a plain number ('.' decimal point, the rest ignored). A reading that is
+// not finite, or not finite as the float the appliers take ("inf", "1e999", "1e300"), does
+// not read: the prompt's proposal applies instead.
 std::optional<double> plain_number(const std::string& text) {
     std::size_t used = 0;
     std::optional<double> v = read_c_double(text, used);
-    if (v && std::isnan(*v)) return std::nullopt;
+    if (v && (!std::isfinite(*v) || !std::isfinite(static_cast<float>(*v)))) return std::nullopt;
     return v;
 }
 

@@ -59,10 +59,6 @@ void measurement_box_backspace();
 // Esc: empties every text (the armed rectangle size and the open prompt go too).
 void clear_typed_values();
 
-// A tool was activated: the typed texts and the prompt go, the inference lock is released,
-// and the new tool takes the remembered sizes (armed rectangle, side counts).
-void reset_typing_for_tool();
-
 // Enter: applies the text of the prompt, the field of view or the active tool.
 void commit_typed_value();
 

@@ -100,6 +100,9 @@ struct TypedValueState {
     float opening_width = 0.9f;
     float opening_height = 2.1f;
     float opening_depth = 0.0f;
+    // The remembered opening kind (0 door, 1 window) and sill height.
+    std::int32_t opening_kind = 0;
+    float opening_sill = 0.0f;
     // The Scale tool's modifiers: the about-centre and Shift states applied, and the
     // about-centre setting a Ctrl tap flips.
     bool scale_sticky_centre = false;

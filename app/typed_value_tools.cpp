@@ -282,8 +282,12 @@ bool apply_typed_wall() {
             wall->thickness = thickness;
             wall->has_style = false;
             input_state().wall_style = -1;
+            app().wall_thickness = thickness;
         }
-        if (height > 0.0f) wall->height = height;
+        if (height > 0.0f) {
+            wall->height = height;
+            app().wall_height = height;
+        }
         text.clear();
         set_status("Wall thickness " + length_text(wall->thickness) + ", height " + length_text(wall->height) +
                    ". Click the first corner.");

@@ -23,6 +23,9 @@
 #include "app/edit_commands.h"
 #include "app/group_commands.h"
 #include "app/gui_services.h"
+#include "app/actions/tool_switching.h"
+#include "app/chrome_mouse.h"
+#include "app/document_files.h"
 #include "app/handler_groups.h"
 #include "app/commands/commands_internal.h"
 #include "app/input/input_internal.h"
@@ -169,6 +172,10 @@ void run_toolbar_command(WindowId window, int id) {
         case 2007:
             set_nav_mode(NavMode::Pan);
             s.status_text = "Pan: drag to move the view";
+            break;
+        case 2008:
+            zoom_extents();
+            s.scene_dirty = true;
             break;
         case 2009:
             set_nav_mode(NavMode::Zoom);
@@ -440,6 +447,12 @@ HandlerTable build_handlers() {
              refresh_inference_after_label(s, s.history.last_label());
          }},
         {"toggle_walk", [](WindowId, const std::string&) { toggle_walk(); }},
+        {"zoom_extents", [](WindowId, const std::string&) {
+             zoom_extents();
+             app().scene_dirty = true;
+         }},
+        {"start_opening_tool", [](WindowId, const std::string& a) { start_opening_tool(arg_int(a)); }},
+        {"step_scene", [](WindowId w, const std::string& a) { step_scene(w, arg_int(a)); }},
         {"run_toolbar_command", [](WindowId w, const std::string& a) { run_toolbar_command(w, arg_int(a)); }},
         {"do_previous_view", [](WindowId, const std::string&) { do_previous_view(); }},
         {"do_next_view", [](WindowId, const std::string&) { do_next_view(); }},

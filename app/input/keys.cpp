@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -280,8 +281,21 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
         case VK_F1 + 1:
             activate_tool(kToolSplitEdge);
             return true;
+        case VK_OEM_COMMA:
+            // The previous scene, unless the comma belongs to a value being typed.
+            if (ctrl || typed_value_is_coordinate() || (shift && typed_value_empty_for_line_or_move()) ||
+                (s.active_tool_kind == kToolWall && !typed_buffer(TypedBuffer::Wall).empty()))
+                return false;
+            step_scene(window, -1);
+            return true;
         case VK_OEM_PERIOD:
-            if (!(shift && ctrl)) return false;
+            if (!ctrl) {
+                // The next scene, unless the point belongs to a value being typed.
+                if (typed_value_is_coordinate() || tool_takes_typed_value()) return false;
+                step_scene(window, 1);
+                return true;
+            }
+            if (!shift) return false;
             if (s.exposure < 0.75f) {
                 s.exposure = 1.0f;
                 s.status_text = "Exposure 1× (Ctrl+Shift+.) — beauty/path-trace";

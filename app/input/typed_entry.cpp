@@ -631,20 +631,4 @@ void clear_typed_values() {
     cancel_typed_prompt();
 }
 
-void reset_typing_for_tool() {
-    AppState& s = app();
-    for (std::string& t : s.typing.buffers) t.clear();
-    s.typing.pending_width = 0.0f;
-    s.typing.text.clear();
-    s.typing.text_replace_next = false;
-    s.typing.prompt.kind = 0;
-    s.typing.prompt.text.clear();
-    release_inference_lock();
-    if (!s.active_tool) return;
-    if (auto* r = active_as<RectangleTool>(kToolRectangle); r && s.typing.rectangle_size_armed)
-        r->arm_size(s.typing.rectangle_width, s.typing.rectangle_height);
-    if (auto* c = active_as<RingTool>(kToolCircle)) c->sides = s.shape_segments;
-    if (auto* p = active_as<RingTool>(kToolPolygon)) p->sides = s.typing.polygon_sides;
-}
-
 }  // namespace zelkor

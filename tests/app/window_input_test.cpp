@@ -38,9 +38,10 @@ TEST(CommandTable, LandedDialogsJoinTheDispatch) {
     for (const char* name : {"show_keyboard_shortcuts", "show_model_info", "show_preferences", "show_welcome_window",
                              "activate_tool", "weld", "triangulate_all", "stitch", "do_select_all",
                              "do_grow_selection", "do_select_quad_loop", "do_selection_perimeter", "toggle_xray",
-                             "toggle_edge_style", "toggle_default_tray", "show_selection_area"})
+                             "toggle_edge_style", "toggle_default_tray", "show_selection_area", "zoom_extents",
+                             "start_opening_tool", "step_scene"})
         EXPECT_NE(find_handler(name), nullptr) << name;
-    for (const char* name : {"do_flip_edge", "zoom_extents", "inline", "rule", ""})
+    for (const char* name : {"do_flip_edge", "choose_opening_kind", "inline", "rule", ""})
         EXPECT_EQ(find_handler(name), nullptr) << name;
 }
 
@@ -165,8 +166,8 @@ TEST(KeyTables, PlainShiftCtrlCells) {
         const char* argument;
     };
     const Cell cells[] = {
-        {'D', 0, "choose_opening_kind", "Door"}, {'D', 1, "choose_opening_kind", "Door"},
-        {'W', 0, "choose_opening_kind", "Window"}, {'W', 1, "toggle_walk", ""},
+        {'D', 0, "start_opening_tool", "0"}, {'D', 1, "start_opening_tool", "0"},
+        {'W', 0, "start_opening_tool", "1"}, {'W', 1, "toggle_walk", ""},
         {'E', 2, "do_export_image", "hwnd"},  {'E', 3, "zoom_extents", ""},
         {'F', 2, "zoom_extents", ""},         {'G', 0, "do_make_component", ""},
         {'G', 1, "", ""},                     {'A', 0, "activate_tool", "17"},

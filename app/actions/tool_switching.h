@@ -1,0 +1,40 @@
+// Tool switching and the tool's prompt: the one road by which a tool becomes the window's
+// active tool (ending what the previous tool or a session left running, handing the new tool
+// what the window remembers for its kind) and the status line that speaks for it. UI thread
+// only; a switch costs the inference rebuild of the edited mesh and nothing else that grows
+// with the model.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/tool.h"
+
+namespace zelkor {
+
+// Makes a fresh tool of KIND the active tool; kinds outside 0..35 give the Rectangle tool
+// (kind 2 recorded). Ends walking, the inference lock, an open typed prompt and the
+// interactive sessions first, and writes the new tool's prompt last.
+void activate_tool(ToolKind kind);
+
+// The Opening tool for a door (0) or a window (any other value): a change of kind resets the
+// remembered sizes to the kind's (door 0.9 x 2.1 on the floor, window 1.2 x 1.4 on a 0.9
+// sill); the same kind keeps sizes typed in between.
+void start_opening_tool(std::int32_t kind);
+
+// Rewrites the status line for the active tool, with the note of a held inference lock,
+// and records HINT_STATE as the hint shown with it.
+void refresh_tool_prompt(std::int32_t hint_state);
+// With the Follow Me tool active: its prompt becomes the status text.
+void show_follow_me_prompt();
+// The hint state recorded with the last prompt (0 after every switch).
+std::int32_t tool_hint_state();
+
+// The status line while the Paint tool is active, else PREFIX and the current material's
+// name.
+void show_paint_prompt(const std::string& prefix);
+// The prompt of the next placement of the Place component tool.
+void show_place_opening_prompt();
+// Mirror entered without what its mode needs: refused at once.
+void refuse_mirror_without_selection();
+
+}  // namespace zelkor
