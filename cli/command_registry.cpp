@@ -372,14 +372,14 @@ const CommandSpec kCommands[] = {
     {"import-dwg",
      " --in file.dwg [--out dir]  # import DWG into import.zelk + beauty\n"
      "      # prints Wrote DWG ... with the outputs and counts; --in required",
-     N, OutForm::kPath, {}, nullptr, run_import_dxf},
+     N, OutForm::kPath, {}, nullptr, run_import_dwg},
     {"import-obj",
      " --in file.obj [--out dir]  # import OBJ into import.zelk + beauty\n"
      "      # prints Wrote OBJ import (.zelk + beauty) to dir and the face count; a .dae input "
      "goes to the COLLADA importer",
      N, OutForm::kPath, {}, nullptr, run_import_obj},
     {"import-dae", " --in file.dae [--out dir]  # import COLLADA into import.zelk + beauty", N,
-     OutForm::kPath, {}, nullptr, run_import_obj},
+     OutForm::kPath, {}, nullptr, run_import_dae},
     {"import-skp",
      " --in file.skp --out dir  # SKP 2021+ model, read directly (clean-room reader):\n"
      "      # dir/<name>.zelk + dir/<name>_textures/; components stay shared definitions; prints "

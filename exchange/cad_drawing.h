@@ -89,6 +89,10 @@ struct CadDrawing {
     std::uint32_t units_code = 0;
     float unit_scale = 1.0f;
     std::vector<std::string> warnings;
+    // What the reader met and did not import: "N TYPE" items, joined by ", ", in name order;
+    // and the model-space entities it read that were drawn in paper space instead.
+    std::string not_imported;
+    std::uint64_t paper_space_entities = 0;
     std::string source_label = "DXF";
     std::string definition_prefix = "dxf:";
     std::string definition_category = "dxf";

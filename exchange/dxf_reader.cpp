@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -150,6 +151,7 @@ class DxfReader {
         }
         end_entity();
         end_polyline();
+        summarise();
     }
 
   private:
@@ -181,6 +183,10 @@ class DxfReader {
             layer_ = d_.layer_index(value);
             return true;
         }
+        if (code == 67) {
+            paper_ = value == "1";
+            return true;
+        }
         feed(code, value);
         return true;
     }
@@ -190,6 +196,7 @@ class DxfReader {
         kind_ = Kind::None;
         layer_ = 0;
         invalid_ = false;
+        paper_ = false;
         section_name_pending_ = false;
         if (value == "VERTEX" && polyline_active_) {
             kind_ = Kind::Vertex;
@@ -239,8 +246,59 @@ class DxfReader {
         } else if (value == "INSERT") {
             kind_ = Kind::Insert;
             insert_ = InsertData{};
+        } else if (section_ == Section::Entities ||
+                   (section_ == Section::Blocks && block_ >= 0)) {
+            count_not_imported(value);
         }
         return true;
+    }
+
+    // Entity types met in the drawing's geometry that the reader does not build. Types of
+    // the format keep their names; a few other names are kept (clipped), the rest lumped, so
+    // the list quotes little of the file however many made-up types it names.
+    void count_not_imported(std::string_view type) {
+        static constexpr std::string_view kKnown[] = {
+            "3DFACE", "3DSOLID", "ACAD_PROXY_ENTITY", "ATTDEF", "BODY", "DIMENSION", "HATCH",
+            "HELIX", "IMAGE", "LEADER", "LIGHT", "MESH", "MLINE", "MLEADER", "MTEXT",
+            "MULTILEADER", "OLE2FRAME", "OLEFRAME", "POINT", "POLYLINE (polyface mesh)",
+            "POLYLINE (polygon mesh)", "RAY", "REGION", "SECTION", "SHAPE", "SOLID", "SURFACE",
+            "TABLE", "TEXT", "TOLERANCE", "TRACE", "UNDERLAY", "VIEWPORT", "WIPEOUT", "XLINE",
+            "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "PDFUNDERLAY", "DWFUNDERLAY",
+            "DGNUNDERLAY"};
+        if (type == "VERTEX" || type == "ATTRIB") return;  // parts of entities, not entities
+        std::string name;
+        bool known = false;
+        for (const std::string_view k : kKnown) known = known || type == k;
+        if (known) {
+            name.assign(type);
+        } else {
+            for (const char c : type.substr(0, 24)) name += (c >= 0x21 && c < 0x7F) ? c : '?';
+            if (name.empty()) name = "?";
+            if (!not_imported_.contains(name)) {
+                if (unknown_names_ >= kMaxUnknownTypes) {
+                    name = "of other types";
+                } else {
+                    ++unknown_names_;
+                }
+            }
+        }
+        ++not_imported_[name];
+    }
+
+    void summarise() {
+        std::string list;
+        for (const auto& [name, count] : not_imported_) {
+            if (!list.empty()) list += ", ";
+            list += std::to_string(count) + " " + name;
+        }
+        d_.not_imported = list;
+        if (!list.empty()) {
+            d_.add_warning("DXF entities not imported (no Zelkor equivalent yet): " + list + ".");
+        }
+        if (d_.paper_space_entities > 0) {
+            d_.add_warning("DXF entities left in paper space: " +
+                           std::to_string(d_.paper_space_entities) + ".");
+        }
     }
 
     // A required real: a bad value marks the entity invalid and leaves the field.
@@ -297,6 +355,7 @@ class DxfReader {
         Vec3d extrusion{0.0, 0.0, 1.0};
     } lw_;
     struct PolylineData {
+        bool paper = false;
         std::int32_t flags = 0;
         float elevation = 0.0f;
         std::uint32_t layer = 0;
@@ -522,13 +581,19 @@ class DxfReader {
     }
 
     // ---- ending entities ----------------------------------------------------------------
-    void emit(CadPolyline&& polyline) {
+    // Model space only: an entity of the ENTITIES section drawn in paper space is counted.
+    void emit(CadPolyline&& polyline, bool paper) {
         if (block_ >= 0) {
             d_.block_at(block_).polylines.push_back(std::move(polyline));
         } else if (section_ == Section::Entities) {
+            if (paper) {
+                ++d_.paper_space_entities;
+                return;
+            }
             d_.polylines.push_back(std::move(polyline));
         }
     }
+    void emit(CadPolyline&& polyline) { emit(std::move(polyline), paper_); }
 
     static void map_points(std::vector<Vec3>& points, const OcsFrame& frame) {
         if (frame.identity) return;
@@ -560,7 +625,10 @@ class DxfReader {
             case Kind::Arc:
             case Kind::Circle: end_arc(); break;
             case Kind::LwPolyline: end_lw(); break;
-            case Kind::PolylineHeader: polyline_.layer = layer_; break;
+            case Kind::PolylineHeader:
+                polyline_.layer = layer_;
+                polyline_.paper = paper_;
+                break;
             case Kind::Vertex: end_vertex(); break;
             case Kind::Ellipse: end_ellipse(); break;
             case Kind::Spline: end_spline(); break;
@@ -632,7 +700,15 @@ class DxfReader {
         polyline_active_ = false;
         PolylineData data = std::move(polyline_);
         polyline_ = PolylineData{};
-        if ((data.flags & (16 | 64)) != 0 || data.points.size() < 2) return;
+        if ((data.flags & 64) != 0) {
+            count_not_imported("POLYLINE (polyface mesh)");
+            return;
+        }
+        if ((data.flags & 16) != 0) {
+            count_not_imported("POLYLINE (polygon mesh)");
+            return;
+        }
+        if (data.points.size() < 2) return;
         const bool closed = (data.flags & 1) != 0;
         const bool three_d = (data.flags & 8) != 0;
         CadPolyline p;
@@ -640,7 +716,7 @@ class DxfReader {
         if (!three_d) map_points(p.points, OcsFrame::from_normal(data.extrusion));
         p.closed = closed ? 1 : 0;
         p.layer = data.layer;
-        emit(std::move(p));
+        emit(std::move(p), data.paper);
     }
 
     void end_ellipse() {
@@ -679,6 +755,10 @@ class DxfReader {
         if (block_ >= 0) {
             d_.block_at(block_).inserts.push_back(std::move(insert));
         } else if (section_ == Section::Entities) {
+            if (paper_) {
+                ++d_.paper_space_entities;
+                return;
+            }
             d_.inserts.push_back(std::move(insert));
         }
     }
@@ -711,6 +791,10 @@ class DxfReader {
     bool invalid_ = false;
     std::string header_variable_;
     bool polyline_active_ = false;
+    bool paper_ = false;  // group code 67 = 1: the entity is drawn in paper space
+    std::map<std::string, std::uint64_t> not_imported_;
+    std::size_t unknown_names_ = 0;
+    static constexpr std::size_t kMaxUnknownTypes = 4;
 };
 
 }  // namespace
@@ -721,17 +805,43 @@ void read_dxf_drawing(std::istream& in, CadDrawing& drawing) {
 }
 
 bool import_dxf(const std::string& path, Mesh& mesh, Document* document, DxfImportReport* report) {
-    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    const auto refuse = [&](std::string text) {
+        if (report != nullptr) report->error = std::move(text);
+        return false;
+    };
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        return refuse("the path is empty or holds a zero byte");
+    }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec)) return false;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(path), ec);
+    if (!std::filesystem::exists(status)) return refuse("the file does not exist");
+    if (!std::filesystem::is_regular_file(status)) return refuse("it is not a regular file");
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in.is_open()) return false;
+    if (!in.is_open()) return refuse("the file cannot be opened");
     mesh = Mesh();
     CadDrawing drawing;
     read_dxf_drawing(in, drawing);
     const bool ok = build_cad_drawing(drawing, mesh, document);
-    if (report != nullptr) fill_cad_import_report(drawing, *report);
-    return ok;
+    if (report != nullptr) {
+        report->error.clear();
+        fill_cad_import_report(drawing, *report);
+    }
+    if (!ok) {
+        // A refusal of the build (a budget) is the reason; else what the drawing lacked.
+        if (!drawing.refusal.empty()) return refuse(drawing.refusal);
+        std::string why = "the drawing has no lines, arcs, circles, polylines, splines or blocks "
+                          "in model space";
+        if (drawing.paper_space_entities > 0) {
+            why += " (" + std::to_string(drawing.paper_space_entities) +
+                   " entities are in paper space)";
+        }
+        if (!drawing.not_imported.empty()) {
+            why = "DXF entities not imported (no Zelkor equivalent yet): " + drawing.not_imported;
+        }
+        return refuse(why);
+    }
+    return true;
 }
 
 }  // namespace zelkor

@@ -1,8 +1,11 @@
-// DXF export of mesh edges. One validity pass, then the LINE text is formatted in groups of
-// edges (each group in parallel blocks, appended in order) and streamed to the safe writer.
+// DXF export of a model's lines. The distinct segments are gathered first (one hash lookup
+// each), then the LINE text is formatted in groups of segments (each group in parallel blocks,
+// appended in order) and streamed to the safe writer.
 #include "exchange/dxf_writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -15,10 +18,9 @@ namespace zelkor {
 
 namespace {
 
-// Edges formatted per write; bounds the text held in memory.
-constexpr std::uint64_t kEdgesPerWrite = 1u << 18;
+// Segments formatted per write; bounds the text held in memory.
+constexpr std::uint64_t kSegmentsPerWrite = 1u << 18;
 
-// An alive edge whose half-edge, twin and both end vertices are in range and alive.
 bool usable_edge(const Mesh& mesh, std::uint64_t e, Vec3& start, Vec3& end) {
     const Edge& edge = mesh.edges()[e];
     if (!edge.alive) return false;
@@ -47,7 +49,59 @@ void write_line_entity(NumberWriter& w, Vec3 a, Vec3 b) {
     append_text(w, "\r\n");
 }
 
+// A coordinate's bits with -0 read as 0, so that one point has one key.
+std::uint32_t coordinate_bits(float f) {
+    return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f);
+}
+
 }  // namespace
+
+bool DxfSegments::Key::operator==(const Key& o) const {
+    return std::memcmp(bits, o.bits, sizeof bits) == 0;
+}
+
+std::size_t DxfSegments::KeyHash::operator()(const Key& k) const {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const std::uint32_t b : k.bits) h = (h ^ b) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+bool DxfSegments::add(Vec3 a, Vec3 b) {
+    // "inf" or "nan" in a coordinate makes readers refuse the whole drawing.
+    if (!is_finite(a) || !is_finite(b)) {
+        non_finite_ = true;
+        return false;
+    }
+    Key ka{{coordinate_bits(a.x), coordinate_bits(a.y), coordinate_bits(a.z),
+            coordinate_bits(b.x), coordinate_bits(b.y), coordinate_bits(b.z)}};
+    const bool a_first = std::lexicographical_compare(ka.bits, ka.bits + 3, ka.bits + 3, ka.bits + 6);
+    if (std::equal(ka.bits, ka.bits + 3, ka.bits + 3)) return false;  // no length
+    Key key = ka;
+    if (!a_first) {
+        std::copy(ka.bits + 3, ka.bits + 6, key.bits);
+        std::copy(ka.bits, ka.bits + 3, key.bits + 3);
+    }
+    if (!seen_.insert(key).second) return false;
+    ends_.push_back(a);
+    ends_.push_back(b);
+    return true;
+}
+
+std::uint64_t DxfSegments::add_mesh(const Mesh& mesh, const Mat4* world) {
+    const std::uint64_t before = size();
+    auto place = [&](Vec3 p) { return world != nullptr ? world->transform_point(p) : p; };
+    for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
+        Vec3 a, b;
+        if (usable_edge(mesh, e, a, b)) add(place(a), place(b));
+    }
+    for (const Curve& curve : mesh.curves()) {
+        if (!curve.alive) continue;
+        const std::vector<Vec3> points = curve.polyline_points();
+        for (std::size_t i = 1; i < points.size(); ++i) add(place(points[i - 1]), place(points[i]));
+        if (curve.closed && points.size() > 2) add(place(points.back()), place(points.front()));
+    }
+    return size() - before;
+}
 
 std::string dxf_export_refusal(const Mesh& mesh) {
     for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
@@ -59,34 +113,35 @@ std::string dxf_export_refusal(const Mesh& mesh) {
     return {};
 }
 
-bool export_dxf(const std::string& path, const Mesh& mesh) {
+bool export_dxf_segments(const std::string& path, const DxfSegments& segments) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
-    // "inf" or "nan" in a coordinate makes readers refuse the whole drawing, and leaving
-    // those edges out would lose them without a word: nothing is written.
-    if (!dxf_export_refusal(mesh).empty()) return false;
+    if (segments.has_non_finite()) return false;
     platform::AtomicFileWriter out{std::filesystem::path(path)};
     if (!out.good()) return false;
     out.write(std::string_view("0\r\nSECTION\r\n2\r\nENTITIES\r\n"));
-    const std::uint64_t edge_count = mesh.edges().size();
-    std::uint64_t written = 0;
+    const std::vector<Vec3>& ends = segments.ends();
+    const std::uint64_t count = segments.size();
     std::string text;
-    for (std::uint64_t first = 0; first < edge_count && out.good(); first += kEdgesPerWrite) {
-        const std::uint64_t n = std::min(kEdgesPerWrite, edge_count - first);
-        for (std::uint64_t e = first; e < first + n; ++e) {
-            Vec3 a, b;
-            if (usable_edge(mesh, e, a, b)) ++written;
-        }
+    for (std::uint64_t first = 0; first < count && out.good(); first += kSegmentsPerWrite) {
+        const std::uint64_t n = std::min(kSegmentsPerWrite, count - first);
         text.clear();
         NumberWriter w{&text};
         format_lines_chunked(w, static_cast<std::size_t>(n), [&](NumberWriter& lw, std::size_t i) {
-            Vec3 a, b;
-            if (usable_edge(mesh, first + i, a, b)) write_line_entity(lw, a, b);
+            const std::uint64_t s = first + i;
+            write_line_entity(lw, ends[2 * s], ends[2 * s + 1]);
         });
         out.write(text);
     }
     out.write(std::string_view("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
     if (!out.commit()) return false;
-    return written > 0;
+    return count > 0;
+}
+
+bool export_dxf(const std::string& path, const Mesh& mesh) {
+    if (!dxf_export_refusal(mesh).empty()) return false;
+    DxfSegments segments;
+    segments.add_mesh(mesh);
+    return export_dxf_segments(path, segments);
 }
 
 }  // namespace zelkor

@@ -2,6 +2,7 @@
 // node's local matrix and fixed-length float arrays. Each is a pure function of its inputs.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "exchange/gltf_import.h"
@@ -78,40 +79,179 @@ std::string decode_base64(std::string_view text) {
     return out;
 }
 
-GltfAccessorView read_gltf_accessor(const JsonValue& root, int index, const GltfBufferList& buffers) {
-    GltfAccessorView view;
-    const JsonValue* accessors = array_member(root, "accessors");
+namespace {
+
+// LENGTH bytes from byte EXTRA of buffer view VIEW_INDEX: within the view and its buffer, or
+// false with the reason.
+bool view_bytes(const JsonValue& root, int view_index, std::uint64_t extra, std::uint64_t length,
+                const GltfBufferList& buffers, std::string_view& out, std::string& why) {
     const JsonValue* views = array_member(root, "bufferViews");
-    if (accessors == nullptr || views == nullptr) return view;
-    if (index < 0 || static_cast<std::size_t>(index) >= accessors->items.size()) return view;
-    const JsonValue& acc = accessors->items[static_cast<std::size_t>(index)];
-    const int view_index = json_int_member(acc, "bufferView", -1);
-    if (view_index < 0 || static_cast<std::size_t>(view_index) >= views->items.size()) return view;
+    if (view_index < 0 || views == nullptr ||
+        static_cast<std::size_t>(view_index) >= views->items.size()) {
+        why = "names buffer view " + std::to_string(view_index) + ", which does not exist";
+        return false;
+    }
     const JsonValue& bv = views->items[static_cast<std::size_t>(view_index)];
     const int buffer_index = json_int_member(bv, "buffer", 0);
-    if (buffer_index < 0 || static_cast<std::size_t>(buffer_index) >= buffers.size()) return view;
+    if (buffer_index < 0 || static_cast<std::size_t>(buffer_index) >= buffers.size()) {
+        why = "lies in buffer " + std::to_string(buffer_index) + ", which does not exist";
+        return false;
+    }
+    const std::string_view data = buffers[static_cast<std::size_t>(buffer_index)];
+    const auto offset = static_cast<std::uint64_t>(std::max(json_int_member(bv, "byteOffset", 0), 0));
+    const auto view_length =
+        static_cast<std::uint64_t>(std::max(json_int_member(bv, "byteLength", 0), 0));
+    if (extra + length > view_length || offset + extra + length > data.size()) {
+        why = data.empty() ? "lies in buffer " + std::to_string(buffer_index) +
+                                 ", which was not found or is empty"
+                           : "runs past its buffer view or buffer";
+        return false;
+    }
+    out = data.substr(offset + extra, length);
+    return true;
+}
 
+// Applies the "sparse" member of accessor ACC to VIEW (valid, or an accessor without a buffer
+// view, whose elements start as zeros): a dense copy in STORE with every listed element
+// replaced. False with the reason when the substitution cannot be read.
+bool apply_sparse(const JsonValue& root, const JsonValue& sparse, const GltfBufferList& buffers,
+                  GltfSparseStore& store, GltfAccessorView& view, std::string& why) {
+    const std::uint64_t element =
+        static_cast<std::uint64_t>(component_size(view.component_type)) * view.component_count;
+    const std::uint64_t bytes = element * view.count;
+    if (view.count > kGltfMaxVertices || bytes > kGltfMaxSparseBytes - store.bytes) {
+        why = "is sparse over more elements than an import may expand";
+        return false;
+    }
+    const int count = json_int_member(sparse, "count", 0);
+    const JsonValue* indices = json_member(sparse, "indices");
+    const JsonValue* values = json_member(sparse, "values");
+    if (count <= 0 || indices == nullptr || values == nullptr) {
+        why = "has a sparse member without a count, indices or values";
+        return false;
+    }
+    const int index_type = json_int_member(*indices, "componentType", 0);
+    const int index_size = index_type == 5121 ? 1 : index_type == 5123 ? 2 : index_type == 5125 ? 4 : 0;
+    if (index_size == 0) {
+        why = "has sparse indices of component type " + std::to_string(index_type) +
+              ", not an unsigned integer";
+        return false;
+    }
+    const auto n = static_cast<std::uint64_t>(count);
+    std::string_view index_bytes, value_bytes;
+    const auto offset_of = [](const JsonValue& v) {
+        return static_cast<std::uint64_t>(std::max(json_int_member(v, "byteOffset", 0), 0));
+    };
+    std::string part;
+    if (!view_bytes(root, json_int_member(*indices, "bufferView", -1), offset_of(*indices),
+                    n * index_size, buffers, index_bytes, part)) {
+        why = "has sparse indices that " + part;
+        return false;
+    }
+    if (!view_bytes(root, json_int_member(*values, "bufferView", -1), offset_of(*values),
+                    n * element, buffers, value_bytes, part)) {
+        why = "has sparse values that " + part;
+        return false;
+    }
+    std::string dense(bytes, '\0');
+    if (view.valid) {
+        for (std::uint64_t i = 0; i < view.count; ++i) {
+            std::memcpy(dense.data() + i * element, view.data.data() + view.offset + i * view.stride,
+                        element);
+        }
+    }
+    for (std::uint64_t k = 0; k < n; ++k) {
+        std::uint32_t at = 0;
+        const auto* p = reinterpret_cast<const unsigned char*>(index_bytes.data() + k * index_size);
+        for (int b = index_size - 1; b >= 0; --b) at = (at << 8) | p[b];
+        if (at >= view.count) {
+            why = "has sparse index " + std::to_string(at) + ", past its " +
+                  std::to_string(view.count) + " elements";
+            return false;
+        }
+        std::memcpy(dense.data() + std::uint64_t(at) * element, value_bytes.data() + k * element,
+                    element);
+    }
+    store.bytes += bytes;
+    store.copies.push_back(std::move(dense));
+    view.data = store.copies.back();
+    view.offset = 0;
+    view.stride = element;
+    view.valid = true;
+    return true;
+}
+
+}  // namespace
+
+GltfAccessorView read_gltf_accessor(const JsonValue& root, int index, const GltfBufferList& buffers,
+                                    std::string* problem, GltfSparseStore* sparse_store) {
+    GltfAccessorView view;
+    const auto fail = [&](const std::string& text) {
+        if (problem != nullptr) *problem = "accessor " + std::to_string(index) + " " + text;
+        view.valid = false;
+        return view;
+    };
+    const JsonValue* accessors = array_member(root, "accessors");
+    if (accessors == nullptr || index < 0 ||
+        static_cast<std::size_t>(index) >= accessors->items.size()) {
+        return fail("does not exist");
+    }
+    const JsonValue& acc = accessors->items[static_cast<std::size_t>(index)];
+    const JsonValue* sparse = json_member(acc, "sparse");
+    if (sparse != nullptr && !sparse->is_object()) sparse = nullptr;
     view.component_type = json_int_member(acc, "componentType", 0);
     view.component_count = component_count_of(json_string_member(acc, "type", ""));
     const int count = json_int_member(acc, "count", 0);
     view.count = count > 0 ? static_cast<std::uint64_t>(count) : 0;
     const int size = component_size(view.component_type);
-    if (size == 0 || view.component_count == 0) return view;
-
+    if (size == 0) {
+        return fail("has component type " + std::to_string(view.component_type) +
+                    ", which is not read");
+    }
+    if (view.component_count == 0) return fail("has a type other than SCALAR or VEC2 to VEC4");
+    if (view.count == 0) return fail("holds no element");
     const std::uint64_t element = static_cast<std::uint64_t>(size) * view.component_count;
-    const int byte_stride = json_int_member(bv, "byteStride", 0);
-    view.stride = byte_stride > 0 ? static_cast<std::uint64_t>(byte_stride) : element;
-    const std::uint64_t view_offset =
-        static_cast<std::uint64_t>(std::max(json_int_member(bv, "byteOffset", 0), 0));
-    const std::uint64_t view_length =
-        static_cast<std::uint64_t>(std::max(json_int_member(bv, "byteLength", 0), 0));
-    view.offset = view_offset +
-                  static_cast<std::uint64_t>(std::max(json_int_member(acc, "byteOffset", 0), 0));
-    view.data = buffers[static_cast<std::size_t>(buffer_index)];
-    if (view.count == 0) return view;
-    // Counts and strides are below 2^31 and offsets below 2^32: no sum here can wrap.
-    const std::uint64_t end = (view.count - 1) * view.stride + view.offset + element;
-    view.valid = end <= view_offset + view_length && end <= view.data.size();
+
+    // The base elements: from the buffer view, or zeros for a sparse accessor without one.
+    const int view_index = json_int_member(acc, "bufferView", -1);
+    if (view_index >= 0 || sparse == nullptr) {
+        const JsonValue* views = array_member(root, "bufferViews");
+        if (view_index < 0) return fail("has no buffer view");
+        if (views == nullptr || static_cast<std::size_t>(view_index) >= views->items.size()) {
+            return fail("names buffer view " + std::to_string(view_index) + ", which does not exist");
+        }
+        const JsonValue& bv = views->items[static_cast<std::size_t>(view_index)];
+        const int buffer_index = json_int_member(bv, "buffer", 0);
+        if (buffer_index < 0 || static_cast<std::size_t>(buffer_index) >= buffers.size()) {
+            return fail("lies in buffer " + std::to_string(buffer_index) + ", which does not exist");
+        }
+        const int byte_stride = json_int_member(bv, "byteStride", 0);
+        view.stride = byte_stride > 0 ? static_cast<std::uint64_t>(byte_stride) : element;
+        const std::uint64_t view_offset =
+            static_cast<std::uint64_t>(std::max(json_int_member(bv, "byteOffset", 0), 0));
+        const std::uint64_t view_length =
+            static_cast<std::uint64_t>(std::max(json_int_member(bv, "byteLength", 0), 0));
+        view.offset = view_offset +
+                      static_cast<std::uint64_t>(std::max(json_int_member(acc, "byteOffset", 0), 0));
+        view.data = buffers[static_cast<std::size_t>(buffer_index)];
+        // Counts and strides are below 2^31 and offsets below 2^32: no sum here can wrap.
+        const std::uint64_t end = (view.count - 1) * view.stride + view.offset + element;
+        view.valid = end <= view_offset + view_length && end <= view.data.size();
+        if (!view.valid) {
+            if (view.data.empty()) {
+                return fail("lies in buffer " + std::to_string(buffer_index) +
+                            ", which was not found or is empty");
+            }
+            return fail("ends at byte " + std::to_string(end) + ", past its buffer view (" +
+                        std::to_string(view_offset + view_length) + ") or buffer (" +
+                        std::to_string(view.data.size()) + ")");
+        }
+    }
+    if (sparse != nullptr) {
+        if (sparse_store == nullptr) return fail("is sparse");
+        std::string why;
+        if (!apply_sparse(root, *sparse, buffers, *sparse_store, view, why)) return fail(why);
+    }
     return view;
 }
 

@@ -45,16 +45,28 @@ float read_f32(const char* p) {
 
 // The JSON text and binary chunk of a GLB file; false for a damaged container.
 bool read_glb(const std::string& bytes, std::string_view& json, std::string_view& bin,
-              bool& has_bin) {
-    if (bytes.size() < 20) return false;
-    if (read_u32(bytes.data() + 4) != 2) return false;
-    if (read_u32(bytes.data() + 8) > bytes.size()) return false;
+              bool& has_bin, std::string* why) {
+    const auto refuse = [&](std::string text) {
+        note_refusal(why, "GLB: " + std::move(text));
+        return false;
+    };
+    if (bytes.size() < 20) return refuse("the file has fewer than the 20 bytes of a container");
+    if (read_u32(bytes.data() + 4) != 2) {
+        return refuse("version " + std::to_string(read_u32(bytes.data() + 4)) +
+                      " is not read (only 2)");
+    }
+    if (read_u32(bytes.data() + 8) > bytes.size()) {
+        return refuse("the header declares " + std::to_string(read_u32(bytes.data() + 8)) +
+                      " bytes but the file has " + std::to_string(bytes.size()));
+    }
     std::uint64_t at = 12;
     while (bytes.size() - at >= 8) {
         const std::uint64_t length = read_u32(bytes.data() + at);
         const std::uint32_t type = read_u32(bytes.data() + at + 4);
         at += 8;
-        if (length > bytes.size() - at) return false;
+        if (length > bytes.size() - at) {
+            return refuse("the chunk at byte " + std::to_string(at - 8) + " runs past the end of the file");
+        }
         const std::string_view data(bytes.data() + at, length);
         if (type == kChunkJson) json = data;
         if (type == kChunkBin) {
@@ -63,7 +75,8 @@ bool read_glb(const std::string& bytes, std::string_view& json, std::string_view
         }
         at += length;
     }
-    return !json.empty();
+    if (json.empty()) return refuse("the container has no JSON chunk");
+    return true;
 }
 
 // Buffer storage of one import: every byte list the buffer views point into.
@@ -137,6 +150,11 @@ bool load_buffers(const JsonValue& root, const std::string& path, bool is_glb,
 
 // One primitive of a mesh, resolved once.
 struct Primitive {
+    int mesh = -1;   // its mesh and place in that mesh's list, for refusals
+    int index = -1;
+    int position_accessor = -1;
+    int index_accessor = -1;
+    std::string problem;  // why its positions or indices are unusable
     int mode = 4;
     GltfAccessorView positions;
     GltfAccessorView uvs;
@@ -182,6 +200,7 @@ struct GltfImportContext {
     GltfBufferList buffers;
     std::vector<Node> nodes;
     std::vector<std::vector<Primitive>> meshes;
+    GltfSparseStore sparse;  // dense copies of sparse accessors the primitives point into
     Mesh* target = nullptr;
     std::vector<PendingUvList> pending;  // face ids final, rising
     std::uint64_t visits = 0;
@@ -189,33 +208,52 @@ struct GltfImportContext {
     std::uint64_t triangles = 0;
     bool over_budget = false;
     ImportReport report;  // faces dropped, and why the import was refused
+    // Why the first primitive that added nothing added nothing; why a budget ran out.
+    std::string skipped;
+    std::string budget;
     // Scratch list reused by every primitive: each element's vertex id (kNoId when it adds
     // none). Every entry a primitive reads is written first, so it is never cleared.
     std::unique_ptr<std::uint32_t[]> ids;
     std::uint64_t id_room = 0;
 };
 
-Primitive resolve_primitive(const GltfImportContext& ctx, const JsonValue& p) {
+Primitive resolve_primitive(GltfImportContext& ctx, const JsonValue& p, int mesh, int index) {
     Primitive prim;
+    prim.mesh = mesh;
+    prim.index = index;
     prim.mode = json_int_member(p, "mode", 4);
     const JsonValue* attributes = json_member(p, "attributes");
     if (attributes == nullptr || !attributes->is_object()) {
         prim.mode = -1;
         return prim;
     }
-    prim.positions = read_gltf_accessor(*ctx.root, json_int_member(*attributes, "POSITION", -1),
-                                        ctx.buffers);
+    prim.position_accessor = json_int_member(*attributes, "POSITION", -1);
+    if (prim.position_accessor < 0) {
+        prim.problem = "has no POSITION attribute";
+    } else {
+        prim.positions = read_gltf_accessor(*ctx.root, prim.position_accessor, ctx.buffers,
+                                            &prim.problem, &ctx.sparse);
+    }
     const int uv_index = json_int_member(*attributes, "TEXCOORD_0", -1);
     if (uv_index >= 0) {
-        prim.uvs = read_gltf_accessor(*ctx.root, uv_index, ctx.buffers);
+        prim.uvs = read_gltf_accessor(*ctx.root, uv_index, ctx.buffers, nullptr, &ctx.sparse);
         prim.has_uvs = prim.uvs.valid && prim.uvs.component_type == 5126 &&
                        prim.uvs.component_count == 2 && prim.uvs.count == prim.positions.count;
     }
     const int index_accessor = json_int_member(p, "indices", -1);
     if (index_accessor >= 0) {
         prim.has_index_accessor = true;
-        prim.indices = read_gltf_accessor(*ctx.root, index_accessor, ctx.buffers);
+        prim.index_accessor = index_accessor;
+        std::string problem;
+        prim.indices =
+            read_gltf_accessor(*ctx.root, index_accessor, ctx.buffers, &problem, &ctx.sparse);
         prim.indices_usable = prim.indices.valid && prim.indices.component_count == 1;
+        if (!prim.indices.valid) {
+            prim.problem = "has indices that cannot be read: " + problem;
+        } else if (!prim.indices_usable) {
+            prim.problem = "has an index accessor (" + std::to_string(index_accessor) +
+                           ") that is not SCALAR";
+        }
     }
     return prim;
 }
@@ -305,12 +343,45 @@ void triangle_elements(const Primitive& prim, std::uint64_t t, std::uint32_t c[3
 
 // Adds one primitive placed by W; returns the number of faces added. Its vertices are added
 // first, then its triangles in order as island faces, as one-by-one adds would number them.
-std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, const Mat4& w) {
-    if (prim.mode != 4 && prim.mode != 5 && prim.mode != 6) return 0;
+// Notes why PRIM added nothing, when it is the first primitive that did.
+void note_skipped(GltfImportContext& ctx, const Primitive& prim, const std::string& text) {
+    if (!ctx.skipped.empty()) return;
+    ctx.skipped = "mesh " + std::to_string(prim.mesh) + " primitive " + std::to_string(prim.index) +
+                  " " + text;
+}
+
+// Why a primitive with these positions can add nothing, or empty when it can.
+std::string position_problem(const Primitive& prim) {
+    static const char* const kModes[] = {"points", "lines", "line loops", "line strips"};
+    if (prim.mode < 0) return "has no attributes";
+    if (prim.mode != 4 && prim.mode != 5 && prim.mode != 6) {
+        const std::string what = prim.mode >= 0 && prim.mode <= 3
+                                     ? std::string(kModes[prim.mode])
+                                     : "mode " + std::to_string(prim.mode);
+        return "draws " + what + "; only triangles are read";
+    }
     const GltfAccessorView& pos = prim.positions;
-    if (!pos.valid || pos.component_type != 5126 || pos.component_count != 3) return 0;
+    if (!pos.valid) return "has unreadable positions: " + prim.problem;
+    if (pos.component_type != 5126 || pos.component_count != 3) {
+        return "has positions (accessor " + std::to_string(prim.position_accessor) +
+               ") that are not float VEC3";
+    }
+    return {};
+}
+
+std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, const Mat4& w) {
+    if (prim.mode != 4 && prim.mode != 5 && prim.mode != 6) {
+        note_skipped(ctx, prim, position_problem(prim));
+        return 0;
+    }
+    const GltfAccessorView& pos = prim.positions;
+    if (!pos.valid || pos.component_type != 5126 || pos.component_count != 3) {
+        note_skipped(ctx, prim, position_problem(prim));
+        return 0;
+    }
     if (pos.count > kGltfMaxVertices - ctx.vertices) {
         ctx.over_budget = true;
+        ctx.budget = "the asset places more than " + std::to_string(kGltfMaxVertices) + " vertices";
         return 0;
     }
     ctx.vertices += pos.count;
@@ -319,7 +390,10 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     // the transform adds none, and its triangles are dropped and counted, as are triangles
     // whose corners collapse (a node scaled to nothing).
     add_primitive_vertices(ctx, pos, w);
-    if (prim.has_index_accessor && !prim.indices_usable) return 0;
+    if (prim.has_index_accessor && !prim.indices_usable) {
+        note_skipped(ctx, prim, prim.problem);
+        return 0;
+    }
 
     const std::uint64_t n = prim.has_index_accessor ? prim.indices.count : pos.count;
     std::uint64_t triangle_count = 0;
@@ -327,6 +401,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     if (prim.mode != 4 && n >= 3) triangle_count = n - 2;
     if (triangle_count > kGltfMaxTriangles - ctx.triangles) {
         ctx.over_budget = true;
+        ctx.budget = "the asset places more than " + std::to_string(kGltfMaxTriangles) + " triangles";
         return 0;
     }
 
@@ -337,6 +412,10 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     std::vector<RingPart> parts(chunks);
     std::vector<PendingUvList> uvs(prim.has_uvs ? chunks : 0);
     std::vector<ImportReport> drops(chunks);
+    // Per chunk, the first index past the positions (kNoId when none) and whether a corner
+    // was not finite: what is named when the primitive keeps no triangle.
+    std::vector<std::uint32_t> first_bad_index(chunks, kNoId);
+    std::vector<std::uint8_t> non_finite(chunks, 0);
     const std::uint32_t* element_ids = ctx.ids.get();
     const StampedArray<Vertex>& vertex_records = ctx.target->vertices();
     parallel_chunks_passing_errors(
@@ -353,7 +432,12 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 std::uint32_t c[3];
                 triangle_elements(prim, t, c);
                 if (mirrored) std::swap(c[1], c[2]);
-                if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) continue;
+                if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) {
+                    if (first_bad_index[k] == kNoId) {
+                        first_bad_index[k] = std::max({c[0], c[1], c[2]});
+                    }
+                    continue;
+                }
                 const std::uint32_t ids[3] = {element_ids[c[0]], element_ids[c[1]],
                                               element_ids[c[2]]};
                 if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
@@ -394,12 +478,31 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
         kept += parts[k].sizes.size();
     }
     ctx.triangles += kept;
-    if (kept == 0) return 0;
+    if (kept == 0) {
+        std::string text = "has no triangle of three different corners";
+        for (std::uint64_t k = 0; k < chunks; ++k) {
+            if (first_bad_index[k] != kNoId) {
+                text = "has index " + std::to_string(first_bad_index[k]) + " (accessor " +
+                       std::to_string(prim.index_accessor) + "), past the " +
+                       std::to_string(pos.count) + " vertices of its positions";
+                break;
+            }
+            if (non_finite[k]) {
+                text = "has positions (accessor " + std::to_string(prim.position_accessor) +
+                       ") that are not finite numbers";
+                break;
+            }
+        }
+        if (triangle_count == 0) text = "has fewer than three corners";
+        note_skipped(ctx, prim, text);
+        return 0;
+    }
 
     Mesh& mesh = *ctx.target;
     std::uint32_t first_face = 0;
     if (!add_faces_from_ring_parts(mesh, parts, first_face)) {
         ctx.over_budget = true;  // ids beyond the 32-bit range
+        ctx.budget = "the asset has more vertices or faces than the model can hold";
         return 0;
     }
     if (prim.has_uvs) {
@@ -454,6 +557,8 @@ void visit_gltf_node(GltfImportContext& ctx, int root, const Mat4& parent, Visit
         if (s.node < 0 || static_cast<std::size_t>(s.node) >= ctx.nodes.size()) continue;
         if (++ctx.visits > kGltfMaxNodeVisits) {
             ctx.over_budget = true;
+            ctx.budget = "the node graph makes more than " + std::to_string(kGltfMaxNodeVisits) +
+                         " node visits";
             return;
         }
         const Node& node = ctx.nodes[static_cast<std::size_t>(s.node)];
@@ -539,7 +644,8 @@ void read_scene_graph(GltfImportContext& ctx) {
             const JsonValue* prims = json_member(meshes->items[m], "primitives");
             if (prims == nullptr || !prims->is_array()) continue;
             for (const JsonValue& p : prims->items) {
-                ctx.meshes[m].push_back(resolve_primitive(ctx, p));
+                ctx.meshes[m].push_back(resolve_primitive(
+                    ctx, p, static_cast<int>(m), static_cast<int>(ctx.meshes[m].size())));
             }
         }
     }
@@ -666,16 +772,30 @@ void read_scene_graph(GltfImportContext& ctx) {
 }
 
 bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
+    std::string* why = &report.refusal;
     std::string bytes;
-    if (!read_file_bytes(path, bytes) || bytes.size() <= 11) return false;
+    if (!read_file_bytes(path, bytes, why)) return false;
+    if (bytes.size() <= 11) {
+        note_refusal(why, "the file has " + std::to_string(bytes.size()) +
+                              " bytes, too few for glTF");
+        return false;
+    }
     std::string_view json_text = bytes;
     std::string_view bin;
     bool has_bin = false;
     const bool is_glb = read_u32(bytes.data()) == kMagicGltf;
-    if (is_glb && !read_glb(bytes, json_text, bin, has_bin)) return false;
+    if (is_glb && !read_glb(bytes, json_text, bin, has_bin, why)) return false;
 
     JsonValue root;
-    if (!json_parse(json_text, root) || !root.is_object()) return false;
+    std::string json_error;
+    if (!json_parse(json_text, root, &json_error)) {
+        note_refusal(why, "the text is not JSON (" + json_error + ")");
+        return false;
+    }
+    if (!root.is_object()) {
+        note_refusal(why, "the JSON text is not an object");
+        return false;
+    }
 
     GltfImportContext ctx;
     ctx.root = &root;
@@ -683,6 +803,8 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     if (!load_buffers(root, path, is_glb, has_bin ? bin : std::string_view(), store,
                       ctx.buffers)) {
         target = Mesh{};
+        note_refusal(why, "the buffers' files together pass " +
+                              std::to_string(kMaxBufferFileBytes) + " bytes");
         return false;
     }
     target = Mesh{};
@@ -691,18 +813,31 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     report = ctx.report;
     if (ctx.over_budget) {
         target = Mesh{};
+        note_refusal(why, ctx.budget);
         return false;
     }
+    const std::string skipped = std::move(ctx.skipped);
     // Everything read from the files is in the mesh or the pending UVs now: their memory
     // serves the weld and link.
     ctx.meshes.clear();
+    ctx.sparse = GltfSparseStore{};
     ctx.buffers.clear();
     ctx.ids.reset();
     ctx.id_room = 0;
     store = BufferStore{};
+    const JsonValue* mesh_list = json_member(root, "meshes");
+    const bool root_has_meshes = mesh_list != nullptr && mesh_list->is_array() &&
+                                 !mesh_list->items.empty();
     root = JsonValue{};
     std::string().swap(bytes);
-    finish_import(target, ctx.pending);
+    const bool placed = target.count_alive_faces() > 0;
+    finish_import(target, ctx.pending, why);
+    // Faces dropped for their corners are named by the report's counts instead.
+    if (!placed && report.dropped() == 0) {
+        note_refusal(why, !skipped.empty() ? skipped
+                          : root_has_meshes ? std::string("no node of the scene places a mesh")
+                                            : std::string("the asset has no mesh"));
+    }
     return target.count_alive_faces() > 0;
 }
 
@@ -719,6 +854,7 @@ bool import_gltf(const std::string& path, Mesh& target, ImportReport* report) {
     } catch (const std::exception&) {
         // Exhausted memory part-way: nothing half-built is handed back.
         target = Mesh{};
+        note_refusal(&r.refusal, "the model does not fit in memory");
         return false;
     }
 }

@@ -6,6 +6,7 @@
 // bytes that back it, and per-import budgets bound the node visits, vertices and triangles.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,22 @@ struct GltfAccessorView {
 // skipped; leftover bits at the end are dropped.
 std::string decode_base64(std::string_view text);
 
+// Most bytes the dense copies of sparse accessors may take in one import.
+inline constexpr std::uint64_t kGltfMaxSparseBytes = std::uint64_t(1) << 30;
+
+// The dense copies of the sparse accessors an import has read, and their bytes so far.
+struct GltfSparseStore {
+    std::deque<std::string> copies;
+    std::uint64_t bytes = 0;
+};
+
 // Resolves accessor INDEX of ROOT against its buffer view and BUFFERS (64-bit arithmetic).
-GltfAccessorView read_gltf_accessor(const JsonValue& root, int index, const GltfBufferList& buffers);
+// A sparse accessor (its base elements from its buffer view, or zeros without one) becomes a
+// dense copy in SPARSE_STORE with every listed element replaced; without a store it is
+// invalid. When the view is invalid, *PROBLEM (when given) says why, naming the accessor.
+GltfAccessorView read_gltf_accessor(const JsonValue& root, int index, const GltfBufferList& buffers,
+                                    std::string* problem = nullptr,
+                                    GltfSparseStore* sparse_store = nullptr);
 
 // When member NAME of OBJECT is an array of exactly N elements, each number element is taken
 // and each other element gets its default; otherwise all N defaults are taken.
@@ -61,7 +76,8 @@ namespace io {
 // TARGET untouched; after that TARGET is replaced, and it is left empty when a budget runs out.
 // A node graph with a cycle is refused ("node 3 is its own ancestor"), and so is one that
 // asks for more than the budgets; REPORT (when given) receives the refusal and the faces
-// dropped for corners that are not finite, out of range or collapsed.
+// dropped for corners that are not finite, out of range or collapsed; on any false result
+// the refusal says why (the container's fault, or the first primitive that added nothing).
 bool import_gltf(const std::string& path, Mesh& target, ImportReport* report = nullptr);
 
 }  // namespace io

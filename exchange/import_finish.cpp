@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "core/mesh/bulk_build.h"
 #include "core/persist/number_text.h"
@@ -176,22 +177,116 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
     mesh.set_valid_uv_count(mesh.valid_uv_count() + fresh);
 }
 
-void finish_import(Mesh& mesh, std::span<const PendingUvList> parts) {
-    mesh.weld_vertices(1e-4f);
-    mesh.link_shared_edges();
-    store_face_uvs(mesh, parts);
+float import_weld_tolerance(const Mesh& mesh) {
+    const StampedArray<HalfEdge>& halves = mesh.half_edges();
+    const StampedArray<Vertex>& vs = mesh.vertices();
+    const std::uint64_t hc = halves.size();
+    const std::uint64_t vc = vs.size();
+    const std::uint64_t chunks = (hc + kCornersPerChunk - 1) / kCornersPerChunk;
+    std::vector<float> shortest(chunks, kImportWeldTolerance * kImportWeldTolerance * 16.0f);
+    parallel_chunks(hc, kCornersPerChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t k) {
+        float best = shortest[k];
+        for (std::uint64_t h = a; h < b; ++h) {
+            const HalfEdge& he = halves[h];
+            if (!he.alive || he.face == kNoId || he.next >= hc) continue;
+            const std::uint32_t u = he.vertex;
+            const std::uint32_t w = halves[he.next].vertex;
+            if (u >= vc || w >= vc) continue;
+            const Vec3 d = vs[u].position() - vs[w].position();
+            const float len_sq = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (len_sq > 0.0f && len_sq < best) best = len_sq;
+        }
+        shortest[k] = best;
+    });
+    float best = kImportWeldTolerance * kImportWeldTolerance * 16.0f;
+    for (const float v : shortest) best = std::min(best, v);
+    return std::min(kImportWeldTolerance, 0.25f * std::sqrt(best));
 }
 
-bool read_file_bytes(const std::filesystem::path& path, std::string& out) {
+std::uint64_t erase_collapsed_faces(Mesh& mesh) {
+    const StampedArray<HalfEdge>& halves = mesh.half_edges();
+    const StampedArray<Face>& faces = mesh.faces();
+    const std::uint64_t hc = halves.size();
+    const std::uint64_t fc = faces.size();
+    const std::uint64_t chunks = (fc + kCornersPerChunk - 1) / kCornersPerChunk;
+    std::vector<std::vector<std::uint32_t>> found(chunks);
+    parallel_chunks(fc, kCornersPerChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t k) {
+        std::vector<std::uint32_t> ring;
+        for (std::uint64_t f = a; f < b; ++f) {
+            if (!faces[f].alive) continue;
+            ring.clear();
+            std::uint32_t h = faces[f].first_half_edge;
+            for (std::uint64_t steps = 0; h < hc && steps <= hc; ++steps) {
+                ring.push_back(halves[h].vertex);
+                h = halves[h].next;
+                if (h == faces[f].first_half_edge) break;
+            }
+            bool repeated = false;
+            if (ring.size() == 3) {
+                repeated = ring[0] == ring[1] || ring[1] == ring[2] || ring[0] == ring[2];
+            } else {
+                std::sort(ring.begin(), ring.end());
+                repeated = std::adjacent_find(ring.begin(), ring.end()) != ring.end();
+            }
+            if (repeated) found[k].push_back(static_cast<std::uint32_t>(f));
+        }
+    });
+    std::vector<std::uint32_t> collapsed;
+    for (const auto& list : found) collapsed.insert(collapsed.end(), list.begin(), list.end());
+    if (collapsed.empty()) return 0;
+    return mesh.erase_faces(collapsed);
+}
+
+std::uint64_t finish_import(Mesh& mesh, std::span<const PendingUvList> parts, std::string* why) {
+    const std::uint64_t faces_before = mesh.count_alive_faces();
+    std::uint64_t collapsed = 0;
+    if (mesh.weld_vertices(import_weld_tolerance(mesh)) > 0) collapsed = erase_collapsed_faces(mesh);
+    mesh.link_shared_edges();
+    store_face_uvs(mesh, parts);
+    if (faces_before > 0 && collapsed == faces_before) {
+        note_refusal(why, "every face has two corners at one point");
+    }
+    return collapsed;
+}
+
+bool read_file_bytes(const std::filesystem::path& path, std::string& out, std::string* why) {
     out.clear();
     // A zero byte would end the name early and open another file. Folders, devices and
     // pipes are refused by the reader before it opens anything.
-    if (path.empty() || path.native().find('\0') != std::string::npos) return false;
-    if (!platform::read_file(path, out, kMaxImportFileBytes)) {
+    if (path.empty() || path.native().find('\0') != std::string::npos) {
+        note_refusal(why, "the path is empty or holds a zero byte");
+        return false;
+    }
+    std::string error;
+    if (!platform::read_file(path, out, kMaxImportFileBytes, &error)) {
         out.clear();
+        note_refusal(why, error.empty() ? "the file cannot be read" : error);
         return false;
     }
     return true;
+}
+
+void note_refusal(std::string* why, std::string text) {
+    if (why != nullptr && why->empty()) *why = std::move(text);
+}
+
+std::string quote_clip(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    const std::size_t n = std::min(text.size(), kRefusalClipBytes);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    out += '"';
+    if (text.size() > n) out += "...";
+    return out;
 }
 
 }  // namespace zelkor

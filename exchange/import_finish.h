@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,44 @@ struct PendingUvList {
 // while the corner UVs are being logged or snapshotted) one by one.
 void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts);
 
-// The end of every OBJ and glTF import: welds coincident vertices (within 1e-4), links the
-// shared edges, then stores the pending UVs (store_face_uvs).
-void finish_import(Mesh& mesh, std::span<const PendingUvList> parts);
-inline void finish_import(Mesh& mesh, const PendingUvList& pending) {
-    finish_import(mesh, std::span<const PendingUvList>(&pending, 1));
+// The weld reach of an import, in metres, at most.
+inline constexpr float kImportWeldTolerance = 1e-4f;
+
+// The weld reach for MESH: kImportWeldTolerance, or a quarter of the shortest non-zero side
+// of a face when that is less, so that no two corners joined by a side can meet (a small part
+// modelled in metres keeps its faces). One parallel pass over the half-edges.
+float import_weld_tolerance(const Mesh& mesh);
+
+// Erases every alive face whose ring names one vertex more than once (corners that were
+// at one point before the weld); returns how many. One parallel pass over the faces.
+std::uint64_t erase_collapsed_faces(Mesh& mesh);
+
+// The end of every mesh import: welds coincident vertices (import_weld_tolerance), erases
+// the faces that then name a vertex twice, links the shared edges and stores the pending UVs
+// (store_face_uvs). Returns the number of faces erased; when that was every face, *WHY (when
+// given) says so.
+std::uint64_t finish_import(Mesh& mesh, std::span<const PendingUvList> parts,
+                            std::string* why = nullptr);
+inline std::uint64_t finish_import(Mesh& mesh, const PendingUvList& pending,
+                                   std::string* why = nullptr) {
+    return finish_import(mesh, std::span<const PendingUvList>(&pending, 1), why);
 }
 
 // Reads a whole regular file of at most kMaxImportFileBytes; false (OUT emptied) when it
-// cannot be opened, is no regular file (a folder, a device, a pipe) or is larger.
-bool read_file_bytes(const std::filesystem::path& path, std::string& out);
+// cannot be opened, is no regular file (a folder, a device, a pipe) or is larger, with the
+// reason in *WHY when WHY is given.
+bool read_file_bytes(const std::filesystem::path& path, std::string& out,
+                     std::string* why = nullptr);
+
+// Why an import was refused: one sentence, kept in a string the caller passes (or null).
+// The first cause found is the one reported; later calls leave it alone.
+void note_refusal(std::string* why, std::string text);
+
+// Most bytes of a file a refusal quotes.
+inline constexpr std::size_t kRefusalClipBytes = 40;
+
+// TEXT as a refusal quotes it: at most kRefusalClipBytes bytes in double quotes, every byte
+// outside printable ASCII (and the quote and backslash) written as \xNN, "..." after a cut.
+std::string quote_clip(std::string_view text);
 
 }  // namespace zelkor

@@ -37,6 +37,7 @@ bool read_format(ImportFormat format, const std::string& path, Mesh& target, std
         case ImportFormat::kDxf: {
             DxfImportReport r;
             const bool ok = import_dxf(path, target, nullptr, &r);
+            if (!ok) note = " · " + r.error;
             if (ok && (r.splines_imported != 0 || r.splines_refused != 0 || r.inserts_refused != 0)) {
                 std::snprintf(buf, sizeof buf, " · %zu spline(s), %zu insert(s); refused %zu spline(s), %zu insert(s)",
                               static_cast<std::size_t>(r.splines_imported), static_cast<std::size_t>(r.inserts_placed),

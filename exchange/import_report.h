@@ -34,8 +34,10 @@ std::string import_budget_refusal(std::string_view subject, std::uint64_t asked,
 // distinct positions).
 enum class RingFault : std::uint8_t { kNone, kNonFinite, kOutOfRange, kCollapsed };
 
-// The fault of a ring of N corners, point(i) giving corner i's position in ring order. Two
-// corners within the import weld (1e-4 in every axis) count as one position.
+// The fault of a ring of N corners, point(i) giving corner i's position in ring order. Only
+// corners at the very same position count as one: the import's weld is scaled to the model
+// (a small part keeps faces whose sides are below 1e-4 m), and faces the weld does collapse
+// are erased and counted after it.
 template <class PointAt>
 RingFault import_ring_fault(std::uint32_t n, PointAt&& point);
 
@@ -61,7 +63,7 @@ std::string dropped_faces_text(const ImportReport& report);
 // ---------------------------------------------------------------------------------------
 template <class PointAt>
 RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {
-    constexpr float kWeld = 1e-4f;
+    constexpr float kWeld = 0.0f;
     bool out_of_range = false;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Vec3 p = point(i);

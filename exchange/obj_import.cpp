@@ -38,16 +38,44 @@ LineKind classify(std::string_view line) {
     return LineKind::Other;
 }
 
-// Walks the lines of [begin, end), each without its line feed and a carriage return before it.
+// True when the line (without its line feed) ends in a backslash, before an optional
+// carriage return: the next line continues it.
+bool continues(const char* line_begin, const char* eol) {
+    const char* q = eol;
+    if (q > line_begin && q[-1] == '\r') --q;
+    return q > line_begin && q[-1] == '\\';
+}
+
+// Walks the lines of [begin, end), each without its line feed and a carriage return before it:
+// fn(line, start of its first physical line). A line ending in a backslash goes on with the
+// next one, the backslash read as a space.
 template <class Fn>
 void for_each_line(const char* begin, const char* end, Fn&& fn) {
+    std::string joined;
     const char* p = begin;
     while (p < end) {
         const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         const char* eol = hit ? static_cast<const char*>(hit) : end;
         std::size_t n = static_cast<std::size_t>(eol - p);
         if (n > 0 && p[n - 1] == '\r') --n;
-        fn(std::string_view(p, n));
+        if (n > 0 && p[n - 1] == '\\' && eol < end) {
+            const char* start = p;
+            joined.clear();
+            for (;;) {
+                joined.append(p, n - 1);
+                joined += ' ';
+                p = eol + 1;
+                const void* next = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+                eol = next ? static_cast<const char*>(next) : end;
+                n = static_cast<std::size_t>(eol - p);
+                if (n > 0 && p[n - 1] == '\r') --n;
+                if (!(n > 0 && p[n - 1] == '\\' && eol < end)) break;
+            }
+            joined.append(p, n);
+            fn(std::string_view(joined), start);
+        } else {
+            fn(std::string_view(p, n), p);
+        }
         p = eol + 1;
     }
 }
@@ -122,6 +150,11 @@ struct Chunk {
     std::uint64_t texture_lines = 0;
     std::uint64_t faces_before = 0;  // rings of the earlier chunks
     bool failed = false;
+    // The chunk's first problem: a face corner that could not be read (failed is set) or one
+    // that was dropped; the start of its line and what was wrong.
+    const char* problem_line = nullptr;
+    std::string problem;
+    std::uint64_t face_lines = 0;
     // Kept corners of every face line: vertex ids, texture indices (kNoTexture when none)
     // and the corner count per face.
     std::vector<std::uint32_t> corner_vertices;
@@ -135,18 +168,27 @@ struct Chunk {
 };
 
 void count_lines(Chunk& c) {
-    for_each_line(c.begin, c.end, [&](std::string_view line) {
+    for_each_line(c.begin, c.end, [&](std::string_view line, const char*) {
         const LineKind k = classify(line);
         if (k == LineKind::Vertex) ++c.vertex_lines;
         if (k == LineKind::Texture) ++c.texture_lines;
     });
 }
 
+void note_problem(Chunk& c, const char* line, std::string text) {
+    if (c.problem_line != nullptr) return;
+    c.problem_line = line;
+    c.problem = std::move(text);
+}
+
 // Reads one face line's corners into the chunk; false when a vertex number is unreadable.
-bool read_face(Chunk& c, std::string_view rest, std::uint64_t vertices_so_far,
+// A vertex number n from 1 names the n-th "v" line, a negative one counts back from the last
+// "v" line read so far (-1 is that line); a corner naming no vertex read so far is dropped.
+bool read_face(Chunk& c, std::string_view rest, const char* line, std::uint64_t vertices_so_far,
                std::uint64_t textures_so_far) {
     std::uint32_t kept = 0;
     std::size_t i = 0;
+    ++c.face_lines;
     while (i < rest.size()) {
         while (i < rest.size() && is_space(rest[i])) ++i;
         if (i == rest.size()) break;
@@ -157,7 +199,11 @@ bool read_face(Chunk& c, std::string_view rest, std::uint64_t vertices_so_far,
 
         const std::size_t slash = token.find('/');
         std::int64_t n = 0;
-        if (!read_leading_int(token.substr(0, slash), n)) return false;
+        if (!read_leading_int(token.substr(0, slash), n)) {
+            note_problem(c, line, "face corner " + quote_clip(token) +
+                                      " holds no vertex number within the 32-bit range");
+            return false;
+        }
         std::uint32_t texture = kNoTexture;
         if (slash != std::string_view::npos) {
             std::string_view part = token.substr(slash + 1);
@@ -171,10 +217,13 @@ bool read_face(Chunk& c, std::string_view rest, std::uint64_t vertices_so_far,
                 }
             }
         }
-        if (n >= 1 && static_cast<std::uint64_t>(n) <= vertices_so_far) {
-            c.corner_vertices.push_back(static_cast<std::uint32_t>(n - 1));
+        const std::int64_t index = n > 0 ? n - 1 : static_cast<std::int64_t>(vertices_so_far) + n;
+        if (n != 0 && index >= 0 && static_cast<std::uint64_t>(index) < vertices_so_far) {
+            c.corner_vertices.push_back(static_cast<std::uint32_t>(index));
             c.corner_textures.push_back(texture);
             ++kept;
+        } else {
+            note_problem(c, line, "face index " + std::to_string(n) + " out of range");
         }
     }
     c.face_sizes.push_back(kept);
@@ -186,7 +235,7 @@ bool read_face(Chunk& c, std::string_view rest, std::uint64_t vertices_so_far,
 void read_chunk(Chunk& c, Vertex* vertices, Uv* textures) {
     std::uint64_t v = c.vertices_before;
     std::uint64_t t = c.textures_before;
-    for_each_line(c.begin, c.end, [&](std::string_view line) {
+    for_each_line(c.begin, c.end, [&](std::string_view line, const char* start) {
         if (c.failed) return;
         switch (classify(line)) {
             case LineKind::Texture: {
@@ -212,7 +261,7 @@ void read_chunk(Chunk& c, Vertex* vertices, Uv* textures) {
                 break;
             }
             case LineKind::Face:
-                if (!read_face(c, line.substr(2), v, t)) c.failed = true;
+                if (!read_face(c, line.substr(2), start, v, t)) c.failed = true;
                 break;
             case LineKind::Other:
                 break;
@@ -276,7 +325,10 @@ void build_rings(Chunk& c, const Vertex* vertices, const Uv* textures, bool has_
         points.resize(k);
         for (std::uint32_t q = 0; q < k; ++q) points[q] = vertices[ids[q]].position();
         triangulate_ring(points, triangles);
-        if (triangles.empty()) {
+        // A ring that is not flat can project onto a plane with a corner folded onto a side,
+        // and its triangulation then leaves that corner out: the fan keeps every corner.
+        if (triangles.size() != k - 2) {
+            triangles.clear();
             for (std::uint32_t q = 2; q < k; ++q) triangles.push_back({0, q - 1, q});
         }
         for (const TriangleIndices& tri : triangles) {
@@ -324,6 +376,11 @@ std::vector<Chunk> cut_chunks(const std::string& bytes) {
             const char* nominal = p + kChunkBytes;
             const void* hit = std::memchr(nominal, '\n', static_cast<std::size_t>(end - nominal));
             stop = hit ? static_cast<const char*>(hit) + 1 : end;
+            // A line continued by a backslash stays in one chunk with its continuation.
+            while (stop < end && continues(p, stop - 1)) {
+                hit = std::memchr(stop, '\n', static_cast<std::size_t>(end - stop));
+                stop = hit ? static_cast<const char*>(hit) + 1 : end;
+            }
         }
         Chunk c;
         c.begin = p;
@@ -336,7 +393,19 @@ std::vector<Chunk> cut_chunks(const std::string& bytes) {
 
 // BYTES is released once the lines are read: the file's memory serves the faces, weld and
 // link that follow.
+// "line N: TEXT" for the chunk problem that comes first in the file.
+std::string first_problem(const std::string& bytes, const std::vector<Chunk>& chunks) {
+    for (const Chunk& c : chunks) {
+        if (c.problem_line == nullptr) continue;
+        const char* data = bytes.data();
+        const auto line = 1 + std::count(data, c.problem_line, '\n');
+        return "line " + std::to_string(line) + ": " + c.problem;
+    }
+    return {};
+}
+
 bool read_obj_bytes(std::string& bytes, Mesh& target, ImportReport& report) {
+    std::string* why = &report.refusal;
     std::vector<Chunk> chunks = cut_chunks(bytes);
     for_each_chunk(chunks, count_lines);
     std::uint64_t vertex_total = 0;
@@ -347,7 +416,10 @@ bool read_obj_bytes(std::string& bytes, Mesh& target, ImportReport& report) {
         vertex_total += c.vertex_lines;
         texture_total += c.texture_lines;
     }
-    if (vertex_total >= kNoId) return false;
+    if (vertex_total >= kNoId) {
+        note_refusal(why, "the file has more vertices than the model can hold");
+        return false;
+    }
 
     // Every "v" line becomes the vertex of its number, written in place by the reading pass;
     // every "vt" line writes its pair. Neither list is cleared first.
@@ -359,10 +431,20 @@ bool read_obj_bytes(std::string& bytes, Mesh& target, ImportReport& report) {
         textures.resize(texture_total);
     }
     for_each_chunk(chunks, [&](Chunk& c) { read_chunk(c, vertices, textures.data()); });
+    // Where a corner was dropped or could not be read, the first such line is named if the
+    // import ends without a face.
+    std::string problem = first_problem(bytes, chunks);
     for (const Chunk& c : chunks) {
-        if (c.failed) return false;
+        if (c.failed) {
+            note_refusal(why, problem);
+            return false;
+        }
     }
-    for (Chunk& c : chunks) c.begin = c.end = nullptr;
+    std::uint64_t face_lines = 0;
+    for (Chunk& c : chunks) {
+        c.begin = c.end = nullptr;
+        face_lines += c.face_lines;
+    }
     std::string().swap(bytes);
     for_each_chunk(chunks, [&](Chunk& c) {
         build_rings(c, vertices, textures.data(), texture_total != 0);
@@ -386,7 +468,19 @@ bool read_obj_bytes(std::string& bytes, Mesh& target, ImportReport& report) {
         ring_total += c.ring_sizes.size();
         id_total += c.ring_ids.size();
     }
-    if (id_total >= kNoId / 2 || ring_total >= kNoId) return false;
+    if (id_total >= kNoId / 2 || ring_total >= kNoId) {
+        note_refusal(why, "the file has more face corners than the model can hold");
+        return false;
+    }
+    if (ring_total == 0) {
+        if (!problem.empty()) {
+            note_refusal(why, problem);
+        } else if (face_lines == 0) {
+            note_refusal(why, "the file has no face (\"f\" line)");
+        } else {
+            note_refusal(why, "no face has three different corners");
+        }
+    }
 
     // Each chunk's rings go to the bulk builder as they are, in chunk order, and its UV
     // records to the finishing step with their face numbers made final.
@@ -411,9 +505,12 @@ bool read_obj_bytes(std::string& bytes, Mesh& target, ImportReport& report) {
 
     RecordVector<Uv>().swap(textures);
     std::uint32_t first_face = 0;
-    if (!add_faces_from_ring_parts(target, parts, first_face)) return false;
+    if (!add_faces_from_ring_parts(target, parts, first_face)) {
+        note_refusal(why, "the file has more faces than the model can hold");
+        return false;
+    }
     std::vector<RingPart>().swap(parts);
-    finish_import(target, pending);
+    finish_import(target, pending, why);
     return true;
 }
 
@@ -423,8 +520,9 @@ bool import_obj(const std::string& path, Mesh& target, ImportReport* report) {
     ImportReport local;
     ImportReport& r = report != nullptr ? *report : local;
     r = ImportReport{};
+    std::string* why = &r.refusal;
     std::string bytes;
-    if (!read_file_bytes(path, bytes)) return false;
+    if (!read_file_bytes(path, bytes, why)) return false;
     target = Mesh{};
     try {
         if (!read_obj_bytes(bytes, target, r)) {
@@ -433,6 +531,7 @@ bool import_obj(const std::string& path, Mesh& target, ImportReport* report) {
         }
     } catch (const std::bad_alloc&) {
         target = Mesh{};
+        note_refusal(why, "the model does not fit in memory");
         return false;
     }
     return target.count_alive_faces() > 0;

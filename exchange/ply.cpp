@@ -39,8 +39,10 @@ void split_words(std::string_view line, std::vector<std::string_view>& words) {
 // Hands out the file's lines one at a time, one trailing carriage return removed.
 struct LineReader {
     std::string_view rest;
+    std::uint64_t number = 0;  // of the last line handed out, from 1
     bool next(std::string_view& line) {
         if (rest.empty()) return false;
+        ++number;
         const std::size_t end = rest.find('\n');
         line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -117,9 +119,17 @@ void add_rings(Mesh& mesh, const std::vector<std::uint32_t>& ids,
 
 bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
     bool unchecked_rings = false;  // a face read before its vertices
+    std::string* why = &report.refusal;
     LineReader lines{bytes};
     std::string_view line;
-    if (!lines.next(line) || line != "ply") return false;
+    const auto refuse = [&](std::string text) {
+        note_refusal(why, std::move(text));
+        return false;
+    };
+    const auto at_line = [&](const std::string& text) {
+        return refuse("line " + std::to_string(lines.number) + ": " + text);
+    };
+    if (!lines.next(line) || line != "ply") return refuse("it does not begin with a \"ply\" line");
 
     std::vector<PlyElement> elements;
     std::vector<std::string_view> words;
@@ -129,7 +139,11 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
         if (words.empty()) continue;
         if (words[0] == "end_header") break;
         if (words[0] == "format") {
-            if (words.size() < 2 || words[1] != "ascii") return false;
+            if (words.size() < 2) return at_line("the \"format\" line names no format");
+            if (words[1] == "binary_little_endian" || words[1] == "binary_big_endian") {
+                return refuse(std::string(words[1]) + " files are not read (only ascii)");
+            }
+            if (words[1] != "ascii") return at_line("format " + quote_clip(words[1]) + " is not read");
             ascii = true;
         } else if (words[0] == "element") {
             PlyElement e;
@@ -147,7 +161,7 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
             elements.back().properties.push_back(p);
         }
     }
-    if (!ascii) return false;
+    if (!ascii) return refuse("the header has no \"format ascii\" line before \"end_header\"");
 
     const PlyElement* vertex = nullptr;
     const PlyElement* face = nullptr;
@@ -155,16 +169,20 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
         if (e.name == "vertex" && vertex == nullptr) vertex = &e;
         if (e.name == "face" && face == nullptr) face = &e;
     }
-    if (vertex == nullptr || face == nullptr) return false;
+    if (vertex == nullptr) return refuse("the header declares no \"vertex\" element");
+    if (face == nullptr) return refuse("the header declares no \"face\" element");
     const int px = find_property(*vertex, {"x"}, false);
     const int py = find_property(*vertex, {"y"}, false);
     const int pz = find_property(*vertex, {"z"}, false);
     const int pl = find_property(*face, {"vertex_indices", "vertex_index"}, true);
-    if (px < 0 || py < 0 || pz < 0 || pl < 0) return false;
+    if (px < 0 || py < 0 || pz < 0) return refuse("the vertex element lacks an x, y or z property");
+    if (pl < 0) return refuse("the face element has no vertex_indices list");
 
     mesh = Mesh{};
     const std::uint64_t room = std::min<std::uint64_t>(vertex->count, bytes.size() / kMinVertexLineBytes);
-    if (room >= kNoId) return false;
+    if (room >= kNoId) return refuse("the file has more vertices than the model can hold");
+    std::uint64_t faces_dropped = 0;
+    std::uint64_t first_dropped_line = 0;
 
     std::vector<std::size_t> starts;
     std::vector<Vec3> points;
@@ -179,29 +197,47 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
         if (wanted == 0) break;  // whatever follows them is not needed
         if (&e == vertex || &e == face) --wanted;
         for (std::uint64_t k = 0; k < e.count; ++k) {
-            if (!lines.next(line)) return false;
+            if (!lines.next(line)) {
+                return refuse("the file ends after " + std::to_string(k) + " of the " +
+                              std::to_string(e.count) + " lines of element " + quote_clip(e.name));
+            }
             if (&e != vertex && &e != face) continue;
             split_words(line, words);
             if (&e == vertex) {
-                if (!property_starts(e, words, starts)) return false;
+                if (!property_starts(e, words, starts)) {
+                    return at_line("the vertex line does not hold the header's properties");
+                }
                 Vec3 p;
                 LineCursor cx(words[starts[px]]), cy(words[starts[py]]), cz(words[starts[pz]]);
                 cx.read_real(p.x);
                 cy.read_real(p.y);
                 cz.read_real(p.z);
-                if (cx.failed || cy.failed || cz.failed) return false;
-                if (points.size() + 1 >= kNoId) return false;
+                if (cx.failed || cy.failed || cz.failed) {
+                    return at_line("a vertex coordinate is not a number");
+                }
+                if (points.size() + 1 >= kNoId) {
+                    return refuse("the file has more vertices than the model can hold");
+                }
                 points.push_back(p);
                 continue;
             }
             // A face line that does not hold what its header declares is dropped, like one
             // whose indices run past the vertices.
-            if (!property_starts(e, words, starts)) continue;
+            const auto drop = [&] {
+                if (faces_dropped++ == 0) first_dropped_line = lines.number;
+            };
+            if (!property_starts(e, words, starts)) {
+                drop();
+                continue;
+            }
             std::size_t w = starts[pl];
             std::int32_t n = 0;
             LineCursor cn(words[w]);
             cn.read_int(n);
-            if (cn.failed || n <= 2) continue;
+            if (cn.failed || n <= 2) {
+                drop();
+                continue;
+            }
             const std::size_t before = ids.size();
             bool keep = true;
             for (std::int32_t i = 0; i < n && keep; ++i) {
@@ -236,6 +272,7 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
             }
             if (!keep || ids.size() >= kNoId / 2) {
                 ids.resize(before);
+                drop();
                 continue;
             }
             offsets.push_back(static_cast<std::uint32_t>(ids.size()));
@@ -251,7 +288,17 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
     }
     std::vector<Vec3>().swap(points);
     add_rings(mesh, ids, offsets);
-    finish_import(mesh, PendingUvList{});
+    if (offsets.size() == 1) {
+        if (faces_dropped > 0) {
+            note_refusal(why, "line " + std::to_string(first_dropped_line) +
+                                  ": the face names fewer than three different vertices among "
+                                  "the " + std::to_string(vertex_total) +
+                                  " vertices, or an index out of range");
+        } else {
+            note_refusal(why, "the face element holds no face");
+        }
+    }
+    finish_import(mesh, PendingUvList{}, why);
     return true;
 }
 
@@ -261,12 +308,14 @@ bool import_ply(const std::string& path, Mesh& mesh, ImportReport* report) {
     ImportReport local;
     ImportReport& r = report != nullptr ? *report : local;
     r = ImportReport{};
+    std::string* why = &r.refusal;
     std::string bytes;
-    if (!read_file_bytes(path, bytes)) return false;
+    if (!read_file_bytes(path, bytes, why)) return false;
     try {
         if (!read_ply(bytes, mesh, r)) return false;
     } catch (const std::bad_alloc&) {
         mesh = Mesh{};
+        note_refusal(why, "the model does not fit in memory");
         return false;
     }
     return mesh.count_alive_faces() > 0;

@@ -14,7 +14,7 @@ namespace zelkor {
 // Reads the ASCII PLY file at PATH into MESH. Elements are read in header order, lines of
 // other elements skipped; x, y and z are taken by their property position and the face list
 // ("vertex_indices" or "vertex_index") by name. MESH is replaced once the header is accepted.
-// True when the mesh holds at least one alive face.
+// True when the mesh holds at least one alive face; otherwise REPORT's refusal says why.
 // Faces on corners beyond the largest model coordinate or with collapsed corners are dropped
 // and counted in REPORT (when given).
 bool import_ply(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);

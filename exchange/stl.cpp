@@ -130,6 +130,20 @@ bool starts_with(std::string_view s, std::string_view word) {
     return s.size() >= word.size() && s.compare(0, word.size(), word) == 0;
 }
 
+// True when the file's first five bytes are "solid", the word an ASCII STL opens with.
+bool begins_with_solid(const std::string& path) {
+    platform::ReadableFile file;
+    if (!file.open(path)) return false;
+    char head[5] = {};
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const std::int64_t n = file.read(head + got, sizeof head - got, path);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got == sizeof head && std::string_view(head, sizeof head) == "solid";
+}
+
 }  // namespace
 
 namespace io {
@@ -170,11 +184,21 @@ bool export_stl(const std::string& path, const Mesh& mesh) {
 }  // namespace io
 
 bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report) {
+    std::string* why = report != nullptr ? &report->refusal : nullptr;
     std::string bytes;
-    if (!read_file_bytes(path, bytes)) return false;
-    if (bytes.size() < kHeaderBytes) return false;
+    if (!read_file_bytes(path, bytes, why)) return false;
+    if (bytes.size() < kHeaderBytes) {
+        note_refusal(why, "the file has " + std::to_string(bytes.size()) +
+                              " bytes, fewer than the 84 of a binary STL header");
+        return false;
+    }
     const std::uint64_t count = get_u32(bytes.data() + 80);
-    if (std::uint64_t(bytes.size()) != kHeaderBytes + kRecordBytes * count) return false;
+    if (std::uint64_t(bytes.size()) != kHeaderBytes + kRecordBytes * count) {
+        note_refusal(why, "its header counts " + std::to_string(count) + " triangles, which take " +
+                              std::to_string(kHeaderBytes + kRecordBytes * count) +
+                              " bytes, but the file has " + std::to_string(bytes.size()));
+        return false;
+    }
     const auto record = [&](std::uint64_t k, Vec3(&p)[3]) {
         const char* rec = bytes.data() + kHeaderBytes + kRecordBytes * k;
         for (int c = 0; c < 3; ++c) {
@@ -209,6 +233,8 @@ bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report
         for (const ImportReport& d : drops) report->add_drops(d);
     }
     const std::uint64_t triangles = kept[chunks];
+    // Dropped triangles are counted in the report, which names them when none is left.
+    if (count == 0) note_refusal(why, "its header counts no triangle");
     return build_triangles(mesh, [&] {
         if (3 * triangles >= kNoId / 2) return false;
         mesh.reserve_more(3 * triangles, 6 * triangles, 3 * triangles, triangles);
@@ -235,12 +261,14 @@ bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report
 }
 
 bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report) {
+    std::string* why = report != nullptr ? &report->refusal : nullptr;
     std::string bytes;
-    if (!read_file_bytes(path, bytes)) return false;
+    if (!read_file_bytes(path, bytes, why)) return false;
     ImportReport local;
     ImportReport& drops = report != nullptr ? *report : local;
     drops = ImportReport{};
     return build_triangles(mesh, [&] {
+        std::uint64_t facets = 0;
         std::vector<Vec3> corners;
         Vec3 points[3];
         std::size_t held = 0;  // points of the current facet (counted past three)
@@ -276,7 +304,13 @@ bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report)
             } else if (starts_with(line, "facet")) {
                 held = 0;
                 in_facet = true;
+                ++facets;
             }
+        }
+        if (corners.empty()) {
+            note_refusal(why, facets == 0 ? std::string("it has no \"facet\" block")
+                                          : "none of its " + std::to_string(facets) +
+                                                " facets has exactly three vertices");
         }
         // The file goes before the mesh grows.
         std::string().swap(bytes);
@@ -285,10 +319,32 @@ bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report)
 }
 
 bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
-    if (!import_stl_binary(path, mesh, report) && !import_stl_ascii(path, mesh, report)) {
+    ImportReport binary;
+    ImportReport ascii;
+    const bool binary_ok = import_stl_binary(path, mesh, &binary);
+    if (!binary_ok && !import_stl_ascii(path, mesh, &ascii)) {
+        // Triangles dropped for their corners are named by the counts of the reader that
+        // found them.
+        const ImportReport& counted = ascii.dropped() > 0 ? ascii : binary;
+        if (counted.dropped() > 0) {
+            if (report != nullptr) {
+                *report = counted;
+                report->refusal.clear();
+            }
+            return false;
+        }
+        if (report != nullptr) *report = ImportReport{};
+        std::string* why = report != nullptr ? &report->refusal : nullptr;
+        // A text that opens with "solid" meant to be ASCII STL: its reason is the one named.
+        if (begins_with_solid(path) && !ascii.refusal.empty()) {
+            note_refusal(why, "ASCII STL: " + ascii.refusal);
+        } else {
+            note_refusal(why, "binary STL: " + binary.refusal);
+        }
         return false;
     }
-    finish_import(mesh, PendingUvList{});
+    if (report != nullptr) *report = binary_ok ? binary : ascii;
+    finish_import(mesh, PendingUvList{}, report != nullptr ? &report->refusal : nullptr);
     return mesh.count_alive_faces() > 0;
 }
 

@@ -11,7 +11,7 @@
 namespace zelkor {
 
 // Reads a binary or, failing that, an ASCII STL file into MESH, then welds and links it. True
-// when the mesh holds at least one alive face.
+// when the mesh holds at least one alive face; otherwise REPORT's refusal says why.
 bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 // The binary reader: false (MESH untouched) unless the file size is exactly 84 + 50 x count.

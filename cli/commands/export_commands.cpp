@@ -5,6 +5,7 @@
 // A folder that cannot be made shows up as the writer's failure with the command's own text.
 #include "cli/commands/export_commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -34,7 +35,6 @@ struct ExportKind {
     std::string_view extension;  // the one that names a file, in any case
     std::string_view folder_file;
     std::string_view format;  // in the failure text
-    bool counts_edges;
     bool (*writer)(const std::string& path, const Mesh& mesh, const MaterialLibrary& materials);
 };
 
@@ -47,14 +47,10 @@ bool write_ply(const std::string& path, const Mesh& mesh, const MaterialLibrary&
 bool write_stl(const std::string& path, const Mesh& mesh, const MaterialLibrary&) {
     return io::export_stl(path, mesh);
 }
-bool write_dxf(const std::string& path, const Mesh& mesh, const MaterialLibrary&) {
-    return export_dxf(path, mesh);
-}
 
-constexpr ExportKind kObj{".obj", "export.obj", "OBJ", false, write_obj};
-constexpr ExportKind kPly{".ply", "export.ply", "PLY", false, write_ply};
-constexpr ExportKind kStl{".stl", "export.stl", "STL", false, write_stl};
-constexpr ExportKind kDxf{".dxf", "export.dxf", "DXF", true, write_dxf};
+constexpr ExportKind kObj{".obj", "export.obj", "OBJ", write_obj};
+constexpr ExportKind kPly{".ply", "export.ply", "PLY", write_ply};
+constexpr ExportKind kStl{".stl", "export.stl", "STL", write_stl};
 
 // The extension of PATH in lower case (".GLB" gives ".glb").
 std::string lower_extension(const std::filesystem::path& path) {
@@ -149,22 +145,19 @@ int export_world(const std::filesystem::path& in, const std::filesystem::path& o
     Mesh world;
     MaterialLibrary materials;
     if (!load_world_mesh(in, world, &materials)) return 1;
-    const std::uint64_t count =
-        kind.counts_edges ? world.count_alive_edges() : world.count_alive_faces();
+    const std::uint64_t count = world.count_alive_faces();
     if (count == 0) {
-        std::cerr << (kind.counts_edges ? "No edges to export\n" : "No faces to export\n");
+        std::cerr << "No faces to export\n";
         return 1;
     }
     const std::filesystem::path file = export_target(out, {kind.extension}, kind.folder_file);
     if (&kind == &kObj) copy_textures_beside(in, file, world, materials);
     if (!guarded([&] { return kind.writer(file.string(), world, materials); })) {
-        const std::string why = &kind == &kDxf ? dxf_export_refusal(world) : std::string();
-        std::cerr << "Failed to export " << kind.format << " " << quoted_path(file)
-                  << (why.empty() ? "" : ": " + why) << "\n";
+        std::cerr << "Failed to export " << kind.format << " " << quoted_path(file) << "\n";
         return 1;
     }
     std::cout << "Wrote " << quoted_path(file) << "\n"
-              << (kind.counts_edges ? "  edges=" : "  faces=") << count << "\n";
+              << "  faces=" << count << "\n";
     return 0;
 }
 
@@ -190,8 +183,39 @@ int cmd_export_ply(const std::filesystem::path& in, const std::filesystem::path&
 int cmd_export_stl(const std::filesystem::path& in, const std::filesystem::path& out) {
     return export_world(in, out, kStl);
 }
+// Every distinct line of the shown model: edges of faces, loose edges and curves, each
+// placement of a definition at its place.
 int cmd_export_dxf(const std::filesystem::path& in, const std::filesystem::path& out) {
-    return export_world(in, out, kDxf);
+    Document doc;
+    MaterialLibrary library;
+    Mesh working;
+    if (!load_model_or_default(in, doc, library, working)) return 1;
+    std::vector<VisibleMesh> items;
+    doc.collect_visible_meshes(items, &working);
+    DxfSegments segments;
+    // The walk passes over a mesh with nothing but loose edges: the model's own lines are
+    // taken from the working mesh whatever else it holds.
+    const bool root_listed = std::any_of(items.begin(), items.end(),
+                                         [&](const VisibleMesh& i) { return i.mesh == &working; });
+    if (!root_listed && doc.root() != nullptr && doc.root()->visible) {
+        segments.add_mesh(working, &doc.root()->transform);
+    }
+    for (const VisibleMesh& item : items) {
+        if (item.mesh != nullptr) segments.add_mesh(*item.mesh, &item.world);
+    }
+    if (segments.size() == 0) {
+        std::cerr << "No edges to export\n";
+        return 1;
+    }
+    const std::filesystem::path file = export_target(out, {".dxf"}, "export.dxf");
+    if (!guarded([&] { return export_dxf_segments(file.string(), segments); })) {
+        std::cerr << "Failed to export DXF " << quoted_path(file)
+                  << (segments.has_non_finite() ? std::string(": ") + kDxfNonFiniteMessage : "")
+                  << "\n";
+        return 1;
+    }
+    std::cout << "Wrote " << quoted_path(file) << "\n  edges=" << segments.size() << "\n";
+    return 0;
 }
 
 int cmd_export_gltf(const std::filesystem::path& in, const std::filesystem::path& out) {

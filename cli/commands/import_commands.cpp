@@ -191,6 +191,39 @@ void print_dae_report(const DaeImportReport& r) {
     for (const std::string& note : r.messages) std::cout << "  note: " << note << "\n";
 }
 
+int import_cad_file(const std::filesystem::path& in, const std::filesystem::path& out, bool dwg);
+
+// The preview camera of a drawing: the box of every shown mesh's alive vertices, guide ends
+// and curve points, each placement at its place, so that a drawing of lines (curves) only is
+// framed as one with faces is.
+Camera drawing_preview_camera(const Document& doc) {
+    std::vector<VisibleMesh> items;
+    doc.collect_visible_meshes(items);
+    Aabb box;
+    box.min = {1e9f, 1e9f, 1e9f};
+    box.max = {-1e9f, -1e9f, -1e9f};
+    bool any = false;
+    for (const VisibleMesh& item : items) {
+        if (item.mesh == nullptr) continue;
+        const auto grow = [&](Vec3 p) {
+            box.expand(item.world.transform_point(p));
+            any = true;
+        };
+        for (const Vertex& v : item.mesh->vertices()) {
+            if (v.alive) grow(v.position());
+        }
+        for (const Guide& g : item.mesh->guides()) {
+            grow(g.a);
+            grow(g.b);
+        }
+        for (const Curve& c : item.mesh->curves()) {
+            if (!c.alive) continue;
+            for (const Vec3& p : c.points) grow(p);
+        }
+    }
+    return import_preview_camera_for_box(any, box);
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -322,7 +355,20 @@ int cmd_import_dxf(const std::filesystem::path& in, const std::filesystem::path&
         std::cerr << "--in required\n";
         return 1;
     }
-    const bool dwg = lower_extension(in) == ".dwg";
+    return import_cad_file(in, out, lower_extension(in) == ".dwg");
+}
+
+int cmd_import_dwg(const std::filesystem::path& in, const std::filesystem::path& out) {
+    if (in.empty()) {
+        std::cerr << "--in required\n";
+        return 1;
+    }
+    return import_cad_file(in, out, true);
+}
+
+namespace {
+
+int import_cad_file(const std::filesystem::path& in, const std::filesystem::path& out, bool dwg) {
     Mesh mesh;
     Document doc;
     DxfImportReport cad;
@@ -366,7 +412,7 @@ int cmd_import_dxf(const std::filesystem::path& in, const std::filesystem::path&
     doc.root()->mesh = mesh;
     Mesh world;
     doc.flatten_world(world);
-    const Camera camera = import_preview_camera(world);
+    const Camera camera = drawing_preview_camera(doc);
     doc.add_scene(camera_scene("Main", camera));
     const char* word = dwg ? "DWG" : "DXF";
     // The preview is drawn before anything is written, the model written last.
@@ -402,6 +448,8 @@ int cmd_import_dxf(const std::filesystem::path& in, const std::filesystem::path&
     for (const std::string& note : cad.warnings) std::cout << "  note: " << note << "\n";
     return 0;
 }
+
+}  // namespace
 
 int cmd_import_image(const std::filesystem::path& image, const std::filesystem::path& in,
                      const std::filesystem::path& out, bool width_given, float width) {
@@ -525,6 +573,12 @@ int run_import_obj(const CliOptions& o) {
 }
 int run_import_dxf(const CliOptions& o) {
     return cmd_import_dxf(std::filesystem::path(o.in), o.out);
+}
+int run_import_dwg(const CliOptions& o) {
+    return cmd_import_dwg(std::filesystem::path(o.in), o.out);
+}
+int run_import_dae(const CliOptions& o) {
+    return cmd_import_dae(std::filesystem::path(o.in), o.out);
 }
 int run_import_gltf(const CliOptions& o) {
     return cmd_import_gltf(std::filesystem::path(o.in), o.out);

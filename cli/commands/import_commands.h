@@ -1,4 +1,5 @@
-// The console's import commands: OBJ (and COLLADA by extension), DXF and DWG, glTF, PLY, STL,
+// The console's import commands: OBJ (and COLLADA by extension), COLLADA, DXF (and DWG by
+// extension), DWG, glTF, PLY, STL,
 // a picture as a textured ground rectangle, and a native model read back (optionally written
 // as OBJ). Each leaves import.zelk with a "Main" scene and a 1280 x 720 preview picture in
 // the output folder and prints what it found; each returns the process exit code.
@@ -13,7 +14,10 @@ namespace zelkor {
 
 int cmd_import_obj(const std::filesystem::path& in, const std::filesystem::path& out);
 int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path& out);
+// DXF, or DWG for a path ending in .dwg.
 int cmd_import_dxf(const std::filesystem::path& in, const std::filesystem::path& out);
+// DWG whatever the path's ending.
+int cmd_import_dwg(const std::filesystem::path& in, const std::filesystem::path& out);
 int cmd_import_gltf(const std::filesystem::path& in, const std::filesystem::path& out);
 int cmd_import_ply(const std::filesystem::path& in, const std::filesystem::path& out);
 int cmd_import_stl(const std::filesystem::path& in, const std::filesystem::path& out);
@@ -31,6 +35,8 @@ Camera import_preview_camera_for_box(bool has_box, const Aabb& box);
 // The registry entries of the import rows.
 int run_import_obj(const CliOptions& o);
 int run_import_dxf(const CliOptions& o);
+int run_import_dwg(const CliOptions& o);
+int run_import_dae(const CliOptions& o);
 int run_import_gltf(const CliOptions& o);
 int run_import_ply(const CliOptions& o);
 int run_import_stl(const CliOptions& o);

@@ -121,6 +121,36 @@ TEST(DxfExportTest, OnlyUsableEdgesAreWritten) {
     EXPECT_EQ(count_lines(test::read_bytes(path)), 8u);
 }
 
+TEST(DxfExportTest, EachDistinctSegmentIsOneLineLooseEdgesAndCurvesIncluded) {
+    ScratchDir dir;
+    Mesh mesh;
+    // Two unit squares side by side, each with its own vertices (as a flattened copy holds
+    // them): the shared side is one LINE, seven in all.
+    for (int k = 0; k < 2; ++k) {
+        const float x = float(k);
+        ASSERT_TRUE(mesh.add_quad(mesh.add_vertex({x, 0, 0}), mesh.add_vertex({x + 1, 0, 0}),
+                                  mesh.add_vertex({x + 1, 1, 0}), mesh.add_vertex({x, 1, 0})));
+    }
+    const std::string path = (dir.path() / "s.dxf").string();
+    ASSERT_TRUE(export_dxf(path, mesh));
+    EXPECT_EQ(count_lines(test::read_bytes(path)), 8u + 7u * 16u);
+    // A closed three-point curve adds its three sides; one of them runs over a square's side
+    // the other way round and is not written again.
+    Curve curve;
+    curve.points = {{0, 1, 0}, {0, 0, 0}, {0, 0, 5}};
+    curve.closed = 1;
+    mesh.curves().push_back(curve);
+    DxfSegments segments;
+    EXPECT_EQ(segments.add_mesh(mesh), 9u);
+    // Placed by a transform, the same segments are new.
+    const Mat4 up = Mat4::translation({0, 0, 10});
+    EXPECT_EQ(segments.add_mesh(mesh, &up), 9u);
+    EXPECT_EQ(segments.size(), 18u);
+    EXPECT_EQ(segments.ends()[18].z, 10.0f);
+    ASSERT_TRUE(export_dxf_segments(path, segments));
+    EXPECT_EQ(count_lines(test::read_bytes(path)), 8u + 18u * 16u);
+}
+
 TEST(DxfExportTest, EmptyMeshWritesTheEmptySectionAndFails) {
     ScratchDir dir;
     const std::string path = (dir.path() / "empty.dxf").string();
@@ -161,8 +191,8 @@ TEST(DxfExportTest, WriteFailuresReturnFalseAndKeepTheOldFile) {
 TEST(DxfExportTest, ParallelFormattingMatchesASerialRun) {
     ScratchDir dir;
     Mesh mesh;
-    // 130 x 130 quads: 34,060 edges, three formatting blocks of 16,384 (two or fewer run
-    // serially).
+    // 130 x 130 quads, unlinked: 67,600 edges over 34,060 distinct sides, three formatting
+    // blocks of 16,384 (two or fewer run serially).
     const int n = 130;
     for (int y = 0; y <= n; ++y) {
         for (int x = 0; x <= n; ++x) mesh.add_vertex({x * 0.1f, y * 0.37f, float(x ^ y) * 1e-3f});
@@ -182,7 +212,7 @@ TEST(DxfExportTest, ParallelFormattingMatchesASerialRun) {
     }
     const std::string a = test::read_bytes(many);
     EXPECT_EQ(a, test::read_bytes(one));
-    EXPECT_EQ(count_lines(a), 8u + 16u * mesh.count_alive_edges());
+    EXPECT_EQ(count_lines(a), 8u + 16u * 34060u);
 }
 
 }  // namespace

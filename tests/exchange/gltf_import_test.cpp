@@ -251,6 +251,59 @@ TEST(GltfImportAccessors, StridesOffsetsAndBoundsAreChecked) {
     EXPECT_FALSE(none.valid);
 }
 
+// The glTF sample of a sparse accessor: a 3 x 1 strip of two squares (8 positions) whose
+// middle top corners are lifted by a sparse substitution, and a sparse accessor without a
+// buffer view (zeros, then the substitutions).
+TEST(GltfImportAccessors, SparseAccessorsSubstituteTheirElements) {
+    GltfBin bin;
+    const std::size_t idx_at =
+        bin.add(std::vector<std::uint16_t>{0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6});
+    const std::size_t pos_at = bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0,
+                                                          0, 1, 0, 1, 1, 0, 2, 1, 0, 3, 1, 0});
+    const std::size_t sparse_idx_at = bin.add(std::vector<std::uint16_t>{5, 6});
+    const std::size_t sparse_val_at = bin.add(std::vector<float>{1, 4, 0, 2, 4, 0});
+    auto asset = [&](const std::string& position_accessor) {
+        return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+               std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" +
+               test::view_json(idx_at, 36) + "," + test::view_json(pos_at, 96) + "," +
+               test::view_json(sparse_idx_at, 4) + "," + test::view_json(sparse_val_at, 24) +
+               "],\"accessors\":[" + test::accessor_json(0, 5123, 18, "SCALAR") + "," +
+               position_accessor +
+               "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":1},\"indices\":0}]}]}";
+    };
+    const std::string sparse =
+        ",\"sparse\":{\"count\":2,\"indices\":{\"bufferView\":2,\"componentType\":5123},"
+        "\"values\":{\"bufferView\":3}}}";
+    std::string with_view = test::accessor_json(1, 5126, 8, "VEC3");
+    with_view.pop_back();
+    GltfImport lifted;
+    ASSERT_TRUE(lifted.read_file("s.glb", test::glb(asset(with_view + sparse), bin.bytes)));
+    EXPECT_EQ(lifted.mesh.count_alive_faces(), 6u);
+    EXPECT_EQ(lifted.mesh.vertices()[5].position().y, 4.0f);
+    EXPECT_EQ(lifted.mesh.vertices()[6].position().x, 2.0f);
+    EXPECT_EQ(lifted.mesh.vertices()[7].position().y, 1.0f);
+    // The lifted strip: 2.5 + 4 + 2.5 (flat it would be 3).
+    EXPECT_NEAR(lifted.mesh.total_area(), 9.0, 1e-5);
+
+    // Without a buffer view the elements start as zeros: only the two listed ones move.
+    const std::string zeros = "{\"componentType\":5126,\"count\":8,\"type\":\"VEC3\"" + sparse;
+    GltfImport from_zero;
+    ASSERT_TRUE(from_zero.read_file("z.glb", test::glb(asset(zeros), bin.bytes)));
+    EXPECT_EQ(from_zero.mesh.vertices()[0].position().x, 0.0f);
+
+    // A substitution past the accessor's elements refuses it, and the reason says so.
+    GltfBin bad = bin;
+    std::uint16_t nine = 9;
+    std::memcpy(bad.bytes.data() + sparse_idx_at, &nine, 2);
+    GltfImport refused;
+    const std::string path = refused.dir.file("p.glb");
+    write_bytes(path, test::glb(asset(with_view + sparse), bad.bytes));
+    ImportReport report;
+    EXPECT_FALSE(io::import_gltf(path, refused.mesh, &report));
+    EXPECT_EQ(report.refusal, "mesh 0 primitive 0 has unreadable positions: accessor 1 has sparse index 9, "
+                   "past its 8 elements");
+}
+
 TEST(GltfImportAccessors, IndexTypesGiveOneMeshAndOthersGiveNoTriangles) {
     auto asset_with = [](int type, const std::string& index_bytes) {
         GltfBin bin;

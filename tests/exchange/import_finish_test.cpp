@@ -196,3 +196,53 @@ TEST(StoreFaceUvs, AnEditJournalSeesTheWritesAndUndoesThem) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+// Three loose triangles of one corner triple each, as STL stores them: two meet along a side.
+Mesh loose_triangles(float scale) {
+    Mesh m;
+    auto tri = [&](Vec3 a, Vec3 b, Vec3 c) {
+        m.add_triangle(m.add_vertex(a * scale), m.add_vertex(b * scale), m.add_vertex(c * scale));
+    };
+    tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    tri({1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+    tri({5, 5, 0}, {6, 5, 0}, {5, 6, 0});
+    return m;
+}
+
+TEST(FinishImport, TheWeldReachFollowsTheShortestSideAndNeverPassesItsCap) {
+    EXPECT_EQ(import_weld_tolerance(loose_triangles(1.0f)), kImportWeldTolerance);
+    // Sides of 0.05 mm: a quarter of that.
+    EXPECT_FLOAT_EQ(import_weld_tolerance(loose_triangles(5e-5f)), 1.25e-5f);
+    EXPECT_EQ(import_weld_tolerance(Mesh{}), kImportWeldTolerance);
+
+    // The small part welds into the same shape as the large one: nothing collapses.
+    for (const float scale : {1.0f, 5e-5f, 1e-6f}) {
+        Mesh m = loose_triangles(scale);
+        std::string why;
+        EXPECT_EQ(finish_import(m, PendingUvList{}, &why), 0u) << scale;
+        EXPECT_EQ(m.count_alive_faces(), 3u) << scale;
+        EXPECT_EQ(m.count_alive_vertices(), 7u) << scale;
+        EXPECT_EQ(why, "") << scale;
+    }
+}
+
+TEST(FinishImport, FacesWhoseCornersMeetAreErasedAndCounted) {
+    Mesh m = loose_triangles(1.0f);
+    // A fourth triangle with two corners at one point.
+    m.add_triangle(m.add_vertex({9, 9, 0}), m.add_vertex({9, 9, 0}), m.add_vertex({9, 8, 0}));
+    EXPECT_EQ(finish_import(m, PendingUvList{}), 1u);
+    EXPECT_EQ(m.count_alive_faces(), 3u);
+
+    Mesh only;
+    only.add_triangle(only.add_vertex({0, 0, 0}), only.add_vertex({0, 0, 0}),
+                      only.add_vertex({1, 0, 0}));
+    std::string why;
+    EXPECT_EQ(finish_import(only, PendingUvList{}, &why), 1u);
+    EXPECT_EQ(why, "every face has two corners at one point");
+}
+
+}  // namespace
+}  // namespace zelkor

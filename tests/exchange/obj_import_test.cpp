@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -122,7 +124,8 @@ TEST(ObjImportFaces, RefusedRingsAddNoFaceAndTakeNoId) {
         {"f 1 2 1 3\n", 1},         // repeated, but never in a row
         {"f 1 2\n", 0},             // too few corners
         {"f 1 2 3 4 4\n", 1 + 1},   // a pentagon whose fan has one degenerate triangle
-        {"f -1 -2 -3\n", 0},        // relative numbers are dropped
+        {"f -1 -2 -3\n", 1},        // relative numbers count back from the last "v"
+        {"f -1 -2 -5\n", 0},        // one before the first vertex is dropped
         {"f 0 1 2 3\n", 1},         // 0 is dropped, the rest is a triangle
         {"f 1 2 3 99\n", 1},        // beyond the vertices read so far
     };
@@ -132,6 +135,39 @@ TEST(ObjImportFaces, RefusedRingsAddNoFaceAndTakeNoId) {
         // The last line's triangle gets the next id: refused faces took none.
         EXPECT_EQ(im.mesh.count_alive_faces(), c.expect_faces + 1) << c.faces;
         EXPECT_EQ(im.mesh.faces().size(), c.expect_faces + 1) << c.faces;
+    }
+}
+
+TEST(ObjImportFaces, RelativeNumbersCountBackFromTheLastVertexReadSoFar) {
+    ObjImport im;
+    ASSERT_TRUE(im.read("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf -4 -3 -2 -1\n"
+                        "v 2 0 0\nv 2 1 0\nf 2 -2 -1 3\n"));
+    ASSERT_EQ(im.mesh.count_alive_faces(), 2u);
+    // The two quads share the side x = 1 once welded and linked.
+    EXPECT_EQ(im.mesh.count_alive_edges(), 7u);
+}
+
+TEST(ObjImportFaces, BackslashContinuesALine) {
+    // The face runs over three lines (one with Windows line ends); the vertex over two.
+    ObjImport im;
+    ASSERT_TRUE(im.read("v 0 0 0\nv 1 0 0\nv 1 1 \\\n 5\nv 0 1 0\nf 1 \\\r\n2 \\\n3 4\nf 1 2 3\n"));
+    ASSERT_EQ(im.mesh.count_alive_faces(), 2u);
+    EXPECT_EQ(im.mesh.face_vertices(0).size(), 4u);
+    EXPECT_EQ(im.mesh.vertices()[2].position().z, 5.0f);
+}
+
+TEST(ObjImportFaces, BentPolygonsKeepEveryCorner) {
+    // Five corners, the fourth lifted above the middle of the side it would lie on in plan.
+    for (const char* lifted : {"1 2 1", "1 2 0.001", "1 2.0001 -3"}) {
+        ObjImport im;
+        ASSERT_TRUE(im.read(std::string("v 0 0 0\nv 2 0 0\nv 2 2 0\nv ") + lifted +
+                            "\nv 0 2 0\nf 1 2 3 4 5\n"));
+        EXPECT_EQ(im.mesh.count_alive_faces(), 3u) << lifted;
+        std::set<std::uint32_t> used;
+        for (std::uint32_t f : im.mesh.alive_faces()) {
+            for (std::uint32_t v : im.mesh.face_vertices(f)) used.insert(v);
+        }
+        EXPECT_EQ(used.size(), 5u) << lifted;
     }
 }
 
@@ -287,7 +323,8 @@ TEST(ObjImportChunks, LargeFilesReadAsOneThreadReadsThem) {
         ASSERT_TRUE(serial.read(text));
     }
     EXPECT_EQ(mesh_dump(parallel.mesh), mesh_dump(serial.mesh));
-    EXPECT_EQ(parallel.mesh.count_alive_faces(), 200u * 200u + 1 + 60u * 60u);
+    // The corner beyond the vertices drops out; the relative face is the last three vertices.
+    EXPECT_EQ(parallel.mesh.count_alive_faces(), 200u * 200u + 2 + 60u * 60u);
     // The two grids overlap where the smaller lies: welded, and linked within each grid.
     EXPECT_EQ(parallel.mesh.count_alive_vertices(), 201u * 201u);
 }

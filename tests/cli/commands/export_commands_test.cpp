@@ -32,6 +32,11 @@ class ExportCommands : public CommandFolder {
         Mesh guides;
         guides.add_guide({0, 0, 0}, {1, 0, 0}, 0);
         save_mesh_model(dir_ / "guides.zelk", guides);
+        // Curves alone: a drawing of lines.
+        Mesh lines;
+        lines.add_curve({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false);
+        lines.add_curve({{1, 0, 0}, {0, 0, 0}}, false);
+        save_mesh_model(dir_ / "lines.zelk", lines);
         // An empty root with one group holding a box raised by 10.
         Document doc;
         MaterialLibrary materials = default_material_library();
@@ -91,9 +96,9 @@ TEST_F(ExportCommands, FileOrFolderByExtensionInAnyCase) {
         {"export-ply", "plys", "plys/export.ply", "\n", "  faces=6\n"},
         {"export-stl", "b/m.stl", "b/m.stl", "\n", "  faces=6\n"},
         {"export-stl", "m.Stl", "m.Stl", "\n", "  faces=6\n"},
-        // The flattened copy gives each of the six quads its own four edges.
-        {"export-dxf", "m.dxf", "m.dxf", "\n", "  edges=24\n"},
-        {"export-dxf", "dxfs", "dxfs/export.dxf", "\n", "  edges=24\n"},
+        // The box's twelve edges, each once although two faces share it.
+        {"export-dxf", "m.dxf", "m.dxf", "\n", "  edges=12\n"},
+        {"export-dxf", "dxfs", "dxfs/export.dxf", "\n", "  edges=12\n"},
         {"export-gltf", "m.glb", "m.glb", " (Y-up, materials)\n", "  faces=6\n"},
         {"export-gltf", "m.gltf", "m.gltf", " (+ .bin, Y-up, materials)\n", "  faces=6\n"},
         {"export-gltf", "M.GLB", "M.GLB", " (Y-up, materials)\n", "  faces=6\n"},
@@ -167,9 +172,26 @@ TEST_F(ExportCommands, RefusalsAndFailedWrites) {
          "Failed to export glTF \"blocker/x.gltf\"\n"},
     });
     EXPECT_FALSE(exists("x.obj") || exists("x.stl") || exists("x.glb") || exists("x.dxf"));
-    // Flattening copies faces, so loose edges alone give no DXF either.
+    // The erased face took its edges along: nothing is left to draw.
     check(
-        {{{"export-dxf", "--in", "edges.zelk", "--out", "e.dxf"}, 1, "", "No edges to export\n"}});
+        {{{"export-dxf", "--in", "edges.zelk", "--out", "x.dxf"}, 1, "", "No edges to export\n"}});
+    // A drawing of lines only exports its lines, once each: a polyline of two pieces and a
+    // line over its first piece the other way round.
+    check({{{"export-dxf", "--in", "lines.zelk", "--out", "e.dxf"},
+            0,
+            "Wrote \"e.dxf\"\n  edges=2\n",
+            ""},
+           {{"export-dxf", "--in", "grouped.zelk", "--out", "g.dxf"},
+            0,
+            "Wrote \"g.dxf\"\n  edges=12\n",
+            ""}});
+    const std::string dxf = test::slurp(dir_ / "e.dxf");
+    std::size_t lines = 0;
+    for (std::size_t at = dxf.find("\nLINE\r"); at != std::string::npos;
+         at = dxf.find("\nLINE\r", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2u);
 }
 
 TEST_F(ExportCommands, FacesExportObj) {

@@ -1,6 +1,8 @@
 // The console import commands run as the real binary: every format's success lines and
 // files, the COLLADA report, the refusals and failures with their texts, extension dispatch,
-// import-image sizing, import-zelkor's OBJ output, failed writes and the preview camera.
+// import-image sizing, import-zelkor's OBJ output, failed writes and the preview camera; every
+// refusal of a foreign file with its one-sentence reason, the OBJ forms the format allows, small
+// parts kept by the weld, and DXF entities left out or in paper space.
 #include "cli/commands/import_commands.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -149,11 +152,13 @@ TEST_F(ImportCommands, ColladaFailuresQuoteThePathAndTheReason) {
     EXPECT_NE(s.out.find("instances refused=4\n"), std::string::npos) << s.out;
 }
 
-TEST_F(ImportCommands, ExtensionsPickTheImporterWhicheverWordWasTyped) {
+TEST_F(ImportCommands, ImportObjAndDxfPickTheReaderByExtensionTheOthersUseTheirOwn) {
     ASSERT_TRUE(io::export_obj((dir_ / "box.obj").string(), cube(), nullptr));
     const test::Run obj = run({"import-dae", "--in", "box.obj", "--out", "o"});
-    ASSERT_EQ(obj.code, 0) << obj.err;
-    EXPECT_EQ(obj.out, "Wrote OBJ import (.zelk + beauty) to \"o\"\n  faces=6\n");
+    EXPECT_EQ(obj.code, 1);
+    EXPECT_TRUE(obj.err.starts_with("Failed to import COLLADA \"box.obj\": not a COLLADA file"))
+        << obj.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o"));
 
     write("upper.DAE", shared_node_dae());
     const test::Run dae = run({"import-obj", "--in", "upper.DAE", "--out", "d"});
@@ -164,10 +169,15 @@ TEST_F(ImportCommands, ExtensionsPickTheImporterWhicheverWordWasTyped) {
     const test::Run dwg = run({"import-dxf", "--in", "bad.DWG"});
     EXPECT_EQ(dwg.code, 1);
     EXPECT_TRUE(dwg.err.starts_with("Failed to import DWG \"bad.DWG\": ")) << dwg.err;
-    write("bad.txt", "not a drawing");
-    const test::Run dxf = run({"import-dwg", "--in", "bad.txt"});
+    write("bad.txt", "not a drawing, " + std::string(200, 'x'));
+    const test::Run dwg_word = run({"import-dwg", "--in", "bad.txt"});
+    EXPECT_EQ(dwg_word.code, 1);
+    EXPECT_EQ(dwg_word.err, "Failed to import DWG \"bad.txt\": not a DWG file (it does not start "
+                            "with an AutoCAD version tag)\n");
+    const test::Run dxf = run({"import-dxf", "--in", "bad.txt"});
     EXPECT_EQ(dxf.code, 1);
-    EXPECT_EQ(dxf.err, "Failed to import DXF \"bad.txt\"\n");
+    EXPECT_EQ(dxf.err, "Failed to import DXF \"bad.txt\": the drawing has no lines, arcs, "
+                       "circles, polylines, splines or blocks in model space\n");
 }
 
 TEST_F(ImportCommands, MeshFormatsImportTheirFixtures) {
@@ -233,11 +243,13 @@ TEST_F(ImportCommands, MissingInputsAndUnreadableFilesAreRefused) {
         const char* file;
         const char* text;
     };
+    // A missing file's sentence is the system's own (it names the path and errno's text).
     const Case cases[] = {
-        {"import-obj", "none.obj", "Failed to import OBJ \"none.obj\"\n"},
-        {"import-ply", "none.ply", "Failed to import PLY \"none.ply\"\n"},
-        {"import-stl", "none.stl", "Failed to import STL \"none.stl\"\n"},
-        {"import-gltf", "none.glb", "Failed to import glTF \"none.glb\"\n"},
+        {"import-obj", "none.obj", "Failed to import OBJ \"none.obj\": "},
+        {"import-ply", "none.ply", "Failed to import PLY \"none.ply\": "},
+        {"import-stl", "none.stl", "Failed to import STL \"none.stl\": binary STL: "},
+        {"import-gltf", "none.glb", "Failed to import glTF \"none.glb\": "},
+        {"import-dxf", "none.dxf", "Failed to import DXF \"none.dxf\": the file does not exist\n"},
         {"import-dae", "none.dae",
          "Failed to import COLLADA \"none.dae\": the file could not be opened\n"},
         {"import-zelkor", "none.zelk", "Failed to load \"none.zelk\"\n"},
@@ -245,7 +257,10 @@ TEST_F(ImportCommands, MissingInputsAndUnreadableFilesAreRefused) {
     for (const Case& c : cases) {
         const test::Run r = run({c.command, "--in", c.file});
         EXPECT_EQ(r.code, 1) << c.command;
-        EXPECT_EQ(r.err, c.text) << c.command;
+        EXPECT_TRUE(r.err.starts_with(c.text)) << c.command << ": " << r.err;
+        if (std::string(c.text).ends_with(": ")) {
+            EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+        }
         EXPECT_EQ(r.out, "") << c.command;
     }
     EXPECT_FALSE(fs::exists(dir_ / "zelkor_out"));
@@ -414,6 +429,219 @@ TEST(ImportPreviewCamera, FramesTheBoxOrLooksAtTheOrigin) {
     EXPECT_FLOAT_EQ(g.target.x, 5.0f);
     EXPECT_FLOAT_EQ(g.eye.x, 5.0f + 9.0f);
     EXPECT_FLOAT_EQ(g.eye.z, 11.0f);
+}
+
+// ---- files from other programs: refusals with their reasons, what the formats allow ----
+
+// The faces= figure of `stats` on a saved model.
+std::string stats_faces(const fs::path& dir, const std::string& model) {
+    const test::Run r = test::run_cli_in(dir, {"stats", "--in", model});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::size_t at = r.out.find(" faces=");
+    if (at == std::string::npos) return "?";
+    const std::size_t end = r.out.find(' ', at + 7);
+    return r.out.substr(at + 7, end - at - 7);
+}
+
+std::string u32le(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+std::string f32le(float f) {
+    std::uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return u32le(v);
+}
+
+// A .gltf whose one buffer (base64) holds a triangle's three positions and the index bytes
+// INDICES (unsigned bytes), with MODE as the primitive's mode.
+std::string gltf_triangle(const std::string& indices, int mode = 4) {
+    std::string bin;
+    const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (const float f : p) bin += f32le(f);
+    bin += indices;
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string b64;
+    for (std::size_t i = 0; i < bin.size(); i += 3) {
+        std::uint32_t v = static_cast<unsigned char>(bin[i]) << 16;
+        if (i + 1 < bin.size()) v |= static_cast<unsigned char>(bin[i + 1]) << 8;
+        if (i + 2 < bin.size()) v |= static_cast<unsigned char>(bin[i + 2]);
+        b64 += kAlphabet[(v >> 18) & 63];
+        b64 += kAlphabet[(v >> 12) & 63];
+        b64 += i + 1 < bin.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        b64 += i + 2 < bin.size() ? kAlphabet[v & 63] : '=';
+    }
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":)" +
+           std::to_string(mode) +
+           R"(}]}],"buffers":[{"byteLength":)" + std::to_string(bin.size()) +
+           R"(,"uri":"data:application/octet-stream;base64,)" + b64 +
+           R"("}],"bufferViews":[{"buffer":0,"byteLength":36},{"buffer":0,"byteOffset":36,)"
+           R"("byteLength":)" + std::to_string(indices.size()) +
+           R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"},)"
+           R"({"bufferView":1,"componentType":5121,"count":)" + std::to_string(indices.size()) +
+           R"(,"type":"SCALAR"}]})";
+}
+
+TEST_F(ImportCommands, EveryRefusalNamesItsReasonAndWritesNothing) {
+    const std::string long_junk(5000, 'Q');
+    struct Case {
+        const char* command;
+        const char* file;
+        std::string bytes;
+        const char* reason;  // the whole text after "Failed to import <word> "<file>": "
+    };
+    const Case cases[] = {
+        {"import-obj", "zero.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n# a comment\nf 0 1 2\n",
+         "line 5: face index 0 out of range"},
+        {"import-obj", "past.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n",
+         "line 4: face index 9 out of range"},
+        {"import-obj", "word.obj", "v 0 0 0\nf " + long_junk + " 1 2\n",
+         "line 2: face corner \"QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ\"... holds no vertex "
+         "number within the 32-bit range"},
+        {"import-obj", "points.obj", "v 0 0 0\nv 1 0 0\n", "the file has no face (\"f\" line)"},
+        {"import-obj", "flat.obj", "v 0 0 0\nv 1 0 0\nf 1 2 1\n",
+         "no face has three different corners"},
+        {"import-ply", "bin.ply",
+         "ply\nformat binary_little_endian 1.0\nelement vertex 0\nend_header\n",
+         "binary_little_endian files are not read (only ascii)"},
+        {"import-ply", "noface.ply",
+         "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+         "property float z\nend_header\n0 0 0\n",
+         "the header declares no \"face\" element"},
+        {"import-ply", "short.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+         "0 0 0\n",
+         "the file ends after 1 of the 3 lines of element \"vertex\""},
+        {"import-ply", "range.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+         "0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n",
+         "line 13: the face names fewer than three different vertices among the 3 vertices, or "
+         "an index out of range"},
+        {"import-stl", "junk.stl", std::string(90, 'x'),
+         "binary STL: its header counts 2021161080 triangles, which take 101058054084 bytes, but "
+         "the file has 90"},
+        {"import-stl", "solid.stl", "solid empty\nendsolid empty\n",
+         "ASCII STL: it has no \"facet\" block"},
+        {"import-gltf", "tiny.gltf", "{}", "the file has 2 bytes, too few for glTF"},
+        {"import-gltf", "text.gltf", "{\"asset\": [1, 2,, 3]}",
+         "the text is not JSON (at byte 16: expected number)"},
+        {"import-gltf", "points.gltf", gltf_triangle(std::string("\0\1\2", 3), 0),
+         "mesh 0 primitive 0 draws points; only triangles are read"},
+        {"import-gltf", "range.gltf", gltf_triangle(std::string("\0\1\x46", 3)),
+         "mesh 0 primitive 0 has index 70 (accessor 1), past the 3 vertices of its positions"},
+        {"import-gltf", "v1.glb", "glTF" + u32le(1) + u32le(20) + std::string(8, '\0'),
+         "GLB: version 1 is not read (only 2)"},
+        {"import-dxf", "faces.dxf",
+         "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n0\n3DFACE\n8\n0\n0\n"
+         "SOLID\n8\n0\n0\nENDSEC\n0\nEOF\n",
+         "DXF entities not imported (no Zelkor equivalent yet): 2 3DFACE, 1 SOLID"},
+    };
+    for (const Case& c : cases) {
+        write(c.file, c.bytes);
+        const std::string out = std::string("out_") + c.file;
+        const test::Run r = run({c.command, "--in", c.file, "--out", out});
+        const std::string word = std::string(c.command) == "import-obj"    ? "OBJ"
+                                 : std::string(c.command) == "import-ply"  ? "PLY"
+                                 : std::string(c.command) == "import-stl"  ? "STL"
+                                 : std::string(c.command) == "import-dxf"  ? "DXF"
+                                                                           : "glTF";
+        EXPECT_EQ(r.code, 1) << c.file;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_EQ(r.err, "Failed to import " + word + " \"" + c.file + "\": " + c.reason + "\n")
+            << c.file;
+        EXPECT_LE(r.err.size(), 400u) << c.file;
+        EXPECT_FALSE(fs::exists(dir_ / out)) << c.file;
+    }
+}
+
+TEST_F(ImportCommands, ObjRelativeIndicesContinuedLinesAndBentPolygonsComeIn) {
+    // Two quads by relative numbers, one of them written over two lines; then a five-corner
+    // face whose fifth corner is lifted off the plane (and, seen from its plane, folded onto
+    // a side).
+    write("rel.obj",
+          "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf -4 -3 -2 -1\n"
+          "v 2 0 0\nv 2 1 0\nf 2 -2 \\\r\n -1 3\n"
+          "v 0 0 5\nv 4 0 5\nv 4 2 5\nv 2 2 6\nv 0 2 5\nf -5 -4 -3 -2 -1\n");
+    const test::Run r = run({"import-obj", "--in", "rel.obj", "--out", "o"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Wrote OBJ import (.zelk + beauty) to \"o\"\n  faces=5\n");
+    EXPECT_EQ(stats_faces(dir_, "o/import.zelk"), "5");
+}
+
+TEST_F(ImportCommands, SmallPartsInMetresKeepEveryFaceAndTheCountIsWhatIsSaved) {
+    // A 2 mm relief of 0.05 mm cells, every triangle its own three corners (as STL stores
+    // them): each side is shorter than the old fixed weld reach. The heights make neighbouring
+    // triangles fold against each other, so few of them join into one face.
+    Mesh part;
+    const int n = 40;
+    const float step = 5e-5f;
+    auto corner = [&](int i, int j) {
+        return Vec3{i * step, j * step, float((i * 7 + j * 13) % 5) * step * 0.6f};
+    };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const Vec3 a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1),
+                       d = corner(i, j + 1);
+            part.add_triangle(part.add_vertex(a), part.add_vertex(b), part.add_vertex(c));
+            part.add_triangle(part.add_vertex(a), part.add_vertex(c), part.add_vertex(d));
+        }
+    }
+    ASSERT_TRUE(io::export_stl((dir_ / "part.stl").string(), part));
+    const test::Run r = run({"import-stl", "--in", "part.stl", "--out", "o"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string printed = r.out.substr(r.out.find("faces=") + 6);
+    EXPECT_EQ(printed, stats_faces(dir_, "o/import.zelk") + "\n");
+    EXPECT_GT(std::stoi(printed), 2000) << r.out;
+    // The corners were welded: the relief is one piece of at most (n + 1)^2 vertices, not
+    // three per triangle.
+    const test::Run s = run({"stats", "--in", "o/import.zelk"});
+    const std::size_t at = s.out.find(" verts=");
+    ASSERT_NE(at, std::string::npos) << s.out;
+    EXPECT_LE(std::stoi(s.out.substr(at + 7)), 1681) << s.out;
+}
+
+// A DXF of LINEs in model space, one LINE and one CIRCLE in paper space and faces the reader
+// does not build.
+std::string mixed_dxf() {
+    auto line = [](int x0, int y0, int x1, int y1, bool paper) {
+        return std::string("0\nLINE\n8\n0\n") + (paper ? "67\n1\n" : "") + "10\n" +
+               std::to_string(x0) + "\n20\n" + std::to_string(y0) + "\n11\n" + std::to_string(x1) +
+               "\n21\n" + std::to_string(y1) + "\n";
+    };
+    return "0\nSECTION\n2\nENTITIES\n" + line(100, 100, 110, 100, false) +
+           line(110, 100, 110, 108, false) + line(0, 0, 500, 0, true) +
+           "0\nCIRCLE\n8\n0\n67\n1\n10\n0\n20\n0\n40\n3\n"
+           "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n0\nPOLYLINE\n8\n0\n70\n64\n0\nVERTEX\n8\n0\n"
+           "10\n0\n20\n0\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(ImportCommands, DxfReportsWhatItLeftOutAndFramesALinesOnlyDrawing) {
+    write("mixed.dxf", mixed_dxf());
+    const test::Run r = run({"import-dxf", "--in", "mixed.dxf", "--out", "o"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Wrote DXF import (guides-only mesh) to \"o\"\n  faces=0 guides=0 "
+                         "curves=2\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  note: DXF entities not imported (no Zelkor equivalent yet): 1 3DFACE, "
+                         "1 POLYLINE (polyface mesh).\n  note: DXF entities left in paper space: "
+                         "2.\n"),
+              std::string::npos)
+        << r.out;
+    // The "Main" scene looks at the drawing (x 100..110, y 100..108), not at the origin.
+    Document doc;
+    MaterialLibrary lib;
+    Mesh mesh;
+    ASSERT_TRUE(read_native_model_file((dir_ / "o/import.zelk").string(), doc, lib, mesh, nullptr,
+                                       true));
+    ASSERT_EQ(doc.scenes.size(), 1u);
+    EXPECT_FLOAT_EQ(doc.scenes[0].target.x, 105.0f);
+    EXPECT_FLOAT_EQ(doc.scenes[0].target.y, 104.0f);
 }
 
 }  // namespace

@@ -26,5 +26,6 @@ for (const e of db.entities) {
 }
 const types = Object.keys(counts).sort().map((t) => `${t}=${counts[t]}`).join(",");
 const blocks = (db.tables?.BLOCK_RECORD?.entries || []).map((b) => b.name).sort().join(",");
+const units = db.header?.INSUNITS ?? -1;
 libredwg.dwg_free(dwg);
-console.log("ZELKOR_DWG", types, sum, blocks);
+console.log("ZELKOR_DWG", types, sum, blocks, units);

@@ -34,7 +34,8 @@ TEST_P(DwgLibredwg, ReadsTheFixtureAsTheEncoderMeantIt) {
     std::string types;
     double sum = 0;
     std::string blocks;
-    s >> types >> sum >> blocks;
+    int units = -2;
+    s >> types >> sum >> blocks >> units;
     // Model and paper space: four LINEs, the references outside blocks, 2-D and 3-D polylines.
     // The reader takes the class-numbered LWPOLYLINE and HATCH of R13 and R14 for unknown classes.
     const std::string expected =
@@ -45,10 +46,14 @@ TEST_P(DwgLibredwg, ReadsTheFixtureAsTheEncoderMeantIt) {
     // (0,0,0)-(10,0,1), (0,0,0)-(50,50,0), (0,-5,0)-(3,-5,0) and (0,0,0)-(9,9,0).
     EXPECT_DOUBLE_EQ(sum, 11.0 + 100.0 - 7.0 + 18.0);
     EXPECT_EQ(blocks, "*Model_Space,*Paper_Space,Door,Frame");
+    // The header's units (millimetres) where the release has them: the header is laid out as
+    // the reader expects it, the size's high word included from R2013 on.
+    if (release >= 2000) EXPECT_EQ(units, 4) << r.out;
     Mesh mesh;
     DwgImportReport report;
     ASSERT_TRUE(import_dwg(path, mesh, nullptr, &report)) << report.error;
     EXPECT_EQ(report.not_imported, "3 HATCH, 2 MTEXT");
+    if (release >= 2000) EXPECT_EQ(report.insunits, 4u);
     EXPECT_EQ(report.unreadable, 0u);
 }
 
