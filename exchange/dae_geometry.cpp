@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "exchange/dae_geometry_build.h"
+#include "exchange/import_finish.h"
 
 namespace zelkor {
 
@@ -124,7 +125,15 @@ bool GeometryReader::read_source(std::string_view reference, DaeSourceCache& cac
     const std::int32_t fa = x_.child(source, "float_array");
     if (fa < 0) return false;
     if (!charge(x_.node(fa).text)) return false;
-    parse_double_list(x_.node(fa).text, cache.values);
+    std::string_view bad;
+    parse_double_list(x_.node(fa).text, cache.values, &bad);
+    if (!bad.empty()) {
+        // "1,5" would read as 1 and lose the rest: the numbers are not what the file meant.
+        b_.importer.abort_reason = "the number " + quote_clip(bad) + " in float_array " +
+                                   quote_clip(x_.attribute(fa, "id")) +
+                                   " is not a decimal number (a decimal comma?)";
+        return false;
+    }
     const std::int32_t accessor = x_.child(x_.child(source, "technique_common"), "accessor");
     std::uint64_t stride = 0;
     if (accessor >= 0) {

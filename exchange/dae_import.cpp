@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+
+#include "core/foundation/utf16_text.h"
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -56,6 +58,25 @@ void print_profile(double xml_s, double run_s, const DaeProfileTimes& t, std::si
 bool finish(const DaeImportReport& local, DaeImportReport* report, bool result) {
     if (report != nullptr) *report = local;
     return result;
+}
+
+// A text that opens with a UTF-16 byte-order mark (either byte order) becomes UTF-8; any
+// other text is left as it is.
+void utf16_with_mark_to_utf8(std::string& bytes) {
+    if (bytes.size() < 2) return;
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    const bool little = b0 == 0xFF && b1 == 0xFE;
+    const bool big = b0 == 0xFE && b1 == 0xFF;
+    if (!little && !big) return;
+    std::u16string units;
+    units.reserve((bytes.size() - 2) / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+        const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+        units.push_back(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    bytes = utf16_to_utf8(units);
 }
 
 }  // namespace
@@ -130,6 +151,7 @@ bool import_dae(const std::string& path, Document& document, MaterialLibrary& ma
         return finish(local, report, false);
     }
     const std::string base_dir = std::filesystem::path(path).parent_path().string();
+    utf16_with_mark_to_utf8(bytes);
     return import_dae_text(bytes, base_dir.empty() ? std::string(".") : base_dir, document,
                            materials, report);
 }

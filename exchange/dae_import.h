@@ -178,6 +178,10 @@ class DaeImporter {
     // Why the import must fail although the walk could go on (a budget ran out); empty
     // otherwise. Once set, nothing more is built.
     std::string abort_reason;
+    // The geometry the skin of an instance_controller binds: -1 when there is none, -2 when
+    // it is refused (counted and noted).
+    std::int32_t controller_geometry(std::int32_t instance);
+    bool bind_shape_noted_ = false;
     // Bytes of number text the geometry builder may still parse, and corners it may still
     // read, in this import.
     std::uint64_t text_budget = 0;

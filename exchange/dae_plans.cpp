@@ -87,12 +87,48 @@ std::array<std::uint64_t, 2> DaeImporter::geometry_fingerprint(std::int32_t geom
     return value;
 }
 
+std::int32_t DaeImporter::controller_geometry(std::int32_t instance) {
+    const std::int32_t controller = lookup_id(strip_fragment_mark(xml.attribute(instance, "url")));
+    if (controller < 0 || xml.node(controller).name != "controller") return -1;
+    const std::int32_t skin = xml.child(controller, "skin");
+    if (skin < 0) return -1;
+    // The skin's mesh is placed as it is bound, without joints: that needs its bind-shape
+    // matrix to be the identity (it nearly always is); any other is counted and named.
+    const std::int32_t bind = xml.child(skin, "bind_shape_matrix");
+    if (bind >= 0) {
+        std::vector<double> m;
+        parse_double_list(xml.node(bind).text, m);
+        bool identity = m.size() == 16;
+        for (std::size_t i = 0; identity && i < 16; ++i) {
+            identity = m[i] == ((i % 5 == 0) ? 1.0 : 0.0);
+        }
+        if (!identity) {
+            ++report.instances_refused;
+            if (!bind_shape_noted_) {
+                bind_shape_noted_ = true;
+                report.messages.push_back(
+                    "skinned meshes with a bind-shape matrix other than the identity are not "
+                    "placed");
+            }
+            return -2;
+        }
+    }
+    return lookup_id(strip_fragment_mark(xml.attribute(skin, "source")));
+}
+
 std::int32_t DaeImporter::build_leaf_plan(std::int32_t node) {
     std::string key;
     std::vector<DaePlacedGeometry> list;
     for (std::int32_t c = xml.node(node).first_child; c >= 0; c = xml.node(c).next_sibling) {
-        if (xml.node(c).name != "instance_geometry") continue;
-        const std::int32_t g = lookup_id(strip_fragment_mark(xml.attribute(c, "url")));
+        std::int32_t g = -1;
+        if (xml.node(c).name == "instance_geometry") {
+            g = lookup_id(strip_fragment_mark(xml.attribute(c, "url")));
+        } else if (xml.node(c).name == "instance_controller") {
+            g = controller_geometry(c);
+            if (g == -2) continue;  // counted and noted
+        } else {
+            continue;
+        }
         if (g < 0 || xml.node(g).name != "geometry") {
             ++report.instances_refused;
             continue;

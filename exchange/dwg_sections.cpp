@@ -228,7 +228,7 @@ void skip_header_variables(DwgBitReader& r, std::int32_t v) {
 std::int32_t read_header_insunits(std::string_view header, std::int32_t release,
                                   std::uint8_t maintenance_release) {
     if (release <= 14 || header.size() < 24) return 0;
-    const bool second_size = (release == 2010 && maintenance_release > 3) || release >= 2018;
+    const bool second_size = (release == 2010 && maintenance_release > 3) || release >= 2013;
     const std::uint64_t start = second_size ? 24 : 20;
     DwgBitReader r(bytes_of(header), header.size(), start * 8, std::uint64_t(header.size()) * 8);
     if (release >= 2007) r.read_raw_long();

@@ -161,6 +161,7 @@ FbxProperty FbxBinaryReader::read_property(std::uint64_t& position) {
         case 'i':
         case 'l':
         case 'b':
+        case 'c':
             read_array(position, p);
             break;
         default:

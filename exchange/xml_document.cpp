@@ -247,10 +247,18 @@ std::string xml_decode_text(std::string_view text) {
     return out;
 }
 
-void parse_double_list(std::string_view text, std::vector<double>& out) {
+void parse_double_list(std::string_view text, std::vector<double>& out,
+                       std::string_view* first_bad) {
     out.clear();
+    if (first_bad != nullptr) *first_bad = {};
     const char* p = text.data();
     const char* end = p + text.size();
+    const auto note_bad = [&](const char* token) {
+        if (first_bad == nullptr || !first_bad->empty()) return;
+        const char* stop = token;
+        while (stop < end && !is_xml_space(*stop)) ++stop;
+        *first_bad = std::string_view(token, static_cast<std::size_t>(stop - token));
+    };
     while (p < end) {
         if (is_xml_space(*p)) {
             ++p;
@@ -259,9 +267,11 @@ void parse_double_list(std::string_view text, std::vector<double>& out) {
         double value = 0;
         const auto r = std::from_chars(p, end, value, std::chars_format::general);
         if (r.ec == std::errc() && r.ptr != p) {
+            if (r.ptr < end && !is_xml_space(*r.ptr)) note_bad(p);
             out.push_back(value);
             p = r.ptr;
         } else {
+            note_bad(p);
             while (p < end && !is_xml_space(*p)) ++p;
         }
     }

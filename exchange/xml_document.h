@@ -52,8 +52,11 @@ class XmlDocument {
 // references decoded (code point 0 and surrogates become U+FFFD).
 std::string xml_decode_text(std::string_view text);
 
-// Every number of TEXT (whitespace separated) in order; unreadable tokens are skipped.
-void parse_double_list(std::string_view text, std::vector<double>& out);
+// Every number of TEXT (whitespace separated) in order; unreadable tokens are skipped. When
+// FIRST_BAD is given it receives the first token that is not wholly one number ("1,5": a
+// decimal comma), or an empty view.
+void parse_double_list(std::string_view text, std::vector<double>& out,
+                       std::string_view* first_bad = nullptr);
 
 // Every integer token of TEXT in order; anything unreadable or outside 0..4294967294 becomes
 // kXmlBadIndex (all bits set).

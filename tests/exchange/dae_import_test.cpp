@@ -154,6 +154,66 @@ TEST(DaeFrontEnd, MeshFormFlattensOrLeavesTheTargetAlone) {
     EXPECT_EQ(untouched.count_alive_faces(), 1u);
 }
 
+TEST(DaeFrontEnd, Utf16FilesWithAByteOrderMarkReadAsUtf8Ones) {
+    ScratchDir dir;
+    DaeText t;
+    t.libraries = library_geometries(quad_geometry("g"));
+    t.nodes = dae_node("a", "A", "g");
+    const std::string text = t.str();
+    for (const bool little : {true, false}) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char c : text) {
+            bytes += little ? c : '\0';
+            bytes += little ? '\0' : c;
+        }
+        write_bytes(dir.file("u16.dae"), bytes);
+        Mesh target;
+        DaeImportReport report;
+        ASSERT_TRUE(import_dae_into_mesh(dir.file("u16.dae"), target, &report)) << report.error;
+        EXPECT_EQ(target.count_alive_faces(), 1u) << little;
+    }
+}
+
+TEST(DaeFrontEnd, DecimalCommasAreRefusedNamingTheFirstNumber) {
+    DaeText t;
+    t.libraries = library_geometries(quad_geometry("g"));
+    t.nodes = dae_node("a", "A", "g");
+    std::string text = t.str();
+    text.replace(text.find("0 0 0 1 0 0"), 11, "0 0 0 1,5 0 0");
+    Document doc;
+    MaterialLibrary lib;
+    DaeImportReport report;
+    EXPECT_FALSE(test::import_text(text, doc, lib, report));
+    EXPECT_EQ(report.error, "the number \"1,5\" in float_array \"g-pa\" is not a decimal number "
+                            "(a decimal comma?)");
+}
+
+TEST(DaeFrontEnd, SkinnedGeometryIsPlacedUnskinned) {
+    DaeText t;
+    const std::string controller = [](const std::string& bind) {
+        return "<library_controllers><controller id=\"c\"><skin source=\"#g\">" + bind +
+               "</skin></controller></library_controllers>";
+    }("<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>");
+    t.libraries = library_geometries(quad_geometry("g")) + controller;
+    t.nodes = "<node id=\"a\" name=\"A\"><instance_controller url=\"#c\"/></node>";
+    Document doc;
+    MaterialLibrary lib;
+    DaeImportReport report;
+    ASSERT_TRUE(test::import_text(t.str(), doc, lib, report)) << report.error;
+    EXPECT_EQ(report.faces_stored, 1u);
+    EXPECT_EQ(report.geometry_placements, 1u);
+
+    // A bind-shape matrix that moves the mesh is not guessed at: counted and named.
+    std::string moved = t.str();
+    moved.replace(moved.find("0 0 0 1</bind"), 7, "0 0 5 1");
+    DaeImportReport refused;
+    EXPECT_FALSE(test::import_text(moved, doc, lib, refused));
+    EXPECT_EQ(refused.instances_refused, 1u);
+    ASSERT_EQ(refused.messages.size(), 1u);
+    EXPECT_EQ(refused.messages[0], "skinned meshes with a bind-shape matrix other than the "
+                                   "identity are not placed");
+}
+
 TEST(DaePlans, FingerprintsIgnoreIdsAndNamesButNotContent) {
     auto fingerprint_of = [](const std::string& geometries, const std::string& id) {
         DaeText t;

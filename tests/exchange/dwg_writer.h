@@ -531,7 +531,7 @@ inline std::string encode_header(int release, std::uint16_t insunits, std::uint8
     std::string out = kSentinel;
     put_u32(out, static_cast<std::uint32_t>(w.bytes.size()));
     // The high word of the size; the variables follow it.
-    if ((release == 2010 && maintenance > 3) || release >= 2018) put_u32(out, 0);
+    if ((release == 2010 && maintenance > 3) || release >= 2013) put_u32(out, 0);
     out.append(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size());
     put_u16(out, 0);
     out += kSentinel;

@@ -77,7 +77,8 @@ TEST(FbxBinary, BothHeaderWidthsReadEveryPropertyType) {
                         {"Arrays",
                          {prop_array('f', 2, 0, raw_f), test::prop_doubles({0.1, 2}),
                           test::prop_ints({-1, 7}), prop_array('l', 2, 0, raw_l),
-                          prop_array('b', 3, 0, raw_b), prop_array('i', 503, 1, zlib(zipped_i))},
+                          prop_array('b', 3, 0, raw_b), prop_array('i', 503, 1, zlib(zipped_i)),
+                          prop_array('c', 3, 1, zlib(raw_b))},
                          {{"Leaf", {}, {}}}}}};
     for (const std::uint32_t version : {7100u, 7400u, 7499u, 7500u, 7700u}) {
         const Read r = read_binary(binary_fbx(version, {tree, {"Second", {test::prop_i32(1)}, {}}}));
@@ -107,6 +108,8 @@ TEST(FbxBinary, BothHeaderWidthsReadEveryPropertyType) {
         ASSERT_EQ(a->properties[5].ints.size(), 503u);
         EXPECT_EQ(a->properties[5].ints.front(), -3);
         EXPECT_EQ(a->properties[5].ints.back(), 499);
+        // A zlib array of one-byte 'c' elements reads as the 'b' one.
+        EXPECT_EQ(a->properties[6].ints, (std::vector<std::int64_t>{0, 127, 255}));
         ASSERT_EQ(a->children.size(), 1u);
         EXPECT_EQ(a->children[0]->name, "Leaf");
         EXPECT_EQ(r.nodes[0]->find_child("Missing"), nullptr);

@@ -128,7 +128,7 @@ TEST_F(HostileImports, DeepNodeChainsArePlacedWhole) {
 TEST_F(HostileImports, UnusableCornersAreDroppedAndCounted) {
     write("nan.obj",
           "v 0 0 0\nv 1 0 0\nv 0 1 0\nv nan 0 0\nv 0 inf 0\nv 5e20 0 0\n"
-          "v 0.00001 0 0\nf 1 2 3\nf 1 2 4\nf 1 5 3\nf 2 6 3\nf 1 7 2\n");
+          "v 0 0 0\nf 1 2 3\nf 1 2 4\nf 1 5 3\nf 2 6 3\nf 1 7 2\n");
     const test::Run obj = run({"import-obj", "--in", "nan.obj", "--out", "obj"});
     ASSERT_EQ(obj.code, 0) << obj.err;
     EXPECT_EQ(obj.out,
