@@ -103,6 +103,20 @@ TEST_F(ExportPeers, AssimpAndAdmeshReadOurMeshes) {
         << admesh.out;
 }
 
+// Blender's OBJ reader finds the same three materials on the objects it makes from our OBJ.
+TEST_F(ExportPeers, BlenderReadsTheObjMaterials) {
+    ASSERT_EQ(sh("command -v blender").code, 0) << "blender is not installed; scripts/test.sh installs it";
+    ASSERT_EQ(run({"export-obj", "--out", "b.obj"}).code, 0);
+    const std::string script =
+        "import bpy\n"
+        "bpy.ops.wm.obj_import(filepath='" + (dir_ / "b.obj").string() + "')\n"
+        "names = {s.material.name for o in bpy.context.selected_objects for s in o.material_slots if s.material}\n"
+        "print('USED_MATERIALS', len(names))\n";
+    std::ofstream(dir_ / "materials.py") << script;
+    const auto r = sh("blender -b --factory-startup --python '" + (dir_ / "materials.py").string() + "' 2>&1");
+    EXPECT_NE(r.out.find("USED_MATERIALS 3"), std::string::npos) << r.out;
+}
+
 TEST_F(ExportPeers, EzdxfAuditsOneLinePerEdge) {
     ASSERT_EQ(sh(std::string(kPython) + " -c 'import ezdxf'").code, 0)
         << "python3-ezdxf is not installed; scripts/test.sh installs it";
