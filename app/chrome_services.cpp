@@ -225,12 +225,12 @@ void update_edit_menu_labels(std::uint64_t) {}
 
 void update_recent_files_menu(std::uint64_t) {}
 
-void release_shift_lock(gui::WindowId window) {
+void end_shift_lock(gui::WindowId window) {
     if (!shell().shift_lock_held) return;
     shell().shift_lock_held = false;
     // The lock Shift took goes with it.
     set_inference_lock(std::nullopt);
-    backend().invalidate(window);
+    if (window != 0) backend().invalidate(window);
 }
 
 void ensure_library_definitions() {}

@@ -44,7 +44,9 @@ std::u16string toolbar_command_tooltip(std::int32_t id);
 // MENU opens (the menu bar has no such items yet: nothing to do).
 void update_edit_menu_labels(std::uint64_t menu);
 void update_recent_files_menu(std::uint64_t menu);
-void release_shift_lock(gui::WindowId window);
+// Ends the inference lock that holding Shift took (nothing when Shift took none) and, with a
+// window (not 0), repaints it.
+void end_shift_lock(gui::WindowId window);
 // "Save changes to “<name>”?" with Yes, No and Cancel when the model is
 // modified; false when cancelled or when saving left it modified.
 bool confirm_save_changes(gui::WindowId window);

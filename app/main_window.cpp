@@ -302,7 +302,7 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
         case WM_SIZE: on_size(window, lparam); return 0;
         case WM_KILLFOCUS:
             sh.ctrl_tapped = false;
-            release_shift_lock(window);
+            end_shift_lock(window);
             return backend().def_window_proc(window, message, wparam, lparam);
         case WM_PAINT: paint_main_window(window); return 0;
         case WM_ERASEBKGND: return 1;

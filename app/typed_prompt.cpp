@@ -7,6 +7,15 @@
 #include "app/joined_push_pull_prompt.h"
 #include "app/typed_value.h"
 #include "app/typed_value_internal.h"
+#include "app/interactive_ops.h"
+#include "app/selection_sets.h"
+#include "app/shell_messages.h"
+#include "app/wide_texts.h"
+#include "core/edit/thicken.h"
+#include "core/geometry/polygon2d.h"
+#include "core/mesh/mesh.h"
+#include "core/view/tool_preview.h"
+#include "generators/deform.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 
@@ -17,16 +26,11 @@ namespace {
 const char* const kAxisNames[3] = {"length", "width", "thickness"};
 const char* const kFittingNames[3] = {"led-strip", "sliding-door-track", "flush-handle"};
 
-const char* deform_name(std::int32_t kind) {
-    static const char* const names[6] = {"Bend", "Taper", "Twist", "Shear", "Radial Twist", "Radial Bend"};
-    return kind >= 0 && kind < 6 ? names[kind] : "Deform";
-}
-
 // The commands kinds 1 to 14, 16, 19, 20, 22, 23 and 24 hand their value to; those that
 // are not built in this program say so instead of doing nothing.
-void apply_prompt_command(std::int32_t kind, float v) {
+void apply_prompt_command(const std::string& label, float v) {
     (void)v;
-    app().status_text = modal_prompt_label(kind, app().typing.prompt.argument) + ": not available yet";
+    app().status_text = label + ": not available yet";
 }
 
 std::int32_t clamp3(std::int32_t v) { return v < 0 ? 0 : v > 2 ? 2 : v; }
@@ -39,23 +43,29 @@ std::string unit_suffix(std::int32_t kind, std::int32_t argument) {
     return " m";
 }
 
-// The typed text as a plain number ('.' decimal point, the rest ignored). A reading that is
-// not finite, or not finite as the float the appliers take ("inf", "1e999", "1e300"), does
-// not read: the prompt's proposal applies instead.
+// The typed text as a number read from its start in canonical form (the rest ignored). A
+// reading that is not finite, or not finite as the float the appliers take ("inf", "1e999",
+// "1e300"), does not read: the prompt's proposal applies instead.
 std::optional<double> plain_number(const std::string& text) {
     std::size_t used = 0;
-    std::optional<double> v = read_c_double(text, used);
-    if (v && (!std::isfinite(*v) || !std::isfinite(static_cast<float>(*v)))) return std::nullopt;
+    std::optional<double> v = read_c_double(canonical_typed_text(text), used);
+    if (v && (used == 0 || !std::isfinite(*v) || !std::isfinite(static_cast<float>(*v)))) return std::nullopt;
     return v;
+}
+
+// The Push Face prompt's text: a length, millimetres unless a unit is typed.
+std::optional<double> push_face_length(const std::string& text) {
+    const std::optional<double> m = parse_length_text(text, kUnitMillimetres);
+    if (!m || !std::isfinite(*m) || !std::isfinite(static_cast<float>(*m))) return std::nullopt;
+    return m;
 }
 
 }  // namespace
 
-std::string modal_prompt_label(std::int32_t kind, std::int32_t argument) {
+std::string modal_prompt_label() {
     const TypedPrompt& p = app().typing.prompt;
-    switch (kind) {
+    switch (p.kind) {
         case 1: return "Thicken";
-        case 2: return deform_name(argument);
         case 3: {
             static const char* const names[3] = {"Length (own frame)", "Width (own frame)", "Thickness (own frame)"};
             return names[clamp3(p.dimension)];
@@ -83,16 +93,22 @@ std::string modal_prompt_label(std::int32_t kind, std::int32_t argument) {
         case 24: return "\xc4\x90\xe1\xbb\x99 d\xc3\xa0y";
         case 25: return "G\xc3\xb3\x63 xoay";
         case 26: return jpp_vcb_label(static_cast<std::int32_t>(jpp_session().state.mode));
-        default: return {};
+        default: return std::string(deform_kind_name(p.argument));
     }
 }
 
-float modal_prompt_value(std::int32_t kind, std::int32_t argument) {
-    const TypedPrompt& p = app().typing.prompt;
+float modal_prompt_default(std::int32_t kind, std::int32_t subkind) {
+    const AppState& s = app();
+    const TypedPrompt& p = s.typing.prompt;
     switch (kind) {
         case 1: return 0.1f;
-        case 2: return argument == 1 ? -0.5f : argument == 3 ? 1.0f : 45.0f;
-        case 3: return 1.0f;
+        case 2: return subkind == kDeformTaper ? -0.5f : subkind == kDeformShear ? 1.0f : 45.0f;
+        case 3: {
+            OrientedBox frame;
+            if (!selection_frame_extents(frame)) return 1.0f;
+            const float half[3] = {frame.half_extents.x, frame.half_extents.y, frame.half_extents.z};
+            return 2.0f * half[clamp3(p.dimension)];
+        }
         case 4: return p.move_to_z;
         case 5: return 0.0f;
         case 6: return 3.0f;
@@ -109,7 +125,7 @@ float modal_prompt_value(std::int32_t kind, std::int32_t argument) {
         case 16: return 0.05f;
         case 17: return p.text_height;
         case 18: return p.text_depth;
-        case 19: return 1.0f;
+        case 19: return s.document.lights.empty() ? 1.0f : s.document.lights.front().intensity;
         case 21: return static_cast<float>(p.fillet_segments);
         case 22:
         case 23: return 0.003f;
@@ -120,6 +136,57 @@ float modal_prompt_value(std::int32_t kind, std::int32_t argument) {
             return static_cast<float>(j.state.repeat_offset(j.last));
         }
         default: return 0.0f;
+    }
+}
+
+float modal_prompt_value() {
+    const TypedPrompt& p = app().typing.prompt;
+    if (p.kind == 26 || p.text.empty()) return modal_prompt_default(p.kind, p.argument);
+    if (p.kind == 24) {
+        const std::optional<double> m = push_face_length(p.text);
+        return m ? static_cast<float>(*m) : 0.0f;
+    }
+    const std::optional<double> v = plain_number(p.text);
+    return v ? static_cast<float>(*v) : modal_prompt_default(p.kind, p.argument);
+}
+
+bool selection_frame_extents(OrientedBox& frame) {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = selected_or_all_faces(s);
+    return !faces.empty() && active_mesh(s).compute_obb_of_faces(faces, frame);
+}
+
+bool modal_deform_params(DeformSpec& params) {
+    AppState& s = app();
+    DeformSpec spec;
+    spec.kind = s.typing.prompt.argument;
+    const std::vector<std::uint32_t> faces = selected_or_all_faces(s);
+    if (faces.empty() || !fit_deform_frame(active_mesh(s), faces, spec)) return false;
+    const float typed = modal_prompt_value();
+    spec.amount = spec.kind == kDeformTaper || spec.kind == kDeformShear ? typed : typed * 0.017453292f;
+    params = spec;
+    return true;
+}
+
+ToolPreview modal_prompt_preview() {
+    AppState& s = app();
+    switch (s.typing.prompt.kind) {
+        case 24: return push_face_preview(active_mesh(s), target_faces(), modal_prompt_value());
+        case 1: {
+            ThickenOptions options;
+            options.distance = modal_prompt_value();
+            return thicken_preview(active_mesh(s), selected_or_all_faces(s), options);
+        }
+        case 2: {
+            DeformSpec spec;
+            if (!modal_deform_params(spec)) {
+                ToolPreview refused;
+                refused.set_failed("Deform: nothing to deform");
+                return refused;
+            }
+            return preview_deform(active_mesh(s), selected_or_all_faces(s), spec);
+        }
+        default: return {};
     }
 }
 
@@ -161,10 +228,10 @@ void update_modal_prompt_status() {
     }
     std::string value = p.text + "_";
     if (p.text.empty()) {
-        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_value(p.kind, p.argument)));
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_default(p.kind, p.argument)));
         value = buf;
     }
-    s.status_text = modal_prompt_label(p.kind, p.argument) + " " + value + unit_suffix(p.kind, p.argument) +
+    s.status_text = modal_prompt_label() + " " + value + unit_suffix(p.kind, p.argument) +
                     " \xe2\x80\x94 type a value, Enter applies, Esc cancels";
 }
 
@@ -172,9 +239,9 @@ bool apply_typed_prompt() {
     AppState& s = app();
     TypedPrompt& p = s.typing.prompt;
     if (p.kind == 0) return false;
-    const std::optional<double> typed = plain_number(p.text);
-    const float v = typed ? static_cast<float>(*typed) : modal_prompt_value(p.kind, p.argument);
+    const float v = modal_prompt_value();
     if (p.kind == 25) {
+        const std::optional<double> typed = plain_number(p.text);
         if (!p.text.empty()) {
             p.text.clear();
             if (typed && std::isfinite(*typed) && std::fabs(*typed) > 1e-6) {
@@ -192,10 +259,9 @@ bool apply_typed_prompt() {
         return true;
     }
     if (p.kind == 24 && !p.text.empty()) {
-        const std::optional<double> mm = parse_length_text(p.text, kUnitMillimetres);
         p.text.clear();
-        if (mm && std::isfinite(*mm) && *mm > 0.0) {
-            p.push_face_thickness = static_cast<float>(*mm);
+        if (v > 0.0f) {
+            p.push_face_thickness = v;
             update_modal_prompt_status();
         } else {
             s.status_text = "Push Face: \xc4\x91\xe1\xbb\x99 d\xc3\xa0y ph\xe1\xba\xa3i l\xe1\xbb\x9bn h\xc6\xa1n 0 \xe2\x80\x94 g\xc3\xb5 l\xe1\xba\xa1i";
@@ -204,6 +270,7 @@ bool apply_typed_prompt() {
         return true;
     }
     const std::int32_t kind = p.kind;
+    const std::string label = modal_prompt_label();
     p.kind = 0;
     p.text.clear();
     char buf[300];
@@ -243,7 +310,7 @@ bool apply_typed_prompt() {
         }
         default:
             // The commands the other kinds hand their value to run where they are built.
-            apply_prompt_command(kind, v);
+            apply_prompt_command(label, v);
             break;
     }
     s.scene_dirty = true;

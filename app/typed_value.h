@@ -14,6 +14,9 @@
 namespace zelkor {
 
 struct AppState;
+struct DeformSpec;
+struct OrientedBox;
+struct ToolPreview;
 
 std::string& typed_buffer(TypedBuffer which);
 // The text of the active tool for Line, Rectangle, Push/Pull, Move, Offset, Tape, Circle,
@@ -36,7 +39,7 @@ bool typed_value_is_coordinate();
 bool typed_value_ends_in_number();
 // The key (a virtual-key code, Ctrl and Alt up) is typing: the window leaves it to the
 // character that follows and runs no shortcut.
-bool key_feeds_typed_value(std::uint32_t key);
+bool key_goes_to_typed_value(std::uint32_t key);
 // A unit letter after a number (C F I K M N T and the quote key, M in the field-of-view
 // drag too): no shortcut, the letter arrives as a character.
 bool key_is_typed_unit(std::uint32_t key);
@@ -66,9 +69,25 @@ void commit_typed_value();
 void begin_modal_prompt(std::int32_t kind, std::int32_t argument);
 void cancel_typed_prompt();
 void update_modal_prompt_status();
-// The prompt's label ("Thicken", "Grid step", ...) and its default value.
-std::string modal_prompt_label(std::int32_t kind, std::int32_t argument);
-float modal_prompt_value(std::int32_t kind, std::int32_t argument);
+// The open prompt's label ("Thicken", "Grid step", ...); for a kind without a label of its
+// own, the deform name of the prompt's argument.
+std::string modal_prompt_label();
+// The value a prompt of KIND proposes (SUBKIND: the deform kind of kind 2).
+float modal_prompt_default(std::int32_t kind, std::int32_t subkind);
+// The number Enter applies: the typed text read as the kind reads it (the Push Face prompt
+// as a length in millimetres, 0 when it does not read; the others as a plain number, the
+// rest of the text ignored), else the proposal. Never infinite or NaN.
+float modal_prompt_value();
+// The oriented frame of the selected (else every) face of the edited mesh; false when there
+// is no face or no frame.
+bool selection_frame_extents(OrientedBox& frame);
+// The deform of the open prompt (kind from its argument) fitted to the selected (else every)
+// face, the amount the typed value (degrees become radians except for Taper and Shear);
+// false without faces or frame.
+bool modal_deform_params(DeformSpec& params);
+// What the viewport draws while a prompt is open: the thicken, deform and Push Face previews;
+// an empty preview (ok) for every other kind.
+ToolPreview modal_prompt_preview();
 // The field-of-view drag's status text.
 void update_fov_typing_status();
 
@@ -103,8 +122,10 @@ bool release_inference_lock();
 std::string axis_direction_label(Vec3 v);
 // The count of "3x" or "x3"; 0 for any other text.
 std::uint32_t multiplier_count(const std::string& text);
-// Degrees from "60" or a focal length "35mm" (within 5..120); none otherwise.
-std::optional<float> parse_field_of_view(const std::string& text);
+// Degrees from "60" or a focal length "35mm" ("," reads as "."): false, OUT untouched, when the
+// text is no positive number; otherwise OUT receives the angle and the result says whether it
+// lies within 5..120 degrees.
+bool parse_typed_field_of_view(const std::string& text, float& out);
 // After a tool click: a push or offset that changed the history can be retyped.
 void record_face_commit(std::uint64_t stamp_before);
 
@@ -140,6 +161,8 @@ std::string end_sentence(std::string text);
 // The history stamp and tool of the newest typed commit, and whether that commit is still
 // the newest entry of the history.
 void remember_tool_commit();
-bool is_last_tool_commit(ToolKind kind);
+bool last_commit_is_tool(ToolKind kind);
+// The Line tool is active and holds a start point.
+bool line_tool_mid_draw();
 
 }  // namespace zelkor

@@ -194,7 +194,7 @@ bool apply_typed_move() {
         std::optional<Vec3> dir;
         if (mv->started) {
             dir = typed_length_direction(mv->start);
-        } else if (mv->last_move_valid && length(mv->last_move) > 1e-6f && is_last_tool_commit(kToolMove)) {
+        } else if (mv->last_move_valid && length(mv->last_move) > 1e-6f && last_commit_is_tool(kToolMove)) {
             const Vec3 last = mv->last_move;
             run_undo();
             const bool moved = move_by(*mv, *d, last, false);
@@ -301,7 +301,7 @@ bool apply_typed_rotate() {
             set_status(buf);
             return true;
         }
-        if (rt->last_plain && is_last_tool_commit(kToolRotate)) {
+        if (rt->last_plain && last_commit_is_tool(kToolRotate)) {
             run_undo();
             ToolContext& c = prepare_typing_context(false);
             rt->reapply_last(c, angle);
@@ -350,7 +350,7 @@ bool apply_typed_push_pull() {
     }
     auto* tool = static_cast<PushPullTool*>(s.active_tool.get());
     LastToolCommit& last = s.typing.last_commit;
-    if (tool && is_last_tool_commit(kToolPushPull) && last.push_face >= 0) {
+    if (tool && last_commit_is_tool(kToolPushPull) && last.push_face >= 0) {
         text.clear();
         run_undo();
         const float value = last.push_distance < 0.0f ? -*d : *d;
@@ -379,7 +379,7 @@ bool apply_typed_offset() {
     }
     auto* tool = static_cast<OffsetTool*>(s.active_tool.get());
     LastToolCommit& last = s.typing.last_commit;
-    if (tool && is_last_tool_commit(kToolOffset) && last.offset_face >= 0) {
+    if (tool && last_commit_is_tool(kToolOffset) && last.offset_face >= 0) {
         text.clear();
         run_undo();
         const float value = last.offset_distance < 0.0f ? -*d : *d;
@@ -499,7 +499,7 @@ bool apply_rectangle_size(float w, float h) {
     }
     const float sizes[2] = {w, h};
     const std::string both = format_length_list(sizes, unit());
-    if (!tool->has_corner && tool->has_last && is_last_tool_commit(kToolRectangle)) {
+    if (!tool->has_corner && tool->has_last && last_commit_is_tool(kToolRectangle)) {
         s.typing.rectangle_size_armed = false;
         run_undo();
         ToolContext& c = prepare_typing_context(false);
@@ -571,8 +571,8 @@ bool apply_typed_field_of_view() {
     AppState& s = app();
     std::string& text = typed_buffer(TypedBuffer::FieldOfView);
     if (s.nav_mode != NavMode::FieldOfView || text.empty()) return false;
-    if (const std::optional<float> fov = parse_field_of_view(text)) {
-        s.view_camera.fov = *fov;
+    if (float fov = 0.0f; parse_typed_field_of_view(text, fov)) {
+        s.view_camera.fov = fov;
         text.clear();
         s.scene_dirty = true;
         update_fov_typing_status();
@@ -589,7 +589,7 @@ bool apply_typed_field_of_view() {
 
 }  // namespace
 
-std::optional<float> parse_field_of_view(const std::string& typed) {
+bool parse_typed_field_of_view(const std::string& typed, float& out) {
     std::string text = typed;
     for (char& c : text)
         if (c == ',') c = '.';
@@ -597,10 +597,11 @@ std::optional<float> parse_field_of_view(const std::string& typed) {
     if (focal) text.resize(text.size() - 2);
     std::size_t used = 0;
     const std::optional<double> v = read_c_double(text, used);
-    if (!v || used != text.size() || !(*v > 0.0)) return std::nullopt;
-    const double degrees = focal ? 2.0 * std::atan(12.0 / *v) * 180.0 / 3.14159265358979323846 : *v;
-    if (degrees < 5.0 || degrees > 120.0) return std::nullopt;
-    return static_cast<float>(degrees);
+    if (!v || used != text.size() || !(*v > 0.0)) return false;
+    const double degrees = focal ? 2.0 * std::atan(12.0 / *v) * 57.29577951308232 : *v;
+    if (!std::isfinite(static_cast<float>(degrees))) return false;  // beyond a float: no angle at all
+    out = static_cast<float>(degrees);
+    return degrees >= 5.0 && degrees <= 120.0;
 }
 
 bool push_face_by(PushPullTool& tool, std::int32_t face, float distance) {

@@ -444,7 +444,7 @@ bool apply_typed_scale() {
     std::string& text = typed_buffer(TypedBuffer::Scale);
     auto* tool = active_tool_as<ScaleTool>(kToolScale);
     if (!tool || text.empty()) return false;
-    const bool again = !tool->started && is_last_tool_commit(kToolScale) && s.typing.last_scale_ready;
+    const bool again = !tool->started && last_commit_is_tool(kToolScale) && s.typing.last_scale_ready;
     if (!tool->started && !again) return false;
     const std::optional<double> f = parse_display_number(text);
     if (!f || !std::isfinite(*f)) {

@@ -449,7 +449,7 @@ LRESULT key_up(WindowId window, WPARAM wkey, LPARAM) {
         return 0;
     }
     if (key == VK_SHIFT) {
-        release_shift_lock(window);
+        end_shift_lock(window);
         if (scale_shift_changed(false)) backend().invalidate(window);
         return 0;
     }

@@ -74,10 +74,10 @@ MeasurementBoxContent measurement_box_text() {
     MeasurementBoxContent box;
     const TypedPrompt& prompt = s.typing.prompt;
     if (prompt.kind != 0) {
-        box.label = modal_prompt_label(prompt.kind, prompt.argument);
+        box.label = modal_prompt_label();
         if (!prompt.text.empty()) return typed_box(box.label, prompt.text);
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_value(prompt.kind, prompt.argument)));
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_default(prompt.kind, prompt.argument)));
         box.value = buf;
         return box;
     }

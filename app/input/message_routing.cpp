@@ -123,7 +123,7 @@ std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message,
             return key_up(window, wparam, lparam);
         case WM_SYSKEYUP:
             note_key(message, wparam);
-            if (wparam == VK_SHIFT) release_shift_lock(window);
+            if (wparam == VK_SHIFT) end_shift_lock(window);
             if (wparam == VK_MENU) g_input.keys_down[VK_MENU] = false;
             return backend().def_window_proc(window, message, wparam, lparam);
         case WM_CHAR: return on_char(window, wparam);

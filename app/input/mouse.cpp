@@ -394,7 +394,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     } else if (tool_has_hover_inference(s.active_tool_kind)) {
         const SnapKind previous = s.hover_snap.kind;
         const std::string before = s.status_text;
-        if (shell().shift_lock_held && !shift_from(wparam)) release_shift_lock(window);
+        if (shell().shift_lock_held && !shift_from(wparam)) end_shift_lock(window);
         if (s.active_tool) {
             const std::string prompt = s.active_tool->prompt();
             if (!prompt.empty()) s.status_text = prompt;

@@ -63,7 +63,7 @@ bool key_types_text(std::uint32_t key) {
     if (text_tool_typing() && (key == gui::VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
                                key == gui::VK_OEM_COMMA || key == gui::VK_OEM_MINUS || key == gui::VK_OEM_PERIOD))
         return true;
-    return key_feeds_typed_value(key);
+    return key_goes_to_typed_value(key);
 }
 
 void typed_character(std::uint32_t ch) {

@@ -458,10 +458,7 @@ bool tool_takes_typed_value() {
         case kToolWall:
         case kToolRotatedRectangle:
         case kToolThreePointArc: return true;
-        case kToolLine: {
-            const auto* line = active_as<LineTool>(kToolLine);
-            return (line && line->drawing) || starts_coordinate(typed_buffer(TypedBuffer::Line));
-        }
+        case kToolLine: return line_tool_mid_draw() || starts_coordinate(typed_buffer(TypedBuffer::Line));
         default: return false;
     }
 }
@@ -498,14 +495,15 @@ bool typed_value_ends_in_number() {
     return is_digit(static_cast<unsigned char>(last)) || is_decimal_mark_char(last) || is_unit_suffix_char(last);
 }
 
-bool key_feeds_typed_value(std::uint32_t key) {
+bool key_goes_to_typed_value(std::uint32_t key) {
     using namespace gui;
     AppState& s = app();
     const ToolKind k = s.active_tool_kind;
     const std::string* active = active_typed_value();
     const bool session_text = (divodavu_session_valid() && !divodavu_typed_text().empty()) ||
                               (kelvo_scale_session_valid() && !kelvo_scale_session().typed_text.empty());
-    const bool own_text = session_text || (active && !active->empty()) ||
+    const bool prompt_text = s.typing.prompt.kind != 0 && !s.typing.prompt.text.empty();
+    const bool own_text = prompt_text || session_text || (active && !active->empty()) ||
                           (k == kToolRotate && !typed_buffer(TypedBuffer::Rotate).empty()) ||
                           (k == kToolArray && !typed_buffer(TypedBuffer::Array).empty()) ||
                           (tool_typed_value(k) == &typed_buffer(TypedBuffer::Arc) && !typed_buffer(TypedBuffer::Arc).empty()) ||

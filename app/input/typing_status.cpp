@@ -325,9 +325,15 @@ void remember_tool_commit() {
     s.typing.last_commit.stamp = s.history.stamp();
 }
 
-bool is_last_tool_commit(ToolKind kind) {
+bool last_commit_is_tool(ToolKind kind) {
     const AppState& s = app();
-    return s.typing.last_commit.kind == kind && s.typing.last_commit.stamp == s.history.stamp() && s.history.can_undo();
+    return s.typing.last_commit.kind == kind && s.typing.last_commit.stamp == s.history.stamp() &&
+           s.history.index() != 0;
+}
+
+bool line_tool_mid_draw() {
+    const auto* line = active_as<LineTool>(kToolLine);
+    return line && line->drawing;
 }
 
 }  // namespace zelkor
