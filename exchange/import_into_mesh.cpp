@@ -122,16 +122,9 @@ bool joins_coplanar_format(ImportFormat format) {
            format == ImportFormat::kDae;
 }
 
-bool is_y_up_import_path(const std::string& path) {
-    return ends_with_ignore_case(path, ".obj") || ends_with_ignore_case(path, ".gltf") ||
-           ends_with_ignore_case(path, ".glb");
-}
+bool is_y_up_import_path(const std::string& path) { return is_y_up_format(import_format_of(path)); }
 
-bool joins_coplanar_after_import(const std::string& path) {
-    for (const char* ext : {".stl", ".ply", ".gltf", ".glb", ".dae"})
-        if (ends_with_ignore_case(path, ext)) return true;
-    return false;
-}
+bool joins_coplanar_after_import(const std::string& path) { return joins_coplanar_format(import_format_of(path)); }
 
 void normalise_import(ImportFormat format, Mesh& mesh) {
     if (is_y_up_format(format)) turn_mesh_axes(mesh, y_up_to_z_up_matrix);
