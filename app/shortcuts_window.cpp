@@ -26,7 +26,7 @@ constexpr int kScrollBarWidth = 17;
 
 }  // namespace
 
-const std::array<ShortcutEntry, 70> kKeyboardShortcuts = {{
+const std::array<ShortcutEntry, 69> kKeyboardShortcuts = {{
     {"Tools", nullptr},
     {"Select", "Space"},
     {"Lasso Select", "Shift+Space"},
@@ -85,7 +85,6 @@ const std::array<ShortcutEntry, 70> kKeyboardShortcuts = {{
     {"Soften/Smooth Edges", "Ctrl+Shift+F"},
     {"View", nullptr},
     {"Back Edges", "K"},
-    {"Section Cut", "Ctrl+Shift+X"},
     {"Guides", "Ctrl+\\"},
     {"Anti-aliasing", "F7"},
     {"File", nullptr},

@@ -14,10 +14,10 @@ struct ShortcutEntry {
     const char* command;
     const char* shortcut;  // null: a heading
 };
-// The 70 entries (63 shortcuts under 7 headings).
-extern const std::array<ShortcutEntry, 70> kKeyboardShortcuts;
+// The 69 entries (62 shortcuts under 7 headings).
+extern const std::array<ShortcutEntry, 69> kKeyboardShortcuts;
 
-// The list's rows: a blank row before every heading but the first (76 rows).
+// The list's rows: a blank row before every heading but the first (75 rows).
 std::vector<gui::ListRow> keyboard_shortcut_rows();
 // The window's rectangle for a work area, the main window's rectangle and the UI scale.
 gui::Rect shortcuts_window_rect(const gui::Rect& work, const gui::Rect& main, double scale);

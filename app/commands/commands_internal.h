@@ -1,5 +1,5 @@
 // What the command files share: the soften command, run both by name and from the
-// window's own commands. UI thread only.
+// window's own commands, and the face commands of the keys. UI thread only.
 #pragma once
 #include "app/app_state.h"
 
@@ -8,5 +8,17 @@ namespace zelkor::command_detail {
 // Soften at the stored angle among the selected edges and the edges around the target faces;
 // with none of either, over the whole edited mesh. One undo step.
 void soften_edges_command();
+
+// The face commands of the keys (face_edit_handlers.cpp): each acts on the target faces, makes
+// at most one undo step and writes one status line.
+void rotate_faces_command(float angle);
+void scale_faces_command(float factor);
+void translate_faces_command(Vec3 offset);
+void mirror_faces_by_view_command();
+void duplicate_faces_command();
+void extrude_along_view_command();
+void inset_face_command();
+void split_face_command();
+void join_coplanar_edges_command();
 
 }  // namespace zelkor::command_detail

@@ -525,6 +525,15 @@ HandlerTable build_handlers() {
              start_divodavu(s.node_selection, target_faces().size() + s.selected_edges.size());
          }},
         {"do_soften_edges", [](WindowId, const std::string&) { soften_edges_command(); }},
+        {"do_rotate_faces", [](WindowId, const std::string& a) { rotate_faces_command(arg_float(a)); }},
+        {"do_scale_faces", [](WindowId, const std::string& a) { scale_faces_command(arg_float(a)); }},
+        {"do_translate_faces", [](WindowId, const std::string& a) { translate_faces_command(arg_vec3(a)); }},
+        {"do_mirror_faces_by_view", [](WindowId, const std::string&) { mirror_faces_by_view_command(); }},
+        {"do_duplicate_faces", [](WindowId, const std::string&) { duplicate_faces_command(); }},
+        {"do_extrude_along_view", [](WindowId, const std::string&) { extrude_along_view_command(); }},
+        {"do_inset_face", [](WindowId, const std::string&) { inset_face_command(); }},
+        {"do_split_face", [](WindowId, const std::string&) { split_face_command(); }},
+        {"do_join_coplanar_edges", [](WindowId, const std::string&) { join_coplanar_edges_command(); }},
     };
     add_document_handlers(table);
     add_edit_handlers(table);

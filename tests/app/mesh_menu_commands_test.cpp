@@ -120,6 +120,134 @@ TEST_F(MeshMenuCommands, EachRefusesOrMakesOneUndoStep) {
     }
 }
 
+// The face commands of the keys, seen from above (the view looks down -z) unless a case looks
+// along +y: each refuses with its line and no undo step, or makes one undo step.
+TEST_F(MeshMenuCommands, FaceKeysRefuseOrMakeOneUndoStep) {
+    enum class View { Down, AlongY, OnTarget };
+    struct KeyCase {
+        const char* handler;
+        const char* argument;
+        Model model;
+        int selected;
+        View view;
+        std::string status;
+        bool edits;
+    };
+    const KeyCase cases[] = {
+        {"do_rotate_faces", "0.261799", Model::Box, 0, View::Down, "Rotate Faces: select at least 1 face", false},
+        {"do_rotate_faces", "0.261799", Model::Box, 1, View::Down, "Rotated 4 vertices", true},
+        {"do_scale_faces", "1.1", Model::Box, 0, View::Down, "Scale Faces: select at least 1 face", false},
+        {"do_scale_faces", "1.1", Model::FlatQuad, 1, View::Down, "Scaled 4 vertices (selection grown 10.0%)", true},
+        {"do_scale_faces", "0.909091", Model::FlatQuad, 1, View::Down, "Scaled 4 vertices (selection shrunk 9.1%)",
+         true},
+        {"do_translate_faces", "0.1, 0, 0", Model::Box, 0, View::Down, "Translate Faces: select at least 1 face", false},
+        {"do_translate_faces", "0.1, 0, 0", Model::FlatQuad, 1, View::Down, "Translated 4 vertices", true},
+        {"do_mirror_faces_by_view", "", Model::FlatQuad, 0, View::Down, "Mirror: no faces selected", false},
+        {"do_mirror_faces_by_view", "", Model::FlatQuad, 1, View::OnTarget,
+         "Mirror: nothing mirrored (degenerate view direction or invalid selection)", false},
+        {"do_mirror_faces_by_view", "", Model::FlatQuad, 1, View::Down, "Mirrored 1 face(s)", true},
+        {"do_duplicate_faces", "", Model::FlatQuad, 0, View::Down, "Duplicate faces: select at least 1 face first",
+         false},
+        {"do_duplicate_faces", "", Model::FlatQuad, 1, View::Down, "Duplicated 1 face(s)", true},
+        {"do_extrude_along_view", "", Model::FlatQuad, 0, View::Down, "Extrude: select at least 1 face", false},
+        {"do_extrude_along_view", "", Model::FlatQuad, 1, View::OnTarget,
+         "Extrude: could not extrude any selected face", false},
+        {"do_extrude_along_view", "", Model::FlatQuad, 1, View::Down,
+         "Extruded 1 face(s) into 5 new face(s) along view direction", true},
+        {"do_inset_face", "", Model::Box, 2, View::Down, "Inset Face: select exactly 1 face", false},
+        {"do_split_face", "", Model::Box, 0, View::Down, "Split face: select exactly 1 face first", false},
+        {"do_split_face", "", Model::FlatQuad, 1, View::Down, "Split face: plane does not cross the selected face",
+         false},
+        {"do_split_face", "", Model::FlatQuad, 1, View::AlongY, "Split face into 2 faces", true},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.handler) + " -> " + c.status);
+        state_.root_mesh->clear();
+        state_.history.clear();
+        const auto faces = build(*state_.root_mesh, c.model);
+        state_.selected_faces.assign(faces.begin(), faces.begin() + c.selected);
+        state_.view_camera.target = {0.5f, 0.5f, 0.0f};
+        state_.view_camera.eye = c.view == View::Down     ? Vec3{0.5f, 0.5f, 10.0f}
+                                 : c.view == View::AlongY ? Vec3{0.5f, -10.0f, 0.0f}
+                                                          : state_.view_camera.target;
+        const MeshShape before = shape_of(*state_.root_mesh);
+        const CommandHandler* h = find_handler(c.handler);
+        ASSERT_NE(h, nullptr);
+        (*h)(window_, c.argument);
+        EXPECT_EQ(state_.status_text, c.status);
+        EXPECT_EQ(state_.history.size(), c.edits ? 1u : 0u);
+        if (c.edits) state_.history.undo();
+        // An undone append may leave unused vertex slots behind; the old ones are as they were.
+        MeshShape after = shape_of(*state_.root_mesh);
+        ASSERT_GE(after.positions.size(), before.positions.size());
+        after.positions.resize(before.positions.size());
+        expect_same(after, before);
+    }
+}
+
+// What the face keys leave behind: the copy 0.1 m along x and y and selected, the mirror below
+// the view plane's far side, the scale about the centre, the inset face inside the face.
+TEST_F(MeshMenuCommands, FaceKeysLandWhereTheySay) {
+    Mesh& m = *state_.root_mesh;
+    const auto quad = build(m, Model::FlatQuad);
+    auto box_of = [&](const std::vector<std::uint32_t>& faces) {
+        Aabb b;
+        EXPECT_TRUE(m.compute_aabb_of_faces(faces, b));
+        return b;
+    };
+    state_.selected_faces = quad;
+    (*find_handler("do_duplicate_faces"))(window_, "");
+    ASSERT_EQ(state_.selected_faces.size(), 1u);
+    EXPECT_NE(state_.selected_faces[0], quad[0]);
+    const Aabb copy = box_of(state_.selected_faces);
+    EXPECT_NEAR(copy.min.x, 0.1f, 1e-6f);
+    EXPECT_NEAR(copy.min.y, 0.1f, 1e-6f);
+    EXPECT_NEAR(copy.max.x, 1.1f, 1e-6f);
+    EXPECT_NEAR(copy.max.z, 0.0f, 1e-6f);
+    // A second Duplicate copies the copy.
+    (*find_handler("do_duplicate_faces"))(window_, "");
+    EXPECT_NEAR(box_of(state_.selected_faces).min.x, 0.2f, 1e-6f);
+    EXPECT_EQ(state_.history.size(), 2u);
+
+    // Scale up, then down: the size comes back up to rounding.
+    state_.selected_faces = quad;
+    (*find_handler("do_scale_faces"))(window_, "1.1");
+    EXPECT_NEAR(box_of(quad).max.x - box_of(quad).min.x, 1.1f, 1e-5f);
+    EXPECT_NEAR(box_of(quad).min.x, -0.05f, 1e-5f);
+    (*find_handler("do_scale_faces"))(window_, "0.909091");
+    EXPECT_NEAR(box_of(quad).max.x - box_of(quad).min.x, 1.0f, 1e-5f);
+
+    // The inset face lies 0.1 m inside the face.
+    state_.selected_faces = quad;
+    (*find_handler("do_inset_face"))(window_, "");
+    ASSERT_EQ(state_.status_text.rfind("Inset Face: created new face F", 0), 0u) << state_.status_text;
+    const std::uint32_t inset = static_cast<std::uint32_t>(std::stoul(state_.status_text.substr(30)));
+    const Aabb inner = box_of({inset});
+    EXPECT_NEAR(inner.min.x, 0.1f, 1e-5f);
+    EXPECT_NEAR(inner.max.y, 0.9f, 1e-5f);
+    EXPECT_TRUE(state_.modified);
+}
+
+// Coplanar neighbours' shared edge becomes soft; a fold does not.
+TEST_F(MeshMenuCommands, JoinCoplanarSoftensOnlyFlatJoins) {
+    Mesh& m = *state_.root_mesh;
+    const auto a = m.add_vertex({0, 0, 0}), b = m.add_vertex({1, 0, 0}), c = m.add_vertex({1, 1, 0}),
+               d = m.add_vertex({0, 1, 0}), e = m.add_vertex({0, -1, 1});
+    ASSERT_TRUE(m.add_triangle(a, b, c));
+    ASSERT_TRUE(m.add_triangle(a, c, d));
+    ASSERT_TRUE(m.add_triangle(b, a, e));
+    m.link_shared_edges();
+    (*find_handler("do_join_coplanar_edges"))(window_, "");
+    EXPECT_EQ(state_.status_text, "Joined 1 coplanar edge(s) (soft)");
+    std::size_t soft = 0;
+    for (const Edge& edge : m.edges()) soft += edge.alive && edge.soft;
+    EXPECT_EQ(soft, 1u);
+    state_.history.undo();
+    soft = 0;
+    for (const Edge& edge : m.edges()) soft += edge.alive && edge.soft;
+    EXPECT_EQ(soft, 0u);
+}
+
 // The edit lands on the mesh: the reversal reaches only the selected faces, the flattened faces
 // end on one plane.
 TEST_F(MeshMenuCommands, TheEditReachesTheMesh) {

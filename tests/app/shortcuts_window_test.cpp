@@ -20,12 +20,12 @@ class Shortcuts : public ShellTest {
 
 }  // namespace
 
-TEST(ShortcutRows, SeventySixRowsUnderSevenHeadings) {
+TEST(ShortcutRows, SeventyFiveRowsUnderSevenHeadings) {
     const std::vector<gui::ListRow> rows = keyboard_shortcut_rows();
-    ASSERT_EQ(rows.size(), 76u);
+    ASSERT_EQ(rows.size(), 75u);
     int kinds[3] = {0, 0, 0};
     for (const gui::ListRow& r : rows) ++kinds[r.kind];
-    EXPECT_EQ(kinds[0], 63);
+    EXPECT_EQ(kinds[0], 62);
     EXPECT_EQ(kinds[1], 7);
     EXPECT_EQ(kinds[2], 6);
     EXPECT_EQ(rows[0].cells[0], "Tools");
@@ -71,7 +71,7 @@ TEST_F(Shortcuts, OneWindowAtATimeAndHeadingsRefuseSelection) {
     show_keyboard_shortcuts(main);
     gui::ListWindow* w = shortcuts_window();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->row_count(), 76);
+    EXPECT_EQ(w->row_count(), 75);
     show_keyboard_shortcuts(main);
     EXPECT_EQ(shortcuts_window(), w);
     w->click_row(1);
@@ -94,7 +94,7 @@ TEST_F(Shortcuts, OnGtkF1ShowsTheRowsInATreeView) {
     show_keyboard_shortcuts(0);
     gui::ListWindow* w = shortcuts_window();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->row_count(), 76);
+    EXPECT_EQ(w->row_count(), 75);
     show_keyboard_shortcuts(0);
     EXPECT_EQ(shortcuts_window(), w);
     w->click_row(3);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/command_table.h"
+#include "app/shortcuts_window.h"
 #include "app/settings_store.h"
 #include "core/view/camera.h"
 #include "window_input_fixture.h"
@@ -173,7 +174,7 @@ TEST(KeyTables, PlainShiftCtrlCells) {
         {'G', 1, "", ""},                     {'A', 0, "activate_tool", "17"},
         {'A', 1, "activate_tool", "11"},      {'B', 2, "activate_tool", "10"},
         {'C', 1, "activate_tool", "13"},      {'H', 0, "run_toolbar_command", "2007"},
-        {'L', 2, "step_active_layer", "1"},   {'M', 2, "", ""},
+        {'L', 2, "", ""},   {'M', 2, "", ""},
         {'O', 0, "run_toolbar_command", "2006"}, {'R', 0, "activate_tool", "2"},
         {'S', 2, "do_save", "hwnd"},          {'Z', 0, "run_toolbar_command", "2009"},
         {'Z', 1, "run_toolbar_command", "2008"}, {'Z', 2, "do_undo", ""},
@@ -181,8 +182,8 @@ TEST(KeyTables, PlainShiftCtrlCells) {
         {VK_F1 + 3, 0, "step_scene", "1"},    {VK_F1 + 8, 2, "open_last_export", ""},
         {VK_HOME, 1, "zoom_extents", ""},     {VK_PRIOR, 0, "", ""},
         {VK_NEXT, 3, "", ""},                 {VK_OEM_3, 0, "activate_tool", "15"},
-        {VK_OEM_5, 2, "toggle_guides_shown", ""}, {VK_OEM_4, 3, "step_active_tag", "-1"},
-        {VK_BACK, 3, "do_delete_tag", ""},    {VK_SPACE, 2, "toggle_anti_aliasing", ""},
+        {VK_OEM_5, 2, "toggle_guides_shown", ""}, {VK_OEM_4, 3, "", ""},
+        {VK_BACK, 3, "", ""},    {VK_SPACE, 2, "toggle_anti_aliasing", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = shortcut_cell(c.vk, c.column);
@@ -210,29 +211,99 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         const char* argument;
     };
     const Cell cells[] = {
-        {'F', 0, "", ""},                       {'G', 0, "toggle_active_tag_visibility", ""},
-        {'L', 0, "toggle_tag_visibility", ""},  {'G', 1, "weld", ""},
+        {'F', 0, "", ""},                       {'G', 0, "", ""},
+        {'L', 0, "", ""},  {'G', 1, "weld", ""},
         {'Y', 1, "triangulate_all", ""},        {'W', 1, "count_open_edges", ""},
         {'V', 2, "select_soft_hidden_faces", ""}, {'J', 2, "hide_layer_faces", ""},
-        {VK_SUBTRACT, 1, "", ""},               {VK_OEM_MINUS, 1, "nudge_material_roughness", "-0.05"},
-        {VK_ADD, 1, "nudge_material_roughness", "0.05"}, {VK_OEM_PLUS, 2, "do_grow_selection", ""},
+        {VK_SUBTRACT, 1, "", ""},               {VK_OEM_MINUS, 1, "", ""},
+        {VK_ADD, 1, "", ""}, {VK_OEM_PLUS, 2, "do_grow_selection", ""},
         {'0', 2, "do_scale_faces", "0.909091"}, {'9', 2, "do_scale_faces", "1.1"},
-        {'0', 1, "nudge_material_metallic", "0.05"}, {'2', 1, "", ""},
+        {'0', 1, "", ""}, {'2', 1, "", ""},
         {VK_HOME, 1, "", ""},                   {VK_HOME, 2, "do_zero_translation", ""},
         {VK_UP, 2, "", ""},                     {VK_LEFT, 0, "do_previous_view", ""},
         {VK_RIGHT, 1, "do_nudge", "0.1, 0, 0"}, {VK_RIGHT, 2, "do_rotate_node", "15"},
         {VK_F1, 0, "show_about_box", "hwnd"},   {VK_F1 + 1, 0, "stitch", ""},
         {VK_F1 + 6, 0, "show_material_faces", ""}, {VK_F1 + 7, 0, "show_layer_faces", ""},
         {VK_F1 + 3, 0, "", ""},                 {VK_NEXT, 2, "do_reset_scale", ""},
-        {VK_BACK, 1, "do_delete_scene", ""},    {VK_OEM_1, 1, "do_rename_section_plane", ""},
+        {VK_BACK, 1, "", ""},    {VK_OEM_1, 1, "", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = system_key_cell(c.vk, c.column);
         EXPECT_EQ(k.handler, c.handler) << c.vk << " " << c.column;
         EXPECT_EQ(k.argument, c.argument) << c.vk << " " << c.column;
     }
-    // Every letter has a Ctrl+Alt cell.
-    for (std::uint32_t k = 'A'; k <= 'Z'; ++k) EXPECT_FALSE(system_key_cell(k, 1).empty()) << k;
+    // Every letter but M, N, O, P, Q and X has a Ctrl+Alt cell.
+    for (std::uint32_t k = 'A'; k <= 'Z'; ++k)
+        EXPECT_EQ(system_key_cell(k, 1).empty(), std::string_view("MNOPQX").find(static_cast<char>(k)) != std::string_view::npos)
+            << k;
+}
+
+// Every cell of both key tables is a dash, a key with its own rule, or reaches a built handler.
+TEST(KeyTables, EveryCellReachesAHandler) {
+    for (std::uint32_t vk : shortcut_keys())
+        for (int column = 0; column < 4; ++column) {
+            const KeyCell k = shortcut_cell(vk, column);
+            if (k.empty() || k.handler == "rule") continue;
+            EXPECT_NE(find_handler(k.handler), nullptr) << "key " << vk << " column " << column << ": " << k.handler;
+        }
+    for (std::uint32_t vk : system_keys())
+        for (int column = 0; column < 3; ++column) {
+            const KeyCell k = system_key_cell(vk, column);
+            if (k.empty()) continue;
+            EXPECT_NE(find_handler(k.handler), nullptr) << "system key " << vk << " column " << column << ": "
+                                                         << k.handler;
+        }
+}
+
+// Every key the Keyboard Shortcuts window names has a cell that reaches a built handler or a
+// key rule: "Ctrl+Shift+W", "Y / Shift+Y", "Right / Left / Up arrow", ", / ." and the like.
+TEST(KeyTables, EveryShortcutOfTheListReachesAHandler) {
+    const std::pair<std::string_view, std::uint32_t> names[] = {
+        {"Space", VK_SPACE}, {"Esc", VK_ESCAPE},  {"Delete", VK_DELETE}, {"Left", VK_LEFT},
+        {"Right", VK_RIGHT}, {"Up", VK_UP},       {"Down", VK_DOWN},     {"`", VK_OEM_3},
+        {",", VK_OEM_COMMA}, {".", VK_OEM_PERIOD}, {"\\", VK_OEM_5},
+    };
+    auto key_code = [&](std::string_view k) -> std::uint32_t {
+        for (const auto& [name, vk] : names)
+            if (k == name) return vk;
+        if (k.size() == 1 && k[0] >= 'A' && k[0] <= 'Z') return static_cast<std::uint32_t>(k[0]);
+        if (k.size() >= 2 && k[0] == 'F') return VK_F1 + static_cast<std::uint32_t>(std::stoi(std::string(k.substr(1)))) - 1;
+        return 0;
+    };
+    int checked = 0;
+    for (const ShortcutEntry& e : kKeyboardShortcuts) {
+        if (!e.shortcut) continue;
+        std::string text = e.shortcut;
+        for (const char* tail : {", or hold Shift", " arrow"})
+            if (const auto at = text.find(tail); at != std::string::npos) text.erase(at, std::string_view(tail).size());
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t bar = text.find(" / ", start);
+            std::string_view one = std::string_view(text).substr(start, bar == std::string::npos ? text.npos : bar - start);
+            start = bar == std::string::npos ? text.size() + 1 : bar + 3;
+            bool ctrl = false, shift = false, alt = false;
+            for (bool found = true; found;) {
+                found = false;
+                for (auto [prefix, flag] : {std::pair<std::string_view, bool*>{"Ctrl+", &ctrl}, {"Shift+", &shift},
+                                            {"Alt+", &alt}})
+                    if (one.size() > prefix.size() && one.substr(0, prefix.size()) == prefix) {
+                        *flag = true;
+                        one.remove_prefix(prefix.size());
+                        found = true;
+                    }
+            }
+            const std::uint32_t vk = key_code(one);
+            ASSERT_NE(vk, 0u) << e.command << ": " << one;
+            const KeyCell cell = alt ? system_key_cell(vk, ctrl ? (shift ? 2 : 1) : 0)
+                                     : shortcut_cell(vk, (shift ? 1 : 0) + (ctrl ? 2 : 0));
+            ASSERT_FALSE(cell.empty()) << e.command << ": " << e.shortcut;
+            if (cell.handler != "rule") {
+                EXPECT_NE(find_handler(cell.handler), nullptr) << e.command << ": " << cell.handler;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 62);
 }
 
 // --- the window ------------------------------------------------------------------------

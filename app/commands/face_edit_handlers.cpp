@@ -1,0 +1,248 @@
+// The keyboard commands that act on the target faces at once, without a tool: turn, scale
+// and move them by fixed steps, mirror them across the view plane, duplicate, extrude along
+// the view direction, inset one face, split one face across the screen; and the join of
+// coplanar faces' edges. Each runs one command through the history (a failed trial run never
+// reaches it) and writes one status line. Cost: the command's.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/commands/commands_internal.h"
+#include "app/input/input_internal.h"
+#include "app/run_command.h"
+#include "app/selection_ops.h"
+#include "app/shell_messages.h"
+#include "app/wide_texts.h"
+#include "core/commands/edge_flag_commands.h"
+#include "core/commands/face_split_commands.h"
+#include "core/commands/face_transform_commands.h"
+#include "core/commands/modelling_commands.h"
+#include "core/commands/repair_commands.h"
+
+namespace zelkor {
+
+namespace {
+
+using input_detail::active_mesh_of;
+using input_detail::refresh_inference;
+
+template <typename... Args>
+std::string text(const char* fmt, Args... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+// The centre the turns, scales and mirror work about: the faces' centroid, else the centre of
+// their box, else the origin.
+Vec3 faces_pivot(const Mesh& mesh, const std::vector<std::uint32_t>& faces) {
+    Vec3 p;
+    if (mesh.centroid_of_faces(faces, p)) return p;
+    Aabb box;
+    if (mesh.compute_aabb_of_faces(faces, box) && !box.is_empty()) return (box.min + box.max) * 0.5f;
+    return {};
+}
+
+// From the eye into the scene; zero when the eye sits on the target.
+Vec3 view_direction(const AppState& s) {
+    const Vec3 d = s.view_camera.target - s.view_camera.eye;
+    if (length(d) < 1e-12f) return {};
+    return normalize(d);
+}
+
+void finish_edit(AppState& s, std::string status) {
+    s.status_text = std::move(status);
+    refresh_inference();
+    s.scene_dirty = true;
+}
+
+// The command's first run happens here, outside the history; only a run that made something
+// is handed to the history, whose redo then replays it.
+template <typename C>
+C* run_after_trial(std::unique_ptr<C> command, bool (*made)(const C&)) {
+    command->redo();
+    if (!made(*command)) return nullptr;
+    return static_cast<C*>(run_command(std::move(command)));
+}
+
+// A merge that owns the copy it appends, so the history never points at a freed mesh.
+class MergeOwnedCopyCommand : public MergeMeshCommand {
+  public:
+    MergeOwnedCopyCommand(Mesh* target, std::unique_ptr<Mesh> copy, const Mat4& transform)
+        : MergeMeshCommand(target, copy.get(), transform), copy_(std::move(copy)) {}
+
+  private:
+    std::unique_ptr<Mesh> copy_;
+};
+
+void rotate_faces(float angle) {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Rotate Faces: select at least 1 face";
+        return;
+    }
+    Mesh& mesh = active_mesh_of(s);
+    auto* c = static_cast<RotateFacesCommand*>(run_command(
+        std::make_unique<RotateFacesCommand>(&mesh, faces, faces_pivot(mesh, faces), Vec3{0, 0, 1}, angle)));
+    finish_edit(s, text("Rotated %llu vertices", static_cast<unsigned long long>(c ? c->moved : 0)));
+}
+
+void scale_faces(float factor) {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Scale Faces: select at least 1 face";
+        return;
+    }
+    Mesh& mesh = active_mesh_of(s);
+    auto* c = static_cast<ScaleFacesCommand*>(run_command(std::make_unique<ScaleFacesCommand>(
+        &mesh, faces, faces_pivot(mesh, faces), Vec3{factor, factor, factor})));
+    const unsigned long long n = c ? c->moved : 0;
+    const char* change = factor >= 1.0f ? "grown" : "shrunk";
+    const double percent = std::fabs(1.0 - static_cast<double>(factor)) * 100.0;
+    finish_edit(s, n == 0   ? std::string("Scaled 0 vertices (selection unchanged)")
+                   : n == 1 ? text("Scaled 1 vertex (selection %s %.1f%%)", change, percent)
+                            : text("Scaled %llu vertices (selection %s %.1f%%)", n, change, percent));
+}
+
+void translate_faces(Vec3 offset) {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Translate Faces: select at least 1 face";
+        return;
+    }
+    auto* c = static_cast<TranslateFacesCommand*>(
+        run_command(std::make_unique<TranslateFacesCommand>(&active_mesh_of(s), faces, offset)));
+    finish_edit(s, text("Translated %llu vertices", static_cast<unsigned long long>(c ? c->moved : 0)));
+}
+
+void mirror_faces_by_view() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Mirror: no faces selected";
+        return;
+    }
+    Mesh& mesh = *s.root_mesh;
+    auto* c = run_after_trial(
+        std::make_unique<MirrorFacesCommand>(&mesh, faces, faces_pivot(mesh, faces), view_direction(s), &mesh),
+        +[](const MirrorFacesCommand& m) { return !m.new_faces.empty(); });
+    if (!c) {
+        s.status_text = "Mirror: nothing mirrored (degenerate view direction or invalid selection)";
+        return;
+    }
+    replace_face_selection(s, c->new_faces);
+    finish_edit(s, text("Mirrored %zu face(s)", c->new_faces.size()));
+}
+
+void duplicate_faces() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Duplicate faces: select at least 1 face first";
+        return;
+    }
+    auto copy = std::make_unique<Mesh>();
+    s.root_mesh->duplicate_faces(faces, *copy);
+    bool any = false;
+    for (const Face& f : copy->faces()) any = any || f.alive;
+    if (!any) {
+        s.status_text = "Duplicate faces: nothing to duplicate";
+        return;
+    }
+    auto* c = run_after_trial(
+        std::make_unique<MergeOwnedCopyCommand>(s.root_mesh, std::move(copy), Mat4::translation({0.1f, 0.1f, 0.0f})),
+        +[](const MergeOwnedCopyCommand& m) { return m.applied; });
+    if (!c) {
+        s.status_text = "Duplicate faces: merge failed";
+        return;
+    }
+    replace_face_selection(s, c->new_faces);
+    finish_edit(s, text("Duplicated %zu face(s)", c->new_faces.size()));
+}
+
+void extrude_along_view() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Extrude: select at least 1 face";
+        return;
+    }
+    auto* c = run_after_trial(std::make_unique<ExtrudeFacesAlongVectorCommand>(s.root_mesh, faces, view_direction(s)),
+                              +[](const ExtrudeFacesAlongVectorCommand& e) { return e.applied; });
+    if (!c) {
+        s.status_text = "Extrude: could not extrude any selected face";
+        return;
+    }
+    finish_edit(s, text("Extruded %zu face(s) into %zu new face(s) along view direction", faces.size(),
+                        c->new_faces.size()));
+}
+
+constexpr float kInsetMetres = 0.1f;
+
+void inset_face() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.size() != 1) {
+        s.status_text = "Inset Face: select exactly 1 face";
+        return;
+    }
+    auto* c = static_cast<InsetFaceCommand*>(
+        run_command(std::make_unique<InsetFaceCommand>(s.root_mesh, faces[0], kInsetMetres)));
+    if (!c || !c->ok) {
+        finish_edit(s, "Inset Face: failed (degenerate bisector or collapsed result)");
+        return;
+    }
+    finish_edit(s, text("Inset Face: created new face F%u (%s default)", c->new_face,
+                        wide_length_text(kInsetMetres).c_str()));
+}
+
+void split_face() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.size() != 1) {
+        s.status_text = "Split face: select exactly 1 face first";
+        return;
+    }
+    Mesh& mesh = *s.root_mesh;
+    auto* c = run_after_trial(
+        std::make_unique<SplitFaceByPlaneCommand>(&mesh, faces[0], mesh.face_center(faces[0]), view_direction(s)),
+        +[](const SplitFaceByPlaneCommand& sp) { return sp.applied; });
+    if (!c) {
+        s.status_text = "Split face: plane does not cross the selected face";
+        return;
+    }
+    replace_face_selection(s, {});
+    finish_edit(s, "Split face into 2 faces");
+}
+
+// The edges between coplanar neighbours of the edited mesh made soft (faces within a cosine
+// of 0.999); one undo step.
+void join_coplanar_edges() {
+    AppState& s = app();
+    auto* c = static_cast<JoinFacesCommand*>(run_command(std::make_unique<JoinFacesCommand>(&active_mesh_of(s), 0.999f)));
+    finish_edit(s, text("Joined %d coplanar edge(s) (soft)", c ? static_cast<int>(c->count) : 0));
+}
+
+}  // namespace
+
+namespace command_detail {
+
+void rotate_faces_command(float angle) { rotate_faces(angle); }
+void scale_faces_command(float factor) { scale_faces(factor); }
+void translate_faces_command(Vec3 offset) { translate_faces(offset); }
+void mirror_faces_by_view_command() { mirror_faces_by_view(); }
+void duplicate_faces_command() { duplicate_faces(); }
+void extrude_along_view_command() { extrude_along_view(); }
+void inset_face_command() { inset_face(); }
+void split_face_command() { split_face(); }
+void join_coplanar_edges_command() { join_coplanar_edges(); }
+
+}  // namespace command_detail
+
+}  // namespace zelkor
