@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "exchange/image_files.h"
 #include "generators/demo_buildings.h"
 #include "platform/gui/channel.h"
+#include "support/box_mesh.h"
 #include "program_fixture.h"
 #include "shell_fixture.h"
 
@@ -118,7 +120,7 @@ class ViewportProgram : public ::testing::Test {
     }
 
     void start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-        std::vector<std::string> argv{(root_ / "house.zelk").string()};
+        std::vector<std::string> argv{(root_ / model_).string()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env{"DISPLAY=" + display_, "ZELKOR_CAPTURE=1"};
         env.insert(env.end(), extra_env.begin(), extra_env.end());
@@ -187,6 +189,7 @@ class ViewportProgram : public ::testing::Test {
     }
 
     fs::path root_, socket_;
+    std::string model_ = "house.zelk";
     std::string display_;
     pid_t server_ = -1;
     pid_t pid_ = -1;
@@ -247,4 +250,122 @@ TEST_F(ViewportProgram, WithoutGlTheCpuDrawsTheViewAndNoReportIsWritten) {
     EXPECT_EQ(paint_until(want), want);
     expect_model_drawn(screenshot_of_model("viewport_cpu.png"));
     EXPECT_FALSE(fs::exists(root_ / "state" / "zelkor" / "gl-report.txt"));
+}
+
+namespace {
+
+// The box, in screen pixels, of the magenta pixels of a shot (red and blue well above green,
+// which neither the sky, the grid nor the axes are); its height is 0 when there are none.
+struct PixelBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int height() const { return bottom < top ? 0 : bottom - top + 1; }
+};
+
+PixelBox magenta_box(const Image& shot) {
+    PixelBox b;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const Rgb p = pixel(shot, x, y);
+            if (p.r < p.g + 60 || p.b < p.g + 60) continue;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+}
+
+}  // namespace
+
+// Typed into the real window with xdotool: Home and Shift+Z frame a model that the saved
+// view does not show (its box fills the view's height, whole); "." says there is no scene;
+// D and W pick the door and the window, and the status line speaks for each tool switched to.
+TEST_F(ViewportProgram, TheShortcutKeysDoWhatTheShortcutListSays) {
+    if (!have_tool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    // A 4 m magenta cube 100 m away from where the saved view looks.
+    Mesh mesh;
+    for (std::uint32_t f : test::add_box(mesh, {100, 100, 0}, {104, 104, 4})) mesh.set_face_material(f, 1);
+    mesh.link_shared_edges();
+    Document doc;
+    doc.view_saved = true;
+    doc.view.eye = {-20, -20, 10};
+    doc.view.target = {-40, -40, 0};
+    MaterialLibrary materials;
+    materials.add(Material{});  // material 0 draws white whatever it holds
+    Material magenta;
+    magenta.name = "Magenta";
+    magenta.albedo = {1.0f, 0.0f, 1.0f};
+    materials.add(magenta);
+    model_ = "cube.zelk";
+    ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &mesh));
+    start({}, {});
+    std::string loaded;
+    for (int attempt = 0; attempt < 40 && loaded.rfind("Loaded cube.zelk", 0) != 0; ++attempt) {
+        loaded = paint(1);
+        ::usleep(250 * 1000);
+    }
+    ASSERT_EQ(loaded.rfind("Loaded cube.zelk", 0), 0u) << loaded;
+    const std::string window =
+        run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " + std::to_string(pid_) + " | head -1");
+    ASSERT_FALSE(window.empty());
+    auto xdo = [&](const std::string& args) { run_output("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null"); };
+    xdo("windowfocus --sync " + window);
+    EXPECT_EQ(magenta_box(screenshot("keys_before.png")).height(), 0);
+
+    // Paints and shoots until the cube is framed, for up to about twenty seconds.
+    auto framed = [&](const std::string& name) {
+        PixelBox b;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            paint(1);
+            b = magenta_box(screenshot(name));
+            if (b.height() >= 300) break;
+            ::usleep(500 * 1000);
+        }
+        return b;
+    };
+    auto expect_framed = [&](const PixelBox& b) {
+        EXPECT_GE(b.height(), 300);
+        EXPECT_GT(b.left, 0);
+        EXPECT_GT(b.top, 0);
+        EXPECT_LT(b.right, 1599);
+        EXPECT_LT(b.bottom, 999);
+    };
+    xdo("key --clearmodifiers Home");
+    const PixelBox home = framed("keys_home.png");
+    expect_framed(home);
+
+    // Wheeled far out, then Shift+Z frames it again.
+    xdo("mousemove --window " + window + " " + std::to_string((home.left + home.right) / 2) + " 400");
+    for (int i = 0; i < 4; ++i) xdo("click --repeat 5 5");
+    PixelBox out;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        paint(1);
+        out = magenta_box(screenshot("keys_out.png"));
+        if (out.height() < home.height() / 2) break;
+        ::usleep(500 * 1000);
+    }
+    EXPECT_LT(out.height(), home.height() / 2);
+    xdo("key --clearmodifiers shift+z");
+    expect_framed(framed("keys_shift_z.png"));
+
+    // The status line after each key, read back through captures until it says what is wanted.
+    auto status_after = [&](const std::string& key, const std::function<bool(const std::string&)>& wanted) {
+        xdo("key --clearmodifiers " + key);
+        std::string status;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            status = paint(1);
+            if (wanted(status)) break;
+            ::usleep(250 * 1000);
+        }
+        return status;
+    };
+    auto has = [](const char* part) {
+        return [part](const std::string& s) { return s.find(part) != std::string::npos; };
+    };
+    EXPECT_EQ(status_after("period", has("No scenes")), "No scenes");
+    EXPECT_TRUE(has(" door")(status_after("d", has(" door"))));
+    EXPECT_TRUE(has(" window")(status_after("w", has(" window"))));
+    const std::string select = status_after("space", [](const std::string& s) { return s.find(" window") == std::string::npos; });
+    EXPECT_EQ(select.find(" window"), std::string::npos) << select;
+    EXPECT_FALSE(select.empty());
 }
