@@ -13,37 +13,16 @@
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
 #include "tests/core/edit/edit_fixtures.h"
+#include "tests/generators/repair_fixtures.h"
 
 namespace zelkor {
 namespace {
 
-using Ring = std::vector<std::uint32_t>;
+using test::raw_face;
+using test::Ring;
+using test::wire_edge;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr std::uint32_t kNone = VertexGrid::kNone;
-
-// A face over the ring's vertices as raw half-edges, with no checks: the only way to make the
-// two-vertex and repeated-vertex faces a damaged file can hold.
-std::uint32_t raw_face(Mesh& m, const Ring& ring) {
-    const auto base = static_cast<std::uint32_t>(m.half_edges().size());
-    const auto n = static_cast<std::uint32_t>(ring.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t h = m.append_half_edge();
-        HalfEdge& he = m.half_edges().write(h);
-        he.vertex = ring[i];
-        he.next = base + (i + 1) % n;
-        he.prev = base + (i + n - 1) % n;
-    }
-    return m.make_face(base);
-}
-
-// A face-less edge record from vertex a to vertex b (a == b gives ends that coincide).
-std::uint32_t wire_edge(Mesh& m, std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t ha = m.append_half_edge();
-    const std::uint32_t hb = m.append_half_edge();
-    m.half_edges().write(ha).vertex = a;
-    m.half_edges().write(hb).vertex = b;
-    return m.make_edge(ha, hb);
-}
 
 std::uint32_t tri(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     const auto f = m.add_triangle(a, b, c);

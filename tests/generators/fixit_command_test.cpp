@@ -1,0 +1,278 @@
+// The one-click repair command: the whole run on an open box (counts, text, undo to the old
+// array sizes, redo), planning (one target per distinct mesh, first offer wins, the selection
+// first, nodes skipped), undo and redo after the mesh grew, targets that no longer resolve,
+// a very deep tree, and the two result texts.
+#include "generators/fixit_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/mesh/mesh.h"
+#include "tests/core/edit/edit_fixtures.h"
+#include "tests/support/box_mesh.h"
+
+namespace zelkor {
+namespace {
+
+struct Sizes {
+    std::uint64_t vertices, half_edges, edges, faces, curves;
+    bool operator==(const Sizes&) const = default;
+};
+Sizes sizes_of(const Mesh& m) {
+    return {m.vertices().size(), m.half_edges().size(), m.edges().size(), m.faces().size(),
+            m.curves().size()};
+}
+
+// A closed box with its top erased.
+void open_box(Mesh& m) {
+    const auto faces = test::add_box(m, {0, 0, 0}, {2, 3, 1.5f});
+    m.link_shared_edges();
+    m.erase_face(faces[1]);
+}
+
+TEST(FixIt101Command, ClosesAnOpenBoxAndUndoesAndRedoes) {
+    Document doc;
+    Mesh& root = doc.model_mesh();
+    open_box(root);
+    const Sizes before = sizes_of(root);
+    FixItRequest request;
+    request.whole_model = true;
+    FixIt101Command command(&doc, &root, request);
+    EXPECT_EQ(command.label(), "ZodOd 101");
+    EXPECT_FALSE(command.is_noop());
+    command.redo();
+    FixItCounts expected;
+    expected.facets_added = 1;
+    EXPECT_EQ(command.counts, expected);
+    EXPECT_FALSE(command.is_noop());
+    EXPECT_TRUE(command.changed);
+    ASSERT_EQ(command.records.size(), 1u);
+    const std::string text = fixit101_results_text(command.counts);
+    EXPECT_EQ(text.substr(text.size() - 17), "Total Changes : 1");
+    EXPECT_EQ(root.count_naked_edges(), 0u);
+    EXPECT_GT(root.compute_volume(), 0.0f);
+    const Sizes after = sizes_of(root);
+    EXPECT_EQ(after, (Sizes{command.records[0].vertices, command.records[0].half_edges,
+                            command.records[0].edges, command.records[0].faces,
+                            command.records[0].curves}));
+
+    command.undo();
+    EXPECT_EQ(sizes_of(root), before);
+    EXPECT_EQ(root.count_naked_edges(), 4u);
+    EXPECT_EQ(root.count_alive_faces(), 5u);
+    command.redo();
+    EXPECT_EQ(sizes_of(root), after);
+    EXPECT_EQ(root.count_naked_edges(), 0u);
+    EXPECT_EQ(command.counts, expected);  // never run again
+    command.undo();
+    command.redo();
+    EXPECT_EQ(root.count_alive_faces(), 6u);
+}
+
+TEST(FixIt101Command, UndoAndRedoKeepIdsTheMeshHandedOutSince) {
+    Document doc;
+    Mesh& root = doc.model_mesh();
+    open_box(root);
+    const Sizes before = sizes_of(root);
+    FixItRequest request;
+    request.whole_model = true;
+    FixIt101Command command(&doc, &root, request);
+    command.redo();
+    const Sizes after = sizes_of(root);
+    // A later edit grows the mesh; undo keeps every id handed out, as dead records.
+    testing::add_face(root, testing::square(5, 5, 1));
+    const Sizes grown = sizes_of(root);
+    command.undo();
+    EXPECT_EQ(sizes_of(root), grown);
+    EXPECT_EQ(root.count_alive_faces(), 5u);
+    EXPECT_FALSE(root.face_alive(static_cast<std::uint32_t>(before.faces)));
+    // Redo restores the after state and again keeps what the live mesh held beyond it.
+    command.redo();
+    EXPECT_EQ(sizes_of(root), grown);
+    EXPECT_EQ(root.count_alive_faces(), 6u);
+    EXPECT_EQ(command.records[0].faces, after.faces);
+}
+
+TEST(FixIt101Command, NothingToRepairIsANoop) {
+    Document doc;
+    test::add_box(doc.model_mesh(), {0, 0, 0}, {1, 1, 1});
+    doc.model_mesh().link_shared_edges();
+    SceneNodePtr group = make_scene_node();
+    test::add_box(group->mesh, {3, 0, 0}, {4, 1, 1});
+    group->mesh.link_shared_edges();
+    doc.root()->children.push_back(std::move(group));
+    FixItRequest request;
+    request.whole_model = true;
+    FixIt101Command command(&doc, &doc.model_mesh(), request);
+    command.redo();
+    EXPECT_EQ(command.targets.size(), 2u);
+    EXPECT_TRUE(command.records.empty());
+    EXPECT_EQ(command.counts, FixItCounts{});
+    EXPECT_TRUE(command.is_noop());
+    const std::string text = fixit101_results_text(command.counts);
+    EXPECT_EQ(text.substr(text.size() - 17), "Total Changes : 0");
+    command.undo();
+    command.redo();
+    EXPECT_EQ(doc.model_mesh().count_alive_faces(), 6u);
+}
+
+// A document whose definition "door" holds an open box, with two instances of it below a group.
+struct Components {
+    Document doc;
+    SceneNode* group = nullptr;
+    SceneNode* first = nullptr;
+    SceneNode* second = nullptr;
+    Components() {
+        ComponentDefinition door;
+        door.id = "door";
+        open_box(door.mesh);
+        doc.add_definition(std::move(door));
+        SceneNodePtr g = make_scene_node();
+        group = g.get();
+        doc.root()->children.push_back(std::move(g));
+        first = doc.create_instance(group, "door", "a", Mat4{}, false);
+        second = doc.create_instance(group, "door", "b", Mat4{}, false);
+    }
+    Mesh& door() { return doc.find_definition("door")->mesh; }
+};
+
+TEST(FixIt101Command, PlansEachMeshOnceFirstOfferWins) {
+    {
+        Components c;
+        FixItRequest request;
+        request.whole_model = true;
+        FixIt101Command command(&c.doc, &c.doc.model_mesh(), request);
+        command.redo();
+        // Root, group, the definition (through the first instance); the second instance and
+        // the definition's own offer resolve to a mesh already planned.
+        ASSERT_EQ(command.targets.size(), 3u);
+        EXPECT_EQ(command.targets[0].mesh, &c.doc.model_mesh());
+        EXPECT_EQ(command.targets[1].node, c.group);
+        EXPECT_EQ(command.targets[2].node, c.first);
+        EXPECT_EQ(command.counts.facets_added, 1u);  // repaired and counted once
+        EXPECT_EQ(c.door().count_naked_edges(), 0u);
+    }
+    {
+        // Listed nodes: null and the root are skipped; a node's subtree follows it.
+        Components c;
+        FixItRequest request;
+        request.nodes = {nullptr, c.doc.root(), c.second, c.group};
+        FixIt101Command command(&c.doc, &c.doc.model_mesh(), request);
+        EXPECT_TRUE(request.nodes.empty());
+        command.redo();
+        ASSERT_EQ(command.targets.size(), 2u);
+        EXPECT_EQ(command.targets[0].node, c.second);
+        EXPECT_EQ(command.targets[1].node, c.group);
+    }
+    {
+        // A selection inside the definition plus another instance of it: the restricted
+        // target comes first and wins, so only the selection is repaired.
+        Components c;
+        Mesh& door = c.door();
+        testing::add_face(door, testing::square(5, 5, 1));  // a lone square, off the selection
+        door.set_face_layer(6, 2);
+        door.set_face_layer(2, 3);
+        FixItRequest request;
+        request.nodes = {c.first};
+        request.selection_mesh = &door;
+        request.faces = {2};  // a side: one of its steps borders the hole
+        FixIt101Command command(&c.doc, &c.doc.model_mesh(), request);
+        command.redo();
+        ASSERT_EQ(command.targets.size(), 1u);
+        EXPECT_TRUE(command.targets[0].restricted);
+        EXPECT_EQ(command.counts.entities_moved_to_layer0, 1u);
+        EXPECT_EQ(door.faces()[6].layer, 2);
+        EXPECT_EQ(command.counts.facets_added, 1u);  // the hole touches the selected face
+    }
+}
+
+TEST(FixIt101Command, TargetsThatNoLongerResolveAreSkipped) {
+    // An unplaced definition is planned by its id; when the id is gone at undo or redo time
+    // its record is skipped and nothing else is touched.
+    Document doc;
+    ComponentDefinition shelf;
+    shelf.id = "shelf";
+    open_box(shelf.mesh);
+    doc.add_definition(std::move(shelf));
+    FixItRequest request;
+    request.whole_model = true;
+    FixIt101Command command(&doc, &doc.model_mesh(), request);
+    command.redo();
+    ASSERT_EQ(command.records.size(), 1u);
+    EXPECT_EQ(command.targets[command.records[0].target_index].definition_id, "shelf");
+    doc.definitions[0].id = "gone";
+    command.undo();
+    EXPECT_EQ(doc.definitions[0].mesh.count_alive_faces(), 6u);
+    EXPECT_EQ(doc.model_mesh().faces().size(), 0u);
+    doc.definitions[0].id = "shelf";
+    command.undo();
+    EXPECT_EQ(doc.definitions[0].mesh.count_alive_faces(), 5u);
+
+    // An element selection needs no document; unknown selected ids give nothing to the scope.
+    Mesh loose;
+    open_box(loose);
+    FixItRequest selection;
+    selection.selection_mesh = &loose;
+    selection.faces = {2, 12345};
+    selection.edges = {4000000000u};
+    FixIt101Command no_document(nullptr, nullptr, selection);
+    no_document.redo();
+    EXPECT_EQ(no_document.counts.facets_added, 1u);
+}
+
+TEST(FixIt101Command, AVeryDeepTreeIsWalkedWithoutRecursion) {
+    Document doc;
+    SceneNode* parent = doc.root();
+    for (int i = 0; i < 100000; ++i) {
+        SceneNodePtr child = make_scene_node();
+        SceneNode* next = child.get();
+        parent->children.push_back(std::move(child));
+        parent = next;
+    }
+    open_box(parent->mesh);
+    FixItRequest request;
+    request.whole_model = true;
+    FixIt101Command command(&doc, &doc.model_mesh(), request);
+    command.redo();
+    EXPECT_EQ(command.targets.size(), 100001u);
+    EXPECT_EQ(command.counts.facets_added, 1u);
+    EXPECT_EQ(command.records.size(), 1u);
+}
+
+TEST(FixItTexts, ResultsQuestionAndPurgeReport) {
+    FixItCounts c;
+    c.facets_added = 1;
+    c.duplicate_faces_removed = 22;
+    c.internal_faces_removed = 333;
+    c.faces_merged = 4444;
+    c.edges_removed = 55555;
+    c.split_edges_repaired = 666666;
+    c.split_curves_repaired = 0;
+    c.entities_moved_to_layer0 = 7;
+    EXPECT_EQ(fixit101_results_text(c),
+              "ZodOd 101 Results\n"
+              "    1 facets added.\n"
+              "   22 duplicate faces removed.\n"
+              "  333 internal faces removed.\n"
+              " 4444 faces merged.\n"
+              "55555 edges removed.\n"
+              "666666 split edges repaired.\n"
+              "    0 split curves repaired.\n"
+              "    7 entities moved to Layer0.\n"
+              "Total Changes : 727028");
+    EXPECT_EQ(fixit_purge_question(),
+              "Would you like to purge unused definitions, materials, layers, and styles too?");
+    EXPECT_EQ(format_purge_report(2, 0, 13, 0),
+              "Purge Unused Entities Results\n"
+              "    2 definitions removed.\n"
+              "    0 materials removed.\n"
+              "   13 layers removed.\n"
+              "    0 styles removed.\n"
+              "Total : 15");
+}
+
+}  // namespace
+}  // namespace zelkor
