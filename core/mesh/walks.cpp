@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -172,6 +173,11 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
     if (nv >= 16) index = spatial_index();
     const Vec3 seed_normal = faces_[seed].normal;
     std::vector<std::uint32_t> ring;
+    // The seed's plane (its normal through its first corner), taken once: the seed's ring
+    // can be long and every candidate corner is tested against it.
+    const std::vector<std::uint32_t> seed_ring = face_vertices(seed);
+    const bool seed_plane = !seed_ring.empty() && seed_ring[0] < nv;
+    const Vec3 seed_point = seed_plane ? vertices_[seed_ring[0]].position() : Vec3{};
     // The face filter, remembered per face: a face is a candidate on every pair it touches.
     std::unordered_map<std::uint32_t, bool> accepted;
     auto test_face = [&](std::uint32_t g) {
@@ -180,7 +186,8 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
         if (dot(faces_[g].normal, seed_normal) < min_cosine) return false;
         face_vertices_into(g, ring);
         for (std::uint32_t v : ring) {
-            if (v >= nv || !point_on_face_plane(seed, vertices_[v].position(), 1e-4f)) {
+            if (v >= nv || !seed_plane ||
+                !(std::fabs(dot(vertices_[v].position() - seed_point, seed_normal)) <= 1e-4f)) {
                 return false;
             }
         }
@@ -215,7 +222,22 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
         return out;
     };
     std::unordered_map<std::uint64_t, FacesAcrossPair> pairs;
-    std::vector<std::uint32_t> sides;
+    // The sides of a face by vertex pair (key, half-edge), sorted, made once per face and
+    // call: a long ring is not walked again for each of its sides.
+    std::unordered_map<std::uint32_t, std::vector<std::pair<std::uint64_t, std::uint32_t>>>
+        sides_by_pair;
+    auto sides_of =
+        [&](std::uint32_t g) -> const std::vector<std::pair<std::uint64_t, std::uint32_t>>& {
+        auto [slot, fresh] = sides_by_pair.try_emplace(g);
+        if (!fresh) return slot->second;
+        for (std::uint32_t u : face_half_edges(g)) {
+            const std::uint32_t w = half_edges_[u].next;
+            if (w >= nh) continue;
+            slot->second.push_back({edge_key(half_edges_[u].vertex, half_edges_[w].vertex), u});
+        }
+        std::sort(slot->second.begin(), slot->second.end());
+        return slot->second;
+    };
     auto entry_for = [&](std::uint32_t a, std::uint32_t b) -> const FacesAcrossPair& {
         const std::uint64_t key = edge_key(a, b);
         auto found = pairs.find(key);
@@ -223,11 +245,11 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
         FacesAcrossPair entry;
         for (std::uint32_t g : faces_using(a)) {
             if (!accept(g)) continue;
-            sides = face_half_edges(g);
-            for (std::uint32_t u : sides) {
-                const std::uint32_t w = half_edges_[u].next;
-                if (w >= nh) continue;
-                if (edge_key(half_edges_[u].vertex, half_edges_[w].vertex) != key) continue;
+            const auto& sides = sides_of(g);
+            for (auto it = std::lower_bound(sides.begin(), sides.end(),
+                                            std::pair<std::uint64_t, std::uint32_t>{key, 0});
+                 it != sides.end() && it->first == key; ++it) {
+                const std::uint32_t u = it->second;
                 if (entry.faces.empty() || entry.faces.back() != g) entry.faces.push_back(g);
                 const std::uint32_t e = half_edges_[u].edge;
                 if (e >= ne || !edges_[e].alive || !(edges_[e].soft || edges_[e].seam)) {

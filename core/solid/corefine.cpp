@@ -122,6 +122,12 @@ class Corefiner {
     void classify(std::vector<std::uint8_t>& inside);
     double winding_number(const Vec3d& p, std::uint32_t operand) const;
     bool assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh& out);
+    // Joins seam points to ring neighbours a hair away (and, with small_rings, across the
+    // shortest side of a ring of almost no area); replaces the rings only when the joined
+    // ones neither pinch nor open, and says whether it did.
+    bool fold_seam_points(std::vector<std::vector<std::uint32_t>>& rings,
+                          std::vector<std::uint32_t>& kept, std::vector<std::uint8_t>& reversed,
+                          bool small_rings) const;
     bool fail(std::string why) {
         reason_ = std::move(why);
         return false;
@@ -526,6 +532,76 @@ bool closed_rings(const std::vector<std::vector<std::uint32_t>>& rings) {
     return sides_pair_up(sides);
 }
 
+bool Corefiner::fold_seam_points(std::vector<std::vector<std::uint32_t>>& rings,
+                                 std::vector<std::uint32_t>& kept,
+                                 std::vector<std::uint8_t>& reversed, bool small_rings) const {
+    constexpr double kSeamSnap = 2e-5;
+    // Twice the area below which a face counts as degenerate, with room for the rounding of
+    // the corners to floats.
+    constexpr double kSliverArea2 = 4e-9;
+    const std::uint32_t first_seam = operand_points_[2];
+    std::vector<std::uint32_t> same(points_.size());
+    std::iota(same.begin(), same.end(), 0u);
+    auto root = [&](std::uint32_t x) {
+        while (same[x] != x) x = same[x] = same[same[x]];
+        return x;
+    };
+    bool merged = false;
+    auto join = [&](std::uint32_t p, std::uint32_t q) {
+        std::uint32_t a = root(p), b = root(q);
+        if (a == b || (a < first_seam && b < first_seam)) return;
+        if (b < a) std::swap(a, b);
+        same[b] = a;  // the smaller id survives: an operand corner when there is one
+        merged = true;
+    };
+    for (const std::vector<std::uint32_t>& r : rings) {
+        double shortest = 0.0;
+        std::size_t at = r.size();
+        Vec3d n{0, 0, 0};
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const std::uint32_t p = r[k], q = r[(k + 1) % r.size()];
+            const Vec3d c = cross3(points_[p], points_[q]);
+            n = {n.x + c.x, n.y + c.y, n.z + c.z};
+            if (p < first_seam && q < first_seam) continue;
+            const Vec3d d = sub(points_[p], points_[q]);
+            const double len2 = dot3(d, d);
+            if (len2 <= kSeamSnap * kSeamSnap) join(p, q);
+            if (at == r.size() || len2 < shortest) {
+                shortest = len2;
+                at = k;
+            }
+        }
+        if (small_rings && at < r.size() && norm3(n) <= kSliverArea2) {
+            join(r[at], r[(at + 1) % r.size()]);
+        }
+    }
+    if (!merged) return false;
+    for (std::uint32_t& x : same) x = root(x);
+    std::vector<std::vector<std::uint32_t>> folded;
+    std::vector<std::uint32_t> folded_kept;
+    std::vector<std::uint8_t> folded_reversed;
+    std::vector<std::uint32_t> sorted;
+    for (std::size_t f = 0; f < rings.size(); ++f) {
+        std::vector<std::uint32_t> r;
+        for (std::uint32_t p : rings[f]) {
+            if (r.empty() || r.back() != same[p]) r.push_back(same[p]);
+        }
+        while (r.size() > 1 && r.back() == r.front()) r.pop_back();
+        if (r.size() < 3) continue;
+        sorted = r;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+        folded.push_back(std::move(r));
+        folded_kept.push_back(kept[f]);
+        folded_reversed.push_back(reversed[f]);
+    }
+    if (folded.empty() || !closed_rings(folded)) return false;
+    rings = std::move(folded);
+    kept = std::move(folded_kept);
+    reversed = std::move(folded_reversed);
+    return true;
+}
+
 bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh& out) {
     std::vector<std::uint32_t> kept;  // piece per output face
     std::vector<std::uint8_t> reversed;
@@ -551,63 +627,15 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
 
     // A seam point closer than kSeamSnap to its neighbour along a ring (a seam passing next to
     // a corner, or two seam points a hair apart) joins that neighbour: the sliver between them
-    // goes. A corner of an operand never moves, and two of them never join. The joined rings
-    // are taken only when none of them pinches and they still close.
-    {
-        constexpr double kSeamSnap = 2e-5;
-        const std::uint32_t first_seam = operand_points_[2];
-        std::vector<std::uint32_t> same(points_.size());
-        std::iota(same.begin(), same.end(), 0u);
-        auto root = [&](std::uint32_t x) {
-            while (same[x] != x) x = same[x] = same[same[x]];
-            return x;
-        };
-        bool merged = false;
-        for (const std::vector<std::uint32_t>& r : rings) {
-            for (std::size_t k = 0; k < r.size(); ++k) {
-                const std::uint32_t p = r[k], q = r[(k + 1) % r.size()];
-                if (p < first_seam && q < first_seam) continue;
-                const Vec3d d = sub(points_[p], points_[q]);
-                if (dot3(d, d) > kSeamSnap * kSeamSnap) continue;
-                std::uint32_t a = root(p), b = root(q);
-                if (a == b || (a < first_seam && b < first_seam)) continue;
-                if (b < a) std::swap(a, b);
-                same[b] = a;  // the smaller id survives: an operand corner when there is one
-                merged = true;
-            }
-        }
-        for (std::uint32_t& x : same) x = root(x);
-        bool closed = false;
-        if (merged) {
-            std::vector<std::vector<std::uint32_t>> folded;
-            std::vector<std::uint32_t> folded_kept;
-            std::vector<std::uint8_t> folded_reversed;
-            bool usable = true;
-            std::vector<std::uint32_t> sorted;
-            for (std::size_t f = 0; f < rings.size() && usable; ++f) {
-                std::vector<std::uint32_t> r;
-                for (std::uint32_t p : rings[f]) {
-                    if (r.empty() || r.back() != same[p]) r.push_back(same[p]);
-                }
-                while (r.size() > 1 && r.back() == r.front()) r.pop_back();
-                if (r.size() < 3) continue;
-                sorted = r;
-                std::sort(sorted.begin(), sorted.end());
-                usable = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-                folded.push_back(std::move(r));
-                folded_kept.push_back(kept[f]);
-                folded_reversed.push_back(reversed[f]);
-            }
-            if (usable && !folded.empty() && closed_rings(folded)) {
-                rings = std::move(folded);
-                kept = std::move(folded_kept);
-                reversed = std::move(folded_reversed);
-                closed = true;
-            }
-        }
-        // Every directed side once and its reverse once, or the pieces do not make a solid.
-        if (!closed && !closed_rings(rings)) return fail("the kept regions do not close");
-    }
+    // goes. A ring of almost no area (seams crossing within a few hundred-thousandths) has its
+    // shortest side that ends at a seam point joined the same way. A corner of an operand never
+    // moves, and two of them never join. The joined rings are taken only when none of them
+    // pinches and they still close; when joining the small rings spoils that, the near points
+    // alone are tried.
+    bool closed = fold_seam_points(rings, kept, reversed, true) ||
+                  fold_seam_points(rings, kept, reversed, false);
+    // Every directed side once and its reverse once, or the pieces do not make a solid.
+    if (!closed && !closed_rings(rings)) return fail("the kept regions do not close");
 
     std::vector<std::uint32_t> ids, offsets{0};
     std::vector<FaceAttributes> attributes;

@@ -130,6 +130,24 @@ TEST(Corefine, GeneralPositionTableMatchesTheBspPath) {
     }
 }
 
+TEST(Corefine, FineSpheresLeaveNoSliverFaces) {
+    // At 79,600 triangles a sphere, seams cross within a few hundred-thousandths of each other
+    // and of the corners, where the pieces between them are tiny triangles.
+    const Mesh a = test::uv_sphere({0, 0, 0}, 1, 200, 200);
+    const Mesh b = test::uv_sphere({0.5f, 0.3f, 0.2f}, 1, 200, 200);
+    double got[2] = {0, 0};
+    for (CsgOp op : {CsgOp::subtract, CsgOp::intersect}) {
+        const CsgResult r = csg_boolean(a, b, op);
+        const std::string label = "op " + std::to_string(int(op));
+        EXPECT_FALSE(r.bsp_fallback) << label << ": " << r.fallback_reason;
+        const SolidInspectionReport rep = inspect_solid(r.mesh, {1e-9f, 1e-4f});
+        EXPECT_EQ(rep.degenerate_faces.size(), 0u) << label;
+        EXPECT_EQ(defects(r.mesh), 0u) << label;
+        got[op == CsgOp::subtract ? 0 : 1] = volume(r.mesh);
+    }
+    EXPECT_NEAR(got[0] + got[1], volume(a), 1e-6 * volume(a));
+}
+
 TEST(Corefine, FacesAwayFromTheSeamStayWhole) {
     Mesh target = test::torus({0, 0, 0}, 1.0f, 0.3f, 24, 12);
     for (std::uint32_t f : target.alive_faces()) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
+#include "core/edit/local_topology.h"
+#include "core/mesh/mesh.h"
 #include "core/solid/face_probes.h"
 #include "core/solid/solid_inspection.h"
 #include "solid_fixtures.h"
@@ -135,6 +139,138 @@ TEST(SolidHealing, MergeResultFacesJoinsASplitTop) {
     }
     EXPECT_EQ(hard_top_edges, 0u);
     EXPECT_GE(top_faces, 1u);
+}
+
+// The dissolves one edge at a time, as plain passes over the mesh: the result the merge must
+// give, at a cost that grows with the square of the merged face.
+void merge_edge_by_edge(Mesh& mesh) {
+    for (int pass = 0; pass < 64; ++pass) {
+        bool any = false;
+        const std::uint64_t ec = mesh.edges().size();
+        for (std::uint64_t e = 0; e < ec; ++e) {
+            if (!mesh.edges()[e].alive) continue;
+            const std::uint32_t id = static_cast<std::uint32_t>(e);
+            if (mesh.check_dissolve_edge(id, 0.0001f) != DissolveFailure::kOk) continue;
+            if (dissolve_edge(mesh, id, 0.0001f).kind == DissolveFailure::kOk) any = true;
+        }
+        if (!any) break;
+    }
+    for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
+        const std::uint32_t id = static_cast<std::uint32_t>(e);
+        if (!mesh.edges()[id].alive) continue;
+        const std::vector<std::uint32_t> faces = mesh.edge_faces(id);
+        if (faces.size() != 2 || !faces_coplanar_same_facing(mesh, faces[0], faces[1])) continue;
+        mesh.set_edge_soft(id, 1);
+        mesh.set_edge_seam(id, 1);
+    }
+}
+
+// A flat grid of k x k squares, each cut into two triangles, with the squares of `hole`
+// (i0, j0, i1, j1, half-open) left out and the part x > fold_at turned up by 30 degrees.
+Mesh triangle_grid(int k, std::array<int, 4> hole, int fold_at) {
+    Mesh m;
+    std::vector<std::uint32_t> id((k + 1) * (k + 1));
+    for (int j = 0; j <= k; ++j) {
+        for (int i = 0; i <= k; ++i) {
+            float x = float(i), z = 0.0f;
+            if (i > fold_at) {
+                x = float(fold_at) + float(i - fold_at) * 0.8660254f;
+                z = float(i - fold_at) * 0.5f;
+            }
+            id[j * (k + 1) + i] = m.add_vertex({x, float(j), z});
+        }
+    }
+    auto at = [&](int i, int j) { return id[j * (k + 1) + i]; };
+    for (int j = 0; j < k; ++j) {
+        for (int i = 0; i < k; ++i) {
+            if (i >= hole[0] && i < hole[2] && j >= hole[1] && j < hole[3]) continue;
+            // Alternate diagonals so that vertices of every valence occur.
+            if ((i + j) % 2 == 0) {
+                m.add_triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+                m.add_triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+            } else {
+                m.add_triangle(at(i, j), at(i + 1, j), at(i, j + 1));
+                m.add_triangle(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+            }
+        }
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+// Narrow quads around an arc of radius 10: neighbours lie in one plane within the tolerance,
+// longer runs do not, so how far faces grow depends on the merged face's own plane.
+Mesh gentle_arc(int segments, float step) {
+    Mesh m;
+    std::vector<std::uint32_t> lo, hi;
+    for (int s = 0; s <= segments; ++s) {
+        const float a = float(s) * step;
+        const float x = 10.0f * std::sin(a), z = 10.0f - 10.0f * std::cos(a);
+        lo.push_back(m.add_vertex({x, 0, z}));
+        hi.push_back(m.add_vertex({x, 1, z}));
+    }
+    for (int s = 0; s < segments; ++s) m.add_quad(lo[s], lo[s + 1], hi[s + 1], hi[s]);
+    m.link_shared_edges();
+    return m;
+}
+
+TEST(SolidHealing, MergeResultFacesMatchesTheEdgeByEdgeDissolve) {
+    Mesh split_top;
+    {
+        std::vector<std::uint32_t> corners(8, kNoId);
+        add_box(split_top, {0, 0, 0}, {1, 1, 1}, 0, 1u << 1, &corners);
+        const std::uint32_t centre = split_top.add_vertex({0.5f, 0.5f, 1});
+        const std::uint32_t top[4] = {corners[4], corners[5], corners[7], corners[6]};
+        for (int k = 0; k < 4; ++k) split_top.add_triangle(top[k], top[(k + 1) % 4], centre);
+        split_top.link_shared_edges();
+    }
+    Mesh plate;
+    test::grid_top_plate(plate);
+    struct Case {
+        const char* name;
+        Mesh mesh;
+    };
+    const Case cases[] = {
+        {"box with a split top", split_top},
+        {"triangle grid", triangle_grid(12, {0, 0, 0, 0}, 99)},
+        {"triangle grid with a hole", triangle_grid(12, {4, 3, 8, 7}, 99)},
+        {"folded grid with a hole", triangle_grid(12, {2, 5, 5, 9}, 6)},
+        {"gentle arc", gentle_arc(60, 0.0015f)},
+        {"gentle arc, wider steps", gentle_arc(40, 0.002f)},
+        {"grid-topped plate", plate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh fast = c.mesh, slow = c.mesh;
+        merge_result_faces(fast);
+        merge_edge_by_edge(slow);
+        ASSERT_EQ(fast.faces().size(), slow.faces().size());
+        std::uint64_t merged = 0;
+        for (std::uint32_t f = 0; f < fast.faces().size(); ++f) {
+            ASSERT_EQ(fast.faces()[f].alive, slow.faces()[f].alive) << "face " << f;
+            if (!fast.faces()[f].alive) {
+                ++merged;
+                continue;
+            }
+            EXPECT_EQ(fast.face_vertices(f), slow.face_vertices(f)) << "face " << f;
+            const Vec3 nf = fast.faces()[f].normal, ns = slow.faces()[f].normal;
+            EXPECT_EQ(std::memcmp(&nf, &ns, sizeof nf), 0) << "face " << f;
+        }
+        for (std::uint32_t h = 0; h < fast.half_edges().size(); ++h) {
+            EXPECT_EQ(fast.half_edges()[h].alive, slow.half_edges()[h].alive) << "half-edge " << h;
+            if (!fast.half_edges()[h].alive) continue;
+            EXPECT_EQ(fast.half_edges()[h].face, slow.half_edges()[h].face) << "half-edge " << h;
+            EXPECT_EQ(fast.half_edges()[h].next, slow.half_edges()[h].next) << "half-edge " << h;
+        }
+        for (std::uint32_t e = 0; e < fast.edges().size(); ++e) {
+            const Edge& a = fast.edges()[e];
+            const Edge& b = slow.edges()[e];
+            EXPECT_EQ(a.alive, b.alive) << "edge " << e;
+            EXPECT_EQ(a.soft, b.soft) << "edge " << e;
+            EXPECT_EQ(a.seam, b.seam) << "edge " << e;
+        }
+        EXPECT_GT(merged, 0u);
+    }
 }
 
 TEST(SolidHealing, SoftenParallelSideEdges) {
