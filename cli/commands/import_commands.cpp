@@ -52,22 +52,40 @@ RaycastSettings preview_settings(const Camera& camera, const MaterialLibrary& ma
     return s;
 }
 
-// Draws the preview with RENDER (a call filling an Image) before anything is written; false
-// after "Failed to import <word> <in>: the preview picture could not be drawn".
+// The most triangle candidates the preview's ray-caster may test: a few seconds of work on
+// one core. A million-face grid needs about a tenth of it; a pile of near-copies of one
+// triangle or the fan of a huge polygon (every ray meeting most of the triangles' boxes)
+// would otherwise take minutes, and gets no picture instead.
+constexpr std::uint64_t kPreviewWorkLimit = 200000000;
+
+enum class Preview { kDrawn, kSkipped, kFailed };
+
+// Draws the preview with RENDER (a call taking the settings and filling an Image) under the
+// work limit, before anything is written. kFailed comes after "Failed to import <word> <in>:
+// the preview picture could not be drawn"; kSkipped when the limit was passed.
 template <class Render>
-bool draw_preview(Image& image, const char* word, const std::filesystem::path& in,
-                  Render&& render) {
+Preview draw_preview(Image& image, const char* word, const std::filesystem::path& in,
+                     const Camera& camera, const MaterialLibrary& materials, Render&& render) {
+    RenderBudget budget(kPreviewWorkLimit);
+    RaycastSettings settings = preview_settings(camera, materials);
+    settings.budget = &budget;
     bool ok = false;
     try {
-        ok = render(image);
+        ok = render(settings, image);
     } catch (const std::exception&) {
         ok = false;
     }
-    if (!ok) {
-        std::cerr << "Failed to import " << word << " " << quoted_path(in)
-                  << ": the preview picture could not be drawn\n";
-    }
-    return ok;
+    if (ok) return Preview::kDrawn;
+    if (budget.exceeded.load()) return Preview::kSkipped;
+    std::cerr << "Failed to import " << word << " " << quoted_path(in)
+              << ": the preview picture could not be drawn\n";
+    return Preview::kFailed;
+}
+
+void print_preview_skipped() {
+    std::cout << "  beauty render skipped: the picture would take more than "
+              << grouped_number(kPreviewWorkLimit)
+              << " ray tests (open import.zelk in the app)\n";
 }
 
 // Writes the drawn preview; false after "Failed to write <path>".
@@ -148,17 +166,19 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
     doc.root()->mesh = mesh;
     const Camera camera = import_preview_camera(mesh);
     doc.add_scene(camera_scene("Main", camera));
-    const RaycastSettings settings = preview_settings(camera, materials);
     Image preview;
-    if (!draw_preview(preview, word, in, [&](Image& image) {
+    const Preview drawn = draw_preview(
+        preview, word, in, camera, materials, [&](const RaycastSettings& settings, Image& image) {
             return raycast_mesh_image(settings, image, mesh, kPreviewWidth, kPreviewHeight, 1.0f);
-        })) {
-        return 1;
-    }
+        });
+    if (drawn == Preview::kFailed) return 1;
+    const bool beauty = drawn == Preview::kDrawn;
     if (!make_output_folder(out)) return 1;
-    if (!write_preview(out / "import_beauty.bmp", preview)) return 1;
+    if (beauty && !write_preview(out / "import_beauty.bmp", preview)) return 1;
     if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
-    std::cout << "Wrote " << word << " import (.zelk + beauty) to " << quoted_path(out) << "\n"
+    if (!beauty) print_preview_skipped();
+    std::cout << "Wrote " << word << " import (.zelk" << (beauty ? " + beauty" : "") << ") to "
+              << quoted_path(out) << "\n"
               << "  faces=" << mesh.count_alive_faces() << "\n";
     print_dropped_faces(report);
     return 0;
@@ -320,17 +340,19 @@ int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path&
     }
     if (doc.scenes.empty()) doc.add_scene(camera_scene("Main", camera));
     // The preview is drawn and written first, the model last.
-    const bool beauty = report.faces_placed <= kBeautyFaceLimit;
-    if (beauty) {
-        const RaycastSettings settings = preview_settings(camera, materials);
+    const bool few_faces = report.faces_placed <= kBeautyFaceLimit;
+    bool beauty = false;
+    if (few_faces) {
         Image preview;
-        if (!draw_preview(preview, "COLLADA", in, [&](Image& image) {
+        const Preview drawn = draw_preview(
+            preview, "COLLADA", in, camera, materials,
+            [&](const RaycastSettings& settings, Image& image) {
                 return raycast_image(settings, image, doc, nullptr, kPreviewWidth, kPreviewHeight,
                                      1.0f);
-            })) {
-            return 1;
-        }
-        if (!write_preview(out / "import_beauty.bmp", preview)) return 1;
+            });
+        if (drawn == Preview::kFailed) return 1;
+        beauty = drawn == Preview::kDrawn;
+        if (beauty && !write_preview(out / "import_beauty.bmp", preview)) return 1;
     }
     const std::filesystem::path model = out / "import.zelk";
     const auto save_start = std::chrono::steady_clock::now();
@@ -339,9 +361,11 @@ int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path&
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(model, ec);
     std::cout << "  save_s=" << format_g(save_s) << " zelk_bytes=" << (ec ? 0 : bytes) << "\n";
-    if (!beauty) {
+    if (!few_faces) {
         std::cout << "  beauty render skipped: " << report.faces_placed
                   << " faces drawn (open import.zelk in the app)\n";
+    } else if (!beauty) {
+        print_preview_skipped();
     }
     std::cout << "Wrote COLLADA import (.zelk" << (beauty ? " + beauty" : "") << ") to "
               << quoted_path(out) << "\n"
@@ -417,21 +441,26 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
     const char* word = dwg ? "DWG" : "DXF";
     // The preview is drawn before anything is written, the model written last.
     Image preview;
-    const bool pictured = world.count_alive_faces() > 0;
-    if (pictured) {
-        const RaycastSettings settings = preview_settings(camera, materials);
-        if (!draw_preview(preview, word, in, [&](Image& image) {
+    const bool has_faces = world.count_alive_faces() > 0;
+    bool pictured = false;
+    if (has_faces) {
+        const Preview drawn = draw_preview(
+            preview, word, in, camera, materials,
+            [&](const RaycastSettings& settings, Image& image) {
                 return raycast_mesh_image(settings, image, world, kPreviewWidth, kPreviewHeight,
                                           1.0f);
-            })) {
-            return 1;
-        }
+            });
+        if (drawn == Preview::kFailed) return 1;
+        pictured = drawn == Preview::kDrawn;
     }
     if (!make_output_folder(out)) return 1;
     if (pictured && !write_preview(out / "import_beauty.bmp", preview)) return 1;
     if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
     if (pictured) {
         std::cout << "Wrote " << word << " import (.zelk + beauty) to " << quoted_path(out) << "\n";
+    } else if (has_faces) {
+        print_preview_skipped();
+        std::cout << "Wrote " << word << " import (.zelk) to " << quoted_path(out) << "\n";
     } else {
         std::cout << "Wrote " << word << " import (guides-only mesh) to " << quoted_path(out)
                   << "\n";

@@ -7,6 +7,16 @@
 
 namespace zelkor {
 
+bool RenderBudget::spend(std::uint64_t candidates) {
+    const std::uint64_t before = used.fetch_add(candidates, std::memory_order_relaxed);
+    // Saturating: a sum that wrapped round would read as within the limit.
+    if (before + candidates < before || before + candidates > limit) {
+        exceeded.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
 RaycastSettings::RaycastSettings() : camera(default_view_camera()) {}
 
 void RaycastSettings::set_camera(const Camera& view) {

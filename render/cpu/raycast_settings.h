@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,23 @@
 namespace zelkor {
 
 class MaterialLibrary;
+
+// A bound on the work of one render, counted in the triangle candidates its nearest-hit
+// searches test (each a box test and usually a triangle test). A render that would pass it
+// stops early, fails and sets `exceeded`. The decision depends on the scene and the frame only,
+// never on the thread count or the machine: a render stops only once the candidates of the
+// rows it finished already pass the limit, and before shading a sparse grid of rays (one pixel
+// in kBudgetSampleStep squared) refuses a frame whose sample, scaled up, passes it.
+struct RenderBudget {
+    static constexpr std::int32_t kBudgetSampleStep = 16;
+    std::uint64_t limit = 0;
+    std::atomic<std::uint64_t> used{0};
+    std::atomic<bool> exceeded{false};
+
+    explicit RenderBudget(std::uint64_t most) : limit(most) {}
+    // Adds the work of finished rows; true while the total stays within the limit.
+    bool spend(std::uint64_t candidates);
+};
 
 // Filled by the caller and only read by the ray-caster. The pointers do not own: the material
 // list, section plane and edit node must outlive every render made with these settings.
@@ -71,6 +89,8 @@ struct RaycastSettings {
     std::int32_t highlight_face = -1;
     // Root-mesh faces shown as selected.
     std::vector<std::uint32_t> selected_faces;
+    // The bound on the render's work; null renders whatever it costs. Not owned.
+    RenderBudget* budget = nullptr;
 
     RaycastSettings();
 

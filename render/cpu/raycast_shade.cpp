@@ -175,7 +175,19 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
     TraceScratch scratch;
     TraceScratch shadow_scratch;
     const std::int32_t cell = std::max<std::int32_t>(1, o.hatch_cell);
+    std::uint64_t work = 0;  // candidates tested since the last row handed in
+    auto trace = [&](Vec3 origin, Vec3 direction, const CutPlane& cut, TraceHit& hit,
+                     TraceScratch& sc) {
+        const bool found = trace_nearest(tris, *fr.bvh, origin, direction, cut, hit, sc);
+        work += sc.candidates.size();
+        return found;
+    };
     for (std::int32_t y = first; y < end; ++y) {
+        if (fr.budget != nullptr) {
+            if (fr.budget->exceeded.load(std::memory_order_relaxed) || !fr.budget->spend(work))
+                return;
+            work = 0;
+        }
         for (std::int32_t x = 0; x < fr.width; ++x) {
             const Ray ray = pj.ray(static_cast<float>(x), static_cast<float>(y));
             const std::size_t pixel = static_cast<std::size_t>(y) * static_cast<std::size_t>(fr.width) +
@@ -191,7 +203,7 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
                     Vec3 ground = ray.origin + ray.direction * t;
                     ground.z += 0.001f;
                     TraceHit h;
-                    if (trace_nearest(tris, *fr.bvh, ground, fr.light, no_cut, h, shadow_scratch)) {
+                    if (trace(ground, fr.light, no_cut, h, shadow_scratch)) {
                         for (float& c : background) c *= 0.7f;
                     }
                 }
@@ -207,7 +219,7 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
             bool walking = true;
             while (walking && transmit > 0.02f) {
                 TraceHit hit;
-                if (!trace_nearest(tris, *fr.bvh, origin, ray.direction, fr.cut, hit, scratch)) {
+                if (!trace(origin, ray.direction, fr.cut, hit, scratch)) {
                     const auto& bg = get_background();
                     for (int c = 0; c < 3; ++c) colour[c] += bg[c] * transmit / 255.0f;
                     break;
@@ -232,8 +244,7 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
                 const float ndl = dot(n, fr.light);
                 if (shadows && !o.hidden_line && ndl > 0.0f) {
                     TraceHit blocker;
-                    if (trace_nearest(tris, *fr.bvh, h + n * 0.001f, fr.light, no_cut, blocker,
-                                      shadow_scratch)) {
+                    if (trace(h + n * 0.001f, fr.light, no_cut, blocker, shadow_scratch)) {
                         shadow = 0.0f;
                     }
                 }
@@ -287,6 +298,7 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
             }
         }
     }
+    if (fr.budget != nullptr) fr.budget->spend(work);
 }
 
 void apply_fog(Image& image, const std::vector<float>& depth, const RaycastSettings& settings,

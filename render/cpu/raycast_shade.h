@@ -82,12 +82,15 @@ struct ShadeFrame {
     CutPlane cut;
     Image* image = nullptr;
     float* depth = nullptr;
+    // The render's bound on work; null for none.
+    RenderBudget* budget = nullptr;
 
     // The projection, horizon, light and cut of a frame of width x height.
     void prepare(const SectionPlane* section);
 };
 
-// Shades rows [first, end) of the frame's image and depth buffer.
+// Shades rows [first, end) of the frame's image and depth buffer; with a budget, the band
+// hands in its work after every row and stops once the budget is exceeded.
 void shade_rows(const ShadeFrame& frame, std::int32_t first, std::int32_t end);
 
 // Blends surface pixels towards the sky by (depth / farthest depth)^2 * clamp(amount, 0, 1);

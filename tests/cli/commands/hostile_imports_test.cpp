@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,41 @@ TEST_F(HostileImports, UnusableCornersAreDroppedAndCounted) {
               "Failed to import glTF \"flat.gltf\": no face could be kept (1 face dropped: "
               "collapsed corners)\n");
     EXPECT_FALSE(fs::exists(dir_ / "flat"));
+}
+
+// The preview stays cheap on piles: 32,000 copies of one triangle (256 KB) cost the ray-caster
+// one triangle, and the fan of a 20,000-corner polygon, whose every ray would test thousands
+// of triangles, is imported whole with its picture skipped and a line saying so.
+TEST_F(HostileImports, PreviewsOfPilesAndFansStayBounded) {
+    std::string copies = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 32000; ++i) copies += "f 1 2 3\n";
+    write("copies.obj", copies);
+    const test::Run pile = run({"import-obj", "--in", "copies.obj", "--out", "pile"});
+    EXPECT_EQ(pile.code, 0) << pile.err << " signal " << pile.signal;
+    EXPECT_EQ(pile.out, "Wrote OBJ import (.zelk + beauty) to \"pile\"\n  faces=32000\n");
+    EXPECT_TRUE(fs::exists(dir_ / "pile/import_beauty.bmp"));
+
+    std::string ring;
+    constexpr int kCorners = 20000;
+    for (int i = 0; i < kCorners; ++i) {
+        const double a = 6.283185307179586 * i / kCorners;
+        ring += "v " + std::to_string(10.0 * std::cos(a)) + " " + std::to_string(10.0 * std::sin(a)) +
+                " 0\n";
+    }
+    ring += "f";
+    for (int i = 1; i <= kCorners; ++i) ring += " " + std::to_string(i);
+    write("ring.obj", ring + "\n");
+    const test::Run fan = run({"import-obj", "--in", "ring.obj", "--out", "fan"});
+    EXPECT_EQ(fan.code, 0) << fan.err << " signal " << fan.signal;
+    EXPECT_EQ(fan.err, "");
+    EXPECT_EQ(fan.out.rfind("  beauty render skipped: the picture would take more than "
+                            "200,000,000 ray tests (open import.zelk in the app)\n"
+                            "Wrote OBJ import (.zelk) to \"fan\"\n  faces=",
+                            0),
+              0u)
+        << fan.out;
+    EXPECT_TRUE(fs::exists(dir_ / "fan/import.zelk"));
+    EXPECT_FALSE(fs::exists(dir_ / "fan/import_beauty.bmp"));
 }
 
 // A failed import writes nothing and leaves an earlier import.zelk and picture whole.
