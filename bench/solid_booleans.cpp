@@ -134,8 +134,10 @@ void BM_ImprintCutStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ImprintCutStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The plate is k x k quads (k = 70, 100, 140: about 5,000, 10,000 and 20,000 faces), so the
+// figures show how the whole push grows with the solid.
 void BM_ImprintPushPullRectangle(benchmark::State& state) {
-    Mesh base = grid_plate(100);
+    Mesh base = grid_plate(int(state.range(0)));
     const std::uint32_t shape = *base.add_ngon(
         {base.add_vertex({40.3f, 40.6f, 0.5f}), base.add_vertex({60.7f, 40.6f, 0.5f}),
          base.add_vertex({60.7f, 55.4f, 0.5f}), base.add_vertex({40.3f, 55.4f, 0.5f})});
@@ -148,8 +150,9 @@ void BM_ImprintPushPullRectangle(benchmark::State& state) {
         benchmark::DoNotOptimize(m);
     }
     state.counters["ok"] = ok ? 1 : 0;
+    state.counters["input_faces"] = double(base.count_alive_faces());
 }
-BENCHMARK(BM_ImprintPushPullRectangle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ImprintPushPullRectangle)->Arg(70)->Arg(100)->Arg(140)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // ---- the CGAL peer on the same operands ----
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;

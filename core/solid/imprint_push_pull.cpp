@@ -17,6 +17,7 @@
 #include "core/solid/face_probes.h"
 #include "core/solid/imprint_targets.h"
 #include "core/solid/solid_healing.h"
+#include "core/spatial/bvh.h"
 
 namespace zelkor {
 
@@ -102,12 +103,24 @@ void write_back(Mesh& mesh, const Mesh& result, std::uint32_t host,
     }
 
     std::vector<SolidFaceLook> looks;
+    // Each look's box, grown well past the plane and edge tolerances of the point test: a
+    // point on the face lies inside it, so only the looks whose box holds the point are tried.
+    std::vector<Aabb> look_boxes;
     for (std::uint32_t g : solid) {
         const std::vector<Vec3> p = face_positions(mesh, g);
         if (p.size() < 3) continue;
         const Face& face = mesh.faces()[g];
         looks.push_back({g, ring_unit_normal(p), face.material, face.layer});
+        Aabb box;
+        for (const Vec3& q : p) box.expand(q);
+        const float grow = 0.01f + 0.01f * length(box.max - box.min);
+        box.min = box.min - Vec3{grow, grow, grow};
+        box.max = box.max + Vec3{grow, grow, grow};
+        look_boxes.push_back(box);
     }
+    Bvh look_tree;
+    bvh_build(look_tree, look_boxes.data(), static_cast<std::uint32_t>(look_boxes.size()));
+    std::vector<std::uint32_t> candidates;
 
     std::unordered_map<std::uint32_t, std::uint32_t> mapped;  // result vertex -> mesh vertex
     std::vector<std::uint32_t> ring;
@@ -124,7 +137,18 @@ void write_back(Mesh& mesh, const Mesh& result, std::uint32_t host,
         FaceRecord rec;
         rec.material = host_material;
         rec.layer = host_layer;
-        for (const SolidFaceLook& look : looks) {
+        // The first look in solid order that holds the point, as a scan of all would find.
+        candidates.clear();
+        Aabb at;
+        at.expand(mean);
+        bvh_walk(
+            look_tree, [&](const Aabb& node) { return boxes_overlap(at, node); },
+            [&](std::uint32_t i) {
+                if (boxes_overlap(at, look_boxes[i])) candidates.push_back(i);
+            });
+        std::sort(candidates.begin(), candidates.end());
+        for (const std::uint32_t i : candidates) {
+            const SolidFaceLook& look = looks[i];
             if (dot(look.normal, n) >= 0.9999f &&
                 point_on_face(mesh, look.id, mean, 0.001f, 0.0001f)) {
                 rec.material = look.material;
