@@ -13,6 +13,7 @@
 #include "app/icon_cache.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "app/model_load.h"
 #include "app/perf_trace.h"
 #include "app/recovery_dialog.h"
 #include "app/persistence_services.h"
@@ -122,33 +123,6 @@ void gl_prepare_worker(ShellState* shell_state, GpuViewport* viewport, void* x_d
     sh.gl_release_event->wait();
 }
 
-void load_model_from_command_line(const std::string& path) {
-    ShellState& sh = shell();
-    const WindowId window = app().main_window;
-    const double t0 = perf_clock_ms();
-    LoadedModel model;
-    bool ok = false;
-    double t1 = 0;
-    platform::ManualResetEvent loaded;
-    std::thread loader([&] {
-        ok = load_native_model(model, path, true);
-        t1 = perf_clock_ms();
-        loaded.set();
-    });
-    const std::size_t cut = path.find_last_of('/');
-    app().status_text = "Opening " + (cut == std::string::npos ? path : path.substr(cut + 1)) + "...";
-    sh.backend->update_window(window);
-    if (sh.gl_prepare_started) {
-        if (platform::wait_any({&loaded, sh.gl_ready_event.get()}) == 1) {
-            sh.backend->invalidate(window);
-            sh.backend->update_window(window);
-        }
-    }
-    loader.join();
-    adopt_opened_document(model, ok, path, t0, t1);
-    sh.backend->invalidate(window);
-}
-
 }  // namespace
 
 int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_backend) {
@@ -248,7 +222,10 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
     bool opened = false;
     if (cl.has_file) {
         if (is_native_model_path(cl.first_file)) {
-            load_model_from_command_line(cl.first_file);
+            // Read on a worker while the message loop runs: the window paints, says
+            // "Opening <name>..." and answers; the model is adopted when the read is done.
+            open_model_file_in_background(cl.first_file);
+            sh.backend->update_window(window);
         } else {
             sh.backend->update_window(window);
             open_or_import_file(window, cl.first_file);

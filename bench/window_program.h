@@ -19,9 +19,11 @@ inline std::filesystem::path window_program() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "zelkor_win32";
 }
 
-// Starts zelkor_win32 with ARGS; the child's id, or -1 when it could not be started.
+// Starts zelkor_win32 with ARGS (and EXTRA_ENV, "NAME=value" each); the child's id, or -1
+// when it could not be started.
 inline pid_t start_window_program(const std::filesystem::path& root, const std::filesystem::path& log,
-                                  const std::vector<std::string>& args = {}) {
+                                  const std::vector<std::string>& args = {},
+                                  const std::vector<std::string>& extra_env = {}) {
     std::filesystem::create_directories(root / "run");
     ::chmod((root / "run").c_str(), 0700);
     std::vector<std::string> env{"DISPLAY=" + std::string(std::getenv("DISPLAY")),
@@ -31,6 +33,7 @@ inline pid_t start_window_program(const std::filesystem::path& root, const std::
                                  "ZELKOR_PERF_LOG=" + log.string(), "ZELKOR_NO_PRIORITY_BOOST=1"};
     if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
     if (const char* xa = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + xa);
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -1,5 +1,5 @@
 // Ctrl+Alt+E hardens every soft edge and Ctrl+Alt+F turns every face of the edited mesh over;
-// each is one undo step with its count on the status line.
+// each is one undo step with its count on the status line. The face keys reach their commands.
 #include <gtest/gtest.h>
 
 #include "support/box_mesh.h"
@@ -41,6 +41,53 @@ TEST_F(MeshKeyCommands, HardenAndReverseAreOneUndoStepEach) {
     state_.history.undo();
     EXPECT_FLOAT_EQ(state_.root_mesh->faces()[faces[1]].normal.z, up);
     EXPECT_TRUE(state_.modified);
+}
+
+// The face keys reach their commands through the window's key routing: Alt keys as system
+// keys, Ctrl+Alt (+Shift) keys through the key-down road.
+TEST_F(MeshKeyCommands, TheFaceKeysReachTheirCommands) {
+    struct Press {
+        bool ctrl, shift;
+        std::uint32_t vk;
+        const char* status;
+    };
+    const Press presses[] = {
+        {false, false, VK_F1 + 4, "Translated 4 vertices"},
+        {false, false, VK_F1 + 5, "Rotated 4 vertices"},
+        {true, true, '9', "Scaled 4 vertices (selection grown 10.0%)"},
+        {true, true, '0', "Scaled 4 vertices (selection shrunk 9.1%)"},
+        {true, true, '3', "Duplicated 1 face(s)"},
+        {true, false, 'I', "Inset Face: select exactly 1 face"},
+        {true, false, 'J', "Mirrored 1 face(s)"},
+    };
+    const auto faces = test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
+    state_.root_mesh->link_shared_edges();
+    state_.view_camera.eye = {0.5f, 0.5f, 10.0f};
+    state_.view_camera.target = {0.5f, 0.5f, 0.0f};
+    std::size_t steps = 0;
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.status);
+        state_.selected_faces = {faces[1]};
+        if (p.vk == 'I') state_.selected_faces.push_back(faces[0]);
+        if (p.ctrl) key(VK_CONTROL);
+        send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
+        if (p.shift) key(VK_SHIFT);
+        if (p.ctrl) key(p.vk);
+        else send(WM_SYSKEYDOWN, p.vk, 1 | (1 << 29));
+        if (p.shift) key(VK_SHIFT, false);
+        send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
+        if (p.ctrl) key(VK_CONTROL, false);
+        EXPECT_EQ(state_.status_text, p.status);
+        if (p.vk != 'I') ++steps;
+        EXPECT_EQ(state_.history.size(), steps);
+    }
+    // Ctrl+Shift+J, on the plain table: the box has no coplanar neighbours, its duplicate none either.
+    key(VK_CONTROL);
+    key(VK_SHIFT);
+    key('J');
+    key(VK_SHIFT, false);
+    key(VK_CONTROL, false);
+    EXPECT_EQ(state_.status_text, "Joined 0 coplanar edge(s) (soft)");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/chrome_services.h"
 #include "app/icon_cache.h"
+#include "app/model_load.h"
 #include "app/startup.h"
 #include "core/persist/native_file.h"
 #include "platform/env.h"
@@ -39,6 +40,13 @@ class Startup : public zelkor::testing::ShellTest {
                     // The preparation thread posts once it has signalled; wait for
                     // that message, then look again when the queue is empty.
                     sh.gl_ready_event->wait();
+                    while (raw->queued() == 0) std::this_thread::yield();
+                    raw->set_idle(idle_);
+                    return;
+                }
+                if (model_load_pending()) {
+                    // A model named on the command line is still being read: its
+                    // message comes; look again once it is queued.
                     while (raw->queued() == 0) std::this_thread::yield();
                     raw->set_idle(idle_);
                     return;
