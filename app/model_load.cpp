@@ -46,6 +46,8 @@ std::string file_name(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+std::string opening_text(const std::string& path) { return "Opening " + file_name(path) + "..."; }
+
 void adopt_current() {
     ModelLoad& l = load();
     if (l.reader.joinable()) l.reader.join();
@@ -54,7 +56,12 @@ void adopt_current() {
     const std::shared_ptr<LoadResult> result = std::move(l.result);
     const bool saved = loading_recovery_copy;
     loading_recovery_copy = l.recovery;
+    // Input is held back during the read, so a status the window wrote meanwhile is its own
+    // notice (the view's GL set-up); a successful load's "Loaded <name>" must not hide it.
+    const std::string meanwhile = app().status_text;
+    const bool notice = meanwhile != opening_text(l.path);
     adopt_opened_document(result->model, result->ok, l.path, l.start_ms, result->read_end_ms);
+    if (result->ok && notice) app().status_text = meanwhile;
     loading_recovery_copy = saved;
     backend().invalidate(app().main_window);
 }
@@ -75,7 +82,7 @@ void open_model_file_in_background(const std::string& path) {
     const std::uint64_t generation = ++l.generation;
     const gui::WindowId window = app().main_window;
     gui::Backend* poster = &backend();
-    app().status_text = "Opening " + file_name(path) + "...";
+    app().status_text = opening_text(path);
     backend().invalidate(window);
     std::shared_ptr<LoadResult> result = l.result;
     l.reader = std::thread([result, path, generation, window, poster] {

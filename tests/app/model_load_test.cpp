@@ -74,6 +74,22 @@ TEST_F(BackgroundOpen, TheShownModelStaysAndTakesNoEditsUntilTheReadModelReplace
     EXPECT_EQ(app().status_text, "Loaded grid.zelk");
 }
 
+// A notice the window writes while the file is read (the view's GL set-up, say) stays on the
+// status line after a successful load; a failed read's own line replaces it.
+TEST_F(BackgroundOpen, ANoticeWrittenDuringTheReadOutlivesTheLoadedLine) {
+    const std::string notice = "GPU viewport unavailable (test) \u2014 staying on the CPU raster";
+    open_or_import_file(window_, saved_model("noted.zelk", 2));
+    app().status_text = notice;
+    finish_through_the_loop();
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 2u);
+    EXPECT_EQ(app().status_text, notice);
+
+    open_or_import_file(window_, (root_ / "absent.zelk").string());
+    app().status_text = notice;
+    finish_through_the_loop();
+    EXPECT_EQ(app().status_text.rfind("Could not open the file: ", 0), 0u) << app().status_text;
+}
+
 TEST_F(BackgroundOpen, AFileThatBreaksOffHalfWayLeavesTheShownModelUnchanged) {
     const std::string whole = saved_model("whole.zelk", 50);
     const std::string cut = (root_ / "cut.zelk").string();
