@@ -106,9 +106,16 @@ TEST_F(Program, ANativeModelOnTheCommandLineOpens) {
     start({model.string()}, {"ZELKOR_CAPTURE=1"});
     const fs::path sock = wait_for_socket();
     ASSERT_TRUE(fs::exists(sock));
+    // The model is read while the window runs: the status says it is opening until it is in.
     const std::string base = (root_ / "s").string();
-    ASSERT_EQ(channel_send(sock, {kMsgCapture, 0, 0, base}, 20000).value_or(-1), 1);
-    EXPECT_EQ(slurp(base + ".txt").rfind("status\tLoaded tiny.zelk\n", 0), 0u) << slurp(base + ".txt");
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(channel_send(sock, {kMsgCapture, 0, 0, base}, 20000).value_or(-1), 1);
+        text = slurp(base + ".txt");
+        if (text.rfind("status\tOpening tiny.zelk...\n", 0) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(text.rfind("status\tLoaded tiny.zelk\n", 0), 0u) << text;
     EXPECT_EQ(stop(), 0);
 }
 

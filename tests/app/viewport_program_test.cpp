@@ -208,7 +208,12 @@ void expect_model_drawn(const Image& shot) {
 
 TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
     start({}, {});
-    const std::string status = paint(16);
+    // The model is read while the window paints: a few more paints while it is still opening.
+    std::string status = paint(16);
+    for (int i = 0; i < 40 && status.rfind("Opening house.zelk", 0) == 0; ++i) {
+        ::usleep(250 * 1000);
+        status = paint(1);
+    }
     EXPECT_EQ(status.rfind("Loaded house.zelk", 0), 0u) << status;
     const std::string direct_report = report();
     EXPECT_NE(direct_report.find("present mode now: direct (blit resolve, checked)"), std::string::npos)
