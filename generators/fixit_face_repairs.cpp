@@ -46,10 +46,10 @@ struct RingEqual {
 
 }  // namespace
 
-void remove_duplicate_faces(Mesh& mesh, const FixItScope& scope, FixItCounts& counts,
-                            bool& changed) {
-    MeshTopologyIndex index;
-    index.build(mesh);
+void remove_duplicate_faces(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
+                            const MeshTopologyIndex* given) {
+    MeshTopologyIndex own;
+    const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
     // Faces are visited in ascending id, so the first face of each canonical ring is the
     // lowest id of its group: it stays, whether in scope or not.
     RingStore store;
@@ -155,9 +155,10 @@ std::vector<std::uint32_t> hole_face(const Mesh& mesh, const MeshTopologyIndex& 
 
 }  // namespace
 
-void fill_planar_holes(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed) {
-    MeshTopologyIndex index;
-    index.build(mesh);
+void fill_planar_holes(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
+                       const MeshTopologyIndex* given) {
+    MeshTopologyIndex own;
+    const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
     NakedSteps naked;
     naked.build(index);
     if (naked.pairs.size() < 3) return;
@@ -234,9 +235,10 @@ void fill_planar_holes(Mesh& mesh, const FixItScope& scope, FixItCounts& counts,
     }
 }
 
-void remove_internal_faces(Mesh& mesh, FixItScope& scope, FixItCounts& counts, bool& changed) {
-    MeshTopologyIndex index;
-    index.build(mesh);
+void remove_internal_faces(Mesh& mesh, FixItScope& scope, FixItCounts& counts, bool& changed,
+                           const MeshTopologyIndex* given) {
+    MeshTopologyIndex own;
+    const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
     std::unordered_map<VertexPair, std::uint64_t, VertexPairHash> face_count;
     face_count.max_load_factor(1.0f);
     face_count.reserve(index.pair_faces.size());

@@ -72,9 +72,9 @@ bool rings_mergeable(const Mesh& mesh, std::uint32_t face_a, std::span<const std
 }  // namespace
 
 void remove_stray_edges(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
-                        const VertexPairSet& merged_pairs) {
-    MeshTopologyIndex index;
-    index.build(mesh);
+                        const VertexPairSet& merged_pairs, const MeshTopologyIndex* given) {
+    MeshTopologyIndex own;
+    const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
     for (const VertexPair& pair : sorted_keys(index.pair_edges)) {
         const auto faces = index.pair_faces.find(pair);
         if (faces != index.pair_faces.end() && !faces->second.empty()) continue;
@@ -86,11 +86,12 @@ void remove_stray_edges(Mesh& mesh, const FixItScope& scope, FixItCounts& counts
     }
 }
 
-void remove_stray_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed) {
+void remove_stray_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
+                         const MeshTopologyIndex* given) {
     const auto loose = [](const Curve& c) { return c.alive && !c.bound; };
     if (std::none_of(mesh.curves().begin(), mesh.curves().end(), loose)) return;
-    MeshTopologyIndex index;
-    index.build(mesh);
+    MeshTopologyIndex own;
+    const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
     VertexGrid grid;
     grid.build(mesh, index);
     for (std::uint64_t c = 0; c < mesh.curves().size(); ++c) {
@@ -322,22 +323,20 @@ class MergeIndex {
 
 void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts& counts,
                                bool& changed, VertexPairSet& merged_pairs,
-                               VertexPairSet& rejected_pairs) {
-    MergeIndex index(mesh, scope, rejected_pairs);
+                               VertexPairSet& rejected_pairs, const MeshTopologyIndex* given) {
     std::uint64_t merges = 0;
-    VertexPair pair;
-    while (merges < kMergeLimit && index.next(pair)) {
-        const std::vector<std::uint32_t> on_pair = index.faces_on(pair);
-        const std::uint32_t a = on_pair[0];
-        const std::uint32_t b = on_pair[1];
-        if (!rings_mergeable(mesh, a, index.ring(a), b, index.ring(b), index.edges_on(pair))) {
+    // One try of a candidate pair (a the lower face id); `live` is kept up to date when given.
+    auto attempt = [&](VertexPair pair, std::uint32_t a, std::span<const std::uint32_t> ring_a,
+                       std::uint32_t b, std::span<const std::uint32_t> ring_b,
+                       const std::vector<std::uint32_t>* edges, MergeIndex* live) {
+        if (!rings_mergeable(mesh, a, ring_a, b, ring_b, edges)) {
             insert_pair(rejected_pairs, pair);
-            continue;
+            return false;
         }
         std::vector<std::uint32_t> region = mesh.flat_surface_faces(a);
         if (std::binary_search(region.begin(), region.end(), b)) {
             insert_pair(rejected_pairs, pair);
-            continue;
+            return false;
         }
         const std::size_t from_a = region.size();
         for (const std::uint32_t f : mesh.flat_surface_faces(b)) {
@@ -351,16 +350,49 @@ void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts&
         const std::uint64_t edge_count = mesh.edges().size();
         const std::uint32_t epoch = open_block_epoch();
         const PlanarRegionResult result = mesh.dissolve_edges(region, pair.first, pair.second);
-        index.refresh(epoch, face_count, half_edge_count, edge_count);
+        if (live) live->refresh(epoch, face_count, half_edge_count, edge_count);
         if (!result.ok) {
             insert_pair(rejected_pairs, pair);
-            continue;
+            return false;
         }
         ++counts.faces_merged;
         ++counts.edges_removed;
         insert_pair(merged_pairs, pair);
         changed = true;
         ++merges;
+        return true;
+    };
+
+    // Until the first merge the mesh is as the index describes it: scan its sorted pairs.
+    {
+        MeshTopologyIndex own;
+        const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
+        std::vector<VertexPair> pairs;
+        for (const auto& [pair, positions] : index.pair_faces) {
+            if (positions.size() == 2) pairs.push_back(pair);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        bool merged = false;
+        for (const VertexPair& pair : pairs) {
+            if (contains_pair(rejected_pairs, pair) || !scope.has_pair(pair)) continue;
+            const auto& on_pair = index.pair_faces.at(pair);
+            const auto edges = index.pair_edges.find(pair);
+            if (attempt(pair, index.faces[on_pair[0]], index.rings[on_pair[0]],
+                        index.faces[on_pair[1]], index.rings[on_pair[1]],
+                        edges == index.pair_edges.end() ? nullptr : &edges->second, nullptr)) {
+                merged = true;
+                break;
+            }
+        }
+        if (!merged) return;
+    }
+    // After each merge: the smallest candidate of the index as it is now, kept up to date.
+    MergeIndex index(mesh, scope, rejected_pairs);
+    VertexPair pair;
+    while (merges < kMergeLimit && index.next(pair)) {
+        const std::vector<std::uint32_t> on_pair = index.faces_on(pair);
+        attempt(pair, on_pair[0], index.ring(on_pair[0]), on_pair[1], index.ring(on_pair[1]),
+                index.edges_on(pair), &index);
     }
 }
 

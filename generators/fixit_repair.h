@@ -1,8 +1,9 @@
 // The one-click repair run over one mesh: its counters, its selection scope and its passes
 // (duplicate, missing and internal faces; stray edges and curves; coplanar merge; split edges
 // and curves; faces to the default tag). Passes report through the counters and a changed
-// flag and never show anything. Each pass builds its own topology index from the mesh as it
-// is when the pass starts; the costs are given with each family's file.
+// flag and never show anything. Each pass reads a topology index of the mesh as it is when the
+// pass starts: the caller's when given (it must describe the mesh unchanged since it was
+// built), else one it builds; the costs are given with each family's file.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -66,22 +67,26 @@ FixItCounts fixit_repair_mesh(Mesh& mesh, const FixItRestriction& restriction,
 // ---- whole faces (fixit_face_repairs.cpp) ----
 // Erases the in-scope later faces of every group of faces that run through the same vertex
 // ids in the same cyclic order; the lowest id of a group stays.
-void remove_duplicate_faces(Mesh& mesh, const FixItScope& scope, FixItCounts& counts,
-                            bool& changed);
+void remove_duplicate_faces(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
+                            const MeshTopologyIndex* index = nullptr);
 // Closes each simple, planar loop of naked ring steps with a face, unless every face around
 // it lies parallel to it (an opening in a flat face).
-void fill_planar_holes(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed);
+void fill_planar_holes(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
+                       const MeshTopologyIndex* index = nullptr);
 // Erases faces every ring step of which three or more faces share; a restricted scope grows by
 // the steps of each erased face.
-void remove_internal_faces(Mesh& mesh, FixItScope& scope, FixItCounts& counts, bool& changed);
+void remove_internal_faces(Mesh& mesh, FixItScope& scope, FixItCounts& counts, bool& changed,
+                           const MeshTopologyIndex* index = nullptr);
 
 // ---- stray elements and the coplanar merge (fixit_merge_stray.cpp) ----
 // Erases the edge records of pairs that no valid face uses (not those of degenerate faces);
 // one count per pair unless it is in `merged_pairs`.
 void remove_stray_edges(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
-                        const VertexPairSet& merged_pairs);
+                        const VertexPairSet& merged_pairs,
+                        const MeshTopologyIndex* index = nullptr);
 // Erases the loose curves that run along no face edge, counting their segments.
-void remove_stray_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed);
+void remove_stray_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
+                         const MeshTopologyIndex* index = nullptr);
 // Whether the two faces at positions a and b of the index may merge across the pair.
 bool faces_mergeable(const Mesh& mesh, const MeshTopologyIndex& index, VertexPair pair,
                      std::uint64_t position_a, std::uint64_t position_b);
@@ -89,15 +94,18 @@ bool faces_mergeable(const Mesh& mesh, const MeshTopologyIndex& index, VertexPai
 // merges nothing (at most 200,000 merges a call).
 void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts& counts,
                                bool& changed, VertexPairSet& merged_pairs,
-                               VertexPairSet& rejected_pairs);
+                               VertexPairSet& rejected_pairs,
+                               const MeshTopologyIndex* index = nullptr);
 
 // ---- split edges, split curves, the default tag (fixit_split_repairs.cpp) ----
 // Retires vertices that only split a straight edge and rebuilds the faces round them; those in
 // `merged_vertices` are not counted.
 void repair_split_edges(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
-                        const std::unordered_set<std::uint32_t>& merged_vertices);
+                        const std::unordered_set<std::uint32_t>& merged_vertices,
+                        const MeshTopologyIndex* index = nullptr);
 // Joins open curves drawn end to end in pieces (2 to 4,000 candidates).
-void repair_split_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed);
+void repair_split_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
+                         const MeshTopologyIndex* index = nullptr);
 // Puts the in-scope faces that are not on layer 0 onto it.
 void move_faces_to_layer0(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed);
 

@@ -63,16 +63,43 @@ FixItCounts fixit_repair_mesh(Mesh& mesh, const FixItRestriction& restriction, b
     bool changed = false;
     FixItScope scope = build_fixit_scope(restriction, mesh);
 
-    remove_duplicate_faces(mesh, scope, counts, changed);
-    fill_planar_holes(mesh, scope, counts, changed);
-    remove_internal_faces(mesh, scope, counts, changed);
+    // One index serves every pass until a pass changes the mesh: a pass that changed nothing
+    // leaves the mesh as the index describes it.
+    MeshTopologyIndex index;
+    bool fresh = false;
+    auto current = [&]() {
+        if (!fresh) {
+            index.build(mesh);
+            fresh = true;
+        }
+        return &index;
+    };
+    auto run = [&](auto&& pass) {
+        bool pass_changed = false;
+        pass(pass_changed);
+        if (pass_changed) {
+            changed = true;
+            fresh = false;
+        }
+    };
+
+    run([&](bool& c) { remove_duplicate_faces(mesh, scope, counts, c, current()); });
+    run([&](bool& c) { fill_planar_holes(mesh, scope, counts, c, current()); });
+    run([&](bool& c) { remove_internal_faces(mesh, scope, counts, c, current()); });
 
     VertexPairSet merged_pairs;
     VertexPairSet rejected_pairs;
     for (int round = 0; round < 2; ++round) {
-        remove_stray_edges(mesh, scope, counts, changed, merged_pairs);
-        remove_stray_curves(mesh, scope, counts, changed);
-        merge_coplanar_face_pairs(mesh, scope, counts, changed, merged_pairs, rejected_pairs);
+        run([&](bool& c) { remove_stray_edges(mesh, scope, counts, c, merged_pairs, current()); });
+        // Erasing curves leaves faces and edge records, and so the index, as they were.
+        bool curves_changed = false;
+        remove_stray_curves(mesh, scope, counts, curves_changed,
+                            mesh.curves().empty() ? nullptr : current());
+        changed = changed || curves_changed;
+        run([&](bool& c) {
+            merge_coplanar_face_pairs(mesh, scope, counts, c, merged_pairs, rejected_pairs,
+                                      current());
+        });
     }
     if (!merged_pairs.empty()) {
         mesh.link_shared_edges();
@@ -80,6 +107,7 @@ FixItCounts fixit_repair_mesh(Mesh& mesh, const FixItRestriction& restriction, b
         FixItCounts scratch_counts;
         bool scratch_changed = false;
         remove_stray_edges(mesh, scope, scratch_counts, scratch_changed, merged_pairs);
+        fresh = false;
     }
 
     std::unordered_set<std::uint32_t> merged_vertices;
@@ -87,8 +115,11 @@ FixItCounts fixit_repair_mesh(Mesh& mesh, const FixItRestriction& restriction, b
         merged_vertices.insert(p.first);
         merged_vertices.insert(p.second);
     }
-    repair_split_edges(mesh, scope, counts, changed, merged_vertices);
-    repair_split_curves(mesh, scope, counts, changed);
+    run([&](bool& c) { repair_split_edges(mesh, scope, counts, c, merged_vertices, current()); });
+    run([&](bool& c) {
+        // The split-curve pass reads the index only when it has candidates to match.
+        repair_split_curves(mesh, scope, counts, c, mesh.curves().size() < 2 ? nullptr : current());
+    });
     move_faces_to_layer0(mesh, scope, counts, changed);
 
     if (changed) mesh.touch(kDirtyAll);

@@ -59,9 +59,10 @@ struct NotedFace {
 // One sweep; returns the number of vertices retired.
 std::uint64_t split_edge_sweep(Mesh& mesh, const FixItScope& scope, FixItCounts& counts,
                                bool& changed,
-                               const std::unordered_set<std::uint32_t>& merged_vertices) {
-    MeshTopologyIndex index;
-    index.build(mesh);
+                               const std::unordered_set<std::uint32_t>& merged_vertices,
+                               const MeshTopologyIndex* given) {
+    MeshTopologyIndex own;
+    const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
     const std::uint64_t vertex_count = mesh.vertices().size();
     // Neighbours from the pairs of faces and edge records together: the count and the first
     // two (a vertex of interest has exactly two).
@@ -173,9 +174,12 @@ std::uint64_t split_edge_sweep(Mesh& mesh, const FixItScope& scope, FixItCounts&
 }  // namespace
 
 void repair_split_edges(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
-                        const std::unordered_set<std::uint32_t>& merged_vertices) {
+                        const std::unordered_set<std::uint32_t>& merged_vertices,
+                        const MeshTopologyIndex* given) {
     for (std::uint64_t sweep = 0; sweep < kSweepLimit; ++sweep) {
-        if (split_edge_sweep(mesh, scope, counts, changed, merged_vertices) == 0) return;
+        // Only the first sweep sees the mesh as the caller's index describes it.
+        const MeshTopologyIndex* index = sweep == 0 ? given : nullptr;
+        if (split_edge_sweep(mesh, scope, counts, changed, merged_vertices, index) == 0) return;
         mesh.link_shared_edges();
     }
 }
@@ -252,7 +256,8 @@ Vec3 next_to_end(const Curve& c, int end) {
 
 }  // namespace
 
-void repair_split_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed) {
+void repair_split_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& counts, bool& changed,
+                         const MeshTopologyIndex* given) {
     auto& curves = mesh.curves();
     std::size_t candidates = 0;
     for (std::uint64_t c = 0; c < curves.size(); ++c) {
@@ -260,8 +265,8 @@ void repair_split_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& count
     }
     if (candidates < 2 || candidates > kMaxCurveCandidates) return;
 
-    MeshTopologyIndex index;
-    index.build(mesh);
+    MeshTopologyIndex own;
+    const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
     VertexGrid grid;
     grid.build(mesh, index);
     std::unordered_map<std::uint32_t, std::uint32_t> valence;

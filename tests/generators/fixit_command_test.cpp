@@ -12,6 +12,7 @@
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
 #include "tests/core/edit/edit_fixtures.h"
+#include "tests/generators/repair_fixtures.h"
 #include "tests/support/box_mesh.h"
 
 namespace zelkor {
@@ -94,6 +95,78 @@ TEST(FixIt101Command, UndoAndRedoKeepIdsTheMeshHandedOutSince) {
     EXPECT_EQ(sizes_of(root), grown);
     EXPECT_EQ(root.count_alive_faces(), 6u);
     EXPECT_EQ(command.records[0].faces, after.faces);
+}
+
+// Every pass called one by one in the documented order, each building its own index.
+FixItCounts run_passes_one_by_one(Mesh& mesh, bool& changed) {
+    FixItCounts counts;
+    FixItScope scope;
+    remove_duplicate_faces(mesh, scope, counts, changed);
+    fill_planar_holes(mesh, scope, counts, changed);
+    remove_internal_faces(mesh, scope, counts, changed);
+    VertexPairSet merged, rejected;
+    for (int round = 0; round < 2; ++round) {
+        remove_stray_edges(mesh, scope, counts, changed, merged);
+        remove_stray_curves(mesh, scope, counts, changed);
+        merge_coplanar_face_pairs(mesh, scope, counts, changed, merged, rejected);
+    }
+    if (!merged.empty()) {
+        mesh.link_shared_edges();
+        FixItCounts scratch;
+        bool scratch_changed = false;
+        remove_stray_edges(mesh, scope, scratch, scratch_changed, merged);
+    }
+    std::unordered_set<std::uint32_t> vertices;
+    for (const VertexPair& p : merged) vertices.insert({p.first, p.second});
+    repair_split_edges(mesh, scope, counts, changed, vertices);
+    repair_split_curves(mesh, scope, counts, changed);
+    move_faces_to_layer0(mesh, scope, counts, changed);
+    if (changed) mesh.touch(kDirtyAll);
+    return counts;
+}
+
+TEST(FixItRepairMesh, EveryPassInOrderOnAMeshNeedingThemAll) {
+    Mesh m;
+    open_box(m);  // a missing face
+    {
+        test::VertexAt at(m);  // two coplanar squares sharing a side: a merge
+        m.add_ngon({at({5, 0, 0}), at({6, 0, 0}), at({6, 1, 0}), at({5, 1, 0})});
+        m.add_ngon({at({6, 0, 0}), at({7, 0, 0}), at({7, 1, 0}), at({6, 1, 0})});
+    }
+    m.link_shared_edges();
+    m.add_ngon(m.face_vertices(0));  // a duplicate of the bottom
+    m.set_face_layer(2, 4);          // a face off layer 0
+    {
+        // A triangle with a vertex in the middle of one side: a split edge.
+        const std::uint32_t a = m.add_vertex({9, 9, 0});
+        const std::uint32_t mid = m.add_vertex({9, 9.5f, 0});
+        const std::uint32_t b = m.add_vertex({9, 10, 0});
+        m.add_ngon({a, mid, b, m.add_vertex({10, 9, 0})});
+    }
+    m.add_curve({{20, 0, 0}, {21, 0, 0}, {22, 0, 0}}, false);  // a stray curve of 2 segments
+    Mesh reference(m);
+    bool changed = false;
+    const FixItCounts counts = fixit_repair_mesh(m, FixItRestriction{}, &changed);
+    bool reference_changed = false;
+    const FixItCounts expected = run_passes_one_by_one(reference, reference_changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(changed, reference_changed);
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(counts.facets_added, 1u);
+    EXPECT_EQ(counts.duplicate_faces_removed, 1u);
+    EXPECT_EQ(counts.faces_merged, 1u);
+    EXPECT_EQ(counts.entities_moved_to_layer0, 1u);
+    EXPECT_EQ(counts.split_edges_repaired, 1u);  // the merge's two straight vertices uncounted
+    EXPECT_EQ(counts.edges_removed, 3u);         // the merged pair and the curve's two segments
+    EXPECT_EQ(sizes_of(m), sizes_of(reference));
+    ASSERT_EQ(m.alive_faces(), reference.alive_faces());
+    for (const std::uint32_t f : m.alive_faces()) {
+        EXPECT_EQ(m.face_vertices(f), reference.face_vertices(f));
+    }
+    // A second run finds nothing left to do.
+    bool again = true;
+    EXPECT_EQ(fixit_repair_mesh(m, FixItRestriction{}, &again), FixItCounts{});
+    EXPECT_FALSE(again);
 }
 
 TEST(FixIt101Command, NothingToRepairIsANoop) {
