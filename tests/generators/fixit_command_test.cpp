@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,37 @@ TEST(FixItRepairMesh, EveryPassInOrderOnAMeshNeedingThemAll) {
     bool again = true;
     EXPECT_EQ(fixit_repair_mesh(m, FixItRestriction{}, &again), FixItCounts{});
     EXPECT_FALSE(again);
+}
+
+TEST(FixItRepairMesh, DamagedInputIsLeftAloneWithoutHarm) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    Mesh m;
+    test::add_box(m, {0, 0, 0}, {1, 1, 1});
+    m.link_shared_edges();
+    const std::uint32_t n0 = m.add_vertex({kNaN, 0, 0});
+    const std::uint32_t n1 = m.add_vertex({5, kNaN, 0});
+    const std::uint32_t n2 = m.add_vertex({5, 5, kNaN});
+    test::raw_face(m, {n0, n1, n2});  // a face on NaN corners
+    const std::uint32_t f0 = m.add_vertex({1e30f, 0, 0});
+    const std::uint32_t f1 = m.add_vertex({1e30f, 1e30f, 0});
+    const std::uint32_t f2 = m.add_vertex({0, 1e30f, 1e30f});
+    test::raw_face(m, {f0, f1, f2});      // a face far away
+    test::raw_face(m, {f0, f1});          // a two-vertex face
+    test::raw_face(m, {n0, f0, n0, f1});  // a repeated vertex
+    test::wire_edge(m, f2, f2);           // an edge whose ends coincide
+    m.add_curve({}, false);               // curves of 0 and 1 points
+    m.add_curve({{kNaN, 0, 0}}, false);
+    m.add_curve({{kNaN, 0, 0}, {kNaN, 1, 0}}, false);
+    m.add_curve({{1e30f, 0, 0}, {1e30f, 1, 0}}, false);
+    bool changed = false;
+    const FixItCounts counts = fixit_repair_mesh(m, FixItRestriction{}, &changed);
+    // The loose curves go; the box and the damaged faces are left as they were.
+    EXPECT_EQ(counts.edges_removed, 2u);
+    EXPECT_EQ(counts.facets_added + counts.duplicate_faces_removed + counts.internal_faces_removed +
+                  counts.faces_merged + counts.split_edges_repaired,
+              0u);
+    EXPECT_EQ(m.count_alive_faces(), 10u);
+    EXPECT_EQ(m.count_alive_curves(), 0u);
 }
 
 TEST(FixIt101Command, NothingToRepairIsANoop) {
