@@ -160,7 +160,7 @@ TEST_P(SphereBooleans, ComeBackClosedThroughObjImport) {
     EXPECT_NEAR(volume[1] + volume[2], va, 1e-3 * va);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SphereBooleans, ::testing::Values(20, 40));
+INSTANTIATE_TEST_SUITE_P(Sizes, SphereBooleans, ::testing::Values(20, 40, 100));
 
 }  // namespace
 }  // namespace zelkor
