@@ -235,6 +235,11 @@ TEST(Corefine, CoplanarAndTouchingContactsFallBackToTheBspPath) {
                 const SolidInspectionReport rep = inspect_solid(res.mesh, {1e-9f, 1e-4f});
                 EXPECT_EQ(rep.naked_edges.size(), 0u) << label;
                 EXPECT_EQ(rep.stray_edges.size(), 0u) << label;
+                // No inner face and no pinch but the corner the inputs themselves touch at.
+                const std::uint64_t pinches =
+                    op == CsgOp::unite && std::string(r.name) == "touching at a corner" ? 1 : 0;
+                EXPECT_EQ(rep.non_manifold_vertices.size(), pinches) << label;
+                EXPECT_EQ(defects(res.mesh), pinches) << label;
             }
         }
     }
