@@ -91,11 +91,15 @@ TEST_F(ReleaseTools, KeygenWritesPrivateFileOwnerOnlyAndRefusesASecondRun) {
 TEST_F(ReleaseTools, KeygenRacesNeverReplaceAKey) {
     // Several runs for one private file at once: exactly one key is written and
     // it matches the public file of the run that succeeded.
+    // Each run works in a folder of its own, so its captured streams are its own too.
     std::vector<test::Run> runs(4);
     std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) fs::create_directory(dir_ / ("run" + std::to_string(i)));
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&, i] {
-            runs[i] = run({"update-keygen", "--private-out", "priv", "--public-out", "pub" + std::to_string(i)});
+            runs[i] = test::run_cli_in(dir_ / ("run" + std::to_string(i)),
+                                       {"update-keygen", "--private-out", "../priv", "--public-out",
+                                        "../pub" + std::to_string(i)});
         });
     for (auto& t : threads) t.join();
     int winners = 0;
