@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cfloat>
-#include <cstdio>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <new>
@@ -17,6 +16,7 @@
 #include <unordered_set>
 
 #include "core/foundation/parallel.h"
+#include "exchange/import_report.h"
 #include "exchange/skp_container.h"
 #include "exchange/skp_geometry.h"
 #include "exchange/skp_materials.h"
@@ -262,7 +262,7 @@ class Importer {
                 ++self_containing;
                 continue;
             }
-            if (report_.placements >= std::uint64_t(kSkpMaxPlacements)) {
+            if (report_.placements >= kMaxImportPlacements) {
                 over_budget = true;
                 break;
             }
@@ -456,14 +456,16 @@ bool Importer::run(const std::string& path) {
     }
     double total = 0;
     for (const SkpDefinition& d : defs) total += d.weight;
-    const auto nesting_error = [&](double count) {
-        char digits[400];
-        std::snprintf(digits, sizeof digits, "%.0f", std::trunc(std::min(count, DBL_MAX)));
-        report_.error = "Mô hình lồng component quá sâu: cây đầy đủ có khoảng " + std::string(digits) +
-                        " vị trí đặt, vượt giới hạn 4000000 của Zelkor.";
+    // The shared import budget, counted over the expanded tree before any node is made.
+    const auto budget_error = [&](std::uint64_t asked, bool at_least) {
+        report_.error =
+            import_budget_refusal("the model", asked, kMaxImportPlacements, "placements", at_least);
     };
-    if (total > kSkpMaxPlacements) {
-        nesting_error(total);
+    if (total > double(kMaxImportPlacements)) {
+        // The weights are summed as doubles: past 2^53 only a lower bound is certain.
+        constexpr double kExact = 9007199254740992.0;
+        const bool huge = !(total <= kExact);
+        budget_error(static_cast<std::uint64_t>(huge ? kExact : std::trunc(total)), huge);
         return false;
     }
 
@@ -488,7 +490,8 @@ bool Importer::run(const std::string& path) {
     open.assign(defs.size(), 0);
     place_all(top.placements);
     if (over_budget) {
-        nesting_error(double(std::max<std::uint64_t>(calls, report_.placements + 1)));
+        // The walk stopped at its cap: the count is only known to be at least this.
+        budget_error(std::max<std::uint64_t>(calls, report_.placements + 1), true);
         return false;
     }
 

@@ -53,8 +53,6 @@ struct SkpImportOptions {
 
 // The most warnings a report keeps.
 inline constexpr std::size_t kSkpMaxWarnings = 32;
-// The most placements the fully expanded model may hold.
-inline constexpr double kSkpMaxPlacements = 4000000.0;
 // The deepest nesting that is placed.
 inline constexpr int kSkpMaxDepth = 64;
 

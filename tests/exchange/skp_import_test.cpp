@@ -396,8 +396,8 @@ TEST(SkpImport, ExpansionLimit) {
     r = import_model(dir, model(2));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.report.error,
-              "Mô hình lồng component quá sâu: cây đầy đủ có khoảng 4000001 vị trí đặt, vượt giới "
-              "hạn 4000000 của Zelkor.");
+              "the model asks for 4,000,001 placements, more than the 4,000,000 an import may "
+              "place");
     EXPECT_EQ(r.report.nodes, 0u);
 }
 
