@@ -55,7 +55,7 @@ SceneNode* make_group() {
         s.status_text = printed("Group %llu made.", number);
         return c->created;
     }
-    auto* c = run_recorded<MakeGroupFromFacesCommand, &MakeGroupFromFacesCommand::executed>(s, parent, &source, faces,
+    auto* c = run_recorded<MakeGroupFromFacesCommand, &MakeGroupFromFacesCommand::executed>(s, &s.document, parent, &source, faces,
                                                                                            name.name, std::int32_t{-1});
     if (!c || !c->executed) {
         s.status_text = "Group: no valid faces";

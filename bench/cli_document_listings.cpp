@@ -107,26 +107,26 @@ void BM_LoadWalkAndFacePass(benchmark::State& state) {
 
 void BM_Defs(benchmark::State& state) {
     quietly(state, [](const std::filesystem::path& f) {
-        return cmd_defs(f, "", "", false, false, false, "");
+        return cmd_defs(f, {}, "", "", false, false, false, "");
     });
 }
 void BM_Tags(benchmark::State& state) {
     quietly(state, [](const std::filesystem::path& f) {
-        return cmd_tags(f, "", false, 0, false, false, false, "", false, false);
+        return cmd_tags(f, {}, "", false, 0, false, false, false, "", false, false);
     });
 }
 void BM_Groups(benchmark::State& state) {
     quietly(state, [](const std::filesystem::path& f) {
-        return cmd_groups(f, "", false, false, "", "", false, {}, false, {}, false, 1, false, 1,
+        return cmd_groups(f, {}, "", false, false, "", "", false, {}, false, {}, false, 1, false, 1,
                           false, {}, false, false, "", false);
     });
 }
 void BM_Layers(benchmark::State& state) {
-    quietly(state, [](const std::filesystem::path& f) { return cmd_layers(f, false, 0, false, false); });
+    quietly(state, [](const std::filesystem::path& f) { return cmd_layers(f, {}, false, 0, false, false); });
 }
 void BM_Materials(benchmark::State& state) {
     quietly(state, [](const std::filesystem::path& f) {
-        return cmd_materials(f, "", false, 0, "", false, 0, 0, 0, false, 0, false, 0, false, 0,
+        return cmd_materials(f, {}, "", false, 0, "", false, 0, 0, 0, false, 0, false, 0, false, 0,
                              false, false);
     });
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ostream>
+#include <string>
 #include <streambuf>
 
 #include "bench/grid_fixture.h"
@@ -39,15 +40,20 @@ void build_instanced(Document& doc, std::uint32_t faces, int placements) {
     }
 }
 
-void BM_StatsOfInstancedModel(benchmark::State& state) {
-    Document doc;
-    const int placements = static_cast<int>(state.range(0));
-    build_instanced(doc, 10000, placements);
+// Times the statistics lines of the document, printed into nothing.
+void time_stats(benchmark::State& state, const Document& doc) {
     const MaterialLibrary materials = default_material_library();
     const Mesh& root = doc.root()->mesh;
     NullBuffer sink;
     std::ostream out(&sink);
     for (auto _ : state) print_model_stats(root, doc, materials, out);
+}
+
+void BM_StatsOfInstancedModel(benchmark::State& state) {
+    Document doc;
+    const int placements = static_cast<int>(state.range(0));
+    build_instanced(doc, 10000, placements);
+    time_stats(state, doc);
     state.counters["placements"] = placements;
     state.counters["definition_faces"] = 10000;
 }
@@ -55,6 +61,38 @@ BENCHMARK(BM_StatsOfInstancedModel)
     ->Arg(200)
     ->Arg(2000)
     ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// `definitions` small definitions (100 quads each), each placed twice inside a
+// group of its own: the walk over groups and the look-up of many ids stay linear.
+void build_many_definitions(Document& doc, int definitions) {
+    const Mesh tile = bench::island_quad_grid(10, 10);
+    for (int i = 0; i < definitions; ++i) {
+        ComponentDefinition def;
+        def.id = "tile_" + std::to_string(i);
+        def.mesh = tile;
+        doc.add_definition(std::move(def));
+        SceneNode* group = doc.create_group(doc.root(), "g");
+        group->transform = Mat4::translation({0, static_cast<float>(i) * 12.0f, 0});
+        for (int k = 0; k < 2; ++k) {
+            doc.create_instance(group, "tile_" + std::to_string(i), "t",
+                                Mat4::translation({static_cast<float>(k) * 12.0f, 0, 0}), false);
+        }
+    }
+}
+
+void BM_StatsOfManyDefinitions(benchmark::State& state) {
+    Document doc;
+    const int definitions = static_cast<int>(state.range(0));
+    build_many_definitions(doc, definitions);
+    time_stats(state, doc);
+    state.counters["definitions"] = definitions;
+    state.counters["placements"] = 2.0 * definitions;
+}
+BENCHMARK(BM_StatsOfManyDefinitions)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 

@@ -68,7 +68,7 @@ void BM_MakeGroupHalfMillionFaces(benchmark::State& state) {
         document.model_mesh().link_shared_edges();
         std::vector<std::uint32_t> faces(500000);
         std::iota(faces.begin(), faces.end(), 0u);
-        MakeGroupFromFacesCommand command(document.root(), &document.model_mesh(),
+        MakeGroupFromFacesCommand command(&document, document.root(), &document.model_mesh(),
                                           std::move(faces), "G", -1);
         state.ResumeTiming();
         {

@@ -79,7 +79,7 @@ int cmd_make_group(const std::filesystem::path& in, const std::filesystem::path&
     MaterialLibrary materials;
     Mesh mesh;
     if (!load_model_unlinked(in, doc, materials, mesh)) return 1;
-    MakeGroupFromFacesCommand command(doc.root(), &doc.root()->mesh, faces, name, -1);
+    MakeGroupFromFacesCommand command(&doc, doc.root(), &doc.root()->mesh, faces, name, -1);
     command.redo();
     if (!command.executed || command.group == nullptr) {
         std::cerr << "make-group: no valid faces to group (all --faces ids invalid/dead, or the "

@@ -84,7 +84,7 @@ int cmd_push_face(const std::filesystem::path& in, const std::filesystem::path& 
     if (!m.load(in)) return 1;
     std::vector<std::uint32_t> selection = faces.empty() ? m.mesh.alive_faces() : faces;
     const std::size_t before = m.doc.root()->children.size();
-    PushFacesCommand command(m.doc.root(), &m.mesh, std::move(selection), thickness, "Board", -1);
+    PushFacesCommand command(&m.doc, m.doc.root(), &m.mesh, std::move(selection), thickness, "Board", -1);
     command.redo();
     if (command.boards_made == 0) {
         std::cerr << "push-face: no board made (" << command.faces_unusable

@@ -73,6 +73,8 @@ void MakeGroupFromFacesCommand::redo() {
         return;
     }
     if (!parent || !source) return;
+    if (tag != -1 && (tag < 0 || !document || static_cast<std::size_t>(tag) >= document->tags.size()))
+        return;
     // Each alive face once: a repeated id would put two copies of one face in
     // the group while the root lost only one.
     std::vector<std::uint32_t> kept;
@@ -236,8 +238,8 @@ void LooseToGroupsCommand::redo() {
             group = create->created;
             children.push_back(std::move(create));
         } else {
-            auto make = std::make_unique<MakeGroupFromFacesCommand>(parent, mesh,
-                                                                    std::move(piece.faces), "Group", -1);
+            auto make = std::make_unique<MakeGroupFromFacesCommand>(
+                document, parent, mesh, std::move(piece.faces), "Group", -1);
             make->redo();
             if (!make->executed) continue;
             group = make->group;

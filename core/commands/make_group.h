@@ -16,15 +16,24 @@
 
 namespace zelkor {
 
+// A tag index other than -1 must name one of the document's tags, else the command refuses
+// and changes nothing (as it does when no listed face is alive).
 class MakeGroupFromFacesCommand : public Command {
   public:
-    MakeGroupFromFacesCommand(SceneNode* parent, Mesh* source, std::vector<std::uint32_t> faces,
-                              std::string name, std::int32_t tag)
-        : parent(parent), source(source), faces(std::move(faces)), name(std::move(name)), tag(tag) {}
+    MakeGroupFromFacesCommand(Document* document, SceneNode* parent, Mesh* source,
+                              std::vector<std::uint32_t> faces, std::string name, std::int32_t tag)
+        : document(document),
+          parent(parent),
+          source(source),
+          faces(std::move(faces)),
+          name(std::move(name)),
+          tag(tag) {}
     std::string label() const override { return "Make Group"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
+    Document* document;
     SceneNode* parent;
     Mesh* source;
     std::vector<std::uint32_t> faces;  // after the first run: the faces moved

@@ -25,9 +25,10 @@ void ThickenFacesCommand::undo() {
     if (mesh && executed) journal.undo(*mesh);
 }
 
-PushFacesCommand::PushFacesCommand(SceneNode* p, Mesh* s, std::vector<std::uint32_t> f, float t,
-                                   std::string name, std::int32_t tag_index)
-    : parent(p),
+PushFacesCommand::PushFacesCommand(Document* d, SceneNode* p, Mesh* s, std::vector<std::uint32_t> f,
+                                   float t, std::string name, std::int32_t tag_index)
+    : document(d),
+      parent(p),
       source(s),
       faces(std::move(f)),
       thickness(t),
@@ -44,7 +45,7 @@ void PushFacesCommand::redo() {
     faces_unusable = 0;
     for (std::uint32_t face : faces) {
         auto group = std::make_unique<MakeGroupFromFacesCommand>(
-            parent, source, std::vector<std::uint32_t>{face}, group_name, tag);
+            document, parent, source, std::vector<std::uint32_t>{face}, group_name, tag);
         group->redo();
         if (!group->executed || !group->group) {
             ++faces_unusable;

@@ -35,14 +35,16 @@ class ThickenFacesCommand : public Command {
 
 class PushFacesCommand : public Command {
   public:
-    PushFacesCommand(SceneNode* parent, Mesh* source, std::vector<std::uint32_t> faces,
-                     float thickness, std::string group_name, std::int32_t tag);
+    PushFacesCommand(Document* document, SceneNode* parent, Mesh* source,
+                     std::vector<std::uint32_t> faces, float thickness, std::string group_name,
+                     std::int32_t tag);
 
     std::string label() const override { return "Push Face"; }
     void redo() override;
     void undo() override;
     bool is_noop() const override { return boards_made == 0; }
 
+    Document* document;
     SceneNode* parent;
     Mesh* source;
     std::vector<std::uint32_t> faces;

@@ -222,6 +222,9 @@ struct DocumentCommandCase {
     UndoCompare undo = UndoCompare::Exact;
     int cycles = 2;
     MaterialLibrary* library = nullptr;
+    // Runs after the last redo while the history still owns the command, for checks of the
+    // command's own record (the command is destroyed with the history when the case ends).
+    std::function<void(Document&)> after_cycles;
 };
 
 // Executes, checks, then undoes and redoes `cycles` times: each undo must give back the
@@ -257,6 +260,7 @@ inline void run_document_case(const DocumentCommandCase& c, Document& document) 
                                  UndoCompare::Exact);
         }
     }
+    if (c.after_cycles) c.after_cycles(document);
 }
 
 inline void run_document_case(const DocumentCommandCase& c) {

@@ -28,10 +28,13 @@ TEST(MakeGroupFromFacesCommand, MovesTheFacesAndUndoRevivesTheSameIds) {
                        [](Document& d) {
                            add_unit_cube(d.model_mesh());
                            d.model_mesh().link_shared_edges();
+                           d.tags.push_back(Tag{"Walls", true});
+                           d.tags.push_back(Tag{"Roof", true});
                        },
                        [&](Document& d) {
                            auto c = std::make_unique<MakeGroupFromFacesCommand>(
-                               d.root(), &d.model_mesh(), std::vector<std::uint32_t>{0, 99, 1}, "", 2);
+                               &d, d.root(), &d.model_mesh(), std::vector<std::uint32_t>{0, 99, 1},
+                               "", 2);
                            raw = c.get();
                            return c;
                        },
@@ -51,7 +54,8 @@ TEST(MakeGroupFromFacesCommand, MovesTheFacesAndUndoRevivesTheSameIds) {
                        [](Document& d) { testing_fixtures::add_unit_square(d.model_mesh()); },
                        [&](Document& d) {
                            auto c = std::make_unique<MakeGroupFromFacesCommand>(
-                               d.root(), &d.model_mesh(), std::vector<std::uint32_t>{0}, "Lid", -1);
+                               &d, d.root(), &d.model_mesh(), std::vector<std::uint32_t>{0}, "Lid",
+                               -1);
                            raw = c.get();
                            return c;
                        },
@@ -72,7 +76,7 @@ TEST(MakeGroupFromFacesCommand, RepeatedIdsMoveTheFaceOnce) {
                        },
                        [&](Document& d) {
                            auto c = std::make_unique<MakeGroupFromFacesCommand>(
-                               d.root(), &d.model_mesh(), std::vector<std::uint32_t>{1, 1, 0, 1},
+                               &d, d.root(), &d.model_mesh(), std::vector<std::uint32_t>{1, 1, 0, 1},
                                "", -1);
                            raw = c.get();
                            return c;
@@ -90,17 +94,51 @@ TEST(MakeGroupFromFacesCommand, UsesASpareMeshAndRefusesDeadFaces) {
     testing_fixtures::add_unit_square(d.model_mesh());
     Mesh spare;
     spare.reserve_more(100, 100, 100, 100);
-    MakeGroupFromFacesCommand make(d.root(), &d.model_mesh(), {0}, "G", -1);
+    MakeGroupFromFacesCommand make(&d, d.root(), &d.model_mesh(), {0}, "G", -1);
     make.spare_mesh = &spare;
     make.redo();
     EXPECT_EQ(make.spare_mesh, nullptr);
     ASSERT_TRUE(make.executed);
     EXPECT_GE(make.group->mesh.vertices().capacity(), 100u);
 
-    MakeGroupFromFacesCommand dead(d.root(), &d.model_mesh(), {0, 7}, "G", -1);
+    MakeGroupFromFacesCommand dead(&d, d.root(), &d.model_mesh(), {0, 7}, "G", -1);
     dead.redo();
     EXPECT_FALSE(dead.executed);
     EXPECT_EQ(d.root()->children.size(), 1u);
+}
+
+// A tag index must name one of the document's tags (or be -1): anything else is refused
+// before a face moves, and the refusal records no step.
+TEST(MakeGroupFromFacesCommand, RefusesATagIndexOutsideTheTags) {
+    struct Case {
+        const char* name;
+        std::int32_t tag;
+        bool with_document;
+    };
+    for (const Case& c : {Case{"one past the last tag", 2, true}, Case{"far past", 1000, true},
+                          Case{"negative other than -1", -2, true},
+                          Case{"a tag but no document to hold it", 0, false}}) {
+        run_document_case({c.name,
+                           [](Document& d) {
+                               add_unit_cube(d.model_mesh());
+                               d.model_mesh().link_shared_edges();
+                               d.tags.push_back(Tag{"Walls", true});  // tags 0 and 1
+                           },
+                           [&](Document& d) {
+                               return std::make_unique<MakeGroupFromFacesCommand>(
+                                   c.with_document ? &d : nullptr, d.root(), &d.model_mesh(),
+                                   std::vector<std::uint32_t>{0, 1}, "G", c.tag);
+                           },
+                           {}});
+    }
+    // The last tag is in range.
+    Document d;
+    add_unit_cube(d.model_mesh());
+    d.tags.push_back(Tag{"Walls", true});
+    MakeGroupFromFacesCommand last(&d, d.root(), &d.model_mesh(), {0}, "G", 1);
+    last.redo();
+    ASSERT_TRUE(last.executed);
+    EXPECT_EQ(last.group->tag, 1);
 }
 
 TEST(EdgesAroundFaces, ParallelBlocksGiveTheSerialOrder) {

@@ -80,11 +80,12 @@ TEST(PushFacesCommand, OneBoardPerUsableFace) {
         const std::uint32_t c = m.add_vertex({8, 0, 0});
         const std::uint32_t e = m.add_vertex({7, 0, 0});
         m.add_ngon({a, b, c, e});
+        for (const char* tag : {"A", "B", "Boards"}) d.tags.push_back(Tag{tag, true});
     };
     run_document_case({"boards", build,
                        [&](Document& d) {
                            auto c = std::make_unique<PushFacesCommand>(
-                               d.root(), &d.model_mesh(), std::vector<std::uint32_t>{0, 2, 1, 99},
+                               &d, d.root(), &d.model_mesh(), std::vector<std::uint32_t>{0, 2, 1, 99},
                                0.05f, "Board", 3);
                            raw = c.get();
                            return c;
@@ -110,7 +111,7 @@ TEST(PushFacesCommand, OneBoardPerUsableFace) {
                        build,
                        [](Document& d) {
                            return std::make_unique<PushFacesCommand>(
-                               d.root(), &d.model_mesh(), std::vector<std::uint32_t>{0, 1}, 0.0f,
+                               &d, d.root(), &d.model_mesh(), std::vector<std::uint32_t>{0, 1}, 0.0f,
                                "Board", -1);
                        },
                        {}});

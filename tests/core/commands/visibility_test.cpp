@@ -138,9 +138,15 @@ TEST(IsolateSelectionCommand, IsolatesThenRestoresAndRedoIsolatesAfresh) {
                            EXPECT_EQ(raw->result.hid_faces, 6u);
                            EXPECT_EQ(raw->result.already_hidden_nodes, 1u);
                            EXPECT_EQ(d.model_mesh().count_shown_faces(), 0u);
+                       },
+                       testing::UndoCompare::Exact,
+                       2,
+                       nullptr,
+                       [&](Document&) {
+                           // The history still owns the command here.
+                           EXPECT_EQ(raw->restore_result.nodes_shown, 1u);  // last undo restored
+                           EXPECT_TRUE(raw->state.active);  // and the last redo isolated again
                        }});
-    EXPECT_EQ(raw->restore_result.nodes_shown, 1u);  // the last undo restored
-    EXPECT_TRUE(raw->state.active);                  // and the last redo isolated again
 
     // A second redo while active does nothing; refusals are no-ops.
     Document d;
