@@ -132,33 +132,34 @@ TEST_F(MeshMenuCommands, FaceKeysRefuseOrMakeOneUndoStep) {
         View view;
         std::string status;
         bool edits;
+        std::size_t alive_after = 0;  // live faces after an edit (its first run is not replayed twice)
     };
     const KeyCase cases[] = {
         {"do_rotate_faces", "0.261799", Model::Box, 0, View::Down, "Rotate Faces: select at least 1 face", false},
-        {"do_rotate_faces", "0.261799", Model::Box, 1, View::Down, "Rotated 4 vertices", true},
+        {"do_rotate_faces", "0.261799", Model::Box, 1, View::Down, "Rotated 4 vertices", true, 6},
         {"do_scale_faces", "1.1", Model::Box, 0, View::Down, "Scale Faces: select at least 1 face", false},
-        {"do_scale_faces", "1.1", Model::FlatQuad, 1, View::Down, "Scaled 4 vertices (selection grown 10.0%)", true},
+        {"do_scale_faces", "1.1", Model::FlatQuad, 1, View::Down, "Scaled 4 vertices (selection grown 10.0%)", true, 1},
         {"do_scale_faces", "0.909091", Model::FlatQuad, 1, View::Down, "Scaled 4 vertices (selection shrunk 9.1%)",
-         true},
+         true, 1},
         {"do_translate_faces", "0.1, 0, 0", Model::Box, 0, View::Down, "Translate Faces: select at least 1 face", false},
-        {"do_translate_faces", "0.1, 0, 0", Model::FlatQuad, 1, View::Down, "Translated 4 vertices", true},
+        {"do_translate_faces", "0.1, 0, 0", Model::FlatQuad, 1, View::Down, "Translated 4 vertices", true, 1},
         {"do_mirror_faces_by_view", "", Model::FlatQuad, 0, View::Down, "Mirror: no faces selected", false},
         {"do_mirror_faces_by_view", "", Model::FlatQuad, 1, View::OnTarget,
          "Mirror: nothing mirrored (degenerate view direction or invalid selection)", false},
-        {"do_mirror_faces_by_view", "", Model::FlatQuad, 1, View::Down, "Mirrored 1 face(s)", true},
+        {"do_mirror_faces_by_view", "", Model::FlatQuad, 1, View::Down, "Mirrored 1 face(s)", true, 2},
         {"do_duplicate_faces", "", Model::FlatQuad, 0, View::Down, "Duplicate faces: select at least 1 face first",
          false},
-        {"do_duplicate_faces", "", Model::FlatQuad, 1, View::Down, "Duplicated 1 face(s)", true},
+        {"do_duplicate_faces", "", Model::FlatQuad, 1, View::Down, "Duplicated 1 face(s)", true, 2},
         {"do_extrude_along_view", "", Model::FlatQuad, 0, View::Down, "Extrude: select at least 1 face", false},
         {"do_extrude_along_view", "", Model::FlatQuad, 1, View::OnTarget,
          "Extrude: could not extrude any selected face", false},
         {"do_extrude_along_view", "", Model::FlatQuad, 1, View::Down,
-         "Extruded 1 face(s) into 5 new face(s) along view direction", true},
+         "Extruded 1 face(s) into 5 new face(s) along view direction", true, 6},
         {"do_inset_face", "", Model::Box, 2, View::Down, "Inset Face: select exactly 1 face", false},
         {"do_split_face", "", Model::Box, 0, View::Down, "Split face: select exactly 1 face first", false},
         {"do_split_face", "", Model::FlatQuad, 1, View::Down, "Split face: plane does not cross the selected face",
          false},
-        {"do_split_face", "", Model::FlatQuad, 1, View::AlongY, "Split face into 2 faces", true},
+        {"do_split_face", "", Model::FlatQuad, 1, View::AlongY, "Split face into 2 faces", true, 2},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(std::string(c.handler) + " -> " + c.status);
@@ -176,7 +177,10 @@ TEST_F(MeshMenuCommands, FaceKeysRefuseOrMakeOneUndoStep) {
         (*h)(window_, c.argument);
         EXPECT_EQ(state_.status_text, c.status);
         EXPECT_EQ(state_.history.size(), c.edits ? 1u : 0u);
-        if (c.edits) state_.history.undo();
+        if (c.edits) {
+            EXPECT_EQ(state_.root_mesh->count_alive_faces(), c.alive_after);
+            state_.history.undo();
+        }
         // An undone append may leave unused vertex slots behind; the old ones are as they were.
         MeshShape after = shape_of(*state_.root_mesh);
         ASSERT_GE(after.positions.size(), before.positions.size());
