@@ -1,7 +1,8 @@
 // mesh-boolean: a solid union, difference or intersection of the model mesh
 // (the target) with the mesh of a second file (the tool). Both must be closed;
 // the result is saved as the boolean returns it (triangles, coplanar pieces not
-// merged again). Cost: two loads, three inspections, the boolean and one save.
+// merged again). Cost: two loads, three inspections, a self-crossing check of each
+// input, the boolean and one save.
 #include <cmath>
 #include <exception>
 #include <string>
@@ -10,10 +11,14 @@
 #include "cli/commands/modelling_run.h"
 #include "core/persist/native_file.h"
 #include "core/solid/csg.h"
+#include "core/solid/self_crossing.h"
 #include "core/solid/solid_inspection.h"
 
 namespace zelkor {
 namespace {
+
+// How many crossing face pairs are counted before the refusal stops looking.
+constexpr std::uint64_t kCrossingsShown = 1000;
 
 SolidInspectionReport inspected(const Mesh& mesh) {
     SolidInspectionOptions options;
@@ -56,6 +61,28 @@ int cmd_mesh_boolean(const std::filesystem::path& in, const std::filesystem::pat
                     " naked edge(s)\n";
         }
         text += "  run mesh-repair on the open one first, or mesh-check to see what is open\n";
+        std::cerr << text;
+        return 2;
+    }
+    // A solid whose faces pass through each other has no one inside either.
+    const std::uint64_t target_crossings = count_self_crossings(run.mesh, kCrossingsShown);
+    const std::uint64_t tool_crossings = count_self_crossings(tool.mesh, kCrossingsShown);
+    if (target_crossings != 0 || tool_crossings != 0) {
+        std::string text =
+            "mesh-boolean refused: a boolean needs two solids whose faces do not pass through "
+            "each other, or \"inside\" has no single answer.\n";
+        auto count_text = [](std::uint64_t n) {
+            return (n >= kCrossingsShown ? "at least " : "") + std::to_string(n);
+        };
+        if (target_crossings != 0) {
+            const std::filesystem::path shown = in.empty() ? "shell-townhouse" : in;
+            text += "  target (" + quoted_path(shown) +
+                    ") crosses itself: " + count_text(target_crossings) + " pair(s) of faces\n";
+        }
+        if (tool_crossings != 0) {
+            text += "  tool   (" + quoted_path(src) +
+                    ") crosses itself: " + count_text(tool_crossings) + " pair(s) of faces\n";
+        }
         std::cerr << text;
         return 2;
     }

@@ -23,6 +23,7 @@
 
 #include "core/geometry/orient_predicates.h"
 #include "core/geometry/polygon2d.h"
+#include "core/geometry/exact_position_key.h"
 #include "core/solid/corefine_cut.h"
 #include "core/spatial/bvh.h"
 
@@ -41,15 +42,6 @@ struct Triangle {
     std::uint32_t face = 0;  // index into the face list
 };
 
-struct PositionHash {
-    std::size_t operator()(const std::array<std::uint32_t, 3>& k) const {
-        std::uint64_t h = k[0] * 0x9E3779B97F4A7C15ULL;
-        h ^= (h >> 29) + k[1] * 0xBF58476D1CE4E5B9ULL;
-        h ^= (h >> 31) + k[2] * 0x94D049BB133111EBULL;
-        return std::size_t(h ^ (h >> 32));
-    }
-};
-
 struct PierceKey {
     std::uint32_t a = 0, b = 0;  // the edge's points, a < b
     std::uint32_t face = 0;      // the pierced face
@@ -58,7 +50,7 @@ struct PierceKey {
 
 struct PierceHash {
     std::size_t operator()(const PierceKey& k) const {
-        return PositionHash{}({k.a, k.b, k.face});
+        return PositionKeyHash{}({k.a, k.b, k.face});
     }
 };
 
@@ -177,16 +169,13 @@ class Corefiner {
 bool Corefiner::load(std::uint32_t operand) {
     const Mesh& mesh = *meshes_[operand];
     const auto& verts = mesh.vertices();
-    std::unordered_map<std::array<std::uint32_t, 3>, std::uint32_t, PositionHash> by_position;
+    std::unordered_map<PositionKey, std::uint32_t, PositionKeyHash> by_position;
     std::vector<std::uint32_t> point_of(verts.size(), kNoId);
     auto point_for = [&](std::uint32_t v) -> std::uint32_t {
         if (point_of[v] != kNoId) return point_of[v];
         const Vec3 p = verts[v].position();
-        // +0 and -0 are one position.
-        const float xyz[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
-        std::array<std::uint32_t, 3> key;
-        std::memcpy(key.data(), xyz, sizeof xyz);
-        const auto [it, fresh] = by_position.try_emplace(key, std::uint32_t(points_.size()));
+        const auto [it, fresh] =
+            by_position.try_emplace(position_key(p), std::uint32_t(points_.size()));
         if (fresh) {
             points_.push_back({double(p.x), double(p.y), double(p.z)});
             point_vertex_.push_back(v);

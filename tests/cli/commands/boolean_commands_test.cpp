@@ -1,4 +1,5 @@
-// mesh-boolean runs as the real binary: the closedness refusal block (exit 2),
+// mesh-boolean runs as the real binary: the closedness refusal block (exit 2), the
+// refusal of an input whose faces pass through each other (exit 2),
 // the operation word checked only after both loads, the empty result (exit 2),
 // a union of two overlapping boxes that comes back closed, and two UV spheres brought
 // in from OBJ whose three booleans mesh-check finds free of defects.
@@ -34,6 +35,11 @@ class BooleanCommands : public test::CommandFolder {
         Mesh rect;
         rect.create_rectangle({0, 0, 0}, 2, 3, 0);
         test::save_mesh_model(dir_ / "rect.zelk", rect);
+        // Two closed boxes in one mesh, one through the other: closed, but crossing itself.
+        Mesh crossed = test::box_mesh({0, 0, 0}, {2, 3, 1.5f});
+        test::add_box(crossed, {1.5f, 0.5f, 0.25f}, {3.5f, 2.5f, 1.25f});
+        crossed.link_shared_edges();
+        test::save_mesh_model(dir_ / "crossed.zelk", crossed);
     }
 };
 
@@ -62,6 +68,28 @@ TEST_F(BooleanCommands, OpenInputsAreRefusedFirst) {
          "",
          "Failed to load \"missing.zelk\"\n"},
     });
+    EXPECT_FALSE(exists("no.zelk"));
+}
+
+TEST_F(BooleanCommands, SelfCrossingInputsAreRefused) {
+    for (const bool as_tool : {false, true}) {
+        const std::string target = as_tool ? "a.zelk" : "crossed.zelk";
+        const std::string tool = as_tool ? "crossed.zelk" : "a.zelk";
+        const test::Run r =
+            run({"mesh-boolean", target, "--src", tool, "--op", "union", "--out", "no.zelk"});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        const std::string who = as_tool ? "  tool   (\"crossed.zelk\") crosses itself: "
+                                        : "  target (\"crossed.zelk\") crosses itself: ";
+        EXPECT_EQ(r.err.rfind("mesh-boolean refused: a boolean needs two solids whose faces do "
+                              "not pass through each other, or \"inside\" has no single "
+                              "answer.\n" +
+                                  who,
+                              0),
+                  0u)
+            << r.err;
+        EXPECT_NE(r.err.find(" pair(s) of faces\n"), std::string::npos) << r.err;
+    }
     EXPECT_FALSE(exists("no.zelk"));
 }
 
