@@ -1,9 +1,10 @@
-// Booleans of two UV spheres (radius 1, centres (0, 0, 0) and (0.5, 0.3, 0.2)) at 760 to 79,600
-// triangles each, two overlapping boxes, a 2,000-triangle sphere against a prism pushed into
-// its top, and the cut step of an imprint push-pull (a rectangle's prism out of a plate of
-// 10,000 faces). Each is timed on the path every caller takes (corefinement) and, where it
-// finishes in reasonable time, on the BSP reference path; CGAL's corefinement of the same
-// operands runs in the same binary as the peer.
+// Booleans of two UV spheres (radius 1, centres (0, 0, 0) and (0.5, 0.3, 0.2)) at 760 to
+// 1,001,112 triangles each, two overlapping boxes, a 2,000-triangle sphere against a prism
+// pushed into its top, the cut step of an imprint push-pull (a rectangle's prism out of a
+// plate of 10,000 faces) and the whole push on plates of 5,000 to 20,000 faces. Each is timed
+// on the path every caller takes (corefinement) and, where it finishes in reasonable time, on
+// the BSP reference path; CGAL's corefinement of the same operands runs in the same binary as
+// the peer.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -104,7 +105,8 @@ void BM_SphereUnionBsp(benchmark::State& state) {
     run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s), CsgOp::unite,
              true);
 }
-BENCHMARK(BM_SphereUnion)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// 708 stacks and slices give 1,001,112 triangles a sphere: operands of a million faces.
+BENCHMARK(BM_SphereUnion)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Arg(708)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SphereSubtract)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SphereIntersect)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SphereUnionBsp)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -218,7 +220,7 @@ void BM_CgalTwoBoxes(benchmark::State& state) {
 void BM_CgalImprintCutStep(benchmark::State& state) {
     run_cgal(state, grid_plate(100), rectangle_prism(), CsgOp::subtract);
 }
-BENCHMARK(BM_CgalSphereUnion)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CgalSphereUnion)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Arg(708)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_CgalSphereSubtract)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_CgalSphereIntersect)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_CgalTwoBoxes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
