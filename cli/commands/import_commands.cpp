@@ -52,11 +52,11 @@ RaycastSettings preview_settings(const Camera& camera, const MaterialLibrary& ma
     return s;
 }
 
-// The most triangle candidates the preview's ray-caster may test: a few seconds of work on
-// one core. A million-face grid needs about a tenth of it; a pile of near-copies of one
-// triangle or the fan of a huge polygon (every ray meeting most of the triangles' boxes)
-// would otherwise take minutes, and gets no picture instead.
-constexpr std::uint64_t kPreviewWorkLimit = 200000000;
+// The most triangle candidates the preview's ray-caster may test: about three seconds of
+// shading on this class of machine at the worst candidates per ray (the fan of a huge polygon,
+// each ray entering thousands of boxes in one plane, or a pile of near-copies of a triangle).
+// A million-face grid needs under 1 % of it. A frame past it gets no picture.
+constexpr std::uint64_t kPreviewWorkLimit = 50000000;
 
 enum class Preview { kDrawn, kSkipped, kFailed };
 

@@ -181,7 +181,7 @@ TEST_F(HostileImports, PreviewsOfPilesAndFansStayBounded) {
     EXPECT_EQ(fan.code, 0) << fan.err << " signal " << fan.signal;
     EXPECT_EQ(fan.err, "");
     EXPECT_EQ(fan.out.rfind("  beauty render skipped: the picture would take more than "
-                            "200,000,000 ray tests (open import.zelk in the app)\n"
+                            "50,000,000 ray tests (open import.zelk in the app)\n"
                             "Wrote OBJ import (.zelk) to \"fan\"\n  faces=",
                             0),
               0u)
