@@ -242,6 +242,19 @@ void faces_visible_command(bool by_layer, bool visible) {
     s.scene_dirty = true;
 }
 
+// The root mesh's faces of material 0 painted with the current material; one undo step.
+void reassign_material0_faces_command() {
+    AppState& s = app();
+    auto* c = static_cast<ReplaceMaterialIdCommand*>(
+        run_command(std::make_unique<ReplaceMaterialIdCommand>(s.root_mesh, 0, s.current_material)));
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Reassigned %zu face(s) mat 0\u2192%u", c ? c->faces_moved.size() : std::size_t{0},
+                  static_cast<unsigned>(s.current_material));
+    s.status_text = buf;
+    refresh_inference();
+    s.scene_dirty = true;
+}
+
 void count_open_edges() {
     AppState& s = app();
     const std::uint64_t n = s.root_mesh->count_naked_edges();
@@ -462,6 +475,8 @@ HandlerTable build_handlers() {
         {"hide_layer_faces", [](WindowId, const std::string&) { faces_visible_command(true, false); }},
         {"show_layer_faces", [](WindowId, const std::string&) { faces_visible_command(true, true); }},
         {"show_material_faces", [](WindowId, const std::string&) { faces_visible_command(false, true); }},
+        {"do_hide_material_faces", [](WindowId, const std::string&) { faces_visible_command(false, false); }},
+        {"do_reassign_material0_faces", [](WindowId, const std::string&) { reassign_material0_faces_command(); }},
         {"count_open_edges", [](WindowId, const std::string&) { count_open_edges(); }},
         {"select_soft_hidden_faces", [](WindowId, const std::string&) { select_soft_hidden_faces(); }},
         {"set_axis_lock", [](WindowId, const std::string& a) { set_axis_lock(arg_int(a)); }},

@@ -90,5 +90,42 @@ TEST_F(MeshKeyCommands, TheFaceKeysReachTheirCommands) {
     EXPECT_EQ(state_.status_text, "Joined 0 coplanar edge(s) (soft)");
 }
 
+// Ctrl+Alt+Shift+B paints the faces of material 0 with the current material; Ctrl+Alt+Shift+H
+// hides the current material's faces. One undo step each.
+TEST_F(MeshKeyCommands, MaterialZeroIsRepaintedAndTheCurrentMaterialHidden) {
+    Mesh& m = *state_.root_mesh;
+    auto quad = [&](float x, std::int32_t material) {
+        const auto f = m.add_quad(m.add_vertex({x, 0, 0}), m.add_vertex({x + 1, 0, 0}), m.add_vertex({x + 1, 1, 0}),
+                                  m.add_vertex({x, 1, 0}));
+        m.set_face_material(*f, material);
+        return *f;
+    };
+    const std::uint32_t plain = quad(0, 0), painted = quad(2, 2), other = quad(4, 3);
+    state_.current_material = 2;
+    auto ctrl_alt_shift = [&](std::uint32_t vk) {
+        key(VK_CONTROL);
+        send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
+        key(VK_SHIFT);
+        key(vk);
+        key(VK_SHIFT, false);
+        send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
+        key(VK_CONTROL, false);
+    };
+    ctrl_alt_shift('B');
+    EXPECT_EQ(state_.status_text, "Reassigned 1 face(s) mat 0\u21922");
+    EXPECT_EQ(m.faces()[plain].material, 2);
+    EXPECT_EQ(m.faces()[other].material, 3);
+    ctrl_alt_shift('H');
+    EXPECT_EQ(state_.status_text, "Hid 2 face(s) mat 2");
+    EXPECT_FALSE(m.faces()[plain].visible);
+    EXPECT_FALSE(m.faces()[painted].visible);
+    EXPECT_TRUE(m.faces()[other].visible);
+    EXPECT_EQ(state_.history.size(), 2u);
+    state_.history.undo();
+    state_.history.undo();
+    EXPECT_EQ(m.faces()[plain].material, 0);
+    EXPECT_TRUE(m.faces()[plain].visible);
+}
+
 }  // namespace
 }  // namespace zelkor
