@@ -83,23 +83,27 @@ gui::Rect tray_content_rect() {
     return r;
 }
 
-bool point_in_toolbars(std::int32_t x, std::int32_t y) {
+bool in_top_or_left_toolbar(std::int32_t x, std::int32_t y) {
     if (y < toolbar_area_height()) return true;
     const std::int32_t palette = left_toolbar_width();
-    return palette > 0 && x < palette && y < status_bar_top();
+    return x < palette && y < status_bar_top();
 }
 
-bool point_in_status_bar(std::int32_t y) { return y >= status_bar_top(); }
+bool in_status_bar(std::int32_t y) { return y >= status_bar_top(); }
 
-bool point_in_tray(std::int32_t x, std::int32_t y) {
-    const gui::Rect r = tray_rect();
-    return r.right > r.left && contains(r, x, y);
+bool in_tray_panel(std::int32_t x, std::int32_t y) {
+    // Right of the tray's left edge and, for a drag captured outside the window, inside the
+    // client width.
+    if (!app().tray_docked) return false;
+    const std::int32_t right = chrome_client_width();
+    return x >= right - ui_scaled(240) && x < right && y >= toolbar_area_height() && y < status_bar_top();
 }
 
-bool point_in_scene_tabs(std::int32_t y) {
-    const std::int32_t band = scene_tab_band_height();
-    const std::int32_t top = toolbar_band_height();
-    return band > 0 && y >= top && y < top + band;
+bool in_scene_tab_strip(std::int32_t y) {
+    // Below the toolbar rows the window has placed (none while it draws no toolbars, so the
+    // strip then starts at the top), above the viewport.
+    if (scene_tab_band_height() <= 0) return false;  // hidden, no scenes, or scaled to nothing
+    return y >= toolbar_band_height() && y < toolbar_area_height();
 }
 
 std::string scene_tab_label(const std::string& name, std::size_t index) {
@@ -145,7 +149,7 @@ std::vector<SceneTab> scene_tab_layout() {
 }
 
 std::int32_t scene_tab_at(std::int32_t x, std::int32_t y) {
-    if (!point_in_scene_tabs(y)) return -1;
+    if (!in_scene_tab_strip(y)) return -1;
     for (const SceneTab& tab : scene_tab_layout())
         if (contains(tab.rect, x, y)) return tab.scene;
     return -1;

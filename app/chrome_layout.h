@@ -41,16 +41,17 @@ gui::Rect tray_rect();
 // The tray below its 26-dip header (never below its bottom).
 gui::Rect tray_content_rect();
 
-// The point is above the bottom of the toolbar area, or left of the palette's
-// right edge and above the status bar.
-bool point_in_toolbars(std::int32_t x, std::int32_t y);
+// The point is above the bottom of the toolbar area, or left of the palette's right edge
+// (while the palette is shown) and above the status bar.
+bool in_top_or_left_toolbar(std::int32_t x, std::int32_t y);
 // The point is at or below the viewport's bottom edge.
-bool point_in_status_bar(std::int32_t y);
-// The tray is shown and the point lies in its column between the toolbar area
-// and the status bar.
-bool point_in_tray(std::int32_t x, std::int32_t y);
-// Y lies in the scene tab band (shown, and the document has scenes).
-bool point_in_scene_tabs(std::int32_t y);
+bool in_status_bar(std::int32_t y);
+// The tray is shown and the point lies in its column (right of its left edge, inside the
+// client width), between the toolbar area and the status bar.
+bool in_tray_panel(std::int32_t x, std::int32_t y);
+// Y lies in the scene tab band (shown, the document has scenes): below the toolbar rows and
+// above the viewport.
+bool in_scene_tab_strip(std::int32_t y);
 
 // One scene tab: its rectangle in client pixels and its scene's index.
 struct SceneTab {

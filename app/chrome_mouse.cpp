@@ -357,7 +357,7 @@ void tray_region_action(WindowId window, const TrayHitRegion& r, std::int32_t x)
 }  // namespace
 
 bool tray_click(WindowId window, std::int32_t x, std::int32_t y) {
-    if (!point_in_tray(x, y)) return false;
+    if (!in_tray_panel(x, y)) return false;
     const Rect content = tray_content_rect();
     if (y < content.top) return true;  // the header
     const Rect thumb = tray_scroll_thumb();
@@ -385,12 +385,12 @@ bool tray_click(WindowId window, std::int32_t x, std::int32_t y) {
 
 bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {
     AppState& s = app();
-    if (point_in_scene_tabs(y)) {
+    if (in_scene_tab_strip(y)) {
         const std::int32_t tab = scene_tab_at(x, y);
         if (tab >= 0) go_to_scene(window, tab);
         return true;
     }
-    if (!point_in_toolbars(x, y)) return false;
+    if (!in_top_or_left_toolbar(x, y)) return false;
     hide_toolbar_tooltip(window);
     const std::int32_t band = ui_scaled(44);
     for (const ToolbarRow& r : toolbar_rows_layout()) {
@@ -408,11 +408,11 @@ bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {
 }
 
 bool chrome_press_bottom(WindowId window, std::int32_t x, std::int32_t y) {
-    if (point_in_status_bar(y)) {
+    if (in_status_bar(y)) {
         if (contains(measurement_box_rect(), x, y)) backend().set_capture(window);
         return true;
     }
-    if (point_in_tray(x, y)) {
+    if (in_tray_panel(x, y)) {
         tray_click(window, x, y);
         backend().invalidate(window);
         return true;
@@ -454,7 +454,7 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
     if (s.left_drag || s.middle_drag) return false;
     // The tray: its row, the scrollbar thumb, or the row of its list area.
     std::int32_t hovered = -1;
-    if (point_in_tray(x, y)) {
+    if (in_tray_panel(x, y)) {
         const TrayInputState& t = g_chrome.tray;
         for (std::size_t i = 0; i < t.rows.size() && hovered == -1; ++i)
             if (contains(t.rows[i], x, y)) hovered = static_cast<std::int32_t>(i);
@@ -469,12 +469,12 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
         s.hovered_chrome = hovered;
         invalidate_tray(window);
     }
-    const std::int32_t tab = point_in_scene_tabs(y) ? scene_tab_at(x, y) : -1;
+    const std::int32_t tab = in_scene_tab_strip(y) ? scene_tab_at(x, y) : -1;
     if (tab != g_chrome.hovered_scene_tab) {
         g_chrome.hovered_scene_tab = tab;
         invalidate_toolbars(window);
     }
-    if (point_in_toolbars(x, y)) {
+    if (in_top_or_left_toolbar(x, y)) {
         if (toolbar_hover(x, y)) {
             hide_toolbar_tooltip(window);
             if (!hovered_button_tooltip().empty()) backend().set_timer(window, kTooltipTimer, 450);
@@ -530,7 +530,7 @@ bool chrome_left_up(WindowId window) {
 }
 
 bool chrome_double_click(WindowId window, std::int32_t x, std::int32_t y) {
-    if (!point_in_tray(x, y)) return false;
+    if (!in_tray_panel(x, y)) return false;
     for (const TrayHitRegion& r : g_chrome.tray.regions) {
         if (r.kind != kTrayTagRow || !contains(r.rect, x, y)) continue;
         g_chrome.current_tag = std::max(0, r.value);

@@ -207,8 +207,8 @@ void toggle_toolbar_visible(gui::WindowId window, std::int32_t toolbar) {
 
 void right_button_up(gui::WindowId window, std::array<std::int32_t, 2> c) {
     const std::int32_t x = c[0], y = c[1];
-    const bool tabs = point_in_scene_tabs(y), tray = point_in_tray(x, y), toolbars = point_in_toolbars(x, y),
-               status = point_in_status_bar(y);
+    const bool tabs = in_scene_tab_strip(y), tray = in_tray_panel(x, y), toolbars = in_top_or_left_toolbar(x, y),
+               status = in_status_bar(y);
     if (divodavu_session().active && !tabs && !tray && !toolbars && !status) {
         show_divodavu_menu(window, x, y);
     } else if (tabs) {

@@ -167,7 +167,7 @@ LRESULT on_set_cursor(WindowId window, WPARAM wparam, LPARAM lparam) {
         Point p;
         if (!backend().cursor_client_pos(window, p))
             return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
-        if (point_in_toolbars(p.x, p.y) || point_in_status_bar(p.y) || point_in_tray(p.x, p.y)) return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
+        if (in_top_or_left_toolbar(p.x, p.y) || in_status_bar(p.y) || in_tray_panel(p.x, p.y)) return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
     }
     // The tool cursors are drawn by the chrome; until then the select tool keeps
     // the arrow and the others show the cross.

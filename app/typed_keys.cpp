@@ -134,20 +134,28 @@ void scale_ctrl_released(bool tapped) {
 
 // --- the quick-rotate prompt ---------------------------------------------------------------
 
-bool quick_rotate_about_axis(std::int32_t axis) {
-    TypedPrompt& p = app().typing.prompt;
-    p.axis = axis;
-    return do_quick_rotate(axis, p.angle, p.copy);
+void quick_rotate_step(std::int32_t choice) {
+    AppState& s = app();
+    TypedPrompt& p = s.typing.prompt;
+    p.axis = choice;
+    const bool copy = p.copy;  // a Ctrl tap copies once
+    p.copy = false;
+    if (do_quick_rotate(choice, p.angle, copy)) {
+        const std::string done = s.status_text;
+        update_modal_prompt_status();
+        s.status_text = done + " \xc2\xb7 " + s.status_text;
+    }
+    s.scene_dirty = true;
 }
 
 bool quick_rotate_key(std::uint32_t key) {
     const TypedPrompt& p = app().typing.prompt;
     if (p.kind != 25) return false;
     switch (key) {
-        case gui::VK_RIGHT: quick_rotate_about_axis(0); return true;
-        case gui::VK_LEFT: quick_rotate_about_axis(1); return true;
-        case gui::VK_UP: quick_rotate_about_axis(2); return true;
-        case gui::VK_TAB: quick_rotate_about_axis(p.axis); return true;
+        case gui::VK_RIGHT: quick_rotate_step(0); return true;
+        case gui::VK_LEFT: quick_rotate_step(1); return true;
+        case gui::VK_UP: quick_rotate_step(2); return true;
+        case gui::VK_TAB: quick_rotate_step(p.axis); return true;
         default: return false;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/chrome_services.h"
 #include "app/typed_value_state.h"
@@ -40,12 +41,17 @@ bool typed_value_ends_in_number();
 // The key (a virtual-key code, Ctrl and Alt up) is typing: the window leaves it to the
 // character that follows and runs no shortcut.
 bool key_goes_to_typed_value(std::uint32_t key);
+// CH is a decimal mark (a point, or a comma while the mark is a comma) that the non-empty
+// TEXT already holds: one number takes one mark.
+bool typed_number_has_mark(std::string_view text, char ch);
 // A unit letter after a number (C F I K M N T and the quote key, M in the field-of-view
 // drag too): no shortcut, the letter arrives as a character.
 bool key_is_typed_unit(std::uint32_t key);
 
 // The Text tool takes characters: its text is not empty or its point is placed.
-bool text_tool_typing();
+bool text_tool_is_typing();
+// The Text tool is active and its insertion point is placed.
+bool text_tool_has_point();
 // Key down with Ctrl and Alt up: the key types into the Text tool or the measurement box,
 // so it is left to the character that follows.
 bool key_types_text(std::uint32_t key);
@@ -148,8 +154,10 @@ void scale_ctrl_released(bool tapped);
 bool quick_rotate_key(std::uint32_t key);
 // A Ctrl tap in the quick-rotate prompt flips its copy flag: true when the prompt is open.
 bool quick_rotate_ctrl_tap();
-// Rotates the selected groups and components by the prompt's angle about axis 0 X, 1 Y, 2 Z.
-bool quick_rotate_about_axis(std::int32_t axis);
+// One step of the quick-rotate prompt: the selected groups and components turn by the prompt's
+// angle about axis CHOICE (0 X, 1 Y, 2 Z, remembered for Tab), copied once after a Ctrl tap;
+// the status tells the step and the prompt.
+void quick_rotate_step(std::int32_t choice);
 // The menu commands that open a prompt with their own setup: Set Length/Width/Thickness
 // (axis 0..2), Push Face, and the quick rotate (GUIDED: the variant with guidance).
 void open_size_prompt(std::int32_t axis);

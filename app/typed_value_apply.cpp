@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/actions/tool_measures.h"
 #include "app/app_state.h"
 #include "app/interactive_ops.h"
 #include "app/typed_value.h"
@@ -251,10 +252,7 @@ bool apply_typed_move() {
                           : "Move \xe2\x80\x94 3x means three copies; type a whole count above 1 (Esc clear)");
         return true;
     }
-    ToolContext& c = prepare_typing_context(true);
-    const bool made = mv->array_from_last_copy(c, static_cast<std::int32_t>(n), divide);
-    c.clear_event_fields();
-    sync_selection_from_select_tool(s);
+    const bool made = retype_move_copies(static_cast<std::int32_t>(n), divide);
     text.clear();
     update_move_typing_status();
     refresh_typed_commit();

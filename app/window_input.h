@@ -15,6 +15,7 @@
 #include "app/run_command.h"
 #include "app/tool.h"
 #include "app/screen_picking.h"
+#include "tools/inference.h"
 #include "core/document/document.h"
 #include "core/math/vec.h"
 #include "platform/gui/backend.h"
@@ -79,6 +80,10 @@ struct WindowInputState {
     bool playing = false;
     std::int32_t last_tray_panel = -1;
     std::int32_t size_axis = 0;
+
+    // The tool's cursor point as last computed (kept while the view moves).
+    bool cursor_point_valid = false;
+    Vec3 cursor_point;
 };
 
 WindowInputState& input_state();
@@ -97,8 +102,27 @@ std::optional<gui::LRESULT> window_input_proc(gui::WindowId window, std::uint32_
 std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y);
 bool inside_viewport(std::array<std::int32_t, 2> p);
 
-// The tool's working plane under a viewport position when the tool draws on one, else POINT.
-Vec3 tool_plane_point(std::int32_t x, std::int32_t y, Vec3 point);
+// A tool that is drawing on a plane keeps its shape in that plane: the crossing of the view
+// ray through the viewport pixel with the plane through the tool's working point, whose
+// normal is the arrow-key lock (tools that draw on a plane) or, with no face hovered, the
+// tool's working normal. POINT unchanged without such a plane, for a ray along the plane or a
+// crossing behind the eye.
+Vec3 cursor_on_drawing_plane(std::int32_t x, std::int32_t y, Vec3 point);
+// Line, Rectangle, Move, Rotate, Offset, Tape, Dimensions, Circle, Pie, Arc, 2 Point Arc,
+// Mirror and Wall: the current snap replaces their cursor point, and the hover timer and
+// mouse moves refresh the snap only for them.
+bool tool_uses_snap_point(ToolKind kind);
+// CONDITION holds and none of Shift, Ctrl and Alt is held: a plain click of the Erase tool
+// on selected faces erases them.
+bool plain_click_applies(bool condition, bool shift, bool ctrl, bool alt);
+// The selected section plane's index while the document still has it; else the selection's
+// index is reset and -1 returned.
+std::int32_t selected_section_index();
+// The direction the snap implies (its own, or the axis of an axis snap) becomes the
+// remembered last direction; nothing for a snap along nothing.
+void remember_snap_direction(const SnapResult& snap);
+// The node selection becomes NODE alone, or empty for none.
+void select_single_node(SceneNode* node);
 
 void orbit_target_from_eye();
 void push_view_history();

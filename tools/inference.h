@@ -102,6 +102,8 @@ class InferenceEngine {
     std::vector<Vec3> face_points;
     std::optional<Vec3> last_edge_dir;
     std::string lock_label;
+    // The text that labels the locked direction ("Parallel to Edge", ...).
+    void set_lock_label(std::string text) { lock_label = std::move(text); }
     std::vector<InferenceSegment> scene_segments;
     std::optional<Vec3> locked_dir;
     std::optional<Vec3> anchor;

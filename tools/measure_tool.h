@@ -27,10 +27,11 @@ class MeasureTool : public Tool {
     Vec3 offset_to(Vec3 x) const;
     void place_angle_dimension(ToolContext& context, Vec3 p);
     float current_angle() const;
-    // The Angle Dimension command: a fresh gesture in (or out of) the angle mode.
-    void set_angle_mode(bool on) {
+    // A fresh gesture in MODE: 1 measures angles (the Angle Dimension command), any other
+    // value lengths.
+    void set_mode(std::int32_t mode) {
         reset();
-        angle_mode = on;
+        angle_mode = mode == 1;
     }
 
     bool has_first = false;

@@ -338,7 +338,7 @@ bool run_inline(WindowId window, CommandId id) {
         case 1896:
             activate_tool(kToolMeasure);
             if (auto* measure = dynamic_cast<MeasureTool*>(s.active_tool.get())) {
-                measure->set_angle_mode(true);
+                measure->set_mode(1);
                 s.status_text = measure->prompt();
             }
             return true;

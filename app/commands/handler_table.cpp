@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/tool_values.h"
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -95,7 +96,12 @@ namespace command_detail {
 void soften_edges_command() {
     AppState& s = app();
     Mesh& mesh = active_mesh_of(s);
-    const float angle = s.soften_angle_deg;
+    const float angle = typed_soften_angle();
+    std::string& typed = typed_buffer(TypedBuffer::Soften);
+    if (!typed.empty()) {  // a typed angle becomes the one the next soften uses too
+        s.soften_angle_deg = angle;
+        typed.clear();
+    }
     std::vector<std::uint32_t> edges = s.selected_edges;
     for (std::uint32_t f : target_faces()) {
         if (f >= mesh.faces().size() || !mesh.faces()[f].alive) continue;

@@ -49,7 +49,6 @@ struct UiStateWatch {
 Mesh& active_mesh_of(AppState& s);
 void refresh_inference();
 void camera_changed();
-bool tool_has_hover_inference(ToolKind k);
 void set_nav_mode(NavMode mode);
 std::string toggle_text(bool on, const char* yes, const char* no);
 

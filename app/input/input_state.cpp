@@ -108,15 +108,6 @@ void camera_changed() {
     app().scene_dirty = true;
 }
 
-bool tool_has_hover_inference(ToolKind k) {
-    switch (k) {
-        case kToolLine: case kToolRectangle: case kToolMove: case kToolRotate: case kToolOffset:
-        case kToolTape: case kToolMeasure: case kToolCircle: case kToolPie: case kToolCenterArc:
-        case kToolTwoPointArc: case kToolMirror: case kToolWall: return true;
-        default: return false;
-    }
-}
-
 void set_nav_mode(NavMode mode) { app().nav_mode = mode; }
 
 std::string toggle_text(bool on, const char* yes, const char* no) { return on ? yes : no; }

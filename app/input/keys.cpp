@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "app/actions/tool_switching.h"
+#include "app/actions/tool_values.h"
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -210,7 +211,7 @@ void arrow_key(WindowId window, std::uint32_t key) {
             bool perpendicular = false;
             if (auto d = s.inference.inference_direction(g_input.hover_point, perpendicular)) {
                 s.inference.locked_dir = *d;
-                s.inference.lock_label = perpendicular ? "Perpendicular to Edge" : "Parallel to Edge";
+                s.inference.set_lock_label(perpendicular ? "Perpendicular to Edge" : "Parallel to Edge");
                 s.status_text = "Locked " + s.inference.lock_label + ". Press Down again to release it.";
             } else if (length_squared(s.hover_snap.direction) > 1e-12f) {
                 set_inference_lock(s.hover_snap.direction);
@@ -241,6 +242,7 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             return true;
         case VK_RETURN: enter_key(); return true;
         case VK_SPACE:
+            if (typed_text_pending()) return false;  // typing, not the Select shortcut
             activate_tool(kToolSelect);
             g_input.lasso_mode = shift;
             g_input.lasso_points.clear();
@@ -467,7 +469,7 @@ LRESULT on_char(WindowId window, WPARAM wch) {
     const char32_t ch = static_cast<char32_t>(wch & 0xFFFF);
     // Import Image and Match Photo first; then the Text tool and the measurement box, a
     // Backspace going to a DivoDavu or Kelvo Scale text before the measurement box.
-    if (!session_char(ch) && (text_tool_typing() || ch != VK_BACK || !session_backspace()))
+    if (!session_char(ch) && (text_tool_is_typing() || ch != VK_BACK || !session_backspace()))
         typed_character(static_cast<std::uint32_t>(ch));
     backend().invalidate(window);
     return 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/actions/tool_measures.h"
 #include "app/app_state.h"
 #include "app/divodavu_start.h"
 #include "app/input/typing_internal.h"
@@ -174,14 +175,17 @@ MeasurementBoxContent measurement_box_text() {
         case kToolRotate:
         case kToolProtractor: {
             RotationFrame frame;
-            bool ok = false;
             if (!in.hover_valid) break;
-            if (const auto* rt = active_as<RotateTool>(kToolRotate)) ok = rt->rotation_frame(in.hover_point, frame);
-            if (const auto* pr = active_as<ProtractorTool>(kToolProtractor)) ok = pr->rotation_frame(in.hover_point, frame);
-            if (ok && frame.has_start) {
+            if (rotate_tool_measure(frame) && frame.has_start) {
                 const double degrees = frame.angle * 57.29577951308232;
                 box.value = format_degrees(k == kToolProtractor ? std::fabs(degrees) : degrees);
             }
+            break;
+        }
+        case kToolWall: {
+            const char* label = nullptr;
+            float value = 0.0f;
+            if (in.hover_valid && wall_tool_measure(label, value)) box.value = length_text(value);
             break;
         }
         default: break;

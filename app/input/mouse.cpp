@@ -143,9 +143,10 @@ void tool_click(WindowId window, WPARAM wparam) {
     }
     sync_inference_other_meshes(s);
     const ScreenPick pick = pick_at_screen(s.press_point[0], s.press_point[1]);
-    Vec3 point = tool_plane_point(s.press_point[0], s.press_point[1], pick.point);
+    s.hovered_face = pick.face;  // the cursor is where the button went down
+    Vec3 point = cursor_on_drawing_plane(s.press_point[0], s.press_point[1], pick.point);
     bool snapped = false;
-    if (tool_has_hover_inference(s.active_tool_kind) && s.hover_snap.kind != 0 && g_input.hover_valid &&
+    if (tool_uses_snap_point(s.active_tool_kind) && s.hover_snap.kind != 0 && g_input.hover_valid &&
         length(s.hover_snap.position - point) <= pick_radius_at(point)) {
         point = s.hover_snap.position;
         snapped = true;
@@ -153,12 +154,8 @@ void tool_click(WindowId window, WPARAM wparam) {
     const bool shift = shift_from(wparam);
     const bool copy = (wparam & MK_CONTROL) != 0 || ctrl_down();
     const bool alt = key_held(VK_MENU);
-    if (s.active_tool_kind == kToolErase && !s.selected_faces.empty() && !shift && !copy && !alt) {
-        std::vector<std::uint32_t> faces = s.selected_faces;
-        run_command(std::make_unique<EraseFacesCommand>(&active_mesh_of(s), std::move(faces)));
-        s.selected_faces.clear();
-        refresh_inference();
-        s.status_text = "Erased";
+    if (plain_click_applies(s.active_tool_kind == kToolErase && !s.selected_faces.empty(), shift, copy, alt)) {
+        erase_selected_faces(s.selected_faces, "Erased");
         return;
     }
     fill_tool_context(shift, copy, alt, pick, snapped, point);
@@ -358,10 +355,10 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
         return;
     }
     const ScreenPick pick = pick_at_screen(p[0], p[1]);
-    const Vec3 hover = tool_plane_point(p[0], p[1], pick.point);
+    s.hovered_face = pick.face;
+    const Vec3 hover = cursor_on_drawing_plane(p[0], p[1], pick.point);
     g_input.hover_point = hover;
     g_input.hover_valid = true;
-    s.hovered_face = pick.face;
     if (s.active_tool) {
         // The tool snaps to the other visible meshes too (a neighbouring group while one is open).
         sync_inference_other_meshes(s);
@@ -391,7 +388,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
                 g_input.marquee_dragged = true;
             if (g_input.marquee_dragged) invalidate_viewport(window);
         }
-    } else if (tool_has_hover_inference(s.active_tool_kind)) {
+    } else if (tool_uses_snap_point(s.active_tool_kind)) {
         const SnapKind previous = s.hover_snap.kind;
         const std::string before = s.status_text;
         if (shell().shift_lock_held && !shift_from(wparam)) end_shift_lock(window);

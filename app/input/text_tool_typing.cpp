@@ -54,13 +54,18 @@ void erase_last_text_char() {
 
 }  // namespace
 
-bool text_tool_typing() {
+bool text_tool_is_typing() {
     const auto* tool = active_as<TextTool>(kToolText);
-    return tool && (!app().typing.text.empty() || tool->started);
+    return tool && (!app().typing.text.empty() || text_tool_has_point());
+}
+
+bool text_tool_has_point() {
+    const auto* tool = active_as<TextTool>(kToolText);
+    return tool && tool->started;
 }
 
 bool key_types_text(std::uint32_t key) {
-    if (text_tool_typing() && (key == gui::VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
+    if (text_tool_is_typing() && (key == gui::VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
                                key == gui::VK_OEM_COMMA || key == gui::VK_OEM_MINUS || key == gui::VK_OEM_PERIOD))
         return true;
     return key_goes_to_typed_value(key);
@@ -68,7 +73,7 @@ bool key_types_text(std::uint32_t key) {
 
 void typed_character(std::uint32_t ch) {
     AppState& s = app();
-    if (text_tool_typing()) {
+    if (text_tool_is_typing()) {
         TypedValueState& t = s.typing;
         if (ch == 8) {
             erase_last_text_char();

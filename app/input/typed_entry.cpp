@@ -72,6 +72,10 @@ std::string along_axis_note(Vec3 d) {
 
 }  // namespace typing_detail
 
+bool typed_number_has_mark(std::string_view text, char ch) {
+    return is_decimal_mark_char(ch) && !text.empty() && text.find(ch) != std::string_view::npos;
+}
+
 namespace {
 
 bool is_digit(std::uint32_t c) { return c >= '0' && c <= '9'; }
@@ -87,16 +91,12 @@ std::string_view current_value(const std::string& text) {
     return std::string_view(text).substr(from);
 }
 
-// A second copy of the same decimal-mark character in VALUE is refused.
-bool second_mark(std::string_view value, char c) {
-    return is_decimal_mark_char(c) && value.find(c) != std::string_view::npos;
-}
 
 bool number_char(char c) { return is_digit(static_cast<unsigned char>(c)) || is_decimal_mark_char(c) || c == '-'; }
 
 // One decimal mark, a leading minus, at most LIMIT characters; appended when all hold.
 bool append_number_char(std::string& text, char c, std::size_t limit, bool minus_allowed = true) {
-    if (second_mark(text, c)) return false;
+    if (typed_number_has_mark(text, c)) return false;
     if (c == '-' && (!minus_allowed || !text.empty())) return false;
     if (text.size() >= limit) return false;
     text.push_back(c);
@@ -150,7 +150,7 @@ bool enter_arc_char(std::string& text, char c) {
         text.push_back(c);
         return true;
     }
-    if (second_mark(current_value(text), c)) return false;
+    if (typed_number_has_mark(current_value(text), c)) return false;
     if (c == '-' && !(text.empty() && (arc_tool_angle_phase() || two_point_arc_bulge_phase()))) return false;
     if (text.size() >= 16) return false;
     text.push_back(c);
@@ -164,7 +164,7 @@ bool enter_scale_char(std::string& text, char c) {
         return true;
     }
     const std::string_view value = current_value(text);
-    if (second_mark(value, c)) return false;
+    if (typed_number_has_mark(value, c)) return false;
     if (c == '-' && !value.empty()) return false;
     if (text.size() >= 32) return false;
     text.push_back(c);
@@ -181,7 +181,7 @@ bool enter_rectangle_char(std::string& text, char c) {
     std::string_view value = text;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (is_size_separator(text[i])) value = std::string_view(text).substr(i + 1);
-    if (second_mark(value, c)) return false;
+    if (typed_number_has_mark(value, c)) return false;
     if (text.size() >= 24) return false;
     text.push_back(c);
     return true;
@@ -241,7 +241,7 @@ bool tool_char(char c) {
         case kToolMove: {
             if (accept_coordinate_char(*text, c)) return true;
             if (!length_char && c != 'x' && c != 'X' && c != '/') return false;
-            if (second_mark(*text, c)) return false;
+            if (typed_number_has_mark(*text, c)) return false;
             if (c == '-' && !text->empty()) return false;
             bool in_multiplier = false;
             const bool accepted = accept_multiplier_char(*text, c, in_multiplier);

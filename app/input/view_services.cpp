@@ -91,17 +91,28 @@ bool inside_viewport(std::array<std::int32_t, 2> p) {
     return p[0] >= 0 && p[1] >= 0 && p[0] < s.view_width && p[1] < s.view_height;
 }
 
-Vec3 tool_plane_point(std::int32_t x, std::int32_t y, Vec3 point) {
+Vec3 cursor_on_drawing_plane(std::int32_t x, std::int32_t y, Vec3 point) {
     AppState& s = app();
     if (!s.active_tool) return point;
-    const auto p = s.active_tool->working_point();
-    const auto n = s.active_tool->working_normal();
-    if (!p || !n || length_squared(*n) < 1e-12f) return point;
+    const std::optional<Vec3> p = s.active_tool->working_point();
+    if (!p) return point;
+    Vec3 n;
+    const Vec3 lock = s.tool_context.plane_lock;
+    if (length_squared(lock) >= 0.25f && tool_draws_on_plane(s.active_tool_kind)) {
+        n = lock;
+    } else if (s.hovered_face < 0) {
+        const std::optional<Vec3> own = s.active_tool->working_normal();
+        if (!own || length_squared(*own) < 0.25f) return point;
+        n = *own;
+    } else {
+        return point;  // over a face the picked point stands
+    }
+    n = normalize(n);
     // The active camera: inside an open group the working plane is in the group's own frame.
     const Ray ray = screen_ray(x, y);
-    const float d = dot(ray.direction, *n);
+    const float d = dot(ray.direction, n);
     if (std::fabs(d) < 1e-6f) return point;
-    const float t = dot(*p - ray.origin, *n) / d;
+    const float t = dot(*p - ray.origin, n) / d;
     return t > 0.0f ? ray.origin + t * ray.direction : point;
 }
 

@@ -110,6 +110,7 @@ inline constexpr std::uint32_t VK_DELETE = 0x2E;
 inline constexpr std::uint32_t VK_NUMPAD0 = 0x60;
 inline constexpr std::uint32_t VK_MULTIPLY = 0x6A;
 inline constexpr std::uint32_t VK_ADD = 0x6B;
+inline constexpr std::uint32_t VK_SEPARATOR = 0x6C;
 inline constexpr std::uint32_t VK_SUBTRACT = 0x6D;
 inline constexpr std::uint32_t VK_DECIMAL = 0x6E;
 inline constexpr std::uint32_t VK_DIVIDE = 0x6F;

@@ -41,10 +41,10 @@ struct Where {
 
 void expect_regions(const std::vector<Where>& table) {
     for (const Where& w : table) {
-        EXPECT_EQ(point_in_toolbars(w.x, w.y), w.toolbars) << w.x << "," << w.y;
-        EXPECT_EQ(point_in_status_bar(w.y), w.status) << w.x << "," << w.y;
-        EXPECT_EQ(point_in_tray(w.x, w.y), w.tray) << w.x << "," << w.y;
-        EXPECT_EQ(point_in_scene_tabs(w.y), w.tabs) << w.x << "," << w.y;
+        EXPECT_EQ(in_top_or_left_toolbar(w.x, w.y), w.toolbars) << w.x << "," << w.y;
+        EXPECT_EQ(in_status_bar(w.y), w.status) << w.x << "," << w.y;
+        EXPECT_EQ(in_tray_panel(w.x, w.y), w.tray) << w.x << "," << w.y;
+        EXPECT_EQ(in_scene_tab_strip(w.y), w.tabs) << w.x << "," << w.y;
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(ChromeLayout, PaletteSceneTabsAndAHiddenTrayMoveTheBorders) {
     state_.scene_tabs = false;
     relayout();
     EXPECT_EQ(toolbar_area_height(), 0);
-    EXPECT_FALSE(point_in_scene_tabs(5));
+    EXPECT_FALSE(in_scene_tab_strip(5));
     EXPECT_EQ(scene_tab_at(20, 10), -1);
 }
 

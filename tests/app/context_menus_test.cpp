@@ -85,7 +85,7 @@ TEST_F(RightButton, TrayMenuListsThePanelsInTrayOrderWithTheirOpenFlags) {
         SCOPED_TRACE(developer);
         state_.developer_info = developer;
         const auto p = tray_point();
-        ASSERT_TRUE(point_in_tray(p[0], p[1]));
+        ASSERT_TRUE(in_tray_panel(p[0], p[1]));
         right_click(p[0], p[1]);
         ASSERT_GE(popup_count(), 1u);
         std::vector<Row> want = {{2060, "Instructor", true, false},  {2061, "Entity Info", false, false},
@@ -135,7 +135,7 @@ TEST_F(SceneTabMenu, OnATabEveryItemIsEnabledBetweenTabsOnlyAddAndHide) {
     const std::vector<SceneTab> tabs = scene_tab_layout();
     ASSERT_EQ(tabs.size(), 3u);
     const int y = (tabs[1].rect.top + tabs[1].rect.bottom) / 2;
-    ASSERT_TRUE(point_in_scene_tabs(y));
+    ASSERT_TRUE(in_scene_tab_strip(y));
     struct Case {
         int x;
         bool on_tab;
@@ -172,7 +172,7 @@ TEST_F(RightButton, ToolbarMenuListsTheToolbarsAndThePaletteAndTheirCommandsFlip
     state_.large_tool_set = true;
     update_viewport_size(window_);
     const int x = 10, y = toolbar_area_height() + 100;
-    ASSERT_TRUE(point_in_toolbars(x, y));
+    ASSERT_TRUE(in_top_or_left_toolbar(x, y));
     right_click(x, y);
     ASSERT_GE(popup_count(), 1u);
     const std::vector<MenuItem>& menu = last_menu();

@@ -146,7 +146,7 @@ TEST(MeasureTool, CirclesGiveDiametersArcsRadiiAndCtrlSwaps) {
 TEST(MeasureTool, AnglesFromCornerAndSidesOrFromMeetingEdges) {
     {
         ToolReplay replay(std::make_unique<MeasureTool>());
-        tool_of(replay).set_angle_mode(true);
+        tool_of(replay).set_mode(1);
         EXPECT_EQ(replay.tool->prompt(), "Click the corner of the angle, or one of its edges");
         replay.handle(exact_press({10, 0, 0}));
         replay.handle(exact_press({11, 0, 0}));
@@ -182,7 +182,7 @@ TEST(MeasureTool, AnglesFromCornerAndSidesOrFromMeetingEdges) {
         // Angle mode: two meeting edges, then the arc.
         ToolReplay replay(std::make_unique<MeasureTool>());
         add_corner(replay.mesh());
-        tool_of(replay).set_angle_mode(true);
+        tool_of(replay).set_mode(1);
         replay.handle(exact_press({1, 0, 0}));
         EXPECT_EQ(replay.status, "Click a second edge that meets the first");
         replay.handle(exact_press({0, 1, 0}));

@@ -1,0 +1,139 @@
+// The tool's cursor point and the measures derived from it, and the typed copy count that
+// turns the last Move copy into an array.
+#include "app/actions/tool_measures.h"
+
+#include <cmath>
+
+#include "app/app_state.h"
+#include "app/interactive_ops.h"
+#include "app/run_command.h"
+#include "app/screen_picking.h"
+#include "app/selection_ops.h"
+#include "app/typed_value_internal.h"
+#include "app/window_input.h"
+#include "tools/move_tool.h"
+#include "tools/protractor_tool.h"
+#include "tools/wall_tool.h"
+
+namespace zelkor {
+
+namespace {
+
+Vec3 unit_axis(int axis) {
+    return {axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f, axis == 3 ? 1.0f : 0.0f};
+}
+
+// The locked axis 1, 2 or 3 while the inference lock holds one, else 0.
+int held_axis(const AppState& s) {
+    if (!s.inference.locked_dir) return 0;
+    const int axis = s.inference.locked_axis();
+    return axis >= 1 && axis <= 3 ? axis : 0;
+}
+
+}  // namespace
+
+Vec3 tool_cursor_point() {
+    AppState& s = app();
+    WindowInputState& in = input_state();
+    if (in.cursor_point_valid && is_navigating(s)) return in.cursor_point;
+    Vec3 point = pick_at_screen(s.last_mouse[0], s.last_mouse[1]).point;
+    if (tool_uses_snap_point(s.active_tool_kind) && s.hover_snap.kind != 0) point = s.hover_snap.position;
+    in.cursor_point = point;
+    in.cursor_point_valid = true;
+    return point;
+}
+
+bool rotate_tool_measure(RotationFrame& measure) {
+    AppState& s = app();
+    if (!s.active_tool) return false;
+    if (s.active_tool_kind == kToolRotate)
+        return static_cast<const RotateTool&>(*s.active_tool).rotation_frame(tool_cursor_point(), measure);
+    if (s.active_tool_kind == kToolProtractor)
+        return static_cast<const ProtractorTool&>(*s.active_tool).rotation_frame(tool_cursor_point(), measure);
+    return false;
+}
+
+bool wall_tool_measure(const char*& label, float& value) {
+    AppState& s = app();
+    if (s.active_tool_kind != kToolWall || !s.active_tool) return false;
+    const auto& wall = static_cast<const WallTool&>(*s.active_tool);
+    if (wall.points.empty()) return false;
+    const Vec3 p = wall.points.back();
+    const Vec3 c = tool_cursor_point();
+    const float cx = c.x - p.x, cy = c.y - p.y;
+    if (wall.curved && wall.arc_pending) {
+        const float ex = wall.arc_end.x - p.x, ey = wall.arc_end.y - p.y;
+        const float chord = std::sqrt(ex * ex + ey * ey);
+        if (chord < 1e-6f) return false;
+        label = "Bulge";
+        value = std::fabs(cx * ey - cy * ex) / chord;
+        return true;
+    }
+    label = "Length";
+    value = std::sqrt(cx * cx + cy * cy);
+    return true;
+}
+
+bool cursor_direction_from(Vec3 point, Vec3& direction) {
+    const AppState& s = app();
+    const Vec3 d = tool_cursor_point() - point;
+    if (const int axis = held_axis(s)) {
+        const Vec3 u = unit_axis(axis);
+        direction = dot(d, u) < 0.0f ? -1.0f * u : u;
+        return true;
+    }
+    const float len = length(d);
+    if (!(len > 1e-5f)) return false;
+    direction = d * (1.0f / len);
+    return true;
+}
+
+bool snap_implied_direction(const SnapResult& snap, Vec3& direction) {
+    const float len = length(snap.direction);
+    if (len > 1e-5f) {
+        direction = snap.direction * (1.0f / len);
+        return true;
+    }
+    if (snap.kind >= 7 && snap.kind <= 9) {
+        direction = unit_axis(snap.kind - 6);
+        return true;
+    }
+    return false;
+}
+
+bool rotate_axis_hint(Vec3& direction) {
+    const AppState& s = app();
+    if (const int axis = held_axis(s)) {
+        direction = unit_axis(axis);
+        return true;
+    }
+    if (snap_implied_direction(s.hover_snap, direction)) return true;
+    if (s.typing.last_direction_valid) {
+        direction = s.typing.last_direction;
+        return true;
+    }
+    return false;
+}
+
+bool retype_move_copies(std::int32_t count, bool divide) {
+    AppState& s = app();
+    if (s.active_tool_kind != kToolMove || !s.active_tool || s.history.index() == 0) return false;
+    auto& move = static_cast<MoveTool&>(*s.active_tool);
+    if (!move.repeatable || !move.has_result_position || move.result_position != s.history.stamp()) return false;
+    if (count < 2 || count > 9999) return false;
+    s.history.undo();
+    drop_stale_nodes(s);
+    ToolContext& c = prepare_typing_context(true);
+    c.first_selected_node = nullptr;
+    c.selected_nodes.clear();
+    c.selected_curves.clear();
+    const bool made = move.make_array(c, count, divide);
+    mark_document_modified(s);
+    move.select_result(c);
+    c.clear_event_fields();
+    sync_selection_from_select_tool(s);
+    s.scene_dirty = true;
+    return made;
+}
+
+}  // namespace zelkor

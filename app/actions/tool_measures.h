@@ -1,0 +1,47 @@
+// The one 3-D cursor point the tool-side handlers take, and the values the measurement box
+// and the heads-up display derive from it while a tool works: the rotation, the wall's
+// length or bulge, the direction toward the cursor, the axis offered while a Rotate value is
+// typed. Also the typed copy count that turns the last Move copy into an array. UI thread
+// only; each call is O(1) apart from the one screen pick of tool_cursor_point and the array.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/math/vec.h"
+#include "tools/inference.h"
+#include "tools/rotate_tool.h"
+
+namespace zelkor {
+
+// The cursor point of the active tool: frozen while the view is being navigated; else the
+// model point under the last mouse position, replaced by the current snap for the tools
+// that take it (tool_uses_snap_point). The result is remembered for the frozen case.
+Vec3 tool_cursor_point();
+
+// The Rotate tool's (or the Protractor's) rotation toward the cursor point; false for any
+// other tool or before the centre is placed.
+bool rotate_tool_measure(RotationFrame& measure);
+
+// The Wall tool's measure in plan (x and y only): "Bulge" and the cursor's distance from the
+// pending arc's chord while an arc waits for its bulge, else "Length" and the distance from
+// the last placed point. False without a placed point (or for a chord shorter than 1e-6).
+bool wall_tool_measure(const char*& label, float& value);
+
+// The unit direction from POINT toward the cursor point: the locked axis (1, 2, 3), turned to
+// the cursor's side, when one is held; false when the cursor is within 1e-5 of POINT.
+bool cursor_direction_from(Vec3 point, Vec3& direction);
+
+// The axis offered while a Rotate value is typed: the locked axis, else the direction the
+// current snap implies, else the remembered last direction; false when none.
+bool rotate_axis_hint(Vec3& direction);
+
+// The direction a snap implies: its own direction normalised when longer than 1e-5, else the
+// unit axis of an On Red / Green / Blue Axis snap; false otherwise.
+bool snap_implied_direction(const SnapResult& snap, Vec3& direction);
+
+// A copy count typed right after a Move copy: the copy is undone and COUNT (2..9999) copies
+// are made in one "Array" step, spread over the move (DIVIDE) or repeating it. False, with
+// nothing changed, unless the Move tool's last move made copies and nothing was done since.
+bool retype_move_copies(std::int32_t count, bool divide);
+
+}  // namespace zelkor

@@ -1,0 +1,97 @@
+// The Push/Pull drag distance, the typed soften angle, the pending-text test and the element
+// selection of the quad-face commands.
+#include "app/actions/tool_values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/divodavu_start.h"
+#include "app/shell_messages.h"
+#include "app/toolset_sessions.h"
+#include "app/typed_value.h"
+#include "app/ui_scale.h"
+#include "app/view_frame.h"
+#include "app/wide_texts.h"
+#include "core/foundation/decimal.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+PushPullDrag& push_pull_drag() {
+    static PushPullDrag drag;
+    return drag;
+}
+
+float push_pull_drag_distance(std::uint32_t face, std::int32_t x, std::int32_t y) {
+    AppState& s = app();
+    const Mesh& mesh = s.open_node ? s.document.node_mesh(s.open_node) : *s.root_mesh;
+    if (face >= mesh.faces().size() || !mesh.faces()[face].alive) return 0.0f;
+    const Vec3 c = mesh.face_center(face);
+    const Vec3 n = mesh.faces()[face].normal;
+    const ViewFrame frame;
+    int cx = 0, cy = 0, nx = 0, ny = 0;
+    if (!frame.project(c, cx, cy) || !frame.project(c + n, nx, ny)) return 0.0f;
+    const float dx = static_cast<float>(nx - cx), dy = static_cast<float>(ny - cy);
+    const float e = dx * dx + dy * dy;  // squared pixels per metre along the normal
+    if (e < 4.0f) return 0.0f;          // the normal is nearly edge-on
+    const PushPullDrag& drag = push_pull_drag();
+    const float t = (static_cast<float>(x - drag.press_x) * dx + static_cast<float>(y - drag.press_y) * dy) / e;
+    const float depth = drag.depth;
+    if (depth > 1e-4f && t < 0.0f &&
+        std::fabs(-t - depth) <= std::min(0.3f * depth, 10.0f * g_ui_scale / std::sqrt(e)))
+        return -depth;  // the push goes exactly through
+    return t;
+}
+
+float typed_soften_angle() {
+    const AppState& s = app();
+    const std::string& text = typed_buffer(TypedBuffer::Soften);
+    if (text.empty()) return s.soften_angle_deg;
+    std::size_t used = 0;
+    const std::optional<double> v = read_c_double(canonical_typed_text(text), used);
+    if (!v || used == 0 || std::isnan(*v)) return s.soften_angle_deg;
+    return static_cast<float>(std::clamp(*v, 1.0, 180.0));
+}
+
+bool typed_text_pending() {
+    AppState& s = app();
+    if (s.typing.prompt.kind != 0 && !s.typing.prompt.text.empty()) return true;
+    if (divodavu_session_valid() && !divodavu_typed_text().empty()) return true;
+    if (kelvo_scale_session_valid() && !kelvo_scale_session().typed_text.empty()) return true;
+    switch (s.active_tool_kind) {
+        case kToolLine: case kToolRectangle: case kToolPushPull: case kToolMove: case kToolRotate:
+        case kToolOffset: case kToolTape: case kToolArray: case kToolCircle: case kToolPolygon:
+        case kToolOpening: case kToolScale: case kToolWall: case kToolSectionPlane: case kToolPie:
+        case kToolCenterArc: case kToolTwoPointArc: case kToolRotatedRectangle: case kToolThreePointArc: {
+            const std::string* text = tool_typed_value(s.active_tool_kind);
+            return text && !text->empty();
+        }
+        default: return false;
+    }
+}
+
+void ElementSelection::normalise() {
+    const auto tidy = [](auto& list) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    };
+    tidy(faces);
+    tidy(edges);
+    tidy(vertices);
+    tidy(nodes);
+}
+
+ElementSelection current_element_selection() {
+    AppState& s = app();
+    ElementSelection selection;
+    selection.faces = target_faces();
+    const auto& edges = s.root_mesh->edges();
+    for (std::uint32_t e : s.selected_edges)
+        if (e < edges.size() && edges[e].alive) selection.edges.push_back(e);
+    selection.normalise();
+    return selection;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,48 @@
+// Values the window reads while a tool works or a menu command runs: the distance a Push/Pull
+// face drag stands for, the soften angle as typed, whether typed text is waiting, and the
+// faces and edges the quad-face commands act on. UI thread only; O(1) except the element
+// selection (linear in the selection).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace zelkor {
+
+struct SceneNode;
+
+// A Push/Pull face drag as it started: the face, the press point in viewport pixels and how
+// far the face can be pushed into its solid before it comes out on the other side (0: none).
+struct PushPullDrag {
+    std::int32_t face = -1;
+    std::int32_t press_x = 0;
+    std::int32_t press_y = 0;
+    float depth = 0.0f;
+};
+PushPullDrag& push_pull_drag();
+
+// The signed distance along FACE's normal that the drag from the press point to (X, Y)
+// stands for: the mouse travel along the normal's screen image (0 when that image is under 2
+// pixels long); a push into the solid that ends near its far side snaps to go exactly through.
+float push_pull_drag_distance(std::uint32_t face, std::int32_t x, std::int32_t y);
+
+// The soften angle the Soften Edges command will use: the number at the start of the typed
+// text clamped to 1..180 degrees, else the stored angle.
+float typed_soften_angle();
+
+// The buffer that receives typed keys holds text: an open prompt's, a session's, or the
+// active tool's own.
+bool typed_text_pending();
+
+// Faces, edges, vertices and nodes that a command acts on; normalised lists are sorted and
+// hold each id once.
+struct ElementSelection {
+    std::vector<std::uint32_t> faces;
+    std::vector<std::uint32_t> edges;
+    std::vector<std::uint32_t> vertices;
+    std::vector<SceneNode*> nodes;
+    void normalise();
+};
+// The target faces and the selected edges that are still alive in the root mesh.
+ElementSelection current_element_selection();
+
+}  // namespace zelkor
