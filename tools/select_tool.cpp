@@ -48,6 +48,13 @@ void SelectTool::set_selection(std::vector<std::uint32_t> face_list,
     vertices.clear();
 }
 
+void SelectTool::replace_faces(std::vector<std::uint32_t> face_list) {
+    faces = std::move(face_list);
+    edges.clear();
+    vertices.clear();
+    primary_face = -1;
+}
+
 void SelectTool::on_click(ToolContext& context, const Vec3& point) {
     if (context.mesh == nullptr) return;
     Mesh& mesh = *context.mesh;

@@ -32,6 +32,8 @@ class SelectTool : public Tool {
     void clear();
     // The faces (the first becomes primary) and edges; the vertices are emptied.
     void set_selection(std::vector<std::uint32_t> face_list, std::vector<std::uint32_t> edge_list);
+    // The faces become FACE_LIST; edges and vertices are emptied and no face is primary.
+    void replace_faces(std::vector<std::uint32_t> face_list);
 
     std::int32_t primary_face = -1;
     std::vector<std::uint32_t> faces;

@@ -170,5 +170,19 @@ TEST(SelectTool, WithoutAMeshAClickIsIgnored) {
     EXPECT_EQ(tool.faces.size(), 1u);
 }
 
+TEST(SelectTool, ReplacingTheFacesClearsEdgesVerticesAndThePrimaryFace) {
+    SelectTool tool;
+    tool.set_selection({4, 2}, {7});
+    tool.vertices = {1};
+    ASSERT_EQ(tool.primary_face, 4);
+    tool.replace_faces({9, 3});
+    EXPECT_EQ(tool.faces, (std::vector<std::uint32_t>{9, 3}));
+    EXPECT_TRUE(tool.edges.empty());
+    EXPECT_TRUE(tool.vertices.empty());
+    EXPECT_EQ(tool.primary_face, -1);
+    tool.replace_faces({});
+    EXPECT_TRUE(tool.faces.empty());
+}
+
 }  // namespace
 }  // namespace zelkor
