@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/edit_state.h"
+#include "app/hover_pick.h"
+#include "app/inference_refresh.h"
 #include "app/render_thread.h"
 #include "app/selected_edge_lines.h"
 #include "app/settings_store.h"
@@ -64,6 +66,8 @@ struct AppState {
     std::int32_t image_texture_width = 0;
     std::int32_t image_texture_height = 0;
     InferenceEngine inference;
+    // The inputs the engine's list of other meshes was last made for.
+    OtherMeshesKey other_meshes_key;
     // The hover snap shown in the viewport; the dwell timer feeds it to the engine.
     SnapResult hover_snap;
     CommandHistory history;
@@ -188,6 +192,8 @@ struct AppState {
     std::string untitled_dir;  // the folder that stands in for a saved document's folder
     gui::WindowId main_window = 0;
     std::int32_t hovered_face = -1;
+    // What lies under the hovering mouse (read through current_hover_pick).
+    HoverPick hover_pick;
     std::vector<std::uint64_t> selected_curve_ids;
     std::vector<std::uint32_t> selected_faces;
     std::vector<std::uint32_t> selected_edges;

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/interactive_ops.h"
+#include "app/screen_picking.h"
 #include "app/view_frame.h"
 #include "core/document/context_frame.h"
 #include "core/view/scene_pick.h"
@@ -20,18 +21,6 @@ namespace {
 
 constexpr std::uint64_t kLargeMeshFaces = 50000;
 constexpr std::uint64_t kHeavyEdit = 20000;
-
-struct OtherMeshesKey {
-    bool valid = false;
-    std::uint64_t scene_hash = 0;
-    const Mesh* mesh = nullptr;
-    Mat4 world;
-};
-
-OtherMeshesKey& other_meshes_key() {
-    static OtherMeshesKey key;
-    return key;
-}
 
 }  // namespace
 
@@ -52,23 +41,22 @@ void refresh_inference_after_label(AppState& s, std::string_view label) {
 void refresh_active_inference(AppState& s) { rebuild_inference_with_index(s.inference, active_mesh(s)); }
 
 void sync_inference_other_meshes(AppState& s) {
+    ScenePickCache& cache = scene_pick_cache();
+    const std::vector<VisibleMesh>& items = cache.items(s.document, s.root_mesh);
     Mesh& edited = active_mesh(s);
     const ContextFrame frame = edit_context_frame(s);
-    const std::uint64_t hash = pick_state_hash(s.document, s.root_mesh);
-    OtherMeshesKey& key = other_meshes_key();
-    if (key.valid && key.scene_hash == hash && key.mesh == &edited &&
+    OtherMeshesKey& key = s.other_meshes_key;
+    if (key.valid && key.scene_hash == cache.state_hash && key.mesh == &edited &&
         std::memcmp(key.world.m, frame.world.m, sizeof frame.world.m) == 0)
         return;
-    key = {true, hash, &edited, frame.world};
-    std::vector<VisibleMesh> items;
-    s.document.collect_visible_meshes(items, s.root_mesh);
+    key = {true, cache.state_hash, &edited, frame.world};
     std::vector<std::pair<std::shared_ptr<MeshSpatialIndex>, Mat4>> list;
     for (const VisibleMesh& item : items) {
         if (!item.mesh || item.mesh == &edited) continue;
         Mesh& mesh = const_cast<Mesh&>(*item.mesh);
         list.emplace_back(mesh.spatial_index(), frame.to_local(item.world));
     }
-    s.inference.set_instances(list);
+    s.inference.set_other_meshes(list);
 }
 
 }  // namespace zelkor

@@ -7,10 +7,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/math/vec.h"
+
 namespace zelkor {
 
 class Mesh;
 struct AppState;
+
+// What sync_inference_other_meshes last handed the engine for: the pick cache's
+// scene hash, the edited mesh and the open frame's world matrix.
+struct OtherMeshesKey {
+    bool valid = false;
+    std::uint64_t scene_hash = 0;
+    const Mesh* mesh = nullptr;
+    Mat4 world;
+};
 
 // Set when a rebuild ran without the spatial index; the idle preparation clears
 // it and rebuilds with the index.

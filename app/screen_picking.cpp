@@ -1,10 +1,12 @@
 #include "app/screen_picking.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/ui_scale.h"
 #include "app/view_frame.h"
+#include "core/mesh/mesh.h"
 #include "core/view/camera.h"
 
 namespace zelkor {
@@ -32,7 +34,7 @@ ScreenPick pick_at_screen(std::int32_t x, std::int32_t y) {
     const Ray screen = screen_ray(x, y);
     // The pick cache works in world coordinates: under an override the view camera's ray.
     const Ray pick_ray = active_camera ? view_screen_ray(x, y) : screen;
-    const DocumentFaceHit hit = scene_pick_cache().pick(s.document, pick_ray);
+    const DocumentFaceHit hit = scene_pick_cache().pick(s.document, pick_ray, s.root_mesh);
     if (hit.found) {
         out.hit = true;
         out.point = to_context_space(hit.point);
@@ -120,6 +122,81 @@ std::int32_t pick_frustum(std::int32_t x, std::int32_t y, float s, float depth_l
     const Vec3 forward = normalize(centre.direction);
     planes[4] = {forward.x, forward.y, forward.z, dot(forward, camera.eye) + depth_limit};
     return 5;
+}
+
+bool snap_candidate_at_screen(Vec3 reference, std::int32_t x, std::int32_t y, SnapResult& out) {
+    AppState& s = app();
+    const Vec3 eye = current_camera().eye;
+    const float limit = 1.02f * length(reference - eye) + 0.001f;
+    QueryPlane planes[5];
+    const std::int32_t count = pick_frustum(x, y, 10.0f * g_ui_scale + 3.0f, limit, planes);
+    if (count == 0) return false;
+    static std::vector<RegionPoint> candidates;
+    candidates.clear();
+    s.inference.points_in_frustum(planes, static_cast<std::uint32_t>(count), candidates);
+    const ViewFrame frame;
+    const float reach = 10.0f * g_ui_scale + 0.5f;
+    const RegionPoint* best = nullptr;
+    int best_rank = 0;
+    float best_pixels = 0.0f;
+    float best_depth = 0.0f;
+    for (const RegionPoint& c : candidates) {
+        const float depth = length(c.position - eye);
+        if (depth > limit) continue;
+        int column = 0, row = 0;
+        if (!frame.project(c.position, column, row)) continue;
+        const float pixels = std::hypot(static_cast<float>(column - x), static_cast<float>(row - y));
+        if (pixels > reach) continue;
+        const int rank = c.kind == 12 ? 2 : 1;
+        bool wins = best == nullptr || rank > best_rank;
+        if (!wins && rank == best_rank) {
+            wins = pixels < best_pixels - 0.5f || (std::fabs(pixels - best_pixels) <= 0.5f && depth < best_depth);
+        }
+        if (!wins) continue;
+        best = &c;
+        best_rank = rank;
+        best_pixels = pixels;
+        best_depth = depth;
+    }
+    if (best == nullptr) return false;
+    out = SnapResult{};
+    out.kind = best->kind;
+    out.position = best->position;
+    out.text = best->text ? best->text : "";
+    return true;
+}
+
+bool guide_at_screen(gui::Point pixel, GuideScreenHit& out) {
+    AppState& s = app();
+    if (!s.guides_visible || s.view_width <= 0 || s.view_height <= 0) return false;
+    const Mesh& mesh = s.open_node ? s.document.node_mesh(s.open_node) : *s.root_mesh;
+    if (mesh.guides().empty()) return false;
+    // An installed override already works in the open group's coordinates.
+    Mat4 transform;
+    if (s.open_node && !active_camera) transform = s.document.node_world_transform_or(s.open_node, Mat4{});
+    const bool to_world = active_camera && !s.edit_frame.is_identity;
+    const Camera& view = s.view_camera;
+    const Vec3 forward = normalize(view.target - view.eye);
+    // A guide point counts only when no shown face lies in front of it.
+    auto visible = [&](Vec3 p) {
+        const Vec3 world = to_world ? s.edit_frame.world.transform_point(p) : p;
+        Ray ray;
+        float distance = 0.0f;
+        if (view.ortho) {
+            const float along = dot(world - view.eye, forward);
+            ray = Ray{world - forward * along, forward};
+            distance = along;
+        } else {
+            const Vec3 d = world - view.eye;
+            distance = length(d);
+            if (distance <= 1e-6f) return true;
+            ray = Ray{view.eye, d * (1.0f / distance)};
+        }
+        const DocumentFaceHit hit = scene_pick_cache().pick(s.document, ray, s.root_mesh);
+        return !(hit.found && hit.distance < distance - distance * 0.001f - 0.001f);
+    };
+    return pick_guide(mesh.guides(), transform, current_camera(), s.view_width, s.view_height,
+                      static_cast<float>(pixel.x), static_cast<float>(pixel.y), 10.0f * g_ui_scale, visible, out);
 }
 
 }  // namespace zelkor

@@ -9,6 +9,8 @@
 #include "core/math/vec.h"
 #include "core/spatial/spatial_index.h"
 #include "core/view/scene_pick.h"
+#include "platform/gui/backend.h"
+#include "tools/inference.h"
 
 namespace zelkor {
 
@@ -47,5 +49,16 @@ bool world_to_screen(Vec3 point, float& x, float& y, float* depth = nullptr);
 // far plane DEPTH_LIMIT beyond the eye (a point p is inside a plane when
 // dot(normal, p) <= d); 5, or 0 for an empty viewport or a degenerate side.
 std::int32_t pick_frustum(std::int32_t x, std::int32_t y, float half_size, float depth_limit, QueryPlane planes[5]);
+
+// The inference engine's Midpoint or Center point nearest the cursor on screen
+// (within 10 device-independent pixels, no deeper than 1.02 times the eye's
+// distance to REFERENCE): a Center beats any Midpoint, at equal rank the point
+// more than half a pixel nearer on screen, else the one nearer the eye. The
+// frustum limits the candidates before any projection.
+bool snap_candidate_at_screen(Vec3 reference, std::int32_t x, std::int32_t y, SnapResult& out);
+// The guide line or guide point of the mesh being edited within 10 device-independent
+// pixels of the pixel, points before lines; a guide point that a shown face covers is
+// passed over. False while guides are hidden or the viewport is empty.
+bool guide_at_screen(gui::Point pixel, GuideScreenHit& out);
 
 }  // namespace zelkor

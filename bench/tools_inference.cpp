@@ -46,7 +46,7 @@ Scene& big_scene() {
             list.emplace_back(index, Mat4::translation(Vec3{float(i % 32) * 45.0f, float(i / 32) * 30.0f, 3.0f}));
         }
         rebuild_inference_with_index(s->engine, s->mesh);
-        s->engine.set_instances(list);
+        s->engine.set_other_meshes(list);
         return s;
     }();
     return *scene;

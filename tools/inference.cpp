@@ -232,7 +232,7 @@ void rebuild_inference(InferenceEngine& engine, Mesh& mesh, bool use_index) {
     bvh_build(engine.segment_bvh, boxes.data(), std::uint32_t(boxes.size()));
 }
 
-void InferenceEngine::set_instances(
+void InferenceEngine::set_other_meshes(
     const std::vector<std::pair<std::shared_ptr<MeshSpatialIndex>, Mat4>>& list) {
     instances.clear();
     instance_face_reach = 0.0f;
@@ -414,10 +414,9 @@ std::vector<FaceHit> InferenceEngine::faces_near(Vec3 p, float w) {
     return out;
 }
 
-std::vector<RegionPoint> InferenceEngine::midpoints_in_region(const QueryPlane* planes,
-                                                              std::uint32_t n) const {
-    std::vector<RegionPoint> out;
-    if (n < 1 || planes == nullptr) return out;
+void InferenceEngine::points_in_frustum(const QueryPlane* planes, std::uint32_t n,
+                                        std::vector<RegionPoint>& out) const {
+    if (n < 1 || planes == nullptr) return;
     auto point_of = [](const SnapPoint& s, Vec3 at) {
         return s.kind == 3 ? RegionPoint{at, 12, "Center"} : RegionPoint{at, 2, "Midpoint"};
     };
@@ -465,7 +464,6 @@ std::vector<RegionPoint> InferenceEngine::midpoints_in_region(const QueryPlane* 
             if (c.has_refs && !(is_mesh_vertex(c.ref_a) && is_mesh_vertex(c.ref_b))) return;
             out.push_back(RegionPoint{c.position, c.kind, c.text});
         });
-    return out;
 }
 
 }  // namespace zelkor

@@ -116,7 +116,10 @@ class InferenceEngine {
     std::int32_t sticky_kind = 0;
     Vec3 sticky_pos;
 
-    void set_instances(const std::vector<std::pair<std::shared_ptr<MeshSpatialIndex>, Mat4>>& list);
+    // The other meshes to snap to: each a shared spatial index and the matrix that takes
+    // its coordinates into the edited mesh's; entries without an index or with empty
+    // bounds are dropped.
+    void set_other_meshes(const std::vector<std::pair<std::shared_ptr<MeshSpatialIndex>, Mat4>>& list);
     void clear_hover();
     void clear_sticky_snap();
 
@@ -124,7 +127,10 @@ class InferenceEngine {
     std::vector<EdgeHit> edges_near(Vec3 p, float radius) const;
     std::vector<FaceHit> faces_near(Vec3 p, float plane_tolerance);
     std::vector<std::uint32_t> instances_in_box(const Aabb& box) const;
-    std::vector<RegionPoint> midpoints_in_region(const QueryPlane* planes, std::uint32_t n) const;
+    // Appends the derived points (kind 12 Center or 2 Midpoint, with the candidate's
+    // label) inside all COUNT planes: the edited mesh's, the other meshes' and the
+    // cached candidates', in that order.
+    void points_in_frustum(const QueryPlane* planes, std::uint32_t count, std::vector<RegionPoint>& out) const;
     bool is_mesh_vertex(Vec3 q) const;
 
     // Direction lock and reference acquisition.

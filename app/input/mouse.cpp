@@ -354,7 +354,8 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
         navigate_move(window, wparam, p, dx, dy);
         return;
     }
-    const ScreenPick pick = pick_at_screen(p[0], p[1]);
+    refresh_hover_pick(p[0], p[1]);
+    const HoverPick& pick = s.hover_pick;
     s.hovered_face = pick.face;
     const Vec3 hover = cursor_on_drawing_plane(p[0], p[1], pick.point);
     g_input.hover_point = hover;

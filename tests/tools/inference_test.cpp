@@ -237,6 +237,55 @@ TEST_F(EngineFixture, BoundCentreNeedsBothReferenceVerticesLive) {
     EXPECT_FALSE(has_centre(Vec3{20.5f, 10.5f, 0}));
 }
 
+// The derived points inside a frustum: edge midpoints and regular face centres of the
+// edited mesh and of the other meshes (in the edited mesh's coordinates), appended.
+TEST_F(EngineFixture, PointsInFrustumAppendsMidpointsAndCentresOfEveryMesh) {
+    // A box (midpoints only: a square is not a regular polygon of more than four sides)
+    // topped by a hexagon whose centre is (1, 1, 2).
+    auto build = [](Mesh& m) {
+        test::add_box(m, Vec3{0, 0, 0}, Vec3{2, 2, 2});
+        std::vector<std::uint32_t> ring;
+        for (int k = 0; k < 6; ++k) {
+            const float a = static_cast<float>(k) * 3.14159265f / 3.0f;
+            ring.push_back(m.add_vertex(Vec3{1 + 0.5f * std::cos(a), 1 + 0.5f * std::sin(a), 2}));
+        }
+        ASSERT_TRUE(m.add_ngon(ring));
+    };
+    build(mesh);
+    Mesh other;
+    build(other);
+    rebuild();
+    engine.set_other_meshes({{other.spatial_index(), Mat4::translation(Vec3{10, 0, 0})}});
+    // The slab 1.5 <= z <= 2.5 holds every box's top face and the top edges' midpoints.
+    const QueryPlane slab[2] = {{0, 0, 1, 2.5f}, {0, 0, -1, -1.5f}};
+    std::vector<RegionPoint> found{RegionPoint{Vec3{7, 7, 7}, 99, "kept"}};
+    engine.points_in_frustum(slab, 2, found);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].kind, 99);
+    auto has = [&](Vec3 at, SnapKind kind, const char* label) {
+        for (std::size_t i = 1; i < found.size(); ++i) {
+            if (found[i].kind == kind && distance(found[i].position, at) < 1e-5f &&
+                std::strcmp(found[i].text, label) == 0)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(Vec3{1, 1, 2}, 12, "Center"));
+    EXPECT_TRUE(has(Vec3{1, 0, 2}, 2, "Midpoint"));
+    EXPECT_TRUE(has(Vec3{11, 1, 2}, 12, "Center"));
+    EXPECT_TRUE(has(Vec3{12, 1, 2}, 2, "Midpoint"));
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        EXPECT_TRUE(found[i].kind == 2 || found[i].kind == 12);
+        EXPECT_GE(found[i].position.z, 1.5f);
+    }
+    // A frustum that misses everything adds nothing; no planes add nothing.
+    const QueryPlane above[1] = {{0, 0, -1, -50.0f}};
+    const std::size_t before = found.size();
+    engine.points_in_frustum(above, 1, found);
+    engine.points_in_frustum(slab, 0, found);
+    EXPECT_EQ(found.size(), before);
+}
+
 TEST_F(EngineFixture, InstancePointsArriveInWorldCoordinates) {
     Mesh part;
     test::add_box(part, Vec3{0, 0, 0}, Vec3{1, 1, 1});
@@ -244,7 +293,7 @@ TEST_F(EngineFixture, InstancePointsArriveInWorldCoordinates) {
     list.emplace_back(part.spatial_index(), Mat4::translation(Vec3{50, 0, 0}));
     list.emplace_back(nullptr, Mat4{});
     rebuild();
-    engine.set_instances(list);
+    engine.set_other_meshes(list);
     ASSERT_EQ(engine.instances.size(), 1u);
     const SnapResult r = infer_point(engine, Vec3{51.05f, 1.02f, 1.0f}, kT);
     EXPECT_EQ(r.kind, 1);
