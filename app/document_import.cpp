@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "app/app_state.h"
@@ -168,8 +169,10 @@ bool add_document_as_group(const std::string& path, Document& imported, Mesh&& m
     imported.root()->children.clear();
     std::vector<Material> added(library.materials().begin() + static_cast<std::ptrdiff_t>(count),
                                 library.materials().end());
+    std::vector<ComponentDefinition> definitions(std::make_move_iterator(imported.definitions.begin()),
+                                                 std::make_move_iterator(imported.definitions.end()));
     auto command = std::make_unique<ImportDocumentCommand>(&s.document, &s.materials, std::move(node),
-                                                           std::move(imported.definitions), count, std::move(added));
+                                                           std::move(definitions), count, std::move(added));
     ImportDocumentCommand* run = command.get();
     run_command(s, std::move(command));
     if (!run->placed) {

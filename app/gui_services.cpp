@@ -86,8 +86,8 @@ std::string first_free(const std::string& base, const std::function<bool(const s
     }
 }
 
-template <typename T>
-std::string unique_in_list(std::u16string_view name, const std::vector<T>& items, int index) {
+template <typename List>
+std::string unique_in_list(std::u16string_view name, const List& items, int index) {
     return first_free(trimmed_utf8(name), [&](const std::string& s) {
         for (std::size_t i = 0; i < items.size(); ++i)
             if (static_cast<int>(i) != index && items[i].name == s) return true;
@@ -101,7 +101,7 @@ std::uint64_t hash_u32_list(std::uint64_t h, const std::vector<std::uint32_t>& l
 std::uint64_t hash_u64_list(std::uint64_t h, const std::vector<std::uint64_t>& list) { return hash_list(h, list); }
 
 std::string unique_definition_name(std::u16string_view name,
-                                   const std::vector<ComponentDefinition>& definitions, int index) {
+                                   const DefinitionList& definitions, int index) {
     return unique_in_list(name, definitions, index);
 }
 std::string unique_scene_name(std::u16string_view name, const std::vector<Scene>& scenes, int index) {

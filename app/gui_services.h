@@ -33,7 +33,7 @@ std::uint64_t hash_u64_list(std::uint64_t h, const std::vector<std::uint64_t>& l
 // The rename family: trims white space, then adds " (2)", " (3)", ... while
 // another item of the list has the name; the renamed item itself does not count.
 std::string unique_definition_name(std::u16string_view name,
-                                   const std::vector<ComponentDefinition>& definitions, int index);
+                                   const DefinitionList& definitions, int index);
 std::string unique_scene_name(std::u16string_view name, const std::vector<Scene>& scenes, int index);
 std::string unique_tag_name(std::u16string_view name, const std::vector<Tag>& tags, int index);
 std::string unique_node_name(std::u16string_view name, const Document& document,

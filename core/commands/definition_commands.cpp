@@ -21,11 +21,16 @@ void MakeComponentFromNodeCommand::redo() {
             if (document->find_definition_index(definition_id) < 0) break;
         }
     }
-    ComponentDefinition definition;
-    definition.id = definition_id;
-    definition.name = name;
-    definition.mesh = std::move(node->mesh);
-    document->add_definition(std::move(definition));
+    if (taken) {
+        taken->mesh = std::move(node->mesh);
+        document->definitions.put_back(document->definition_count(), std::move(taken));
+    } else {
+        ComponentDefinition definition;
+        definition.id = definition_id;
+        definition.name = name;
+        definition.mesh = std::move(node->mesh);
+        document->add_definition(std::move(definition));
+    }
     node->kind = SceneNode::ComponentInstance;
     node->definition_id = definition_id;
     executed = true;
@@ -34,10 +39,10 @@ void MakeComponentFromNodeCommand::redo() {
 void MakeComponentFromNodeCommand::undo() {
     if (!executed || !document || !node) return;
     auto& list = document->definitions;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->id != definition_id) continue;
-        node->mesh = std::move(it->mesh);
-        list.erase(it);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id != definition_id) continue;
+        taken = list.take(i);
+        node->mesh = std::move(taken->mesh);
         break;
     }
     node->kind = kind_before;
@@ -125,43 +130,47 @@ void ReplaceComponentCommand::undo() {
 
 namespace {
 
-// The document's removal, or a plain erase when the caller vouches that nothing places
-// the definition.
-bool remove_definition(Document& document, std::int32_t index, bool unplaced) {
-    if (!unplaced) return document.delete_definition(index);
-    if (index < 0 || static_cast<std::size_t>(index) >= document.definition_count()) return false;
-    document.definitions.erase(document.definitions.begin() + index);
-    return true;
+// The definition at `index` taken out of the document (the object itself), as
+// Document::delete_definition would remove it: null when the index is out of range or an
+// instance still places it. A caller that vouches nothing places it skips the walk.
+std::unique_ptr<ComponentDefinition> take_definition(Document& document, std::int32_t index,
+                                                     bool unplaced) {
+    if (index < 0 || static_cast<std::size_t>(index) >= document.definition_count()) return nullptr;
+    if (!unplaced && document.count_instances_of(document.definitions[index]) > 0) return nullptr;
+    return document.definitions.take(static_cast<std::size_t>(index));
 }
 
 }  // namespace
 
 void DeleteDefinitionCommand::redo() {
-    if (!document) return;
-    if (executed) {
-        remove_definition(*document, index, unplaced);
-        return;
-    }
-    if (index < 0 || static_cast<std::size_t>(index) >= document->definition_count()) return;
-    saved = document->definitions[index];
-    executed = remove_definition(*document, index, unplaced);
+    if (!document || saved) return;
+    saved = take_definition(*document, index, unplaced);
+    if (saved) executed = true;
 }
 
 void DeleteDefinitionCommand::undo() {
-    if (!executed || !document) return;
+    if (!executed || !document || !saved) return;
     if (static_cast<std::size_t>(index) > document->definition_count()) return;
-    document->definitions.insert(document->definitions.begin() + index, saved);
+    document->definitions.put_back(static_cast<std::size_t>(index), std::move(saved));
 }
 
 void DuplicateDefinitionCommand::redo() {
     if (!document) return;
+    if (taken) {
+        copy_index = static_cast<std::int32_t>(document->definition_count());
+        document->definitions.put_back(document->definition_count(), std::move(taken));
+        return;
+    }
     copy_index = document->duplicate_definition(index);
     if (!executed) executed = copy_index >= 0;
 }
 
 void DuplicateDefinitionCommand::undo() {
     if (!executed || !document) return;
-    if (copy_index >= 0 && document->delete_definition(copy_index)) copy_index = -1;
+    if (copy_index < 0 || static_cast<std::size_t>(copy_index) >= document->definition_count()) return;
+    if (document->count_instances_of(document->definitions[copy_index]) > 0) return;
+    taken = document->definitions.take(static_cast<std::size_t>(copy_index));
+    copy_index = -1;
 }
 
 }  // namespace zelkor

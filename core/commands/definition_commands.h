@@ -28,6 +28,9 @@ class MakeComponentFromNodeCommand : public Command {
     std::uint32_t kind_before = 0;
     std::string definition_before;
     bool executed = false;
+    // The definition object while undone: a redo puts the same object back, so records
+    // made after the first run that name its mesh stay valid.
+    std::unique_ptr<ComponentDefinition> taken;
 };
 
 class MakeInstanceUniqueCommand : public Command {
@@ -73,10 +76,13 @@ class DeleteDefinitionCommand : public Command {
     std::string label() const override { return "Delete Definition"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     std::int32_t index;
-    ComponentDefinition saved;
+    // The removed definition itself while it is out of the document: undo puts the same
+    // object back, so records that name its mesh stay valid.
+    std::unique_ptr<ComponentDefinition> saved;
     bool executed = false;
     // Set by a caller that has already found no instance of the definition (the purge
     // counts every definition's instances in one walk): the removal then skips the
@@ -91,11 +97,14 @@ class DuplicateDefinitionCommand : public Command {
     std::string label() const override { return "Duplicate Definition"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     std::int32_t index;
     std::int32_t copy_index = -1;
     bool executed = false;
+    // The copy while undone; a redo puts the same object back at the end.
+    std::unique_ptr<ComponentDefinition> taken;
 };
 
 }  // namespace zelkor

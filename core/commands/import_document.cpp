@@ -1,6 +1,7 @@
 // Import document command.
 #include "core/commands/import_document.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -71,6 +72,8 @@ void ImportDocumentCommand::redo() {
     for (const Material& m : materials) library->add(m);
     for (ComponentDefinition& d : definitions) document->add_definition(std::move(d));
     definitions.clear();
+    for (auto& d : taken) document->definitions.put_back(document->definition_count(), std::move(d));
+    taken.clear();
     placed = held.get();
     document->root()->children.push_back(std::move(held));
     executed = true;
@@ -85,21 +88,24 @@ void ImportDocumentCommand::undo() {
     std::unordered_map<std::string, std::vector<std::size_t>> positions;
     for (std::size_t i = 0; i < list.size(); ++i) positions[list[i].id].push_back(i);
     std::vector<std::uint8_t> removed(list.size(), 0);
+    std::vector<std::size_t> chosen;
     for (const std::string& id : added_ids) {
         auto it = positions.find(id);
         if (it == positions.end() || it->second.empty()) continue;
         const std::size_t at = it->second.back();
         it->second.pop_back();
-        definitions.push_back(std::move(list[at]));
+        chosen.push_back(at);
         removed[at] = 1;
     }
-    std::size_t write = 0;
-    for (std::size_t read = 0; read < list.size(); ++read) {
-        if (removed[read]) continue;
-        if (write != read) list[write] = std::move(list[read]);
-        ++write;
+    // Taken out in position order, kept in the order of the added ids.
+    std::vector<std::unique_ptr<ComponentDefinition>> out = list.take_marked(removed);
+    std::vector<std::size_t> sorted = chosen;
+    std::sort(sorted.begin(), sorted.end());
+    taken.clear();
+    for (std::size_t at : chosen) {
+        const auto rank = std::lower_bound(sorted.begin(), sorted.end(), at) - sorted.begin();
+        taken.push_back(std::move(out[static_cast<std::size_t>(rank)]));
     }
-    list.resize(write);
     while (library->size() > material_count) library->remove(static_cast<int>(library->size() - 1));
     undone = true;
 }

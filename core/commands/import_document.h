@@ -5,6 +5,7 @@
 // imported tree; taken ids are looked up in hash sets.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ class ImportDocumentCommand : public Command {
     Document* document;
     MaterialLibrary* library;
     SceneNodePtr held;  // the imported root while it is not in the document
-    std::vector<ComponentDefinition> definitions;
+    std::vector<ComponentDefinition> definitions;  // until the first run adds them
+    // The added definitions themselves while undone, in the order they were added: a redo
+    // puts the same objects back, so records that name their meshes stay valid.
+    std::vector<std::unique_ptr<ComponentDefinition>> taken;
     std::uint64_t material_count;
     std::vector<Material> materials;
     SceneNode* placed = nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "core/foundation/assets.h"
@@ -192,7 +193,9 @@ const std::vector<ComponentDefinition>* component_library() {
     static const std::vector<ComponentDefinition> definitions = [] {
         Document scratch;
         load_component_catalog(assets_dir(), scratch);
-        return std::move(scratch.definitions);
+        return std::vector<ComponentDefinition>(
+            std::make_move_iterator(scratch.definitions.begin()),
+            std::make_move_iterator(scratch.definitions.end()));
     }();
     return &definitions;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/stable_vector.h"
 #include "core/math/vec.h"
 #include "core/mesh/mesh.h"
 
@@ -198,6 +199,11 @@ Mat4 reflection_matrix(Vec3 normal);
 // T(point) x reflection_matrix(normal) x T(-point).
 Mat4 reflection_about_plane(Vec3 point, Vec3 normal);
 
+// The document's definitions. Each stays at one address while others are added, inserted
+// or removed, so a record that names a definition's mesh (the mesh being edited while a
+// component is open, an undo record) stays valid until that definition itself goes.
+using DefinitionList = StableVector<ComponentDefinition>;
+
 class Document {
   public:
     // Id lookup cache over the definitions; may be stale, guarded by its mutex.
@@ -334,7 +340,7 @@ class Document {
     bool is_empty() const;
 
     // --- data ----------------------------------------------------------------
-    std::vector<ComponentDefinition> definitions;
+    DefinitionList definitions;
     std::vector<Tag> tags;
     std::vector<Scene> scenes;
     std::vector<SectionPlane> sections;

@@ -68,8 +68,8 @@ TEST(RenameFamily, AddsTheFirstFreeNumber) {
     scenes[0].name = "Scene 1";
     scenes[1].name = "Scene 2";
     EXPECT_EQ(unique_scene_name(u"Scene 1", scenes, 1), "Scene 1 (2)");
-    std::vector<ComponentDefinition> defs(1);
-    defs[0].name = "Door";
+    DefinitionList defs;
+    defs.emplace_back().name = "Door";
     EXPECT_EQ(unique_definition_name(u"Door", defs, -1), "Door (2)");
     Document doc;
     SceneNode* g = doc.create_group(doc.root(), "Group");

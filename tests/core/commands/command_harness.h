@@ -173,7 +173,7 @@ inline DocumentState capture_document(const Document& document,
         for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
             stack.push_back({it->get(), &n});
     }
-    state.definitions = document.definitions;
+    state.definitions.assign(document.definitions.begin(), document.definitions.end());
     if (library) state.materials = library->size();
     return state;
 }
@@ -224,7 +224,7 @@ struct DocumentCommandCase {
     MaterialLibrary* library = nullptr;
     // Runs after the last redo while the history still owns the command, for checks of the
     // command's own record (the command is destroyed with the history when the case ends).
-    std::function<void(Document&)> after_cycles;
+    std::function<void(Document&)> after_cycles = nullptr;
 };
 
 // Executes, checks, then undoes and redoes `cycles` times: each undo must give back the

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/commands/definition_commands.h"
+#include "core/commands/erase_commands.h"
+#include "core/commands/history.h"
+#include "core/commands/import_document.h"
 #include "core/document/node_fixtures.h"
 #include "tests/core/commands/command_harness.h"
 
@@ -169,6 +172,92 @@ TEST(DefinitionListCommands, DeleteAndDuplicateWithUndo) {
     in_use.undo();
     EXPECT_FALSE(in_use.executed);
     EXPECT_EQ(d.definitions.size(), 1u);
+}
+
+// The mesh of an open component is edited through a plain pointer, and the undo record keeps
+// it. Definitions added, deleted and restored later must leave that mesh where it is, so the
+// undo finds it (with a growing array it wrote into freed memory).
+TEST(DefinitionMeshes, AnEditUndoesInPlaceAfterTheDefinitionListChanged) {
+    Document d;
+    add_definition(d, "before");
+    add_definition(d, "open");
+    Mesh* edited = &d.definitions[1].mesh;
+    CommandHistory history;
+    history.execute(std::make_unique<EraseFacesCommand>(edited, std::vector<std::uint32_t>{0, 1}));
+    ASSERT_EQ(edited->count_alive_faces(), 4u);
+    for (int i = 0; i < 300; ++i) add_definition(d, "more_" + std::to_string(i));
+    history.execute(std::make_unique<DeleteDefinitionCommand>(&d, 0));  // the one before it
+    history.execute(std::make_unique<DuplicateDefinitionCommand>(&d, 0));
+    ASSERT_EQ(d.find_definition("open"), &d.definitions[0]);
+    EXPECT_EQ(&d.definitions[0].mesh, edited);
+    history.undo();
+    history.undo();
+    history.undo();
+    ASSERT_EQ(d.definitions[1].id, "open");
+    EXPECT_EQ(&d.definitions[1].mesh, edited);
+    EXPECT_EQ(d.definitions[1].mesh.count_alive_faces(), 6u);
+    history.redo();
+    EXPECT_EQ(d.definitions[1].mesh.count_alive_faces(), 4u);
+}
+
+// Undo and redo of the commands that add or remove a definition bring back the very same
+// definition object, so records made around them keep naming a live mesh.
+TEST(DefinitionMeshes, UndoAndRedoBringBackTheSameDefinitionObject) {
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<Command>(Document&, MaterialLibrary&)> make;
+        std::string id;      // the definition to follow
+        bool removes;        // the command takes it out (else it adds it)
+    };
+    const std::vector<Case> cases = {
+        {"make component",
+         [](Document& d, MaterialLibrary&) {
+             return std::make_unique<MakeComponentFromNodeCommand>(
+                 &d, add_cube_group(d, d.root(), "G"), "Box");
+         },
+         "comp_2_Box", false},
+        {"duplicate", [](Document& d, MaterialLibrary&) {
+             return std::make_unique<DuplicateDefinitionCommand>(&d, 0);
+         },
+         "door_copy", false},
+        {"delete", [](Document& d, MaterialLibrary&) {
+             return std::make_unique<DeleteDefinitionCommand>(&d, 0);
+         },
+         "door", true},
+        {"import", [](Document& d, MaterialLibrary& library) {
+             ComponentDefinition def;
+             def.id = "door";  // taken: renamed "door#2"
+             add_unit_cube(def.mesh);
+             SceneNodePtr tree = make_scene_node();
+             return std::make_unique<ImportDocumentCommand>(
+                 &d, &library, std::move(tree), std::vector<ComponentDefinition>{def},
+                 library.size(), std::vector<Material>{});
+         },
+         "door#2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        MaterialLibrary library;
+        add_definition(d, "door");
+        CommandHistory history;
+        const ComponentDefinition* before = c.removes ? d.find_definition(c.id) : nullptr;
+        history.execute(c.make(d, library));
+        ASSERT_EQ(history.size(), 1u);
+        const ComponentDefinition* after = d.find_definition(c.id);
+        ASSERT_EQ(after == nullptr, c.removes);
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            for (int i = 0; i < 50; ++i) add_definition(d, "grow");  // the list regrows
+            history.undo();
+            if (c.removes) {
+                EXPECT_EQ(d.find_definition(c.id), before);
+            } else {
+                EXPECT_EQ(d.find_definition(c.id), nullptr);
+            }
+            history.redo();
+            EXPECT_EQ(d.find_definition(c.id), after);
+        }
+    }
 }
 
 }  // namespace
