@@ -80,6 +80,7 @@ class EraseCurveCommand : public Command {
     std::string label() const override { return "Erase Curve"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !erased; }
 
     Mesh* mesh;
     std::uint64_t index;

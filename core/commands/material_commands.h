@@ -26,6 +26,7 @@ class AddMaterialCommand : public Command {
     std::string label() const override { return "Add Material"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     MaterialLibrary* library;
     Material material;
@@ -39,6 +40,7 @@ class DuplicateMaterialCommand : public Command {
     std::string label() const override { return "Duplicate Material"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     MaterialLibrary* library;
     std::int32_t source;
@@ -52,6 +54,7 @@ class RenameMaterialCommand : public Command {
     std::string label() const override { return "Rename Material"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     MaterialLibrary* library;
     std::int32_t index;
@@ -70,6 +73,7 @@ class DeleteMaterialCommand : public Command {
     std::string label() const override { return "Delete Material"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     MaterialLibrary* library;
     Document* document;
@@ -89,6 +93,7 @@ class SetMaterialPbrCommand : public Command {
     std::string label() const override;
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     MaterialLibrary* library;
     std::int32_t index;
@@ -111,6 +116,7 @@ class SetMaterialUvCommand : public Command {
     std::string label() const override { return "Set Material UV"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     MaterialLibrary* library;
     std::int32_t index;

@@ -86,6 +86,7 @@ class SetNodeTagCommand : public Command {
     std::string label() const override { return tag < 0 ? "Untag" : "Assign Tag"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SceneNode* node;

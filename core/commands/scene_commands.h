@@ -21,6 +21,7 @@ class AddSceneCommand : public Command {
     std::string label() const override { return "Add Scene"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     Scene scene;
@@ -35,6 +36,7 @@ class DuplicateSceneCommand : public Command {
     std::string label() const override { return "Duplicate Scene"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     std::int32_t source;
@@ -48,6 +50,7 @@ class RenameSceneCommand : public Command {
     std::string label() const override { return "Rename Scene"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Document* document;
     std::int32_t index;
@@ -63,6 +66,7 @@ class SetSceneCommand : public Command {
     std::string label() const override { return "Update Scene"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     std::uint64_t index;
@@ -77,6 +81,7 @@ class DeleteSceneCommand : public Command {
     std::string label() const override { return "Delete Scene"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     std::int32_t index;
@@ -92,6 +97,7 @@ class AddSectionCommand : public Command {
     std::string label() const override { return "Add Section"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SectionPlane section;
@@ -106,6 +112,7 @@ class RenameSectionCommand : public Command {
     std::string label() const override { return "Rename Section"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Document* document;
     std::int32_t index;
@@ -120,6 +127,7 @@ class UpdateSectionCommand : public Command {
     std::string label() const override { return "Update Section"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Document* document;
     std::int32_t index;
@@ -138,6 +146,7 @@ class SetSectionActiveCommand : public Command {
     std::string label() const override { return "Set Section Active"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Document* document;
     std::int32_t index;
@@ -153,6 +162,7 @@ class DeleteSectionCommand : public Command {
     std::string label() const override { return "Delete Section"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     std::int32_t index;
@@ -169,6 +179,7 @@ class AddLightCommand : public Command {
     std::string label() const override { return "Add Light"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     Light light;
@@ -184,6 +195,7 @@ class UpdateLightCommand : public Command {
     std::string label() const override { return "Update Light"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Document* document;
     std::int32_t index;
@@ -215,6 +227,7 @@ class DeleteLightCommand : public Command {
     std::string label() const override { return "Delete Light"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     std::int32_t index;

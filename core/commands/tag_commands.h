@@ -23,6 +23,7 @@ class EnsureTagCommand : public Command {
     std::string label() const override { return "Add Tag"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !created; }
 
     Document* document;
     std::string name;
@@ -37,6 +38,7 @@ class RenameTagCommand : public Command {
     std::string label() const override { return "Rename Tag"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Document* document;
     std::int32_t index;
@@ -52,6 +54,7 @@ class DuplicateTagCommand : public Command {
     std::string label() const override { return "Duplicate Tag"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     std::int32_t source;
@@ -81,6 +84,7 @@ class DeleteTagCommand : public Command {
     std::string label() const override { return "Delete Tag"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !deleted; }
 
     enum class Which { Before, After };
     // Writes the recorded before or after layer id on every recorded face still in range.
@@ -111,6 +115,7 @@ class SetTagVisibleCommand : public Command {
     std::string label() const override;
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Document* document;
     std::int32_t index;
