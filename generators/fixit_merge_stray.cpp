@@ -3,15 +3,20 @@
 // sorted candidates up to date for the faces and edges each dissolve erased and made (found
 // through the blocks the dissolve stamped), so every merge costs the dissolve plus the changed
 // blocks, not a rebuild and rescan of the whole mesh; the order and the results are those of
-// restarting the sorted scan on a fresh index after every merge.
+// restarting the sorted scan on a fresh index after every merge. The dissolve asks for the
+// faces near the merged pair through a corner lookup kept up in the same way, so the mesh's
+// spatial index is not rebuilt after every merge.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
+#include "core/spatial/bvh.h"
 #include "generators/fixit_repair.h"
 
 namespace zelkor {
@@ -115,6 +120,142 @@ bool faces_mergeable(const Mesh& mesh, const MeshTopologyIndex& index, VertexPai
 
 namespace {
 
+// The faces with a corner in a box, for the dissolve: a box tree over the vertex positions
+// (fixed while no vertex moves; vertices added later wait in a list until it is rebuilt), a
+// count per tree node of the vertices in it that some alive face uses, so a walk skips what
+// no face reaches, and the faces using each vertex. A ring change costs its length times the
+// tree's depth; a query, the corners it finds plus the tree nodes round them.
+class CornerLookup {
+  public:
+    // The tree over the mesh's vertices as they are now; the uses stay.
+    void rebuild(const Mesh& mesh) {
+        const auto& vertices = mesh.vertices();
+        positions_.resize(vertices.size());
+        users_.resize(vertices.size());
+        std::vector<Aabb> boxes;
+        item_vertex_.clear();
+        for (std::uint64_t v = 0; v < vertices.size(); ++v) {
+            const Vec3 p = vertices[v].position();
+            positions_[v] = p;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+            Aabb box;
+            box.min = p;
+            box.max = p;
+            boxes.push_back(box);
+            item_vertex_.push_back(static_cast<std::uint32_t>(v));
+        }
+        bvh_build(tree_, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+        tree_vertices_ = vertices.size();
+        extra_.clear();
+        const auto& nodes = tree_.nodes;
+        parent_.assign(nodes.size(), kNoId);
+        leaf_of_.assign(tree_vertices_, kNoId);
+        live_.assign(nodes.size(), 0);
+        for (std::uint32_t n = 0; n < nodes.size(); ++n) {
+            if (nodes[n].count == 0) {
+                parent_[nodes[n].first] = n;
+                parent_[nodes[n].first + 1] = n;
+            } else {
+                for (std::uint32_t i = nodes[n].first; i < nodes[n].first + nodes[n].count; ++i) {
+                    leaf_of_[item_vertex_[tree_.item_order[i]]] = n;
+                }
+            }
+        }
+        for (std::uint64_t v = 0; v < tree_vertices_; ++v) {
+            if (!users_[v].empty()) count_up(static_cast<std::uint32_t>(v), 1);
+        }
+    }
+
+    // Vertices the mesh added since the tree was built, and vertices it moved (which rebuild
+    // the tree); `changed` lists ids below the mesh's vertex count.
+    void vertices_changed(const Mesh& mesh, const std::vector<std::uint32_t>& changed) {
+        const auto& vertices = mesh.vertices();
+        bool moved = false;
+        for (const std::uint32_t v : changed) {
+            const Vec3 p = vertices[v].position();
+            if (v >= positions_.size()) {
+                positions_.resize(v + 1);
+                users_.resize(v + 1);
+            } else if (std::memcmp(&positions_[v], &p, sizeof(Vec3)) == 0) {
+                continue;
+            } else if (v < tree_vertices_) {
+                moved = true;
+            }
+            positions_[v] = p;
+            if (v >= tree_vertices_ && (extra_.empty() || extra_.back() < v)) extra_.push_back(v);
+        }
+        if (moved || extra_.size() > 1024 + tree_vertices_ / 4) rebuild(mesh);
+    }
+
+    void add(std::uint32_t face, const std::vector<std::uint32_t>& distinct_ring) {
+        for (const std::uint32_t v : distinct_ring) {
+            if (v >= users_.size()) continue;
+            users_[v].push_back(face);
+            if (users_[v].size() == 1) count_up(v, 1);
+        }
+    }
+    void remove(std::uint32_t face, const std::vector<std::uint32_t>& distinct_ring) {
+        for (const std::uint32_t v : distinct_ring) {
+            if (v >= users_.size()) continue;
+            auto& list = users_[v];
+            const auto it = std::find(list.begin(), list.end(), face);
+            if (it == list.end()) continue;
+            *it = list.back();
+            list.pop_back();
+            if (list.empty()) count_up(v, -1);
+        }
+    }
+
+    // Appends the faces using a vertex inside the box (inclusive), with repeats.
+    void query(const Aabb& box, std::vector<std::uint32_t>& out) const {
+        auto take = [&](std::uint32_t v) {
+            const Vec3 p = positions_[v];
+            if (box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y &&
+                box.min.z <= p.z && p.z <= box.max.z) {
+                out.insert(out.end(), users_[v].begin(), users_[v].end());
+            }
+        };
+        std::vector<std::uint32_t> stack;
+        if (!tree_.nodes.empty()) stack.push_back(0);
+        while (!stack.empty()) {
+            const std::uint32_t n = stack.back();
+            stack.pop_back();
+            const BvhNode& node = tree_.nodes[n];
+            if (live_[n] == 0 || !boxes_overlap(box, node.box)) continue;
+            if (node.count == 0) {
+                stack.push_back(node.first);
+                stack.push_back(node.first + 1);
+                continue;
+            }
+            for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+                const std::uint32_t v = item_vertex_[tree_.item_order[i]];
+                if (!users_[v].empty()) take(v);
+            }
+        }
+        for (const std::uint32_t v : extra_) {
+            if (!users_[v].empty()) take(v);
+        }
+    }
+
+  private:
+    void count_up(std::uint32_t v, std::int64_t step) {
+        if (v >= leaf_of_.size()) return;
+        for (std::uint32_t n = leaf_of_[v]; n != kNoId; n = parent_[n]) {
+            live_[n] = static_cast<std::uint64_t>(static_cast<std::int64_t>(live_[n]) + step);
+        }
+    }
+
+    Bvh tree_;
+    std::uint64_t tree_vertices_ = 0;
+    std::vector<std::uint32_t> item_vertex_;  // tree item -> vertex
+    std::vector<std::uint32_t> parent_;
+    std::vector<std::uint32_t> leaf_of_;
+    std::vector<std::uint64_t> live_;
+    std::vector<Vec3> positions_;
+    std::vector<std::uint32_t> extra_;  // ascending, past the tree
+    std::vector<std::vector<std::uint32_t>> users_;
+};
+
 // The parts of the topology index the merge reads, by face and edge id, kept current across
 // dissolves: the ring of every valid face, the valid faces on each pair (ascending id), the
 // edge records on each pair, and the candidate pairs (two faces, not rejected, in scope) in
@@ -131,6 +272,15 @@ class MergeIndex {
         for (std::size_t p = 0; p < index.faces.size(); ++p) {
             valid_[index.faces[p]] = 1;
             ring_of_[index.faces[p]] = std::move(index.rings[p]);
+        }
+        // Every alive face has corners, valid or not.
+        corners_.rebuild(mesh);
+        std::vector<std::uint32_t> distinct;
+        for (std::uint64_t f = 0; f < mesh.faces().size(); ++f) {
+            if (!mesh.faces()[f].alive) continue;
+            if (!valid_[f]) mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring_of_[f]);
+            distinct_of(ring_of_[f], distinct);
+            corners_.add(static_cast<std::uint32_t>(f), distinct);
         }
         pair_faces_.max_load_factor(1.0f);
         pair_faces_.reserve(index.pair_faces.size());
@@ -180,9 +330,13 @@ class MergeIndex {
     }
 
     // Brings the index up to date after an edit that began at `epoch` with the given counts.
-    void refresh(std::uint32_t epoch, std::uint64_t face_count, std::uint64_t half_edge_count,
-                 std::uint64_t edge_count) {
-        std::vector<std::uint32_t> faces, edges;
+    void refresh(std::uint32_t epoch, std::uint64_t vertex_count, std::uint64_t face_count,
+                 std::uint64_t half_edge_count, std::uint64_t edge_count) {
+        std::vector<std::uint32_t> vertices, faces, edges;
+        collect_changed(mesh_.vertices(), epoch, vertex_count, [&](std::uint64_t v) {
+            vertices.push_back(static_cast<std::uint32_t>(v));
+        });
+        corners_.vertices_changed(mesh_, vertices);
         collect_changed(mesh_.faces(), epoch, face_count,
                         [&](std::uint64_t f) { faces.push_back(static_cast<std::uint32_t>(f)); });
         collect_changed(mesh_.edges(), epoch, edge_count,
@@ -205,8 +359,16 @@ class MergeIndex {
         for (const std::uint32_t e : edges) refresh_edge(e);
     }
 
+    const CornerLookup& corners() const { return corners_; }
+
   private:
     static constexpr VertexPair kNoPair{0xFFFFFFFFu, 0xFFFFFFFFu};
+
+    static void distinct_of(const std::vector<std::uint32_t>& ring,
+                            std::vector<std::uint32_t>& out) {
+        out = ring;
+        sort_unique(out);
+    }
 
     bool is_candidate(VertexPair pair) const {
         const auto it = pair_faces_.find(pair);
@@ -250,18 +412,23 @@ class MergeIndex {
         for (std::size_t i = 0; i < n; ++i) visit(VertexPair::of(ring[i], ring[(i + 1) % n]));
     }
 
+    // ring_of_ holds the ring of every alive face (empty for a dead one); the pairs list the
+    // valid ones only.
     void refresh_face(std::uint32_t f) {
         if (f >= ring_of_.size()) return;
         std::vector<std::uint32_t> ring;
+        std::vector<std::uint32_t> sorted;
         bool valid = false;
         if (mesh_.faces()[f].alive) {
             mesh_.face_vertices_into(f, ring);
-            std::vector<std::uint32_t> sorted = ring;
-            std::sort(sorted.begin(), sorted.end());
-            valid = ring.size() >= 3 &&
-                    std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+            distinct_of(ring, sorted);
+            valid = ring.size() >= 3 && sorted.size() == ring.size();
         }
-        if (valid_[f] && valid && ring == ring_of_[f]) return;
+        if (bool(valid_[f]) == valid && ring == ring_of_[f]) return;
+        std::vector<std::uint32_t> old_distinct;
+        distinct_of(ring_of_[f], old_distinct);
+        corners_.remove(f, old_distinct);
+        corners_.add(f, sorted);
         if (valid_[f]) {
             for_each_step(ring_of_[f], [&](VertexPair p) {
                 auto it = pair_faces_.find(p);
@@ -273,7 +440,6 @@ class MergeIndex {
                     put_back(p);
                 }
             });
-            ring_of_[f].clear();
             valid_[f] = 0;
         }
         if (valid) {
@@ -281,9 +447,9 @@ class MergeIndex {
                 insert_sorted(pair_faces_[p], f);
                 put_back(p);
             });
-            ring_of_[f] = std::move(ring);
             valid_[f] = 1;
         }
+        ring_of_[f] = std::move(ring);
     }
 
     void refresh_edge(std::uint32_t e) {
@@ -307,6 +473,7 @@ class MergeIndex {
     }
 
     Mesh& mesh_;
+    CornerLookup corners_;
     const FixItScope& scope_;
     const VertexPairSet& rejected_;
     std::vector<std::vector<std::uint32_t>> ring_of_;
@@ -345,12 +512,19 @@ void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts&
                 region.push_back(f);
             }
         }
+        const std::uint64_t vertex_count = mesh.vertices().size();
         const std::uint64_t face_count = mesh.faces().size();
         const std::uint64_t half_edge_count = mesh.half_edges().size();
         const std::uint64_t edge_count = mesh.edges().size();
         const std::uint32_t epoch = open_block_epoch();
+        const FacesNearBox near_box = [&](const Aabb& box, std::vector<std::uint32_t>& out) {
+            live->corners().query(box, out);
+        };
+        std::optional<FacesNearBoxScope> near_scope;
+        if (live) near_scope.emplace(mesh, near_box);
         const PlanarRegionResult result = mesh.dissolve_edges(region, pair.first, pair.second);
-        if (live) live->refresh(epoch, face_count, half_edge_count, edge_count);
+        near_scope.reset();
+        if (live) live->refresh(epoch, vertex_count, face_count, half_edge_count, edge_count);
         if (!result.ok) {
             insert_pair(rejected_pairs, pair);
             return false;

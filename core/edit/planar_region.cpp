@@ -2,9 +2,10 @@
 // replaced by the faces traced from the planar arrangement of the sides that survive; regions
 // with holes become hole-free faces joined by soft seam edges. Imprinting a face, dissolving
 // edges and cutting an outline into faces are its three entries. Cost: the coplanar vertices
-// beside the region come from the spatial index's box round the region once the mesh keeps an
-// index (else from one pass over the mesh's faces), then the arrangement of the region's
-// sides; point lookups go through a grid, so the rest follows the size of the region.
+// beside the region come from a box round the region, asked of the caller's source or of the
+// spatial index once the mesh keeps one (else from one pass over the mesh's faces), then the
+// arrangement of the region's sides; point lookups go through a grid, so the rest follows the
+// size of the region.
 #include "core/edit/planar_region.h"
 
 #include <algorithm>
@@ -156,13 +157,12 @@ struct RingRead {
     std::vector<Vec2> flat;
 };
 
-// The faces with a corner in the box round the rings' vertices (ascending ids, each once),
-// widened so that it holds every point that can lie in the plane within the tolerance of a
-// side: the rings' own distance from the plane, both tolerances and a float margin. False
-// when a coordinate is not finite (the caller then scans every face).
-bool faces_near_rings(const MeshSpatialIndex& index, const Mesh& mesh,
-                      const std::vector<RingRead>& rings, const RingRead& seed,
-                      const PlaneFrame& frame, std::vector<std::uint32_t>& out) {
+// The box round the rings' vertices, widened so that it holds every point that can lie in
+// the plane within the tolerance of a side: the rings' own distance from the plane, both
+// tolerances and a float margin. False when a coordinate is not finite (the caller then scans
+// every face).
+bool box_near_rings(const Mesh& mesh, const std::vector<RingRead>& rings, const RingRead& seed,
+                    const PlaneFrame& frame, Aabb& out) {
     Aabb box;
     float off_plane = 0.0f;
     float magnitude = 0.0f;
@@ -180,17 +180,27 @@ bool faces_near_rings(const MeshSpatialIndex& index, const Mesh& mesh,
     const float margin = off_plane + 2.0f * kPlaneTolerance + 1e-3f + magnitude * 1e-6f;
     box.min = box.min - Vec3{margin, margin, margin};
     box.max = box.max + Vec3{margin, margin, margin};
-    std::vector<FaceCorner> corners;
-    index.face_corners_in_box(box, corners);
-    out.clear();
-    out.reserve(corners.size());
-    for (const FaceCorner& c : corners) out.push_back(c.face);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    out = box;
     return true;
 }
 
+thread_local FacesNearBoxScope* t_innermost_scope = nullptr;
+
 }  // namespace
+
+FacesNearBoxScope::FacesNearBoxScope(const Mesh& mesh, const FacesNearBox& source)
+    : mesh_(&mesh), source_(&source), outer_(t_innermost_scope) {
+    t_innermost_scope = this;
+}
+
+FacesNearBoxScope::~FacesNearBoxScope() { t_innermost_scope = outer_; }
+
+const FacesNearBox* FacesNearBoxScope::find(const Mesh& mesh) {
+    for (const FacesNearBoxScope* s = t_innermost_scope; s != nullptr; s = s->outer_) {
+        if (s->mesh_ == &mesh) return s->source_;
+    }
+    return nullptr;
+}
 
 PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>& faces,
                                                std::uint32_t seed_face,
@@ -293,10 +303,26 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
                 }
             }
         };
-        std::vector<std::uint32_t> nearby;
-        if (caches_.spatial_index != nullptr &&
-            faces_near_rings(*spatial_index(), *this, rings, seed, frame, nearby)) {
-            for (std::uint32_t f : nearby) visit_face(f);
+        // Extra faces in the list add no vertex that can lie inside a side: every face using
+        // a vertex in the box is listed, so each such vertex keeps its lowest face.
+        const FacesNearBox* near_box = FacesNearBoxScope::find(*this);
+        Aabb box;
+        if ((near_box != nullptr || caches_.spatial_index != nullptr) &&
+            box_near_rings(*this, rings, seed, frame, box)) {
+            std::vector<std::uint32_t> nearby;
+            if (near_box != nullptr) {
+                (*near_box)(box, nearby);
+            } else {
+                std::vector<FaceCorner> corners;
+                spatial_index()->face_corners_in_box(box, corners);
+                nearby.reserve(corners.size());
+                for (const FaceCorner& c : corners) nearby.push_back(c.face);
+            }
+            std::sort(nearby.begin(), nearby.end());
+            nearby.erase(std::unique(nearby.begin(), nearby.end()), nearby.end());
+            for (std::uint32_t f : nearby) {
+                if (f < nf) visit_face(f);
+            }
         } else {
             for (std::uint64_t f = 0; f < nf; ++f) visit_face(static_cast<std::uint32_t>(f));
         }

@@ -169,8 +169,11 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
     const std::uint64_t ne = edges_.size();
     const std::uint64_t nv = vertices_.size();
     if (seed >= nf || !faces_[seed].alive) return {};
+    // The spatial index is brought up to date only when the walk meets a soft or seam side: a
+    // walk that stops at the seed's hard sides leaves it alone (a loop of edits asking this
+    // after each one would otherwise rebuild it every time).
     std::shared_ptr<MeshSpatialIndex> index;
-    if (nv >= 16) index = spatial_index();
+    bool index_asked = false;
     const Vec3 seed_normal = faces_[seed].normal;
     std::vector<std::uint32_t> ring;
     // The seed's plane (its normal through its first corner), taken once: the seed's ring
@@ -206,6 +209,10 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
         auto [slot, fresh] = by_vertex.try_emplace(a);
         std::vector<std::uint32_t>& out = slot->second;
         if (!fresh) return out;
+        if (!index_asked) {
+            index_asked = true;
+            if (nv >= 16) index = spatial_index();
+        }
         if (index != nullptr) {
             if (a < nv) index->faces_at_vertex(a, vertices_[a].position(), out);
             std::sort(out.begin(), out.end());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/edit/planar_region.h"
@@ -249,11 +250,16 @@ TEST(MergeCoplanarFacePairs, KeptUpIndexGivesTheRescansResults) {
         int n;
         int materials;  // blocks of 2 x 3 quads cycle through this many materials
         bool soft_row;  // the edges of the first row of quads are soft
+        // Unlinked quads of another material to the right whose corners lie half-way along
+        // the grid's right side, and a damaged face (a repeated corner) on its top side: the
+        // dissolves must find them near the merged faces and split those sides at them.
+        bool beside;
     };
     const Row rows[] = {
-        {"a 6 x 6 grid of hard-edged quads", 6, 1, false},
-        {"two materials in blocks", 6, 2, false},
-        {"three materials, the first row one soft surface", 7, 3, true},
+        {"a 6 x 6 grid of hard-edged quads", 6, 1, false, false},
+        {"two materials in blocks", 6, 2, false, false},
+        {"three materials, the first row one soft surface", 7, 3, true, false},
+        {"corners of other faces on the grid's sides", 6, 1, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -277,6 +283,20 @@ TEST(MergeCoplanarFacePairs, KeptUpIndexGivesTheRescansResults) {
                     grid.set_edge_soft(e, 1);
             }
         }
+        if (row.beside) {
+            const float n = float(row.n);
+            for (int j = 0; j < row.n - 1; ++j) {
+                const float y = float(j) + 0.5f;
+                const auto f = grid.add_ngon({grid.add_vertex({n, y, 0}), grid.add_vertex({n + 1, y, 0}),
+                                              grid.add_vertex({n + 1, y + 1, 0}),
+                                              grid.add_vertex({n, y + 1, 0})});
+                grid.set_face_material(*f, 5);
+            }
+            const std::uint32_t p = grid.add_vertex({2.5f, n, 0});
+            const std::uint32_t q = grid.add_vertex({3.0f, n + 1, 0});
+            const std::uint32_t r = grid.add_vertex({2.0f, n + 1, 0});
+            raw_face(grid, {p, q, r, q});
+        }
         Mesh by_index(grid), by_rescan(grid);
         FixItCounts counts_index, counts_rescan;
         bool changed_index = false, changed_rescan = false;
@@ -292,6 +312,20 @@ TEST(MergeCoplanarFacePairs, KeptUpIndexGivesTheRescansResults) {
         EXPECT_EQ(rejected_index, rejected_rescan);
         EXPECT_EQ(alive_rings(by_index), alive_rings(by_rescan));
         EXPECT_EQ(by_index.faces().size(), by_rescan.faces().size());
+        EXPECT_EQ(by_index.vertices().size(), by_rescan.vertices().size());
+        EXPECT_EQ(by_index.half_edges().size(), by_rescan.half_edges().size());
+        EXPECT_EQ(by_index.edges().size(), by_rescan.edges().size());
+        if (row.beside) {
+            // Every right-side corner of the quads beside sits in a ring of the merged grid.
+            std::size_t split = 0;
+            for (const auto& ring : alive_rings(by_index)) {
+                for (const std::uint32_t v : ring) {
+                    const Vec3 p = by_index.vertices()[v].position();
+                    if (p.x == float(row.n) && p.y != std::floor(p.y) && ring.size() > 4) ++split;
+                }
+            }
+            EXPECT_GT(split, 0u);
+        }
     }
 }
 

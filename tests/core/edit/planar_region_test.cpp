@@ -454,9 +454,10 @@ TEST(RebuildKernels, CoplanarVertexSplitsASideOnlyInsideItsSpan) {
     }
 }
 
-// Once a mesh keeps a spatial index, the vertices beside the region come from the index's box
-// round the region instead of a pass over every face: the rebuilt mesh must be the same, down
-// to the order in which two beside vertices at one point split a side.
+// Once a mesh keeps a spatial index (or the caller gives its own source of faces near a box),
+// the vertices beside the region come from the box round the region instead of a pass over
+// every face: the rebuilt mesh must be the same, down to the order in which two beside
+// vertices at one point split a side.
 TEST(RebuildKernels, BesideVerticesFromTheIndexGiveTheSameMeshAsTheScan) {
     struct Case {
         const char* name;
@@ -489,18 +490,44 @@ TEST(RebuildKernels, BesideVerticesFromTheIndexGiveTheSameMeshAsTheScan) {
         };
         Mesh scanned;
         Mesh indexed;
+        Mesh sourced;
         const std::vector<std::uint32_t> ids = build(scanned);
         ASSERT_EQ(build(indexed), ids);
+        ASSERT_EQ(build(sourced), ids);
         ASSERT_NE(indexed.spatial_index(), nullptr);
+        ASSERT_NE(sourced.spatial_index(), nullptr);
         const std::vector<std::uint32_t> region{ids[0], ids[1]};
+        // A caller's source may hand over more faces than the box holds, unsorted and repeated
+        // (here every face, from the last down, twice); the index is then not asked at all.
+        std::uint64_t asked = 0;
+        const FacesNearBox every_face = [&](const Aabb&, std::vector<std::uint32_t>& out) {
+            ++asked;
+            for (int round = 0; round < 2; ++round) {
+                for (auto f = static_cast<std::uint32_t>(sourced.faces().size()); f-- > 0;) {
+                    out.push_back(f);
+                }
+            }
+        };
         const PlanarRegionResult rs = scanned.dissolve_edges(region, ids[2], ids[3]);
         const PlanarRegionResult ri = indexed.dissolve_edges(region, ids[2], ids[3]);
+        PlanarRegionResult rc;
+        {
+            // The innermost scope belongs to another mesh and is passed over.
+            const FacesNearBox nothing = [](const Aabb&, std::vector<std::uint32_t>&) {};
+            const FacesNearBoxScope scope(sourced, every_face);
+            const FacesNearBoxScope other(scanned, nothing);
+            rc = sourced.dissolve_edges(region, ids[2], ids[3]);
+        }
         ASSERT_TRUE(rs.ok);
         ASSERT_TRUE(ri.ok);
+        ASSERT_TRUE(rc.ok);
+        EXPECT_EQ(asked, 1u);
         EXPECT_EQ(rs.new_faces, ri.new_faces);
+        EXPECT_EQ(rs.new_faces, rc.new_faces);
         ASSERT_EQ(rs.new_faces.size(), 1u);
         EXPECT_EQ(scanned.face_vertices(rs.new_faces[0]).size(), 11u);
         EXPECT_TRUE(testing_fixtures::same_elements(scanned, indexed));
+        EXPECT_TRUE(testing_fixtures::same_elements(scanned, sourced));
     }
 }
 
