@@ -72,7 +72,9 @@ bool write_format(int format, const std::string& path, const Mesh& flat) {
         case 3: return io::export_obj(path, y_up_copy(flat), library);
         case 4: return io::export_stl(path, flat);
         case 5: return io::export_ply(path, flat);
-        default: return export_dxf(path, flat);
+        // DXF takes the shown lines in place: the flattened copy keeps faces only, and loose
+        // edges and curves are lines to draw too.
+        default: return export_dxf_document(path, app().document);
     }
 }
 
@@ -169,7 +171,8 @@ std::string open_hint(const std::string& path, std::uint64_t) { return "Exported
 void do_export_dxf(gui::WindowId window) {
     static const QuickExport e{".dxf", {{"DXF (*.dxf)", "*.dxf"}, {"All", "*.*"}}, "Export DXF failed"};
     run_quick_export(
-        window, e, [](const std::string& path, const Mesh& flat) { return export_dxf(path, flat); }, open_hint);
+        window, e, [](const std::string& path, const Mesh&) { return export_dxf_document(path, app().document); },
+        open_hint);
 }
 
 void do_export_gltf(gui::WindowId window) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/document/document.h"
 #include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 #include "core/persist/number_text.h"
@@ -135,6 +136,22 @@ bool export_dxf_segments(const std::string& path, const DxfSegments& segments) {
     out.write(std::string_view("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
     if (!out.commit()) return false;
     return count > 0;
+}
+
+std::uint64_t DxfSegments::add_shown(const Document& doc, const Mesh* root_mesh) {
+    std::vector<VisibleMesh> items;
+    doc.collect_line_meshes(items, root_mesh);
+    std::uint64_t added = 0;
+    for (const VisibleMesh& item : items) {
+        if (item.mesh != nullptr) added += add_mesh(*item.mesh, &item.world);
+    }
+    return added;
+}
+
+bool export_dxf_document(const std::string& path, const Document& doc, const Mesh* root_mesh) {
+    DxfSegments segments;
+    segments.add_shown(doc, root_mesh);
+    return export_dxf_segments(path, segments);
 }
 
 bool export_dxf(const std::string& path, const Mesh& mesh) {

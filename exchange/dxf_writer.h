@@ -16,6 +16,7 @@
 
 namespace zelkor {
 
+class Document;
 class Mesh;
 
 // Why the mesh cannot be written as DXF, or empty when it can: a usable edge with an end at a
@@ -32,6 +33,10 @@ class DxfSegments {
     // and at finite coordinates), then the pieces of every alive curve, each point placed by
     // WORLD when given. Returns the number of new segments.
     std::uint64_t add_mesh(const Mesh& mesh, const Mat4* world = nullptr);
+    // Adds the segments of every mesh DOC shows with a line in it, each at its placement
+    // (Document::collect_line_meshes: a group of loose edges alone is taken too); ROOT_MESH,
+    // when given, stands for the root's own mesh. Returns the number of new segments.
+    std::uint64_t add_shown(const Document& doc, const Mesh* root_mesh = nullptr);
     // Adds one segment unless it has no length, is not finite or is already held.
     bool add(Vec3 a, Vec3 b);
     const std::vector<Vec3>& ends() const { return ends_; }  // a0, b0, a1, b1, ...
@@ -62,5 +67,9 @@ bool export_dxf_segments(const std::string& path, const DxfSegments& segments);
 // export_dxf_segments of the segments of MESH (DxfSegments::add_mesh); false with nothing
 // written when dxf_export_refusal gives a reason.
 bool export_dxf(const std::string& path, const Mesh& mesh);
+
+// export_dxf_segments of the lines DOC shows (DxfSegments::add_shown).
+bool export_dxf_document(const std::string& path, const Document& doc,
+                         const Mesh* root_mesh = nullptr);
 
 }  // namespace zelkor

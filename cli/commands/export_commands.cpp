@@ -190,19 +190,8 @@ int cmd_export_dxf(const std::filesystem::path& in, const std::filesystem::path&
     MaterialLibrary library;
     Mesh working;
     if (!load_model_or_default(in, doc, library, working)) return 1;
-    std::vector<VisibleMesh> items;
-    doc.collect_visible_meshes(items, &working);
     DxfSegments segments;
-    // The walk passes over a mesh with nothing but loose edges: the model's own lines are
-    // taken from the working mesh whatever else it holds.
-    const bool root_listed = std::any_of(items.begin(), items.end(),
-                                         [&](const VisibleMesh& i) { return i.mesh == &working; });
-    if (!root_listed && doc.root() != nullptr && doc.root()->visible) {
-        segments.add_mesh(working, &doc.root()->transform);
-    }
-    for (const VisibleMesh& item : items) {
-        if (item.mesh != nullptr) segments.add_mesh(*item.mesh, &item.world);
-    }
+    segments.add_shown(doc, &working);
     if (segments.size() == 0) {
         std::cerr << "No edges to export\n";
         return 1;

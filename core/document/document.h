@@ -315,12 +315,18 @@ class Document {
     Mesh& mutable_node_mesh(SceneNode* node);
     void collect_visible_meshes(std::vector<VisibleMesh>& out,
                                 const Mesh* override_root = nullptr) const;
+    // The shown meshes with any line to draw: those of collect_visible_meshes and, in tree
+    // order among them, meshes that hold nothing but loose edges (which that walk passes over).
+    void collect_line_meshes(std::vector<VisibleMesh>& out,
+                             const Mesh* override_root = nullptr) const;
     void collect_mesh_placements(std::vector<MeshPlacement>& out) const;
     void collect_hidden_meshes(std::vector<VisibleMesh>& out,
                                const Mesh* override_root = nullptr) const;
-    // The visible walk from one node with a parent transform and an inherited material.
+    // The visible walk from one node with a parent transform and an inherited material;
+    // LOOSE_EDGES lists meshes of loose edges only too.
     void walk_visible(const SceneNode* node, const Mat4& parent, const Mesh* override_root,
-                      std::vector<VisibleMesh>& out, std::int32_t inherited) const;
+                      std::vector<VisibleMesh>& out, std::int32_t inherited,
+                      bool loose_edges = false) const;
     void walk_hidden(const SceneNode* node, const Mat4& parent, const Mesh* override_root,
                      bool hidden_above, std::vector<VisibleMesh>& out) const;
     bool node_world_transform(const SceneNode* node, Mat4& out) const;

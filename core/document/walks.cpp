@@ -189,7 +189,8 @@ Mesh& Document::mutable_node_mesh(SceneNode* node) {
 }
 
 void Document::walk_visible(const SceneNode* start, const Mat4& parent, const Mesh* override_root,
-                            std::vector<VisibleMesh>& out, std::int32_t inherited) const {
+                            std::vector<VisibleMesh>& out, std::int32_t inherited,
+                            bool loose_edges) const {
     struct Frame {
         const SceneNode* node;
         Mat4 parent;
@@ -208,7 +209,8 @@ void Document::walk_visible(const SceneNode* start, const Mat4& parent, const Me
         const Mesh* mesh =
             (node == root_.get() && override_root) ? override_root : &node_mesh(node);
         const std::int32_t material = node->material >= 0 ? node->material : frame.material;
-        if (contributes(*mesh)) out.push_back({world, mesh, node, material});
+        if (contributes(*mesh) || (loose_edges && mesh->count_alive_edges() > 0))
+            out.push_back({world, mesh, node, material});
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
             stack.push_back({it->get(), world, material});
     }
@@ -243,6 +245,12 @@ void Document::collect_visible_meshes(std::vector<VisibleMesh>& out,
                                       const Mesh* override_root) const {
     out.clear();
     if (root_) walk_visible(root_.get(), Mat4{}, override_root, out, -1);
+}
+
+void Document::collect_line_meshes(std::vector<VisibleMesh>& out,
+                                   const Mesh* override_root) const {
+    out.clear();
+    if (root_) walk_visible(root_.get(), Mat4{}, override_root, out, -1, true);
 }
 
 void Document::collect_mesh_placements(std::vector<MeshPlacement>& out) const {

@@ -24,6 +24,7 @@
 #include "core/image/png.h"
 #include "core/persist/native_file.h"
 #include "exchange/dxf_reader.h"
+#include "exchange/exchange_fixtures.h"
 #include "exchange/gltf_import.h"
 #include "exchange/obj_import.h"
 #include "exchange/ply.h"
@@ -561,6 +562,22 @@ TEST_F(DocumentCommands, OneKeyExportsAndTheirFailures) {
     do_export_dxf(window_);
     EXPECT_EQ(app().status_text, "Export DXF failed");
     EXPECT_EQ(app().last_export_path, file("k.gltf"));
+}
+
+// A group holding lines alone is drawn, so the DXF takes it, at its place.
+TEST_F(DocumentCommands, DxfExportTakesAGroupOfLooseEdges) {
+    add_square();
+    SceneNode* group = app().document.create_group(app().document.root(), "Lines");
+    group->transform = Mat4::translation({0, 0, 5});
+    test::add_loose_square(app().document.mutable_node_mesh(group), 0);
+    backend_.script_file_dialog(file("lines.dxf"));
+    do_export_dxf(window_);
+    Mesh drawing;
+    ASSERT_TRUE(import_dxf(file("lines.dxf"), drawing, nullptr, nullptr));
+    ASSERT_EQ(drawing.count_alive_curves(), 8u);
+    int raised = 0;
+    for (const Curve& c : drawing.curves()) raised += c.alive && c.points[0].z == 5.0f;
+    EXPECT_EQ(raised, 4);
 }
 
 TEST_F(DocumentCommands, ExportSelectionWritesTheTargetFacesOrRefuses) {

@@ -12,9 +12,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/document/document.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "exchange/dxf_fixtures.h"
+#include "exchange/exchange_fixtures.h"
 
 namespace zelkor {
 namespace {
@@ -149,6 +151,35 @@ TEST(DxfExportTest, EachDistinctSegmentIsOneLineLooseEdgesAndCurvesIncluded) {
     EXPECT_EQ(segments.ends()[18].z, 10.0f);
     ASSERT_TRUE(export_dxf_segments(path, segments));
     EXPECT_EQ(count_lines(test::read_bytes(path)), 8u + 18u * 16u);
+}
+
+// The shown model's lines: a group holding loose edges alone is taken at its place (the
+// visible walk passes over such a mesh), a hidden group is not.
+TEST(DxfExportTest, ShownLinesTakeGroupsOfLooseEdgesAtTheirPlace) {
+    Document doc;
+    SceneNode* lines = doc.create_group(doc.root(), "Lines");
+    lines->transform = Mat4::translation({0, 0, 5});
+    test::add_loose_square(doc.mutable_node_mesh(lines), 0);
+    SceneNode* hidden = doc.create_group(doc.root(), "Hidden");
+    test::add_loose_square(doc.mutable_node_mesh(hidden), 2);
+    hidden->visible = false;
+    // The root's own mesh stands in through the override, as the console's working mesh does.
+    Mesh root;
+    test::add_loose_square(root, 1);
+
+    DxfSegments segments;
+    EXPECT_EQ(segments.add_shown(doc, &root), 8u);
+    std::vector<float> heights;
+    for (const Vec3& p : segments.ends()) heights.push_back(p.z);
+    // The root's square first (tree order), then the group's, raised by its placement.
+    EXPECT_EQ(heights, (std::vector<float>{1, 1, 1, 1, 1, 1, 1, 1, 5, 5, 5, 5, 5, 5, 5, 5}));
+    ScratchDir dir;
+    const std::string path = (dir.path() / "shown.dxf").string();
+    ASSERT_TRUE(export_dxf_document(path, doc, &root));
+    EXPECT_EQ(count_lines(test::read_bytes(path)), 8u + 8u * 16u);
+    // Without loose edges anywhere there is nothing to write.
+    Document empty;
+    EXPECT_FALSE(export_dxf_document((dir.path() / "none.dxf").string(), empty));
 }
 
 TEST(DxfExportTest, EmptyMeshWritesTheEmptySectionAndFails) {

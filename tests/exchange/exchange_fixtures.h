@@ -68,6 +68,18 @@ inline Mesh unit_square() {
     return m;
 }
 
+// A unit square of face-less edges (as the line tool leaves them) at height Z.
+inline void add_loose_square(Mesh& mesh, float z) {
+    std::uint32_t v[4];
+    for (int i = 0; i < 4; ++i) v[i] = mesh.add_vertex({float(i == 1 || i == 2), float(i >= 2), z});
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t h = mesh.append_half_edge(), t = mesh.append_half_edge();
+        mesh.half_edges().write(h).vertex = v[i];
+        mesh.half_edges().write(t).vertex = v[(i + 1) % 4];
+        mesh.make_edge(h, t);
+    }
+}
+
 // The alive vertices (id: x y z), then every alive face (id: ring ids) with its corner UVs.
 inline std::string mesh_dump(const Mesh& m) {
     std::string out;

@@ -84,4 +84,31 @@ inline std::string view_json(std::size_t offset, std::size_t length, int stride 
     return s + "}";
 }
 
+// The glTF sample of a sparse accessor: a 3 x 1 strip of two squares' worth of triangles over
+// 8 positions, whose middle top corners (5 and 6) a sparse substitution lifts to height 4.
+// Buffer views: 0 the 18 indices, 1 the positions, 2 the sparse indices, 3 the sparse values.
+struct SparseStrip {
+    GltfBin bin;
+    std::size_t sparse_indices_at = 0;  // byte offset of the sparse indices
+    std::string views;                  // the four buffer views' JSON, joined by commas
+};
+
+inline SparseStrip sparse_strip() {
+    SparseStrip s;
+    const std::size_t idx_at =
+        s.bin.add(std::vector<std::uint16_t>{0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6});
+    const std::size_t pos_at = s.bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0,
+                                                            0, 1, 0, 1, 1, 0, 2, 1, 0, 3, 1, 0});
+    s.sparse_indices_at = s.bin.add(std::vector<std::uint16_t>{5, 6});
+    const std::size_t values_at = s.bin.add(std::vector<float>{1, 4, 0, 2, 4, 0});
+    s.views = view_json(idx_at, 36) + "," + view_json(pos_at, 96) + "," +
+              view_json(s.sparse_indices_at, 4) + "," + view_json(values_at, 24);
+    return s;
+}
+
+// The "sparse" member of the strip's position accessor.
+inline constexpr const char* kSparseStripSubstitution =
+    "\"sparse\":{\"count\":2,\"indices\":{\"bufferView\":2,\"componentType\":5123},"
+    "\"values\":{\"bufferView\":3}}";
+
 }  // namespace zelkor::test

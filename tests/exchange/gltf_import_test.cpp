@@ -255,25 +255,17 @@ TEST(GltfImportAccessors, StridesOffsetsAndBoundsAreChecked) {
 // middle top corners are lifted by a sparse substitution, and a sparse accessor without a
 // buffer view (zeros, then the substitutions).
 TEST(GltfImportAccessors, SparseAccessorsSubstituteTheirElements) {
-    GltfBin bin;
-    const std::size_t idx_at =
-        bin.add(std::vector<std::uint16_t>{0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6});
-    const std::size_t pos_at = bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0,
-                                                          0, 1, 0, 1, 1, 0, 2, 1, 0, 3, 1, 0});
-    const std::size_t sparse_idx_at = bin.add(std::vector<std::uint16_t>{5, 6});
-    const std::size_t sparse_val_at = bin.add(std::vector<float>{1, 4, 0, 2, 4, 0});
+    const test::SparseStrip strip = test::sparse_strip();
+    const GltfBin& bin = strip.bin;
+    const std::size_t sparse_idx_at = strip.sparse_indices_at;
     auto asset = [&](const std::string& position_accessor) {
         return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
-               std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" +
-               test::view_json(idx_at, 36) + "," + test::view_json(pos_at, 96) + "," +
-               test::view_json(sparse_idx_at, 4) + "," + test::view_json(sparse_val_at, 24) +
+               std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" + strip.views +
                "],\"accessors\":[" + test::accessor_json(0, 5123, 18, "SCALAR") + "," +
                position_accessor +
                "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":1},\"indices\":0}]}]}";
     };
-    const std::string sparse =
-        ",\"sparse\":{\"count\":2,\"indices\":{\"bufferView\":2,\"componentType\":5123},"
-        "\"values\":{\"bufferView\":3}}}";
+    const std::string sparse = std::string(",") + test::kSparseStripSubstitution + "}";
     std::string with_view = test::accessor_json(1, 5126, 8, "VEC3");
     with_view.pop_back();
     GltfImport lifted;

@@ -311,6 +311,29 @@ TEST_F(ImportCommands, DxfWithLinesOnlyWritesNoPicture) {
     EXPECT_EQ(bmp_size("w/import_beauty.bmp"), (std::pair<std::int32_t, std::int32_t>{1280, 720}));
 }
 
+// The drawing in millimetres comes in at the same size from every release that has units as
+// from its DXF: the units are read from each release's header layout, R2013's included.
+TEST_F(ImportCommands, DwgOfEveryReleaseComesInAtItsDxfsSize) {
+    auto bbox_line = [&](const std::string& model) {
+        const test::Run s = run({"stats", "--in", model});
+        EXPECT_EQ(s.code, 0) << s.err;
+        const std::size_t at = s.out.find("bbox=");
+        return at == std::string::npos ? s.out : s.out.substr(at, s.out.find('\n', at) - at);
+    };
+    write("drawing.dxf", dwg_test::shared_drawing_dxf(4));
+    ASSERT_EQ(run({"import-dxf", "--in", "drawing.dxf", "--out", "x"}).code, 0);
+    const std::string expected = bbox_line("x/import.zelk");
+    // In metres: the drawing reaches 37 mm in x.
+    EXPECT_NE(expected.find(" max=(0.037,"), std::string::npos) << expected;
+    for (const int release : {2000, 2004, 2007, 2010, 2013, 2018}) {
+        const std::string name = "r" + std::to_string(release);
+        write(name + ".dwg", dwg_test::write_file(dwg_test::shared_drawing(release)));
+        const test::Run r = run({"import-dwg", "--in", name + ".dwg", "--out", name});
+        ASSERT_EQ(r.code, 0) << release << r.err;
+        EXPECT_EQ(bbox_line(name + "/import.zelk"), expected) << release;
+    }
+}
+
 TEST_F(ImportCommands, ImageBecomesATexturedGroundRectangle) {
     Image picture;
     ASSERT_TRUE(picture.reset(640, 480));

@@ -1,7 +1,8 @@
 # Run inside Blender: blender -b --factory-startup --python blender_probe.py -- MODE ARGS...
 #   read FILE...    imports each file into an empty scene; prints one line per file:
-#                   ZELKOR_PROBE {"file", "triangles", "min", "max", "positions"} with world
-#                   coordinates (OBJ read with Y forward and Z up, so its axes stay as written)
+#                   ZELKOR_PROBE {"file", "triangles", "area", "min", "max", "positions"} with
+#                   world coordinates (OBJ read with Y forward and Z up, so its axes stay as
+#                   written); the area is the sum over Blender's own triangles
 #   write OUT...    builds the test scene (a UV grid, two materials, nested nodes with
 #                   translation, rotation and a negative scale) and exports it to each OUT
 #                   (.obj, .gltf or .glb, chosen by the extension)
@@ -34,6 +35,7 @@ def probe(path):
     import_file(path)
     depsgraph = bpy.context.evaluated_depsgraph_get()
     triangles = 0
+    area = 0.0
     lo = [math.inf] * 3
     hi = [-math.inf] * 3
     positions = []
@@ -44,6 +46,9 @@ def probe(path):
         mesh = ev.to_mesh()
         mesh.calc_loop_triangles()
         triangles += len(mesh.loop_triangles)
+        for t in mesh.loop_triangles:
+            a, b, c = (obj.matrix_world @ mesh.vertices[i].co for i in t.vertices)
+            area += (b - a).cross(c - a).length / 2
         for v in mesh.vertices:
             w = obj.matrix_world @ v.co
             positions.append([w.x, w.y, w.z])
@@ -51,7 +56,7 @@ def probe(path):
                 lo[k] = min(lo[k], w[k])
                 hi[k] = max(hi[k], w[k])
         ev.to_mesh_clear()
-    print("ZELKOR_PROBE " + json.dumps({"file": path, "triangles": triangles, "min": lo,
+    print("ZELKOR_PROBE " + json.dumps({"file": path, "triangles": triangles, "area": area, "min": lo,
                                          "max": hi, "positions": positions}))
 
 
