@@ -10,7 +10,7 @@
 #include "app/perf_trace.h"
 #include "app/shell.h"
 #include "app/window_input.h"
-#include "grid_fixture.h"
+#include "grid_window.h"
 #include "platform/gui/headless.h"
 #include "tools/inference.h"
 
@@ -19,33 +19,7 @@ namespace {
 using namespace zelkor;
 using namespace zelkor::gui;
 
-// A window over a 1000 x 1000 quad grid, looked at from above its middle.
-struct GridWindow {
-    HeadlessBackend backend;
-    AppState app_state;
-    ShellState shell_state;
-    ScopedAppState a{app_state};
-    ScopedShellState s{shell_state};
-    WindowId window = 0;
-
-    explicit GridWindow(int width) {
-        set_perf_log_for_testing(nullptr);
-        shell_state.backend = &backend;
-        app_state.gl_enabled = false;
-        reset_input_state();
-        window = backend.create_window({kMainWindowClass, "Untitled - Zelkor", width, 900, false}, traced_window_proc);
-        *app_state.root_mesh = bench::island_quad_grid(1000, 1000);
-        app_state.orbit_target = {500.0f, 500.0f, 0.0f};
-        app_state.orbit_distance = 60.0f;
-        app_state.orbit_pitch = 0.9f;
-        update_camera_from_orbit();
-        rebuild_inference_with_index(app_state.inference, *app_state.root_mesh);
-    }
-    ~GridWindow() {
-        backend.destroy_window(window);
-        reset_input_state();
-    }
-};
+using bench::GridWindow;
 
 void BM_HoverMoveLineOnMillionFaces(benchmark::State& state) {
     GridWindow g(1440);
