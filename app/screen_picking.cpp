@@ -174,12 +174,11 @@ bool guide_at_screen(gui::Point pixel, GuideScreenHit& out) {
     // An installed override already works in the open group's coordinates.
     Mat4 transform;
     if (s.open_node && !active_camera) transform = s.document.node_world_transform_or(s.open_node, Mat4{});
-    const bool to_world = active_camera && !s.edit_frame.is_identity;
     const Camera& view = s.view_camera;
     const Vec3 forward = normalize(view.target - view.eye);
     // A guide point counts only when no shown face lies in front of it.
     auto visible = [&](Vec3 p) {
-        const Vec3 world = to_world ? s.edit_frame.world.transform_point(p) : p;
+        const Vec3 world = active_camera ? s.edit_frame.point_to_world(p) : p;
         Ray ray;
         float distance = 0.0f;
         if (view.ortho) {

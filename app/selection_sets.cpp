@@ -10,13 +10,6 @@
 
 namespace zelkor {
 
-bool curve_selectable(Mesh& mesh, std::uint64_t curve) {
-    if (curve >= mesh.curves().size()) return false;
-    const Curve& c = mesh.curves()[curve];
-    if (!c.alive || c.bound || c.points.size() < 2) return false;
-    return !c.arc || mesh.curve_edges(curve).empty();
-}
-
 SceneNode* first_selected_node(const AppState& s) {
     if (s.node_selection.empty()) return nullptr;
     SceneNode* first = s.node_selection.front();
@@ -35,7 +28,7 @@ std::vector<std::uint64_t> selected_curves(AppState& s) {
     std::vector<std::uint64_t> out;
     std::unordered_set<std::uint64_t> seen;
     for (std::uint64_t id : s.selected_curve_ids) {
-        if (!curve_selectable(mesh, id)) continue;
+        if (!mesh.curve_selectable(id)) continue;
         if (seen.insert(id).second) out.push_back(id);
     }
     return out;
@@ -108,7 +101,7 @@ float selected_curves_length(AppState& s, std::uint64_t* two_point_open) {
     std::uint64_t straight = 0;
     for (std::uint64_t id : selected_curves(s)) {
         const Curve& c = mesh.curves()[id];
-        total += curve_length(c);
+        total += c.length();
         if (!c.closed && c.points.size() == 2) ++straight;
     }
     if (two_point_open) *two_point_open = straight;

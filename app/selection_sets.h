@@ -14,10 +14,6 @@ namespace zelkor {
 
 struct AppState;
 
-// Whether curve CURVE of MESH can stand in a selection as a curve: in range, alive,
-// not bound, two points or more, and for an arc only while no mesh edge lies on it.
-bool curve_selectable(Mesh& mesh, std::uint64_t curve);
-
 // The first selected node when it is neither null nor the open group; else null.
 SceneNode* first_selected_node(const AppState& state);
 // The selected nodes without null entries and without the open group, in order

@@ -38,7 +38,7 @@ void SectionPlaneTool::on_click(ToolContext& context, const Vec3& c) {
     }
     const Vec3 q = c - n * dot(c - p0, n);
     if (context.ctrl) n = -n;
-    const Vec3 pw = context.frame.is_identity ? q : context.frame.world.transform_point(q);
+    const Vec3 pw = context.frame.point_to_world(q);
     const Vec3 nw = context.frame.direction_to_world(n);
 
     SectionPlane record;

@@ -99,7 +99,7 @@ bool edge_direction_at_point(Mesh& mesh, Vec3 point, Vec3& direction) {
 
 bool scene_edge_direction_at_point(const ToolContext& context, Vec3 point, Vec3& direction) {
     if (context.document == nullptr) return false;
-    const Vec3 world = context.frame.is_identity ? point : context.frame.world.transform_point(point);
+    const Vec3 world = context.frame.point_to_world(point);
     std::vector<VisibleMesh> entries;
     context.document->collect_visible_meshes(entries);
     for (const VisibleMesh& entry : entries) {

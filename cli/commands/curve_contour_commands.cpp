@@ -115,7 +115,7 @@ int cmd_curves(const std::filesystem::path& in) {
     for (std::size_t i = 0; i < curves.size(); ++i) {
         const Curve& c = curves[i];
         std::cout << i << "  " << (c.alive ? "alive" : "dead") << "  " << closed_word(c.closed)
-                  << "  points=" << c.points.size() << "  len=" << format_g(curve_length(c))
+                  << "  points=" << c.points.size() << "  len=" << format_g(c.length())
                   << "\n";
     }
     return 0;

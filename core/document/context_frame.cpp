@@ -41,6 +41,8 @@ Mat4 ContextFrame::apply(const Mat4& m) const { return is_identity ? m : world *
 
 Mat4 ContextFrame::to_local(const Mat4& m) const { return is_identity ? m : inverse * m; }
 
+Vec3 ContextFrame::point_to_world(Vec3 p) const { return is_identity ? p : world.transform_point(p); }
+
 Camera ContextFrame::camera_to_local(const Camera& camera) const {
     if (is_identity) return camera;
     Camera c = camera;

@@ -25,6 +25,9 @@ struct ContextFrame {
     // M (a world transform) expressed in the local frame: inverse x M; M itself for the
     // identity frame.
     Mat4 to_local(const Mat4& m) const;
+    // A point of the local frame in world coordinates (no division by w); the point
+    // itself for the identity frame.
+    Vec3 point_to_world(Vec3 p) const;
     // The camera expressed in local space (the orthographic height divided by
     // the scale; an up vector that collapses is kept as given).
     Camera camera_to_local(const Camera& camera) const;

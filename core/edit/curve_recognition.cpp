@@ -55,6 +55,13 @@ bool regular_circle(const std::vector<Vec3>& points) {
 
 }  // namespace
 
+bool Mesh::curve_selectable(std::uint64_t curve) {
+    if (curve >= curves_.size()) return false;
+    const Curve& c = curves_[curve];
+    if (!c.alive || c.bound || c.points.size() < 2) return false;
+    return !c.arc || curve_edges(curve).empty();
+}
+
 std::vector<std::uint32_t> Mesh::curve_edges(std::uint64_t curve) {
     std::vector<std::uint32_t> out;
     if (curve >= curves_.size() || !curves_[curve].alive) return out;

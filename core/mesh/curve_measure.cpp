@@ -19,12 +19,12 @@ std::vector<Vec3> Curve::polyline_points() const {
     return out;
 }
 
-float curve_length(const Curve& curve) {
-    const std::vector<Vec3>& p = curve.points;
+float Curve::length() const {
+    const std::vector<Vec3>& p = points;
     if (p.size() < 2) return 0.0f;
     float sum = 0.0f;
-    for (std::size_t i = 1; i < p.size(); ++i) sum += length(p[i] - p[i - 1]);
-    if (curve.closed) sum += length(p.front() - p.back());
+    for (std::size_t i = 1; i < p.size(); ++i) sum += zelkor::length(p[i] - p[i - 1]);
+    if (closed) sum += zelkor::length(p.front() - p.back());
     return sum;
 }
 

@@ -1,4 +1,4 @@
-// Measuring curves: the polyline length, the circle through three points, the arc and
+// Measuring curves (the polyline length is Curve::length): the circle through three points, the arc and
 // circle fits of a curve's stored points (centre, unit normal, radius, sweep, segments) and
 // the points of an arc re-divided from a measurement. Each call is linear in the points.
 #pragma once
@@ -26,9 +26,6 @@ struct CurveMeasure {
     bool ok = false;  // the other fields hold only when set
 };
 
-// The length of the polyline through the curve's points, with the segment from the last
-// point back to the first when the curve is closed; 0 for fewer than two points.
-float curve_length(const Curve& curve);
 // The centre of the circle through a, b and c; nothing for nearly collinear points.
 std::optional<Vec3> circle_through_points(Vec3 a, Vec3 b, Vec3 c);
 // The stored points as an arc (no closing point added); needs equal positive steps.

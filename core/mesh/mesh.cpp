@@ -230,6 +230,19 @@ void Mesh::reserve_like(const Mesh& o) {
     if (!o.corner_uvs_.empty()) corner_uvs_.reserve(headroom(o.corner_uvs_.size()));
 }
 
+void Mesh::swap_array_storage(Mesh& other) {
+    auto swap = [&](auto& mine, auto& theirs) {
+        if (mine.size() != theirs.size()) return;
+        if (mine.has_snapshots()) mine.preserve_blocks_from(0);
+        if (theirs.has_snapshots()) theirs.preserve_blocks_from(0);
+        if (this != &other) mine.raw_records().swap(theirs.raw_records());
+    };
+    swap(vertices_, other.vertices_);
+    swap(half_edges_, other.half_edges_);
+    swap(edges_, other.edges_);
+    swap(faces_, other.faces_);
+}
+
 void Mesh::reserve_more(std::uint64_t nv, std::uint64_t nh, std::uint64_t ne, std::uint64_t nf) {
     auto more = [](auto& arr, std::uint64_t k) {
         const std::uint64_t needed = arr.size() + k;

@@ -137,6 +137,12 @@ class Mesh {
     // Closes the ranges and records which appended ids are already dead.
     void close_marks(AppendedRanges& ranges) const;
     void reserve_like(const Mesh& other);
+    // Exchanges the storage (data, size, capacity) of the vertex, half-edge, edge and face
+    // arrays with OTHER, each only when both hold the same number of records; snapshots
+    // attached to either array first copy their blocks. No record is copied, and stamps
+    // and logs stay: the caller hands a mesh whose arrays hold the same records (copies
+    // with more room). O(1) per array without snapshots.
+    void swap_array_storage(Mesh& other);
     void reserve_more(std::uint64_t vertices, std::uint64_t half_edges, std::uint64_t edges,
                       std::uint64_t faces);
     std::uint64_t prefault_capacity(std::uint64_t byte_budget);
@@ -589,6 +595,9 @@ class Mesh {
     CurveCrossings split_curves_at_crossings(std::uint64_t curve, float tolerance);
     // Alive edges lying on consecutive point pairs of the curve, ascending (through the index).
     std::vector<std::uint32_t> curve_edges(std::uint64_t curve);
+    // Whether the curve can stand in a selection as a curve: in range, alive, not bound, two
+    // points or more, and for an arc only while no edge lies on it.
+    bool curve_selectable(std::uint64_t curve);
     // The first alive arc or closed bound curve with consecutive points at p and q.
     std::optional<std::uint64_t> find_curve_with_segment(Vec3 p, Vec3 q) const;
     // The other ends of the edges at the vertex, ascending (through the index).

@@ -110,6 +110,9 @@ struct Curve {
     bool is_closed_bound() const;
     // The points; a closed bound curve repeats its first point at the end.
     std::vector<Vec3> polyline_points() const;
+    // The length of the polyline through the points, with the segment from the last point
+    // back to the first when the curve is closed; 0 for fewer than two points.
+    float length() const;
 };
 
 // A text note; a screen text stays at (screen_x, screen_y), fractions of the viewport.

@@ -95,5 +95,24 @@ TEST(ContextFrameMapping, CamerasAndDirections) {
     EXPECT_EQ(f.direction_to_local(cam.up), (Vec3{0, 0, 0}));
 }
 
+TEST(ContextFrameMapping, PointsToTheWorld) {
+    // The identity frame hands the point back as it is, whatever the stored matrix.
+    ContextFrame id;
+    id.world.m[12] = 50.0f;
+    EXPECT_EQ(id.point_to_world({1, 2, 3}), (Vec3{1, 2, 3}));
+    // A quarter turn about z and a shift: local (1, 0, 0) lies at world (5, 1, 0).
+    const ContextFrame turned =
+        ContextFrame::from_world(Mat4::translation({5, 0, 0}) * Mat4::rotation_z(static_cast<float>(M_PI / 2)));
+    expect_near(turned.point_to_world({1, 0, 0}), {5, 1, 0});
+    expect_near(turned.point_to_world(turned.inverse.transform_point({7, 8, 9})), {7, 8, 9});
+    // No division by w: a matrix whose last row is not (0, 0, 0, 1) still maps affinely.
+    Mat4 w = Mat4::translation({1, 1, 1});
+    w.m[15] = 2.0f;
+    w.m[3] = 1.0f;
+    const ContextFrame odd = ContextFrame::from_world(w);
+    ASSERT_FALSE(odd.is_identity);
+    expect_near(odd.point_to_world({2, 0, 0}), {3, 1, 1});
+}
+
 }  // namespace
 }  // namespace zelkor

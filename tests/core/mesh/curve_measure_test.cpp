@@ -63,7 +63,7 @@ TEST(CurveLength, OpenClosedAndShortCurves) {
         Curve c;
         c.points = row.points;
         c.closed = row.closed ? 1 : 0;
-        EXPECT_FLOAT_EQ(curve_length(c), row.length) << row.points.size() << " " << row.closed;
+        EXPECT_FLOAT_EQ(c.length(), row.length) << row.points.size() << " " << row.closed;
     }
 }
 

@@ -243,3 +243,36 @@ TEST(MeshLifecycleTest, ReserveMoreAndPrefault) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+using testing_fixtures::add_unit_cube;
+
+// The edited mesh takes a roomier copy's storage: no record copied, arrays of another
+// length left alone, and a snapshot taken before keeps what it saw.
+TEST(MeshLifecycleTest, SwapArrayStorageExchangesStorageOfEqualArraysOnly) {
+    Mesh edited;
+    add_unit_cube(edited);
+    Mesh roomy(edited);
+    roomy.reserve_more(1000, 1000, 1000, 1000);
+    const Vertex* roomy_vertices = roomy.vertices().data();
+    const std::uint64_t roomy_capacity = roomy.vertices().capacity();
+    const Vertex* old_vertices = edited.vertices().data();
+    // One face more in the copy: the face arrays differ in length and stay where they are.
+    roomy.faces().push_back(roomy.faces()[0]);
+    const Face* edited_faces = edited.faces().data();
+    edited.swap_array_storage(roomy);
+    EXPECT_EQ(edited.vertices().data(), roomy_vertices);
+    EXPECT_EQ(edited.vertices().capacity(), roomy_capacity);
+    EXPECT_EQ(roomy.vertices().data(), old_vertices);
+    EXPECT_EQ(edited.faces().data(), edited_faces);
+    EXPECT_EQ(edited.faces().size() + 1, roomy.faces().size());
+    // Swapping with itself changes nothing.
+    const Vertex* now = edited.vertices().data();
+    edited.swap_array_storage(edited);
+    EXPECT_EQ(edited.vertices().data(), now);
+}
+
+}  // namespace
+}  // namespace zelkor
