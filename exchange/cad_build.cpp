@@ -141,8 +141,7 @@ const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t
                 moved.closed = p.closed;
                 moved.layer = p.layer;
                 moved.keep_as_curve = p.keep_as_curve;
-                moved.points.reserve(p.points.size());
-                for (const Vec3& v : p.points) moved.points.push_back(m.transform_point(v));
+                transform_cad_points(m, p, moved.points);
                 result.push_back(std::move(moved));
             }
         }

@@ -216,6 +216,20 @@ void make_outline_faces(Mesh& mesh, const std::vector<Vec3>& points, std::vector
 
 }  // namespace
 
+void transform_cad_points(const Mat4& transform, const CadPolyline& polyline, std::vector<Vec3>& out) {
+    const std::vector<Vec3>& in = polyline.points;
+    const std::size_t n = in.size();
+    out.clear();
+    out.reserve(n);
+    if (n == 0) return;
+    if (polyline.closed == 0 || !(transform.det3() < 0.0f)) {
+        for (const Vec3& p : in) out.push_back(transform.transform_point(p));
+        return;
+    }
+    out.push_back(transform.transform_point(in[0]));
+    for (std::size_t k = n - 1; k >= 1; --k) out.push_back(transform.transform_point(in[k]));
+}
+
 std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& polylines,
                                 const Mat4* transform) {
     std::vector<Vec3> moved;
@@ -226,9 +240,7 @@ std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& poly
     for (const CadPolyline& polyline : polylines) {
         const std::vector<Vec3>* points = &polyline.points;
         if (transform != nullptr) {
-            moved.clear();
-            moved.reserve(polyline.points.size());
-            for (const Vec3& p : polyline.points) moved.push_back(transform->transform_point(p));
+            transform_cad_points(*transform, polyline, moved);
             points = &moved;
         }
         const std::size_t n = points->size();

@@ -130,10 +130,17 @@ bool cad_unit_factor(std::int32_t code, float& metres_per_unit);
 // fewer than three points or when every fan triangle is degenerate.
 bool is_polyline_planar(const CadPolyline& polyline, float tolerance);
 
+// The polyline's points mapped through `transform` into `out` (replaced). A mirroring
+// transform (negative determinant) turns a closed outline the other way round, still from its
+// first point, so the face it makes faces the same side as the original's mirror image
+// rather than the opposite one; open polylines keep their order.
+void transform_cad_points(const Mat4& transform, const CadPolyline& polyline, std::vector<Vec3>& out);
+
 // Adds the polylines to the mesh in list order: closed planar outlines become faces (one face
 // up to 2048 points, triangles merged coplanar beyond), everything else becomes curves; faces
-// take the polyline's layer. With `transform`, every point is first mapped through it (the
-// result is that of transformed copies of the polylines). Vertices are never shared between
+// take the polyline's layer. With `transform`, every point is first mapped through it by
+// `transform_cad_points` (the result is that of transformed copies of the polylines, a
+// mirrored copy's faces facing out as the original's do). Vertices are never shared between
 // polylines. Returns the number of faces made.
 std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& polylines,
                                 const Mat4* transform = nullptr);

@@ -188,6 +188,86 @@ TEST(CadBuildTest, WithDocumentBlocksBecomeDefinitionsAndInstances) {
     EXPECT_EQ(d.inserts_placed, 2u);
 }
 
+// A unit cube as six closed outlines, each wound so its face looks out of the cube.
+std::vector<CadPolyline> cube_outlines() {
+    const Vec3 c[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                       {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const int rings[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}};
+    std::vector<CadPolyline> out;
+    for (const auto& r : rings) {
+        CadPolyline p;
+        for (int k : r) p.points.push_back(c[k]);
+        p.closed = 1;
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// Placements that mirror (and some that only turn) must leave a closed block facing out: its
+// volume stays positive, exploded into the mesh or nested inside a block made a definition.
+TEST(CadBuildTest, MirroredReferencesKeepFacesFacingOut) {
+    const struct {
+        const char* name;
+        Mat4 transform;
+        float volume;
+    } cases[] = {
+        {"plain", Mat4::translation({3, 0, 0}), 1.0f},
+        {"mirror x", Mat4::scale({-1, 1, 1}), 1.0f},
+        {"mirror y, scaled", Mat4::scale({2, -1, 1}), 2.0f},
+        {"mirror z", Mat4::scale({1, 1, -1}), 1.0f},
+        {"half turn (no mirror)", Mat4::scale({-1, -1, 1}), 1.0f},
+        {"turned and mirrored", Mat4::rotation_z(0.5f) * Mat4::scale({-3, 1, 1}), 3.0f},
+        {"mirrored through the origin", Mat4::scale({-1, -1, -1}), 1.0f},
+    };
+    for (const auto& c : cases) {
+        CadDrawing exploded;
+        exploded.blocks.push_back(block("Box", cube_outlines()));
+        exploded.inserts.push_back(reference("Box", c.transform));
+        Mesh mesh;
+        ASSERT_TRUE(build_cad_drawing(exploded, mesh, nullptr)) << c.name;
+        EXPECT_EQ(mesh.count_alive_faces(), 6u) << c.name;
+        EXPECT_NEAR(mesh.signed_volume(), c.volume, 1e-4f) << c.name;
+
+        // The same placement one level down: the outer block's definition holds the copy.
+        CadDrawing nested;
+        nested.blocks.push_back(block("Box", cube_outlines()));
+        nested.blocks.push_back(block("Outer", {}, {reference("Box", c.transform)}));
+        nested.inserts.push_back(reference("Outer"));
+        Document doc;
+        Mesh unused;
+        ASSERT_TRUE(build_cad_drawing(nested, unused, &doc)) << c.name;
+        ASSERT_EQ(doc.definitions.size(), 1u) << c.name;
+        EXPECT_NEAR(doc.definitions[0].mesh.signed_volume(), c.volume, 1e-4f) << c.name;
+    }
+}
+
+// Turning a mirrored outline round keeps its first point and its other points, curves
+// included; open polylines keep their order.
+TEST(CadBuildTest, MirroredOutlinesStartAtTheirFirstPoint) {
+    CadDrawing d;
+    CadPolyline curve = square(0, 0, 1);
+    curve.keep_as_curve = 1;
+    d.blocks.push_back(block("B", {curve, segment({0, 0, 0}, {2, 0, 0})}));
+    d.inserts.push_back(reference("B", Mat4::scale({-1, 1, 1})));
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+    ASSERT_EQ(mesh.count_alive_faces(), 1u);
+    ASSERT_EQ(mesh.curves().size(), 2u);
+    const std::vector<Vec3>& ring = mesh.curves()[0].points;
+    ASSERT_EQ(ring.size(), 4u);
+    expect_near(ring[0], {0, 0, 0});
+    expect_near(ring[1], {0, 1, 0});
+    expect_near(ring[2], {-1, 1, 0});
+    expect_near(ring[3], {-1, 0, 0});
+    expect_near(mesh.curves()[1].points[1], {-2, 0, 0});
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (mesh.faces()[f].alive) {
+            EXPECT_GT(mesh.face_normal(f).normal.z, 0.9f);
+        }
+    }
+}
+
 TEST(CadBuildTest, DefinitionIdsSearchOnUntilFree) {
     for (int taken : {1, 2, 1200}) {
         Document doc;

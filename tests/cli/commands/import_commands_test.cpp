@@ -373,7 +373,9 @@ TEST_F(ImportCommands, ImageBecomesATexturedGroundRectangle) {
         EXPECT_EQ(r.code, c.code) << test::joined(args) << r.err;
         EXPECT_EQ(r.out, c.out) << test::joined(args);
         EXPECT_EQ(r.err, c.err) << test::joined(args);
-        if (c.code != 0) EXPECT_FALSE(std::filesystem::exists(dir_ / "m")) << test::joined(args);
+        if (c.code != 0) {
+            EXPECT_FALSE(std::filesystem::exists(dir_ / "m")) << test::joined(args);
+        }
     }
     Document doc;
     MaterialLibrary lib;
@@ -665,6 +667,144 @@ TEST_F(ImportCommands, DxfReportsWhatItLeftOutAndFramesALinesOnlyDrawing) {
     ASSERT_EQ(doc.scenes.size(), 1u);
     EXPECT_FLOAT_EQ(doc.scenes[0].target.x, 105.0f);
     EXPECT_FLOAT_EQ(doc.scenes[0].target.y, 104.0f);
+}
+
+// The shared-node COLLADA text in UTF-16 with its byte-order mark, little or big end first.
+std::string utf16(const std::string& text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : text) {
+        bytes += little ? c : '\0';
+        bytes += little ? '\0' : c;
+    }
+    return bytes;
+}
+
+// Faces the saved model stores: those of its own mesh and of every definition.
+std::uint64_t stored_faces(const fs::path& dir, const std::string& model) {
+    std::uint64_t total = std::stoull(stats_faces(dir, model));
+    const test::Run defs = test::run_cli_in(dir, {"defs", "--in", model});
+    EXPECT_EQ(defs.code, 0) << defs.err;
+    for (std::size_t at = defs.out.find("  faces="); at != std::string::npos;
+         at = defs.out.find("  faces=", at + 1)) {
+        total += std::stoull(defs.out.substr(at + 8));
+    }
+    return total;
+}
+
+TEST_F(ImportCommands, ColladaInUtf16ComesInAsItsUtf8Text) {
+    write("plain.dae", shared_node_dae());
+    const test::Run plain = run({"import-dae", "--in", "plain.dae", "--out", "p"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const auto report = [](const std::string& out) { return out.substr(0, out.find("  import_s=")); };
+    for (const bool little : {true, false}) {
+        const std::string name = little ? "le.dae" : "be.dae";
+        write(name, utf16(shared_node_dae(), little));
+        const test::Run r = run({"import-dae", "--in", name, "--out", name + ".out"});
+        ASSERT_EQ(r.code, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(report(r.out), report(plain.out)) << name;
+        EXPECT_TRUE(r.out.ends_with("faces=1 defs=1 instances=2 groups=0\n")) << r.out;
+        EXPECT_EQ(stored_faces(dir_, name + ".out/import.zelk"), 1u) << name;
+    }
+}
+
+TEST_F(ImportCommands, ColladaWithDecimalCommasIsRefusedNamingTheFirstNumber) {
+    std::string text = shared_node_dae();
+    text.replace(text.find("0 0 0 1 0 0 1 1 0"), 17, "0 0 0 1,5 0 0 1,5 1,5 0");
+    for (const bool wide : {false, true}) {
+        const std::string name = wide ? "comma16.dae" : "comma.dae";
+        write(name, wide ? utf16(text, true) : text);
+        const test::Run r = run({"import-dae", "--in", name, "--out", "o"});
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_EQ(r.err, "Failed to import COLLADA \"" + name +
+                             "\": the number \"1,5\" in float_array \"\" is not a decimal number "
+                             "(a decimal comma?)\n")
+            << name;
+        EXPECT_FALSE(fs::exists(dir_ / "o")) << name;
+    }
+}
+
+TEST_F(ImportCommands, ColladaSkinnedMeshIsPlacedUnskinnedOrRefusedWithItsReason) {
+    const auto skinned = [](const std::string& bind_shape) {
+        std::string text = shared_node_dae();
+        text.replace(text.find("<library_nodes>"), 0,
+                     "<library_controllers><controller id=\"c\"><skin source=\"#g\">"
+                     "<bind_shape_matrix>" +
+                         bind_shape +
+                         "</bind_shape_matrix></skin></controller></library_controllers>");
+        const std::string placed = "<instance_node url=\"#q\"/></node><node id=\"b\"";
+        text.replace(text.find(placed), placed.size(),
+                     "<instance_controller url=\"#c\"/></node><node id=\"b\"");
+        return text;
+    };
+    // Node A places the controller (moved 3 along x), node B the plain geometry.
+    write("skin.dae", skinned("1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"));
+    const test::Run r = run({"import-dae", "--in", "skin.dae", "--out", "o"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("  placed: geometry placements=2 polygons placed=2 polygons read=1\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(" instances refused=0\n"), std::string::npos) << r.out;
+    // What the import says it stored and placed is what the saved model holds.
+    EXPECT_TRUE(r.out.ends_with("\n  faces=1 defs=1 instances=2 groups=0\n")) << r.out;
+    EXPECT_EQ(stored_faces(dir_, "o/import.zelk"), 1u);
+    const test::Run stats = run({"stats", "--in", "o/import.zelk"});
+    EXPECT_NE(stats.out.find(" world_faces=2 instances=2 "), std::string::npos) << stats.out;
+
+    // A bind shape that moves the mesh is not guessed at: the controller is refused and
+    // counted, the plain node still comes in.
+    write("moved.dae", skinned("1 0 0 0 0 1 0 0 0 0 1 5 0 0 0 1"));
+    const test::Run m = run({"import-dae", "--in", "moved.dae", "--out", "m"});
+    ASSERT_EQ(m.code, 0) << m.err;
+    EXPECT_NE(m.out.find("  placed: geometry placements=1 polygons placed=1 polygons read=1\n"),
+              std::string::npos)
+        << m.out;
+    EXPECT_NE(m.out.find(" instances refused=1\n"), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find("skinned meshes with a bind-shape matrix other than the identity are not "
+                         "placed"),
+              std::string::npos)
+        << m.out;
+}
+
+// Block Tile is a unit square drawn counter-clockwise (facing up); block Pair places it
+// twice, the second copy mirrored by an x scale of -1; the model places Pair.
+std::string mirrored_pair_dxf() {
+    const std::string square =
+        "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n20\n1\n";
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nTile\n70\n0\n10\n0\n20\n0\n30\n0\n" + square +
+           "0\nENDBLK\n0\nBLOCK\n8\n0\n2\nPair\n70\n0\n10\n0\n20\n0\n30\n0\n"
+           "0\nINSERT\n8\n0\n2\nTile\n10\n2\n20\n0\n30\n0\n"
+           "0\nINSERT\n8\n0\n2\nTile\n10\n-2\n20\n0\n30\n0\n41\n-1\n"
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nINSERT\n8\n0\n2\nPair\n10\n0\n20\n0\n30\n0\n"
+           "0\nINSERT\n8\n0\n2\nTile\n10\n0\n20\n5\n30\n0\n41\n-1\n"
+           "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(ImportCommands, MirroredDxfBlocksKeepTheirFacesFacingUp) {
+    write("pair.dxf", mirrored_pair_dxf());
+    const test::Run r = run({"import-dxf", "--in", "pair.dxf", "--out", "o"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    Document doc;
+    MaterialLibrary lib;
+    Mesh mesh;
+    ASSERT_TRUE(read_native_model_file((dir_ / "o/import.zelk").string(), doc, lib, mesh, nullptr,
+                                       true));
+    // Every face of every placed copy, in model coordinates, looks up (+z).
+    std::size_t faces = 0;
+    for (const auto& child : doc.root()->children) {
+        const ComponentDefinition* def = doc.find_definition(child->definition_id);
+        ASSERT_NE(def, nullptr) << child->definition_id;
+        Mesh placed = def->mesh;
+        placed.apply_transform(child->transform);
+        for (std::uint32_t f = 0; f < placed.faces().size(); ++f) {
+            if (!placed.faces()[f].alive) continue;
+            ++faces;
+            EXPECT_GT(placed.face_normal(f).normal.z, 0.99f) << child->name << " face " << f;
+        }
+    }
+    EXPECT_EQ(faces, 3u);
 }
 
 }  // namespace
