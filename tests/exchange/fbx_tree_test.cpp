@@ -21,15 +21,6 @@ using test::BinNode;
 using test::binary_fbx;
 using test::prop_array;
 
-std::string zlib(const std::string& data) {
-    int length = 0;
-    unsigned char* z = stbi_zlib_compress(reinterpret_cast<unsigned char*>(const_cast<char*>(data.data())),
-                                          int(data.size()), &length, 8);
-    std::string out(reinterpret_cast<char*>(z), std::size_t(length));
-    free(z);
-    return out;
-}
-
 struct Read {
     bool ok = false;
     FbxNodeList nodes;
@@ -77,8 +68,8 @@ TEST(FbxBinary, BothHeaderWidthsReadEveryPropertyType) {
                         {"Arrays",
                          {prop_array('f', 2, 0, raw_f), test::prop_doubles({0.1, 2}),
                           test::prop_ints({-1, 7}), prop_array('l', 2, 0, raw_l),
-                          prop_array('b', 3, 0, raw_b), prop_array('i', 503, 1, zlib(zipped_i)),
-                          prop_array('c', 3, 1, zlib(raw_b))},
+                          prop_array('b', 3, 0, raw_b), prop_array('i', 503, 1, test::zlib_bytes(zipped_i)),
+                          prop_array('c', 3, 1, test::zlib_bytes(raw_b))},
                          {{"Leaf", {}, {}}}}}};
     for (const std::uint32_t version : {7100u, 7400u, 7499u, 7500u, 7700u}) {
         const Read r = read_binary(binary_fbx(version, {tree, {"Second", {test::prop_i32(1)}, {}}}));
@@ -121,8 +112,8 @@ TEST(FbxBinary, DamagedRecordsClearOk) {
         return binary_fbx(7400, {{"N", {prop}, {}}});
     };
     std::string zipped(4 * 10, '\x01');
-    const std::string short_zip = zlib(zipped.substr(1));
-    const std::string bomb = zlib(std::string(100000, '\0'));
+    const std::string short_zip = test::zlib_bytes(zipped.substr(1));
+    const std::string bomb = test::zlib_bytes(std::string(100000, '\0'));
     std::string eight(8, '\0');
     std::string lying_list = binary_fbx(7400, {});
     lying_list.resize(27);
@@ -155,7 +146,7 @@ TEST(FbxBinary, DamagedRecordsClearOk) {
         {"cut inside a header", binary_fbx(7400, {n}).substr(0, 33)},
     };
     for (const auto& c : cases) EXPECT_FALSE(read_binary(c.file).ok) << c.name;
-    EXPECT_TRUE(read_binary(one(prop_array('i', 10, 1, zlib(zipped)))).ok);
+    EXPECT_TRUE(read_binary(one(prop_array('i', 10, 1, test::zlib_bytes(zipped)))).ok);
 }
 
 // Records nested so that the innermost one sits at DEPTH.
