@@ -44,6 +44,8 @@ void MirrorTool::reset() {
     face = -1;
     sel_vertices.clear();
     mirrored = false;
+    selection_state.picks.clear();
+    selection_state.ask_erase_source = nullptr;
 }
 
 bool MirrorTool::face_alive(const Mesh& mesh) const {
@@ -71,8 +73,45 @@ void MirrorTool::on_click(ToolContext& context, const Vec3& point) {
         click_face_plane(context, p);
     } else if (mode == AxisOffset) {
         click_axis_offset(context, p);
+    } else if (mode == MirrorSelection) {
+        selection_state.add_point(context, p);
+    } else if (mode == ObjectMirror) {
+        click_object_mirror(context, p);
     }
-    // Modes 2 and 3 are run by the mirror-selection toolset, which is not built yet.
+}
+
+void MirrorTool::click_object_mirror(ToolContext& context, Vec3 p) {
+    if (context.document == nullptr) return;
+    Mesh& mesh = *context.mesh;
+    const std::int32_t f = context.face_at(mesh, p);
+    if (f < 0 || std::uint64_t(f) >= mesh.faces().size()) return;
+    const Plane plane = mesh.face_normal(std::uint32_t(f));
+    if (!(length_squared(plane.normal) > 0.5f)) return;
+    MirrorSelectionSet sel = collect_mirror_selection(context.document, &mesh, selection_state.selection, nullptr);
+    if (sel.empty()) return;
+    // The face's plane is stored in the edit context's coordinates; the command takes world
+    // coordinates (normal through the inverse transpose).
+    const Mat4 frame = edit_context_world_transform(context.document, &mesh);
+    const Vec3 world_point = frame.transform_point(plane.point);
+    const Mat4 inverse = frame.inverse();
+    const Vec3 n = plane.normal;
+    const Vec3 world_normal = normalize(Vec3{inverse.m[0] * n.x + inverse.m[1] * n.y + inverse.m[2] * n.z,
+                                             inverse.m[4] * n.x + inverse.m[5] * n.y + inverse.m[6] * n.z,
+                                             inverse.m[8] * n.x + inverse.m[9] * n.y + inverse.m[10] * n.z});
+    auto command = std::make_unique<TamixMirrorCommand>(context.document, &mesh, std::move(sel), world_point,
+                                                        world_normal, frame, context.ctrl);
+    TamixMirrorCommand* made = command.get();
+    if (context.history != nullptr) {
+        context.history->execute(std::move(command));  // the history keeps it, no-op or not
+    } else {
+        command->redo();
+    }
+    tamix_results = made->inner->mirrored_nodes;
+    tamix_done = true;
+    plane_point = world_point;
+    plane_normal = world_normal;
+    mirrored = true;
+    if (context.inference != nullptr) rebuild_inference_with_index(*context.inference, mesh);
 }
 
 void MirrorTool::click_face_plane(ToolContext& context, Vec3 p) {
@@ -139,18 +178,23 @@ void MirrorTool::click_axis_offset(ToolContext& context, Vec3 p) {
     run_mirror(context, std::move(verts), false);
 }
 
-bool MirrorTool::finish(ToolContext&) {
-    // Only the mirror-selection mode finishes on Enter; that toolset is not built yet.
-    return false;
+bool MirrorTool::finish(ToolContext& context) {
+    return mode == MirrorSelection && selection_state.finish(context);
+}
+
+ToolPreview MirrorTool::preview(const ToolContext&, const Vec3& cursor) const {
+    ToolPreview out;
+    const std::vector<Vec3>& picks = selection_state.picks;
+    if (mode != MirrorSelection || picks.empty()) return out;
+    out.add_marker(picks.front(), 1);
+    out.add_polyline(picks, false);
+    out.segments.push_back({picks.back(), cursor});
+    return out;
 }
 
 std::string MirrorTool::prompt() const {
-    if (mode == MirrorSelection) return "Mirror: NO Valid Selection !";
-    if (mode == ObjectMirror) {
-        return global_axes
-                   ? "Pick edge or face or point + drag to mirror, Ctrl = Copy, Tab = Global Axes"
-                   : "Pick edge or face or point + drag to mirror, Ctrl = Copy, Tab = Object Axes";
-    }
+    if (mode == MirrorSelection) return selection_state.prompt();
+    if (mode == ObjectMirror) return tamix_mirror_prompt(global_axes);
     if (mode == FacePlane) {
         return mirrored ? "Mirror about face plane \xe2\x80\x94 click another face"
                         : "Mirror about face plane: click the face to fold across \xc2\xb7 any slope, not "

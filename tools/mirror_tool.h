@@ -1,12 +1,13 @@
 // The Mirror tool: reflects vertices of the edited mesh across a plane, by axis offset
 // (mode 0: the plane through a face's centre across the dominant axis of the click's
-// offset) or by a face's plane (mode 1). Modes 2 (mirror at picked points) and 3 (mirror
-// objects across a face) are chosen here and run by the mirror-selection toolset.
+// offset) or by a face's plane (mode 1); mirrors the held selection at one, two or three
+// picked points (mode 2) or across a clicked face's plane (mode 3).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "generators/mirror_selection.h"
 #include "tools/tool.h"
 
 namespace zelkor {
@@ -26,7 +27,10 @@ class MirrorTool : public Tool {
     void on_click(ToolContext& context, const Vec3& point) override;
     void reset() override;
     std::string prompt() const override;
-    bool is_busy() const override { return false; }
+    ToolPreview preview(const ToolContext& context, const Vec3& cursor) const override;
+    // Mode 2 while points are picked.
+    bool is_busy() const override { return mode == MirrorSelection && !selection_state.picks.empty(); }
+    // RETURN: in mode 2 the mirror at the picked point or line; false otherwise.
     bool finish(ToolContext& context);
 
     std::vector<std::uint32_t> sel_vertices;
@@ -36,9 +40,14 @@ class MirrorTool : public Tool {
     Vec3 plane_point;
     Vec3 plane_normal{0.0f, 0.0f, 1.0f};
     bool mirrored = false;
+    // Modes 2 and 3: the selection snapshot, picks and erase question.
+    MirrorSelectionState selection_state;
     bool global_axes = false;
+    bool tamix_done = false;  // mode 3: results wait to be selected (the reader clears it)
+    std::vector<SceneNode*> tamix_results;
 
   private:
+    void click_object_mirror(ToolContext& context, Vec3 p);
     void click_face_plane(ToolContext& context, Vec3 p);
     void click_axis_offset(ToolContext& context, Vec3 p);
     void run_mirror(ToolContext& context, std::vector<std::uint32_t> verts, bool reverse_faces);

@@ -246,6 +246,19 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
             if (!s.selected_vertices.empty()) t->sel_vertices = s.selected_vertices;
             t->axis_lock = locked_axis;
             t->mode = MirrorTool::mode_from_switches(in.mirror_tamix, in.mirror_face_plane, in.mirror_axis_offset);
+            if (t->mode == MirrorTool::MirrorSelection || t->mode == MirrorTool::ObjectMirror) {
+                MirrorSelectionSet& held = t->selection_state.selection;
+                for (SceneNode* node : s.node_selection) {
+                    if (node != s.open_node) held.nodes.push_back(node);
+                }
+                held.faces = target_faces();
+                held.curves = s.selected_curve_ids;
+            }
+            if (t->mode == MirrorTool::MirrorSelection) {
+                // The erase question answers no until the window has its Yes/No box.
+                t->selection_state.ask_erase_source = nullptr;
+                t->selection_state.activate(&s.document, s.tool_context.mesh);
+            }
             break;
         }
         case kToolSplitEdge: static_cast<SplitEdgeTool*>(tool.get())->last_edge = -1; break;

@@ -72,6 +72,7 @@
 #include "tools/arc_tools.h"
 #include "tools/edit_tools.h"
 #include "tools/freehand_tool.h"
+#include "tools/mirror_tool.h"
 #include "tools/move_tool.h"
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"
@@ -171,6 +172,16 @@ void enter_key() {
         return;
     }
     const std::uint64_t stamp = s.history.stamp();
+    if (s.active_tool_kind == kToolMirror && s.active_tool) {
+        // The Mirror tool's RETURN mirrors at the picked point or line.
+        auto& mirror = static_cast<MirrorTool&>(*s.active_tool);
+        if (mirror.finish(s.tool_context)) {
+            if (s.tool_context.mesh) rebuild_inference_with_index(s.inference, *s.tool_context.mesh);
+            note_history_change(stamp);
+            s.status_text = mirror.prompt();
+            return;
+        }
+    }
     commit_typed_value();
     note_history_change(stamp);
 }

@@ -127,6 +127,26 @@ TEST_F(ToolSwitching, LeavingMirrorResetsItsModeFlags) {
     EXPECT_EQ(static_cast<MirrorTool&>(*state_.active_tool).mode, MirrorTool::MirrorSelection);
 }
 
+TEST_F(ToolSwitching, MirrorAtAPickedPointCopiesTheSelectedGroupInOneUndoableStep) {
+    SceneNode* g = state_.document.create_group(state_.document.root(), "g");
+    g->transform = Mat4::translation({3, 0, 0});
+    state_.node_selection = {g};
+    activate_tool(kToolMirror);
+    auto& tool = static_cast<MirrorTool&>(*state_.active_tool);
+    ASSERT_EQ(tool.mode, MirrorTool::MirrorSelection);
+    EXPECT_EQ(tool.prompt(), "Mirror:  Pick First Point");
+    press(600, 500);
+    release(600, 500);
+    EXPECT_TRUE(tool.is_busy());
+    tap(VK_RETURN);
+    ASSERT_EQ(state_.document.root()->children.size(), 2u);
+    EXPECT_FALSE(tool.is_busy());
+    EXPECT_EQ(state_.document.root()->children[1]->name, "g");
+    command(1006);  // Undo
+    EXPECT_EQ(state_.document.root()->children.size(), 1u);
+    EXPECT_EQ(state_.document.root()->children[0].get(), g);
+}
+
 TEST_F(ToolSwitching, AToolChosenWhileWalkingEndsTheWalk) {
     input_state().walk_mode = true;
     activate_tool(kToolLine);
