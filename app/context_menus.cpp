@@ -6,7 +6,7 @@
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
 #include "app/divodavu_start.h"
-#include "app/jpp_tool_state.h"
+#include "generators/jpp_modes.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
 #include "app/shell_messages.h"

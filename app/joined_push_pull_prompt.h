@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jpp_tool_state.h"
+#include "generators/jpp_modes.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {

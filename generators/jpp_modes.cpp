@@ -1,4 +1,4 @@
-#include "app/jpp_tool_state.h"
+#include "generators/jpp_modes.h"
 
 #include <algorithm>
 #include <cctype>
