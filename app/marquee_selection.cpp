@@ -8,6 +8,7 @@
 #include "app/interactive_ops.h"
 #include "app/selection_ops.h"
 #include "app/view_frame.h"
+#include "core/document/element_selection.h"
 #include "core/geometry/polygon2d.h"
 #include "core/view/camera.h"
 #include "tools/select_tool.h"
@@ -90,41 +91,18 @@ MarqueeResult query(AppState& s, const Rect& rect, bool crossing, FaceTest face_
     return out;
 }
 
-template <typename T>
-std::vector<T> combine(std::vector<T> current, std::vector<T> result, bool shift, bool ctrl) {
-    std::sort(current.begin(), current.end());
-    current.erase(std::unique(current.begin(), current.end()), current.end());
-    std::sort(result.begin(), result.end());
-    result.erase(std::unique(result.begin(), result.end()), result.end());
-    std::vector<T> out;
-    if (shift && ctrl)
-        std::set_difference(current.begin(), current.end(), result.begin(), result.end(), std::back_inserter(out));
-    else if (shift)
-        std::set_symmetric_difference(current.begin(), current.end(), result.begin(), result.end(),
-                                      std::back_inserter(out));
-    else
-        std::set_union(current.begin(), current.end(), result.begin(), result.end(), std::back_inserter(out));
-    return out;
-}
-
 }  // namespace
 
 void apply_marquee_nodes(AppState& s, const std::vector<SceneNode*>& nodes, bool shift, bool ctrl) {
-    auto& list = s.node_selection;
+    NodeList& list = s.node_selection;
     if (!shift && !ctrl) list.clear();
     for (SceneNode* n : nodes) {
-        if (!n) continue;
-        const auto it = std::find(list.begin(), list.end(), n);
-        if (shift && ctrl) {
-            if (it != list.end()) list.erase(it);
-        } else if (shift) {
-            if (it != list.end())
-                list.erase(it);
-            else
-                list.push_back(n);
-        } else if (it == list.end()) {
-            list.push_back(n);
-        }
+        if (shift && ctrl)
+            remove_node(list, n);
+        else if (shift)
+            toggle_node(list, n);
+        else
+            add_node_unique(list, n);
     }
 }
 
@@ -135,10 +113,21 @@ void apply_marquee_elements(AppState& s, MarqueeResult result, bool shift, bool 
         select->set_selection(std::move(result.faces), std::move(result.edges));
         s.selected_curve_ids = std::move(result.curves);
     } else {
-        std::vector<std::uint32_t> faces = combine(select->faces, std::move(result.faces), shift, ctrl);
-        std::vector<std::uint32_t> edges = combine(select->edges, std::move(result.edges), shift, ctrl);
-        s.selected_curve_ids = combine(s.selected_curve_ids, std::move(result.curves), shift, ctrl);
-        select->set_selection(std::move(faces), std::move(edges));
+        ElementSelection picked = ElementSelection::from_faces(result.faces);
+        picked.edges = std::move(result.edges);
+        picked.curves = std::move(result.curves);
+        ElementSelection current;
+        current.faces = select->faces;
+        current.edges = select->edges;
+        current.curves = s.selected_curve_ids;
+        if (shift && ctrl)
+            current.subtract(picked);
+        else if (shift)
+            current.toggle(picked);
+        else
+            current.add(picked);
+        s.selected_curve_ids = std::move(current.curves);
+        select->set_selection(std::move(current.faces), std::move(current.edges));
     }
     sync_selection_from_select_tool(s);
     s.status_text = selection_summary_text(s);

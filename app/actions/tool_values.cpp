@@ -72,17 +72,6 @@ bool typed_text_pending() {
     }
 }
 
-void ElementSelection::normalise() {
-    const auto tidy = [](auto& list) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    };
-    tidy(faces);
-    tidy(edges);
-    tidy(vertices);
-    tidy(nodes);
-}
-
 ElementSelection current_element_selection() {
     AppState& s = app();
     ElementSelection selection;
@@ -90,7 +79,7 @@ ElementSelection current_element_selection() {
     const auto& edges = s.root_mesh->edges();
     for (std::uint32_t e : s.selected_edges)
         if (e < edges.size() && edges[e].alive) selection.edges.push_back(e);
-    selection.normalise();
+    selection.normalize();
     return selection;
 }
 

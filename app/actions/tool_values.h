@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/document/element_selection.h"
+
 namespace zelkor {
 
-struct SceneNode;
 
 // A Push/Pull face drag as it started: the face, the press point in viewport pixels and how
 // far the face can be pushed into its solid before it comes out on the other side (0: none).
@@ -33,16 +34,7 @@ float typed_soften_angle();
 // active tool's own.
 bool typed_text_pending();
 
-// Faces, edges, vertices and nodes that a command acts on; normalised lists are sorted and
-// hold each id once.
-struct ElementSelection {
-    std::vector<std::uint32_t> faces;
-    std::vector<std::uint32_t> edges;
-    std::vector<std::uint32_t> vertices;
-    std::vector<SceneNode*> nodes;
-    void normalise();
-};
-// The target faces and the selected edges that are still alive in the root mesh.
+// The target faces and the selected edges that are still alive in the root mesh, normalised.
 ElementSelection current_element_selection();
 
 }  // namespace zelkor

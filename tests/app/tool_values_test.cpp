@@ -99,7 +99,7 @@ TEST_F(ToolValues, PendingTextAndTheElementSelection) {
     EXPECT_EQ(sel.faces, (std::vector<std::uint32_t>{faces[0], faces[2]}));
     EXPECT_EQ(sel.edges, std::vector<std::uint32_t>{0});
     EXPECT_TRUE(sel.vertices.empty());
-    EXPECT_TRUE(sel.nodes.empty());
+    EXPECT_TRUE(sel.curves.empty());
 }
 
 }  // namespace
