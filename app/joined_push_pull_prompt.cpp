@@ -46,8 +46,6 @@ std::string jpp_prompt_status() {
     return j.state.prompt(j.last);
 }
 
-const char* jpp_vcb_label(std::int32_t mode) { return mode == 2 ? "Offset ; seg" : "Offset"; }
-
 bool commit_jpp(const JppParams& params, const std::vector<std::uint32_t>&) {
     // The toolset's undoable push is not part of this program yet.
     app().status_text = std::string(jpp_mode(params.mode).code) + ": the push-pull engine is not available yet";

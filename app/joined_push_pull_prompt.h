@@ -32,8 +32,6 @@ void begin_joined_push_pull(std::int32_t mode);
 void show_jpp_quick_launcher(gui::WindowId window);
 // The prompt's status text.
 std::string jpp_prompt_status();
-// The measurement box's label and proposed value while the prompt is open.
-const char* jpp_vcb_label(std::int32_t mode);
 
 // Runs one push on FACES (the toolset's command; not built yet: reports so and returns
 // false, nothing changed).

@@ -1,8 +1,8 @@
-// The Joined Push Pull tool state the main window keeps while its prompt is open: the
-// mode, the faces of the last push (or the faces targeted when the prompt opened), the
-// repeat arm, and the parameters remembered between pushes. Only what the window's
-// prompt needs is here: the modes' texts, the state's steps and its status text; the
-// typed grammar, the engine and its undoable command are the toolset's.
+// Joined Push Pull before anything is pushed: the seven modes and their texts, the
+// parameters of one run and those remembered between runs, the typed-value grammar of the
+// measurement box and the tool state the window keeps while its prompt is open. The console
+// reads its --value text with the same grammar. Everything here is O(1) or linear in the
+// typed text.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,9 +15,14 @@ namespace zelkor {
 
 struct JppMode {
     std::int32_t number;
-    const char* menu_label;
-    const char* code;
-    const char* name;
+    const char* suffix;
+    const char* menu_label;  // the menus
+    const char* title;
+    const char* tooltip;
+    const char* code;  // opens every prompt, status and refusal text
+    const char* name;  // the undo label and what the console prints
+    const char* icon;
+    char hotkey;
 };
 
 // The mode's row; a number outside 0..6 gives Joint (1).
@@ -32,7 +37,7 @@ struct JppParams {
     std::int32_t mode = 1;
     double offset = 0.1;
     std::int32_t segments = 6;
-    Vec3 vector{1.0f, 0.0f, 0.0f};
+    Vec3 vector{1.0f, 0.0f, 0.0f};  // Vector mode's push direction
 };
 
 // What the last run used, remembered between runs.
@@ -70,18 +75,38 @@ struct JppToolState {
     // A click on empty space: runs the remembered (or default) offset when unarmed, with
     // faces and a non-zero offset; Thicken's click ends the prompt. Disarms.
     JppEmptyClick click_empty_space(const JppLastParams& last);
+    // The parameters a repeat would use (what the preview draws).
+    JppParams preview_params(const JppLastParams& last) const;
     // The offset a repeat would use: the last one, else the mode's default.
     double repeat_offset(const JppLastParams& last) const;
     // The status-line prompt.
     std::string prompt(const JppLastParams& last) const;
+    // The measurement box's value while nothing is typed.
+    std::string measurement_text(const JppLastParams& last) const;
 };
 
 // Millimetres for a model in metres (a bare 20 means 20 mm), else the model's unit.
 LengthUnit jpp_default_unit(LengthUnit model_unit);
+
+// What one typed text holds: an offset in metres and, in Round mode, a segment count.
+struct JppTypedText {
+    bool has_offset = false;
+    double offset = 0.0;
+    bool has_segments = false;
+    std::int32_t segments = 0;
+};
+// Splits at ";" (a "," reads as the decimal point), skips parts with an inner blank, reads
+// Round's "<1-4 digits>s" parts as segment counts; a later value replaces an earlier one.
+JppTypedText parse_jpp_text(const std::string& text, bool round, LengthUnit default_unit);
 // One typed length ("-20", "10cm", "3\"", "2ft") in metres; false when it does not read.
+// Independent of the C locale.
 bool parse_jpp_length(const std::string& part, LengthUnit default_unit, double& metres);
 
 // The status text of a mode with the text of the offset a repeat would use.
 std::string jpp_status_text(std::int32_t mode, const std::string& offset_text);
+// The measurement box's label: "Offset ; seg" for Round, else "Offset".
+const char* jpp_vcb_label(std::int32_t mode);
+// The offset in millimetres (display precision), and for Round " ; <segments>s".
+std::string jpp_measurement_text(std::int32_t mode, double offset, std::int32_t segments);
 
 }  // namespace zelkor
