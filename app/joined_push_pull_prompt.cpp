@@ -1,6 +1,7 @@
 #include "app/joined_push_pull_prompt.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
@@ -8,6 +9,11 @@
 #include "app/shell_messages.h"
 #include "app/typed_value.h"
 #include "app/window_input.h"
+#include "app/interactive_ops.h"
+#include "app/run_command.h"
+#include "generators/jpp_command.h"
+#include "tools/inference.h"
+#include "tools/select_tool.h"
 
 namespace zelkor {
 
@@ -46,10 +52,45 @@ std::string jpp_prompt_status() {
     return j.state.prompt(j.last);
 }
 
-bool commit_jpp(const JppParams& params, const std::vector<std::uint32_t>&) {
-    // The toolset's undoable push is not part of this program yet.
-    app().status_text = std::string(jpp_mode(params.mode).code) + ": the push-pull engine is not available yet";
-    return false;
+namespace {
+
+// Drops the selected faces that are out of range or dead, in order, in the window's list and
+// the Select tool's; a dead primary face gives way to the first face left, else -1.
+void drop_dead_selected_faces(AppState& s, const Mesh& mesh) {
+    const auto dead = [&](std::uint32_t f) { return f >= mesh.faces().size() || !mesh.faces()[f].alive; };
+    const auto fix_primary = [&](std::int32_t& primary, const std::vector<std::uint32_t>& faces) {
+        if (primary < 0 || dead(static_cast<std::uint32_t>(primary)))
+            primary = faces.empty() ? -1 : static_cast<std::int32_t>(faces.front());
+    };
+    std::erase_if(s.selected_faces, dead);
+    fix_primary(s.primary_face, s.selected_faces);
+    if (auto* select = dynamic_cast<SelectTool*>(s.active_tool.get())) {
+        std::erase_if(select->faces, dead);
+        fix_primary(select->primary_face, select->faces);
+    }
+}
+
+}  // namespace
+
+bool commit_jpp(const JppParams& params, const std::vector<std::uint32_t>& faces) {
+    AppState& s = app();
+    Mesh& mesh = active_mesh(s);
+    auto command = std::make_unique<JppCommand>(&mesh, faces, params);
+    const JppCommand* run = command.get();
+    if (!run_command(s, std::move(command))) return false;  // it threw: the status says so
+    if (!run->result.ok) {
+        s.status_text = std::string(jpp_mode(params.mode).code) + ": " + run->result.message;
+        return false;
+    }
+    JppSession& j = jpp_session();
+    j.state.faces = faces;
+    j.state.remember(params, j.last);
+    j.commit_stamp = s.history.stamp();
+    drop_dead_selected_faces(s, mesh);
+    rebuild_inference_with_index(s.inference, mesh);
+    s.scene_dirty = true;
+    update_modal_prompt_status();
+    return true;
 }
 
 bool run_joined_push_pull(const JppEmptyClick& request) {

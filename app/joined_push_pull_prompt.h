@@ -1,7 +1,6 @@
 // The Joined Push Pull prompt of the main window (typed prompt kind 26): opening it in a
 // mode, the click on empty space that pushes the faces again or ends the prompt, and Esc.
-// The push itself is the toolset's command; until it exists a run reports that it is
-// not available and changes nothing.
+// Each push is one undoable command through the history.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -33,8 +32,9 @@ void show_jpp_quick_launcher(gui::WindowId window);
 // The prompt's status text.
 std::string jpp_prompt_status();
 
-// Runs one push on FACES (the toolset's command; not built yet: reports so and returns
-// false, nothing changed).
+// Runs one push on FACES in the edited mesh through the history. On success the faces and
+// parameters are remembered, the repeat armed, dead faces leave the selection and the
+// prompt is refreshed; on failure the status names the mode's code and the reason.
 bool commit_jpp(const JppParams& params, const std::vector<std::uint32_t>& faces);
 // Applies a click's request to the session's faces; false when nothing ran.
 bool run_joined_push_pull(const JppEmptyClick& request);

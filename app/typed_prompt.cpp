@@ -16,6 +16,7 @@
 #include "core/mesh/mesh.h"
 #include "core/view/tool_preview.h"
 #include "generators/deform.h"
+#include "generators/jpp_command.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 
@@ -185,6 +186,15 @@ ToolPreview modal_prompt_preview() {
                 return refused;
             }
             return preview_deform(active_mesh(s), selected_or_all_faces(s), spec);
+        }
+        case kJppPromptKind: {
+            // What a click in empty space would push; nothing while a push may be amended.
+            const JppSession& j = jpp_session();
+            if (j.state.armed) return {};
+            const JppParams params = j.state.preview_params(j.last);
+            const std::vector<std::uint32_t> faces = target_faces();
+            if (faces.empty() || std::fabs(params.offset) < 1e-9) return {};
+            return jpp_preview(active_mesh(s), faces, params);
         }
         default: return {};
     }

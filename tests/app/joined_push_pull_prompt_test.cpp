@@ -1,6 +1,8 @@
 // The Joined Push Pull prompt: opening it from its commands, the click on empty space with the Select tool, and Esc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/chrome_services.h"
 #include "app/joined_push_pull_prompt.h"
 #include "app/run_command.h"
@@ -67,14 +69,15 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
         bool faces;
         int kind_after;
         std::string status;  // empty: the prompt's own text
+        std::uint64_t history;
     };
     const Case cases[] = {
-        // Joint with faces runs; the push itself is not available here and says so.
-        {1, true, kJppPromptKind, "JOINT: the push-pull engine is not available yet"},
-        // Round has no offset to repeat: nothing runs, the prompt is rewritten.
-        {2, true, kJppPromptKind, ""},
+        // Joint with faces pushes them by its default offset; the click spends the repeat.
+        {1, true, kJppPromptKind, "", 1},
+        // Round has no default offset, but the Joint push's is remembered: it runs too.
+        {2, true, kJppPromptKind, "", 2},
         // Thicken's click ends the prompt; with nothing to push the shortcuts come back.
-        {0, false, 0, kShortcutSummary},
+        {0, false, 0, kShortcutSummary, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -88,8 +91,18 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
         EXPECT_EQ(state_.status_text, c.status.empty() ? jpp_prompt_status() : c.status);
         EXPECT_EQ(jpp_session().state.faces, c.faces ? std::vector<std::uint32_t>{top} : std::vector<std::uint32_t>{});
         EXPECT_FALSE(input_state().marquee_active);
-        EXPECT_EQ(state_.history.size(), 0u);
+        EXPECT_FALSE(jpp_session().state.armed);
+        EXPECT_EQ(state_.history.size(), c.history);
     }
+    EXPECT_EQ(state_.history.command_at(0)->label(), "Joined Push Pull");
+    EXPECT_EQ(state_.history.command_at(1)->label(), "Round Push Pull");
+    // With nothing remembered, Round has no offset to repeat: the click runs nothing.
+    reset_jpp_session();
+    begin_joined_push_pull(2);
+    state_.selected_faces = {top};
+    click(5, 5);
+    EXPECT_EQ(state_.history.size(), 2u);
+    EXPECT_EQ(prompt_kind(), kJppPromptKind);
 }
 
 TEST_F(JppPrompt, ClicksOnTheModelOrWithAnotherToolAreNotThePrompts) {
@@ -126,13 +139,68 @@ TEST_F(JppPrompt, EnterPushesTheTypedOffsetOrSaysWhatIsMissing) {
     for (char c : std::string("abc")) send(WM_CHAR, static_cast<unsigned char>(c));
     tap(VK_RETURN);
     EXPECT_TRUE(state_.status_text.empty());
-    // With faces: the push runs (here: reports that it is not available) and nothing changes.
-    state_.selected_faces = {state_.root_mesh->alive_faces().front()};
+    // With faces: the top of the box (z 2) goes up by the typed millimetres.
+    const std::uint32_t top = state_.root_mesh->alive_faces()[1];
+    state_.selected_faces = {top};
+    const auto top_z = [&] {
+        float z = 0.0f;
+        for (std::uint32_t f : state_.root_mesh->alive_faces()) z = std::max(z, state_.root_mesh->face_center(f).z);
+        return z;
+    };
+    for (char c : std::string("500")) send(WM_CHAR, static_cast<unsigned char>(c));
+    tap(VK_RETURN);
+    EXPECT_EQ(state_.status_text,
+              "JOINT: Modify parameters applicable to generated geometry or Select faces or click in empty space to exit");
+    EXPECT_EQ(state_.history.size(), 1u);
+    EXPECT_EQ(prompt_kind(), kJppPromptKind);
+    EXPECT_NEAR(top_z(), 2.5f, 1e-5f);
+    EXPECT_EQ(jpp_session().state.faces, std::vector<std::uint32_t>{top});
+    EXPECT_TRUE(jpp_session().last.has_offset);
+    // A second value replaces the push: still one history entry.
+    for (char c : std::string("200")) send(WM_CHAR, static_cast<unsigned char>(c));
+    tap(VK_RETURN);
+    EXPECT_EQ(state_.history.size(), 1u);
+    EXPECT_EQ(state_.history.index(), 1u);
+    EXPECT_NEAR(top_z(), 2.2f, 1e-5f);
+    // Esc takes it back; the prompt stays for another value.
+    tap(VK_ESCAPE);
+    EXPECT_EQ(state_.history.index(), 0u);
+    EXPECT_NEAR(top_z(), 2.0f, 1e-5f);
+    EXPECT_EQ(prompt_kind(), kJppPromptKind);
+    // A refusal names the mode and the engine's reason, and the history keeps no entry.
+    state_.selected_faces = {4294967295u};
     for (char c : std::string("20")) send(WM_CHAR, static_cast<unsigned char>(c));
     tap(VK_RETURN);
-    EXPECT_EQ(state_.status_text, "JOINT: the push-pull engine is not available yet");
-    EXPECT_EQ(state_.history.size(), 0u);
-    EXPECT_EQ(prompt_kind(), kJppPromptKind);
+    EXPECT_EQ(state_.status_text, "JOINT: no face to push-pull");
+    EXPECT_EQ(state_.history.index(), 0u);
+}
+
+TEST_F(JppPrompt, APushDropsDeadFacesFromTheSelection) {
+    // Two squares sharing an edge, away from the box: pushed alone in Normal mode, one of
+    // them cannot slide (its neighbour faces the same way), so it is extruded and its base,
+    // which belonged to a larger surface, is erased.
+    Mesh& mesh = *state_.root_mesh;
+    std::vector<std::uint32_t> v;
+    for (Vec3 p : {Vec3{5, 0, 0}, Vec3{6, 0, 0}, Vec3{7, 0, 0}, Vec3{5, 1, 0}, Vec3{6, 1, 0}, Vec3{7, 1, 0}})
+        v.push_back(mesh.add_vertex(p));
+    const std::uint32_t pushed = *mesh.add_quad(v[0], v[1], v[4], v[3]);
+    mesh.add_quad(v[1], v[2], v[5], v[4]);
+    mesh.link_shared_edges();
+    activate_tool(kToolSelect);
+    const std::uint32_t top = mesh.alive_faces()[1];
+    state_.selected_faces = {pushed, top};
+    state_.primary_face = static_cast<std::int32_t>(pushed);
+    JppParams p;
+    p.mode = 4;
+    p.offset = 0.3;
+    ASSERT_TRUE(commit_jpp(p, {pushed}));
+    EXPECT_FALSE(mesh.faces()[pushed].alive);
+    EXPECT_EQ(state_.selected_faces, std::vector<std::uint32_t>{top});
+    EXPECT_EQ(state_.primary_face, static_cast<std::int32_t>(top));
+    EXPECT_TRUE(jpp_session().state.armed);
+    EXPECT_EQ(jpp_session().state.faces, std::vector<std::uint32_t>{pushed});
+    EXPECT_EQ(jpp_session().commit_stamp, state_.history.stamp());
+    EXPECT_EQ(state_.history.command_at(state_.history.index() - 1)->label(), "Normal Push Pull");
 }
 
 TEST_F(JppPrompt, EscClearsTheTextThenTakesTheLastPushBackThenCloses) {
