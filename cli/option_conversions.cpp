@@ -13,4 +13,17 @@ PanelBox PanelBoxOptions::to_panel_box() const {
     return box;
 }
 
+NestSheet SheetSpec::to_nest_sheet() const {
+    NestSheet sheet;
+    sheet.width = width;
+    sheet.height = height;
+    sheet.thickness = thickness;
+    sheet.material = material;
+    sheet.edge_trim = trim;
+    sheet.saw_kerf = kerf;
+    sheet.grained = grained;
+    sheet.finished_faces = faces;
+    return sheet;
+}
+
 }  // namespace zelkor

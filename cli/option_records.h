@@ -17,6 +17,7 @@
 #include "generators/facade_screen.h"  // FacadeScreenSpec: one record for flags and the builder
 #include "generators/flat_roof.h"  // the roof records: one each for flags and builders
 #include "generators/joinery.h"  // the joint records: one record for flags and cuts
+#include "generators/nesting.h"  // NestSheet: the sheet flags fill it
 #include "generators/panel_box.h"
 #include "generators/pitched_roof.h"
 #include "generators/railing.h"  // RailingSpec: one record for flags and the builder
@@ -123,6 +124,8 @@ struct SheetSpec {
     float kerf = 0.0032f;
     bool grained = true;
     std::uint8_t faces = 1;
+
+    NestSheet to_nest_sheet() const;
 };
 
 struct RenameSpec {

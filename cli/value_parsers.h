@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/math/vec.h"
+#include "generators/nesting.h"
 
 namespace zelkor {
 
@@ -67,17 +68,6 @@ int refuse_panel_axis(std::string_view flag, std::ostream& err);
 int refuse_board_side(std::string_view flag, std::ostream& err);
 
 // ---- Cut lists --------------------------------------------------------------
-struct CutListPart {
-    std::string name;
-    float width = 0.0f;
-    float height = 0.0f;
-    float thickness = 0.0f;
-    std::string material;
-    std::uint8_t grain = 0;           // 0 none, 1 along_width, 2 along_height
-    std::uint8_t finished_faces = 0;  // 0..255
-    std::int32_t quantity = 0;
-};
-
 // The largest quantity one cut-list row may ask for.
 inline constexpr std::int64_t kMaxCutListQuantity = 100000;
 
