@@ -1,6 +1,6 @@
-// Modelling results against outside programs: admesh checks the shells that thicken, round
-// and chamfer build and a boolean union (written as ASCII STL: every edge paired, none backwards,
-// the expected volume), and scipy's cKDTree gives the reference weld map of a random paste.
+// Modelling results against outside programs: admesh checks the shells that thicken, round,
+// chamfer, a boolean union and a Joined Push Pull build (written as ASCII STL: every edge paired,
+// none backwards, the expected volume), and scipy's cKDTree gives the reference weld map of a random paste.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -14,6 +14,7 @@
 #include "core/commands/thicken_commands.h"
 #include "core/mesh/mesh.h"
 #include "exchange/peers/peer_tools.h"
+#include "generators/joined_push_pull.h"
 #include "tests/core/edit/edit_fixtures.h"
 #include "tests/core/mesh/query_fixtures.h"
 
@@ -108,6 +109,20 @@ TEST(ModellingPeers, AdmeshAcceptsTheShells) {
              SolidBooleanCommand(&m, std::move(other), 0).redo();
          },
          2.0 - 0.125},
+        {"joined push pull",
+         [](Mesh& m) {
+             // Two coplanar squares sharing an edge, pushed up together: one closed box.
+             std::uint32_t v[6];
+             for (int i = 0; i < 6; ++i) v[i] = m.add_vertex({float(i % 3), float(i / 3), 0.0f});
+             const std::uint32_t a = *m.add_quad(v[0], v[1], v[4], v[3]);
+             const std::uint32_t b = *m.add_quad(v[1], v[2], v[5], v[4]);
+             m.link_shared_edges();
+             JppParams p;
+             p.mode = 1;
+             p.offset = 0.1;
+             joined_push_pull(m, {a, b}, p);
+         },
+         0.2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
