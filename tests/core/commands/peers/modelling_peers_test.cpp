@@ -1,6 +1,7 @@
 // Modelling results against outside programs: admesh checks the shells that thicken, round,
-// chamfer, a boolean union and a Joined Push Pull build (written as ASCII STL: every edge paired,
-// none backwards, the expected volume), and scipy's cKDTree gives the reference weld map of a random paste.
+// chamfer, a boolean union, a Joined Push Pull and Face Maker (a cube's twelve lines) build
+// (written as ASCII STL: every edge paired, none backwards, the expected volume), and scipy's
+// cKDTree gives the reference weld map of a random paste.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -14,6 +15,7 @@
 #include "core/commands/thicken_commands.h"
 #include "core/mesh/mesh.h"
 #include "exchange/peers/peer_tools.h"
+#include "generators/face_maker.h"
 #include "generators/joined_push_pull.h"
 #include "tests/core/edit/edit_fixtures.h"
 #include "tests/core/mesh/query_fixtures.h"
@@ -123,6 +125,18 @@ TEST(ModellingPeers, AdmeshAcceptsTheShells) {
              joined_push_pull(m, {a, b}, p);
          },
          0.2},
+        {"face maker",
+         [](Mesh& m) {
+             // Twelve loose lines along a unit cube's edges: six faces, one closed shell.
+             const Vec3 c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+             const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                       {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+             std::vector<std::uint64_t> curves;
+             for (const auto& e : edges) curves.push_back(m.add_curve({c[e[0]], c[e[1]]}, false));
+             FaceMakerCommand(&m, std::move(curves)).redo();
+         },
+         1.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
