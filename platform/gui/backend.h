@@ -12,22 +12,9 @@
 #include <vector>
 
 #include "platform/gui/messages.h"
+#include "platform/gui/paint_surface.h"
 
 namespace zelkor::gui {
-
-struct Point {
-    int x = 0;
-    int y = 0;
-};
-
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-};
 
 // A window procedure: every message of a window goes through it.
 using WindowProc = std::function<LRESULT(WindowId, std::uint32_t, WPARAM, LPARAM)>;
@@ -38,12 +25,6 @@ struct WindowSpec {
     int width = 0;   // outer size in device pixels
     int height = 0;
     bool visible = false;
-};
-
-struct FontDesc {
-    std::string family = "Sans";
-    double size_px = 12.0;  // pixel height at 96 DPI
-    int weight = 400;       // 400 regular, 600 semibold, 700 bold
 };
 
 struct MenuItem {
@@ -69,25 +50,6 @@ struct FileDialogSpec {
 };
 
 enum class StockCursor { Arrow, Cross, UpArrow };
-
-// The painting surface of one WM_PAINT (cairo/pango in the real backend).
-class PaintSurface {
-  public:
-    virtual ~PaintSurface() = default;
-    virtual int width() const = 0;
-    virtual int height() const = 0;
-    // Colours are 0xRRGGBB.
-    virtual void fill_rect(const Rect& rect, std::uint32_t rgb) = 0;
-    // Draws UTF-8 text in the rectangle, left aligned and vertically centred,
-    // clipped to the rectangle.
-    virtual void draw_text(const Rect& rect, const std::string& text, const FontDesc& font,
-                           std::uint32_t rgb) = 0;
-    // Draws WIDTH x HEIGHT pixels of 32 bits (blue, green, red, unused) with its top-left
-    // corner at (x, y), clipped to the surface; BOTTOM_UP when the first row is the lowest
-    // (a GL read-back).
-    virtual void draw_image(int x, int y, const std::uint8_t* bgrx, int width, int height,
-                            bool bottom_up) = 0;
-};
 
 class Backend {
   public:

@@ -100,61 +100,6 @@ LPARAM point_lparam(double x, double y) {
     return make_lparam(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
 }
 
-class CairoSurface : public PaintSurface {
-  public:
-    CairoSurface(cairo_t* cr, int w, int h) : cr_(cr), w_(w), h_(h) {}
-    int width() const override { return w_; }
-    int height() const override { return h_; }
-    void fill_rect(const Rect& r, std::uint32_t rgb) override {
-        cairo_set_source_rgb(cr_, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-        cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
-        cairo_fill(cr_);
-    }
-    void draw_image(int x, int y, const std::uint8_t* bgrx, int w, int h, bool bottom_up) override {
-        if (!bgrx || w <= 0 || h <= 0) return;
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
-        if (stride != w * 4) return;
-        // The surface only borrows the rows; it is finished before this returns.
-        cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<unsigned char*>(bgrx),
-                                                                     CAIRO_FORMAT_RGB24, w, h, stride);
-        cairo_save(cr_);
-        cairo_rectangle(cr_, x, y, w, h);
-        cairo_clip(cr_);
-        if (bottom_up) {
-            cairo_translate(cr_, x, y + h);
-            cairo_scale(cr_, 1, -1);
-        } else {
-            cairo_translate(cr_, x, y);
-        }
-        cairo_set_source_surface(cr_, image, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-        cairo_paint(cr_);
-        cairo_restore(cr_);
-        cairo_surface_finish(image);
-        cairo_surface_destroy(image);
-    }
-    void draw_text(const Rect& r, const std::string& text, const FontDesc& font, std::uint32_t rgb) override {
-        cairo_save(cr_);
-        cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
-        cairo_clip(cr_);
-        PangoLayout* layout = pango_cairo_create_layout(cr_);
-        pango_layout_set_font_description(layout, pango_font(font).get());
-        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-        pango_layout_set_single_paragraph_mode(layout, TRUE);
-        int tw = 0, th = 0;
-        pango_layout_get_pixel_size(layout, &tw, &th);
-        cairo_set_source_rgb(cr_, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-        cairo_move_to(cr_, r.left, r.top + (r.height() - th) / 2.0);
-        pango_cairo_show_layout(cr_, layout);
-        g_object_unref(layout);
-        cairo_restore(cr_);
-    }
-
-  private:
-    cairo_t* cr_;
-    int w_, h_;
-};
-
 class GtkBackend;
 
 struct GtkWin {
@@ -741,7 +686,7 @@ void GtkBackend::update_window(WindowId window) {
 }
 
 void GtkBackend::paint_into(GtkWin& w, cairo_t* cr, int width, int height) {
-    CairoSurface surface(cr, width, height);
+    PaintSurface surface(cr, width, height);
     PaintSurface* saved = painting_;
     const WindowId saved_window = painting_window_;
     painting_ = &surface;

@@ -1,6 +1,6 @@
-// Headless backend: windows and the queue in memory, a test-driven clock, and a
-// paint surface that fills an RGBA buffer (text is recorded, not drawn) so the
-// window image can still be written as a PNG.
+// Headless backend: windows and the queue in memory, a test-driven clock, and the
+// shared painter over an image per paint (text runs are drawn and recorded), so the
+// window image can be written as a PNG.
 #include "platform/gui/headless.h"
 
 #include <algorithm>
@@ -29,53 +29,31 @@ struct HeadlessBackend::Window {
     bool destroying = false;
 };
 
-class HeadlessBackend::Surface : public PaintSurface {
+// The window's image: the shared painter over a kept image, with every fill, copy and text
+// run logged.
+class HeadlessBackend::Surface : public ImagePaintSurface {
   public:
-    Surface(HeadlessBackend& owner, int w, int h)
-        : owner_(owner), w_(std::max(w, 0)), h_(std::max(h, 0)),
-          pixels_(static_cast<std::size_t>(w_) * h_ * 4, 0) {}
-    int width() const override { return w_; }
-    int height() const override { return h_; }
+    Surface(HeadlessBackend& owner, int w, int h) : ImagePaintSurface(w, h), owner_(owner) {}
     void fill_rect(const Rect& r, std::uint32_t rgb) override {
         owner_.log("fill_rect " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                    std::to_string(r.right) + "," + std::to_string(r.bottom));
-        for (int y = std::max(r.top, 0); y < std::min(r.bottom, h_); ++y)
-            for (int x = std::max(r.left, 0); x < std::min(r.right, w_); ++x) {
-                auto* p = &pixels_[(static_cast<std::size_t>(y) * w_ + x) * 4];
-                p[0] = (rgb >> 16) & 0xFF;
-                p[1] = (rgb >> 8) & 0xFF;
-                p[2] = rgb & 0xFF;
-                p[3] = 0xFF;
-            }
-    }
-    void draw_text(const Rect&, const std::string& text, const FontDesc&, std::uint32_t) override {
-        owner_.log("draw_text " + text.substr(0, 200));
+        ImagePaintSurface::fill_rect(r, rgb);
     }
     void draw_image(int x0, int y0, const std::uint8_t* bgrx, int w, int h, bool bottom_up) override {
         owner_.log("draw_image " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(w) + "x" +
                    std::to_string(h));
-        if (!bgrx || w <= 0 || h <= 0) return;
-        for (int row = 0; row < h; ++row) {
-            const int y = y0 + row;
-            if (y < 0 || y >= h_) continue;
-            const std::uint8_t* src = bgrx + static_cast<std::size_t>(bottom_up ? h - 1 - row : row) * w * 4;
-            for (int col = 0; col < w; ++col) {
-                const int x = x0 + col;
-                if (x < 0 || x >= w_) continue;
-                auto* p = &pixels_[(static_cast<std::size_t>(y) * w_ + x) * 4];
-                p[0] = src[col * 4 + 2];
-                p[1] = src[col * 4 + 1];
-                p[2] = src[col * 4];
-                p[3] = 0xFF;
-            }
-        }
+        ImagePaintSurface::draw_image(x0, y0, bgrx, w, h, bottom_up);
     }
-    const std::vector<unsigned char>& pixels() const { return pixels_; }
+    using ImagePaintSurface::draw_image;
+    using ImagePaintSurface::fill_rect;
+
+  protected:
+    void on_text_run(std::string_view text, const Rect& r) override {
+        owner_.record_text_run(text, r);
+    }
 
   private:
     HeadlessBackend& owner_;
-    int w_, h_;
-    std::vector<unsigned char> pixels_;
 };
 
 HeadlessBackend::HeadlessBackend() = default;
@@ -91,6 +69,21 @@ HeadlessBackend::~HeadlessBackend() {
         if (q.owned) q.owned();
 }
 
+void HeadlessBackend::record_text_run(std::string_view text, const Rect& r) {
+    std::string line = "draw_text ";
+    line.append(text.substr(0, 200));
+    line += " @" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+            std::to_string(r.bottom);
+    log(std::move(line));
+    std::lock_guard lock(mutex_);
+    text_runs_.push_back({std::string(text), r});
+}
+
+std::vector<HeadlessBackend::TextRun> HeadlessBackend::text_runs() const {
+    std::lock_guard lock(mutex_);
+    return text_runs_;
+}
+
 void HeadlessBackend::log(std::string line) {
     std::lock_guard lock(mutex_);
     log_.push_back(std::move(line));
@@ -104,6 +97,7 @@ std::vector<std::string> HeadlessBackend::calls() const {
 void HeadlessBackend::clear_calls() {
     std::lock_guard lock(mutex_);
     log_.clear();
+    text_runs_.clear();
 }
 
 bool HeadlessBackend::called(const std::string& prefix) const {
@@ -423,12 +417,13 @@ bool HeadlessBackend::write_window_png(WindowId window, const std::string& path,
     Surface surface(*this, w->width, w->height);
     paint_into(window, surface);
     std::string png;
+    const std::vector<std::uint8_t> rgba = surface.rgba();
     stbi_write_png_to_func(
         [](void* ctx, void* data, int size) {
             static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
                                                    static_cast<std::size_t>(size));
         },
-        &png, surface.width(), surface.height(), 4, surface.pixels().data(), surface.width() * 4);
+        &png, surface.width(), surface.height(), 4, rgba.data(), surface.width() * 4);
     auto r = platform::write_file_atomic(path, png);
     if (!r) {
         if (error) *error = r.error;

@@ -5,6 +5,7 @@
 #pragma once
 #include <deque>
 #include <map>
+#include <string_view>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,6 +71,13 @@ class HeadlessBackend : public Backend {
     // Simulates a resize of the client area (WM_SIZE).
     void resize_client(WindowId window, int width, int height);
     std::string last_png_path() const { return last_png_; }
+    // Every text run painted since the last clear_calls, with the rectangle its layout
+    // covers in client pixels (also logged as "draw_text TEXT @left,top,right,bottom").
+    struct TextRun {
+        std::string text;
+        Rect rect;
+    };
+    std::vector<TextRun> text_runs() const;
     // Runs the watcher of FD as if data had arrived; false when none watches it.
     bool fire_fd(int fd);
 
@@ -140,6 +148,7 @@ class HeadlessBackend : public Backend {
     class Surface;
 
     void log(std::string line);
+    void record_text_run(std::string_view text, const Rect& rect);
     bool dispatch_one();
     void paint(WindowId window);
     void paint_into(WindowId window, Surface& surface);
@@ -173,6 +182,7 @@ class HeadlessBackend : public Backend {
     Surface* painting_ = nullptr;
     WindowId painting_window_ = 0;
     std::string last_png_;
+    std::vector<TextRun> text_runs_;
     std::map<int, std::function<void()>> fd_watchers_;
     std::map<WindowId, Rect> gl_children_;
 };

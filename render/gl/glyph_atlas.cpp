@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/foundation/utf16_text.h"
+#include "platform/gui/pango_font.h"
 
 namespace zelkor {
 
@@ -93,12 +94,7 @@ struct GlyphAtlas::Impl {
         if (!font_map) return false;
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(font_map), 96.0);
         context = pango_font_map_create_context(font_map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
+        gui::configure_text_context(context);
         layout = pango_layout_new(context);
         return layout != nullptr;
     }
