@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/find_show.h"
+#include "app/hud/hud_frame.h"
 #include "app/gui_services.h"
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
@@ -156,13 +157,18 @@ void paint_main_window(gui::WindowId window) {
 
     surface->fill_rect({0, 0, w, h}, 0xF0F0F0);
     surface->fill_rect({vx, vy, vx + s.view_width, vy + s.view_height}, 0xE9EDF2);
+    // A navigation drag: a middle-button drag, or a left drag while a navigation mode owns it.
+    const bool view_moving = s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None);
     if (!gl) {
         draw_cpu_raster(*surface, vx, vy);
     } else if (!s.direct_present_active && s.readback_valid && !s.readback_pixels.empty()) {
         surface->draw_image(vx, vy, s.readback_pixels.data(), s.readback_width, s.readback_height, true);
     }
     pf.stamps[2] = pf.stamps[3] = perf_clock_ms();
-    if (gl && s.direct_present_active) record_overlays(window);
+    if (gl && s.direct_present_active)
+        draw_gpu_overlays(view_moving);
+    else
+        draw_cpu_overlays(*surface, vx, vy, s.view_width, s.view_height, view_moving, ui_overlay_font());
     pf.stamps[4] = perf_clock_ms();
 
     // The direct frame goes out before the chrome without pacing, after it with pacing, so
@@ -183,18 +189,6 @@ void paint_main_window(gui::WindowId window) {
         pf.present_ms += perf_clock_ms() - t;
     }
     pf.stamps[7] = perf_clock_ms();
-}
-
-void record_overlays(gui::WindowId) {
-    AppState& s = app();
-    PerfTrace& trace = perf_trace();
-    trace.overlay_timing = perf_log_file() != nullptr;
-    trace.overlay_span_count = 0;
-    const double start = perf_clock_ms();
-    overlay_canvas().begin_frame(view_projection(s.view_camera, s.view_width, s.view_height), s.view_width,
-                                 s.view_height);
-    trace.paint.overlay_record_ms = perf_clock_ms() - start;
-    trace_slow_overlays(perf_log_file(), trace.paint.overlay_record_ms);
 }
 
 void update_viewport_size(gui::WindowId window) {

@@ -25,9 +25,6 @@ std::int32_t toolbar_area_height();
 // The paint of the main window: the 3-D view (GPU frame, read-back pixels or CPU raster),
 // the chrome and the status line, and the direct present before or after the chrome.
 void paint_main_window(gui::WindowId window);
-// Records the viewport overlays of one paint into the overlay canvas (begun with the current
-// camera's view-projection for the viewport size); the chrome's painters queue nothing yet.
-void record_overlays(gui::WindowId window);
 // The view drawn by the CPU ray-caster at (x, y) of the surface.
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y);
 // The current view rendered by the CPU ray-caster at WIDTH x HEIGHT into RGBA

@@ -1,4 +1,5 @@
 #include "app/perf_trace.h"
+#include "app/hud/hud_frame.h"
 
 #include <fcntl.h>
 
@@ -215,17 +216,16 @@ void write_startup_line(double idle_ms) {
     std::fflush(f);
 }
 
-void trace_slow_overlays(std::FILE* file, double total_ms) {
-    PerfTrace& t = perf_trace();
-    if (!file || total_ms < 4.0 || t.overlay_span_count <= 0) return;
-    const int n = std::min(t.overlay_span_count, 40);
-    int order[40];
+void log_slow_overlay(std::FILE* file, double total_ms) {
+    const HudStageTiming& t = hud_stage_timing();
+    if (!file || total_ms < 4.0 || t.count <= 0) return;
+    const int n = std::min(t.count, HudStageTiming::kMaxEntries);
+    int order[HudStageTiming::kMaxEntries];
     std::iota(order, order + n, 0);
-    std::stable_sort(order, order + n,
-                     [&](int a, int b) { return t.overlay_spans[a].ms > t.overlay_spans[b].ms; });
+    std::stable_sort(order, order + n, [&](int a, int b) { return t.times[a] > t.times[b]; });
     std::fprintf(file, "%.3f ovslow %.2f tool %d |", perf_clock_ms(), total_ms, tool_kind());
     for (int i = 0; i < std::min(n, 3); ++i)
-        std::fprintf(file, " %s %.2f", t.overlay_spans[order[i]].name, t.overlay_spans[order[i]].ms);
+        std::fprintf(file, " %s %.2f", t.labels[order[i]] ? t.labels[order[i]] : "", t.times[order[i]]);
     std::fprintf(file, "\n");
 }
 

@@ -46,11 +46,6 @@ struct PaintFigures {
     double ensure_ms = 0;
 };
 
-struct OverlaySpan {
-    const char* name = "";
-    double ms = 0;
-};
-
 // Process-wide trace state (UI thread).
 struct PerfTrace {
     std::string phase_line;
@@ -60,9 +55,6 @@ struct PerfTrace {
     std::uint64_t last_input_tick = 0;
     StartupTimes startup;
     PaintFigures paint;
-    bool overlay_timing = false;
-    OverlaySpan overlay_spans[40];
-    int overlay_span_count = 0;
 };
 PerfTrace& perf_trace();
 
@@ -89,8 +81,9 @@ gui::LRESULT traced_dispatch(gui::Backend& backend,
 
 // The start-up line, once, at the first idle moment after the first paint.
 void write_startup_line(double idle_ms);
-// The slow-overlay line (4 ms or more), the three slowest painters first.
-void trace_slow_overlays(std::FILE* file, double total_ms);
+// The slow-overlay line (4 ms or more), the three slowest HUD stages of the last pass
+// first.
+void log_slow_overlay(std::FILE* file, double total_ms);
 
 // Test hooks: use FILE as the trace file (null: trace off) and CLOCK as the
 // performance clock (null: the steady clock); the tick source of input times.

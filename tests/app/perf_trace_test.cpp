@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/perf_trace.h"
+#include "app/hud/hud_frame.h"
 #include "core/foundation/background.h"
 #include "platform/gui/headless.h"
 #include "shell_fixture.h"
@@ -180,16 +181,22 @@ TEST_F(Trace, WithTheTraceOffMessagesPassStraightThrough) {
 }
 
 TEST_F(Trace, SlowOverlayLinesListTheThreeSlowest) {
-    PerfTrace& t = perf_trace();
+    HudStageTiming& t = hud_stage_timing();
     const char* names[] = {"a", "b", "c", "d", "e"};
     const double ms[] = {0.5, 2.0, 1.0, 3.0, 0.25};
-    for (int i = 0; i < 5; ++i) t.overlay_spans[i] = {names[i], ms[i]};
-    t.overlay_span_count = 5;
-    trace_slow_overlays(file_, 3.99);
+    for (int i = 0; i < 5; ++i) {
+        t.labels[i] = names[i];
+        t.times[i] = ms[i];
+    }
+    t.count = 5;
+    log_slow_overlay(file_, 3.99);
     EXPECT_EQ(text(), "");
-    trace_slow_overlays(file_, 4.0);
+    log_slow_overlay(file_, 4.0);
     EXPECT_EQ(text(), "1000.000 ovslow 4.00 tool 0 | d 3.00 b 2.00 c 1.00\n");
-    trace_slow_overlays(nullptr, 9.0);
+    log_slow_overlay(nullptr, 9.0);
+    t.count = 0;
+    log_slow_overlay(file_, 9.0);  // nothing timed: no line
+    EXPECT_EQ(text(), "1000.000 ovslow 4.00 tool 0 | d 3.00 b 2.00 c 1.00\n");
 }
 
 TEST_F(Trace, TheStartupLinePrintsMinusOneForPointsNeverReached) {

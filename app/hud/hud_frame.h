@@ -1,0 +1,43 @@
+// The frame of the heads-up display: the per-pass stage timing table, the switches the
+// pass reads, and the two passes of the window (on the overlay canvas after a GPU frame;
+// on the painting surface over a CPU frame). The table is filled without allocating.
+#pragma once
+#include <cstdint>
+
+#include "app/hud/gdi_overlay.h"
+#include "platform/gui/paint_surface.h"
+
+namespace zelkor {
+
+// One entry per stage that ran in the last pass, while the performance log was open.
+struct HudStageTiming {
+    static constexpr int kMaxEntries = 40;
+    std::int32_t count = 0;
+    const char* labels[kMaxEntries] = {};
+    double times[kMaxEntries] = {};
+};
+HudStageTiming& hud_stage_timing();
+
+// Whether the next pass times its stages (set by the canvas pass to whether the
+// performance log is open).
+extern bool hud_perf_enabled;
+// The model counter rows at the bottom of the viewport (the View menu's toggle).
+extern bool model_counters_shown;
+
+// The device context's font of the UI message font at the current scale.
+GdiFont ui_overlay_font();
+
+// The canvas pass after a GPU frame: begins the canvas's frame, runs the HUD on it and
+// writes the slow-pass line when the log is open. Text is measured on one pango context
+// kept for the process.
+void draw_gpu_overlays(bool interacting);
+
+// The device-context pass over a CPU frame already on SURFACE at (X, Y), WIDTH x HEIGHT,
+// with FONT selected: the stages' coordinates are viewport pixels, clipped to the viewport.
+void draw_cpu_overlays(gui::PaintSurface& surface, int x, int y, int width, int height, bool interacting,
+                       const GdiFont& font);
+
+// The text measurer of both passes.
+const gui::TextMeasurer& overlay_measure_context();
+
+}  // namespace zelkor
