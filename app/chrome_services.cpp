@@ -29,8 +29,6 @@ const char* const kShortcutSummary =
     "P Push/Pull · M Move · Q Rotate · S Scale · E Erase · T Tape · B Paint · Space Select · "
     "Ctrl+Z Undo · Ctrl+Y Redo · Ctrl+S Save · Ctrl+O Open";
 
-std::vector<gui::MenuItem> create_menu_bar() { return {}; }
-
 std::int32_t toolbar_area_height() { return toolbar_band_height() + scene_tab_band_height(); }
 
 namespace {
@@ -214,10 +212,6 @@ void hide_toolbar_tooltip(gui::WindowId window) {
 }
 
 std::u16string toolbar_command_tooltip(std::int32_t) { return {}; }
-
-void update_edit_menu_labels(std::uint64_t) {}
-
-void update_recent_files_menu(std::uint64_t) {}
 
 void end_shift_lock(gui::WindowId window) {
     if (!shell().shift_lock_held) return;

@@ -19,7 +19,6 @@ namespace zelkor {
 // One line of about the shortcuts, shown in the status line at start.
 extern const char* const kShortcutSummary;
 
-std::vector<gui::MenuItem> create_menu_bar();
 // Height of the toolbar area (no toolbars yet: 0).
 std::int32_t toolbar_area_height();
 // The paint of the main window: the 3-D view (GPU frame, read-back pixels or CPU raster),
@@ -37,10 +36,6 @@ void hide_toolbar_tooltip(gui::WindowId window);
 // The tooltip text of a toolbar command id; empty when the id has none (no command
 // toolbar yet: always empty).
 std::u16string toolbar_command_tooltip(std::int32_t id);
-// The Edit menu's Undo and Redo labels and the File menu's recent files, refreshed before
-// MENU opens (the menu bar has no such items yet: nothing to do).
-void update_edit_menu_labels(std::uint64_t menu);
-void update_recent_files_menu(std::uint64_t menu);
 // Ends the inference lock that holding Shift took (nothing when Shift took none) and, with a
 // window (not 0), repaints it.
 void end_shift_lock(gui::WindowId window);

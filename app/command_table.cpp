@@ -147,7 +147,7 @@ constexpr Row kRows[] = {
     {1940, 1941, "do_number_parts", "true|false"},
     {1942, 1942, "do_isolate", ""},
     {1943, 1944, "begin_modal_prompt", "15|16"},
-    {1960, 1963, "do_set_workspace", "hwnd, 0|hwnd, 1|hwnd, 2|hwnd, 3"},
+    {1960, 1963, "set_workspace", "hwnd, 0|hwnd, 1|hwnd, 2|hwnd, 3"},
     {1980, 1982, "begin_modal_prompt", "21|22|23"},
     {1983, 1984, "do_shape_bend", "0|1"},
     {1985, 1985, "do_import", "hwnd"},

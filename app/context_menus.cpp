@@ -6,6 +6,7 @@
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
 #include "app/divodavu_start.h"
+#include "app/menu_bar.h"
 #include "generators/jpp_modes.h"
 #include "app/settings_store.h"
 #include "app/shell.h"

@@ -9,6 +9,7 @@
 #include "app/document_files.h"
 #include "app/document_import.h"
 #include "app/handler_groups.h"
+#include "app/menu_bar.h"
 #include "app/settings_store.h"
 
 namespace zelkor {
@@ -24,24 +25,16 @@ void show_about_box(gui::WindowId window) {
     backend().message_box(window, about_box_text(app().gpu_viewport), "About Zelkor", gui::MB_OK | gui::MB_ICONINFORMATION);
 }
 
-std::string workspace_menu_note(int kind) {
-    switch (kind) {
-        case 1: return "Panel moved to Window ▸ Panel Menu";
-        case 2: return "Site moved to Window ▸ Site Menu";
-        case 3: return "Site and Panel moved to Window ▸ Site Menu / Panel Menu";
-        default: return "every menu is on the bar";
-    }
-}
-
-void do_set_workspace(gui::WindowId window, int kind) {
+void set_workspace(gui::WindowId window, std::int32_t kind) {
     AppState& s = app();
     const Workspace previous = s.workspace;
-    s.workspace = static_cast<Workspace>(kind >= 0 && kind <= 3 ? kind : 0);
-    backend().set_menu_bar(window, create_menu_bar());
-    const int k = static_cast<int>(s.workspace);
-    const char* name = k == 1 ? "Architecture" : k == 2 ? "Interior / Furniture" : k == 3 ? "General Modelling"
-                                                                                          : "All Tools";
-    s.status_text = std::string("Workspace: ") + name + " — " + workspace_menu_note(k);
+    s.workspace = static_cast<Workspace>(kind);
+    if (!backend().set_menu_bar(window, create_menu_bar())) {
+        s.workspace = previous;
+        s.status_text = "Workspace unchanged — the menu bar could not be rebuilt";
+        return;
+    }
+    s.status_text = std::string("Workspace: ") + workspace_name(kind) + " — " + describe_workspace_menus(kind, " ▸ ");
     if (s.workspace == previous) s.status_text += " (unchanged)";
     save_settings_if_changed();
 }
@@ -68,10 +61,10 @@ void add_document_handlers(HandlerTable& table) {
         {"open_last_export", [](WindowId, const std::string&) { open_last_export(); }},
         {"do_load_demo_model", [](WindowId, const std::string& a) { do_load_demo_model(a == "1"); }},
         {"show_about_box", [](WindowId w, const std::string&) { show_about_box(w); }},
-        {"do_set_workspace",
+        {"set_workspace",
          [](WindowId w, const std::string& a) {
              const char last = a.empty() ? '0' : a.back();
-             do_set_workspace(w, last >= '0' && last <= '3' ? last - '0' : 0);
+             set_workspace(w, last >= '0' && last <= '3' ? last - '0' : 0);
          }},
     });
 }

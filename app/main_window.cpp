@@ -14,6 +14,7 @@
 #include "app/toolbar_buttons.h"
 #include "app/chrome_services.h"
 #include "app/interactive_ops.h"
+#include "app/menu_state.h"
 #include "app/model_load.h"
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
@@ -349,8 +350,8 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
             return backend().def_window_proc(window, message, wparam, lparam);
         case WM_NOTIFY: return on_notify(window, wparam, lparam);
         case WM_INITMENUPOPUP:
-            update_edit_menu_labels(wparam);
-            update_recent_files_menu(wparam);
+            update_menu_state(static_cast<gui::MenuHandle>(wparam));
+            refresh_recent_files_menu(static_cast<gui::MenuHandle>(wparam));
             return 0;
         case WM_ENTERMENULOOP:
         case WM_EXITMENULOOP:

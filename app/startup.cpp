@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/icon_cache.h"
+#include "app/menu_bar.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/model_load.h"

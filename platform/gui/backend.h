@@ -30,10 +30,20 @@ struct WindowSpec {
 struct MenuItem {
     int id = 0;  // 0 with an empty label: a separator
     std::string label;  // '&' marks the mnemonic, a tab comes before the shortcut text
-    std::vector<MenuItem> children;  // a popup when not empty
+    std::vector<MenuItem> children{};  // a popup when not empty
     bool checked = false;  // MF_CHECKED
     bool grayed = false;   // MF_GRAYED: shown, but cannot be chosen
+    // An item whose check mark changes while the menu lives (a check item in GTK);
+    // a checked item is always one.
+    bool checkable = false;
+    // An optional picture before the label: ARGB pixels, rows top-down.
+    std::vector<std::uint32_t> image{};
+    int image_width = 0;
+    int image_height = 0;
 };
+
+// A popup of the menu bar as WM_INITMENUPOPUP hands it over in WPARAM; 0 is none.
+using MenuHandle = std::uint64_t;
 
 // One file dialog: the OPENFILENAME fields the program sets.
 struct FileDialogSpec {
@@ -146,8 +156,27 @@ class Backend {
     // TrackPopupMenu with return of the chosen id (0 when dismissed).
     virtual int track_popup_menu(WindowId window, const std::vector<MenuItem>& items,
                                  Point client) = 0;
-    // The menu bar above the client area; a chosen item sends WM_COMMAND.
-    virtual void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) = 0;
+    // The menu bar above the client area, replacing the previous bar; a chosen item
+    // sends WM_COMMAND and a popup about to open sends WM_INITMENUPOPUP (synchronously,
+    // WPARAM its MenuHandle) first. False when the bar could not be set (the old stays).
+    virtual bool set_menu_bar(WindowId window, const std::vector<MenuItem>& items) = 0;
+    // The bar as it stands now, with the changes made through the calls below.
+    virtual std::vector<MenuItem> menu_bar_items(WindowId) const { return {}; }
+    // Operations on a popup of the bar. By command id they find the first item with
+    // that id in the popup or its submenus (false when there is none or the handle is
+    // stale); by position they address the popup's own items.
+    virtual bool check_menu_item(MenuHandle, int /*id*/, bool /*checked*/) { return false; }
+    virtual bool enable_menu_item(MenuHandle, int /*id*/, bool /*enabled*/) { return false; }
+    virtual bool set_menu_item_text(MenuHandle, int /*id*/, const std::string& /*label*/) { return false; }
+    // Position of the popup's own item with that id; -1 when it holds none.
+    virtual int menu_item_position(MenuHandle, int /*id*/) const { return -1; }
+    // Number of the popup's own items (-1 for a stale handle), and the id at a position
+    // (0 for a separator or a submenu, -1 out of range).
+    virtual int menu_item_count(MenuHandle) const { return -1; }
+    virtual int menu_item_id(MenuHandle, int /*position*/) const { return -1; }
+    virtual bool delete_menu_item(MenuHandle, int /*position*/) { return false; }
+    // Inserts before the item at POSITION (at the end when POSITION is the count).
+    virtual bool insert_menu_item(MenuHandle, int /*position*/, const MenuItem&) { return false; }
     // The one tracking tooltip of a window.
     virtual void show_tooltip(WindowId window, const std::string& text, Point client) = 0;
     virtual void hide_tooltip(WindowId window) = 0;

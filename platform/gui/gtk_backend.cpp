@@ -109,6 +109,9 @@ struct GtkWin {
     GtkWidget* window = nullptr;
     GtkWidget* box = nullptr;
     GtkWidget* menu_bar = nullptr;
+    // The live popups of the bar by their handles (serial numbers, never reused, so a
+    // handle kept past a rebuild finds nothing).
+    std::map<MenuHandle, GtkWidget*> menus;
     GtkWidget* area = nullptr;
     GtkWidget* overlay = nullptr;
     GtkWidget* gl_child = nullptr;
@@ -174,7 +177,16 @@ class GtkBackend : public Backend {
     bool shell_open(const std::string& path, bool explore) override;
     void message_beep() override;
     int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
-    void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
+    bool set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
+    std::vector<MenuItem> menu_bar_items(WindowId window) const override;
+    bool check_menu_item(MenuHandle menu, int id, bool checked) override;
+    bool enable_menu_item(MenuHandle menu, int id, bool enabled) override;
+    bool set_menu_item_text(MenuHandle menu, int id, const std::string& label) override;
+    int menu_item_position(MenuHandle menu, int id) const override;
+    int menu_item_count(MenuHandle menu) const override;
+    int menu_item_id(MenuHandle menu, int position) const override;
+    bool delete_menu_item(MenuHandle menu, int position) override;
+    bool insert_menu_item(MenuHandle menu, int position, const MenuItem& item) override;
     void show_tooltip(WindowId window, const std::string& text, Point client) override;
     void hide_tooltip(WindowId window) override;
     bool create_gl_child(WindowId window) override;
@@ -230,6 +242,9 @@ class GtkBackend : public Backend {
         guint source = 0;
     };
 
+    // The live popup of some window's bar that MENU names (with its window); null for a
+    // stale handle.
+    GtkWidget* find_menu(MenuHandle menu, GtkWin** owner) const;
     GtkWin* find(WindowId id) const {
         auto it = windows_.find(id);
         return it == windows_.end() ? nullptr : it->second.get();
@@ -1117,42 +1132,155 @@ GtkMenuLabel gtk_menu_label(const std::string& label) {
     return out;
 }
 
-GtkWidget* new_menu_item(const MenuItem& item) {
-    const GtkMenuLabel l = gtk_menu_label(item.label);
-    GtkWidget* mi = item.checked ? gtk_check_menu_item_new() : gtk_menu_item_new();
-    if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), TRUE);
+// The label's parts and the optional picture, packed into the item's one child.
+void set_menu_item_content(GtkWidget* mi, const std::string& label, const MenuItem* picture) {
+    if (GtkWidget* old = gtk_bin_get_child(GTK_BIN(mi))) gtk_widget_destroy(old);
+    const GtkMenuLabel l = gtk_menu_label(label);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+    if (picture && picture->image_width > 0 && picture->image_height > 0 &&
+        picture->image.size() >= static_cast<std::size_t>(picture->image_width) * picture->image_height) {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture->image_width, picture->image_height);
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < picture->image_height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < picture->image_width; ++x) {
+                // cairo wants premultiplied alpha.
+                const std::uint32_t p = picture->image[static_cast<std::size_t>(y) * picture->image_width + x];
+                const std::uint32_t a = p >> 24;
+                const auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+                row[x] = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
+            }
+        }
+        cairo_surface_mark_dirty(surface);
+        GtkWidget* image = gtk_image_new_from_surface(surface);
+        cairo_surface_destroy(surface);
+        gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
+        gtk_box_set_spacing(GTK_BOX(box), 6);
+    }
     GtkWidget* text = gtk_label_new_with_mnemonic(l.mnemonic.c_str());
     gtk_label_set_mnemonic_widget(GTK_LABEL(text), mi);
     gtk_label_set_xalign(GTK_LABEL(text), 0.0f);
     gtk_box_pack_start(GTK_BOX(box), text, TRUE, TRUE, 0);
+    g_object_set_data(G_OBJECT(mi), "zelkor-text", text);
+    g_object_set_data(G_OBJECT(mi), "zelkor-keys", nullptr);
     if (!l.shortcut.empty()) {
         GtkWidget* keys = gtk_label_new(l.shortcut.c_str());
         gtk_style_context_add_class(gtk_widget_get_style_context(keys), "accelerator");
         gtk_box_pack_end(GTK_BOX(box), keys, FALSE, FALSE, 0);
+        g_object_set_data(G_OBJECT(mi), "zelkor-keys", keys);
     }
     gtk_container_add(GTK_CONTAINER(mi), box);
+    gtk_widget_show_all(box);
+}
+
+GtkWidget* new_menu_item(const MenuItem& item) {
+    const bool check = item.checked || item.checkable;
+    GtkWidget* mi = check ? gtk_check_menu_item_new() : gtk_menu_item_new();
+    if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), TRUE);
+    set_menu_item_content(mi, item.label, &item);
     if (item.grayed) gtk_widget_set_sensitive(mi, FALSE);
     return mi;
 }
 
-void fill_menu(GtkWidget* menu, const std::vector<MenuItem>& items, const std::function<void(GtkWidget*, int)>& hook) {
-    for (const MenuItem& item : items) {
-        GtkWidget* mi;
-        if (item.id == 0 && item.label.empty() && item.children.empty()) {
-            mi = gtk_separator_menu_item_new();
-        } else {
-            mi = new_menu_item(item);
-            if (!item.children.empty()) {
-                GtkWidget* sub = gtk_menu_new();
-                fill_menu(sub, item.children, hook);
-                gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), sub);
+// What fill_menu calls for each command item (to connect its activation) and for each
+// submenu it creates.
+struct MenuHooks {
+    std::function<void(GtkWidget*, int)> item;
+    std::function<void(GtkWidget*)> submenu;
+};
+
+GtkWidget* new_menu_entry(const MenuItem& item, const MenuHooks& hooks);
+
+void fill_menu(GtkWidget* menu, const std::vector<MenuItem>& items, const MenuHooks& hooks) {
+    for (const MenuItem& item : items) gtk_menu_shell_append(GTK_MENU_SHELL(menu), new_menu_entry(item, hooks));
+}
+
+GtkWidget* new_menu_entry(const MenuItem& item, const MenuHooks& hooks) {
+    if (item.id == 0 && item.label.empty() && item.children.empty()) return gtk_separator_menu_item_new();
+    GtkWidget* mi = new_menu_item(item);
+    g_object_set_data(G_OBJECT(mi), "zelkor-id", GINT_TO_POINTER(item.children.empty() ? item.id : 0));
+    if (!item.children.empty()) {
+        GtkWidget* sub = gtk_menu_new();
+        if (hooks.submenu) hooks.submenu(sub);
+        fill_menu(sub, item.children, hooks);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), sub);
+    } else if (hooks.item) {
+        hooks.item(mi, item.id);
+    }
+    return mi;
+}
+
+int menu_entry_id(GtkWidget* mi) {
+    if (!GTK_IS_MENU_ITEM(mi) || GTK_IS_SEPARATOR_MENU_ITEM(mi) || gtk_menu_item_get_submenu(GTK_MENU_ITEM(mi)))
+        return 0;
+    return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mi), "zelkor-id"));
+}
+
+std::vector<GtkWidget*> menu_children(GtkWidget* menu) {
+    std::vector<GtkWidget*> out;
+    GList* list = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = list; l; l = l->next) out.push_back(GTK_WIDGET(l->data));
+    g_list_free(list);
+    return out;
+}
+
+GtkWidget* find_menu_entry(GtkWidget* menu, int id) {
+    if (id == 0) return nullptr;
+    for (GtkWidget* mi : menu_children(menu)) {
+        if (!GTK_IS_MENU_ITEM(mi)) continue;
+        if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(mi))) {
+            if (GtkWidget* found = find_menu_entry(sub, id)) return found;
+        } else if (menu_entry_id(mi) == id) {
+            return mi;
+        }
+    }
+    return nullptr;
+}
+
+// The Win32 form of a realized item's label, read back from its GTK labels.
+std::string read_menu_label(GtkWidget* mi) {
+    std::string out;
+    auto* text = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(mi), "zelkor-text"));
+    if (text) {
+        const std::string m = gtk_label_get_label(GTK_LABEL(text));
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            if (m[i] == '_' && i + 1 < m.size() && m[i + 1] == '_') {
+                out += '_';
+                ++i;
+            } else if (m[i] == '_') {
+                out += '&';
+            } else if (m[i] == '&') {
+                out += "&&";
             } else {
-                hook(mi, item.id);
+                out += m[i];
             }
         }
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
     }
+    if (auto* keys = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(mi), "zelkor-keys")))
+        out += std::string("\t") + gtk_label_get_text(GTK_LABEL(keys));
+    return out;
+}
+
+std::vector<MenuItem> read_menu(GtkWidget* menu) {
+    std::vector<MenuItem> out;
+    for (GtkWidget* mi : menu_children(menu)) {
+        MenuItem item;
+        if (GTK_IS_MENU_ITEM(mi) && !GTK_IS_SEPARATOR_MENU_ITEM(mi)) {
+            item.id = menu_entry_id(mi);
+            item.label = read_menu_label(mi);
+            item.grayed = !gtk_widget_get_sensitive(mi);
+            if (GTK_IS_CHECK_MENU_ITEM(mi)) {
+                item.checkable = true;
+                item.checked = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(mi)) == TRUE;
+            }
+            if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(mi))) item.children = read_menu(sub);
+        }
+        out.push_back(std::move(item));
+    }
+    return out;
 }
 }  // namespace
 
@@ -1166,14 +1294,15 @@ int GtkBackend::track_popup_menu(WindowId window, const std::vector<MenuItem>& i
     PopupRun run;
     run.loop = g_main_loop_new(nullptr, FALSE);
     GtkWidget* menu = gtk_menu_new();
-    fill_menu(menu, items, [&run](GtkWidget* mi, int id) {
-        g_object_set_data(G_OBJECT(mi), "zelkor-id", GINT_TO_POINTER(id));
+    MenuHooks hooks;
+    hooks.item = [&run](GtkWidget* mi, int) {
         g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* m, gpointer d) {
                              static_cast<PopupRun*>(d)->chosen =
                                  GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m), "zelkor-id"));
                          }),
                          &run);
-    });
+    };
+    fill_menu(menu, items, hooks);
     g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer d) {
                          // Activation is delivered after deactivation: leave on the next idle.
                          g_idle_add(+[](gpointer l) {
@@ -1193,26 +1322,153 @@ int GtkBackend::track_popup_menu(WindowId window, const std::vector<MenuItem>& i
     return run.chosen;
 }
 
-void GtkBackend::set_menu_bar(WindowId window, const std::vector<MenuItem>& items) {
+namespace {
+MenuHooks bar_hooks(GtkWin* w) {
+    MenuHooks hooks;
+    hooks.item = [w](GtkWidget* mi, int) {
+        const gulong handler = g_signal_connect(
+            mi, "activate", G_CALLBACK(+[](GtkMenuItem* m, gpointer d) {
+                auto* win = static_cast<GtkWin*>(d);
+                const int cmd = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m), "zelkor-id"));
+                win->owner->send_message(win->id, WM_COMMAND, static_cast<WPARAM>(cmd & 0xFFFF), 0);
+            }),
+            w);
+        g_object_set_data(G_OBJECT(mi), "zelkor-activate", reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(handler)));
+    };
+    hooks.submenu = [w](GtkWidget* sub) {
+        static MenuHandle serial = 0;
+        const MenuHandle handle = ++serial;
+        w->menus[handle] = sub;
+        g_object_set_data(G_OBJECT(sub), "zelkor-menu", reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(handle)));
+        // "show" comes before the popup maps: the window fixes marks and labels first.
+        g_signal_connect(sub, "show", G_CALLBACK(+[](GtkWidget* m, gpointer d) {
+                             auto* win = static_cast<GtkWin*>(d);
+                             const auto h = reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(m), "zelkor-menu"));
+                             win->owner->send_message(win->id, WM_INITMENUPOPUP, static_cast<WPARAM>(h), 0);
+                         }),
+                         w);
+    };
+    return hooks;
+}
+
+void forget_menus(GtkWin* w, GtkWidget* menu) {
+    for (GtkWidget* mi : menu_children(menu))
+        if (GTK_IS_MENU_ITEM(mi))
+            if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(mi))) {
+                w->menus.erase(reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(sub), "zelkor-menu")));
+                forget_menus(w, sub);
+            }
+}
+
+}  // namespace
+
+GtkWidget* GtkBackend::find_menu(MenuHandle menu, GtkWin** owner) const {
+    for (const auto& [id, w] : windows_) {
+        auto it = w->menus.find(menu);
+        if (it == w->menus.end()) continue;
+        if (owner) *owner = w.get();
+        return it->second;
+    }
+    return nullptr;
+}
+
+bool GtkBackend::set_menu_bar(WindowId window, const std::vector<MenuItem>& items) {
     GtkWin* w = find(window);
-    if (!w) return;
+    if (!w) return false;
     if (w->menu_bar) {
+        forget_menus(w, w->menu_bar);
         gtk_widget_destroy(w->menu_bar);
         w->menu_bar = nullptr;
     }
-    if (items.empty()) return;
+    if (items.empty()) return true;
     w->menu_bar = gtk_menu_bar_new();
-    fill_menu(w->menu_bar, items, [w](GtkWidget* mi, int id) {
-        g_object_set_data(G_OBJECT(mi), "zelkor-id", GINT_TO_POINTER(id));
-        g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* m, gpointer d) {
-                             auto* win = static_cast<GtkWin*>(d);
-                             const int cmd = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m), "zelkor-id"));
-                             win->owner->send_message(win->id, WM_COMMAND, static_cast<WPARAM>(cmd & 0xFFFF), 0);
-                         }),
-                         w);
-    });
+    fill_menu(w->menu_bar, items, bar_hooks(w));
     gtk_box_pack_start(GTK_BOX(w->box), w->menu_bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(w->box), w->menu_bar, 0);
     gtk_widget_show_all(w->menu_bar);
+    return true;
+}
+
+std::vector<MenuItem> GtkBackend::menu_bar_items(WindowId window) const {
+    GtkWin* w = find(window);
+    return w && w->menu_bar ? read_menu(w->menu_bar) : std::vector<MenuItem>{};
+}
+
+bool GtkBackend::check_menu_item(MenuHandle menu, int id, bool checked) {
+    GtkWidget* m = find_menu(menu, nullptr);
+    GtkWidget* mi = m ? find_menu_entry(m, id) : nullptr;
+    if (!mi || !GTK_IS_CHECK_MENU_ITEM(mi)) return false;
+    // Setting the state emits "activate": keep it from sending the item's command.
+    const auto handler = static_cast<gulong>(
+        reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(mi), "zelkor-activate")));
+    if (handler) g_signal_handler_block(mi, handler);
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mi), checked ? TRUE : FALSE);
+    if (handler) g_signal_handler_unblock(mi, handler);
+    return true;
+}
+
+bool GtkBackend::enable_menu_item(MenuHandle menu, int id, bool enabled) {
+    GtkWidget* m = find_menu(menu, nullptr);
+    GtkWidget* mi = m ? find_menu_entry(m, id) : nullptr;
+    if (!mi) return false;
+    gtk_widget_set_sensitive(mi, enabled ? TRUE : FALSE);
+    return true;
+}
+
+bool GtkBackend::set_menu_item_text(MenuHandle menu, int id, const std::string& label) {
+    GtkWidget* m = find_menu(menu, nullptr);
+    GtkWidget* mi = m ? find_menu_entry(m, id) : nullptr;
+    if (!mi) return false;
+    set_menu_item_content(mi, label, nullptr);
+    return true;
+}
+
+int GtkBackend::menu_item_position(MenuHandle menu, int id) const {
+    GtkWidget* m = find_menu(menu, nullptr);
+    if (!m || id == 0) return -1;
+    const std::vector<GtkWidget*> children = menu_children(m);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (menu_entry_id(children[i]) == id) return static_cast<int>(i);
+    return -1;
+}
+
+int GtkBackend::menu_item_count(MenuHandle menu) const {
+    GtkWidget* m = find_menu(menu, nullptr);
+    return m ? static_cast<int>(menu_children(m).size()) : -1;
+}
+
+int GtkBackend::menu_item_id(MenuHandle menu, int position) const {
+    GtkWidget* m = find_menu(menu, nullptr);
+    if (!m || position < 0) return -1;
+    const std::vector<GtkWidget*> children = menu_children(m);
+    if (static_cast<std::size_t>(position) >= children.size()) return -1;
+    return menu_entry_id(children[static_cast<std::size_t>(position)]);
+}
+
+bool GtkBackend::delete_menu_item(MenuHandle menu, int position) {
+    GtkWin* w = nullptr;
+    GtkWidget* m = find_menu(menu, &w);
+    if (!m || position < 0) return false;
+    const std::vector<GtkWidget*> children = menu_children(m);
+    if (static_cast<std::size_t>(position) >= children.size()) return false;
+    GtkWidget* mi = children[static_cast<std::size_t>(position)];
+    if (GTK_IS_MENU_ITEM(mi))
+        if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(mi))) {
+            w->menus.erase(reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(sub), "zelkor-menu")));
+            forget_menus(w, sub);
+        }
+    gtk_widget_destroy(mi);
+    return true;
+}
+
+bool GtkBackend::insert_menu_item(MenuHandle menu, int position, const MenuItem& item) {
+    GtkWin* w = nullptr;
+    GtkWidget* m = find_menu(menu, &w);
+    if (!m || position < 0 || static_cast<std::size_t>(position) > menu_children(m).size()) return false;
+    GtkWidget* mi = new_menu_entry(item, bar_hooks(w));
+    gtk_menu_shell_insert(GTK_MENU_SHELL(m), mi, position);
+    gtk_widget_show_all(mi);
+    return true;
 }
 
 void GtkBackend::show_tooltip(WindowId window, const std::string& text, Point client) {

@@ -141,6 +141,10 @@ bool HeadlessBackend::destroy_window(WindowId window) {
     for (auto it = timers_.begin(); it != timers_.end();)
         it = it->first.first == window ? timers_.erase(it) : std::next(it);
     if (capture_ == window) capture_ = 0;
+    if (auto bar = menu_bars_.find(window); bar != menu_bars_.end()) {
+        forget_menu(*bar->second);
+        menu_bars_.erase(bar);
+    }
     windows_.erase(window);
     return true;
 }
@@ -502,8 +506,173 @@ int HeadlessBackend::track_popup_menu(WindowId, const std::vector<MenuItem>& ite
     return a;
 }
 
-void HeadlessBackend::set_menu_bar(WindowId, const std::vector<MenuItem>& items) {
+bool HeadlessBackend::set_menu_bar(WindowId window, const std::vector<MenuItem>& items) {
     log("set_menu_bar " + std::to_string(items.size()));
+    if (!find(window) || !menu_bar_ok_) return false;
+    auto& bar = menu_bars_[window];
+    if (bar) forget_menu(*bar);
+    bar = make_menu(items);
+    return true;
+}
+
+namespace {
+
+bool is_menu_separator(const MenuItem& item) { return item.id == 0 && item.label.empty() && item.children.empty(); }
+
+// A label as the user reads it: markers removed, "&&" as '&', no shortcut text.
+std::string shown_label(const std::string& label) {
+    std::string out;
+    for (std::size_t i = 0; i < label.size() && label[i] != '\t'; ++i) {
+        if (label[i] != '&') {
+            out += label[i];
+        } else if (i + 1 < label.size() && label[i + 1] == '&') {
+            out += '&';
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+HeadlessBackend::MenuNode HeadlessBackend::make_menu_node(const MenuItem& item) {
+    MenuNode node;
+    node.item = item;
+    node.item.children.clear();
+    if (!item.children.empty()) node.sub = make_menu(item.children);
+    return node;
+}
+
+std::unique_ptr<HeadlessBackend::MenuPopup> HeadlessBackend::make_menu(const std::vector<MenuItem>& items) {
+    auto menu = std::make_unique<MenuPopup>();
+    menu->handle = next_menu_++;
+    menus_[menu->handle] = menu.get();
+    menu->items.reserve(items.size());
+    for (const MenuItem& item : items) menu->items.push_back(make_menu_node(item));
+    return menu;
+}
+
+void HeadlessBackend::forget_menu(const MenuPopup& menu) {
+    menus_.erase(menu.handle);
+    for (const MenuNode& node : menu.items)
+        if (node.sub) forget_menu(*node.sub);
+}
+
+HeadlessBackend::MenuPopup* HeadlessBackend::find_menu(MenuHandle menu) const {
+    auto it = menus_.find(menu);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+HeadlessBackend::MenuNode* HeadlessBackend::find_menu_node(MenuPopup& menu, int id) {
+    if (id == 0) return nullptr;
+    for (MenuNode& node : menu.items) {
+        if (node.sub) {
+            if (MenuNode* found = find_menu_node(*node.sub, id)) return found;
+        } else if (node.item.id == id) {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<MenuItem> HeadlessBackend::menu_items_of(const MenuPopup& menu) {
+    std::vector<MenuItem> out;
+    out.reserve(menu.items.size());
+    for (const MenuNode& node : menu.items) {
+        out.push_back(node.item);
+        if (node.sub) out.back().children = menu_items_of(*node.sub);
+    }
+    return out;
+}
+
+std::vector<MenuItem> HeadlessBackend::menu_bar_items(WindowId window) const {
+    auto it = menu_bars_.find(window);
+    return it == menu_bars_.end() ? std::vector<MenuItem>{} : menu_items_of(*it->second);
+}
+
+MenuHandle HeadlessBackend::open_menu_popup(WindowId window, const std::vector<std::string>& path) {
+    auto it = menu_bars_.find(window);
+    if (it == menu_bars_.end() || path.empty()) return 0;
+    MenuPopup* menu = it->second.get();
+    int position = 0;
+    for (const std::string& step : path) {
+        MenuPopup* next = nullptr;
+        for (std::size_t i = 0; i < menu->items.size() && !next; ++i) {
+            if (menu->items[i].sub && shown_label(menu->items[i].item.label) == step) {
+                next = menu->items[i].sub.get();
+                position = static_cast<int>(i);
+            }
+        }
+        if (!next) return 0;
+        menu = next;
+    }
+    const MenuHandle handle = menu->handle;
+    log("open_menu_popup " + path.back());
+    send_message(window, WM_INITMENUPOPUP, static_cast<WPARAM>(handle), static_cast<LPARAM>(position));
+    return handle;
+}
+
+bool HeadlessBackend::check_menu_item(MenuHandle menu, int id, bool checked) {
+    MenuPopup* m = find_menu(menu);
+    MenuNode* node = m ? find_menu_node(*m, id) : nullptr;
+    if (!node) return false;
+    node->item.checked = checked;
+    return true;
+}
+
+bool HeadlessBackend::enable_menu_item(MenuHandle menu, int id, bool enabled) {
+    MenuPopup* m = find_menu(menu);
+    MenuNode* node = m ? find_menu_node(*m, id) : nullptr;
+    if (!node) return false;
+    node->item.grayed = !enabled;
+    return true;
+}
+
+bool HeadlessBackend::set_menu_item_text(MenuHandle menu, int id, const std::string& label) {
+    MenuPopup* m = find_menu(menu);
+    MenuNode* node = m ? find_menu_node(*m, id) : nullptr;
+    if (!node) return false;
+    node->item.label = label;
+    log("set_menu_item_text " + std::to_string(id) + " " + label);
+    return true;
+}
+
+int HeadlessBackend::menu_item_position(MenuHandle menu, int id) const {
+    const MenuPopup* m = find_menu(menu);
+    if (!m || id == 0) return -1;
+    for (std::size_t i = 0; i < m->items.size(); ++i)
+        if (!m->items[i].sub && m->items[i].item.id == id) return static_cast<int>(i);
+    return -1;
+}
+
+int HeadlessBackend::menu_item_count(MenuHandle menu) const {
+    const MenuPopup* m = find_menu(menu);
+    return m ? static_cast<int>(m->items.size()) : -1;
+}
+
+int HeadlessBackend::menu_item_id(MenuHandle menu, int position) const {
+    const MenuPopup* m = find_menu(menu);
+    if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return -1;
+    const MenuNode& node = m->items[static_cast<std::size_t>(position)];
+    return node.sub || is_menu_separator(node.item) ? 0 : node.item.id;
+}
+
+bool HeadlessBackend::delete_menu_item(MenuHandle menu, int position) {
+    MenuPopup* m = find_menu(menu);
+    if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return false;
+    auto it = m->items.begin() + position;
+    if (it->sub) forget_menu(*it->sub);
+    m->items.erase(it);
+    log("delete_menu_item " + std::to_string(position));
+    return true;
+}
+
+bool HeadlessBackend::insert_menu_item(MenuHandle menu, int position, const MenuItem& item) {
+    MenuPopup* m = find_menu(menu);
+    if (!m || position < 0 || static_cast<std::size_t>(position) > m->items.size()) return false;
+    m->items.insert(m->items.begin() + position, make_menu_node(item));
+    log("insert_menu_item " + std::to_string(position) + " " + std::to_string(item.id) + " " + item.label);
+    return true;
 }
 
 void HeadlessBackend::show_tooltip(WindowId, const std::string& text, Point) { log("show_tooltip " + text); }

@@ -5,8 +5,9 @@
 #pragma once
 #include <deque>
 #include <map>
-#include <string_view>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ class HeadlessBackend : public Backend {
     };
     const std::vector<Popup>& popups() const { return popups_; }
     std::vector<std::string> message_boxes() const { return boxes_; }
+    // The answer of the next set_menu_bar calls (true until set).
+    void set_menu_bar_result(bool ok) { menu_bar_ok_ = ok; }
+    // Opens the popup of the window's bar found by PATH (each step a label as shown:
+    // markers removed, "&&" read as '&', the shortcut text left out), sending
+    // WM_INITMENUPOPUP with its handle as a real popup does; 0 when there is none.
+    MenuHandle open_menu_popup(WindowId window, const std::vector<std::string>& path);
     // Answers of the next file dialogs: a path (with the filter chosen), or an
     // empty path for Cancel; Cancel when the script is empty. Each dialog shown is
     // kept as "open|title|initial folder|initial name" (or "save|...").
@@ -121,7 +128,16 @@ class HeadlessBackend : public Backend {
     bool shell_open(const std::string& path, bool explore) override;
     void message_beep() override;
     int track_popup_menu(WindowId window, const std::vector<MenuItem>& items, Point client) override;
-    void set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
+    bool set_menu_bar(WindowId window, const std::vector<MenuItem>& items) override;
+    std::vector<MenuItem> menu_bar_items(WindowId window) const override;
+    bool check_menu_item(MenuHandle menu, int id, bool checked) override;
+    bool enable_menu_item(MenuHandle menu, int id, bool enabled) override;
+    bool set_menu_item_text(MenuHandle menu, int id, const std::string& label) override;
+    int menu_item_position(MenuHandle menu, int id) const override;
+    int menu_item_count(MenuHandle menu) const override;
+    int menu_item_id(MenuHandle menu, int position) const override;
+    bool delete_menu_item(MenuHandle menu, int position) override;
+    bool insert_menu_item(MenuHandle menu, int position, const MenuItem& item) override;
     void show_tooltip(WindowId window, const std::string& text, Point client) override;
     void hide_tooltip(WindowId window) override;
     bool create_gl_child(WindowId window) override;
@@ -136,6 +152,21 @@ class HeadlessBackend : public Backend {
 
   private:
     struct Window;
+    struct MenuPopup;
+    struct MenuNode {
+        MenuItem item;  // its children are kept in sub
+        std::unique_ptr<MenuPopup> sub;
+    };
+    struct MenuPopup {
+        MenuHandle handle = 0;
+        std::vector<MenuNode> items;
+    };
+    std::unique_ptr<MenuPopup> make_menu(const std::vector<MenuItem>& items);
+    MenuNode make_menu_node(const MenuItem& item);
+    void forget_menu(const MenuPopup& menu);
+    MenuPopup* find_menu(MenuHandle menu) const;
+    static MenuNode* find_menu_node(MenuPopup& menu, int id);
+    static std::vector<MenuItem> menu_items_of(const MenuPopup& menu);
     struct Queued {
         Message msg;
         std::function<void()> owned;
@@ -185,6 +216,10 @@ class HeadlessBackend : public Backend {
     std::vector<TextRun> text_runs_;
     std::map<int, std::function<void()>> fd_watchers_;
     std::map<WindowId, Rect> gl_children_;
+    bool menu_bar_ok_ = true;
+    std::map<WindowId, std::unique_ptr<MenuPopup>> menu_bars_;
+    std::map<MenuHandle, MenuPopup*> menus_;
+    MenuHandle next_menu_ = 0x1000;
 };
 
 }  // namespace zelkor::gui

@@ -124,7 +124,7 @@ TEST(CommandTable, CellsHoldHandlerAndArgument) {
         {1922, "begin_modal_prompt", "10, groove 1"}, {1930, "begin_modal_prompt", "13, direction 2"},
         {1935, "set_align_axis", "2"},        {1939, "do_align_parts", "3"},
         {1941, "do_number_parts", "false"},   {1944, "begin_modal_prompt", "16"},
-        {1963, "do_set_workspace", "hwnd, 3"}, {1982, "begin_modal_prompt", "23"},
+        {1963, "set_workspace", "hwnd, 3"}, {1982, "begin_modal_prompt", "23"},
         {1984, "do_shape_bend", "1"},         {1985, "do_import", "hwnd"},
         {1988, "begin_modal_prompt", "19"},   {1989, "do_loft", "0"},
         {1990, "begin_modal_prompt", "20"},   {1991, "do_sweep_profile", "0"},
