@@ -815,7 +815,7 @@ TEST(MenuBar, WallStylesListTheirThicknessInWholeMillimetres) {
         if (k.label) {
             EXPECT_EQ(label, k.label);
         } else {
-            EXPECT_EQ(label.rfind(k.style.name + " (1", 0), 0u);
+            EXPECT_EQ(label.rfind(k.style.name + " (9999", 0), 0u);  // every digit, no exponent
             EXPECT_EQ(label.substr(label.size() - 4), " mm)");
         }
         EXPECT_LE(label.size(), 159u);
