@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/curve_snap_data.h"
 #include "app/edit_state.h"
 #include "app/hover_pick.h"
 #include "app/inference_refresh.h"
@@ -68,6 +69,10 @@ struct AppState {
     InferenceEngine inference;
     // The inputs the engine's list of other meshes was last made for.
     OtherMeshesKey other_meshes_key;
+    // The curves of the other visible meshes in the edit context's coordinates, and how
+    // often they were rebuilt (refresh_curve_snap_data).
+    std::vector<CurveSegment> curve_segments;
+    std::uint64_t curve_snap_generation = 0;
     // The hover snap shown in the viewport; the dwell timer feeds it to the engine.
     SnapResult hover_snap;
     CommandHistory history;

@@ -6,7 +6,9 @@
 
 #include "app/app_state.h"
 #include "app/interactive_ops.h"
+#include "app/screen_hit_tests.h"
 #include "app/selection_ops.h"
+#include "app/vertex_projection.h"
 #include "app/view_frame.h"
 #include "core/document/element_selection.h"
 #include "core/geometry/polygon2d.h"
@@ -43,34 +45,20 @@ bool box_caught(const PixelBox& b, const Rect& r, bool crossing) {
     return b.x0 >= r.left && b.x1 <= r.right && b.y0 >= r.top && b.y1 <= r.bottom;
 }
 
-// What the gesture catches: faces by FACE_TEST on their pixel box, edges, curves and nodes by
-// the rectangle.
-template <typename FaceTest>
-MarqueeResult query(AppState& s, const Rect& rect, bool crossing, FaceTest face_test) {
+// What the gesture catches: faces and edges of the edited mesh by ELEMENTS over the shared
+// vertex projection, curves and nodes by the rectangle.
+template <typename Elements>
+MarqueeResult query(AppState& s, const Rect& rect, bool crossing, Elements elements) {
     MarqueeResult out;
-    const Mesh& mesh = active_mesh(s);
-    // The edited mesh is read in its own coordinates: the camera goes there too.
+    Mesh& mesh = active_mesh(s);
+    {
+        // The edited mesh is read in its own coordinates: the camera goes there too.
+        const ViewCameraScope scope;
+        elements(mesh, project_mesh_vertices(mesh), out);
+    }
     const ContextFrame frame = edit_context_frame(s);
     const Camera local = frame.is_identity ? s.view_camera : frame.camera_to_local(s.view_camera);
     const ScreenProjection sp = make_screen_projection(local, s.view_width, s.view_height);
-    std::vector<std::uint32_t> ring;
-    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
-        if (!mesh.is_face_visible(f)) continue;
-        mesh.face_vertices_into(f, ring);
-        PixelBox b;
-        for (std::uint32_t v : ring) b.add(sp, mesh.vertices()[v].position());
-        if (b.any && face_test(b)) out.faces.push_back(f);
-    }
-    const auto& he = mesh.half_edges();
-    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
-        if (!mesh.is_edge_shown(e)) continue;
-        const std::uint32_t h = mesh.edges()[e].half_edge;
-        if (h >= he.size() || he[h].next >= he.size()) continue;
-        PixelBox b;
-        b.add(sp, mesh.vertices()[he[h].vertex].position());
-        b.add(sp, mesh.vertices()[he[he[h].next].vertex].position());
-        if (box_caught(b, rect, crossing)) out.edges.push_back(e);
-    }
     for (std::size_t c = 0; c < mesh.curves().size(); ++c) {
         const Curve& curve = mesh.curves()[c];
         if (!curve.alive || curve.bound || curve.points.size() < 2) continue;
@@ -139,7 +127,14 @@ void select_in_marquee(AppState& s, std::array<std::int32_t, 2> start, std::arra
     const Rect rect{static_cast<float>(std::min(start[0], end[0])), static_cast<float>(std::min(start[1], end[1])),
                     static_cast<float>(std::max(start[0], end[0])), static_cast<float>(std::max(start[1], end[1]))};
     const bool crossing = end[0] < start[0];
-    MarqueeResult result = query(s, rect, crossing, [&](const PixelBox& b) { return box_caught(b, rect, crossing); });
+    const MarqueeRect pixels{std::min(start[0], end[0]), std::min(start[1], end[1]), std::max(start[0], end[0]),
+                             std::max(start[1], end[1])};
+    MarqueeResult result = query(
+        s, rect, crossing,
+        [&](Mesh& mesh, const VertexScreenProjection& projection, MarqueeResult& out) {
+            out.faces = marquee_select_faces(mesh, projection, pixels, crossing);
+            out.edges = marquee_select_edges(mesh, projection, pixels, crossing);
+        });
     apply_marquee_nodes(s, result.nodes, shift, ctrl);
     apply_marquee_elements(s, std::move(result), shift, ctrl);
 }
@@ -148,18 +143,26 @@ void select_in_lasso(AppState& s, const std::vector<std::array<std::int32_t, 2>>
     if (points.size() < 3) return;
     const bool crossing = points.back()[0] < points.front()[0];
     std::vector<Vec2> lasso;
+    MarqueeRect bounds{points[0][0], points[0][1], points[0][0], points[0][1]};
     Rect rect{static_cast<float>(points[0][0]), static_cast<float>(points[0][1]), static_cast<float>(points[0][0]),
               static_cast<float>(points[0][1])};
     for (const auto& p : points) {
         const Vec2 q{static_cast<float>(p[0]), static_cast<float>(p[1])};
         lasso.push_back(q);
+        bounds = {std::min(bounds.left, p[0]), std::min(bounds.top, p[1]), std::max(bounds.right, p[0]),
+                  std::max(bounds.bottom, p[1])};
         rect.left = std::min(rect.left, q.x);
         rect.right = std::max(rect.right, q.x);
         rect.top = std::min(rect.top, q.y);
         rect.bottom = std::max(rect.bottom, q.y);
     }
-    MarqueeResult result =
-        query(s, rect, crossing, [&](const PixelBox& b) { return lasso_box_test(crossing, lasso, b.x0, b.y0, b.x1, b.y1); });
+    MarqueeResult result = query(
+        s, rect, crossing,
+        [&](Mesh& mesh, const VertexScreenProjection& projection, MarqueeResult& out) {
+            out.faces = lasso_select_faces(mesh, projection, lasso, crossing);
+            // Edges, like curves and nodes, go by the lasso's bounds.
+            out.edges = marquee_select_edges(mesh, projection, bounds, crossing);
+        });
     apply_marquee_nodes(s, result.nodes, shift, ctrl);
     apply_marquee_elements(s, std::move(result), shift, ctrl);
 }

@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/autosave.h"
 #include "app/chrome_services.h"
-#include "app/curve_overlay.h"
+#include "app/curve_snap_data.h"
 #include "app/perf_trace.h"
 #include "core/commands/history.h"
 #include "core/document/node_search.h"
@@ -65,7 +65,7 @@ Command* run_command(AppState& s, std::unique_ptr<Command> command) {
     }
     drop_stale_nodes(s);
     PhaseTimer tail("tail");
-    refresh_curve_overlay(s);
+    refresh_curve_snap_data(s);
     mark_document_modified(s);
     count_toward_autosave(s);
     return raw;

@@ -16,7 +16,7 @@ class Command;
 struct AppState;
 
 // Runs COMMAND through STATE's history, then: drops a stale edit context and
-// selected nodes, refreshes the curve overlay, marks the document modified and
+// selected nodes, rebuilds the curve snap data, marks the document modified and
 // counts the change toward the autosave (the 50th change and each after it try
 // to start one, never waiting). A command that turns out a no-op, or one kept in
 // an open history group, counts all the same. Returns the command while the

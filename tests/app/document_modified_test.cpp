@@ -11,7 +11,7 @@
 
 #include "app/autosave.h"
 #include "app/chrome_services.h"
-#include "app/curve_overlay.h"
+#include "app/curve_snap_data.h"
 #include "app/dialogs.h"
 #include "app/run_command.h"
 #include "app/window_input.h"
@@ -209,7 +209,7 @@ TEST_F(DocumentModified, StaleOpenGroupsAndSelectedNodesAreDroppedInOrder) {
     }
 }
 
-TEST_F(DocumentModified, TheCurveOverlayHoldsTheCurvesOutsideTheEditedMesh) {
+TEST_F(DocumentModified, TheCurveSnapDataHoldsTheCurvesOutsideTheEditedMesh) {
     Document& d = state_.document;
     SceneNode* g = d.create_group(d.root(), "Curves");
     g->transform = Mat4::translation({10, 0, 0});
@@ -224,20 +224,22 @@ TEST_F(DocumentModified, TheCurveOverlayHoldsTheCurvesOutsideTheEditedMesh) {
     Curve in_root;
     in_root.points = {{0, 0, 5}, {1, 0, 5}};
     state_.root_mesh->curves().push_back(in_root);
-    const std::uint64_t changes = curve_overlay().changes;
+    const std::uint64_t generation = state_.curve_snap_generation;
     run_one();
-    const CurveOverlay& o = curve_overlay();
-    EXPECT_EQ(o.changes, changes + 1);
-    ASSERT_EQ(o.segments.size(), 2u * (2 + 3));  // the open arc's two, the triangle's three
-    EXPECT_EQ(o.segments[0], (Vec3{11, 0, 0}));
-    ASSERT_EQ(o.arc_centres.size(), 1u);
-    EXPECT_NEAR(o.arc_centres[0].x, 10.0f, 1e-5f);
-    EXPECT_NEAR(o.arc_centres[0].y, 0.0f, 1e-5f);
-    // Inside the group its own curves are the edited mesh's; the root's are outside.
+    EXPECT_EQ(state_.curve_snap_generation, generation + 1);
+    ASSERT_EQ(state_.curve_segments.size(), 2u + 3u);  // the open arc's two, the triangle's three
+    EXPECT_EQ(state_.curve_segments[0].a, (Vec3{11, 0, 0}));
+    ASSERT_EQ(state_.inference.scene_centres.size(), 1u);
+    EXPECT_NEAR(state_.inference.scene_centres[0].x, 10.0f, 1e-5f);
+    EXPECT_NEAR(state_.inference.scene_centres[0].y, 0.0f, 1e-5f);
+    // Inside the group its own curves are the edited mesh's; the root's are outside, in the
+    // group's coordinates.
     state_.open_node = g;
     run_one();
-    ASSERT_EQ(curve_overlay().segments.size(), 2u);
-    EXPECT_EQ(curve_overlay().segments[1], (Vec3{1, 0, 5}));
+    ASSERT_EQ(state_.curve_segments.size(), 1u);
+    EXPECT_EQ(state_.curve_segments[0].a, (Vec3{-10, 0, 5}));
+    EXPECT_EQ(state_.curve_segments[0].b, (Vec3{-9, 0, 5}));
+    EXPECT_TRUE(state_.inference.scene_centres.empty());
 }
 
 TEST_F(DocumentModified, TextHelpers) {

@@ -1,0 +1,361 @@
+#include "app/screen_hit_tests.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/app_state.h"
+#include "app/screen_picking.h"
+#include "app/vertex_projection.h"
+#include "app/view_frame.h"
+#include "core/foundation/parallel.h"
+#include "core/mesh/mesh.h"
+#include "core/mesh/ray_queries.h"
+#include "tools/select_tool.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::uint64_t kMarqueeChunk = 32768;
+constexpr std::uint64_t kNoPair = ~std::uint64_t(0);
+
+// The running pixel box of some projected vertices.
+struct IntBox {
+    std::int32_t x0 = std::numeric_limits<std::int32_t>::max();
+    std::int32_t y0 = std::numeric_limits<std::int32_t>::max();
+    std::int32_t x1 = std::numeric_limits<std::int32_t>::min();
+    std::int32_t y1 = std::numeric_limits<std::int32_t>::min();
+    bool any = false;
+    void add(const VertexScreenProjection& p, std::uint32_t v) {
+        x0 = std::min(x0, p.x[v]);
+        y0 = std::min(y0, p.y[v]);
+        x1 = std::max(x1, p.x[v]);
+        y1 = std::max(y1, p.y[v]);
+        any = true;
+    }
+};
+
+bool projected(const VertexScreenProjection& p, std::uint32_t v) { return v < p.visible.size() && p.visible[v]; }
+
+std::vector<std::uint32_t> join_chunks(std::vector<std::vector<std::uint32_t>>& lists) {
+    std::size_t total = 0;
+    for (const auto& l : lists) total += l.size();
+    std::vector<std::uint32_t> out;
+    out.reserve(total);
+    for (const auto& l : lists) out.insert(out.end(), l.begin(), l.end());
+    return out;
+}
+
+float pixel_distance(int x, int y, float cx, float cy) {
+    const float dx = static_cast<float>(x) - cx;
+    const float dy = static_cast<float>(y) - cy;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+bool marquee_box_caught(const MarqueeRect& r, bool crossing, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                        std::int32_t y1) {
+    if (crossing) return x1 >= r.left && x0 <= r.right && y1 >= r.top && y0 <= r.bottom;
+    return x0 >= r.left && x1 <= r.right && y0 >= r.top && y1 <= r.bottom;
+}
+
+namespace {
+
+// The edges of [first, last) whose box (both ends projected) TEST accepts, into out[chunk].
+template <class BoxTest>
+void collect_edges(const Mesh& mesh, const std::vector<std::uint64_t>& pairs, const VertexScreenProjection& projection,
+                   const BoxTest& test, std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first,
+                   std::uint64_t last, std::uint64_t chunk) {
+    std::vector<std::uint32_t>& list = out[chunk];
+    for (std::uint64_t i = first; i < last; ++i) {
+        const auto e = static_cast<std::uint32_t>(i);
+        if (!mesh.is_edge_shown(e) || e >= pairs.size() || pairs[e] == kNoPair) continue;
+        const auto a = static_cast<std::uint32_t>(pairs[e] & 0xFFFFFFFFu);
+        const auto b = static_cast<std::uint32_t>(pairs[e] >> 32);
+        if (!projected(projection, a) || !projected(projection, b)) continue;
+        IntBox box;
+        box.add(projection, a);
+        box.add(projection, b);
+        if (test(box)) list.push_back(e);
+    }
+}
+
+// The visible faces of [first, last) whose box of projected ring vertices TEST accepts.
+template <class BoxTest>
+void collect_faces(const Mesh& mesh, const Mesh::FaceRings& rings, const VertexScreenProjection& projection,
+                   const BoxTest& test, std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first,
+                   std::uint64_t last, std::uint64_t chunk) {
+    std::vector<std::uint32_t>& list = out[chunk];
+    for (std::uint64_t i = first; i < last; ++i) {
+        const auto f = static_cast<std::uint32_t>(i);
+        if (i + 1 >= rings.offsets.size() || !mesh.is_face_visible(f)) continue;
+        IntBox box;
+        for (std::uint32_t k = rings.offsets[i]; k < rings.offsets[i + 1]; ++k)
+            if (projected(projection, rings.vertex_ids[k])) box.add(projection, rings.vertex_ids[k]);
+        if (box.any && test(box)) list.push_back(f);
+    }
+}
+
+template <class BoxTest>
+std::vector<std::uint32_t> select_edges(Mesh& mesh, const VertexScreenProjection& projection, const BoxTest& test) {
+    const std::uint64_t n = mesh.edges().size();
+    const std::shared_ptr<std::vector<std::uint64_t>> pairs = mesh.edge_vertex_pairs();
+    if (n == 0 || !pairs) return {};
+    std::vector<std::vector<std::uint32_t>> lists((n + kMarqueeChunk - 1) / kMarqueeChunk);
+    parallel_chunks(n, kMarqueeChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        collect_edges(mesh, *pairs, projection, test, lists, first, last, k);
+    });
+    return join_chunks(lists);
+}
+
+template <class BoxTest>
+std::vector<std::uint32_t> select_faces(Mesh& mesh, const VertexScreenProjection& projection, const BoxTest& test) {
+    const std::uint64_t n = mesh.faces().size();
+    const std::shared_ptr<Mesh::FaceRings> rings = mesh.face_rings();
+    if (n == 0 || !rings) return {};
+    std::vector<std::vector<std::uint32_t>> lists((n + kMarqueeChunk - 1) / kMarqueeChunk);
+    parallel_chunks(n, kMarqueeChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        collect_faces(mesh, *rings, projection, test, lists, first, last, k);
+    });
+    return join_chunks(lists);
+}
+
+// The lasso's test of a box, after the cheap test against the lasso's own bounds (a box
+// the lasso's bounds do not catch cannot be caught by the lasso either).
+struct LassoBoxTest {
+    const std::vector<Vec2>& lasso;
+    MarqueeRect bounds;
+    bool crossing;
+    bool operator()(const IntBox& b) const {
+        if (!marquee_box_caught(bounds, crossing, b.x0, b.y0, b.x1, b.y1)) return false;
+        return lasso_box_test(crossing, lasso, static_cast<float>(b.x0), static_cast<float>(b.y0),
+                              static_cast<float>(b.x1), static_cast<float>(b.y1));
+    }
+};
+
+LassoBoxTest make_lasso_test(const std::vector<Vec2>& lasso, bool crossing) {
+    // Pixel boxes are whole pixels: the bounds widen to whole pixels outwards.
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = std::numeric_limits<float>::lowest(), y1 = x1;
+    for (const Vec2& p : lasso) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const auto whole = [](float v) {
+        return static_cast<std::int32_t>(std::clamp(v, -2147483520.0f, 2147483520.0f));
+    };
+    return {lasso, {whole(std::floor(x0)), whole(std::floor(y0)), whole(std::ceil(x1)), whole(std::ceil(y1))}, crossing};
+}
+
+}  // namespace
+
+void edge_marquee_chunk(const Mesh& mesh, const std::vector<std::uint64_t>& pairs,
+                        const VertexScreenProjection& projection, const MarqueeRect& rect, bool crossing,
+                        std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first, std::uint64_t last,
+                        std::uint64_t chunk) {
+    collect_edges(
+        mesh, pairs, projection,
+        [&](const IntBox& b) { return marquee_box_caught(rect, crossing, b.x0, b.y0, b.x1, b.y1); }, out, first, last,
+        chunk);
+}
+
+void face_marquee_chunk(const Mesh& mesh, const Mesh::FaceRings& rings, const VertexScreenProjection& projection,
+                        const MarqueeRect& rect, bool crossing, std::vector<std::vector<std::uint32_t>>& out,
+                        std::uint64_t first, std::uint64_t last, std::uint64_t chunk) {
+    collect_faces(
+        mesh, rings, projection,
+        [&](const IntBox& b) { return marquee_box_caught(rect, crossing, b.x0, b.y0, b.x1, b.y1); }, out, first, last,
+        chunk);
+}
+
+std::vector<std::uint32_t> marquee_select_edges(Mesh& mesh, const VertexScreenProjection& projection,
+                                                const MarqueeRect& rect, bool crossing) {
+    return select_edges(mesh, projection,
+                        [&](const IntBox& b) { return marquee_box_caught(rect, crossing, b.x0, b.y0, b.x1, b.y1); });
+}
+
+std::vector<std::uint32_t> marquee_select_faces(Mesh& mesh, const VertexScreenProjection& projection,
+                                                const MarqueeRect& rect, bool crossing) {
+    return select_faces(mesh, projection,
+                        [&](const IntBox& b) { return marquee_box_caught(rect, crossing, b.x0, b.y0, b.x1, b.y1); });
+}
+
+std::vector<std::uint32_t> lasso_select_faces(Mesh& mesh, const VertexScreenProjection& projection,
+                                              const std::vector<Vec2>& lasso, bool crossing) {
+    if (lasso.size() < 3) return {};
+    return select_faces(mesh, projection, make_lasso_test(lasso, crossing));
+}
+
+bool segment_meets_rect(Vec2 a, Vec2 b, float left, float right, float top, float bottom) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {a.x - left, right - a.x, a.y - top, bottom - a.y};
+    float t0 = 0.0f;
+    float t1 = 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) return false;
+            continue;
+        }
+        const float t = q[i] / p[i];
+        if (p[i] < 0.0f) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return t0 <= t1;
+}
+
+void offer_vertex_snap(Vec3 point, const ViewFrame& frame, VertexSnapState& s) {
+    const float d = length(point - frame.eye);
+    if (d > s.limit * 1.02f + 0.001f) return;
+    int x = 0, y = 0;
+    if (!frame.project(point, x, y)) return;
+    const float e = pixel_distance(x, y, s.cursor_x, s.cursor_y);
+    if (e > s.best + 0.5f) return;
+    // Within half a pixel of the best, the point nearer the eye wins.
+    if (s.found && e > s.best - 0.5f && d >= s.best_eye_distance) return;
+    s.best = std::min(s.best, e);
+    s.best_eye_distance = d;
+    s.best_point = point;
+    s.found = true;
+}
+
+SnapResult guide_hit_to_snap(const GuideScreenHit& hit) {
+    SnapResult r;
+    r.position = hit.point;
+    switch (hit.part) {
+    case 0:
+        r.kind = 3;
+        r.text = "On Guide";
+        break;
+    case 1:
+    case 2:
+        r.kind = 1;
+        r.text = "Guide";
+        break;
+    case 3:
+        r.kind = 2;
+        r.text = "Guide Mid";
+        break;
+    default:
+        r.kind = 0;
+        break;
+    }
+    return r;
+}
+
+const std::array<AxisSnapLine, 3> kAxisSnapLines = {{
+    {{1, 0, 0}, "On Red Axis", "From Point (red)"},
+    {{0, 1, 0}, "On Green Axis", "From Point (green)"},
+    {{0, 0, 1}, "On Blue Axis", "From Point (blue)"},
+}};
+
+void offer_axis_snaps(Vec3 p, SnapKind kind, int label_choice, const ViewFrame& frame, AxisSnapState& s) {
+    for (const AxisSnapLine& row : kAxisSnapLines) {
+        Vec3 q;
+        if (!ray_closest_point_on_line(s.ray, p, row.direction, q)) continue;
+        if (length(q - p) <= 1e-4f) continue;
+        int x = 0, y = 0;
+        if (!frame.project(q, x, y)) continue;
+        const float h = pixel_distance(x, y, s.cursor_x, s.cursor_y);
+        if (!(h < s.best)) continue;
+        s.best = h;
+        s.result = SnapResult{};
+        s.result.kind = kind;
+        s.result.position = q;
+        s.result.text = label_choice == 1 ? row.parallel_label : row.from_point_label;
+        s.result.direction = row.direction;
+    }
+}
+
+bool guide_point_visible(Vec3 point, bool in_context, Vec3 view_dir) {
+    AppState& s = app();
+    Vec3 p = point;
+    if (in_context) {
+        const ContextFrame frame = edit_context_frame(s);
+        if (!frame.is_identity) p = frame.world.transform_point(p);
+    }
+    const ViewFrame view;
+    Ray ray;
+    float e = 0.0f;
+    if (view.ortho) {
+        e = dot(p - view.eye, view_dir);
+        ray = {p - view_dir * e, view_dir};
+    } else {
+        e = length(p - view.eye);
+        if (!(e > 1e-6f)) return true;
+        ray = {view.eye, (p - view.eye) * (1.0f / e)};
+    }
+    const DocumentFaceHit hit = scene_pick_cache().pick(s.document, ray, s.root_mesh);
+    return !(hit.found && hit.distance < e - (e * 0.001f + 0.001f));
+}
+
+bool point_visible_with_section(Vec3 point, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
+                                const SectionCut* cut) {
+    const ViewFrame view;
+    const Vec3 reference = view.ortho ? point - view_dir * 1000.0f : view.eye;
+    const float e = length(point - reference);
+    if (!(e >= 1e-6f)) return true;
+    const Vec3 dir = (point - reference) * (1.0f / e);
+    const float tolerance = e * 0.001f + 0.002f;
+    for (const VisibleMesh& item : meshes) {
+        if (!item.mesh) continue;
+        const Mat4 inverse = item.world.inverse();
+        // The hits build the mesh's lazy spatial index on first use; the geometry is not changed.
+        Mesh& mesh = const_cast<Mesh&>(*item.mesh);
+        for (const RayHit& hit : mesh.ray_hits(inverse.transform_point(reference), inverse.transform_vector(dir),
+                                               1e30f, 1e-4f)) {
+            const Vec3 world = item.world.transform_point({hit.x, hit.y, hit.z});
+            if (!(dot(world - reference, dir) < e - tolerance)) break;
+            if (cut && dot(world - cut->point, cut->normal) > 1e-4f) continue;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool point_visible_from_eye(Vec3 point, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
+                            const SectionCut& cut) {
+    return point_visible_with_section(point, view_dir, meshes, &cut);
+}
+
+std::uint32_t visibility_sample_count(bool both_projected, float screen_length) {
+    const float length = both_projected ? screen_length : 64.0f;
+    const float n = std::trunc(length * 0.125f);
+    if (!(n >= 1.0f)) return 1;
+    return n >= 48.0f ? 48u : static_cast<std::uint32_t>(n);
+}
+
+void split_segment_by_visibility(Vec3 a, Vec3 b, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
+                                 const SectionCut* cut, std::uint64_t& budget, std::vector<SectionRun>& out) {
+    const ViewFrame view;
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    const bool both = view.project(a, ax, ay) && view.project(b, bx, by);
+    const float screen = both ? pixel_distance(ax, ay, static_cast<float>(bx), static_cast<float>(by)) : 0.0f;
+    std::uint32_t n = visibility_sample_count(both, screen);
+    if (budget < n) n = 1;
+    budget -= std::min<std::uint64_t>(n, budget);
+    const auto at = [&](float fraction) { return a + (b - a) * fraction; };
+    const float count = static_cast<float>(n);
+    bool state = point_visible_with_section(at(0.5f / count), view_dir, meshes, cut);
+    std::uint32_t start = 0;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        const bool visible =
+            point_visible_with_section(at((static_cast<float>(i) + 0.5f) / count), view_dir, meshes, cut);
+        if (visible == state) continue;
+        out.push_back({at(static_cast<float>(start) / count), at(static_cast<float>(i) / count), state});
+        state = visible;
+        start = i;
+    }
+    out.push_back({at(static_cast<float>(start) / count), b, state});
+}
+
+}  // namespace zelkor
