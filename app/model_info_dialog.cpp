@@ -205,23 +205,23 @@ void show_model_info(gui::WindowId window) {
     using gui::DialogClass;
     gui::DialogTemplate t(u"Model Info", 300, 272);
     const std::uint16_t none = gui::kUnaddressedId;
-    t.add_item(gui::kLabelStyle, 10, 8, 280, 10, none, DialogClass::Static, u"Units");
-    t.add_item(gui::kLabelStyle, 18, 24, 70, 10, none, DialogClass::Static, u"Length format:");
-    t.add_item(gui::kDropDownListStyle, 92, 22, 196, 120, 301, DialogClass::ComboBox, u"");
-    t.add_item(gui::kLabelStyle, 18, 42, 70, 10, none, DialogClass::Static, u"Precision:");
-    t.add_item(gui::kDropDownListStyle, 92, 40, 90, 120, 302, DialogClass::ComboBox, u"");
-    t.add_item(gui::kCheckBoxStyle, 18, 60, 130, 12, 303, DialogClass::Button, u"Enable length snapping");
-    t.add_item(gui::kEditStyle, 150, 59, 70, 13, 304, DialogClass::Edit, u"");
-    t.add_item(gui::kLabelStyle, 18, 80, 272, 10, 309, DialogClass::Static, u"");
-    t.add_item(gui::kLabelStyle, 18, 100, 70, 10, none, DialogClass::Static, u"Angle precision:");
-    t.add_item(gui::kDropDownListStyle, 92, 98, 60, 90, 305, DialogClass::ComboBox, u"");
-    t.add_item(gui::kCheckBoxStyle, 18, 118, 130, 12, 306, DialogClass::Button, u"Enable angle snapping");
-    t.add_item(gui::kDropDownListStyle, 150, 116, 60, 120, 307, DialogClass::ComboBox, u"");
-    t.add_item(gui::kLabelStyle, 10, 140, 280, 10, none, DialogClass::Static, u"Statistics");
-    t.add_item(gui::SS_NOPREFIX, 18, 152, 120, 88, 308, DialogClass::Static, u"");
-    t.add_item(gui::SS_NOPREFIX | gui::SS_RIGHT, 140, 152, 50, 88, 310, DialogClass::Static, u"");
-    t.add_item(gui::kDefaultButtonStyle, 184, 252, 50, 14, gui::IDOK, DialogClass::Button, u"OK");
-    t.add_item(gui::kButtonStyle, 240, 252, 50, 14, gui::IDCANCEL, DialogClass::Button, u"Cancel");
+    t.add_counted_dialog_item(gui::kLabelStyle, 10, 8, 280, 10, none, DialogClass::Static, u"Units");
+    t.add_counted_dialog_item(gui::kLabelStyle, 18, 24, 70, 10, none, DialogClass::Static, u"Length format:");
+    t.add_counted_dialog_item(gui::kDropDownListStyle, 92, 22, 196, 120, 301, DialogClass::ComboBox, u"");
+    t.add_counted_dialog_item(gui::kLabelStyle, 18, 42, 70, 10, none, DialogClass::Static, u"Precision:");
+    t.add_counted_dialog_item(gui::kDropDownListStyle, 92, 40, 90, 120, 302, DialogClass::ComboBox, u"");
+    t.add_counted_dialog_item(gui::kCheckBoxStyle, 18, 60, 130, 12, 303, DialogClass::Button, u"Enable length snapping");
+    t.add_counted_dialog_item(gui::kEditStyle, 150, 59, 70, 13, 304, DialogClass::Edit, u"");
+    t.add_counted_dialog_item(gui::kLabelStyle, 18, 80, 272, 10, 309, DialogClass::Static, u"");
+    t.add_counted_dialog_item(gui::kLabelStyle, 18, 100, 70, 10, none, DialogClass::Static, u"Angle precision:");
+    t.add_counted_dialog_item(gui::kDropDownListStyle, 92, 98, 60, 90, 305, DialogClass::ComboBox, u"");
+    t.add_counted_dialog_item(gui::kCheckBoxStyle, 18, 118, 130, 12, 306, DialogClass::Button, u"Enable angle snapping");
+    t.add_counted_dialog_item(gui::kDropDownListStyle, 150, 116, 60, 120, 307, DialogClass::ComboBox, u"");
+    t.add_counted_dialog_item(gui::kLabelStyle, 10, 140, 280, 10, none, DialogClass::Static, u"Statistics");
+    t.add_counted_dialog_item(gui::SS_NOPREFIX, 18, 152, 120, 88, 308, DialogClass::Static, u"");
+    t.add_counted_dialog_item(gui::SS_NOPREFIX | gui::SS_RIGHT, 140, 152, 50, 88, 310, DialogClass::Static, u"");
+    t.add_counted_dialog_item(gui::kDefaultButtonStyle, 184, 252, 50, 14, gui::IDOK, DialogClass::Button, u"OK");
+    t.add_counted_dialog_item(gui::kButtonStyle, 240, 252, 50, 14, gui::IDCANCEL, DialogClass::Button, u"Cancel");
 
     if (dialog_host().dialog_box(window, t.words(), model_info_dialog_proc, reinterpret_cast<gui::LPARAM>(&st)) !=
         gui::IDOK)

@@ -57,21 +57,21 @@ void show_preferences(gui::WindowId window) {
     using gui::DialogClass;
     const std::uint16_t none = gui::kUnaddressedId;
     gui::DialogTemplate t(u"Preferences", 280, 170);
-    t.add_item(gui::kLabelStyle, 10, 8, 260, 10, none, DialogClass::Static, u"General");
-    t.add_item(gui::kCheckBoxStyle, 18, 22, 250, 12, 401, DialogClass::Button, u"Show the &Welcome window at startup");
-    t.add_item(gui::kLabelStyle, 18, 38, 250, 10, none, DialogClass::Static,
+    t.add_counted_dialog_item(gui::kLabelStyle, 10, 8, 260, 10, none, DialogClass::Static, u"General");
+    t.add_counted_dialog_item(gui::kCheckBoxStyle, 18, 22, 250, 12, 401, DialogClass::Button, u"Show the &Welcome window at startup");
+    t.add_counted_dialog_item(gui::kLabelStyle, 18, 38, 250, 10, none, DialogClass::Static,
                u"Updates are installed automatically when a new version is out.");
-    t.add_item(gui::kLabelStyle, 10, 56, 260, 10, none, DialogClass::Static, u"Drawing");
-    t.add_item(gui::kLabelStyle, 18, 72, 120, 10, none, DialogClass::Static, u"Circle and polygon segments:");
-    t.add_item(gui::kNumberEditStyle, 150, 70, 40, 13, 403, DialogClass::Edit, u"");
-    t.add_item(gui::kLabelStyle, 18, 88, 120, 10, none, DialogClass::Static, u"Arc segments:");
-    t.add_item(gui::kNumberEditStyle, 150, 86, 40, 13, 404, DialogClass::Edit, u"");
-    t.add_item(gui::kLabelStyle, 18, 104, 120, 10, none, DialogClass::Static, u"Anti-aliasing for stills:");
-    t.add_item(gui::kDropDownListStyle, 150, 102, 50, 80, 405, DialogClass::ComboBox, u"");
-    t.add_item(gui::kLabelStyle, 10, 122, 260, 10, none, DialogClass::Static, u"Autosave folder:");
-    t.add_item(gui::SS_PATHELLIPSIS | gui::SS_NOPREFIX, 18, 134, 252, 10, 406, DialogClass::Static, u"");
-    t.add_item(gui::kDefaultButtonStyle, 164, 150, 50, 14, gui::IDOK, DialogClass::Button, u"OK");
-    t.add_item(gui::kButtonStyle, 220, 150, 50, 14, gui::IDCANCEL, DialogClass::Button, u"Cancel");
+    t.add_counted_dialog_item(gui::kLabelStyle, 10, 56, 260, 10, none, DialogClass::Static, u"Drawing");
+    t.add_counted_dialog_item(gui::kLabelStyle, 18, 72, 120, 10, none, DialogClass::Static, u"Circle and polygon segments:");
+    t.add_counted_dialog_item(gui::kNumberEditStyle, 150, 70, 40, 13, 403, DialogClass::Edit, u"");
+    t.add_counted_dialog_item(gui::kLabelStyle, 18, 88, 120, 10, none, DialogClass::Static, u"Arc segments:");
+    t.add_counted_dialog_item(gui::kNumberEditStyle, 150, 86, 40, 13, 404, DialogClass::Edit, u"");
+    t.add_counted_dialog_item(gui::kLabelStyle, 18, 104, 120, 10, none, DialogClass::Static, u"Anti-aliasing for stills:");
+    t.add_counted_dialog_item(gui::kDropDownListStyle, 150, 102, 50, 80, 405, DialogClass::ComboBox, u"");
+    t.add_counted_dialog_item(gui::kLabelStyle, 10, 122, 260, 10, none, DialogClass::Static, u"Autosave folder:");
+    t.add_counted_dialog_item(gui::SS_PATHELLIPSIS | gui::SS_NOPREFIX, 18, 134, 252, 10, 406, DialogClass::Static, u"");
+    t.add_counted_dialog_item(gui::kDefaultButtonStyle, 164, 150, 50, 14, gui::IDOK, DialogClass::Button, u"OK");
+    t.add_counted_dialog_item(gui::kButtonStyle, 220, 150, 50, 14, gui::IDCANCEL, DialogClass::Button, u"Cancel");
 
     if (dialog_host().dialog_box(window, t.words(), preferences_dialog_proc, reinterpret_cast<gui::LPARAM>(&st)) !=
         gui::IDOK)

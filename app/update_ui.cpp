@@ -275,13 +275,13 @@ void show_update_dialog(WindowId window) {
     state.main_window = window;
 
     DialogTemplate t(u"Zelkor Update", 300, 204);
-    t.add_item(SS_NOPREFIX, 10, 8, 280, 10, kUpdateHeadline, DialogClass::Static, u"");
-    t.add_item(SS_NOPREFIX, 10, 21, 280, 10, kUpdateVersions, DialogClass::Static, u"");
-    t.add_item(WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL, 10, 35, 280, 92,
+    t.add_counted_dialog_item(SS_NOPREFIX, 10, 8, 280, 10, kUpdateHeadline, DialogClass::Static, u"");
+    t.add_counted_dialog_item(SS_NOPREFIX, 10, 21, 280, 10, kUpdateVersions, DialogClass::Static, u"");
+    t.add_counted_dialog_item(WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL, 10, 35, 280, 92,
                kUpdateNotes, DialogClass::Edit, u"");
-    t.add_item(SS_NOPREFIX, 10, 133, 280, 18, kUpdatePromise, DialogClass::Static, u"");
-    t.add_item(SS_NOPREFIX, 10, 157, 280, 18, kUpdateProgress, DialogClass::Static, u"");
-    t.add_item(kDefaultButtonStyle, 210, 180, 80, 16, IDOK, DialogClass::Button, u"Update now");
+    t.add_counted_dialog_item(SS_NOPREFIX, 10, 133, 280, 18, kUpdatePromise, DialogClass::Static, u"");
+    t.add_counted_dialog_item(SS_NOPREFIX, 10, 157, 280, 18, kUpdateProgress, DialogClass::Static, u"");
+    t.add_counted_dialog_item(kDefaultButtonStyle, 210, 180, 80, 16, IDOK, DialogClass::Button, u"Update now");
     // No system menu: the caption has no close box.
     std::vector<std::uint16_t> words = t.words();
     const std::uint32_t style = (static_cast<std::uint32_t>(words[1]) << 16 | words[0]) & ~WS_SYSMENU;

@@ -36,6 +36,7 @@
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
 #include "app/preferences_dialog.h"
+#include "app/rodorad3_dialog.h"
 #include "app/run_command.h"
 #include "app/selection_commands.h"
 #include "app/selection_ops.h"
@@ -268,6 +269,7 @@ bool run_inline(WindowId window, CommandId id) {
         }
         return true;
     }
+    if (id >= 3700 && id <= 3707) return rodorad3_menu_command(s, window, static_cast<int>(id));
     if (id >= 2030 && id <= 2049) {
         toggle_toolbar_visible(window, static_cast<std::int32_t>(id) - 2030);
         return true;

@@ -93,11 +93,17 @@ DialogTemplate::DialogTemplate(std::u16string_view title, std::int16_t cx, std::
     count_at_ = 4;  // style (2 words) and extended style (2 words) come first
 }
 
-void DialogTemplate::add_item(std::uint32_t style, std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy,
-                              std::uint16_t id, DialogClass cls, std::u16string_view text) {
+void DialogTemplate::add_counted_dialog_item(std::uint32_t style, std::int16_t x, std::int16_t y, std::int16_t cx,
+                                             std::int16_t cy, std::uint16_t id, DialogClass cls,
+                                             std::u16string_view text) {
     add_dialog_item(words_, style, x, y, cx, cy, id, cls, text);
     ++words_[count_at_];
 }
+
+void DialogTemplate::push_dword(std::uint32_t value) { put32(words_, value); }
+
+// The height follows the count word, x and y, and the width.
+void DialogTemplate::set_cy(std::int16_t cy) { words_[count_at_ + 4] = static_cast<std::uint16_t>(cy); }
 
 bool parse_dialog_template(const std::vector<std::uint16_t>& words, DialogLayout& out, std::string* error) {
     Reader r{words};

@@ -27,6 +27,7 @@ inline constexpr std::uint32_t WS_BORDER = 0x00800000;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 inline constexpr std::uint32_t WS_VSCROLL = 0x00200000;
 inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;
+inline constexpr std::uint32_t WS_GROUP = 0x00020000;
 inline constexpr std::uint32_t DS_SETFONT = 0x40;
 inline constexpr std::uint32_t DS_MODALFRAME = 0x80;
 inline constexpr std::uint32_t DS_CENTER = 0x0800;
@@ -37,6 +38,8 @@ inline constexpr std::uint32_t kModalDialogStyle =
 inline constexpr std::uint32_t BS_PUSHBUTTON = 0x0;
 inline constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1;
 inline constexpr std::uint32_t BS_AUTOCHECKBOX = 0x3;
+inline constexpr std::uint32_t BS_GROUPBOX = 0x7;
+inline constexpr std::uint32_t BS_AUTORADIOBUTTON = 0x9;
 inline constexpr std::uint32_t BS_COMMANDLINK = 0xE;
 inline constexpr std::uint32_t BS_DEFCOMMANDLINK = 0xF;
 inline constexpr std::uint32_t ES_AUTOHSCROLL = 0x80;
@@ -88,12 +91,18 @@ void add_dialog_item(std::vector<std::uint16_t>& words, std::uint32_t style, std
 class DialogTemplate {
   public:
     DialogTemplate(std::u16string_view title, std::int16_t cx, std::int16_t cy);
-    void add_item(std::uint32_t style, std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy,
-                  std::uint16_t id, DialogClass cls, std::u16string_view text);
+    // add_dialog_item on this template, then one more in the item-count word.
+    void add_counted_dialog_item(std::uint32_t style, std::int16_t x, std::int16_t y, std::int16_t cx,
+                                 std::int16_t cy, std::uint16_t id, DialogClass cls, std::u16string_view text);
+    // Appends a 32-bit value as two words, low word first.
+    void push_dword(std::uint32_t value);
+    // Overwrites the height in the header (for a dialog laid out before its height is known).
+    void set_cy(std::int16_t cy);
     static void append_text(std::vector<std::uint16_t>& words, std::u16string_view text) {
         gui::append_text(words, text);
     }
     const std::vector<std::uint16_t>& words() const { return words_; }
+    std::uint16_t item_count() const { return words_[count_at_]; }
 
   private:
     std::vector<std::uint16_t> words_;

@@ -26,6 +26,16 @@ class DialogHandle {
     // CheckDlgButton / IsDlgButtonChecked.
     virtual void check_button(int id, bool checked) = 0;
     virtual bool is_checked(int id) const = 0;
+    // CheckRadioButton: checks ID and clears every other button of [FIRST, LAST].
+    virtual void check_radio_button(int first, int last, int id) {
+        for (int i = first; i <= last; ++i) check_button(i, i == id);
+    }
+    // The dialog's tooltip window, its tips at most MAX_WIDTH pixels wide; false when it
+    // cannot be made (the dialog then works without tooltips).
+    virtual bool create_tooltips(int max_width) = 0;
+    // TTM_ADDTOOL for control ID (its own window as the tool, subclassed): TEXT shows over it.
+    // False when the dialog has no such control or no tooltip window.
+    virtual bool add_tooltip(int id, const std::string& text) = 0;
     // List and combo box: add an entry, empty the list, select (-1 none), read the selection.
     virtual void add_string(int id, const std::string& text) = 0;
     virtual void reset_content(int id) = 0;

@@ -136,6 +136,8 @@ class GtkHostDialog : public DialogHandle, public GtkDialogProbe {
     void set_note(int id, const std::string& text) override;
     void set_item_font(int id, double scale, int weight) override;
     void set_item_colour(int id, std::uint32_t rgb) override;
+    bool create_tooltips(int max_width) override;
+    bool add_tooltip(int id, const std::string& text) override;
     void set_user_data(void* data) override { user_data_ = data; }
     void* user_data() const override { return user_data_; }
     void end_dialog(std::intptr_t result) override;
@@ -196,6 +198,8 @@ class GtkHostDialog : public DialogHandle, public GtkDialogProbe {
     void* user_data_ = nullptr;
     bool shown_once_ = false;
     bool toolkit_destroyed_ = false;  // gone with its owner
+    GtkWidget* last_radio_ = nullptr;  // the radio group being laid out
+    bool tooltips_ = false;
 };
 
 struct Suppress {
@@ -345,6 +349,27 @@ GtkWidget* GtkHostDialog::make_control(Control& c, int w, int h) {
     switch (item.cls) {
         case DialogClass::Button: {
             const int kind = static_cast<int>(item.style & 0xF);
+            if (kind == BS_GROUPBOX) {
+                // A framed group at the item's rectangle; the controls inside are its siblings.
+                c.widget = gtk_frame_new(item.text.c_str());
+                gtk_widget_set_size_request(c.widget, w, h);
+                return c.widget;
+            }
+            if (kind == BS_AUTORADIOBUTTON) {
+                // WS_GROUP starts a new group; the following radio buttons join it.
+                GSList* group = (item.style & WS_GROUP) || !last_radio_
+                                    ? nullptr
+                                    : gtk_radio_button_get_group(GTK_RADIO_BUTTON(last_radio_));
+                c.widget = gtk_radio_button_new_with_mnemonic(group, mnemonic_text(item.text).c_str());
+                last_radio_ = c.widget;
+                g_signal_connect(c.widget, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer d) {
+                                     auto* ctl = static_cast<Control*>(d);
+                                     if (gtk_toggle_button_get_active(b)) ctl->owner->command(ctl->item.id, BN_CLICKED);
+                                 }),
+                                 &c);
+                gtk_widget_set_size_request(c.widget, w, h);
+                return c.widget;
+            }
             if (kind == BS_AUTOCHECKBOX) {
                 c.widget = gtk_check_button_new_with_mnemonic(mnemonic_text(item.text).c_str());
                 g_signal_connect(c.widget, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer d) {
@@ -556,6 +581,19 @@ std::string GtkHostDialog::item_text(int id, std::size_t max_units) const {
         text = c->item.text;
     }
     return limit_utf16_units(text, max_units);
+}
+
+bool GtkHostDialog::create_tooltips(int) {
+    // The toolkit's own tooltips wrap long texts; every control can carry one.
+    tooltips_ = alive();
+    return tooltips_;
+}
+
+bool GtkHostDialog::add_tooltip(int id, const std::string& text) {
+    Control* c = find(id);
+    if (!tooltips_ || !c || !c->widget) return false;
+    gtk_widget_set_tooltip_text(c->widget, text.c_str());
+    return true;
 }
 
 void GtkHostDialog::check_button(int id, bool checked) {

@@ -50,7 +50,34 @@ void HeadlessDialog::click(int id) {
     Control* c = find(id);
     if (c && !c->enabled) return;
     if (c && c->item.cls == DialogClass::Button && (c->item.style & 0xF) == BS_AUTOCHECKBOX) c->checked = !c->checked;
+    if (c && c->item.cls == DialogClass::Button && (c->item.style & 0xF) == BS_AUTORADIOBUTTON) {
+        // The radio buttons that follow one another from a WS_GROUP one form a group.
+        std::vector<int> group;
+        bool found = false;
+        for (const DialogItemLayout& item : layout_.items) {
+            const bool radio = item.cls == DialogClass::Button && (item.style & 0xF) == BS_AUTORADIOBUTTON;
+            if (!radio || (item.style & WS_GROUP)) {
+                if (found) break;
+                group.clear();
+            }
+            if (radio) group.push_back(item.id);
+            found = found || (radio && item.id == id);
+        }
+        for (int member : group) find(member)->checked = member == id;
+    }
     send(WM_COMMAND, command_wparam(id, BN_CLICKED), 0);
+}
+
+bool HeadlessDialog::create_tooltips(int max_width) {
+    tooltip_width_ = max_width;
+    return true;
+}
+
+bool HeadlessDialog::add_tooltip(int id, const std::string& text) {
+    Control* c = find(id);
+    if (!c || tooltip_width_ == 0) return false;
+    c->tooltip = text;
+    return true;
 }
 
 void HeadlessDialog::choose(int id, int index) {

@@ -30,6 +30,7 @@ class HeadlessDialog : public DialogHandle {
         int font_weight = 400;
         std::uint32_t colour = 0;
         bool coloured = false;
+        std::string tooltip;
     };
 
     HeadlessDialog(DialogLayout layout, DialogProc proc, bool modal);
@@ -56,6 +57,8 @@ class HeadlessDialog : public DialogHandle {
     std::intptr_t result() const { return result_; }
     bool destroyed() const { return destroyed_; }
     bool brought_to_front() const { return to_front_; }
+    // The tooltip window's maximum tip width; 0 while there is none.
+    int tooltip_width() const { return tooltip_width_; }
 
     // --- DialogHandle --------------------------------------------------------------
     void set_item_text(int id, const std::string& text) override;
@@ -73,6 +76,8 @@ class HeadlessDialog : public DialogHandle {
     void set_note(int id, const std::string& text) override;
     void set_item_font(int id, double scale, int weight) override;
     void set_item_colour(int id, std::uint32_t rgb) override;
+    bool create_tooltips(int max_width) override;
+    bool add_tooltip(int id, const std::string& text) override;
     void set_user_data(void* data) override { user_data_ = data; }
     void* user_data() const override { return user_data_; }
     void end_dialog(std::intptr_t result) override;
@@ -93,6 +98,7 @@ class HeadlessDialog : public DialogHandle {
     bool destroyed_ = false;
     bool to_front_ = false;
     void* user_data_ = nullptr;
+    int tooltip_width_ = 0;
 };
 
 class HeadlessDialogHost : public DialogHost {

@@ -24,7 +24,7 @@ std::string hex_bytes(const std::vector<std::uint16_t>& words) {
 
 TEST(DialogTemplate, HeaderAndOneItemAreTheClassicBytes) {
     DialogTemplate t(u"Hey", 220, 64);
-    t.add_item(kDefaultButtonStyle, 109, 42, 50, 14, 1, DialogClass::Button, u"OK");
+    t.add_counted_dialog_item(kDefaultButtonStyle, 109, 42, 50, 14, 1, DialogClass::Button, u"OK");
     const std::string golden =
         "c008c880" "00000000" "0100" "00000000" "dc004000" "0000" "0000" "480065007900" "0000" "0900"
         "5300650067006f0065002000550049000000"  // "Segoe UI"
@@ -37,6 +37,20 @@ TEST(DialogTemplate, HeaderAndOneItemAreTheClassicBytes) {
         "4f004b000000"                          // "OK"
         "0000";                                 // no creation data
     EXPECT_EQ(hex_bytes(t.words()), golden);
+}
+
+TEST(DialogTemplate, DwordsGoLowWordFirstAndTheHeightCanBePatchedLater) {
+    DialogTemplate t(u"", 250, 0);
+    const std::size_t before = t.words().size();
+    t.push_dword(0x12345678u);
+    ASSERT_EQ(t.words().size(), before + 2);
+    EXPECT_EQ(t.words()[before], 0x5678);
+    EXPECT_EQ(t.words()[before + 1], 0x1234);
+    t.set_cy(341);
+    DialogTemplate u(u"", 250, 341);
+    u.push_dword(0x12345678u);
+    EXPECT_EQ(hex_bytes(t.words()), hex_bytes(u.words()));
+    EXPECT_EQ(t.item_count(), 0);
 }
 
 TEST(DialogTemplate, EveryItemStartsOnAFourByteBoundaryWhateverTheTexts) {
@@ -86,7 +100,7 @@ TEST(DialogTemplate, ReadsBackTitlesFontsClassesAndNonAsciiTexts) {
 
 TEST(DialogTemplate, CutShortOrUnknownClassIsRefused) {
     DialogTemplate t(u"T", 10, 10);
-    t.add_item(kLabelStyle, 0, 0, 5, 5, 1, DialogClass::Static, u"abc");
+    t.add_counted_dialog_item(kLabelStyle, 0, 0, 5, 5, 1, DialogClass::Static, u"abc");
     std::vector<std::uint16_t> words = t.words();
     std::string error;
     DialogLayout l;

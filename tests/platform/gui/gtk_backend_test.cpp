@@ -146,7 +146,7 @@ TEST_F(Gtk, PostedMessagesArriveWhileAHandlerRunsAModalDialog) {
             if (m == WM_APP + 1) {
                 // Runs a nested loop until a later posted message ends the dialog.
                 DialogTemplate t(u"Nested", 120, 40);
-                t.add_item(kDefaultButtonStyle, 10, 10, 50, 14, IDOK, DialogClass::Button, u"OK");
+                t.add_counted_dialog_item(kDefaultButtonStyle, 10, 10, 50, 14, IDOK, DialogClass::Button, u"OK");
                 b.set_timer(win, 9, 10000);  // a safety net: the dialog ends anyway
                 result = host->dialog_box(
                     win, t.words(),
