@@ -182,6 +182,11 @@ struct AppState {
     // context is prepared on the GL preparation thread and adopted by the UI thread.
     GpuViewport gpu_viewport;
     bool viewport_fresh = true;
+    // Set while the GPU scene still prepares chunks after a frame; while the loading progress
+    // shows in the status line, the status text it replaced.
+    bool chunks_pending = false;
+    bool loading_progress_shown = false;
+    std::string status_before_loading;
     std::int32_t uploaded_hover_face = -1;
     std::vector<std::uint32_t> uploaded_selected_faces;
     std::int32_t ssaa = 2;

@@ -122,20 +122,26 @@ std::unique_ptr<Command> new_join_faces_command(Mesh* mesh, std::vector<std::uin
     return std::make_unique<JoinFacesCommand>(mesh, std::move(faces), 0.999f);
 }
 
+void apply_tag_visibility_to_mesh(Mesh& mesh, const std::vector<Tag>& tags) {
+    // Layers 1 up to the highest face layer, stopping at the first without a tag; layer 0 stays.
+    const std::uint32_t highest = mesh.max_face_layer();
+    for (std::uint32_t layer = 1; layer <= highest && layer < tags.size(); ++layer)
+        mesh.set_layer_visible(static_cast<std::int32_t>(layer), tags[layer].visible);
+}
+
+void push_children_reversed(SceneNode& node, std::vector<SceneNode*>& stack) {
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.push_back(it->get());
+}
+
 void sync_face_layers_to_tags(const Document& document, SceneNode& node) {
     if (document.tags.size() < 2) return;  // only layer 0 has a tag
-    const auto last_tagged = static_cast<std::uint32_t>(document.tags.size() - 1);
     // Depth first without recursion: trees can be deep.
     std::vector<SceneNode*> pending{&node};
     while (!pending.empty()) {
         SceneNode* n = pending.back();
         pending.pop_back();
-        if (n != document.root()) {
-            const std::uint32_t highest = std::min(n->mesh.max_face_layer(), last_tagged);
-            for (std::uint32_t layer = 1; layer <= highest; ++layer)
-                n->mesh.set_layer_visible(static_cast<std::int32_t>(layer), document.tags[layer].visible);
-        }
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) pending.push_back(it->get());
+        if (n != document.root()) apply_tag_visibility_to_mesh(n->mesh, document.tags);
+        push_children_reversed(*n, pending);
     }
 }
 

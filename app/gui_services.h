@@ -47,6 +47,11 @@ std::unique_ptr<Command> new_join_faces_command(Mesh* mesh, std::vector<std::uin
 // each face layer from 1 up to its mesh's highest face layer that has a tag as that tag is
 // shown. Layer 0 and layers without a tag keep their visibility.
 void sync_face_layers_to_tags(const Document& document, SceneNode& node);
+// The step for one node's own mesh: layers 1 up to its highest face layer, stopping at the
+// first layer without a tag, take their tag's shown flag.
+void apply_tag_visibility_to_mesh(Mesh& mesh, const std::vector<Tag>& tags);
+// Pushes NODE's children last to first, so that a stack hands them out first to last.
+void push_children_reversed(SceneNode& node, std::vector<SceneNode*>& stack);
 
 // A fresh bend preview record for a DivoDavu session: empty, 24 segments.
 struct DivoDavuPreview;

@@ -64,7 +64,7 @@ void wait_readable(int fd, int timeout_ms) {
 
 void set_restore_program_for_testing(const std::string& program) { restore_program_slot() = program; }
 
-std::string quoted_name(const std::string& name) { return "“" + name + "”"; }
+std::string quote_display_name(const std::string& name) { return "“" + name + "”"; }
 
 int take_ready_fd_from_environment() {
     const char* v = std::getenv(kReadyFdVariable);
@@ -137,7 +137,7 @@ void restore_entry_here(WindowId window, const restore::Found& found, std::vecto
     const RestoreKind kind = classify_restore_record(r, regular_file_at);
     const std::string& d = r.document_path;
     const std::string& sn = r.snapshot_path;
-    const std::string n = quoted_name(utf8_to_path(d).filename().string());
+    const std::string n = quote_display_name(utf8_to_path(d).filename().string());
     const std::string who = d.empty() ? std::string("the untitled model") : n;
     bool keep = false;
     std::string status;

@@ -29,7 +29,7 @@ bool spawn_restore_process(const restore::Found& found, int idle_ms);
 // "discarded" folder; empty when none could be made.
 std::filesystem::path discarded_snapshot_path(const std::filesystem::path& snapshot);
 // “NAME” with typographic quotation marks.
-std::string quoted_name(const std::string& name);
+std::string quote_display_name(const std::string& name);
 
 // The environment variable naming the descriptor on which a started instance
 // reports, with one byte, that its message loop first ran empty.

@@ -214,6 +214,27 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
     s.gpu_viewport.sync_scene(s.document, s.root_mesh, options, stats, false);
     s.viewport_fresh = false;
     s.scene_dirty = false;
+    const gpu::SceneChunks* chunks = s.gpu_viewport.scene_chunks.get();
+    show_loading_progress(s, chunks && chunks->has_pending_work(), chunks ? chunks->built_fraction() : 1.0f);
+    // The rest of the scene comes with the next frames.
+    if (s.chunks_pending) invalidate_main_window(nullptr);
+}
+
+void show_loading_progress(AppState& s, bool pending, float ready_fraction) {
+    s.chunks_pending = pending;
+    if (pending) {
+        if (!s.loading_progress_shown) {
+            s.status_before_loading = s.status_text;
+            s.loading_progress_shown = true;
+        }
+        const double percent = std::floor(static_cast<double>(ready_fraction) * 100.0 + 0.5);
+        const int shown = std::isfinite(percent) ? static_cast<int>(std::clamp(percent, 0.0, 100.0)) : 0;
+        s.status_text = "Loading model\u2026 " + std::to_string(shown) + "%";
+    } else if (s.loading_progress_shown) {
+        s.loading_progress_shown = false;
+        s.status_text = std::move(s.status_before_loading);
+        s.status_before_loading.clear();
+    }
 }
 
 bool ensure_gpu_viewport() {

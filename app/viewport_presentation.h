@@ -15,6 +15,8 @@
 
 namespace zelkor {
 
+struct AppState;
+
 // True when the variable holds 1 to 7 characters and does not start with '0' (the value
 // is read into an 8-character buffer).
 bool env_flag_set(const char* name);
@@ -41,6 +43,10 @@ void direct_present_fallback(const std::string& reason);
 // the selection and the highlighted face.
 void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, std::int32_t highlight,
                             GpuFrameStats& stats);
+// The status line while the GPU scene loads: "Loading model… N%" (READY_FRACTION of the
+// chunks, rounded half up) while PENDING, the status text from before the first progress
+// once nothing is pending; sets the state's chunks-pending flag.
+void show_loading_progress(AppState& state, bool pending, float ready_fraction);
 // The viewport's sun: lighting on when SHADOWS, shadows only while the sun is up.
 void set_viewport_sun(bool shadows, Vec3 sun, bool sun_lit);
 

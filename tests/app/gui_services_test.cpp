@@ -187,3 +187,31 @@ TEST(DivoDavuPreviewRecord, StartsEmptyWith24Segments) {
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->segments, 24);
 }
+
+TEST(TagVisibility, OnlyLayersWithATagFollowIt) {
+    // Highest face layer 5, three tags (layers 0 to 2): layers 1 and 2 follow their tags,
+    // layers 3 to 5 and layer 0 keep what they had.
+    Mesh mesh;
+    const std::uint32_t a = mesh.add_vertex({0, 0, 0}), b = mesh.add_vertex({1, 0, 0}), c = mesh.add_vertex({0, 1, 0});
+    const std::uint32_t f = *mesh.add_triangle(a, b, c);
+    mesh.set_face_layer(f, 5);
+    for (std::int32_t layer = 0; layer <= 5; ++layer) mesh.set_layer_visible(layer, layer != 4);
+    std::vector<Tag> tags(3);
+    tags[0].visible = false;
+    tags[1].visible = false;
+    tags[2].visible = true;
+    apply_tag_visibility_to_mesh(mesh, tags);
+    const bool expected[] = {true, false, true, true, false, true};
+    for (std::int32_t layer = 0; layer <= 5; ++layer) EXPECT_EQ(mesh.is_layer_visible(layer), expected[layer]) << layer;
+}
+
+TEST(TagVisibility, ChildrenComeOffTheStackFirstToLast) {
+    Document document;
+    SceneNode* root = document.root();
+    for (const char* name : {"a", "b", "c"}) document.create_group(root, name);
+    std::vector<SceneNode*> stack;
+    push_children_reversed(*root, stack);
+    ASSERT_EQ(stack.size(), 3u);
+    EXPECT_EQ(stack.back()->name, "a");
+    EXPECT_EQ(stack.front()->name, "c");
+}
