@@ -134,6 +134,8 @@ class RangeBuildCommand : public Command {
   public:
     void redo() override;
     void undo() override;
+    // A refused build keeps nothing.
+    bool is_noop() const override { return !applied_; }
     bool applied() const { return applied_; }
 
   protected:

@@ -85,6 +85,7 @@ class PlaceOpeningCommand : public Command {
     std::string label() const override;
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied_; }
 
     // The placed instance; null before the first run, while undone, or when nothing was placed.
     SceneNode* placed() const { return placed_; }

@@ -21,6 +21,7 @@ class AddGuideCommand : public Command {
     std::string label() const override { return "Tape"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     Vec3 a;
@@ -37,6 +38,7 @@ class EraseGuideCommand : public Command {
     std::string label() const override { return "Erase Guide"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !erased; }
 
     Mesh* mesh;
     std::uint64_t index;
@@ -50,6 +52,8 @@ class ClearGuidesCommand : public Command {
     std::string label() const override { return "Clear Guides"; }
     void redo() override;
     void undo() override;
+    // No guide to clear changed nothing.
+    bool is_noop() const override { return !done || saved.empty(); }
 
     Mesh* mesh;
     std::vector<Guide> saved;
@@ -62,6 +66,7 @@ class AddDimensionCommand : public Command {
     std::string label() const override { return "Measure"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     Dimension dimension;
@@ -75,6 +80,8 @@ class ClearDimensionsCommand : public Command {
     std::string label() const override { return "Clear Dimensions"; }
     void redo() override;
     void undo() override;
+    // No dimension to clear changed nothing.
+    bool is_noop() const override { return !done || saved.empty(); }
 
     Mesh* mesh;
     std::vector<Dimension> saved;
@@ -89,6 +96,7 @@ class AddTextNoteCommand : public Command {
     std::string label() const override { return "Text"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     Vec3 anchor;

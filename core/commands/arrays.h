@@ -22,6 +22,8 @@ class ArrayCommand : public Command {
     std::string label() const override { return "Array"; }
     void redo() override;
     void undo() override;
+    // A face that is not there copies nothing.
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     std::uint32_t face;
@@ -44,6 +46,8 @@ class ArrayInstancesCommand : public Command {
     std::string label() const override { return "Array"; }
     void redo() override;
     void undo() override;
+    // An unknown definition places nothing.
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SceneNode* parent;

@@ -119,6 +119,14 @@ void TransformCurvesCommand::redo() {
     applied = true;
 }
 
+bool TransformCurvesCommand::is_noop() const {
+    if (mesh == nullptr || !applied) return true;
+    for (const auto& [c, old] : saved) {
+        if (c < mesh->curves().size() && mesh->curves()[c].points != old) return false;
+    }
+    return true;
+}
+
 void TransformCurvesCommand::undo() {
     if (mesh == nullptr || !applied) return;
     for (const auto& [c, old] : saved) {

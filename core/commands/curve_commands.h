@@ -26,6 +26,7 @@ class AddCurveCommand : public Command {
     std::string label() const override { return text; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     std::vector<Vec3> points;
@@ -49,6 +50,8 @@ class CopyCurvesCommand : public Command {
     std::string label() const override { return "Copy"; }
     void redo() override;
     void undo() override;
+    // No curve it could copy changed nothing.
+    bool is_noop() const override { return !applied || copies.empty(); }
 
     Mesh* mesh;
     std::vector<std::uint64_t> curves;
@@ -65,6 +68,8 @@ class TransformCurvesCommand : public Command {
     std::string label() const override { return text; }
     void redo() override;
     void undo() override;
+    // No curve it could move, or every point left where it was, changed nothing.
+    bool is_noop() const override;
 
     Mesh* mesh;
     std::vector<std::uint64_t> curves;

@@ -20,6 +20,7 @@ class MakeComponentFromNodeCommand : public Command {
     std::string label() const override { return "Make Component"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SceneNode* node;
@@ -39,6 +40,7 @@ class MakeInstanceUniqueCommand : public Command {
     std::string label() const override { return "Make Unique"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SceneNode* node;

@@ -21,6 +21,15 @@ void SoftFlagSnapshot::restore(Mesh& mesh) const {
     }
 }
 
+bool SoftFlagSnapshot::matches(const Mesh& mesh) const {
+    const auto& edges = mesh.edges();
+    if (edges.size() != bits.size()) return false;
+    for (std::uint64_t i = 0; i < edges.size(); ++i) {
+        if ((edges[i].soft != 0) != bits[i]) return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- one edge
 
 bool SingleEdgeFlagCommand::read_flag() const {
@@ -75,6 +84,7 @@ void SoftenEdgesCommand::redo() {
             }
         }
     }
+    if (!applied) changed = !snapshot.matches(*mesh);
     applied = true;
 }
 
@@ -89,6 +99,7 @@ void HardenEdgesCommand::redo() {
     if (!applied) snapshot.take(*mesh);
     mesh->touch(kDirtyEdges);
     count = mesh->harden_all_edges();
+    if (!applied) changed = !snapshot.matches(*mesh);
     applied = true;
 }
 
@@ -103,6 +114,7 @@ void JoinFacesCommand::redo() {
     if (!applied) snapshot.take(*mesh);
     mesh->touch(kDirtyEdges);
     count = faces.empty() ? mesh->merge_coplanar_faces(eps) : mesh->merge_coplanar_faces(faces, eps);
+    if (!applied) changed = !snapshot.matches(*mesh);
     applied = true;
 }
 

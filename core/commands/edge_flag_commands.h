@@ -18,6 +18,8 @@ struct SoftFlagSnapshot {
     void take(const Mesh& mesh);
     // Writes the saved flags back to the edges below both counts.
     void restore(Mesh& mesh) const;
+    // True when the mesh has as many edges as were saved and each has its saved flag.
+    bool matches(const Mesh& mesh) const;
 };
 
 // One edge's soft or visible flag, with its old value read at the first run; a flag that
@@ -69,6 +71,8 @@ class SoftenEdgesCommand : public Command {
     std::string label() const override { return "Soften Edges"; }
     void redo() override;
     void undo() override;
+    // A first run that left every soft flag as it was changed nothing.
+    bool is_noop() const override { return !changed; }
 
     Mesh* mesh;
     float angle;
@@ -76,6 +80,7 @@ class SoftenEdgesCommand : public Command {
     SoftFlagSnapshot snapshot;
     std::uint32_t count = 0;
     bool applied = false;
+    bool changed = false;
 };
 
 class HardenEdgesCommand : public Command {
@@ -84,11 +89,14 @@ class HardenEdgesCommand : public Command {
     std::string label() const override { return "Harden Edges"; }
     void redo() override;
     void undo() override;
+    // A first run that left every soft flag as it was changed nothing.
+    bool is_noop() const override { return !changed; }
 
     Mesh* mesh;
     SoftFlagSnapshot snapshot;
     std::uint32_t count = 0;
     bool applied = false;
+    bool changed = false;
 };
 
 // Softens the edges between coplanar neighbours (eps is a cosine); an empty face list means
@@ -101,6 +109,8 @@ class JoinFacesCommand : public Command {
     std::string label() const override { return "Join Faces"; }
     void redo() override;
     void undo() override;
+    // A first run that left every soft flag as it was changed nothing.
+    bool is_noop() const override { return !changed; }
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;
@@ -108,6 +118,7 @@ class JoinFacesCommand : public Command {
     SoftFlagSnapshot snapshot;
     std::uint32_t count = 0;
     bool applied = false;
+    bool changed = false;
 };
 
 }  // namespace zelkor

@@ -19,6 +19,7 @@ class EraseEdgeCommand : public Command {
     std::string label() const override { return "Erase Edge"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::uint32_t edge;
@@ -34,6 +35,7 @@ class EraseFaceCommand : public Command {
     std::string label() const override { return "Erase Face"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::uint32_t face;
@@ -48,6 +50,7 @@ class EraseFacesCommand : public Command {
     std::string label() const override { return "Erase Faces"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;

@@ -58,6 +58,7 @@ class ExplodeInstanceCommand : public Command {
     std::string label() const override { return "Explode"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     SceneNode* parent;
     SceneNode* node;

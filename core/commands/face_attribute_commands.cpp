@@ -25,6 +25,15 @@ void for_alive_faces(const Mesh& mesh, Visit visit) {
         if (faces[f].alive) visit(static_cast<std::uint32_t>(f), faces[f]);
 }
 
+// Every listed face still holds the value it held before.
+bool ids_kept(const Mesh& mesh, const std::vector<std::pair<std::uint32_t, std::int32_t>>& before,
+              std::int32_t Face::*field) {
+    for (const auto& [id, value] : before) {
+        if (id < mesh.faces().size() && mesh.faces()[id].*field != value) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- painting
@@ -37,6 +46,10 @@ void PaintFaceCommand::redo() {
     if (!done) material_before = mesh->faces()[face].material;
     mesh->set_face_material(face, material);
     done = true;
+}
+
+bool PaintFaceCommand::is_noop() const {
+    return !mesh || !done || mesh->faces()[face].material == material_before;
 }
 
 void PaintFaceCommand::undo() {
@@ -64,6 +77,15 @@ void PaintFacesCommand::redo() {
     done = !faces.empty();
 }
 
+bool PaintFacesCommand::is_noop() const {
+    if (!mesh || !done) return true;
+    const std::size_t n = std::min(faces.size(), materials_before.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (mesh->faces()[faces[i]].material != materials_before[i]) return false;
+    }
+    return true;
+}
+
 void PaintFacesCommand::undo() {
     if (!mesh || !done) return;
     const std::size_t n = std::min(faces.size(), materials_before.size());
@@ -85,6 +107,10 @@ void SetFacesLayerCommand::redo() {
     }
     for (const auto& [id, before] : layers_before) mesh->set_face_layer(id, layer);
     done = true;
+}
+
+bool SetFacesLayerCommand::is_noop() const {
+    return !mesh || !done || ids_kept(*mesh, layers_before, &Face::layer);
 }
 
 void SetFacesLayerCommand::undo() {
@@ -149,6 +175,10 @@ void SetLayerMaterialCommand::redo() {
     done = true;
 }
 
+bool SetLayerMaterialCommand::is_noop() const {
+    return !mesh || !done || ids_kept(*mesh, materials_before, &Face::material);
+}
+
 void SetLayerMaterialCommand::undo() {
     if (!mesh || !done) return;
     for (const auto& [id, before] : materials_before) mesh->set_face_material(id, before);
@@ -170,6 +200,10 @@ void SetMaterialLayerCommand::redo() {
     });
     mesh->set_material_layer(material, layer);
     done = true;
+}
+
+bool SetMaterialLayerCommand::is_noop() const {
+    return !mesh || !done || ids_kept(*mesh, layers_before, &Face::layer);
 }
 
 void SetMaterialLayerCommand::undo() {
@@ -274,6 +308,15 @@ void SetLayerVisibleCommand::redo() {
     done = true;
 }
 
+bool SetLayerVisibleCommand::is_noop() const {
+    if (!mesh || !done) return true;
+    for (std::size_t i = 0; i < visible_before.size(); ++i) {
+        if (mesh->is_layer_visible(static_cast<std::int32_t>(i)) != (visible_before[i] != 0))
+            return false;
+    }
+    return true;
+}
+
 void SetLayerVisibleCommand::undo() {
     if (!mesh || !done) return;
     for (std::size_t i = 0; i < visible_before.size(); ++i)
@@ -325,6 +368,17 @@ void BakeProjectedUvCommand::redo() {
     } else {
         for (std::uint32_t f : faces) bake(f);
     }
+}
+
+bool BakeProjectedUvCommand::is_noop() const {
+    if (!mesh) return true;
+    for (const CornerUvBefore& saved : corners_before) {
+        float u = 0.0f;
+        float v = 0.0f;
+        const bool valid = mesh->get_corner_uv(static_cast<std::uint32_t>(saved.half_edge), u, v);
+        if (valid != saved.valid || (valid && (u != saved.u || v != saved.v))) return false;
+    }
+    return true;
 }
 
 void BakeProjectedUvCommand::undo() {

@@ -23,6 +23,8 @@ class PaintFaceCommand : public Command {
     std::string label() const override { return "Paint"; }
     void redo() override;
     void undo() override;
+    // A face that already had the material changed nothing.
+    bool is_noop() const override;
 
     Mesh* mesh;
     std::uint32_t face;
@@ -38,6 +40,7 @@ class PaintFacesCommand : public Command {
     std::string label() const override { return "Paint Faces"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override;
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;
@@ -53,6 +56,7 @@ class SetFacesLayerCommand : public Command {
     std::string label() const override { return "Assign Layer"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override;
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;
@@ -67,6 +71,7 @@ class ReplaceFaceIdCommand : public Command {
   public:
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !done || faces_moved.empty(); }
 
     Mesh* mesh;
     std::int32_t from;
@@ -103,6 +108,7 @@ class SetLayerMaterialCommand : public Command {
     std::string label() const override { return "Paint Layer"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override;
 
     Mesh* mesh;
     std::int32_t layer;
@@ -118,6 +124,7 @@ class SetMaterialLayerCommand : public Command {
     std::string label() const override { return "Assign Material Layer"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override;
 
     Mesh* mesh;
     std::int32_t material;
@@ -132,6 +139,7 @@ class SetFacesVisibleByKeyCommand : public Command {
   public:
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !done || faces_changed.empty(); }
 
     Mesh* mesh;
     std::int32_t key;
@@ -196,6 +204,7 @@ class SetLayerVisibleCommand : public Command {
     std::string label() const override;
     void redo() override;
     void undo() override;
+    bool is_noop() const override;
 
     Mesh* mesh;
     std::int32_t layer;
@@ -222,6 +231,8 @@ class BakeProjectedUvCommand : public Command {
     std::string label() const override { return "Bake Projected UV"; }
     void redo() override;
     void undo() override;
+    // No corner given a new value changed nothing.
+    bool is_noop() const override;
 
     Mesh* mesh;
     const MaterialLibrary* library;

@@ -19,6 +19,7 @@ class SplitFaceByPlaneCommand : public Command {
     std::string label() const override { return "Split Face"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::uint32_t face;
@@ -35,6 +36,7 @@ class TriangulateFaceCommand : public Command {
     std::string label() const override { return "Triangulate Face"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     std::uint32_t face;
@@ -50,6 +52,7 @@ class TriangulateAllCommand : public Command {
     std::string label() const override { return "Triangulate All"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     std::uint64_t count = 0;
@@ -64,6 +67,8 @@ class ReverseFacesCommand : public Command {
     std::string label() const override { return "Reverse Faces"; }
     void redo() override;
     void undo() override;
+    // A mesh with no face to turn changed nothing.
+    bool is_noop() const override { return count == 0; }
 
     Mesh* mesh;
     std::uint64_t count = 0;
@@ -76,6 +81,7 @@ class ReverseFaceSubsetCommand : public Command {
     std::string label() const override { return "Reverse Faces"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return count == 0; }
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;

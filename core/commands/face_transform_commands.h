@@ -24,6 +24,8 @@ class FaceTransformCommand : public Command {
   public:
     void redo() override;
     void undo() override;
+    // Moving no vertex, or moving each onto itself, changed nothing.
+    bool is_noop() const override { return !journal.changed(); }
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;
@@ -145,6 +147,7 @@ class MirrorFacesCommand : public Command {
     std::string label() const override { return "Mirror Faces"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* source;
     std::vector<std::uint32_t> faces;
@@ -175,11 +178,13 @@ class IntersectFacesCommand : public Command {
 };
 
 // The shared replay of the plane cuts: the first run keeps the journal only when the
-// operation reports success.
+// operation reports success; a kept journal that changed nothing leaves the cut a no-op.
 class PlaneCutCommand : public Command {
   public:
     void redo() override;
     void undo() override;
+    // A refused cut, or one the plane misses, changed nothing.
+    bool is_noop() const override { return !journal.changed(); }
 
     Mesh* mesh;
     Vec3 point;
@@ -197,7 +202,6 @@ class SliceByPlaneCommand : public PlaneCutCommand {
   public:
     SliceByPlaneCommand(Mesh* mesh, Vec3 point, Vec3 normal, bool keep_positive, bool cap);
     std::string label() const override { return "Slice"; }
-    bool is_noop() const override { return executed && !result.ok; }
 
     bool keep_positive;
     bool cap;

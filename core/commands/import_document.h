@@ -24,6 +24,7 @@ class ImportDocumentCommand : public Command {
     std::string label() const override { return "Import"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     MaterialLibrary* library;

@@ -19,6 +19,7 @@ class AddLabelCommand : public Command {
     std::string label() const override { return "Add Label"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !added; }
 
     Document* document;
     TextLabel text_label;
@@ -34,6 +35,7 @@ class DeleteLabelCommand : public Command {
     std::string label() const override { return "Delete Label"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !deleted; }
 
     Document* document;
     std::int32_t index;

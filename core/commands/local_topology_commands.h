@@ -81,6 +81,7 @@ class SplitEdgeCommand : public Command {
     std::string label() const override { return "Split Edge"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     std::uint32_t edge;

@@ -66,6 +66,7 @@ class InsetFaceCommand : public Command {
     std::string label() const override { return "Inset Face"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::uint32_t face;
@@ -86,6 +87,7 @@ class ExtrudeFacesAlongVectorCommand : public Command {
     std::string label() const override { return "Extrude Faces"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;
@@ -143,6 +145,8 @@ class FaceVisibilityCommand : public Command {
   public:
     void redo() override;
     void undo() override;
+    // Faces already shown or hidden changed nothing.
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;

@@ -2,6 +2,7 @@
 #include "core/commands/node_properties.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zelkor {
 
@@ -38,6 +39,17 @@ void redo_definition_text(Document* document, std::int32_t index, const std::str
     if (!definition_in_range(document, index)) return;
     before = field(document->definitions[index]);
     executed = set(*document, index, wanted);
+}
+
+bool same_bits(const Mat4& a, const Mat4& b) {
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+}
+
+// The definition's text is still the text before the run (or the run was refused).
+bool definition_text_kept(const Document* document, std::int32_t index, bool executed,
+                          const std::string& before, std::string ComponentDefinition::*field) {
+    if (!executed || !definition_in_range(document, index)) return true;
+    return document->definitions[index].*field == before;
 }
 
 }  // namespace
@@ -125,6 +137,10 @@ void SetNodeTransformCommand::undo() {
     if (executed && document && node) document->set_node_transform(node, transform_before);
 }
 
+bool SetNodeTransformCommand::is_noop() const {
+    return !executed || same_bits(transform, transform_before);
+}
+
 void RenameNodeCommand::redo() {
     if (!document || !node) return;
     if (executed) {
@@ -150,6 +166,10 @@ void RenameDefinitionCommand::undo() {
     if (executed && document) document->rename_definition(index, name_before);
 }
 
+bool RenameDefinitionCommand::is_noop() const {
+    return definition_text_kept(document, index, executed, name_before, &ComponentDefinition::name);
+}
+
 void SetDefinitionCategoryCommand::redo() {
     redo_definition_text(
         document, index, category, category_before, executed,
@@ -161,6 +181,11 @@ void SetDefinitionCategoryCommand::redo() {
 
 void SetDefinitionCategoryCommand::undo() {
     if (executed && document) document->set_definition_category(index, category_before);
+}
+
+bool SetDefinitionCategoryCommand::is_noop() const {
+    return definition_text_kept(document, index, executed, category_before,
+                                &ComponentDefinition::category);
 }
 
 void BakeNodeTransformCommand::redo() {
@@ -177,6 +202,10 @@ void BakeNodeTransformCommand::undo() {
     if (!executed || !node) return;
     node->mesh.apply_transform(transform_before.inverse());
     node->transform = transform_before;
+}
+
+bool BakeNodeTransformCommand::is_noop() const {
+    return !executed || same_bits(transform_before, Mat4{});
 }
 
 std::string NodeTransformCommand::label() const {
@@ -237,6 +266,10 @@ void NodeTransformCommand::redo() {
     if (!ok) return;
     transform_after = node->transform;
     executed = true;
+}
+
+bool NodeTransformCommand::is_noop() const {
+    return !executed || same_bits(transform_before, transform_after);
 }
 
 void NodeTransformCommand::undo() {

@@ -102,6 +102,8 @@ class SetNodeTransformCommand : public Command {
     std::string label() const override { return "Transform"; }
     void redo() override;
     void undo() override;
+    // A refused set, or one that leaves every bit of the matrix as it was, changed nothing.
+    bool is_noop() const override;
 
     Document* document;
     SceneNode* node;
@@ -118,6 +120,7 @@ class RenameNodeCommand : public Command {
     std::string label() const override { return "Rename Node"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed || node->name == name_before; }
 
     Document* document;
     SceneNode* node;
@@ -134,6 +137,7 @@ class RenameDefinitionCommand : public Command {
     std::string label() const override { return "Rename Definition"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override;
 
     Document* document;
     std::int32_t index;
@@ -149,6 +153,7 @@ class SetDefinitionCategoryCommand : public Command {
     std::string label() const override { return "Set Definition Category"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override;
 
     Document* document;
     std::int32_t index;
@@ -163,6 +168,8 @@ class BakeNodeTransformCommand : public Command {
     std::string label() const override { return "Bake Transform"; }
     void redo() override;
     void undo() override;
+    // Baking the identity moves nothing.
+    bool is_noop() const override;
 
     Document* document;
     SceneNode* node;
@@ -181,6 +188,7 @@ class NodeTransformCommand : public Command {
     std::string label() const override;
     void redo() override;
     void undo() override;
+    bool is_noop() const override;
 
     Document* document;
     SceneNode* node;

@@ -64,6 +64,7 @@ class PasteFacesCommand : public Command {
     std::string label() const override { return "Paste"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::shared_ptr<const FaceClipboard> clipboard;

@@ -1,6 +1,8 @@
 // Weld, stitch, fill, merge, replace and topology repair commands.
 #include "core/commands/repair_commands.h"
 
+#include <cstring>
+
 namespace zelkor {
 
 std::vector<Vec3> face_normals_of(const Mesh& mesh) {
@@ -78,6 +80,21 @@ void StitchNakedEdgesCommand::redo() {
     edges_after.assign(mesh->edges().begin(), mesh->edges().end());
     applied = true;
     executed = true;
+}
+
+namespace {
+
+template <class T>
+bool same_records(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
+bool StitchNakedEdgesCommand::is_noop() const {
+    return !executed || (same_records(half_edges_before, half_edges_after) &&
+                         same_records(edges_before, edges_after));
 }
 
 void StitchNakedEdgesCommand::undo() {
@@ -200,6 +217,11 @@ void RepairTopologyCommand::redo() {
     if (!second_stitch) second_stitch = make_stitch_naked_edges_command(mesh, &tolerance);
     second_stitch->redo();
     stitched = first_stitch->stitched + second_stitch->stitched;
+}
+
+bool RepairTopologyCommand::is_noop() const {
+    const auto quiet = [](const auto& step) { return !step || step->is_noop(); };
+    return quiet(weld) && quiet(first_stitch) && quiet(fill) && quiet(second_stitch);
 }
 
 void RepairTopologyCommand::undo() {

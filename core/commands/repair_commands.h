@@ -27,6 +27,7 @@ class WeldVerticesCommand : public Command {
     std::string label() const override { return "Weld Vertices"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     float tolerance;
@@ -63,6 +64,8 @@ class StitchNakedEdgesCommand : public Command {
     std::string label() const override { return "Stitch Naked Edges"; }
     void redo() override;
     void undo() override;
+    // A run that left every half-edge and edge record as it was changed nothing.
+    bool is_noop() const override;
 
     Mesh* mesh;
     float tolerance;
@@ -85,6 +88,7 @@ class FillHolesCommand : public Command {
     std::string label() const override { return "Fill Holes"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::uint64_t filled = 0;
@@ -102,6 +106,7 @@ class MergeMeshCommand : public Command {
     std::string label() const override { return "Merge Mesh"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     const Mesh* source;
@@ -123,6 +128,7 @@ class ReplaceMeshCommand : public Command {
     std::string label() const override { return "Import Mesh"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     Mesh* mirror;
@@ -140,6 +146,8 @@ class RepairTopologyCommand : public Command {
     std::string label() const override { return "Repair Topology"; }
     void redo() override;
     void undo() override;
+    // Every step found nothing to do.
+    bool is_noop() const override;
 
     Mesh* mesh;
     float tolerance;

@@ -22,6 +22,8 @@ class DrawnFaceCommand : public Command {
   public:
     void redo() override;
     void undo() override;
+    // No face made (a refused shape) changed nothing.
+    bool is_noop() const override { return !executed; }
 
     Mesh* mesh;
     std::int32_t face = -1;
@@ -131,7 +133,6 @@ class CloseLoopIntoFaceCommand : public DrawnFaceCommand {
         : DrawnFaceCommand(mesh), points(std::move(points)), consumed(std::move(consumed)),
           text(std::move(label_text)), orient(orient) {}
     std::string label() const override { return text; }
-    bool is_noop() const override { return !executed; }
 
     std::vector<Vec3> points;
     std::vector<std::uint64_t> consumed;

@@ -92,6 +92,8 @@ void ReparentNodeCommand::redo() {
     if (!old_parent) return;
     old_index = old_parent->child_index(node);
     executed = document->reparent_node(node, new_parent);
+    moved = executed &&
+            (document->parent_of(node) != old_parent || old_parent->child_index(node) != old_index);
 }
 
 void ReparentNodeCommand::undo() {

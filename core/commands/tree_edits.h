@@ -19,6 +19,7 @@ class CreateGroupCommand : public Command {
     std::string label() const override { return "Create Group"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SceneNode* parent;
@@ -43,6 +44,7 @@ class CreateInstanceCommand : public Command {
     std::string label() const override { return "Create Instance"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SceneNode* parent;
@@ -61,6 +63,7 @@ class DeleteNodeCommand : public Command {
     std::string label() const override { return "Delete Node"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SceneNode* node;
@@ -77,6 +80,7 @@ class DuplicateNodeCommand : public Command {
     std::string label() const override { return "Duplicate Node"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !executed; }
 
     Document* document;
     SceneNode* source;
@@ -94,6 +98,8 @@ class ReparentNodeCommand : public Command {
     std::string label() const override { return "Reparent Node"; }
     void redo() override;
     void undo() override;
+    // A node given the place it had changed nothing.
+    bool is_noop() const override { return !executed || !moved; }
 
     Document* document;
     SceneNode* node;
@@ -101,6 +107,7 @@ class ReparentNodeCommand : public Command {
     SceneNode* old_parent = nullptr;
     std::uint64_t old_index = 0;
     bool executed = false;
+    bool moved = false;  // the first run changed the node's parent or place
 };
 
 }  // namespace zelkor

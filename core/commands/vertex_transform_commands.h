@@ -19,6 +19,8 @@ class VertexTransformCommand : public Command {
   public:
     void redo() override;
     void undo() override;
+    // Moving no vertex, or moving each onto itself, changed nothing.
+    bool is_noop() const override { return !journal.changed(); }
 
     Mesh* mesh;
     std::vector<std::uint32_t> vertices;

@@ -55,6 +55,8 @@ class ShowIsolatedCommand : public Command {
     std::string label() const override { return "unhideOp"; }
     void redo() override;
     void undo() override;
+    // An empty record shows nothing.
+    bool is_noop() const override { return nodes.empty() && faces.empty() && edges.empty(); }
 
     Mesh* mesh;
     std::vector<SceneNode*> nodes;
@@ -91,6 +93,8 @@ class UnhideAllCommand : public Command {
     std::string label() const override { return "Unhide All"; }
     void redo() override;
     void undo() override;
+    // No hidden face to show changed nothing.
+    bool is_noop() const override { return !applied || faces_shown.empty(); }
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces_shown;
@@ -141,6 +145,7 @@ class SetNodeVisibleCommand : public Command {
     std::string label() const override { return "Toggle Visible"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !done; }
 
     Document* document;
     SceneNode* node;

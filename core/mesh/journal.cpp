@@ -74,6 +74,69 @@ void reserve_group(StampedArray<T>& array, std::uint64_t target) {
     if (target > array.size()) array.reserve(target);
 }
 
+// The array ends as it began: the same count, and every block the edit wrote holds the bytes
+// it held before (the after image lists the logged blocks, sorted).
+template <class T>
+bool group_unchanged(const MeshEditJournal::ArrayGroup<T>& g) {
+    if (g.log.count != g.count_after) return false;
+    const std::vector<std::uint32_t>& after_ids = g.after.block_ids;
+    for (std::size_t i = 0; i < g.log.block_ids.size(); ++i) {
+        const std::uint32_t before_n = g.log.offsets[i + 1] - g.log.offsets[i];
+        const auto it = std::lower_bound(after_ids.begin(), after_ids.end(), g.log.block_ids[i]);
+        if (it == after_ids.end() || *it != g.log.block_ids[i]) {
+            if (before_n != 0) return false;
+            continue;
+        }
+        const std::size_t j = static_cast<std::size_t>(it - after_ids.begin());
+        const std::uint32_t after_n = g.after.offsets[j + 1] - g.after.offsets[j];
+        if (before_n != after_n) return false;
+        if (std::memcmp(g.log.saved.data() + g.log.offsets[i],
+                        g.after.records.data() + g.after.offsets[j], before_n * sizeof(T)) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool same_guide(const Guide& a, const Guide& b) {
+    return a.a == b.a && a.b == b.b && a.infinite == b.infinite;
+}
+
+bool same_curve(const Curve& a, const Curve& b) {
+    return a.points == b.points && a.closed == b.closed && a.alive == b.alive && a.arc == b.arc &&
+           a.bound == b.bound;
+}
+
+bool same_note(const TextNote& a, const TextNote& b) {
+    return a.anchor == b.anchor && a.position == b.position && a.text == b.text &&
+           a.alive == b.alive && a.screen_text == b.screen_text && a.screen_x == b.screen_x &&
+           a.screen_y == b.screen_y;
+}
+
+bool same_anchor(const DimensionAnchor& a, const DimensionAnchor& b) {
+    return a.kind == b.kind && a.element == b.element && a.t == b.t && a.point == b.point;
+}
+
+bool same_dimension(const Dimension& a, const Dimension& b) {
+    return a.text == b.text && a.a == b.a && a.b == b.b && a.value == b.value && a.kind == b.kind &&
+           a.offset == b.offset && a.extension_gap == b.extension_gap &&
+           a.extension_overshoot == b.extension_overshoot && a.end_mark == b.end_mark &&
+           a.direction == b.direction && a.centre == b.centre &&
+           same_anchor(a.anchor_a, b.anchor_a) && same_anchor(a.anchor_b, b.anchor_b) &&
+           a.side == b.side;
+}
+
+template <class T, class Same>
+bool same_list(const std::vector<T>& a, const std::vector<T>& b, Same same) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+bool same_aux(const MeshAuxState& a, const MeshAuxState& b) {
+    return a.valid_uv_count == b.valid_uv_count && a.layer_bits == b.layer_bits &&
+           same_list(a.guides, b.guides, same_guide) && same_list(a.curves, b.curves, same_curve) &&
+           same_list(a.notes, b.notes, same_note) &&
+           same_list(a.dimensions.items, b.dimensions.items, same_dimension);
+}
+
 struct KeepCornerUv {
     void operator()(CornerUv&) const {}
 };
@@ -225,6 +288,13 @@ void MeshEditJournal::rollback(Mesh& mesh) {
     detach(mesh);
     write_back(mesh, false, false);
     clear_all();
+}
+
+bool MeshEditJournal::changed() const {
+    if (!recorded_) return false;
+    return !(group_unchanged(vertices_) && group_unchanged(half_edges_) &&
+             group_unchanged(edges_) && group_unchanged(faces_) && group_unchanged(corner_uvs_) &&
+             same_aux(before_, after_));
 }
 
 void MeshEditJournal::clear_all() {

@@ -160,6 +160,10 @@ class MeshEditJournal {
     void detach(Mesh& mesh);
 
     bool recorded() const { return recorded_ != 0; }
+    // True when a recorded edit left some record, count or auxiliary item different from
+    // before (records compared byte for byte): false when not recorded or when every write
+    // put back what was there. Cost: the blocks the edit wrote.
+    bool changed() const;
     bool keep_ids() const { return keep_ids_ != 0; }
     // Set by the owning command before begin; the journal never clears it.
     void set_keep_ids(bool keep) { keep_ids_ = keep ? 1 : 0; }

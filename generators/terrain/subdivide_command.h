@@ -20,6 +20,7 @@ class SubdivideFacesCommand : public Command {
     std::string label() const override { return "Add Detail"; }
     void redo() override;
     void undo() override;
+    bool is_noop() const override { return !applied; }
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;

@@ -159,20 +159,20 @@ TEST(GeneratorCommands, ExecuteUndoRedoThroughTheHarness) {
                                                           RailingSpec{}, nullptr);
          },
          {}},
-        // Refusals of the plain-range builders still take an undo step that does nothing.
+        // Refusals of the plain-range builders are held aside too.
         {"refused: clapboards on a missing face", one_wall_face,
          [](Mesh& m) { return std::make_unique<ClapboardCommand>(m, 99u, ClapboardSpec{}); },
-         [](Mesh&) {}},
+         {}},
         {"refused: tiles on a missing face", [](Mesh& m) { add_face(m, floor_square(1.0f)); },
          [](Mesh& m) { return std::make_unique<TileFaceCommand>(m, 7u, tiles(0.3f)); },
-         [](Mesh&) {}},
+         {}},
         {"refused: facade screen with a frame wider than the panel", nullptr,
          [](Mesh& m) {
              FacadeScreenSpec spec;
              spec.frame_width = 2.0f;
              return std::make_unique<FacadeScreenCommand>(m, spec, screen_frame());
          },
-         [](Mesh&) {}},
+         {}},
     };
     for (const CommandCase& c : cases) testing::run_command_case(c);
 }
@@ -218,10 +218,10 @@ TEST(GeneratorCommands, RefusalsKeepTheBuildersText) {
     EXPECT_STREQ(rail.result.message, "a railing needs two distinct path points");
 
     const auto clap = run_site_command<ClapboardCommand>(history, mesh, 99u, ClapboardSpec{});
-    EXPECT_TRUE(clap.changed) << "a refused clapboard still takes an undo step";
+    EXPECT_FALSE(clap.changed) << "a refused clapboard takes no undo step";
     EXPECT_FALSE(clap.result.ok);
     EXPECT_FALSE(clap.result.message.empty());
-    EXPECT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.size(), 0u);
 }
 
 TEST(GeneratorCommands, TilesThatLayNothingLeaveNothingApplied) {
@@ -234,7 +234,7 @@ TEST(GeneratorCommands, TilesThatLayNothingLeaveNothingApplied) {
     command.redo();
     EXPECT_TRUE(command.new_faces().empty());
     EXPECT_FALSE(command.applied());
-    EXPECT_FALSE(command.is_noop());
+    EXPECT_TRUE(command.is_noop());
     command.undo();
     command.redo();
     testing::expect_same_mesh(mesh, before);

@@ -259,14 +259,15 @@ TEST(PlaceOpeningCommand, DefaultsLabelsAndRefusals) {
         ASSERT_EQ(doc.root()->children.size(), 1u);
         EXPECT_EQ(doc.root()->children[0].get(), first);
     }
-    // A component whose id names no definition places nothing but takes an undo step.
+    // A component whose id names no definition places nothing and takes no undo step.
     for (const char* id : {"", "missing"}) {
         Document doc;
         CommandHistory history;
         auto owned = place(doc, 2, id);
         auto* command = static_cast<PlaceOpeningCommand*>(owned.get());
         history.execute(std::move(owned));
-        EXPECT_EQ(history.size(), 1u);
+        EXPECT_EQ(history.size(), 0u);
+        EXPECT_EQ(history.last_noop(), command);
         EXPECT_FALSE(command->applied());
         history.undo();
         history.redo();

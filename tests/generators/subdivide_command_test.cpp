@@ -70,11 +70,10 @@ TEST(SubdivideFacesCommand, SplitsTrianglesAndUndoesExactly) {
 }
 
 TEST(SubdivideFacesCommand, NothingToSplitChangesNothingAndRetries) {
-    // Quads only: recorded like any command, but it replaced nothing and its undo and redo
-    // leave the mesh as it was.
+    // Quads only: it replaced nothing, so the history holds it aside with the mesh as it was.
     run_command_case({"quad only", pair_and_quad,
                       [](Mesh& m) -> std::unique_ptr<Command> { return make(m, {2}); },
-                      [](Mesh&) {}});
+                      {}});
     Mesh m;
     pair_and_quad(m);
     const Mesh before = m;

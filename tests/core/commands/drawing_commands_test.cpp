@@ -29,7 +29,7 @@ TEST(ShapeCommands, HarnessCases) {
          [](Mesh& m) { ASSERT_NE(m.create_rectangle({}, 2, 1, 0), kNoId); }, UndoCompare::KeepSlots},
         {"rectangle of width 0", empty,
          [](Mesh& m) { return std::make_unique<CreateRectangleCommand>(&m, Vec3{}, 0.0f, 1.0f, 0.0f); },
-         [](Mesh&) {}, UndoCompare::KeepSlots},
+         {}, UndoCompare::KeepSlots},
         {"quad", empty,
          [](Mesh& m) {
              return std::make_unique<CreateQuadCommand>(&m, Vec3{0, 0, 0}, Vec3{1, 0, 0},

@@ -33,12 +33,12 @@ TEST(FaceRepairCommands, HarnessCases) {
          [](Mesh& m) { ASSERT_TRUE(m.triangulate_face(0)); }, UndoCompare::KeepSlots},
         {"triangulate a triangle", square_of_two_triangles,
          [](Mesh& m) { return std::make_unique<TriangulateFaceCommand>(&m, 0u); },
-         [](Mesh&) {}, UndoCompare::KeepSlots},
+         {}, UndoCompare::KeepSlots},
         {"triangulate all", two_squares,
          [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); },
          [](Mesh& m) { ASSERT_EQ(m.triangulate_all(), 2u); }, UndoCompare::KeepSlots},
         {"triangulate all over triangles", square_of_two_triangles,
-         [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); }, [](Mesh&) {},
+         [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); }, {},
          UndoCompare::KeepSlots},
         {"split a face by a plane", two_squares,
          [](Mesh& m) {
@@ -52,7 +52,7 @@ TEST(FaceRepairCommands, HarnessCases) {
              return std::make_unique<SplitFaceByPlaneCommand>(&m, 0u, Vec3{5, 0, 0},
                                                               Vec3{1, 0, 0});
          },
-         [](Mesh&) {}, UndoCompare::KeepSlots},
+         {}, UndoCompare::KeepSlots},
         {"reverse all", [](Mesh& m) { cube(m, false); },
          [](Mesh& m) { return std::make_unique<ReverseFacesCommand>(&m); },
          [](Mesh& m) { EXPECT_EQ(m.reverse_all_faces(), 6u); }},

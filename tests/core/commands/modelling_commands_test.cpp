@@ -338,11 +338,11 @@ TEST(FaceVisibilityCommands, KeepOnlyTheFacesTheyChanged) {
     };
     run_command_case({"show", build, show, [](Mesh& m) { m.show_face(2); }});
 
-    // Nothing to change: recorded, and undo and redo do nothing.
+    // Nothing to change: no step is recorded.
     auto nothing = [](Mesh& m) {
         return std::make_unique<ShowFacesCommand>(&m, std::vector<std::uint32_t>{0, 1});
     };
-    run_command_case({"nothing", build, nothing, [](Mesh&) {}});
+    run_command_case({"nothing", build, nothing, {}});
 }
 
 }  // namespace

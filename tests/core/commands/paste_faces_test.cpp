@@ -104,7 +104,7 @@ TEST(PasteFacesCommand, NothingPastedLeavesItNotApplied) {
                           [board](Mesh& m) {
                               return std::make_unique<PasteFacesCommand>(&m, board, Vec3{1, 0, 0});
                           },
-                          [](Mesh&) {}});
+                          {}});
     }
     // Every face rejected: the vertices it added stay dead, and the next redo tries again.
     auto bad = std::make_shared<FaceClipboard>();

@@ -110,13 +110,13 @@ TEST(FaceTransformCommands, FrameFactorsAndAnEmptySelection) {
     EXPECT_EQ(c->factors.x, 3.0f);
     EXPECT_EQ(c->factors.y, 1.0f);
     EXPECT_EQ(c->factors.z, 1.0f);
-    // Moving nothing is still recorded.
+    // Moving nothing records no step.
     run_command_case({"nothing", cube,
                       [](Mesh& m) {
                           return std::make_unique<TranslateFacesCommand>(
                               &m, std::vector<std::uint32_t>{77}, Vec3{1, 0, 0});
                       },
-                      [](Mesh&) {}});
+                      {}});
 }
 
 // ---------------------------------------------------------------- make planar
@@ -292,7 +292,10 @@ TEST(MoveVerticesCommand, SplitsWhatItBends) {
         auto make = [&](Mesh& m) {
             return std::make_unique<MoveVerticesCommand>(&m, r.moved, delta);
         };
-        run_command_case({r.name, r.build, make, run_once(make), UndoCompare::KeepSlots});
+        // Moving no vertex changes nothing and records no step.
+        run_command_case({r.name, r.build, make,
+                          r.moved.empty() ? std::function<void(Mesh&)>{} : run_once(make),
+                          UndoCompare::KeepSlots});
         Mesh m;
         r.build(m);
         MoveVerticesCommand c(&m, r.moved, delta);

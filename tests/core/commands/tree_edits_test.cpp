@@ -89,7 +89,7 @@ TEST(TreeEditCommands, EachEditUndoesToTheSameNodeObjects) {
     run_document_case({"reparent to the same parent",
                        [&](Document& d) { t.build(d); },
                        [&](Document& d) { return std::make_unique<ReparentNodeCommand>(&d, t.a, d.root()); },
-                       [&](Document& d) { EXPECT_EQ(d.root()->children[0].get(), t.a); }});
+                       {}});
 }
 
 TEST(TreeEditCommands, PositionsClampToTheChildCount) {
@@ -119,7 +119,7 @@ TEST(TreeEditCommands, RefusalsLeaveTheTreeAsItWas) {
     run_document_case({"delete the root",
                        [&](Document& d) { t.build(d); },
                        [&](Document& d) { return std::make_unique<DeleteNodeCommand>(&d, d.root()); },
-                       [&](Document&) {}});
+                       {}});
     Document d;
     t.build(d);
     ReparentNodeCommand into_child(&d, t.b, t.b->children[0].get());
