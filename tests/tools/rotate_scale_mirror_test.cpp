@@ -328,8 +328,11 @@ TEST(MirrorTool, AxisOffsetMirrorsAcrossThePlaneOfTheDominantOffset) {
         expect_near(tool.plane_normal, c.normal);
         expect_near(tool.plane_point, {0.5f, 0.5f, 0});
         EXPECT_EQ(replay.status, c.prompt) << c.what;
-        ASSERT_EQ(replay.history.size(), 1u);
-        auto* mirror = dynamic_cast<MirrorVerticesCommand*>(replay.history.command_at(0));
+        // A level square mirrored across its own plane moves no vertex: no undo step.
+        const bool moves = !(c.normal == Vec3{0, 0, 1});
+        ASSERT_EQ(replay.history.size(), moves ? 1u : 0u) << c.what;
+        const Command* run = moves ? replay.history.command_at(0) : replay.history.last_noop();
+        auto* mirror = dynamic_cast<const MirrorVerticesCommand*>(run);
         ASSERT_NE(mirror, nullptr);
         EXPECT_FALSE(mirror->reverse_faces);
         const Vec3 before{0, 0, 0};
@@ -348,7 +351,9 @@ TEST(MirrorTool, AxisOffsetWithoutTargetPicksTheFaceFirst) {
     EXPECT_EQ(replay.history.size(), 0u);
     expect_near(*replay.inference.anchor, {0.5f, 0.5f, 0});
     replay.handle(press({0.5f, 0.5f, -3}));
-    EXPECT_EQ(replay.history.size(), 1u);
+    // A level face mirrored across z = 0 moves nothing, so the run takes no undo step.
+    EXPECT_EQ(replay.history.size(), 0u);
+    EXPECT_NE(dynamic_cast<const MirrorVerticesCommand*>(replay.history.last_noop()), nullptr);
     EXPECT_NEAR(replay.mesh().vertices()[0].z, 0.0f, 1e-6f) << "a level face mirrored across z = 0";
     tool.reset();
     EXPECT_EQ(tool.prompt(), "Mirror: click face");
