@@ -300,7 +300,7 @@ bool apply_typed_prompt() {
         case 18:
             if (v > 1e-4f) {
                 (kind == 17 ? p.text_height : p.text_depth) = v;
-                s.status_text = (kind == 17 ? "3D Text height " : "3D Text depth ") + length_text(v);
+                s.status_text = (kind == 17 ? "3D Text height " : "3D Text depth ") + wide_length_text(v);
             }
             break;
         case 21: {

@@ -13,6 +13,7 @@
 #include "app/selection_ops.h"
 #include "app/shell.h"
 #include "app/typed_value_internal.h"
+#include "app/wide_texts.h"
 #include "app/window_input.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
@@ -87,7 +88,7 @@ bool apply_typed_line() {
             if (a > 1e-5f && line->apply_typed_length(c, a, target - line->start)) {
                 text.clear();
                 refresh_typed_commit();
-                set_status("Line \xe2\x80\x94 to " + coordinates_text(target) + " (" + length_text(a) + ")");
+                set_status("Line \xe2\x80\x94 to " + wide_coordinates_text(target) + " (" + wide_length_text(a) + ")");
             } else {
                 set_status("Line \xe2\x80\x94 that point is where the line already is (Esc clear)");
             }
@@ -97,7 +98,7 @@ bool apply_typed_line() {
             c.exact_point = false;
             text.clear();
             s.scene_dirty = true;
-            set_status("Line started at " + coordinates_text(target) + ". Click or type the next point.");
+            set_status("Line started at " + wide_coordinates_text(target) + ". Click or type the next point.");
         }
         return true;
     }
@@ -105,8 +106,8 @@ bool apply_typed_line() {
         set_status("Line \xe2\x80\x94 click start first, then type length");
         return true;
     }
-    const std::optional<float> d = parse_typed_length(text);
-    if (!d) {
+    float d = 0.0f;
+    if (!parse_typed_length(text, d)) {
         set_status("Line \xe2\x80\x94 invalid length (Esc clear)");
         return true;
     }
@@ -115,14 +116,14 @@ bool apply_typed_line() {
         set_status("Line \xe2\x80\x94 no axis (Ctrl+1/2/3 or aim along inference, then Enter)");
         return true;
     }
-    if (!line->apply_typed_length(c, *d, *dir)) {
+    if (!line->apply_typed_length(c, d, *dir)) {
         set_status("Line \xe2\x80\x94 could not place (length too small?)");
         return true;
     }
     remember_direction(*dir);
     text.clear();
     refresh_typed_commit();
-    set_status("Line \xe2\x80\x94 placed " + length_text(*d) + " along " + axis_direction_label(*dir));
+    set_status("Line \xe2\x80\x94 placed " + wide_length_text(d) + " along " + axis_direction_label(*dir));
     return true;
 }
 
@@ -181,13 +182,13 @@ bool apply_typed_move() {
         move_done(*mv);
         text.clear();
         refresh_typed_commit();
-        set_status("Move \xe2\x80\x94 moved " + length_text(m) + " to " + coordinates_text(target));
+        set_status("Move \xe2\x80\x94 moved " + wide_length_text(m) + " to " + wide_coordinates_text(target));
         return true;
     }
     const bool repeat = text.find_first_of("xX") != std::string::npos;
     if (!repeat && text.front() != '/') {
-        const std::optional<float> d = parse_typed_length(text);
-        if (!d) {
+        float d = 0.0f;
+        if (!parse_typed_length(text, d)) {
             set_status("Move \xe2\x80\x94 invalid distance (Esc clear)");
             return true;
         }
@@ -198,13 +199,13 @@ bool apply_typed_move() {
         } else if (mv->last_move_valid && length(mv->last_move) > 1e-6f && last_commit_is_tool(kToolMove)) {
             const Vec3 last = mv->last_move;
             run_undo();
-            const bool moved = move_by(*mv, *d, last, false);
+            const bool moved = move_by(*mv, d, last, false);
             text.clear();
             refresh_typed_commit();
             if (moved) {
                 move_done(*mv);
                 remember_tool_commit();
-                set_status("Move \xe2\x80\x94 now " + length_text(*d) + " (type again to change it)");
+                set_status("Move \xe2\x80\x94 now " + wide_length_text(d) + " (type again to change it)");
             } else {
                 set_status("Move \xe2\x80\x94 nothing to move");
             }
@@ -216,7 +217,7 @@ bool apply_typed_move() {
             set_status("Move \xe2\x80\x94 no axis (Ctrl+1/2/3 or drag along inference, then Enter)");
             return true;
         }
-        if (!move_by(*mv, *d, *dir, copy)) {
+        if (!move_by(*mv, d, *dir, copy)) {
             set_status(move_failure(*mv));
             return true;
         }
@@ -225,7 +226,7 @@ bool apply_typed_move() {
         remember_direction(*dir);
         text.clear();
         refresh_typed_commit();
-        set_status("Move \xe2\x80\x94 applied " + length_text(*d) + " along " + axis_direction_label(*dir));
+        set_status("Move \xe2\x80\x94 applied " + wide_length_text(d) + " along " + axis_direction_label(*dir));
         return true;
     }
     const bool divide = !repeat;
@@ -341,8 +342,8 @@ bool apply_typed_push_pull() {
     AppState& s = app();
     std::string& text = typed_buffer(TypedBuffer::PushPull);
     if (s.active_tool_kind != kToolPushPull || text.empty()) return false;
-    const std::optional<float> d = parse_typed_length(text);
-    if (!d) {
+    float d = 0.0f;
+    if (!parse_typed_length(text, d)) {
         set_status("Push/Pull \xe2\x80\x94 invalid distance (Esc clear)");
         return true;
     }
@@ -351,16 +352,16 @@ bool apply_typed_push_pull() {
     if (tool && last_commit_is_tool(kToolPushPull) && last.push_face >= 0) {
         text.clear();
         run_undo();
-        const float value = last.push_distance < 0.0f ? -*d : *d;
+        const float value = last.push_distance < 0.0f ? -d : d;
         if (push_face_by(*tool, last.push_face, value)) {
             refresh_typed_commit();
-            set_status("Push/Pull \xe2\x80\x94 now " + length_text(std::fabs(*d)) + " (type again to change it)");
+            set_status("Push/Pull \xe2\x80\x94 now " + wide_length_text(std::fabs(d)) + " (type again to change it)");
         }
         return true;
     }
-    s.typing.push_distance = *d;
+    s.typing.push_distance = d;
     s.typing.push_distance_set = true;
-    if (tool) tool->distance = *d;
+    if (tool) tool->distance = d;
     text.clear();
     update_pushpull_typing_status();
     return true;
@@ -370,8 +371,8 @@ bool apply_typed_offset() {
     AppState& s = app();
     std::string& text = typed_buffer(TypedBuffer::Offset);
     if (s.active_tool_kind != kToolOffset || text.empty()) return false;
-    const std::optional<float> d = parse_typed_length(text);
-    if (!d) {
+    float d = 0.0f;
+    if (!parse_typed_length(text, d)) {
         set_status("Offset \xe2\x80\x94 invalid distance (Esc clear)");
         return true;
     }
@@ -380,18 +381,18 @@ bool apply_typed_offset() {
     if (tool && last_commit_is_tool(kToolOffset) && last.offset_face >= 0) {
         text.clear();
         run_undo();
-        const float value = last.offset_distance < 0.0f ? -*d : *d;
+        const float value = last.offset_distance < 0.0f ? -d : d;
         if (offset_face_by(*tool, last.offset_face, value)) {
             refresh_typed_commit();
-            set_status("Offset \xe2\x80\x94 now " + length_text(std::fabs(*d)) + " (type again to change it)");
+            set_status("Offset \xe2\x80\x94 now " + wide_length_text(std::fabs(d)) + " (type again to change it)");
         } else {
-            report_offset_too_far(*d);
+            report_offset_too_far(d);
         }
         return true;
     }
-    s.typing.offset_distance = *d;
+    s.typing.offset_distance = d;
     s.typing.offset_distance_set = true;
-    if (tool) tool->distance = *d;
+    if (tool) tool->distance = d;
     text.clear();
     update_offset_typing_status();
     return true;
@@ -430,28 +431,28 @@ bool apply_typed_ring(bool polygon) {
         return true;
     }
     if (!tool || tool->has_centre) {
-        const std::optional<float> r = parse_typed_length(text);
-        if (!r || *r <= 1e-4f) {
+        float r = 0.0f;
+        if (!parse_typed_length(text, r) || r <= 1e-4f) {
             set_status(std::string(name) + " \xe2\x80\x94 invalid radius (need > 0; Esc clear)");
             return true;
         }
         if (!polygon) {
-            s.typing.circle_radius = *r;
+            s.typing.circle_radius = r;
             s.typing.circle_radius_typed = true;
         }
         text.clear();
         if (!tool) return true;
-        tool->arm_radius(*r);
+        tool->arm_radius(r);
         ToolContext& c = prepare_typing_context(false);
-        const bool placed = tool->commit_typed_radius(c, *r);
+        const bool placed = tool->commit_typed_radius(c, r);
         c.clear_event_fields();
         if (placed) {
             tool->arm_radius(0.0f);
             s.ring_commit_stamp = s.history.stamp();
             refresh_typed_commit();
-            set_status(polygon ? "Polygon placed: radius " + length_text(*r) + ", " + std::to_string(default_sides) +
+            set_status(polygon ? "Polygon placed: radius " + wide_length_text(r) + ", " + std::to_string(default_sides) +
                                      " sides. Click a center for the next one."
-                               : "Circle placed: radius " + length_text(*r) + ". Type again to change it.");
+                               : "Circle placed: radius " + wide_length_text(r) + ". Type again to change it.");
         } else if (polygon) {
             update_polygon_typing_status();
         } else {
@@ -459,9 +460,9 @@ bool apply_typed_ring(bool polygon) {
         }
         return true;
     }
-    if (const std::optional<float> r = parse_typed_length(text); r && *r > 1e-4f && amend(*r, tool->sides)) {
+    if (float r = 0.0f; parse_typed_length(text, r) && r > 1e-4f && amend(r, tool->sides)) {
         text.clear();
-        set_status(std::string(name) + " \xe2\x80\x94 radius now " + length_text(*r) + " (type again to change)");
+        set_status(std::string(name) + " \xe2\x80\x94 radius now " + wide_length_text(r) + " (type again to change)");
         return true;
     }
     const std::optional<long> k = whole_number(text);
@@ -538,15 +539,15 @@ bool apply_typed_rectangle() {
     for (std::size_t i = 0; i < text.size() && sep == std::string::npos; ++i)
         if (text[i] == 'x' || text[i] == 'X' || text[i] == '*' || is_list_separator_char(text[i])) sep = i;
     if (sep == std::string::npos) {
-        const std::optional<float> v = parse_typed_length(text);
-        if (!v || *v <= 1e-4f) {
+        float v = 0.0f;
+        if (!parse_typed_length(text, v) || v <= 1e-4f) {
             set_status("Rect \xe2\x80\x94 invalid value (need > 0; Esc clear)");
             return true;
         }
-        if (s.typing.pending_width > 0.0f) return apply_rectangle_size(s.typing.pending_width, *v);
-        s.typing.pending_width = *v;
+        if (s.typing.pending_width > 0.0f) return apply_rectangle_size(s.typing.pending_width, v);
+        s.typing.pending_width = v;
         text.clear();
-        set_status("Width " + length_text(*v) + ". Now type the height and press Enter.");
+        set_status("Width " + wide_length_text(v) + ". Now type the height and press Enter.");
         return true;
     }
     const std::string w = text.substr(0, sep), h = text.substr(sep + 1);
@@ -555,12 +556,13 @@ bool apply_typed_rectangle() {
         set_status("Rect \xe2\x80\x94 type W" + sc + "H e.g. 3" + sc + "2 (Esc clear)");
         return true;
     }
-    const std::optional<float> wv = parse_typed_length(w), hv = parse_typed_length(h);
-    if (!wv || !hv) {
+    float wv = 0.0f;
+    float hv = 0.0f;
+    if (!parse_typed_length(w, wv) || !parse_typed_length(h, hv)) {
         set_status("Rect \xe2\x80\x94 invalid WxH (Esc clear)");
         return true;
     }
-    return apply_rectangle_size(*wv, *hv);
+    return apply_rectangle_size(wv, hv);
 }
 
 // --- the field of view --------------------------------------------------------------------
@@ -646,7 +648,7 @@ void record_face_commit(std::uint64_t stamp_before) {
 }
 
 void report_offset_too_far(float distance) {
-    set_status(length_text(distance) +
+    set_status(wide_length_text(distance) +
                " is too far for this face: the offset outline would cross itself. Type a smaller distance and press Enter.");
 }
 

@@ -21,11 +21,6 @@ void refresh_typed_commit();
 // The window's Undo command.
 void run_undo();
 bool key_down_now(std::uint32_t vk);
-// A length in the document's unit; "(x, y, z)" of lengths.
-std::string length_text(float metres);
-// A typed length in metres (a unit suffix, else the document's unit); none when it does not read.
-std::optional<float> parse_typed_length(const std::string& text);
-std::string coordinates_text(Vec3 p);
 // The direction of a typed length from BASE: the locked axis signed toward the cursor,
 // else toward the cursor point; none when the cursor is on the base point.
 std::optional<Vec3> typed_length_direction(Vec3 base);

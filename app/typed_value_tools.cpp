@@ -13,6 +13,7 @@
 #include "app/selection_ops.h"
 #include "app/typed_value.h"
 #include "app/typed_value_internal.h"
+#include "app/wide_texts.h"
 #include "app/window_input.h"
 #include "app/shell.h"
 #include "core/commands/history.h"
@@ -90,11 +91,12 @@ bool apply_typed_arc_family() {
         if (!tool.has_start) {
             set_status("3 Point Arc \xe2\x80\x94 click the start first, then type the length");
         } else if (!tool.has_second) {
-            const std::optional<float> d = parse_typed_length(typed);
+            float d = 0.0f;
+            const bool read = parse_typed_length(typed, d);
             ToolContext& c = prepare_typing_context(false);
-            if (d && cursor && tool.place_typed_second(c, *d, *cursor)) {
+            if (read && cursor && tool.place_typed_second(c, d, *cursor)) {
                 s.scene_dirty = true;
-                set_status("Second point placed " + length_text(*d) + " away. Click the end, or type the angle.");
+                set_status("Second point placed " + wide_length_text(d) + " away. Click the end, or type the angle.");
             } else {
                 set_status("3 Point Arc \xe2\x80\x94 move the cursor toward the second point, then type its distance");
             }
@@ -119,7 +121,8 @@ bool apply_typed_arc_family() {
         const std::string length_part = text.substr(0, semi);
         std::optional<double> angle;
         if (semi != std::string::npos) angle = plain_number(text.substr(semi + 1));
-        const std::optional<float> typed = parse_typed_length(length_part);
+        float typed = 0.0f;  // stays 0 when the length part does not read
+        (void)parse_typed_length(length_part, typed);
         text.clear();
         if (!tool.has_first) {
             set_status("Rotated Rectangle \xe2\x80\x94 click the first corner, then type the length");
@@ -127,7 +130,7 @@ bool apply_typed_arc_family() {
         }
         float m = 0.0f;
         if (length_part.find_first_not_of(" \t") != std::string::npos) {
-            m = typed.value_or(0.0f);
+            m = typed;
         } else if (angle) {
             if (cursor) m = tool.has_edge ? tool.signed_width(*cursor) : distance(tool.first, *cursor);
             if (std::fabs(m) <= 1e-4f) {
@@ -148,7 +151,7 @@ bool apply_typed_arc_family() {
             c.clear_event_fields();
             if (placed) {
                 refresh_typed_commit();
-                set_status("Rotated Rectangle \xe2\x80\x94 width " + length_text(std::fabs(m)) + " placed");
+                set_status("Rotated Rectangle \xe2\x80\x94 width " + wide_length_text(std::fabs(m)) + " placed");
             } else {
                 set_status("Rotated Rectangle \xe2\x80\x94 could not build that width");
             }
@@ -168,7 +171,7 @@ bool apply_typed_arc_family() {
         tool.on_click(c, tool.first + normalize(d) * std::fabs(m));
         c.clear_event_fields();
         s.scene_dirty = true;
-        set_status("Side " + length_text(std::fabs(m)) + ". Click to set the width, or type it.");
+        set_status("Side " + wide_length_text(std::fabs(m)) + ". Click to set the width, or type it.");
         return true;
     }
     const std::optional<double> v = plain_number(text);
@@ -191,7 +194,7 @@ bool apply_typed_arc_family() {
             } else {
                 text.clear();
                 refresh_typed_commit();
-                set_status("2 Point Arc \xe2\x80\x94 bulge " + length_text(std::fabs(a)) +
+                set_status("2 Point Arc \xe2\x80\x94 bulge " + wide_length_text(std::fabs(a)) +
                            " \xc2\xb7 click a start for the next one");
             }
         } else if (a <= 1e-4f) {
@@ -200,7 +203,7 @@ bool apply_typed_arc_family() {
             set_status("2 Point Arc \xe2\x80\x94 move the cursor first, so the length has a direction");
         } else {
             text.clear();
-            set_status("2 Point Arc \xe2\x80\x94 chord " + length_text(a) +
+            set_status("2 Point Arc \xe2\x80\x94 chord " + wide_length_text(a) +
                        " \xc2\xb7 move to bulge, or type one and press Enter");
         }
         c.clear_event_fields();
@@ -225,11 +228,11 @@ bool apply_typed_arc_family() {
         c.clear_event_fields();
         if (!started) tool.arm_radius(r);
         if (started)
-            set_status("Radius " + length_text(r) + ". Type the angle and press Enter, or click the end.");
+            set_status("Radius " + wide_length_text(r) + ". Type the angle and press Enter, or click the end.");
         else if (pie)
             update_arc_typing_status();
         else
-            set_status("Radius " + length_text(r) + " is set. Click the center.");
+            set_status("Radius " + wide_length_text(r) + " is set. Click the center.");
         return true;
     }
     const float radius = distance(tool.centre, tool.start);
@@ -249,7 +252,7 @@ bool apply_typed_arc_family() {
     text.clear();
     refresh_typed_commit();
     set_status(std::string(pie ? "Pie" : "Arc") + " placed: " + two_decimals(*v) + "\xc2\xb0, radius " +
-               length_text(radius) + ". Click a center for the next one.");
+               wide_length_text(radius) + ". Click a center for the next one.");
     return true;
 }
 
@@ -268,8 +271,7 @@ bool apply_typed_wall() {
         float thickness = 0.0f, height = 0.0f;
         const auto read = [](const std::string& part, float& out) {
             if (part.empty()) return true;
-            const std::optional<float> v = parse_typed_length(part);
-            out = v ? *v : 0.0f;
+            if (!parse_typed_length(part, out)) out = 0.0f;
             return out > 0.0f;
         };
         const bool ok = read(t, thickness) && read(h, height) && (thickness > 0.0f || height > 0.0f);
@@ -289,19 +291,19 @@ bool apply_typed_wall() {
             app().wall_height = height;
         }
         text.clear();
-        set_status("Wall thickness " + length_text(wall->thickness) + ", height " + length_text(wall->height) +
+        set_status("Wall thickness " + wide_length_text(wall->thickness) + ", height " + wide_length_text(wall->height) +
                    ". Click the first corner.");
         return true;
     }
-    const std::optional<float> a = parse_typed_length(text);
-    if (!a || *a <= 0.0f) {
+    float a = 0.0f;
+    if (!parse_typed_length(text, a) || a <= 0.0f) {
         set_status("Wall \xe2\x80\x94 type a length, e.g. 6 or 4500mm (Esc clears)");
         return true;
     }
     const std::optional<Vec3> cursor = cursor_point();
     ToolContext& c = prepare_typing_context(false);
     const std::uint64_t stamp = s.history.stamp();
-    const bool placed = cursor && wall->apply_typed_length(c, *a, *cursor);
+    const bool placed = cursor && wall->apply_typed_length(c, a, *cursor);
     c.clear_event_fields();
     if (!placed) {
         set_status("Wall \xe2\x80\x94 point the rubber band the way the wall goes, then type its length");
@@ -317,7 +319,7 @@ bool apply_typed_wall() {
                       static_cast<std::size_t>(r.bands_built), r.faces.size(), static_cast<double>(r.footprint_area));
         set_status(r.ok ? std::string(buf) : std::string("Wall run refused: ") + r.message);
     } else {
-        set_status("Wall placed: " + length_text(*a) + ". " + wall->prompt());
+        set_status("Wall placed: " + wide_length_text(a) + ". " + wall->prompt());
     }
     return true;
 }
@@ -354,8 +356,8 @@ bool apply_typed_tape() {
     if (s.active_tool_kind != kToolTape || text.empty()) return false;
     auto* tape = active_tool_as<TapeTool>(kToolTape);
     if (tape && tape->started) {
-        const std::optional<float> d = parse_typed_length(text);
-        if (!d || *d <= 0.0f) {
+        float d = 0.0f;
+        if (!parse_typed_length(text, d) || d <= 0.0f) {
             set_status("Tape \xe2\x80\x94 invalid distance (Esc clear)");
             return true;
         }
@@ -363,7 +365,7 @@ bool apply_typed_tape() {
         if (const std::optional<Vec3> cursor = cursor_point()) tape->on_move(c, *cursor);
         c.ctrl = key_down_now(gui::VK_CONTROL);
         const bool from_edge = tape->parallel;
-        const bool laid = tape->apply_typed_length(c, *d);
+        const bool laid = tape->apply_typed_length(c, d);
         c.clear_event_fields();
         if (!laid) {
             set_status("Tape \xe2\x80\x94 move the cursor first, so the distance has a direction");
@@ -371,18 +373,18 @@ bool apply_typed_tape() {
         }
         text.clear();
         refresh_typed_commit();
-        set_status(from_edge ? "Tape \xe2\x80\x94 guide laid " + length_text(*d) + " off the edge, parallel to it"
-                             : "Tape \xe2\x80\x94 guide to " + length_text(*d));
+        set_status(from_edge ? "Tape \xe2\x80\x94 guide laid " + wide_length_text(d) + " off the edge, parallel to it"
+                             : "Tape \xe2\x80\x94 guide to " + wide_length_text(d));
         return true;
     }
     if (tape && tape->measured && tape->distance > 1e-6f) {
-        const std::optional<float> l = parse_typed_length(text);
-        if (!l || *l <= 0.0f) {
+        float l = 0.0f;
+        if (!parse_typed_length(text, l) || l <= 0.0f) {
             set_status("Tape \xe2\x80\x94 invalid length (Esc clear)");
             return true;
         }
         text.clear();
-        resize_by_measurement(*tape, *l);
+        resize_by_measurement(*tape, l);
         return true;
     }
     set_status("Tape \xe2\x80\x94 click a point or an edge first, then type the distance");
@@ -418,13 +420,13 @@ bool apply_typed_section_push() {
     std::string& text = typed_buffer(TypedBuffer::Section);
     if (s.active_tool_kind != kToolSectionPlane || text.empty()) return false;
     auto* tool = active_tool_as<SectionPlaneTool>(kToolSectionPlane);
-    const std::optional<float> d = parse_typed_length(text);
-    if (!tool || !d || *d <= 0.0f) {
+    float d = 0.0f;
+    if (!tool || !parse_typed_length(text, d) || d <= 0.0f) {
         set_status("Section \xe2\x80\x94 invalid distance (Esc clear)");
         return true;
     }
     ToolContext& c = prepare_typing_context(false);
-    const bool pushed = tool->offset_by(c, *d);
+    const bool pushed = tool->offset_by(c, d);
     c.clear_event_fields();
     if (!pushed) {
         set_status("Section \xe2\x80\x94 click a face to place a section first, then type how far to push it");
@@ -433,7 +435,7 @@ bool apply_typed_section_push() {
     text.clear();
     s.show_section_cuts = true;
     s.scene_dirty = true;
-    set_status("Section \xe2\x80\x94 cut pushed " + length_text(*d) + " into the model (Ctrl+Z undoes)");
+    set_status("Section \xe2\x80\x94 cut pushed " + wide_length_text(d) + " into the model (Ctrl+Z undoes)");
     return true;
 }
 
@@ -524,35 +526,35 @@ bool apply_typed_opening() {
     AppState& s = app();
     std::string& text = typed_buffer(TypedBuffer::Opening);
     if (s.active_tool_kind != kToolOpening || text.empty()) return false;
-    const std::optional<float> v = parse_typed_length(text);
-    if (!v) {
+    float v = 0.0f;
+    if (!parse_typed_length(text, v)) {
         set_status("Opening \xe2\x80\x94 invalid number (Esc clear)");
         return true;
     }
     TypedValueState& t = s.typing;
     switch (t.opening_field) {
         case 0:
-            if (*v <= 1e-4f) {
+            if (v <= 1e-4f) {
                 set_status("Opening \xe2\x80\x94 width must be > 0 (Esc clear)");
                 return true;
             }
-            t.opening_width = *v;
+            t.opening_width = v;
             t.opening_field = 1;
             break;
         case 1:
-            if (*v <= 1e-4f) {
+            if (v <= 1e-4f) {
                 set_status("Opening \xe2\x80\x94 height must be > 0 (Esc clear)");
                 return true;
             }
-            t.opening_height = *v;
+            t.opening_height = v;
             t.opening_field = 2;
             break;
         default:
-            if (*v < 0.0f) {
+            if (v < 0.0f) {
                 set_status("Opening \xe2\x80\x94 depth must be \xe2\x89\xa5 0 (Esc clear)");
                 return true;
             }
-            t.opening_depth = *v <= 1e-4f ? 0.0f : *v;
+            t.opening_depth = v <= 1e-4f ? 0.0f : v;
             t.opening_field = 0;
             break;
     }
@@ -579,7 +581,7 @@ bool resize_by_measurement(TapeTool& tape, float typed) {
     char buf[400];
     std::snprintf(buf, sizeof buf,
                   "Resize the %s?\n\nThe distance you measured, %s, becomes %s \xe2\x80\x94 everything is scaled by %.4f about the origin.",
-                  what, length_text(measured).c_str(), length_text(typed).c_str(), static_cast<double>(factor));
+                  what, wide_length_text(measured).c_str(), wide_length_text(typed).c_str(), static_cast<double>(factor));
     if (backend().message_box(s.main_window, buf, "Zelkor", gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::IDYES) {
         set_status("Tape \xe2\x80\x94 resize cancelled; the model is unchanged");
         return false;
@@ -600,7 +602,7 @@ bool resize_by_measurement(TapeTool& tape, float typed) {
     tape.reset();
     refresh_typed_commit();
     std::snprintf(buf, sizeof buf, "Resized the %s \xc3\x97%.4f: %s is now %s (Ctrl+Z undoes)", what,
-                  static_cast<double>(factor), length_text(measured).c_str(), length_text(typed).c_str());
+                  static_cast<double>(factor), wide_length_text(measured).c_str(), wide_length_text(typed).c_str());
     set_status(buf);
     return true;
 }

@@ -17,6 +17,7 @@
 #include "app/toolset_sessions.h"
 #include "app/typed_value_internal.h"
 #include "app/window_input.h"
+#include "app/wide_texts.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"
@@ -55,11 +56,11 @@ MeasurementBoxContent selection_box_text(AppState& s) {
     if (!s.selected_vertices.empty()) {
         box.label = "Vertex";
         if (const std::uint32_t v = s.selected_vertices.front(); v < mesh.vertices().size())
-            box.value = coordinates_text(mesh.vertices()[v].position());
+            box.value = wide_coordinates_text(mesh.vertices()[v].position());
     } else if (!s.selected_edges.empty()) {
         box.label = "Length";
         if (const std::uint32_t e = s.selected_edges.front(); e < mesh.edges().size())
-            box.value = length_text(mesh.edge_length(e));
+            box.value = wide_length_text(mesh.edge_length(e));
     } else if (!s.selected_faces.empty()) {
         box.label = "Area";
         double area = 0.0;
@@ -92,7 +93,7 @@ MeasurementBoxContent measurement_box_text() {
     if (s.nav_mode != NavMode::None) return box;
     const ToolKind k = s.active_tool_kind;
     const WindowInputState& in = input_state();
-    const auto cursor_distance = [&](Vec3 from) { return in.hover_valid ? length_text(distance(from, in.hover_point)) : ""; };
+    const auto cursor_distance = [&](Vec3 from) { return in.hover_valid ? wide_length_text(distance(from, in.hover_point)) : ""; };
     if (k == kToolSelect) return selection_box_text(s);
     if (k == kToolMeasure) {
         const auto* m = active_as<MeasureTool>(kToolMeasure);
@@ -101,7 +102,7 @@ MeasurementBoxContent measurement_box_text() {
             if (m->has_first && !m->has_second)
                 box.value = cursor_distance(m->a);
             else if (m->length > 0.0f)
-                box.value = length_text(m->length);
+                box.value = wide_length_text(m->length);
         }
         return box;
     }
@@ -154,10 +155,10 @@ MeasurementBoxContent measurement_box_text() {
             }
             break;
         case kToolPushPull:
-            if (s.typing.push_distance_set) box.value = length_text(s.typing.push_distance);
+            if (s.typing.push_distance_set) box.value = wide_length_text(s.typing.push_distance);
             break;
         case kToolOffset:
-            if (s.typing.offset_distance_set) box.value = length_text(s.typing.offset_distance);
+            if (s.typing.offset_distance_set) box.value = wide_length_text(s.typing.offset_distance);
             break;
         case kToolCircle:
         case kToolPolygon:
@@ -169,7 +170,7 @@ MeasurementBoxContent measurement_box_text() {
                 if (tape->started)
                     box.value = cursor_distance(tape->start);
                 else if (tape->distance > 0.0f)
-                    box.value = length_text(tape->distance);
+                    box.value = wide_length_text(tape->distance);
             }
             break;
         case kToolRotate:
@@ -185,7 +186,7 @@ MeasurementBoxContent measurement_box_text() {
         case kToolWall: {
             const char* label = nullptr;
             float value = 0.0f;
-            if (in.hover_valid && wall_tool_measure(label, value)) box.value = length_text(value);
+            if (in.hover_valid && wall_tool_measure(label, value)) box.value = wide_length_text(value);
             break;
         }
         default: break;

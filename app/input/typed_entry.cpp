@@ -307,19 +307,6 @@ bool tool_char(char c) {
 
 // --- helpers of the typed handlers ---------------------------------------------------------
 
-std::string length_text(float metres) { return format_length(metres, app().document.length_unit); }
-
-std::optional<float> parse_typed_length(const std::string& text) {
-    const std::optional<double> v = parse_length_text(text, app().document.length_unit);
-    if (!v || !std::isfinite(*v)) return std::nullopt;
-    return static_cast<float>(*v);
-}
-
-std::string coordinates_text(Vec3 p) {
-    const std::string sep(list_separator_text());
-    return "(" + length_text(p.x) + sep + length_text(p.y) + sep + length_text(p.z) + ")";
-}
-
 std::optional<Vec3> typed_length_direction(Vec3 base) {
     AppState& s = app();
     const WindowInputState& in = input_state();

@@ -18,6 +18,7 @@
 #include "app/toolset_sessions.h"
 #include "app/typed_value_internal.h"
 #include "app/window_input.h"
+#include "app/wide_texts.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"
@@ -287,7 +288,7 @@ void update_opening_typing_status() {
     const char* field = ty.opening_field == 1 ? "height" : ty.opening_field == 2 ? "depth" : "width";
     const float sizes[2] = {ty.opening_width, ty.opening_height};
     std::string active = format_length_list(sizes, s.document.length_unit);
-    if (ty.opening_depth > 1e-4f) active += " d=" + length_text(ty.opening_depth);
+    if (ty.opening_depth > 1e-4f) active += " d=" + wide_length_text(ty.opening_depth);
     s.status_text = std::string("Opening ") + name + " \xe2\x80\x94 typing " + field + " " + t +
                     "_ \xe2\x86\x92 Enter \xc2\xb7 Esc clear \xc2\xb7 active " + active;
 }
