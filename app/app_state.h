@@ -254,6 +254,7 @@ struct AppState {
     std::array<double, 7> gl_setup_ms{0, 0, 0, 0, 0, 0, 0};
     bool show_selection = true;      // cleared while the view screenshot renders
     bool show_section_cuts = true;   // section cuts displayed
+    bool section_planes_shown = true;  // section planes drawn and pickable
     bool photo_background = false;  // a matched photo shown behind the model
     // The render thread; after the viewport, so it ends before the viewport goes.
     RenderThreadState render_thread;

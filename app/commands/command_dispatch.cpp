@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/solid_check.h"
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -346,6 +347,17 @@ bool run_inline(WindowId window, CommandId id) {
             return true;
         case 2053:
             if (match_photo().active) finish_match_photo(true);
+            return true;
+        case 1817:
+            if (!s.tray_docked) toggle_default_tray(s);
+            do_solid_check();
+            return true;
+        case 3309:
+            s.section_planes_shown = !s.section_planes_shown;
+            if (!s.section_planes_shown) s.selected_section = -1;
+            s.status_text =
+                toggle_text(s.section_planes_shown, "Section planes shown", "Section planes hidden (the cut stays on)");
+            s.scene_dirty = true;
             return true;
         case 1027:
             s.back_faces_tinted = !s.back_faces_tinted;

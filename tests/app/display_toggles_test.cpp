@@ -157,5 +157,27 @@ TEST_F(ViewSwitches, IdsAndKeysReachThem) {
     EXPECT_EQ(state_.status_text, "Parallel projection");
 }
 
+// Hiding the section planes drops the selected plane; the cut stays on, and showing them
+// again brings no selection back.
+TEST_F(ViewSwitches, SectionPlanesHideWithTheirSelectionAndTheCutStays) {
+    state_.document.sections.push_back(SectionPlane{});
+    state_.selected_section = 0;
+    const bool cut = state_.show_section_cuts;
+    ASSERT_TRUE(state_.section_planes_shown);
+    state_.scene_dirty = false;
+    command(3309);
+    EXPECT_FALSE(state_.section_planes_shown);
+    EXPECT_EQ(state_.selected_section, -1);
+    EXPECT_EQ(state_.show_section_cuts, cut);
+    EXPECT_EQ(state_.status_text, "Section planes hidden (the cut stays on)");
+    EXPECT_TRUE(state_.scene_dirty);
+    state_.scene_dirty = false;
+    command(3309);
+    EXPECT_TRUE(state_.section_planes_shown);
+    EXPECT_EQ(state_.selected_section, -1);
+    EXPECT_EQ(state_.status_text, "Section planes shown");
+    EXPECT_TRUE(state_.scene_dirty);
+}
+
 }  // namespace
 }  // namespace zelkor
