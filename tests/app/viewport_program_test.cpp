@@ -5,41 +5,27 @@
 // taken with ImageMagick's import and kept beside the test program.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "app/shell.h"
-#include "core/image/image.h"
 #include "core/persist/native_file.h"
-#include "exchange/image_files.h"
+#include "display_program_fixture.h"
 #include "generators/demo_buildings.h"
-#include "platform/gui/channel.h"
 #include "support/box_mesh.h"
-#include "program_fixture.h"
-#include "shell_fixture.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace zelkor;
 
 namespace {
 
+using zelkor::testing::have_tool;
+using zelkor::testing::magenta_box;
+using zelkor::testing::pixel;
+using zelkor::testing::PixelBox;
+using zelkor::testing::Rgb;
 using zelkor::testing::run_output;
-
-bool have_tool(const char* name) { return !run_output(std::string("command -v ") + name).empty(); }
 
 // Where the screenshots are kept.
 fs::path output_folder() {
@@ -47,14 +33,6 @@ fs::path output_folder() {
     const fs::path p = fs::read_symlink("/proc/self/exe", ec).parent_path() / "viewport_output";
     fs::create_directories(p, ec);
     return p;
-}
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-Rgb pixel(const Image& image, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
-    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
 }
 
 // Colour changes along the middle row of the view, from x = 100 to 1200 in steps of 20.
@@ -69,92 +47,14 @@ int distinct_along_middle(const Image& shot) {
     return distinct;
 }
 
-class ViewportProgram : public ::testing::Test {
+class ViewportProgram : public zelkor::testing::DisplayProgram {
   protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "GTK under ThreadSanitizer";
-#endif
-        if (!have_tool("Xvfb") || !have_tool("import") || !have_tool("compare"))
-            GTEST_SKIP() << "Xvfb or ImageMagick is not installed";
-        root_ = zelkor::testing::make_private_temp("zelkor-view");
-        fs::create_directories(root_ / "run");
-        ::chmod((root_ / "run").c_str(), 0700);
+        DisplayProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
         MaterialLibrary materials;
         ASSERT_TRUE(save_native_model((root_ / "house.zelk").string(), doc, materials, nullptr));
-        start_server();
-        ASSERT_FALSE(display_.empty());
-    }
-    void TearDown() override {
-        stop_program();
-        if (server_ > 0) {
-            ::kill(server_, SIGTERM);
-            ::waitpid(server_, nullptr, 0);
-        }
-        std::error_code ec;
-        if (!root_.empty()) fs::remove_all(root_, ec);
-    }
-
-    // A private X server for this test: other test programs' windows never cover ours.
-    void start_server() {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                      "1600x1000x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = ::posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (rc == 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-
-    void start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-        std::vector<std::string> argv{(root_ / model_).string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env{"DISPLAY=" + display_, "ZELKOR_CAPTURE=1"};
-        env.insert(env.end(), extra_env.begin(), extra_env.end());
-        pid_ = zelkor::testing::start_program(root_, argv, env);
-        ASSERT_GT(pid_, 0);
-        const fs::path sock = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid_) + ".sock");
-        for (int i = 0; i < 600 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        socket_ = sock;
-    }
-    // Paints the window N times (each capture request paints it) and returns the status
-    // line of the last one.
-    std::string paint(int n) {
-        std::string status;
-        for (int i = 0; i < n; ++i) {
-            const std::string base = (root_ / ("cap" + std::to_string(i))).string();
-            const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
-            if (!reply || *reply != 1) return "capture failed";
-            const std::string text = zelkor::testing::read_file_text(base + ".txt");
-            const auto at = text.find("status\t");
-            status = at == std::string::npos ? "" : text.substr(at + 7, text.find('\n', at) - at - 7);
-        }
-        return status;
-    }
-    // Paints until the status line reads WANT, for up to about twenty seconds: on a loaded
-    // machine the view's GL set-up (on a worker) can finish after the first paints, whose
-    // status is still the loading one. Returns the last status.
-    std::string paint_until(const std::string& want) {
-        std::string status;
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            status = paint(1);
-            if (status == want) break;
-            ::usleep(500 * 1000);
-        }
-        return status;
     }
     // The whole screen once the model shows on it: a slow machine may put the first painted
     // frames on the screen some time after the paints were asked for, so the capture is
@@ -170,29 +70,10 @@ class ViewportProgram : public ::testing::Test {
         return shot;
     }
     // The whole screen as a PNG kept under NAME; its image.
-    Image screenshot(const std::string& name) {
-        const fs::path file = output_folder() / name;
-        run_output("import -display " + display_ + " -window root " + file.string() + " 2>/dev/null");
-        Image image;
-        load_texture_image(file.string(), image);
-        return image;
-    }
+    Image screenshot(const std::string& name) { return shoot(output_folder() / name); }
     std::string report() const {
         return zelkor::testing::read_file_text(root_ / "state" / "zelkor" / "gl-report.txt");
     }
-    void stop_program() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-    fs::path root_, socket_;
-    std::string model_ = "house.zelk";
-    std::string display_;
-    pid_t server_ = -1;
-    pid_t pid_ = -1;
 };
 
 // The model shows in the viewport: the middle of the view is neither the empty viewport's
@@ -256,31 +137,6 @@ TEST_F(ViewportProgram, WithoutGlTheCpuDrawsTheViewAndNoReportIsWritten) {
     expect_model_drawn(screenshot_of_model("viewport_cpu.png"));
     EXPECT_FALSE(fs::exists(root_ / "state" / "zelkor" / "gl-report.txt"));
 }
-
-namespace {
-
-// The box, in screen pixels, of the magenta pixels of a shot (red and blue well above green,
-// which neither the sky, the grid nor the axes are); its height is 0 when there are none.
-struct PixelBox {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    int height() const { return bottom < top ? 0 : bottom - top + 1; }
-};
-
-PixelBox magenta_box(const Image& shot) {
-    PixelBox b;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            const Rgb p = pixel(shot, x, y);
-            if (p.r < p.g + 60 || p.b < p.g + 60) continue;
-            b.left = std::min(b.left, x);
-            b.right = std::max(b.right, x);
-            b.top = std::min(b.top, y);
-            b.bottom = std::max(b.bottom, y);
-        }
-    return b;
-}
-
-}  // namespace
 
 // Typed into the real window with xdotool: Home and Shift+Z frame a model that the saved
 // view does not show (its box fills the view's height, whole); "." says there is no scene;
@@ -356,13 +212,7 @@ TEST_F(ViewportProgram, TheShortcutKeysDoWhatTheShortcutListSays) {
     // The status line after each key, read back through captures until it says what is wanted.
     auto status_after = [&](const std::string& key, const std::function<bool(const std::string&)>& wanted) {
         xdo("key --clearmodifiers " + key);
-        std::string status;
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            status = paint(1);
-            if (wanted(status)) break;
-            ::usleep(250 * 1000);
-        }
-        return status;
+        return status_once(wanted);
     };
     auto has = [](const char* part) {
         return [part](const std::string& s) { return s.find(part) != std::string::npos; };

@@ -1,0 +1,209 @@
+// The real interactive program on a private Xvfb server of its own (other test programs'
+// windows never cover it), opened on a model the test wrote: paints and status lines
+// through the capture request, screenshots of the whole screen through ImageMagick's
+// import, and the boxes of magenta pixels that locate a model on them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell.h"
+#include "core/image/image.h"
+#include "exchange/image_files.h"
+#include "platform/gui/channel.h"
+#include "program_fixture.h"
+#include "shell_fixture.h"
+
+extern char** environ;
+
+namespace zelkor::testing {
+
+inline bool have_tool(const char* name) { return !run_output(std::string("command -v ") + name).empty(); }
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+inline Rgb pixel(const Image& image, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+}
+
+// A box of screen pixels; its height is 0 when it holds none.
+struct PixelBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int height() const { return bottom < top ? 0 : bottom - top + 1; }
+    int width() const { return right < left ? 0 : right - left + 1; }
+};
+
+// The box of the magenta pixels of a shot (red and blue well above green, which neither
+// the sky, the grid nor the axes are).
+inline PixelBox magenta_box(const Image& shot) {
+    PixelBox b;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const Rgb p = pixel(shot, x, y);
+            if (p.r < p.g + 60 || p.b < p.g + 60) continue;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+}
+
+class DisplayProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "GTK under ThreadSanitizer";
+#endif
+        if (!have_tool("Xvfb") || !have_tool("import") || !have_tool("compare"))
+            GTEST_SKIP() << "Xvfb or ImageMagick is not installed";
+        root_ = make_private_temp("zelkor-view");
+        std::filesystem::create_directories(root_ / "run");
+        ::chmod((root_ / "run").c_str(), 0700);
+        start_server();
+        ASSERT_FALSE(display_.empty());
+    }
+    void TearDown() override {
+        stop_program();
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+
+    void start_server() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                      "1600x1000x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = ::posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (rc == 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+
+    // Starts the program on root_/model_ with ARGS after it, capture switched on.
+    void start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
+        std::vector<std::string> argv{(root_ / model_).string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env{"DISPLAY=" + display_, "ZELKOR_CAPTURE=1"};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        pid_ = start_program(root_, argv, env);
+        ASSERT_GT(pid_, 0);
+        const auto sock = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid_) + ".sock");
+        for (int i = 0; i < 600 && !std::filesystem::exists(sock); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        socket_ = sock;
+    }
+    // Paints the window N times (each capture request paints it) and returns the status
+    // line of the last one.
+    std::string paint(int n) {
+        std::string status;
+        for (int i = 0; i < n; ++i) {
+            const std::string base = (root_ / ("cap" + std::to_string(i))).string();
+            const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
+            if (!reply || *reply != 1) return "capture failed";
+            const std::string text = read_file_text(base + ".txt");
+            const auto at = text.find("status\t");
+            status = at == std::string::npos ? "" : text.substr(at + 7, text.find('\n', at) - at - 7);
+        }
+        return status;
+    }
+    // Paints until the status line reads WANT, for up to about twenty seconds: on a loaded
+    // machine the view's GL set-up (on a worker) can finish after the first paints, whose
+    // status is still the loading one. Returns the last status.
+    std::string paint_until(const std::string& want) {
+        std::string status;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            status = paint(1);
+            if (status == want) break;
+            ::usleep(500 * 1000);
+        }
+        return status;
+    }
+    // Paints until the status line starts with PREFIX (the model has been read), for up
+    // to about ten seconds; the last status.
+    std::string paint_until_prefix(const std::string& prefix) {
+        std::string status;
+        for (int attempt = 0; attempt < 40 && status.rfind(prefix, 0) != 0; ++attempt) {
+            status = paint(1);
+            if (status.rfind(prefix, 0) != 0) ::usleep(250 * 1000);
+        }
+        return status;
+    }
+    // The status line once WANTED holds for it, read back through captures (up to about
+    // ten seconds); the last one read.
+    std::string status_once(const std::function<bool(const std::string&)>& wanted) {
+        std::string status;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            status = paint(1);
+            if (wanted(status)) break;
+            ::usleep(250 * 1000);
+        }
+        return status;
+    }
+    // The whole screen as a PNG written to FILE; its image.
+    Image shoot(const std::filesystem::path& file) {
+        run_output("import -display " + display_ + " -window root " + file.string() + " 2>/dev/null");
+        Image image;
+        load_texture_image(file.string(), image);
+        return image;
+    }
+    // The program's first visible window ("" when there is none yet).
+    std::string main_window_id() {
+        const std::string out = run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
+                                           std::to_string(pid_) + " 2>/dev/null | head -1");
+        return out.substr(0, out.find('\n'));
+    }
+    void xdo(const std::string& args) { run_output("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null"); }
+    // SIGTERM, then SIGKILL when the program has not ended within about five seconds
+    // (a modal box left open by a test may hold its session end).
+    void stop_program() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (::waitpid(pid_, &status, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+    }
+
+    std::filesystem::path root_, socket_;
+    std::string model_ = "house.zelk";
+    std::string display_;
+    pid_t server_ = -1;
+    pid_t pid_ = -1;
+};
+
+}  // namespace zelkor::testing
