@@ -71,6 +71,7 @@
 #include "core/view/scene_pick.h"
 #include "generators/site_commands.h"
 #include "generators/terrain/subdivide_command.h"
+#include "generators/mirror_selection.h"
 #include "tools/arc_tools.h"
 #include "tools/edit_tools.h"
 #include "tools/freehand_tool.h"
@@ -592,6 +593,13 @@ bool run_inline(WindowId window, CommandId id) {
         case 1035: open_size_prompt(static_cast<std::int32_t>(id - 1033)); return true;
         case 3306:
         case 3307: open_quick_rotate_prompt(id == 3306); return true;
+        case 3910:
+            g_input.mirror_tamix = !g_input.mirror_tamix;
+            g_input.mirror_face_plane = false;
+            g_input.mirror_axis_offset = false;
+            activate_tool(kToolMirror);
+            if (g_input.mirror_tamix) s.status_text = tamix_mirror_prompt(false);
+            return true;
         case 3390:
             g_input.mirror_axis_offset = !g_input.mirror_axis_offset;
             g_input.mirror_face_plane = false;

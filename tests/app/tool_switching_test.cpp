@@ -127,6 +127,22 @@ TEST_F(ToolSwitching, LeavingMirrorResetsItsModeFlags) {
     EXPECT_EQ(static_cast<MirrorTool&>(*state_.active_tool).mode, MirrorTool::MirrorSelection);
 }
 
+// The object-mirror switch from the menu: the other two modes cleared, the Mirror tool in
+// its object mode with the prompt for global axes; the same command again clears the switch.
+TEST_F(ToolSwitching, TheObjectMirrorSwitchClearsTheOtherModesAndPromptsForGlobalAxes) {
+    input_state().mirror_face_plane = true;
+    input_state().mirror_axis_offset = true;
+    command(3910);
+    EXPECT_TRUE(input_state().mirror_tamix);
+    EXPECT_FALSE(input_state().mirror_face_plane);
+    EXPECT_FALSE(input_state().mirror_axis_offset);
+    ASSERT_EQ(state_.active_tool_kind, kToolMirror);
+    EXPECT_EQ(static_cast<MirrorTool&>(*state_.active_tool).mode, MirrorTool::ObjectMirror);
+    EXPECT_EQ(state_.status_text, "Pick edge or face or point + drag to mirror, Ctrl = Copy, Tab = Object Axes");
+    command(3910);
+    EXPECT_FALSE(input_state().mirror_tamix);
+}
+
 TEST_F(ToolSwitching, MirrorAtAPickedPointCopiesTheSelectedGroupInOneUndoableStep) {
     SceneNode* g = state_.document.create_group(state_.document.root(), "g");
     g->transform = Mat4::translation({3, 0, 0});
