@@ -31,6 +31,8 @@ void CreateInstanceCommand::redo() {
         }
         return;
     }
+    // An instance of a definition the document does not hold would dangle: nothing to place.
+    if (!document->find_definition(definition_id)) return;
     SceneNode* node = document->create_instance(parent, definition_id, node_name, transform, true);
     if (!node) return;
     if (tag >= 0) document->set_node_tag(node, tag);

@@ -304,6 +304,10 @@ TEST(NoOpCommands, RefusalsAndEmptyRunsOfTheOtherCommandClasses) {
              [](Document& d) {
                  return std::make_unique<CreateInstanceCommand>(&d, nullptr, "D", "X", Mat4{}, -1);
              }},
+            {"place an instance of a definition that does not exist",
+             [](Document& d) {
+                 return std::make_unique<CreateInstanceCommand>(&d, d.root(), "none", "X", Mat4{}, -1);
+             }},
             {"delete the root",
              [](Document& d) { return std::make_unique<DeleteNodeCommand>(&d, d.root()); }},
             {"duplicate the root",
