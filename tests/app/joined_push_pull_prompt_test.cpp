@@ -74,7 +74,7 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
     const Case cases[] = {
         // Joint with faces pushes them by its default offset; the click spends the repeat.
         {1, true, kJppPromptKind, "", 1},
-        // Round has no default offset, but the Joint push's is remembered: it runs too.
+        // Round has no default offset, but the Joint mode's is remembered: it runs too.
         {2, true, kJppPromptKind, "", 2},
         // Thicken's click ends the prompt; with nothing to push the shortcuts come back.
         {0, false, 0, kShortcutSummary, 2},
