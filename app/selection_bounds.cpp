@@ -73,9 +73,9 @@ bool element_selection_bounds(Aabb& box) {
     const std::vector<std::uint64_t> curves = selected_curves(s);
     if (!vertices.empty() || !curves.empty()) {
         if (!has) box = Aabb{};
-        for (std::uint32_t v : vertices) box.expand(mesh.vertices()[v].position());
+        for (std::uint32_t v : vertices) box.include_point(mesh.vertices()[v].position());
         for (std::uint64_t c : curves)
-            for (const Vec3& p : mesh.curves()[c].points) box.expand(p);
+            for (const Vec3& p : mesh.curves()[c].points) box.include_point(p);
     }
     return has || !vertices.empty() || !curves.empty();
 }

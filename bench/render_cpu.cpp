@@ -112,9 +112,9 @@ const RaySet& ray_set(std::int64_t which) {
         scene_render_triangles(r.tris, visible, m.doc.root(), -1, {}, m.doc, nullptr, false);
         for (std::size_t i = 0; i < r.tris.size(); ++i) {
             Aabb b;
-            b.expand(r.tris[i].p0);
-            b.expand(r.tris[i].p1);
-            b.expand(r.tris[i].p2);
+            b.include_point(r.tris[i].p0);
+            b.include_point(r.tris[i].p1);
+            b.include_point(r.tris[i].p2);
             r.bvh.add_item(static_cast<std::uint32_t>(i), b);
         }
         r.bvh.build();

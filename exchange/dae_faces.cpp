@@ -255,7 +255,7 @@ void FaceBuilder::build_polygon(DaePolygon& p) {
     Aabb box;
     for (std::uint32_t i = 0; i < n; ++i) {
         pts[i] = verts[ids[i]].position();
-        box.expand(pts[i]);
+        box.include_point(pts[i]);
     }
     const Vec3dd nv = newell(mesh_, ids, n);
     const double a = std::sqrt(nv.x * nv.x + nv.y * nv.y + nv.z * nv.z);

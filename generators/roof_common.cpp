@@ -111,7 +111,7 @@ float faces_volume(const Mesh& mesh, const std::vector<std::uint32_t>& faces) {
         if (f >= mesh.faces().size()) continue;
         mesh.face_vertices_into(f, ring);
         for (std::uint32_t v : ring) {
-            box.expand(mesh.vertices()[v].position());
+            box.include_point(mesh.vertices()[v].position());
             any = true;
         }
     }

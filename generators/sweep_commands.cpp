@@ -48,7 +48,7 @@ bool SweepAlongPathCommand::profile_meets_path(const std::vector<Vec3>& ring) co
     if (!closed) return false;
     // A loop through the profile: some corner of it near some segment of the path.
     Aabb box;
-    for (const Vec3& p : ring) box.expand(p);
+    for (const Vec3& p : ring) box.include_point(p);
     const float reach = std::max(0.25f * distance(box.min, box.max), 0.001f);
     for (const Vec3& p : ring) {
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {

@@ -207,7 +207,7 @@ void orient_loop_to_face(Mesh& mesh, std::vector<Vec3>& loop) {
     const Vec3 n = newell_sum(loop.data(), loop.size());
     if (length_squared(n) < 1e-12f) return;
     Aabb box;
-    box.expand(loop.front());
+    box.include_point(loop.front());
     for (std::uint32_t f : mesh.faces_touching_aabb(box)) {
         if (!mesh.face_alive(f)) continue;
         const bool holds = std::all_of(loop.begin(), loop.end(), [&](Vec3 p) {

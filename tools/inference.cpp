@@ -225,8 +225,8 @@ void rebuild_inference(InferenceEngine& engine, Mesh& mesh, bool use_index) {
     boxes.reserve(engine.segments.size());
     for (const auto& s : engine.segments) {
         Aabb b;
-        b.expand(s.first);
-        b.expand(s.second);
+        b.include_point(s.first);
+        b.include_point(s.second);
         boxes.push_back(b);
     }
     bvh_build(engine.segment_bvh, boxes.data(), std::uint32_t(boxes.size()));

@@ -27,7 +27,7 @@ const char* const kLineLabel = "Line";
 // The first alive face around `a` that holds the whole segment a-b (ends and quarters).
 std::int32_t face_spanned_by(Mesh& mesh, Vec3 a, Vec3 b) {
     Aabb box;
-    box.expand(a);
+    box.include_point(a);
     const Vec3 probes[5] = {a, b, a + (b - a) * 0.25f, a + (b - a) * 0.5f, a + (b - a) * 0.75f};
     for (std::uint32_t f : mesh.faces_touching_aabb(box)) {
         if (!mesh.face_alive(f)) continue;

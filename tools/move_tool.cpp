@@ -41,7 +41,7 @@ Aabb mark_vertices(const Mesh& mesh, const std::vector<std::uint32_t>& ids,
         if (v >= marks.size()) continue;
         if (!marks[v] && mesh.vertices()[v].alive) ++alive;
         marks[v] = 1;
-        box.expand(mesh.vertices()[v].position());
+        box.include_point(mesh.vertices()[v].position());
     }
     return box;
 }

@@ -51,8 +51,8 @@ std::vector<std::uint32_t> candidate_edges(const Mesh& mesh, const MeshSpatialIn
     std::vector<std::uint32_t> ids;
     if (index != nullptr) {
         Aabb box;
-        box.expand(p - Vec3{reach, reach, reach});
-        box.expand(p + Vec3{reach, reach, reach});
+        box.include_point(p - Vec3{reach, reach, reach});
+        box.include_point(p + Vec3{reach, reach, reach});
         index->edges_in_box(box, ids);
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -83,7 +83,7 @@ bool box_in_view(const ViewFrame& frame, const Aabb& box, Aabb& out) {
         poly = clip(poly, [&](Vec3 p) { return half_h(p) + dot(p - frame.eye, frame.up); });
         for (const Vec3& p : poly) {
             if (!any) out.min = out.max = p;
-            out.expand(p);
+            out.include_point(p);
             any = true;
         }
     }

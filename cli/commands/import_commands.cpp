@@ -226,7 +226,7 @@ Camera drawing_preview_camera(const Document& doc) {
     for (const VisibleMesh& item : items) {
         if (item.mesh == nullptr) continue;
         const auto grow = [&](Vec3 p) {
-            box.expand(item.world.transform_point(p));
+            box.include_point(item.world.transform_point(p));
             any = true;
         };
         for (const Vertex& v : item.mesh->vertices()) {
@@ -277,12 +277,12 @@ Camera import_preview_camera(const Mesh& mesh) {
     bool any = false;
     for (const Vertex& v : mesh.vertices()) {
         if (!v.alive) continue;
-        box.expand(v.position());
+        box.include_point(v.position());
         any = true;
     }
     for (const Guide& g : mesh.guides()) {
-        box.expand(g.a);
-        box.expand(g.b);
+        box.include_point(g.a);
+        box.include_point(g.b);
         any = true;
     }
     return import_preview_camera_for_box(any, box);

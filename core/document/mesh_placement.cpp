@@ -41,13 +41,13 @@ bool Mesh::compute_aabb(Aabb& out) const {
     bool any = false;
     for (const Vertex& v : vertices_) {
         if (!v.alive) continue;
-        box.expand(v.position());
+        box.include_point(v.position());
         any = true;
     }
     for (const Curve& c : curves_) {
         if (!c.alive) continue;
         for (const Vec3& p : c.points) {
-            box.expand(p);
+            box.include_point(p);
             any = true;
         }
     }

@@ -55,7 +55,7 @@ BevelStatus gather_bevel_input(BevelContext& c, Mesh& mesh,
     if (edges.empty()) return refuse(c, BevelStatus::kNoEdges, -1, -1);
     Aabb box;
     for (std::uint64_t v = 0; v < mesh.vertices().size(); ++v) {
-        if (mesh.vertices()[v].alive) box.expand(mesh.vertices()[v].position());
+        if (mesh.vertices()[v].alive) box.include_point(mesh.vertices()[v].position());
     }
     c.extent = box.is_empty() ? 0.0f : length(box.max - box.min);
     if (!(c.extent > 0.0f)) return refuse(c, BevelStatus::kBadEdge, -1, -1);

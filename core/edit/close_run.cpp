@@ -65,8 +65,8 @@ std::vector<Vec3> positions_of(const Mesh& mesh, std::uint32_t face) {
 
 Aabb point_box(Vec3 p, float grow = 0.0f) {
     Aabb box;
-    box.expand(p - Vec3{grow, grow, grow});
-    box.expand(p + Vec3{grow, grow, grow});
+    box.include_point(p - Vec3{grow, grow, grow});
+    box.include_point(p + Vec3{grow, grow, grow});
     return box;
 }
 
@@ -314,7 +314,7 @@ bool ring_is_acceptable(Mesh& mesh, const std::vector<Vec3>& ring, const RunPlan
     }
     // The coplanar faces whose centre can lie inside: those whose bounds meet the ring's.
     Aabb box;
-    for (Vec3 p : ring) box.expand(p);
+    for (Vec3 p : ring) box.include_point(p);
     box.min -= Vec3{0.002f, 0.002f, 0.002f};
     box.max += Vec3{0.002f, 0.002f, 0.002f};
     std::vector<Vec3> face_ring;

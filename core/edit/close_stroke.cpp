@@ -108,8 +108,8 @@ bool trace_ring(StrokeGraph& g, const StrokePlane& plane, std::int32_t s, std::i
 
 bool point_in_coplanar_face(Mesh& mesh, const StrokePlane& plane, Vec3 p) {
     Aabb box;
-    box.expand(p - Vec3{kPlaneReach, kPlaneReach, kPlaneReach});
-    box.expand(p + Vec3{kPlaneReach, kPlaneReach, kPlaneReach});
+    box.include_point(p - Vec3{kPlaneReach, kPlaneReach, kPlaneReach});
+    box.include_point(p + Vec3{kPlaneReach, kPlaneReach, kPlaneReach});
     const float pd = plane.signed_distance(p);
     const Vec2 q = plane.to_local(p);
     std::vector<std::uint32_t> ring;
@@ -204,8 +204,8 @@ void split_faces_at_end(Mesh& mesh, const StrokeGraph& g, const StrokeGraph::End
     const std::uint32_t w = mesh.find_or_add_vertex(p, 1e-4f);
     bool found = false;
     Aabb box;
-    box.expand(p - Vec3{0.002f, 0.002f, 0.002f});
-    box.expand(p + Vec3{0.002f, 0.002f, 0.002f});
+    box.include_point(p - Vec3{0.002f, 0.002f, 0.002f});
+    box.include_point(p + Vec3{0.002f, 0.002f, 0.002f});
     std::vector<std::uint32_t> ring;
     for (std::uint32_t f : mesh.faces_touching_aabb(box)) {
         if (!mesh.faces()[f].alive) continue;

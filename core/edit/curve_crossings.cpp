@@ -26,8 +26,8 @@ Aabb segment_box(const Curve& c, std::size_t i, float grow) {
     const Vec3 a = c.points[i];
     const Vec3 b = c.points[(i + 1) % c.points.size()];
     Aabb box;
-    box.expand(a);
-    box.expand(b);
+    box.include_point(a);
+    box.include_point(b);
     // The closest points are computed in floats: a little more than the tolerance keeps
     // every pair the test could accept.
     float m = 1.0f;

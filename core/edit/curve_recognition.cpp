@@ -68,7 +68,7 @@ std::vector<std::uint32_t> Mesh::curve_edges(std::uint64_t curve) {
     const std::vector<Vec3> pts = curves_[curve].polyline_points();
     if (pts.size() < 2) return out;
     Aabb box;
-    for (const Vec3& p : pts) box.expand(p);
+    for (const Vec3& p : pts) box.include_point(p);
     for (std::uint32_t e : indexed_edges(*this, grown_box(box))) {
         std::uint32_t a = kNoId;
         std::uint32_t b = kNoId;

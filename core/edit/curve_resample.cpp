@@ -38,7 +38,7 @@ bool radius_changed(float radius, float measured) {
 class PointMatcher {
   public:
     explicit PointMatcher(const std::vector<Vec3>& points) : points_(points) {
-        for (const Vec3& p : points) box_.expand(p);
+        for (const Vec3& p : points) box_.include_point(p);
         const float g = kCoincide * 2.0f;
         box_.min -= Vec3{g, g, g};
         box_.max += Vec3{g, g, g};

@@ -34,8 +34,8 @@ Vec3 midpoint(Vec3 a, Vec3 b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 
 Aabb match_box(Vec3 a, Vec3 b) {
     const Vec3 m = midpoint(a, b);
     Aabb box;
-    box.expand(m - Vec3{kMatch, kMatch, kMatch});
-    box.expand(m + Vec3{kMatch, kMatch, kMatch});
+    box.include_point(m - Vec3{kMatch, kMatch, kMatch});
+    box.include_point(m + Vec3{kMatch, kMatch, kMatch});
     return box;
 }
 

@@ -84,7 +84,7 @@ class PathRegion {
             if (!mesh_.faces()[f].alive) continue;
             Aabb fb;
             for (std::uint32_t v : mesh_.face_vertices(static_cast<std::uint32_t>(f))) {
-                if (v < mesh_.vertices().size()) fb.expand(mesh_.vertices()[v].position());
+                if (v < mesh_.vertices().size()) fb.include_point(mesh_.vertices()[v].position());
             }
             if (!fb.is_empty() && overlaps_grown(box, fb, kSnap)) {
                 out.push_back(static_cast<std::uint32_t>(f));

@@ -169,7 +169,7 @@ bool box_near_rings(const Mesh& mesh, const std::vector<RingRead>& rings, const 
     auto take = [&](const RingRead& ring) {
         for (std::uint32_t v : ring.vertices) {
             const Vec3 p = mesh.vertices()[v].position();
-            box.expand(p);
+            box.include_point(p);
             off_plane = std::max(off_plane, std::fabs(frame.signed_distance(p)));
             magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
         }

@@ -113,7 +113,7 @@ class LoopLookup {
             for (std::int32_t r : loop.ring) {
                 const Vec3 p = pool.position(r);
                 finite = finite && finite_point(p);
-                ring.expand(p);
+                ring.include_point(p);
             }
             float reach = rounding_pad(box_scale(ring));
             if (finite && loop.coplanar) {
@@ -158,7 +158,7 @@ class LoopLookup {
     void joined(std::uint32_t l, Vec3 p) {
         if (scanning_ || always_[l]) return;
         Aabb point;
-        point.expand(p);
+        point.include_point(p);
         if (!finite_point(p) || !box_holds(reach_[l], point)) mark_always(l);
     }
 
@@ -179,8 +179,8 @@ class LoopLookup {
 
 Aabb segment_box(Vec3 a, Vec3 b) {
     Aabb box;
-    box.expand(a);
-    box.expand(b);
+    box.include_point(a);
+    box.include_point(b);
     return box;
 }
 
@@ -412,8 +412,8 @@ PolylineSplitResult split_along(Mesh& mesh, const std::vector<Vec3>& polyline, b
     std::vector<std::uint32_t> candidates;
     for (std::size_t k = 0; k + 1 < polyline.size(); ++k) {
         Aabb box;
-        box.expand(polyline[k]);
-        box.expand(polyline[k + 1]);
+        box.include_point(polyline[k]);
+        box.include_point(polyline[k + 1]);
         box.min -= Vec3{kPlaneTolerance, kPlaneTolerance, kPlaneTolerance};
         box.max += Vec3{kPlaneTolerance, kPlaneTolerance, kPlaneTolerance};
         const std::vector<std::uint32_t> found = mesh.faces_touching_aabb(box);

@@ -145,7 +145,7 @@ SoftMovePlan plan_soft_move(const Mesh& mesh, const VertexGraph* graph,
     Aabb handle_box;
     PointGrid handle_grid;
     for (const std::uint32_t h : hs) {
-        handle_box.expand(verts[h].position());
+        handle_box.include_point(verts[h].position());
         handle_grid.add(h, verts[h].position());
     }
     handle_grid.build();
@@ -205,7 +205,7 @@ SoftMovePlan plan_soft_move(const Mesh& mesh, const VertexGraph* graph,
                 plan.largest_distance = std::max(plan.largest_distance, d[v]);
             }
             reached.add(v, verts[v].position());
-            reached_box.expand(verts[v].position());
+            reached_box.include_point(verts[v].position());
         } else if (s[v] < radius) {
             ++plan.space_only;
         }

@@ -108,8 +108,8 @@ std::vector<std::uint32_t> StrokeGraph::edges_near(Vec3 p) const {
     std::vector<std::uint32_t> ids;
     if (index_ == nullptr) return ids;
     Aabb box;
-    box.expand(p - Vec3{kNear, kNear, kNear});
-    box.expand(p + Vec3{kNear, kNear, kNear});
+    box.include_point(p - Vec3{kNear, kNear, kNear});
+    box.include_point(p + Vec3{kNear, kNear, kNear});
     index_->edges_in_box(box, ids);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -131,7 +131,7 @@ void Aabb::expand(const Aabb& o) {
     max.z = std::max({max.z, o.min.z, o.max.z});
 }
 
-void Aabb::expand(Vec3 p) {
+void Aabb::include_point(Vec3 p) {
     min.x = std::min(min.x, p.x);
     min.y = std::min(min.y, p.y);
     min.z = std::min(min.z, p.z);
@@ -146,7 +146,7 @@ Aabb Aabb::transformed(const Mat4& m) const {
     for (int i = 0; i < 8; ++i) {
         const Vec3 corner{(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y,
                           (i & 4) ? max.z : min.z};
-        out.expand(m.transform_point(corner));
+        out.include_point(m.transform_point(corner));
     }
     return out;
 }

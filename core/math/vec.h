@@ -101,8 +101,8 @@ struct Aabb {
     bool is_empty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
     // Takes in the other box's min corner and then its max corner, coordinate-wise.
     void expand(const Aabb& other);
-    // Grows to take in one point.
-    void expand(Vec3 p);
+    // Grows to take in one point; the empty box becomes the point's own box.
+    void include_point(Vec3 p);
     // Box of the eight transformed corners; the empty box stays empty.
     Aabb transformed(const Mat4& m) const;
     bool operator==(const Aabb&) const = default;

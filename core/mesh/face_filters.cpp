@@ -83,7 +83,7 @@ bool Mesh::compute_aabb_of_faces(const std::vector<std::uint32_t>& faces, Aabb& 
         face_vertices_into(f, ring);
         for (std::uint32_t v : ring) {
             if (v >= vertices_.size() || !vertices_[v].alive) continue;
-            box.expand(vertices_[v].position());
+            box.include_point(vertices_[v].position());
             any = true;
         }
     }

@@ -144,7 +144,7 @@ std::vector<std::uint32_t> Mesh::coplanar_faces_within_face(std::uint32_t face) 
     Aabb box3;
     for (Vec3 p : points) {
         fbox.add(frame.to_local(p));
-        box3.expand(p);
+        box3.include_point(p);
     }
     auto axis_aligned = [](Vec3 a) {
         const int small =

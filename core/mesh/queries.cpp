@@ -419,8 +419,8 @@ std::uint32_t Mesh::find_edge_at(Vec3 p, float r) const {
     };
     if (const MeshSpatialIndex* index = current_spatial_index(*this)) {
         Aabb box;
-        box.expand(p - Vec3{r, r, r});
-        box.expand(p + Vec3{r, r, r});
+        box.include_point(p - Vec3{r, r, r});
+        box.include_point(p + Vec3{r, r, r});
         std::vector<std::uint32_t> candidates;
         index->edges_in_box(box, candidates);
         std::sort(candidates.begin(), candidates.end());

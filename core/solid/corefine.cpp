@@ -350,7 +350,7 @@ bool Corefiner::find_seams() {
     auto box_of = [&](const Triangle& t) {
         Aabb box;
         for (std::uint32_t v : t.v) {
-            box.expand(Vec3{float(points_[v].x), float(points_[v].y), float(points_[v].z)});
+            box.include_point(Vec3{float(points_[v].x), float(points_[v].y), float(points_[v].z)});
         }
         return box;
     };

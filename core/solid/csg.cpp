@@ -45,7 +45,7 @@ struct Operand {
     explicit Operand(const Mesh& mesh) {
         std::vector<CsgPolygon> polys = mesh_to_polygons(mesh);
         for (const CsgPolygon& p : polys) {
-            for (const Vec3& v : p.points) box.expand(v);
+            for (const Vec3& v : p.points) box.include_point(v);
         }
         const Vec3 grow{kCsgEpsilon, kCsgEpsilon, kCsgEpsilon};
         box.min -= grow;
@@ -62,7 +62,7 @@ struct Operand {
 
 bool outside_box(const CsgPolygon& p, const Aabb& box) {
     Aabb b;
-    for (const Vec3& v : p.points) b.expand(v);
+    for (const Vec3& v : p.points) b.include_point(v);
     return b.max.x < box.min.x || b.min.x > box.max.x || b.max.y < box.min.y ||
            b.min.y > box.max.y || b.max.z < box.min.z || b.min.z > box.max.z;
 }

@@ -112,7 +112,7 @@ void write_back(Mesh& mesh, const Mesh& result, std::uint32_t host,
         const Face& face = mesh.faces()[g];
         looks.push_back({g, ring_unit_normal(p), face.material, face.layer});
         Aabb box;
-        for (const Vec3& q : p) box.expand(q);
+        for (const Vec3& q : p) box.include_point(q);
         const float grow = 0.01f + 0.01f * length(box.max - box.min);
         box.min = box.min - Vec3{grow, grow, grow};
         box.max = box.max + Vec3{grow, grow, grow};
@@ -140,7 +140,7 @@ void write_back(Mesh& mesh, const Mesh& result, std::uint32_t host,
         // The first look in solid order that holds the point, as a scan of all would find.
         candidates.clear();
         Aabb at;
-        at.expand(mean);
+        at.include_point(mean);
         bvh_walk(
             look_tree, [&](const Aabb& node) { return boxes_overlap(at, node); },
             [&](std::uint32_t i) {

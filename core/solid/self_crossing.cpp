@@ -103,7 +103,7 @@ std::uint64_t count_self_crossings(const Mesh& mesh, std::uint64_t limit) {
     std::vector<Aabb> boxes(tris.size());
     for (std::size_t i = 0; i < tris.size(); ++i) {
         for (const std::uint32_t v : tris[i]) {
-            boxes[i].expand(Vec3{float(points[v].x), float(points[v].y), float(points[v].z)});
+            boxes[i].include_point(Vec3{float(points[v].x), float(points[v].y), float(points[v].z)});
         }
     }
     Bvh bvh;

@@ -64,7 +64,7 @@ void bvh_build_node(Bvh& bvh, std::uint32_t node, const Aabb* boxes, std::uint32
     for (std::uint32_t i = begin; i < end; ++i) {
         const Aabb& b = boxes[bvh.item_order[i]];
         box.expand(b);
-        centres.expand(Vec3{centre_on(b, 0), centre_on(b, 1), centre_on(b, 2)});
+        centres.include_point(Vec3{centre_on(b, 0), centre_on(b, 1), centre_on(b, 2)});
     }
     bvh.nodes[node].box = box;
     const std::uint32_t count = end - begin;

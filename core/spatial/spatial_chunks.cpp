@@ -227,7 +227,7 @@ std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(const Mesh& mesh, 
                 c.ring_positions.push_back(p);
                 sum += p;
                 ++valid;
-                box.expand(p);
+                box.include_point(p);
                 if (!vs[v].alive) all_alive = false;
             } else {
                 c.ring_positions.push_back(Vec3{});
@@ -270,9 +270,9 @@ std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(const Mesh& mesh, 
     c.box_a = root_box(c.tree);
     c.box_b = c.box_a;
     for (std::uint32_t local : c.unboxed_faces) {
-        c.box_b.expand(c.centroids[local]);
+        c.box_b.include_point(c.centroids[local]);
         for (std::uint32_t j = c.ring_offsets[local]; j < c.ring_offsets[local + 1]; ++j) {
-            if (c.ring_vertex_ids[j] < nv) c.box_b.expand(c.ring_positions[j]);
+            if (c.ring_vertex_ids[j] < nv) c.box_b.include_point(c.ring_positions[j]);
         }
     }
     return chunk;

@@ -26,7 +26,7 @@ Aabb padded(Aabb b) {
 Aabb face_box(const FaceChunk& c, std::uint32_t f, std::uint64_t vertex_count) {
     Aabb box;
     for (std::uint32_t j = c.ring_offsets[f]; j < c.ring_offsets[f + 1]; ++j) {
-        if (c.ring_vertex_ids[j] < vertex_count) box.expand(c.ring_positions[j]);
+        if (c.ring_vertex_ids[j] < vertex_count) box.include_point(c.ring_positions[j]);
     }
     return box;
 }
@@ -348,8 +348,8 @@ void segments_in_box(const Bvh& tree, const Aabb& box,
         [&](std::uint32_t s) {
             if (s >= segments.size()) return;
             Aabb bounds;
-            bounds.expand(segments[s].first);
-            bounds.expand(segments[s].second);
+            bounds.include_point(segments[s].first);
+            bounds.include_point(segments[s].second);
             if (boxes_overlap(box, bounds)) {
                 out.push_back(SegmentCandidate{std::uint64_t(s) | kEngineSegmentKeyBit,
                                                segments[s].first, segments[s].second});

@@ -761,7 +761,7 @@ bool SceneChunks::world_bounds(Vec3& min, Vec3& max) const {
         for (int i = 0; i < 8; ++i) {
             const Vec3 corner{(i & 1) ? c.bounds[3] : c.bounds[0], (i & 2) ? c.bounds[4] : c.bounds[1],
                               (i & 4) ? c.bounds[5] : c.bounds[2]};
-            box.expand(p.world.transform_point(corner));
+            box.include_point(p.world.transform_point(corner));
         }
         any = true;
     }

@@ -390,9 +390,9 @@ bool path_trace_render(const PathTracer& tracer, Image& out, const Mesh& world,
     RayBvh bvh;
     for (std::size_t i = 0; i < tris.size(); ++i) {
         Aabb box;
-        box.expand(tris[i].p0);
-        box.expand(tris[i].p1);
-        box.expand(tris[i].p2);
+        box.include_point(tris[i].p0);
+        box.include_point(tris[i].p1);
+        box.include_point(tris[i].p2);
         bvh.add_item(static_cast<std::uint32_t>(i), box);
     }
     bvh.build();

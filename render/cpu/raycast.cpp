@@ -166,9 +166,9 @@ bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& s
         if (copy[i]) continue;
         const RenderTriangle& t = lists.triangles[i];
         Aabb box;
-        box.expand(t.p0);
-        box.expand(t.p1);
-        box.expand(t.p2);
+        box.include_point(t.p0);
+        box.include_point(t.p1);
+        box.include_point(t.p2);
         bvh.add_item(static_cast<std::uint32_t>(i), box);
     }
     bvh.build();

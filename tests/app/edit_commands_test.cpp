@@ -352,7 +352,7 @@ TEST_F(EditCommands, ExplodeKeepsWorldPositionsAndMergeCopiesIntoTheModel) {
     // The group's box [3,4]x[0,1] moved by +5 along Y stands there in the model.
     Aabb bounds;
     for (std::uint32_t f = 6; f < state_.root_mesh->faces().size(); ++f)
-        for (const Vec3& p : corners(*state_.root_mesh, f)) bounds.expand(p);
+        for (const Vec3& p : corners(*state_.root_mesh, f)) bounds.include_point(p);
     EXPECT_NEAR(bounds.min.x, 3.0f, 1e-5f);
     EXPECT_NEAR(bounds.min.y, 5.0f, 1e-5f);
     EXPECT_NEAR(bounds.max.y, 6.0f, 1e-5f);

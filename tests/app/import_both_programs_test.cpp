@@ -111,7 +111,7 @@ bool model_box(const Document& doc, Aabb& box) {
     doc.flatten_world(world);
     for (const Vertex& v : world.vertices()) {
         if (!v.alive) continue;
-        box.expand(v.position());
+        box.include_point(v.position());
         any = true;
     }
     std::vector<const SceneNode*> nodes{doc.root()};
@@ -119,14 +119,14 @@ bool model_box(const Document& doc, Aabb& box) {
         const SceneNode* n = nodes.back();
         nodes.pop_back();
         for (const Guide& g : n->mesh.guides()) {
-            box.expand(g.a);
-            box.expand(g.b);
+            box.include_point(g.a);
+            box.include_point(g.b);
             any = true;
         }
         for (const Curve& c : n->mesh.curves()) {
             if (!c.alive) continue;
             for (const Vec3& p : c.points) {
-                box.expand(p);
+                box.include_point(p);
                 any = true;
             }
         }

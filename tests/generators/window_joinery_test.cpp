@@ -27,7 +27,7 @@ Aabb material_box(const Mesh& mesh, std::int32_t material) {
     for (std::uint64_t f = 0; f < faces.size(); ++f) {
         if (!faces[f].alive || faces[f].material != material) continue;
         for (std::uint32_t v : mesh.face_vertices(static_cast<std::uint32_t>(f))) {
-            box.expand(mesh.vertices()[v].position());
+            box.include_point(mesh.vertices()[v].position());
         }
     }
     return box;

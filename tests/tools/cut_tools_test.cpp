@@ -19,7 +19,7 @@ using test::ToolReplay;
 Aabb alive_bounds(const Mesh& mesh) {
     Aabb box;
     for (std::uint32_t f : mesh.alive_faces()) {
-        for (std::uint32_t v : mesh.face_vertices(f)) box.expand(mesh.vertices()[v].position());
+        for (std::uint32_t v : mesh.face_vertices(f)) box.include_point(mesh.vertices()[v].position());
     }
     return box;
 }

@@ -37,7 +37,7 @@ TEST(PushPullTool, PullsTheHoveredFaceAndAltMovesItInstead) {
         }
         Aabb box;
         for (std::uint32_t v = 0; v < r.mesh().vertices().size(); ++v) {
-            if (r.mesh().vertex_alive(v)) box.expand(r.mesh().vertices()[v].position());
+            if (r.mesh().vertex_alive(v)) box.include_point(r.mesh().vertices()[v].position());
         }
         EXPECT_FLOAT_EQ(box.max.z, 1.5f) << alt;
         r.history.undo();

@@ -104,9 +104,17 @@ TEST(AabbTest, ExpandTakesBothCornersOfTheOtherBox) {
     a.expand(b);
     EXPECT_EQ(a.min, Vec3(-1, 2, 0));
     EXPECT_EQ(a.max, Vec3(3, 4, 1));
-    a.expand(Vec3{10, -5, 0.5f});
+    a.include_point(Vec3{10, -5, 0.5f});
     EXPECT_EQ(a.min, Vec3(-1, -5, 0));
     EXPECT_EQ(a.max, Vec3(10, 4, 1));
+}
+
+TEST(AabbTest, IncludingAPointIntoTheEmptyBoxGivesThePointsOwnBox) {
+    Aabb a;
+    a.include_point(Vec3{2, -3, 0.25f});
+    EXPECT_FALSE(a.is_empty());
+    EXPECT_EQ(a.min, Vec3(2, -3, 0.25f));
+    EXPECT_EQ(a.max, Vec3(2, -3, 0.25f));
 }
 
 TEST(RayTest, ClosestPointOnLine) {

@@ -77,8 +77,8 @@ RayBvh grid_and_clutter(std::mt19937& rng) {
         for (int y = 0; y < 20; ++y) {
             for (int x = 0; x < 20; ++x) {
                 Aabb b;
-                b.expand({float(x), float(y), 0.0f});
-                b.expand({float(x + 1), float(y + 1), 0.0f});
+                b.include_point({float(x), float(y), 0.0f});
+                b.include_point({float(x + 1), float(y + 1), 0.0f});
                 bvh.add_item(id++, b);
             }
         }
@@ -89,8 +89,8 @@ RayBvh grid_and_clutter(std::mt19937& rng) {
         const Vec3 p{float(h % 2000) / 100.0f, float((h >> 11) % 2000) / 100.0f,
                      float((h >> 22) % 500) / 100.0f};
         Aabb b;
-        b.expand(p);
-        b.expand(p + Vec3{0.5f + float(h % 7) * 0.3f, 0.4f, 0.2f + float(h % 3)});
+        b.include_point(p);
+        b.include_point(p + Vec3{0.5f + float(h % 7) * 0.3f, 0.4f, 0.2f + float(h % 3)});
         bvh.add_item(id++, b);
     }
     bvh.build();
@@ -128,8 +128,8 @@ TEST(NearestRayCandidates, StopOpeningBoxesPastTheNearestHit) {
     RayBvh bvh;
     for (std::uint32_t i = 0; i < 1000; ++i) {
         Aabb b;
-        b.expand({float(i), 0, 0});
-        b.expand({float(i) + 0.9f, 1, 1});
+        b.include_point({float(i), 0, 0});
+        b.include_point({float(i) + 0.9f, 1, 1});
         bvh.add_item(i, b);
     }
     bvh.build();

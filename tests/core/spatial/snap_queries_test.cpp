@@ -184,8 +184,8 @@ TEST(EngineSegments, OverlappingSegmentsKeyedWithBit60) {
     std::vector<Aabb> boxes;
     for (const auto& s : segments) {
         Aabb b;
-        b.expand(s.first);
-        b.expand(s.second);
+        b.include_point(s.first);
+        b.include_point(s.second);
         boxes.push_back(b);
     }
     Bvh tree;

@@ -410,9 +410,9 @@ TEST(SampleLight, ZeroCasesAndTheLitTerms) {
     tris.push_back({{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}, {0, 0, 1}, 0});
     RayBvh blocked;
     Aabb box;
-    box.expand(tris[0].p0);
-    box.expand(tris[0].p1);
-    box.expand(tris[0].p2);
+    box.include_point(tris[0].p0);
+    box.include_point(tris[0].p1);
+    box.include_point(tris[0].p2);
     blocked.add_item(0, box);
     blocked.build();
     EXPECT_EQ(sample_light(point, p, n, tris, blocked, nullptr, 1, 0, 0, 1), (std::array<float, 3>{}));

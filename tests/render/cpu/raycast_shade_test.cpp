@@ -63,9 +63,9 @@ TEST(TraceNearest, NearestWinsAndSectionCutsAway) {
     RayBvh bvh;
     for (std::uint32_t i = 0; i < tris.size(); ++i) {
         Aabb b;
-        b.expand(tris[i].p0);
-        b.expand(tris[i].p1);
-        b.expand(tris[i].p2);
+        b.include_point(tris[i].p0);
+        b.include_point(tris[i].p1);
+        b.include_point(tris[i].p2);
         bvh.add_item(i, b);
     }
     bvh.build();

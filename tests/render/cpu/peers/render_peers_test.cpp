@@ -141,9 +141,9 @@ Agreement compare(const std::vector<RenderTriangle>& tris, const std::vector<Ray
     RayBvh bvh;
     for (std::size_t i = 0; i < tris.size(); ++i) {
         Aabb b;
-        b.expand(tris[i].p0);
-        b.expand(tris[i].p1);
-        b.expand(tris[i].p2);
+        b.include_point(tris[i].p0);
+        b.include_point(tris[i].p1);
+        b.include_point(tris[i].p2);
         bvh.add_item(static_cast<std::uint32_t>(i), b);
     }
     bvh.build();
