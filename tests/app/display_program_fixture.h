@@ -3,9 +3,8 @@
 // through the capture request, screenshots of the whole screen through ImageMagick's
 // import, and the boxes of magenta pixels that locate a model on them.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -31,7 +30,9 @@ extern char** environ;
 
 namespace zelkor::testing {
 
-inline bool have_tool(const char* name) { return !run_output(std::string("command -v ") + name).empty(); }
+inline bool have_tool(const char* name) {
+    return !run_output(std::string("command -v ") + name).empty();
+}
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -91,8 +92,9 @@ class DisplayProgram : public ::testing::Test {
     void start_server() {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                      "1600x1000x24", "-nolisten", "tcp"};
+        std::vector<std::string> args{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                      "-screen",   "0",          "1600x1000x24",
+                                      "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -133,7 +135,8 @@ class DisplayProgram : public ::testing::Test {
             if (!reply || *reply != 1) return "capture failed";
             const std::string text = read_file_text(base + ".txt");
             const auto at = text.find("status\t");
-            status = at == std::string::npos ? "" : text.substr(at + 7, text.find('\n', at) - at - 7);
+            status =
+                at == std::string::npos ? "" : text.substr(at + 7, text.find('\n', at) - at - 7);
         }
         return status;
     }
@@ -172,18 +175,22 @@ class DisplayProgram : public ::testing::Test {
     }
     // The whole screen as a PNG written to FILE; its image.
     Image shoot(const std::filesystem::path& file) {
-        run_output("import -display " + display_ + " -window root " + file.string() + " 2>/dev/null");
+        run_output("import -display " + display_ + " -window root " + file.string() +
+                   " 2>/dev/null");
         Image image;
         load_texture_image(file.string(), image);
         return image;
     }
     // The program's first visible window ("" when there is none yet).
     std::string main_window_id() {
-        const std::string out = run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
-                                           std::to_string(pid_) + " 2>/dev/null | head -1");
+        const std::string out =
+            run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
+                       std::to_string(pid_) + " 2>/dev/null | head -1");
         return out.substr(0, out.find('\n'));
     }
-    void xdo(const std::string& args) { run_output("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null"); }
+    void xdo(const std::string& args) {
+        run_output("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null");
+    }
     // SIGTERM, then SIGKILL when the program has not ended within about five seconds
     // (a modal box left open by a test may hold its session end).
     void stop_program() {
@@ -204,6 +211,38 @@ class DisplayProgram : public ::testing::Test {
     std::string display_;
     pid_t server_ = -1;
     pid_t pid_ = -1;
+};
+
+// The program driven by synthetic input (xdotool) on the private display: opened on
+// root_/model_ with its main window focused.
+class DrivenDisplayProgram : public DisplayProgram {
+  protected:
+    void SetUp() override {
+        DisplayProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!have_tool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    }
+    // Starts the program on the model, waits until it has been read and focuses the main
+    // window.
+    void open_model() {
+        start({}, {});
+        const std::string loaded = paint_until_prefix("Loaded " + model_);
+        ASSERT_EQ(loaded.rfind("Loaded " + model_, 0), 0u) << loaded;
+        for (int i = 0; i < 100 && (window_ = main_window_id()).empty(); ++i) ::usleep(100 * 1000);
+        ASSERT_FALSE(window_.empty());
+        xdo("windowfocus --sync " + window_);
+    }
+    // How many windows of the program are shown (the main one, menus, dialogs).
+    int visible_windows() {
+        const std::string out =
+            run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
+                       std::to_string(pid_) + " 2>/dev/null");
+        int n = 0;
+        for (char c : out) n += c == '\n';
+        return n;
+    }
+
+    std::string window_;
 };
 
 }  // namespace zelkor::testing

@@ -18,12 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowWalk : public testing::DisplayProgram {
+class WindowWalk : public testing::DrivenDisplayProgram {
   protected:
     void SetUp() override {
-        DisplayProgram::SetUp();
+        DrivenDisplayProgram::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!testing::have_tool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
         materials_.add(Material{});  // material 0 draws white whatever it holds
         Material magenta;
         magenta.name = "Magenta";
@@ -44,15 +43,11 @@ class WindowWalk : public testing::DisplayProgram {
     // main window is focused.
     void open(const Document& doc) {
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials_, nullptr));
-        start({}, {});
-        const std::string loaded = paint_until_prefix("Loaded " + model_);
-        ASSERT_EQ(loaded.rfind("Loaded " + model_, 0), 0u) << loaded;
-        for (int i = 0; i < 100 && (window_ = main_window_id()).empty(); ++i) ::usleep(100 * 1000);
-        ASSERT_FALSE(window_.empty());
-        xdo("windowfocus --sync " + window_);
+        open_model();
     }
     std::string title() {
-        std::string t = testing::run_output("DISPLAY=" + display_ + " xdotool getwindowname " + window_ + " 2>/dev/null");
+        std::string t = testing::run_output("DISPLAY=" + display_ + " xdotool getwindowname " +
+                                            window_ + " 2>/dev/null");
         while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
         return t;
     }
@@ -77,23 +72,16 @@ class WindowWalk : public testing::DisplayProgram {
         XFlush(d);
         XCloseDisplay(d);
     }
-    int visible_windows() {
-        const std::string out = testing::run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
-                                                    std::to_string(pid_) + " 2>/dev/null");
-        int n = 0;
-        for (char c : out) n += c == '\n';
-        return n;
-    }
 
     MaterialLibrary materials_;
-    std::string window_;
 };
 
 TEST_F(WindowWalk, TheTitleMarksTheFirstEditAndKeepsTheMarkAcrossABackgroundSaveAndClosingAsks) {
     Document doc;
     look_from_above(doc, 6);
     SceneNode* box = doc.create_group(doc.root(), "Box");
-    for (std::uint32_t f : test::add_box(box->mesh, {-1, -1, 0}, {1, 1, 1})) box->mesh.set_face_material(f, 1);
+    for (std::uint32_t f : test::add_box(box->mesh, {-1, -1, 0}, {1, 1, 1}))
+        box->mesh.set_face_material(f, 1);
     box->mesh.link_shared_edges();
     open(doc);
     ASSERT_EQ(title_once(model_ + " - Zelkor"), model_ + " - Zelkor");
@@ -111,7 +99,8 @@ TEST_F(WindowWalk, TheTitleMarksTheFirstEditAndKeepsTheMarkAcrossABackgroundSave
     std::error_code ec;
     const auto written = fs::last_write_time(root_ / model_, ec);
     xdo("key --clearmodifiers --delay 0 ctrl+s ctrl+z");
-    for (int i = 0; i < 100 && fs::last_write_time(root_ / model_, ec) == written; ++i) ::usleep(100 * 1000);
+    for (int i = 0; i < 100 && fs::last_write_time(root_ / model_, ec) == written; ++i)
+        ::usleep(100 * 1000);
     status_once([](const std::string& s) { return s.find("Saving") == std::string::npos; });
     for (int i = 0; i < 5; ++i) {
         paint(1);
