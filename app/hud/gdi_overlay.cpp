@@ -212,7 +212,12 @@ void GdiOverlay::out_fill_polygon(const Vec2* points, std::size_t count, PackedC
     path.move_to(points[0].x, points[0].y);
     for (std::size_t i = 1; i < count; ++i) path.line_to(points[i].x, points[i].y);
     path.close();
-    dc->fill_path(path, canvas_to_argb(colour), gui::FillRule::EvenOdd);
+    out_fill_path(path, colour, false);
+}
+
+void GdiOverlay::out_fill_path(const gui::PaintPath& path, PackedColour colour, bool winding) {
+    if (!dc || path.empty()) return;
+    dc->fill_path(path, canvas_to_argb(colour), winding ? gui::FillRule::Winding : gui::FillRule::EvenOdd);
 }
 
 float GdiOverlay::out_stroke_segment(Vec2 a, Vec2 b, const OverlayPen& p, float phase) {

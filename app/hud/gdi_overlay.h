@@ -129,6 +129,8 @@ class GdiOverlay {
     // labels draw with them too) --------------------------------------------------------------
     void out_fill_rect(float x0, float y0, float x1, float y1, PackedColour colour);
     void out_fill_polygon(const Vec2* points, std::size_t count, PackedColour colour, bool hatched = false);
+    // A path filled under the winding or the even-odd rule (device-context route only).
+    void out_fill_path(const gui::PaintPath& path, PackedColour colour, bool winding);
     float out_stroke_segment(Vec2 a, Vec2 b, const OverlayPen& pen, float phase);
     void out_stroke_polyline(const Vec2* points, std::size_t count, bool closed, const OverlayPen& pen);
     void out_fill_ellipse(float x, float y, float w, float h, PackedColour colour);

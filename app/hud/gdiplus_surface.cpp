@@ -75,6 +75,71 @@ int GdiplusSurface::fill_rectangle(const GdiplusBrush* brush, float x, float y, 
     return 0;
 }
 
+void GdiplusPath::add_polygon(const GdiplusPointF* polygon, int count) {
+    if (!polygon || count < 2) return;
+    for (int i = 0; i < count; ++i) {
+        points.push_back(polygon[i]);
+        types.push_back(i == 0 ? kStart : kLine);
+    }
+    types.back() |= kCloseSubpath;
+}
+
+void GdiplusSurface::flush_figure(const GdiplusBrush* brush, std::vector<Vec2>& figure) {
+    fill_point_list(brush, figure.data(), figure.size());
+    figure.clear();
+}
+
+int GdiplusSurface::fill_path(const GdiplusBrush* brush, const GdiplusPath* path) {
+    if (!path || !brush) return 0;
+    // A type list shorter than the points ends the path there.
+    const std::size_t n = std::min(path->points.size(), path->types.size());
+    if (n == 0) return 0;
+    const float o = offset();
+    auto at = [&](std::size_t i) { return Vec2{path->points[i].x + o, path->points[i].y + o}; };
+    if (painter_.canvas) {
+        std::vector<Vec2> figure;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint8_t type = path->types[i];
+            if ((type & GdiplusPath::kTypeMask) == GdiplusPath::kStart) flush_figure(brush, figure);
+            figure.push_back(at(i));
+            if (type & GdiplusPath::kCloseSubpath) flush_figure(brush, figure);
+        }
+        flush_figure(brush, figure);
+        return 0;
+    }
+    gui::PaintPath cairo_path;
+    bool open = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t type = path->types[i];
+        const std::uint8_t kind = type & GdiplusPath::kTypeMask;
+        const Vec2 p = at(i);
+        if (kind == GdiplusPath::kStart || !open) {
+            cairo_path.move_to(p.x, p.y);
+            open = true;
+        } else if (kind == GdiplusPath::kBezier && i + 2 < n &&
+                   (path->types[i + 1] & GdiplusPath::kTypeMask) == GdiplusPath::kBezier &&
+                   (path->types[i + 2] & GdiplusPath::kTypeMask) == GdiplusPath::kBezier) {
+            // Three curve points: two controls and the end.
+            const Vec2 c2 = at(i + 1), end = at(i + 2);
+            cairo_path.curve_to(p.x, p.y, c2.x, c2.y, end.x, end.y);
+            i += 2;
+            if (path->types[i] & GdiplusPath::kCloseSubpath) {
+                cairo_path.close();
+                open = false;
+            }
+            continue;
+        } else {
+            cairo_path.line_to(p.x, p.y);
+        }
+        if (type & GdiplusPath::kCloseSubpath) {
+            cairo_path.close();
+            open = false;
+        }
+    }
+    painter_.out_fill_path(cairo_path, gdiplus_brush_color(brush), path->fill_mode == GdiplusPath::Winding);
+    return 0;
+}
+
 std::int32_t GdiplusSurface::font_index(GdiplusFont& font, std::u16string_view text, TextSize& extent) {
     extent = TextSize{};
     if (painter_.canvas) return resolve_overlay_font(*painter_.canvas, &font, extent, text, *painter_.measure_dc);
