@@ -174,4 +174,31 @@ void reset_selection_bounds_cache() {
     cache().computations = n;
 }
 
+bool node_subtree_bounds(const SceneNode* node, Aabb& out) {
+    if (!node) return false;
+    Aabb box;
+    bool any = false;
+    // (node, the matrix from its frame to NODE's frame); NODE itself at the identity.
+    std::vector<std::pair<const SceneNode*, Mat4>> pending{{node, Mat4{}}};
+    while (!pending.empty()) {
+        const auto [n, to_top] = pending.back();
+        pending.pop_back();
+        Aabb own;
+        if (n->mesh.compute_aabb(own)) {
+            const Aabb placed = n == node ? own : own.transformed(to_top);
+            if (any) {
+                box.expand(placed);
+            } else {
+                box = placed;
+                any = true;
+            }
+        }
+        for (const SceneNodePtr& child : n->children)
+            if (child->visible) pending.emplace_back(child.get(), to_top * child->transform);
+    }
+    if (!any) return false;
+    out = box;
+    return true;
+}
+
 }  // namespace zelkor

@@ -26,6 +26,11 @@ bool element_selection_bounds(Aabb& box);
 // ascending, once each.
 std::vector<std::uint32_t> selected_edge_and_vertex_ids();
 
+// The box of NODE in its own frame: its mesh's box united with the boxes of its visible
+// children's subtrees, each carried by the child's matrix. False when nothing is bounded.
+// Walks the subtree once, without recursion.
+bool node_subtree_bounds(const SceneNode* node, Aabb& out);
+
 // How many times the cached box was computed (statistics and tests).
 std::uint64_t selection_bounds_computations();
 // Forgets the cached box (tests).

@@ -209,7 +209,6 @@ void GdiOverlay::draw_guide_points() {}
 void GdiOverlay::draw_guide_highlights() {}
 void GdiOverlay::draw_dimension_labels() {}
 void GdiOverlay::draw_selection_overlay() {}
-void GdiOverlay::draw_selected_node_box(const SceneNode*, std::int32_t) {}
 void GdiOverlay::draw_open_container_overlay() {}
 void GdiOverlay::draw_axis_triad() {}
 void GdiOverlay::draw_view_cube() {}

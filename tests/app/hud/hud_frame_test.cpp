@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/selection_bounds.h"
 #include "app/shell_fixture.h"
 #include "app/window_input.h"
+#include "support/box_mesh.h"
 #include "tools/tool.h"
 
 namespace zelkor {
@@ -209,6 +211,118 @@ TEST_F(HudFrame, TheDeviceContextPassIsClippedToTheViewport) {
     EXPECT_EQ(s.pixel(45, 10), 0u);           // outside the viewport
     EXPECT_EQ(s.pixel(5, 5), 0u);
     EXPECT_EQ(s.save_depth(), 0);
+}
+
+}  // namespace
+}  // namespace zelkor
+
+// --- stage 10: the selected groups' boxes ----------------------------------------------------
+
+namespace zelkor {
+namespace {
+
+// The half widths of the stroked segments queued on a canvas, in order.
+std::vector<float> stroke_half_widths(const OverlayCanvas& c) {
+    std::vector<float> out;
+    for (std::size_t i = 0; i + 5 < c.vertices.size();) {
+        const int mode = static_cast<int>(c.vertices[i].a_pm[1]);
+        if (mode != kModeStroke && mode != kModeStrokeRound) {
+            ++i;
+            continue;
+        }
+        out.push_back(c.vertices[i].a_p[0]);
+        i += 6;
+    }
+    return out;
+}
+
+class NodeBoxes : public HudFrame {
+  protected:
+    void SetUp() override {
+        HudFrame::SetUp();
+        state_.view_width = 200;
+        state_.view_height = 100;
+        // An oblique view, so that every edge of a box has a length on the screen.
+        state_.view_camera.eye = {8.0f, -14.0f, 10.0f};
+        state_.view_camera.target = {0.0f, 0.0f, 0.5f};
+        state_.view_camera.up = {0.0f, 0.0f, 1.0f};
+        state_.view_camera.ortho = false;
+        state_.view_camera.fov = 45.0f;
+        a_ = state_.document.create_group(state_.document.root(), "A");
+        test::add_box(a_->mesh, {-3, -1, 0}, {-1, 1, 1});
+        b_ = state_.document.create_group(state_.document.root(), "B");
+        test::add_box(b_->mesh, {1, -1, 0}, {3, 1, 1});
+    }
+    std::vector<float> widths_for(std::vector<SceneNode*> nodes) {
+        state_.node_selection = std::move(nodes);
+        canvas_.begin_frame(Mat4{}, 200, 100);
+        pass(false);
+        return stroke_half_widths(canvas_);
+    }
+    SceneNode* a_ = nullptr;
+    SceneNode* b_ = nullptr;
+};
+
+std::vector<float> twelve_of(std::vector<float> halves) {
+    std::vector<float> out;
+    for (float h : halves) out.insert(out.end(), 12, h);
+    return out;
+}
+
+TEST_F(NodeBoxes, TheFirstSelectedNodeGetsTwiceTheWidthAndNullEntriesAreSkipped) {
+    struct Case {
+        const char* name;
+        std::vector<SceneNode*> nodes;
+        float scale;
+        std::vector<float> halves;  // half the pen width of each node's twelve edges
+    };
+    const std::vector<Case> cases = {
+        {"two nodes", {a_, b_}, 1.0f, {1.0f, 0.5f}},
+        {"the other order", {b_, a_}, 1.0f, {1.0f, 0.5f}},
+        {"a null first entry", {nullptr, b_}, 1.0f, {0.5f}},
+        {"scale two", {a_, b_}, 2.0f, {2.0f, 1.0f}},
+        {"scale one and a half", {a_, b_}, 1.5f, {1.5f, 1.0f}},  // lround(3) and lround(1.5)
+    };
+    for (const Case& k : cases) {
+        g_ui_scale = k.scale;
+        EXPECT_EQ(widths_for(k.nodes), twelve_of(k.halves)) << k.name;
+    }
+    // While the view moves the stage does not run.
+    g_ui_scale = 1.0f;
+    state_.node_selection = {a_, b_};
+    canvas_.begin_frame(Mat4{}, 200, 100);
+    pass(true);
+    EXPECT_TRUE(stroke_half_widths(canvas_).empty());
+}
+
+TEST_F(NodeBoxes, ABoxWithACornerBehindTheEyeOrWithNothingInItIsNotDrawn) {
+    g_ui_scale = 1.0f;
+    SceneNode* around_eye = state_.document.create_group(state_.document.root(), "Around the eye");
+    test::add_box(around_eye->mesh, {7, -15, 9}, {9, -13, 11});
+    SceneNode* empty = state_.document.create_group(state_.document.root(), "Empty");
+    EXPECT_EQ(widths_for({around_eye, b_}), twelve_of({0.5f}));
+    EXPECT_EQ(widths_for({empty, b_}), twelve_of({0.5f}));
+}
+
+TEST_F(NodeBoxes, TheBoxHoldsTheVisibleChildrenThroughTheirMatrices) {
+    Aabb box;
+    SceneNode* child = state_.document.create_group(a_, "Child");
+    test::add_box(child->mesh, {0, 0, 0}, {1, 1, 1});
+    child->transform = Mat4::translation({10, 0, 0});
+    SceneNode* grandchild = state_.document.create_group(child, "Grandchild");
+    test::add_box(grandchild->mesh, {0, 0, 0}, {1, 1, 1});
+    grandchild->transform = Mat4::translation({0, 0, 5});
+    SceneNode* hidden = state_.document.create_group(a_, "Hidden");
+    test::add_box(hidden->mesh, {-50, -50, -50}, {-40, -40, -40});
+    hidden->visible = false;
+    a_->transform = Mat4::translation({100, 100, 100});  // its own matrix is not applied
+    ASSERT_TRUE(node_subtree_bounds(a_, box));
+    EXPECT_EQ(box.min, (Vec3{-3, -1, 0}));
+    EXPECT_EQ(box.max, (Vec3{11, 1, 6}));
+    SceneNode* empty = state_.document.create_group(state_.document.root(), "Empty");
+    box = Aabb{};
+    EXPECT_FALSE(node_subtree_bounds(empty, box));
+    EXPECT_FALSE(node_subtree_bounds(nullptr, box));
 }
 
 }  // namespace
