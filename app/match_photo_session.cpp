@@ -13,6 +13,7 @@
 #include "app/ui_scale.h"
 #include "core/commands/scene_commands.h"
 #include "core/foundation/decimal.h"
+#include "core/image/resample.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
@@ -183,7 +184,10 @@ bool camera_at_match_photo_view() {
            length3(c.up - m.up) < 0.001f && std::fabs(c.fov - m.fov) < 0.001f && !c.ortho;
 }
 
-bool match_photo_fit(MatchPhotoFit& out) {
+namespace {
+
+// Where the photo sits, without the fitted copy.
+bool photo_placement(MatchPhotoFit& out) {
     const AppState& s = app();
     const MatchPhotoState& m = g_match;
     const float k = fit_scale(m);
@@ -196,9 +200,36 @@ bool match_photo_fit(MatchPhotoFit& out) {
     return true;
 }
 
+}  // namespace
+
+bool fit_match_photo(MatchPhotoFit& out) {
+    if (!photo_placement(out)) return false;
+    MatchPhotoState& m = g_match;
+    if (m.fitted_width == out.width && m.fitted_height == out.height) return true;
+    // A new copy at the new size; a photo that cannot be scaled leaves it without pixels.
+    m.fitted_width = out.width;
+    m.fitted_height = out.height;
+    m.fitted_pixels.clear();
+    ++m.fitted_version;
+    Image scaled;
+    if (!resample_bicubic(m.photo, out.width, out.height, scaled)) return true;
+    m.fitted_pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (std::size_t i = 0; i < m.fitted_pixels.size(); ++i) {
+        const std::uint8_t* p = &scaled.pixels[i * 4];
+        m.fitted_pixels[i] = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
+                             static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+    }
+    return true;
+}
+
+bool match_photo_visible() {
+    const MatchPhotoState& m = g_match;
+    return m.photo.width > 0 && m.photo_shown && (m.active || camera_at_match_photo_view());
+}
+
 std::int32_t match_photo_grip_at(std::int32_t x, std::int32_t y) {
     MatchPhotoFit fit;
-    if (!match_photo_fit(fit)) return -1;
+    if (!photo_placement(fit)) return -1;
     const float reach = 10.0f * g_ui_scale;
     float best = reach * reach;
     std::int32_t found = -1;
@@ -240,7 +271,7 @@ bool match_photo_drag(std::int32_t x, std::int32_t y) {
     MatchPhotoState& m = g_match;
     if (!m.active || m.dragged_grip < 0) return false;
     MatchPhotoFit fit;
-    if (match_photo_fit(fit)) {
+    if (fit_match_photo(fit)) {
         const float gx = std::clamp((static_cast<float>(x) - fit.left) / fit.scale, 0.0f, m.input.width);
         const float gy = std::clamp((static_cast<float>(y) - fit.top) / fit.scale, 0.0f, m.input.height);
         set_match_photo_grip(m, m.dragged_grip, gx, gy);

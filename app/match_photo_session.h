@@ -34,7 +34,8 @@ void finish_match_photo(bool keep);
 // True when the view camera equals the matched one within 0.001 and is perspective.
 bool camera_at_match_photo_view();
 
-// Where the photo sits in the viewport: the scale K and the left and top offsets.
+// Where the photo sits in the viewport: the scale K, the left and top offsets, and the
+// size of the fitted copy.
 struct MatchPhotoFit {
     float scale = 0.0f;
     float left = 0.0f;
@@ -42,7 +43,11 @@ struct MatchPhotoFit {
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
-bool match_photo_fit(MatchPhotoFit& out);
+// The photo fitted into the viewport; the fitted copy (fitted_pixels, premultiplied-free
+// ARGB rows) is remade when its size changes. False without a photo or a viewport.
+bool fit_match_photo(MatchPhotoFit& out);
+// A photo is loaded and shown, and Match Photo is being edited or the view is the matched one.
+bool match_photo_visible();
 // The grip within 10 dip of a viewport pixel (the nearest, the lower index on a tie), -1.
 std::int32_t match_photo_grip_at(std::int32_t x, std::int32_t y);
 // The 19 values a scene keeps: the nine grips (x, y) and the eye height.

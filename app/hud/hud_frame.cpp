@@ -4,12 +4,14 @@
 #include "app/hud/hud_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/match_photo_session.h"
 #include "app/shell.h"
 #include "app/perf_trace.h"
 #include "app/ui_scale.h"
@@ -252,6 +254,31 @@ GdiFont ui_overlay_font() {
     return font;
 }
 
+namespace {
+
+// The matched photo behind the model, at whole pixels and full opacity. The fitted copy's
+// ARGB words are BGRA bytes in memory, as the canvas takes them; its texture is kept while
+// the copy stays the same.
+void queue_match_photo(OverlayCanvas& canvas) {
+    static_assert(std::endian::native == std::endian::little, "ARGB words read as BGRA bytes");
+    if (!match_photo_visible()) return;
+    MatchPhotoFit fit;
+    if (!fit_match_photo(fit)) return;
+    const MatchPhotoState& m = match_photo();
+    if (m.fitted_pixels.empty()) return;
+    OverlayImage image;
+    image.id = reinterpret_cast<std::uintptr_t>(&m);
+    image.version = static_cast<std::uintptr_t>(m.fitted_version);
+    image.width = m.fitted_width;
+    image.height = m.fitted_height;
+    image.pixels = reinterpret_cast<const std::uint8_t*>(m.fitted_pixels.data());
+    const float x = std::floor(fit.left + 0.5f), y = std::floor(fit.top + 0.5f);
+    canvas.draw_image(image, x, y, x + static_cast<float>(fit.width), y + static_cast<float>(fit.height), 1.0f,
+                      true);
+}
+
+}  // namespace
+
 void draw_gpu_overlays(bool interacting) {
     AppState& s = app();
     PerfTrace& trace = perf_trace();
@@ -262,6 +289,7 @@ void draw_gpu_overlays(bool interacting) {
     {
         GdiOverlay painter(canvas, overlay_measure_context(), ui_overlay_font());
         painter.set_text_color(rgb_ref(255, 255, 255));
+        queue_match_photo(canvas);
         painter.draw_viewport_hud(interacting);
     }
     trace.paint.overlay_record_ms = perf_clock_ms() - start;

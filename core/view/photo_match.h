@@ -67,6 +67,7 @@ struct MatchPhotoState {
     std::int32_t fitted_width = 0;
     std::int32_t fitted_height = 0;
     std::vector<std::uint32_t> fitted_pixels;  // unpremultiplied ARGB, row by row
+    std::uint64_t fitted_version = 0;          // changes whenever the fitted copy is remade
     PhotoMatchInput input;
     float origin_x = 0.0f;  // grip 8: the world origin on the ground
     float origin_y = 0.0f;

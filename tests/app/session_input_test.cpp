@@ -9,6 +9,7 @@
 #include "app/chrome_services.h"
 #include "app/dialogs.h"
 #include "app/divodavu_start.h"
+#include "app/hud/hud_frame.h"
 #include "app/image_placement.h"
 #include "app/match_photo_session.h"
 #include "app/session_routing.h"
@@ -17,6 +18,7 @@
 #include "app/toolset_sessions.h"
 #include "app/ui_scale.h"
 #include "core/foundation/units.h"
+#include "render/gl/overlay_canvas.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 
@@ -255,7 +257,7 @@ class MatchPhoto : public Sessions {
     // The window pixel of grip I.
     std::array<int, 2> grip_pixel(std::int32_t i) {
         MatchPhotoFit fit;
-        EXPECT_TRUE(match_photo_fit(fit));
+        EXPECT_TRUE(fit_match_photo(fit));
         float x = 0.0f, y = 0.0f;
         match_photo_grip(match_photo(), i, x, y);
         return {static_cast<int>(std::lround(fit.left + fit.scale * x)),
@@ -361,7 +363,7 @@ TEST_F(MatchPhoto, DraggingAGripMovesItInPhotoPixelsAndResolves) {
     EXPECT_EQ(match_photo().dragged_grip, 8);
     const Camera before = state_.view_camera;
     MatchPhotoFit fit;
-    ASSERT_TRUE(match_photo_fit(fit));
+    ASSERT_TRUE(fit_match_photo(fit));
     move(g[0] + 12, g[1] + 6, MK_LBUTTON);
     EXPECT_NEAR(match_photo().origin_x, (static_cast<float>(g[0] + 12) - fit.left) / fit.scale, 1e-3f);
     EXPECT_NEAR(match_photo().origin_y, (static_cast<float>(g[1] + 6) - fit.top) / fit.scale, 1e-3f);
@@ -387,6 +389,65 @@ TEST_F(MatchPhoto, TheNearestGripWithinTenDipIsTakenTheLowerOnATie) {
     EXPECT_EQ(match_photo_grip_at(g[0], g[1]), 2);
     const int reach = static_cast<int>(std::ceil(10.0f * g_ui_scale));
     EXPECT_EQ(match_photo_grip_at(g[0] + reach + 1, g[1]), -1);
+}
+
+// The image batches of the canvas's last pass.
+std::vector<OverlayBatch> image_batches() {
+    std::vector<OverlayBatch> out;
+    for (const OverlayBatch& b : overlay_canvas().batches)
+        if (b.kind == kBatchImage) out.push_back(b);
+    return out;
+}
+
+TEST_F(MatchPhoto, TheGpuPassQueuesTheFittedPhotoBehindTheModelWhileItIsVisible) {
+    draw_gpu_overlays(false);
+    const OverlayCanvas& c = overlay_canvas();
+    ASSERT_EQ(image_batches().size(), 1u);
+    const OverlayBatch b = image_batches()[0];
+    EXPECT_EQ(b.behind, 1);
+    MatchPhotoFit fit;
+    ASSERT_TRUE(fit_match_photo(fit));
+    ASSERT_EQ(c.images.size(), 1u);
+    const OverlayImage& image = c.images[0];
+    EXPECT_EQ(image.id, b.image);
+    EXPECT_EQ(image.width, fit.width);
+    EXPECT_EQ(image.height, fit.height);
+    // The photo's grey (alpha 200) as BGRA bytes, scaled without a change of colour.
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.pixels[0], 200);
+    EXPECT_EQ(image.pixels[2], 200);
+    EXPECT_EQ(image.pixels[3], 200);
+    // At whole pixels, full opacity: the first corner and the opposite one.
+    const OverlayVertex& v0 = c.vertices[b.first];
+    const OverlayVertex& v5 = c.vertices[b.first + 5];
+    EXPECT_NEAR((v0.a_pos[0] + 1.0f) * c.width / 2.0f, std::floor(fit.left + 0.5f), 1e-3);
+    EXPECT_NEAR((1.0f - v0.a_pos[1]) * c.height / 2.0f, std::floor(fit.top + 0.5f), 1e-3);
+    EXPECT_NEAR((v5.a_pos[0] + 1.0f) * c.width / 2.0f, std::floor(fit.left + 0.5f) + fit.width, 1e-3);
+    EXPECT_EQ(v0.a_color[3], 255);
+
+    // The next pass keeps the copy (and so the texture); a new viewport size remakes it.
+    const std::uintptr_t version = image.version;
+    draw_gpu_overlays(false);
+    EXPECT_EQ(overlay_canvas().images.at(0).version, version);
+    state_.view_width /= 2;
+    draw_gpu_overlays(false);
+    ASSERT_EQ(overlay_canvas().images.size(), 1u);
+    EXPECT_NE(overlay_canvas().images[0].version, version);
+    ASSERT_TRUE(fit_match_photo(fit));
+    EXPECT_EQ(overlay_canvas().images[0].width, fit.width);
+
+    // Kept, the photo shows while the camera stays; an orbit hides it; cancelled, it goes.
+    tap(VK_RETURN);
+    draw_gpu_overlays(false);
+    EXPECT_EQ(image_batches().size(), 1u);
+    state_.orbit_yaw += 0.3f;
+    update_camera_from_orbit();
+    draw_gpu_overlays(false);
+    EXPECT_TRUE(image_batches().empty());
+    start_match_photo("/photos/house.jpg", picture(120, 90));
+    tap(VK_ESCAPE);
+    draw_gpu_overlays(false);
+    EXPECT_TRUE(image_batches().empty());
 }
 
 TEST_F(MatchPhoto, RefusedSolvesLeaveTheCameraWhereItWas) {
