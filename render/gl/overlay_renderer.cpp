@@ -58,7 +58,9 @@ std::string overlay_fragment_source() {
            "        float coverage = clamp(hw + 0.5 - d, 0.0, 1.0);\n"
            "        if (v_mode == 1)\n"
            "            coverage *= clamp(along + 0.5, 0.0, 1.0) * clamp(len - along + 0.5, 0.0, 1.0);\n"
-           "        if (v_p.z > 0.0 && mod(v_phase + along, v_p.z + v_p.w) >= v_p.z) discard;\n"
+           // A dash boundary exactly on a pixel centre belongs to the later dash: the
+           // small shift keeps interpolation error from deciding it either way.
+           "        if (v_p.z > 0.0 && mod(v_phase + along + 1.0 / 64.0, v_p.z + v_p.w) >= v_p.z) discard;\n"
            "        c.a *= coverage;\n"
            "    } else if (v_mode == 3) {\n"
            "        float lum = dot(c.rgb, vec3(0.299, 0.587, 0.114));\n"

@@ -10,6 +10,7 @@
 
 #include "core/image/image.h"
 #include "core/image/png.h"
+#include "render/gl/gl_entry_points.h"
 
 extern char** environ;
 
@@ -133,6 +134,40 @@ int run_child_test(const std::string& filter, const std::vector<std::string>& en
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool TestFramebuffer::create(int width, int height, bool with_depth) {
+    auto& g = gl::gl_entry_points();
+    g.glGenRenderbuffers(1, &colour);
+    g.glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    g.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    if (with_depth) {
+        g.glGenRenderbuffers(1, &depth);
+        g.glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        g.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    }
+    g.glGenFramebuffers(1, &fbo);
+    g.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    g.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    if (with_depth) g.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    return g.glCheckFramebufferStatus(GL_FRAMEBUFFER) == static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE);
+}
+
+TestFramebuffer::~TestFramebuffer() {
+    if (!fbo) return;
+    auto& g = gl::gl_entry_points();
+    g.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.glDeleteFramebuffers(1, &fbo);
+    g.glDeleteRenderbuffers(1, &colour);
+    if (depth) g.glDeleteRenderbuffers(1, &depth);
+}
+
+std::vector<std::uint8_t> TestFramebuffer::read_rgba(int width, int height) const {
+    gl::gl_entry_points().glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 }  // namespace zelkor::test

@@ -63,6 +63,18 @@ struct TempDir {
     ~TempDir();
 };
 
+// A single-sample RGBA8 framebuffer of the test's own, with a depth and stencil buffer when
+// asked, made on the current context and deleted with the object (the context still
+// current).
+struct TestFramebuffer {
+    std::uint32_t fbo = 0, colour = 0, depth = 0;
+    // Makes and binds it; false when it is not complete.
+    bool create(int width, int height, bool with_depth);
+    ~TestFramebuffer();
+    // Its pixels as red, green, blue, alpha bytes, the bottom row first.
+    std::vector<std::uint8_t> read_rgba(int width, int height) const;
+};
+
 // Runs this test program again with one test selected and extra environment entries; returns
 // the exit status (0 = the child's test passed).
 int run_child_test(const std::string& filter, const std::vector<std::string>& env);

@@ -35,7 +35,7 @@ struct OverlayFixture : ::testing::Test {
     std::unique_ptr<ScopedEnv> xdg;
     std::unique_ptr<X11TestHost> host;
     GpuViewport v;
-    std::uint32_t fbo = 0, colour = 0, depth = 0;
+    test::TestFramebuffer target;
 
     void SetUp() override {
         if (!TestDisplay::get().display) GTEST_SKIP() << "no X server";
@@ -43,32 +43,12 @@ struct OverlayFixture : ::testing::Test {
         host = std::make_unique<X11TestHost>(TestDisplay::get().display, TestDisplay::get().top);
         ASSERT_TRUE(v.create(host.get(), 0, 0, kW, kH, 4, 1)) << v.error_text;
         ASSERT_TRUE(v.make_current());
-        auto& g = gl::gl_entry_points();
-        g.glGenRenderbuffers(1, &colour);
-        g.glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        g.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
-        g.glGenRenderbuffers(1, &depth);
-        g.glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        g.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kW, kH);
-        g.glGenFramebuffers(1, &fbo);
-        g.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        g.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        g.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        ASSERT_EQ(g.glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        ASSERT_TRUE(target.create(kW, kH, true));
         clear(0, 0, 0, 1);
     }
 
-    void TearDown() override {
-        if (!fbo) return;
-        auto& g = gl::gl_entry_points();
-        g.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        g.glDeleteFramebuffers(1, &fbo);
-        g.glDeleteRenderbuffers(1, &colour);
-        g.glDeleteRenderbuffers(1, &depth);
-    }
-
     void clear(float r, float g, float b, float a) {
-        gl::gl_entry_points().glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        gl::gl_entry_points().glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(r, g, b, a);
         glClearDepth(1.0);
@@ -93,12 +73,7 @@ struct OverlayFixture : ::testing::Test {
 
     // The pixel at (x, y) counted from the top, as the canvas counts.
     std::vector<std::uint8_t> pixels;
-    void read() {
-        gl::gl_entry_points().glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        pixels.assign(std::size_t(kW) * kH * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
+    void read() { pixels = target.read_rgba(kW, kH); }
     Rgba at(int x, int y) const {
         const std::size_t i = (std::size_t(kH - 1 - y) * kW + std::size_t(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
