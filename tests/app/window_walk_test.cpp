@@ -1,8 +1,13 @@
 // The real program tried as a new user would, on its own Xvfb with synthetic input
 // (xdotool): the modified mark in the title after the first edit and across a background
-// save, and the question on closing. Models are written in code; results are read from the
-// status line (capture requests) and the window title. Every wait is a bounded retry on a
-// condition.
+// save, the question on closing; a Line drawn inside an open group turned a quarter turn,
+// started on the group's corner and snapped to a neighbouring group's corner; the Scale
+// tool's grip names under the cursor and with Shift. Models are written in code, views are
+// orthographic from above, and screen positions come from where the model's magenta faces
+// show on a screenshot. Results are read from the status line (capture requests), the
+// window title and the saved model. Every wait is a bounded retry on a condition.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +22,43 @@ namespace zelkor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::magenta_box;
+using testing::PixelBox;
+
+constexpr float kQuarterTurn = 1.5707964f;
+
+// A flat magenta rectangle [0, w] x [0, h] at z = 0, facing up.
+void add_rectangle(Mesh& mesh, float w, float h) {
+    const std::uint32_t a = mesh.add_vertex({0, 0, 0});
+    const std::uint32_t b = mesh.add_vertex({w, 0, 0});
+    const std::uint32_t c = mesh.add_vertex({w, h, 0});
+    const std::uint32_t d = mesh.add_vertex({0, h, 0});
+    if (const auto f = mesh.add_quad(a, b, c, d)) mesh.set_face_material(*f, 1);
+    mesh.link_shared_edges();
+}
+
+// The group "Box": a magenta box [-1, 1] x [-1, 1] x [0, 1].
+void add_box_group(Document& doc) {
+    SceneNode* box = doc.create_group(doc.root(), "Box");
+    for (std::uint32_t f : test::add_box(box->mesh, {-1, -1, 0}, {1, 1, 1}))
+        box->mesh.set_face_material(f, 1);
+    box->mesh.link_shared_edges();
+}
+
+// Screen pixels of points on the ground seen from above: a linear map fitted to the world
+// rectangle [x0, x1] x [y0, y1] whose faces fill the magenta box.
+struct GroundMap {
+    PixelBox box;
+    float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    int sx(float x) const {
+        return box.left +
+               static_cast<int>(std::lround((x - x0) / (x1 - x0) * (box.right - box.left)));
+    }
+    int sy(float y) const {
+        return box.top +
+               static_cast<int>(std::lround((y1 - y) / (y1 - y0) * (box.bottom - box.top)));
+    }
+};
 
 class WindowWalk : public testing::DrivenDisplayProgram {
   protected:
@@ -30,12 +72,13 @@ class WindowWalk : public testing::DrivenDisplayProgram {
         materials_.add(magenta);
         model_ = "walk.zelk";
     }
-    // An orthographic view from straight above (0, 0), HEIGHT metres tall, +Y up the screen.
+    // An orthographic view from above (0, 0), HEIGHT metres tall, facing +Y: the view's
+    // heading comes from where the eye stands, so it stands a little to the south (the
+    // view then tilts by about one degree at most).
     static void look_from_above(Document& doc, float height) {
         doc.view_saved = true;
-        doc.view.eye = {0, 0, 30};
+        doc.view.eye = {0, -0.1f, 30};
         doc.view.target = {0, 0, 0};
-        doc.view.up = {0, 1, 0};
         doc.view.ortho = true;
         doc.view.ortho_height = height;
     }
@@ -44,6 +87,28 @@ class WindowWalk : public testing::DrivenDisplayProgram {
     void open(const Document& doc) {
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials_, nullptr));
         open_model();
+    }
+    // The magenta box once the model shows on the screen (up to about twenty seconds).
+    PixelBox model_on_screen() {
+        PixelBox b;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            paint(1);
+            b = magenta_box(shoot(root_ / "screen.png"));
+            if (b.height() > 20) break;
+            ::usleep(500 * 1000);
+        }
+        return b;
+    }
+    // The map of the world rectangle [X0, X1] x [Y0, Y1] that the model's faces fill, once
+    // they show (its box is empty when they never do).
+    GroundMap ground_on_screen(float x0, float y0, float x1, float y1) {
+        GroundMap map;
+        map.box = model_on_screen();
+        map.x0 = x0;
+        map.y0 = y0;
+        map.x1 = x1;
+        map.y1 = y1;
+        return map;
     }
     std::string title() {
         std::string t = testing::run_output("DISPLAY=" + display_ + " xdotool getwindowname " +
@@ -56,6 +121,29 @@ class WindowWalk : public testing::DrivenDisplayProgram {
         std::string t;
         for (int i = 0; i < 100 && (t = title()) != want; ++i) ::usleep(100 * 1000);
         return t;
+    }
+    std::string status_starting(const std::string& prefix) {
+        return status_once([&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+    void move_to(int x, int y) { xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
+    void click_at(int x, int y) {
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    // Ctrl+S, then the saved model read back once the status says it was saved.
+    bool save_and_read(Document& doc) {
+        xdo("key --clearmodifiers ctrl+s");
+        const std::string saved = status_starting("Saved " + model_);
+        if (saved.rfind("Saved " + model_, 0) != 0) {
+            ADD_FAILURE() << saved;
+            return false;
+        }
+        Mesh root_mesh;
+        MaterialLibrary materials;
+        std::string message;
+        const bool ok = read_native_model_file((root_ / model_).string(), doc, materials, root_mesh,
+                                               &message, true);
+        EXPECT_TRUE(ok) << message;
+        return ok;
     }
     // What a window manager sends when the user closes the window.
     void ask_to_close() {
@@ -76,13 +164,33 @@ class WindowWalk : public testing::DrivenDisplayProgram {
     MaterialLibrary materials_;
 };
 
+// A vertex of MESH at exactly P (alive), or -1.
+std::int64_t vertex_at(const Mesh& mesh, Vec3 p) {
+    for (std::uint32_t v = 0; v < mesh.vertices().size(); ++v)
+        if (mesh.vertex_alive(v) && mesh.vertices()[v].position() == p) return v;
+    return -1;
+}
+
+bool has_edge(const Mesh& mesh, std::int64_t a, std::int64_t b) {
+    if (a < 0 || b < 0) return false;
+    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+        std::uint32_t p = 0, q = 0;
+        if (!mesh.edges()[e].alive || !mesh.edge_endpoints(e, p, q)) continue;
+        if ((p == a && q == b) || (p == b && q == a)) return true;
+    }
+    return false;
+}
+
+std::size_t alive_vertices(const Mesh& mesh) {
+    std::size_t n = 0;
+    for (std::uint32_t v = 0; v < mesh.vertices().size(); ++v) n += mesh.vertex_alive(v) ? 1 : 0;
+    return n;
+}
+
 TEST_F(WindowWalk, TheTitleMarksTheFirstEditAndKeepsTheMarkAcrossABackgroundSaveAndClosingAsks) {
     Document doc;
     look_from_above(doc, 6);
-    SceneNode* box = doc.create_group(doc.root(), "Box");
-    for (std::uint32_t f : test::add_box(box->mesh, {-1, -1, 0}, {1, 1, 1}))
-        box->mesh.set_face_material(f, 1);
-    box->mesh.link_shared_edges();
+    add_box_group(doc);
     open(doc);
     ASSERT_EQ(title_once(model_ + " - Zelkor"), model_ + " - Zelkor");
 
@@ -116,6 +224,91 @@ TEST_F(WindowWalk, TheTitleMarksTheFirstEditAndKeepsTheMarkAcrossABackgroundSave
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+// Group A: the rectangle [0, 2] x [0, 1] turned a quarter turn about Z and moved by
+// (-1, -1), so it covers x in [-2, -1], y in [-1, 1]; group B: [0, 1] x [0, 1] moved by
+// (1, -0.5), covering x in [1, 2], y in [-0.5, 0.5]. Together they fill [-2, 2] x [-1, 1].
+TEST_F(WindowWalk, InsideATurnedOpenGroupALineStartsOnItsCornerAndSnapsToTheNeighboursCorner) {
+    Document doc;
+    look_from_above(doc, 5);
+    SceneNode* a = doc.create_group(doc.root(), "A");
+    add_rectangle(a->mesh, 2, 1);
+    a->transform = Mat4::translation({-1, -1, 0}) * Mat4::rotation_z(kQuarterTurn);
+    SceneNode* b = doc.create_group(doc.root(), "B");
+    add_rectangle(b->mesh, 1, 1);
+    b->transform = Mat4::translation({1, -0.5f, 0});
+    open(doc);
+    const GroundMap map = ground_on_screen(-2, -1, 2, 1);
+    ASSERT_GT(map.box.height(), 20);
+
+    // Open A with a double click on it, then the Line tool.
+    xdo("mousemove " + std::to_string(map.sx(-1.5f)) + " " + std::to_string(map.sy(0)) +
+        " click --repeat 2 --delay 80 1");
+    xdo("key --clearmodifiers l");
+    const std::string line = status_starting("Click the start point");
+    ASSERT_EQ(line.rfind("Click the start point", 0), 0u) << line;
+
+    // From three pixels off A's local corner (2, 1) (world (-2, 1)) across to its local
+    // corner (0, 0) (world (-1, -1)): both clicks land on the corners themselves.
+    click_at(map.sx(-2) + 3, map.sy(1) + 3);
+    click_at(map.sx(-1) - 3, map.sy(-1) - 3);
+    // The diagonal closed a face, which ends the line there.
+    const std::string ended = status_starting("Click the start point");
+    ASSERT_EQ(ended.rfind("Click the start point", 0), 0u) << ended;
+
+    // From three pixels off B's corner (1, 0.5), outside B, to a point on the empty ground.
+    click_at(map.sx(1) - 3, map.sy(0.5f) - 3);
+    click_at(map.sx(0), map.sy(0.8f));
+    xdo("key --clearmodifiers Escape");
+
+    Document saved;
+    ASSERT_TRUE(save_and_read(saved));
+    const SceneNode* sa = saved.find_node_by_name("A");
+    ASSERT_NE(sa, nullptr);
+    const Mesh& m = sa->mesh;
+    // The diagonal joins the rectangle's own corners: it split the face and added no
+    // vertex near them.
+    EXPECT_EQ(alive_vertices(m), 4u);
+    EXPECT_TRUE(has_edge(m, vertex_at(m, {2, 1, 0}), vertex_at(m, {0, 0, 0})));
+    // The loose line lies in A, in A's own frame, and starts on B's corner: (1, 0.5) minus
+    // A's move (-1, -1) is (2, 1.5), turned back a quarter turn (1.5, -2). Three pixels off
+    // would be about 0.02 away.
+    float start_off = 1e30f;
+    for (const Curve& c : m.curves())
+        if (c.alive && !c.points.empty())
+            start_off = std::min(start_off, length(c.points.front() - Vec3{1.5f, -2, 0}));
+    EXPECT_LT(start_off, 1e-4f);
+}
+
+TEST_F(WindowWalk, TheScaleToolNamesTheGripUnderTheCursorAndShiftChangesTheName) {
+    Document doc;
+    look_from_above(doc, 5);
+    add_box_group(doc);
+    open(doc);
+    const GroundMap map = ground_on_screen(-1, -1, 1, 1);
+    ASSERT_GT(map.box.height(), 20);
+
+    xdo("key --clearmodifiers ctrl+a");  // the box selected
+    xdo("key --clearmodifiers s");
+    const std::string scale = status_starting("Click the center to scale about");
+    ASSERT_EQ(scale.rfind("Click the center to scale about", 0), 0u) << scale;
+
+    move_to(map.sx(1) - 3, map.sy(1) + 3);
+    const std::string corner = status_once(
+        [](const std::string& s) { return s.find(" Scale about ") != std::string::npos; });
+    EXPECT_EQ(corner, "Uniform Scale about Opposite Point");
+
+    move_to(map.sx(0) + 2, map.sy(0) + 2);
+    const std::string face = status_once([&](const std::string& s) {
+        return s.find(" Scale about ") != std::string::npos && s != corner;
+    });
+    EXPECT_EQ(face, "Blue Scale about Opposite Point");
+
+    xdo("keydown shift");
+    const std::string shifted = status_once([&](const std::string& s) { return s != face; });
+    xdo("keyup shift");
+    EXPECT_EQ(shifted, "Uniform Scale about Opposite Point");
 }
 
 }  // namespace
