@@ -58,6 +58,7 @@ struct CliOptions {
     bool category_given = false;
     std::string name, rename, tag, reparent, roof_plan, rail_path, profile, profile_category,
         profile_path, wall_path, wall_style, cut_list, boundary, mirror;
+    bool cut_list_given = false;
     std::filesystem::path dxf;
 
     // ---- Element ids and id lists ------------------------------------------

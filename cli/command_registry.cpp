@@ -17,6 +17,7 @@
 #include "cli/commands/import_commands.h"
 #include "cli/commands/joinery_tidy_rows.h"
 #include "cli/commands/modelling_rows.h"
+#include "cli/commands/nesting_commands.h"
 #include "cli/commands/pathtrace_commands.h"
 #include "cli/commands/release_tools.h"
 #include "cli/commands/render_command.h"
@@ -1057,14 +1058,15 @@ const CommandSpec kCommands[] = {
      P},
     {"nest-boards",
      " --cut-list \"NAME,W,H,QTY[,GRAIN[,FACES[,THICKNESS[,MATERIAL]]]];...\" "
-     "[--sheet-thickness F] [--sheet-material TEXT]  # split a cut list into one pile per board "
-     "(QTY 1..100000, sizes > 0)",
-     N},
+     "[--sheet-thickness F] [--sheet-material TEXT]  # split a cut list into one pile per board; "
+     "read-only (refuses --out)",
+     N, OutForm::kGivenOnly, kNestBoardsChecks, nullptr, run_nest_boards, "--out"},
     {"nest-sheet",
      " --cut-list \"NAME,W,H,QTY[,...];...\" [--sheet-width F] [--sheet-height F] "
      "[--sheet-thickness F] [--sheet-material TEXT] [--sheet-trim F] [--sheet-kerf F] "
-     "[--sheet-ungrained] [--sheet-faces 0|1|2]  # guillotine nesting on stock sheets",
-     N},
+     "[--sheet-ungrained] [--sheet-faces 0|1|2]  # guillotine nesting on stock sheets; rows it "
+     "cannot place are refused by name; read-only (refuses --out)",
+     N, OutForm::kGivenOnly, kNestSheetChecks, nullptr, run_nest_sheet, "--out"},
     {"find-nodes",
      " [--in file.zelk] [--nodes TEXT] [--node-match exact|contains|prefix|suffix] [--node-ci]  "
      "# nodes whose names match; read-only\n"

@@ -285,7 +285,7 @@ const FlagSpec kFlags[] = {
      "", integer<ZF(dowel.segments), 3, 256>},
 
     // Cut lists and sheets.
-    {"--cut-list", kOptional, kAlways, kNoGroup, "", "", text<ZF(cut_list)>},
+    {"--cut-list", kOptional, kAlways, kNoGroup, "", "", text<ZF(cut_list), ZF(cut_list_given)>},
     METRES_ROW("--sheet-width", "--sheet-width must be a number (metres of stock sheet)",
                sheet.width),
     METRES_ROW("--sheet-height", "--sheet-height must be a number (metres of stock sheet)",

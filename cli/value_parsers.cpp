@@ -373,6 +373,12 @@ int refuse_board_side(std::string_view flag, std::ostream& err) {
 
 namespace {
 
+// A number field may be typed with blanks before it, never after it.
+std::string_view without_leading_blanks(std::string_view field) {
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+    return field;
+}
+
 // One row of a cut list; false when any field is refused.
 bool parse_cut_row(std::string_view row, float default_thickness, std::string_view default_material,
                    CutListPart& part) {
@@ -392,13 +398,12 @@ bool parse_cut_row(std::string_view row, float default_thickness, std::string_vi
     part.name.assign(fields[0]);
     part.thickness = default_thickness;
     part.material.assign(default_material);
-    // Sizes must be real, positive lengths: an infinite or empty board cannot
-    // be nested and would only fail later, deep inside the packer.
-    if (!read_float_item(fields[1], part.width) || !(part.width > 0.0f)) return false;
-    if (!read_float_item(fields[2], part.height) || !(part.height > 0.0f)) return false;
-    std::int64_t qty = 0;
-    if (!read_int64_item(fields[3], qty) || qty < 1 || qty > kMaxCutListQuantity) return false;
-    part.quantity = static_cast<std::int32_t>(qty);
+    // Only what the fields themselves need is checked here: whole-field numbers, finite
+    // floats and a quantity the row can hold. Signs, sizes and thicknesses are the nesting's
+    // to judge row by row, so one unusable row never costs the others their layout.
+    if (!read_float_item(without_leading_blanks(fields[1]), part.width)) return false;
+    if (!read_float_item(without_leading_blanks(fields[2]), part.height)) return false;
+    if (!read_int32_item(without_leading_blanks(fields[3]), part.quantity)) return false;
     if (fields.size() > 4 && !fields[4].empty()) {
         // A field holding a NUL byte cannot be a grain word; the copy makes
         // the C text that the word parser reads.
@@ -408,11 +413,12 @@ bool parse_cut_row(std::string_view row, float default_thickness, std::string_vi
     }
     if (fields.size() > 5 && !fields[5].empty()) {
         std::int64_t faces = 0;
-        if (!read_int64_item(fields[5], faces) || faces < 0 || faces > 255) return false;
+        if (!read_int64_item(without_leading_blanks(fields[5]), faces) || faces < 0 || faces > 255)
+            return false;
         part.finished_faces = static_cast<std::uint8_t>(faces);
     }
     if (fields.size() > 6 && !fields[6].empty()) {
-        if (!read_float_item(fields[6], part.thickness) || !(part.thickness > 0.0f)) return false;
+        if (!read_float_item(without_leading_blanks(fields[6]), part.thickness)) return false;
     }
     if (fields.size() > 7) part.material.assign(fields[7]);
     return true;

@@ -68,9 +68,10 @@ int refuse_panel_axis(std::string_view flag, std::ostream& err);
 int refuse_board_side(std::string_view flag, std::ostream& err);
 
 // ---- Cut lists --------------------------------------------------------------
-// The largest quantity one cut-list row may ask for.
-inline constexpr std::int64_t kMaxCutListQuantity = 100000;
-
+// Rows split on ';' (empty rows skipped), fields on ','. A row is refused only for what its
+// fields cannot hold: 4 to 8 fields, W, H and THICKNESS finite numbers, QTY a whole number
+// within 32 bits, GRAIN a grain word, FACES 0..255. False at the first refused row (its text
+// in BAD_ROW) or when no row was read (BAD_ROW empty).
 bool parse_cut_list(std::string_view text, float default_thickness,
                     std::string_view default_material, std::vector<CutListPart>& parts,
                     std::string& bad_row);

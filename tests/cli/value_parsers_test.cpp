@@ -205,10 +205,11 @@ TEST(ParseCutList, RowsDefaultsAndRefusals) {
     EXPECT_EQ(parts[0].thickness, 0.019f);
     EXPECT_EQ(parts[0].material, "Oak");
 
-    // Bad rows, including the quantities and sizes that cannot be cut.
-    for (const char* row : {"Shelf,0.8,0.3", "S,0.8,0.3,0", "S,0.8,0.3,-2", "S,0.8,0.3,100001",
-                            "S,inf,0.3,1", "S,0,0.3,1", "S,0.8,-1,1", "S,0.8,0.3,1,diagonal",
-                            "S,0.8,0.3,1,,256", "S,0.8,0.3,1,,,0", "S,1,1,1,,,,,extra"}) {
+    // Bad rows: fields that cannot hold what they name.
+    for (const char* row : {"Shelf,0.8,0.3", "S,inf,0.3,1", "S,nan,0.3,1", "S,0.8,0.3,1,diagonal",
+                            "S,0.8,0.3,1,,256", "S,0.8,0.3,1,,300", "S,1,1,1,,,,,extra",
+                            "S,0.8,0.3,2147483648", "S,0.8,0.3,1099511627776", "S,0.8 ,0.3,1",
+                            "S,0.8,0.3,1 ", "S,0.8,0.3,1,,,nan", "S,1 m,1,1", "S,1,1,1.5"}) {
         std::vector<CutListPart> p;
         std::string b;
         EXPECT_FALSE(parse_cut_list(std::string("Good,1,1,1;") + row, 0.018f, "", p, b)) << row;
@@ -223,6 +224,38 @@ TEST(ParseCutList, RowsDefaultsAndRefusals) {
     EXPECT_EQ(cut_list_refusal("x"),
               "--cut-list: bad row \"x\", expected NAME,W,H,QTY[,GRAIN[,FACES[,THICKNESS[,"
               "MATERIAL]]]]");
+}
+
+// Quantities, sizes and thicknesses the nesting refuses or counts row by row reach it: the
+// reader only checks that the field holds a number of its kind.
+TEST(ParseCutList, RowsTheNestingJudgesAreRead) {
+    struct Case {
+        const char* row;
+        float width, height, thickness;
+        std::int32_t quantity;
+    };
+    const Case cases[] = {
+        {"S,0.8,0.3,0", 0.8f, 0.3f, 0.018f, 0},
+        {"S,0.8,0.3,-2", 0.8f, 0.3f, 0.018f, -2},
+        {"S,0.8,0.3,100001", 0.8f, 0.3f, 0.018f, 100001},
+        {"S,0.8,0.3,1000000000", 0.8f, 0.3f, 0.018f, 1000000000},
+        {"S,0.8,0.3,2147483647", 0.8f, 0.3f, 0.018f, 2147483647},
+        {"S,0,0.3,1", 0.0f, 0.3f, 0.018f, 1},
+        {"S,0.8,-1,1", 0.8f, -1.0f, 0.018f, 1},
+        {"S,0.8,0.3,1,,,0", 0.8f, 0.3f, 0.0f, 1},
+        {"S,0.8,0.3,1,,,-0.005", 0.8f, 0.3f, -0.005f, 1},
+        {"S, 0.8,  0.3, 3,none, 1, 0.019", 0.8f, 0.3f, 0.019f, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<CutListPart> parts;
+        std::string bad;
+        ASSERT_TRUE(parse_cut_list(c.row, 0.018f, "", parts, bad)) << c.row;
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].width, c.width) << c.row;
+        EXPECT_EQ(parts[0].height, c.height) << c.row;
+        EXPECT_EQ(parts[0].thickness, c.thickness) << c.row;
+        EXPECT_EQ(parts[0].quantity, c.quantity) << c.row;
+    }
 }
 
 TEST(ParseCutList, GrainFieldTakesTheGrainWordsOnly) {

@@ -31,6 +31,22 @@ inline std::string joined(const std::vector<std::string>& args) {
     return text;
 }
 
+// Runs each case in DIR and checks its exit code and both streams. With NO_FILE, that file
+// is removed before each run and no run may leave it behind.
+inline void check_runs(const std::filesystem::path& dir, const std::vector<Case>& cases,
+                       const std::filesystem::path& no_file = {}) {
+    for (const Case& c : cases) {
+        if (!no_file.empty()) std::filesystem::remove(dir / no_file);
+        const Run r = run_cli_in(dir, c.args);
+        EXPECT_EQ(r.code, c.code) << joined(c.args);
+        EXPECT_EQ(r.out, c.out) << joined(c.args);
+        EXPECT_EQ(r.err, c.err) << joined(c.args);
+        if (!no_file.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(dir / no_file)) << joined(c.args);
+        }
+    }
+}
+
 // Saves MESH as the model of a new document holding TAGS tags (the reader
 // resets a face layer the document does not hold to layer 0).
 inline void save_mesh_model(const std::filesystem::path& path, const Mesh& mesh,

@@ -31,14 +31,7 @@ class DocumentCommands : public ::testing::Test {
     static test::Run run(const std::vector<std::string>& args) {
         return test::run_cli_in(dir_, args);
     }
-    static void check(const std::vector<test::Case>& cases) {
-        for (const test::Case& c : cases) {
-            const test::Run r = run(c.args);
-            EXPECT_EQ(r.code, c.code) << test::joined(c.args);
-            EXPECT_EQ(r.out, c.out) << test::joined(c.args);
-            EXPECT_EQ(r.err, c.err) << test::joined(c.args);
-        }
-    }
+    static void check(const std::vector<test::Case>& cases) { test::check_runs(dir_, cases); }
     static std::filesystem::path dir_;
 };
 std::filesystem::path DocumentCommands::dir_;

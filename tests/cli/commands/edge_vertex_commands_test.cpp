@@ -119,14 +119,7 @@ class EdgeVertexCommands : public ::testing::Test {
     // Runs each case; a case whose output is a file checks that it exists exactly when the
     // run succeeded, and that no other case left "refused.zelk" behind.
     static void check(const std::vector<test::Case>& cases) {
-        for (const test::Case& c : cases) {
-            std::filesystem::remove(dir_ / "refused.zelk");
-            const test::Run r = test::run_cli_in(dir_, c.args);
-            EXPECT_EQ(r.code, c.code) << test::joined(c.args);
-            EXPECT_EQ(r.out, c.out) << test::joined(c.args);
-            EXPECT_EQ(r.err, c.err) << test::joined(c.args);
-            EXPECT_FALSE(std::filesystem::exists(dir_ / "refused.zelk")) << test::joined(c.args);
-        }
+        test::check_runs(dir_, cases, "refused.zelk");
     }
     static Mesh load(const std::string& name) {
         Document doc;

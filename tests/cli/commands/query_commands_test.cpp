@@ -21,14 +21,7 @@ class QueryCommands : public ::testing::Test {
         test::save_mesh_model(dir_ / "quads.zelk", test::quads_mesh());
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
-    static void check(const std::vector<test::Case>& cases) {
-        for (const test::Case& c : cases) {
-            const test::Run r = test::run_cli_in(dir_, c.args);
-            EXPECT_EQ(r.code, c.code) << test::joined(c.args);
-            EXPECT_EQ(r.out, c.out) << test::joined(c.args);
-            EXPECT_EQ(r.err, c.err) << test::joined(c.args);
-        }
-    }
+    static void check(const std::vector<test::Case>& cases) { test::check_runs(dir_, cases); }
     static std::filesystem::path dir_;
 };
 std::filesystem::path QueryCommands::dir_;
