@@ -18,6 +18,7 @@
 #include "cli/commands/joinery_tidy_rows.h"
 #include "cli/commands/modelling_rows.h"
 #include "cli/commands/nesting_commands.h"
+#include "cli/commands/push_pull_command.h"
 #include "cli/commands/pathtrace_commands.h"
 #include "cli/commands/release_tools.h"
 #include "cli/commands/render_command.h"
@@ -114,9 +115,11 @@ const CommandSpec kCommands[] = {
      "exit 2 when every axis was already square; omit --in = shell-townhouse",
      N},
     {"jpp",
-     " [flags]  # Joined Push Pull on the selected faces; parses its own flags (see its "
-     "refusal text for the list); saves to --out",
-     N},
+     " --tool thicken|joint|round|vector|normal|extrude|follow --value TEXT [--faces a,b,c] "
+     "[--vector X,Y,Z] [--demo face|cube] [--in file.zelk] [--out file.zelk]  # Joined Push Pull "
+     "on the listed faces (default: the cube's top, else every face); TEXT as typed in the "
+     "measurement box, a bare number in mm; parses its own flags; saves with --out",
+     N, OutForm::kNotRead, {}, cmd_jpp},
     {"kelvoscale",
      " [flags]  # KelvoScale: scale named nodes in their own frame; parses its own flags; "
      "saves to --out",
