@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/interactive_ops.h"
 #include "app/typed_value.h"
+#include "app/scale_grip_drag.h"
 #include "app/selection_ops.h"
 #include "app/shell.h"
 #include "app/typed_value_internal.h"
@@ -660,7 +661,8 @@ void commit_typed_value() {
         apply_typed_tape() || apply_typed_section_push() || apply_typed_rotate() || apply_typed_protractor())
         return;
     if (s.active_tool_kind == kToolScale && !typed_buffer(TypedBuffer::Scale).empty()) {
-        if (!apply_typed_scale()) refuse_scale_without_grip();
+        if (!apply_typed_grip_scale(typed_buffer(TypedBuffer::Scale)) && !apply_typed_scale())
+            refuse_scale_without_grip();
         return;
     }
     if (apply_typed_array()) return;

@@ -42,6 +42,8 @@ bool apply_typed_tape();
 bool apply_typed_protractor();
 bool apply_typed_section_push();
 bool apply_typed_scale();
+// The status that explains what a typed scale value may be.
+void show_scale_entry_hint();
 bool apply_typed_array();
 bool apply_typed_opening();
 // Enter with a Scale text and nothing to scale: the text goes, with a hint.

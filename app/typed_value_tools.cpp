@@ -441,6 +441,12 @@ bool apply_typed_section_push() {
 
 // --- Scale, Array, Opening ------------------------------------------------------------------
 
+void show_scale_entry_hint() {
+    set_status(decimal_mark_mode() == kDecimalComma
+                   ? "Scale \xe2\x80\x94 type a factor (1,5), one per axis (1,5;1;1) or a length (2m); ',' is the decimal mark, ';' separates. Enter (Esc clear)"
+                   : "Scale \xe2\x80\x94 type a factor (1.5), one per axis (1.5,1,1) or a length (2m); '.' is the decimal point, ',' or ';' separates. Enter (Esc clear)");
+}
+
 bool apply_typed_scale() {
     AppState& s = app();
     std::string& text = typed_buffer(TypedBuffer::Scale);
@@ -450,9 +456,7 @@ bool apply_typed_scale() {
     if (!tool->started && !again) return false;
     const std::optional<double> f = parse_display_number(text);
     if (!f || !std::isfinite(*f)) {
-        set_status(decimal_mark_mode() == kDecimalComma
-                       ? "Scale \xe2\x80\x94 type a factor (1,5), one per axis (1,5;1;1) or a length (2m); ',' is the decimal mark, ';' separates. Enter (Esc clear)"
-                       : "Scale \xe2\x80\x94 type a factor (1.5), one per axis (1.5,1,1) or a length (2m); '.' is the decimal point, ',' or ';' separates. Enter (Esc clear)");
+        show_scale_entry_hint();
         return true;
     }
     text.clear();

@@ -11,6 +11,7 @@
 #include "app/chrome_services.h"
 #include "app/divodavu_start.h"
 #include "app/edit_commands.h"
+#include "app/scale_grip_drag.h"
 #include "app/shell.h"
 #include "app/shell_messages.h"
 #include "app/toolset_sessions.h"
@@ -98,6 +99,7 @@ void end_previous_state(AppState& s) {
     c.repeat_ready = false;
     c.offset_face = -1;
     c.offset_distance = 0.0f;
+    cancel_scale_grip_drag();
     in.marquee_active = false;
     in.marquee_dragged = false;
     s.left_drag = false;

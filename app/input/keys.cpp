@@ -37,6 +37,7 @@
 #include "app/persistence_services.h"
 #include "app/preferences_dialog.h"
 #include "app/run_command.h"
+#include "app/scale_grip_drag.h"
 #include "app/selection_commands.h"
 #include "app/selection_ops.h"
 #include "app/session_routing.h"
@@ -137,6 +138,10 @@ void escape_key() {
     // A first Esc clears typed text only; the next resets the tool.
     const bool typed = any_typed_value_pending();
     clear_typed_values();
+    if (!typed && cancel_scale_grip_drag()) {
+        update_scale_typing_status();
+        return;
+    }
     if (!typed && s.active_tool && s.active_tool->is_busy()) {
         s.active_tool->reset();
         release_inference_lock();

@@ -12,6 +12,7 @@
 #include "app/input/typing_internal.h"
 #include "app/interactive_ops.h"
 #include "app/run_command.h"
+#include "app/scale_grips.h"
 #include "app/selection_ops.h"
 #include "app/shell.h"
 #include "app/toolset_sessions.h"
@@ -159,6 +160,14 @@ MeasurementBoxContent measurement_box_text() {
             break;
         case kToolOffset:
             if (s.typing.offset_distance_set) box.value = wide_length_text(s.typing.offset_distance);
+            break;
+        case kToolScale:
+            // A grip drag: the scaled axes and their factors.
+            if (const ScaleGripDrag& d = scale_grip_drag(); d.active) {
+                const bool toggle = d.uniform_toggle != 0;
+                box.label = scale_box_label(d.grip, toggle, d.box_min, d.box_max);
+                box.value = scale_box_value(d.grip, toggle, d.scale.x, d.scale.y, d.scale.z, d.box_min, d.box_max);
+            }
             break;
         case kToolCircle:
         case kToolPolygon:

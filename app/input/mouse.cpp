@@ -37,6 +37,7 @@
 #include "app/persistence_services.h"
 #include "app/preferences_dialog.h"
 #include "app/run_command.h"
+#include "app/scale_grip_drag.h"
 #include "app/scale_grips.h"
 #include "app/selection_commands.h"
 #include "app/selection_ops.h"
@@ -103,6 +104,34 @@ void hover_scale_grip(WindowId window, std::array<std::int32_t, 2> p) {
     const std::int32_t grip = scale_grip_at_screen(p[0], p[1]);
     if (!flags_changed && grip == drag.hovered_grip) return;
     drag.hovered_grip = grip;
+    update_scale_typing_status();
+    invalidate_viewport(window);
+}
+
+// The Scale tool's press: a second press commits an active grip drag (click, move, click),
+// a press on a grip starts one; false when neither (the tool's own click follows).
+bool scale_grip_press(WindowId window, std::array<std::int32_t, 2> p) {
+    ScaleGripDrag& drag = scale_grip_drag();
+    if (drag.active) {
+        commit_scale_grip_drag();
+    } else {
+        if (!begin_scale_grip_drag(p[0], p[1], drag.about_centre != 0)) return false;
+        capture(window);
+        update_scale_typing_status();
+    }
+    invalidate_viewport(window);
+    return true;
+}
+
+// A move of an active grip drag: the modifiers, then the factors the cursor gives.
+void drag_scale_grip(WindowId window, std::array<std::int32_t, 2> p) {
+    AppState& s = app();
+    ScaleGripDrag& drag = scale_grip_drag();
+    drag.cursor_x = p[0];
+    drag.cursor_y = p[1];
+    set_scale_modifiers(s.typing.scale_sticky_centre != key_held(VK_CONTROL), key_held(VK_SHIFT));
+    const ScaleFactors f = scale_factors_at_screen(p[0], p[1]);
+    if (f.ok) drag.scale = grip_scale_vector(drag.grip, f, drag.uniform_toggle != 0);
     update_scale_typing_status();
     invalidate_viewport(window);
 }
@@ -248,6 +277,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
         return;
     }
     ViewCameraScope camera_scope;
+    if (s.active_tool_kind == kToolScale && scale_grip_press(window, p)) return;
     switch (s.active_tool_kind) {
         case kToolSelect:
             if (s.active_tool) {
@@ -373,6 +403,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
         c.has_hover = false;
         c.hover_face = -1;
     }
+    if (s.active_tool_kind == kToolScale && scale_grip_drag().active) drag_scale_grip(window, p);
     if (s.active_tool_kind == kToolScale && !scale_grip_drag().active && !s.left_drag) hover_scale_grip(window, p);
     const bool moved = dx != 0 || dy != 0;
     if (g_input.marquee_active && s.left_drag && s.active_tool_kind == kToolSelect) {
@@ -498,6 +529,17 @@ void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
     }
     if (chrome_left_up(window)) return;
     ViewCameraScope camera_scope;
+    // A grip dragged farther than a click commits at the release; a click leaves the drag
+    // to follow the cursor until the next press.
+    if (s.active_tool_kind == kToolScale && scale_grip_drag().active && s.left_drag) {
+        s.left_drag = false;
+        release();
+        if (std::abs(p[0] - s.press_point[0]) + std::abs(p[1] - s.press_point[1]) > ui_scaled(4)) {
+            commit_scale_grip_drag();
+            backend().invalidate(window);
+        }
+        return;
+    }
     // Click-drag-release drawing: a release far from the press completes the shape as a
     // second click would.
     if (s.active_tool && s.left_drag && s.nav_mode == NavMode::None) {
