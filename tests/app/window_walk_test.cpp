@@ -2,10 +2,11 @@
 // (xdotool): the modified mark in the title after the first edit and across a background
 // save, the question on closing; a Line drawn inside an open group turned a quarter turn,
 // started on the group's corner and snapped to a neighbouring group's corner; the Scale
-// tool's grip names under the cursor and with Shift. Models are written in code, views are
-// orthographic from above, and screen positions come from where the model's magenta faces
-// show on a screenshot. Results are read from the status line (capture requests), the
-// window title and the saved model. Every wait is a bounded retry on a condition.
+// tool's grip names under the cursor and with Shift, and a typed factor for a clicked grip.
+// Models are written in code, views are orthographic from above, and screen positions come
+// from where the model's magenta faces show on a screenshot. Results are read from the
+// status line (capture requests), the window title and the saved model. Every wait is a
+// bounded retry on a condition.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -281,7 +282,7 @@ TEST_F(WindowWalk, InsideATurnedOpenGroupALineStartsOnItsCornerAndSnapsToTheNeig
     EXPECT_LT(start_off, 1e-4f);
 }
 
-TEST_F(WindowWalk, TheScaleToolNamesTheGripUnderTheCursorAndShiftChangesTheName) {
+TEST_F(WindowWalk, TheScaleToolNamesTheGripUnderTheCursorShiftChangesTheNameAndATypedFactorScales) {
     Document doc;
     look_from_above(doc, 5);
     add_box_group(doc);
@@ -309,6 +310,26 @@ TEST_F(WindowWalk, TheScaleToolNamesTheGripUnderTheCursorAndShiftChangesTheName)
     const std::string shifted = status_once([&](const std::string& s) { return s != face; });
     xdo("keyup shift");
     EXPECT_EQ(shifted, "Uniform Scale about Opposite Point");
+
+    // A click on the corner grip, then a typed factor: the box doubles across the ground
+    // about its opposite corner (-1, -1).
+    move_to(map.sx(1) - 3, map.sy(1) + 3);
+    status_once([](const std::string& s) { return s == "Uniform Scale about Opposite Point"; });
+    xdo("click 1");
+    xdo("type 2");
+    xdo("key Return");
+    const std::string scaled = status_starting("Scaled by 2, 2, 2");
+    EXPECT_EQ(scaled.rfind("Scaled by 2, 2, 2", 0), 0u) << scaled;
+    Document saved;
+    ASSERT_TRUE(save_and_read(saved));
+    const SceneNode* sb = saved.find_node_by_name("Box");
+    ASSERT_NE(sb, nullptr);
+    const Vec3 far_corner = sb->transform.transform_point({1, 1, 0});
+    const Vec3 near_corner = sb->transform.transform_point({-1, -1, 0});
+    EXPECT_NEAR(far_corner.x, 3, 1e-4f);
+    EXPECT_NEAR(far_corner.y, 3, 1e-4f);
+    EXPECT_NEAR(near_corner.x, -1, 1e-4f);
+    EXPECT_NEAR(near_corner.y, -1, 1e-4f);
 }
 
 }  // namespace
