@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "core/document/document.h"
 #include "core/image/image.h"
 #include "exchange/image_files.h"
 #include "platform/gui/channel.h"
@@ -213,6 +214,16 @@ class DisplayProgram : public ::testing::Test {
     pid_t pid_ = -1;
 };
 
+// A saved orthographic view from straight above (X, Y), HEIGHT metres tall, +Y up the screen.
+inline void look_from_above(Document& doc, float height, float x = 0, float y = 0) {
+    doc.view_saved = true;
+    doc.view.eye = {x, y, 30};
+    doc.view.target = {x, y, 0};
+    doc.view.up = {0, 1, 0};
+    doc.view.ortho = true;
+    doc.view.ortho_height = height;
+}
+
 // The program driven by synthetic input (xdotool) on the private display: opened on
 // root_/model_ with its main window focused.
 class DrivenDisplayProgram : public DisplayProgram {
@@ -222,12 +233,15 @@ class DrivenDisplayProgram : public DisplayProgram {
         if (IsSkipped() || HasFatalFailure()) return;
         if (!have_tool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     }
-    // Starts the program on the model, waits until it has been read and focuses the main
-    // window.
-    void open_model() {
-        start({}, {});
-        const std::string loaded = paint_until_prefix("Loaded " + model_);
-        ASSERT_EQ(loaded.rfind("Loaded " + model_, 0), 0u) << loaded;
+    // Starts the program on the model with ARGS and EXTRA_ENV, waits until it has been read
+    // (the status line starts with READY, "Loaded " and the model's name when empty) and
+    // focuses the main window.
+    void open_model(const std::vector<std::string>& args = {}, const std::vector<std::string>& extra_env = {},
+                    std::string ready = {}) {
+        if (ready.empty()) ready = "Loaded " + model_;
+        start(args, extra_env);
+        const std::string loaded = paint_until_prefix(ready);
+        ASSERT_EQ(loaded.rfind(ready, 0), 0u) << loaded;
         for (int i = 0; i < 100 && (window_ = main_window_id()).empty(); ++i) ::usleep(100 * 1000);
         ASSERT_FALSE(window_.empty());
         xdo("windowfocus --sync " + window_);

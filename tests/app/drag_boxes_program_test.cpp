@@ -138,31 +138,17 @@ int corners_left_out(const std::vector<bool>& got, const std::vector<bool>& want
     return corners;
 }
 
-class DragBoxes : public testing::DisplayProgram, public ::testing::WithParamInterface<Way> {
+class DragBoxes : public testing::DrivenDisplayProgram, public ::testing::WithParamInterface<Way> {
   protected:
     void SetUp() override {
-        DisplayProgram::SetUp();
+        DrivenDisplayProgram::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!testing::have_tool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
         model_ = "empty.zelk";
         // An empty model seen from above: nothing on the screen has the boxes' colours.
         Document doc;
-        doc.view_saved = true;
-        doc.view.eye = {0, 0, 30};
-        doc.view.target = {0, 0, 0};
-        doc.view.up = {0, 1, 0};
-        doc.view.ortho = true;
-        doc.view.ortho_height = 20;
+        testing::look_from_above(doc, 20);
         MaterialLibrary materials;
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, nullptr));
-    }
-    void open(const Way& way) {
-        start(way.args, way.env);
-        const std::string loaded = paint_until_prefix(way.ready);
-        ASSERT_EQ(loaded.rfind(way.ready, 0), 0u) << loaded;
-        for (int i = 0; i < 100 && (window_ = main_window_id()).empty(); ++i) ::usleep(100 * 1000);
-        ASSERT_FALSE(window_.empty());
-        xdo("windowfocus --sync " + window_);
     }
     // Presses the left button at A and moves it to B in steps (the button stays down).
     void press_and_drag(Corner a, Corner b) {
@@ -199,8 +185,6 @@ class DragBoxes : public testing::DisplayProgram, public ::testing::WithParamInt
         EXPECT_EQ(differing, corners) << stem;
         return differing;
     }
-
-    std::string window_;
 };
 
 // A drag of 300 x 150 screen pixels inside the viewport, clear of the axes.
@@ -208,7 +192,7 @@ constexpr Corner kRight{450, 250}, kLeft{150, 400};
 
 TEST_P(DragBoxes, MarqueeAndZoomWindowBoxesAreTheHeadlessStagesPixels) {
     const Way& way = GetParam();
-    open(way);
+    open_model(way.args, way.env, way.ready);
     if (HasFatalFailure()) return;
     xdo("key --clearmodifiers space");  // the Select tool
 
