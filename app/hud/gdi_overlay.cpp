@@ -212,12 +212,16 @@ void GdiOverlay::out_fill_polygon(const Vec2* points, std::size_t count, PackedC
     path.move_to(points[0].x, points[0].y);
     for (std::size_t i = 1; i < count; ++i) path.line_to(points[i].x, points[i].y);
     path.close();
-    out_fill_path(path, colour, false);
+    out_fill_path(path, colour, false, hatched);
 }
 
-void GdiOverlay::out_fill_path(const gui::PaintPath& path, PackedColour colour, bool winding) {
+void GdiOverlay::out_fill_path(const gui::PaintPath& path, PackedColour colour, bool winding, bool hatched) {
     if (!dc || path.empty()) return;
-    dc->fill_path(path, canvas_to_argb(colour), winding ? gui::FillRule::Winding : gui::FillRule::EvenOdd);
+    const gui::FillRule rule = winding ? gui::FillRule::Winding : gui::FillRule::EvenOdd;
+    if (hatched)
+        dc->fill_path_checkered(path, canvas_to_argb(colour), hatch_phase, rule);
+    else
+        dc->fill_path(path, canvas_to_argb(colour), rule);
 }
 
 float GdiOverlay::out_stroke_segment(Vec2 a, Vec2 b, const OverlayPen& p, float phase) {

@@ -124,13 +124,18 @@ class GdiOverlay {
     GdiFont font_handle;
     bool font_desc_valid = false;
     bool cache_text = true;  // the ascent and extent caches serve the canvas route
+    // Device-context route: which pixels a hatched fill paints, those whose x + y + phase
+    // is even. The canvas stipples by rows counted from the bottom of a frame of height H,
+    // which is phase (H + 1) mod 2 in the HUD's top-down coordinates.
+    int hatch_phase = 0;
 
     // --- the canvas's primitives on this painter's route (the anti-aliased surface and the
     // labels draw with them too) --------------------------------------------------------------
     void out_fill_rect(float x0, float y0, float x1, float y1, PackedColour colour);
     void out_fill_polygon(const Vec2* points, std::size_t count, PackedColour colour, bool hatched = false);
-    // A path filled under the winding or the even-odd rule (device-context route only).
-    void out_fill_path(const gui::PaintPath& path, PackedColour colour, bool winding);
+    // A path filled under the winding or the even-odd rule, hatched (every other pixel, as
+    // the canvas stipples) when asked (device-context route only).
+    void out_fill_path(const gui::PaintPath& path, PackedColour colour, bool winding, bool hatched = false);
     float out_stroke_segment(Vec2 a, Vec2 b, const OverlayPen& pen, float phase);
     void out_stroke_polyline(const Vec2* points, std::size_t count, bool closed, const OverlayPen& pen);
     void out_fill_ellipse(float x, float y, float w, float h, PackedColour colour);

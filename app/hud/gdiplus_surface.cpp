@@ -136,7 +136,8 @@ int GdiplusSurface::fill_path(const GdiplusBrush* brush, const GdiplusPath* path
             open = false;
         }
     }
-    painter_.out_fill_path(cairo_path, gdiplus_brush_color(brush), path->fill_mode == GdiplusPath::Winding);
+    painter_.out_fill_path(cairo_path, gdiplus_brush_color(brush), path->fill_mode == GdiplusPath::Winding,
+                           brush->type == GdiplusBrushType::Hatch);
     return 0;
 }
 

@@ -303,6 +303,7 @@ void draw_cpu_overlays(gui::PaintSurface& surface, int x, int y, int width, int 
     surface.clip_rect(0, 0, width, height);
     {
         GdiOverlay painter(surface, overlay_measure_context(), font);
+        painter.hatch_phase = (height + 1) & 1;
         painter.draw_viewport_hud(interacting);
     }
     surface.restore();

@@ -283,6 +283,38 @@ void PaintSurface::fill_path(const PaintPath& path, const LinearGradient& g, Fil
     cairo_pattern_destroy(pattern);
 }
 
+void PaintSurface::fill_path_checkered(const PaintPath& path, Argb colour, int phase, FillRule rule) {
+    if (path.empty() || !path.drawable()) return;
+    // A 2 x 2 tile repeated from the user origin, taken pixel for pixel.
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+    if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(tile);
+        return;
+    }
+    cairo_surface_flush(tile);
+    const std::uint32_t a = colour >> 24;
+    const auto premultiplied = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    const std::uint32_t ink = a << 24 | premultiplied((colour >> 16) & 0xFF) << 16 |
+                              premultiplied((colour >> 8) & 0xFF) << 8 | premultiplied(colour & 0xFF);
+    unsigned char* data = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            const std::uint32_t v = (x + y + (phase & 1)) % 2 == 0 ? ink : 0u;
+            std::memcpy(data + y * stride + x * 4, &v, 4);
+        }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    add_path(cr_, path);
+    cairo_set_fill_rule(cr_, fill_rule(rule));
+    cairo_set_source(cr_, pattern);
+    cairo_fill(cr_);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(tile);
+}
+
 void PaintSurface::stroke_path(const PaintPath& path, Argb colour, const StrokeStyle& style) {
     if (path.empty() || !path.drawable()) return;
     if (!std::isfinite(style.width) || style.width <= 0 || style.width > kMaxPaintCoordinate) return;

@@ -160,6 +160,9 @@ class PaintSurface {
     void fill_rect(double x, double y, double w, double h, Argb colour);
     void fill_path(const PaintPath& path, Argb colour, FillRule rule = FillRule::Winding);
     void fill_path(const PaintPath& path, const LinearGradient& gradient, FillRule rule = FillRule::Winding);
+    // Every other pixel of the path, as a checkerboard: the whole pixels (x, y) of the user
+    // coordinates whose x + y + PHASE is even take COLOUR, the others are left alone.
+    void fill_path_checkered(const PaintPath& path, Argb colour, int phase, FillRule rule = FillRule::Winding);
     void stroke_path(const PaintPath& path, Argb colour, const StrokeStyle& style);
 
     // --- text --------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/hud/gdi_overlay.h"
+#include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_test_fonts.h"
 #include "render/gl/gl_entry_points.h"
 #include "render/gl/gl_test_support.h"
@@ -153,6 +154,14 @@ TEST_F(RouteFixture, AxisAlignedShapesPaintTheSamePixelsOnBothRoutes) {
                                              p.polygon(pts, 4);
                                              p.polyline(pts, 4, true);
                                          })},
+        {"hatched fill", [](GdiOverlay& p) {
+             // The device context's checkerboard takes the canvas's rows counted from the bottom.
+             p.hatch_phase = (kH + 1) & 1;
+             const GdiplusBrush hatch{GdiplusBrushType::Hatch, 0xFF32A0FFu, 0};
+             GdiplusSurface surface(p);
+             surface.pixel_offset_mode = GdiplusSurface::kPixelOffsetHalf;
+             surface.fill_rectangle(&hatch, 20, 10, 41, 31);
+         }},
         {"open hairline polyline", with(create_pen(gdi::PS_SOLID, 1, kInk), true,
                                         [](GdiOverlay& p) {
                                             const gui::Point pts[3] = {{5, 50}, {50, 50}, {50, 8}};

@@ -155,6 +155,38 @@ TEST(PaintSurfaceTest, GradientRunsFromFirstToLastStop) {
     EXPECT_NEAR(static_cast<int>(mid & 0xFF), 128, 4);
 }
 
+TEST(PaintSurfaceTest, CheckeredFillsPaintEveryOtherPixelByThePhase) {
+    struct Case {
+        int phase;
+        double shift;  // a translation before the fill: the board follows the user grid
+        const char* pixels;
+    };
+    const Case cases[] = {
+        {0, 0, "#.#.#\n.#.#.\n#.#.#\n"},
+        {1, 0, ".#.#.\n#.#.#\n.#.#.\n"},
+        {3, 0, ".#.#.\n#.#.#\n.#.#.\n"},
+        {0, 1, ".#.#.\n#.#.#\n.#.#.\n"},
+    };
+    for (const Case& k : cases) {
+        ImagePaintSurface s(5, 3);
+        s.translate(k.shift, 0);
+        PaintPath p;
+        p.rectangle(-k.shift, 0, 5, 3);
+        s.fill_path_checkered(p, kRed, k.phase);
+        EXPECT_EQ(coverage(s, 0, 0, 5, 3), k.pixels) << k.phase << " " << k.shift;
+    }
+    // The colour stays what it was, translucent too; outside the path nothing is painted.
+    ImagePaintSurface s(8, 8);
+    PaintPath p;
+    p.rectangle(2, 2, 4, 4);
+    s.fill_path_checkered(p, 0x6E285AE6u, 0);
+    EXPECT_EQ(s.pixel(2, 2) >> 24, 0x6Eu);
+    EXPECT_NEAR(static_cast<int>((s.pixel(2, 2) >> 16) & 0xFF), 0x28, 2);
+    EXPECT_NEAR(static_cast<int>(s.pixel(2, 2) & 0xFF), 0xE6, 2);
+    EXPECT_EQ(s.pixel(3, 2), 0u);
+    EXPECT_EQ(painted(s), 8);
+}
+
 TEST(PaintSurfaceTest, SaveRestoreTranslateAndClip) {
     ImagePaintSurface s(10, 10);
     s.restore();  // nothing saved: ignored
