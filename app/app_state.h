@@ -191,6 +191,9 @@ struct AppState {
     std::vector<std::uint32_t> uploaded_selected_faces;
     std::int32_t ssaa = 2;
     std::int32_t pathtrace_samples = 4;
+    // The path-trace mode: the first F6 or a samples step turns it on; while it is on the
+    // bracket keys step the samples.
+    bool path_trace_mode = false;
     std::int32_t current_material = 0;
 
     // File, window and selection.

@@ -29,6 +29,7 @@
 #include "app/document_files.h"
 #include "app/handler_groups.h"
 #include "app/commands/commands_internal.h"
+#include "app/commands/path_trace_samples.h"
 #include "app/input/input_internal.h"
 #include "app/interactive_ops.h"
 #include "app/joined_push_pull_prompt.h"
@@ -473,8 +474,9 @@ HandlerTable build_handlers() {
         {"start_opening_tool", [](WindowId, const std::string& a) { start_opening_tool(arg_int(a)); }},
         {"step_scene", [](WindowId w, const std::string& a) { step_scene(w, arg_int(a)); }},
         {"run_toolbar_command", [](WindowId w, const std::string& a) { run_toolbar_command(w, arg_int(a)); }},
-        {"do_previous_view", [](WindowId, const std::string&) { do_previous_view(); }},
-        {"do_next_view", [](WindowId, const std::string&) { do_next_view(); }},
+        {"go_to_previous_view", [](WindowId, const std::string&) { go_to_previous_view(); }},
+        {"go_to_next_view", [](WindowId, const std::string&) { go_to_next_view(); }},
+        {"step_path_trace_samples", [](WindowId, const std::string& a) { step_path_trace_samples(arg_int(a)); }},
         {"weld", [](WindowId, const std::string&) { weld_command(); }},
         {"triangulate_all", [](WindowId, const std::string&) { triangulate_all_command(); }},
         {"stitch", [](WindowId, const std::string&) { stitch_command(); }},

@@ -16,6 +16,7 @@
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
+#include "app/commands/path_trace_samples.h"
 #include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
 #include "app/context_menus.h"
@@ -240,7 +241,7 @@ void arrow_key(WindowId window, std::uint32_t key) {
         set_axis_lock(s.inference.locked_axis() == axis ? 0 : axis);
         return;
     }
-    if (key == VK_LEFT) do_previous_view();
+    if (key == VK_LEFT) go_to_previous_view();
     (void)window;
 }
 
@@ -253,6 +254,10 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
         case VK_ESCAPE: escape_key(); return true;
         case VK_DELETE: delete_key(); return true;
         case VK_OEM_4: case VK_OEM_6:
+            if (s.path_trace_mode) {
+                step_path_trace_samples(key == VK_OEM_6 ? 1 : -1);
+                return true;
+            }
             if (s.active_tool_kind != kToolPlaceComponent) return false;
             step_place_definition(key == VK_OEM_6 ? 1 : -1);
             return true;

@@ -163,7 +163,8 @@ void end_view_change() {
 }
 
 namespace {
-// One step through the view history: the current view goes on the other stack.
+// One step through the view history: the current view goes on the other stack, the taken
+// one becomes the orbit camera, and walking ends (the view jumped away from the walk).
 void step_view_history(std::vector<SavedOrbit>& from, std::vector<SavedOrbit>& to, const char* done,
                        const char* none) {
     AppState& s = app();
@@ -171,18 +172,22 @@ void step_view_history(std::vector<SavedOrbit>& from, std::vector<SavedOrbit>& t
         s.status_text = none;
         return;
     }
-    to.push_back(current_orbit());
-    restore_orbit(from.back());
+    const SavedOrbit taken = from.back();
     from.pop_back();
+    to.push_back(current_orbit());
+    g_input.walk_mode = false;
+    restore_orbit(taken);
     s.status_text = done;
 }
 }  // namespace
 
-void do_previous_view() {
+void go_to_previous_view() {
     step_view_history(g_input.previous_views, g_input.next_views, "Previous view", "No previous view");
 }
 
-void do_next_view() { step_view_history(g_input.next_views, g_input.previous_views, "Next view", "No next view"); }
+void go_to_next_view() {
+    step_view_history(g_input.next_views, g_input.previous_views, "Next view", "No next view");
+}
 
 float view_units_per_pixel() {
     const AppState& s = app();
