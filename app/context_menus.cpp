@@ -11,6 +11,7 @@
 #include "app/settings_store.h"
 #include "app/shell.h"
 #include "app/shell_messages.h"
+#include "app/toolset_tables.h"
 #include "app/window_input.h"
 
 namespace zelkor {
@@ -114,15 +115,14 @@ std::vector<MenuItem> viewport_context_menu_items(AppState& s) {
             menu.push_back(item(1725, "E&xplode"));
             if (node->kind == SceneNode::Group) menu.push_back(item(1141, "Make &Component...\tG"));
         }
-        DivoDavuAnalysis analysis;
-        const std::size_t others =
-            faces_list.size() + s.selected_curve_ids.size() + s.selected_edges.size() + s.selected_vertices.size();
-        if (divodavu_check_selection(s.document, s.node_selection, others, analysis) == 0) {
+        if (divodavu_applies(s.node_selection, faces_list.size() + s.selected_edges.size() + s.selected_vertices.size())) {
             append_separator_once(menu);
             menu.push_back(item(3520, "DivoDavu"));
         }
-        menu.push_back(popup("KelvoScale", {item(3550, "Box Scaling"), item(3551, "Box Tapering"),
-                                            item(3552, "Box Planar Shearing"), item(3553, "Box Stretching")}));
+        // The four modes without separators between them (the bar's popup has them).
+        std::vector<MenuItem> kelvo;
+        for (std::int32_t mode = 0; mode < 4; ++mode) kelvo.push_back(item(3550 + mode, kelvo_scale_mode(mode).short_name));
+        menu.push_back(popup("KelvoScale", std::move(kelvo)));
     } else {
         append_separator_once(menu);
         std::vector<MenuItem> select = {item(1718, "&Bounding Edges")};
@@ -183,7 +183,7 @@ void show_toolbar_menu(gui::WindowId window, std::int32_t x, std::int32_t y) {
     track_and_send(window, toolbar_menu_items(app()), x, y);
 }
 
-void show_context_menu(gui::WindowId window, std::int32_t x, std::int32_t y) {
+void show_viewport_context_menu(gui::WindowId window, std::int32_t x, std::int32_t y) {
     select_under_cursor(x, y);
     const std::vector<MenuItem> menu = viewport_context_menu_items(app());
     // The new selection is drawn before the menu opens.
@@ -221,7 +221,7 @@ void right_button_up(gui::WindowId window, std::array<std::int32_t, 2> c) {
     } else if (toolbars) {
         show_toolbar_menu(window, x, y);
     } else if (!status) {
-        show_context_menu(window, x, y);
+        show_viewport_context_menu(window, x, y);
     }
     backend().invalidate(window);
 }

@@ -31,7 +31,7 @@ void select_under_cursor(std::int32_t x, std::int32_t y);
 // The toolbar area's menu and the viewport's menu at a client point; the chosen item is
 // sent as WM_COMMAND.
 void show_toolbar_menu(gui::WindowId window, std::int32_t x, std::int32_t y);
-void show_context_menu(gui::WindowId window, std::int32_t x, std::int32_t y);
+void show_viewport_context_menu(gui::WindowId window, std::int32_t x, std::int32_t y);
 
 // After the toolbars' order or visibility changed: saves the settings, rebuilds the menu
 // bar and lays the window out again (WM_SIZE with the client size).

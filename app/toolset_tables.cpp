@@ -3,6 +3,8 @@
 #include <functional>
 #include <initializer_list>
 
+#include "core/document/document.h"
+
 namespace zelkor {
 
 namespace {
@@ -110,6 +112,11 @@ const std::vector<QuadMenuEntry>& roridara_menu_layout() {
         return out;
     }();
     return layout;
+}
+
+bool divodavu_applies(const std::vector<SceneNode*>& nodes, std::size_t others) {
+    if (others != 0 || nodes.size() != 1 || !nodes[0]) return false;
+    return nodes[0]->kind == SceneNode::Group || nodes[0]->kind == SceneNode::ComponentInstance;
 }
 
 }  // namespace zelkor

@@ -1,11 +1,15 @@
 // The toolsets' tables that the menus show: the selection kit's query names, the grip-box
-// scaling modes, and the quad-face tools with the layout of their menu.
+// scaling modes, the quad-face tools with the layout of their menu, and whether the bend
+// applies to a selection.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zelkor {
+
+struct SceneNode;
 
 // The label of selection-kit query 0-11; empty outside that range.
 const char* selection_toy_name(std::int32_t query);
@@ -34,5 +38,9 @@ struct QuadMenuEntry {
 };
 // The quad-face tools' menu, built once per process.
 const std::vector<QuadMenuEntry>& roridara_menu_layout();
+
+// The bend offered for a selection: OTHERS (the target faces, selected edges and selected
+// vertices) is 0 and NODES holds exactly one node, a group or a component instance.
+bool divodavu_applies(const std::vector<SceneNode*>& nodes, std::size_t others);
 
 }  // namespace zelkor

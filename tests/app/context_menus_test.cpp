@@ -10,6 +10,7 @@
 #include "app/chrome_services.h"
 #include "app/context_menus.h"
 #include "app/divodavu_start.h"
+#include "app/toolset_tables.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 
@@ -295,6 +296,83 @@ TEST_F(RightButton, SectionPlaneMenuAndAStaleSectionIndex) {
     state_.selected_section = 3;
     EXPECT_EQ(ids(viewport_context_menu_items(state_)), (std::vector<int>{1702, 1404, 0, 1406}));
     EXPECT_EQ(state_.selected_section, -1);
+}
+
+// The bend is offered for exactly one group or component instance with nothing else selected;
+// its extent and selected curves do not matter here (the command checks the extent).
+TEST(DivoDavuApplies, OneGroupOrInstanceAndNothingElse) {
+    SceneNode group, instance, other;
+    instance.kind = SceneNode::ComponentInstance;
+    other.kind = 1;
+    struct Case {
+        const char* name;
+        std::vector<SceneNode*> nodes;
+        std::size_t others;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"group", {&group}, 0, true},
+        {"instance", {&instance}, 0, true},
+        {"another kind", {&other}, 0, false},
+        {"nothing", {}, 0, false},
+        {"two nodes", {&group, &instance}, 0, false},
+        {"a null entry", {nullptr}, 0, false},
+        {"group and a face", {&group}, 1, false},
+        {"group and many", {&group}, static_cast<std::size_t>(-1), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(divodavu_applies(c.nodes, c.others), c.applies) << c.name;
+}
+
+TEST_F(RightButton, AGroupsMenuItemByItem) {
+    Document& d = state_.document;
+    SceneNode* group = d.create_group(d.root(), "Sheet");
+    // Flat across x: the bend would refuse it, but the menu still offers it.
+    zelkor::test::add_box(group->mesh, {0, 0, 0}, {0, 1, 1});
+    state_.node_selection = {group};
+    state_.selected_curve_ids = {7};  // a selected curve does not count against the bend
+    const std::vector<MenuItem> menu = viewport_context_menu_items(state_);
+    expect_rows(menu, {{1401, "&Entity Info", false, false},
+                       {0, "", false, false},
+                       {1402, "&Erase\tDel", false, false},
+                       {1403, "&Hide\tCtrl+H", false, false},
+                       {1145, "&Lock", false, false},
+                       {0, "", false, false},
+                       {3215, "Edit &Group", false, false},
+                       {1725, "E&xplode", false, false},
+                       {1141, "Make &Component...\tG", false, false},
+                       {0, "", false, false},
+                       {3520, "DivoDavu", false, false},
+                       {0, "KelvoScale", false, false},
+                       {0, "", false, false},
+                       {0, "&Intersect Faces", false, false},
+                       {0, "", false, false},
+                       {3490, "ZodOd 101", false, false},
+                       {0, "", false, false},
+                       {3214, "&Zoom Selection", false, false},
+                       {1209, "Mirror Selection", false, false}});
+    // The KelvoScale popup: the four modes by their short names, no separators.
+    expect_rows(menu[11].children, {{3550, "Box Scaling", false, false},
+                                    {3551, "Box Tapering", false, false},
+                                    {3552, "Box Planar Shearing", false, false},
+                                    {3553, "Box Stretching", false, false}});
+    expect_rows(menu[13].children, {{1726, "With &Model", false, false}, {1722, "With &Selection", false, false}});
+
+    // A selected vertex, edge or face, or a second node, takes the bend away.
+    const auto has_bend = [this] {
+        const std::vector<int> got = ids(viewport_context_menu_items(state_));
+        return std::find(got.begin(), got.end(), 3520) != got.end();
+    };
+    state_.selected_vertices = {0};
+    EXPECT_FALSE(has_bend());
+    state_.selected_vertices.clear();
+    state_.selected_edges = {0};
+    EXPECT_FALSE(has_bend());
+    state_.selected_edges.clear();
+    SceneNode* other = d.create_group(d.root(), "Other");
+    state_.node_selection = {group, other};
+    EXPECT_FALSE(has_bend());
+    state_.node_selection = {group};
+    EXPECT_TRUE(has_bend());
 }
 
 // --- the order of the places and bad input -------------------------------------------------
