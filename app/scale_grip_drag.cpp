@@ -37,12 +37,27 @@ struct CommittedGripScale {
     bool ready = false;
     ScaleGripDrag drag;
     std::uint64_t stamp = 0;
+    const Command* step = nullptr;  // the commit's marker, while the history holds it
 };
 
 CommittedGripScale& committed() {
-    static CommittedGripScale c;
-    return c;
+    static CommittedGripScale* c = new CommittedGripScale;  // outlives every history
+    return *c;
 }
+
+// The last child of a committed grip scale; changes nothing. When the history lets go of
+// the step (cleared for a new or opened document, or cut off by a later command after an
+// undo), the remembered drag goes with it: a cleared history can come round to the same
+// stamp with another command on top, which a typed value must not undo.
+class GripScaleMarker : public Command {
+  public:
+    ~GripScaleMarker() override {
+        if (committed().step == this) committed() = CommittedGripScale{};
+    }
+    std::string label() const override { return "Scale"; }
+    void redo() override {}
+    void undo() override {}
+};
 
 float axis_of(Vec3 v, int k) {
     return k == 0 ? v.x : k == 1 ? v.y : v.z;
@@ -67,8 +82,14 @@ std::vector<std::uint32_t> vertices_to_scale(AppState& s, const Mesh& mesh) {
 // Scales the selection by FACTORS about the drag's fixed point in its box frame. The frame
 // is that of the edited mesh (the box of elements, or of several nodes) or one node's own
 // (then only that node is selected); either way the change in the edited mesh's frame is
-// frame x scale x inverse frame. True when the model changed.
-bool scale_selection(AppState& s, const ScaleGripDrag& d, Vec3 factors) {
+// frame x scale x inverse frame. True when the model changed; MARKER is then the step's
+// marker.
+bool scale_selection(AppState& s, const ScaleGripDrag& d, Vec3 factors, const Command*& marker) {
+    bool any = false;
+    const auto run = [&](std::unique_ptr<Command> command) {
+        s.history.execute(std::move(command));
+        any = true;
+    };
     const Mat4 in_box =
         Mat4::translation(d.anchor) * Mat4::scale(factors) * Mat4::translation(-d.anchor);
     const Mat4 change = d.frame * in_box * d.frame.inverse();
@@ -87,22 +108,27 @@ bool scale_selection(AppState& s, const ScaleGripDrag& d, Vec3 factors) {
                 parent_world = Mat4{};
             const Mat4 local_parent = context.to_local(parent_world);
             const Mat4 moved = change * context.to_local(world);
-            s.history.execute(std::make_unique<SetNodeTransformCommand>(
-                &s.document, node, local_parent.inverse() * moved));
+            run(std::make_unique<SetNodeTransformCommand>(&s.document, node,
+                                                          local_parent.inverse() * moved));
         }
         if (!d.node) {
             std::vector<std::uint32_t> vertices = vertices_to_scale(s, mesh);
             if (!vertices.empty())
-                s.history.execute(std::make_unique<ScaleVerticesCommand>(&mesh, std::move(vertices),
-                                                                         d.anchor, factors));
+                run(std::make_unique<ScaleVerticesCommand>(&mesh, std::move(vertices), d.anchor,
+                                                           factors));
             std::vector<std::uint64_t> curves = selected_curves(s);
             if (!curves.empty())
-                s.history.execute(std::make_unique<TransformCurvesCommand>(
-                    &mesh, std::move(curves), in_box, std::string("Scale")));
+                run(std::make_unique<TransformCurvesCommand>(&mesh, std::move(curves), in_box,
+                                                             std::string("Scale")));
+        }
+        // Only beside a real change: a group of the marker alone would count as one.
+        if (any) {
+            auto m = std::make_unique<GripScaleMarker>();
+            marker = m.get();
+            s.history.execute(std::move(m));
         }
     }
     if (s.history.stamp() == stamp) return false;
-    note_history_change(s, stamp);
     refresh_inference_after_edit(s, mesh, 0);
     return true;
 }
@@ -122,7 +148,8 @@ bool apply_grip_factors(AppState& s, const ScaleGripDrag& d, Vec3 factors) {
         if (std::fabs(axis_of(extent, k)) <= kFlat) f[k] = std::fabs(f[k]);
     const bool unchanged = std::fabs(f[0] - 1) <= kUnchanged && std::fabs(f[1] - 1) <= kUnchanged &&
                            std::fabs(f[2] - 1) <= kUnchanged;
-    if (unchanged || !scale_selection(s, d, {f[0], f[1], f[2]})) {
+    const Command* marker = nullptr;
+    if (unchanged || !scale_selection(s, d, {f[0], f[1], f[2]}, marker)) {
         s.status_text = "Nothing was scaled.";
         return false;
     }
@@ -133,6 +160,7 @@ bool apply_grip_factors(AppState& s, const ScaleGripDrag& d, Vec3 factors) {
     c.drag = d;
     c.drag.active = false;
     c.stamp = s.history.stamp();
+    c.step = marker;
     char buf[120];
     std::snprintf(buf, sizeof buf, "Scaled by %.4g, %.4g, %.4g. Type again to change it.", f[0],
                   f[1], f[2]);
@@ -181,7 +209,11 @@ bool commit_scale_grip_drag() {
     if (!d.active) return false;
     const ScaleGripDrag taken = d;
     reset_drag(d);
-    return apply_grip_factors(app(), taken, taken.scale);
+    AppState& s = app();
+    const std::uint64_t stamp = s.history.stamp();
+    const bool scaled = apply_grip_factors(s, taken, taken.scale);
+    note_history_change(s, stamp);  // a typed value's Enter notes its change itself
+    return scaled;
 }
 
 bool cancel_scale_grip_drag() {

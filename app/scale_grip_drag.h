@@ -25,9 +25,10 @@ bool cancel_scale_grip_drag();
 // The factors of a typed TEXT: for the active drag's grip and box, else, right after a
 // committed drag, for that drag's grip, box and uniform flag (the commit is undone and
 // replaced). False when neither applies, the model untouched; otherwise true, with the
-// status saying what happened; TEXT is emptied once it reads as a value.
+// status saying what happened; TEXT is emptied once it reads as a value. The caller
+// notes the history change (the Enter road does).
 bool apply_typed_grip_scale(std::string& text);
-// Forgets the committed drag a typed value could still replace (tests, a new document).
+// Forgets the committed drag a typed value could still replace (tests).
 void forget_committed_grip_scale();
 
 }  // namespace zelkor

@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/run_command.h"
 #include "app/scale_grips.h"
 #include "app/selection_bounds.h"
 #include "app/typed_value.h"
 #include "app/ui_scale.h"
+#include "core/commands/node_properties.h"
 #include "core/foundation/decimal.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
@@ -165,6 +168,7 @@ TEST_F(GripDrag, AValueTypedRightAfterACommitReplacesIt) {
     type("2");
     tap(VK_RETURN);
     expect_box({-1, -1, 0}, {3, 3, 4}, 1e-5f);
+    EXPECT_TRUE(state_.modified);
     type("3");
     tap(VK_RETURN);
     expect_box({-1, -1, 0}, {5, 5, 6}, 1e-5f);
@@ -175,6 +179,26 @@ TEST_F(GripDrag, AValueTypedRightAfterACommitReplacesIt) {
     type("2");
     tap(VK_RETURN);
     expect_box({-1, -1, 0}, {1, 1, 2}, 1e-5f);
+}
+
+// A cleared history (a new or opened document) with one other command in it has the same
+// stamp as the commit had; the typed value must not undo that command.
+TEST_F(GripDrag, AfterTheHistoryIsClearedATypedValueReplacesNothing) {
+    select_box_faces();
+    click_grip(7);
+    type("2");
+    tap(VK_RETURN);
+    const std::uint64_t committed_stamp = state_.history.stamp();
+    state_.history.clear();
+    SceneNode* g = state_.document.create_group(state_.document.root(), "Other");
+    const Mat4 moved = Mat4::translation({5, 0, 0});
+    run_command(state_, std::make_unique<SetNodeTransformCommand>(&state_.document, g, moved));
+    ASSERT_EQ(state_.history.stamp(), committed_stamp);
+    type("3");
+    tap(VK_RETURN);
+    EXPECT_EQ(g->transform, moved);
+    EXPECT_TRUE(state_.history.can_undo());
+    expect_box({-1, -1, 0}, {3, 3, 4}, 1e-5f);
 }
 
 TEST_F(GripDrag, OneTurnedGroupScalesAlongItsOwnAxes) {
