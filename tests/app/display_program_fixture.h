@@ -113,9 +113,11 @@ class DisplayProgram : public ::testing::Test {
         if (!number.empty()) display_ = ":" + number;
     }
 
-    // Starts the program on root_/model_ with ARGS after it, capture switched on.
+    // Starts the program on root_/model_ (untitled when model_ is empty) with ARGS after it,
+    // capture switched on.
     void start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
-        std::vector<std::string> argv{(root_ / model_).string()};
+        std::vector<std::string> argv;
+        if (!model_.empty()) argv.push_back((root_ / model_).string());
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env{"DISPLAY=" + display_, "ZELKOR_CAPTURE=1"};
         env.insert(env.end(), extra_env.begin(), extra_env.end());
