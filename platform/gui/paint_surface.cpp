@@ -276,6 +276,7 @@ void PaintSurface::fill_path(const PaintPath& path, const LinearGradient& g, Fil
         cairo_pattern_add_color_stop_rgba(pattern, std::clamp(s.offset, 0.0, 1.0), ((c >> 16) & 0xFF) / 255.0,
                                           ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0);
     }
+    if (g.repeat) cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     add_path(cr_, path);
     cairo_set_fill_rule(cr_, fill_rule(rule));
     cairo_set_source(cr_, pattern);

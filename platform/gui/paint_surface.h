@@ -98,6 +98,8 @@ struct GradientStop {
 struct LinearGradient {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::vector<GradientStop> stops;
+    // Beyond its end points the ramp repeats (else the end colours continue).
+    bool repeat = false;
 };
 
 enum class TextAlign : std::uint8_t { Left, Center, Right };
