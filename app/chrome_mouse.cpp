@@ -170,7 +170,7 @@ bool toolbar_hover(std::int32_t x, std::int32_t y) {
 std::string hovered_button_tooltip() {
     const AppState& s = app();
     if (s.hover_command != 0) return wide_to_utf8(toolbar_command_tooltip(s.hover_command));
-    if (s.hover_is_tool) return tool_tooltip_text(s.hover_tool_kind);
+    if (s.hover_is_tool) return tool_name_with_shortcut(s.hover_tool_kind);
     return {};
 }
 

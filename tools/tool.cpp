@@ -22,6 +22,23 @@ constexpr const char* kToolNames[kToolKindCount] = {
     "Rotated Rectangle", "3 Point Arc", "Freehand",    "Section Plane",
 };
 
+// Tooltips; null where the tooltip is the display name.
+constexpr const char* kToolTooltips[kToolKindCount] = {
+    "Select (Space / V)", "Line (L)", "Rectangle (R)", "Push/Pull (P)", "Move (M)", "Rotate (Q)", "Offset (F)",
+    "Erase (E)", "Tape (T)", "Dimensions", "Paint (B)", "Array (Shift+A)", "Circle (C)", "Polygon (Shift+C)",
+    "Opening (Shift+K)", "Pie (`)", "Arc", "2 Point Arc (A)", nullptr, nullptr, nullptr, nullptr, nullptr,
+    "Scale (S)", "Place component (Y)", "Follow Me (U)", "Mirror", "Split Edge (F2)", nullptr,
+    "Dimension Run (Tools menu)", "Slice \u2014 cut the model, keep one half", "Knife \u2014 cut a path across faces",
+    nullptr, nullptr, nullptr, "Section Plane \u2014 cut the VIEW on a face's plane, not the model",
+};
+
+constexpr const char* kToolIconNames[kToolKindCount] = {
+    "Select", "Line", "Rectangle", "PushPull", "Move", "Rotate", "Offset", "Erase", "Tape", "Measure",
+    "Paint", "Array", "Circle", "Polygon", "Opening", "Pie", "ArcCenter", "Arc2Point", "Protractor", "Axes",
+    "Tag", "Text", "Interact", "Scale", "PlaceComponent", "FollowMe", "Mirror", "SplitEdge", "Wall", "DimRay",
+    "Slice", "Knife", "RotatedRectangle", "Arc3Point", "Freehand", "SectionPlane",
+};
+
 template <std::size_t N>
 bool kind_in(ToolKind kind, const ToolKind (&kinds)[N]) {
     for (ToolKind k : kinds) {
@@ -41,6 +58,15 @@ const char* tool_display_name(ToolKind kind) {
     return kToolNames[kind];
 }
 
+const char* tool_name_with_shortcut(ToolKind kind) {
+    if (kind < 0 || kind >= kToolKindCount) return "Tool";
+    return kToolTooltips[kind] ? kToolTooltips[kind] : kToolNames[kind];
+}
+
+const char* tool_icon_name(ToolKind kind) {
+    return kind >= 0 && kind < kToolKindCount ? kToolIconNames[kind] : nullptr;
+}
+
 bool tool_draws_on_plane(ToolKind kind) {
     static constexpr ToolKind kinds[] = {kToolRectangle, kToolCircle,      kToolPolygon,
                                          kToolPie,       kToolCenterArc,   kToolTwoPointArc,
@@ -48,7 +74,7 @@ bool tool_draws_on_plane(ToolKind kind) {
     return kind_in(kind, kinds);
 }
 
-bool tool_takes_arrow_locks(ToolKind kind) {
+bool tool_takes_direction_lock(ToolKind kind) {
     static constexpr ToolKind kinds[] = {kToolLine,   kToolRectangle, kToolMove,
                                          kToolTape,   kToolMeasure,   kToolCircle,
                                          kToolPie,    kToolCenterArc, kToolTwoPointArc,

@@ -63,11 +63,18 @@ inline constexpr ToolKind kToolKindCount = 36;
 
 // The name the chrome shows for a kind; "Tool" for any number outside the table.
 const char* tool_display_name(ToolKind kind);
+// The tooltip of a tool button: the name with its shortcut ("Line (L)"), or the name alone
+// for the tools without one; "Tool" outside the table.
+const char* tool_name_with_shortcut(ToolKind kind);
+// The key of the kind's icon in the named icon table ("Measure" for Dimensions); null
+// outside the table.
+const char* tool_icon_name(ToolKind kind);
 // Rectangle, Circle, Polygon, Pie, Arc, 2 Point Arc and Protractor: their arrow keys lock
 // the drawing plane.
 bool tool_draws_on_plane(ToolKind kind);
-// The kinds whose arrow keys lock an inference direction.
-bool tool_takes_arrow_locks(ToolKind kind);
+// The kinds whose inference direction Shift locks (the inference-lock kinds and Rectangle);
+// the arrow keys lock an axis direction for those of them that do not draw on a plane.
+bool tool_takes_direction_lock(ToolKind kind);
 // The kinds that honour a locked inference direction.
 bool tool_uses_inference_lock(ToolKind kind);
 // The kinds for which resting on a snap acquires a reference.

@@ -214,10 +214,10 @@ void arrow_key(WindowId window, std::uint32_t key) {
         if (s.active_tool && g_input.hover_valid) s.active_tool->on_move(c, g_input.hover_point);
         return;
     }
-    if (tool_takes_arrow_locks(k) || k == kToolRotate) {
+    if (tool_takes_direction_lock(k) || k == kToolRotate) {
         shell().shift_lock_held = false;
         if (key == VK_DOWN) {
-            if (k == kToolRotate && !tool_takes_arrow_locks(k)) {
+            if (k == kToolRotate && !tool_takes_direction_lock(k)) {
                 s.inference.locked_dir.reset();
                 return;
             }

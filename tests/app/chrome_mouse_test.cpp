@@ -282,8 +282,8 @@ TEST_F(ChromeMouse, HoverTracksTheToolbarButtonAndClearsOutsideTheBand) {
     EXPECT_EQ(state_.hover_tool_kind, kToolErase);
     EXPECT_EQ(state_.hover_command, 0);
     EXPECT_TRUE(backend_.is_invalid(window_));
-    // No tooltip text yet: timer 7 is not started.
-    EXPECT_EQ(backend_.timers(window_).count(7), 0u);
+    // The tool's tooltip ("Erase (E)") starts timer 7.
+    EXPECT_EQ(backend_.timers(window_).count(7), 1u);
     settle();
     move(mid_x(erase.rect) + 1, mid_y(erase.rect));
     EXPECT_FALSE(backend_.is_invalid(window_));

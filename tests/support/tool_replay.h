@@ -170,7 +170,7 @@ class ToolReplay {
             tool->on_move(context, cursor);
             return;
         }
-        if (!tool_takes_arrow_locks(kind)) return;
+        if (!tool_takes_direction_lock(kind)) return;
         if (type == InputType::Down) {
             down_key();
             return;

@@ -45,7 +45,7 @@ TEST(ToolKinds, DisplayNamesAndKindTests) {
     for (const Case& c : cases) {
         EXPECT_STREQ(tool_display_name(c.kind), c.name) << c.kind;
         EXPECT_EQ(tool_draws_on_plane(c.kind), c.plane) << c.kind;
-        EXPECT_EQ(tool_takes_arrow_locks(c.kind), c.arrows) << c.kind;
+        EXPECT_EQ(tool_takes_direction_lock(c.kind), c.arrows) << c.kind;
         EXPECT_EQ(tool_uses_inference_lock(c.kind), c.lock) << c.kind;
         EXPECT_EQ(tool_dwells_on_snaps(c.kind), c.dwell) << c.kind;
         EXPECT_EQ(uses_plan_snaps(c.kind), c.plan) << c.kind;
@@ -53,6 +53,42 @@ TEST(ToolKinds, DisplayNamesAndKindTests) {
     int plan = 0;
     for (ToolKind k = -2; k < 40; ++k) plan += uses_plan_snaps(k) ? 1 : 0;
     EXPECT_EQ(plan, 18);
+}
+
+TEST(ToolKinds, TooltipsAndIconKeys) {
+    struct Case {
+        ToolKind kind;
+        const char* tooltip;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {0, "Select (Space / V)", "Select"},
+        {3, "Push/Pull (P)", "PushPull"},
+        {9, "Dimensions", "Measure"},  // shown as Dimensions, keyed as Measure
+        {11, "Array (Shift+A)", "Array"},
+        {15, "Pie (`)", "Pie"},
+        {16, "Arc", "ArcCenter"},
+        {17, "2 Point Arc (A)", "Arc2Point"},
+        {18, "Protractor", "Protractor"},  // 18 to 22, 28 and 32 to 34: the display name
+        {22, "Interact", "Interact"},
+        {27, "Split Edge (F2)", "SplitEdge"},
+        {28, "Wall", "Wall"},
+        {29, "Dimension Run (Tools menu)", "DimRay"},
+        {30, "Slice \u2014 cut the model, keep one half", "Slice"},
+        {31, "Knife \u2014 cut a path across faces", "Knife"},
+        {32, "Rotated Rectangle", "RotatedRectangle"},
+        {34, "Freehand", "Freehand"},
+        {35, "Section Plane \u2014 cut the VIEW on a face's plane, not the model", "SectionPlane"},
+        {-1, "Tool", nullptr},
+        {36, "Tool", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(tool_name_with_shortcut(c.kind), c.tooltip) << c.kind;
+        EXPECT_STREQ(tool_icon_name(c.kind), c.icon) << c.kind;
+    }
+    // Every kind has its own key.
+    for (ToolKind a = 0; a < kToolKindCount; ++a)
+        for (ToolKind b = a + 1; b < kToolKindCount; ++b) EXPECT_STRNE(tool_icon_name(a), tool_icon_name(b));
 }
 
 TEST(ToolContextFaceAt, HoverIsAuthoritativeElseTheNearestCentre) {
