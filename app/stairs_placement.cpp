@@ -141,10 +141,16 @@ void update_stairs_placement_point(std::int32_t x, std::int32_t y) {
             return;
         }
     }
-    if (std::fabs(ray.direction.z) < 1e-6f) return;
-    const float t = -ray.origin.z / ray.direction.z;
-    if (!(t > 0.0f)) return;
-    g_stairs.point = ray.origin + t * ray.direction;
+    // Not on a face that faces up: the ground z = 0 in front of the eye, else the picked
+    // point itself (a wall seen level or from below).
+    const float t = std::fabs(ray.direction.z) > 1e-6f ? -ray.origin.z / ray.direction.z : 0.0f;
+    if (t > 0.0f) {
+        g_stairs.point = ray.origin + t * ray.direction;
+    } else if (hit.found) {
+        g_stairs.point = hit.point;
+    } else {
+        return;
+    }
     g_stairs.has_point = true;
 }
 

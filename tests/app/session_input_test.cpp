@@ -644,6 +644,22 @@ TEST_F(StairsInput, AClickPlacesTheStairAsOneSelectedGroupInOneUndoStep) {
     EXPECT_EQ(state_.document.root()->children.size(), children);
 }
 
+TEST_F(StairsInput, AWallSeenFromBelowTheGroundKeepsThePickedPoint) {
+    // A box whose near side (x = 1) faces the eye, which looks up at it from just above
+    // the ground: the ray never comes down to z = 0 in front of the eye.
+    zelkor::test::add_box(*state_.root_mesh, {-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 4.0f});
+    straight("3m", "1m");
+    ASSERT_TRUE(stairs_placement().active);
+    state_.orbit_target = {0.0f, 0.0f, 2.0f};
+    state_.orbit_yaw = 0.0f;
+    state_.orbit_pitch = -0.19f;  // the eye below the target, about 0.1 above the ground
+    state_.orbit_distance = 10.0f;
+    move(state_.view_width / 2, state_.view_height / 2);
+    ASSERT_TRUE(stairs_placement().has_point);
+    EXPECT_NEAR(stairs_placement().point.x, 1.0f, 1e-3f);  // on the wall, not on the ground
+    EXPECT_GT(stairs_placement().point.z, 0.5f);
+}
+
 TEST_F(StairsInput, EscCancelsAndBadValuesArmNothing) {
     straight();
     tap(VK_ESCAPE);
