@@ -12,6 +12,9 @@ namespace {
 // Icons are painted this many times larger and scaled down: smoother edges than painting
 // anti-aliased at the final size.
 constexpr int kOversample = 4;
+// The largest target side that is rendered: four times it is 4096 px (64 MB). A larger
+// target is refused before anything is allocated.
+constexpr int kMaxRenderedSide = 1024;
 
 struct Surface {
     cairo_surface_t* s;
@@ -26,6 +29,10 @@ struct Surface {
 // The icon at W x H: painted at four times the size on a transparent image, then scaled
 // down. Null (with STATUS set) when an image cannot be made.
 cairo_surface_t* render_icon(int w, int h, const IconPaint& paint, cairo_status_t& status) {
+    if (w > kMaxRenderedSide || h > kMaxRenderedSide) {
+        status = CAIRO_STATUS_INVALID_SIZE;
+        return nullptr;
+    }
     Surface big(w * kOversample, h * kOversample);
     if (big.status() != CAIRO_STATUS_SUCCESS) {
         status = big.status();
@@ -121,14 +128,14 @@ void draw_cached_icon(cairo_t* cr, cairo_status_t& status, const IconKey& key, c
 void draw_cached_icon(cairo_t* cr, cairo_status_t& status, const IconKey& key, const gui::Rect& target,
                       const ToolIcon& icon) {
     draw_cached_icon(cr, status, key, target, [&](cairo_t* c, double x, double y, double size) {
-        paint_tool_icon(c, icon.kind, x, y, size, icon.ink);
+        paint_icon(c, false, icon.kind, x, y, size, icon.ink);
     });
 }
 
 void draw_cached_icon(cairo_t* cr, cairo_status_t& status, const IconKey& key, const gui::Rect& target,
                       const ToolbarIcon& icon) {
     draw_cached_icon(cr, status, key, target, [&](cairo_t* c, double x, double y, double size) {
-        paint_toolbar_icon(c, icon.command, x, y, size, icon.ink);
+        paint_icon(c, true, icon.command, x, y, size, icon.ink);
     });
 }
 

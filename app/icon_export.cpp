@@ -3,9 +3,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/chrome/named_icons.h"
 #include "app/icon_cache.h"
 #include "app/chrome_services.h"
 #include "app/toolbar_buttons.h"
@@ -55,8 +58,17 @@ std::string audit_line(const char* group, bool action, std::int32_t id, const ch
 
 }  // namespace
 
-void paint_tool_icon(cairo_t*, ToolKind, double, double, double, std::uint32_t) {}
-void paint_toolbar_icon(cairo_t*, std::int32_t, double, double, double, std::uint32_t) {}
+void paint_icon(cairo_t* cr, bool command, std::int32_t id, double x, double y, double size, std::uint32_t tint) {
+    if (!cr || !(size > 0)) return;
+    const int extent = static_cast<int>(std::ceil(std::min(x + size, 1.0e6)));
+    gui::PaintSurface surface(cr, extent, extent);
+    IconGraphics graphics{&surface};
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y), fs = static_cast<float>(size);
+    if (command)
+        draw_command_icon(graphics, id, fx, fy, fs, fs, tint);
+    else
+        draw_tool_icon(graphics, id, fx, fy, fs, fs, tint);
+}
 
 const std::vector<IconEntry>& exported_icons() {
     static const std::vector<IconEntry> icons = {
@@ -88,18 +100,31 @@ const std::vector<IconEntry>& exported_icons() {
     return icons;
 }
 
-double icon_ink_coverage(const IconPainters& painters, int size, bool action, std::int32_t id) {
+bool dump_icon_png(IconDumpJob& job, const char* name, bool is_command, std::int32_t id) {
+    if (!name || job.size <= 0 || job.size > kMaxIconSize) return false;
+    Image image(job.size);
+    if (!image.ok()) return false;
+    draw_icon(job.painters, image.surface, job.size, is_command, id);
+    std::string png;
+    if (cairo_surface_write_to_png_stream(image.surface, append_bytes, &png) != CAIRO_STATUS_SUCCESS) return false;
+    if (!write_file_safely(job.folder + "/" + name + ".png", png)) return false;
+    ++job.written;
+    return true;
+}
+
+double icon_coverage(const IconDumpJob& job, bool is_command, std::int32_t id) {
+    const int size = job.size;
     if (size <= 0 || size > kMaxIconSize) return 1.0;
     Image image(size);
     if (!image.ok()) return 1.0;
-    draw_icon(painters, image.surface, size, action, id);
+    draw_icon(job.painters, image.surface, size, is_command, id);
     const unsigned char* data = cairo_image_surface_get_data(image.surface);
     const int stride = cairo_image_surface_get_stride(image.surface);
     if (!data) return 1.0;
     std::uint64_t ink = 0;
     for (int y = 0; y < size; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < size; ++x) ink += (row[x] >> 24) > 127 ? 1 : 0;
+        for (int x = 0; x < size; ++x) ink += (row[x] >> 24) >= 128 ? 1 : 0;
     }
     return static_cast<double>(ink) / (static_cast<double>(size) * size);
 }
@@ -108,26 +133,19 @@ int dump_tool_icons(const std::string& folder, int size, const IconPainters& pai
     if (size <= 0) size = 128;
     // size x size x 4 bytes per image: bounded before anything is written.
     if (size > kMaxIconSize) return 4;
-    Image image(size);
-    if (!image.ok()) return 2;
+    if (!Image(size).ok()) return 2;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
 
-    int written = 0;
-    for (const IconEntry& icon : exported_icons()) {
-        draw_icon(painters, image.surface, size, icon.action, icon.id);
-        std::string png;
-        if (cairo_surface_write_to_png_stream(image.surface, append_bytes, &png) != CAIRO_STATUS_SUCCESS) continue;
-        const std::string path = folder + "/" + icon.name + ".png";
-        if (write_file_safely(path, png)) ++written;
-    }
+    IconDumpJob job{size, folder, painters, 0};
+    for (const IconEntry& icon : exported_icons()) dump_icon_png(job, icon.name, icon.action, icon.id);
 
     std::string audit;
     int blank = 0;
     auto add = [&](const char* group, bool action, std::int32_t id) {
-        const double coverage = icon_ink_coverage(painters, size, action, id);
+        const double coverage = icon_coverage(job, action, id);
         if (coverage < 0.02) ++blank;
-        audit += audit_line(group, action, id, action ? toolbar_command_key(id) : tool_kind_name(id), coverage);
+        audit += audit_line(group, action, id, action ? command_icon_name(id) : tool_icon_name(id), coverage);
     };
     for (ToolKind k = 0; k < 36; ++k) add("enum", false, k);
     for (std::int32_t toolbar : default_toolbar_order())
@@ -140,7 +158,7 @@ int dump_tool_icons(const std::string& folder, int size, const IconPainters& pai
     clear_icon_bitmap_cache();
 
     if (blank > 0) return 5;
-    return written == static_cast<int>(exported_icons().size()) && audit_written ? 0 : 4;
+    return job.written == static_cast<int>(exported_icons().size()) && audit_written ? 0 : 4;
 }
 
 int dump_tool_icons(const std::string& folder, int size) { return dump_tool_icons(folder, size, IconPainters{}); }

@@ -13,15 +13,19 @@ typedef struct _cairo cairo_t;
 
 namespace zelkor {
 
-// The icon painters of the window chrome: draw the icon of a tool kind or of a
-// toolbar command id into the square (x, y, size) with the ink colour (ARGB).
-// Until the chrome's painters are built they draw nothing.
-void paint_tool_icon(cairo_t* cr, ToolKind kind, double x, double y, double size, std::uint32_t ink);
-void paint_toolbar_icon(cairo_t* cr, std::int32_t command, double x, double y, double size, std::uint32_t ink);
+// Draws the icon of a tool kind (COMMAND false) or of a toolbar command id into the square
+// (x, y, size) of a cairo context; TINT (ARGB) inks the stroke drawings.
+void paint_icon(cairo_t* cr, bool command, std::int32_t id, double x, double y, double size, std::uint32_t tint);
 
 struct IconPainters {
-    std::function<void(cairo_t*, ToolKind, double, double, double, std::uint32_t)> tool = paint_tool_icon;
-    std::function<void(cairo_t*, std::int32_t, double, double, double, std::uint32_t)> toolbar = paint_toolbar_icon;
+    std::function<void(cairo_t*, ToolKind, double, double, double, std::uint32_t)> tool =
+        [](cairo_t* cr, ToolKind kind, double x, double y, double size, std::uint32_t tint) {
+            paint_icon(cr, false, kind, x, y, size, tint);
+        };
+    std::function<void(cairo_t*, std::int32_t, double, double, double, std::uint32_t)> toolbar =
+        [](cairo_t* cr, std::int32_t id, double x, double y, double size, std::uint32_t tint) {
+            paint_icon(cr, true, id, x, y, size, tint);
+        };
 };
 
 // One exported icon: its file name (without ".png"), whether it is a toolbar
@@ -37,9 +41,19 @@ const std::vector<IconEntry>& exported_icons();
 inline constexpr std::uint32_t kIconInk = 0xFF20242A;
 inline constexpr int kMaxIconSize = 1024;
 
-// The fraction of SIZE x SIZE pixels whose alpha is above 127 when the icon is
-// drawn on a fully transparent image (1 when no image can be made).
-double icon_ink_coverage(const IconPainters& painters, int size, bool action, std::int32_t id);
+// One export run: the icon size, the folder, the painters and how many files were written.
+struct IconDumpJob {
+    int size = 128;
+    std::string folder;
+    IconPainters painters;
+    int written = 0;
+};
+// Draws one icon on a size x size image cleared to transparent and writes it as
+// "<folder>/<name>.png" with the safe writer; counts a success. False when it could not.
+bool dump_icon_png(IconDumpJob& job, const char* name, bool is_command, std::int32_t id);
+// The fraction of the job's size x size pixels whose alpha is at least 128 when the icon is
+// drawn on a transparent image (1 when no image can be made).
+double icon_coverage(const IconDumpJob& job, bool is_command, std::int32_t id);
 
 // Writes the icons and the audit. Exit codes: 0 every icon has ink and all 85
 // files and the audit were written; 2 no image surface can be made; 4 a file or

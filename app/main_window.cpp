@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/chrome/tool_cursors.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/toolbar_buttons.h"
@@ -84,6 +85,7 @@ void on_size(WindowId window, LPARAM lparam) {
 
 void on_destroy(WindowId window) {
     ShellState& sh = shell();
+    clear_tool_cursors();
     // Settings first, then background work, timers, the GL threads, the tooltip.
     if (update_ui_state().closing_for_update) {
         // Another window may have saved its recent files meanwhile: keep its list.
@@ -170,9 +172,11 @@ LRESULT on_set_cursor(WindowId window, WPARAM wparam, LPARAM lparam) {
             return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
         if (in_top_or_left_toolbar(p.x, p.y) || in_status_bar(p.y) || in_tray_panel(p.x, p.y)) return backend().def_window_proc(window, WM_SETCURSOR, wparam, lparam);
     }
-    // The tool cursors are drawn by the chrome; until then the select tool keeps
-    // the arrow and the others show the cross.
-    backend().set_cursor(app().active_tool_kind == kToolSelect ? StockCursor::Arrow : StockCursor::Cross);
+    const ViewportCursor cursor = viewport_cursor(app().nav_mode, input_state().walk_mode, app().active_tool_kind);
+    if (cursor.shape >= 0)
+        show_tool_cursor(cursor.shape);
+    else
+        backend().set_cursor(cursor.stock);
     return 1;
 }
 

@@ -90,7 +90,8 @@ void show_toolbar_tooltip() {
     bool hide = false;
     const std::optional<TooltipPlacement> tip = toolbar_tooltip_placement(
         hover, toolbar_button_layout(), tool_palette_layout(),
-        [](std::int32_t id) { return wide_to_utf8(toolbar_command_tooltip(id)); }, tool_tooltip_text, g_ui_scale, hide);
+        [](std::int32_t id) { return wide_to_utf8(toolbar_command_tooltip(id)); },
+        [](ToolKind kind) { return std::string(tool_name_with_shortcut(kind)); }, g_ui_scale, hide);
     if (hide) {
         hide_toolbar_tooltip(s.main_window);
         return;
@@ -161,22 +162,5 @@ std::vector<ToolbarRow> toolbar_rows_layout() {
     return rows;
 }
 std::vector<PaletteButton> tool_palette_layout() { return {}; }
-std::string tool_tooltip_text(ToolKind) { return {}; }
-
-const char* tool_kind_name(ToolKind kind) {
-    static const char* const kNames[36] = {
-        "Select", "Line", "Rectangle", "PushPull", "Move", "Rotate", "Offset", "Erase", "Tape", "Measure",
-        "Paint", "Array", "Circle", "Polygon", "Opening", "Pie", "ArcCenter", "Arc2Point", "Protractor", "Axes",
-        "Tag", "Text", "Interact", "Scale", "PlaceComponent", "FollowMe", "Mirror", "SplitEdge", "Wall", "DimRay",
-        "Slice", "Knife", "RotatedRectangle", "Arc3Point", "Freehand", "SectionPlaneTool"};
-    return kind >= 0 && kind < 36 ? kNames[kind] : nullptr;
-}
-
-const char* toolbar_command_key(std::int32_t id) {
-    if (id < 2001) return nullptr;
-    for (const IconEntry& icon : exported_icons())
-        if (icon.action && icon.id == id) return icon.name;
-    return nullptr;
-}
 
 }  // namespace zelkor

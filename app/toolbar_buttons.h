@@ -86,11 +86,5 @@ std::int32_t toolbar_width(std::int32_t toolbar_kind);
 // chrome's width less 8 dip, 14 dip apart.
 std::vector<ToolbarRow> toolbar_rows_layout();
 std::vector<PaletteButton> tool_palette_layout();
-// "Select (Space / V)" ...; empty when the tool has none.
-std::string tool_tooltip_text(ToolKind kind);
-// The ASCII name of a tool kind 0 to 35 ("Select", ... "SectionPlaneTool"); null otherwise.
-const char* tool_kind_name(ToolKind kind);
-// The ASCII name of a toolbar command id ("FileNew", ...); null for other ids.
-const char* toolbar_command_key(std::int32_t id);
 
 }  // namespace zelkor

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/chrome/tool_cursors.h"
 #include "app/icon_cache.h"
 #include "app/icon_export.h"
 #include "app/render_thread.h"
@@ -64,8 +65,6 @@ WarmUpState& warm_up_state() {
     static WarmUpState state;
     return state;
 }
-
-const void* tool_cursor(int) { return nullptr; }
 
 void warm_ui_fonts(const gui::FontDesc& message, const gui::FontDesc& semibold) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 64);

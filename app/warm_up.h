@@ -37,7 +37,4 @@ void warm_up_step();
 // fonts, plain and anti-aliased, into a 1024 x 64 image, measured and centred.
 void warm_ui_fonts(const gui::FontDesc& message, const gui::FontDesc& semibold);
 
-// The tool cursor of a tool index 0 to 15 (the chrome's; not built yet: none).
-const void* tool_cursor(int index);
-
 }  // namespace zelkor

@@ -1,9 +1,7 @@
 // The shell's search, icon export and solid cache: find_nodes_by_query over
-// 100,000 nodes (flat and 100,000 deep), the icon export at 128 and 1024
-// pixels with a painter that inks every icon, and cached_solid_info on a hit
-// and on a miss.
+// 100,000 nodes (flat and 100,000 deep), the icon export of the 85 real icons
+// at 128 and 1024 pixels, and cached_solid_info on a hit and on a miss.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <filesystem>
 #include <unistd.h>
@@ -45,25 +43,10 @@ void BM_FindNodesDeep(benchmark::State& state) {
 }
 BENCHMARK(BM_FindNodesDeep)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-IconPainters inked() {
-    IconPainters p;
-    p.tool = [](cairo_t* cr, ToolKind, double x, double y, double size, std::uint32_t) {
-        cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
-        cairo_arc(cr, x + size / 2, y + size / 2, size / 3, 0, 6.283);
-        cairo_fill(cr);
-    };
-    p.toolbar = [](cairo_t* cr, std::int32_t, double x, double y, double size, std::uint32_t) {
-        cairo_set_source_rgba(cr, 0.1, 0.1, 0.1, 1);
-        cairo_rectangle(cr, x + size / 4, y + size / 4, size / 2, size / 2);
-        cairo_fill(cr);
-    };
-    return p;
-}
-
 void BM_IconExport(benchmark::State& state) {
     char tmpl[] = "/tmp/zelkor-icons-XXXXXX";
     const std::string dir = ::mkdtemp(tmpl);
-    const IconPainters painters = inked();
+    const IconPainters painters;
     for (auto _ : state) benchmark::DoNotOptimize(dump_tool_icons(dir, static_cast<int>(state.range(0)), painters));
     std::filesystem::remove_all(dir);
 }

@@ -60,6 +60,8 @@ struct FileDialogSpec {
 };
 
 enum class StockCursor { Arrow, Cross, UpArrow };
+// A cursor made from an image; 0 is none.
+using CursorHandle = std::uint64_t;
 
 class Backend {
   public:
@@ -131,6 +133,14 @@ class Backend {
     virtual void release_capture() = 0;
     virtual WindowId get_capture() const = 0;
     virtual void set_cursor(StockCursor cursor) = 0;
+    // CreateIconIndirect as a cursor: WIDTH x HEIGHT premultiplied 0xAARRGGBB pixels, top row
+    // first, with the hotspot (HOT_X, HOT_Y) in pixels. 0 when the display shows no image
+    // cursors or the cursor cannot be made (the caller falls back to a stock cursor).
+    virtual CursorHandle create_image_cursor(const std::uint32_t* pixels, int width, int height, int hot_x,
+                                             int hot_y) = 0;
+    // SetCursor with a cursor of create_image_cursor; DestroyCursor.
+    virtual void set_image_cursor(CursorHandle cursor) = 0;
+    virtual void destroy_image_cursor(CursorHandle cursor) = 0;
     virtual bool cursor_client_pos(WindowId window, Point& out) const = 0;
     // ScreenToClient: a screen point in the window's client coordinates (the wheel
     // message carries screen coordinates). Without a screen, client = screen.

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -167,6 +168,11 @@ class GtkBackend : public Backend {
     void release_capture() override;
     WindowId get_capture() const override { return capture_; }
     void set_cursor(StockCursor cursor) override;
+    CursorHandle create_image_cursor(const std::uint32_t* pixels, int width, int height, int hot_x,
+                                     int hot_y) override;
+    void set_image_cursor(CursorHandle cursor) override;
+    void destroy_image_cursor(CursorHandle cursor) override;
+    void show_cursor(GdkCursor* cursor);
     bool cursor_client_pos(WindowId window, Point& out) const override;
     Point screen_to_client(WindowId window, Point screen) const override;
     std::uint32_t double_click_time_ms() const override;
@@ -265,12 +271,16 @@ class GtkBackend : public Backend {
     int quit_code_ = 0;
     bool quitting_ = false;
     WindowId capture_ = 0;
+    std::map<CursorHandle, GdkCursor*> image_cursors_;
+    CursorHandle next_cursor_ = 1;
     PaintSurface* painting_ = nullptr;
     WindowId painting_window_ = 0;
     guint sigterm_source_ = 0;
 };
 
 GtkBackend::~GtkBackend() {
+    for (auto& [id, c] : image_cursors_) g_object_unref(c);
+    image_cursors_.clear();
     for (auto& [key, t] : timers_)
         if (t->source) g_source_remove(t->source);
     timers_.clear();
@@ -825,6 +835,9 @@ gboolean GtkBackend::on_child_motion(GtkWidget* child, GdkEventMotion* e, gpoint
 
 gboolean GtkBackend::on_motion(GtkWidget*, GdkEventMotion* e, gpointer data) {
     auto* w = static_cast<GtkWin*>(data);
+    // As on the desktop the cursor is chosen before each move, unless a capture holds it.
+    if (!w->owner->capture_)
+        w->owner->send_message(w->id, WM_SETCURSOR, w->id, make_lparam(static_cast<int>(HTCLIENT), WM_MOUSEMOVE));
     w->owner->send_message(w->id, WM_MOUSEMOVE, mk_flags(e->state), point_lparam(e->x, e->y));
     w->owner->dispatched();
     return TRUE;
@@ -947,9 +960,58 @@ void GtkBackend::release_capture() {
 void GtkBackend::set_cursor(StockCursor cursor) {
     const char* name = cursor == StockCursor::Arrow ? "default" : cursor == StockCursor::Cross ? "crosshair" : "n-resize";
     GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);
-    for (auto& [id, w] : windows_)
-        if (GdkWindow* gw = gtk_widget_get_window(w->area)) gdk_window_set_cursor(gw, c);
+    show_cursor(c);
     if (c) g_object_unref(c);
+}
+
+CursorHandle GtkBackend::create_image_cursor(const std::uint32_t* pixels, int width, int height, int hot_x,
+                                             int hot_y) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024) return 0;
+    if (!gdk_display_supports_cursor_alpha(display) || !gdk_display_supports_cursor_color(display)) return 0;
+    // GDK takes premultiplied pixels as they are: no conversion to straight alpha.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return 0;
+    }
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride, pixels + static_cast<std::size_t>(y) * width,
+                    static_cast<std::size_t>(width) * 4);
+    cairo_surface_mark_dirty(image);
+    GdkCursor* cursor = gdk_cursor_new_from_surface(display, image, std::clamp(hot_x, 0, width - 1),
+                                                    std::clamp(hot_y, 0, height - 1));
+    cairo_surface_destroy(image);
+    if (!cursor) return 0;
+    const CursorHandle id = next_cursor_++;
+    image_cursors_[id] = cursor;
+    return id;
+}
+
+void GtkBackend::set_image_cursor(CursorHandle cursor) {
+    const auto it = image_cursors_.find(cursor);
+    if (it == image_cursors_.end()) return;
+    show_cursor(it->second);
+}
+
+void GtkBackend::show_cursor(GdkCursor* cursor) {
+    // The client area and the GL child over it (a native window of its own, which would
+    // keep its own cursor otherwise).
+    for (auto& [id, w] : windows_) {
+        if (GdkWindow* gw = gtk_widget_get_window(w->area)) gdk_window_set_cursor(gw, cursor);
+        if (w->gl_child && gtk_widget_get_realized(w->gl_child))
+            if (GdkWindow* gl = gtk_widget_get_window(w->gl_child)) gdk_window_set_cursor(gl, cursor);
+    }
+}
+
+void GtkBackend::destroy_image_cursor(CursorHandle cursor) {
+    const auto it = image_cursors_.find(cursor);
+    if (it == image_cursors_.end()) return;
+    g_object_unref(it->second);
+    image_cursors_.erase(it);
 }
 
 bool GtkBackend::cursor_client_pos(WindowId window, Point& out) const {

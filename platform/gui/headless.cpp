@@ -452,8 +452,33 @@ void HeadlessBackend::release_capture() {
 }
 
 void HeadlessBackend::set_cursor(StockCursor cursor) {
-    log(std::string("set_cursor ") +
-        (cursor == StockCursor::Arrow ? "arrow" : cursor == StockCursor::Cross ? "cross" : "uparrow"));
+    shown_cursor_ = cursor == StockCursor::Arrow ? "arrow" : cursor == StockCursor::Cross ? "cross" : "uparrow";
+    log("set_cursor " + shown_cursor_);
+}
+
+CursorHandle HeadlessBackend::create_image_cursor(const std::uint32_t* pixels, int width, int height, int hot_x,
+                                                  int hot_y) {
+    if (!image_cursors_ || !pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024) return 0;
+    ImageCursor c{width, height, hot_x, hot_y,
+                  std::vector<std::uint32_t>(pixels, pixels + static_cast<std::size_t>(width) * height)};
+    const CursorHandle id = next_cursor_++;
+    image_cursor_list_.emplace(id, std::move(c));
+    log("create_image_cursor " + std::to_string(width) + "x" + std::to_string(height) + " hot " +
+        std::to_string(hot_x) + "," + std::to_string(hot_y));
+    return id;
+}
+
+void HeadlessBackend::set_image_cursor(CursorHandle cursor) {
+    const auto it = image_cursor_list_.find(cursor);
+    if (it == image_cursor_list_.end()) return;
+    const ImageCursor& c = it->second;
+    shown_cursor_ = "image " + std::to_string(c.width) + "x" + std::to_string(c.height) + " hot " +
+                    std::to_string(c.hot_x) + "," + std::to_string(c.hot_y);
+    log("set_cursor " + shown_cursor_);
+}
+
+void HeadlessBackend::destroy_image_cursor(CursorHandle cursor) {
+    if (image_cursor_list_.erase(cursor)) log("destroy_image_cursor");
 }
 
 bool HeadlessBackend::cursor_client_pos(WindowId window, Point& out) const {

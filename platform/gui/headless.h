@@ -63,6 +63,15 @@ class HeadlessBackend : public Backend {
     void set_dpi(unsigned dpi) { dpi_ = dpi; }
     void set_work_area(const Rect& r) { work_area_ = r; }
     void set_cursor_pos(Point p) { cursor_ = p; cursor_known_ = true; }
+    // Image cursors: whether the display shows them (true until set), the live ones by
+    // handle, and the one shown last ("arrow", "cross", "uparrow" or "image WxH hot X,Y").
+    struct ImageCursor {
+        int width = 0, height = 0, hot_x = 0, hot_y = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    void set_image_cursors_supported(bool on) { image_cursors_ = on; }
+    const std::map<CursorHandle, ImageCursor>& image_cursors() const { return image_cursor_list_; }
+    std::string shown_cursor() const { return shown_cursor_; }
     void set_message_font(FontDesc f) { font_ = std::move(f); }
     // Timers armed on a window: id -> period.
     std::map<std::uintptr_t, std::uint32_t> timers(WindowId window) const;
@@ -121,6 +130,10 @@ class HeadlessBackend : public Backend {
     void release_capture() override;
     WindowId get_capture() const override { return capture_; }
     void set_cursor(StockCursor cursor) override;
+    CursorHandle create_image_cursor(const std::uint32_t* pixels, int width, int height, int hot_x,
+                                     int hot_y) override;
+    void set_image_cursor(CursorHandle cursor) override;
+    void destroy_image_cursor(CursorHandle cursor) override;
     bool cursor_client_pos(WindowId window, Point& out) const override;
     int message_box(WindowId owner, const std::string& text, const std::string& caption,
                     std::uint32_t type) override;
@@ -207,6 +220,10 @@ class HeadlessBackend : public Backend {
     Rect work_area_{0, 0, 1920, 1040};
     Point cursor_{};
     bool cursor_known_ = false;
+    bool image_cursors_ = true;
+    std::map<CursorHandle, ImageCursor> image_cursor_list_;
+    CursorHandle next_cursor_ = 1;
+    std::string shown_cursor_ = "arrow";
     FontDesc font_{"Sans", 12.0, 400};
     WindowId capture_ = 0;
     std::function<void()> idle_;

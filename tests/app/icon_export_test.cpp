@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 
+#include "app/chrome/named_icons.h"
 #include "app/icon_export.h"
 #include "app/toolbar_buttons.h"
 #include "shell_fixture.h"
@@ -54,10 +57,11 @@ TEST_F(IconExport, The85IconsAndTheirNames) {
     EXPECT_STREQ(icons.front().name, "Select");
     EXPECT_STREQ(icons[35].name, "SectionPlaneTool");
     EXPECT_STREQ(icons.back().name, "JppFollow");
-    EXPECT_STREQ(toolbar_command_key(2008), "Fit");
-    EXPECT_EQ(toolbar_command_key(2000), nullptr);
-    EXPECT_STREQ(tool_kind_name(9), "Measure");
-    EXPECT_EQ(tool_kind_name(36), nullptr);
+    // The audit names icons by their table keys; the stroke drawings have none.
+    EXPECT_STREQ(command_icon_name(2008), "Fit");
+    EXPECT_STREQ(command_icon_name(2131), "SectionPlane");
+    EXPECT_EQ(command_icon_name(2000), nullptr);
+    EXPECT_EQ(command_icon_name(2201), nullptr);
 }
 
 TEST_F(IconExport, InkedIconsWriteEveryFileAndAnAuditWithoutBlanks) {
@@ -104,7 +108,7 @@ TEST_F(IconExport, SizesAndUnwritableFolders) {
         }
     }
     // The bound is inclusive: 1024 is drawn.
-    EXPECT_DOUBLE_EQ(icon_ink_coverage(inked(), 1024, true, 2001), 1.0);
+    EXPECT_DOUBLE_EQ(icon_coverage(IconDumpJob{1024, "", inked()}, true, 2001), 1.0);
     EXPECT_EQ(run_output("identify -format '%w' " + (root_ / "s0" / "Select.png").string()), "128");
 
     // A folder that cannot be made: no file, 4 without blanks and 5 with.
@@ -119,16 +123,48 @@ TEST_F(IconExport, SizesAndUnwritableFolders) {
     EXPECT_EQ(png_count(dir), 85);
 }
 
-TEST_F(IconExport, TheProgramExportsWithoutADisplay) {
+TEST_F(IconExport, TheProgramExportsEveryIconInkedWithoutADisplay) {
     const fs::path dir = root_ / "cli";
     const std::string out = run_output("env -u DISPLAY " + std::string(ZELKOR_WIN32_PATH) + " --dump-icons " +
                                        dir.string() + " 64; echo rc=$?");
-    // Until the chrome's painters exist every icon is blank.
-    EXPECT_NE(out.find("rc=5"), std::string::npos) << out;
+    EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
     EXPECT_EQ(png_count(dir), 85);
-    EXPECT_EQ(run_output("identify -format '%w %h\\n' " + (dir / "Knife.png").string()), "64 64\n");
     const std::string audit = read_file_text(dir / "_audit.txt");
-    EXPECT_TRUE(std::regex_search(audit, std::regex("blank: [0-9]+\n$"))) << audit;
+    EXPECT_EQ(audit.substr(audit.size() - 9), "blank: 0\n") << audit;
+    EXPECT_EQ(audit.find("BLANK"), std::string::npos) << audit;
+    EXPECT_NE(audit.find("enum       tool     35 SectionPlane"), std::string::npos) << audit;
+
+    // Every file is a valid 64 x 64 PNG with alpha, and no two are the same picture except
+    // the section plane's tool and command icons (pixel signatures, then ImageMagick's
+    // count of differing pixels on that pair and on close neighbours).
+    const std::string check = run_output("cd " + dir.string() + " && pngcheck -q *.png && echo ok");
+    EXPECT_NE(check.find("ok"), std::string::npos) << check;
+    const std::string listing =
+        run_output("identify -format '%f %w %h %[channels] %#\\n' " + (dir / "*.png").string());
+    std::map<std::string, std::vector<std::string>> by_signature;
+    int lines = 0;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string name, w, h, channels, signature;
+        fields >> name >> w >> h >> channels >> signature;
+        EXPECT_EQ(w + " " + h + " " + channels, "64 64 srgba") << name;
+        by_signature[signature].push_back(name);
+        ++lines;
+    }
+    EXPECT_EQ(lines, 85);
+    for (const auto& [signature, names] : by_signature) {
+        if (names.size() == 1) continue;
+        EXPECT_EQ(names, (std::vector<std::string>{"SectionPlane.png", "SectionPlaneTool.png"}));
+    }
+    EXPECT_EQ(by_signature.size(), 84u);
+    const auto differing = [&](const char* a, const char* b) {
+        return run_output("compare -metric AE " + (dir / a).string() + " " + (dir / b).string() + " null: 2>&1");
+    };
+    EXPECT_EQ(differing("SectionPlane.png", "SectionPlaneTool.png"), "0");
+    for (const auto& [a, b] : {std::pair{"Undo.png", "Redo.png"}, {"ViewTop.png", "ViewFront.png"},
+                               {"JppThicken.png", "JppExtrude.png"}, {"KelvoTaper.png", "KelvoShear.png"}})
+        EXPECT_GT(std::stoi(differing(a, b)), 50) << a << " " << b;
 
     const fs::path big = root_ / "big";
     const std::string out_big = run_output("env -u DISPLAY " + std::string(ZELKOR_WIN32_PATH) + " --dump-icons " +

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/chrome/tool_cursors.h"
 #include "app/chrome_services.h"
+#include "app/window_input.h"
 #include "app/tool.h"
 #include "core/foundation/utf8.h"
 #include "platform/files.h"
@@ -206,10 +208,29 @@ TEST_F(MainWindow, TheCursorIsChosenOnlyForTheClientArea) {
     backend_.set_cursor_pos({100, 100});
     backend_.clear_calls();
     EXPECT_EQ(backend_.send_message(w, WM_SETCURSOR, w, make_lparam(HTCLIENT, WM_MOUSEMOVE)), 1);
-    EXPECT_EQ(backend_.calls().back(), "set_cursor arrow");
+    // Over the viewport: the tool's cursor, by navigation mode, walking and tool kind.
+    EXPECT_EQ(backend_.calls().back(), "set_cursor image 32x32 hot 2,2");  // Select's arrow
     app().active_tool_kind = 1;
     backend_.send_message(w, WM_SETCURSOR, w, make_lparam(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(backend_.calls().back(), "set_cursor image 32x32 hot 7,7");  // the pencil
+    app().nav_mode = NavMode::Orbit;
+    backend_.send_message(w, WM_SETCURSOR, w, make_lparam(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(backend_.calls().back(), "set_cursor image 32x32 hot 16,16");
+    app().nav_mode = NavMode::None;
+    input_state().walk_mode = true;
+    backend_.send_message(w, WM_SETCURSOR, w, make_lparam(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(backend_.calls().back(), "set_cursor uparrow");
+    input_state().walk_mode = false;
+    app().active_tool_kind = kToolFollowMe;  // no cursor of its own
+    backend_.send_message(w, WM_SETCURSOR, w, make_lparam(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(backend_.calls().back(), "set_cursor cross");
+    // A display without image cursors shows the arrow for the tools.
+    clear_tool_cursors();
+    backend_.set_image_cursors_supported(false);
+    app().active_tool_kind = 1;
+    backend_.send_message(w, WM_SETCURSOR, w, make_lparam(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(backend_.calls().back(), "set_cursor arrow");
+    backend_.set_image_cursors_supported(true);
     // Over the status bar: the class arrow.
     backend_.set_cursor_pos({100, 890});
     backend_.send_message(w, WM_SETCURSOR, w, make_lparam(HTCLIENT, WM_MOUSEMOVE));

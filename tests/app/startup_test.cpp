@@ -104,8 +104,8 @@ TEST_F(Startup, TheIconBitmapsLastUntilTheLoopEnds) {
 
 TEST_F(Startup, DumpIconsActsBeforeAnyWindow) {
     const auto dir = root_ / "icons";
-    // Every icon is blank until the chrome's painters exist: 5.
-    EXPECT_EQ(run({"--dump-icons", dir.string(), "0"}), 5);
+    // Every icon is drawn with ink: 0.
+    EXPECT_EQ(run({"--dump-icons", dir.string(), "0"}), 0);
     EXPECT_EQ(factory_calls_, 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
 }
