@@ -125,11 +125,11 @@ void orbit_target_from_eye() {
 }
 
 namespace {
-SavedOrbit current_orbit() {
+OrbitView current_orbit() {
     const AppState& s = app();
-    return {s.orbit_target, s.orbit_yaw, s.orbit_pitch, s.orbit_distance};
+    return {s.orbit_yaw, s.orbit_pitch, s.orbit_distance, s.orbit_target};
 }
-void restore_orbit(const SavedOrbit& o) {
+void restore_orbit(const OrbitView& o) {
     AppState& s = app();
     s.orbit_target = o.target;
     s.orbit_yaw = o.yaw;
@@ -137,7 +137,7 @@ void restore_orbit(const SavedOrbit& o) {
     s.orbit_distance = o.distance;
     camera_changed();
 }
-void push_previous(const SavedOrbit& o) {
+void push_previous(const OrbitView& o) {
     g_input.previous_views.push_back(o);
     if (g_input.previous_views.size() > 32) g_input.previous_views.erase(g_input.previous_views.begin());
     g_input.next_views.clear();
@@ -155,8 +155,8 @@ void begin_view_change() {
 void end_view_change() {
     if (!g_input.view_change_open) return;
     g_input.view_change_open = false;
-    const SavedOrbit& a = g_input.view_change_start;
-    const SavedOrbit b = current_orbit();
+    const OrbitView& a = g_input.view_change_start;
+    const OrbitView b = current_orbit();
     if (a.yaw == b.yaw && a.pitch == b.pitch && a.distance == b.distance && length(a.target - b.target) < 1e-6f)
         return;
     push_previous(a);
@@ -165,14 +165,14 @@ void end_view_change() {
 namespace {
 // One step through the view history: the current view goes on the other stack, the taken
 // one becomes the orbit camera, and walking ends (the view jumped away from the walk).
-void step_view_history(std::vector<SavedOrbit>& from, std::vector<SavedOrbit>& to, const char* done,
+void step_view_history(std::vector<OrbitView>& from, std::vector<OrbitView>& to, const char* done,
                        const char* none) {
     AppState& s = app();
     if (from.empty()) {
         s.status_text = none;
         return;
     }
-    const SavedOrbit taken = from.back();
+    const OrbitView taken = from.back();
     from.pop_back();
     to.push_back(current_orbit());
     g_input.walk_mode = false;

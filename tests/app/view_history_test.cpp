@@ -13,9 +13,9 @@
 namespace zelkor::testing {
 namespace {
 
-SavedOrbit orbit_of(const AppState& s) { return {s.orbit_target, s.orbit_yaw, s.orbit_pitch, s.orbit_distance}; }
+OrbitView orbit_of(const AppState& s) { return {s.orbit_yaw, s.orbit_pitch, s.orbit_distance, s.orbit_target}; }
 
-void expect_same_orbit(const SavedOrbit& a, const SavedOrbit& b) {
+void expect_same_orbit(const OrbitView& a, const OrbitView& b) {
     EXPECT_EQ(a.yaw, b.yaw);
     EXPECT_EQ(a.pitch, b.pitch);
     EXPECT_EQ(a.distance, b.distance);
@@ -25,9 +25,9 @@ void expect_same_orbit(const SavedOrbit& a, const SavedOrbit& b) {
 }
 
 // A distinct saved view for step I.
-SavedOrbit numbered_view(int i) {
+OrbitView numbered_view(int i) {
     const float f = static_cast<float>(i);
-    return {{f, -f, 0.5f * f}, 0.01f * f, 0.02f * f, 1.0f + f};
+    return {0.01f * f, 0.02f * f, 1.0f + f, {f, -f, 0.5f * f}};
 }
 
 std::string ready_line(int spp) {
@@ -38,7 +38,7 @@ using ViewHistory = WindowInput;
 
 TEST_F(ViewHistory, EmptyStacksWriteTheirStatusAndChangeNothing) {
     state_.orbit_yaw = 0.3f;
-    const SavedOrbit start = orbit_of(state_);
+    const OrbitView start = orbit_of(state_);
     input_state().next_views.push_back(numbered_view(7));
     command(1608);
     EXPECT_EQ(state_.status_text, "No previous view");
@@ -55,7 +55,7 @@ TEST_F(ViewHistory, EmptyStacksWriteTheirStatusAndChangeNothing) {
 }
 
 TEST_F(ViewHistory, PreviousThenNextComesBackToTheStartingView) {
-    const SavedOrbit start = orbit_of(state_);
+    const OrbitView start = orbit_of(state_);
     input_state().previous_views = {numbered_view(1), numbered_view(2)};
     command(1608);
     EXPECT_EQ(state_.status_text, "Previous view");
@@ -74,7 +74,7 @@ TEST_F(ViewHistory, PreviousThenNextComesBackToTheStartingView) {
 
 TEST_F(ViewHistory, ThirtyTwoStepsBackEmptyTheHistoryIntoTheNextViews) {
     for (int i = 0; i < 32; ++i) input_state().previous_views.push_back(numbered_view(i));
-    const SavedOrbit start = orbit_of(state_);
+    const OrbitView start = orbit_of(state_);
     for (int i = 31; i >= 0; --i) {
         command(1608);
         expect_same_orbit(orbit_of(state_), numbered_view(i));
