@@ -1,5 +1,6 @@
 // The menu bar of the real window driven by its keys, as a user would: every top menu opens
-// by its Alt letter, left to right from File to Help; Edit's first item undoes the last
+// by its Alt letter, left to right from File to Help; File's greyed placeholder for no
+// recent files is passed over by the keys; Edit's first item undoes the last
 // command by name; opening View changes no display mode; the General Modelling workspace
 // leaves eight menus and is saved; Help reaches Connect AI apps; two opened models are the
 // File menu's recent files 1 and 2. Runs on a private Xvfb with synthetic input (xdotool);
@@ -140,6 +141,16 @@ TEST_F(MenuBarWalk, TheMenusOpenByTheirLettersAndRunTheirCommands) {
     const std::vector<MenuItem> bar = build_menu_bar(all);
     ASSERT_EQ(bar.size(), 10u);
     expect_menus_open_in_order(bar);
+
+    // File with no recent files: its placeholder is greyed, so the keys pass over it. Up from
+    // New wraps to Exit; Up again reaches Export (its submenu opens with Right), not the
+    // placeholder between them.
+    ASSERT_GE(open_top(top_key(bar, "File")).x, 0);
+    xdo("key --clearmodifiers Up Up Right");
+    std::size_t shown = 0;
+    for (int i = 0; i < 40 && (shown = popups().size()) < 2; ++i) ::usleep(50 * 1000);
+    EXPECT_EQ(shown, 2u);
+    close_menus();
 
     // A rectangle drawn; Edit's first item (Enter on the opened menu) undoes it: Select All
     // then finds what it found before the rectangle.
