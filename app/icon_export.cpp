@@ -100,11 +100,27 @@ const std::vector<IconEntry>& exported_icons() {
     return icons;
 }
 
+namespace {
+// The fraction of the image's pixels with alpha 128 or more.
+double inked_fraction(cairo_surface_t* surface, int size) {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    if (!data) return 1.0;
+    std::uint64_t ink = 0;
+    for (int y = 0; y < size; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < size; ++x) ink += (row[x] >> 24) >= 128 ? 1 : 0;
+    }
+    return static_cast<double>(ink) / (static_cast<double>(size) * size);
+}
+}  // namespace
+
 bool dump_icon_png(IconDumpJob& job, const char* name, bool is_command, std::int32_t id) {
     if (!name || job.size <= 0 || job.size > kMaxIconSize) return false;
     Image image(job.size);
     if (!image.ok()) return false;
     draw_icon(job.painters, image.surface, job.size, is_command, id);
+    job.drawn_coverage[{is_command, id}] = inked_fraction(image.surface, job.size);
     std::string png;
     if (cairo_surface_write_to_png_stream(image.surface, append_bytes, &png) != CAIRO_STATUS_SUCCESS) return false;
     if (!write_file_safely(job.folder + "/" + name + ".png", png)) return false;
@@ -115,18 +131,12 @@ bool dump_icon_png(IconDumpJob& job, const char* name, bool is_command, std::int
 double icon_coverage(const IconDumpJob& job, bool is_command, std::int32_t id) {
     const int size = job.size;
     if (size <= 0 || size > kMaxIconSize) return 1.0;
+    const auto known = job.drawn_coverage.find({is_command, id});
+    if (known != job.drawn_coverage.end()) return known->second;
     Image image(size);
     if (!image.ok()) return 1.0;
     draw_icon(job.painters, image.surface, size, is_command, id);
-    const unsigned char* data = cairo_image_surface_get_data(image.surface);
-    const int stride = cairo_image_surface_get_stride(image.surface);
-    if (!data) return 1.0;
-    std::uint64_t ink = 0;
-    for (int y = 0; y < size; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < size; ++x) ink += (row[x] >> 24) >= 128 ? 1 : 0;
-    }
-    return static_cast<double>(ink) / (static_cast<double>(size) * size);
+    return inked_fraction(image.surface, size);
 }
 
 int dump_tool_icons(const std::string& folder, int size, const IconPainters& painters) {
@@ -137,7 +147,7 @@ int dump_tool_icons(const std::string& folder, int size, const IconPainters& pai
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
 
-    IconDumpJob job{size, folder, painters, 0};
+    IconDumpJob job{size, folder, painters, 0, {}};
     for (const IconEntry& icon : exported_icons()) dump_icon_png(job, icon.name, icon.action, icon.id);
 
     std::string audit;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,13 @@ struct IconDumpJob {
     std::string folder;
     IconPainters painters;
     int written = 0;
+    // The coverage of every icon drawn for a file, by (command, id): the audit reads it
+    // from there instead of drawing the icon again.
+    std::map<std::pair<bool, std::int32_t>, double> drawn_coverage;
 };
 // Draws one icon on a size x size image cleared to transparent and writes it as
-// "<folder>/<name>.png" with the safe writer; counts a success. False when it could not.
+// "<folder>/<name>.png" with the safe writer; counts a success and keeps the icon's
+// coverage. False when it could not.
 bool dump_icon_png(IconDumpJob& job, const char* name, bool is_command, std::int32_t id);
 // The fraction of the job's size x size pixels whose alpha is at least 128 when the icon is
 // drawn on a transparent image (1 when no image can be made).

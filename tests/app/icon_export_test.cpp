@@ -108,7 +108,7 @@ TEST_F(IconExport, SizesAndUnwritableFolders) {
         }
     }
     // The bound is inclusive: 1024 is drawn.
-    EXPECT_DOUBLE_EQ(icon_coverage(IconDumpJob{1024, "", inked()}, true, 2001), 1.0);
+    EXPECT_DOUBLE_EQ(icon_coverage(IconDumpJob{1024, "", inked(), 0, {}}, true, 2001), 1.0);
     EXPECT_EQ(run_output("identify -format '%w' " + (root_ / "s0" / "Select.png").string()), "128");
 
     // A folder that cannot be made: no file, 4 without blanks and 5 with.
