@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "cli/commands/centre_commands.h"
 #include "cli/commands/command_rows.h"
 #include "cli/commands/skp_commands.h"
 #include "cli/commands/still_commands.h"
@@ -212,11 +213,11 @@ const CommandSpec kCommands[] = {
     {"find-centre",
      " --out file.zelk [--faces N0,N1,...] [--name A[,B...]] [--in file.zelk]  # add a guide "
      "point at the centre of each face and each named node's box",
-     N},
+     N, OutForm::kPath, kFindCentreChecks, nullptr, run_find_centre},
     {"circle-centre",
      " --out file.zelk [--in file.zelk]  # guide point at the centre of the circle through the "
      "two loose straight segments; exit 2 otherwise",
-     N},
+     N, OutForm::kPath, kCircleCentreChecks, nullptr, run_circle_centre},
     {"loose-to-groups",
      " --out file.zelk [--in file.zelk]  # every loose island of faces and lines becomes a group\n"
      "      # prints loose-to-groups: and the counts, one line per group; exit 2 when nothing is "
@@ -225,8 +226,8 @@ const CommandSpec kCommands[] = {
     {"face-maker",
      " --out file.zelk [--in file.zelk]  # every smallest closed flat ring of loose lines becomes "
      "a face; exit 2 when none\n"
-     "      # prints face-maker: faces N and one line per new face",
-     N},
+     "      # prints face-maker: faces N->M and one line per live face",
+     N, OutForm::kPath, kFaceMakerChecks, nullptr, run_face_maker},
     {"quick-rotate",
      " --name A[,B...] --out file.zelk [--align-axis x|y|z] [--angle DEG] [--copy] [--in "
      "file.zelk]  # turn (or copy and turn) the named nodes; default 90 degrees about x",

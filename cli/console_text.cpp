@@ -1,6 +1,8 @@
 // Number and path text of the console front end.
 #include "cli/console_text.h"
 
+#include <locale>
+
 namespace zelkor {
 
 std::string quoted_path(const std::filesystem::path& path) {
@@ -14,6 +16,12 @@ std::string quoted_path(const std::filesystem::path& path) {
     }
     out.push_back('"');
     return out;
+}
+
+std::ostringstream classic_text_stream() {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    return s;
 }
 
 }  // namespace zelkor

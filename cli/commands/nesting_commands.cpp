@@ -4,20 +4,14 @@
 #include "cli/commands/nesting_commands.h"
 
 #include <iostream>
-#include <locale>
 #include <sstream>
 #include <string>
 
+#include "cli/console_text.h"
 #include "cli/value_parsers.h"
 
 namespace zelkor {
 namespace {
-
-std::ostringstream report_stream() {
-    std::ostringstream s;
-    s.imbue(std::locale::classic());
-    return s;
-}
 
 // Reads the cut list with the sheet's thickness and material as the rows' defaults; false
 // after the front end's refusal on standard error.
@@ -44,7 +38,7 @@ int cmd_nest_boards(const std::vector<CutListPart>& parts, bool out_given) {
         std::cerr << "nest-boards: " << grouping.error << "\n" << std::flush;
         return 2;
     }
-    std::ostringstream out = report_stream();
+    std::ostringstream out = classic_text_stream();
     out << "nest-boards rows=" << grouping.row_count << " boards=" << grouping.piles.size()
         << " bad_thickness=" << grouping.bad_thickness << "\n";
     for (std::size_t i = 0; i < grouping.piles.size(); ++i) {
@@ -72,7 +66,7 @@ int cmd_nest_sheet(const std::vector<CutListPart>& parts, const SheetSpec& sheet
         return 1;
     }
     const NestResult r = nest_parts(parts, sheet.to_nest_sheet());
-    std::ostringstream out = report_stream();
+    std::ostringstream out = classic_text_stream();
     out << "nest-sheet board=\"" << board_key(sheet.material, sheet.thickness)
         << "\" sheet=" << sheet.width << "x" << sheet.height << " trim=" << sheet.trim
         << " kerf=" << sheet.kerf << " grained=" << (sheet.grained ? "yes" : "no")

@@ -5,7 +5,6 @@
 
 #include <iomanip>
 #include <iostream>
-#include <locale>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -188,8 +187,7 @@ int cmd_jpp(int argc, char** argv) {
     state.remember(params, last);
     const MeshWeldStats counts = mesh_weld_stats(mesh);
 
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
+    std::ostringstream out = classic_text_stream();
     out << std::fixed << std::setprecision(2);
     out << "jpp: " << jpp_mode(mode).name << ", VCB " << jpp_vcb_label(mode) << " = "
         << state.measurement_text(last) << "\n";
