@@ -17,6 +17,7 @@
 #include "cli/commands/generator_handlers.h"
 #include "cli/commands/import_commands.h"
 #include "cli/commands/joinery_tidy_rows.h"
+#include "cli/commands/mirror_selection_command.h"
 #include "cli/commands/modelling_rows.h"
 #include "cli/commands/nesting_commands.h"
 #include "cli/commands/push_pull_command.h"
@@ -159,7 +160,7 @@ const CommandSpec kCommands[] = {
      "--faces N0,N1,... --out file.zelk [--erase yes|no] [--in file.zelk]\n"
      "      # mirror through p1, about the line p1-p2 or in the plane p1-p2-p3; --erase yes keeps "
      "only the copy; omit --in = shell-townhouse",
-     P},
+     P, OutForm::kPath, kMirrorSelectionChecks, nullptr, run_mirror_selection},
     {"roridara", " [flags]  # Roridara tools; parses its own flags; saves to --out", N},
     {"replace-component",
      " --name OLD,TARGET --out file.zelk [--in file.zelk]  # replace component OLD by an instance "

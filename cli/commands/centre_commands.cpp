@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/commands/document_rows.h"
+#include "cli/commands/node_command_frame.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/commands/annotation_commands.h"
@@ -123,22 +124,14 @@ int cmd_find_centre(const std::filesystem::path& in, const std::filesystem::path
         for (std::uint32_t v : ring) box.include_point(mesh.vertices()[v].position());
         centres.push_back((box.min + box.max) * 0.5f);
     }
-    std::size_t start = 0;
-    while (start <= names.size()) {
-        const std::size_t comma = names.find(',', start);
-        const std::string piece =
-            names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!piece.empty()) {
-            const SceneNode* node = doc.find_node_by_name(piece);
-            Aabb box;
-            if (node == nullptr || !doc.node_world_bounds(node, box) || box.is_empty()) {
-                std::cerr << "find-centre: no node named " << piece << "\n" << std::flush;
-                return 1;
-            }
-            centres.push_back((box.min + box.max) * 0.5f);
+    for (const std::string& piece : split_name_list(names)) {
+        const SceneNode* node = doc.find_node_by_name(piece);
+        Aabb box;
+        if (node == nullptr || !doc.node_world_bounds(node, box) || box.is_empty()) {
+            std::cerr << "find-centre: no node named " << piece << "\n" << std::flush;
+            return 1;
         }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+        centres.push_back((box.min + box.max) * 0.5f);
     }
     if (centres.empty()) {
         std::cerr << "find-centre requires --faces and/or --name\n" << std::flush;
