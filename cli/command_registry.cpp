@@ -23,6 +23,7 @@
 #include "cli/commands/push_pull_command.h"
 #include "cli/commands/pathtrace_commands.h"
 #include "cli/commands/release_tools.h"
+#include "cli/commands/shape_bend_commands.h"
 #include "cli/commands/render_command.h"
 #include "cli/commands/site_rows.h"
 #include "cli/mcp/mcp_server.h"
@@ -1127,12 +1128,12 @@ const CommandSpec kCommands[] = {
      "X,Y,Z --bend-ref-end X,Y,Z] [--bend-up X,Y,Z] [--bend-fit stretch|preserve] "
      "[--bend-overhang extend|clamp] [--in file.zelk]\n"
      "      # bend the selection along the drawn curve",
-     P},
+     P, OutForm::kPath, kShapeBendChecks, nullptr, run_shape_bend},
     {"shape-bend-plan",
      " --faces N0,N1,... --path \"X,Y,Z X,Y,Z ...\" [--closed] [--bend-ref-start X,Y,Z "
      "--bend-ref-end X,Y,Z] [--bend-up X,Y,Z] [--bend-fit stretch|preserve] [--in file.zelk]  # "
      "plan of a bend; read-only",
-     P},
+     P, OutForm::kGivenOnly, kShapeBendPlanChecks, nullptr, run_shape_bend_plan, "--out"},
     {"load",
      " [--in] file.zelk  # Session load + face/edge/vert counts (alias of stats --in)",
      P, OutForm::kNotRead, {}, nullptr, run_load},
