@@ -14,6 +14,7 @@
 #include "cli/commands/document_rows.h"
 #include "cli/commands/edge_vertex_rows.h"
 #include "cli/commands/export_commands.h"
+#include "cli/commands/fixit_console_command.h"
 #include "cli/commands/generator_handlers.h"
 #include "cli/commands/import_commands.h"
 #include "cli/commands/joinery_tidy_rows.h"
@@ -170,7 +171,7 @@ const CommandSpec kCommands[] = {
     {"fixit",
      " --out file.zelk [--in file.zelk] [--name GROUP[,GROUP...]|purge]  # ZodOd 101 clean-up of "
      "the whole model or the named groups; omit --in = shell-townhouse",
-     N},
+     N, OutForm::kPath, kFixItChecks, nullptr, run_fixit},
     {"rodorad3",
      " --out file.zelk [--in file.zelk] [--name \"MODE key=value ... GROUP...\"]  # RodorAd3 "
      "repair; prints the validity check; options also come from rodorad3.txt",
