@@ -770,6 +770,28 @@ class Mesh {
     CacheSlots caches_;
 };
 
+// The face tests below run for every half-edge of the twin linking and naked-edge scans of
+// large imports: defined here so that those loops inline them.
+inline bool Mesh::half_edge_has_face(std::uint32_t h) const {
+    if (h >= half_edges_.size()) return false;
+    const std::uint32_t f = half_edges_[h].face;
+    return f != kNoId && f < faces_.size() && faces_[f].alive;
+}
+
+inline bool Mesh::live_half_edge_has_face(std::uint32_t h) const {
+    return h < half_edges_.size() && half_edges_[h].alive && half_edge_has_face(h);
+}
+
+inline bool Mesh::is_naked_edge(std::uint32_t e) const {
+    if (e >= edges_.size() || !edges_[e].alive) return false;
+    const std::uint64_t hc = half_edges_.size();
+    const std::uint32_t h = edges_[e].half_edge;
+    if (h >= hc) return false;
+    const std::uint32_t t = half_edges_[h].twin;
+    if (t >= hc) return false;
+    return !half_edge_has_face(h) || !half_edge_has_face(t);
+}
+
 // Retire one record in place (the caller took its block through the write access).
 inline void clear_edge_alive(Edge& e) {
     e.alive = 0;

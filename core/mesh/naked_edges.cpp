@@ -8,16 +8,6 @@
 
 namespace zelkor {
 
-bool Mesh::is_naked_edge(std::uint32_t e) const {
-    if (e >= edges_.size() || !edges_[e].alive) return false;
-    const std::uint64_t hc = half_edges_.size();
-    const std::uint32_t h = edges_[e].half_edge;
-    if (h >= hc) return false;
-    const std::uint32_t t = half_edges_[h].twin;
-    if (t >= hc) return false;
-    return !half_edge_has_face(h) || !half_edge_has_face(t);
-}
-
 std::vector<std::uint32_t> Mesh::naked_edges() const {
     constexpr std::uint64_t kSerialUpTo = 65535;
     constexpr std::uint64_t kChunk = 16384;

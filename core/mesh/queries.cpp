@@ -255,16 +255,6 @@ std::vector<std::uint32_t> Mesh::edge_faces(std::uint32_t edge) const {
     return out;
 }
 
-bool Mesh::half_edge_has_face(std::uint32_t h) const {
-    if (h >= half_edges_.size()) return false;
-    const std::uint32_t f = half_edges_[h].face;
-    return f != kNoId && f < faces_.size() && faces_[f].alive;
-}
-
-bool Mesh::live_half_edge_has_face(std::uint32_t h) const {
-    return h < half_edges_.size() && half_edges_[h].alive && half_edge_has_face(h);
-}
-
 // ---------------- whole mesh ----------------
 
 std::uint64_t Mesh::naked_edge_count() const {
