@@ -58,8 +58,14 @@ bool ViewFrame::project(Vec3 p, int& column, int& row) const {
         y /= tan_half_fov * depth;
     }
     const AppState& s = app();
-    column = static_cast<int>((x + 1.0f) * 0.5f * static_cast<float>(s.view_width) - 0.5f + 0.5f);
-    row = static_cast<int>((1.0f - y) * 0.5f * static_cast<float>(s.view_height) - 0.5f + 0.5f);
+    const float cx = (x + 1.0f) * 0.5f * static_cast<float>(s.view_width) - 0.5f + 0.5f;
+    const float cy = (1.0f - y) * 0.5f * static_cast<float>(s.view_height) - 0.5f + 0.5f;
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return false;
+    // A point far off to the side lands far off the screen, in the same direction; converting a
+    // pixel beyond the range of int would be undefined.
+    constexpr float kFarPixel = 1e9f;
+    column = static_cast<int>(std::clamp(cx, -kFarPixel, kFarPixel));
+    row = static_cast<int>(std::clamp(cy, -kFarPixel, kFarPixel));
     return true;
 }
 

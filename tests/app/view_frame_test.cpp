@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/view_frame.h"
 
 using namespace zelkor;
@@ -40,6 +42,40 @@ TEST_F(ViewTest, APointOnTheViewAxisProjectsToTheCentre) {
     ViewFrame g;
     EXPECT_FALSE(g.project({0, 1e-4f, 0}, c, r));
     EXPECT_TRUE(g.project({0, 1.5e-4f, 0}, c, r));
+}
+
+TEST_F(ViewTest, PointsFarOffToTheSideLandFarOffScreenInTheirDirection) {
+    state.view_width = 1000;
+    state.view_height = 500;
+    state.view_camera.eye = {0, -10, 0};
+    state.view_camera.target = {0, 0, 0};
+    state.view_camera.up = {0, 0, 1};
+    state.view_camera.fov = 45;
+    const struct {
+        Vec3 p;
+        int column_sign;  // -1 left of the view, 0 inside it, 1 right of it
+        int row_sign;     // -1 above, 0 inside, 1 below
+    } cases[] = {
+        {{1e30f, 0, 0}, 1, 0},
+        {{-1e30f, 0, 0}, -1, 0},
+        {{0, 0, 1e30f}, 0, -1},
+        {{0, 0, -1e30f}, 0, 1},
+        {{1e30f, 1e30f, -1e30f}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        ViewFrame f;
+        int column = 0, row = 0;
+        ASSERT_TRUE(f.project(c.p, column, row)) << c.p.x << " " << c.p.y << " " << c.p.z;
+        const auto sign = [](int v, int size) { return v < 0 ? -1 : v > size ? 1 : 0; };
+        EXPECT_EQ(sign(column, 1000), c.column_sign) << c.p.x << " " << c.p.z;
+        EXPECT_EQ(sign(row, 500), c.row_sign) << c.p.x << " " << c.p.z;
+    }
+    // Points that give no finite pixel do not project.
+    ViewFrame f;
+    int column = 7, row = 7;
+    EXPECT_FALSE(f.project({std::numeric_limits<float>::infinity(), 0, 0}, column, row));
+    EXPECT_FALSE(f.project({std::numeric_limits<float>::quiet_NaN(), 0, 0}, column, row));
+    EXPECT_EQ(column, 7);
 }
 
 TEST_F(ViewTest, AnOrthographicCameraOfZeroHeightUsesATinyHalfHeight) {
