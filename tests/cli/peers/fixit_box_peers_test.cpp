@@ -1,4 +1,5 @@
-// The repaired open box read by an outside program: zelkor_cli's STL export of it is one
+// Closed boxes the console made read by an outside program: zelkor_cli's STL exports of the
+// repaired open box and of the cube Face Maker closes from twelve loose lines are each one
 // closed part for admesh (no disconnected facet, nothing to fix, the box's volume).
 #include <gtest/gtest.h>
 
@@ -21,6 +22,18 @@ double admesh_number(const std::string& report, const std::string& name) {
     return value;
 }
 
+// admesh reads STL as one closed part of VOLUME: no disconnected facet, nothing to fix.
+void expect_one_closed_part(const std::filesystem::path& stl, double volume) {
+    const test::PeerRun check = test::run_peer({"admesh", stl.string()});
+    ASSERT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(admesh_number(check.out, "Number of parts"), 1);
+    EXPECT_EQ(admesh_number(check.out, "Total disconnected facets"), 0);
+    EXPECT_EQ(admesh_number(check.out, "Edges fixed"), 0);
+    EXPECT_EQ(admesh_number(check.out, "Facets added"), 0);
+    EXPECT_EQ(admesh_number(check.out, "Backwards edges"), 0);
+    EXPECT_NEAR(admesh_number(check.out, "Volume"), volume, 1e-4);
+}
+
 TEST(FixItBoxPeers, AdmeshReadsTheRepairedBoxAsOneClosedPart) {
     ZELKOR_REQUIRE_PROGRAM("admesh");
     test::ScratchDir scratch;
@@ -30,14 +43,24 @@ TEST(FixItBoxPeers, AdmeshReadsTheRepairedBoxAsOneClosedPart) {
     const test::Run exported =
         test::run_cli_in(dir, {"export-stl", "--in", "repaired.zelk", "--out", "repaired.stl"});
     ASSERT_EQ(exported.code, 0) << exported.err;
-    const test::PeerRun check = test::run_peer({"admesh", (dir / "repaired.stl").string()});
-    ASSERT_EQ(check.code, 0) << check.err;
-    EXPECT_EQ(admesh_number(check.out, "Number of parts"), 1);
-    EXPECT_EQ(admesh_number(check.out, "Total disconnected facets"), 0);
-    EXPECT_EQ(admesh_number(check.out, "Edges fixed"), 0);
-    EXPECT_EQ(admesh_number(check.out, "Facets added"), 0);
-    EXPECT_EQ(admesh_number(check.out, "Backwards edges"), 0);
-    EXPECT_NEAR(admesh_number(check.out, "Volume"), 9.0, 1e-4);
+    expect_one_closed_part(dir / "repaired.stl", 9.0);
+}
+
+TEST(FaceMakerPeers, AdmeshReadsTheCubeMadeFromLooseLinesAsOneClosedPart) {
+    ZELKOR_REQUIRE_PROGRAM("admesh");
+    test::ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.path();
+    Mesh wire;
+    const Vec3 c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (const auto& e : edges) wire.add_curve({c[e[0]], c[e[1]]}, false);
+    test::save_mesh_model(dir / "wire.zelk", wire);
+    const test::Run made = test::run_cli_in(dir, {"face-maker", "--in", "wire.zelk", "--out", "cube.zelk"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const test::Run exported = test::run_cli_in(dir, {"export-stl", "--in", "cube.zelk", "--out", "cube.stl"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    expect_one_closed_part(dir / "cube.stl", 1.0);
 }
 
 }  // namespace
