@@ -33,9 +33,8 @@ class ReachCells {
     }
 
     Key key_of(Vec3 p) const {
-        return {static_cast<std::int64_t>(std::floor(double(p.x) * inverse_)),
-                static_cast<std::int64_t>(std::floor(double(p.y) * inverse_)),
-                static_cast<std::int64_t>(std::floor(double(p.z) * inverse_))};
+        return {floor_of(double(p.x) * inverse_), floor_of(double(p.y) * inverse_),
+                floor_of(double(p.z) * inverse_)};
     }
     static std::uint64_t hash_of(const Key& k) {
         std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
@@ -52,14 +51,22 @@ class ReachCells {
         std::int64_t lo[3];
         std::int64_t hi[3];
         for (int a = 0; a < 3; ++a) {
-            lo[a] = static_cast<std::int64_t>(std::floor(q[a] - reach_in_cells_));
-            hi[a] = static_cast<std::int64_t>(std::floor(q[a] + reach_in_cells_));
+            lo[a] = floor_of(q[a] - reach_in_cells_);
+            hi[a] = floor_of(q[a] + reach_in_cells_);
         }
         for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
             for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
                 for (std::int64_t z = lo[2]; z <= hi[2]; ++z) key(Key{x, y, z});
             }
         }
+    }
+
+    // The whole part of X rounded down, for cell coordinates (within 2^36 as the cell size
+    // keeps them): inline, as the weld takes it three times for each of millions of points,
+    // where the library's floor is a call.
+    static std::int64_t floor_of(double x) {
+        const auto whole = static_cast<std::int64_t>(x);
+        return static_cast<double>(whole) > x ? whole - 1 : whole;
     }
 
   private:

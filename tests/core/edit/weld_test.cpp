@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "core/edit/reach_grid.h"
 #include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/journal.h"
@@ -983,6 +984,23 @@ TEST(RepairOperations, JournalUndoesAndRedoesEachOperation) {
         journal.redo(m);
         EXPECT_TRUE(testing_fixtures::same_elements(m, after));
     }
+}
+
+// The grids' own rounding down gives the library's floor over the range of cell coordinates,
+// on both sides of zero and at whole numbers.
+TEST(ReachCells, CellCoordinatesRoundDownAsFloorDoes) {
+    const double big = std::ldexp(1.0, 36);
+    const double values[] = {0.0,  -0.0,        0.5,         -0.5,        1.0,  -1.0,
+                             2.5,  -2.5,        1e-300,      -1e-300,     big,  -big,
+                             big + 0.5, -big - 0.5, std::nextafter(-3.0, 0.0),
+                             std::nextafter(3.0, 0.0)};
+    for (const double x : values) {
+        EXPECT_EQ(ReachCells::floor_of(x), static_cast<std::int64_t>(std::floor(x))) << x;
+    }
+    // A point's key and the keys near it use the same rounding.
+    const ReachCells cells(0.25, 10.0);
+    const ReachCells::Key k = cells.key_of({-0.1f, 0.1f, -2.0f});
+    EXPECT_EQ(k, (ReachCells::Key{-1, 0, -1}));
 }
 
 }  // namespace
