@@ -1,37 +1,14 @@
-// DivoDavu start and the session menu.
+// DivoDavu start, commit and reset, and the session menu.
 #include "app/divodavu_start.h"
 
 #include "app/app_state.h"
 #include "app/gui_services.h"
+#include "app/inference_refresh.h"
+#include "app/run_command.h"
 #include "app/shell.h"
+#include "generators/divodavu_command.h"
 
 namespace zelkor {
-
-int divodavu_check_selection(const Document& document, const std::vector<SceneNode*>& nodes, std::size_t others,
-                             DivoDavuAnalysis& analysis) {
-    analysis = DivoDavuAnalysis{};
-    if (nodes.size() != 1 || others != 0 || !nodes[0]) return 1;
-    SceneNode* node = nodes[0];
-    if (node->kind != SceneNode::Group && node->kind != SceneNode::ComponentInstance) return 1;
-    analysis.node = node;
-    Aabb box;
-    if (!document.node_local_bounds(node, box) || box.is_empty()) return 2;
-    analysis.extent_x = box.max.x - box.min.x;
-    return analysis.extent_x > 1e-6f ? 0 : 2;
-}
-
-const char* divodavu_error_text(int code) {
-    if (code == 1) return "Select a single Group or Component to bend.";
-    if (code == 2) return "Unable to bend because the distance along the x-axis is zero.";
-    return nullptr;
-}
-
-bool divodavu_prepare(const Document& document, SceneNode* node, std::int32_t segments, DivoDavuPreview& preview) {
-    DivoDavuAnalysis analysis;
-    if (divodavu_check_selection(document, {node}, 0, analysis) != 0) return false;
-    preview.segments = std::max(2, segments);
-    return true;
-}
 
 DivoDavuSession& divodavu_session() {
     static DivoDavuSession session;
@@ -42,19 +19,34 @@ void end_divodavu_session() { divodavu_session() = DivoDavuSession{}; }
 
 bool divodavu_session_valid() {
     const DivoDavuSession& s = divodavu_session();
-    if (s.active && s.node && s.state && s.preview && app().document.contains_node(s.node)) return true;
+    if (s.active && s.node && s.state && s.frame && app().document.contains_node(s.node)) return true;
     // A session whose instance left the document (an undo, a delete) ends here.
     if (s.active) end_divodavu_session();
     return false;
 }
 
-void commit_divodavu() { end_divodavu_session(); }
-
-void reset_divodavu() {
-    if (DivoDavuState* st = divodavu_session().state.get()) st->amount = 0;
+void commit_divodavu() {
+    if (!divodavu_session_valid()) return;
+    DivoDavuSession& s = divodavu_session();
+    if (s.state->direction == 0) return;
+    AppState& a = app();
+    a.divodavu_segmented = s.state->segmented;
+    a.divodavu_soft_smooth = s.state->soft_smooth;
+    auto command = std::make_unique<DivoDavuCommand>(&a.document, s.node, s.state->options());
+    const Command* ran = run_command(a, std::move(command));
+    const auto* bend = dynamic_cast<const DivoDavuCommand*>(ran);
+    const bool effective = bend != nullptr && bend->effective;
+    end_divodavu_session();
+    refresh_active_inference(a);
+    a.status_text = effective ? "Bend" : "DivoDavu: nothing to bend";
+    a.scene_dirty = true;
 }
 
-std::string divodavu_prompt() { return "DivoDavu: drag the handle to bend; right-click for options."; }
+void reset_divodavu() {
+    if (DivoDavuState* st = divodavu_session().state.get()) st->reset_bend();
+}
+
+std::string divodavu_prompt() { return divodavu_drag_prompt(divodavu_session().dragging); }
 
 void start_divodavu(const std::vector<SceneNode*>& nodes, std::size_t others) {
     AppState& a = app();
@@ -66,22 +58,24 @@ void start_divodavu(const std::vector<SceneNode*>& nodes, std::size_t others) {
     std::vector<SceneNode*> selected;
     for (SceneNode* n : nodes)
         if (n) selected.push_back(n);
-    DivoDavuAnalysis analysis;
-    const int code = divodavu_check_selection(a.document, selected, others, analysis);
+    BendFrame bounds;
+    const int code = check_divodavu_selection(a.document, selected, others, bounds);
     if (code != 0) {
-        backend().message_box(a.main_window, divodavu_error_text(code), "Zelkor", gui::MB_OK | gui::MB_ICONINFORMATION);
+        backend().message_box(a.main_window, divodavu_selection_message(code), "Zelkor",
+                              gui::MB_OK | gui::MB_ICONINFORMATION);
         return;
     }
-    if (analysis.node->locked) {
+    SceneNode* node = selected.front();
+    if (node->locked) {
         a.status_text = "DivoDavu: the selection is locked.";
         return;
     }
     const LengthUnit unit = a.document.length_unit == kUnitMetres ? kUnitMillimetres : a.document.length_unit;
-    auto state = std::make_unique<DivoDavuState>(analysis, unit);
+    auto state = std::make_unique<DivoDavuState>(bounds, unit);
     state->segmented = a.divodavu_segmented;
     state->soft_smooth = a.divodavu_soft_smooth;
-    auto preview = new_divodavu_preview();
-    if (!divodavu_prepare(a.document, analysis.node, state->segments, *preview)) {
+    auto frame = new_divodavu_preview();
+    if (!a.document.prepare_bend_frame(node, static_cast<std::int32_t>(state->segments), *frame)) {
         backend().message_box(a.main_window, "Unable to bend because the distance along the x-axis is zero.",
                               "Zelkor", gui::MB_OK | gui::MB_ICONINFORMATION);
         return;
@@ -89,15 +83,15 @@ void start_divodavu(const std::vector<SceneNode*>& nodes, std::size_t others) {
     DivoDavuSession& s = divodavu_session();
     s = DivoDavuSession{};
     s.active = true;
-    s.node = analysis.node;
+    s.node = node;
     s.state = std::move(state);
-    s.preview = std::move(preview);
+    s.frame = std::move(frame);
     a.status_text = divodavu_prompt();
     a.scene_dirty = true;
 }
 
 std::vector<DivoDavuMenuEntry> divodavu_menu_entries(const DivoDavuSession& session) {
-    const bool bent = session.state && session.state->amount != 0;
+    const bool bent = session.state && session.state->direction != 0;
     const bool segmented = session.state && session.state->segmented;
     const bool soft = session.state && session.state->soft_smooth;
     return {

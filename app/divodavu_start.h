@@ -1,61 +1,40 @@
 // The shell's side of DivoDavu (bending one group or component instance around
-// an axis): the command that checks the selection and opens a session, and the
-// right-click menu of a running session. The bend itself, its preview and its
-// command belong to the DivoDavu toolset and its gesture handlers, which are
-// not built yet: the least forms of their operations stand here.
+// an axis): the command that checks the selection and opens a session, the
+// session record the window's handlers drive, its commit and reset, and the
+// right-click menu of a running session. The state, texts, geometry and command
+// are the toolset's (generators/divodavu*.h).
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/document/bend_frame.h"
 #include "core/document/document.h"
 #include "core/foundation/units.h"
+#include "generators/divodavu.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
-
-// --- the toolset's operations (least forms) -----------------------------------
-struct DivoDavuAnalysis {
-    SceneNode* node = nullptr;
-    float extent_x = 0.0f;
-};
-struct DivoDavuState {
-    DivoDavuState(const DivoDavuAnalysis& analysis, LengthUnit unit) : node(analysis.node), unit(unit) {}
-    SceneNode* node = nullptr;
-    LengthUnit unit = kUnitMillimetres;
-    std::int32_t amount = 0;
-    std::int32_t segments = 24;
-    bool segmented = true;
-    bool soft_smooth = true;
-};
-struct DivoDavuPreview {
-    std::int32_t segments = 0;
-};
-// 1 unless exactly one group or component instance and nothing else is
-// selected; 2 when its extent along its x-axis is not above 1e-6; else 0.
-int divodavu_check_selection(const Document& document, const std::vector<SceneNode*>& nodes, std::size_t others,
-                             DivoDavuAnalysis& analysis);
-const char* divodavu_error_text(int code);
-bool divodavu_prepare(const Document& document, SceneNode* node, std::int32_t segments, DivoDavuPreview& preview);
 
 // --- the session (the gesture layer's record) ----------------------------------
 struct DivoDavuSession {
     bool active = false;
     SceneNode* node = nullptr;
     std::unique_ptr<DivoDavuState> state;
-    std::unique_ptr<DivoDavuPreview> preview;
+    std::unique_ptr<BendFrame> frame;  // prepared for the preview
     bool dragging = false;
     std::string prompt;
 };
 DivoDavuSession& divodavu_session();
 void end_divodavu_session();
-// True while the session's node, state and preview exist and the node is in the document;
+// True while the session's node, state and frame exist and the node is in the document;
 // otherwise the session is ended.
 bool divodavu_session_valid();
-// Runs the bend and ends the session (least form: ends it).
+// Runs the bend through the history and ends the session; nothing while no direction is set.
 void commit_divodavu();
 void reset_divodavu();
+// The status prompt: divodavu_drag_prompt of the session's dragging flag.
 std::string divodavu_prompt();
 
 // The command. NODES are the selected nodes in selection order, OTHERS the

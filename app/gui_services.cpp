@@ -145,10 +145,10 @@ void sync_face_layers_to_tags(const Document& document, SceneNode& node) {
     }
 }
 
-std::unique_ptr<DivoDavuPreview> new_divodavu_preview() {
-    auto preview = std::make_unique<DivoDavuPreview>();
-    preview->segments = 24;
-    return preview;
+std::unique_ptr<BendFrame> new_divodavu_preview() {
+    auto frame = std::make_unique<BendFrame>();
+    frame->segments = 24;
+    return frame;
 }
 
 }  // namespace zelkor

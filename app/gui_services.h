@@ -53,8 +53,8 @@ void apply_tag_visibility_to_mesh(Mesh& mesh, const std::vector<Tag>& tags);
 // Pushes NODE's children last to first, so that a stack hands them out first to last.
 void push_children_reversed(SceneNode& node, std::vector<SceneNode*>& stack);
 
-// A fresh bend preview record for a DivoDavu session: empty, 24 segments.
-struct DivoDavuPreview;
-std::unique_ptr<DivoDavuPreview> new_divodavu_preview();
+// A fresh bend frame for a DivoDavu session's preview: empty, 24 segments.
+struct BendFrame;
+std::unique_ptr<BendFrame> new_divodavu_preview();
 
 }  // namespace zelkor

@@ -185,9 +185,9 @@ bool session_move(WindowId window, std::array<std::int32_t, 2> p) {
         backend().invalidate(window);
     }
     if (divodavu_session().active && divodavu_session_valid()) {
-        std::int32_t amount = 0;
-        if (divodavu_session().dragging && divodavu_drag_amount(p[0], p[1], amount)) {
-            divodavu_session().state->amount = amount;
+        double distance = 0.0;
+        if (divodavu_session().dragging && divodavu_drag_distance(p[0], p[1], distance)) {
+            divodavu_session().state->set_bend_distance(distance);
             s.status_text = divodavu_prompt();
         }
         s.last_mouse[0] = p[0];
@@ -257,7 +257,7 @@ void reset_session_state() {
     stairs_placement() = StairsPlacement{};
     match_photo() = MatchPhotoState{};
     kelvo_scale_session() = KelvoScaleSession{};
-    didovovazov_session() = DidovOvazovSession{};
+    didovovazov_session() = DidovOvazovGesture{};
     divodavu_typed_text().clear();
     reset_jpp_session();
 }

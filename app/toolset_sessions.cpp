@@ -12,7 +12,7 @@ namespace zelkor {
 namespace {
 
 KelvoScaleSession g_kelvo;
-DidovOvazovSession g_didov;
+DidovOvazovGesture g_didov;
 std::string g_divodavu_typed;
 
 }  // namespace
@@ -48,7 +48,7 @@ void escape_kelvo_scale() {
     g_kelvo.mode = 0;
 }
 
-DidovOvazovSession& didovovazov_session() { return g_didov; }
+DidovOvazovGesture& didovovazov_session() { return g_didov; }
 
 bool didovovazov_session_active() { return g_didov.active; }
 
@@ -73,7 +73,7 @@ void divodavu_release() {
     s.dragging = false;
 }
 
-bool divodavu_drag_amount(std::int32_t, std::int32_t, std::int32_t&) { return false; }
+bool divodavu_drag_distance(std::int32_t, std::int32_t, double&) { return false; }
 
 void apply_divodavu_typed_value() {
     g_divodavu_typed.clear();

@@ -31,10 +31,10 @@ void commit_kelvo_scale();
 void apply_kelvo_scale_typed_value();
 void escape_kelvo_scale();
 
-struct DidovOvazovSession {
+struct DidovOvazovGesture {
     bool active = false;
 };
-DidovOvazovSession& didovovazov_session();
+DidovOvazovGesture& didovovazov_session();
 bool didovovazov_session_active();
 // Ends an open session (nothing is applied).
 void end_didovovazov_session();
@@ -48,8 +48,8 @@ std::string& divodavu_typed_text();
 // A press on the bend handle; true when it grabbed one (the caller captures the mouse).
 bool divodavu_press(std::int32_t x, std::int32_t y);
 void divodavu_release();
-// The amount the handle gives at a point while dragging; false when it gives none.
-bool divodavu_drag_amount(std::int32_t x, std::int32_t y, std::int32_t& amount);
+// The bend distance the handle gives at a point while dragging; false when it gives none.
+bool divodavu_drag_distance(std::int32_t x, std::int32_t y, double& distance);
 void apply_divodavu_typed_value();
 
 }  // namespace zelkor

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/document/document.h"
+#include "generators/divodavu.h"
 
 namespace zelkor {
 
@@ -115,8 +116,7 @@ const std::vector<QuadMenuEntry>& roridara_menu_layout() {
 }
 
 bool divodavu_applies(const std::vector<SceneNode*>& nodes, std::size_t others) {
-    if (others != 0 || nodes.size() != 1 || !nodes[0]) return false;
-    return nodes[0]->kind == SceneNode::Group || nodes[0]->kind == SceneNode::ComponentInstance;
+    return divodavu_applicable(nodes, others);
 }
 
 }  // namespace zelkor

@@ -20,6 +20,8 @@
 namespace zelkor {
 
 struct SceneNode;
+struct BendFrame;
+struct BendPart;
 using SceneNodePtr = std::unique_ptr<SceneNode>;
 
 // A node of the document tree. Destroying a node destroys its subtree (without
@@ -344,6 +346,19 @@ class Document {
     std::size_t count_instances() const;
     std::size_t count_explodables() const;
     bool is_empty() const;
+
+    // --- bending about a vertical axis (core/document/bend_frame.cpp) ------
+    // The frame's bounds and edges from the node's local bounds; false (the frame
+    // cleared) when the node has none.
+    bool bend_frame_from_bounds(const SceneNode* node, BendFrame& frame) const;
+    // The bounds, max(n, 2) slices and the cut parts; false when the length is not above
+    // 1e-6 or no part bears geometry.
+    bool prepare_bend_frame(SceneNode* node, std::int32_t n, BendFrame& frame) const;
+    // One part per node of the subtree whose shown mesh has an alive face or a curve with
+    // a point, pre-order, hidden nodes included; M carries the node's mesh into the frame.
+    void collect_bend_parts(SceneNode* node, const Mat4& m, bool instance,
+                            const BendFrame& frame, std::int32_t n,
+                            std::vector<BendPart>& parts) const;
 
     // --- data ----------------------------------------------------------------
     DefinitionList definitions;

@@ -13,6 +13,13 @@ bool Curve::is_closed_bound() const {
     return alive && closed && bound && points.size() > 2;
 }
 
+bool Curve::is_selectable() const {
+    if (!alive || bound || points.size() < 2) return false;
+    return std::all_of(points.begin(), points.end(), [](Vec3 p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    });
+}
+
 std::vector<Vec3> Curve::polyline_points() const {
     std::vector<Vec3> out = points;
     if (is_closed_bound()) out.push_back(points.front());

@@ -108,6 +108,8 @@ struct Curve {
 
     // A circle or polygon outline: alive, closed and bound with more than two points.
     bool is_closed_bound() const;
+    // A loose run that a pick may take: alive, not bound, two or more points, all finite.
+    bool is_selectable() const;
     // The points; a closed bound curve repeats its first point at the end.
     std::vector<Vec3> polyline_points() const;
     // The length of the polyline through the points, with the segment from the last point

@@ -1,4 +1,4 @@
-// DivoDavu start and its session menu, over the toolset's least forms.
+// DivoDavu start, its commit through the history and its session menu.
 #include "app/divodavu_start.h"
 
 #include "app/window_input.h"
@@ -96,8 +96,10 @@ TEST_F(DivoDavu, ASessionTakesTheDocumentsUnitAndTheDefaults) {
         ASSERT_TRUE(s.active);
         EXPECT_EQ(s.node, beam_);
         EXPECT_EQ(s.state->unit, c.state);
-        EXPECT_EQ(s.state->amount, 0);
-        EXPECT_EQ(s.preview->segments, 24);
+        EXPECT_EQ(s.state->direction, 0);
+        EXPECT_EQ(s.state->angle, 0.0);
+        EXPECT_EQ(s.frame->segments, 24);
+        EXPECT_TRUE(s.frame->has_parts);
         EXPECT_EQ(state_.status_text, divodavu_prompt());
     }
 }
@@ -122,18 +124,39 @@ TEST_F(DivoDavu, MenuStatesAndTheOptionDefaults) {
     start_divodavu({beam_}, 0);
     EXPECT_FALSE(divodavu_session().state->segmented);
 
-    divodavu_session().state->amount = 30;
+    divodavu_session().state->set_bend_distance(0.5);
     e = divodavu_menu_entries(divodavu_session());
     EXPECT_FALSE(e[0].greyed);
     backend_.script_popup(2);  // Cancel: the bend back to 0, the session stays
     show_divodavu_menu(window_, 10, 10);
     EXPECT_TRUE(divodavu_session().active);
-    EXPECT_EQ(divodavu_session().state->amount, 0);
+    EXPECT_EQ(divodavu_session().state->direction, 0);
 
-    divodavu_session().state->amount = 30;
+    divodavu_session().state->set_bend_distance(0.5);
     backend_.script_popup(1);  // Commit ends the session
     show_divodavu_menu(window_, 10, 10);
     EXPECT_FALSE(divodavu_session().active);
+}
+
+TEST_F(DivoDavu, CommitBendsTheGroupAsOneUndoStep) {
+    start_divodavu({beam_}, 0);
+    ASSERT_TRUE(divodavu_session().active);
+    EXPECT_EQ(state_.status_text, "Pick a handle to start bending the instance.");
+    EXPECT_TRUE(divodavu_session().frame->has_parts);
+    const std::uint64_t vertices = beam_->mesh.count_alive_vertices();
+    commit_divodavu();  // no direction yet: nothing
+    EXPECT_TRUE(divodavu_session().active);
+    divodavu_session().state->set_bend_distance(0.4);
+    divodavu_session().state->soft_smooth = false;
+    commit_divodavu();
+    EXPECT_FALSE(divodavu_session().active);
+    EXPECT_EQ(state_.status_text, "Bend");
+    EXPECT_FALSE(state_.divodavu_soft_smooth);  // remembered for the next session
+    EXPECT_GT(beam_->mesh.count_alive_vertices(), vertices);  // cut into 24 slices
+    ASSERT_TRUE(state_.history.can_undo());
+    state_.history.undo();
+    EXPECT_EQ(state_.history.last_label(), "Bend");
+    EXPECT_EQ(beam_->mesh.count_alive_vertices(), vertices);
 }
 
 TEST_F(DivoDavu, ASessionWhoseNodeLeftTheDocumentEndsAtTheMenu) {

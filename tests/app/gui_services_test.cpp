@@ -186,6 +186,8 @@ TEST(DivoDavuPreviewRecord, StartsEmptyWith24Segments) {
     const auto preview = zelkor::new_divodavu_preview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->segments, 24);
+    EXPECT_FALSE(preview->valid);
+    EXPECT_FALSE(preview->has_parts);
 }
 
 TEST(TagVisibility, OnlyLayersWithATagFollowIt) {

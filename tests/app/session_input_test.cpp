@@ -496,10 +496,10 @@ TEST_F(Sessions, DivoDavuKeysAndClicksReachTheSession) {
     send(WM_CHAR, VK_BACK);
     EXPECT_EQ(divodavu_typed_text(), "9");
     // Esc sets the bend back and keeps the session.
-    divodavu_session().state->amount = 30;
+    divodavu_session().state->set_bend_distance(0.5);
     tap(VK_ESCAPE);
     EXPECT_TRUE(divodavu_session_valid());
-    EXPECT_EQ(divodavu_session().state->amount, 0);
+    EXPECT_EQ(divodavu_session().state->direction, 0);
     EXPECT_TRUE(divodavu_typed_text().empty());
     EXPECT_EQ(state_.status_text, divodavu_prompt());
     // A press in the viewport belongs to the session, not to the Select tool.
@@ -507,12 +507,17 @@ TEST_F(Sessions, DivoDavuKeysAndClicksReachTheSession) {
     EXPECT_FALSE(state_.left_drag);
     EXPECT_FALSE(input_state().marquee_active);
     release(200, 200);
-    // A double click commits.
+    // A double click commits a bend; without one (no direction yet) nothing happens.
+    send(WM_LBUTTONDBLCLK, MK_LBUTTON, make_lparam(200, 200));
+    EXPECT_TRUE(divodavu_session().active);
+    divodavu_session().state->set_bend_distance(0.5);
     send(WM_LBUTTONDBLCLK, MK_LBUTTON, make_lparam(200, 200));
     EXPECT_FALSE(divodavu_session().active);
+    EXPECT_EQ(state_.status_text, "Bend");
     // The right button opens the session's menu; its Commit ends the session.
     start_divodavu({beam}, 0);
     ASSERT_TRUE(divodavu_session_valid());
+    divodavu_session().state->set_bend_distance(-0.5);
     backend_.script_popup(1);
     send(WM_RBUTTONDOWN, MK_RBUTTON, make_lparam(200, 200));
     send(WM_RBUTTONUP, 0, make_lparam(200, 200));
