@@ -22,7 +22,7 @@ constexpr int kDownsToModesMenu = 11;
 // In that submenu Thickener comes first, then Joined Push Pull.
 constexpr int kDownsToJointMode = 1;
 
-constexpr const char* kJointPushedStatus =
+constexpr const char* kJointModeStatus =
     "JOINT: Modify parameters applicable to generated geometry or Select faces or click in empty "
     "space to exit";
 
@@ -118,8 +118,8 @@ TEST_F(PushPullWalk, TypedOffsetsPushTheTopAndAreReplacedUndoneAndTakenBack) {
 
     // 500 mm out along the top's normal.
     enter("500");
-    EXPECT_EQ(status_once([](const std::string& s) { return s == kJointPushedStatus; }),
-              kJointPushedStatus);
+    EXPECT_EQ(status_once([](const std::string& s) { return s == kJointModeStatus; }),
+              kJointModeStatus);
     EXPECT_NEAR(save_and_read_top(1.5), 1.5, 1e-4);
 
     // A second value replaces the push rather than adding to it; one undo takes the
