@@ -258,6 +258,26 @@ class DrivenDisplayProgram : public DisplayProgram {
         return n;
     }
 
+    // Whether at least N of the program's windows show (EXACTLY: just N) within ten seconds.
+    bool windows_shown(int n, bool exactly = false) {
+        for (int i = 0; i < 100; ++i) {
+            const int shown = visible_windows();
+            if (shown >= n && (!exactly || shown == n)) return true;
+            ::usleep(100 * 1000);
+        }
+        return false;
+    }
+    // Whether a window titled exactly TITLE shows within ten seconds.
+    bool window_titled_shown(const std::string& title) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string out = run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^" +
+                                               title + "$' 2>/dev/null");
+            if (!out.empty()) return true;
+            ::usleep(100 * 1000);
+        }
+        return false;
+    }
+
     std::string window_;
 };
 

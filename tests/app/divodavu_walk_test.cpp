@@ -71,25 +71,6 @@ class DivoDavuWalk : public testing::DrivenDisplayProgram {
         materials.add(Material{});
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, nullptr));
     }
-    // Whether at least N of the program's windows show (AT_MOST: exactly N), within TRIES
-    // tenths of a second.
-    bool windows_shown(int n, bool at_most = false, int tries = 100) {
-        for (int i = 0; i < tries; ++i) {
-            const int shown = visible_windows();
-            if (shown >= n && (!at_most || shown == n)) return true;
-            ::usleep(100 * 1000);
-        }
-        return false;
-    }
-    bool box_titled_zelkor_shown() {
-        for (int i = 0; i < 100; ++i) {
-            const std::string out = testing::run_output(
-                "DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^Zelkor$' 2>/dev/null");
-            if (!out.empty()) return true;
-            ::usleep(100 * 1000);
-        }
-        return false;
-    }
     void press_down(int times) {
         std::string keys;
         for (int i = 0; i < times; ++i) keys += " Down";
@@ -123,7 +104,7 @@ TEST_F(DivoDavuWalk, TwoSelectedGroupsGetTheBoxAndNoSession) {
     // The Tools menu opens with its first item highlighted.
     press_down(downs - 1);
     xdo("key Return");
-    EXPECT_TRUE(box_titled_zelkor_shown());
+    EXPECT_TRUE(window_titled_shown("Zelkor"));
     xdo("key Return");
     EXPECT_TRUE(windows_shown(1, true));
     EXPECT_NE(status_once([](const std::string&) { return true; }), kSessionPrompt);

@@ -208,13 +208,7 @@ TEST_F(MenuBarWalk, TheMenusOpenByTheirLettersAndRunTheirCommands) {
     // Help > Connect AI apps reaches its handler: its box shows (no AI app in this home).
     ASSERT_GE(open_top(top_key(eight, "Help")).x, 0);
     xdo("key --clearmodifiers " + key_of(children(eight, "Help"), "Connect AI apps"));
-    std::string boxes;
-    for (int i = 0; i < 100; ++i) {
-        boxes = testing::run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^Connect AI apps$' 2>/dev/null");
-        if (!boxes.empty()) break;
-        ::usleep(100 * 1000);
-    }
-    EXPECT_FALSE(boxes.empty());
+    EXPECT_TRUE(window_titled_shown("Connect AI apps"));
     // The drawn and undone model would ask to be saved: the program is ended here.
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);

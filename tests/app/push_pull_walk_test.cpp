@@ -90,7 +90,7 @@ class PushPullWalk : public testing::DrivenDisplayProgram {
                   "1 face selected.");
         xdo("click 3");
         // The menu opens in a nested loop of the window: wait for its window to show.
-        for (int i = 0; i < 100 && visible_windows() < 2; ++i) ::usleep(100 * 1000);
+        ASSERT_TRUE(windows_shown(2));
         std::string keys;
         for (int i = 0; i < kDownsToModesMenu; ++i) keys += " Down";
         keys += " Right";
