@@ -21,6 +21,7 @@
 #include "cli/commands/mirror_selection_command.h"
 #include "cli/commands/modelling_rows.h"
 #include "cli/commands/nesting_commands.h"
+#include "cli/commands/node_bend_commands.h"
 #include "cli/commands/push_pull_command.h"
 #include "cli/commands/pathtrace_commands.h"
 #include "cli/commands/release_tools.h"
@@ -128,12 +129,18 @@ const CommandSpec kCommands[] = {
      " [flags]  # KelvoScale: scale named nodes in their own frame; parses its own flags; "
      "saves to --out",
      N},
-    {"didovovazov", " [flags]  # Didov Ovazov surface tools; parses its own flags; saves to --out",
-     N},
+    {"didovovazov",
+     " --name NODE --line x,y,z;x,y,z --curve x,y,z;x,y,z;... [--toggle-line] [--toggle-curve] "
+     "[--in file.zelk] --out file.zelk  # Didov Ovazov: bend the named group or component onto "
+     "the curve as a new component, the line on the red axis giving the shape's length; parses "
+     "its own flags; exit 2 when there is nothing to bend",
+     N, OutForm::kNotRead, {}, cmd_didovovazov},
     {"divodavu",
-     " --name NODE --bend AMOUNT --out file.zelk [flags]  # DivoDavu deformers on a named node; "
-     "parses its own flags",
-     N},
+     " --name NODE --bend AMOUNT [--convex] [--segments N] [--no-segmented] [--no-soften] [--in "
+     "file.zelk] --out file.zelk  # DivoDavu: bend the named group or component about a vertical "
+     "axis; AMOUNT in degrees (90, 90deg) or a length along the bent edge (159mm); parses its own "
+     "flags; exit 2 for an amount of 0",
+     N, OutForm::kNotRead, {}, cmd_divodavu},
     {"clear-textures",
      " --out file.zelk [--in file.zelk]  # drop every texture image from the materials, keeping "
      "their colours; omit --in = shell-townhouse\n"

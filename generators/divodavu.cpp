@@ -12,7 +12,6 @@ namespace zelkor {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr std::uint32_t kMaxSegments = 100000;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -95,7 +94,7 @@ TypedValueResult DivoDavuState::apply_typed(const std::string& text) {
     if (suffix == "s") {
         const std::int64_t value = read_count(number);
         if (value > 1) {
-            segments = static_cast<std::uint32_t>(std::min<std::int64_t>(value, kMaxSegments));
+            segments = static_cast<std::uint32_t>(std::min<std::int64_t>(value, kDivoDavuMaxSegments));
             result.code = 4;
         } else {
             result.code = 3;

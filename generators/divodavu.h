@@ -23,6 +23,9 @@ struct TypedValueResult {
     std::string message;
 };
 
+// The most slices a bend is cut into; a larger typed count is taken as this.
+inline constexpr std::uint32_t kDivoDavuMaxSegments = 100000;
+
 struct DivoDavuState {
     DivoDavuState(const BendFrame& frame, LengthUnit unit);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/commands/own_options.h"
 #include "cli/commands/weld_stats.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
@@ -39,32 +40,14 @@ struct JppOptionTexts {
 
 // Option-value pairs; a later value replaces an earlier one. False after the refusal.
 bool scan_jpp_options(int argc, char** argv, JppOptionTexts& o) {
-    for (int i = 2; i < argc; i += 2) {
-        const std::string_view flag = argv[i];
-        std::string* text = nullptr;
-        bool* given = nullptr;
-        if (flag == "--in")
-            text = &o.in;
-        else if (flag == "--out")
-            text = &o.out, given = &o.out_given;
-        else if (flag == "--tool")
-            text = &o.tool;
-        else if (flag == "--value")
-            text = &o.value;
-        else if (flag == "--faces")
-            text = &o.faces, given = &o.faces_given;
-        else if (flag == "--vector")
-            text = &o.vector, given = &o.vector_given;
-        else if (flag == "--demo")
-            text = &o.demo, given = &o.demo_given;
-        if (text == nullptr || i + 1 >= argc) {
-            std::cerr << "jpp: unknown or incomplete option " << flag << "\n" << std::flush;
-            return false;
-        }
-        *text = argv[i + 1];
-        if (given != nullptr) *given = true;
-    }
-    return true;
+    return scan_own_options("jpp", argc, argv,
+                            {{"--in", &o.in},
+                             {"--out", &o.out, &o.out_given},
+                             {"--tool", &o.tool},
+                             {"--value", &o.value},
+                             {"--faces", &o.faces, &o.faces_given},
+                             {"--vector", &o.vector, &o.vector_given},
+                             {"--demo", &o.demo, &o.demo_given}});
 }
 
 // The mode whose suffix (without its colon) is TOOL exactly; -1 when none.
