@@ -370,6 +370,20 @@ TEST(QuadVerbsBadInput, HostileIdsGiveEmptyOrUnchangedResults) {
     }
     const auto region = qft_region_to_loop(g.mesh, in);
     EXPECT_TRUE(region.edges.empty() && region.faces.empty() && region.vertices.empty());
+    // A million ids, most of them repeats or out of range.
+    ElementSelection many;
+    for (std::uint32_t i = 0; i < 1000000; ++i) {
+        many.faces.push_back(i % 3 == 0 ? g.cell_faces[(i / 3) % g.cell_faces.size()] : 0x80000000u + i);
+        many.edges.push_back(i % 5 == 0 ? i % 40 : kNoId - i);
+    }
+    std::vector<std::uint32_t> all_faces(g.cell_faces.begin(), g.cell_faces.end());
+    all_faces.erase(std::find(all_faces.begin(), all_faces.end(), g.face(1, 1)));
+    const auto alive = sorted(all_faces);
+    const auto grown_many = qft_grow_selection(g.mesh, many);
+    EXPECT_TRUE(std::includes(grown_many.faces.begin(), grown_many.faces.end(), alive.begin(),
+                              alive.end()));
+    // Every alive face is selected, so nothing borders the region: the input comes back whole.
+    EXPECT_EQ(qft_shrink_selection(g.mesh, many).faces, many.faces);
     Mesh empty;
     EXPECT_EQ(qft_select_loop(empty, in).faces, normal.faces);
     EXPECT_EQ(qft_shrink_selection(empty, in).faces, in.faces);

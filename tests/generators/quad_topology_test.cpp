@@ -275,6 +275,39 @@ TEST(QuadWalks, TubeLoopCloses) {
               sorted(std::vector<std::uint32_t>(tube.faces.begin() + 8, tube.faces.begin() + 16)));
 }
 
+TEST(QuadWalks, TwistedBandEndsEveryWalk) {
+    // A band of eight quads whose last quad joins the first with a half twist (bottom to top):
+    // however the builder links the twisted seam, every walk ends and lists nothing twice.
+    const std::uint32_t n = 8;
+    Mesh m;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        m.add_vertex({float(std::cos(a)), float(std::sin(a)), -0.2f});  // bottom i = 2i
+        m.add_vertex({float(std::cos(a)), float(std::sin(a)), 0.2f});   // top i = 2i + 1
+    }
+    std::vector<std::vector<std::uint32_t>> rings;
+    for (std::uint32_t i = 0; i + 1 < n; ++i)
+        rings.push_back({2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+    rings.push_back({2 * (n - 1), 1, 0, 2 * (n - 1) + 1});
+    const auto faces = test::add_linked_rings(m, rings);
+    QftTopology t(m);
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        for (const bool grow : {false, true}) {
+            const auto loop = qft_edge_loop(t, e, grow);
+            EXPECT_EQ(sorted(loop).size(), loop.size()) << e;
+            EXPECT_LE(qft_edge_ring(t, e, grow).size(), n + 1) << e;
+        }
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const QftQuad* a = t.quad_of_face(faces[i]);
+        const QftQuad* b = t.quad_of_face(faces[(i + 1) % n]);
+        if (a == nullptr || b == nullptr) continue;
+        const auto strip = qft_face_loop(t, *a, *b, false);
+        EXPECT_EQ(sorted(strip).size(), strip.size());
+        EXPECT_LE(strip.size(), n);
+    }
+}
+
 TEST(QuadWalks, FaceLoopAlongARowAndOneStepInGrowMode) {
     auto g = make_grid(6, 3, true);
     QftTopology t(g.mesh);
