@@ -13,6 +13,7 @@
 #include "app/autosave.h"
 #include "app/chrome_services.h"
 #include "app/crash_recovery.h"
+#include "app/curve_snap_data.h"
 #include "app/document_import.h"
 #include "app/find_show.h"
 #include "app/interactive_ops.h"
@@ -246,6 +247,8 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     s.ring_commit_stamp = 0;
     s.history.clear();
     const double t_adopt = perf_clock_ms();
+    // The snap data of the model shown before would point at geometry that is gone.
+    refresh_curve_snap_data(s);
     rebuild_inference_with_index(s.inference, active_mesh(s));
     if (std::FILE* f = perf_log_file()) {
         const double now = perf_clock_ms();
@@ -306,6 +309,7 @@ void do_new_document() {
     ensure_library_definitions();
     choose_door_or_window(0);
     input_state().walk_mode = false;
+    refresh_curve_snap_data(s);
     rebuild_inference_with_index(s.inference, active_mesh(s));
     apply_start_view();
     s.scene_dirty = true;

@@ -76,6 +76,8 @@ Command* run_command(std::unique_ptr<Command> command) { return run_command(app(
 void note_history_change(AppState& s, std::uint64_t old_stamp) {
     if (s.history.stamp() == old_stamp) return;
     drop_stale_nodes(s);
+    // A tool's commit, an undo or a redo is a command too: the snap data follow it.
+    refresh_curve_snap_data(s);
     mark_document_modified(s);
     count_toward_autosave(s);
     s.scene_dirty = true;

@@ -365,9 +365,10 @@ bool three_point_circle_center(const std::vector<Vec3>& points, Vec3& centre) {
     const Vec3 v = points[n - 1] - a;
     const Vec3 w = cross(u, v);
     const float w2 = length_squared(w);
-    if (w2 < 1e-12f) return false;  // collinear
-    const Vec3 offset =
-        (cross(v, w) * length_squared(u) + cross(w, u) * length_squared(v)) * (0.5f / w2);
+    if (!(w2 > 1e-12f)) return false;  // collinear (or not a number)
+    const Vec3 sum = cross(v, w) * length_squared(u) + cross(w, u) * length_squared(v);
+    const float twice = 2.0f * w2;
+    const Vec3 offset{sum.x / twice, sum.y / twice, sum.z / twice};
     if (!(length_squared(offset) < 1e8f)) return false;  // centre 1e4 or more away
     centre = a + offset;
     return true;

@@ -8,8 +8,12 @@
 #include <cmath>
 #include <limits>
 
+#include "app/chrome_services.h"
 #include "app/interactive_ops.h"
+#include "app/run_command.h"
+#include "core/commands/curve_commands.h"
 #include "core/mesh/mesh.h"
+#include "core/persist/native_file.h"
 #include "shell_fixture.h"
 #include "tools/inference.h"
 
@@ -50,6 +54,7 @@ TEST_F(CurveSnapData, CurvesGiveSegmentsAndOpenArcsTheirCentres) {
         {"dead", {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, false, true, false, false, 0, false, {}},
         {"bound", {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, false, true, true, true, 0, false, {}},
         {"nan arc", {{nan, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, false, true, false, true, 2, false, {}},
+        {"huge arc", {{1e30f, 0, 0}, {0, 1e30f, 0}, {-1e30f, 0, 0}}, false, true, false, true, 2, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +117,88 @@ TEST_F(CurveSnapData, WithAGroupOpenLineSnapsToTheCentreOfAnArcInAnotherGroup) {
     EXPECT_EQ(snap.kind, 12);
     EXPECT_EQ(snap.text, "Center");
     EXPECT_NEAR(snap.position.x, -10.0f, 1e-5f);
+}
+
+// The centre by the written formula in double precision: offset (|a|^2 (b x n) + |b|^2 (n x a))
+// / (2 |n|^2) from the first point, a and b the chords to the middle and the last point.
+Vec3 reference_centre(Vec3 p0, Vec3 p1, Vec3 p2) {
+    const double a[3] = {double(p1.x) - p0.x, double(p1.y) - p0.y, double(p1.z) - p0.z};
+    const double b[3] = {double(p2.x) - p0.x, double(p2.y) - p0.y, double(p2.z) - p0.z};
+    auto cross = [](const double* u, const double* v, double* w) {
+        w[0] = u[1] * v[2] - u[2] * v[1];
+        w[1] = u[2] * v[0] - u[0] * v[2];
+        w[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double n[3], bn[3], na[3];
+    cross(a, b, n);
+    cross(b, n, bn);
+    cross(n, a, na);
+    const double a2 = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], b2 = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+    const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    double c[3];
+    for (int i = 0; i < 3; ++i) c[i] = (a2 * bn[i] + b2 * na[i]) / (2 * n2);
+    return {float(p0.x + c[0]), float(p0.y + c[1]), float(p0.z + c[2])};
+}
+
+TEST_F(CurveSnapData, ArcCentresFollowTheFirstMiddleAndLastPoints) {
+    // Arcs of several sizes and tilts, with points that are not evenly spread: the centre is
+    // the circle's through points 0, n / 2 and n - 1, whatever lies between.
+    struct Case {
+        std::vector<Vec3> points;
+    };
+    const Case cases[] = {
+        {{{3, 0, 1}, {2.5f, 1.6583124f, 1}, {0, 3, 1}, {-5, 7, 9}, {-3, 0, 1}}},
+        {{{0.001f, 0, 0}, {0, 0.001f, 0}, {-0.001f, 0, 0}}},
+        {{{120, 40, -7}, {118, 47, -6}, {111, 52, -4}, {104, 55, -1}}},
+        {{{0, 0, 0}, {1, 2, 3}, {4, 1, -2}, {6, -3, 1}, {2, -4, 5}, {-1, -2, 2}}},
+    };
+    for (const Case& c : cases) {
+        group_->mesh.curves().clear();
+        group_->mesh.add_curve(c.points, false);
+        group_->mesh.curves().back().arc = 1;
+        refresh_curve_snap_data(state_);
+        const std::size_t n = c.points.size();
+        const Vec3 want = reference_centre(c.points[0], c.points[n / 2], c.points[n - 1]) + Vec3{10, 0, 0};
+        ASSERT_EQ(state_.inference.scene_centres.size(), 1u) << n;
+        const Vec3 got = state_.inference.scene_centres[0];
+        const float scale = 1e-5f * (1.0f + length(want));
+        EXPECT_NEAR(got.x, want.x, scale);
+        EXPECT_NEAR(got.y, want.y, scale);
+        EXPECT_NEAR(got.z, want.z, scale);
+    }
+}
+
+TEST_F(CurveSnapData, ToolCommitsUndoRedoAndAnotherModelRefreshTheData) {
+    // An arc added to the group straight through the history, as a tool commits it.
+    auto add = std::make_unique<AddCurveCommand>(&group_->mesh, std::vector<Vec3>{{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+                                                 false, "Arc");
+    add->arc = true;
+    std::uint64_t stamp = state_.history.stamp();
+    state_.history.execute(std::move(add));
+    note_history_change(state_, stamp);
+    ASSERT_EQ(state_.inference.scene_centres.size(), 1u);
+    EXPECT_NEAR(state_.inference.scene_centres[0].x, 10.0f, 1e-5f);
+    EXPECT_EQ(state_.curve_segments.size(), 2u);
+
+    stamp = state_.history.stamp();
+    state_.history.undo();
+    note_history_change(state_, stamp);
+    EXPECT_TRUE(state_.inference.scene_centres.empty());
+    EXPECT_TRUE(state_.curve_segments.empty());
+
+    stamp = state_.history.stamp();
+    state_.history.redo();
+    note_history_change(state_, stamp);
+    EXPECT_EQ(state_.inference.scene_centres.size(), 1u);
+
+    // Another model shown: nothing of the old one is offered.
+    const std::uint64_t generation = state_.curve_snap_generation;
+    LoadedModel model;
+    adopt_opened_document(model, true, (root_ / "other.zelk").string(), 0, 0);
+    EXPECT_TRUE(state_.inference.scene_centres.empty());
+    EXPECT_TRUE(state_.curve_segments.empty());
+    EXPECT_TRUE(state_.inference.scene_segments.empty());
+    EXPECT_GT(state_.curve_snap_generation, generation);
 }
 
 }  // namespace

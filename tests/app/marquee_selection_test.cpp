@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "app/selection_ops.h"
+#include "core/foundation/parallel.h"
+#include "core/geometry/polygon2d.h"
 #include "support/box_mesh.h"
 #include "tools/select_tool.h"
 #include "window_input_fixture.h"
@@ -97,6 +102,164 @@ TEST_F(Marquee, ALassoNeedsThreePoints) {
     move(lo_[0] + 5, hi_[1], MK_LBUTTON);
     release(lo_[0] + 5, hi_[1]);
     EXPECT_EQ(state_.selected_faces.size(), 6u);
+}
+
+// The box and the lasso as they were before the shared projection: every face's and edge's
+// corners projected again with the float projection, boxes compared in float pixels, one
+// element after the other. The chunked selection must give the same lists.
+struct OldScan {
+    std::vector<std::uint32_t> faces, edges;
+};
+OldScan old_scan(const AppState& s, float left, float top, float right, float bottom, bool crossing,
+                 const std::vector<Vec2>* lasso) {
+    const Mesh& mesh = *s.root_mesh;
+    const ScreenProjection sp = make_screen_projection(s.view_camera, s.view_width, s.view_height);
+    struct Box {
+        float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
+        float x1 = std::numeric_limits<float>::lowest(), y1 = std::numeric_limits<float>::lowest();
+        bool any = false;
+    };
+    const auto add = [&](Box& b, Vec3 p) {
+        float x = 0, y = 0, depth = 0;
+        if (!sp.project(p, x, y, depth)) return;
+        b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x),
+        b.y1 = std::max(b.y1, y);
+        b.any = true;
+    };
+    const auto in_rect = [&](const Box& b) {
+        if (!b.any) return false;
+        if (crossing) return b.x1 >= left && b.x0 <= right && b.y1 >= top && b.y0 <= bottom;
+        return b.x0 >= left && b.x1 <= right && b.y0 >= top && b.y1 <= bottom;
+    };
+    OldScan out;
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (!mesh.is_face_visible(f)) continue;
+        mesh.face_vertices_into(f, ring);
+        Box b;
+        for (std::uint32_t v : ring) add(b, mesh.vertices()[v].position());
+        const bool caught =
+            lasso ? b.any && lasso_box_test(crossing, *lasso, b.x0, b.y0, b.x1, b.y1) : in_rect(b);
+        if (caught) out.faces.push_back(f);
+    }
+    const auto& he = mesh.half_edges();
+    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+        if (!mesh.is_edge_shown(e)) continue;
+        const std::uint32_t h = mesh.edges()[e].half_edge;
+        if (h >= he.size() || he[h].next >= he.size()) continue;
+        Box b;
+        add(b, mesh.vertices()[he[h].vertex].position());
+        add(b, mesh.vertices()[he[he[h].next].vertex].position());
+        if (in_rect(b)) out.edges.push_back(e);
+    }
+    return out;
+}
+
+// A grid of 200 x 200 quads (40,000 faces and 80,400 edges: more than one chunk of each) seen
+// straight from above in a parallel view of one unit per pixel, its vertices on pixel
+// centres, some faces and edges hidden: the float pixels of the old scan are whole numbers
+// there, so both readings of a pixel agree exactly.
+class MarqueeAgainstOldScan : public testing::WindowInput {
+  protected:
+    MarqueeAgainstOldScan() {
+        state_.view_width = 1024;
+        state_.view_height = 512;
+        state_.view_camera = Camera{};
+        state_.view_camera.eye = {512, 256, 100};
+        state_.view_camera.target = {512, 256, 0};
+        state_.view_camera.up = {0, 1, 0};
+        state_.view_camera.ortho = true;
+        state_.view_camera.ortho_height = 512;
+        Mesh& mesh = *state_.root_mesh;
+        constexpr int n = 200;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+                mesh.add_vertex(
+                    {100.5f + 3.0f * i, 20.5f + 2.0f * j, 0.25f * static_cast<float>((i + j) % 3)});
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const auto v = static_cast<std::uint32_t>(j * (n + 1) + i);
+                mesh.add_quad(v, v + 1, v + n + 2, v + n + 1);
+            }
+        mesh.link_shared_edges();
+        for (std::uint32_t f = 0; f < mesh.faces().size(); f += 17) mesh.hide_face(f);
+        for (std::uint32_t e = 5; e < mesh.edges().size(); e += 29)
+            mesh.edges().write(e).visible = 0;
+    }
+    // Pixel (X, Y) of the grid's vertex (I, J) on the screen.
+    static int px(int i) { return 100 + 3 * i; }
+    static int py(int j) { return 491 - 2 * j; }
+};
+
+TEST_F(MarqueeAgainstOldScan, BoxesSelectTheSameFacesAndEdgesInTheSameOrderAtAnyThreadCount) {
+    struct Case {
+        std::array<std::int32_t, 2> start, end;
+    };
+    // Left to right (window) and right to left (crossing); bounds on vertex pixels, between
+    // them, over everything, a single pixel, and reaching past the screen.
+    const Case cases[] = {
+        {{px(10), py(150)}, {px(120), py(20)}},
+        {{px(120), py(20)}, {px(10), py(150)}},
+        {{px(10) + 1, py(150) - 1}, {px(120) - 1, py(20) + 1}},
+        {{px(120) - 1, py(20) + 1}, {px(10) + 1, py(150) - 1}},
+        {{0, 0}, {1023, 511}},
+        {{px(57), py(57)}, {px(57), py(57)}},
+        {{px(57) + 1, py(57)}, {px(57), py(57)}},
+        {{-2147483647 - 1, -2147483647 - 1}, {2147483647, 2147483647}},
+        {{2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1}},
+    };
+    std::size_t total = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            ::testing::PrintToString(std::vector<int>{c.start[0], c.start[1], c.end[0], c.end[1]}));
+        const bool crossing = c.end[0] < c.start[0];
+        const OldScan want =
+            old_scan(state_, static_cast<float>(std::min(c.start[0], c.end[0])),
+                     static_cast<float>(std::min(c.start[1], c.end[1])),
+                     static_cast<float>(std::max(c.start[0], c.end[0])),
+                     static_cast<float>(std::max(c.start[1], c.end[1])), crossing, nullptr);
+        total += want.faces.size();
+        for (const std::size_t threads : {1u, 8u}) {
+            ParallelThreadLimit limit(threads);
+            select_in_marquee(state_, c.start, c.end, false, false);
+            EXPECT_EQ(state_.selected_faces, want.faces) << threads;
+            EXPECT_EQ(state_.selected_edges, want.edges) << threads;
+        }
+    }
+    EXPECT_GT(total, 40000u);
+}
+
+TEST_F(MarqueeAgainstOldScan, LassosSelectTheSameFacesAndEdgesInTheSameOrderAtAnyThreadCount) {
+    // A star round part of the grid, drawn both ways, and a thin sliver between vertex rows.
+    std::vector<std::array<std::int32_t, 2>> star;
+    for (int k = 0; k < 40; ++k) {
+        const double a = k * 6.283185307179586 / 40, r = k % 2 ? 180 : 90;
+        star.push_back({static_cast<std::int32_t>(400 + r * std::cos(a)),
+                        static_cast<std::int32_t>(256 + r * std::sin(a))});
+    }
+    std::vector<std::array<std::int32_t, 2>> reversed(star.rbegin(), star.rend());
+    std::vector<std::array<std::int32_t, 2>> sliver{
+        {px(20), py(30) + 1}, {px(90), py(30) + 1}, {px(90), py(30) - 1}, {px(20) - 1, py(30) - 1}};
+    for (const auto* points : {&star, &reversed, &sliver}) {
+        std::vector<Vec2> lasso;
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const auto& p : *points) {
+            const Vec2 q{static_cast<float>(p[0]), static_cast<float>(p[1])};
+            lasso.push_back(q);
+            left = std::min(left, q.x), right = std::max(right, q.x), top = std::min(top, q.y),
+            bottom = std::max(bottom, q.y);
+        }
+        const bool crossing = points->back()[0] < points->front()[0];
+        const OldScan faces = old_scan(state_, left, top, right, bottom, crossing, &lasso);
+        const OldScan edges = old_scan(state_, left, top, right, bottom, crossing, nullptr);
+        EXPECT_FALSE(faces.faces.empty());
+        for (const std::size_t threads : {1u, 8u}) {
+            ParallelThreadLimit limit(threads);
+            select_in_lasso(state_, *points, false, false);
+            EXPECT_EQ(state_.selected_faces, faces.faces) << threads;
+            EXPECT_EQ(state_.selected_edges, edges.edges) << threads;
+        }
+    }
 }
 
 TEST(MarqueeNodes, JoinByTheModifierRule) {

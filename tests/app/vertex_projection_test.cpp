@@ -76,22 +76,31 @@ TEST_F(VertexProjection, PixelsMatchADoublePrecisionReference) {
     for (const bool ortho : {false, true}) {
         SCOPED_TRACE(ortho);
         state_.view_camera.ortho = ortho;
-        state_.view_camera.ortho_height = 30.0f;
+        state_.view_camera.ortho_height = 16.0f;  // some points off the screen
         const VertexScreenProjection& p = project_mesh_vertices(mesh_);
         ASSERT_EQ(p.x.size(), mesh_.vertices().size());
-        int visible = 0;
+        int visible = 0, negative = 0;
         for (std::uint32_t i = 0; i < mesh_.vertices().size(); ++i) {
             double x = 0, y = 0;
             const bool in_front = reference_pixel(state_.view_camera, 800, 600, mesh_.vertices()[i].position(), x, y);
             ASSERT_EQ(p.visible[i] != 0, in_front) << i;
             if (!in_front) continue;
             ++visible;
-            // Truncated toward zero: within one pixel of the exact value, and never farther
-            // from zero.
+            // Truncated toward zero: the whole part of the exact value, except within a
+            // hundredth of a pixel of a whole number, where float rounding may fall either way.
             EXPECT_NEAR(p.x[i], std::trunc(x), 1.0) << i;
             EXPECT_NEAR(p.y[i], std::trunc(y), 1.0) << i;
+            const auto near_whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-2; };
+            if (!near_whole(x)) {
+                EXPECT_EQ(p.x[i], static_cast<std::int64_t>(std::trunc(x))) << i << " x " << x;
+            }
+            if (!near_whole(y)) {
+                EXPECT_EQ(p.y[i], static_cast<std::int64_t>(std::trunc(y))) << i << " y " << y;
+            }
+            negative += (x < -1.0 || y < -1.0) ? 1 : 0;
         }
         EXPECT_GT(visible, 500);
+        EXPECT_GT(negative, 10);  // off the left or top edge, where truncation is not floor
     }
 }
 

@@ -1,8 +1,10 @@
 // The real program tried as a new user would, on its own Xvfb with synthetic input
 // (xdotool): the modified mark in the title after the first edit and across a background
 // save, the question on closing; a Line drawn inside an open group turned a quarter turn,
-// started on the group's corner and snapped to a neighbouring group's corner; the Scale
-// tool's grip names under the cursor and with Shift, and a typed factor for a clicked grip.
+// started on the group's corner and snapped to a neighbouring group's corner; with a group
+// open, a Line started on the centre of an arc in another group; the Scale tool's grip names
+// under the cursor and with Shift, and a typed factor for a clicked grip; the Select tool's
+// box over a million faces taking what lies inside it, or what it touches.
 // Models are written in code, views are orthographic from above, and screen positions come
 // from where the model's magenta faces show on a screenshot. Results are read from the
 // status line (capture requests), the window title and the saved model. Every wait is a
@@ -28,12 +30,12 @@ using testing::PixelBox;
 
 constexpr float kQuarterTurn = 1.5707964f;
 
-// A flat magenta rectangle [0, w] x [0, h] at z = 0, facing up.
-void add_rectangle(Mesh& mesh, float w, float h) {
-    const std::uint32_t a = mesh.add_vertex({0, 0, 0});
-    const std::uint32_t b = mesh.add_vertex({w, 0, 0});
-    const std::uint32_t c = mesh.add_vertex({w, h, 0});
-    const std::uint32_t d = mesh.add_vertex({0, h, 0});
+// A flat magenta rectangle [x0, x1] x [y0, y1] at height Z, facing up.
+void add_rectangle(Mesh& mesh, float x0, float y0, float x1, float y1, float z = 0) {
+    const std::uint32_t a = mesh.add_vertex({x0, y0, z});
+    const std::uint32_t b = mesh.add_vertex({x1, y0, z});
+    const std::uint32_t c = mesh.add_vertex({x1, y1, z});
+    const std::uint32_t d = mesh.add_vertex({x0, y1, z});
     if (const auto f = mesh.add_quad(a, b, c, d)) mesh.set_face_material(*f, 1);
     mesh.link_shared_edges();
 }
@@ -73,13 +75,13 @@ class WindowWalk : public testing::DrivenDisplayProgram {
         materials_.add(magenta);
         model_ = "walk.zelk";
     }
-    // An orthographic view from above (0, 0), HEIGHT metres tall, facing +Y: the view's
+    // An orthographic view from above (X, Y), HEIGHT metres tall, facing +Y: the view's
     // heading comes from where the eye stands, so it stands a little to the south (the
     // view then tilts by about one degree at most).
-    static void look_from_above(Document& doc, float height) {
+    static void look_from_above(Document& doc, float height, float x = 0, float y = 0) {
         doc.view_saved = true;
-        doc.view.eye = {0, -0.1f, 30};
-        doc.view.target = {0, 0, 0};
+        doc.view.eye = {x, y - 0.1f, 30};
+        doc.view.target = {x, y, 0};
         doc.view.ortho = true;
         doc.view.ortho_height = height;
     }
@@ -88,6 +90,22 @@ class WindowWalk : public testing::DrivenDisplayProgram {
     void open(const Document& doc) {
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials_, nullptr));
         open_model();
+    }
+    // The same for a model with ROOT_MESH as its loose geometry, large enough to take up to
+    // about a minute and a half to be read.
+    void open_large(const Document& doc, const Mesh& root_mesh) {
+        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials_, &root_mesh));
+        start({}, {});
+        const std::string ready = "Loaded " + model_;
+        std::string status;
+        for (int i = 0; i < 360 && status.rfind(ready, 0) != 0; ++i) {
+            status = paint(1);
+            if (status.rfind(ready, 0) != 0) ::usleep(250 * 1000);
+        }
+        ASSERT_EQ(status.rfind(ready, 0), 0u) << status;
+        for (int i = 0; i < 100 && (window_ = main_window_id()).empty(); ++i) ::usleep(100 * 1000);
+        ASSERT_FALSE(window_.empty());
+        xdo("windowfocus --sync " + window_);
     }
     // The magenta box once the model shows on the screen (up to about twenty seconds).
     PixelBox model_on_screen() {
@@ -234,10 +252,10 @@ TEST_F(WindowWalk, InsideATurnedOpenGroupALineStartsOnItsCornerAndSnapsToTheNeig
     Document doc;
     look_from_above(doc, 5);
     SceneNode* a = doc.create_group(doc.root(), "A");
-    add_rectangle(a->mesh, 2, 1);
+    add_rectangle(a->mesh, 0, 0, 2, 1);
     a->transform = Mat4::translation({-1, -1, 0}) * Mat4::rotation_z(kQuarterTurn);
     SceneNode* b = doc.create_group(doc.root(), "B");
-    add_rectangle(b->mesh, 1, 1);
+    add_rectangle(b->mesh, 0, 0, 1, 1);
     b->transform = Mat4::translation({1, -0.5f, 0});
     open(doc);
     const GroundMap map = ground_on_screen(-2, -1, 2, 1);
@@ -330,6 +348,124 @@ TEST_F(WindowWalk, TheScaleToolNamesTheGripUnderTheCursorShiftChangesTheNameAndA
     EXPECT_NEAR(far_corner.y, 3, 1e-4f);
     EXPECT_NEAR(near_corner.x, -1, 1e-4f);
     EXPECT_NEAR(near_corner.y, -1, 1e-4f);
+}
+
+// Group "Arc" at (1, 0) holds an open arc of radius 0.6 about its own origin, so its centre
+// is the world point (1, 0); group "Pad", moved by (-2, -1), holds the magenta rectangle
+// [0, 1.5] x [0, 2], which covers the world's [-2, -0.5] x [-1, 1]. With Pad open, the Line
+// tool clicked three pixels off the arc's centre starts there: at (3, 1) in Pad's own frame.
+TEST_F(WindowWalk, WithAGroupOpenLineStartsOnTheCentreOfAnArcInAnotherGroup) {
+    Document doc;
+    look_from_above(doc, 5);
+    SceneNode* arc = doc.create_group(doc.root(), "Arc");
+    arc->transform = Mat4::translation({1, 0, 0});
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 8; ++i) {
+        const float a =
+            0.3f + 2.2f * static_cast<float>(i) / 8.0f;  // not symmetric about the centre
+        points.push_back({0.6f * std::cos(a), 0.6f * std::sin(a), 0});
+    }
+    arc->mesh.add_curve(points, false);
+    arc->mesh.curves().back().arc = 1;
+    SceneNode* pad = doc.create_group(doc.root(), "Pad");
+    pad->transform = Mat4::translation({-2, -1, 0});
+    add_rectangle(pad->mesh, 0, 0, 1.5f, 2, 0);
+    open(doc);
+    const GroundMap map = ground_on_screen(-2, -1, -0.5f, 1);
+    ASSERT_GT(map.box.height(), 20);
+
+    // Open Pad with a double click on it, then the Line tool.
+    xdo("mousemove " + std::to_string(map.sx(-1.25f)) + " " + std::to_string(map.sy(0)) +
+        " click --repeat 2 --delay 80 1");
+    const std::string editing = status_starting("Editing");
+    ASSERT_EQ(editing.rfind("Editing", 0), 0u) << editing;
+    xdo("key --clearmodifiers l");
+    const std::string line = status_starting("Click the start point");
+    ASSERT_EQ(line.rfind("Click the start point", 0), 0u) << line;
+
+    // Three pixels off the centre, then a point on the pad; the second click ends on Pad's
+    // face, which the tool may take as its end.
+    click_at(map.sx(1) + 3, map.sy(0) - 3);
+    click_at(map.sx(-1.25f), map.sy(0.5f));
+    xdo("key --clearmodifiers Escape");
+
+    Document saved;
+    ASSERT_TRUE(save_and_read(saved));
+    const SceneNode* sp = saved.find_node_by_name("Pad");
+    ASSERT_NE(sp, nullptr);
+    // The nearest point of Pad's new geometry to the centre in Pad's frame. Three pixels off
+    // would be about 0.015 away.
+    const Vec3 centre{3, 1, 0};
+    float off = 1e30f;
+    const Mesh& m = sp->mesh;
+    for (std::uint32_t v = 0; v < m.vertices().size(); ++v)
+        if (m.vertex_alive(v)) off = std::min(off, length(m.vertices()[v].position() - centre));
+    for (const Curve& c : m.curves())
+        if (c.alive)
+            for (const Vec3& p : c.points) off = std::min(off, length(p - centre));
+    EXPECT_LT(off, 1e-4f);
+}
+
+// A grid of 1000 x 1000 faces of one metre in the root's geometry, with magenta marker faces a
+// little above it. Seen 30 m tall from above (18, 12.5), a box from cell centre (5.5, 5.5)
+// to cell centre (24.5, 19.5) holds 18 x 13 faces wholly and the edges between them: 14 rows
+// of 18 and 19 columns of 13. Dragged the other way it touches 20 x 15 faces, 14 rows of 20
+// edges and 19 columns of 15. The box's sides lie half a cell (about
+// fifteen pixels) from every vertex, so the old scan and the projected one agree on them.
+TEST_F(WindowWalk, ABoxOverAMillionFacesTakesWhatLiesInsideOrWhatItTouches) {
+    Mesh grid;
+    constexpr std::uint32_t n = 1000;
+    grid.reserve_more(std::uint64_t(n + 1) * (n + 1), 0, 0, 0);
+    for (std::uint32_t r = 0; r <= n; ++r)
+        for (std::uint32_t c = 0; c <= n; ++c) grid.add_vertex({float(c), float(r), 0.0f});
+    std::vector<std::uint32_t> ids, offsets{0}, faces;
+    ids.reserve(std::uint64_t(n) * n * 4);
+    for (std::uint32_t r = 0; r < n; ++r)
+        for (std::uint32_t c = 0; c < n; ++c) {
+            const std::uint32_t a = r * (n + 1) + c;
+            ids.insert(ids.end(), {a, a + 1, a + n + 2, a + n + 1});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    grid.add_faces_from_rings(ids, offsets, faces);
+    grid.link_shared_edges();
+    ASSERT_EQ(faces.size(), std::size_t(n) * n);
+    Document doc;
+    look_from_above(doc, 30, 18, 12.5f);
+    // Two magenta strips whose boxes span the ground the box is dragged over, so that the
+    // map is measured, not extrapolated; each in a group of its own, clear of the box.
+    add_rectangle(doc.create_group(doc.root(), "Below")->mesh, 2, 1, 34, 2, 0.01f);
+    add_rectangle(doc.create_group(doc.root(), "Right")->mesh, 32, 1, 34, 24, 0.01f);
+    open_large(doc, grid);
+    if (HasFatalFailure()) return;
+    const GroundMap map = ground_on_screen(2, 1, 34, 24);
+    ASSERT_GT(map.box.height(), 20);
+
+    xdo("key --clearmodifiers space");  // the Select tool
+    const auto drag = [&](float ax, float ay, float bx, float by) {
+        xdo("mousemove " + std::to_string(map.sx(ax)) + " " + std::to_string(map.sy(ay)) +
+            " mousedown 1");
+        for (int step = 1; step <= 8; ++step) {
+            const float x = ax + (bx - ax) * static_cast<float>(step) / 8.0f;
+            const float y = ay + (by - ay) * static_cast<float>(step) / 8.0f;
+            xdo("mousemove " + std::to_string(map.sx(x)) + " " + std::to_string(map.sy(y)));
+        }
+        xdo("sleep 0.1 mouseup 1");
+    };
+    struct Case {
+        const char* name;
+        float ax, ay, bx, by;
+        int faces, edges;
+    };
+    const Case cases[] = {
+        {"left to right", 5.5f, 19.5f, 24.5f, 5.5f, 18 * 13, 14 * 18 + 19 * 13},
+        {"right to left", 24.5f, 5.5f, 5.5f, 19.5f, 20 * 15, 14 * 20 + 19 * 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drag(c.ax, c.ay, c.bx, c.by);
+        const std::string want = std::to_string(c.faces + c.edges) + " entities selected";
+        EXPECT_EQ(status_starting(want), want);
+    }
 }
 
 }  // namespace
