@@ -27,6 +27,7 @@
 #include "cli/commands/release_tools.h"
 #include "cli/commands/shape_bend_commands.h"
 #include "cli/commands/render_command.h"
+#include "cli/commands/roridara_command.h"
 #include "cli/commands/site_rows.h"
 #include "cli/mcp/mcp_server.h"
 
@@ -170,7 +171,15 @@ const CommandSpec kCommands[] = {
      "      # mirror through p1, about the line p1-p2 or in the plane p1-p2-p3; --erase yes keeps "
      "only the copy; omit --in = shell-townhouse",
      P, OutForm::kPath, kMirrorSelectionChecks, nullptr, run_mirror_selection},
-    {"roridara", " [flags]  # Roridara tools; parses its own flags; saves to --out", N},
+    {"roridara",
+     " --verb VERB [--faces a,b,...] [--edges a,b,...] [--in file.zelk] [--out file.zelk]  # "
+     "quad-face tools on the listed faces and edges: grow-selection, shrink-selection, "
+     "select-ring, grow-ring, shrink-ring, select-loop, grow-loop, shrink-loop, region-to-loop, "
+     "select-quads-from-edges, select-bounding-edges and deselect-triangulation print the new "
+     "selection; quad prints the quad of one face (exit 2 when it is in none); count-polygons "
+     "the triangle, quad and n-gon counts; make-planar moves the faces' corners onto one plane "
+     "and saves to --out (exit 2 when nothing moved); parses its own flags",
+     N, OutForm::kNotRead, {}, cmd_roridara},
     {"replace-component",
      " --name OLD,TARGET --out file.zelk [--in file.zelk]  # replace component OLD by an instance "
      "of TARGET; omit --in = shell-townhouse",

@@ -130,7 +130,7 @@ bool number_all(CliOptions& o, const ScanContext&, const std::string& v, std::st
 template <auto Field, auto Given>
 bool id_list_replace(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
     std::vector<std::uint32_t> ids;
-    if (!parse_id_list(v, ids)) return false;
+    if (!parse_uint32_list(v, ids)) return false;
     Field(o) = std::move(ids);
     mark<Given>(o);
     return true;

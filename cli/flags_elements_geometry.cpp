@@ -34,7 +34,7 @@ bool read_image_width(CliOptions& o, const ScanContext&, const std::string& v, s
 
 // Each occurrence adds to the list.
 bool read_faces(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
-    if (!parse_id_list(v, o.faces)) return false;
+    if (!parse_uint32_list(v, o.faces)) return false;
     o.faces_given = true;
     return true;
 }

@@ -231,7 +231,7 @@ bool parse_image_size(std::string_view text, std::int32_t& width, std::int32_t& 
     return true;
 }
 
-bool parse_id_list(std::string_view text, std::vector<std::uint32_t>& ids) {
+bool parse_uint32_list(std::string_view text, std::vector<std::uint32_t>& ids) {
     if (text.empty()) return false;
     std::size_t start = 0;
     while (true) {

@@ -36,7 +36,9 @@ bool parse_xy(std::string_view text, float out[2]);
 bool parse_int4(std::string_view text, std::int32_t& a, std::int32_t& b, std::int32_t& c,
                 std::int32_t& d);
 bool parse_image_size(std::string_view text, std::int32_t& width, std::int32_t& height);
-bool parse_id_list(std::string_view text, std::vector<std::uint32_t>& ids);
+// The front end's id lists (--faces, --verts and the like): comma-separated uint32 items,
+// appended to IDS; an empty text or an empty item refuses.
+bool parse_uint32_list(std::string_view text, std::vector<std::uint32_t>& ids);
 bool parse_point_path(std::string_view text, std::vector<Vec3>& points);
 bool parse_point_list(std::string_view text, std::vector<Vec3>& points);
 bool parse_xy_list(std::string_view text, std::vector<Vec3>& points, std::string& bad_token);

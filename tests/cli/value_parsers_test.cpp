@@ -57,20 +57,20 @@ TEST(ParseVec3, DecimalPointIgnoresTheUserLocale) {
     (void)switched;
 }
 
-TEST(ParseIdList, RangeSignsAndEmptyItems) {
+TEST(ParseUint32List, RangeSignsAndEmptyItems) {
     std::vector<std::uint32_t> ids;
-    EXPECT_TRUE(parse_id_list("0,4294967295", ids));
+    EXPECT_TRUE(parse_uint32_list("0,4294967295", ids));
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 4294967295u}));
     for (const char* bad : {"4294967296", "1,", ",1", "1,,2", "", "-1", "1.5", "0x10", "7 ", " 7"}) {
         std::vector<std::uint32_t> out;
-        EXPECT_FALSE(parse_id_list(bad, out)) << bad;
+        EXPECT_FALSE(parse_uint32_list(bad, out)) << bad;
     }
     std::vector<std::uint32_t> zero;
-    EXPECT_TRUE(parse_id_list("-0,+3,4", zero));
+    EXPECT_TRUE(parse_uint32_list("-0,+3,4", zero));
     EXPECT_EQ(zero, (std::vector<std::uint32_t>{0, 3, 4}));
     // A minus is never a wrap-around: -18446744073709551615 is not 1.
     std::vector<std::uint32_t> wrap;
-    EXPECT_FALSE(parse_id_list("-18446744073709551615", wrap));
+    EXPECT_FALSE(parse_uint32_list("-18446744073709551615", wrap));
 }
 
 TEST(ParseImageSize, Table) {
