@@ -125,11 +125,6 @@ std::string float_text(float value) {
 
 }  // namespace
 
-std::string app_data_folder() {
-    const auto dir = platform::user_dir(platform::UserDir::Config, false);
-    return dir ? dir->string() : std::string();
-}
-
 std::string settings_path() {
     const std::string folder = app_data_folder();
     return folder.empty() ? std::string() : (std::filesystem::path(folder) / "settings.json").string();

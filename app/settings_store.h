@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/persist/app_data_folder.h"
+
 namespace zelkor {
 
 enum class Workspace : std::int32_t { All = 0, Architecture = 1, Furniture = 2, Modelling = 3 };
@@ -67,9 +69,6 @@ struct Settings {
 
 inline constexpr int kMaxRecentFiles = 8;
 
-// $XDG_CONFIG_HOME/zelkor (or ~/.config/zelkor) as UTF-8; empty when no
-// per-user folder is known. Also the folder of update.json.
-std::string app_data_folder();
 // app_data_folder()/settings.json; empty when the folder is empty.
 std::string settings_path();
 

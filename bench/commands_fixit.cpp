@@ -15,34 +15,10 @@
 namespace zelkor {
 namespace {
 
-// Separate closed unit cubes in a row, outward quads on their own corners, linked.
-void add_cubes(Mesh& m, std::uint32_t count) {
-    m.reserve_more(std::uint64_t(count) * 8, 0, 0, 0);
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets{0};
-    ids.reserve(std::uint64_t(count) * 24);
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (std::uint32_t c = 0; c < count; ++c) {
-        const auto base = static_cast<std::uint32_t>(m.vertices().size());
-        const float x = 2.0f * float(c % 1000), y = 2.0f * float(c / 1000);
-        for (int i = 0; i < 8; ++i) {
-            m.add_vertex({x + float(i & 1), y + float((i >> 1) & 1), float((i >> 2) & 1)});
-        }
-        for (const auto& q : quads) {
-            for (const int k : q) ids.push_back(base + std::uint32_t(k));
-            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-        }
-    }
-    std::vector<std::uint32_t> faces;
-    m.add_faces_from_rings(ids, offsets, faces);
-    m.link_shared_edges();
-}
-
 void BM_FixItWholeModelNothingToRepair(benchmark::State& state) {
     const auto cubes = static_cast<std::uint32_t>(state.range(0));
     Document doc;
-    add_cubes(doc.model_mesh(), cubes);
+    bench::add_separate_cubes(doc.model_mesh(), cubes);
     for (auto _ : state) {
         FixItRequest request;
         request.whole_model = true;
@@ -136,7 +112,7 @@ BENCHMARK(BM_FixItSplitCurves)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark:
 void BM_FixItUndoRedoMillionFaces(benchmark::State& state) {
     Document doc;
     Mesh& root = doc.model_mesh();
-    add_cubes(root, 166667);
+    bench::add_separate_cubes(root, 166667);
     root.erase_face(3);  // one cube open: the run closes it
     FixItRequest request;
     request.whole_model = true;

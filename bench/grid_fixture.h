@@ -1,5 +1,6 @@
-// The benchmarks' common model: a flat grid of cols x rows quads over shared
-// vertex ids, built as islands (call link_shared_edges to join them).
+// The benchmarks' common models: a flat grid of cols x rows quads over shared
+// vertex ids, built as islands (call link_shared_edges to join them), and rows of
+// separate closed cubes.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,30 @@ inline Mesh island_quad_grid(std::uint32_t cols, std::uint32_t rows) {
     std::vector<std::uint32_t> faces;
     m.add_faces_from_rings(ids, offsets, faces);
     return m;
+}
+
+// Separate closed unit cubes in a row, outward quads on their own corners, linked.
+inline void add_separate_cubes(Mesh& m, std::uint32_t count) {
+    m.reserve_more(std::uint64_t(count) * 8, 0, 0, 0);
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    ids.reserve(std::uint64_t(count) * 24);
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (std::uint32_t c = 0; c < count; ++c) {
+        const auto base = static_cast<std::uint32_t>(m.vertices().size());
+        const float x = 2.0f * float(c % 1000), y = 2.0f * float(c / 1000);
+        for (int i = 0; i < 8; ++i) {
+            m.add_vertex({x + float(i & 1), y + float((i >> 1) & 1), float((i >> 2) & 1)});
+        }
+        for (const auto& q : quads) {
+            for (const int k : q) ids.push_back(base + std::uint32_t(k));
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    }
+    std::vector<std::uint32_t> faces;
+    m.add_faces_from_rings(ids, offsets, faces);
+    m.link_shared_edges();
 }
 
 }  // namespace zelkor::bench

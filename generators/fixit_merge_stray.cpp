@@ -1,22 +1,13 @@
 // The repair passes on stray edges, stray curves and coplanar face pairs. The stray passes are
-// one index build and one sorted sweep each. The merge keeps the pairs of the index and its
-// sorted candidates up to date for the faces and edges each dissolve erased and made (found
-// through the blocks the dissolve stamped), so every merge costs the dissolve plus the changed
-// blocks, not a rebuild and rescan of the whole mesh; the order and the results are those of
-// restarting the sorted scan on a fresh index after every merge. The dissolve asks for the
-// faces near the merged pair through a corner lookup kept up in the same way, so the mesh's
-// spatial index is not rebuilt after every merge.
+// one index build and one sorted sweep each; the merge runs on the kept-up candidate loop of
+// face_merge_sweep.h, so each merge costs its dissolve plus the blocks it changed.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <optional>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
-#include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
-#include "core/spatial/bvh.h"
+#include "generators/face_merge_sweep.h"
 #include "generators/fixit_repair.h"
 
 namespace zelkor {
@@ -24,21 +15,6 @@ namespace zelkor {
 namespace {
 
 constexpr std::uint64_t kMergeLimit = 200000;
-
-template <class Map>
-std::vector<VertexPair> sorted_keys(const Map& map) {
-    std::vector<VertexPair> keys;
-    keys.reserve(map.size());
-    for (const auto& entry : map) keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
-std::uint64_t segment_count(const Curve& curve) {
-    const std::uint64_t n = curve.points.size();
-    if (n < 2) return 0;
-    return (curve.closed && n >= 3) ? n : n - 1;
-}
 
 bool any_seam(const Mesh& mesh, const std::vector<std::uint32_t>* edges) {
     if (!edges) return false;
@@ -61,17 +37,7 @@ bool rings_mergeable(const Mesh& mesh, std::uint32_t face_a, std::span<const std
     if (!pa.ok || !pb.ok) return false;
     const auto& n = pa.normal;
     if (!(n[0] * pb.normal[0] + n[1] * pb.normal[1] + n[2] * pb.normal[2] >= 0.99999)) return false;
-    const auto& verts = mesh.vertices();
-    for (const auto ring : {ring_a, ring_b}) {
-        for (const std::uint32_t v : ring) {
-            const Vec3 p = verts[v].position();
-            const double d = n[0] * (double(p.x) - pa.centroid[0]) +
-                             n[1] * (double(p.y) - pa.centroid[1]) +
-                             n[2] * (double(p.z) - pa.centroid[2]);
-            if (!(std::fabs(d) <= 1e-4)) return false;
-        }
-    }
-    return true;
+    return ring_within_plane(mesh, ring_a, pa, 1e-4) && ring_within_plane(mesh, ring_b, pa, 1e-4);
 }
 
 }  // namespace
@@ -80,7 +46,7 @@ void remove_stray_edges(Mesh& mesh, const FixItScope& scope, FixItCounts& counts
                         const VertexPairSet& merged_pairs, const MeshTopologyIndex* given) {
     MeshTopologyIndex own;
     const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
-    for (const VertexPair& pair : sorted_keys(index.pair_edges)) {
+    for (const VertexPair& pair : sorted_pair_keys(index.pair_edges)) {
         const auto faces = index.pair_faces.find(pair);
         if (faces != index.pair_faces.end() && !faces->second.empty()) continue;
         if (!scope.has_pair(pair)) continue;
@@ -103,7 +69,7 @@ void remove_stray_curves(Mesh& mesh, const FixItScope& scope, FixItCounts& count
         const Curve& curve = mesh.curves()[c];
         if (!loose(curve) || !scope.has_curve(c)) continue;
         if (curve_touches_faces(curve, grid, index)) continue;
-        counts.edges_removed += segment_count(curve);
+        counts.edges_removed += curve_segment_count(curve);
         mesh.erase_curve(c);
         changed = true;
     }
@@ -118,456 +84,33 @@ bool faces_mergeable(const Mesh& mesh, const MeshTopologyIndex& index, VertexPai
                            edges == index.pair_edges.end() ? nullptr : &edges->second);
 }
 
-namespace {
-
-// The faces with a corner in a box, for the dissolve: a box tree over the vertex positions
-// (fixed while no vertex moves; vertices added later wait in a list until it is rebuilt), a
-// count per tree node of the vertices in it that some alive face uses, so a walk skips what
-// no face reaches, and the faces using each vertex. A ring change costs its length times the
-// tree's depth; a query, the corners it finds plus the tree nodes round them.
-class CornerLookup {
-  public:
-    // The tree over the mesh's vertices as they are now; the uses stay.
-    void rebuild(const Mesh& mesh) {
-        const auto& vertices = mesh.vertices();
-        positions_.resize(vertices.size());
-        users_.resize(vertices.size());
-        std::vector<Aabb> boxes;
-        item_vertex_.clear();
-        for (std::uint64_t v = 0; v < vertices.size(); ++v) {
-            const Vec3 p = vertices[v].position();
-            positions_[v] = p;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-            Aabb box;
-            box.min = p;
-            box.max = p;
-            boxes.push_back(box);
-            item_vertex_.push_back(static_cast<std::uint32_t>(v));
-        }
-        bvh_build(tree_, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
-        tree_vertices_ = vertices.size();
-        extra_.clear();
-        const auto& nodes = tree_.nodes;
-        parent_.assign(nodes.size(), kNoId);
-        leaf_of_.assign(tree_vertices_, kNoId);
-        live_.assign(nodes.size(), 0);
-        for (std::uint32_t n = 0; n < nodes.size(); ++n) {
-            if (nodes[n].count == 0) {
-                parent_[nodes[n].first] = n;
-                parent_[nodes[n].first + 1] = n;
-            } else {
-                for (std::uint32_t i = nodes[n].first; i < nodes[n].first + nodes[n].count; ++i) {
-                    leaf_of_[item_vertex_[tree_.item_order[i]]] = n;
-                }
-            }
-        }
-        for (std::uint64_t v = 0; v < tree_vertices_; ++v) {
-            if (!users_[v].empty()) count_up(static_cast<std::uint32_t>(v), 1);
-        }
-    }
-
-    // Vertices the mesh added since the tree was built, and vertices it moved (which rebuild
-    // the tree); `changed` lists ids below the mesh's vertex count.
-    void vertices_changed(const Mesh& mesh, const std::vector<std::uint32_t>& changed) {
-        const auto& vertices = mesh.vertices();
-        bool moved = false;
-        for (const std::uint32_t v : changed) {
-            const Vec3 p = vertices[v].position();
-            if (v >= positions_.size()) {
-                positions_.resize(v + 1);
-                users_.resize(v + 1);
-            } else if (std::memcmp(&positions_[v], &p, sizeof(Vec3)) == 0) {
-                continue;
-            } else if (v < tree_vertices_) {
-                moved = true;
-            }
-            positions_[v] = p;
-            if (v >= tree_vertices_ && (extra_.empty() || extra_.back() < v)) extra_.push_back(v);
-        }
-        if (moved || extra_.size() > 1024 + tree_vertices_ / 4) rebuild(mesh);
-    }
-
-    void add(std::uint32_t face, const std::vector<std::uint32_t>& distinct_ring) {
-        for (const std::uint32_t v : distinct_ring) {
-            if (v >= users_.size()) continue;
-            users_[v].push_back(face);
-            if (users_[v].size() == 1) count_up(v, 1);
-        }
-    }
-    void remove(std::uint32_t face, const std::vector<std::uint32_t>& distinct_ring) {
-        for (const std::uint32_t v : distinct_ring) {
-            if (v >= users_.size()) continue;
-            auto& list = users_[v];
-            const auto it = std::find(list.begin(), list.end(), face);
-            if (it == list.end()) continue;
-            *it = list.back();
-            list.pop_back();
-            if (list.empty()) count_up(v, -1);
-        }
-    }
-
-    // Appends the faces using a vertex inside the box (inclusive), with repeats.
-    void query(const Aabb& box, std::vector<std::uint32_t>& out) const {
-        auto take = [&](std::uint32_t v) {
-            const Vec3 p = positions_[v];
-            if (box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y &&
-                box.min.z <= p.z && p.z <= box.max.z) {
-                out.insert(out.end(), users_[v].begin(), users_[v].end());
-            }
-        };
-        std::vector<std::uint32_t> stack;
-        if (!tree_.nodes.empty()) stack.push_back(0);
-        while (!stack.empty()) {
-            const std::uint32_t n = stack.back();
-            stack.pop_back();
-            const BvhNode& node = tree_.nodes[n];
-            if (live_[n] == 0 || !boxes_overlap(box, node.box)) continue;
-            if (node.count == 0) {
-                stack.push_back(node.first);
-                stack.push_back(node.first + 1);
-                continue;
-            }
-            for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-                const std::uint32_t v = item_vertex_[tree_.item_order[i]];
-                if (!users_[v].empty()) take(v);
-            }
-        }
-        for (const std::uint32_t v : extra_) {
-            if (!users_[v].empty()) take(v);
-        }
-    }
-
-  private:
-    void count_up(std::uint32_t v, std::int64_t step) {
-        if (v >= leaf_of_.size()) return;
-        for (std::uint32_t n = leaf_of_[v]; n != kNoId; n = parent_[n]) {
-            live_[n] = static_cast<std::uint64_t>(static_cast<std::int64_t>(live_[n]) + step);
-        }
-    }
-
-    Bvh tree_;
-    std::uint64_t tree_vertices_ = 0;
-    std::vector<std::uint32_t> item_vertex_;  // tree item -> vertex
-    std::vector<std::uint32_t> parent_;
-    std::vector<std::uint32_t> leaf_of_;
-    std::vector<std::uint64_t> live_;
-    std::vector<Vec3> positions_;
-    std::vector<std::uint32_t> extra_;  // ascending, past the tree
-    std::vector<std::vector<std::uint32_t>> users_;
-};
-
-// The parts of the topology index the merge reads, by face and edge id, kept current across
-// dissolves: the ring of every valid face, the valid faces on each pair (ascending id), the
-// edge records on each pair, and the candidate pairs (two faces, not rejected, in scope) in
-// pair order. A candidate list may hold pairs that stopped being candidates; they are checked
-// when taken, and every pair that becomes a candidate again is put back.
-class MergeIndex {
-  public:
-    MergeIndex(Mesh& mesh, const FixItScope& scope, const VertexPairSet& rejected)
-        : mesh_(mesh), scope_(scope), rejected_(rejected) {
-        MeshTopologyIndex index;
-        index.build(mesh);
-        ring_of_.resize(mesh.faces().size());
-        valid_.assign(mesh.faces().size(), 0);
-        for (std::size_t p = 0; p < index.faces.size(); ++p) {
-            valid_[index.faces[p]] = 1;
-            ring_of_[index.faces[p]] = std::move(index.rings[p]);
-        }
-        // Every alive face has corners, valid or not.
-        corners_.rebuild(mesh);
-        std::vector<std::uint32_t> distinct;
-        for (std::uint64_t f = 0; f < mesh.faces().size(); ++f) {
-            if (!mesh.faces()[f].alive) continue;
-            if (!valid_[f]) mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring_of_[f]);
-            distinct_of(ring_of_[f], distinct);
-            corners_.add(static_cast<std::uint32_t>(f), distinct);
-        }
-        pair_faces_.max_load_factor(1.0f);
-        pair_faces_.reserve(index.pair_faces.size());
-        for (auto& [pair, positions] : index.pair_faces) {
-            std::vector<std::uint32_t>& ids = pair_faces_[pair];
-            ids.reserve(positions.size());
-            for (const std::uint64_t p : positions) ids.push_back(index.faces[p]);
-        }
-        edge_pair_.assign(mesh.edges().size(), kNoPair);
-        for (auto& [pair, ids] : index.pair_edges) {
-            for (const std::uint32_t e : ids) edge_pair_[e] = pair;
-        }
-        pair_edges_ = std::move(index.pair_edges);
-        for (const auto& [pair, ids] : pair_faces_) {
-            if (is_candidate(pair)) base_.push_back(pair);
-        }
-        std::sort(base_.begin(), base_.end());
-    }
-
-    // The smallest candidate pair, or false when none is left.
-    bool next(VertexPair& out) {
-        while (true) {
-            const bool have_base = cursor_ < base_.size();
-            const bool have_extra = !extra_.empty();
-            if (!have_base && !have_extra) return false;
-            VertexPair pair;
-            if (have_extra && (!have_base || *extra_.begin() < base_[cursor_])) {
-                pair = *extra_.begin();
-                extra_.erase(extra_.begin());
-            } else {
-                pair = base_[cursor_++];
-            }
-            if (is_candidate(pair)) {
-                out = pair;
-                return true;
-            }
-        }
-    }
-
-    const std::vector<std::uint32_t>& faces_on(VertexPair pair) const {
-        return pair_faces_.at(pair);
-    }
-    const std::vector<std::uint32_t>& ring(std::uint32_t face) const { return ring_of_[face]; }
-    const std::vector<std::uint32_t>* edges_on(VertexPair pair) const {
-        const auto it = pair_edges_.find(pair);
-        return it == pair_edges_.end() ? nullptr : &it->second;
-    }
-
-    // Brings the index up to date after an edit that began at `epoch` with the given counts.
-    void refresh(std::uint32_t epoch, std::uint64_t vertex_count, std::uint64_t face_count,
-                 std::uint64_t half_edge_count, std::uint64_t edge_count) {
-        std::vector<std::uint32_t> vertices, faces, edges;
-        collect_changed(mesh_.vertices(), epoch, vertex_count, [&](std::uint64_t v) {
-            vertices.push_back(static_cast<std::uint32_t>(v));
-        });
-        corners_.vertices_changed(mesh_, vertices);
-        collect_changed(mesh_.faces(), epoch, face_count,
-                        [&](std::uint64_t f) { faces.push_back(static_cast<std::uint32_t>(f)); });
-        collect_changed(mesh_.edges(), epoch, edge_count,
-                        [&](std::uint64_t e) { edges.push_back(static_cast<std::uint32_t>(e)); });
-        // A relinked half-edge can change a ring or an edge's ends without writing either.
-        const auto& half_edges = mesh_.half_edges();
-        collect_changed(half_edges, epoch, half_edge_count, [&](std::uint64_t h) {
-            if (half_edges[h].face != kNoId) faces.push_back(half_edges[h].face);
-            if (half_edges[h].edge != kNoId) edges.push_back(half_edges[h].edge);
-        });
-        sort_unique(faces);
-        sort_unique(edges);
-        if (ring_of_.size() < mesh_.faces().size()) {
-            ring_of_.resize(mesh_.faces().size());
-            valid_.resize(mesh_.faces().size(), 0);
-        }
-        if (edge_pair_.size() < mesh_.edges().size())
-            edge_pair_.resize(mesh_.edges().size(), kNoPair);
-        for (const std::uint32_t f : faces) refresh_face(f);
-        for (const std::uint32_t e : edges) refresh_edge(e);
-    }
-
-    const CornerLookup& corners() const { return corners_; }
-
-  private:
-    static constexpr VertexPair kNoPair{0xFFFFFFFFu, 0xFFFFFFFFu};
-
-    static void distinct_of(const std::vector<std::uint32_t>& ring,
-                            std::vector<std::uint32_t>& out) {
-        out = ring;
-        sort_unique(out);
-    }
-
-    bool is_candidate(VertexPair pair) const {
-        const auto it = pair_faces_.find(pair);
-        return it != pair_faces_.end() && it->second.size() == 2 &&
-               !contains_pair(rejected_, pair) && scope_.has_pair(pair);
-    }
-
-    static void sort_unique(std::vector<std::uint32_t>& ids) {
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    }
-
-    // Every record below the old count in a block stamped since the epoch, and every record
-    // appended after it.
-    template <class T, class Visit>
-    static void collect_changed(const StampedArray<T>& array, std::uint32_t epoch,
-                                std::uint64_t old_count, Visit visit) {
-        const auto& stamps = array.block_stamps();
-        const std::uint64_t size = array.size();
-        for (std::uint64_t k = 0; k < stamps.size() && k * kBlockSize < old_count; ++k) {
-            if (stamps[k] < epoch) continue;
-            const std::uint64_t end = std::min({(k + 1) * kBlockSize, old_count, size});
-            for (std::uint64_t i = k * kBlockSize; i < end; ++i) visit(i);
-        }
-        for (std::uint64_t i = old_count; i < size; ++i) visit(i);
-    }
-
-    template <class V>
-    static void insert_sorted(std::vector<V>& list, V value) {
-        list.insert(std::lower_bound(list.begin(), list.end(), value), value);
-    }
-    template <class V>
-    static void erase_sorted(std::vector<V>& list, V value) {
-        const auto it = std::lower_bound(list.begin(), list.end(), value);
-        if (it != list.end() && *it == value) list.erase(it);
-    }
-
-    template <class Visit>
-    static void for_each_step(const std::vector<std::uint32_t>& ring, Visit visit) {
-        const std::size_t n = ring.size();
-        for (std::size_t i = 0; i < n; ++i) visit(VertexPair::of(ring[i], ring[(i + 1) % n]));
-    }
-
-    // ring_of_ holds the ring of every alive face (empty for a dead one); the pairs list the
-    // valid ones only.
-    void refresh_face(std::uint32_t f) {
-        if (f >= ring_of_.size()) return;
-        std::vector<std::uint32_t> ring;
-        std::vector<std::uint32_t> sorted;
-        bool valid = false;
-        if (mesh_.faces()[f].alive) {
-            mesh_.face_vertices_into(f, ring);
-            distinct_of(ring, sorted);
-            valid = ring.size() >= 3 && sorted.size() == ring.size();
-        }
-        if (bool(valid_[f]) == valid && ring == ring_of_[f]) return;
-        std::vector<std::uint32_t> old_distinct;
-        distinct_of(ring_of_[f], old_distinct);
-        corners_.remove(f, old_distinct);
-        corners_.add(f, sorted);
-        if (valid_[f]) {
-            for_each_step(ring_of_[f], [&](VertexPair p) {
-                auto it = pair_faces_.find(p);
-                if (it == pair_faces_.end()) return;
-                erase_sorted(it->second, f);
-                if (it->second.empty()) {
-                    pair_faces_.erase(it);
-                } else {
-                    put_back(p);
-                }
-            });
-            valid_[f] = 0;
-        }
-        if (valid) {
-            for_each_step(ring, [&](VertexPair p) {
-                insert_sorted(pair_faces_[p], f);
-                put_back(p);
-            });
-            valid_[f] = 1;
-        }
-        ring_of_[f] = std::move(ring);
-    }
-
-    void refresh_edge(std::uint32_t e) {
-        if (e >= edge_pair_.size()) return;
-        if (!(edge_pair_[e] == kNoPair)) {
-            auto it = pair_edges_.find(edge_pair_[e]);
-            if (it != pair_edges_.end()) {
-                erase_sorted(it->second, e);
-                if (it->second.empty()) pair_edges_.erase(it);
-            }
-            edge_pair_[e] = kNoPair;
-        }
-        std::uint32_t a = 0, b = 0;
-        if (!mesh_.edges()[e].alive || !mesh_.edge_endpoints(e, a, b) || a == b) return;
-        edge_pair_[e] = VertexPair::of(a, b);
-        insert_sorted(pair_edges_[edge_pair_[e]], e);
-    }
-
-    void put_back(VertexPair p) {
-        if (is_candidate(p)) extra_.insert(p);
-    }
-
-    Mesh& mesh_;
-    CornerLookup corners_;
-    const FixItScope& scope_;
-    const VertexPairSet& rejected_;
-    std::vector<std::vector<std::uint32_t>> ring_of_;
-    std::vector<std::uint8_t> valid_;
-    std::unordered_map<VertexPair, std::vector<std::uint32_t>, VertexPairHash> pair_faces_;
-    MeshTopologyIndex::PairEdges pair_edges_;
-    std::vector<VertexPair> edge_pair_;
-    std::vector<VertexPair> base_;
-    std::size_t cursor_ = 0;
-    std::set<VertexPair> extra_;
-};
-
-}  // namespace
-
 void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts& counts,
                                bool& changed, VertexPairSet& merged_pairs,
                                VertexPairSet& rejected_pairs, const MeshTopologyIndex* given) {
-    std::uint64_t merges = 0;
-    // One try of a candidate pair (a the lower face id); `live` is kept up to date when given.
-    auto attempt = [&](VertexPair pair, std::uint32_t a, std::span<const std::uint32_t> ring_a,
-                       std::uint32_t b, std::span<const std::uint32_t> ring_b,
-                       const std::vector<std::uint32_t>* edges, MergeIndex* live) {
-        if (!rings_mergeable(mesh, a, ring_a, b, ring_b, edges)) {
-            insert_pair(rejected_pairs, pair);
+    const auto attempt = [&](const MergeCandidate& c, FaceMergeSweep& sweep) {
+        if (!rings_mergeable(mesh, c.face_a, c.ring_a, c.face_b, c.ring_b, c.edges)) {
+            insert_pair(rejected_pairs, c.pair);
             return false;
         }
-        std::vector<std::uint32_t> region = mesh.flat_surface_faces(a);
-        if (std::binary_search(region.begin(), region.end(), b)) {
-            insert_pair(rejected_pairs, pair);
+        bool b_in_first = false;
+        const std::vector<std::uint32_t> region = sweep.region(c.face_a, c.face_b, &b_in_first);
+        if (b_in_first) {
+            insert_pair(rejected_pairs, c.pair);
             return false;
         }
-        const std::size_t from_a = region.size();
-        for (const std::uint32_t f : mesh.flat_surface_faces(b)) {
-            // The flat surface comes in ascending id order.
-            if (!std::binary_search(region.begin(), region.begin() + from_a, f)) {
-                region.push_back(f);
-            }
-        }
-        const std::uint64_t vertex_count = mesh.vertices().size();
-        const std::uint64_t face_count = mesh.faces().size();
-        const std::uint64_t half_edge_count = mesh.half_edges().size();
-        const std::uint64_t edge_count = mesh.edges().size();
-        const std::uint32_t epoch = open_block_epoch();
-        const FacesNearBox near_box = [&](const Aabb& box, std::vector<std::uint32_t>& out) {
-            live->corners().query(box, out);
-        };
-        std::optional<FacesNearBoxScope> near_scope;
-        if (live) near_scope.emplace(mesh, near_box);
-        const PlanarRegionResult result = mesh.dissolve_edges(region, pair.first, pair.second);
-        near_scope.reset();
-        if (live) live->refresh(epoch, vertex_count, face_count, half_edge_count, edge_count);
-        if (!result.ok) {
-            insert_pair(rejected_pairs, pair);
+        if (!sweep.dissolve(region, c.pair).ok) {
+            insert_pair(rejected_pairs, c.pair);
             return false;
         }
         ++counts.faces_merged;
         ++counts.edges_removed;
-        insert_pair(merged_pairs, pair);
+        insert_pair(merged_pairs, c.pair);
         changed = true;
-        ++merges;
         return true;
     };
-
-    // Until the first merge the mesh is as the index describes it: scan its sorted pairs.
-    {
-        MeshTopologyIndex own;
-        const MeshTopologyIndex& index = given ? *given : (own.build(mesh), own);
-        std::vector<VertexPair> pairs;
-        for (const auto& [pair, positions] : index.pair_faces) {
-            if (positions.size() == 2) pairs.push_back(pair);
-        }
-        std::sort(pairs.begin(), pairs.end());
-        bool merged = false;
-        for (const VertexPair& pair : pairs) {
-            if (contains_pair(rejected_pairs, pair) || !scope.has_pair(pair)) continue;
-            const auto& on_pair = index.pair_faces.at(pair);
-            const auto edges = index.pair_edges.find(pair);
-            if (attempt(pair, index.faces[on_pair[0]], index.rings[on_pair[0]],
-                        index.faces[on_pair[1]], index.rings[on_pair[1]],
-                        edges == index.pair_edges.end() ? nullptr : &edges->second, nullptr)) {
-                merged = true;
-                break;
-            }
-        }
-        if (!merged) return;
-    }
-    // After each merge: the smallest candidate of the index as it is now, kept up to date.
-    MergeIndex index(mesh, scope, rejected_pairs);
-    VertexPair pair;
-    while (merges < kMergeLimit && index.next(pair)) {
-        const std::vector<std::uint32_t> on_pair = index.faces_on(pair);
-        attempt(pair, on_pair[0], index.ring(on_pair[0]), on_pair[1], index.ring(on_pair[1]),
-                index.edges_on(pair), &index);
-    }
+    FaceMergeSweep::run(
+        mesh, [&](VertexPair p) { return scope.has_pair(p); }, rejected_pairs, kMergeLimit, given,
+        attempt);
 }
 
 }  // namespace zelkor

@@ -267,4 +267,25 @@ std::vector<std::uint32_t> canonical_ring(std::span<const std::uint32_t> ring) {
     return out;
 }
 
+std::uint64_t curve_segment_count(const Curve& curve) {
+    const std::uint64_t n = curve.points.size();
+    if (n < 2) return 0;
+    return (curve.closed && n >= 3) ? n : n - 1;
+}
+
+bool ring_within_plane(const Mesh& mesh, std::span<const std::uint32_t> ring,
+                       const RingPlane& plane, double tolerance) {
+    const auto& n = plane.normal;
+    const auto& c = plane.centroid;
+    const auto& verts = mesh.vertices();
+    for (const std::uint32_t v : ring) {
+        if (v >= verts.size()) return false;
+        const Vec3 p = verts[v].position();
+        const double d = n[0] * (double(p.x) - c[0]) + n[1] * (double(p.y) - c[1]) +
+                         n[2] * (double(p.z) - c[2]);
+        if (!(std::fabs(d) <= tolerance)) return false;
+    }
+    return true;
+}
+
 }  // namespace zelkor

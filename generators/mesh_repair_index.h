@@ -5,6 +5,7 @@
 // built from the mesh as it is now (linear in its faces, edges and vertices) and never kept
 // across edits.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -131,6 +132,20 @@ struct VertexGrid {
 bool curve_touches_faces(const Curve& curve, const VertexGrid& grid,
                          const MeshTopologyIndex& index);
 
+// The keys of a pair-keyed map, sorted by pair.
+template <class Map>
+std::vector<VertexPair> sorted_pair_keys(const Map& map) {
+    std::vector<VertexPair> keys;
+    keys.reserve(map.size());
+    for (const auto& entry : map) keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The segments a curve draws: 0 below two points, the point count for a closed curve of three
+// or more, else one less.
+std::uint64_t curve_segment_count(const Curve& curve);
+
 // The unit Newell normal and the centroid of a ring, summed in double.
 struct RingPlane {
     bool ok = false;
@@ -141,6 +156,10 @@ struct RingPlane {
 // Fails below three ids, for an id that is not a vertex of the mesh, and for a normal shorter
 // than 1e-12 (or not finite).
 RingPlane ring_newell_plane(const Mesh& mesh, std::span<const std::uint32_t> ring);
+// Every vertex of the ring lies within the tolerance of the plane (distances in double from
+// the single-precision positions).
+bool ring_within_plane(const Mesh& mesh, std::span<const std::uint32_t> ring,
+                       const RingPlane& plane, double tolerance);
 
 // The lexicographically smallest rotation of the ring (so it starts at its smallest id); never
 // reversed, so the opposite winding gives a different ring. Linear in the ring's length.

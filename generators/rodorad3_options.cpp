@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/foundation/decimal.h"
+#include "core/persist/app_data_folder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -127,8 +128,9 @@ bool parse_rodorad3_options(std::string_view text, Rodorad3Options& o) {
 }
 
 std::string rodorad3_options_path() {
-    const auto dir = platform::user_dir(platform::UserDir::Config);
-    return dir ? (*dir / "rodorad3.txt").string() : std::string();
+    // With no per-user folder there is no file: never one at the root of the file system.
+    const std::string folder = app_data_folder();
+    return folder.empty() ? std::string() : folder + "/rodorad3.txt";
 }
 
 Rodorad3Options load_rodorad3_options() {
@@ -141,9 +143,12 @@ Rodorad3Options load_rodorad3_options() {
 }
 
 bool save_rodorad3_options(const Rodorad3Options& o) {
-    const auto dir = platform::user_dir(platform::UserDir::Config, true);
-    if (!dir) return false;
-    return platform::write_file_atomic(*dir / "rodorad3.txt", rodorad3_options_text(o)).ok;
+    // The folder is made (mode 0700) as for the settings; the file is replaced whole through
+    // a temporary file, so a failed save leaves the previous options.
+    if (!platform::user_dir(platform::UserDir::Config, true)) return false;
+    const std::string path = rodorad3_options_path();
+    if (path.empty()) return false;
+    return platform::write_file_atomic(path, rodorad3_options_text(o)).ok;
 }
 
 }  // namespace zelkor

@@ -203,6 +203,28 @@ void WexDeleteTaggedCommand::undo() { undo_children(children); }
 
 std::string WexPurgeUnusedCommand::label() const { return kCleanUpLabel; }
 
+std::uint64_t delete_unplaced_definitions(Document* document, CommandList& out) {
+    if (!document || !document->root()) return 0;
+    Document& doc = *document;
+    // One walk gathers every placed id; deleting an unplaced definition places nothing, so
+    // the set stays true for the whole loop.
+    std::unordered_set<std::string> placed;
+    detail::for_each_below(doc.root(), [&](const SceneNode* n) {
+        if (n->kind == SceneNode::ComponentInstance) placed.insert(n->definition_id);
+        return true;
+    });
+    std::uint64_t removed = 0;
+    for (std::size_t i = doc.definitions.size(); i-- > 0;) {
+        if (placed.count(doc.definitions[i].id)) continue;
+        auto command =
+            std::make_unique<DeleteDefinitionCommand>(document, static_cast<std::int32_t>(i));
+        command->unplaced = true;
+        command->redo();
+        if (keep_if(out, command, &DeleteDefinitionCommand::executed)) ++removed;
+    }
+    return removed;
+}
+
 void WexPurgeUnusedCommand::redo() {
     if (executed) {
         redo_children(children);
@@ -212,21 +234,7 @@ void WexPurgeUnusedCommand::redo() {
     if (!document || !model || !library) return;
     Document& doc = *document;
 
-    // Definitions: one walk gathers every placed id; deleting an unplaced definition
-    // places nothing, so the set stays true for the whole loop.
-    std::unordered_set<std::string> placed;
-    detail::for_each_below(doc.root(), [&](const SceneNode* n) {
-        if (n->kind == SceneNode::ComponentInstance) placed.insert(n->definition_id);
-        return true;
-    });
-    for (std::size_t i = doc.definitions.size(); i-- > 0;) {
-        if (placed.count(doc.definitions[i].id)) continue;
-        auto command =
-            std::make_unique<DeleteDefinitionCommand>(document, static_cast<std::int32_t>(i));
-        command->unplaced = true;
-        command->redo();
-        if (keep_if(children, command, &DeleteDefinitionCommand::executed)) ++definitions_removed;
-    }
+    definitions_removed += delete_unplaced_definitions(document, children);
 
     // Tags: users counted once. Deleting an unused tag moves only the tags above it,
     // which the loop has passed already.

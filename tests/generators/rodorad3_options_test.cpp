@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 namespace zelkor {
 namespace {
@@ -105,6 +111,85 @@ TEST(Rodorad3Options, SaveAndLoadKeepEveryFlagAndSixDigitsOfTheAngle) {
     else
         ::unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(root);
+}
+
+// A fresh XDG configuration folder (and HOME) for one test, put back afterwards.
+class ScratchConfig {
+  public:
+    ScratchConfig() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zelkor-rodorad3-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) root_ = pattern;
+        save("XDG_CONFIG_HOME", config_);
+        save("HOME", home_);
+        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        ::setenv("HOME", root_.c_str(), 1);
+    }
+    ~ScratchConfig() {
+        restore("XDG_CONFIG_HOME", config_);
+        restore("HOME", home_);
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    std::filesystem::path file() const { return root_ / "config" / "zelkor" / "rodorad3.txt"; }
+    void write(const std::string& bytes) const {
+        std::filesystem::create_directories(file().parent_path());
+        std::ofstream(file(), std::ios::binary) << bytes;
+    }
+
+  private:
+    static void save(const char* name, std::optional<std::string>& slot) {
+        if (const char* v = ::getenv(name)) slot = v;
+    }
+    static void restore(const char* name, const std::optional<std::string>& slot) {
+        if (slot)
+            ::setenv(name, slot->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::filesystem::path root_;
+    std::optional<std::string> config_, home_;
+};
+
+TEST(Rodorad3OptionsFile, ASavedFileEndedByCrLfTurnsMergingOffAndKeepsTheRest) {
+    ScratchConfig scratch;
+    EXPECT_EQ(rodorad3_options_path(), scratch.file().string());
+    scratch.write("merge_faces=false\r\n");
+    Rodorad3Options expected;
+    expected.merge_faces = false;
+    EXPECT_EQ(load_rodorad3_options(), expected);
+}
+
+TEST(Rodorad3OptionsFile, AGarbledOrHugeFileGivesTheDefaults) {
+    ScratchConfig scratch;
+    scratch.write(std::string("\0\xff=\n==\nvalidate\n", 16));
+    EXPECT_EQ(load_rodorad3_options(), Rodorad3Options{});
+    // A sparse 1 GiB file whose first line would apply: too large to read at all.
+    scratch.write("merge_faces=0\n");
+    std::filesystem::resize_file(scratch.file(), std::uintmax_t{1} << 30);
+    EXPECT_EQ(load_rodorad3_options(), Rodorad3Options{});
+}
+
+TEST(Rodorad3OptionsFile, AFailedSaveLeavesThePreviousFileWhole) {
+    ScratchConfig scratch;
+    Rodorad3Options first;
+    first.smooth_angle = 30;
+    ASSERT_TRUE(save_rodorad3_options(first));
+    EXPECT_EQ(std::filesystem::status(scratch.file().parent_path()).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    platform::ignore_file_size_signal();
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 16;  // shorter than the options text
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Rodorad3Options second;
+    second.merge_faces = false;
+    const bool saved = save_rodorad3_options(second);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(load_rodorad3_options(), first);
 }
 
 }  // namespace

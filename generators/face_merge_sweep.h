@@ -1,0 +1,57 @@
+// The candidate loop shared by the coplanar merges: the smallest candidate vertex pair (two
+// valid faces on it, not rejected, in scope) of the mesh as it is now is offered to the
+// caller's attempt, again after every merge, until no candidate is left or the limit of merges
+// is reached. Results and order are those of rebuilding the topology index and rescanning its
+// sorted pairs after every merge; the cost is the dissolves plus the blocks they changed.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "core/edit/planar_region.h"
+#include "generators/mesh_repair_index.h"
+
+namespace zelkor {
+
+class Mesh;
+
+// One candidate: the pair, its two faces (the lower id first) with their rings, and the edge
+// records on the pair (null when none).
+struct MergeCandidate {
+    VertexPair pair;
+    std::uint32_t face_a = 0;
+    std::span<const std::uint32_t> ring_a;
+    std::uint32_t face_b = 0;
+    std::span<const std::uint32_t> ring_b;
+    const std::vector<std::uint32_t>* edges = nullptr;
+};
+
+class FaceMergeSweep {
+  public:
+    using InScope = std::function<bool(VertexPair)>;
+    // Tries one candidate; true when it merged. A pair the attempt rejects goes into the
+    // rejected set (read by the loop when it picks candidates).
+    using Attempt = std::function<bool(const MergeCandidate&, FaceMergeSweep&)>;
+
+    // Runs the loop; returns the number of merges. GIVEN, when not null, is an index of the
+    // mesh as it is now.
+    static std::uint64_t run(Mesh& mesh, const InScope& in_scope, VertexPairSet& rejected,
+                             std::uint64_t limit, const MeshTopologyIndex* given,
+                             const Attempt& attempt);
+
+    // The faces to rebuild for a merge of A and B: A's flat surface (soft or seam edges within
+    // the flat cosine), then B's faces not in it unless B is in it (B_IN_FIRST tells which).
+    std::vector<std::uint32_t> region(std::uint32_t face_a, std::uint32_t face_b,
+                                      bool* b_in_first = nullptr);
+    // Mesh::dissolve_edges across the pair, keeping the loop's index current.
+    PlanarRegionResult dissolve(const std::vector<std::uint32_t>& faces, VertexPair pair);
+
+  private:
+    class Live;
+    explicit FaceMergeSweep(Mesh& mesh) : mesh_(mesh) {}
+    Mesh& mesh_;
+    Live* live_ = nullptr;
+};
+
+}  // namespace zelkor
