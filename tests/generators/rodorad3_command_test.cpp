@@ -61,6 +61,12 @@ std::chrono::steady_clock::time_point fake_clock() {
            std::chrono::milliseconds(1500 * (calls++ % 2));
 }
 
+Material coloured_nan() {
+    Material m;
+    m.albedo = {std::nanf(""), 0, 0};
+    return m;
+}
+
 struct Model {
     Document doc;
     MaterialLibrary library = default_library();
@@ -259,6 +265,36 @@ TEST(Rodorad3Command, AWholeCleanUpIsUndoneAndRedoneAsOneStep) {
     EXPECT_EQ(m.doc.definitions[1].name, "Door#1");
     EXPECT_EQ(m.doc.definition_count(), 2u);
     EXPECT_EQ(c->counters.materials_merged, 1u);  // the replay keeps the first run's counts
+}
+
+TEST(Rodorad3Command, EveryPassTakesDegenerateFacesAndCoordinatesThatAreNotNumbers) {
+    Model m;
+    Mesh& mesh = m.doc.model_mesh();
+    add_quad_pair(mesh, 0);
+    const float nan = std::nanf("");
+    const std::uint32_t a = mesh.add_vertex({nan, 0, 0}), b = mesh.add_vertex({5, nan, 0}),
+                        c = mesh.add_vertex({6, 1, nan}), d = mesh.add_vertex({7, 7, 7});
+    test::raw_face(mesh, {a, b, c});
+    test::raw_face(mesh, {d, d, a});  // a repeated vertex
+    test::raw_face(mesh, {b, d});     // two vertices
+    const std::uint32_t e = mesh.add_vertex({8, 8, 8}), f = mesh.add_vertex({9, 9, 9});
+    test::raw_face(mesh, {d, e, f});  // no area: all on one line
+    mesh.add_curve({{nan, 0, 0}, {1, nan, 0}, {2, 2, 2}}, false);
+    m.library.add(coloured_nan());
+    m.library.add(coloured_nan());
+    Rodorad3Options o;
+    o.erase_hidden = true;
+    o.remove_duplicate_faces = true;
+    o.geom_to_layer0 = true;
+    o.merge_materials = true;
+    o.smooth_angle = 30;
+    auto command = m.command(o, 0);
+    command->redo();
+    EXPECT_EQ(command->counters.materials_merged, 0u);  // a colour that is no number matches none
+    EXPECT_EQ(command->statistics.count("Total Elapsed Time"), 1u);
+    command->undo();
+    command->redo();
+    EXPECT_GE(count_remaining_problems(m.doc), 1u);  // the flat triangle is left
 }
 
 // ---------------------------------------------------------------- plan
