@@ -13,6 +13,7 @@
 #include "app/screen_hit_tests.h"
 #include "app/vertex_projection.h"
 #include "bench/grid_fixture.h"
+#include "core/foundation/parallel.h"
 #include "core/view/camera.h"
 #include "tools/select_tool.h"
 
@@ -115,6 +116,17 @@ void BM_BoxFacesAndEdges(benchmark::State& st) {
     st.counters["faces"] = static_cast<double>(n);
 }
 BENCHMARK(BM_BoxFacesAndEdges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Faces alone, the same work as the old scan below, on 1 thread and on the whole pool.
+void BM_BoxFaces(benchmark::State& st) {
+    BigGrid& g = grid();
+    Mesh& mesh = *g.state.root_mesh;
+    const ParallelThreadLimit limit(st.range(0) == 1 ? 1 : 4096);
+    std::size_t n = 0;
+    for (auto _ : st) n = marquee_select_faces(mesh, project_mesh_vertices(mesh), kBox, false).size();
+    st.counters["faces"] = static_cast<double>(n);
+}
+BENCHMARK(BM_BoxFaces)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_BoxFacesOldScan(benchmark::State& st) {
     BigGrid& g = grid();
