@@ -15,6 +15,7 @@
 #include "core/mesh/mesh.h"
 #include "core/persist/native_file.h"
 #include "shell_fixture.h"
+#include "support/circle_reference.h"
 #include "tools/inference.h"
 
 namespace zelkor {
@@ -119,27 +120,6 @@ TEST_F(CurveSnapData, WithAGroupOpenLineSnapsToTheCentreOfAnArcInAnotherGroup) {
     EXPECT_NEAR(snap.position.x, -10.0f, 1e-5f);
 }
 
-// The centre by the written formula in double precision: offset (|a|^2 (b x n) + |b|^2 (n x a))
-// / (2 |n|^2) from the first point, a and b the chords to the middle and the last point.
-Vec3 reference_centre(Vec3 p0, Vec3 p1, Vec3 p2) {
-    const double a[3] = {double(p1.x) - p0.x, double(p1.y) - p0.y, double(p1.z) - p0.z};
-    const double b[3] = {double(p2.x) - p0.x, double(p2.y) - p0.y, double(p2.z) - p0.z};
-    auto cross = [](const double* u, const double* v, double* w) {
-        w[0] = u[1] * v[2] - u[2] * v[1];
-        w[1] = u[2] * v[0] - u[0] * v[2];
-        w[2] = u[0] * v[1] - u[1] * v[0];
-    };
-    double n[3], bn[3], na[3];
-    cross(a, b, n);
-    cross(b, n, bn);
-    cross(n, a, na);
-    const double a2 = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], b2 = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
-    const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-    double c[3];
-    for (int i = 0; i < 3; ++i) c[i] = (a2 * bn[i] + b2 * na[i]) / (2 * n2);
-    return {float(p0.x + c[0]), float(p0.y + c[1]), float(p0.z + c[2])};
-}
-
 TEST_F(CurveSnapData, ArcCentresFollowTheFirstMiddleAndLastPoints) {
     // Arcs of several sizes and tilts, with points that are not evenly spread: the centre is
     // the circle's through points 0, n / 2 and n - 1, whatever lies between.
@@ -157,9 +137,8 @@ TEST_F(CurveSnapData, ArcCentresFollowTheFirstMiddleAndLastPoints) {
         group_->mesh.add_curve(c.points, false);
         group_->mesh.curves().back().arc = 1;
         refresh_curve_snap_data(state_);
-        const std::size_t n = c.points.size();
-        const Vec3 want = reference_centre(c.points[0], c.points[n / 2], c.points[n - 1]) + Vec3{10, 0, 0};
-        ASSERT_EQ(state_.inference.scene_centres.size(), 1u) << n;
+        const Vec3 want = test::reference_arc_centre(c.points) + Vec3{10, 0, 0};
+        ASSERT_EQ(state_.inference.scene_centres.size(), 1u) << c.points.size();
         const Vec3 got = state_.inference.scene_centres[0];
         const float scale = 1e-5f * (1.0f + length(want));
         EXPECT_NEAR(got.x, want.x, scale);

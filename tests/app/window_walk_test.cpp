@@ -2,7 +2,7 @@
 // (xdotool): the modified mark in the title after the first edit and across a background
 // save, the question on closing; a Line drawn inside an open group turned a quarter turn,
 // started on the group's corner and snapped to a neighbouring group's corner; with a group
-// open, a Line started on the centre of an arc in another group; the Scale tool's grip names
+// open, a Line started on the centre of an arc drawn in another group; the Scale tool's grip names
 // under the cursor and with Shift, and a typed factor for a clicked grip; the Select tool's
 // box over a million faces taking what lies inside it, or what it touches.
 // Models are written in code, views are orthographic from above, and screen positions come
@@ -17,6 +17,7 @@
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "support/box_mesh.h"
+#include "support/circle_reference.h"
 
 // Last: Xlib's macros must not meet the headers above.
 #include <X11/Xlib.h>
@@ -350,42 +351,68 @@ TEST_F(WindowWalk, TheScaleToolNamesTheGripUnderTheCursorShiftChangesTheNameAndA
     EXPECT_NEAR(near_corner.y, -1, 1e-4f);
 }
 
-// Group "Arc" at (1, 0) holds an open arc of radius 0.6 about its own origin, so its centre
-// is the world point (1, 0); group "Pad", moved by (-2, -1), holds the magenta rectangle
-// [0, 1.5] x [0, 2], which covers the world's [-2, -0.5] x [-1, 1]. With Pad open, the Line
-// tool clicked three pixels off the arc's centre starts there: at (3, 1) in Pad's own frame.
-TEST_F(WindowWalk, WithAGroupOpenLineStartsOnTheCentreOfAnArcInAnotherGroup) {
+// Group "Arc", moved by (1, 0), holds a white square at [1.5, 1.9] x [-0.9, -0.5] to open it
+// by; group "Pad", moved by (-2, -1), holds the magenta rectangle [0, 1.5] x [0, 2], which
+// covers the world's [-2, -0.5] x [-1, 1]. An arc is drawn in Arc with the 2 Point Arc tool;
+// then, with Pad open, the Line tool clicked three pixels off the arc's centre starts on it.
+TEST_F(WindowWalk, WithAGroupOpenLineStartsOnTheCentreOfAnArcDrawnInAnotherGroup) {
     Document doc;
     look_from_above(doc, 5);
     SceneNode* arc = doc.create_group(doc.root(), "Arc");
     arc->transform = Mat4::translation({1, 0, 0});
-    std::vector<Vec3> points;
-    for (int i = 0; i <= 8; ++i) {
-        const float a =
-            0.3f + 2.2f * static_cast<float>(i) / 8.0f;  // not symmetric about the centre
-        points.push_back({0.6f * std::cos(a), 0.6f * std::sin(a), 0});
-    }
-    arc->mesh.add_curve(points, false);
-    arc->mesh.curves().back().arc = 1;
+    arc->mesh.add_quad(
+        arc->mesh.add_vertex({0.5f, -0.9f, 0}), arc->mesh.add_vertex({0.9f, -0.9f, 0}),
+        arc->mesh.add_vertex({0.9f, -0.5f, 0}), arc->mesh.add_vertex({0.5f, -0.5f, 0}));
+    arc->mesh.link_shared_edges();
     SceneNode* pad = doc.create_group(doc.root(), "Pad");
     pad->transform = Mat4::translation({-2, -1, 0});
-    add_rectangle(pad->mesh, 0, 0, 1.5f, 2, 0);
+    add_rectangle(pad->mesh, 0, 0, 1.5f, 2);
     open(doc);
     const GroundMap map = ground_on_screen(-2, -1, -0.5f, 1);
     ASSERT_GT(map.box.height(), 20);
+    const auto double_click = [&](float x, float y) {
+        xdo("mousemove " + std::to_string(map.sx(x)) + " " + std::to_string(map.sy(y)) +
+            " click --repeat 2 --delay 80 1");
+    };
 
-    // Open Pad with a double click on it, then the Line tool.
-    xdo("mousemove " + std::to_string(map.sx(-1.25f)) + " " + std::to_string(map.sy(0)) +
-        " click --repeat 2 --delay 80 1");
-    const std::string editing = status_starting("Editing");
-    ASSERT_EQ(editing.rfind("Editing", 0), 0u) << editing;
+    // Open Arc by its square and draw a half circle over (1, 0): its two ends, then its bulge.
+    double_click(1.7f, -0.7f);
+    const std::string in_arc = status_starting("Editing «Arc»");
+    ASSERT_EQ(in_arc.rfind("Editing «Arc»", 0), 0u) << in_arc;
+    xdo("key --clearmodifiers a");
+    status_once([&](const std::string& s) { return s != in_arc; });
+    click_at(map.sx(0.4f), map.sy(0.05f));
+    click_at(map.sx(1.6f), map.sy(0.05f));
+    click_at(map.sx(1.0f), map.sy(0.65f));
+    // Closed again (the Select tool, then Esc), and Pad opened.
+    xdo("key --clearmodifiers space");
+    xdo("key --clearmodifiers Escape");
+    const std::string closed = status_starting("Closed");
+    ASSERT_EQ(closed.rfind("Closed", 0), 0u) << closed;
+    double_click(-1.25f, 0);
+    const std::string in_pad = status_starting("Editing «Pad»");
+    ASSERT_EQ(in_pad.rfind("Editing «Pad»", 0), 0u) << in_pad;
+
+    // Where the drawn arc's centre is, read from the saved model.
+    Document drawn;
+    ASSERT_TRUE(save_and_read(drawn));
+    const SceneNode* da = drawn.find_node_by_name("Arc");
+    ASSERT_NE(da, nullptr);
+    const Curve* drawn_arc = nullptr;
+    for (const Curve& c : da->mesh.curves())
+        if (c.alive && c.arc && !c.closed && c.points.size() > 2) drawn_arc = &c;
+    ASSERT_NE(drawn_arc, nullptr);
+    const Vec3 centre =
+        da->transform.transform_point(test::reference_arc_centre(drawn_arc->points));
+    EXPECT_NEAR(centre.x, 1.0f, 0.05f);
+    EXPECT_NEAR(centre.y, 0.05f, 0.05f);
+
+    // The Line tool three pixels off the centre, then a point on the pad; the second click
+    // ends on Pad's face, which the tool may take as its end.
     xdo("key --clearmodifiers l");
     const std::string line = status_starting("Click the start point");
     ASSERT_EQ(line.rfind("Click the start point", 0), 0u) << line;
-
-    // Three pixels off the centre, then a point on the pad; the second click ends on Pad's
-    // face, which the tool may take as its end.
-    click_at(map.sx(1) + 3, map.sy(0) - 3);
+    click_at(map.sx(centre.x) + 3, map.sy(centre.y) - 3);
     click_at(map.sx(-1.25f), map.sy(0.5f));
     xdo("key --clearmodifiers Escape");
 
@@ -393,16 +420,16 @@ TEST_F(WindowWalk, WithAGroupOpenLineStartsOnTheCentreOfAnArcInAnotherGroup) {
     ASSERT_TRUE(save_and_read(saved));
     const SceneNode* sp = saved.find_node_by_name("Pad");
     ASSERT_NE(sp, nullptr);
-    // The nearest point of Pad's new geometry to the centre in Pad's frame. Three pixels off
-    // would be about 0.015 away.
-    const Vec3 centre{3, 1, 0};
+    // The nearest point of Pad's new geometry to the centre in Pad's own frame. Three pixels
+    // off would be about 0.015 away.
+    const Vec3 local = sp->transform.inverse().transform_point(centre);
     float off = 1e30f;
     const Mesh& m = sp->mesh;
     for (std::uint32_t v = 0; v < m.vertices().size(); ++v)
-        if (m.vertex_alive(v)) off = std::min(off, length(m.vertices()[v].position() - centre));
+        if (m.vertex_alive(v)) off = std::min(off, length(m.vertices()[v].position() - local));
     for (const Curve& c : m.curves())
         if (c.alive)
-            for (const Vec3& p : c.points) off = std::min(off, length(p - centre));
+            for (const Vec3& p : c.points) off = std::min(off, length(p - local));
     EXPECT_LT(off, 1e-4f);
 }
 
