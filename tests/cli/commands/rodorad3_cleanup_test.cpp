@@ -130,7 +130,6 @@ TEST_F(Rodorad3Cleanup, AFullRunMergesACopiedMaterialAndErasesADuplicateFaceAndU
     Rodorad3Options o;
     o.merge_materials = true;
     o.remove_duplicate_faces = true;
-    o.purge = false;  // the library's unused built-in materials stay
     auto c = command(m, o, 0);
     c->redo();
     EXPECT_EQ(c->counters.materials_merged, 1u);
@@ -139,16 +138,19 @@ TEST_F(Rodorad3Cleanup, AFullRunMergesACopiedMaterialAndErasesADuplicateFaceAndU
     const std::string first_line = "Rodorad Statistics:\n> Edges Reduced: ";
     EXPECT_EQ(text.rfind(first_line, 0), 0u) << text;
     EXPECT_EQ(text.substr(text.rfind('\n') + 1, 22), "> Total Elapsed Time: ") << text;
+    // The purge takes the unused materials from the end of the library up to the first used.
+    EXPECT_GT(c->counters.purged_materials, 0u);
     save("b.zelk", m);
-    EXPECT_EQ(stat("b.zelk", "materials"), materials - 1);
+    EXPECT_EQ(stat("b.zelk", "materials"),
+              materials - 1 - static_cast<long>(c->counters.purged_materials));
     EXPECT_EQ(stat("b.zelk", "faces"), 2);
     EXPECT_EQ(static_cast<long>(count_remaining_problems(m.doc)), checked_problems("b.zelk"));
 
     c->undo();
     save("c.zelk", m);
-    EXPECT_EQ(stat("c.zelk", "materials"), materials);
     EXPECT_EQ(stat("c.zelk", "faces"), 3);
     EXPECT_EQ(cli_out({"materials", "--in", "c.zelk"}), cli_out({"materials", "--in", "a.zelk"}));
+    EXPECT_EQ(cli_out({"stats", "--in", "c.zelk"}), cli_out({"stats", "--in", "a.zelk"}));
 }
 
 TEST_F(Rodorad3Cleanup, RepeatedComponentNamesOfTheOpeningsDemoGetNumbers) {
