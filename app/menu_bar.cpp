@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "generators/jpp_modes.h"
+#include "generators/roridara_tools.h"
 #include "app/menu_mnemonics.h"
 #include "app/menu_state.h"
 #include "app/toolset_tables.h"
@@ -391,24 +392,24 @@ std::string wall_style_menu_label(const WallStyle& style) {
 }
 
 std::vector<gui::MenuItem> build_roridara_menu() {
-    // A stack of open popups with their pending labels: a group opens a new popup and
-    // closing it hangs it under its label in the popup below.
+    // A stack of open popups with their pending labels: a submenu opens a new popup and its
+    // end hangs it under its label in the popup below.
     std::vector<Items> popups(1);
     std::vector<std::string> labels;
-    for (const QuadMenuEntry& e : roridara_menu_layout()) {
+    for (const QftMenuItem& e : quad_tools_menu_items()) {
         switch (e.kind) {
-            case QuadMenuEntry::Item: {
-                const QuadToolInfo& t = roridara_tool_info(e.tool);
-                popups.back().push_back(item(3800 + e.tool, converted(t.short_name), false, !t.available));
+            case kQftMenuVerb: {
+                const QftVerb& v = qft_verb(e.verb);
+                popups.back().push_back(item(3800 + v.id, converted(v.label), false, v.implemented == 0));
                 break;
             }
-            case QuadMenuEntry::Separator: popups.back().push_back(sep()); break;
-            case QuadMenuEntry::OpenGroup:
-                labels.push_back(converted(e.label));
+            case kQftMenuSeparator: popups.back().push_back(sep()); break;
+            case kQftMenuSubmenu:
+                labels.push_back(converted(e.text));
                 popups.emplace_back();
                 break;
-            case QuadMenuEntry::CloseGroup:
-                if (popups.size() < 2 || labels.empty()) break;  // an unbalanced close is ignored
+            case kQftMenuEnd:
+                if (popups.size() < 2 || labels.empty()) break;  // an unbalanced end is ignored
                 {
                     Items group = std::move(popups.back());
                     popups.pop_back();
@@ -416,6 +417,7 @@ std::vector<gui::MenuItem> build_roridara_menu() {
                     labels.pop_back();
                 }
                 break;
+            default: break;
         }
     }
     return std::move(popups.front());
