@@ -33,8 +33,9 @@ std::uint32_t middle_edge() {
 void BM_SelectLoopThroughOneEdge(benchmark::State& state) {
     ElementSelection s;
     s.edges = {middle_edge()};
+    const Mesh& mesh = grid();  // built before the timing starts
     for (auto _ : state) {
-        const ElementSelection out = qft_select_loop(grid(), s);
+        const ElementSelection out = qft_select_loop(mesh, s);
         benchmark::DoNotOptimize(out.edges.data());
         if (out.edges.size() != kSide) state.SkipWithError("loop length");
     }
@@ -43,8 +44,9 @@ void BM_SelectLoopThroughOneEdge(benchmark::State& state) {
 void BM_SelectRingThroughOneEdge(benchmark::State& state) {
     ElementSelection s;
     s.edges = {middle_edge()};
+    const Mesh& mesh = grid();  // built before the timing starts
     for (auto _ : state) {
-        const ElementSelection out = qft_select_ring(grid(), s);
+        const ElementSelection out = qft_select_ring(mesh, s);
         benchmark::DoNotOptimize(out.edges.data());
         if (out.edges.size() != kSide + 1) state.SkipWithError("ring length");
     }
@@ -60,16 +62,18 @@ ElementSelection block(std::uint32_t size) {
 
 void BM_GrowSelection10000Faces(benchmark::State& state) {
     const ElementSelection s = block(100);
+    const Mesh& mesh = grid();  // built before the timing starts
     for (auto _ : state) {
-        const ElementSelection out = qft_grow_selection(grid(), s);
+        const ElementSelection out = qft_grow_selection(mesh, s);
         if (out.faces.size() != 102 * 102 - 4) state.SkipWithError("grown size");
     }
 }
 
 void BM_ShrinkSelection10000Faces(benchmark::State& state) {
     const ElementSelection s = block(100);
+    const Mesh& mesh = grid();  // built before the timing starts
     for (auto _ : state) {
-        const ElementSelection out = qft_shrink_selection(grid(), s);
+        const ElementSelection out = qft_shrink_selection(mesh, s);
         if (out.faces.size() != 98 * 98) state.SkipWithError("shrunk size");
     }
 }
@@ -78,15 +82,17 @@ void BM_SelectLoopOf1000Quads(benchmark::State& state) {
     // One selected quad in every row, on a diagonal: each starts both strips through it.
     ElementSelection s;
     for (std::uint32_t r = 0; r < kSide; ++r) s.faces.push_back(face_at(r, r));
+    const Mesh& mesh = grid();  // built before the timing starts
     for (auto _ : state) {
-        const ElementSelection out = qft_select_loop(grid(), s);
+        const ElementSelection out = qft_select_loop(mesh, s);
         if (out.faces.size() != std::uint64_t(kSide) * kSide) state.SkipWithError("loop faces");
     }
 }
 
 void BM_CountPolygonsOfMillionFaces(benchmark::State& state) {
+    const Mesh& mesh = grid();
     for (auto _ : state) {
-        const QftPolygonCounts n = qft_count_polygons(grid());
+        const QftPolygonCounts n = qft_count_polygons(mesh);
         if (n.quads != std::uint64_t(kSide) * kSide) state.SkipWithError("count");
     }
 }

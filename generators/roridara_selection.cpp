@@ -12,14 +12,25 @@ namespace zelkor {
 
 namespace {
 
-// The ids the growing verbs add; sorted and de-duplicated by the assembly.
+// The ids the growing verbs add; sorted by the assembly. A face is kept once however many
+// walks reach it.
 struct Collected {
+    explicit Collected(const Mesh& mesh) : face_marks(mesh.faces().size(), 0) {}
+
     std::vector<std::uint32_t> edges;
     std::vector<std::uint32_t> faces;
     QftIdSet edge_set;  // filled only by the verbs that ask whether an edge is collected
+    std::vector<std::uint8_t> face_marks;  // the faces collected so far
 
+    void add_face(std::uint32_t face) {
+        if (face < face_marks.size()) {
+            if (face_marks[face]) return;
+            face_marks[face] = 1;
+        }
+        faces.push_back(face);
+    }
     void add_faces(const std::vector<std::uint32_t>& ids) {
-        faces.insert(faces.end(), ids.begin(), ids.end());
+        for (const std::uint32_t f : ids) add_face(f);
     }
     void add_edges_tracked(const std::vector<std::uint32_t>& ids) {
         for (const std::uint32_t e : ids) {
@@ -50,7 +61,7 @@ void collect_faces_of(QftTopology& t, std::uint32_t face, Collected& out) {
     if (const QftQuad* q = t.quad_of_face(face)) {
         out.add_faces(q->faces);
     } else {
-        out.faces.push_back(face);
+        out.add_face(face);
     }
 }
 
@@ -124,7 +135,7 @@ ElementSelection qft_subtract_selection(const ElementSelection& selection,
 
 ElementSelection qft_grow_selection(const Mesh& mesh, const ElementSelection& selection) {
     QftTopology t(mesh);
-    Collected c;
+    Collected c(mesh);
     for (const QftEntity& entity : qft_entities(t, selection)) {
         if (entity.kind == kQftEntityEdge) {
             std::uint32_t ends[2];
@@ -218,7 +229,7 @@ ElementSelection qft_region_to_loop(const Mesh& mesh, const ElementSelection& se
 
 ElementSelection qft_select_bounding_edges(const Mesh& mesh, const ElementSelection& selection) {
     QftTopology t(mesh);
-    Collected c;
+    Collected c(mesh);
     for (const QftEntity& entity : qft_entities(t, selection)) {
         if (entity.kind == kQftEntityEdge) continue;
         const QftIds sides = entity_edges(t, entity);
@@ -231,7 +242,7 @@ ElementSelection qft_select_bounding_edges(const Mesh& mesh, const ElementSelect
 ElementSelection qft_select_quads_from_edges(const Mesh& mesh, const ElementSelection& selection) {
     QftTopology t(mesh);
     const QftIdSet edges = id_set(selection.edges);
-    Collected c;
+    Collected c(mesh);
     for (const std::uint32_t edge : plain_edge_entries(t, selection)) {
         for (const std::uint32_t f : t.edge_faces(edge)) {
             const QftQuad* q = t.quad_of_face(f);
@@ -248,7 +259,7 @@ ElementSelection qft_select_quads_from_edges(const Mesh& mesh, const ElementSele
 ElementSelection qft_select_loop(const Mesh& mesh, const ElementSelection& selection, bool grow) {
     QftTopology t(mesh);
     const QftIdSet faces = id_set(selection.faces);
-    Collected c;
+    Collected c(mesh);
     for (const QftEntity& entity : qft_entities(t, selection)) {
         if (entity.kind == kQftEntityEdge) {
             collect_edge_walk(t, entity.edge, grow, qft_edge_loop, c);
@@ -285,7 +296,7 @@ ElementSelection qft_shrink_loop(const Mesh& mesh, const ElementSelection& selec
 ElementSelection qft_select_ring(const Mesh& mesh, const ElementSelection& selection, bool grow) {
     QftTopology t(mesh);
     const QftIdSet faces = id_set(selection.faces);
-    Collected c;
+    Collected c(mesh);
     for (const QftEntity& entity : qft_entities(t, selection)) {
         if (entity.kind == kQftEntityEdge) {
             collect_edge_walk(t, entity.edge, grow, qft_edge_ring, c);

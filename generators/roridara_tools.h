@@ -83,6 +83,13 @@ class QftTopology {
     // or when the face across is in no quad.
     const QftQuad* quad_across(const QftQuad& quad, std::uint32_t edge);
 
+    // One set of face ids for one walk at a time, cleared in O(1): the strip walks keep the
+    // faces they have taken here instead of in a hash set of their own.
+    void clear_taken_faces();
+    // Marks FACE (an id below the face count) and says whether it was not marked yet.
+    bool take_face(std::uint32_t face);
+    bool is_face_taken(std::uint32_t face) const;
+
   private:
     const Mesh& mesh_;
     bool vertex_edges_built_ = false;
@@ -97,7 +104,9 @@ class QftTopology {
     std::vector<std::uint64_t> face_vertex_counts_;  // count + 1; 0 until looked up
     std::vector<const QftQuad*> face_quads_;         // unknown_quad() until looked up
     std::deque<QftQuad> quads_;
-    std::vector<std::uint32_t> ring_;  // scratch ring of find_quad
+    std::vector<std::uint32_t> ring_;         // scratch ring of find_quad
+    std::vector<std::uint32_t> taken_marks_;  // == taken_generation_: taken in this walk
+    std::uint32_t taken_generation_ = 1;
 };
 
 // The position of EDGE among QUAD's sides; -1 when it is not one.

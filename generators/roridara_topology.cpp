@@ -88,18 +88,24 @@ QftIds QftTopology::edge_faces(std::uint32_t edge) {
 
 QftIds QftTopology::vertex_edges(std::uint32_t vertex) {
     if (!vertex_edges_built_) {
-        // Count, then fill in ascending edge order, so each vertex's list is ascending.
+        // One pass over the edges for their ends, then a counting sort by vertex that keeps
+        // the edge order, so each vertex's list is ascending.
         const std::uint64_t vc = mesh_.vertices().size();
         const std::uint64_t ec = mesh_.edges().size();
+        std::vector<std::uint32_t> ends;
+        ends.reserve(2 * ec);
         vertex_edge_offsets_.assign(vc + 1, 0);
         std::uint32_t a = kNoId, b = kNoId;
         for (std::uint64_t e = 0; e < ec; ++e) {
             if (!mesh_.edges()[e].alive ||
                 !mesh_.edge_endpoints(static_cast<std::uint32_t>(e), a, b)) {
-                continue;
+                a = b = kNoId;
+            } else {
+                ++vertex_edge_offsets_[a + 1];
+                if (b != a) ++vertex_edge_offsets_[b + 1];
             }
-            ++vertex_edge_offsets_[a + 1];
-            if (b != a) ++vertex_edge_offsets_[b + 1];
+            ends.push_back(a);
+            ends.push_back(b);
         }
         for (std::uint64_t v = 0; v < vc; ++v)
             vertex_edge_offsets_[v + 1] += vertex_edge_offsets_[v];
@@ -107,10 +113,9 @@ QftIds QftTopology::vertex_edges(std::uint32_t vertex) {
         std::vector<std::uint64_t> fill(vertex_edge_offsets_.begin(),
                                         vertex_edge_offsets_.end() - 1);
         for (std::uint64_t e = 0; e < ec; ++e) {
-            if (!mesh_.edges()[e].alive ||
-                !mesh_.edge_endpoints(static_cast<std::uint32_t>(e), a, b)) {
-                continue;
-            }
+            a = ends[2 * e];
+            b = ends[2 * e + 1];
+            if (a == kNoId) continue;
             vertex_edge_ids_[fill[a]++] = static_cast<std::uint32_t>(e);
             if (b != a) vertex_edge_ids_[fill[b]++] = static_cast<std::uint32_t>(e);
         }
@@ -223,6 +228,24 @@ const QftQuad* QftTopology::quad_across(const QftQuad& quad, std::uint32_t edge)
         if (!qft_quad_has_face(quad, f)) return quad_of_face(f);
     }
     return nullptr;
+}
+
+void QftTopology::clear_taken_faces() {
+    if (++taken_generation_ == 0) {
+        std::fill(taken_marks_.begin(), taken_marks_.end(), 0);
+        taken_generation_ = 1;
+    }
+}
+
+bool QftTopology::take_face(std::uint32_t face) {
+    if (taken_marks_.empty()) taken_marks_.assign(mesh_.faces().size(), 0);
+    if (face >= taken_marks_.size() || taken_marks_[face] == taken_generation_) return false;
+    taken_marks_[face] = taken_generation_;
+    return true;
+}
+
+bool QftTopology::is_face_taken(std::uint32_t face) const {
+    return face < taken_marks_.size() && taken_marks_[face] == taken_generation_;
 }
 
 std::uint32_t qft_shared_side(const QftQuad& a, const QftQuad& b) {

@@ -132,10 +132,10 @@ std::vector<std::uint32_t> qft_face_loop(QftTopology& topology, const QftQuad& a
     if (shared == kNoId) return loop;
     std::deque<std::pair<const QftQuad*, std::uint32_t>> queue{{&a, qft_opposite_side(a, shared)},
                                                                {&b, qft_opposite_side(b, shared)}};
-    QftIdSet taken;
+    topology.clear_taken_faces();
     for (const QftQuad* q : {&a, &b}) {
         loop.insert(loop.end(), q->faces.begin(), q->faces.end());
-        taken.insert(q->faces.begin(), q->faces.end());
+        for (const std::uint32_t f : q->faces) topology.take_face(f);
     }
     while (!queue.empty()) {
         const auto [q, exit] = queue.front();
@@ -154,11 +154,11 @@ std::vector<std::uint32_t> qft_face_loop(QftTopology& topology, const QftQuad& a
         const QftQuad* p = topology.quad_of_face(g);
         if (p == nullptr) continue;
         if (std::any_of(p->faces.begin(), p->faces.end(),
-                        [&taken](std::uint32_t f) { return taken.count(f) != 0; })) {
+                        [&topology](std::uint32_t f) { return topology.is_face_taken(f); })) {
             continue;
         }
         loop.insert(loop.end(), p->faces.begin(), p->faces.end());
-        taken.insert(p->faces.begin(), p->faces.end());
+        for (const std::uint32_t f : p->faces) topology.take_face(f);
         if (!grow) queue.emplace_back(p, qft_opposite_side(*p, exit));
     }
     return loop;
