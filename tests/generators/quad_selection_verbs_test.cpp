@@ -283,6 +283,15 @@ TEST(QuadLoopVerbs, SelectRingOnQuads) {
     EXPECT_EQ(cross.faces,
               sorted(joined(joined(column_faces(g, 1), column_faces(g, 3)),
                             joined(joined(row_faces(g, 1), row_faces(g, 3)), g.cell(2, 2)))));
+    // A run of three: the middle quad's two partners lie on opposite sides, so it starts its
+    // column too.
+    const auto run = qft_select_ring(g.mesh, faces_of(cells(g, {{1, 1}, {2, 1}, {3, 1}})));
+    EXPECT_EQ(run.faces,
+              sorted(joined(joined(column_faces(g, 1), column_faces(g, 2)), column_faces(g, 3))));
+    // One row only: no quad lies across the cross sides, so nothing is added.
+    auto strip = make_grid(5, 1, true);
+    const auto flat = qft_select_ring(strip.mesh, faces_of(cells(strip, {{2, 0}, {3, 0}})));
+    EXPECT_EQ(flat.faces, sorted(cells(strip, {{2, 0}, {3, 0}})));
     // Grow Ring leaves faces alone and grows each edge by the opposite sides beside it.
     ElementSelection in = edges_of({g.up(2, 2)});
     in.faces = g.cell(0, 0);
@@ -373,7 +382,8 @@ TEST(QuadVerbsBadInput, HostileIdsGiveEmptyOrUnchangedResults) {
     // A million ids, most of them repeats or out of range.
     ElementSelection many;
     for (std::uint32_t i = 0; i < 1000000; ++i) {
-        many.faces.push_back(i % 3 == 0 ? g.cell_faces[(i / 3) % g.cell_faces.size()] : 0x80000000u + i);
+        many.faces.push_back(i % 3 == 0 ? g.cell_faces[(i / 3) % g.cell_faces.size()]
+                                        : 0x80000000u + i);
         many.edges.push_back(i % 5 == 0 ? i % 40 : kNoId - i);
     }
     std::vector<std::uint32_t> all_faces(g.cell_faces.begin(), g.cell_faces.end());

@@ -314,11 +314,14 @@ TEST(QuadMakePlanar, WarpedQuadMovesOntoOnePlaneAndUndoRestoresBits) {
     const std::vector<Vec3> after = positions(g.mesh);
     history.undo();
     EXPECT_TRUE(same_bits(positions(g.mesh), before));
-    // Redo writes the recorded positions, not a new fit.
-    g.mesh.vertices().write(0).set_position({-5, -5, -5});  // not one of the recorded vertices
+    // Redo writes the recorded positions, not a new fit: a recorded corner moved meanwhile
+    // lands where the first run put it, and an unrecorded vertex is left alone.
+    g.mesh.vertices().write(g.vertex(2, 1)).set_position({2.0f, 1.0f, 5.0f});
+    g.mesh.vertices().write(g.vertex(0, 0)).set_position({-5, -5, -5});
     history.redo();
     std::vector<Vec3> now = positions(g.mesh);
-    now[0] = after[0];
+    EXPECT_EQ(now[g.vertex(0, 0)].x, -5.0f);
+    now[g.vertex(0, 0)] = after[g.vertex(0, 0)];
     EXPECT_TRUE(same_bits(now, after));
 }
 
