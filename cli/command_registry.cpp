@@ -28,6 +28,7 @@
 #include "cli/commands/shape_bend_commands.h"
 #include "cli/commands/render_command.h"
 #include "cli/commands/roridara_command.h"
+#include "cli/commands/rodorad3_console_command.h"
 #include "cli/commands/site_rows.h"
 #include "cli/mcp/mcp_server.h"
 
@@ -189,9 +190,13 @@ const CommandSpec kCommands[] = {
      "the whole model or the named groups; omit --in = shell-townhouse",
      N, OutForm::kPath, kFixItChecks, nullptr, run_fixit},
     {"rodorad3",
-     " --out file.zelk [--in file.zelk] [--name \"MODE key=value ... GROUP...\"]  # RodorAd3 "
-     "repair; prints the validity check; options also come from rodorad3.txt",
-     N},
+     " --out file.zelk [--in file.zelk] [--name MODE,key=value,...,GROUP,...]  # RodorAd3 "
+     "clean-up of the whole model or the named groups and components: MODE full (the default), "
+     "hidden, stray, layer0, faces, materials or edges (the last one wins), key=value any of the "
+     "toolset's options (a check box is off only for 0, off, false or no); every run starts from "
+     "the built-in defaults; prints the statistics and the validity check, or the single pass's "
+     "line; omit --in = shell-townhouse",
+     N, OutForm::kPath, kRodorad3Checks, nullptr, run_rodorad3},
     {"replace-material",
      " --name FROM,TO --out file.zelk [--in file.zelk]  # repaint faces and nodes at every level "
      "(material ids, -1 = default); exit 2 when nothing uses FROM",

@@ -136,8 +136,9 @@ int cmd_divodavu(int argc, char** argv) {
     const TypedValueResult typed = state.apply_typed(bend);
     if (typed.code != 1) {
         std::cerr << "divodavu: "
-                  << (typed.message.empty() ? "--bend must be an angle or a length, e.g. 90 or 159mm"
-                                            : typed.message)
+                  << (typed.message.empty()
+                          ? "--bend must be an angle or a length, e.g. 90 or 159mm"
+                          : typed.message)
                   << "\n"
                   << std::flush;
         return 1;
@@ -158,9 +159,9 @@ int cmd_divodavu(int argc, char** argv) {
     std::ostringstream report = classic_text_stream();
     report << std::fixed << std::setprecision(4);
     report << "divodavu: " << name << " " << state.angle * 180.0 / std::numbers::pi << " deg "
-           << (state.direction < 0 ? "convex" : "concave") << ", radius "
-           << state.radius() * 1000.0 << " mm, distance " << state.bend_distance() * 1000.0
-           << " mm, " << options.segments << " segments\n";
+           << (state.direction < 0 ? "convex" : "concave") << ", radius " << state.radius() * 1000.0
+           << " mm, distance " << state.bend_distance() * 1000.0 << " mm, " << options.segments
+           << " segments\n";
     report << "  ";
     write_mesh_counts(report, bent);
     write_box(report, "  local bbox mm: min ", alive_face_box(bent), 1000.0);
@@ -228,8 +229,8 @@ int cmd_didovovazov(int argc, char** argv) {
     report << "didovovazov: " << name << " onto a curve of " << session.curve_length
            << " m along a line of " << session.line_length << " m (x scale " << session.stretch
            << ")\n";
-    report << "  cut at " << session.cut_points().size() << " line positions: "
-           << session.working_mesh.count_alive_faces() << " faces, "
+    report << "  cut at " << session.cut_points().size()
+           << " line positions: " << session.working_mesh.count_alive_faces() << " faces, "
            << session.soft_cut_edges.size() << " soft cut edges\n";
     report << "  new component \"Didov Ovazov Component\": ";
     write_mesh_counts(report, made);

@@ -61,6 +61,12 @@ TEST_F(MirrorSelectionCommand, RefusalsComeBeforeAnythingChanges) {
          kNeedsPoints},
         {args({"--mirror", "point", "--name", "Box,Nowhere", "--p1", "0,0,0", "--out", out}), 1, "",
          "No node named Nowhere\n"},
+        // A point that is not three finite numbers is refused by its flag.
+        {args({"--mirror", "point", "--name", "Box", "--p1", "nan,0,0", "--out", out}), 1, "",
+         "--p1 must be X,Y,Z\n"},
+        {args({"--mirror", "line", "--name", "Box", "--p1", "0,0,0", "--p2", "1e39,0,0", "--out",
+               out}),
+         1, "", "--p2 must be X,Y,Z\n"},
         {args({"--mirror", "point", "--faces", "7,4294967295", "--p1", "0,0,0", "--out", out}), 2,
          "", "Mirror: NO Valid Selection ! Select Something Valid BEFORE Using Mirror...\n"},
         // A plane through a repeated point is never committed.

@@ -1,11 +1,12 @@
 // zelkor_cli divodavu and didovovazov run as the real binary: their own option scans and
 // refusals in order, the bend of a named group or component by an angle or a length, the bend
 // onto a drawn curve as a new component, the reports and the saved files.
+#include "cli/commands/node_bend_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "cli/commands/node_bend_commands.h"
 #include "command_fixture.h"
 #include "support/box_mesh.h"
 
@@ -100,13 +101,17 @@ TEST_F(NodeBendCommands, DivoDavuRefusesInTheOrderOfItsChecks) {
         // The slice count is checked before the model is read.
         {{"divodavu", "--in", "missing.zelk", "--name", "Bar", "--bend", "90", "--segments", "1",
           "--out", out},
-         1, "", "Value must be no less than 2\n"},
+         1,
+         "",
+         "Value must be no less than 2\n"},
         {divo({"--name", "Bar", "--bend", "90", "--segments", "x", "--out", out}), 1, "",
          "Value must be no less than 2\n"},
         {divo({"--name", "Bar", "--bend", "90", "--segments", "-7", "--out", out}), 1, "",
          "Value must be no less than 2\n"},
-        {{"divodavu", "--in", "missing.zelk", "--name", "Bar", "--bend", "90", "--out", out}, 1,
-         "", "Failed to load \"missing.zelk\"\n"},
+        {{"divodavu", "--in", "missing.zelk", "--name", "Bar", "--bend", "90", "--out", out},
+         1,
+         "",
+         "Failed to load \"missing.zelk\"\n"},
         {divo({"--name", "Nowhere", "--bend", "90", "--out", out}), 1, "",
          "No node named Nowhere\n"},
         {divo({"--name", "Empty", "--bend", "90", "--out", out}), 1, "",
@@ -131,8 +136,8 @@ TEST_F(NodeBendCommands, DivoDavuRefusesInTheOrderOfItsChecks) {
 }
 
 TEST_F(NodeBendCommands, DivoDavuBendsAGroupByAnAngleOrALength) {
-    const test::Run concave = test::run_cli_in(
-        dir_, divo({"--name", "Bar", "--bend", "90", "--out", "concave.zelk"}));
+    const test::Run concave =
+        test::run_cli_in(dir_, divo({"--name", "Bar", "--bend", "90", "--out", "concave.zelk"}));
     ASSERT_EQ(concave.code, 0) << concave.err;
     EXPECT_EQ(concave.err, "");
     EXPECT_EQ(concave.out.rfind("divodavu: Bar 90.0000 deg concave, radius 636.6198 mm, distance "
@@ -143,9 +148,9 @@ TEST_F(NodeBendCommands, DivoDavuBendsAGroupByAnAngleOrALength) {
     EXPECT_NE(concave.out.find("  saved to \"concave.zelk\"\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir_ / "concave.zelk"));
 
-    const test::Run convex = test::run_cli_in(
-        dir_, divo({"--name", "Bar", "--bend", "90deg", "--convex", "--segments", "8", "--out",
-                    "convex.zelk"}));
+    const test::Run convex =
+        test::run_cli_in(dir_, divo({"--name", "Bar", "--bend", "90deg", "--convex", "--segments",
+                                     "8", "--out", "convex.zelk"}));
     ASSERT_EQ(convex.code, 0) << convex.err;
     EXPECT_EQ(convex.out.rfind("divodavu: Bar 90.0000 deg convex, radius 636.6198 mm, distance "
                                "79.5775 mm, 8 segments\n",
@@ -154,16 +159,16 @@ TEST_F(NodeBendCommands, DivoDavuBendsAGroupByAnAngleOrALength) {
         << convex.out;
 
     // A length beyond L / pi is a full turn; a negative amount turns the direction over.
-    const test::Run full = test::run_cli_in(
-        dir_, divo({"--name", "Bar", "--bend", "500mm", "--out", "full.zelk"}));
+    const test::Run full =
+        test::run_cli_in(dir_, divo({"--name", "Bar", "--bend", "500mm", "--out", "full.zelk"}));
     ASSERT_EQ(full.code, 0) << full.err;
     EXPECT_EQ(full.out.rfind("divodavu: Bar 360.0000 deg concave, radius 159.1549 mm, distance "
                              "318.3099 mm, 24 segments\n",
                              0),
               0u)
         << full.out;
-    const test::Run negative = test::run_cli_in(
-        dir_, divo({"--name", "Bar", "--bend", "-45", "--out", "negative.zelk"}));
+    const test::Run negative =
+        test::run_cli_in(dir_, divo({"--name", "Bar", "--bend", "-45", "--out", "negative.zelk"}));
     ASSERT_EQ(negative.code, 0) << negative.err;
     EXPECT_EQ(negative.out.rfind("divodavu: Bar 45.0000 deg convex,", 0), 0u) << negative.out;
 }
@@ -210,13 +215,13 @@ TEST_F(NodeBendCommands, XyzListsAreStrict) {
         bool ok;
         std::size_t points;
     };
-    for (const Row& row : {Row{"0,0,0;1,0,0", true, 2}, Row{";0,0,0;;1,2,3;", true, 2},
-                           Row{"0,0,0;1,0,0;2,0,1", true, 3}, Row{"0,0,0", false, 1},
-                           Row{"", false, 0}, Row{"0,0;1,0,0", false, 0},
-                           Row{"0,0,0,0;1,0,0", false, 0}, Row{"0,0,0;1,0,nan", false, 1},
-                           Row{"0,0,0;1,0,inf", false, 1}, Row{"0,0,0;1, 0,0", false, 1},
-                           Row{"0,0,0;1,0,0mm", false, 1}, Row{"0,,0;1,0,0", false, 0},
-                           Row{"0,0,0;1e39,0,0", false, 1}}) {
+    for (const Row& row :
+         {Row{"0,0,0;1,0,0", true, 2}, Row{";0,0,0;;1,2,3;", true, 2},
+          Row{"0,0,0;1,0,0;2,0,1", true, 3}, Row{"0,0,0", false, 1}, Row{"", false, 0},
+          Row{"0,0;1,0,0", false, 0}, Row{"0,0,0,0;1,0,0", false, 0},
+          Row{"0,0,0;1,0,nan", false, 1}, Row{"0,0,0;1,0,inf", false, 1},
+          Row{"0,0,0;1, 0,0", false, 1}, Row{"0,0,0;1,0,0mm", false, 1},
+          Row{"0,,0;1,0,0", false, 0}, Row{"0,0,0;1e39,0,0", false, 1}}) {
         std::vector<Vec3> points;
         EXPECT_EQ(parse_xyz_list(row.text, points), row.ok) << row.text;
         EXPECT_EQ(points.size(), row.points) << row.text;
@@ -242,17 +247,18 @@ TEST_F(NodeBendCommands, DidovOvazovRefusesBadOptionsNodesAndPicks) {
          "didovovazov: unknown or incomplete option --out\n"},
         {{"didovovazov", "--in", "missing.zelk", "--name", "Bar", "--line", line, "--curve", curve,
           "--out", out},
-         1, "", "Failed to load \"missing.zelk\"\n"},
+         1,
+         "",
+         "Failed to load \"missing.zelk\"\n"},
         {didov({"--name", "Nowhere", "--line", line, "--curve", curve, "--out", out}), 1, "",
          "No node named Nowhere\n"},
         // The line must be one straight segment on the red axis, apart from the curve.
-        {didov({"--name", "Bar", "--line", "0,-1,0;1,-1,1", "--curve", curve, "--out", out}), 1,
-         "", "Please select a line that is drawn on the red axis.\n"},
-        {didov({"--name", "Bar", "--line", "0,-1,0;1,-1,0;2,-1,0", "--curve", curve, "--out",
-                out}),
+        {didov({"--name", "Bar", "--line", "0,-1,0;1,-1,1", "--curve", curve, "--out", out}), 1, "",
+         "Please select a line that is drawn on the red axis.\n"},
+        {didov({"--name", "Bar", "--line", "0,-1,0;1,-1,0;2,-1,0", "--curve", curve, "--out", out}),
          1, "", "Please select a single straight line first.\n"},
-        {didov({"--name", "Bar", "--line", "0,-3,0;1,-3,0", "--curve", curve, "--out", out}), 1,
-         "", "Please select a single straight line first.\n"},
+        {didov({"--name", "Bar", "--line", "0,-3,0;1,-3,0", "--curve", curve, "--out", out}), 1, "",
+         "Please select a single straight line first.\n"},
         {didov({"--name", "Bar", "--line", line, "--curve", "0,-3,0;0.5,-3,0.3;0,-3,0", "--out",
                 out}),
          1, "", "You can not select a close loop - like a circle.\n"},

@@ -1,12 +1,13 @@
 // zelkor_cli roridara run as the real binary: its option scan and the strict id lists, the
 // order of its checks, the selection verbs on small quad meshes, the quad of one face, the
 // polygon count, Make Planar and its save, and ids that are dead, repeated or huge.
+#include "cli/commands/roridara_command.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "cli/commands/roridara_command.h"
 #include "command_fixture.h"
 
 namespace zelkor {
@@ -86,18 +87,29 @@ TEST_F(RoridaraCommand, TheOptionsAndListsAreCheckedBeforeTheModelAndTheVerbAfte
     const std::string out = "refused.zelk";
     check({
         {{"roridara"}, 1, "", "roridara requires --verb (see usage)\n"},
-        {{"roridara", "--faces", "1", "--out", out}, 1, "", "roridara requires --verb (see usage)\n"},
-        {{"roridara", "--verb", "quad", "--faces"}, 1, "",
+        {{"roridara", "--faces", "1", "--out", out},
+         1,
+         "",
+         "roridara requires --verb (see usage)\n"},
+        {{"roridara", "--verb", "quad", "--faces"},
+         1,
+         "",
          "roridara: unknown or incomplete option --faces\n"},
-        {{"roridara", "--verb", "quad", "--face", "1"}, 1, "",
+        {{"roridara", "--verb", "quad", "--face", "1"},
+         1,
+         "",
          "roridara: unknown or incomplete option --face\n"},
-        {{"roridara", "grid.zelk", "--verb", "quad"}, 1, "",
+        {{"roridara", "grid.zelk", "--verb", "quad"},
+         1,
+         "",
          "roridara: unknown or incomplete option grid.zelk\n"},
         // The lists are read before the model: a missing file is not reached.
         {{"roridara", "--in", "missing.zelk", "--verb", "quad", "--faces", "3,,5"}, 1, "", kBadIds},
         {on("grid.zelk", {"--verb", "grow-selection", "--edges", ",3"}), 1, "", kBadIds},
         {on("grid.zelk", {"--verb", "grow-selection", "--faces", "4294967296"}), 1, "", kBadIds},
-        {{"roridara", "--in", "missing.zelk", "--verb", "nope"}, 1, "",
+        {{"roridara", "--in", "missing.zelk", "--verb", "nope"},
+         1,
+         "",
          "Failed to load \"missing.zelk\"\n"},
         // A later value replaces an earlier one; a wrong verb is named after a good load.
         {on("grid.zelk", {"--verb", "quad", "--verb", "Grow-Selection", "--out", out}), 1, "",
@@ -169,12 +181,12 @@ TEST_F(RoridaraCommand, SelectionVerbsPrintTheirSelectionAndSaveNothing) {
     auto said = [](const std::string& name, const std::string& faces, const std::string& edges,
                    int face_count, int edge_count) {
         return "roridara " + name + ": " + std::to_string(face_count) + " faces, " +
-               std::to_string(edge_count) + " edges selected\nfaces=" + faces +
-               "\nedges=" + edges + "\n";
+               std::to_string(edge_count) + " edges selected\nfaces=" + faces + "\nedges=" + edges +
+               "\n";
     };
     check({
-        {verb("grow-selection", {"--faces", "4"}), 0,
-         said("grow-selection", "1,3,4,5,7", "", 5, 0), ""},
+        {verb("grow-selection", {"--faces", "4"}), 0, said("grow-selection", "1,3,4,5,7", "", 5, 0),
+         ""},
         {verb("shrink-selection", {"--faces", "4,1,3,5,7"}), 0,
          said("shrink-selection", "4", "", 1, 0), ""},
         {verb("select-bounding-edges", {"--faces", "4"}), 0,
@@ -210,8 +222,8 @@ TEST_F(RoridaraCommand, CountPolygonsCountsAPairOfTrianglesAsOneQuad) {
 
 TEST_F(RoridaraCommand, MakePlanarMovesTheCornersOntoOnePlaneAndSaves) {
     check({
-        {on("warped.zelk", {"--verb", "make-planar", "--faces", "0,0,4294967295", "--out",
-                            "planar.zelk"}),
+        {on("warped.zelk",
+            {"--verb", "make-planar", "--faces", "0,0,4294967295", "--out", "planar.zelk"}),
          0,
          "roridara make-planar: 4 of 4 vertices moved, longest 0.025062 m, plane normal "
          "-0.049999,-0.049999,0.997497\n  saved to \"planar.zelk\"\n",
@@ -219,10 +231,10 @@ TEST_F(RoridaraCommand, MakePlanarMovesTheCornersOntoOnePlaneAndSaves) {
         // Already planar, or no live face listed: nothing moved, nothing written.
         {on("planar.zelk", {"--verb", "make-planar", "--faces", "0", "--out", "refused.zelk"}), 2,
          "", "roridara make-planar: nothing moved\n"},
-        {on("grid.zelk", {"--verb", "make-planar", "--faces", "0,1,2", "--out", "refused.zelk"}),
-         2, "", "roridara make-planar: nothing moved\n"},
-        {on("warped.zelk", {"--verb", "make-planar", "--faces", "5,4294967295", "--out",
-                            "refused.zelk"}),
+        {on("grid.zelk", {"--verb", "make-planar", "--faces", "0,1,2", "--out", "refused.zelk"}), 2,
+         "", "roridara make-planar: nothing moved\n"},
+        {on("warped.zelk",
+            {"--verb", "make-planar", "--faces", "5,4294967295", "--out", "refused.zelk"}),
          2, "", "roridara make-planar: nothing moved\n"},
     });
     EXPECT_TRUE(fs::exists(dir_ / "planar.zelk"));
