@@ -91,16 +91,29 @@ class QftTopology {
     bool is_face_taken(std::uint32_t face) const;
 
   private:
+    // Id lists remembered per element id: a slot per id into a list of views, the ids packed
+    // into blocks that never move, so a view stays valid for the topology's life.
+    class IdLists {
+      public:
+        // The stored list of ID; false when none is stored yet.
+        bool find(std::uint32_t id, QftIds& out) const;
+        // Stores LIST for ID (COUNT ids in all) and returns its view.
+        QftIds store(std::uint64_t count, std::uint32_t id, const std::vector<std::uint32_t>& list);
+
+      private:
+        std::vector<std::uint32_t> slot_;  // kNoId until stored
+        std::vector<QftIds> views_;
+        std::deque<std::vector<std::uint32_t>> blocks_;
+    };
+
     const Mesh& mesh_;
     bool vertex_edges_built_ = false;
     // The vertex index: the edges of vertex v are vertex_edge_ids_[offsets[v] .. offsets[v+1]).
     std::vector<std::uint64_t> vertex_edge_offsets_;
     std::vector<std::uint32_t> vertex_edge_ids_;
-    // Direct-addressed caches: slot per id (kNoId until looked up) into stable storage.
-    std::vector<std::uint32_t> edge_faces_slot_;
-    std::deque<std::vector<std::uint32_t>> edge_faces_;
-    std::vector<std::uint32_t> face_edges_slot_;
-    std::deque<std::vector<std::uint32_t>> face_edges_;
+    // Direct-addressed caches of the lookups below.
+    IdLists edge_faces_;
+    IdLists face_edges_;
     std::vector<std::uint64_t> face_vertex_counts_;  // count + 1; 0 until looked up
     std::vector<const QftQuad*> face_quads_;         // unknown_quad() until looked up
     std::deque<QftQuad> quads_;

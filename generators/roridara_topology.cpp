@@ -48,19 +48,37 @@ bool qft_alive_soft_edge(const Mesh& mesh, std::uint32_t edge) {
 
 QftTopology::QftTopology(const Mesh& mesh) : mesh_(mesh) {}
 
+bool QftTopology::IdLists::find(std::uint32_t id, QftIds& out) const {
+    if (id >= slot_.size() || slot_[id] == kNoId) return false;
+    out = views_[slot_[id]];
+    return true;
+}
+
+QftIds QftTopology::IdLists::store(std::uint64_t count, std::uint32_t id,
+                                   const std::vector<std::uint32_t>& list) {
+    constexpr std::size_t kBlock = 1 << 16;
+    if (slot_.empty()) slot_.assign(count, kNoId);
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < list.size()) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(kBlock, list.size()));
+    }
+    std::vector<std::uint32_t>& block = blocks_.back();
+    const std::size_t first = block.size();
+    block.insert(block.end(), list.begin(), list.end());  // within the reserved room: no move
+    slot_[id] = static_cast<std::uint32_t>(views_.size());
+    views_.emplace_back(block.data() + first, list.size());
+    return views_.back();
+}
+
 bool QftTopology::is_face_alive(std::uint32_t face) const {
     return face != kNoId && face < mesh_.faces().size() && mesh_.faces()[face].alive;
 }
 
 QftIds QftTopology::face_edges(std::uint32_t face) {
     if (!is_face_alive(face)) return {};
-    if (face_edges_slot_.empty()) face_edges_slot_.assign(mesh_.faces().size(), kNoId);
-    std::uint32_t& slot = face_edges_slot_[face];
-    if (slot == kNoId) {
-        slot = static_cast<std::uint32_t>(face_edges_.size());
-        face_edges_.push_back(mesh_.face_edges(face));
-    }
-    return face_edges_[slot];
+    QftIds found;
+    if (face_edges_.find(face, found)) return found;
+    return face_edges_.store(mesh_.faces().size(), face, mesh_.face_edges(face));
 }
 
 std::uint64_t QftTopology::face_vertex_count(std::uint32_t face) {
@@ -77,13 +95,9 @@ std::uint64_t QftTopology::face_vertex_count(std::uint32_t face) {
 QftIds QftTopology::edge_faces(std::uint32_t edge) {
     const auto& edges = mesh_.edges();
     if (edge == kNoId || edge >= edges.size() || !edges[edge].alive) return {};
-    if (edge_faces_slot_.empty()) edge_faces_slot_.assign(edges.size(), kNoId);
-    std::uint32_t& slot = edge_faces_slot_[edge];
-    if (slot == kNoId) {
-        slot = static_cast<std::uint32_t>(edge_faces_.size());
-        edge_faces_.push_back(mesh_.edge_faces(edge));
-    }
-    return edge_faces_[slot];
+    QftIds found;
+    if (edge_faces_.find(edge, found)) return found;
+    return edge_faces_.store(edges.size(), edge, mesh_.edge_faces(edge));
 }
 
 QftIds QftTopology::vertex_edges(std::uint32_t vertex) {
