@@ -208,6 +208,9 @@ struct AppState {
     // What lies under the hovering mouse (read through current_hover_pick).
     HoverPick hover_pick;
     std::vector<std::uint64_t> selected_curve_ids;
+    // The arc, circle or polygon whose edges the latest click selected as one piece (curve index
+    // of the edited mesh), -1 for none.
+    std::int64_t picked_arc = -1;
     std::vector<std::uint32_t> selected_faces;
     std::vector<std::uint32_t> selected_edges;
     std::vector<std::uint32_t> selected_vertices;

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome_services.h"
+#include "app/interactive_ops.h"
 #include "app/run_command.h"
 #include "core/document/catalogs.h"
 #include "core/document/document.h"
@@ -155,6 +156,15 @@ MaterialUsers collect_material_users(Document& document, const Mesh& mesh, std::
 }
 
 float segment_length(Vec3 a, Vec3 b) { return length(b - a); }
+
+std::int64_t valid_picked_arc() {
+    AppState& s = app();
+    const std::int64_t arc = s.picked_arc;
+    const std::vector<Curve>& curves = active_mesh(s).curves();
+    if (arc < 0 || static_cast<std::uint64_t>(arc) >= curves.size()) return -1;
+    const Curve& c = curves[static_cast<std::size_t>(arc)];
+    return c.alive && (c.arc || c.is_closed_bound()) ? arc : -1;
+}
 
 bool polyline_meets_rect(bool crossing, int left, int top, int right, int bottom, const std::vector<Vec2>& points,
                          bool closed) {

@@ -57,6 +57,10 @@ MaterialUsers collect_material_users(Document& document, const Mesh& mesh, std::
 
 float segment_length(Vec3 a, Vec3 b);
 
+// The picked arc (AppState::picked_arc) when it still names a live curve of the edited mesh that
+// is an arc or a closed bound ring (a circle or polygon outline); else -1.
+std::int64_t valid_picked_arc();
+
 // The marquee test of one curve projected to screen points: window mode (CROSSING false) wants
 // every point inside the rectangle (borders included), crossing mode one segment meeting it
 // (the closing segment too when CLOSED and three points or more). Fewer than two points: false.

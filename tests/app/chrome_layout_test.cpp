@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/chrome_services.h"
 #include "app/toolbar_buttons.h"
 #include "window_input_fixture.h"
@@ -167,6 +169,40 @@ TEST_F(ChromeLayout, SizesScaleEachLengthOnItsOwn) {
     EXPECT_EQ(state_.view_height, 900 - 36 - 35);
     EXPECT_EQ(tray_content_rect().top, 35 + 39);
     g_ui_scale = 1.0f;
+}
+
+TEST_F(ChromeLayout, AtScaleOneAndAHalfTwoRowsAndTheTabsMakeTheTopArea) {
+    struct Scale {
+        Scale() { g_ui_scale = 1.5f; }
+        ~Scale() { g_ui_scale = 1.0f; }
+    } scale;
+    state_.large_tool_set = true;
+    add_scenes(1);
+    set_toolbar_buttons_source(one_button_toolbars);
+    // A width at which the toolbars wrap into exactly two rows.
+    std::int32_t rows = 0;
+    for (std::int32_t w = 1200; w <= 4000 && rows != 2; w += 8) {
+        backend_.resize_client(window_, w, 900);
+        rows = 0;
+        for (const ToolbarRow& r : toolbar_rows_layout()) rows = std::max(rows, r.row + 1);
+    }
+    ASSERT_EQ(rows, 2);
+    // 66 per row (44 x 1.5) and 35 for the tabs (23 x 1.5 = 34.5, rounded), each rounded on
+    // its own: the tab strip covers 132 to 166 and the viewport starts at 167.
+    EXPECT_EQ(toolbar_area_height(), 167);
+    const std::int32_t bottom = status_bar_top();
+    EXPECT_EQ(bottom, 167 + state_.view_height);
+    expect_regions({
+        {400, 131, true, false, false, false},
+        {400, 132, true, false, false, true},
+        {400, 166, true, false, false, true},
+        {400, 167, false, false, false, false},
+        // The palette column is 72 wide (48 x 1.5) down to the status bar.
+        {71, 167, true, false, false, false},
+        {71, bottom - 1, true, false, false, false},
+        {72, bottom - 1, false, false, false, false},
+        {71, bottom, false, true, false, false},
+    });
 }
 
 TEST_F(ChromeLayout, SceneTabsAreLaidOutLeftToRightUntilOneDoesNotFit) {

@@ -8,7 +8,9 @@
 
 #include "app/actions/chrome_queries.h"
 #include "app/actions/tool_switching.h"
+#include "core/document/catalogs.h"
 #include "core/document/node_bounds.h"
+#include "platform/env.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 
@@ -95,6 +97,9 @@ TEST_F(ChromeQueries, TagLabelsAndSwatchColours) {
     EXPECT_EQ(tag_label(0), u"Untagged");
     EXPECT_EQ(tag_label(1), u"Walls");
     EXPECT_EQ(tag_label(7), u"Layer 7");
+    EXPECT_EQ(tag_label(1000000), u"Layer 1000000");
+    EXPECT_EQ(tag_label(static_cast<std::uint32_t>(-5)),
+              u"Layer 4294967291");  // a stray index: no crash
 
     const std::int32_t m = static_cast<std::int32_t>(state_.materials.add(Material{}));
     state_.materials.get(static_cast<std::uint32_t>(m))->albedo = {1.2f, 0.5f, -0.1f};
@@ -180,6 +185,67 @@ TEST_F(ChromeQueries, ADeepTreeIsWalkedWithoutRecursion) {
     Aabb box;
     EXPECT_TRUE(local_bounds(doc, *top, box));
     EXPECT_EQ(collect_material_users(doc, *state_.root_mesh, 3).nodes.size(), 1u);
+}
+
+TEST_F(ChromeQueries, ThePickedArcMustStillBeALiveArcOrRingOfTheEditedMesh) {
+    Curve arc;
+    arc.points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    arc.arc = 1;
+    Curve ring;
+    ring.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    ring.closed = ring.bound = 1;
+    Curve open_run;
+    open_run.points = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}};
+    Curve loose_ring = ring;  // closed but not made with edges
+    loose_ring.bound = 0;
+    Curve dead_arc = arc;
+    dead_arc.alive = 0;
+    Curve two_point_ring = ring;  // too short to be an outline
+    two_point_ring.points.pop_back();
+    auto& curves = state_.root_mesh->curves();
+    curves = {arc, ring, open_run, loose_ring, dead_arc, two_point_ring};
+    const struct {
+        std::int64_t picked, valid;
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {2, -1},
+                 {3, -1},
+                 {4, -1},
+                 {5, -1},
+                 {6, -1},
+                 {-1, -1},
+                 {std::numeric_limits<std::int64_t>::max(), -1},
+                 {std::numeric_limits<std::int64_t>::min(), -1}};
+    for (const auto& c : cases) {
+        state_.picked_arc = c.picked;
+        EXPECT_EQ(valid_picked_arc(), c.valid) << c.picked;
+    }
+    // While a group is open the index names a curve of the group's mesh.
+    SceneNode* group = state_.document.create_group(state_.document.root(), "G");
+    group->mesh.curves() = {open_run, arc};
+    state_.open_node = group;
+    state_.picked_arc = 1;
+    EXPECT_EQ(valid_picked_arc(), 1);
+    state_.picked_arc = 0;
+    EXPECT_EQ(valid_picked_arc(), -1);
+    state_.open_node = nullptr;
+}
+
+TEST_F(ChromeQueries, LibraryDefinitionsAreKnownByTheirId) {
+    if (!platform::get_env("ZELKOR_ASSETS_DIR"))
+        platform::set_env("ZELKOR_ASSETS_DIR", ZELKOR_SOURCE_DIR "/assets");
+    const std::vector<ComponentDefinition>* library = component_library();
+    ASSERT_NE(library, nullptr);
+    ASSERT_FALSE(library->empty());
+    ComponentDefinition same;
+    same.id = library->front().id;
+    same.name = "renamed in the model";
+    EXPECT_TRUE(is_library_definition(same));
+    ComponentDefinition own;
+    own.id = library->front().id + "_copy";
+    EXPECT_FALSE(is_library_definition(own));
+    own.id.clear();
+    EXPECT_FALSE(is_library_definition(own));
 }
 
 TEST_F(ChromeQueries, TheOutlinerSelectsAndFocuses) {

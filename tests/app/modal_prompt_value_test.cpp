@@ -9,6 +9,7 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/typed_value.h"
+#include "core/commands/annotation_commands.h"
 #include "core/geometry/polygon2d.h"
 #include "core/view/tool_preview.h"
 #include "generators/deform.h"
@@ -213,6 +214,24 @@ TEST_F(ModalPromptValue, CommitAndMidDrawTests) {
     state_.typing.last_commit.kind = kToolSelect;
     state_.typing.last_commit.stamp = state_.history.stamp();
     EXPECT_FALSE(last_commit_is_tool(kToolSelect));
+
+    // A tool's commit stays the last one until the history moves on, by any road.
+    const auto add_guide = [&] {
+        state_.history.execute(
+            std::make_unique<AddGuideCommand>(state_.root_mesh, Vec3{0, 0, 0}, Vec3{1, 0, 0}, 0));
+    };
+    activate_tool(kToolRectangle);
+    add_guide();
+    remember_tool_commit();
+    EXPECT_TRUE(last_commit_is_tool(kToolRectangle));
+    EXPECT_FALSE(last_commit_is_tool(kToolPushPull));
+    add_guide();  // another edit
+    EXPECT_FALSE(last_commit_is_tool(kToolRectangle));
+    remember_tool_commit();
+    state_.history.undo();  // undone
+    EXPECT_FALSE(last_commit_is_tool(kToolRectangle));
+    state_.history.redo();  // redone, it is the newest entry again
+    EXPECT_TRUE(last_commit_is_tool(kToolRectangle));
 }
 
 }  // namespace
