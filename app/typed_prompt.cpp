@@ -227,9 +227,12 @@ void update_modal_prompt_status() {
         return;
     }
     if (p.kind == 24) {
-        s.status_text = "Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y " +
-                        (p.text.empty() ? format_length(p.push_face_thickness, kUnitMillimetres) : p.text + "_") +
-                        " \xe2\x80\x94 Nh\xe1\xba\xadp \xc4\x91\xe1\xbb\x99 d\xc3\xa0y [Enter], sau \xc4\x91\xc3\xb3 [Enter] \xc4\x91\xe1\xbb\x83 Diva&Zorad \xc2\xb7 Esc \xc4\x91\xe1\xbb\x83 h\xe1\xbb\xa7y";
+        s.status_text =
+            "Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y " +
+            (p.text.empty() ? format_millimetres(p.push_face_thickness) : p.text + "_") +
+            " \xe2\x80\x94 Nh\xe1\xba\xadp \xc4\x91\xe1\xbb\x99 d\xc3\xa0y [Enter], sau "
+            "\xc4\x91\xc3\xb3 [Enter] \xc4\x91\xe1\xbb\x83 Diva&Zorad \xc2\xb7 Esc "
+            "\xc4\x91\xe1\xbb\x83 h\xe1\xbb\xa7y";
         return;
     }
     if (p.kind == 26) {

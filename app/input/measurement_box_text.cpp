@@ -11,6 +11,7 @@
 #include "app/divodavu_start.h"
 #include "app/input/typing_internal.h"
 #include "app/interactive_ops.h"
+#include "app/joined_push_pull_prompt.h"
 #include "app/run_command.h"
 #include "app/scale_grips.h"
 #include "app/selection_ops.h"
@@ -79,9 +80,18 @@ MeasurementBoxContent measurement_box_text() {
     if (prompt.kind != 0) {
         box.label = modal_prompt_label();
         if (!prompt.text.empty()) return typed_box(box.label, prompt.text);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(modal_prompt_default(prompt.kind, prompt.argument)));
-        box.value = buf;
+        if (prompt.kind == kJppPromptKind) {
+            const JppSession& j = jpp_session();
+            box.value = j.state.measurement_text(j.last);
+        } else if (prompt.kind == 24) {
+            box.value =
+                format_millimetres(prompt.push_face_thickness);  // the prompt reads millimetres
+        } else {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%g",
+                          static_cast<double>(modal_prompt_default(prompt.kind, prompt.argument)));
+            box.value = buf;
+        }
         return box;
     }
     const std::string& soften = typed_buffer(TypedBuffer::Soften);

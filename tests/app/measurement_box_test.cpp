@@ -423,6 +423,48 @@ TEST_F(MeasurementBox, ATypedPromptShowsItsDefaultTakesANumberAndEscCancelsIt) {
     EXPECT_EQ(measurement_box_text().label, "Groove offset from the near edge (sliding-door-track)");
 }
 
+TEST_F(MeasurementBox, ThePushFacePromptReadsMillimetresAndProposesWhatWasTyped) {
+    const std::string label = "\xc4\x90\xe1\xbb\x99 d\xc3\xa0y";
+    const auto faces = test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
+    state_.selected_faces = {faces[1]};
+    command(3302);
+    ASSERT_EQ(state_.typing.prompt.kind, 24);
+    EXPECT_EQ(measurement_box_text().label, label);
+    EXPECT_EQ(measurement_box_text().value, "18 mm");  // the stored thickness, in millimetres
+    EXPECT_NE(state_.status_text.find(label + " 18 mm \xe2\x80\x94"), std::string::npos)
+        << state_.status_text;
+    type("5");
+    EXPECT_EQ(measurement_box_text().value, "5_");
+    EXPECT_TRUE(measurement_box_text().typing);
+    // Enter with text stores the thickness (a bare number is millimetres) and keeps the prompt
+    // open, now proposing it.
+    enter();
+    EXPECT_EQ(state_.typing.prompt.kind, 24);
+    EXPECT_FLOAT_EQ(state_.typing.prompt.push_face_thickness, 0.005f);
+    EXPECT_EQ(measurement_box_text().value, "5 mm");
+    EXPECT_FALSE(measurement_box_text().typing);
+    EXPECT_NE(state_.status_text.find(label + " 5 mm \xe2\x80\x94"), std::string::npos)
+        << state_.status_text;
+    // A unit is honoured; a thickness that does not read is refused and the last one stays.
+    struct Case {
+        const char* typed;
+        float thickness;
+        const char* box;
+    };
+    const Case cases[] = {{"1.25cm", 0.0125f, "12.5 mm"}, {"inf", 0.0125f, "12.5 mm"},
+                          {"1e999", 0.0125f, "12.5 mm"},  {"0", 0.0125f, "12.5 mm"},
+                          {"-3", 0.0125f, "12.5 mm"},     {"0.4", 0.0004f, "0.4 mm"}};
+    for (const Case& c : cases) {
+        state_.typing.prompt.text = c.typed;  // letters a user cannot type reach it too
+        enter();
+        EXPECT_EQ(state_.typing.prompt.kind, 24) << c.typed;
+        EXPECT_FLOAT_EQ(state_.typing.prompt.push_face_thickness, c.thickness) << c.typed;
+        EXPECT_EQ(measurement_box_text().value, c.box) << c.typed;
+    }
+    key(VK_ESCAPE);
+    EXPECT_EQ(state_.typing.prompt.kind, 0);
+}
+
 TEST_F(MeasurementBox, PromptsThatKeepAValueCheckItOnEnter) {
     struct Case {
         CommandId id;

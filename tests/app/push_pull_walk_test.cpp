@@ -1,11 +1,16 @@
 // Joined Push Pull in the real window, as a user drives it: a box made by the console, its
 // top clicked, the viewport's right-click menu walked with the keyboard to the Joint mode,
-// offsets typed into the prompt, and the saved file read back by the console. Runs on a
-// private Xvfb with synthetic input (xdotool); every wait is a bounded retry on a condition.
+// offsets typed into the prompt, and the saved file read back by the console. The Push Face
+// prompt opened from the menu bar by its letters takes a typed thickness in millimetres.
+// Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded retry on a
+// condition.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "app/menu_bar.h"
+#include "app/menu_mnemonics.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "support/cli_runner.h"
@@ -98,6 +103,18 @@ class PushPullWalk : public testing::DrivenDisplayProgram {
         xdo("key --delay 50" + keys);
         xdo("key Return");
     }
+    // The measurement box of one paint: its value, and whether it shows typing.
+    std::pair<std::string, bool> box_value() {
+        paint(1);
+        const std::string text = testing::read_file_text(root_ / "cap0.txt");
+        const auto field = [&](const std::string& name) {
+            const auto at = text.find(name + "\t");
+            if (at == std::string::npos) return std::string();
+            const auto from = at + name.size() + 1;
+            return text.substr(from, text.find('\n', from) - from);
+        };
+        return {field("vcb_value"), field("vcb_typing") == "1"};
+    }
     // Types TEXT into the open prompt and presses Enter.
     void enter(const std::string& text) {
         xdo("type --delay 30 " + text);
@@ -134,6 +151,60 @@ TEST_F(PushPullWalk, TypedOffsetsPushTheTopAndAreReplacedUndoneAndTakenBack) {
     EXPECT_NEAR(save_and_read_top(1.3), 1.3, 1e-4);
     xdo("key Escape");
     EXPECT_NEAR(save_and_read_top(1.0), 1.0, 1e-4);
+}
+
+// The keys that reach the menu item ID from the bar: each level's marked letter, the top one
+// with Alt ("" when the item is not on the bar or a level has no letter).
+bool keys_to(const std::vector<gui::MenuItem>& items, int id, std::vector<std::string>& keys) {
+    for (const gui::MenuItem& m : items) {
+        const ParsedMenuLabel p = parse_menu_label(m.label);
+        const std::string letter =
+            p.mnemonic < 0
+                ? ""
+                : std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(
+                                     p.display[static_cast<std::size_t>(p.mnemonic)]))));
+        keys.push_back(letter);
+        if (m.id == id || keys_to(m.children, id, keys)) return true;
+        keys.pop_back();
+    }
+    return false;
+}
+
+TEST_F(PushPullWalk, TypingFiveInThePushFacePromptProposesFiveMillimetres) {
+    make_box();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    xdo("mousemove --window " + window_ + " 600 450 click 1");
+    ASSERT_EQ(status_once([](const std::string& s) { return s == "1 face selected."; }),
+              "1 face selected.");
+
+    std::vector<std::string> keys;
+    ASSERT_TRUE(keys_to(build_menu_bar(MenuBarInputs{}), 3302, keys));
+    ASSERT_EQ(keys.size(), 2u);
+    for (const std::string& k : keys) ASSERT_FALSE(k.empty());
+    xdo("key --clearmodifiers alt+" + keys[0]);
+    ASSERT_TRUE(windows_shown(2));
+    xdo("key --clearmodifiers " + keys[1]);
+
+    const std::string opened =
+        "Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y 18 mm \xe2\x80\x94";
+    const auto starts = [](const std::string& prefix) {
+        return [prefix](const std::string& s) { return s.rfind(prefix, 0) == 0; };
+    };
+    EXPECT_EQ(status_once(starts(opened)).rfind(opened, 0), 0u);
+    EXPECT_EQ(box_value(), (std::pair<std::string, bool>{"18 mm", false}));
+
+    xdo("type --delay 30 5");
+    EXPECT_EQ(status_once(starts("Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y 5_"))
+                  .rfind("Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y 5_", 0),
+              0u);
+    EXPECT_EQ(box_value(), (std::pair<std::string, bool>{"5_", true}));
+    xdo("key Return");
+    const std::string proposed =
+        "Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y 5 mm \xe2\x80\x94";
+    EXPECT_EQ(status_once(starts(proposed)).rfind(proposed, 0), 0u);
+    EXPECT_EQ(box_value(), (std::pair<std::string, bool>{"5 mm", false}));
 }
 
 }  // namespace
