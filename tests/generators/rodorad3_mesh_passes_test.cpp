@@ -3,11 +3,13 @@
 // with a limited scope where that changes the outcome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "core/document/material.h"
+#include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
 #include "generators/rodorad3_passes.h"
 #include "tests/generators/repair_fixtures.h"
@@ -287,6 +289,128 @@ TEST(Rodorad3MergeFaces, TexturedFacesMergeOnlyWhenTheirCoordinatesAgreeByWholeT
                                            1, options, context),
                   c.merges)
             << c.name;
+    }
+}
+
+// The merge as written: a fresh index and a scan from the smallest pair after every merge,
+// then the clean-up of the merged pairs.
+std::pair<std::uint64_t, std::uint64_t> merge_by_rescan(Mesh& mesh, const Rodorad3Options& options,
+                                                        const Rodorad3MeshScope& scope) {
+    VertexPairSet rejected, merged;
+    std::uint64_t merges = 0, empty = 0;
+    for (bool again = true; again;) {
+        again = false;
+        MeshTopologyIndex index;
+        index.build(mesh);
+        std::vector<VertexPair> pairs;
+        for (const auto& [pair, positions] : index.pair_faces) {
+            if (positions.size() == 2) pairs.push_back(pair);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const VertexPair& pair : pairs) {
+            if (contains_pair(rejected, pair) || !scope.contains_pair(pair)) continue;
+            const auto& on = index.pair_faces.at(pair);
+            if (!rodorad3_faces_mergeable(mesh, index, pair, on[0], on[1], options, {})) {
+                insert_pair(rejected, pair);
+                continue;
+            }
+            const std::uint32_t a = index.faces[on[0]], b = index.faces[on[1]];
+            std::vector<std::uint32_t> region = mesh.flat_surface_faces(a);
+            if (!std::count(region.begin(), region.end(), b)) {
+                const std::vector<std::uint32_t> from_a = region;
+                for (const std::uint32_t f : mesh.flat_surface_faces(b)) {
+                    if (!std::count(from_a.begin(), from_a.end(), f)) region.push_back(f);
+                }
+            }
+            const PlanarRegionResult result = mesh.dissolve_edges(region, pair.first, pair.second);
+            if (!result.ok) {
+                insert_pair(rejected, pair);
+                continue;
+            }
+            ++merges;
+            insert_pair(merged, pair);
+            if (result.new_faces.empty()) ++empty;
+            again = true;
+            break;
+        }
+    }
+    if (merges == 0) return {0, 0};
+    mesh.link_shared_edges();
+    MeshTopologyIndex index;
+    index.build(mesh);
+    for (const VertexPair& pair : merged) {
+        const auto faces = index.pair_faces.find(pair);
+        if (faces != index.pair_faces.end() && !faces->second.empty()) continue;
+        if (contains_pair(index.degenerate_pairs, pair)) continue;
+        const auto edges = index.pair_edges.find(pair);
+        if (edges == index.pair_edges.end()) continue;
+        for (const std::uint32_t e : edges->second) mesh.erase_edge(e);
+    }
+    return {merges, empty};
+}
+
+std::vector<std::vector<std::uint32_t>> alive_rings(const Mesh& m) {
+    std::vector<std::vector<std::uint32_t>> rings;
+    for (const std::uint32_t f : m.alive_faces()) rings.push_back(m.face_vertices(f));
+    return rings;
+}
+
+TEST(Rodorad3MergeFaces, KeptUpCandidatesGiveTheRescansResults) {
+    struct Row {
+        const char* name;
+        int n;
+        int materials;    // blocks of 2 x 3 quads cycle through this many materials
+        bool soft_row;    // the first row of quads is one soft surface
+        bool half_scope;  // only the edges with an even lower vertex id are selected
+        bool flip_odd;    // every other quad faces down (merged only with Ignore Normals)
+    };
+    const Row rows[] = {
+        {"a 6 x 6 grid of hard-edged quads", 6, 1, false, false, false},
+        {"two materials in blocks", 6, 2, false, false, false},
+        {"the first row one soft surface", 7, 3, true, false, false},
+        {"half the edges selected", 6, 1, false, true, false},
+        {"faces turned both ways, normals ignored", 5, 1, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh grid;
+        VertexAt at(grid);
+        for (int j = 0; j < row.n; ++j) {
+            for (int i = 0; i < row.n; ++i) {
+                std::vector<std::uint32_t> ring{
+                    at({float(i), float(j), 0}), at({float(i + 1), float(j), 0}),
+                    at({float(i + 1), float(j + 1), 0}), at({float(i), float(j + 1), 0})};
+                if (row.flip_odd && (i + j) % 2) std::reverse(ring.begin(), ring.end());
+                // Faces turned both ways cannot share half-edges: those are raw faces.
+                const std::uint32_t f = row.flip_odd ? raw_face(grid, ring) : *grid.add_ngon(ring);
+                grid.update_face_normal(f);
+                grid.set_face_material(f, (i / 2 + j / 3) % row.materials);
+            }
+        }
+        grid.link_shared_edges();
+        std::vector<std::uint32_t> selected;
+        for (std::uint32_t e = 0; e < grid.edges().size(); ++e) {
+            std::uint32_t x = 0, y = 0;
+            if (!grid.edge_endpoints(e, x, y)) continue;
+            if (row.soft_row && grid.vertices()[x].y <= 1.0f && grid.vertices()[y].y <= 1.0f &&
+                grid.edge_faces(e).size() == 2)
+                grid.set_edge_soft(e, 1);
+            if (std::min(x, y) % 2 == 0) selected.push_back(e);
+        }
+        const Rodorad3MeshScope scope = row.half_scope
+                                            ? make_rodorad3_mesh_scope(grid, true, {}, selected, {})
+                                            : Rodorad3MeshScope{};
+        Rodorad3Options options;
+        options.merge_ignore_normals = row.flip_odd;
+        Mesh by_index(grid), by_rescan(grid);
+        const auto kept = rodorad3_merge_faces(by_index, options, scope, {});
+        const auto rescanned = merge_by_rescan(by_rescan, options, scope);
+        EXPECT_GT(kept.first, 0u);
+        EXPECT_EQ(kept, rescanned);
+        EXPECT_EQ(alive_rings(by_index), alive_rings(by_rescan));
+        EXPECT_EQ(by_index.count_alive_edges(), by_rescan.count_alive_edges());
+        EXPECT_EQ(by_index.faces().size(), by_rescan.faces().size());
+        EXPECT_EQ(by_index.edges().size(), by_rescan.edges().size());
     }
 }
 
