@@ -18,6 +18,12 @@ using zelkor::testing::whole_file;
 
 namespace {
 
+// Records of windows that are gone carry ids no process can have: the kernel never hands
+// out a process id above 2^22, while small ids can belong to the machine's own threads.
+constexpr std::uint32_t kNoProcess = 1u << 22;
+
+std::string window_file(std::uint32_t pid) { return "window-" + std::to_string(pid) + ".json"; }
+
 class UpdateRestore : public zelkor::testing::UpdateWindowTest {
   protected:
     UpdateRestore() {
@@ -167,53 +173,54 @@ TEST_F(UpdateRestore, TheFirstStartClaimsTheFolderAndStartsAnInstancePerOtherRec
     const std::string a = file("work/a.zelk", "model a");
     const std::string b = file("work/b.zelk", "model b");
     const std::string c = file("work/c.zelk", "model c");
-    record(300, c, "", true);  // the installing window's: reopened here, last in order
-    record(200, b, "");
-    record(100, a, "");
+    record(kNoProcess + 300, c, "", true);  // the installing window's: reopened here, last in order
+    record(kNoProcess + 200, b, "");
+    record(kNoProcess + 100, a, "");
     EXPECT_TRUE(restore_after_update(window_, "", false));
     EXPECT_EQ(app().document_path, c);
     const fs::path claimed = restore_folder().string() + ".claimed-" + std::to_string(::getpid());
-    EXPECT_EQ(whole_file(out), "--restore-entry\n" + (claimed / "window-100.json").string() + "\n--restore-entry\n" +
-                                   (claimed / "window-200.json").string() + "\n");
+    EXPECT_EQ(whole_file(out), "--restore-entry\n" + (claimed / window_file(kNoProcess + 100)).string() +
+                                   "\n--restore-entry\n" + (claimed / window_file(kNoProcess + 200)).string() +
+                                   "\n");
     EXPECT_FALSE(fs::exists(restore_folder()));
-    EXPECT_FALSE(fs::exists(claimed / "window-300.json"));
+    EXPECT_FALSE(fs::exists(claimed / window_file(kNoProcess + 300)));
     EXPECT_TRUE(backend_.message_boxes().empty());
 
     // Each started instance reopens its own record and removes the folder when it is the last.
     app().document_path.clear();
-    EXPECT_TRUE(restore_after_update(window_, (claimed / "window-100.json").string(), false));
+    EXPECT_TRUE(restore_after_update(window_, (claimed / window_file(kNoProcess + 100)).string(), false));
     EXPECT_EQ(app().document_path, a);
     EXPECT_TRUE(fs::exists(claimed));
-    EXPECT_TRUE(restore_after_update(window_, (claimed / "window-200.json").string(), false));
+    EXPECT_TRUE(restore_after_update(window_, (claimed / window_file(kNoProcess + 200)).string(), false));
     EXPECT_FALSE(fs::exists(claimed));
 }
 
 TEST_F(UpdateRestore, ANamedFileTakesTheWindowAndEveryRecordGetsAnInstance) {
     const fs::path out = root_ / "restarted";
     use_restart_script(out);
-    record(100, file("work/a.zelk", "model a"), "");
-    record(200, file("work/b.zelk", "model b"), "", true);
+    record(kNoProcess + 100, file("work/a.zelk", "model a"), "");
+    record(kNoProcess + 200, file("work/b.zelk", "model b"), "", true);
     EXPECT_FALSE(restore_after_update(window_, "", true));
     EXPECT_EQ(app().document_path, "");
     const std::string started = whole_file(out);
-    EXPECT_NE(started.find("window-100.json"), std::string::npos);
-    EXPECT_NE(started.find("window-200.json"), std::string::npos);
+    EXPECT_NE(started.find(window_file(kNoProcess + 100)), std::string::npos);
+    EXPECT_NE(started.find(window_file(kNoProcess + 200)), std::string::npos);
 }
 
 TEST_F(UpdateRestore, AnInstanceThatCannotStartLeavesTheFolderForTheNextStart) {
     set_restore_program_for_testing((root_ / "no-such-program").string());
-    record(100, file("work/a.zelk", "model a"), "");
-    record(200, "", "");
-    record(300, file("work/c.zelk", "model c"), "", true);
+    record(kNoProcess + 100, file("work/a.zelk", "model a"), "");
+    record(kNoProcess + 200, "", "");
+    record(kNoProcess + 300, file("work/c.zelk", "model c"), "", true);
     EXPECT_TRUE(restore_after_update(window_, "", false));
     ASSERT_EQ(backend_.message_boxes().size(), 1u);
     EXPECT_EQ(backend_.message_boxes()[0],
               "Zelkor|A window could not be started to reopen " + (root_ / "work" / "a.zelk").string() +
                   ". It will be reopened the next time Zelkor starts.\n\nA window could not be started to reopen an "
                   "untitled model. It will be reopened the next time Zelkor starts.");
-    EXPECT_TRUE(fs::exists(restore_folder() / "window-100.json"));
-    EXPECT_TRUE(fs::exists(restore_folder() / "window-200.json"));
-    EXPECT_FALSE(fs::exists(restore_folder() / "window-300.json"));
+    EXPECT_TRUE(fs::exists(restore_folder() / window_file(kNoProcess + 100)));
+    EXPECT_TRUE(fs::exists(restore_folder() / window_file(kNoProcess + 200)));
+    EXPECT_FALSE(fs::exists(restore_folder() / window_file(kNoProcess + 300)));
 }
 
 TEST_F(UpdateRestore, NothingChangesWhileAWriterStillRunsAndEmptyFoldersGo) {
