@@ -192,12 +192,12 @@ std::vector<Vec3> CentreArcBase::arc_world_points(float sweep) const {
         *this);
 }
 
-std::optional<Vec3> CentreArcBase::working_point() const {
+std::optional<Vec3> CentreArcBase::plane_point() const {
     if (has_centre) return centre;
     return std::nullopt;
 }
 
-std::optional<Vec3> CentreArcBase::working_normal() const {
+std::optional<Vec3> CentreArcBase::plane_normal() const {
     if (has_centre) return plane.normal;
     return std::nullopt;
 }
@@ -328,12 +328,12 @@ Vec3 EndPointArcBase::to_world(Vec3 local) const {
     return plane_world(plane, start, local);
 }
 
-std::optional<Vec3> EndPointArcBase::working_point() const {
+std::optional<Vec3> EndPointArcBase::plane_point() const {
     if (has_start) return start;
     return std::nullopt;
 }
 
-std::optional<Vec3> EndPointArcBase::working_normal() const {
+std::optional<Vec3> EndPointArcBase::plane_normal() const {
     if (has_start) return plane.normal;
     return std::nullopt;
 }

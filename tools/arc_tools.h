@@ -44,8 +44,8 @@ class CentreArcBase : public Tool {
         has_centre = false;
         has_start = false;
     }
-    std::optional<Vec3> working_point() const override;
-    std::optional<Vec3> working_normal() const override;
+    std::optional<Vec3> plane_point() const override;
+    std::optional<Vec3> plane_normal() const override;
     ToolPreview preview(const ToolContext& context, const Vec3& cursor) const override;
     bool is_busy() const override { return has_centre; }
 
@@ -103,8 +103,8 @@ class CenterArcTool : public CentreArcBase {
 // and the commit of an arc made from them.
 class EndPointArcBase : public Tool {
   public:
-    std::optional<Vec3> working_point() const override;
-    std::optional<Vec3> working_normal() const override;
+    std::optional<Vec3> plane_point() const override;
+    std::optional<Vec3> plane_normal() const override;
     bool is_busy() const override { return has_start; }
     // (p - start) along u and v on a tilted plane, else world x, y, z.
     Vec3 to_plane_local(Vec3 p) const;

@@ -88,12 +88,12 @@ bool FreehandTool::finish(ToolContext& context) {
     return true;
 }
 
-std::optional<Vec3> FreehandTool::working_point() const {
+std::optional<Vec3> FreehandTool::plane_point() const {
     if (drawing && !samples.empty()) return samples.front();
     return std::nullopt;
 }
 
-std::optional<Vec3> FreehandTool::working_normal() const {
+std::optional<Vec3> FreehandTool::plane_normal() const {
     if (drawing) return plane.normal;
     return std::nullopt;
 }

@@ -19,8 +19,8 @@ class FreehandTool : public Tool {
         samples.clear();
     }
     std::string prompt() const override;
-    std::optional<Vec3> working_point() const override;
-    std::optional<Vec3> working_normal() const override;
+    std::optional<Vec3> plane_point() const override;
+    std::optional<Vec3> plane_normal() const override;
     ToolPreview preview(const ToolContext& context, const Vec3& cursor) const override;
     bool is_busy() const override { return drawing; }
 

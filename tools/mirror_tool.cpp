@@ -53,8 +53,8 @@ bool MirrorTool::face_alive(const Mesh& mesh) const {
 }
 
 void MirrorTool::run_mirror(ToolContext& context, std::vector<std::uint32_t> verts, bool reverse_faces) {
-    auto command = std::make_unique<MirrorVerticesCommand>(context.mesh, std::move(verts), plane_point,
-                                                           plane_normal, reverse_faces);
+    auto command = std::make_unique<MirrorVerticesCommand>(context.mesh, std::move(verts), mirror_point,
+                                                           mirror_normal, reverse_faces);
     if (context.history != nullptr) {
         context.history->execute(std::move(command));
     } else {
@@ -108,8 +108,8 @@ void MirrorTool::click_object_mirror(ToolContext& context, Vec3 p) {
     }
     tamix_results = made->inner->mirrored_nodes;
     tamix_done = true;
-    plane_point = world_point;
-    plane_normal = world_normal;
+    mirror_point = world_point;
+    mirror_normal = world_normal;
     mirrored = true;
     if (context.inference != nullptr) rebuild_inference_with_index(*context.inference, mesh);
 }
@@ -123,8 +123,8 @@ void MirrorTool::click_face_plane(ToolContext& context, Vec3 p) {
     face = f;
     std::vector<std::uint32_t> verts = sel_vertices.empty() ? all_alive_vertices(mesh) : sel_vertices;
     if (verts.empty()) return;
-    plane_point = plane.point;
-    plane_normal = plane.normal;
+    mirror_point = plane.point;
+    mirror_normal = plane.normal;
     mirrored = true;
     run_mirror(context, std::move(verts), true);
 }
@@ -172,8 +172,8 @@ void MirrorTool::click_axis_offset(ToolContext& context, Vec3 p) {
             n = kAxes[dominant_axis(offset) - 1];
         }
     }
-    plane_point = c;
-    plane_normal = n;
+    mirror_point = c;
+    mirror_normal = n;
     mirrored = true;
     run_mirror(context, std::move(verts), false);
 }
@@ -204,7 +204,7 @@ std::string MirrorTool::prompt() const {
     static const char* axes[] = {"X", "Y", "Z"};
     std::int32_t named = axis_lock >= 1 && axis_lock <= 3 ? axis_lock : 0;
     if (named == 0 && mirrored) {
-        const Vec3 n = plane_normal;
+        const Vec3 n = mirror_normal;
         const bool none = std::fabs(n.x) < 1e-4f && std::fabs(n.y) < 1e-4f && std::fabs(n.z) < 1e-4f;
         named = none ? 3 : dominant_axis(n);
     }

@@ -37,8 +37,8 @@ class MirrorTool : public Tool {
     std::int32_t face = -1;
     std::int32_t axis_lock = 0;  // 0 none, 1 X, 2 Y, 3 Z
     std::int32_t mode = AxisOffset;
-    Vec3 plane_point;
-    Vec3 plane_normal{0.0f, 0.0f, 1.0f};
+    Vec3 mirror_point;
+    Vec3 mirror_normal{0.0f, 0.0f, 1.0f};
     bool mirrored = false;
     // Modes 2 and 3: the selection snapshot, picks and erase question.
     MirrorSelectionState selection_state;

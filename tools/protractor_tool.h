@@ -20,7 +20,7 @@ class ProtractorTool : public Tool {
         last_angle = 0.0f;
     }
     std::string prompt() const override;
-    std::optional<Vec3> working_point() const override {
+    std::optional<Vec3> plane_point() const override {
         return has_center ? std::optional<Vec3>(center) : std::nullopt;
     }
     ToolPreview preview(const ToolContext& context, const Vec3& cursor) const override;

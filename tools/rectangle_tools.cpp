@@ -233,12 +233,12 @@ bool RectangleTool::current_size(Vec3 point, float& width, float& depth) const {
     return true;
 }
 
-std::optional<Vec3> RectangleTool::working_point() const {
+std::optional<Vec3> RectangleTool::plane_point() const {
     if (has_corner) return corner;
     return std::nullopt;
 }
 
-std::optional<Vec3> RectangleTool::working_normal() const {
+std::optional<Vec3> RectangleTool::plane_normal() const {
     if (has_corner) return plane.normal;
     return std::nullopt;
 }

@@ -160,12 +160,12 @@ void RingTool::on_move(ToolContext& context, const Vec3&) {
     if (has_centre) plane.follow_context(context, {centre});
 }
 
-std::optional<Vec3> RingTool::working_point() const {
+std::optional<Vec3> RingTool::plane_point() const {
     if (has_centre) return centre;
     return std::nullopt;
 }
 
-std::optional<Vec3> RingTool::working_normal() const {
+std::optional<Vec3> RingTool::plane_normal() const {
     if (has_centre) return plane.normal;
     return std::nullopt;
 }

@@ -26,8 +26,8 @@ class RingTool : public Tool {
     void on_click(ToolContext& context, const Vec3& point) override;
     void on_move(ToolContext& context, const Vec3& point) override;
     void reset() override { has_centre = false; }
-    std::optional<Vec3> working_point() const override;
-    std::optional<Vec3> working_normal() const override;
+    std::optional<Vec3> plane_point() const override;
+    std::optional<Vec3> plane_normal() const override;
     ToolPreview preview(const ToolContext& context, const Vec3& cursor) const override;
     bool is_busy() const override { return has_centre; }
 

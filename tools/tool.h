@@ -147,8 +147,10 @@ class Tool {
     virtual void on_move(ToolContext&, const Vec3&) {}
     virtual void reset() {}
     virtual std::string prompt() const = 0;
-    virtual std::optional<Vec3> working_point() const { return std::nullopt; }
-    virtual std::optional<Vec3> working_normal() const { return std::nullopt; }
+    // The working plane a tool draws on once it has started (a point of it and its normal);
+    // none before, or for tools that draw on no plane.
+    virtual std::optional<Vec3> plane_point() const { return std::nullopt; }
+    virtual std::optional<Vec3> plane_normal() const { return std::nullopt; }
     virtual ToolPreview preview(const ToolContext&, const Vec3&) const { return ToolPreview{}; }
     virtual bool is_busy() const { return false; }
 

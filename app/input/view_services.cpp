@@ -94,14 +94,14 @@ bool inside_viewport(std::array<std::int32_t, 2> p) {
 Vec3 cursor_on_drawing_plane(std::int32_t x, std::int32_t y, Vec3 point) {
     AppState& s = app();
     if (!s.active_tool) return point;
-    const std::optional<Vec3> p = s.active_tool->working_point();
+    const std::optional<Vec3> p = s.active_tool->plane_point();
     if (!p) return point;
     Vec3 n;
     const Vec3 lock = s.tool_context.plane_lock;
     if (length_squared(lock) >= 0.25f && tool_draws_on_plane(s.active_tool_kind)) {
         n = lock;
     } else if (s.hovered_face < 0) {
-        const std::optional<Vec3> own = s.active_tool->working_normal();
+        const std::optional<Vec3> own = s.active_tool->plane_normal();
         if (!own || length_squared(*own) < 0.25f) return point;
         n = *own;
     } else {

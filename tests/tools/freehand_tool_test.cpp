@@ -93,7 +93,7 @@ TEST(FreehandTool, AOneSampleStrokeMakesNothing) {
     const ToolPreview p = s.r.tool->preview(s.r.context, {2, 0, 0});
     EXPECT_EQ(p.segments.size(), 2u);
     EXPECT_TRUE(p.ok);
-    EXPECT_EQ(s.r.tool->working_point(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(s.r.tool->plane_point(), (Vec3{0, 0, 0}));
 }
 
 }  // namespace

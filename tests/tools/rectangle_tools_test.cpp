@@ -51,7 +51,7 @@ TEST(RectangleTool, TwoClicksFromACornerOrFromTheCentre) {
         EXPECT_EQ(r.status, std::string("Click the ") + (c.ctrl ? "corner" : "opposite corner") +
                                 " \xe2\x80\x94 or type 3x2 and press Enter \xc2\xb7 Ctrl toggles "
                                 "from-center");
-        EXPECT_EQ(r.tool->working_point(), (Vec3{0, 0, 0}));
+        EXPECT_EQ(r.tool->plane_point(), (Vec3{0, 0, 0}));
         r.play({exact_click({3, -2, 0})});
         const CreateRectangleCommand* made = last_rectangle(r);
         ASSERT_NE(made, nullptr) << c.ctrl;

@@ -325,8 +325,8 @@ TEST(MirrorTool, AxisOffsetMirrorsAcrossThePlaneOfTheDominantOffset) {
             EXPECT_EQ(tool.prompt(), "Mirror: click offset \xc2\xb7 plane XY (axis Z)");
         }
         replay.handle(press(c.click));
-        expect_near(tool.plane_normal, c.normal);
-        expect_near(tool.plane_point, {0.5f, 0.5f, 0});
+        expect_near(tool.mirror_normal, c.normal);
+        expect_near(tool.mirror_point, {0.5f, 0.5f, 0});
         EXPECT_EQ(replay.status, c.prompt) << c.what;
         // A level square mirrored across its own plane moves no vertex: no undo step.
         const bool moves = !(c.normal == Vec3{0, 0, 1});
