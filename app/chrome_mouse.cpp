@@ -4,12 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include <cairo.h>
+
+#include <cstring>
+
 #include "app/app_state.h"
+#include "app/chrome/named_icons.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_services.h"
 #include "app/context_menus.h"
 #include "app/dialogs.h"
 #include "app/gui_services.h"
+#include "app/icon_cache.h"
 #include "app/run_command.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
@@ -80,12 +86,47 @@ std::size_t toolbar_drop_position(std::int32_t x) {
     return index;
 }
 
+namespace {
+
+// The picture of a group menu's item: the tool's icon in the toolbar ink on a transparent
+// square of SIZE pixels, premultiplied ARGB32 rows top-down (cairo's own image format).
+void set_tool_menu_icon(MenuItem& item, ToolKind kind, int size) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);  // cleared to 0
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return;
+    }
+    cairo_t* cr = cairo_create(image);
+    {
+        PaintSurface surface(cr, size, size);
+        IconGraphics graphics{&surface};
+        const float side = static_cast<float>(size);
+        draw_tool_icon(graphics, kind, 0.0f, 0.0f, side, side, kToolIconInk);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    item.image.resize(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        std::memcpy(item.image.data() + static_cast<std::size_t>(y) * size, data + static_cast<std::ptrdiff_t>(y) * stride,
+                    static_cast<std::size_t>(size) * 4);
+    item.image_width = size;
+    item.image_height = size;
+    cairo_surface_destroy(image);
+}
+
+}  // namespace
+
 void show_tool_group_menu(WindowId window, std::int32_t button_index) {
     const std::vector<ToolbarButton> buttons = toolbar_button_layout();
     if (button_index < 0 || static_cast<std::size_t>(button_index) >= buttons.size()) return;
     const ToolbarButton& b = buttons[static_cast<std::size_t>(button_index)];
     const std::vector<ToolKind> tools = tool_group_tools(b.extra);
     if (tools.empty()) return;
+    // The icons' side follows the window's resolution: 24 pixels at 96 dpi.
+    const unsigned dpi = backend().window_dpi(window);
+    const int icon_size = dpi == 0 ? 24 : std::max(1, static_cast<int>(std::lround(24.0 * dpi / 96.0)));
     std::vector<MenuItem> items;
     for (std::size_t i = 0; i < tools.size(); ++i) {
         // The group's current tool carries the check mark.
@@ -94,6 +135,7 @@ void show_tool_group_menu(WindowId window, std::int32_t button_index) {
         item.id = static_cast<int>(i) + 1;
         item.label = name ? name : "";
         item.checked = tools[i] == b.tool;
+        set_tool_menu_icon(item, tools[i], icon_size);
         items.push_back(std::move(item));
     }
     const int chosen = backend().track_popup_menu(window, items, {b.rect.left, b.rect.bottom + ui_scaled(2)});

@@ -36,7 +36,8 @@ struct MenuItem {
     // An item whose check mark changes while the menu lives (a check item in GTK);
     // a checked item is always one.
     bool checkable = false;
-    // An optional picture before the label: ARGB pixels, rows top-down.
+    // An optional picture before the label: premultiplied ARGB32 pixels (cairo's image
+    // format), rows top-down.
     std::vector<std::uint32_t> image{};
     int image_width = 0;
     int image_height = 0;

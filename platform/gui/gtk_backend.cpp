@@ -1208,13 +1208,9 @@ void set_menu_item_content(GtkWidget* mi, const std::string& label, const MenuIt
         const int stride = cairo_image_surface_get_stride(surface);
         for (int y = 0; y < picture->image_height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < picture->image_width; ++x) {
-                // cairo wants premultiplied alpha.
-                const std::uint32_t p = picture->image[static_cast<std::size_t>(y) * picture->image_width + x];
-                const std::uint32_t a = p >> 24;
-                const auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-                row[x] = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
-            }
+            // The item's pixels are cairo's own premultiplied ARGB32.
+            std::memcpy(row, picture->image.data() + static_cast<std::size_t>(y) * picture->image_width,
+                        static_cast<std::size_t>(picture->image_width) * 4);
         }
         cairo_surface_mark_dirty(surface);
         GtkWidget* image = gtk_image_new_from_surface(surface);

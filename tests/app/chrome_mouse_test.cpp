@@ -231,6 +231,54 @@ TEST_F(ChromeMouse, AGroupedButtonReleasedEarlyActivatesItsTool) {
     EXPECT_EQ(backend_.get_capture(), 0u);
 }
 
+// Each item of a group menu shows its tool's icon: a square of 24 pixels at 96 dpi, scaled
+// with the window's resolution (24 when it is unknown), premultiplied (no channel above its
+// alpha), ink in the middle and clear corners, and each tool's picture its own.
+TEST_F(ChromeMouse, TheGroupMenusItemsCarryTheirToolsIconsSizedByTheWindowsResolution) {
+    with_toolbars();
+    struct Case {
+        unsigned dpi;
+        int side;
+    };
+    for (const Case c : {Case{96, 24}, Case{144, 36}, Case{192, 48}, Case{0, 24}}) {
+        backend_.set_dpi(c.dpi);
+        const ToolbarButton group = button(kToolLine);
+        press(mid_x(group.drop_rect), mid_y(group.drop_rect));
+        release(mid_x(group.drop_rect), mid_y(group.drop_rect));
+        ASSERT_FALSE(backend_.popups().empty());
+        const HeadlessBackend::Popup& menu = backend_.popups().back();
+        ASSERT_EQ(menu.items.size(), 6u) << c.dpi;
+        for (const MenuItem& item : menu.items) {
+            ASSERT_EQ(item.image_width, c.side) << c.dpi << " " << item.label;
+            ASSERT_EQ(item.image_height, c.side) << c.dpi << " " << item.label;
+            ASSERT_EQ(item.image.size(), static_cast<std::size_t>(c.side * c.side)) << item.label;
+            int inked = 0;
+            for (std::uint32_t p : item.image) {
+                const std::uint32_t a = p >> 24;
+                inked += a > 0;
+                EXPECT_LE((p >> 16) & 0xFF, a);
+                EXPECT_LE((p >> 8) & 0xFF, a);
+                EXPECT_LE(p & 0xFF, a);
+            }
+            EXPECT_GT(inked, c.side) << c.dpi << " " << item.label;
+            EXPECT_EQ(item.image.front() >> 24, 0u) << item.label;
+        }
+        EXPECT_NE(menu.items[0].image, menu.items[2].image) << c.dpi;  // Line against Arc
+    }
+    // A button of no group opens nothing.
+    EXPECT_TRUE(tool_group_tools(0).empty());
+    EXPECT_TRUE(tool_group_tools(3).empty());
+    const std::vector<ToolbarButton> buttons = toolbar_button_layout();
+    std::int32_t plain = -1;
+    for (std::size_t i = 0; i < buttons.size() && plain < 0; ++i)
+        if (buttons[i].extra == 0) plain = static_cast<std::int32_t>(i);
+    ASSERT_GE(plain, 0);
+    backend_.clear_calls();
+    show_tool_group_menu(window_, plain);
+    EXPECT_FALSE(backend_.called("track_popup_menu 4"));
+    EXPECT_FALSE(backend_.called("track_popup_menu 6"));
+}
+
 TEST_F(ChromeMouse, AGroupedButtonHeldOpensItsMenuAndTheDropDownOpensItAtOnce) {
     with_toolbars();
     const ToolbarButton group = button(kToolLine);
