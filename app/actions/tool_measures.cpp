@@ -2,6 +2,7 @@
 // turns the last Move copy into an array.
 #include "app/actions/tool_measures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_state.h"
@@ -13,6 +14,7 @@
 #include "app/window_input.h"
 #include "tools/move_tool.h"
 #include "tools/protractor_tool.h"
+#include "tools/rectangle_tools.h"
 #include "tools/wall_tool.h"
 
 namespace zelkor {
@@ -32,12 +34,39 @@ int held_axis(const AppState& s) {
 
 }  // namespace
 
+Vec3 snap_rectangle_corner(Vec3 point) {
+    const AppState& s = app();
+    if (s.active_tool_kind != kToolRectangle || !s.active_tool) return point;
+    const auto& r = static_cast<const RectangleTool&>(*s.active_tool);
+    if (!r.has_corner || std::fabs(r.plane.normal.z) < 0.9999f) return point;
+    // The sides along the plane's axes (x and y on the level default plane).
+    const Vec3 u = r.plane.custom ? r.plane.u : Vec3{1.0f, 0.0f, 0.0f};
+    const Vec3 v = r.plane.custom ? r.plane.v : Vec3{0.0f, 1.0f, 0.0f};
+    const Vec3 d = point - r.corner;
+    const float a = dot(d, u), c = dot(d, v);
+    const float longer = std::max(std::fabs(a), std::fabs(c)), shorter = std::min(std::fabs(a), std::fabs(c));
+    if (!(shorter > 1e-6f) || !std::isfinite(longer)) return point;
+    constexpr float kGolden = 1.618034f;
+    const float ratio = longer / shorter;
+    float wanted = 0.0f;
+    if (std::fabs(ratio - 1.0f) <= 0.035f)
+        wanted = longer;
+    else if (std::fabs(ratio - kGolden) <= 0.05f)
+        wanted = longer / kGolden;
+    else
+        return point;
+    // The shorter side takes the wanted length; the longer one stays where the cursor put it.
+    if (std::fabs(a) < std::fabs(c)) return point + (std::copysign(wanted, a) - a) * u;
+    return point + (std::copysign(wanted, c) - c) * v;
+}
+
 Vec3 tool_cursor_point() {
     AppState& s = app();
     WindowInputState& in = input_state();
     if (in.cursor_point_valid && is_navigating(s)) return in.cursor_point;
     Vec3 point = pick_at_screen(s.last_mouse[0], s.last_mouse[1]).point;
     if (tool_uses_snap_point(s.active_tool_kind) && s.hover_snap.kind != 0) point = s.hover_snap.position;
+    point = snap_rectangle_corner(point);
     in.cursor_point = point;
     in.cursor_point_valid = true;
     return point;

@@ -15,8 +15,14 @@ namespace zelkor {
 
 // The cursor point of the active tool: frozen while the view is being navigated; else the
 // model point under the last mouse position, replaced by the current snap for the tools
-// that take it (tool_uses_snap_point). The result is remembered for the frozen case.
+// that take it (tool_uses_snap_point), then pulled onto a square or golden rectangle while
+// the Rectangle tool drags its second corner. The result is remembered for the frozen case.
 Vec3 tool_cursor_point();
+
+// While the Rectangle tool drags its second corner on a level plane: POINT moved so that the
+// rectangle is a square (side ratio within 0.035 of 1) or a golden rectangle (within 0.05 of
+// 1.618034), the shorter side changed; otherwise POINT unchanged.
+Vec3 snap_rectangle_corner(Vec3 point);
 
 // The Rotate tool's (or the Protractor's) rotation toward the cursor point; false for any
 // other tool or before the centre is placed.

@@ -12,6 +12,7 @@
 #include "app/divodavu_start.h"
 #include "app/edit_commands.h"
 #include "app/scale_grip_drag.h"
+#include "app/scale_grips.h"
 #include "app/shell.h"
 #include "app/shell_messages.h"
 #include "app/toolset_sessions.h"
@@ -74,6 +75,12 @@ void clear_other_buffers(ToolKind kind) {
         typed_buffer(k.buffer).clear();
         if (k.buffer == TypedBuffer::Rectangle) s.typing.pending_width = 0.0f;
     }
+    // The grips start every tool without modifiers, grip or hovered grip.
+    ScaleGripDrag& grips = scale_grip_drag();
+    grips.about_centre = 0;
+    grips.uniform_toggle = 0;
+    grips.grip = -1;
+    grips.hovered_grip = -1;
 }
 
 Vec3 axis_vector(int axis) {

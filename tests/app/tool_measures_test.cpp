@@ -14,6 +14,7 @@
 #include "core/foundation/decimal.h"
 #include "support/box_mesh.h"
 #include "tools/move_tool.h"
+#include "tools/rectangle_tools.h"
 #include "tools/rotate_tool.h"
 #include "tools/wall_tool.h"
 #include "window_input_fixture.h"
@@ -77,6 +78,42 @@ TEST_F(ToolMeasures, OnlyTheSnappingKindsTakeTheSnap) {
     activate_tool(kToolLine);
     state_.hover_snap = SnapResult{};
     EXPECT_NE(tool_cursor_point(), endpoint);
+}
+
+// The Rectangle's second corner on a level plane is pulled onto a square or a golden
+// rectangle near those ratios (the shorter side changes, keeping its sign); elsewhere, before
+// the first corner, on a wall's plane or for another tool, the point stays.
+TEST_F(ToolMeasures, TheRectanglesSecondCornerIsPulledOntoASquareOrAGoldenRectangle) {
+    activate_tool(kToolRectangle);
+    auto& r = static_cast<RectangleTool&>(*state_.active_tool);
+    EXPECT_EQ(snap_rectangle_corner({3, 3.05f, 0}), (Vec3{3, 3.05f, 0}));  // no first corner yet
+    r.has_corner = true;
+    r.corner = {1, 1, 0};
+    struct Case {
+        Vec3 point, pulled;
+    };
+    const Case cases[] = {
+        {{3.0f, 3.05f, 0}, {3.05f, 3.05f, 0}},        // 2 x 2.05: a square
+        {{-1.0f, 3.06f, 0}, {-1.06f, 3.06f, 0}},      // the same on the negative side
+        {{3.0f, 2.0f, 0}, {3.0f, 2.0f, 0}},           // 2 x 1: left as it is
+        {{5.0f, 3.5f, 0}, {5.0f, 1 + 4 / 1.618034f, 0}},  // 4 x 2.5: golden (1.6)
+        {{5.0f, 1.0f, 0}, {5.0f, 1.0f, 0}},           // a zero side: nothing to pull
+    };
+    for (const Case& c : cases) {
+        const Vec3 got = snap_rectangle_corner(c.point);
+        EXPECT_LT(length(got - c.pulled), 1e-4f) << c.point.x << "," << c.point.y;
+    }
+    // The cursor point of the Rectangle takes the pull.
+    state_.hover_snap = SnapResult{};
+    state_.hover_snap.kind = 1;
+    state_.hover_snap.position = {3.0f, 3.05f, 0};
+    EXPECT_LT(length(tool_cursor_point() - Vec3{3.05f, 3.05f, 0}), 1e-4f);
+    // On a wall's plane nothing is pulled.
+    r.plane.normal = {0, -1, 0};
+    r.plane.custom = true;
+    EXPECT_EQ(snap_rectangle_corner({3, 0, 3.05f}), (Vec3{3, 0, 3.05f}));
+    activate_tool(kToolLine);
+    EXPECT_EQ(snap_rectangle_corner({3, 3.05f, 0}), (Vec3{3, 3.05f, 0}));
 }
 
 TEST_F(ToolMeasures, TheWallMeasureIsTakenInPlan) {

@@ -14,7 +14,9 @@
 #include "tools/opening_tools.h"
 #include "tools/ring_tools.h"
 #include "tools/rotate_tool.h"
+#include "tools/follow_me_tool.h"
 #include "tools/select_tool.h"
+#include "tools/wall_tool.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 
@@ -84,7 +86,7 @@ TEST_F(ToolSwitching, NewToolsTakeTheRememberedSettingsWithinTheirLimits) {
         std::int32_t remembered;
         std::int32_t sides;
     };
-    for (const Sides c : {Sides{1, 3}, Sides{1000, 256}, Sides{7, 7}}) {
+    for (const Sides c : {Sides{0, 3}, Sides{1, 3}, Sides{1000, 256}, Sides{7, 7}, Sides{-5, 3}}) {
         state_.typing.polygon_sides = c.remembered;
         activate_tool(kToolPolygon);
         EXPECT_EQ(static_cast<RingTool&>(*state_.active_tool).sides, c.sides) << c.remembered;
@@ -102,6 +104,62 @@ TEST_F(ToolSwitching, NewToolsTakeTheRememberedSettingsWithinTheirLimits) {
     const auto& select = static_cast<SelectTool&>(*state_.active_tool);
     EXPECT_EQ(select.faces, (std::vector<std::uint32_t>{4, 2}));
     EXPECT_EQ(select.primary_face, 4);
+}
+
+// A remembered wall style is handed over only while its index lies in the style list; the
+// style's layers then set the thickness.
+TEST_F(ToolSwitching, TheWallToolTakesAStyleOnlyByAValidIndex) {
+    WallStyle layered;
+    layered.id = "brick";
+    layered.layers = {{"a", "a", 0.1f, ""}, {"b", "b", 0.15f, ""}};
+    state_.wall_styles = {layered};
+    state_.wall_thickness = 0.2f;
+    for (std::int32_t index : {-1, 1, 5, 1000000}) {
+        input_state().wall_style = index;
+        activate_tool(kToolWall);
+        const auto& wall = static_cast<WallTool&>(*state_.active_tool);
+        EXPECT_FALSE(wall.has_style) << index;
+        EXPECT_FLOAT_EQ(wall.thickness, 0.2f) << index;
+    }
+    input_state().wall_style = 0;
+    activate_tool(kToolWall);
+    const auto& wall = static_cast<WallTool&>(*state_.active_tool);
+    EXPECT_TRUE(wall.has_style);
+    EXPECT_FLOAT_EQ(wall.thickness, 0.25f);
+}
+
+// The Follow Me path: the selected edges when they chain into one path; a branching edge set
+// falls back to the primary face's outline, closed; with neither the tool starts empty.
+TEST_F(ToolSwitching, FollowMeTakesAChainedPathOrFallsBackToThePrimaryFace) {
+    Mesh& mesh = *state_.root_mesh;
+    const std::vector<std::uint32_t> square = test::add_box(mesh, {5, 5, 0}, {6, 6, 1});
+    mesh.link_shared_edges();
+    // The three edges that meet at the box's first vertex.
+    std::vector<std::uint32_t> at_corner;
+    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+        std::uint32_t a = 0, b = 0;
+        if (mesh.edges()[e].alive && mesh.edge_endpoints(e, a, b) && (a == 0 || b == 0)) at_corner.push_back(e);
+    }
+    ASSERT_EQ(at_corner.size(), 3u);
+    const std::uint32_t ab = at_corner[0], bc = at_corner[1];
+    state_.selected_edges = {ab, bc};
+    activate_tool(kToolFollowMe);
+    const auto* follow = static_cast<FollowMeTool*>(state_.active_tool.get());
+    ASSERT_EQ(follow->preset_path.size(), 3u);
+    EXPECT_FALSE(follow->preset_closed);
+    // Three edges meeting at one vertex make no path.
+    state_.selected_edges = at_corner;
+    activate_tool(kToolFollowMe);
+    EXPECT_TRUE(static_cast<FollowMeTool*>(state_.active_tool.get())->preset_path.empty());
+    state_.primary_face = static_cast<std::int32_t>(square[0]);
+    activate_tool(kToolFollowMe);
+    follow = static_cast<FollowMeTool*>(state_.active_tool.get());
+    EXPECT_EQ(follow->preset_path.size(), mesh.face_vertices(square[0]).size());
+    EXPECT_TRUE(follow->preset_closed);
+    // A primary face that is not a face of the mesh gives no path.
+    state_.primary_face = 1 << 30;
+    activate_tool(kToolFollowMe);
+    EXPECT_TRUE(static_cast<FollowMeTool*>(state_.active_tool.get())->preset_path.empty());
 }
 
 TEST_F(ToolSwitching, RotateFixesItsAxisOnlyUnderAHeldAxisLock) {
