@@ -17,6 +17,8 @@ class ArrayTool : public Tool {
     std::string prompt() const override;
     bool is_busy() const override { return started; }
 
+    // The component placed along the run instead of the face.
+    void set_definition(std::string name) { definition = std::move(name); }
     std::int32_t copies = 3;
     std::int32_t face = -1;
     std::string definition;  // the component placed along the run; empty for a face array

@@ -33,6 +33,8 @@ class MirrorTool : public Tool {
     // RETURN: in mode 2 the mirror at the picked point or line; false otherwise.
     bool finish(ToolContext& context);
 
+    // The vertices the axis and face-plane modes mirror.
+    void set_vertices(std::vector<std::uint32_t> ids) { sel_vertices = std::move(ids); }
     std::vector<std::uint32_t> sel_vertices;
     std::int32_t face = -1;
     std::int32_t axis_lock = 0;  // 0 none, 1 X, 2 Y, 3 Z

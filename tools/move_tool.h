@@ -62,6 +62,10 @@ class MoveTool : public Tool {
     bool last_move_valid = false;
     Vec3 last_move;
     bool locked_skipped = false;
+    // The selection the next move takes: vertices, faces and edges of the edited mesh.
+    void set_vertices(std::vector<std::uint32_t> ids) { sel_vertices = std::move(ids); }
+    void set_faces(std::vector<std::uint32_t> ids) { sel_faces = std::move(ids); }
+    void set_edges(std::vector<std::uint32_t> ids) { sel_edges = std::move(ids); }
     std::vector<std::uint32_t> sel_vertices;
     std::vector<std::uint32_t> sel_faces;
     std::vector<std::uint32_t> sel_edges;

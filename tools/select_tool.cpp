@@ -40,12 +40,17 @@ void SelectTool::clear() {
     vertices.clear();
 }
 
-void SelectTool::set_selection(std::vector<std::uint32_t> face_list,
-                               std::vector<std::uint32_t> edge_list) {
+void SelectTool::set_faces(std::vector<std::uint32_t> face_list) {
     faces = std::move(face_list);
     primary_face = faces.empty() ? -1 : std::int32_t(faces.front());
-    edges = std::move(edge_list);
+    edges.clear();
     vertices.clear();
+}
+
+void SelectTool::set_selection(std::vector<std::uint32_t> face_list,
+                               std::vector<std::uint32_t> edge_list) {
+    set_faces(std::move(face_list));
+    edges = std::move(edge_list);
 }
 
 void SelectTool::replace_faces(std::vector<std::uint32_t> face_list) {

@@ -30,7 +30,10 @@ class SelectTool : public Tool {
     std::string prompt() const override;
 
     void clear();
-    // The faces (the first becomes primary) and edges; the vertices are emptied.
+    // The tool's own faces, the first of them its current face (-1 for none); its edges and
+    // vertices are emptied.
+    void set_faces(std::vector<std::uint32_t> face_list);
+    // The faces as set_faces, then the edges.
     void set_selection(std::vector<std::uint32_t> face_list, std::vector<std::uint32_t> edge_list);
     // The faces become FACE_LIST; edges and vertices are emptied and no face is primary.
     void replace_faces(std::vector<std::uint32_t> face_list);

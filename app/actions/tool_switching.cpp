@@ -175,9 +175,9 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
         case kToolSelect: {
             auto* t = static_cast<SelectTool*>(tool.get());
             if (!s.selected_faces.empty())
-                t->set_selection(s.selected_faces, {});
+                t->set_faces(s.selected_faces);
             else if (s.primary_face != -1)
-                t->set_selection({static_cast<std::uint32_t>(s.primary_face)}, {});
+                t->set_faces({static_cast<std::uint32_t>(s.primary_face)});
             break;
         }
         case kToolRectangle:
@@ -192,9 +192,9 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
         }
         case kToolMove: {
             auto* t = static_cast<MoveTool*>(tool.get());
-            if (!s.selected_vertices.empty()) t->sel_vertices = s.selected_vertices;
-            t->sel_faces = target_faces();
-            t->sel_edges = s.selected_edges;
+            if (!s.selected_vertices.empty()) t->set_vertices(s.selected_vertices);
+            t->set_faces(target_faces());
+            t->set_edges(s.selected_edges);
             break;
         }
         case kToolRotate: {
@@ -213,7 +213,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
             t->copies = std::max(ty.array_copies, 1);
             if (s.primary_face != -1) t->face = s.primary_face;
             if (previous == kToolPlaceComponent)
-                if (const ComponentDefinition* d = current_definition(s)) t->definition = d->name;
+                if (const ComponentDefinition* d = current_definition(s)) t->set_definition(d->name);
             break;
         }
         case kToolCircle: static_cast<RingTool*>(tool.get())->sides = s.shape_segments; break;
@@ -252,7 +252,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
             auto* t = static_cast<MirrorTool*>(tool.get());
             const WindowInputState& in = input_state();
             if (s.primary_face != -1) t->face = s.primary_face;
-            if (!s.selected_vertices.empty()) t->sel_vertices = s.selected_vertices;
+            if (!s.selected_vertices.empty()) t->set_vertices(s.selected_vertices);
             t->axis_lock = locked_axis;
             t->mode = MirrorTool::mode_from_switches(in.mirror_tamix, in.mirror_face_plane, in.mirror_axis_offset);
             if (t->mode == MirrorTool::MirrorSelection || t->mode == MirrorTool::ObjectMirror) {

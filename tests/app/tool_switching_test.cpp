@@ -8,9 +8,12 @@
 #include <string>
 
 #include "app/actions/tool_switching.h"
+#include "app/edit_commands.h"
 #include "app/typed_value.h"
 #include "tools/arc_tools.h"
+#include "tools/array_tool.h"
 #include "tools/mirror_tool.h"
+#include "tools/move_tool.h"
 #include "tools/opening_tools.h"
 #include "tools/ring_tools.h"
 #include "tools/rotate_tool.h"
@@ -160,6 +163,31 @@ TEST_F(ToolSwitching, FollowMeTakesAChainedPathOrFallsBackToThePrimaryFace) {
     state_.primary_face = 1 << 30;
     activate_tool(kToolFollowMe);
     EXPECT_TRUE(static_cast<FollowMeTool*>(state_.active_tool.get())->preset_path.empty());
+}
+
+// Move takes the selected vertices, faces and edges; Array arrays the definition just placed
+// only when it follows the Place component tool, and faces after any other tool.
+TEST_F(ToolSwitching, MoveTakesTheSelectionAndArrayTheDefinitionJustPlaced) {
+    state_.selected_vertices = {1, 2};
+    state_.selected_faces = {3};
+    state_.selected_edges = {4, 5};
+    activate_tool(kToolMove);
+    const auto& move = static_cast<MoveTool&>(*state_.active_tool);
+    EXPECT_EQ(move.sel_vertices, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(move.sel_faces, (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(move.sel_edges, (std::vector<std::uint32_t>{4, 5}));
+    ComponentDefinition chair;
+    chair.id = "chair";
+    chair.name = "Chair";
+    state_.document.add_definition(std::move(chair));
+    const ComponentDefinition* placed = current_definition(state_);
+    ASSERT_NE(placed, nullptr);
+    activate_tool(kToolPlaceComponent);
+    activate_tool(kToolArray);
+    EXPECT_EQ(static_cast<ArrayTool&>(*state_.active_tool).definition, placed->name);
+    activate_tool(kToolLine);
+    activate_tool(kToolArray);
+    EXPECT_TRUE(static_cast<ArrayTool&>(*state_.active_tool).definition.empty());
 }
 
 TEST_F(ToolSwitching, RotateFixesItsAxisOnlyUnderAHeldAxisLock) {
