@@ -27,4 +27,10 @@ SharedIds cached_selection_elements(SelectionResultCache<SharedIds>& cache, cons
     });
 }
 
+std::vector<std::uint32_t> cached_selection_elements_copy(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
+                                                          bool second) {
+    static SelectionResultCache<SharedIds> caches[2];
+    return *cached_selection_elements(caches[second ? 1 : 0], mesh, faces, false);
+}
+
 }  // namespace zelkor

@@ -71,5 +71,10 @@ std::uint64_t cached_selection_flag_count(EdgeMaskCache& cache, Mesh& mesh, cons
 // Callers keep one cache per mode.
 SharedIds cached_selection_elements(SelectionResultCache<SharedIds>& cache, const Mesh& mesh,
                                     const std::vector<std::uint32_t>& faces, bool skip_seams);
+// A copy of the edges of the listed faces (seams kept), memoised in the window's first cache
+// when SECOND is clear and its second when it is set, so that two callers asking about
+// different selections do not evict each other. UI thread only.
+std::vector<std::uint32_t> cached_selection_elements_copy(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
+                                                          bool second);
 
 }  // namespace zelkor

@@ -30,6 +30,7 @@
 #include "app/joined_push_pull_prompt.h"
 #include "app/main_window.h"
 #include "app/marquee_selection.h"
+#include "app/selection_caches.h"
 #include "app/model_info_dialog.h"
 #include "app/node_commands.h"
 #include "app/open_container.h"
@@ -63,7 +64,6 @@
 #include "core/commands/tree_edits.h"
 #include "core/commands/undo_state.h"
 #include "core/edit/make_planar.h"
-#include "core/edit/thicken.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"
@@ -486,7 +486,7 @@ bool third_click(WindowId window, std::array<std::int32_t, 2> p) {
     std::vector<std::uint32_t> edges;
     {
         PhaseTimer t("edges");
-        edges = face_set_edges(m, faces);
+        edges = cached_selection_elements_copy(m, faces, true);
     }
     const std::size_t nf = faces.size(), ne = edges.size();
     {

@@ -124,6 +124,30 @@ TEST(SelectionCaches, EdgesOfAFaceSetSortedAndUniquePerMode) {
     EXPECT_EQ(*no_seams, mesh.edges_of_faces(faces, true));
 }
 
+// The window's copies of a face set's edges: seams kept, either cache, a copy the caller may
+// change, and a fresh answer once the mesh changes.
+TEST(SelectionCaches, CopiesOfAFaceSetsEdgesFromEitherCache) {
+    Mesh mesh;
+    triangles(mesh, 3);
+    mesh.edges().write(0).seam = true;
+    const std::vector<std::uint32_t> first{0, 1}, second{2};
+    for (bool slot : {false, true}) {
+        std::vector<std::uint32_t> got = cached_selection_elements_copy(mesh, first, slot);
+        EXPECT_EQ(got, mesh.edges_of_faces(first, false)) << slot;
+        EXPECT_EQ(got.size(), 6u) << slot;
+        got.clear();
+        EXPECT_EQ(cached_selection_elements_copy(mesh, first, slot).size(), 6u) << slot;
+    }
+    EXPECT_EQ(cached_selection_elements_copy(mesh, second, true), mesh.edges_of_faces(second, false));
+    EXPECT_EQ(cached_selection_elements_copy(mesh, first, false).size(), 6u);
+    const std::uint32_t v = mesh.add_vertex({9, 9, 0});
+    mesh.add_triangle(0, 1, v);
+    const std::vector<std::uint32_t> grown{0, 1, 3};
+    EXPECT_EQ(cached_selection_elements_copy(mesh, grown, false), mesh.edges_of_faces(grown, false));
+    EXPECT_TRUE(cached_selection_elements_copy(mesh, {}, true).empty());
+    EXPECT_TRUE(cached_selection_elements_copy(mesh, {1u << 30}, true).empty());
+}
+
 TEST(SelectionCaches, AnotherDocumentInTheSameRootIsAnotherKey) {
     // Opening a model keeps the root node and its mesh object, so only the mesh's own
     // identity and stamps can tell the new geometry from the old.
