@@ -32,6 +32,10 @@ if pkg-config --exists gtk+-3.0 && ! grep -q '^ZELKOR_GUI:BOOL=ON' "$BUILD/CMake
 fi
 cmake --build "$BUILD" -j "$(jobs)"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/scripts/tsan.supp}"
+# The thread build runs the parallel loops on std::thread workers, as many as
+# ZELKOR_PARALLEL_THREADS says: the whole suite on 2, and then the programs of
+# the parallel paths again on 4 and 8 (below).
+if [ "$sanitize" = thread ]; then export ZELKOR_PARALLEL_THREADS=2; fi
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_suppressions=0}"
 # Window tests need a display: a private Xvfb on a free display number, which
@@ -39,6 +43,27 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_
 # tests that use the display take turns, and a reset between two of them refuses the next.
 (cd "$BUILD" && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
   ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
+
+# The programs whose tests run the parallel loops (core, generators, exchange, the CPU
+# renderer, tools), each on 4 and then on 8 workers; skipped when ctest was given a
+# selection. A failing program prints its output and fails the run.
+if [ "$sanitize" = thread ] && [ ${#args[@]} -eq 0 ]; then
+  programs=()
+  for p in "$BUILD"/tests/test_core_* "$BUILD"/tests/test_generators "$BUILD"/tests/test_exchange \
+      "$BUILD"/tests/test_render_cpu "$BUILD"/tests/test_render_chunks "$BUILD"/tests/test_tools; do
+    case "$p" in *_peers | *_alloc) continue ;; esac
+    [ -x "$p" ] && programs+=("$p")
+  done
+  failed=0
+  for workers in 4 8; do
+    echo "Parallel paths on $workers threads: ${#programs[@]} programs"
+    printf '%s\n' "${programs[@]}" | ZELKOR_PARALLEL_THREADS=$workers \
+      ZELKOR_ASSETS_DIR="$ROOT/assets" xargs -P "$(jobs)" -I{} sh -c \
+      'out="$(mktemp)"; if "$1" --gtest_brief=1 >"$out" 2>&1; then rm -f "$out"; else cat "$out"; rm -f "$out"; echo "FAILED: $1 on $ZELKOR_PARALLEL_THREADS threads"; exit 1; fi' sh {} \
+      || failed=1
+  done
+  [ "$failed" = 0 ] || exit 1
+fi
 
 # The address build also fuzzes the native model reader, the OBJ, glTF, DXF, DWG and SKP
 # readers, the COLLADA importer and the update announcement verifier, each for a bounded time

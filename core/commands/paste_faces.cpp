@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <execution>
 #include <limits>
 
 #include "core/foundation/parallel.h"
@@ -113,7 +112,7 @@ void VertexWeldIndex::build(const Mesh& m) {
     if (records.size() < kParallelKeying) {
         std::sort(records.begin(), records.end(), less);
     } else {
-        std::sort(std::execution::par, records.begin(), records.end(), less);
+        parallel_sort(records.begin(), records.end(), less);
     }
 }
 

@@ -4,8 +4,6 @@
 // they are settled, or, for millions of vertices with threads to spare, through cells of
 // every vertex queried in parallel. O(V + H) for ordinary models, and the same result on
 // either way and for any number of threads.
-#include <tbb/global_control.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -488,8 +486,7 @@ bool search_in_parallel(std::uint64_t usable) {
             break;
     }
     return usable >= kParallelSearchVertices && !background::is_worker() &&
-           tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) >=
-               kParallelSearchThreads;
+           parallel_thread_count() >= kParallelSearchThreads;
 }
 
 // For every record i below the array's size for which wants(i) holds: the record's block

@@ -1,10 +1,108 @@
 // The thread cap of the parallel loops, on oneTBB's global control (which the
-// standard parallel algorithms' TBB backend obeys).
+// standard parallel algorithms' TBB backend obeys); in a ThreadSanitizer build,
+// the cap and the std::thread workers that run the loops there.
 #include "core/foundation/parallel.h"
 
+#if defined(ZELKOR_THREAD_SANITIZER)
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#else
 #include <tbb/global_control.h>
+#endif
 
 namespace zelkor {
+
+#if defined(ZELKOR_THREAD_SANITIZER)
+
+namespace {
+
+std::size_t pool_size() {
+    static const std::size_t size = [] {
+        if (const char* text = std::getenv("ZELKOR_PARALLEL_THREADS")) {
+            std::size_t n = 0;
+            const char* end = text + std::strlen(text);
+            const auto [ptr, ec] = std::from_chars(text, end, n);
+            if (ec == std::errc() && ptr == end && n >= 1 && n <= 256) return n;
+        }
+        return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+    }();
+    return size;
+}
+
+struct Limits {
+    std::mutex mutex;
+    std::multiset<std::size_t> in_force;
+};
+
+// Never destroyed: loops may run from other objects' destructors at exit.
+Limits& limits() {
+    static Limits* all = new Limits;
+    return *all;
+}
+
+}  // namespace
+
+struct ParallelThreadLimit::Impl {
+    std::multiset<std::size_t>::iterator entry;
+    explicit Impl(std::size_t n) {
+        Limits& l = limits();
+        std::lock_guard<std::mutex> lock(l.mutex);
+        entry = l.in_force.insert(n == 0 ? 1 : n);
+    }
+    ~Impl() {
+        Limits& l = limits();
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.in_force.erase(entry);
+    }
+};
+
+std::size_t parallel_thread_count() {
+    Limits& l = limits();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    return l.in_force.empty() ? pool_size() : *l.in_force.begin();
+}
+
+void detail::run_chunks_on_threads(std::uint64_t chunks,
+                                   const std::function<void(std::uint64_t)>& run) {
+    const std::uint64_t workers = std::min<std::uint64_t>(parallel_thread_count(), chunks);
+    std::atomic<std::uint64_t> next{0};
+    std::mutex failure_mutex;
+    std::exception_ptr failure;
+    auto work = [&] {
+        for (;;) {
+            const std::uint64_t k = next.fetch_add(1);
+            if (k >= chunks) return;
+            try {
+                run(k);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failure_mutex);
+                if (!failure) failure = std::current_exception();
+                next.store(chunks);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers > 0 ? workers - 1 : 0);
+    for (std::uint64_t t = 1; t < workers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the ones running (and this one) take the rest
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+#else
 
 struct ParallelThreadLimit::Impl {
     tbb::global_control control;
@@ -12,27 +110,15 @@ struct ParallelThreadLimit::Impl {
         : control(tbb::global_control::max_allowed_parallelism, n == 0 ? 1 : n) {}
 };
 
+std::size_t parallel_thread_count() {
+    return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+}
+
+#endif
+
 ParallelThreadLimit::ParallelThreadLimit(std::size_t max_threads)
     : impl_(std::make_unique<Impl>(max_threads)) {}
 
 ParallelThreadLimit::~ParallelThreadLimit() = default;
-
-#if defined(ZELKOR_THREAD_SANITIZER)
-namespace {
-// Never destroyed: the cap must outlive every loop, including those run by
-// other objects' destructors at exit.
-void hold_cap() {
-    static const tbb::global_control* cap =
-        new tbb::global_control(tbb::global_control::max_allowed_parallelism, 1);
-    static_cast<void>(cap);
-}
-// Set at start-up when this file is linked, before any loop of the program.
-const bool g_capped_at_start = (hold_cap(), true);
-}  // namespace
-
-void detail::cap_pool_for_thread_sanitizer() {
-    hold_cap();
-}
-#endif
 
 }  // namespace zelkor

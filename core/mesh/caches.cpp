@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <execution>
 
 #include "core/foundation/background.h"
 #include "core/mesh/chunk_steps.h"
@@ -171,7 +170,7 @@ std::uint64_t rebuild_block_hashes(const StampedArray<T>& array, std::vector<std
                 hash_one(i);
             }
         } else {
-            std::for_each(std::execution::par, selected.begin(), selected.end(), hash_one);
+            parallel_for_each(selected.begin(), selected.end(), hash_one);
         }
     } else {
         for (std::uint64_t i : selected) hash_one(i);
@@ -484,7 +483,7 @@ std::shared_ptr<Mesh::PositionSets> Mesh::build_position_sets(float tolerance) c
         background::checkpoint();
         std::sort(records.begin(), records.end(), cell_less);
     } else {
-        std::sort(std::execution::par, records.begin(), records.end(), cell_less);
+        parallel_sort(records.begin(), records.end(), cell_less);
     }
     // Join every record with the records of the 27 neighbouring cells.
     const std::uint64_t nr = records.size();

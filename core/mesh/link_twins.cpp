@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <execution>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -72,7 +71,7 @@ void sort_entries(Array& v, Less less) {
             background::checkpoint();
             std::sort(v.begin(), v.end(), less);
         } else {
-            std::sort(std::execution::par, v.begin(), v.end(), less);
+            parallel_sort(v.begin(), v.end(), less);
         }
         return;
     }

@@ -4,7 +4,6 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <execution>
 #include <vector>
 
 #include "core/foundation/background.h"
@@ -41,8 +40,7 @@ void parallel_ranges_yielding(const std::vector<std::uint64_t>& starts, Body&& b
         }
         return;
     }
-    std::for_each(std::execution::par, starts.begin(), starts.end(),
-                  [&](std::uint64_t s) { body(s); });
+    parallel_for_each(starts.begin(), starts.end(), [&](std::uint64_t s) { body(s); });
 }
 
 // The starts 0, step, 2 step, ... below n.

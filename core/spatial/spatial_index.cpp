@@ -5,9 +5,9 @@
 #include "core/spatial/spatial_index.h"
 
 #include <algorithm>
-#include <execution>
 
 #include "core/foundation/background.h"
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -87,8 +87,8 @@ void build_chunk_jobs(const std::vector<ChunkJob>& jobs, const Mesh& mesh,
         }
         return;
     }
-    std::for_each(std::execution::par, jobs.begin(), jobs.end(),
-                  [&](const ChunkJob& job) { build_one_job(job, mesh, hashes, index); });
+    parallel_for_each(jobs.begin(), jobs.end(),
+                      [&](const ChunkJob& job) { build_one_job(job, mesh, hashes, index); });
 }
 
 std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,

@@ -1,5 +1,6 @@
 // The chunked parallel loop: chunk ranges, inline single chunks, coverage, and
-// identical results for any thread count.
+// identical results for any thread count; the parallel sort and for-each, and the
+// thread cap.
 #include "core/foundation/parallel.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,12 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using zelkor::parallel_chunks;
@@ -138,3 +142,90 @@ TEST(ParallelChunks, ThreadLimitCapsConcurrency) {
     EXPECT_GE(peak.load(), 1);
     EXPECT_LE(peak.load(), 2);
 }
+
+TEST(ParallelSort, SortsLikeTheSerialSortForAnyThreadCount) {
+    // Pairs of a key with few distinct values and the item's index: the order
+    // breaks ties by index, so there is exactly one sorted result.
+    using Item = std::pair<std::uint32_t, std::uint32_t>;
+    for (std::size_t n : {0u, 1u, 2u, 3u, 7u, 1000u, 100'003u}) {
+        std::vector<Item> items(n);
+        std::uint32_t state = 12345;
+        for (std::size_t i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            items[i] = {state >> 28, static_cast<std::uint32_t>(i)};
+        }
+        std::vector<Item> expected = items;
+        std::sort(expected.begin(), expected.end());
+        for (std::size_t threads : {1u, 2u, 3u, 4u, 8u}) {
+            SCOPED_TRACE(::testing::Message() << n << " items, " << threads << " threads");
+            ParallelThreadLimit limit(threads);
+            std::vector<Item> got = items;
+            zelkor::parallel_sort(got.begin(), got.end(),
+                                  [](const Item& a, const Item& b) { return a < b; });
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+TEST(ParallelForEach, VisitsEveryItemExactlyOnce) {
+    for (std::size_t threads : {1u, 2u, 8u}) {
+        ParallelThreadLimit limit(threads);
+        std::vector<std::uint64_t> ids(10'007);
+        std::iota(ids.begin(), ids.end(), std::uint64_t{0});
+        std::vector<std::atomic<int>> hits(ids.size());
+        zelkor::parallel_for_each(ids.begin(), ids.end(), [&](std::uint64_t i) { hits[i]++; });
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            ASSERT_EQ(hits[i].load(), 1) << "item " << i << ", " << threads << " threads";
+    }
+}
+
+TEST(ParallelThreadCount, FollowsTheSmallestLimitInForce) {
+    ParallelThreadLimit outer(3);
+    EXPECT_EQ(zelkor::parallel_thread_count(), 3u);
+    {
+        ParallelThreadLimit inner(2);
+        EXPECT_EQ(zelkor::parallel_thread_count(), 2u);
+        ParallelThreadLimit wider(6);
+        EXPECT_EQ(zelkor::parallel_thread_count(), 2u);
+    }
+    EXPECT_EQ(zelkor::parallel_thread_count(), 3u);
+}
+
+#if defined(ZELKOR_THREAD_SANITIZER)
+// The sanitizer build runs the loops on its own workers, which the sanitizer
+// sees: each of k chunks waits until all k have started, which ends only when k
+// distinct threads hold one chunk each.
+TEST(ParallelChunks, SanitizerBuildRunsAsManyThreadsAsTheLimit) {
+    for (std::size_t threads : {2u, 4u, 8u}) {
+        ParallelThreadLimit limit(threads);
+        std::atomic<std::size_t> started{0};
+        std::mutex m;
+        std::set<std::thread::id> ids;
+        parallel_chunks(threads, 1, [&](std::uint64_t, std::uint64_t, std::uint64_t) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                ids.insert(std::this_thread::get_id());
+            }
+            started.fetch_add(1);
+            while (started.load() < threads) std::this_thread::yield();
+        });
+        EXPECT_EQ(ids.size(), threads);
+    }
+}
+
+TEST(ParallelChunks, SanitizerBuildRethrowsAChunksExceptionAfterAllJoined) {
+    ParallelThreadLimit limit(4);
+    std::atomic<int> running{0};
+    EXPECT_THROW(parallel_chunks(64, 1,
+                                 [&](std::uint64_t, std::uint64_t, std::uint64_t k) {
+                                     running.fetch_add(1);
+                                     if (k == 5) {
+                                         running.fetch_sub(1);
+                                         throw std::runtime_error("chunk 5");
+                                     }
+                                     running.fetch_sub(1);
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(running.load(), 0);
+}
+#endif
