@@ -65,10 +65,10 @@ if [ "$sanitize" = thread ] && [ ${#args[@]} -eq 0 ]; then
   [ "$failed" = 0 ] || exit 1
 fi
 
-# The address build also fuzzes the native model reader, the OBJ, glTF, DXF, DWG and SKP
-# readers, the COLLADA importer and the update announcement verifier, each for a bounded time
-# (ZELKOR_FUZZ_SECONDS, default 60; 0 skips it). New inputs go to a scratch
-# folder, never into the checked-in seed corpus.
+# The address build also fuzzes the native model reader, the OBJ, glTF, DXF, DWG, SKP, STL,
+# PLY and FBX readers, the COLLADA importer, the picture loaders, the MCP server's line reader
+# and the update announcement verifier, each for a bounded time (ZELKOR_FUZZ_SECONDS, default
+# 60; 0 skips it). New inputs go to a scratch folder, never into the checked-in seed corpus.
 if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
   ensure_packages clang libclang-rt-14-dev
   FUZZ="$ROOT/build/fuzz"
@@ -77,12 +77,15 @@ if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
   fi
   cmake --build "$FUZZ" --target native_reader_fuzz obj_reader_fuzz gltf_reader_fuzz dxf_reader_fuzz \
     dwg_reader_fuzz dae_reader_fuzz skp_reader_fuzz skp_entities_fuzz update_manifest_fuzz \
+    stl_reader_fuzz ply_reader_fuzz fbx_reader_fuzz picture_loader_fuzz mcp_line_fuzz \
     -j "$(jobs)"
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
   for target in native_reader_fuzz:corpus obj_reader_fuzz:corpus_obj gltf_reader_fuzz:corpus_gltf \
       dxf_reader_fuzz:corpus_dxf dwg_reader_fuzz:corpus_dwg dae_reader_fuzz:corpus_dae \
-      skp_reader_fuzz:corpus_skp skp_entities_fuzz:corpus_skp_entities update_manifest_fuzz:corpus_update; do
+      skp_reader_fuzz:corpus_skp skp_entities_fuzz:corpus_skp_entities update_manifest_fuzz:corpus_update \
+      stl_reader_fuzz:corpus_stl ply_reader_fuzz:corpus_ply fbx_reader_fuzz:corpus_fbx \
+      picture_loader_fuzz:corpus_picture mcp_line_fuzz:corpus_mcp; do
     mkdir -p "$scratch/${target%%:*}"
     "$FUZZ/${target%%:*}" -max_total_time="${ZELKOR_FUZZ_SECONDS:-60}" -max_len=4096 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ/" \
