@@ -8,6 +8,7 @@
 #include "app/screen_picking.h"
 #include "app/vertex_projection.h"
 #include "app/view_frame.h"
+#include "core/edit/close_run.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/ray_queries.h"
@@ -122,16 +123,186 @@ std::vector<std::uint32_t> select_faces(Mesh& mesh, const VertexScreenProjection
     return join_chunks(lists);
 }
 
+// The lasso's test of a box (lasso_box_test) answered from two indexes of the lasso's sides
+// when the lasso is long, with the same answer side for side: whether a side touches the box
+// looks only at the sides bucketed in the grid cells the box overlaps (no other side's box
+// can meet it), and whether a corner (whole pixels) lies inside counts, by parity, the side
+// crossings of the corner's pixel row that lie right of it, each worked by the same float
+// expression as the plain test. A lasso whose indexes would pass a fixed size is tested side
+// by side, as are short ones.
+class LassoIndex {
+  public:
+    LassoIndex(const std::vector<Vec2>& lasso, const MarqueeRect& bounds) : lasso_(lasso) {
+        if (lasso.size() < kMinSides) return;
+        for (const Vec2& p : lasso)
+            if (!(std::fabs(p.x) <= kMaxCoordinate) || !(std::fabs(p.y) <= kMaxCoordinate)) return;
+        if (std::int64_t{bounds.right} - bounds.left > kMaxSpan ||
+            std::int64_t{bounds.bottom} - bounds.top > kMaxSpan)
+            return;
+        ok_ = build_rows(bounds) && build_cells(bounds);
+    }
+    bool ok() const { return ok_; }
+
+    bool touches(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) const {
+        const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
+        const float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+        const std::int64_t c0 = cell_x(x0), c1 = cell_x(x1), r0 = cell_y(y0), r1 = cell_y(y1);
+        for (std::int64_t r = r0; r <= r1; ++r)
+            for (std::int64_t c = c0; c <= c1; ++c) {
+                const std::size_t cell = static_cast<std::size_t>(r * cols_ + c);
+                for (std::uint32_t k = cell_offsets_[cell]; k < cell_offsets_[cell + 1]; ++k) {
+                    const std::size_t i = cell_sides_[k];
+                    if (lasso_side_meets_box(lasso_[i == 0 ? lasso_.size() - 1 : i - 1], lasso_[i],
+                                             fx0, fy0, fx1, fy1))
+                        return true;
+                }
+            }
+        return false;
+    }
+
+    bool contains(std::int32_t x, std::int32_t y) const {
+        if (std::int64_t{y} < row0_ ||
+            std::int64_t{y} >= row0_ + static_cast<std::int64_t>(row_offsets_.size()) - 1)
+            return false;
+        const std::size_t row = static_cast<std::size_t>(y - row0_);
+        const auto first = row_x_.begin() + row_offsets_[row],
+                   last = row_x_.begin() + row_offsets_[row + 1];
+        return (last - std::upper_bound(first, last, static_cast<float>(x))) % 2 == 1;
+    }
+
+  private:
+    static constexpr std::size_t kMinSides = 64;
+    static constexpr float kMaxCoordinate = 1e9f;
+    static constexpr std::int64_t kMaxSpan = 8192;
+    static constexpr std::uint64_t kMaxEntries = std::uint64_t{1} << 24;
+    static constexpr std::int32_t kCell = 16;
+
+    std::int64_t cell_x(std::int32_t x) const {
+        return std::clamp<std::int64_t>((std::int64_t{x} - left_) / kCell, 0, cols_ - 1);
+    }
+    std::int64_t cell_y(std::int32_t y) const {
+        return std::clamp<std::int64_t>((std::int64_t{y} - top_) / kCell, 0, rows_ - 1);
+    }
+
+    // Side i joins A = lasso[i] and B = the point before it, as the plain test's parity loop
+    // takes them; the whole pixel rows Y it crosses are those with (Y < A.y) != (Y < B.y).
+    template <class Visit>
+    void for_each_crossing(const MarqueeRect& bounds, Visit&& visit) const {
+        const std::size_t n = lasso_.size();
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const Vec2 ai = lasso_[i], aj = lasso_[j];
+            const float lo = std::min(ai.y, aj.y), hi = std::max(ai.y, aj.y);
+            const std::int64_t first =
+                std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(lo)), bounds.top);
+            const std::int64_t last =
+                std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(hi)) - 1, bounds.bottom);
+            for (std::int64_t y = first; y <= last; ++y) {
+                const float py = static_cast<float>(y);
+                if ((py < ai.y) == (py < aj.y)) continue;
+                visit(y, ring_side_crossing_x(ai, aj, py));
+            }
+        }
+    }
+
+    bool build_rows(const MarqueeRect& bounds) {
+        row0_ = bounds.top;
+        const std::size_t rows = static_cast<std::size_t>(bounds.bottom - bounds.top) + 1;
+        std::vector<std::uint64_t> counts(rows + 1, 0);
+        std::uint64_t total = 0;
+        for_each_crossing(bounds, [&](std::int64_t y, float) {
+            ++counts[static_cast<std::size_t>(y - row0_) + 1];
+            ++total;
+        });
+        if (total > kMaxEntries) return false;
+        row_offsets_.assign(rows + 1, 0);
+        for (std::size_t r = 0; r < rows; ++r)
+            row_offsets_[r + 1] = static_cast<std::uint32_t>(row_offsets_[r] + counts[r + 1]);
+        row_x_.assign(total, 0.0f);
+        std::vector<std::uint32_t> fill(row_offsets_.begin(), row_offsets_.end() - 1);
+        for_each_crossing(bounds, [&](std::int64_t y, float x) {
+            row_x_[fill[static_cast<std::size_t>(y - row0_)]++] = x;
+        });
+        for (std::size_t r = 0; r < rows; ++r)
+            std::sort(row_x_.begin() + row_offsets_[r], row_x_.begin() + row_offsets_[r + 1]);
+        return true;
+    }
+
+    bool build_cells(const MarqueeRect& bounds) {
+        left_ = bounds.left;
+        top_ = bounds.top;
+        cols_ = (bounds.right - bounds.left) / kCell + 1;
+        rows_ = (bounds.bottom - bounds.top) / kCell + 1;
+        const auto cell_range = [&](std::size_t i, std::int64_t& c0, std::int64_t& c1,
+                                    std::int64_t& r0, std::int64_t& r1) {
+            const Vec2 a = lasso_[i == 0 ? lasso_.size() - 1 : i - 1], b = lasso_[i];
+            c0 = cell_x(static_cast<std::int32_t>(std::floor(std::min(a.x, b.x))));
+            c1 = cell_x(static_cast<std::int32_t>(std::ceil(std::max(a.x, b.x))));
+            r0 = cell_y(static_cast<std::int32_t>(std::floor(std::min(a.y, b.y))));
+            r1 = cell_y(static_cast<std::int32_t>(std::ceil(std::max(a.y, b.y))));
+        };
+        const std::size_t cells = static_cast<std::size_t>(cols_ * rows_);
+        std::vector<std::uint64_t> counts(cells + 1, 0);
+        std::uint64_t total = 0;
+        for (std::size_t i = 0; i < lasso_.size(); ++i) {
+            std::int64_t c0, c1, r0, r1;
+            cell_range(i, c0, c1, r0, r1);
+            for (std::int64_t r = r0; r <= r1; ++r)
+                for (std::int64_t c = c0; c <= c1; ++c)
+                    ++counts[static_cast<std::size_t>(r * cols_ + c) + 1];
+            total += static_cast<std::uint64_t>((c1 - c0 + 1) * (r1 - r0 + 1));
+            if (total > kMaxEntries) return false;
+        }
+        cell_offsets_.assign(cells + 1, 0);
+        for (std::size_t k = 0; k < cells; ++k)
+            cell_offsets_[k + 1] = static_cast<std::uint32_t>(cell_offsets_[k] + counts[k + 1]);
+        cell_sides_.assign(total, 0);
+        std::vector<std::uint32_t> fill(cell_offsets_.begin(), cell_offsets_.end() - 1);
+        for (std::size_t i = 0; i < lasso_.size(); ++i) {
+            std::int64_t c0, c1, r0, r1;
+            cell_range(i, c0, c1, r0, r1);
+            for (std::int64_t r = r0; r <= r1; ++r)
+                for (std::int64_t c = c0; c <= c1; ++c)
+                    cell_sides_[fill[static_cast<std::size_t>(r * cols_ + c)]++] =
+                        static_cast<std::uint32_t>(i);
+        }
+        return true;
+    }
+
+    const std::vector<Vec2>& lasso_;
+    bool ok_ = false;
+    std::int64_t row0_ = 0;
+    std::vector<std::uint32_t> row_offsets_;
+    std::vector<float> row_x_;
+    std::int32_t left_ = 0, top_ = 0;
+    std::int64_t cols_ = 1, rows_ = 1;
+    std::vector<std::uint32_t> cell_offsets_;
+    std::vector<std::uint32_t> cell_sides_;
+};
+
 // The lasso's test of a box, after the cheap test against the lasso's own bounds (a box
 // the lasso's bounds do not catch cannot be caught by the lasso either).
 struct LassoBoxTest {
     const std::vector<Vec2>& lasso;
     MarqueeRect bounds;
     bool crossing;
+    LassoIndex index;
+    LassoBoxTest(const std::vector<Vec2>& points, MarqueeRect box, bool cross)
+        : lasso(points), bounds(box), crossing(cross), index(points, box) {}
     bool operator()(const IntBox& b) const {
         if (!marquee_box_caught(bounds, crossing, b.x0, b.y0, b.x1, b.y1)) return false;
-        return lasso_box_test(crossing, lasso, static_cast<float>(b.x0), static_cast<float>(b.y0),
-                              static_cast<float>(b.x1), static_cast<float>(b.y1));
+        if (!index.ok())
+            return lasso_box_test(crossing, lasso, static_cast<float>(b.x0),
+                                  static_cast<float>(b.y0), static_cast<float>(b.x1),
+                                  static_cast<float>(b.y1));
+        const bool contact = index.touches(b.x0, b.y0, b.x1, b.y1);
+        if (crossing && contact) return true;
+        if (!crossing && contact) return false;
+        int inside = 0;
+        inside += index.contains(b.x0, b.y0) ? 1 : 0;
+        inside += index.contains(b.x1, b.y0) ? 1 : 0;
+        inside += index.contains(b.x1, b.y1) ? 1 : 0;
+        inside += index.contains(b.x0, b.y1) ? 1 : 0;
+        return crossing ? inside > 0 : inside == 4;
     }
 };
 

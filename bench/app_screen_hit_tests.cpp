@@ -147,6 +147,30 @@ void BM_LassoFaces(benchmark::State& st) {
 }
 BENCHMARK(BM_LassoFaces)->Unit(benchmark::kMillisecond);
 
+// Long lassos (the old scan tests each side for each face): a smooth loop round the middle
+// of the screen, its points closer together than the window records them.
+std::vector<Vec2> smooth_lasso(int points) {
+    std::vector<Vec2> p;
+    for (int i = 0; i < points; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / static_cast<float>(points);
+        const float r = 260.0f + 40.0f * std::sin(a * 9.0f);
+        p.push_back({640.0f + r * std::cos(a), 360.0f + r * 0.6f * std::sin(a)});
+    }
+    return p;
+}
+
+void BM_LassoFacesLong(benchmark::State& st) {
+    BigGrid& g = grid();
+    const std::vector<Vec2> lasso = smooth_lasso(static_cast<int>(st.range(0)));
+    std::size_t n = 0;
+    for (auto _ : st)
+        n = lasso_select_faces(*g.state.root_mesh, project_mesh_vertices(*g.state.root_mesh), lasso,
+                               false)
+                .size();
+    st.counters["faces"] = static_cast<double>(n);
+}
+BENCHMARK(BM_LassoFacesLong)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_LassoFacesOldScan(benchmark::State& st) {
     BigGrid& g = grid();
     const std::vector<Vec2> lasso = star_lasso();

@@ -142,31 +142,31 @@ bool polygon_contains(const std::vector<Vec2>& polygon, Vec2 q) {
     return polygon.size() >= 3 && point_in_polygon(polygon, q);
 }
 
+bool lasso_side_meets_box(Vec2 a, Vec2 b, float x0, float y0, float x1, float y1) {
+    const auto in_box = [&](Vec2 p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
+    if (in_box(a) || in_box(b)) return true;
+    const bool overlaps = std::min(a.x, b.x) <= x1 && std::max(a.x, b.x) >= x0 &&
+                          std::min(a.y, b.y) <= y1 && std::max(a.y, b.y) >= y0;
+    if (!overlaps) return false;
+    const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    bool left = false;
+    bool right = false;
+    for (const Vec2& c : corners) {
+        const float side = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        left = left || side > 0.0f;
+        right = right || side < 0.0f;
+    }
+    return left && right;
+}
+
 bool lasso_box_test(bool crossing, const std::vector<Vec2>& lasso, float x0, float y0, float x1,
                     float y1) {
     if (lasso.size() < 3) return false;
     const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    const auto in_box = [&](Vec2 p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
     bool contact = false;
-    for (std::size_t i = 0; i < lasso.size() && !contact; ++i) {
-        const Vec2 a = lasso[i == 0 ? lasso.size() - 1 : i - 1];
-        const Vec2 b = lasso[i];
-        if (in_box(a) || in_box(b)) {
-            contact = true;
-            break;
-        }
-        const bool overlaps = std::min(a.x, b.x) <= x1 && std::max(a.x, b.x) >= x0 &&
-                              std::min(a.y, b.y) <= y1 && std::max(a.y, b.y) >= y0;
-        if (!overlaps) continue;
-        bool left = false;
-        bool right = false;
-        for (const Vec2& c : corners) {
-            const float side = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-            left = left || side > 0.0f;
-            right = right || side < 0.0f;
-        }
-        contact = left && right;
-    }
+    for (std::size_t i = 0; i < lasso.size() && !contact; ++i)
+        contact = lasso_side_meets_box(lasso[i == 0 ? lasso.size() - 1 : i - 1], lasso[i], x0, y0,
+                                       x1, y1);
     int inside = 0;
     for (const Vec2& c : corners) inside += polygon_contains(lasso, c) ? 1 : 0;
     return crossing ? (contact || inside > 0) : (inside == 4 && !contact);

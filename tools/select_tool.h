@@ -58,6 +58,9 @@ std::string count_selected_text(std::uint64_t count, const std::string& singular
 // Even-odd containment; false for fewer than three points.
 bool polygon_contains(const std::vector<Vec2>& polygon, Vec2 q);
 
+// Whether the lasso side from A to B touches the box [x0, x1] x [y0, y1]: an end inside it,
+// or the side's box overlapping it with corners of the box on both sides of the side's line.
+bool lasso_side_meets_box(Vec2 a, Vec2 b, float x0, float y0, float x1, float y1);
 // The lasso against a face's screen box: crossing mode takes any contact or corner inside,
 // window mode the box wholly inside the lasso with no lasso edge across it.
 bool lasso_box_test(bool crossing, const std::vector<Vec2>& lasso, float x0, float y0, float x1,

@@ -386,8 +386,7 @@ bool point_in_polygon(const std::vector<Vec2>& ring, Vec2 p) {
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         const Vec2 ai = ring[i];
         const Vec2 aj = ring[j];
-        if ((p.y < ai.y) != (p.y < aj.y) &&
-            p.x < (p.y - ai.y) * (aj.x - ai.x) / (aj.y - ai.y) + ai.x) {
+        if ((p.y < ai.y) != (p.y < aj.y) && p.x < ring_side_crossing_x(ai, aj, p.y)) {
             inside = !inside;
         }
     }

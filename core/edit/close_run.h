@@ -43,6 +43,11 @@ struct PointKey {
 float point_segment_distance(Vec3 p, Vec3 a, Vec3 b, float* t_out = nullptr);
 // Even-odd crossing rule; false for an empty ring.
 bool point_in_polygon(const std::vector<Vec2>& ring, Vec2 p);
+// Where the ring side from AJ to AI meets the line at height Y, worked as point_in_polygon
+// works it (the side must cross that line).
+inline float ring_side_crossing_x(Vec2 ai, Vec2 aj, float y) {
+    return (y - ai.y) * (aj.x - ai.x) / (aj.y - ai.y) + ai.x;
+}
 // The ring's Newell vector divided by its length, or zero when the length is 1e-12 or less.
 Vec3 newell_normal(const std::vector<Vec3>& ring);
 

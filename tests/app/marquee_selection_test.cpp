@@ -230,17 +230,36 @@ TEST_F(MarqueeAgainstOldScan, BoxesSelectTheSameFacesAndEdgesInTheSameOrderAtAny
 }
 
 TEST_F(MarqueeAgainstOldScan, LassosSelectTheSameFacesAndEdgesInTheSameOrderAtAnyThreadCount) {
-    // A star round part of the grid, drawn both ways, and a thin sliver between vertex rows.
-    std::vector<std::array<std::int32_t, 2>> star;
-    for (int k = 0; k < 40; ++k) {
-        const double a = k * 6.283185307179586 / 40, r = k % 2 ? 180 : 90;
-        star.push_back({static_cast<std::int32_t>(400 + r * std::cos(a)),
-                        static_cast<std::int32_t>(256 + r * std::sin(a))});
-    }
-    std::vector<std::array<std::int32_t, 2>> reversed(star.rbegin(), star.rend());
-    std::vector<std::array<std::int32_t, 2>> sliver{
+    // Stars round part of the grid, short and long (a long lasso is tested through its
+    // indexes of sides), drawn both ways; a thin sliver between vertex rows; a long scribble
+    // that crosses itself and runs along vertex rows and columns.
+    const auto star_of = [](int points, int wobble) {
+        std::vector<std::array<std::int32_t, 2>> star;
+        for (int k = 0; k < points; ++k) {
+            const double a = k * 6.283185307179586 / points;
+            const double r = (k % 2 ? 180 : 90) + (k % 7) * wobble;
+            star.push_back({static_cast<std::int32_t>(400 + r * std::cos(a)),
+                            static_cast<std::int32_t>(256 + r * std::sin(a))});
+        }
+        return star;
+    };
+    const std::vector<std::array<std::int32_t, 2>> star = star_of(40, 0),
+                                                   long_star = star_of(2000, 3);
+    const std::vector<std::array<std::int32_t, 2>> reversed(star.rbegin(), star.rend());
+    const std::vector<std::array<std::int32_t, 2>> long_reversed(long_star.rbegin(),
+                                                                 long_star.rend());
+    const std::vector<std::array<std::int32_t, 2>> sliver{
         {px(20), py(30) + 1}, {px(90), py(30) + 1}, {px(90), py(30) - 1}, {px(20) - 1, py(30) - 1}};
-    for (const auto* points : {&star, &reversed, &sliver}) {
+    std::vector<std::array<std::int32_t, 2>> scribble;
+    for (int k = 0; k < 600; ++k) {
+        const int i = 15 + (k * 37) % 150, j = 10 + (k * 53) % 170;
+        scribble.push_back({k % 3 ? px(i) : px(i) + 1, k % 5 ? py(j) : py(j) - 1});
+    }
+    const std::vector<std::array<std::int32_t, 2>> scribble_back(scribble.rbegin(),
+                                                                 scribble.rend());
+    const std::vector<std::array<std::int32_t, 2>>* lassos[] = {
+        &star, &reversed, &sliver, &long_star, &long_reversed, &scribble, &scribble_back};
+    for (const auto* points : lassos) {
         std::vector<Vec2> lasso;
         float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
         for (const auto& p : *points) {
@@ -252,14 +271,31 @@ TEST_F(MarqueeAgainstOldScan, LassosSelectTheSameFacesAndEdgesInTheSameOrderAtAn
         const bool crossing = points->back()[0] < points->front()[0];
         const OldScan faces = old_scan(state_, left, top, right, bottom, crossing, &lasso);
         const OldScan edges = old_scan(state_, left, top, right, bottom, crossing, nullptr);
-        EXPECT_FALSE(faces.faces.empty());
+        EXPECT_FALSE(faces.faces.empty()) << points->size();
         for (const std::size_t threads : {1u, 8u}) {
             ParallelThreadLimit limit(threads);
             select_in_lasso(state_, *points, false, false);
-            EXPECT_EQ(state_.selected_faces, faces.faces) << threads;
-            EXPECT_EQ(state_.selected_edges, edges.edges) << threads;
+            EXPECT_EQ(state_.selected_faces, faces.faces) << threads << " " << points->size();
+            EXPECT_EQ(state_.selected_edges, edges.edges) << threads << " " << points->size();
         }
     }
+}
+
+TEST_F(MarqueeAgainstOldScan, ALassoOfAMillionPointsRoundTheGridTakesEveryShownFace) {
+    // A million points on a circle round the whole grid, one pixel apart or less: side by side
+    // this would be a million sides for each of 40,000 faces.
+    std::vector<std::array<std::int32_t, 2>> circle;
+    for (int k = 0; k < 1000000; ++k) {
+        const double a = k * 6.283185307179586 / 1000000;
+        circle.push_back({static_cast<std::int32_t>(std::lround(400 + 480 * std::cos(a))),
+                          static_cast<std::int32_t>(std::lround(290 + 320 * std::sin(a)))});
+    }
+    select_in_lasso(state_, circle, false, false);
+    std::size_t shown = 0;
+    for (std::uint32_t f = 0; f < state_.root_mesh->faces().size(); ++f)
+        shown += state_.root_mesh->is_face_visible(f);
+    EXPECT_EQ(state_.selected_faces.size(), shown);
+    EXPECT_TRUE(std::is_sorted(state_.selected_faces.begin(), state_.selected_faces.end()));
 }
 
 TEST(MarqueeNodes, JoinByTheModifierRule) {

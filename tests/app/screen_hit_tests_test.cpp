@@ -14,6 +14,7 @@
 #include "core/mesh/mesh.h"
 #include "shell_fixture.h"
 #include "support/box_mesh.h"
+#include "tools/select_tool.h"
 
 namespace zelkor {
 namespace {
@@ -180,6 +181,50 @@ TEST_F(ScreenTests, ALassoTakesTheFacesItsPolygonHolds) {
     for (int i = 0; i < 1000000; ++i) far.push_back({-5000.0f + std::cos(i * 1e-5f), -5000.0f + std::sin(i * 1e-5f)});
     EXPECT_TRUE(lasso_select_faces(mesh, p, far, true).empty());
     EXPECT_TRUE(lasso_select_faces(mesh, p, {{0, 0}, {799, 0}}, true).empty());
+}
+
+TEST_F(ScreenTests, LongLassosAnswerAsTheirPlainTestDoes) {
+    // A grid of 120 x 120 quads in perspective; lassos of many sides with points off the
+    // whole pixels, crossing themselves, both ways round: each face caught exactly when the
+    // plain test of its box says so.
+    Mesh mesh;
+    const int n = 120;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            mesh.add_vertex({-5.0f + 10.0f * i / n, -5.0f + 10.0f * j / n, 0});
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t v = static_cast<std::uint32_t>(j * (n + 1) + i);
+            mesh.add_quad(v, v + 1, v + n + 2, v + n + 1);
+        }
+    const VertexScreenProjection& p = project_mesh_vertices(mesh);
+    std::vector<Vec2> wobbly, knot;
+    for (int k = 0; k < 900; ++k) {
+        const float a = static_cast<float>(k) * 6.2831853f / 900.0f;
+        const float r = 150.0f + 60.0f * std::sin(a * 11.0f) + 0.37f * static_cast<float>(k % 5);
+        wobbly.push_back({400.3f + r * std::cos(a), 300.7f + r * std::sin(a)});
+        knot.push_back(
+            {400.0f + 230.0f * std::sin(2.0f * a) + 0.25f, 300.0f + 180.0f * std::sin(3.0f * a)});
+    }
+    for (const std::vector<Vec2>* lasso : {&wobbly, &knot}) {
+        for (const bool crossing : {false, true}) {
+            std::vector<std::uint32_t> want, ring;
+            for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+                mesh.face_vertices_into(f, ring);
+                int x0 = p.x[ring[0]], y0 = p.y[ring[0]], x1 = x0, y1 = y0;
+                for (std::uint32_t v : ring) {
+                    x0 = std::min(x0, p.x[v]), y0 = std::min(y0, p.y[v]);
+                    x1 = std::max(x1, p.x[v]), y1 = std::max(y1, p.y[v]);
+                }
+                if (lasso_box_test(crossing, *lasso, static_cast<float>(x0), static_cast<float>(y0),
+                                   static_cast<float>(x1), static_cast<float>(y1)))
+                    want.push_back(f);
+            }
+            EXPECT_FALSE(want.empty());
+            EXPECT_EQ(lasso_select_faces(mesh, p, *lasso, crossing), want)
+                << lasso->size() << crossing;
+        }
+    }
 }
 
 TEST(SegmentMeetsRect, LiangBarsky) {
