@@ -72,33 +72,41 @@ std::size_t parallel_thread_count() {
 void detail::run_chunks_on_threads(std::uint64_t chunks,
                                    const std::function<void(std::uint64_t)>& run) {
     const std::uint64_t workers = std::min<std::uint64_t>(parallel_thread_count(), chunks);
-    std::atomic<std::uint64_t> next{0};
+    if (workers <= 1) {
+        for (std::uint64_t k = 0; k < chunks; ++k) run(k);
+        return;
+    }
+    // Worker t runs chunks t, t + workers, t + 2 workers, ...: every worker
+    // runs its share whatever the timing, so a race between chunks of different
+    // workers is always there for the sanitizer to see (a shared counter lets
+    // the first thread take every chunk of a short loop before the others start).
+    std::atomic<bool> stop{false};
     std::mutex failure_mutex;
     std::exception_ptr failure;
-    auto work = [&] {
-        for (;;) {
-            const std::uint64_t k = next.fetch_add(1);
-            if (k >= chunks) return;
+    auto work = [&](std::uint64_t t) {
+        for (std::uint64_t k = t; k < chunks && !stop.load(); k += workers) {
             try {
                 run(k);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(failure_mutex);
                 if (!failure) failure = std::current_exception();
-                next.store(chunks);
+                stop.store(true);
             }
         }
     };
     std::vector<std::thread> threads;
-    threads.reserve(workers > 0 ? workers - 1 : 0);
-    for (std::uint64_t t = 1; t < workers; ++t) {
+    threads.reserve(workers - 1);
+    std::uint64_t started = 1;
+    for (; started < workers; ++started) {
         try {
-            threads.emplace_back(work);
+            threads.emplace_back(work, started);
         } catch (const std::system_error&) {
-            break;  // fewer threads: the ones running (and this one) take the rest
+            break;  // out of threads: this one runs the shares of those not started
         }
     }
-    work();
-    for (std::thread& t : threads) t.join();
+    work(0);
+    for (std::uint64_t t = started; t < workers; ++t) work(t);
+    for (std::thread& th : threads) th.join();
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -28,10 +28,10 @@ namespace zelkor {
 namespace detail {
 // ThreadSanitizer cannot see the synchronisation inside the (uninstrumented)
 // oneTBB library, so in such builds the loops never enter it: run(k) runs for
-// every k in 0..chunks-1 on std::thread workers that take the next chunk number
-// from a shared counter, the calling thread being one of them, as many as
-// parallel_thread_count() says. Returns when all have run; the first exception
-// a chunk throws is rethrown after every worker is joined (chunks not yet taken
+// every k in 0..chunks-1 on std::thread workers, as many as
+// parallel_thread_count() says (the calling thread being the first), each
+// taking every workers-th chunk. Returns when all have run; the first exception
+// a chunk throws is rethrown after every worker is joined (chunks not yet begun
 // are then skipped).
 void run_chunks_on_threads(std::uint64_t chunks, const std::function<void(std::uint64_t)>& run);
 }  // namespace detail

@@ -213,6 +213,23 @@ TEST(ParallelChunks, SanitizerBuildRunsAsManyThreadsAsTheLimit) {
     }
 }
 
+// A short loop whose chunks take no time still runs on every worker: no worker
+// can take the others' chunks before they start, which would hide a race
+// between chunks from the sanitizer.
+TEST(ParallelChunks, SanitizerBuildGivesEveryWorkerItsShareOfAShortLoop) {
+    for (std::size_t threads : {2u, 4u, 8u}) {
+        ParallelThreadLimit limit(threads);
+        std::vector<std::thread::id> ran_on(1000);
+        parallel_chunks(ran_on.size(), 1, [&](std::uint64_t i, std::uint64_t, std::uint64_t) {
+            ran_on[i] = std::this_thread::get_id();
+        });
+        EXPECT_EQ(ran_on[0], std::this_thread::get_id());
+        for (std::size_t i = threads; i < ran_on.size(); ++i)
+            ASSERT_EQ(ran_on[i], ran_on[i - threads]) << "chunk " << i;
+        EXPECT_EQ(std::set<std::thread::id>(ran_on.begin(), ran_on.end()).size(), threads);
+    }
+}
+
 TEST(ParallelChunks, SanitizerBuildRethrowsAChunksExceptionAfterAllJoined) {
     ParallelThreadLimit limit(4);
     std::atomic<int> running{0};
