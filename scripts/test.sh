@@ -46,7 +46,8 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_
 
 # The programs whose tests run the parallel loops (core, generators, exchange, the CPU
 # renderer, tools), each on 4 and then on 8 workers; skipped when ctest was given a
-# selection. A failing program prints its output and fails the run.
+# selection. A failing program prints its output and fails the run. A whole program under
+# the sanitizer can take 4 GB, so at most four run at once.
 if [ "$sanitize" = thread ] && [ ${#args[@]} -eq 0 ]; then
   programs=()
   for p in "$BUILD"/tests/test_core_* "$BUILD"/tests/test_generators "$BUILD"/tests/test_exchange \
@@ -58,7 +59,7 @@ if [ "$sanitize" = thread ] && [ ${#args[@]} -eq 0 ]; then
   for workers in 4 8; do
     echo "Parallel paths on $workers threads: ${#programs[@]} programs"
     printf '%s\n' "${programs[@]}" | ZELKOR_PARALLEL_THREADS=$workers \
-      ZELKOR_ASSETS_DIR="$ROOT/assets" xargs -P "$(jobs)" -I{} sh -c \
+      ZELKOR_ASSETS_DIR="$ROOT/assets" xargs -P "$(( $(jobs) < 4 ? $(jobs) : 4 ))" -I{} sh -c \
       'out="$(mktemp)"; if "$1" --gtest_brief=1 >"$out" 2>&1; then rm -f "$out"; else cat "$out"; rm -f "$out"; echo "FAILED: $1 on $ZELKOR_PARALLEL_THREADS threads"; exit 1; fi' sh {} \
       || failed=1
   done
