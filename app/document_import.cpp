@@ -354,22 +354,33 @@ bool import_dae_into_current(gui::WindowId window, const std::string& path) {
 
 namespace {
 
-// Tag and face-layer ids of an imported tree moved onto the window's tags.
-void map_layers(Mesh& mesh, const std::vector<std::int32_t>& map) {
-    for (std::uint32_t f : mesh.alive_faces()) {
-        const std::int32_t layer = mesh.faces()[f].layer;
-        if (layer > 0 && static_cast<std::size_t>(layer) < map.size())
-            mesh.set_face_layer(f, map[static_cast<std::size_t>(layer)]);
+// Tag and face-layer ids of every node of an imported tree moved onto the window's tags
+// (walked without recursion: files choose the depth).
+void map_node_tags(SceneNode& root, const std::vector<std::int32_t>& map) {
+    std::vector<SceneNode*> pending{&root};
+    while (!pending.empty()) {
+        SceneNode* node = pending.back();
+        pending.pop_back();
+        if (node->tag > 0 && static_cast<std::size_t>(node->tag) < map.size())
+            node->tag = map[static_cast<std::size_t>(node->tag)];
+        remap_imported_face_layers(node->mesh, map);
+        for (const SceneNodePtr& child : node->children)
+            if (child) pending.push_back(child.get());
     }
 }
 
-void map_node_tags(SceneNode& node, const std::vector<std::int32_t>& map) {
-    if (node.tag > 0 && static_cast<std::size_t>(node.tag) < map.size()) node.tag = map[static_cast<std::size_t>(node.tag)];
-    map_layers(node.mesh, map);
-    for (const SceneNodePtr& child : node.children) map_node_tags(*child, map);
-}
-
 }  // namespace
+
+void remap_imported_face_layers(Mesh& mesh, const std::vector<std::int32_t>& table) {
+    const auto& faces = mesh.faces();
+    for (std::uint32_t f = 0; f < faces.size(); ++f) {
+        if (!faces[f].alive) continue;
+        // Read as unsigned, -1 lies beyond any table: layers 0 and -1 stay.
+        const std::int32_t layer = faces[f].layer;
+        if (layer != 0 && static_cast<std::uint32_t>(layer) < table.size())
+            mesh.set_face_layer(f, table[static_cast<std::uint32_t>(layer)]);
+    }
+}
 
 bool import_skp_into_current(gui::WindowId window, const std::string& path) {
     AppState& s = app();
@@ -392,8 +403,8 @@ bool import_skp_into_current(gui::WindowId window, const std::string& path) {
         map[j] = s.document.ensure_tag(imported.tags[j].name);
         if (!existed && map[j] >= 0) s.document.tags[static_cast<std::size_t>(map[j])].visible = imported.tags[j].visible;
     }
-    map_layers(mesh, map);
-    for (ComponentDefinition& d : imported.definitions) map_layers(d.mesh, map);
+    remap_imported_face_layers(mesh, map);
+    for (ComponentDefinition& d : imported.definitions) remap_imported_face_layers(d.mesh, map);
     map_node_tags(*imported.root(), map);
     if (!add_document_as_group(path, imported, std::move(mesh), library, count)) return false;
     rebuild_inference();

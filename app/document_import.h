@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/mesh/mesh.h"
 #include "exchange/import_into_mesh.h"
@@ -32,6 +33,9 @@ bool open_collada_file(gui::WindowId window, const std::string& path);
 bool open_skp_file(gui::WindowId window, const std::string& path);
 bool import_dae_into_current(gui::WindowId window, const std::string& path);
 bool import_skp_into_current(gui::WindowId window, const std::string& path);
+// Puts the alive faces of an imported mesh on the document's tags: layer L becomes TABLE[L]
+// for L inside the table; faces on layer 0 or -1 keep their layer.
+void remap_imported_face_layers(Mesh& mesh, const std::vector<std::int32_t>& table);
 // The folder a SKP file's textures are written to: the per-user cache folder,
 // "skp-textures", the file's stem and a hash of its path.
 std::string skp_texture_folder(const std::string& path);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/app_state.h"
 #include "core/foundation/parallel.h"
+#include "core/mesh/mesh.h"
 #include "exchange/image_files.h"
 
 namespace zelkor {
@@ -45,6 +47,45 @@ void downsample_atlas_tile(const Image& image, std::int32_t slot, std::vector<st
             for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
         }
     }
+}
+
+TextureAtlasState& texture_atlas() {
+    static TextureAtlasState atlas;
+    return atlas;
+}
+
+void sync_texture_atlas() {
+    TextureAtlasState& a = texture_atlas();
+    const std::size_t n = app().materials.materials().size();
+    if (a.atlas_slot_of_material.size() == n) return;
+    a.atlas_slot_of_material.assign(n, -1);
+    a.changed = true;
+}
+
+bool atlas_pixels_complete(const TextureAtlasState& atlas) {
+    return atlas.pixels.size() == std::size_t{kMaterialAtlasSize} * kMaterialAtlasSize * 4;
+}
+
+bool atlas_has_slots(const std::vector<std::int32_t>& slots) {
+    return std::any_of(slots.begin(), slots.end(), [](std::int32_t s) { return s >= 0; });
+}
+
+bool mesh_uses_atlas(const Mesh& mesh, const std::vector<std::int32_t>& slots) {
+    const auto tiled = [&](std::int32_t m) {
+        return m >= 0 && static_cast<std::size_t>(m) < slots.size() &&
+               slots[static_cast<std::size_t>(m)] >= 0;
+    };
+    const auto& faces = mesh.faces();
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        const Face& face = faces[f];
+        if (face.alive && (tiled(face.material) || tiled(face.extras.back_material))) return true;
+    }
+    return false;
+}
+
+bool document_uses_atlas() {
+    const AppState& s = app();
+    return s.root_mesh && mesh_uses_atlas(*s.root_mesh, texture_atlas().atlas_slot_of_material);
 }
 
 }  // namespace zelkor

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/dialogs.h"
+#include "app/selection_sets.h"
 #include "app/shell_messages.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"
@@ -144,7 +145,7 @@ bool show_rodorad3_dialog(gui::WindowId owner, Rodorad3Options& settings) {
 }
 
 bool rodorad3_something_selected(AppState& s) {
-    if (!target_faces().empty() || !s.selected_edges.empty() || !s.selected_curve_ids.empty()) return true;
+    if (!target_faces().empty() || !s.selected_edges.empty() || !selected_curves(s).empty()) return true;
     for (const SceneNode* n : s.node_selection)
         if (n && n != s.open_node) return true;
     return false;
@@ -166,12 +167,13 @@ Rodorad3Scope make_rodorad3_target(AppState& s, Rodorad3ScopeKind scope) {
             if (n && n != s.open_node) t.nodes.push_back(n);
         t.selected_only = true;
         std::vector<std::uint32_t> faces = target_faces();
-        if (!faces.empty() || !s.selected_edges.empty() || !s.selected_curve_ids.empty()) {
+        std::vector<std::uint64_t> curves = selected_curves(s);
+        if (!faces.empty() || !s.selected_edges.empty() || !curves.empty()) {
             t.mesh = s.open_node ? &s.document.mutable_node_mesh(s.open_node) : s.root_mesh;
             t.restricted = true;
             t.faces = std::move(faces);
             t.edges = s.selected_edges;
-            t.curves = s.selected_curve_ids;
+            t.curves = std::move(curves);
         }
         if (t.nodes.empty() && !t.mesh) t.whole_model = true;
     } else {

@@ -89,7 +89,7 @@ bool selected_edge_lines_stale() {
     if (!s.selected_curve_ids.empty()) {
         const Mesh* active = active_mesh();
         if (active != k.active_mesh || s.open_node != k.open_node || s.history.stamp() != k.history_state) return true;
-        if (active && (active->revision() != k.active_revision || active->curves().size() != k.active_curve_count ||
+        if (active && (active->serial() != k.active_serial || active->revision() != k.active_revision || active->curves().size() != k.active_curve_count ||
                        arrays_written_since(*active, k.stamp)))
             return true;
     }
@@ -107,6 +107,7 @@ void record_edge_line_key() {
     k.edge_ids = s.selected_edges;
     k.curve_ids = s.selected_curve_ids;
     k.active_mesh = active;
+    k.active_serial = active ? active->serial() : 0;
     k.active_revision = active ? active->revision() : 0;
     k.active_curve_count = active ? active->curves().size() : 0;
     k.open_node = s.open_node;

@@ -25,6 +25,7 @@ struct SelectedEdgeLinesKey {
     std::uint64_t generation = 0;
     std::vector<std::uint64_t> curve_ids;
     const Mesh* active_mesh = nullptr;
+    std::uint64_t active_serial = 0;
     std::uint64_t active_revision = 0;
     std::uint64_t active_curve_count = 0;
     const SceneNode* open_node = nullptr;

@@ -64,6 +64,14 @@ std::vector<std::uint32_t> selected_edge_and_vertex_ids() {
     return ids;
 }
 
+bool merge_box_into_bounds(const Aabb& box, bool has_box, Aabb& bounds) {
+    if (has_box) {
+        bounds.include_point(box.min);
+        bounds.include_point(box.max);
+    }
+    return true;
+}
+
 bool element_selection_bounds(Aabb& box) {
     AppState& s = app();
     Mesh& mesh = active_mesh(s);
@@ -113,9 +121,9 @@ bool compute_selection_bounds(Aabb& box, Mat4* frame, SceneNode** node) {
         for (SceneNode* n : nodes) {
             Mat4 world;
             Aabb own;
-            if (!n || !s.document.node_world_transform(n, world) || !s.document.node_local_bounds(n, own)) continue;
-            local.expand(own.transformed(context.to_local(world)));
-            any = true;
+            const bool has = n && s.document.node_world_transform(n, world) && s.document.node_local_bounds(n, own);
+            merge_box_into_bounds(has ? own.transformed(context.to_local(world)) : own, has, local);
+            any = any || has;
         }
         result = any ? local : (context.is_identity ? world_box : world_box.transformed(context.inverse));
     }

@@ -22,6 +22,9 @@ bool selection_bounds(Aabb& box, Mat4* frame = nullptr, SceneNode** node = nullp
 bool compute_selection_bounds(Aabb& box, Mat4* frame = nullptr, SceneNode** node = nullptr);
 // The box of the selected faces, vertices, edge ends and curve points alone.
 bool element_selection_bounds(Aabb& box);
+// Grows BOUNDS to hold BOX's minimum and then its maximum corner when HAS_BOX; always true,
+// so that a walk over the selected nodes carries on.
+bool merge_box_into_bounds(const Aabb& box, bool has_box, Aabb& bounds);
 // The alive vertices of the vertex list and the ends of the selected edges,
 // ascending, once each.
 std::vector<std::uint32_t> selected_edge_and_vertex_ids();

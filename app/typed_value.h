@@ -119,6 +119,8 @@ void update_active_typing_status();
 
 // The label and value of the measurement box.
 MeasurementBoxContent measurement_box_text();
+// What the box shows while TYPED is being typed: the text followed by "_", typing set.
+void typed_text_with_cursor(const std::string& typed, MeasurementBoxContent& box);
 
 // The Ctrl flag of the mouse message being handled, Ctrl held now, or a copy mode on.
 bool copy_modifier_active();

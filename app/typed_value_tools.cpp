@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/actions/scale_geometry.h"
 #include "app/app_state.h"
 #include "app/interactive_ops.h"
 #include "app/run_command.h"
@@ -30,6 +31,7 @@
 #include "tools/scale_tool.h"
 #include "tools/section_plane_tool.h"
 #include "tools/tape_tool.h"
+#include "tools/transform_ops.h"
 #include "tools/wall_tool.h"
 
 namespace zelkor {
@@ -476,7 +478,33 @@ bool apply_typed_scale() {
     const std::vector<std::uint32_t> picked = tool->picked_vertices;
     const std::uint64_t stamp = s.history.stamp();
     ToolContext& c = prepare_typing_context(false);
-    const bool scaled = tool->apply_factor(c, static_cast<float>(*f));
+    // The tool's face, else its picked vertices, and the selected free curves, scaled about
+    // its centre as one undo step.
+    const float factor = static_cast<float>(*f);
+    const Mesh& mesh = active_mesh(s);
+    ScaleRequest request;
+    request.centre = centre;
+    request.factors = {factor, factor, factor};
+    if (face >= 0 && static_cast<std::uint64_t>(face) < mesh.faces().size() &&
+        mesh.faces()[face].alive)
+        request.faces = {static_cast<std::uint32_t>(face)};
+    else
+        request.vertices = picked;
+    request.curves = selected_free_curves(c);
+    request.reverse_faces =
+        factor < 0;  // an odd number of mirrored axes turns the faces inside out
+    // refresh_typed_commit below rebuilds the inference cache from this mesh.
+    request.refresh_inference = false;
+    const bool scaled =
+        !request.faces.empty() || !request.vertices.empty() || !request.curves.empty();
+    if (scaled) {
+        CommandGroupScope group(s.history, "Scale");
+        scale_loose_geometry(s, request);
+    }
+    if (scaled) {
+        s.inference.anchor.reset();
+        tool->started = false;
+    }
     c.clear_event_fields();
     refresh_typed_commit();
     if (!scaled || s.history.stamp() == stamp) {

@@ -37,12 +37,6 @@ bool regular_file_at(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// Opens PATH here; true when the window's document is now that file.
-bool open_model_here(const std::string& path) {
-    open_model_file(path);
-    return app().document_path == path;
-}
-
 void mark_modified_now() {
     mark_document_modified();
 }
@@ -65,6 +59,14 @@ void wait_readable(int fd, int timeout_ms) {
 void set_restore_program_for_testing(const std::string& program) { restore_program_slot() = program; }
 
 std::string quote_display_name(const std::string& name) { return "“" + name + "”"; }
+
+bool open_and_check_current(const std::string& path) {
+    // A model reopened after an update is not a file the user opened: no recent-files entry.
+    loading_recovery_copy = true;
+    open_model_file(path);
+    loading_recovery_copy = false;
+    return app().document_path == path;
+}
 
 int take_ready_fd_from_environment() {
     const char* v = std::getenv(kReadyFdVariable);
@@ -143,10 +145,10 @@ void restore_entry_here(WindowId window, const restore::Found& found, std::vecto
     std::string status;
     switch (kind) {
         case RestoreKind::saved_document:
-            if (open_model_here(d)) status = "Reopened " + n + ".";
+            if (open_and_check_current(d)) status = "Reopened " + n + ".";
             break;
         case RestoreKind::document_with_changes:
-            if (open_model_here(sn)) {
+            if (open_and_check_current(sn)) {
                 s.document_path = d;
                 mark_modified_now();
                 status = "Reopened " + n + " with its unsaved changes (not saved yet).";
@@ -156,7 +158,7 @@ void restore_entry_here(WindowId window, const restore::Found& found, std::vecto
             break;
         case RestoreKind::empty_untitled: status = "Reopened the untitled model."; break;
         case RestoreKind::untitled_with_changes:
-            if (open_model_here(sn)) {
+            if (open_and_check_current(sn)) {
                 s.document_path.clear();
                 s.untitled_name = r.untitled_name;
                 s.untitled_dir = r.untitled_dir;
@@ -167,7 +169,7 @@ void restore_entry_here(WindowId window, const restore::Found& found, std::vecto
             }
             break;
         case RestoreKind::changes_of_missing_document: {
-            if (open_model_here(sn)) {
+            if (open_and_check_current(sn)) {
                 const fs::path dp = utf8_to_path(d);
                 std::error_code ec;
                 s.document_path.clear();
@@ -182,7 +184,7 @@ void restore_entry_here(WindowId window, const restore::Found& found, std::vecto
             messages.push_back(n + " could not be reopened: it is no longer at\n" + d + "\n(moved, renamed or deleted?)");
             break;
         case RestoreKind::missing_changes:
-            if (!d.empty()) open_model_here(d);
+            if (!d.empty()) open_and_check_current(d);
             messages.push_back("The unsaved changes of " + who + " could not be found: their recovery copy is missing.");
             break;
     }

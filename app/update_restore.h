@@ -30,6 +30,9 @@ bool spawn_restore_process(const restore::Found& found, int idle_ms);
 std::filesystem::path discarded_snapshot_path(const std::filesystem::path& snapshot);
 // “NAME” with typographic quotation marks.
 std::string quote_display_name(const std::string& name);
+// Opens the native model at PATH in this window, kept out of the recent files; true when
+// the window's document is now exactly PATH.
+bool open_and_check_current(const std::string& path);
 
 // The environment variable naming the descriptor on which a started instance
 // reports, with one byte, that its message loop first ran empty.

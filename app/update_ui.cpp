@@ -31,13 +31,6 @@ constexpr const char* kCaption = "Zelkor Update";
 constexpr const char* kCheckFailed = "Could not check for updates; Zelkor will try again later.";
 constexpr std::size_t kNotesLimit = 20000;
 
-int g_developer_build = -1;  // worked out once per process
-
-bool developer_build() {
-    if (g_developer_build < 0) g_developer_build = is_developer_build(platform::executable_dir(), false, {}) ? 1 : 0;
-    return g_developer_build == 1;
-}
-
 std::int64_t now_unix() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 void set_status(WindowId window, std::string text) {
@@ -54,6 +47,15 @@ std::string one_decimal(double v) {
 }
 
 }  // namespace
+
+bool is_developer_build_here() {
+    // The running program's folder (from /proc/self/exe), asked once per process.
+    static const bool here = [] {
+        const std::filesystem::path folder = platform::executable_dir();
+        return !folder.empty() && is_developer_build(folder, false, {});
+    }();
+    return here;
+}
 
 bool ui_busy(WindowId window) {
     const AppState& s = app();
@@ -171,7 +173,7 @@ void on_update_check_notice(WindowId window, std::unique_ptr<UpdateCheckNotice> 
             us.known_local_source = notice->local_source;
         }
     }
-    const bool suppress = notice->builtin_address && developer_build();
+    const bool suppress = notice->builtin_address && is_developer_build_here();
     UpdateSettings& st = update_settings();
     const std::string version = us.newer_known ? us.known_manifest.version : std::string();
     const InstallAttempt attempt{st.install_attempt_version, st.install_attempts,
@@ -463,7 +465,6 @@ void reset_update_ui_state_for_testing() {
     s.received_kib = s.total_kib = 0;
     s.pending_notice.reset();
     s.pending_download.reset();
-    g_developer_build = -1;
 }
 
 }  // namespace zelkor

@@ -81,8 +81,11 @@ NoticePoster update_notice_poster(gui::WindowId window);
 DownloadPoster download_result_poster(gui::WindowId window);
 ProgressPoster download_progress_poster(gui::WindowId window);
 
-// Tests: a fresh process state of the update service (flags, records, the
-// developer-build answer).
+// Whether the running program is a developer build (is_developer_build on its own folder);
+// worked out once per process, false when the program's path cannot be read.
+bool is_developer_build_here();
+
+// Tests: a fresh process state of the update service (flags and records).
 void reset_update_ui_state_for_testing();
 
 }  // namespace zelkor

@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/interactive_ops.h"
+#include "app/material_atlas.h"
 #include "app/perf_trace.h"
 #include "app/render_thread.h"
 #include "app/selected_edge_lines.h"
@@ -27,6 +28,10 @@ namespace zelkor {
 namespace {
 
 double now_ms() { return perf_clock_ms(); }
+
+// How long one frame's scene sync may spend on blocks never built before; a large model
+// then appears over several frames, with its loading progress in the status line.
+constexpr double kSceneSyncBudgetMs = 30.0;
 
 // Adds the elapsed time to ensure_ms and releases the preparation thread on every exit,
 // also by exception.
@@ -201,6 +206,7 @@ void set_viewport_sun(bool shadows, Vec3 sun, bool sun_lit) {
 void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, std::int32_t highlight,
                             GpuFrameStats& stats) {
     AppState& s = app();
+    GpuViewport& v = s.gpu_viewport;
     gpu::MeshBuildOptions options;
     options.materials = &s.materials.materials();
     options.focus_face = highlight;
@@ -208,13 +214,29 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
     options.selected_edges = edge_selection;
     options.show_guides = s.guides_visible;
     options.show_dimensions = s.dims_visible;
+    options.edge_adjacency = s.profiles || s.back_edges || s.extension || s.depth_cue;
     options.show_hidden = s.hidden_geometry;
     options.open_node = s.open_node;
-    options.edge_adjacency = s.gpu_viewport.edge_adjacency != 0;
-    s.gpu_viewport.sync_scene(s.document, s.root_mesh, options, stats, false);
+    TextureAtlasState& atlas = texture_atlas();
+    {
+        Span span("atlas");
+        sync_texture_atlas();
+    }
+    const bool slots_used = atlas_has_slots(atlas.atlas_slot_of_material);
+    if (slots_used) options.atlas_slots = &atlas.atlas_slot_of_material;
+    // The whole-model scan comes last: most frames stop at the flag or the texture.
+    if (slots_used && (atlas.changed || v.atlas_texture == 0) && atlas_pixels_complete(atlas) &&
+        document_uses_atlas()) {
+        Span span("atlasup");
+        v.set_material_atlas(atlas.pixels.data(), kMaterialAtlasSize);
+        atlas.changed = false;
+    }
+    v.sync_budget_ms = kSceneSyncBudgetMs;
+    v.sync_scene(s.document, s.root_mesh, options, stats, false);
+    v.upload_overlay_lines(stats);
     s.viewport_fresh = false;
     s.scene_dirty = false;
-    const gpu::SceneChunks* chunks = s.gpu_viewport.scene_chunks.get();
+    const gpu::SceneChunks* chunks = v.scene_chunks.get();
     show_loading_progress(s, chunks && chunks->has_pending_work(), chunks ? chunks->built_fraction() : 1.0f);
     // The rest of the scene comes with the next frames.
     if (s.chunks_pending) invalidate_main_window(nullptr);
@@ -322,7 +344,8 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
                                    s.selected_faces != s.uploaded_selected_faces ||
                                    (edge_selection != nullptr) != s.uploaded_edge_selection ||
                                    (edge_selection && lines_stale);
-    const bool full_upload = s.viewport_fresh || s.scene_dirty;
+    // Chunks still in preparation are carried on by the next full sync.
+    const bool full_upload = s.viewport_fresh || s.scene_dirty || s.chunks_pending;
     const FrameParams params = build_frame_params(width, height);
 
     bool reusable = false;

@@ -1,9 +1,11 @@
 // The paint road of the 3-D view: a paint with nothing changed (the held frame reused, no GL
-// call), the selected-edge lines of 1,000,000 edges (indexed form, parallel) and of 4,095
-// (plain form), an overlay canvas of 10,000 strokes and 2,000 text runs (filled, its text laid
-// out with a warm glyph atlas, and drawn by the overlay renderer), and a camera-only
-// frame of the 1,000,000-triangle grid drawn on the render thread versus synchronously
-// (the last needs an X display:
+// call), the frame sync of an unchanged 1,000,000-triangle model (atlas, scene chunks, lines
+// and progress; without a GL context, so the CPU side alone; with no tile in use, and with a
+// tile that no face draws, which asks the whole root mesh each time), the selected-edge lines of
+// 1,000,000 edges (indexed form, parallel) and of 4,095 (plain form), an overlay canvas of 10,000
+// strokes and 2,000 text runs (filled, its text laid out with a warm glyph atlas, and drawn by the
+// overlay renderer), and a camera-only frame of the 1,000,000-triangle grid drawn on the render
+// thread versus synchronously (the last needs an X display:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" scripts/bench.sh app_viewport_presentation).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include <epoxy/gl.h>
 
 #include "app/app_state.h"
+#include "app/material_atlas.h"
 #include "app/render_thread.h"
 #include "app/selected_edge_lines.h"
 #include "app/viewport_presentation.h"
@@ -48,6 +51,33 @@ void BM_PaintWithNothingChanged(benchmark::State& state) {
     state.counters["redrawn"] = s.frame_cached && s.last_frame_stats.draw_ms == 0 ? 0 : 1;
 }
 BENCHMARK(BM_PaintWithNothingChanged)->Unit(benchmark::kMicrosecond);
+
+// The frame sync (prepare_viewport_frame) with nothing changed since the last one: the scene
+// chunks are all built, so the sync only checks its keys. Arg 1: material 1 has a tile and
+// the atlas has not been uploaded, which no face of the grid (material 0) draws.
+void BM_PrepareFrameUnchanged(benchmark::State& state) {
+    static Mesh grid = triangle_grid(1000, 500);
+    AppState s;
+    ScopedAppState guard(s);
+    s.root_mesh = &grid;
+    while (s.materials.materials().size() < 2) s.materials.add(Material{});
+    TextureAtlasState& atlas = texture_atlas();
+    atlas = TextureAtlasState{};
+    sync_texture_atlas();
+    if (state.range(0) == 1) {
+        atlas.atlas_slot_of_material[1] = 0;
+        atlas.pixels.assign(std::size_t{kMaterialAtlasSize} * kMaterialAtlasSize * 4, 0);
+    }
+    GpuFrameStats stats;
+    for (int i = 0; i < 1000; ++i) {
+        prepare_viewport_frame(nullptr, -1, stats);
+        if (!s.chunks_pending) break;
+    }
+    for (auto _ : state) prepare_viewport_frame(nullptr, -1, stats);
+    state.counters["pending"] = s.chunks_pending ? 1 : 0;
+    atlas = TextureAtlasState{};
+}
+BENCHMARK(BM_PrepareFrameUnchanged)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A grid whose edges are selected: each iteration selects a slightly different list, so the
 // unique-edge mask, the key and the lines are rebuilt (the vertex positions stay cached).

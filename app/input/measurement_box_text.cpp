@@ -45,10 +45,17 @@ using namespace typing_detail;
 namespace {
 
 MeasurementBoxContent typed_box(std::string label, const std::string& text) {
-    return {std::move(label), text + "_", true};
+    MeasurementBoxContent box{std::move(label), {}, false};
+    typed_text_with_cursor(text, box);
+    return box;
 }
 
 }  // namespace
+
+void typed_text_with_cursor(const std::string& typed, MeasurementBoxContent& box) {
+    box.typing = true;
+    box.value = typed + "_";
+}
 
 // The Select tool's reading: the first selected vertex, else the first selected edge's
 // length, else the selected faces' area.

@@ -277,6 +277,41 @@ void GpuViewport::draw_shadow_map() {
     shadow_valid = 1;
 }
 
+bool GpuViewport::overlay_lines_waiting() const {
+    return selection_dirty != 0 ||
+           (selection_uses_line_vertices && selection_vertices_changed != 0);
+}
+
+void GpuViewport::upload_overlay_lines(GpuFrameStats& stats) {
+    if (!overlay_lines_waiting() || !make_current()) return;
+    auto& g = gl_entry_points();
+    if (selection_uses_line_vertices) {
+        if (selection_vertices_changed && selected_edges_buffer && selection_line_vertices) {
+            const std::uint64_t n = selection_line_vertices->size() * 12;
+            upload_dynamic(selected_edges_buffer, selection_line_vertices->data(), n,
+                           selected_edges_capacity);
+            stats.upload_bytes += n;
+            selection_vertices_changed = 0;
+        }
+        if (selection_dirty && selected_edges_index_buffer) {
+            g.glBindVertexArray(selected_edges_vao);
+            const std::uint64_t n = selection_indices.size() * 4;
+            upload_dynamic(selected_edges_index_buffer, selection_indices.data(), n,
+                           selected_edges_index_capacity, GL_ELEMENT_ARRAY_BUFFER);
+            g.glBindVertexArray(0);
+            selected_edge_count = selection_indices.size() / 2;
+            stats.upload_bytes += n;
+            selection_dirty = 0;
+        }
+    } else if (selection_dirty) {
+        const std::uint64_t n = selection_points.size() * 12;
+        upload_dynamic(selected_edges_buffer, selection_points.data(), n, selected_edges_capacity);
+        selected_edge_count = selection_points.size() / 2;
+        stats.upload_bytes += n;
+        selection_dirty = 0;
+    }
+}
+
 void GpuViewport::draw_frame(const FrameParams& params, int width, int height, GpuFrameStats& stats,
                              bool finish) {
     if (!make_current()) return;
@@ -691,31 +726,7 @@ void GpuViewport::draw_frame(const FrameParams& params, int width, int height, G
     }
 
     // Selected edges.
-    if (selection_uses_line_vertices) {
-        if (selection_vertices_changed && selected_edges_buffer && selection_line_vertices) {
-            const std::uint64_t n = selection_line_vertices->size() * 12;
-            upload_dynamic(selected_edges_buffer, selection_line_vertices->data(), n,
-                           selected_edges_capacity);
-            stats.upload_bytes += n;
-            selection_vertices_changed = 0;
-        }
-        if (selection_dirty && selected_edges_index_buffer) {
-            g.glBindVertexArray(selected_edges_vao);
-            const std::uint64_t n = selection_indices.size() * 4;
-            upload_dynamic(selected_edges_index_buffer, selection_indices.data(), n,
-                           selected_edges_index_capacity, GL_ELEMENT_ARRAY_BUFFER);
-            g.glBindVertexArray(0);
-            selected_edge_count = selection_indices.size() / 2;
-            stats.upload_bytes += n;
-            selection_dirty = 0;
-        }
-    } else if (selection_dirty) {
-        const std::uint64_t n = selection_points.size() * 12;
-        upload_dynamic(selected_edges_buffer, selection_points.data(), n, selected_edges_capacity);
-        selected_edge_count = selection_points.size() / 2;
-        stats.upload_bytes += n;
-        selection_dirty = 0;
-    }
+    upload_overlay_lines(stats);
     if (selection_visible && selected_edge_count > 0) {
         use_line_program(false);
         set_post_uniforms(1, width, height, 1.0f, 0.0f);

@@ -385,6 +385,10 @@ class GpuViewport {
     // --- textures and selection lines (textures.cpp) ------------------------------------------
     void set_underlay_image(const std::uint8_t* pixels, int width, int height);
     void set_material_atlas(const std::uint8_t* pixels, int size);
+    // The selected-edge lines set since the last upload are waiting; upload_overlay_lines
+    // sends them to their buffers (nothing without a context or when none wait).
+    bool overlay_lines_waiting() const;
+    void upload_overlay_lines(GpuFrameStats& stats);
     void set_selection_lines(std::vector<Vec3> points, std::uint64_t key, float red, float green,
                              float blue, float width);
     void set_selection_lines_indexed(std::shared_ptr<std::vector<gpu::GpuLineVertex>> vertices,

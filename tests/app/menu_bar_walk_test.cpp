@@ -16,6 +16,7 @@
 #include "app/menu_bar.h"
 #include "app/menu_mnemonics.h"
 #include "display_program_fixture.h"
+#include "menu_keys.h"
 #include "support/cli_runner.h"
 
 namespace zelkor {
@@ -24,20 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using gui::MenuItem;
 
-// The key that the label's marked letter is typed with ("" when it has none).
-std::string access_key(const std::string& label) {
-    const ParsedMenuLabel p = parse_menu_label(label);
-    if (p.mnemonic < 0) return "";
-    const unsigned char c = static_cast<unsigned char>(p.display[static_cast<std::size_t>(p.mnemonic)]);
-    return c < 0x80 ? std::string(1, static_cast<char>(std::tolower(c))) : "";
-}
-
-// The item among ITEMS whose shown text starts with PREFIX.
-const MenuItem* item_named(const std::vector<MenuItem>& items, const std::string& prefix) {
-    for (const MenuItem& m : items)
-        if (parse_menu_label(m.label).display.rfind(prefix, 0) == 0) return &m;
-    return nullptr;
-}
+using testing::access_key;
+using testing::item_named;
 
 struct Box {
     int x = -1, y = -1;

@@ -235,9 +235,17 @@ TEST_F(Rodorad3Dialog, TheDefaultScopeAndTheRunsTarget) {
     EXPECT_FALSE(t.whole_model);
     state_.open_node = nullptr;
     EXPECT_TRUE(make_rodorad3_target(state_, 1).whole_model);
-    // Selected with nodes and curves: the nodes in order, the root mesh restricted.
-    state_.node_selection = {other, group};
+    // A curve id that names no curve of the edit mesh is no selection.
+    state_.node_selection = {};
     state_.selected_curve_ids = {3};
+    EXPECT_EQ(window_rodorad3_scope(state_), 0);
+    EXPECT_TRUE(make_rodorad3_target(state_, 2).whole_model);
+    // Selected with nodes and curves: the nodes in order, the root mesh restricted, the
+    // curves each once.
+    for (int i = 0; i < 4; ++i)
+        state_.root_mesh->add_curve({{0, 0, 0}, {1, 0, static_cast<float>(i)}}, false);
+    state_.node_selection = {other, group};
+    state_.selected_curve_ids = {3, 3};
     EXPECT_EQ(window_rodorad3_scope(state_), 2);
     t = make_rodorad3_target(state_, 2);
     EXPECT_EQ(t.nodes, (std::vector<SceneNode*>{other, group}));

@@ -158,3 +158,38 @@ TEST_F(EdgeLines, StaleAfterSelectionChangesVertexWritesAndUndo) {
     app().history.undo();
     EXPECT_TRUE(selected_edge_lines_stale());
 }
+
+TEST_F(EdgeLines, TheKeyRecordsTheHistoryStateAFreshStampAndACount) {
+    struct Mark : Command {
+        std::string label() const override { return "Mark"; }
+        void redo() override {}
+        void undo() override {}
+    };
+    for (int i = 0; i < 3; ++i) app().history.execute(std::make_unique<Mark>());
+    app().history.undo();  // three commands, undo position 2
+    const std::uint32_t curve = mesh().add_curve({{0, 0, 1}, {1, 0, 1}}, false);
+    app().selected_curve_ids = {curve};
+    const std::uint64_t count = app().edge_lines_key.generation;
+    const std::uint32_t before = current_block_stamp();
+    record_edge_line_key();
+    const SelectedEdgeLinesKey& k = app().edge_lines_key;
+    // ((n * 2^32 + u) * 4) + 1 (u < n) + 2 (u != 0).
+    EXPECT_EQ(k.history_state, ((std::uint64_t{3} << 32) + 2) * 4 + 1 + 2);
+    EXPECT_EQ(k.stamp, before + 1);  // the counter's new value
+    EXPECT_EQ(current_block_stamp(), before + 1);
+    EXPECT_EQ(k.generation, count + 1);
+    EXPECT_EQ(k.mesh, &mesh());
+    EXPECT_EQ(k.serial, mesh().serial());
+    EXPECT_EQ(k.active_mesh, &mesh());
+    EXPECT_EQ(k.active_serial, mesh().serial());
+    EXPECT_EQ(k.active_curve_count, 1u);
+    EXPECT_EQ(k.curve_ids, std::vector<std::uint64_t>{curve});
+    // Nothing undone and nothing to redo, and an empty history.
+    app().history.redo();
+    record_edge_line_key();
+    EXPECT_EQ(app().edge_lines_key.history_state, ((std::uint64_t{3} << 32) + 3) * 4 + 2);
+    app().history.clear();
+    record_edge_line_key();
+    EXPECT_EQ(app().edge_lines_key.history_state, 0u);
+    EXPECT_EQ(app().edge_lines_key.generation, count + 3);
+}
