@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 #include "app/app_state.h"
 #include "app/dialogs.h"
+#include "app/run_command.h"
 #include "app/selection_sets.h"
 #include "app/shell_messages.h"
+#include "app/window_input.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"
+#include "generators/rodorad3_command.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/messages.h"
 
@@ -145,7 +150,8 @@ bool show_rodorad3_dialog(gui::WindowId owner, Rodorad3Options& settings) {
 }
 
 bool rodorad3_something_selected(AppState& s) {
-    if (!target_faces().empty() || !s.selected_edges.empty() || !selected_curves(s).empty()) return true;
+    if (!target_faces().empty() || !s.selected_edges.empty() || !selected_curves(s).empty())
+        return true;
     for (const SceneNode* n : s.node_selection)
         if (n && n != s.open_node) return true;
     return false;
@@ -182,11 +188,34 @@ Rodorad3Scope make_rodorad3_target(AppState& s, Rodorad3ScopeKind scope) {
     return t;
 }
 
-void run_rodorad3(AppState& s, const Rodorad3Options& settings, std::int32_t) {
-    // The clean-up command itself is not built yet: the target is made as the run will take
-    // it, and nothing in the model changes.
-    const Rodorad3Scope target = make_rodorad3_target(s, settings.scope);
-    (void)target;
+void run_rodorad3(AppState& s, const Rodorad3Options& settings, std::int32_t mode) {
+    if (!s.root_mesh) return;
+    Rodorad3Scope target = make_rodorad3_target(s, settings.scope);
+    const bool names_mesh = target.mesh != nullptr;
+    auto* run = dynamic_cast<Rodorad3Command*>(
+        run_command(s, std::make_unique<Rodorad3Command>(&s.document, s.root_mesh, &s.materials,
+                                                         std::move(target), settings, mode)));
+    if (!run) return;  // it failed; the status line says so
+    // Element ids and nodes the run may have removed are not kept selected.
+    if (!run->is_noop() &&
+        (names_mesh || run->mesh_steps != 0 || run->counters.hidden_entities_erased != 0))
+        clear_selection();
+    if (mode >= 1 && mode <= 6) {
+        s.status_text = rodorad3_status_text(mode, run->counters);
+        return;
+    }
+    if (settings.statistics) show_info_message(run->statistics_text());
+    if (const std::uint64_t errors = run->counters.face_merging_errors)
+        show_info_message(rodorad3_error_text(errors, errors));
+    s.status_text = "Done!";
+    if (!settings.validate) return;
+    if (const std::uint64_t left = count_remaining_problems(s.document)) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "Done! %zu problem(s) remain (Tools > Solid Check lists them)",
+                      static_cast<std::size_t>(left));
+        s.status_text = text;
+    }
 }
 
 bool rodorad3_menu_command(AppState& s, gui::WindowId owner, int id) {

@@ -36,7 +36,11 @@ Rodorad3ScopeKind window_rodorad3_scope(AppState& state);
 // The target of a run for SCOPE (0 Model, 1 Local, 2 Selected, others Model).
 Rodorad3Scope make_rodorad3_target(AppState& state, Rodorad3ScopeKind scope);
 
-// Runs RodorAd3 in MODE (0 the whole clean-up, 1 to 6 one pass) with SETTINGS.
+// Runs RodorAd3 in MODE (0 the whole clean-up, 1 to 6 one pass) with SETTINGS as one command
+// of the history. A run that changed something of a named mesh, a whole mesh or hidden
+// entities clears the selection. A pass writes its count to the status line; the whole
+// clean-up shows its statistics (when asked for) and its face-merging errors in boxes, then
+// "Done!", or with validation the number of problems left.
 void run_rodorad3(AppState& state, const Rodorad3Options& settings, std::int32_t mode);
 
 // Commands 3700 ("Clean…": the dialog, then save and run) to 3707 (no dialog, no save; 3701

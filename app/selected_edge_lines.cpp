@@ -89,8 +89,10 @@ bool selected_edge_lines_stale() {
     if (!s.selected_curve_ids.empty()) {
         const Mesh* active = active_mesh();
         if (active != k.active_mesh || s.open_node != k.open_node || s.history.stamp() != k.history_state) return true;
-        if (active && (active->serial() != k.active_serial || active->revision() != k.active_revision || active->curves().size() != k.active_curve_count ||
-                       arrays_written_since(*active, k.stamp)))
+        if (active &&
+            (active->serial() != k.active_serial || active->revision() != k.active_revision ||
+             active->curves().size() != k.active_curve_count ||
+             arrays_written_since(*active, k.stamp)))
             return true;
     }
     return false;

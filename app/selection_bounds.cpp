@@ -121,7 +121,8 @@ bool compute_selection_bounds(Aabb& box, Mat4* frame, SceneNode** node) {
         for (SceneNode* n : nodes) {
             Mat4 world;
             Aabb own;
-            const bool has = n && s.document.node_world_transform(n, world) && s.document.node_local_bounds(n, own);
+            const bool has = n && s.document.node_world_transform(n, world) &&
+                             s.document.node_local_bounds(n, own);
             merge_box_into_bounds(has ? own.transformed(context.to_local(world)) : own, has, local);
             any = any || has;
         }

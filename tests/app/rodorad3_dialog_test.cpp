@@ -1,7 +1,8 @@
 // The RodorAd³ options dialog: its template as words (header, group boxes, rows, buttons),
 // the round trip of the options through the dialog (numbers good and bad, check boxes, the
 // scope's radio buttons, tooltips), Cancel, Esc and the close box, a dialog that cannot be
-// made, the default scope and the run's target, and the menu commands' saving.
+// made, the default scope and the run's target, the menu commands' saving, and what a run
+// leaves on the status line, in message boxes and in the selection.
 #include "app/rodorad3_dialog.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "dialog_fixture.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/messages.h"
+#include "tests/generators/repair_fixtures.h"
 #include "tools/select_tool.h"
 
 namespace zelkor {
@@ -256,6 +258,60 @@ TEST_F(Rodorad3Dialog, TheDefaultScopeAndTheRunsTarget) {
     EXPECT_FALSE(t.whole_model);
     // Model, and any other value, is the whole model.
     for (const Rodorad3ScopeKind k : {0, 3, -1}) EXPECT_TRUE(make_rodorad3_target(state_, k).whole_model) << k;
+}
+
+class Rodorad3Run : public Rodorad3Dialog {
+  protected:
+    Rodorad3Run() {
+        state_.root_mesh = &state_.document.model_mesh();
+        for (int i = 0; i < 3; ++i) {
+            Mesh& m = *state_.root_mesh;
+            test::wire_edge(m, m.add_vertex({float(i), 5, 0}), m.add_vertex({float(i), 6, 0}));
+        }
+    }
+    std::size_t live_edges() const { return state_.root_mesh->count_alive_edges(); }
+};
+
+TEST_F(Rodorad3Run, APassWritesItsCountAndTheFullRunItsStatistics) {
+    // Mode 2 (3703, Erase Stray Edges): its one line, no box.
+    EXPECT_TRUE(rodorad3_menu_command(state_, window_, 3703));
+    EXPECT_EQ(state_.status_text, "3 stray edges erased");
+    EXPECT_EQ(live_edges(), 0u);
+    EXPECT_TRUE(backend_.message_boxes().empty());
+    EXPECT_EQ(state_.history.size(), 1u);
+    // The whole clean-up (3701): the statistics box, then "Done!" with nothing left to report.
+    Mesh& m = *state_.root_mesh;
+    test::wire_edge(m, m.add_vertex({9, 5, 0}), m.add_vertex({9, 6, 0}));
+    EXPECT_TRUE(rodorad3_menu_command(state_, window_, 3701));
+    ASSERT_EQ(backend_.message_boxes().size(), 1u);
+    EXPECT_EQ(backend_.message_boxes()[0].rfind("Zelkor|Rodorad Statistics:\n", 0), 0u)
+        << backend_.message_boxes()[0];
+    EXPECT_EQ(state_.status_text, "Done!");
+    EXPECT_EQ(live_edges(), 0u);
+    // Without statistics (saved so): no box.
+    Rodorad3Options quiet;
+    quiet.statistics = false;
+    ASSERT_TRUE(save_rodorad3_options(quiet));
+    EXPECT_TRUE(rodorad3_menu_command(state_, window_, 3701));
+    EXPECT_EQ(backend_.message_boxes().size(), 1u);
+    EXPECT_EQ(state_.status_text, "Done!");
+}
+
+TEST_F(Rodorad3Run, SelectedWithOnlyTheOpenGroupCleansTheWholeModelAndClearsTheSelection) {
+    SceneNode* group = state_.document.create_group(state_.document.root(), "G");
+    state_.open_node = group;
+    state_.node_selection = {group};
+    Rodorad3Options o;
+    o.scope = 2;
+    run_rodorad3(state_, o, 2);
+    EXPECT_EQ(state_.status_text, "3 stray edges erased");
+    EXPECT_EQ(live_edges(), 0u);
+    EXPECT_TRUE(state_.node_selection.empty());
+    // A run that changes nothing keeps the selection.
+    state_.node_selection = {group};
+    run_rodorad3(state_, o, 2);
+    EXPECT_EQ(state_.status_text, "0 stray edges erased");
+    EXPECT_EQ(state_.node_selection, std::vector<SceneNode*>{group});
 }
 
 }  // namespace

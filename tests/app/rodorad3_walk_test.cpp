@@ -1,7 +1,8 @@
 // RodorAd³ in the real window, as a user reaches it: Tools ▸ RodorAd³ ▸ Clean… opens the
 // "RodorAd³" dialog; a negative smooth angle typed into its field keeps the saved angle, and
-// RodorAd writes every option back to rodorad3.txt (12.5 typed there is stored); Esc in the
-// dialog writes nothing. Runs on
+// RodorAd writes every option back to rodorad3.txt (12.5 typed there is stored) and runs the
+// clean-up (its statistics box, then "Done!"); Esc in the dialog writes nothing and runs
+// nothing. Runs on
 // a private Xvfb with synthetic input (xdotool); every wait is a bounded retry.
 #include <sys/stat.h>
 
@@ -67,11 +68,13 @@ class Rodorad3Walk : public testing::DrivenDisplayProgram {
         xdo("windowfocus --sync " + window_);
         xdo("key --clearmodifiers alt+" + key);
         ASSERT_TRUE(windows_shown(2));
+        // The menu takes keys once it has grabbed them, a moment after it shows.
+        ::usleep(300 * 1000);
         xdo("key --clearmodifiers Up");
-        ::usleep(100 * 1000);
+        ::usleep(200 * 1000);
         xdo("key --clearmodifiers Right");
         ASSERT_TRUE(windows_shown(3));
-        ::usleep(200 * 1000);
+        ::usleep(300 * 1000);
         xdo("key --clearmodifiers Return");
         ASSERT_TRUE(window_titled_shown("RodorAd³"));
     }
@@ -109,7 +112,17 @@ class Rodorad3Walk : public testing::DrivenDisplayProgram {
     static std::string first_line(const std::string& text) {
         return text.substr(0, text.find('\n'));
     }
-    // Waits until the dialog has gone (and closes the statistics box a run may show).
+    // The run after RodorAd: its statistics box (the option is on by default) is closed, and
+    // the status line reads "Done!" (with what is left to repair, when anything is).
+    void expect_run_finished() {
+        ASSERT_TRUE(window_titled_shown("Zelkor"));
+        xdo("key --clearmodifiers Return");
+        ASSERT_TRUE(windows_shown(1, true));
+        const std::string status =
+            status_once([](const std::string& s) { return s.rfind("Done!", 0) == 0; });
+        EXPECT_EQ(status.rfind("Done!", 0), 0u) << status;
+    }
+    // Waits until the dialog has gone.
     bool dialog_gone() {
         for (int i = 0; i < 100; ++i) {
             const std::string out = testing::run_output(
@@ -129,6 +142,8 @@ TEST_F(Rodorad3Walk, ANegativeAngleKeepsTheSavedOneAndRodorAdSavesEveryOption) {
     type_angle("-5");
     xdo("key --clearmodifiers Return");
     ASSERT_TRUE(dialog_gone());
+    expect_run_finished();
+    if (HasFatalFailure()) return;
     std::string text;
     for (int i = 0; i < 100 && (text = testing::read_file_text(options_file())).size() < 40; ++i)
         ::usleep(100 * 1000);
@@ -142,6 +157,7 @@ TEST_F(Rodorad3Walk, ANegativeAngleKeepsTheSavedOneAndRodorAdSavesEveryOption) {
     type_angle("12.5");
     xdo("key --clearmodifiers Return");
     ASSERT_TRUE(dialog_gone());
+    expect_run_finished();
     for (int i = 0;
          i < 100 && (text = testing::read_file_text(options_file())).find("smooth_angle=12.5\n") ==
                         std::string::npos;
@@ -159,8 +175,9 @@ TEST_F(Rodorad3Walk, EscSavesNothing) {
     type_angle("12");
     xdo("key --clearmodifiers Escape");
     ASSERT_TRUE(dialog_gone());
-    // The window still answers, and the file is as it was.
-    EXPECT_NE(paint(1), "capture failed");
+    // No run (no statistics box), and the file is as it was.
+    EXPECT_TRUE(windows_shown(1, true));
+    EXPECT_NE(paint(1).rfind("Done!", 0), 0u);
     EXPECT_EQ(testing::read_file_text(options_file()), before);
     EXPECT_EQ(fs::last_write_time(options_file()), stamp);
 }
