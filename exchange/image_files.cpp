@@ -1,6 +1,7 @@
 // BMP frames out and decoded pictures in.
 #include "exchange/image_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -36,6 +37,75 @@ void put_u16(std::string& out, std::size_t at, std::uint32_t v) {
 void put_u32(std::string& out, std::size_t at, std::uint32_t v) {
     put_u16(out, at, v & 0xFFFFu);
     put_u16(out, at + 2, v >> 16);
+}
+
+// False when BYTES is a JPEG stream with a Huffman table of more than 256 codes. The decoder
+// writes such a table's code lengths and symbols past the end of its fixed arrays, over the
+// rest of its state, before it looks at them, so the table is refused before the decoder
+// sees the file. The walk takes every segment the decoder could take, and a few it would stop
+// before: marker bytes where a segment is due are searched for, and each scan's entropy-coded
+// bytes run up to the next marker that is not a restart (FF 00 is a stuffed byte).
+bool jpeg_huffman_tables_fit(const std::uint8_t* bytes, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size && bytes[at] == 0xFF) ++at;
+    if (at == 0 || at >= size || bytes[at] != 0xD8) return true;  // not a JPEG stream
+    ++at;
+    while (at + 1 < size) {
+        if (bytes[at] != 0xFF) {
+            ++at;
+            continue;
+        }
+        while (at < size && bytes[at] == 0xFF) ++at;
+        if (at >= size) break;
+        const std::uint8_t marker = bytes[at++];
+        if (marker == 0xD9) break;  // end of image
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
+        if (at + 2 > size) break;
+        const std::size_t length = std::size_t(bytes[at]) << 8 | bytes[at + 1];
+        const std::size_t end = std::min(size, at + std::max<std::size_t>(length, 2));
+        if (marker == 0xC4) {
+            for (std::size_t t = at + 2; t + 17 <= end;) {
+                std::size_t codes = 0;
+                for (std::size_t i = 1; i <= 16; ++i) codes += bytes[t + i];
+                if (codes > 256) return false;
+                t += 17 + codes;
+            }
+        }
+        at = end;
+        if (marker == 0xDA) {
+            // Entropy-coded bytes: FF 00, FF FF and the restarts FF D0 to FF D7 belong to them.
+            while (at + 1 < size) {
+                if (bytes[at] == 0xFF) {
+                    const std::uint8_t next = bytes[at + 1];
+                    if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) break;
+                }
+                ++at;
+            }
+        }
+    }
+    return true;
+}
+
+// The bytes of a binary PGM or PPM header as the decoder reads it (the magic, three numbers
+// with blanks and comments between them, and the one character after the last); 0 for any
+// other file.
+std::size_t pnm_header_bytes(const std::uint8_t* bytes, std::size_t size) {
+    if (size < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) return 0;
+    std::size_t at = 2;
+    const auto next = [&] { return at < size ? char(bytes[at++]) : '\0'; };
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    char c = next();
+    for (int number = 0; number < 3; ++number) {
+        for (;;) {
+            while (at < size && space(c)) c = next();
+            if (at >= size || c != '#') break;
+            while (at < size && c != '\n' && c != '\r') c = next();
+        }
+        while (at < size && c >= '0' && c <= '9') c = next();
+    }
+    return at;
 }
 
 }  // namespace
@@ -96,13 +166,43 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes);
     const int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
+    if (!jpeg_huffman_tables_fit(bytes, size)) return false;
     if (stbi_info_from_memory(data, length, &w, &h, &channels) == 0) return false;
     // Refused before decoding: a tiny file can declare gigabytes of pixels.
     const auto acceptable = [](int width, int height) {
-        return width >= 1 && height >= 1 && width <= kMaxTextureSide &&
-               height <= kMaxTextureSide && std::int64_t(width) * height <= kMaxImagePixels;
+        return width >= 1 && height >= 1 && width <= kMaxTextureSide && height <= kMaxTextureSide &&
+               std::int64_t(width) * height <= kMaxImagePixels;
     };
     if (!acceptable(w, h)) return false;
+    // A binary PGM or PPM holds its samples as they are: one shorter than its header states
+    // would come back with bytes the decoder never wrote, so it is refused. Samples of more
+    // than 8 bits are big-endian; the decoder reads them in the machine's order and its
+    // conversion to four channels then reads past its buffer, so those files are read here,
+    // each sample's high byte (what the decoder keeps of any 16-bit sample) taken.
+    if (const std::size_t header = pnm_header_bytes(bytes, size); header > 0) {
+        const bool wide = stbi_is_16_bit_from_memory(data, length) != 0;
+        const std::uint64_t count = std::uint64_t(w) * std::uint64_t(h);
+        if (header + count * std::uint64_t(channels) * (wide ? 2 : 1) > size) return false;
+        if (wide) {
+            if (channels != 1 && channels != 3) return false;
+            try {
+                out.pixels.resize(count * 4);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            const std::uint8_t* src = bytes + header;
+            for (std::size_t i = 0; i < count; ++i, src += 2 * channels) {
+                std::uint8_t* dst = out.pixels.data() + i * 4;
+                dst[0] = src[0];
+                dst[1] = src[channels == 3 ? 2 : 0];
+                dst[2] = src[channels == 3 ? 4 : 0];
+                dst[3] = 255;
+            }
+            out.width = w;
+            out.height = h;
+            return true;
+        }
+    }
     stbi_uc* decoded = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
     if (decoded == nullptr) return false;
     bool ok = acceptable(w, h);

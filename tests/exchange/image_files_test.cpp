@@ -193,6 +193,77 @@ TEST(TextureImage, SideAndPixelLimitsAreCheckedBeforeDecoding) {
     }
 }
 
+std::string encoder_jpeg() {
+    ScratchDir dir;
+    const Image im = pattern(8, 8);
+    stbi_write_jpg(dir.file("p.jpg").c_str(), 8, 8, 4, im.pixels.data(), 90);
+    return read_bytes(dir.file("p.jpg"));
+}
+
+// The encoder's JPEG with the code counts of its first Huffman table summing to COUNT (the
+// table's symbols are not grown to match, so the segment stays as long as it was).
+std::string jpeg_with_table_of(std::size_t count) {
+    std::string b = encoder_jpeg();
+    const std::size_t dht = b.find("\xff\xc4");
+    if (dht == std::string::npos || count < 16) return {};
+    for (std::size_t i = 0; i < 16; ++i) {
+        b[dht + 5 + i] = char(i < 15 ? 1 : count - 15);
+    }
+    return b;
+}
+
+TEST(TextureImage, JpegHuffmanTablesOfMoreThan256CodesAreRefused) {
+    ScratchDir dir;
+    Image got;
+    for (const std::size_t count : {std::size_t(257), std::size_t(270)}) {
+        write_bytes(dir.file("t.jpg"), jpeg_with_table_of(count));
+        EXPECT_FALSE(load_texture_image(dir.file("t.jpg"), got)) << count;
+        EXPECT_TRUE(got.pixels.empty());
+    }
+    // The same files behind leading fill bytes, which the decoder skips as well.
+    write_bytes(dir.file("t.jpg"), "\xff\xff" + jpeg_with_table_of(300));
+    EXPECT_FALSE(load_texture_image(dir.file("t.jpg"), got));
+    // The walk reaches a table that follows the first scan's coded bytes (FF 00 stuffing
+    // and restarts inside them), as a progressive file has.
+    const std::string good = encoder_jpeg();
+    Image plain;
+    ASSERT_TRUE(decode_texture_image(reinterpret_cast<const std::uint8_t*>(good.data()),
+                                     good.size(), plain));
+    const std::string scan = std::string("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10) +
+                             std::string("\x12\xff\x00\x34\xff\xd0\x56", 7);
+    const std::string bad_table = std::string("\xff\xc4\x00\x13\x00", 5) + std::string(15, '\x01') +
+                                  std::string("\xff", 1);
+    std::string late = good.substr(0, good.size() - 2) + scan + bad_table + "\xff\xd9";
+    write_bytes(dir.file("late.jpg"), late);
+    EXPECT_FALSE(decode_texture_image(reinterpret_cast<const std::uint8_t*>(late.data()),
+                                      late.size(), got));
+}
+
+TEST(TextureImage, BinaryPgmAndPpmOfEitherDepthLoadWholeOrNotAtAll) {
+    const struct {
+        const char* name;
+        std::string file;
+        bool ok;
+        std::vector<std::uint8_t> pixels;
+    } cases[] = {
+        {"8-bit grey", std::string("P5 2 1 255\n\x10\xf0", 13), true, {16, 16, 16, 255, 240, 240, 240, 255}},
+        {"16-bit grey", std::string("P5 2 1 65535\n\x12\x34\xab\xcd", 17), true,
+         {0x12, 0x12, 0x12, 255, 0xab, 0xab, 0xab, 255}},
+        {"16-bit colour, a comment", std::string("P6\n# c\n1 1\n65535\n\x01\x02\x03\x04\x05\x06", 25), true,
+         {0x01, 0x03, 0x05, 255}},
+        {"8-bit colour one byte short", std::string("P6 2 1 255\n\x01\x02\x03\x04\x05", 16), false, {}},
+        {"16-bit grey one byte short", std::string("P5 2 1 65535\n\x12\x34\xab", 16), false, {}},
+        {"samples missing altogether", "P6 4096 4096 255\n", false, {}},
+    };
+    for (const auto& c : cases) {
+        Image got;
+        const bool ok = decode_texture_image(reinterpret_cast<const std::uint8_t*>(c.file.data()),
+                                             c.file.size(), got);
+        EXPECT_EQ(ok, c.ok) << c.name;
+        EXPECT_EQ(got.pixels, c.pixels) << c.name;
+    }
+}
+
 TEST(TextureImage, UnreadableFilesLeaveTheImageEmpty) {
     ScratchDir dir;
     write_bytes(dir.file("text.png"), "this is no picture\n");

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zelkor;
     Image decoded;
     const bool ok = decode_texture_image(data, size, decoded);
-    if (ok ? !well_formed(decoded) : (decoded.width != 0 || decoded.height != 0 ||
-                                      !decoded.pixels.empty())) {
+    if (ok ? !well_formed(decoded)
+           : (decoded.width != 0 || decoded.height != 0 || !decoded.pixels.empty())) {
         __builtin_trap();
     }
     {
