@@ -19,7 +19,7 @@ constexpr std::uint32_t kStartDivoDavu = 3520;
 
 // Keyboard steps from a menu's top to the item with ID (separators are skipped by the
 // arrows), or -1 when the menu does not hold it.
-int downs_to(const std::vector<gui::MenuItem>& items, std::uint32_t id) {
+int downs_to(const std::vector<gui::MenuItem>& items, int id) {
     int steps = 0;
     for (const gui::MenuItem& item : items) {
         if (item.id == 0 && item.label.empty()) continue;
