@@ -8,6 +8,7 @@
 #include "app/divodavu_start.h"
 #include "app/menu_bar.h"
 #include "generators/jpp_modes.h"
+#include "generators/kelvo_scale.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
 #include "app/shell_messages.h"
@@ -121,7 +122,7 @@ std::vector<MenuItem> viewport_context_menu_items(AppState& s) {
         }
         // The four modes without separators between them (the bar's popup has them).
         std::vector<MenuItem> kelvo;
-        for (std::int32_t mode = 0; mode < 4; ++mode) kelvo.push_back(item(3550 + mode, kelvo_scale_mode(mode).short_name));
+        for (std::int32_t mode = 0; mode < 4; ++mode) kelvo.push_back(item(3550 + mode, std::string(kelvo_scale_mode(mode).label).c_str()));
         menu.push_back(popup("KelvoScale", std::move(kelvo)));
     } else {
         append_separator_once(menu);

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "generators/jpp_modes.h"
+#include "generators/kelvo_scale.h"
 #include "generators/roridara_tools.h"
 #include "app/menu_mnemonics.h"
 #include "app/menu_state.h"
@@ -191,7 +192,7 @@ Items kelvo_scale_menu() {
     Items out;
     for (int m = 0; m < 4; ++m) {
         if (m > 0) out.push_back(sep());
-        out.push_back(item(3550 + m, converted(kelvo_scale_mode(m).short_name)));
+        out.push_back(item(3550 + m, converted(kelvo_scale_mode(m).label)));
     }
     return out;
 }

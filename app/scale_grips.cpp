@@ -15,20 +15,12 @@
 
 namespace zelkor {
 
-const std::array<std::array<std::uint8_t, 3>, kScaleGripCount> kScaleGrips = {{
-    {0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}, {0, 0, 2}, {2, 0, 2}, {0, 2, 2}, {2, 2, 2},  // corners
-    {1, 0, 0}, {1, 2, 0}, {1, 0, 2}, {1, 2, 2}, {0, 1, 0}, {2, 1, 0},                        // edges
-    {0, 1, 2}, {2, 1, 2}, {0, 0, 1}, {2, 0, 1}, {0, 2, 1}, {2, 2, 1},                        // edges
-    {0, 1, 1}, {2, 1, 1}, {1, 0, 1}, {1, 2, 1}, {1, 1, 0}, {1, 1, 2},                        // faces
-}};
-
 namespace {
 
 constexpr float kFlat = 1e-6f;
 constexpr float kTiny = 1e-8f;
-const char* const kAxisNames[3] = {"Red", "Green", "Blue"};
 
-bool valid_grip(std::int32_t grip) { return grip >= 0 && grip < kScaleGripCount; }
+bool valid_grip(std::int32_t grip) { return grip >= 0 && grip < kBoxGripCount; }
 
 float axis(Vec3 v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 void set_axis(Vec3& v, int k, float value) { (k == 0 ? v.x : k == 1 ? v.y : v.z) = value; }
@@ -37,7 +29,7 @@ void set_axis(Vec3& v, int k, float value) { (k == 0 ? v.x : k == 1 ? v.y : v.z)
 int grip_rank(std::int32_t grip) {
     if (!valid_grip(grip)) return 0;
     int n = 0;
-    for (std::uint8_t c : kScaleGrips[grip]) n += c != 1 ? 1 : 0;
+    for (std::uint8_t c : kBoxGripCodes[grip]) n += c != 1 ? 1 : 0;
     return n;
 }
 
@@ -67,16 +59,6 @@ ScaleGripDrag& scale_grip_drag() {
     return drag;
 }
 
-Vec3 scale_grip_position(Vec3 lo, Vec3 hi, std::int32_t grip) {
-    Vec3 p;
-    for (int k = 0; k < 3; ++k) {
-        const float mid = (axis(lo, k) + axis(hi, k)) * 0.5f;
-        const std::uint8_t code = valid_grip(grip) ? kScaleGrips[grip][k] : 1;
-        set_axis(p, k, code == 0 ? axis(lo, k) : code == 2 ? axis(hi, k) : mid);
-    }
-    return p;
-}
-
 bool grip_is_uniform(std::int32_t grip, bool toggle) {
     const int rank = grip_rank(grip);
     if (rank == 0) return false;
@@ -88,18 +70,8 @@ std::uint32_t grip_scaled_axes(std::int32_t grip, bool toggle, Vec3 lo, Vec3 hi)
     if (grip_is_uniform(grip, toggle)) return 7;
     std::uint32_t mask = 0;
     for (int k = 0; k < 3; ++k)
-        if (kScaleGrips[grip][k] != 1 && axis(hi, k) - axis(lo, k) > kFlat) mask |= 1u << k;
+        if (kBoxGripCodes[grip][k] != 1 && axis(hi, k) - axis(lo, k) > kFlat) mask |= 1u << k;
     return mask;
-}
-
-std::string axis_colour_names(std::uint32_t mask, std::string_view separator) {
-    std::string out;
-    for (int k = 0; k < 3; ++k) {
-        if (!(mask & (1u << k))) continue;
-        if (!out.empty()) out += separator;
-        out += kAxisNames[k];
-    }
-    return out;
 }
 
 std::string scale_grip_label(std::int32_t grip, bool toggle, bool about_centre, Vec3 lo, Vec3 hi) {
@@ -120,7 +92,7 @@ Vec3 scale_anchor(Vec3 lo, Vec3 hi, std::int32_t grip, bool about_centre) {
     if (about_centre || !valid_grip(grip)) return (lo + hi) * 0.5f;
     Vec3 a;
     for (int k = 0; k < 3; ++k) {
-        const std::uint8_t code = kScaleGrips[grip][k];
+        const std::uint8_t code = kBoxGripCodes[grip][k];
         set_axis(a, k, code == 0 ? axis(hi, k) : code == 2 ? axis(lo, k) : (axis(lo, k) + axis(hi, k)) * 0.5f);
     }
     return a;
@@ -132,7 +104,7 @@ Vec3 grip_scale_vector(std::int32_t grip, const ScaleFactors& f, bool toggle) {
     const float per[3] = {f.x, f.y, f.z};
     Vec3 v{1, 1, 1};
     for (int k = 0; k < 3; ++k)
-        if (kScaleGrips[grip][k] != 1) set_axis(v, k, per[k]);
+        if (kBoxGripCodes[grip][k] != 1) set_axis(v, k, per[k]);
     return v;
 }
 
@@ -154,7 +126,7 @@ ScaleFactors scale_factors_on_ray(Vec3 a, Vec3 g, Vec3 o, Vec3 dir, std::int32_t
     if (valid_grip(grip)) {
         float* per[3] = {&out.x, &out.y, &out.z};
         for (int k = 0; k < 3; ++k)
-            if (kScaleGrips[grip][k] != 1 && std::fabs(axis(d, k)) > kFlat)
+            if (kBoxGripCodes[grip][k] != 1 && std::fabs(axis(d, k)) > kFlat)
                 *per[k] = (axis(p, k) - axis(a, k)) / axis(d, k);
     }
     out.ok = true;
@@ -203,13 +175,13 @@ std::int32_t scale_grip_at_screen(std::int32_t x, std::int32_t y) {
     if (!selection_bounds(box, &frame)) return -1;
     const ViewFrame view;
     const Vec3 extent = box.max - box.min;
-    float dist[kScaleGripCount];
-    for (std::int32_t i = 0; i < kScaleGripCount; ++i) {
+    float dist[kBoxGripCount];
+    for (std::int32_t i = 0; i < kBoxGripCount; ++i) {
         dist[i] = -1.0f;
         bool scales_thick = false, off_flat = false;
         for (int k = 0; k < 3; ++k) {
             const bool flat = std::fabs(axis(extent, k)) <= kFlat;
-            const std::uint8_t code = kScaleGrips[i][k];
+            const std::uint8_t code = kBoxGripCodes[i][k];
             if (code != 1 && !flat) scales_thick = true;
             if (flat && code != 0) off_flat = true;
         }
@@ -219,7 +191,7 @@ std::int32_t scale_grip_at_screen(std::int32_t x, std::int32_t y) {
         const float dx = static_cast<float>(cx - x), dy = static_cast<float>(cy - y);
         dist[i] = std::sqrt(dx * dx + dy * dy);
     }
-    return pick_grip(dist, kScaleGripCount, 12.0f * g_ui_scale, 4.0f * g_ui_scale);
+    return pick_grip(dist, kBoxGripCount, 12.0f * g_ui_scale, 4.0f * g_ui_scale);
 }
 
 std::string scale_box_label(std::int32_t grip, bool toggle, Vec3 lo, Vec3 hi) {
@@ -306,7 +278,7 @@ bool parse_typed_scale(std::int32_t grip, bool uniform, std::string_view text, V
     const Vec3 extent = hi - lo;
     std::vector<int> listed;
     for (int k = 0; k < 3; ++k)
-        if (kScaleGrips[grip][k] != 1 && axis(extent, k) > kFlat) listed.push_back(k);
+        if (kBoxGripCodes[grip][k] != 1 && axis(extent, k) > kFlat) listed.push_back(k);
     const auto per_axis = [&](const ScaleEntry& e, int k) -> std::optional<float> {
         if (e.is_length && !(axis(extent, k) > kFlat)) return std::nullopt;
         return entry_factor(e, static_cast<double>(axis(extent, k)));
@@ -317,7 +289,7 @@ bool parse_typed_scale(std::int32_t grip, bool uniform, std::string_view text, V
         if (entries[0].is_length && !(diagonal > 0.0)) return false;
         const std::optional<float> f = entry_factor(entries[0], std::sqrt(diagonal));
         if (!f) return false;
-        for (int k = 0; k < 3; ++k) out[k] = uniform || kScaleGrips[grip][k] != 1 ? *f : 1.0f;
+        for (int k = 0; k < 3; ++k) out[k] = uniform || kBoxGripCodes[grip][k] != 1 ? *f : 1.0f;
         return true;
     }
     if (entries.size() == 3) {

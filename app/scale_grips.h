@@ -10,15 +10,15 @@
 
 #include "core/foundation/units.h"
 #include "core/math/vec.h"
+#include "generators/kelvo_scale.h"
 
 namespace zelkor {
 
 struct SceneNode;
 
-inline constexpr int kScaleGripCount = 26;
-// Per grip and axis: 0 the box minimum, 1 the middle, 2 the maximum. A grip scales
-// along the axes whose code is not 1.
-extern const std::array<std::array<std::uint8_t, 3>, kScaleGripCount> kScaleGrips;
+// The grips, their codes (kBoxGripCodes: a grip scales along the axes whose code is not 1)
+// and positions (scale_grip_position) and the axis colour names come from the grip-box
+// deformation's tables.
 
 enum class GripKind : std::uint8_t { Face = 1, Edge = 2, Corner = 3 };
 
@@ -51,11 +51,9 @@ struct ScaleEntry {
     bool ok = false;
 };
 
-Vec3 scale_grip_position(Vec3 box_min, Vec3 box_max, std::int32_t grip);
 bool grip_is_uniform(std::int32_t grip, bool toggle);
 // Bit 0 x, bit 1 y, bit 2 z.
 std::uint32_t grip_scaled_axes(std::int32_t grip, bool toggle, Vec3 box_min, Vec3 box_max);
-std::string axis_colour_names(std::uint32_t mask, std::string_view separator);
 // "Uniform" or the axis names joined by "/", then " Scale about " and "Center" or
 // "Opposite Point"; empty when the grip scales nothing.
 std::string scale_grip_label(std::int32_t grip, bool toggle, bool about_centre, Vec3 box_min, Vec3 box_max);

@@ -13,17 +13,10 @@ const char* const kSelectionToyNames[12] = {
     "Select Perpendicular Faces",      "Select Faces in Same Direction",  "All on Selected Layers",
     "Connected Faces by Angle",        "Select Faces by Area",            "Connected Faces by Area"};
 
-const KelvoScaleMode kKelvoModes[4] = {
-    {0, "Box Scaling"}, {1, "Box Tapering"}, {2, "Box Planar Shearing"}, {3, "Box Stretching"}};
-
 }  // namespace
 
 const char* selection_toy_name(std::int32_t query) {
     return query >= 0 && query < 12 ? kSelectionToyNames[query] : "";
-}
-
-const KelvoScaleMode& kelvo_scale_mode(std::int32_t mode) {
-    return mode >= 0 && mode < 4 ? kKelvoModes[mode] : kKelvoModes[0];
 }
 
 bool divodavu_applies(const std::vector<SceneNode*>& nodes, std::size_t others) {

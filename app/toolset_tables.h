@@ -1,6 +1,6 @@
-// The toolsets' tables that the menus show: the selection kit's query names and the grip-box
-// scaling modes, and whether the bend applies to a selection. (The quad-face tools' verbs and
-// menu list are generators/roridara_tools.h.)
+// The toolsets' tables that the menus show: the selection kit's query names and whether the
+// bend applies to a selection. (The quad-face tools' verbs and menu list are
+// generators/roridara_tools.h, the grip-box scaling modes generators/kelvo_scale.h.)
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +13,6 @@ struct SceneNode;
 
 // The label of selection-kit query 0-11; empty outside that range.
 const char* selection_toy_name(std::int32_t query);
-
-struct KelvoScaleMode {
-    std::int32_t number;
-    const char* short_name;
-};
-// The row of mode 0-3; out of range gives row 0.
-const KelvoScaleMode& kelvo_scale_mode(std::int32_t mode);
 
 // The bend offered for a selection: OTHERS (the target faces, selected edges and selected
 // vertices) is 0 and NODES holds exactly one node, a group or a component instance.

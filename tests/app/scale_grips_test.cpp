@@ -224,7 +224,7 @@ TEST_F(Grips, PickGripPrefersCornersWithinTheSlack) {
         std::int32_t expected;
     };
     auto at = [](std::initializer_list<std::pair<int, float>> set) {
-        std::vector<float> d(kScaleGripCount, -1.0f);
+        std::vector<float> d(kBoxGripCount, -1.0f);
         for (auto [i, v] : set) d[static_cast<std::size_t>(i)] = v;
         return d;
     };
@@ -237,7 +237,7 @@ TEST_F(Grips, PickGripPrefersCornersWithinTheSlack) {
              {at({{2, 2.0f}, {1, 3.0f}}), 2},    // equal rank: the nearer
              {at({}), -1},
          })
-        EXPECT_EQ(pick_grip(c.d.data(), kScaleGripCount, 12.0f, 4.0f), c.expected);
+        EXPECT_EQ(pick_grip(c.d.data(), kBoxGripCount, 12.0f, 4.0f), c.expected);
 }
 
 TEST_F(Grips, TheGripUnderTheCursorOnAFlatFace) {
@@ -250,10 +250,10 @@ TEST_F(Grips, TheGripUnderTheCursorOnAFlatFace) {
     ASSERT_TRUE(selection_bounds(box));
     ASSERT_EQ(box.max.z, 0.0f);
     // Every offered grip lies on the minimum side of z; 24 and 25 are never offered.
-    for (std::int32_t g = 0; g < kScaleGripCount; ++g) {
+    for (std::int32_t g = 0; g < kBoxGripCount; ++g) {
         const auto p = pixel(scale_grip_position(box.min, box.max, g));
         const std::int32_t got = scale_grip_at_screen(p[0], p[1]);
-        if (kScaleGrips[static_cast<std::size_t>(g)][2] == 0 && g != 24)
+        if (kBoxGripCodes[static_cast<std::size_t>(g)][2] == 0 && g != 24)
             EXPECT_EQ(got, g) << g;
         else
             EXPECT_NE(got, g) << g;
