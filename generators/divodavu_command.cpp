@@ -59,20 +59,24 @@ void DivoDavuCommand::redo() {
     for (NodeMeshChange& c : changes) apply_node_mesh_change(*document, c);
 }
 
-void DivoDavuCommand::undo() {
-    if (!effective || document == nullptr) return;
+void revert_node_mesh_changes(Document& document, std::vector<NodeMeshChange>& changes) {
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
         NodeMeshChange& c = *it;
         if (c.node == nullptr) continue;
         if (!c.is_instance) {
-            document->mutable_node_mesh(c.node) = c.before;
+            document.mutable_node_mesh(c.node) = c.before;
             continue;
         }
         c.node->definition_id = c.old_definition_name;
         c.node->mesh = c.old_own_mesh;
-        const int position = document->find_definition_index(c.unique_definition.id);
-        if (position >= 0) document->delete_definition(position);
+        const int position = document.find_definition_index(c.unique_definition.id);
+        if (position >= 0) document.delete_definition(position);
     }
+}
+
+void DivoDavuCommand::undo() {
+    if (!effective || document == nullptr) return;
+    revert_node_mesh_changes(*document, changes);
 }
 
 }  // namespace zelkor

@@ -31,6 +31,9 @@ struct NodeMeshChange {
 // Puts the record's AFTER into the document: into the node's shown mesh, or for an instance
 // into a definition of its own (made the first time, re-added later).
 void apply_node_mesh_change(Document& document, NodeMeshChange& change);
+// Takes the records back, last to first: a shown mesh gets BEFORE again; an instance gets its
+// old definition name and own mesh back and the definition made for it is deleted.
+void revert_node_mesh_changes(Document& document, std::vector<NodeMeshChange>& changes);
 
 class DivoDavuCommand : public Command {
   public:

@@ -16,6 +16,8 @@ void clear_frame(BendFrame& frame) {
     frame = BendFrame{};
 }
 
+}  // namespace
+
 bool mesh_bears_geometry(const Mesh& mesh) {
     const auto& fs = mesh.faces();
     for (std::uint64_t f = 0; f < fs.size(); ++f)
@@ -24,8 +26,6 @@ bool mesh_bears_geometry(const Mesh& mesh) {
         if (c.alive && !c.points.empty()) return true;
     return false;
 }
-
-}  // namespace
 
 bool is_near_identity(const Mat4& m) {
     static const Mat4 identity;

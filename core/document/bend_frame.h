@@ -17,6 +17,8 @@ struct BendFrame;
 
 // True when every one of the 16 elements lies within 1e-7 of the identity's.
 bool is_near_identity(const Mat4& m);
+// True when the mesh has an alive face or an alive curve with at least one point.
+bool mesh_bears_geometry(const Mesh& mesh);
 
 // One mesh-bearing node below (or at) the bend's target.
 struct BendPart {

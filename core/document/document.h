@@ -22,6 +22,7 @@ namespace zelkor {
 struct SceneNode;
 struct BendFrame;
 struct BendPart;
+struct KelvoNodeTarget;
 using SceneNodePtr = std::unique_ptr<SceneNode>;
 
 // A node of the document tree. Destroying a node destroys its subtree (without
@@ -359,6 +360,21 @@ class Document {
     void collect_bend_parts(SceneNode* node, const Mat4& m, bool instance,
                             const BendFrame& frame, std::int32_t n,
                             std::vector<BendPart>& parts) const;
+
+    // --- grip-box deformation (core/document/kelvo_targets.cpp) ------------
+    // The box a grip-box deformation of the nodes starts from: one node's subtree in its own
+    // frame (FRAME its world transform, OWN_FRAME set), several nodes' world box (FRAME the
+    // identity). Null entries are ignored; false when no node is left, a bound fails or the
+    // box is not finite.
+    bool scaling_box(const std::vector<SceneNode*>& nodes, Aabb& box, Mat4& frame,
+                     bool& own_frame) const;
+    // Appends one target per node at and below NODE (pre-order, children in order) whose
+    // shown mesh has an alive face or an alive curve with points; M carries NODE's mesh into
+    // box space, each child's its own transform after it. INSTANCE marks NODE as a component
+    // instance to be made unique when its definition has two or more instances; the nodes
+    // below are always marked so.
+    void collect_kelvo_targets(SceneNode* node, const Mat4& m, bool instance,
+                               std::vector<KelvoNodeTarget>& out) const;
 
     // --- data ----------------------------------------------------------------
     DefinitionList definitions;

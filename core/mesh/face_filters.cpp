@@ -91,6 +91,21 @@ bool Mesh::compute_aabb_of_faces(const std::vector<std::uint32_t>& faces, Aabb& 
     return any;
 }
 
+bool Mesh::faces_and_curves_bounds(const std::vector<std::uint32_t>& faces,
+                                   const std::vector<std::uint64_t>& curves, Aabb& out) const {
+    Aabb box;
+    bool any = !faces.empty() && compute_aabb_of_faces(faces, box);
+    for (std::uint64_t c : curves) {
+        if (c >= curves_.size() || !curves_[c].alive) continue;
+        for (const Vec3& p : curves_[c].points) {
+            box.include_point(p);
+            any = true;
+        }
+    }
+    if (any) out = box;
+    return any;
+}
+
 bool Mesh::compute_obb_of_faces(const std::vector<std::uint32_t>& faces, OrientedBox& out) const {
     std::vector<std::uint32_t> ids;
     std::vector<std::uint32_t> ring;

@@ -233,6 +233,8 @@ class Mesh {
     Vec3 face_center(std::uint32_t face) const;
     Plane face_normal(std::uint32_t face) const;
     void update_face_normal(std::uint32_t face);
+    // update_face_normal of every alive face, in id order.
+    void update_all_face_normals();
     bool is_face_planar(std::uint32_t face, float tolerance) const;
     bool edge_endpoints(std::uint32_t edge, std::uint32_t& a, std::uint32_t& b) const;
     std::vector<std::uint32_t> edge_faces(std::uint32_t edge) const;
@@ -394,6 +396,10 @@ class Mesh {
     std::vector<std::uint32_t> faces_with_material(std::int32_t material) const;
     std::vector<std::uint32_t> faces_within_aabb(const Aabb& box) const;
     bool compute_aabb_of_faces(const std::vector<std::uint32_t>& faces, Aabb& out) const;
+    // The box of the listed faces' vertices widened by every point of each listed curve that
+    // exists and is alive; false, OUT not written, when nothing contributed.
+    bool faces_and_curves_bounds(const std::vector<std::uint32_t>& faces,
+                                 const std::vector<std::uint64_t>& curves, Aabb& out) const;
     bool compute_obb_of_faces(const std::vector<std::uint32_t>& faces, OrientedBox& out) const;
     bool centroid_of_faces(const std::vector<std::uint32_t>& faces, Vec3& out) const;
     std::uint8_t classify_face_against_level(std::uint32_t face, float level_z,

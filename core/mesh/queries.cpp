@@ -166,6 +166,13 @@ void Mesh::update_face_normal(std::uint32_t face) {
     faces_.write(face).normal = n;
 }
 
+void Mesh::update_all_face_normals() {
+    const std::uint64_t n = faces_.size();
+    for (std::uint64_t f = 0; f < n; ++f) {
+        if (faces_[f].alive) update_face_normal(static_cast<std::uint32_t>(f));
+    }
+}
+
 float Mesh::ring_area(const std::vector<std::uint32_t>& ring) const {
     const std::size_t n = ring.size();
     if (n < 3) return 0.0f;
