@@ -18,6 +18,7 @@
 #include "cli/commands/generator_handlers.h"
 #include "cli/commands/import_commands.h"
 #include "cli/commands/joinery_tidy_rows.h"
+#include "cli/commands/kelvoscale_command.h"
 #include "cli/commands/mirror_selection_command.h"
 #include "cli/commands/modelling_rows.h"
 #include "cli/commands/nesting_commands.h"
@@ -128,9 +129,13 @@ const CommandSpec kCommands[] = {
      "measurement box, a bare number in mm; parses its own flags; saves with --out",
      N, OutForm::kNotRead, {}, cmd_jpp},
     {"kelvoscale",
-     " [flags]  # KelvoScale: scale named nodes in their own frame; parses its own flags; "
-     "saves to --out",
-     N},
+     " --tool scale|taper|shear|stretch --name NODE (--grip N | --grip-at X,Y,Z) --value TEXT "
+     "[--shift] [--ctrl] [--lead x|y|z] [--in file.zelk] --out file.zelk  # KelvoScale: deform "
+     "the named node by one of the 26 grips of its box in its own axes (8 corners, 12 edges, 6 "
+     "faces; --grip-at picks the grip nearest a point), TEXT as typed in the measurement box "
+     "(one factor, or one per axis with --shift; degrees for shear), --ctrl about the centre; "
+     "parses its own flags; exit 2 when nothing moved",
+     N, OutForm::kNotRead, {}, cmd_kelvoscale},
     {"didovovazov",
      " --name NODE --line x,y,z;x,y,z --curve x,y,z;x,y,z;... [--toggle-line] [--toggle-curve] "
      "[--in file.zelk] --out file.zelk  # Didov Ovazov: bend the named group or component onto "
