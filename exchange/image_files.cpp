@@ -88,8 +88,10 @@ bool jpeg_huffman_tables_fit(const std::uint8_t* bytes, std::size_t size) {
 
 // The bytes of a binary PGM or PPM header as the decoder reads it (the magic, three numbers
 // with blanks and comments between them, and the one character after the last); 0 for any
-// other file.
-std::size_t pnm_header_bytes(const std::uint8_t* bytes, std::size_t size) {
+// other file. NUMBERS_FIT is false when a number passes INT_MAX, which the decoder's own
+// reading of it would overflow.
+std::size_t pnm_header_bytes(const std::uint8_t* bytes, std::size_t size, bool& numbers_fit) {
+    numbers_fit = true;
     if (size < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) return 0;
     std::size_t at = 2;
     const auto next = [&] { return at < size ? char(bytes[at++]) : '\0'; };
@@ -103,7 +105,13 @@ std::size_t pnm_header_bytes(const std::uint8_t* bytes, std::size_t size) {
             if (at >= size || c != '#') break;
             while (at < size && c != '\n' && c != '\r') c = next();
         }
-        while (at < size && c >= '0' && c <= '9') c = next();
+        std::int64_t value = 0;
+        while (at < size && c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (value > std::numeric_limits<int>::max()) numbers_fit = false;
+            if (!numbers_fit) value = 0;
+            c = next();
+        }
     }
     return at;
 }
@@ -167,6 +175,9 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
     const int length = static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
     if (!jpeg_huffman_tables_fit(bytes, size)) return false;
+    bool pnm_numbers_fit = true;
+    const std::size_t pnm_header = pnm_header_bytes(bytes, size, pnm_numbers_fit);
+    if (!pnm_numbers_fit) return false;
     if (stbi_info_from_memory(data, length, &w, &h, &channels) == 0) return false;
     // Refused before decoding: a tiny file can declare gigabytes of pixels.
     const auto acceptable = [](int width, int height) {
@@ -179,7 +190,7 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
     // than 8 bits are big-endian; the decoder reads them in the machine's order and its
     // conversion to four channels then reads past its buffer, so those files are read here,
     // each sample's high byte (what the decoder keeps of any 16-bit sample) taken.
-    if (const std::size_t header = pnm_header_bytes(bytes, size); header > 0) {
+    if (const std::size_t header = pnm_header; header > 0) {
         const bool wide = stbi_is_16_bit_from_memory(data, length) != 0;
         const std::uint64_t count = std::uint64_t(w) * std::uint64_t(h);
         if (header + count * std::uint64_t(channels) * (wide ? 2 : 1) > size) return false;

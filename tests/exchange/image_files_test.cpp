@@ -254,6 +254,8 @@ TEST(TextureImage, BinaryPgmAndPpmOfEitherDepthLoadWholeOrNotAtAll) {
         {"8-bit colour one byte short", std::string("P6 2 1 255\n\x01\x02\x03\x04\x05", 16), false, {}},
         {"16-bit grey one byte short", std::string("P5 2 1 65535\n\x12\x34\xab", 16), false, {}},
         {"samples missing altogether", "P6 4096 4096 255\n", false, {}},
+        {"a width past INT_MAX", std::string("P5 3333333330 1 255\n\x10", 21), false, {}},
+        {"a maximum past INT_MAX", std::string("P5 1 1 99999999999\n\x10", 20), false, {}},
     };
     for (const auto& c : cases) {
         Image got;
