@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/plan_view.h"
+#include "app/cpu_frame.h"
 #include "app/curve_snap_data.h"
 #include "app/edit_state.h"
 #include "app/hover_pick.h"
@@ -101,6 +103,21 @@ struct AppState {
     float orbit_pitch = 0.117f;
     float orbit_distance = 28.0f;
     Vec3 orbit_target{2.5f, 6.0f, 3.0f};
+    // An up vector that is not vertical (a scene's or a matched photo's camera), kept only
+    // while the orbit stays exactly where it was when the vector was taken.
+    struct HeldUp {
+        bool held = false;
+        Vec3 up{0.0f, 0.0f, 1.0f};
+        float yaw = 0.0f, pitch = 0.0f, distance = 0.0f;
+        Vec3 target;
+    } held_up;
+    // The 2D plan view (storey, section, cursor snap).
+    PlanViewState plan;
+    // A navigation drag at the last paint, and the tick at which the last one ended (0: none).
+    bool interacting = false;
+    std::uint64_t interaction_end_tick = 0;
+    // The viewport image the ray-caster made last, with its key.
+    CpuFrame cpu_frame;
 
     // Mouse and navigation state of the window procedure.
     bool left_drag = false;
@@ -249,7 +266,7 @@ struct AppState {
     // Presentation of the 3-D view (app/viewport_presentation.h).
     bool direct_present_active = false;
     bool frame_cached = false;
-    FrameParams last_frame_params;
+    FrameKey last_frame_params;
     bool uploaded_edge_selection = false;
     SelectedEdgeLinesKey edge_lines_key;
     bool edge_lines_rebuild_now = false;

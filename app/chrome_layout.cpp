@@ -40,13 +40,13 @@ std::int32_t ui_text_width(const std::string& text) {
 
 }  // namespace
 
-std::int32_t left_toolbar_width() { return app().large_tool_set ? ui_scaled(48) : 0; }
+std::int32_t palette_width() { return app().large_tool_set ? ui_scaled(48) : 0; }
 
 std::int32_t tray_width() { return app().tray_docked ? ui_scaled(240) : 0; }
 
 std::int32_t status_bar_height() { return ui_scaled(24); }
 
-std::int32_t chrome_client_width() { return app().view_width + left_toolbar_width() + tray_width(); }
+std::int32_t chrome_client_width() { return app().view_width + palette_width() + tray_width(); }
 
 std::int32_t toolbar_band_height() {
     std::int32_t rows = 0;
@@ -63,7 +63,7 @@ std::int32_t status_bar_top() { return toolbar_area_height() + app().view_height
 
 bool fit_viewport_to_client(std::int32_t client_width, std::int32_t client_height) {
     AppState& s = app();
-    const std::int32_t w = std::max(64, client_width - left_toolbar_width() - tray_width());
+    const std::int32_t w = std::max(64, client_width - palette_width() - tray_width());
     const std::int32_t h = std::max(64, client_height - status_bar_height() - toolbar_area_height());
     const bool changed = w != s.view_width || h != s.view_height;
     s.view_width = w;
@@ -85,7 +85,7 @@ gui::Rect tray_content_rect() {
 
 bool in_top_or_left_toolbar(std::int32_t x, std::int32_t y) {
     if (y < toolbar_area_height()) return true;
-    const std::int32_t palette = left_toolbar_width();
+    const std::int32_t palette = palette_width();
     return x < palette && y < status_bar_top();
 }
 

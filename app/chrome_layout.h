@@ -15,7 +15,7 @@
 namespace zelkor {
 
 // 48 dip while the large tool set (the palette) is shown, else 0.
-std::int32_t left_toolbar_width();
+std::int32_t palette_width();
 // 240 dip while the tray is docked, else 0.
 std::int32_t tray_width();
 // The status bar's 24 dip.

@@ -230,9 +230,10 @@ void grouped_button_timer(WindowId window) {
 // --- status bar -----------------------------------------------------------------
 
 Rect measurement_box_rect() {
-    const std::int32_t right = chrome_client_width() - ui_scaled(10);
-    const std::int32_t top = status_bar_top() + (status_bar_height() - ui_scaled(16)) / 2;
-    return {right - ui_scaled(150), top, right, top + ui_scaled(16)};
+    // 150 x 16 at scale 1: 10 from the right edge, 4 inside the status row at top and bottom.
+    const std::int32_t w = chrome_client_width();
+    const std::int32_t b = toolbar_area_height() + app().view_height;
+    return {w - ui_scaled(150) - ui_scaled(10), b + ui_scaled(4), w - ui_scaled(10), b + ui_scaled(24) - ui_scaled(4)};
 }
 
 // --- tray -----------------------------------------------------------------------
@@ -433,7 +434,7 @@ bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {
         return true;
     }
     if (!in_top_or_left_toolbar(x, y)) return false;
-    hide_toolbar_tooltip(window);
+    hide_tracking_tooltip(window);
     const std::int32_t band = ui_scaled(44);
     for (const ToolbarRow& r : toolbar_rows_layout()) {
         const bool in_row = y >= r.row * band && y < r.row * band + band;
@@ -518,7 +519,7 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
     }
     if (in_top_or_left_toolbar(x, y)) {
         if (toolbar_hover(x, y)) {
-            hide_toolbar_tooltip(window);
+            hide_tracking_tooltip(window);
             if (!hovered_button_tooltip().empty()) backend().set_timer(window, kTooltipTimer, 450);
             invalidate_toolbars(window);
         }
@@ -527,7 +528,7 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
     if (s.hover_is_tool || s.hover_command != 0) {
         s.hover_is_tool = false;
         s.hover_command = 0;
-        hide_toolbar_tooltip(window);
+        hide_tracking_tooltip(window);
         invalidate_toolbars(window);
     }
     return false;

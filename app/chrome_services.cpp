@@ -15,6 +15,7 @@
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
 #include "app/shell.h"
+#include "app/match_photo_session.h"
 #include "app/ui_scale.h"
 #include "app/render_thread.h"
 #include "app/viewport_presentation.h"
@@ -39,52 +40,9 @@ std::string display_name() {
 }
 }  // namespace
 
-namespace {
-
-// The CPU raster of the view, kept while its inputs stay the same.
-struct CpuRaster {
-    FrameParams params;
-    std::vector<std::uint8_t> bgrx;
-    bool valid = false;
-};
-CpuRaster& cpu_raster() {
-    static CpuRaster raster;
-    return raster;
-}
-
-}  // namespace
-
 bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height) {
     AppState& s = app();
-    const FrameParams params = build_frame_params(width, height);
-    RaycastSettings rs;
-    rs.set_camera(s.view_camera);
-    rs.set_materials(s.materials);
-    rs.set_section(s.document);
-    rs.set_beauty(s.beauty);
-    rs.vignette = s.vignette;
-    rs.exposure = s.exposure;
-    rs.guides_visible = s.guides_visible;
-    rs.dims_visible = s.dims_visible;
-    rs.show_edges = s.show_edges;
-    rs.world_axes = s.world_axes;
-    rs.axes_transform = params.axes_transform;
-    rs.edit_context = s.open_node;
-    rs.scale_figure = s.scale_figure;
-    rs.back_faces_coloured = s.back_faces_tinted;
-    rs.monochrome = s.monochrome;
-    rs.wireframe = s.wireframe;
-    rs.xray = s.xray;
-    rs.hidden_line = s.hidden_line;
-    rs.profiles = s.profiles;
-    rs.back_edges = s.back_edges;
-    rs.extension = s.extension;
-    rs.depth_cue = s.depth_cue;
-    rs.hidden_geometry = s.hidden_geometry;
-    rs.sun_enabled = params.shadows;
-    rs.sun_dir = params.sun;
-    rs.shadows = params.sun_lit;
-    rs.fog = s.fog;
+    RaycastSettings rs = view_raycast_settings();
     if (s.show_selection) rs.set_highlighted_faces(s.selected_faces);
     Image image;
     if (!raycast_image(rs, image, s.document, s.root_mesh, width, height, 1.0f) || image.width != width ||
@@ -96,24 +54,20 @@ bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height) {
 
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y) {
     AppState& s = app();
-    CpuRaster& c = cpu_raster();
-    const FrameParams params = build_frame_params(s.view_width, s.view_height);
-    if (!c.valid || s.scene_dirty || !(params == c.params)) {
-        std::vector<std::uint8_t> rgba;
-        c.valid = false;
-        if (!raycast_view(rgba, s.view_width, s.view_height)) return;
-        c.bgrx.resize(rgba.size());
-        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-            c.bgrx[i] = rgba[i + 2];
-            c.bgrx[i + 1] = rgba[i + 1];
-            c.bgrx[i + 2] = rgba[i];
-            c.bgrx[i + 3] = 255;
-        }
-        c.params = params;
-        c.valid = true;
-        s.scene_dirty = false;
+    // Half size while the view moves; the frame is kept while its key holds.
+    const std::int32_t fw = s.interacting ? std::max(1, s.view_width / 2) : s.view_width;
+    const std::int32_t fh = s.interacting ? std::max(1, s.view_height / 2) : s.view_height;
+    if (!cpu_frame_is_current(fw, fh)) render_cpu_frame(fw, fh);
+    CpuFrame& f = s.cpu_frame;
+    blend_match_photo_under_frame(f.pixels, f.width, f.height, f.bottom_up);
+    if (f.pixels.empty()) return;
+    if (f.width == s.view_width && f.height == s.view_height) {
+        surface.draw_image(x, y, f.pixels.data(), f.width, f.height, f.bottom_up);
+        return;
     }
-    surface.draw_image(x, y, c.bgrx.data(), c.params.width, c.params.height, false);
+    // A half-size frame scaled up, each pixel to a block of whole pixels.
+    gui::ImageView view{f.pixels.data(), f.width, f.height, f.width * 4, false};
+    surface.draw_image(view, x, y, s.view_width, s.view_height, false);
 }
 
 void paint_main_window(gui::WindowId window) {
@@ -129,8 +83,13 @@ void paint_main_window(gui::WindowId window) {
     const int status_h = status_bar_height();
     // The chrome's bands follow the scenes and the toolbars without a resize.
     if (fit_viewport_to_client(w, h)) s.scene_dirty = true;
-    const int vx = left_toolbar_width();
+    const int vx = palette_width();
     const int vy = toolbar_area_height();
+    update_camera_from_orbit();
+    // A navigation drag: a middle-button drag, or a left drag while a navigation mode owns it.
+    const bool view_moving = s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None);
+    if (s.interacting && !view_moving) s.interaction_end_tick = shell_tick_ms();
+    s.interacting = view_moving;
 
     // The 3-D view first: the viewport made usable, its child placed or hidden, the frame drawn.
     const double ensure_start = perf_clock_ms();
@@ -155,8 +114,7 @@ void paint_main_window(gui::WindowId window) {
 
     surface->fill_rect({0, 0, w, h}, 0xF0F0F0);
     surface->fill_rect({vx, vy, vx + s.view_width, vy + s.view_height}, 0xE9EDF2);
-    // A navigation drag: a middle-button drag, or a left drag while a navigation mode owns it.
-    const bool view_moving = s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None);
+
     if (!gl) {
         draw_cpu_raster(*surface, vx, vy);
     } else if (!s.direct_present_active && s.readback_valid && !s.readback_pixels.empty()) {
@@ -193,6 +151,7 @@ void update_viewport_size(gui::WindowId window) {
     AppState& s = app();
     const gui::Rect r = backend().client_rect(window);
     fit_viewport_to_client(r.width(), r.height());
+    hide_tracking_tooltip(window);
     s.scene_dirty = true;
     backend().invalidate(window);
 }
@@ -205,7 +164,7 @@ void update_window_title() {
 
 void invalidate_viewport(gui::WindowId window) { backend().invalidate(window); }
 
-void hide_toolbar_tooltip(gui::WindowId window) {
+void hide_tracking_tooltip(gui::WindowId window) {
     if (!app().tooltip_window) return;
     backend().kill_timer(window, 7);
     backend().hide_tooltip(window);
@@ -224,17 +183,11 @@ void end_shift_lock(gui::WindowId window) {
 void ensure_library_definitions() {}
 void choose_door_or_window(int) {}
 
-void update_camera_from_orbit() {
-    AppState& s = app();
-    const float cy = std::cos(s.orbit_yaw), sy = std::sin(s.orbit_yaw);
-    const float cp = std::cos(s.orbit_pitch), sp = std::sin(s.orbit_pitch);
-    s.view_camera.target = s.orbit_target;
-    s.view_camera.eye = s.orbit_target + s.orbit_distance * Vec3{cy * cp, sy * cp, sp};
-    s.view_camera.up = {0.0f, 0.0f, 1.0f};
-}
-
 void apply_scene_camera(const Scene& scene) {
     AppState& s = app();
+    auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    // A camera that is not finite (a damaged scene) leaves the view where it is.
+    if (!finite(scene.eye) || !finite(scene.target) || !finite(scene.up) || !std::isfinite(scene.fov)) return;
     const Vec3 d = scene.eye - scene.target;
     float dist = length(d);
     if (dist < 1e-4f) dist = 3.0f;
@@ -243,7 +196,9 @@ void apply_scene_camera(const Scene& scene) {
     s.orbit_pitch = std::clamp(std::asin(std::clamp(d.z / std::max(length(d), 1e-12f), -1.0f, 1.0f)), -1.5533f, 1.5533f);
     s.orbit_yaw = std::atan2(d.y, d.x);
     s.view_camera.fov = scene.fov;
+    hold_up_vector(scene.up);
     update_camera_from_orbit();
+    if (!scene.photo.empty()) apply_scene_match_photo(scene);
 }
 
 bool save_view_screenshot(gui::WindowId window, const std::string& base_path) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/actions/tool_switching.h"
+#include "app/actions/view_camera.h"
 #include "app/tool.h"
 #include "core/document/document.h"
 #include "core/persist/native_file.h"
@@ -32,7 +33,7 @@ bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height);
 void update_viewport_size(gui::WindowId window);
 void update_window_title();
 void invalidate_viewport(gui::WindowId window);
-void hide_toolbar_tooltip(gui::WindowId window);
+void hide_tracking_tooltip(gui::WindowId window);
 // The tooltip text of a toolbar command id; empty when the id has none (no command
 // toolbar yet: always empty).
 std::u16string toolbar_command_tooltip(std::int32_t id);
@@ -52,7 +53,6 @@ void ensure_library_definitions();
 void choose_door_or_window(int which);
 // Moves the view camera to the scene's camera through the orbit values.
 void apply_scene_camera(const Scene& scene);
-void update_camera_from_orbit();
 bool save_view_screenshot(gui::WindowId window, const std::string& base_path);
 struct MeasurementBoxContent {
     std::string label;

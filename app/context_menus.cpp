@@ -161,7 +161,7 @@ std::vector<MenuItem> viewport_context_menu_items(AppState& s) {
 
 void select_under_cursor(std::int32_t x, std::int32_t y) {
     AppState& s = app();
-    const auto p = client_to_view(x, y);
+    const auto p = client_to_viewport(x, y);
     if (!inside_viewport(p)) return;
     const ScreenPick pick = pick_at_screen(p[0], p[1]);
     if (pick.node) {

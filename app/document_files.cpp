@@ -409,24 +409,6 @@ void do_save_copy_as(gui::WindowId window, bool background) {
     }
 }
 
-void zoom_extents() {
-    AppState& s = app();
-    Aabb box;
-    const bool has_box = s.document.world_bounds(box);
-    push_view_history();
-    if (!has_box) {
-        apply_start_view();
-        return;
-    }
-    const Vec3 size = box.max - box.min;
-    const float radius = std::max(0.5f * length(size), 0.05f);
-    const float half_fov = 0.5f * std::clamp(s.view_camera.fov, 5.0f, 120.0f) * 3.14159265f / 180.0f;
-    s.orbit_target = 0.5f * (box.min + box.max);
-    s.orbit_distance = std::clamp(radius / std::max(std::sin(half_fov), 0.05f), 0.01f, 200.0f);
-    if (s.view_camera.ortho) s.view_camera.ortho_height = 2.2f * radius;
-    update_camera_from_orbit();
-}
-
 void do_load_demo_model(bool villa) {
     AppState& s = app();
     Document built;

@@ -61,7 +61,6 @@ bool save_model_now(const std::string& path);
 // saved file opens as it was last seen.
 void store_view_in_document();
 // Frames the whole model in the view (the orbit target at the centre of its box).
-void zoom_extents();
 
 // The demo buildings (VILLA false: the townhouse) replace the root mesh and scenes.
 void do_load_demo_model(bool villa);

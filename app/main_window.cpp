@@ -78,7 +78,7 @@ void on_size(WindowId window, LPARAM lparam) {
     const int h = get_y_lparam(lparam) < 0 ? static_cast<int>(hiword(static_cast<std::uint64_t>(lparam)))
                                              : get_y_lparam(lparam);
     fit_viewport_to_client(w, h);
-    hide_toolbar_tooltip(window);
+    hide_tracking_tooltip(window);
     s.scene_dirty = true;
     backend().invalidate(window);
 }
@@ -338,7 +338,7 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
             return 0;
         }
         case WM_NCMOUSEMOVE:
-            hide_toolbar_tooltip(window);
+            hide_tracking_tooltip(window);
             if (s.hover_is_tool || s.hover_command != 0) {
                 s.hover_is_tool = false;
                 s.hover_command = 0;

@@ -14,6 +14,7 @@
 #include "core/commands/scene_commands.h"
 #include "core/foundation/decimal.h"
 #include "core/image/resample.h"
+#include "exchange/image_files.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
@@ -130,12 +131,8 @@ void update_match_photo() {
     scene.target = eye.eye + m.solution.view_direction * d;
     scene.up = m.solution.up_direction;
     scene.fov = fov;
-    apply_scene_camera(scene);
     // The solved camera holds its tilted up vector until the next orbit change.
-    s.view_camera.eye = scene.eye;
-    s.view_camera.target = scene.target;
-    s.view_camera.up = scene.up;
-    s.view_camera.fov = fov;
+    apply_scene_camera(scene);
     m.matched_camera = s.view_camera;
     s.status_text = "Match Photo: fov " + format_fixed(fov, 1) + "° · eye " + format_fixed(m.eye_height, 2) +
                     " m high · drag the red/green lines along the photo's edges, the yellow grip to the origin · "
@@ -160,7 +157,7 @@ void finish_match_photo(bool keep) {
             scene.up = s.view_camera.up;
             scene.fov = s.view_camera.fov;
             scene.photo = m.photo_path;
-            scene.photo_match = match_photo_values();
+            scene.photo_match = match_photo_state();
             const std::string name = scene.name;
             run_command(s, std::make_unique<SetSceneCommand>(&s.document, static_cast<std::uint64_t>(m.scene_index),
                                                              std::move(scene)));
@@ -247,7 +244,7 @@ std::int32_t match_photo_grip_at(std::int32_t x, std::int32_t y) {
     return found;
 }
 
-std::vector<float> match_photo_values() {
+std::vector<float> match_photo_state() {
     std::vector<float> out;
     out.reserve(19);
     for (std::int32_t i = 0; i < 9; ++i) {
@@ -258,6 +255,63 @@ std::vector<float> match_photo_values() {
     }
     out.push_back(g_match.eye_height);
     return out;
+}
+
+void apply_scene_match_photo(const Scene& scene) {
+    AppState& s = app();
+    MatchPhotoState& m = g_match;
+    if (m.photo.width <= 0 || m.photo_path != scene.photo) {
+        Image photo;
+        if (!load_texture_image(scene.photo, photo) || photo.width <= 0 || photo.height <= 0) {
+            s.status_text = "Match Photo: this scene's photo is missing — " + scene.photo;
+            return;
+        }
+        m.input.width = static_cast<float>(photo.width);
+        m.input.height = static_cast<float>(photo.height);
+        m.photo = std::move(photo);
+        m.photo_path = scene.photo;
+        m.fitted_width = m.fitted_height = 0;
+        m.fitted_pixels.clear();
+    }
+    m.active = false;
+    m.photo_shown = true;
+    m.matched_camera = s.view_camera;
+    if (scene.photo_match.size() == 19) {
+        for (std::int32_t i = 0; i < 9; ++i)
+            set_match_photo_grip(m, i, scene.photo_match[static_cast<std::size_t>(2 * i)],
+                                 scene.photo_match[static_cast<std::size_t>(2 * i + 1)]);
+        m.eye_height = scene.photo_match[18] > 0.0f ? scene.photo_match[18] : 1.6f;
+        m.solution = solve_photo_match(m.input);
+    }
+    m.scene_index = -1;
+    for (std::size_t i = 0; i < s.document.scenes.size(); ++i)
+        if (&s.document.scenes[i] == &scene) m.scene_index = static_cast<std::int32_t>(i);
+}
+
+void blend_match_photo_under_frame(std::vector<std::uint8_t>& bgra, std::int32_t w, std::int32_t h, bool bottom_up) {
+    const AppState& s = app();
+    MatchPhotoFit fit;
+    if (!match_photo_visible() || w <= 0 || h <= 0 || bgra.size() < static_cast<std::size_t>(w) * h * 4 ||
+        !fit_match_photo(fit) || g_match.fitted_pixels.empty())
+        return;
+    const std::vector<std::uint32_t>& photo = g_match.fitted_pixels;
+    const float sx = static_cast<float>(s.view_width) / static_cast<float>(w);
+    const float sy = static_cast<float>(s.view_height) / static_cast<float>(h);
+    for (std::int32_t i = 0; i < h; ++i) {
+        const std::int32_t row = bottom_up ? h - 1 - i : i;
+        const std::int32_t qy = static_cast<std::int32_t>(sy * (static_cast<float>(row) + 0.5f) - fit.top);
+        for (std::int32_t j = 0; j < w; ++j) {
+            std::uint8_t* px = &bgra[(static_cast<std::size_t>(i) * w + j) * 4];
+            const std::uint32_t a = px[3];
+            if (a == 255) continue;
+            px[3] = 255;
+            const std::int32_t qx = static_cast<std::int32_t>(sx * (static_cast<float>(j) + 0.5f) - fit.left);
+            if (qx < 0 || qy < 0 || qx >= fit.width || qy >= fit.height) continue;
+            const std::uint32_t c = photo[static_cast<std::size_t>(qy) * fit.width + qx];
+            const std::uint32_t photo_bgr[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+            for (int k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>((px[k] * a + photo_bgr[k] * (255 - a)) / 255);
+        }
+    }
 }
 
 bool match_photo_press(std::int32_t x, std::int32_t y) {

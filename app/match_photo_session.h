@@ -51,7 +51,16 @@ bool match_photo_visible();
 // The grip within 10 dip of a viewport pixel (the nearest, the lower index on a tie), -1.
 std::int32_t match_photo_grip_at(std::int32_t x, std::int32_t y);
 // The 19 values a scene keeps: the nine grips (x, y) and the eye height.
-std::vector<float> match_photo_values();
+std::vector<float> match_photo_state();
+// Shows SCENE's matched photo behind its camera (the view has already moved there): the
+// photo read again only when its path changed, the grips and eye height restored from the
+// scene's 19 values and the vanishing points solved again. A photo that cannot be read
+// leaves the previous photo and a status sentence.
+void apply_scene_match_photo(const Scene& scene);
+// Puts the photo under the pixels of the CPU frame that are not opaque (BGRA, rows top-down
+// unless BOTTOM_UP, W x H for a viewport of VIEW_W x VIEW_H): each such pixel becomes opaque,
+// mixed with the nearest photo pixel by its old alpha. Nothing unless the photo is visible.
+void blend_match_photo_under_frame(std::vector<std::uint8_t>& bgra, std::int32_t w, std::int32_t h, bool bottom_up);
 
 // What the window hands Match Photo while it is edited; each true when it took the event.
 bool match_photo_press(std::int32_t x, std::int32_t y);

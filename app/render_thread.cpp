@@ -39,7 +39,7 @@ void render_thread_main(RenderThreadState* state) {
             st.wake.wait(lock);
             continue;
         }
-        const FrameParams request = st.request;
+        const FrameKey request = st.request;
         st.busy = true;
         st.pending = false;
         bool current = st.holds_context;
@@ -65,7 +65,7 @@ void render_thread_main(RenderThreadState* state) {
     }
 }
 
-bool post_frame(RenderThreadState& st, const FrameParams& params, HeldFrame held) {
+bool post_frame(RenderThreadState& st, const FrameKey& params, HeldFrame held) {
     if (st.disabled) return false;
     if (!st.started) {
         st.thread = std::thread(render_thread_main, &st);
@@ -134,7 +134,7 @@ RenderThreadOps viewport_render_ops() {
     const gui::WindowId window = app().main_window;
     ops.make_current = [v] { return v->make_current(); };
     ops.release_current = [v] { v->release_current(); };
-    ops.render = [v](const FrameParams& p, std::vector<std::uint8_t>& pixels, GpuFrameStats& stats) {
+    ops.render = [v](const FrameKey& p, std::vector<std::uint8_t>& pixels, GpuFrameStats& stats) {
         v->draw_frame(p, p.width, p.height, stats, false);
         return v->read_frame(pixels, p.width, p.height, stats, true);
     };
@@ -145,7 +145,7 @@ RenderThreadOps viewport_render_ops() {
     return ops;
 }
 
-bool post_frame(const FrameParams& params) {
+bool post_frame(const FrameKey& params) {
     AppState& s = app();
     if (!s.render_thread.started && !s.render_thread.ops.render) s.render_thread.ops = viewport_render_ops();
     return post_frame(s.render_thread, params,

@@ -24,7 +24,7 @@ struct RenderThreadOps {
     std::function<void()> release_current;
     // On the render thread: draw the frame and read it back into the pixels; false when the
     // read-back failed.
-    std::function<bool(const FrameParams&, std::vector<std::uint8_t>&, GpuFrameStats&)> render;
+    std::function<bool(const FrameKey&, std::vector<std::uint8_t>&, GpuFrameStats&)> render;
     // On the render thread, under the mutex: ask the main window to repaint (must not block).
     std::function<void()> frame_done;
     // On the UI thread before each post: release the context there.
@@ -45,13 +45,13 @@ struct RenderThreadState {
     bool pause = false;
     bool busy = false;
     bool pending = false;
-    FrameParams request;
+    FrameKey request;
     bool result_ready = false;
-    FrameParams result_params;
+    FrameKey result_params;
     std::vector<std::uint8_t> result_pixels;
     GpuFrameStats result_stats;
     bool last_posted_valid = false;
-    FrameParams last_posted;
+    FrameKey last_posted;
 
     // UI thread only.
     bool started = false;
@@ -68,7 +68,7 @@ struct HeldFrame {
     std::int32_t& height;
     bool& valid;
     bool& cached;
-    FrameParams& params;
+    FrameKey& params;
     GpuFrameStats& stats;
     bool& produced;
 };
@@ -76,7 +76,7 @@ struct HeldFrame {
 // Queues a frame (an equal one already posted queues nothing) and adopts a finished one of
 // the same size into HELD; false when the thread is switched off or has failed, so that the
 // caller draws synchronously. Starts the thread on the first call.
-bool post_frame(RenderThreadState& state, const FrameParams& params, HeldFrame held);
+bool post_frame(RenderThreadState& state, const FrameKey& params, HeldFrame held);
 // Drops queued and finished work and waits until the thread neither renders nor holds the
 // context; nothing when it was never started.
 void quiesce_render_thread(RenderThreadState& state);
@@ -89,7 +89,7 @@ void render_thread_main(RenderThreadState* state);
 RenderThreadOps viewport_render_ops();
 
 // The application object's render thread, and the two calls the paint road makes on it.
-bool post_frame(const FrameParams& params);
+bool post_frame(const FrameKey& params);
 void quiesce_render_thread();
 
 // Present pacing read once from ZELKOR_PRESENT_PACING: 0 none, 1 "vsync", 2 "dwm" (any case).

@@ -8,6 +8,7 @@
 #include "app/interactive_ops.h"
 #include "core/commands/history.h"
 #include "core/document/document.h"
+#include "core/math/axis_scales.h"
 
 namespace zelkor {
 
@@ -54,6 +55,31 @@ std::uint64_t fingerprint(AppState& s, bool* stale, std::uint32_t stamp) {
 }
 
 }  // namespace
+
+void hash_node_state(const SceneNode& node, std::uint64_t& h) {
+    std::vector<const SceneNode*> stack{&node};
+    while (!stack.empty()) {
+        const SceneNode* n = stack.back();
+        stack.pop_back();
+        h = mix(h, n->visible ? 1 : 0);
+        h = mix(h, static_cast<std::uint64_t>(static_cast<std::int64_t>(n->tag) + 1));
+        h = mix(h, n->mesh.faces().size());
+        h = mix(h, n->mesh.vertices().size());
+        h = mix(h, n->mesh.edges().size());
+        const float* m = n->transform.m;
+        for (int i = 12; i < 15; ++i) h = mix(h, std::bit_cast<std::uint32_t>(m[i]));
+        const Vec3 scales = axis_scales(n->transform);
+        for (float v : {scales.x, scales.y, scales.z}) h = mix(h, std::bit_cast<std::uint32_t>(v));
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+std::uint64_t view_fingerprint(const Document& document) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const Tag& t : document.tags) h = mix(h, t.visible ? 1 : 0);
+    if (const SceneNode* root = document.root()) hash_node_state(*root, h);
+    return h;
+}
 
 std::uint64_t scene_fingerprint(AppState& s) { return fingerprint(s, nullptr, 0); }
 

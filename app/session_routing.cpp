@@ -264,7 +264,7 @@ void reset_session_state() {
 
 bool session_right_up(WindowId window, std::array<std::int32_t, 2> c) {
     if (!divodavu_session().active) return false;
-    if (!inside_viewport(client_to_view(c[0], c[1]))) return false;
+    if (!inside_viewport(client_to_viewport(c[0], c[1]))) return false;
     show_divodavu_menu(window, c[0], c[1]);
     backend().invalidate(window);
     return true;

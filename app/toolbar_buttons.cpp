@@ -93,7 +93,7 @@ void show_toolbar_tooltip() {
         [](std::int32_t id) { return wide_to_utf8(toolbar_command_tooltip(id)); },
         [](ToolKind kind) { return std::string(tool_name_with_shortcut(kind)); }, g_ui_scale, hide);
     if (hide) {
-        hide_toolbar_tooltip(s.main_window);
+        hide_tracking_tooltip(s.main_window);
         return;
     }
     if (tip) backend().show_tooltip(s.main_window, tip->text, tip->anchor);

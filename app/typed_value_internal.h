@@ -50,6 +50,6 @@ bool apply_typed_opening();
 void refuse_scale_without_grip();
 // Scales the model (or the open group) about the origin so that the Tape's last measured
 // distance becomes TYPED, after the user agrees; one undo step.
-bool resize_by_measurement(TapeTool& tape, float typed);
+bool do_resize_by_measurement(TapeTool& tape, float typed);
 
 }  // namespace zelkor

@@ -386,7 +386,7 @@ bool apply_typed_tape() {
             return true;
         }
         text.clear();
-        resize_by_measurement(*tape, l);
+        do_resize_by_measurement(*tape, l);
         return true;
     }
     set_status("Tape \xe2\x80\x94 click a point or an edge first, then type the distance");
@@ -604,7 +604,7 @@ bool apply_typed_opening() {
 
 namespace zelkor {
 
-bool resize_by_measurement(TapeTool& tape, float typed) {
+bool do_resize_by_measurement(TapeTool& tape, float typed) {
     AppState& s = app();
     const float measured = tape.distance;
     if (!(measured > 1e-6f) || !(typed > 1e-6f)) return false;

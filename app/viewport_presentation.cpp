@@ -148,9 +148,9 @@ Vec3 sun_direction_for(std::int32_t day_of_year, std::int32_t minute_of_day) {
 
 Vec3 sun_direction() { return sun_direction_for(app().shadow_day, app().shadow_minute); }
 
-FrameParams build_frame_params(std::int32_t width, std::int32_t height) {
+FrameKey build_frame_params(std::int32_t width, std::int32_t height) {
     const AppState& s = app();
-    FrameParams p;
+    FrameKey p;
     p.camera = s.view_camera;
     p.width = width;
     p.height = height;
@@ -346,7 +346,7 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
                                    (edge_selection && lines_stale);
     // Chunks still in preparation are carried on by the next full sync.
     const bool full_upload = s.viewport_fresh || s.scene_dirty || s.chunks_pending;
-    const FrameParams params = build_frame_params(width, height);
+    const FrameKey params = build_frame_params(width, height);
 
     bool reusable = false;
     if (!full_upload && !highlight_changed && !lines_stale && s.frame_cached) {
@@ -358,7 +358,7 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     }
     if (reusable && params == s.last_frame_params) return;
     const bool navigating = is_navigating(s);
-    if (!s.direct_present_active && reusable && navigating && settings_equal(params, s.last_frame_params) &&
+    if (!s.direct_present_active && reusable && navigating && FrameKey::same_settings(params, s.last_frame_params) &&
         post_frame(params))
         return;
 

@@ -28,7 +28,7 @@ Vec3 sun_direction();
 // The same for a day of the year and a minute of the day (both clamped).
 Vec3 sun_direction_for(std::int32_t day, std::int32_t minutes);
 
-FrameParams build_frame_params(std::int32_t width, std::int32_t height);
+FrameKey build_frame_params(std::int32_t width, std::int32_t height);
 
 // True when the viewport exists and can draw this paint; false: the paint uses the CPU raster.
 bool ensure_gpu_viewport();

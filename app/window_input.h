@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/view_camera.h"
 #include "app/command_table.h"
 #include "app/run_command.h"
 #include "app/tool.h"
@@ -101,7 +102,7 @@ std::optional<gui::LRESULT> window_input_proc(gui::WindowId window, std::uint32_
 
 // Client point to viewport point (the viewport begins right of the palette, below the
 // toolbar area).
-std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y);
+std::array<std::int32_t, 2> client_to_viewport(std::int32_t x, std::int32_t y);
 bool inside_viewport(std::array<std::int32_t, 2> p);
 
 // A tool that is drawing on a plane keeps its shape in that plane: the crossing of the view
@@ -126,16 +127,12 @@ void remember_snap_direction(const SnapResult& snap);
 // The node selection becomes NODE alone, or empty for none.
 void select_single_node(SceneNode* node);
 
-void orbit_target_from_eye();
 void push_view_history();
 void begin_view_change();
-void end_view_change();
+void commit_view_history_entry();
 void go_to_previous_view();
 void go_to_next_view();
-void zoom_about_cursor(std::int32_t x, std::int32_t y, float factor);
 void walk_step(float forward, float sideways, float speed);
-float view_units_per_pixel();
-void set_standard_view(float yaw, float pitch, const char* name);
 
 void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges);
 void clear_selection();

@@ -71,7 +71,7 @@ void BM_Frame(benchmark::State& state) {
     v.route = route;
     v.sun_light = v.sun_shadows = state.range(1) ? 1 : 0;
     v.sun_direction = normalize(Vec3{0.3f, -0.5f, 0.8f});
-    FrameParams params;
+    FrameKey params;
     params.camera = grid_camera();
     std::vector<std::uint8_t> px;
     GpuFrameStats stats;

@@ -7,8 +7,7 @@
 #include "app/app_state.h"
 #include "app/hover_pick.h"
 #include "app/screen_picking.h"
-#include "bench/grid_fixture.h"
-#include "tests/support/box_mesh.h"
+#include "bench/grouped_grid_scene.h"
 #include "tools/inference.h"
 
 using namespace zelkor;
@@ -19,14 +18,7 @@ struct BigScene {
     AppState state;
     ScopedAppState guard{state};
     BigScene() {
-        *state.root_mesh = bench::island_quad_grid(1000, 1000);
-        for (int i = 0; i < 10000; ++i) {
-            SceneNode* g = state.document.create_group(state.document.root(), "G");
-            test::add_box(g->mesh, Vec3{0, 0, 0}, Vec3{0.5f, 0.5f, 0.5f});
-            g->transform = Mat4::translation({static_cast<float>(i % 100) * 10.0f, static_cast<float>(i / 100) * 10.0f, 1});
-        }
-        state.view_width = 1280;
-        state.view_height = 720;
+        bench::fill_grouped_grid(state);
         state.view_camera.eye = {500, -300, 400};
         state.view_camera.target = {500, 500, 0};
         state.view_camera.up = {0, 0, 1};

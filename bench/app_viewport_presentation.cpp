@@ -181,8 +181,8 @@ struct GlBench {
     }
 };
 
-FrameParams camera_at(int i) {
-    FrameParams p;
+FrameKey camera_at(int i) {
+    FrameKey p;
     p.width = kW;
     p.height = kH;
     p.camera.eye = {500.0f + static_cast<float>(i % 50), -300, 400};
@@ -207,7 +207,7 @@ void BM_CameraOnlyFrame(benchmark::State& state) {
         for (auto _ : state) {
             GpuFrameStats stats;
             v.make_current();
-            const FrameParams p = camera_at(++i);
+            const FrameKey p = camera_at(++i);
             v.draw_frame(p, kW, kH, stats, false);
             v.read_frame(pixels, kW, kH, stats, true);
         }
@@ -216,14 +216,14 @@ void BM_CameraOnlyFrame(benchmark::State& state) {
     RenderThreadState st;
     st.ops.make_current = [&v] { return v.make_current(); };
     st.ops.release_current = [&v] { v.release_current(); };
-    st.ops.render = [&v](const FrameParams& p, std::vector<std::uint8_t>& px, GpuFrameStats& stats) {
+    st.ops.render = [&v](const FrameKey& p, std::vector<std::uint8_t>& px, GpuFrameStats& stats) {
         v.draw_frame(p, p.width, p.height, stats, false);
         return v.read_frame(px, p.width, p.height, stats, true);
     };
     st.ops.release_on_ui_thread = [&v] { v.release_current(); };
     std::int32_t w = 0, h = 0;
     bool valid = false, cached = false, produced = false;
-    FrameParams held;
+    FrameKey held;
     GpuFrameStats stats;
     for (auto _ : state) {
         post_frame(st, camera_at(++i), {pixels, w, h, valid, cached, held, stats, produced});

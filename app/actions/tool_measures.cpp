@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "tools/snap_cursor.h"
 #include "app/interactive_ops.h"
 #include "app/run_command.h"
 #include "app/screen_picking.h"
@@ -64,7 +65,10 @@ Vec3 tool_cursor_point() {
     AppState& s = app();
     WindowInputState& in = input_state();
     if (in.cursor_point_valid && is_navigating(s)) return in.cursor_point;
-    Vec3 point = pick_at_screen(s.last_mouse[0], s.last_mouse[1]).point;
+    const PlanViewState& plan = s.plan;
+    Vec3 point = plan.plan_view && uses_plan_snaps(s.active_tool_kind) && plan.snap.on_plane
+                     ? plan.snap.world
+                     : pick_at_screen(s.last_mouse[0], s.last_mouse[1]).point;
     if (tool_uses_snap_point(s.active_tool_kind) && s.hover_snap.kind != 0) point = s.hover_snap.position;
     point = snap_rectangle_corner(point);
     in.cursor_point = point;

@@ -427,6 +427,8 @@ void show_follow_me_prompt() {
 
 std::int32_t tool_hint_state() { return g_hint_state; }
 
+void reset_tool_hint_state() { g_hint_state = 0; }
+
 void show_paint_prompt(const std::string& prefix) {
     AppState& s = app();
     const Material* m = s.materials.get(static_cast<std::uint32_t>(std::max(s.current_material, 0)));

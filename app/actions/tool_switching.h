@@ -28,6 +28,8 @@ void refresh_tool_prompt(std::int32_t hint_state);
 void show_follow_me_prompt();
 // The hint state recorded with the last prompt (0 after every switch).
 std::int32_t tool_hint_state();
+// Forgets the recorded hint state (0), as after a switch.
+void reset_tool_hint_state();
 
 // The status line while the Paint tool is active, else PREFIX and the current material's
 // name.

@@ -350,7 +350,7 @@ bool run_inline(WindowId window, CommandId id) {
             if (match_photo().active) finish_match_photo(true);
             return true;
         case 1817:
-            if (!s.tray_docked) toggle_default_tray(s);
+            if (!s.tray_docked) do_toggle_default_tray(s);
             do_solid_check();
             return true;
         case 3309:
@@ -439,17 +439,17 @@ bool run_inline(WindowId window, CommandId id) {
                 return true;
             }
             return false;
-        case 1601: set_standard_view(-0.7854f, 0.6155f, "Iso"); return true;
-        case 1602: set_standard_view(-1.5708f, 1.5533f, "Top"); return true;
-        case 1603: set_standard_view(-1.5708f, -1.5533f, "Bottom"); return true;
-        case 1604: set_standard_view(-1.5708f, 0.0f, "Front"); return true;
-        case 1605: set_standard_view(1.5708f, 0.0f, "Back"); return true;
-        case 1606: set_standard_view(3.14159f, 0.0f, "Left"); return true;
-        case 1607: set_standard_view(0.0f, 0.0f, "Right"); return true;
+        case 1601: set_view_angles(-0.7854f, 0.6155f, "Iso"); return true;
+        case 1602: set_view_angles(-1.5708f, 1.5533f, "Top"); return true;
+        case 1603: set_view_angles(-1.5708f, -1.5533f, "Bottom"); return true;
+        case 1604: set_view_angles(-1.5708f, 0.0f, "Front"); return true;
+        case 1605: set_view_angles(1.5708f, 0.0f, "Back"); return true;
+        case 1606: set_view_angles(3.14159f, 0.0f, "Left"); return true;
+        case 1607: set_view_angles(0.0f, 0.0f, "Right"); return true;
         case 1609:
         case 1610:
             g_input.two_point_perspective = false;
-            if (s.view_camera.ortho != (id == 1609)) toggle_parallel_projection(s);
+            if (s.view_camera.ortho != (id == 1609)) do_toggle_projection(s);
             s.status_text = id == 1609 ? "Parallel projection" : "Perspective";
             return true;
         case 1613: {

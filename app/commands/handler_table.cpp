@@ -13,6 +13,8 @@
 
 #include "app/actions/tool_values.h"
 #include "app/app_state.h"
+#include "app/actions/plan_view.h"
+#include "app/match_photo_session.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
@@ -153,19 +155,6 @@ Vec3 arg_vec3(const std::string& a) {
         start = comma + 1;
     }
     return {v[0], v[1], v[2]};
-}
-
-void toggle_walk() {
-    AppState& s = app();
-    g_input.walk_mode = !g_input.walk_mode;
-    if (g_input.walk_mode) {
-        set_nav_mode(NavMode::None);
-        g_input.look_around = false;
-        s.status_text = "Walk: drag up or down to walk, left or right to turn; W A S D move you. Esc ends Walk.";
-    } else {
-        s.status_text = "Walk ended.";
-    }
-    s.scene_dirty = true;
 }
 
 void run_toolbar_command(WindowId window, int id) {
@@ -466,7 +455,14 @@ HandlerTable build_handlers() {
              note_history_change(st);
              refresh_inference_after_label(s, s.history.last_label());
          }},
-        {"toggle_walk", [](WindowId, const std::string&) { toggle_walk(); }},
+        {"do_toggle_walk", [](WindowId, const std::string&) {
+             // A walk begins outside the navigation modes: its drags are the plain left drag.
+             set_nav_mode(NavMode::None);
+             g_input.look_around = false;
+             do_toggle_walk();
+         }},
+        {"do_toggle_plan_view", [](WindowId, const std::string&) { do_toggle_plan_view(); }},
+        {"do_plan_storey_step", [](WindowId, const std::string& a) { do_plan_storey_step(arg_int(a)); }},
         {"zoom_extents", [](WindowId, const std::string&) {
              zoom_extents();
              app().scene_dirty = true;
@@ -512,17 +508,17 @@ HandlerTable build_handlers() {
         {"do_select_similar_area", [](WindowId, const std::string&) { do_select_similar_area(); }},
         {"do_selection_centroid", [](WindowId, const std::string&) { do_report_selection_centroid(); }},
         {"do_selection_perimeter", [](WindowId, const std::string&) { do_report_selection_perimeter(); }},
-        {"toggle_guides_shown", [](WindowId, const std::string&) { toggle_guides_shown(app()); }},
-        {"toggle_dimensions_shown", [](WindowId, const std::string&) { toggle_dimensions_shown(app()); }},
+        {"do_toggle_guides", [](WindowId, const std::string&) { do_toggle_guides(app()); }},
+        {"do_toggle_dimensions", [](WindowId, const std::string&) { do_toggle_dimensions(app()); }},
         {"toggle_hidden_geometry", [](WindowId, const std::string&) { toggle_hidden_geometry(app()); }},
         {"toggle_profiles", [](WindowId, const std::string&) { toggle_profiles(app()); }},
-        {"toggle_xray", [](WindowId, const std::string&) { toggle_xray(app()); }},
-        {"toggle_wireframe", [](WindowId, const std::string&) { toggle_wireframe(app()); }},
-        {"toggle_hidden_line", [](WindowId, const std::string&) { toggle_hidden_line(app()); }},
-        {"toggle_anti_aliasing", [](WindowId, const std::string&) { toggle_anti_aliasing(app()); }},
-        {"toggle_parallel_projection", [](WindowId, const std::string&) { toggle_parallel_projection(app()); }},
-        {"toggle_default_tray", [](WindowId, const std::string&) { toggle_default_tray(app()); }},
-        {"toggle_edge_style", [](WindowId, const std::string& a) { toggle_edge_style(app(), a); }},
+        {"do_toggle_xray", [](WindowId, const std::string&) { do_toggle_xray(app()); }},
+        {"do_toggle_wireframe", [](WindowId, const std::string&) { do_toggle_wireframe(app()); }},
+        {"do_toggle_hidden_line", [](WindowId, const std::string&) { do_toggle_hidden_line(app()); }},
+        {"do_toggle_antialiasing", [](WindowId, const std::string&) { do_toggle_antialiasing(app()); }},
+        {"do_toggle_projection", [](WindowId, const std::string&) { do_toggle_projection(app()); }},
+        {"do_toggle_default_tray", [](WindowId, const std::string&) { do_toggle_default_tray(app()); }},
+        {"toggle_display_flag", [](WindowId, const std::string& a) { toggle_edge_style_named(app(), a); }},
         {"show_selection_area", [](WindowId w, const std::string&) { show_selection_area(w); }},
         {"do_lock_node", [](WindowId, const std::string& a) { do_lock_node(a == "true"); }},
         {"do_unlock_all", [](WindowId, const std::string&) { do_unlock_all(); }},

@@ -16,6 +16,7 @@
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
+#include "app/actions/path_trace_export.h"
 #include "app/commands/path_trace_samples.h"
 #include "app/clear_annotations.h"
 #include "app/connect_ai_apps.h"
@@ -154,8 +155,7 @@ void escape_key() {
         s.status_text = "Inference lock released";
         return;
     }
-    if (g_input.walk_mode) {
-        g_input.walk_mode = false;
+    if (end_walk()) {
         set_nav_mode(NavMode::None);
         s.status_text = "Walk ended.";
         return;
@@ -303,6 +303,15 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             return true;
         case VK_F1 + 1:
             activate_tool(kToolSplitEdge);
+            return true;
+        case VK_F1 + 5:
+            // The first F6 arms the path trace; F6 while armed renders and writes the file.
+            if (s.path_trace_mode) {
+                do_path_trace();
+            } else {
+                s.path_trace_mode = true;
+                show_path_trace_ready();
+            }
             return true;
         case VK_OEM_COMMA:
             // The previous scene, unless the comma belongs to a value being typed.

@@ -96,7 +96,7 @@ std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message,
         case WM_MOUSEMOVE: mouse_move(window, wparam, lparam); return 0;
         case WM_RBUTTONDOWN: {
             const auto client = lparam_point(lparam);
-            const auto p = client_to_view(client[0], client[1]);
+            const auto p = client_to_viewport(client[0], client[1]);
             app().last_mouse[0] = p[0];
             app().last_mouse[1] = p[1];
             return 0;
@@ -105,7 +105,7 @@ std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message,
         case WM_CAPTURECHANGED: capture_changed(window); return 0;
         case WM_MBUTTONDOWN: middle_down(window, wparam, lparam, true); return 0;
         case WM_MBUTTONUP:
-            end_view_change();
+            commit_view_history_entry();
             app().middle_drag = false;
             backend().release_capture();
             backend().invalidate(window);

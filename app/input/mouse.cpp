@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "app/app_state.h"
+#include "tools/snap_cursor.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
@@ -180,6 +181,11 @@ void tool_click(WindowId window, WPARAM wparam) {
         point = s.hover_snap.position;
         snapped = true;
     }
+    // In plan view the tools that take plan snaps click on the storey floor.
+    if (s.plan.plan_view && uses_plan_snaps(s.active_tool_kind)) {
+        point = plan_pick_at_screen(s.press_point[0], s.press_point[1]);
+        snapped = s.plan.snap.on_plane && s.plan.snap.snap.kind != 0;
+    }
     const bool shift = shift_from(wparam);
     const bool copy = (wparam & MK_CONTROL) != 0 || ctrl_down();
     const bool alt = key_held(VK_MENU);
@@ -219,7 +225,12 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     CtrlAtClickScope scope(wparam);
     shell().ctrl_tapped = false;
     const auto client = lparam_point(lparam);
-    const auto p = client_to_view(client[0], client[1]);
+    const auto p = client_to_viewport(client[0], client[1]);
+    // The view cube takes a press on it before anything else in the viewport.
+    if (inside_viewport(p) && do_standard_view(p[0], p[1])) {
+        backend().invalidate(window);
+        return;
+    }
     if (session_press_first(window, p)) return;
     if (chrome_press_top(window, client[0], client[1])) return;
     if (jpp_prompt_press(window, p)) return;
@@ -353,7 +364,7 @@ void navigate_move(WindowId window, WPARAM wparam, std::array<std::int32_t, 2> p
             const Vec3 f = normalize(s.view_camera.target - s.view_camera.eye);
             const Vec3 r = normalize(cross(f, s.view_camera.up));
             const Vec3 u = normalize(cross(r, f));
-            const float k = view_units_per_pixel();
+            const float k = model_units_per_pixel();
             const Vec3 move = -(static_cast<float>(dx) * k) * r + (static_cast<float>(dy) * k) * u;
             s.orbit_target = s.orbit_target + move;
             camera_changed();
@@ -365,7 +376,7 @@ void navigate_move(WindowId window, WPARAM wparam, std::array<std::int32_t, 2> p
 void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
-    const auto p = client_to_view(client[0], client[1]);
+    const auto p = client_to_viewport(client[0], client[1]);
     if (session_move(window, p)) return;
     if (chrome_mouse_move(window, wparam, client[0], client[1])) return;
     UiStateWatch watch(window);
@@ -387,7 +398,9 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     refresh_hover_pick(p[0], p[1]);
     const HoverPick& pick = s.hover_pick;
     s.hovered_face = pick.face;
-    const Vec3 hover = cursor_on_drawing_plane(p[0], p[1], pick.point);
+    Vec3 hover = cursor_on_drawing_plane(p[0], p[1], pick.point);
+    const bool plan_snaps = s.plan.plan_view && uses_plan_snaps(s.active_tool_kind);
+    if (plan_snaps && plan_snap_at_screen(p[0], p[1]).on_plane) hover = s.plan.snap.world;
     g_input.hover_point = hover;
     g_input.hover_valid = true;
     if (s.active_tool) {
@@ -420,6 +433,11 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
                 g_input.marquee_dragged = true;
             if (g_input.marquee_dragged) invalidate_viewport(window);
         }
+    } else if (s.plan.plan_view && !s.left_drag) {
+        // Plan view: the prompt names the storey and the plan snap under the cursor.
+        if (!plan_snaps) s.plan.snap = PlanPickHit{};
+        update_plan_prompt(s.plan.snap);
+        invalidate_viewport(window);
     } else if (tool_uses_snap_point(s.active_tool_kind)) {
         const SnapKind previous = s.hover_snap.kind;
         const std::string before = s.status_text;
@@ -509,9 +527,9 @@ void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     CtrlAtClickScope scope(wparam);
     const auto client = lparam_point(lparam);
-    const auto p = client_to_view(client[0], client[1]);
+    const auto p = client_to_viewport(client[0], client[1]);
     if (session_release(window, p)) return;
-    end_view_change();
+    commit_view_history_entry();
     if (session_release_grip(window)) return;
     if (g_input.walk_drag) {
         g_input.walk_drag = false;
@@ -598,7 +616,7 @@ void apply_marquee_selection(WPARAM wparam) {
 void left_double(WindowId window, WPARAM, LPARAM lparam) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
-    const auto p = client_to_view(client[0], client[1]);
+    const auto p = client_to_viewport(client[0], client[1]);
     if (session_double_click(window, p)) return;
     if (chrome_double_click(window, client[0], client[1])) return;
     if (!inside_viewport(p) || s.active_tool_kind != kToolSelect) return;
@@ -652,7 +670,7 @@ void capture_changed(WindowId window) {
 void middle_down(WindowId window, WPARAM wparam, LPARAM lparam, bool begin) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
-    const auto p = client_to_view(client[0], client[1]);
+    const auto p = client_to_viewport(client[0], client[1]);
     if (!inside_viewport(p)) return;  // toolbars, palette, status bar, tray
     if (begin) begin_view_change();
     s.middle_drag = true;
@@ -667,7 +685,7 @@ void middle_down(WindowId window, WPARAM wparam, LPARAM lparam, bool begin) {
 void middle_double(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
-    const auto p = client_to_view(client[0], client[1]);
+    const auto p = client_to_viewport(client[0], client[1]);
     if (p[1] < 0 || p[1] >= s.view_height || p[0] >= s.view_width) return;
     if (inside_viewport(p)) {
         const ScreenPick pick = pick_at_screen(p[0], p[1]);
@@ -686,7 +704,7 @@ void wheel(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     const int delta = static_cast<std::int16_t>(hiword(static_cast<std::uint64_t>(wparam)));
     const Point c = backend().screen_to_client(window, {get_x_lparam(lparam), get_y_lparam(lparam)});
-    const auto p = client_to_view(c.x, c.y);
+    const auto p = client_to_viewport(c.x, c.y);
     if (p[0] < 0 || p[1] < 0 || p[1] >= s.view_height || p[0] >= s.view_width) return;
     if (delta == 0) return;
     UiStateWatch watch(window);
@@ -698,7 +716,7 @@ void wheel(WindowId window, WPARAM wparam, LPARAM lparam) {
         if (!g_input.wheel_seen || now - g_input.last_wheel_tick >= 700) push_view_history();
         g_input.wheel_seen = true;
         g_input.last_wheel_tick = now;
-        zoom_about_cursor(p[0], p[1], factor);
+        zoom_at_cursor(p[0], p[1], factor);
     }
     invalidate_viewport(window);
 }

@@ -82,8 +82,8 @@ using namespace input_detail;
 
 // --- view services ---------------------------------------------------------------------
 
-std::array<std::int32_t, 2> client_to_view(std::int32_t x, std::int32_t y) {
-    return {x - left_toolbar_width(), y - toolbar_area_height()};
+std::array<std::int32_t, 2> client_to_viewport(std::int32_t x, std::int32_t y) {
+    return {x - palette_width(), y - toolbar_area_height()};
 }
 
 bool inside_viewport(std::array<std::int32_t, 2> p) {
@@ -116,14 +116,6 @@ Vec3 cursor_on_drawing_plane(std::int32_t x, std::int32_t y, Vec3 point) {
     return t > 0.0f ? ray.origin + t * ray.direction : point;
 }
 
-void orbit_target_from_eye() {
-    AppState& s = app();
-    s.orbit_distance = std::clamp(s.orbit_distance, 0.01f, 200.0f);
-    const float cy = std::cos(s.orbit_yaw), sy = std::sin(s.orbit_yaw);
-    const float cp = std::cos(s.orbit_pitch), sp = std::sin(s.orbit_pitch);
-    s.orbit_target = s.view_camera.eye - s.orbit_distance * Vec3{cy * cp, sy * cp, sp};
-}
-
 namespace {
 OrbitView current_orbit() {
     const AppState& s = app();
@@ -152,7 +144,7 @@ void begin_view_change() {
     g_input.view_change_open = true;
 }
 
-void end_view_change() {
+void commit_view_history_entry() {
     if (!g_input.view_change_open) return;
     g_input.view_change_open = false;
     const OrbitView& a = g_input.view_change_start;
@@ -189,52 +181,20 @@ void go_to_next_view() {
     step_view_history(g_input.next_views, g_input.previous_views, "Next view", "No next view");
 }
 
-float view_units_per_pixel() {
-    const AppState& s = app();
-    if (s.view_height <= 0) return 0.05f;
-    if (s.view_camera.ortho) return s.view_camera.ortho_height / static_cast<float>(s.view_height);
-    return 2.0f * s.orbit_distance * std::tan(s.view_camera.fov * 0.5f * 3.14159265f / 180.0f) /
-           static_cast<float>(s.view_height);
-}
-
-void zoom_about_cursor(std::int32_t x, std::int32_t y, float factor) {
-    AppState& s = app();
-    if (!(factor > 0.0f) || !std::isfinite(factor)) return;
-    update_camera_from_orbit();
-    const ScreenPick p = pick_at_screen(x, y);
-    const float old_distance = s.orbit_distance;
-    const float new_distance = std::clamp(old_distance * factor, 0.01f, 200.0f);
-    const float applied = new_distance / old_distance;
-    // The point under the cursor stays under it: the target slides towards it as the
-    // distance shrinks (and away as it grows).
-    if (p.hit || length(p.point - s.view_camera.eye) < 1e4f) s.orbit_target = p.point + applied * (s.orbit_target - p.point);
-    s.orbit_distance = new_distance;
-    if (s.view_camera.ortho) s.view_camera.ortho_height *= applied;
-    camera_changed();
-}
-
 void walk_step(float forward, float sideways, float speed) {
     AppState& s = app();
-    update_camera_from_orbit();
+    // The heading is level, from the yaw: the view direction without its height.
+    float hx = -std::cos(s.orbit_yaw), hy = -std::sin(s.orbit_yaw);
+    const float hl = std::sqrt(hx * hx + hy * hy);
+    if (hl < 1e-6f) {
+        hx = 1.0f, hy = 0.0f;
+    } else {
+        hx /= hl, hy /= hl;
+    }
     const float step = 0.4f * speed;
-    // The heading is level: the view direction without its height.
-    Vec3 f = s.view_camera.target - s.view_camera.eye;
-    f.z = 0.0f;
-    if (length_squared(f) < 1e-12f) f = {-std::cos(s.orbit_yaw), -std::sin(s.orbit_yaw), 0.0f};
-    f = normalize(f);
-    const Vec3 r{f.y, -f.x, 0.0f};
-    const Vec3 move = (forward * step) * f + (sideways * step) * r;
-    s.orbit_target = s.orbit_target + move;
+    s.view_camera.eye.x += step * forward * hx + step * sideways * hy;
+    s.view_camera.eye.y += step * forward * hy - step * sideways * hx;
     camera_changed();
-}
-
-void set_standard_view(float yaw, float pitch, const char* name) {
-    AppState& s = app();
-    push_view_history();
-    s.orbit_yaw = yaw;
-    s.orbit_pitch = std::clamp(pitch, -kPitchLimit, kPitchLimit);
-    camera_changed();
-    s.status_text = std::string(name) + " view";
 }
 
 void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges) {

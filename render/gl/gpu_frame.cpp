@@ -312,7 +312,7 @@ void GpuViewport::upload_overlay_lines(GpuFrameStats& stats) {
     }
 }
 
-void GpuViewport::draw_frame(const FrameParams& params, int width, int height, GpuFrameStats& stats,
+void GpuViewport::draw_frame(const FrameKey& params, int width, int height, GpuFrameStats& stats,
                              bool finish) {
     if (!make_current()) return;
     auto& g = gl_entry_points();

@@ -170,7 +170,7 @@ bool GpuViewport::run_self_test_attempt(int route_to_use, const Switches& state,
 
     std::string capture;
     self_test_capture = &capture;
-    FrameParams params;
+    FrameKey params;
     params.camera = self_test_camera();
     GpuFrameStats stats;
     draw_frame(params, 64, 64, stats, false);

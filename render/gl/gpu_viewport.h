@@ -27,7 +27,7 @@ class Mesh;
 // the shell for each frame and compared field by field to decide whether a held frame is
 // still right. The frame itself reads the camera; the shell copies the settings into the
 // viewport's display state before drawing.
-struct FrameParams {
+struct FrameKey {
     Camera camera;
     std::int32_t width = 0, height = 0;
     std::uint8_t world_axes = 0, scale_figure = 0, beauty = 0, show_edges = 1;
@@ -39,14 +39,17 @@ struct FrameParams {
     Vec3 sun{0, 0, 1};
     std::uint8_t photo_background = 0, section_active = 0;
     Vec3 section_point{0, 0, 0}, section_normal{0, 0, 0};
+
+    // The view part: the camera's ten floats as numbers (a NaN never matches, +0 equals -0),
+    // the orthographic flag exactly and the orthographic height as a number.
+    static bool same_view(const FrameKey& a, const FrameKey& b);
+    // Every other field: integers and flags exactly, floats as numbers, the axes transform
+    // bit for bit. Both stop at the first difference.
+    static bool same_settings(const FrameKey& a, const FrameKey& b);
 };
 
-// The camera part of the comparison: floats as floats (a NaN never matches) and the ortho flag.
-bool camera_equal(const FrameParams& a, const FrameParams& b);
-// Every other field: floats as floats, the axes transform bit for bit.
-bool settings_equal(const FrameParams& a, const FrameParams& b);
-inline bool operator==(const FrameParams& a, const FrameParams& b) {
-    return camera_equal(a, b) && settings_equal(a, b);
+inline bool operator==(const FrameKey& a, const FrameKey& b) {
+    return FrameKey::same_view(a, b) && FrameKey::same_settings(a, b);
 }
 
 // Statistics of one frame, filled by the upload, the frame, the present and the read-back.
@@ -341,7 +344,7 @@ class GpuViewport {
     void upload_chunks(GpuFrameStats& stats, bool finish);
 
     // --- frame (frame.cpp) ---------------------------------------------------------------------------
-    void draw_frame(const FrameParams& params, int width, int height, GpuFrameStats& stats,
+    void draw_frame(const FrameKey& params, int width, int height, GpuFrameStats& stats,
                     bool finish);
     void note_pass(const char* name);
     void set_post_uniforms(int index, int width, int height, float exposure_value,

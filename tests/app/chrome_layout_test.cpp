@@ -76,8 +76,8 @@ TEST_F(ChromeLayout, TheDockedTrayTakesItsColumnFromTheViewport) {
         {32767, 400, false, false, false, false},
     });
     // Clicks right of the viewport no longer reach it.
-    EXPECT_FALSE(inside_viewport(client_to_view(1200, 400)));
-    EXPECT_TRUE(inside_viewport(client_to_view(1199, 400)));
+    EXPECT_FALSE(inside_viewport(client_to_viewport(1200, 400)));
+    EXPECT_TRUE(inside_viewport(client_to_viewport(1199, 400)));
 }
 
 TEST_F(ChromeLayout, PaletteSceneTabsAndAHiddenTrayMoveTheBorders) {
@@ -101,7 +101,7 @@ TEST_F(ChromeLayout, PaletteSceneTabsAndAHiddenTrayMoveTheBorders) {
         {47, 876, false, true, false, false},
         {1439, 400, false, false, false, false},
     });
-    const auto v = client_to_view(48 + 10, 23 + 5);
+    const auto v = client_to_viewport(48 + 10, 23 + 5);
     EXPECT_EQ(v[0], 10);
     EXPECT_EQ(v[1], 5);
     // A middle press on the palette or the tray column turns no view.
@@ -161,7 +161,7 @@ TEST_F(ChromeLayout, SizesScaleEachLengthOnItsOwn) {
     state_.large_tool_set = true;
     add_scenes(1);
     relayout();
-    EXPECT_EQ(left_toolbar_width(), 72);
+    EXPECT_EQ(palette_width(), 72);
     EXPECT_EQ(tray_width(), 360);
     EXPECT_EQ(status_bar_height(), 36);
     EXPECT_EQ(toolbar_area_height(), 35);  // lround(34.5)

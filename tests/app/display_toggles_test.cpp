@@ -26,17 +26,17 @@ TEST(DisplayToggles, PlainFlagsFlipWithTheirTexts) {
         const char* off;
     };
     const Case cases[] = {
-        {"guides", toggle_guides_shown, &AppState::guides_visible, "Guides ON (Ctrl+\\)", "Guides OFF (Ctrl+\\)"},
-        {"dims", toggle_dimensions_shown, &AppState::dims_visible, "Dims ON (Ctrl+Shift+\\)",
+        {"guides", do_toggle_guides, &AppState::guides_visible, "Guides ON (Ctrl+\\)", "Guides OFF (Ctrl+\\)"},
+        {"dims", do_toggle_dimensions, &AppState::dims_visible, "Dims ON (Ctrl+Shift+\\)",
          "Dims OFF (Ctrl+Shift+\\)"},
         {"hidden geometry", toggle_hidden_geometry, &AppState::hidden_geometry,
          "Hidden Geometry — hidden faces, edges and groups shown as ghosts", "Hidden Geometry off"},
         {"profiles", toggle_profiles, &AppState::profiles, "Profiles — silhouette edges drawn bold", "Profiles off"},
-        {"back edges", [](AppState& a) { toggle_edge_style(a, "back edges"); }, &AppState::back_edges,
+        {"back edges", [](AppState& a) { toggle_edge_style_named(a, "back edges"); }, &AppState::back_edges,
          "Back Edges — hidden edges drawn dashed", "Back Edges off"},
-        {"extension", [](AppState& a) { toggle_edge_style(a, "extension"); }, &AppState::extension,
+        {"extension", [](AppState& a) { toggle_edge_style_named(a, "extension"); }, &AppState::extension,
          "Extension — edges run a little past their ends", "Extension off"},
-        {"depth cue", [](AppState& a) { toggle_edge_style(a, "depth cue"); }, &AppState::depth_cue,
+        {"depth cue", [](AppState& a) { toggle_edge_style_named(a, "depth cue"); }, &AppState::depth_cue,
          "Depth Cue — nearer edges drawn heavier", "Depth Cue off"},
     };
     for (const Case& c : cases) {
@@ -50,7 +50,7 @@ TEST(DisplayToggles, PlainFlagsFlipWithTheirTexts) {
         }
     }
     s.status_text = "kept";
-    EXPECT_FALSE(toggle_edge_style(s, "silhouette"));
+    EXPECT_FALSE(toggle_edge_style_named(s, "silhouette"));
     EXPECT_EQ(s.status_text, "kept");
 }
 
@@ -58,45 +58,93 @@ TEST(DisplayToggles, FaceStylesStayExclusiveAndGiveTheEdgesSettingBack) {
     AppState s;
     auto styles = [&] { return int(s.wireframe) + int(s.xray) + int(s.hidden_line); };
     s.show_edges = false;
-    toggle_wireframe(s);
+    do_toggle_wireframe(s);
     EXPECT_TRUE(s.wireframe);
     EXPECT_TRUE(s.show_edges);
     EXPECT_EQ(s.status_text, "Wireframe — faces hidden, edges only");
-    toggle_wireframe(s);
+    do_toggle_wireframe(s);
     EXPECT_FALSE(s.show_edges);
     EXPECT_EQ(s.status_text, "Wireframe off");
     // Wireframe, Hidden Line, X-ray on, X-ray off: one style at a time, the setting back after X-ray.
-    toggle_wireframe(s);
-    toggle_hidden_line(s);
+    do_toggle_wireframe(s);
+    do_toggle_hidden_line(s);
     EXPECT_EQ(styles(), 1);
     EXPECT_TRUE(s.hidden_line);
     EXPECT_TRUE(s.show_edges);  // Hidden Line still forces the edges, with the saved setting kept
     EXPECT_EQ(s.status_text, "Hidden Line — flat white faces, edges only");
-    toggle_xray(s);
+    do_toggle_xray(s);
     EXPECT_EQ(styles(), 1);
     EXPECT_TRUE(s.xray);
     EXPECT_FALSE(s.show_edges);
     EXPECT_EQ(s.status_text, "X-ray — faces translucent");
-    toggle_xray(s);
+    do_toggle_xray(s);
     EXPECT_EQ(styles(), 0);
     EXPECT_FALSE(s.show_edges);
     EXPECT_EQ(s.status_text, "X-ray off");
     // X-ray then Wireframe: Wireframe saves "off" and forces the edges; off restores off.
-    toggle_xray(s);
-    toggle_wireframe(s);
+    do_toggle_xray(s);
+    do_toggle_wireframe(s);
     EXPECT_EQ(styles(), 1);
     EXPECT_TRUE(s.show_edges);
-    toggle_wireframe(s);
+    do_toggle_wireframe(s);
     EXPECT_FALSE(s.show_edges);
+}
+
+TEST(DisplayToggles, FaceStyleSelectorKeepsTheActiveStyleAndSetsMonochrome) {
+    AppState s;
+    auto styles = [&] { return int(s.wireframe) + int(s.xray) + int(s.hidden_line); };
+    struct Step {
+        std::uint32_t index;
+        bool wireframe, hidden_line, xray, monochrome, edges;
+        const char* status;
+    };
+    s.show_edges = false;
+    s.monochrome = true;
+    const Step steps[] = {
+        {0, true, false, false, false, true, "Face style: Wireframe"},
+        {0, true, false, false, false, true, "Face style: Wireframe"},  // chosen again: kept
+        {1, false, true, false, false, true, "Face style: Hidden Line"},
+        {4, false, false, false, true, false, "Face style: Monochrome"},  // Edges setting back
+        {3, false, false, true, false, false, "Face style: X-ray"},
+        {0, true, false, false, false, true, "Face style: Wireframe"},
+        {2, false, false, false, false, false, "Face style: Shaded"},
+    };
+    for (const Step& t : steps) {
+        set_face_style(s, t.index);
+        EXPECT_LE(styles(), 1) << t.status;
+        EXPECT_EQ(s.wireframe, t.wireframe) << t.status;
+        EXPECT_EQ(s.hidden_line, t.hidden_line) << t.status;
+        EXPECT_EQ(s.xray, t.xray) << t.status;
+        EXPECT_EQ(s.monochrome, t.monochrome) << t.status;
+        EXPECT_EQ(s.show_edges, t.edges) << t.status;
+        EXPECT_EQ(s.status_text, t.status);
+    }
+    s.status_text = "kept";
+    set_face_style(s, 5);
+    EXPECT_EQ(s.status_text, "kept");
+}
+
+TEST(DisplayToggles, DisplayFlagsByIndex) {
+    AppState s;
+    bool* const expected[] = {&s.show_edges, &s.profiles, &s.back_edges, &s.extension, &s.depth_cue,
+                              &s.back_faces_tinted, &s.monochrome, &s.wireframe, &s.xray, &s.hidden_line,
+                              &s.guides_visible, &s.dims_visible, &s.world_axes, &s.hidden_geometry};
+    const bool initial[] = {true, true, false, false, false, true, false, false, false, false, true, true, true, false};
+    for (std::uint32_t i = 0; i < 14; ++i) {
+        EXPECT_EQ(display_flag(s, i), expected[i]) << i;
+        EXPECT_EQ(*display_flag(s, i), initial[i]) << i;
+    }
+    EXPECT_EQ(display_flag(s, 14), nullptr);
+    EXPECT_EQ(display_flag(s, 0xFFFFFFFFu), nullptr);
 }
 
 TEST(DisplayToggles, AntiAliasingAndProjection) {
     AppState s;
     s.ssaa = 4;  // from the settings
-    toggle_anti_aliasing(s);
+    do_toggle_antialiasing(s);
     EXPECT_EQ(s.ssaa, 1);
     EXPECT_EQ(s.status_text, "Anti-aliasing off.");
-    toggle_anti_aliasing(s);
+    do_toggle_antialiasing(s);
     EXPECT_EQ(s.ssaa, 2);
     EXPECT_EQ(s.status_text, "Anti-aliasing on.");
     // Parallel keeps the perspective view's height at the target; back to perspective as it was.
@@ -112,11 +160,11 @@ TEST(DisplayToggles, AntiAliasingAndProjection) {
         s.view_camera.eye = {0, 0, 1.68f};
         s.view_camera.target = {c.eye_to_target, 0, 1.68f};
         const float distance = s.orbit_distance;
-        toggle_parallel_projection(s);
+        do_toggle_projection(s);
         EXPECT_TRUE(s.view_camera.ortho);
         EXPECT_NEAR(s.view_camera.ortho_height, c.height, 1e-4f) << c.fov;
         EXPECT_EQ(s.status_text, "Ortho ON");
-        toggle_parallel_projection(s);
+        do_toggle_projection(s);
         EXPECT_FALSE(s.view_camera.ortho);
         EXPECT_EQ(s.status_text, "Perspective ON");
         EXPECT_EQ(s.orbit_distance, distance);

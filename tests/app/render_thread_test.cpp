@@ -46,7 +46,7 @@ struct FakeGl {
             return true;
         };
         o.release_current = [this] { give(2); };
-        o.render = [this](const FrameParams& p, std::vector<std::uint8_t>& px, GpuFrameStats& stats) {
+        o.render = [this](const FrameKey& p, std::vector<std::uint8_t>& px, GpuFrameStats& stats) {
             {
                 std::unique_lock<std::mutex> lock(gate_mutex);
                 in_render = true;
@@ -86,13 +86,13 @@ struct Held {
     std::vector<std::uint8_t> pixels;
     std::int32_t width = 0, height = 0;
     bool valid = false, cached = false, produced = false;
-    FrameParams params;
+    FrameKey params;
     GpuFrameStats stats;
     HeldFrame view() { return {pixels, width, height, valid, cached, params, stats, produced}; }
 };
 
-FrameParams params_of(int w, int h, float eye_x) {
-    FrameParams p;
+FrameKey params_of(int w, int h, float eye_x) {
+    FrameKey p;
     p.width = w;
     p.height = h;
     p.camera.eye = {eye_x, -10, 5};
@@ -117,7 +117,7 @@ class RenderThreadTest : public ::testing::Test {
 TEST_F(RenderThreadTest, EqualPostsQueueOneRequestAndTheResultIsAdoptedOnTheNextPost) {
     RenderThreadState st;
     st.ops = gl.ops();
-    const FrameParams p = params_of(8, 4, 1.0f);
+    const FrameKey p = params_of(8, 4, 1.0f);
     gl.close_gate();
     ASSERT_TRUE(post_frame(st, p, held.view()));
     gl.wait_in_render();

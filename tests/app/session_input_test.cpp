@@ -273,7 +273,7 @@ TEST_F(MatchPhoto, StartingSolvesTheDefaultGripsAndMovesTheCamera) {
     EXPECT_TRUE(camera_at_match_photo_view());
     EXPECT_NEAR(state_.view_camera.eye.z, 1.6f, 1e-3f);
     EXPECT_EQ(match_photo().saved_view.eye, (Vec3{8.0f, -12.0f, 6.0f}));
-    EXPECT_EQ(match_photo_values().size(), 19u);
+    EXPECT_EQ(match_photo_state().size(), 19u);
 }
 
 TEST_F(MatchPhoto, LettersAndShortcutsDoNothing) {
@@ -350,7 +350,7 @@ TEST_F(MatchPhoto, KeepingAMatchOfASceneUpdatesItInOneUndoStep) {
     EXPECT_EQ(state_.status_text, "Matched photo updated in «Street» — Ctrl+Z undoes");
     const Scene& kept = state_.document.scenes[0];
     EXPECT_EQ(kept.photo, "/photos/house.jpg");
-    EXPECT_EQ(kept.photo_match, match_photo_values());
+    EXPECT_EQ(kept.photo_match, match_photo_state());
     EXPECT_LT(length(kept.eye - state_.view_camera.eye), 1e-5f);
     EXPECT_EQ(state_.history.size(), 1u);
     state_.history.undo();

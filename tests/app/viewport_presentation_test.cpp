@@ -24,7 +24,7 @@ class Presentation : public zelkor::testing::ShellTest {
 
 TEST(FrameParamsEquality, FieldsComparedAsTheirKinds) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    FrameParams a;
+    FrameKey a;
     a.width = 640;
     a.height = 480;
     a.camera.eye = {1, 2, 3};
@@ -32,45 +32,45 @@ TEST(FrameParamsEquality, FieldsComparedAsTheirKinds) {
 
     struct Case {
         const char* name;
-        void (*change)(FrameParams&);
+        void (*change)(FrameKey&);
         bool camera_same;
         bool settings_same;
     };
     const Case cases[] = {
-        {"eye moved", [](FrameParams& p) { p.camera.eye.x += 1; }, false, true},
-        {"fov", [](FrameParams& p) { p.camera.fov = 30; }, false, true},
-        {"ortho flag", [](FrameParams& p) { p.camera.ortho = true; }, false, true},
-        {"ortho height", [](FrameParams& p) { p.camera.ortho_height = 3; }, false, true},
-        {"width", [](FrameParams& p) { p.width = 641; }, true, false},
-        {"edges", [](FrameParams& p) { p.show_edges = 0; }, true, false},
-        {"exposure", [](FrameParams& p) { p.exposure = 1.5f; }, true, false},
-        {"fog", [](FrameParams& p) { p.fog_density = 0.1f; }, true, false},
-        {"sun", [](FrameParams& p) { p.sun.x = 0.5f; }, true, false},
-        {"section", [](FrameParams& p) { p.section_active = 1; }, true, false},
-        {"axes moved", [](FrameParams& p) { p.axes_transform.m[12] = 1; }, true, false},
+        {"eye moved", [](FrameKey& p) { p.camera.eye.x += 1; }, false, true},
+        {"fov", [](FrameKey& p) { p.camera.fov = 30; }, false, true},
+        {"ortho flag", [](FrameKey& p) { p.camera.ortho = true; }, false, true},
+        {"ortho height", [](FrameKey& p) { p.camera.ortho_height = 3; }, false, true},
+        {"width", [](FrameKey& p) { p.width = 641; }, true, false},
+        {"edges", [](FrameKey& p) { p.show_edges = 0; }, true, false},
+        {"exposure", [](FrameKey& p) { p.exposure = 1.5f; }, true, false},
+        {"fog", [](FrameKey& p) { p.fog_density = 0.1f; }, true, false},
+        {"sun", [](FrameKey& p) { p.sun.x = 0.5f; }, true, false},
+        {"section", [](FrameKey& p) { p.section_active = 1; }, true, false},
+        {"axes moved", [](FrameKey& p) { p.axes_transform.m[12] = 1; }, true, false},
         // A negative zero is a float equal to zero, but the axes transform compares bits.
-        {"axes -0", [](FrameParams& p) { p.axes_transform.m[13] = -0.0f; }, true, false},
-        {"exposure -0 vs 0", [](FrameParams& p) { p.vignette = -0.0f; }, true, true},
+        {"axes -0", [](FrameKey& p) { p.axes_transform.m[13] = -0.0f; }, true, false},
+        {"exposure -0 vs 0", [](FrameKey& p) { p.vignette = -0.0f; }, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FrameParams b = a;
+        FrameKey b = a;
         c.change(b);
-        EXPECT_EQ(camera_equal(a, b), c.camera_same);
-        EXPECT_EQ(settings_equal(a, b), c.settings_same);
+        EXPECT_EQ(FrameKey::same_view(a, b), c.camera_same);
+        EXPECT_EQ(FrameKey::same_settings(a, b), c.settings_same);
         EXPECT_EQ(a == b, c.camera_same && c.settings_same);
     }
     // A NaN never matches, not even itself.
-    FrameParams n = a;
+    FrameKey n = a;
     n.camera.target.y = nan;
-    EXPECT_FALSE(camera_equal(n, n));
+    EXPECT_FALSE(FrameKey::same_view(n, n));
     n = a;
     n.exposure = nan;
-    EXPECT_FALSE(settings_equal(n, n));
+    EXPECT_FALSE(FrameKey::same_settings(n, n));
     // A NaN in the axes transform is compared bit for bit, so the same record matches.
     n = a;
     n.axes_transform.m[0] = nan;
-    EXPECT_TRUE(settings_equal(n, n));
+    EXPECT_TRUE(FrameKey::same_settings(n, n));
 }
 
 TEST(EnvFlagSet, ValueRule) {
@@ -132,7 +132,7 @@ TEST_F(Presentation, FrameParamsFollowTheSettings) {
     plane.normal = {0, 0, 1};
     plane.active = true;
     s.document.sections.push_back(plane);
-    FrameParams p = build_frame_params(320, 200);
+    FrameKey p = build_frame_params(320, 200);
     EXPECT_EQ(p.width, 320);
     EXPECT_EQ(p.height, 200);
     EXPECT_EQ(p.camera.eye.z, 5.0f);

@@ -38,8 +38,8 @@ TEST(CommandTable, HoldsEveryIdOnceInOrder) {
 TEST(CommandTable, LandedDialogsJoinTheDispatch) {
     for (const char* name : {"show_keyboard_shortcuts", "show_model_info", "show_preferences", "show_welcome_window",
                              "activate_tool", "weld", "triangulate_all", "stitch", "do_select_all",
-                             "do_grow_selection", "do_select_quad_loop", "do_selection_perimeter", "toggle_xray",
-                             "toggle_edge_style", "toggle_default_tray", "show_selection_area", "zoom_extents",
+                             "do_grow_selection", "do_select_quad_loop", "do_selection_perimeter", "do_toggle_xray",
+                             "toggle_display_flag", "do_toggle_default_tray", "show_selection_area", "zoom_extents",
                              "start_opening_tool", "step_scene"})
         EXPECT_NE(find_handler(name), nullptr) << name;
     for (const char* name : {"do_flip_edge", "choose_opening_kind", "inline", "rule", ""})
@@ -63,13 +63,13 @@ TEST(CommandTable, CellsHoldHandlerAndArgument) {
         {1001, "do_new_document", ""},        {1002, "do_open", "hwnd"},
         {1003, "do_save", "hwnd, true"},      {1004, "do_save_as", "hwnd, true"},
         {1005, "inline", ""},                 {1006, "do_undo", ""},
-        {1007, "do_redo", ""},                {1009, "toggle_anti_aliasing", ""},
-        {1010, "toggle_parallel_projection", ""}, {1012, "toggle_dimensions_shown", ""},
-        {1014, "toggle_walk", ""},            {1015, "run_toolbar_command", "2006"},
+        {1007, "do_redo", ""},                {1009, "do_toggle_antialiasing", ""},
+        {1010, "do_toggle_projection", ""}, {1012, "do_toggle_dimensions", ""},
+        {1014, "do_toggle_walk", ""},            {1015, "run_toolbar_command", "2006"},
         {1016, "run_toolbar_command", "2007"}, {1017, "run_toolbar_command", "2008"},
         {1018, "show_keyboard_shortcuts", "hwnd"}, {1019, "show_about_box", "hwnd"},
         {1026, "do_export_model", "hwnd"},    {1031, "inline", ""},
-        {1037, "step_plan_storey", "1"},      {1038, "step_plan_storey", "-1"},
+        {1037, "do_plan_storey_step", "1"},      {1038, "do_plan_storey_step", "-1"},
         {1040, "begin_update_check", "hwnd, true"}, {1048, "show_welcome_window", "hwnd"},
         {1101, "activate_tool", "1"},         {1102, "activate_tool", "15"},
         {1103, "activate_tool", "2"},         {1104, "activate_tool", "12"},
@@ -91,13 +91,13 @@ TEST(CommandTable, CellsHoldHandlerAndArgument) {
         {1206, "activate_tool", "23"},        {1207, "activate_tool", "8"},
         {1208, "activate_tool", "9"},         {1209, "activate_tool", "26"},
         {1210, "inline", "-1"},               {1239, "inline", "28"},
-        {1302, "toggle_default_tray", ""},    {1403, "hide_selection", ""},
+        {1302, "do_toggle_default_tray", ""},    {1403, "hide_selection", ""},
         {1404, "unhide_selection", ""},       {1405, "do_make_group", ""},
         {1406, "zoom_extents", ""},           {1501, "do_add_scene", ""},
         {1502, "do_update_scene", ""},        {1503, "do_rename_scene", ""},
         {1504, "do_delete_scene", ""},        {1505, "do_duplicate_scene", ""},
         {1608, "go_to_previous_view", ""},       {1611, "run_toolbar_command", "2009"},
-        {1612, "go_to_next_view", ""},           {1618, "toggle_walk", ""},
+        {1612, "go_to_next_view", ""},           {1618, "do_toggle_walk", ""},
         {1620, "activate_tool", "18"},        {1621, "activate_tool", "19"},
         {1623, "do_section_cut", ""},         {1624, "do_update_section_plane", ""},
         {1625, "activate_tool", "20"},        {1634, "begin_modal_prompt", "17"},
@@ -128,10 +128,10 @@ TEST(CommandTable, CellsHoldHandlerAndArgument) {
         {1984, "do_shape_bend", "1"},         {1985, "do_import", "hwnd"},
         {1988, "begin_modal_prompt", "19"},   {1989, "do_loft", "0"},
         {1990, "begin_modal_prompt", "20"},   {1991, "do_sweep_profile", "0"},
-        {2022, "do_sweep_profile", "31"},     {2023, "toggle_xray", ""},
-        {2027, "toggle_hidden_geometry", ""}, {2029, "toggle_edge_style", "extension"},
+        {2022, "do_sweep_profile", "31"},     {2023, "do_toggle_xray", ""},
+        {2027, "toggle_hidden_geometry", ""}, {2029, "toggle_display_flag", "extension"},
         {2030, "inline", "0"},                {2049, "inline", "19"},
-        {2050, "toggle_edge_style", "depth cue"}, {2051, "do_loft", "1"},
+        {2050, "toggle_display_flag", "depth cue"}, {2051, "do_loft", "1"},
         {2055, "do_import_image", "hwnd"},    {2073, "inline", "13"},
         {3200, "do_save_copy_as", "hwnd, true"}, {3204, "show_preferences", "hwnd"},
         {3214, "do_zoom_section_plane", ""},  {3217, "show_selection_area", "hwnd"},
@@ -168,7 +168,7 @@ TEST(KeyTables, PlainShiftCtrlCells) {
     };
     const Cell cells[] = {
         {'D', 0, "start_opening_tool", "0"}, {'D', 1, "start_opening_tool", "0"},
-        {'W', 0, "start_opening_tool", "1"}, {'W', 1, "toggle_walk", ""},
+        {'W', 0, "start_opening_tool", "1"}, {'W', 1, "do_toggle_walk", ""},
         {'E', 2, "do_export_image", "hwnd"},  {'E', 3, "zoom_extents", ""},
         {'F', 2, "zoom_extents", ""},         {'G', 0, "do_make_component", ""},
         {'G', 1, "", ""},                     {'A', 0, "activate_tool", "17"},
@@ -182,8 +182,8 @@ TEST(KeyTables, PlainShiftCtrlCells) {
         {VK_F1 + 3, 0, "step_scene", "1"},    {VK_F1 + 8, 2, "open_last_export", ""},
         {VK_HOME, 1, "zoom_extents", ""},     {VK_PRIOR, 0, "", ""},
         {VK_NEXT, 3, "", ""},                 {VK_OEM_3, 0, "activate_tool", "15"},
-        {VK_OEM_5, 2, "toggle_guides_shown", ""}, {VK_OEM_4, 3, "", ""},
-        {VK_BACK, 3, "", ""},    {VK_SPACE, 2, "toggle_anti_aliasing", ""},
+        {VK_OEM_5, 2, "do_toggle_guides", ""}, {VK_OEM_4, 3, "", ""},
+        {VK_BACK, 3, "", ""},    {VK_SPACE, 2, "do_toggle_antialiasing", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = shortcut_cell(c.vk, c.column);
@@ -419,7 +419,7 @@ TEST_F(WindowInput, MiddleDragOrbitsOrPansByShiftAtThePress) {
     send(WM_MBUTTONDOWN, MK_MBUTTON | MK_SHIFT, make_lparam(500, 400));
     move(560, 400, MK_MBUTTON);
     EXPECT_FLOAT_EQ(state_.orbit_yaw, yaw2);
-    EXPECT_NEAR(length(state_.orbit_target - target), 60.0f * view_units_per_pixel(), 1e-3f);
+    EXPECT_NEAR(length(state_.orbit_target - target), 60.0f * model_units_per_pixel(), 1e-3f);
     send(WM_MBUTTONUP, 0, make_lparam(560, 400));
     // The pitch stops at the limit.
     send(WM_MBUTTONDOWN, MK_MBUTTON, make_lparam(500, 100));
@@ -499,12 +499,14 @@ TEST_F(WindowInput, WalkingByDragWheelAndKeys) {
     key(VK_SHIFT, false);
     key('W', false);
     ASSERT_TRUE(input_state().walk_mode);
-    const Vec3 t0 = state_.orbit_target;
+    // The walker's eye moves; its height stays.
+    const Vec3 t0 = state_.view_camera.eye;
     wheel(120 * 40);  // whatever the delta: 0.6 along the heading
-    EXPECT_NEAR(length(state_.orbit_target - t0), 0.6f, 1e-4f);
-    const Vec3 t1 = state_.orbit_target;
+    EXPECT_NEAR(length(state_.view_camera.eye - t0), 0.6f, 1e-4f);
+    const Vec3 t1 = state_.view_camera.eye;
     key('W');
-    EXPECT_NEAR(length(state_.orbit_target - t1), 0.4f, 1e-4f);
+    EXPECT_NEAR(length(state_.view_camera.eye - t1), 0.4f, 1e-4f);
+    EXPECT_EQ(state_.view_camera.eye.z, t0.z);
     EXPECT_EQ(state_.status_text, "W A S D move you; hold Ctrl to run. Esc ends Walk.");
     key('W', false);
     const float yaw = state_.orbit_yaw;

@@ -51,7 +51,7 @@ struct FrameFixture : ::testing::Test {
                                    const gpu::MeshBuildOptions& options = {}) {
         GpuFrameStats stats;
         v.sync_scene(doc, nullptr, options, stats, false);
-        FrameParams params;
+        FrameKey params;
         params.camera = cam;
         v.draw_frame(params, kW, kH, stats, true);
         std::vector<std::uint8_t> px;
@@ -194,7 +194,7 @@ TEST_F(FrameFixture, AModelArrivingAtOnceGrowsEachBufferOnce) {
         EXPECT_GT(v.sync_stats.face_chunks, 4u);
         EXPECT_GE(stats.growths, 1u);
         EXPECT_LE(stats.growths, 3u);
-        FrameParams params;
+        FrameKey params;
         params.camera.eye = {100, -150, 200};
         params.camera.target = {100, 50, 0};
         v.draw_frame(params, kW, kH, stats, true);
@@ -207,7 +207,7 @@ TEST_F(FrameFixture, DirectResolvePassesTheGuardAndCoveredSamplesAreNotJudged) {
     const Camera cam = townhouse_camera();
     GpuFrameStats stats;
     v.sync_scene(doc, nullptr, {}, stats, false);
-    FrameParams params;
+    FrameKey params;
     params.camera = cam;
     v.draw_frame(params, kW, kH, stats, false);
     ASSERT_TRUE(v.begin_overlay(kW, kH)) << v.present_error;
@@ -251,7 +251,7 @@ TEST_F(FrameFixture, GuardFailuresSwitchTheResolveOrRefuseThePresent) {
     const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
     GpuFrameStats stats;
     v.sync_scene(doc, nullptr, {}, stats, false);
-    FrameParams params;
+    FrameKey params;
     params.camera = townhouse_camera();
     struct Case {
         int fail_mode;
@@ -323,7 +323,7 @@ TEST_F(FrameFixture, AnEmptyModelKeepsTheGuardWaitingForFramesWithTriangles) {
     const Document empty;
     GpuFrameStats stats;
     v.sync_scene(empty, nullptr, {}, stats, false);
-    FrameParams params;
+    FrameKey params;
     params.camera = townhouse_camera();
     for (int i = 0; i < 10; ++i) {
         v.draw_frame(params, kW, kH, stats, false);
@@ -387,7 +387,7 @@ TEST_F(FrameFixture, ReadFrameRefusesAnotherSizeAndTinyFramesAreOnePixel) {
     Camera cam = townhouse_camera();
     GpuFrameStats stats;
     v.sync_scene(doc, nullptr, {}, stats, false);
-    FrameParams params;
+    FrameKey params;
     params.camera = cam;
     v.draw_frame(params, 0, 0, stats, false);
     EXPECT_EQ(v.frame_width, 1);

@@ -1,4 +1,4 @@
-// Equality of two frame inputs: a held frame is reused only for an equal record.
+// Equality of two frame keys: a held frame is reused only for an equal record.
 #include <cstring>
 
 #include "render/gl/gpu_viewport.h"
@@ -9,14 +9,14 @@ namespace {
 bool same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 }  // namespace
 
-bool camera_equal(const FrameParams& a, const FrameParams& b) {
+bool FrameKey::same_view(const FrameKey& a, const FrameKey& b) {
     const Camera& x = a.camera;
     const Camera& y = b.camera;
     return same(x.eye, y.eye) && same(x.target, y.target) && same(x.up, y.up) && x.fov == y.fov &&
            x.ortho == y.ortho && x.ortho_height == y.ortho_height;
 }
 
-bool settings_equal(const FrameParams& a, const FrameParams& b) {
+bool FrameKey::same_settings(const FrameKey& a, const FrameKey& b) {
     return a.width == b.width && a.height == b.height && a.world_axes == b.world_axes &&
            a.scale_figure == b.scale_figure && a.beauty == b.beauty && a.show_edges == b.show_edges &&
            a.exposure == b.exposure && a.vignette == b.vignette && a.fog_density == b.fog_density &&

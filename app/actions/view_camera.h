@@ -1,0 +1,56 @@
+// The view camera's orbit and the commands that move it without a drag: the camera derived
+// from the orbit (walking and a held up vector included), fitting a box, Zoom Extents, Zoom
+// Selection, re-centring on a clicked point, zooming about the cursor, the standard views and
+// the view cube's clicks, and walking. Each camera jump pushes the view history first. UI
+// thread only; Zoom Extents is linear in the shown vertices, the rest O(1) plus one pick.
+#pragma once
+#include <cstdint>
+
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// Eye, target and up of the view camera from the orbit: while walking the eye stays and the
+// target is one metre ahead; otherwise the eye sits `distance` along the orbit direction from
+// the target. A held up vector is used while yaw, pitch and distance are bit-equal to where
+// it was taken and the target is within 1e-6; any other orbit ends it.
+void update_camera_from_orbit();
+// Takes UP as the view's up vector for the orbit as it now stands (a scene's or a matched
+// photo's tilted camera); a vertical up clears any held one.
+void hold_up_vector(Vec3 up);
+
+// Aims the orbit at the box: its centre, and a distance (or orthographic height) that shows
+// its bounding sphere with 15 % margin. An inverted box counts as a point. No history push.
+void fit_view_to_box(const Aabb& box);
+// Everything shown (hidden faces of alive geometry count) and the free curves of the model.
+void zoom_extents();
+void do_zoom_selection();
+// Re-centres the orbit on what lies under the pixel (the ground plane when nothing does);
+// false while walking or when nothing at all is under it.
+bool do_recenter_view(std::int32_t x, std::int32_t y);
+// Scales the distance (orthographic: the height) by FACTOR about the point under the pixel.
+void zoom_at_cursor(std::int32_t x, std::int32_t y, float factor);
+// Jumps to a view of these angles: pushes the history, ends walking, writes "View: " + NAME.
+void set_view_angles(float yaw, float pitch, const char* name);
+
+// The StandardView row of the view cube face under the pixel, or -1.
+std::int32_t view_cube_face_at(std::int32_t x, std::int32_t y);
+// The face under the pixel and where on it: u and v each -1, 0 or 1 (the middle 60 % of
+// each axis is 0).
+struct ViewCubeHit {
+    std::int32_t row = -1;
+    std::int32_t u = 0;
+    std::int32_t v = 0;
+};
+ViewCubeHit view_cube_hit(std::int32_t x, std::int32_t y);
+// A click on the view cube turns the view to the face, edge or corner clicked; false when
+// the pixel misses the cube.
+bool do_standard_view(std::int32_t x, std::int32_t y);
+
+// Places the orbit target in front of the eye, so that the orbit reproduces the eye.
+void orbit_target_from_eye();
+// Leaves walking mode; true when it was on.
+bool end_walk();
+void do_toggle_walk();
+
+}  // namespace zelkor

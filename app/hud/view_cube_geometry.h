@@ -1,0 +1,51 @@
+// Where the view cube sits in the viewport and how its faces land on the screen: the six
+// standard views (one per cube face), the axes across a face, the projection of a point of
+// the unit cube into the cube's square, and the corners of one of the nine patches of a face.
+// All O(1); UI thread only (they read the orbit angles and the UI scale).
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// A standard view: the orbit direction of the view (the side the eye is on, a unit axis and
+// the centre of one face of the view cube), its yaw and pitch, a third angle (always 0) and
+// its name.
+struct StandardView {
+    Vec3 direction;
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    float roll = 0.0f;
+    const char* name = "";
+
+    // Two unit vectors across the direction: u = normalize(d x h), v = normalize(d x u), h
+    // being X when |d.z| > 0.5, else Z.
+    void cross_axes(Vec3& u, Vec3& v) const;
+};
+
+// RIGHT, LEFT, BACK, FRONT, TOP, BOTTOM, with the angles written as the views use them.
+extern const StandardView kStandardViews[6];
+
+struct ViewCubeRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// A square of 78 device-independent pixels inset 18 from the viewport's top and right edges.
+ViewCubeRect view_cube_rect();
+
+// A point of the unit view cube on the screen (viewport pixels): the rectangle's centre plus
+// 0.3 x the scaled side times the point's components along the view's right and up.
+std::array<float, 2> view_cube_point(float x, float y, float z);
+
+// One of the 3 x 3 patches of a cube face: sx and sy each -1, 0 or 1.
+struct ViewCubePatch {
+    std::int32_t face = 0;
+    std::int32_t sx = 0;
+    std::int32_t sy = 0;
+
+    // The four projected corners of the patch.
+    void corners(std::array<std::array<float, 2>, 4>& out) const;
+};
+
+}  // namespace zelkor

@@ -1,0 +1,14 @@
+// The box of a mesh's alive geometry under a transform, grown into a running box: what
+// fitting the view to everything shown adds up over the visible meshes. Linear in the mesh.
+#pragma once
+#include "core/math/vec.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+// Grows OUT by the affine image under M of every alive vertex of an alive face, in face id
+// order and each vertex once (hidden faces count; vertices of no alive face do not); true
+// when some vertex was added.
+bool extend_bounds_transformed(const Mesh& mesh, const Mat4& m, Aabb& out);
+
+}  // namespace zelkor

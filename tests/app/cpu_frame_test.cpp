@@ -1,0 +1,148 @@
+// The ray-caster's viewport frame: its sample count around a navigation drag, the key that
+// lets a paint show it again, the half-size frames while the view moves, the measurement
+// box's place, the viewport's minimum size and the thumbnail render.
+#include "app/cpu_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/chrome_layout.h"
+#include "app/chrome_mouse.h"
+#include "app/chrome_services.h"
+#include "app/ui_scale.h"
+#include "support/box_mesh.h"
+#include "window_input_fixture.h"
+
+namespace zelkor::testing {
+namespace {
+
+using CpuFrames = WindowInput;
+
+TEST_F(CpuFrames, SamplesAreOneWhileMovingAndFor150MillisecondsAfter) {
+    struct Case {
+        bool interacting;
+        std::uint64_t end_tick;  // 0: never
+        std::int32_t level;
+        std::int32_t samples;
+    };
+    tick_ = 10000;
+    const Case cases[] = {
+        {true, 0, 4, 1},     {false, 0, 4, 4}, {false, 9900, 4, 1}, {false, 9851, 4, 1},
+        {false, 9850, 4, 4}, {false, 0, 1, 1}, {false, 0, 2, 2},    {false, 0, -3, 1},
+    };
+    for (const Case& c : cases) {
+        state_.interacting = c.interacting;
+        state_.interaction_end_tick = c.end_tick;
+        state_.ssaa = c.level;
+        EXPECT_EQ(frame_sample_count(), c.samples)
+            << c.interacting << " " << c.end_tick << " " << c.level;
+    }
+}
+
+TEST_F(CpuFrames, TheKeyHoldsUntilSomethingShownChanges) {
+    zelkor::test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
+    state_.ssaa = 1;
+    struct Case {
+        const char* name;
+        std::function<void(AppState&)> change;
+        bool current;
+    };
+    const Case cases[] = {
+        {"nothing", [](AppState&) {}, true},
+        {"eye by 5e-6", [](AppState& s) { s.view_camera.eye.x += 5e-6f; }, true},
+        {"eye by 1e-3", [](AppState& s) { s.view_camera.eye.x += 1e-3f; }, false},
+        {"up",
+         [](AppState& s) {
+             s.view_camera.up = {0, 0.1f, 1};
+         },
+         false},
+        {"fov", [](AppState& s) { s.view_camera.fov += 1e-4f; }, false},
+        {"ortho", [](AppState& s) { s.view_camera.ortho = true; }, false},
+        {"ortho height", [](AppState& s) { s.view_camera.ortho_height += 0.5f; }, false},
+        {"hovered face", [](AppState& s) { s.hovered_face = 2; }, false},
+        {"selection", [](AppState& s) { s.selected_faces = {1}; }, false},
+        {"redraw", [](AppState& s) { s.scene_dirty = true; }, false},
+        {"beauty", [](AppState& s) { s.beauty = !s.beauty; }, false},
+        {"hidden node", [](AppState& s) { s.document.create_group(s.document.root(), "More"); },
+         false},
+        {"samples", [](AppState& s) { s.ssaa = 3; }, false},
+    };
+    for (const Case& c : cases) {
+        render_cpu_frame(80, 60);
+        ASSERT_EQ(state_.cpu_frame.width, 80) << c.name;
+        EXPECT_FALSE(state_.scene_dirty);
+        EXPECT_TRUE(cpu_frame_is_current(80, 60)) << c.name;
+        EXPECT_FALSE(cpu_frame_is_current(81, 60)) << c.name;
+        c.change(state_);
+        EXPECT_EQ(cpu_frame_is_current(80, 60), c.current) << c.name;
+    }
+}
+
+TEST_F(CpuFrames, AnOrbitDragRendersHalfFramesAndTheReleaseAFullOne) {
+    state_.gl_enabled = false;
+    zelkor::test::add_box(*state_.root_mesh, {0, 0, 0}, {2, 2, 2});
+    backend_.pump();
+    EXPECT_EQ(state_.cpu_frame.width, state_.view_width);
+    send(WM_MBUTTONDOWN, MK_MBUTTON, make_lparam(500, 400));
+    move(540, 400, MK_MBUTTON);
+    backend_.pump();
+    EXPECT_TRUE(state_.interacting);
+    EXPECT_EQ(state_.cpu_frame.width, state_.view_width / 2);
+    EXPECT_EQ(state_.cpu_frame.height, state_.view_height / 2);
+    EXPECT_EQ(state_.cpu_frame.key.samples, 1);
+    send(WM_MBUTTONUP, 0, make_lparam(540, 400));
+    backend_.invalidate(window_);
+    backend_.pump();
+    EXPECT_FALSE(state_.interacting);
+    EXPECT_EQ(state_.cpu_frame.width, state_.view_width);
+    EXPECT_EQ(state_.cpu_frame.key.samples, 1);
+    // 150 ms on, the configured samples.
+    state_.ssaa = 2;
+    tick_ += 150;
+    backend_.invalidate(window_);
+    backend_.pump();
+    EXPECT_EQ(state_.cpu_frame.key.samples, 2);
+}
+
+TEST_F(CpuFrames, MeasurementBoxAndViewportMinimum) {
+    struct Case {
+        float scale;
+        std::int32_t width, right_gap, top_gap, bottom_gap;
+    };
+    for (const Case c : {Case{1.0f, 150, 10, 4, 4}, Case{1.5f, 225, 15, 6, 6}}) {
+        g_ui_scale = c.scale;
+        const gui::Rect r = measurement_box_rect();
+        const std::int32_t row_top = toolbar_area_height() + state_.view_height;
+        EXPECT_EQ(r.right - r.left, c.width) << c.scale;
+        EXPECT_EQ(chrome_client_width() - r.right, c.right_gap) << c.scale;
+        EXPECT_EQ(r.top - row_top, c.top_gap) << c.scale;
+        EXPECT_EQ(row_top + ui_scaled(24) - r.bottom, c.bottom_gap) << c.scale;
+    }
+    g_ui_scale = 1.0f;
+    backend_.resize_client(window_, 100, 40);
+    update_viewport_size(window_);
+    EXPECT_EQ(state_.view_width, 64);
+    EXPECT_EQ(state_.view_height, 64);
+}
+
+TEST_F(CpuFrames, ThumbnailsOfGeometryAndOfNothing) {
+    Mesh box;
+    zelkor::test::add_box(box, {0, 0, 0}, {1, 2, 3});
+    Image out;
+    ASSERT_TRUE(render_thumbnail(box, state_.materials, 32, out));
+    EXPECT_EQ(out.width, 32);
+    EXPECT_EQ(out.height, 32);
+    EXPECT_EQ(out.pixels.size(), 32u * 32u * 4u);
+    // The box stands in the middle: the centre pixel differs from the corner's sky.
+    const std::size_t centre = (16 * 32 + 16) * 4, corner = 0;
+    EXPECT_NE(
+        std::vector<std::uint8_t>(out.pixels.begin() + centre, out.pixels.begin() + centre + 3),
+        std::vector<std::uint8_t>(out.pixels.begin() + corner, out.pixels.begin() + corner + 3));
+    Mesh empty;
+    Image none;
+    EXPECT_FALSE(render_thumbnail(empty, state_.materials, 32, none));
+}
+
+}  // namespace
+}  // namespace zelkor::testing
