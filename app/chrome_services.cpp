@@ -213,4 +213,12 @@ MeasurementBoxContent measurement_box_content() {
 
 std::string compose_tool_hint(const std::string& status) { return status; }
 
+std::vector<SceneNode*> root_children(const Document& document) {
+    std::vector<SceneNode*> out;
+    if (const SceneNode* root = document.root())
+        for (const auto& child : root->children)
+            if (child) out.push_back(child.get());
+    return out;
+}
+
 }  // namespace zelkor

@@ -45,6 +45,8 @@ void end_shift_lock(gui::WindowId window);
 bool confirm_save_changes(gui::WindowId window);
 // Takes over a loaded model, or reports why it could not be read.
 void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1);
+// The non-null direct children of the document root, in child order.
+std::vector<SceneNode*> root_children(const Document& document);
 // Opens a file by its extension: a native model, a COLLADA or SKP document, or
 // another exchange file as a new untitled model.
 void open_or_import_file(gui::WindowId window, const std::string& path);

@@ -20,5 +20,8 @@ void add_edit_handlers(HandlerTable& table);
 void add_typing_handlers(HandlerTable& table);
 // The placement and photo sessions (app/session_handlers.cpp).
 void add_session_handlers(HandlerTable& table);
+// The Site and Panel menus and the top-level parts' align and numbering
+// (app/commands/part_handlers.cpp).
+void add_site_board_handlers(HandlerTable& table);
 
 }  // namespace zelkor

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/commands/site_board_commands.h"
 #include "app/joined_push_pull_prompt.h"
 #include "app/typed_value.h"
 #include "app/typed_value_internal.h"
@@ -110,7 +111,7 @@ float modal_prompt_default(std::int32_t kind, std::int32_t subkind) {
             const float half[3] = {frame.half_extents.x, frame.half_extents.y, frame.half_extents.z};
             return 2.0f * half[clamp3(p.dimension)];
         }
-        case 4: return p.move_to_z;
+        case 4: return s.storey_base;
         case 5: return 0.0f;
         case 6: return 3.0f;
         case 7:
@@ -323,7 +324,7 @@ bool apply_typed_prompt() {
         }
         default:
             // The commands the other kinds hand their value to run where they are built.
-            apply_prompt_command(label, v);
+            if (!apply_site_board_prompt(kind, p.joinery, v)) apply_prompt_command(label, v);
             break;
     }
     s.scene_dirty = true;

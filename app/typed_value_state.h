@@ -47,12 +47,11 @@ struct TypedPrompt {
     // Values the prompts remember between openings.
     std::int32_t dimension = 0;  // kind 3: 0 length, 1 width, 2 thickness
     std::int32_t joinery = 0;  // kinds 10, 12, 13: which of the three entries
-    float push_face_thickness = 0.018f;
+    float push_face_thickness = 0.0175f;  // the last Push Face thickness
     float falloff_radius = 1.0f;
     float text_height = 0.25f;
     float text_depth = 0.05f;
     std::int32_t fillet_segments = 6;
-    float move_to_z = 0.0f;
 };
 
 // The newest history entry a typed value made, so that a value typed again replaces it.

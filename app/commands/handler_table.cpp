@@ -558,6 +558,7 @@ HandlerTable build_handlers() {
     add_edit_handlers(table);
     add_typing_handlers(table);
     add_session_handlers(table);
+    add_site_board_handlers(table);
     return table;
 }
 

@@ -430,8 +430,8 @@ TEST_F(MeasurementBox, ThePushFacePromptReadsMillimetresAndProposesWhatWasTyped)
     command(3302);
     ASSERT_EQ(state_.typing.prompt.kind, 24);
     EXPECT_EQ(measurement_box_text().label, label);
-    EXPECT_EQ(measurement_box_text().value, "18 mm");  // the stored thickness, in millimetres
-    EXPECT_NE(state_.status_text.find(label + " 18 mm \xe2\x80\x94"), std::string::npos)
+    EXPECT_EQ(measurement_box_text().value, "17.5 mm");  // the stored thickness, in millimetres
+    EXPECT_NE(state_.status_text.find(label + " 17.5 mm \xe2\x80\x94"), std::string::npos)
         << state_.status_text;
     type("5");
     EXPECT_EQ(measurement_box_text().value, "5_");

@@ -188,12 +188,12 @@ TEST_F(PushPullWalk, TypingFiveInThePushFacePromptProposesFiveMillimetres) {
     xdo("key --clearmodifiers " + keys[1]);
 
     const std::string opened =
-        "Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y 18 mm \xe2\x80\x94";
+        "Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y 17.5 mm \xe2\x80\x94";
     const auto starts = [](const std::string& prefix) {
         return [prefix](const std::string& s) { return s.rfind(prefix, 0) == 0; };
     };
     EXPECT_EQ(status_once(starts(opened)).rfind(opened, 0), 0u);
-    EXPECT_EQ(box_value(), (std::pair<std::string, bool>{"18 mm", false}));
+    EXPECT_EQ(box_value(), (std::pair<std::string, bool>{"17.5 mm", false}));
 
     xdo("type --delay 30 5");
     EXPECT_EQ(status_once(starts("Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y 5_"))

@@ -120,7 +120,7 @@ TEST(CommandTable, CellsHoldHandlerAndArgument) {
         {1875, "do_stairs", "1, L-shaped"},   {1881, "do_texture_material", "1, 0.6, 0.6"},
         {1883, "do_pin_texture", ""},         {1903, "do_drape", ""},
         {1904, "do_drape", "1"},              {1908, "begin_modal_prompt", "6"},
-        {1911, "begin_modal_prompt", "8"},    {1912, "do_move_to_face_plane", ""},
+        {1911, "begin_modal_prompt", "8"},    {1912, "do_move_to_plane", ""},
         {1922, "begin_modal_prompt", "10, groove 1"}, {1930, "begin_modal_prompt", "13, direction 2"},
         {1935, "set_align_axis", "2"},        {1939, "do_align_parts", "3"},
         {1941, "do_number_parts", "false"},   {1944, "begin_modal_prompt", "16"},
