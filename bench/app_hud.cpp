@@ -13,16 +13,10 @@
 #include "app/hud/text_caches.h"
 #include "app/window_input.h"
 #include "render/gl/overlay_canvas.h"
+#include "hud_bench_font.h"
 
 namespace zelkor {
 namespace {
-
-GdiFont hud_font() {
-    GdiFont f;
-    f.face = "DejaVu Sans";
-    f.height = -12;
-    return f;
-}
 
 void BM_HudPassIdle(benchmark::State& state) {
     AppState s;

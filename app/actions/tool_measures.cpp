@@ -35,7 +35,10 @@ int held_axis(const AppState& s) {
 
 }  // namespace
 
+std::int32_t rectangle_snap_marker = 0;
+
 Vec3 snap_rectangle_corner(Vec3 point) {
+    rectangle_snap_marker = 0;
     const AppState& s = app();
     if (s.active_tool_kind != kToolRectangle || !s.active_tool) return point;
     const auto& r = static_cast<const RectangleTool&>(*s.active_tool);
@@ -56,6 +59,7 @@ Vec3 snap_rectangle_corner(Vec3 point) {
         wanted = longer / kGolden;
     else
         return point;
+    rectangle_snap_marker = wanted == longer ? 1 : 2;
     // The shorter side takes the wanted length; the longer one stays where the cursor put it.
     if (std::fabs(a) < std::fabs(c)) return point + (std::copysign(wanted, a) - a) * u;
     return point + (std::copysign(wanted, c) - c) * v;

@@ -23,6 +23,8 @@ Vec3 tool_cursor_point();
 // rectangle is a square (side ratio within 0.035 of 1) or a golden rectangle (within 0.05 of
 // 1.618034), the shorter side changed; otherwise POINT unchanged.
 Vec3 snap_rectangle_corner(Vec3 point);
+// What the last snap_rectangle_corner did: 0 nothing, 1 a square, 2 a golden rectangle.
+extern std::int32_t rectangle_snap_marker;
 
 // The Rotate tool's (or the Protractor's) rotation toward the cursor point; false for any
 // other tool or before the centre is placed.

@@ -24,6 +24,11 @@ PushPullDrag& push_pull_drag() {
     return drag;
 }
 
+OffsetDrag& offset_drag() {
+    static OffsetDrag drag;
+    return drag;
+}
+
 float push_pull_drag_distance(std::uint32_t face, std::int32_t x, std::int32_t y) {
     AppState& s = app();
     const Mesh& mesh = s.open_node ? s.document.node_mesh(s.open_node) : *s.root_mesh;

@@ -10,7 +10,6 @@
 
 namespace zelkor {
 
-
 // A Push/Pull face drag as it started: the face, the press point in viewport pixels and how
 // far the face can be pushed into its solid before it comes out on the other side (0: none).
 struct PushPullDrag {
@@ -18,8 +17,18 @@ struct PushPullDrag {
     std::int32_t press_x = 0;
     std::int32_t press_y = 0;
     float depth = 0.0f;
+    bool active = false;    // the drag is live: the face follows the mouse
+    float distance = 0.0f;  // the signed distance it stands for now
 };
 PushPullDrag& push_pull_drag();
+
+// An Offset face drag: live flag, the face and the signed distance it stands for now.
+struct OffsetDrag {
+    bool active = false;
+    std::int32_t face = -1;
+    float distance = 0.0f;
+};
+OffsetDrag& offset_drag();
 
 // The signed distance along FACE's normal that the drag from the press point to (X, Y)
 // stands for: the mouse travel along the normal's screen image (0 when that image is under 2

@@ -26,7 +26,8 @@ GdiOverlay::GdiOverlay(OverlayCanvas& c, const gui::TextMeasurer& m, const GdiFo
     init(ui_font);
 }
 
-GdiOverlay::GdiOverlay(gui::PaintSurface& surface, const gui::TextMeasurer& m, const GdiFont& ui_font)
+GdiOverlay::GdiOverlay(gui::PaintSurface& surface, const gui::TextMeasurer& m,
+                       const GdiFont& ui_font)
     : dc(&surface), measure_dc(&m) {
     bk_mode = gdi::OPAQUE;
     dc->save();
@@ -98,12 +99,23 @@ ColorRef GdiOverlay::set_bk_color(ColorRef colour) {
 void pen_dash_pattern(GdiOverlay& painter, std::uint32_t style) {
     float on = 0, off = 0;
     switch (style & gdi::PS_STYLE_MASK) {
-    case gdi::PS_DASH: on = 18, off = 6; break;
-    case gdi::PS_DOT: on = 3, off = 3; break;
-    case gdi::PS_DASHDOT: on = 9, off = 6; break;
-    case gdi::PS_DASHDOTDOT: on = 9, off = 3; break;
-    case gdi::PS_ALTERNATE: on = 1, off = 1; break;
-    default: break;
+        case gdi::PS_DASH:
+            on = 18, off = 6;
+            break;
+        case gdi::PS_DOT:
+            on = 3, off = 3;
+            break;
+        case gdi::PS_DASHDOT:
+            on = 9, off = 6;
+            break;
+        case gdi::PS_DASHDOTDOT:
+            on = 9, off = 3;
+            break;
+        case gdi::PS_ALTERNATE:
+            on = 1, off = 1;
+            break;
+        default:
+            break;
     }
     painter.pen.dash_on = on;
     painter.pen.dash_off = off;
@@ -137,10 +149,10 @@ void GdiOverlay::sync_pen() {
     hairline = cosmetic || p.width <= 1;
     pen.width = static_cast<float>(std::max(p.width, 1));
     const std::uint32_t cap = p.style & gdi::PS_ENDCAP_MASK;
-    pen.cap = cosmetic                          ? kCapButt
-              : cap == gdi::PS_ENDCAP_FLAT      ? kCapButt
-              : cap == gdi::PS_ENDCAP_SQUARE    ? kCapSquare
-                                                : kCapRound;
+    pen.cap = cosmetic                       ? kCapButt
+              : cap == gdi::PS_ENDCAP_FLAT   ? kCapButt
+              : cap == gdi::PS_ENDCAP_SQUARE ? kCapSquare
+                                             : kCapRound;
     if (style == gdi::PS_USERSTYLE && p.user_style.size() >= 2) {
         pen.dash_on = static_cast<float>(p.user_style[0]);
         pen.dash_off = static_cast<float>(p.user_style[1]);
@@ -153,7 +165,8 @@ GdiPen make_dotted_pen(ColorRef colour, float ui_scale) {
     const long w = std::isfinite(ui_scale) ? std::lround(ui_scale) : 1;
     if (w <= 1) return create_pen(gdi::PS_DOT, 1, colour);
     const auto width = static_cast<std::int32_t>(std::min<long>(w, 1000));
-    return ext_create_pen(gdi::PS_GEOMETRIC | gdi::PS_USERSTYLE | gdi::PS_ENDCAP_FLAT, width, colour,
+    return ext_create_pen(gdi::PS_GEOMETRIC | gdi::PS_USERSTYLE | gdi::PS_ENDCAP_FLAT, width,
+                          colour,
                           {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(width)});
 }
 
@@ -170,19 +183,26 @@ OverlayPen overlay_pen_from_gdiplus(GdiplusPen& gp, bool polygon) {
     if (polygon)
         out.cap = gp.join == GdiplusJoin::Round ? kCapRound : kCapSquare;
     else
-        out.cap = gp.start_cap == GdiplusCap::Round || gp.end_cap == GdiplusCap::Round     ? kCapRound
-                  : gp.start_cap == GdiplusCap::Square || gp.end_cap == GdiplusCap::Square ? kCapSquare
-                                                                                         : kCapButt;
+        out.cap = gp.start_cap == GdiplusCap::Round || gp.end_cap == GdiplusCap::Round ? kCapRound
+                  : gp.start_cap == GdiplusCap::Square || gp.end_cap == GdiplusCap::Square
+                      ? kCapSquare
+                      : kCapButt;
     const float u = std::max(out.width, 1.0f);
     switch (gp.dash) {
-    case GdiplusDash::Dash:
-    case GdiplusDash::DashDot:
-    case GdiplusDash::DashDotDot: out.dash_on = 3 * u, out.dash_off = u; break;
-    case GdiplusDash::Dot: out.dash_on = u, out.dash_off = u; break;
-    case GdiplusDash::Custom:
-        if (gp.dash_pattern.size() >= 2) out.dash_on = u * gp.dash_pattern[0], out.dash_off = u * gp.dash_pattern[1];
-        break;
-    case GdiplusDash::Solid: break;
+        case GdiplusDash::Dash:
+        case GdiplusDash::DashDot:
+        case GdiplusDash::DashDotDot:
+            out.dash_on = 3 * u, out.dash_off = u;
+            break;
+        case GdiplusDash::Dot:
+            out.dash_on = u, out.dash_off = u;
+            break;
+        case GdiplusDash::Custom:
+            if (gp.dash_pattern.size() >= 2)
+                out.dash_on = u * gp.dash_pattern[0], out.dash_off = u * gp.dash_pattern[1];
+            break;
+        case GdiplusDash::Solid:
+            break;
     }
     if (out.dash_on > 0) out.cap = kCapButt;
     return out;
@@ -196,10 +216,12 @@ void GdiOverlay::out_fill_rect(float x0, float y0, float x1, float y1, PackedCol
         return;
     }
     if (!(x0 < x1) || !(y0 < y1)) return;
-    dc->fill_rect(x0, y0, static_cast<double>(x1) - x0, static_cast<double>(y1) - y0, canvas_to_argb(colour));
+    dc->fill_rect(x0, y0, static_cast<double>(x1) - x0, static_cast<double>(y1) - y0,
+                  canvas_to_argb(colour));
 }
 
-void GdiOverlay::out_fill_polygon(const Vec2* points, std::size_t count, PackedColour colour, bool hatched) {
+void GdiOverlay::out_fill_polygon(const Vec2* points, std::size_t count, PackedColour colour,
+                                  bool hatched) {
     if (canvas) {
         if (hatched)
             canvas->fill_polygon_hatched(points, count, colour);
@@ -215,7 +237,8 @@ void GdiOverlay::out_fill_polygon(const Vec2* points, std::size_t count, PackedC
     out_fill_path(path, colour, false, hatched);
 }
 
-void GdiOverlay::out_fill_path(const gui::PaintPath& path, PackedColour colour, bool winding, bool hatched) {
+void GdiOverlay::out_fill_path(const gui::PaintPath& path, PackedColour colour, bool winding,
+                               bool hatched) {
     if (!dc || path.empty()) return;
     const gui::FillRule rule = winding ? gui::FillRule::Winding : gui::FillRule::EvenOdd;
     if (hatched)
@@ -261,24 +284,22 @@ float GdiOverlay::out_stroke_segment(Vec2 a, Vec2 b, const OverlayPen& p, float 
     return next;
 }
 
-void GdiOverlay::out_stroke_polyline(const Vec2* points, std::size_t count, bool closed, const OverlayPen& p) {
+void GdiOverlay::out_stroke_polyline(const Vec2* points, std::size_t count, bool closed,
+                                     const OverlayPen& p) {
     if (canvas) {
         canvas->stroke_polyline(points, count, closed, p);
         return;
     }
     if (count < 2) return;
     float phase = 0;
-    for (std::size_t i = 1; i < count; ++i) phase = out_stroke_segment(points[i - 1], points[i], p, phase);
+    for (std::size_t i = 1; i < count; ++i)
+        phase = out_stroke_segment(points[i - 1], points[i], p, phase);
     if (closed && count > 2) out_stroke_segment(points[count - 1], points[0], p, phase);
 }
 
-void GdiOverlay::out_fill_ellipse(float x, float y, float w, float h, PackedColour colour) {
-    if (canvas) {
-        canvas->draw_ellipse(x, y, w, h, colour, nullptr);
-        return;
-    }
-    if (!(w > 0) || !(h > 0) || (colour >> 24) == 0) return;
-    // The canvas's polygon of the ellipse.
+namespace {
+// The canvas's polygon of the ellipse in the box.
+std::vector<Vec2> ellipse_polygon(float x, float y, float w, float h) {
     const float rx = w / 2, ry = h / 2;
     const int n = OverlayCanvas::ellipse_segments(rx, ry);
     std::vector<Vec2> pts(static_cast<std::size_t>(n));
@@ -286,10 +307,32 @@ void GdiOverlay::out_fill_ellipse(float x, float y, float w, float h, PackedColo
         const float t = 6.28318530717958647692f * static_cast<float>(i) / static_cast<float>(n);
         pts[static_cast<std::size_t>(i)] = {x + rx + rx * std::cos(t), y + ry + ry * std::sin(t)};
     }
+    return pts;
+}
+}  // namespace
+
+void GdiOverlay::out_fill_ellipse(float x, float y, float w, float h, PackedColour colour) {
+    if (canvas) {
+        canvas->draw_ellipse(x, y, w, h, colour, nullptr);
+        return;
+    }
+    if (!(w > 0) || !(h > 0) || (colour >> 24) == 0) return;
+    const std::vector<Vec2> pts = ellipse_polygon(x, y, w, h);
     out_fill_polygon(pts.data(), pts.size(), colour);
 }
 
-void GdiOverlay::out_text(float x, float y, std::u16string_view text, PackedColour colour, float max_x) {
+void GdiOverlay::out_stroke_ellipse(float x, float y, float w, float h, const OverlayPen& p) {
+    if (canvas) {
+        canvas->draw_ellipse(x, y, w, h, 0, &p);
+        return;
+    }
+    if (!(w > 0) || !(h > 0) || (p.colour >> 24) == 0) return;
+    const std::vector<Vec2> pts = ellipse_polygon(x, y, w, h);
+    out_stroke_polyline(pts.data(), pts.size(), true, p);
+}
+
+void GdiOverlay::out_text(float x, float y, std::u16string_view text, PackedColour colour,
+                          float max_x) {
     if (canvas) {
         canvas->draw_text(font_index, x, y, std::u16string(text), colour, max_x);
         return;
@@ -297,8 +340,8 @@ void GdiOverlay::out_text(float x, float y, std::u16string_view text, PackedColo
     out_text(x, y, text, colour, max_x, -1, font_handle);
 }
 
-void GdiOverlay::out_text(float x, float y, std::u16string_view text, PackedColour colour, float max_x,
-                          std::int32_t index, const GdiFont& font) {
+void GdiOverlay::out_text(float x, float y, std::u16string_view text, PackedColour colour,
+                          float max_x, std::int32_t index, const GdiFont& font) {
     if (canvas) {
         canvas->draw_text(index, x, y, std::u16string(text), colour, max_x);
         return;
@@ -312,8 +355,8 @@ void GdiOverlay::out_text(float x, float y, std::u16string_view text, PackedColo
     const bool clip = max_x < 1e29f;
     if (clip) {
         dc->save();
-        dc->clip_rect(static_cast<double>(max_x) - gui::kMaxPaintCoordinate / 2, static_cast<double>(y) - 1e5,
-                      gui::kMaxPaintCoordinate / 2, 2e5);
+        dc->clip_rect(static_cast<double>(max_x) - gui::kMaxPaintCoordinate / 2,
+                      static_cast<double>(y) - 1e5, gui::kMaxPaintCoordinate / 2, 2e5);
     }
     dc->draw_text_at(x, y, utf16_to_utf8(text), face, canvas_to_argb(colour));
     if (clip) dc->restore();
@@ -385,10 +428,12 @@ int GdiOverlay::rectangle(int left, int top, int right, int bottom) {
     if (top > bottom) std::swap(top, bottom);
     if (!null_brush) {
         const int n = null_pen ? 1 : 0;
-        out_fill_rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - n),
-                      static_cast<float>(bottom - n), canvas_opaque(brush_color));
+        out_fill_rect(static_cast<float>(left), static_cast<float>(top),
+                      static_cast<float>(right - n), static_cast<float>(bottom - n),
+                      canvas_opaque(brush_color));
     }
-    const gui::Point outline[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+    const gui::Point outline[4] = {
+        {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
     polyline(outline, 4, true);
     return 1;
 }
@@ -396,13 +441,15 @@ int GdiOverlay::rectangle(int left, int top, int right, int bottom) {
 int GdiOverlay::fill_rect(const gui::Rect& rect, const GdiBrush* brush) {
     ColorRef colour = 0;
     if (!gdi_brush_color(brush, colour)) return 0;
-    out_fill_rect(static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
-                  static_cast<float>(rect.bottom), canvas_opaque(colour));
+    out_fill_rect(static_cast<float>(rect.left), static_cast<float>(rect.top),
+                  static_cast<float>(rect.right), static_cast<float>(rect.bottom),
+                  canvas_opaque(colour));
     return 1;
 }
 
 std::u16string_view GdiOverlay::clip_length(std::u16string_view text, int length) const {
-    if (length >= 0 && static_cast<std::size_t>(length) < text.size()) text = text.substr(0, length);
+    if (length >= 0 && static_cast<std::size_t>(length) < text.size())
+        text = text.substr(0, length);
     const std::size_t nul = text.find(u'\0');
     return nul == std::u16string_view::npos ? text : text.substr(0, nul);
 }
@@ -417,7 +464,8 @@ bool GdiOverlay::text_extent(std::u16string_view text, int length, TextSize& out
         return true;
     }
     const std::string utf8 = utf16_to_utf8(t);
-    const gui::TextExtent e = dc ? dc->measure_text(utf8, font_face_) : measure_dc->measure(utf8, font_face_);
+    const gui::TextExtent e =
+        dc ? dc->measure_text(utf8, font_face_) : measure_dc->measure(utf8, font_face_);
     if (!e.ok) return false;
     out = TextSize{e.width, e.height};
     return true;
@@ -426,11 +474,13 @@ bool GdiOverlay::text_extent(std::u16string_view text, int length, TextSize& out
 std::int32_t GdiOverlay::text_ascent() {
     if (canvas && cache_text) return std::max(0, cached_text_ascent(font_handle, *measure_dc));
     if (!font_desc_valid) return 0;
-    const gui::TextExtent e = dc ? dc->measure_text("", font_face_) : measure_dc->measure("", font_face_);
+    const gui::TextExtent e =
+        dc ? dc->measure_text("", font_face_) : measure_dc->measure("", font_face_);
     return e.ok ? e.ascent : 0;
 }
 
-int GdiOverlay::draw_text(std::u16string_view text, int length, gui::Rect& rect, std::uint32_t flags) {
+int GdiOverlay::draw_text(std::u16string_view text, int length, gui::Rect& rect,
+                          std::uint32_t flags) {
     const std::u16string_view t = clip_length(text, length);
     TextSize size;
     if (!text_extent(t, static_cast<int>(t.size()), size)) size = {};

@@ -18,6 +18,8 @@
 namespace zelkor {
 
 struct SceneNode;
+struct ComponentDefinition;
+struct ToolPreview;
 
 class GdiOverlay {
   public:
@@ -84,6 +86,16 @@ class GdiOverlay {
     void draw_pushpull_preview();
     void draw_offset_preview();
     void draw_tool_preview();
+    // The parts of the tool preview stage (tool_preview_stage.cpp, shaded_previews.cpp,
+    // protractor.cpp): one preview record, the Rectangle's square or golden hint, the
+    // wireframe of a component about to be placed, the ghost of a Move, Rotate or Scale of the
+    // selection, and the Rotate and Protractor tools' disc.
+    void draw_preview(const ToolPreview& preview);
+    void draw_rectangle_ratio_hint(const ToolPreview& preview);
+    void draw_placement_wireframe(const ComponentDefinition& definition);
+    void draw_transform_ghost();
+    void draw_selection_ghost(const Mat4& transform);
+    void draw_protractor();
     void draw_image_place_preview();
     void draw_stair_placement();
     void draw_inference_hud();
@@ -139,6 +151,8 @@ class GdiOverlay {
     float out_stroke_segment(Vec2 a, Vec2 b, const OverlayPen& pen, float phase);
     void out_stroke_polyline(const Vec2* points, std::size_t count, bool closed, const OverlayPen& pen);
     void out_fill_ellipse(float x, float y, float w, float h, PackedColour colour);
+    // The outline of the ellipse in the box, as the canvas draws it (the same polygon).
+    void out_stroke_ellipse(float x, float y, float w, float h, const OverlayPen& pen);
     // A run at (X, Y) in FONT_INDEX (canvas) / FONT (device context), clipped at MAX_X.
     void out_text(float x, float y, std::u16string_view text, PackedColour colour, float max_x);
     void out_text(float x, float y, std::u16string_view text, PackedColour colour, float max_x,

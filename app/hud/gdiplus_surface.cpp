@@ -50,6 +50,12 @@ int GdiplusSurface::fill_ellipse(const GdiplusBrush* brush, float x, float y, fl
     return 0;
 }
 
+int GdiplusSurface::draw_ellipse(GdiplusPen& pen, float x, float y, float w, float h) {
+    const float o = offset();
+    painter_.out_stroke_ellipse(x + o, y + o, w, h, overlay_pen_from_gdiplus(pen, true));
+    return 0;
+}
+
 void GdiplusSurface::fill_point_list(const GdiplusBrush* brush, const Vec2* points, std::size_t count) {
     if (painter_.canvas && points) {
         fill_polygon_via_overlay(*painter_.canvas, brush, std::vector<Vec2>(points, points + count));

@@ -55,6 +55,8 @@ class GdiplusSurface {
     int draw_polygon(GdiplusPen& pen, const GdiplusPointF* points, int count);
     int draw_rectangle(GdiplusPen& pen, float x, float y, float width, float height);
     int fill_ellipse(const GdiplusBrush* brush, float x, float y, float width, float height);
+    // The outline of the ellipse in the box, unfilled.
+    int draw_ellipse(GdiplusPen& pen, float x, float y, float width, float height);
     int fill_polygon(const GdiplusBrush* brush, const GdiplusPointF* points, int count);
     int fill_rectangle(const GdiplusBrush* brush, float x, float y, float width, float height);
     // Fills PATH in the brush's colour. On the canvas route each figure is filled on its

@@ -16,6 +16,7 @@
 #include "app/perf_trace.h"
 #include "app/ui_scale.h"
 #include "app/view_frame.h"
+#include "app/viewport_presentation.h"
 #include "app/window_input.h"
 #include "render/gl/gpu_viewport.h"
 #include "render/gl/overlay_canvas.h"
@@ -210,31 +211,20 @@ void GdiOverlay::draw_section_plane_overlay() {}
 void GdiOverlay::draw_guide_points() {}
 void GdiOverlay::draw_guide_highlights() {}
 void GdiOverlay::draw_dimension_labels() {}
-void GdiOverlay::draw_selection_overlay() {}
-void GdiOverlay::draw_open_container_overlay() {}
 void GdiOverlay::draw_axis_triad() {}
 void GdiOverlay::draw_view_cube() {}
-void GdiOverlay::draw_hover_highlight() {}
-void GdiOverlay::draw_scale_gizmo() {}
-void GdiOverlay::draw_pushpull_preview() {}
-void GdiOverlay::draw_offset_preview() {}
-void GdiOverlay::draw_tool_preview() {}
 void GdiOverlay::draw_image_place_preview() {}
 void GdiOverlay::draw_stair_placement() {}
-void GdiOverlay::draw_inference_hud() {}
-void GdiOverlay::draw_tape_measure_length_hud() {}
 void GdiOverlay::draw_pending_op_cursor_tip() {}
 void GdiOverlay::draw_rotxyz_guide() {}
 void GdiOverlay::draw_divodavu_overlay() {}
 void GdiOverlay::draw_didovovazov_overlay() {}
 void GdiOverlay::draw_kelvoscale_overlay() {}
-void GdiOverlay::draw_select_lasso() {}
 void GdiOverlay::draw_two_point_watermark() {}
 void GdiOverlay::draw_text_notes() {}
 void GdiOverlay::draw_layer_hud() {}
 void GdiOverlay::draw_tag_hud() {}
 void GdiOverlay::draw_defs_inst_hud() {}
-void GdiOverlay::draw_place_library_hud() {}
 
 // --- the two passes ---------------------------------------------------------------------------
 
@@ -286,6 +276,9 @@ void draw_gpu_overlays(bool interacting) {
     OverlayCanvas& canvas = overlay_canvas();
     canvas.begin_frame(view_projection(s.view_camera, s.view_width, s.view_height), s.view_width, s.view_height);
     hud_perf_enabled = perf_log_file() != nullptr;
+    gpu_drew_selection = s.uploaded_edge_selection;
+    // A ghost is pending only when this frame's painter asks for one.
+    pending_ghost().pending = false;
     {
         GdiOverlay painter(canvas, overlay_measure_context(), ui_overlay_font());
         painter.set_text_color(rgb_ref(255, 255, 255));
@@ -303,6 +296,7 @@ void draw_cpu_overlays(gui::PaintSurface& surface, int x, int y, int width, int 
     surface.clip_rect(0, 0, width, height);
     {
         GdiOverlay painter(surface, overlay_measure_context(), font);
+        gpu_drew_selection = false;
         painter.hatch_phase = (height + 1) & 1;
         painter.draw_viewport_hud(interacting);
     }

@@ -21,6 +21,9 @@ HudStageTiming& hud_stage_timing();
 // Whether the next pass times its stages (set by the canvas pass to whether the
 // performance log is open).
 extern bool hud_perf_enabled;
+// Set by each pass: the GPU frame under the canvas pass drew the selected edges itself, so
+// the selection stage leaves them (and the curves) to it.
+extern bool gpu_drew_selection;
 // The model counter rows at the bottom of the viewport (the View menu's toggle).
 extern bool model_counters_shown;
 
