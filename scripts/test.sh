@@ -30,6 +30,11 @@ fi
 if pkg-config --exists gtk+-3.0 && ! grep -q '^ZELKOR_GUI:BOOL=ON' "$BUILD/CMakeCache.txt"; then
   cmake "$BUILD" -DZELKOR_GUI=ON >/dev/null
 fi
+# The Release test build compiles the benchmarks too (they are not run here), so a change
+# that breaks one shows at once.
+if [ -z "$sanitize" ] && ! grep -q '^ZELKOR_BENCH:BOOL=ON' "$BUILD/CMakeCache.txt"; then
+  cmake "$BUILD" -DZELKOR_BENCH=ON >/dev/null
+fi
 cmake --build "$BUILD" -j "$(jobs)"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/scripts/tsan.supp}"
 # The thread build runs the parallel loops on std::thread workers, as many as
