@@ -212,7 +212,7 @@ void right_button_up(gui::WindowId window, std::array<std::int32_t, 2> c) {
     const bool tabs = in_scene_tab_strip(y), tray = in_tray_panel(x, y), toolbars = in_top_or_left_toolbar(x, y),
                status = in_status_bar(y);
     if (divodavu_session().active && !tabs && !tray && !toolbars && !status) {
-        show_divodavu_menu(window, x, y);
+        divodavu_context_menu(window, x, y);
     } else if (tabs) {
         const std::int32_t tab = scene_tab_at(x, y);
         if (tab >= 0) go_to_scene(window, tab);

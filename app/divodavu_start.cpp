@@ -1,32 +1,66 @@
-// DivoDavu start, commit and reset, and the session menu.
+// DivoDavu start, handle, typed values, commit and reset, and the session menu.
 #include "app/divodavu_start.h"
+
+#include <cmath>
 
 #include "app/app_state.h"
 #include "app/gui_services.h"
 #include "app/inference_refresh.h"
+#include "app/interactive_ops.h"
+#include "app/node_commands.h"
 #include "app/run_command.h"
+#include "app/screen_picking.h"
 #include "app/shell.h"
+#include "app/toolset_sessions.h"
+#include "app/typed_value.h"
+#include "app/ui_scale.h"
+#include "app/view_frame.h"
 #include "generators/divodavu_command.h"
 
 namespace zelkor {
+
+namespace {
+
+void request_redraw() {
+    AppState& a = app();
+    a.scene_dirty = true;
+    request_repaint(a);
+}
+
+// The amount the state shows: 0 while no direction is set.
+double current_amount(const DivoDavuState& state) {
+    return state.direction == 0 ? 0.0 : state.direction * state.bend_distance();
+}
+
+}  // namespace
 
 DivoDavuSession& divodavu_session() {
     static DivoDavuSession session;
     return session;
 }
 
-void end_divodavu_session() { divodavu_session() = DivoDavuSession{}; }
+void end_divodavu_session() {
+    DivoDavuSession& s = divodavu_session();
+    if (!s.active) {
+        s = DivoDavuSession{};
+        return;
+    }
+    if (s.dragging && backend().get_capture() == app().main_window) backend().release_capture();
+    s = DivoDavuSession{};
+    request_redraw();
+}
 
-bool divodavu_session_valid() {
+bool divodavu_active() {
     const DivoDavuSession& s = divodavu_session();
-    if (s.active && s.node && s.state && s.frame && app().document.contains_node(s.node)) return true;
+    if (s.active && s.node && s.state && s.preview && app().document.contains_node(s.node))
+        return true;
     // A session whose instance left the document (an undo, a delete) ends here.
-    if (s.active) end_divodavu_session();
+    end_divodavu_session();
     return false;
 }
 
 void commit_divodavu() {
-    if (!divodavu_session_valid()) return;
+    if (!divodavu_active()) return;
     DivoDavuSession& s = divodavu_session();
     if (s.state->direction == 0) return;
     AppState& a = app();
@@ -38,22 +72,33 @@ void commit_divodavu() {
     const bool effective = bend != nullptr && bend->effective;
     end_divodavu_session();
     refresh_active_inference(a);
+    request_redraw();
     a.status_text = effective ? "Bend" : "DivoDavu: nothing to bend";
-    a.scene_dirty = true;
 }
 
-void reset_divodavu() {
-    if (DivoDavuState* st = divodavu_session().state.get()) st->reset_bend();
+bool divodavu_cancel_amount() {
+    if (!divodavu_active()) return false;
+    DivoDavuSession& s = divodavu_session();
+    divodavu_release();
+    s.typed_text.clear();
+    s.state->reset_bend();
+    app().status_text = divodavu_prompt();
+    request_redraw();
+    return true;
 }
 
-std::string divodavu_prompt() { return divodavu_drag_prompt(divodavu_session().dragging); }
+std::string divodavu_prompt() {
+    const DivoDavuSession& s = divodavu_session();
+    return s.state ? divodavu_drag_prompt(s.dragging) : std::string();
+}
 
 void start_divodavu(const std::vector<SceneNode*>& nodes, std::size_t others) {
     AppState& a = app();
     // End whatever gesture runs, as a tool switch does.
     end_divodavu_session();
-    a.left_drag = false;
-    backend().release_capture();
+    cancel_kelvo_scale_session();
+    end_tool_drags();
+    cancel_typed_prompt();
 
     std::vector<SceneNode*> selected;
     for (SceneNode* n : nodes)
@@ -67,17 +112,22 @@ void start_divodavu(const std::vector<SceneNode*>& nodes, std::size_t others) {
     }
     SceneNode* node = selected.front();
     if (node->locked) {
-        a.status_text = "DivoDavu: the selection is locked.";
+        // The refusal names the node the bend would change, whatever else the list holds.
+        const std::vector<SceneNode*> saved = a.node_selection;
+        a.node_selection = {node};
+        refuse_if_selection_locked(a, "DivoDavu");
+        a.node_selection = saved;
         return;
     }
-    const LengthUnit unit = a.document.length_unit == kUnitMetres ? kUnitMillimetres : a.document.length_unit;
+    const LengthUnit unit =
+        a.document.length_unit == kUnitMetres ? kUnitMillimetres : a.document.length_unit;
     auto state = std::make_unique<DivoDavuState>(bounds, unit);
     state->segmented = a.divodavu_segmented;
     state->soft_smooth = a.divodavu_soft_smooth;
-    auto frame = new_divodavu_preview();
-    if (!a.document.prepare_bend_frame(node, static_cast<std::int32_t>(state->segments), *frame)) {
-        backend().message_box(a.main_window, "Unable to bend because the distance along the x-axis is zero.",
-                              "Zelkor", gui::MB_OK | gui::MB_ICONINFORMATION);
+    auto preview = new_divodavu_preview();
+    if (!a.document.prepare_bend_frame(node, static_cast<std::int32_t>(state->segments),
+                                       *preview)) {
+        show_info_message("Unable to bend because the distance along the x-axis is zero.");
         return;
     }
     DivoDavuSession& s = divodavu_session();
@@ -85,9 +135,134 @@ void start_divodavu(const std::vector<SceneNode*>& nodes, std::size_t others) {
     s.active = true;
     s.node = node;
     s.state = std::move(state);
-    s.frame = std::move(frame);
+    s.preview = std::move(preview);
     a.status_text = divodavu_prompt();
-    a.scene_dirty = true;
+    request_redraw();
+}
+
+ScreenPoint project_to_screen(Vec3 world) {
+    ScreenPoint p;
+    const ViewFrame view;
+    p.ok = view.project(world, p.x, p.y);
+    return p;
+}
+
+GizmoLayout divodavu_gizmo_layout() {
+    GizmoLayout layout;
+    const DivoDavuSession& s = divodavu_session();
+    if (!s.active || !s.state || !s.node) return layout;
+    Mat4 world;
+    if (!app().document.node_world_transform(s.node, world)) return layout;
+    const BendFrame& frame = s.state->frame;
+    const Vec3 origin = world.transform_point(frame.handle);
+    const Vec3 axis = world.transform_vector(frame.handle_direction);
+    const float length = std::sqrt(dot(axis, axis));
+    if (!(length > 1e-9f) || !std::isfinite(length)) return layout;
+    const Vec3 unit = axis * (1.0f / length);
+    const ScreenPoint at = project_to_screen(origin);
+    if (!at.ok) return layout;
+    double pixels_per_metre = 0.0;
+    for (const float step : {1.0f, 0.1f, 0.01f}) {
+        const ScreenPoint q = project_to_screen(origin + unit * step);
+        if (!q.ok) continue;
+        const double dx = q.x - at.x, dy = q.y - at.y;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d > 2.0) {
+            pixels_per_metre = d / step;
+            break;
+        }
+    }
+    if (pixels_per_metre <= 0.0) return layout;
+    const ScreenPoint tip =
+        project_to_screen(origin + unit * static_cast<float>(50.0 * g_ui_scale / pixels_per_metre));
+    if (!tip.ok) return layout;
+    layout.ok = true;
+    layout.origin = origin;
+    layout.axis = unit;
+    layout.axis_length = length;
+    layout.origin_x = at.x;
+    layout.origin_y = at.y;
+    layout.tip_x = tip.x;
+    layout.tip_y = tip.y;
+    return layout;
+}
+
+bool divodavu_axis_parameter(std::int32_t x, std::int32_t y, const GizmoLayout& layout,
+                             double& parameter) {
+    const Ray ray = screen_ray(x, y);
+    const double dl = std::sqrt(static_cast<double>(dot(ray.direction, ray.direction)));
+    if (!(dl > 1e-9)) return false;
+    const double dx = ray.direction.x / dl, dy = ray.direction.y / dl, dz = ray.direction.z / dl;
+    const Vec3 a = layout.axis;
+    const double t = a.x * dx + a.y * dy + a.z * dz;
+    if (1.0 - t * t < 1e-4) return false;
+    const Vec3 w = ray.origin - layout.origin;
+    const double aw = dot(a, w), dw = dx * w.x + dy * w.y + dz * w.z;
+    const double along = (aw - dw * t) / (1.0 - t * t);
+    parameter = along / layout.axis_length;
+    return std::isfinite(parameter);
+}
+
+bool divodavu_press(std::int32_t x, std::int32_t y) {
+    if (!divodavu_active()) return false;
+    const GizmoLayout layout = divodavu_gizmo_layout();
+    if (!layout.ok) return false;
+    const double sx = layout.tip_x - layout.origin_x, sy = layout.tip_y - layout.origin_y;
+    const double len2 = sx * sx + sy * sy;
+    double u = len2 > 0.0 ? ((x - layout.origin_x) * sx + (y - layout.origin_y) * sy) / len2 : 0.0;
+    u = u < 0.0 ? 0.0 : u > 1.0 ? 1.0 : u;
+    const double cx = layout.origin_x + u * sx - x, cy = layout.origin_y + u * sy - y;
+    double parameter = 0.0;
+    if (std::sqrt(cx * cx + cy * cy) > 10.0 * g_ui_scale ||
+        !divodavu_axis_parameter(x, y, layout, parameter))
+        return false;
+    DivoDavuSession& s = divodavu_session();
+    s.drag_start_param = parameter;
+    s.dragging = true;
+    s.drag_start_amount = current_amount(*s.state);
+    s.typed_text.clear();
+    app().status_text = divodavu_prompt();
+    return true;
+}
+
+void divodavu_drag(std::int32_t x, std::int32_t y) {
+    if (!divodavu_active()) return;
+    DivoDavuSession& s = divodavu_session();
+    if (!s.dragging) return;
+    const GizmoLayout layout = divodavu_gizmo_layout();
+    double parameter = 0.0;
+    if (!layout.ok || !divodavu_axis_parameter(x, y, layout, parameter)) return;
+    s.state->set_bend_distance(parameter - s.drag_start_param + s.drag_start_amount);
+    app().status_text = divodavu_prompt();
+}
+
+void divodavu_release() {
+    DivoDavuSession& s = divodavu_session();
+    if (!s.dragging) return;
+    s.dragging = false;
+    if (backend().get_capture() == app().main_window) backend().release_capture();
+    app().status_text = divodavu_prompt();
+}
+
+void divodavu_apply_typed() {
+    if (!divodavu_active()) return;
+    AppState& a = app();
+    DivoDavuSession& s = divodavu_session();
+    const std::string text = std::move(s.typed_text);
+    s.typed_text.clear();
+    const TypedValueResult answer = s.state->apply_typed(text);
+    if (answer.code == 2) {
+        backend().message_beep();
+    } else if (answer.code == 3) {
+        show_info_message(answer.message);
+    } else if (answer.code == 4 && divodavu_active()) {
+        auto preview = new_divodavu_preview();
+        if (a.document.prepare_bend_frame(s.node, static_cast<std::int32_t>(s.state->segments),
+                                          *preview))
+            s.preview = std::move(preview);
+    }
+    a.status_text = divodavu_prompt();
+    request_redraw();
 }
 
 std::vector<DivoDavuMenuEntry> divodavu_menu_entries(const DivoDavuSession& session) {
@@ -103,21 +278,22 @@ std::vector<DivoDavuMenuEntry> divodavu_menu_entries(const DivoDavuSession& sess
     };
 }
 
-void show_divodavu_menu(gui::WindowId window, int x, int y) {
+void divodavu_context_menu(gui::WindowId window, int x, int y) {
+    if (!divodavu_active()) return;
     DivoDavuSession& s = divodavu_session();
-    if (!s.active) return;
-    if (!divodavu_session_valid()) {
-        end_divodavu_session();
-        return;
-    }
     std::vector<gui::MenuItem> items;
-    for (const DivoDavuMenuEntry& e : divodavu_menu_entries(s)) items.push_back({e.id, e.label, {}, e.checked, e.greyed});
+    for (const DivoDavuMenuEntry& e : divodavu_menu_entries(s))
+        items.push_back({e.id, e.label, {}, e.checked, e.greyed});
     const int chosen = backend().track_popup_menu(window, items, {x, y});
     AppState& a = app();
-    if (!divodavu_session_valid()) return;
+    if (!divodavu_active()) return;
     switch (chosen) {
-        case 1: commit_divodavu(); break;
-        case 2: reset_divodavu(); a.scene_dirty = true; break;
+        case 1:
+            commit_divodavu();
+            break;
+        case 2:
+            divodavu_cancel_amount();
+            break;
         case 3:
             s.state->segmented = !s.state->segmented;
             a.divodavu_segmented = s.state->segmented;
@@ -126,8 +302,10 @@ void show_divodavu_menu(gui::WindowId window, int x, int y) {
             s.state->soft_smooth = !s.state->soft_smooth;
             a.divodavu_soft_smooth = s.state->soft_smooth;
             break;
-        default: break;
+        default:
+            break;
     }
+    request_redraw();
     backend().invalidate(window);
 }
 

@@ -24,7 +24,7 @@ JppSession& jpp_session() {
 
 void reset_jpp_session() { jpp_session() = JppSession{}; }
 
-void begin_joined_push_pull(std::int32_t mode) {
+void start_jpp(std::int32_t mode) {
     AppState& s = app();
     if (s.active_tool_kind != kToolSelect || !s.active_tool) activate_tool(kToolSelect);
     cancel_typed_prompt();
@@ -36,7 +36,7 @@ void begin_joined_push_pull(std::int32_t mode) {
     s.scene_dirty = true;
 }
 
-void show_jpp_quick_launcher(gui::WindowId window) {
+void show_jpp_mode_menu(gui::WindowId window) {
     std::vector<gui::MenuItem> items;
     const std::vector<std::int32_t> modes = jpp_menu_modes();
     for (std::size_t i = 0; i < modes.size(); ++i)
@@ -44,7 +44,7 @@ void show_jpp_quick_launcher(gui::WindowId window) {
     gui::Point cursor{};
     backend().cursor_client_pos(window, cursor);
     const int chosen = backend().track_popup_menu(window, items, cursor);
-    if (chosen >= 3600 && chosen < 3600 + static_cast<int>(modes.size())) begin_joined_push_pull(modes[chosen - 3600]);
+    if (chosen >= 3600 && chosen < 3600 + static_cast<int>(modes.size())) start_jpp(modes[chosen - 3600]);
 }
 
 std::string jpp_prompt_status() {
@@ -139,8 +139,14 @@ void undo_last_jpp() {
     AppState& s = app();
     const JppSession& j = jpp_session();
     if (!j.state.armed || s.history.index() == 0 || s.history.stamp() != j.commit_stamp) return;
+    const std::uint64_t before = s.history.stamp();
     s.history.undo();
+    // The window's root mesh is the document root's own mesh, so nothing is copied back; a
+    // group the undo took away no longer holds the edit context or the selection.
+    note_history_change(s, before);
+    rebuild_inference_with_index(s.inference, active_mesh(s));
     s.scene_dirty = true;
+    request_repaint(s);
 }
 
 bool jpp_prompt_press(gui::WindowId window, std::array<std::int32_t, 2> p) {
@@ -167,7 +173,7 @@ bool jpp_prompt_press(gui::WindowId window, std::array<std::int32_t, 2> p) {
     return true;
 }
 
-bool escape_joined_push_pull() {
+bool jpp_escape() {
     AppState& s = app();
     TypedPrompt& prompt = s.typing.prompt;
     if (prompt.kind != kJppPromptKind) return false;

@@ -26,9 +26,9 @@ void reset_jpp_session();
 
 // Commands 3600-3606: switches to Select, closes an open typed prompt, starts MODE on the
 // faces a command acts on and opens the prompt.
-void begin_joined_push_pull(std::int32_t mode);
+void start_jpp(std::int32_t mode);
 // Command 3607: the seven modes as a popup at the cursor; the chosen one starts.
-void show_jpp_quick_launcher(gui::WindowId window);
+void show_jpp_mode_menu(gui::WindowId window);
 // The prompt's status text.
 std::string jpp_prompt_status();
 
@@ -49,6 +49,6 @@ void undo_last_jpp();
 bool jpp_prompt_press(gui::WindowId window, std::array<std::int32_t, 2> p);
 // Esc while the prompt is open: clears the typed text, else takes the last push back,
 // else closes the prompt. False when the prompt is not open.
-bool escape_joined_push_pull();
+bool jpp_escape();
 
 }  // namespace zelkor

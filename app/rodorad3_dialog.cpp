@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/chrome_mouse.h"
+#include "app/interactive_ops.h"
 #include "app/dialogs.h"
 #include "app/run_command.h"
 #include "app/selection_sets.h"
@@ -200,6 +202,11 @@ void run_rodorad3(AppState& s, const Rodorad3Options& settings, std::int32_t mod
     if (!run->is_noop() &&
         (names_mesh || run->mesh_steps != 0 || run->counters.hidden_entities_erased != 0))
         clear_selection();
+    // A merge may have dropped the current tag; the snaps follow the cleaned mesh.
+    ensure_current_tag();
+    rebuild_inference_with_index(s.inference, active_mesh(s));
+    s.scene_dirty = true;
+    request_repaint(s);
     if (mode >= 1 && mode <= 6) {
         s.status_text = rodorad3_status_text(mode, run->counters);
         return;

@@ -4,6 +4,7 @@
 #include "app/handler_groups.h"
 #include "app/joined_push_pull_prompt.h"
 #include "app/stairs_placement.h"
+#include "app/toolset_sessions.h"
 
 namespace zelkor {
 
@@ -18,13 +19,20 @@ void add_session_handlers(HandlerTable& table) {
         do_stairs(layout, kind);
     };
     // The argument is the place in the menu order of the Joined Push Pull modes.
-    table["begin_joined_push_pull"] = [](gui::WindowId, const std::string& argument) {
+    table["start_jpp"] = [](gui::WindowId, const std::string& argument) {
         std::size_t place = 0;
         std::from_chars(argument.data(), argument.data() + argument.size(), place);
         const std::vector<std::int32_t> modes = jpp_menu_modes();
-        if (place < modes.size()) begin_joined_push_pull(modes[place]);
+        if (place < modes.size()) start_jpp(modes[place]);
     };
-    table["show_jpp_quick_launcher"] = [](gui::WindowId window, const std::string&) { show_jpp_quick_launcher(window); };
+    // The argument is the mode number: "0" Box Scaling to "3" Box Stretching.
+    table["start_kelvo_scale"] = [](gui::WindowId, const std::string& argument) {
+        std::int32_t mode = 0;
+        std::from_chars(argument.data(), argument.data() + argument.size(), mode);
+        start_kelvo_scale(mode);
+    };
+    table["start_didovovazov"] = [](gui::WindowId, const std::string&) { start_didovovazov(); };
+    table["show_jpp_mode_menu"] = [](gui::WindowId window, const std::string&) { show_jpp_mode_menu(window); };
 }
 
 }  // namespace zelkor

@@ -37,7 +37,6 @@ bool unit_suffix_key(std::uint32_t key) {
 }  // namespace
 
 SessionKeyEnd session_key_down(WindowId window, std::uint32_t key, bool ctrl, bool alt, bool repeat) {
-    AppState& s = app();
     ImagePlacement& placing = image_placement();
     if (placing.active) {
         if (key == VK_RETURN) {
@@ -57,38 +56,34 @@ SessionKeyEnd session_key_down(WindowId window, std::uint32_t key, bool ctrl, bo
         return SessionKeyEnd::Handled;
     }
     if (ctrl || alt) return SessionKeyEnd::None;
-    if (divodavu_session_valid()) {
-        std::string& typed = divodavu_typed_text();
+    if (divodavu_active()) {
+        const std::string& typed = divodavu_session().typed_text;
         if (key == VK_RETURN) {
             if (!typed.empty())
-                apply_divodavu_typed_value();
+                divodavu_apply_typed();
             else
                 commit_divodavu();
-            s.scene_dirty = true;
             return SessionKeyEnd::Handled;
         }
         if (key == VK_ESCAPE) {
-            typed.clear();
-            divodavu_release();
-            reset_divodavu();
-            s.status_text = divodavu_prompt();
-            s.scene_dirty = true;
+            divodavu_cancel_amount();
             return SessionKeyEnd::Handled;
         }
         if (!typed.empty() && is_letter_or_space(key)) return SessionKeyEnd::Passed;
+        // Every other key goes on to the other handlers.
     }
-    if (didovovazov_session_active() && didovovazov_key(key, repeat)) return SessionKeyEnd::Handled;
+    if (didovovazov_active() && didovovazov_key(key, repeat)) return SessionKeyEnd::Handled;
     if (kelvo_scale_session_valid()) {
         KelvoScaleSession& k = kelvo_scale_session();
         if (key == VK_RETURN) {
             if (!k.typed_text.empty())
-                apply_kelvo_scale_typed_value();
+                kelvo_apply_typed();
             else
-                commit_kelvo_scale();
+                kelvo_finish_drag();
             return SessionKeyEnd::Handled;
         }
         if (key == VK_ESCAPE) {
-            escape_kelvo_scale();
+            kelvo_escape();
             return SessionKeyEnd::Handled;
         }
         if (!k.typed_text.empty() && is_letter_or_space(key)) return SessionKeyEnd::Passed;
@@ -101,8 +96,8 @@ bool session_char(char32_t ch) { return image_placement_char(ch) || match_photo_
 
 bool session_backspace() {
     AppState& s = app();
-    if (divodavu_session_valid()) {
-        std::string& typed = divodavu_typed_text();
+    if (divodavu_active()) {
+        std::string& typed = divodavu_session().typed_text;
         if (!typed.empty()) typed.pop_back();
         s.scene_dirty = true;
         return true;
@@ -131,21 +126,19 @@ bool session_press_viewport(WindowId window, std::array<std::int32_t, 2> p) {
         return true;
     }
     if (!inside_viewport(p)) return false;
-    if (divodavu_session_valid()) {
+    if (divodavu_active()) {
         if (divodavu_press(p[0], p[1])) backend().set_capture(window);
         backend().invalidate(window);
         return true;
     }
-    if (didovovazov_session_active()) {
+    if (didovovazov_active()) {
         didovovazov_click(p[0], p[1]);
         backend().invalidate(window);
         return true;
     }
     if (kelvo_scale_session_valid()) {
-        if (kelvo_scale_press(p[0], p[1])) {
-            kelvo_scale_session().captured = true;
-            backend().set_capture(window);
-        }
+        kelvo_press(p[0], p[1]);
+        if (kelvo_scale_session().captured) backend().set_capture(window);
         backend().invalidate(window);
         return true;
     }
@@ -174,26 +167,22 @@ bool interact_press(std::array<std::int32_t, 2> p) {
 
 bool session_move(WindowId window, std::array<std::int32_t, 2> p) {
     AppState& s = app();
-    if (didovovazov_session_active()) {
-        didovovazov_move(p[0], p[1]);
-        backend().invalidate(window);
-    }
-    if (kelvo_scale_session_valid()) {
-        KelvoScaleSession& k = kelvo_scale_session();
-        k.hovered_grip = kelvo_scale_grip_at(p[0], p[1]);
-        if (k.mode == 1) kelvo_scale_drag(p[0], p[1]);
-        backend().invalidate(window);
-    }
-    if (divodavu_session().active && divodavu_session_valid()) {
-        double distance = 0.0;
-        if (divodavu_session().dragging && divodavu_drag_distance(p[0], p[1], distance)) {
-            divodavu_session().state->set_bend_distance(distance);
-            s.status_text = divodavu_prompt();
-        }
+    if (divodavu_active()) {
+        divodavu_drag(p[0], p[1]);
         s.last_mouse[0] = p[0];
         s.last_mouse[1] = p[1];
         backend().invalidate(window);
         return true;
+    }
+    if (didovovazov_active()) {
+        didovovazov_hover(p[0], p[1]);
+        backend().invalidate(window);
+    }
+    if (kelvo_scale_session_valid()) {
+        KelvoScaleSession& k = kelvo_scale_session();
+        k.hovered_grip = kelvo_grip_at_screen(p[0], p[1]);
+        if (k.box->phase == kKelvoDragging) kelvo_drag(p[0], p[1]);
+        backend().invalidate(window);
     }
     if (image_placement_move(p[0], p[1])) invalidate_viewport(window);
     if (match_photo_drag(p[0], p[1])) {
@@ -218,11 +207,12 @@ bool session_release(WindowId window, std::array<std::int32_t, 2> p) {
     if (k.captured) {
         k.captured = false;
         backend().release_capture();
-        const std::int64_t dx = p[0] - k.press[0], dy = p[1] - k.press[1];
+        // A short click leaves the drag running: the next click finishes it.
+        const std::int64_t dx = p[0] - k.press_x, dy = p[1] - k.press_y;
         const std::int64_t reach = ui_scaled(5);
-        if (kelvo_scale_session_valid() && k.mode == 1 && dx * dx + dy * dy > reach * reach) {
-            kelvo_scale_drag(p[0], p[1]);
-            commit_kelvo_scale();
+        if (kelvo_scale_session_valid() && k.box->phase == kKelvoDragging && dx * dx + dy * dy > reach * reach) {
+            kelvo_drag(p[0], p[1]);
+            kelvo_finish_drag();
         }
         backend().invalidate(window);
         return true;
@@ -238,14 +228,13 @@ bool session_release_grip(WindowId window) {
 
 bool session_double_click(WindowId window, std::array<std::int32_t, 2> p) {
     if (!inside_viewport(p)) return false;
-    if (didovovazov_session_active()) {
-        didovovazov_click(p[0], p[1]);
+    if (divodavu_active()) {
+        commit_divodavu();
         backend().invalidate(window);
         return true;
     }
-    if (divodavu_session_valid()) {
-        commit_divodavu();
-        app().scene_dirty = true;
+    if (didovovazov_active()) {
+        didovovazov_click(p[0], p[1]);
         backend().invalidate(window);
         return true;
     }
@@ -257,15 +246,15 @@ void reset_session_state() {
     stairs_placement() = StairsPlacement{};
     match_photo() = MatchPhotoState{};
     kelvo_scale_session() = KelvoScaleSession{};
-    didovovazov_session() = DidovOvazovGesture{};
-    divodavu_typed_text().clear();
+    didovovazov_gesture() = DidovOvazovGesture{};
+    divodavu_session() = DivoDavuSession{};
     reset_jpp_session();
 }
 
 bool session_right_up(WindowId window, std::array<std::int32_t, 2> c) {
     if (!divodavu_session().active) return false;
     if (!inside_viewport(client_to_viewport(c[0], c[1]))) return false;
-    show_divodavu_menu(window, c[0], c[1]);
+    divodavu_context_menu(window, c[0], c[1]);
     backend().invalidate(window);
     return true;
 }

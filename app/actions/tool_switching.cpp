@@ -3,6 +3,8 @@
 // active tool.
 #include "app/actions/tool_switching.h"
 
+#include "app/actions/tamix_mirror.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -264,8 +266,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
                 held.curves = s.selected_curve_ids;
             }
             if (t->mode == MirrorTool::MirrorSelection) {
-                // The erase question answers no until the window has its Yes/No box.
-                t->selection_state.ask_erase_source = nullptr;
+                t->selection_state.ask_erase_source = confirm_erase_mirror_source;
                 t->selection_state.activate(&s.document, s.tool_context.mesh);
             }
             break;
@@ -443,7 +444,5 @@ void show_place_opening_prompt() {
     AppState& s = app();
     if (s.active_tool) s.status_text = s.active_tool->prompt();
 }
-
-void refuse_mirror_without_selection() {}
 
 }  // namespace zelkor

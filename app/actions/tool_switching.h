@@ -36,7 +36,5 @@ void reset_tool_hint_state();
 void show_paint_prompt(const std::string& prefix);
 // The prompt of the next placement of the Place component tool.
 void show_place_opening_prompt();
-// Mirror entered without what its mode needs: refused at once.
-void refuse_mirror_without_selection();
 
 }  // namespace zelkor

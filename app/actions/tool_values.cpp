@@ -63,7 +63,7 @@ float typed_soften_angle() {
 bool typed_text_pending() {
     AppState& s = app();
     if (s.typing.prompt.kind != 0 && !s.typing.prompt.text.empty()) return true;
-    if (divodavu_session_valid() && !divodavu_typed_text().empty()) return true;
+    if (divodavu_active() && !divodavu_session().typed_text.empty()) return true;
     if (kelvo_scale_session_valid() && !kelvo_scale_session().typed_text.empty()) return true;
     switch (s.active_tool_kind) {
         case kToolLine: case kToolRectangle: case kToolPushPull: case kToolMove: case kToolRotate:

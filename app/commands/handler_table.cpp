@@ -23,6 +23,7 @@
 #include "app/context_menus.h"
 #include "app/display_toggles.h"
 #include "app/divodavu_start.h"
+#include "app/toolset_sessions.h"
 #include "app/edit_commands.h"
 #include "app/group_commands.h"
 #include "app/gui_services.h"
@@ -441,6 +442,10 @@ HandlerTable build_handlers() {
          [](WindowId, const std::string&) {
              AppState& s = app();
              const std::uint64_t st = s.history.stamp();
+             // The sessions hold element ids and nodes the step may take away.
+             end_divodavu_session();
+             cancel_kelvo_scale_session();
+             end_didovovazov_session();
              s.history.undo();
              jpp_session().state.take_repeat_armed();  // a push can no longer be amended
              note_history_change(st);
@@ -450,6 +455,10 @@ HandlerTable build_handlers() {
          [](WindowId, const std::string&) {
              AppState& s = app();
              const std::uint64_t st = s.history.stamp();
+             // The sessions hold element ids and nodes the step may take away.
+             end_divodavu_session();
+             cancel_kelvo_scale_session();
+             end_didovovazov_session();
              s.history.redo();
              jpp_session().state.take_repeat_armed();  // a push can no longer be amended
              note_history_change(st);

@@ -1,5 +1,6 @@
 // The keyboard: key presses through the shortcut tables and the keys' own rules (Esc, Enter,
 // arrows, segments), key releases, system keys and characters.
+#include "app/actions/tamix_mirror.h"
 #include "app/window_input.h"
 
 #include <algorithm>
@@ -136,7 +137,7 @@ void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
     if (cancel_stairs_placement()) return;
-    if (escape_joined_push_pull()) return;
+    if (jpp_escape()) return;
     // A first Esc clears typed text only; the next resets the tool.
     const bool typed = any_typed_value_pending();
     clear_typed_values();
@@ -185,6 +186,7 @@ void enter_key() {
             if (s.tool_context.mesh) rebuild_inference_with_index(s.inference, *s.tool_context.mesh);
             note_history_change(stamp);
             s.status_text = mirror.prompt();
+            select_tamix_mirror_result();  // may end the Mirror tool
             return;
         }
     }

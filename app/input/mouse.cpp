@@ -1,5 +1,6 @@
 // The mouse: button presses and releases routed to the chrome, the sessions and the active
 // tool; the navigation drags, the marquee, double and third clicks, and the wheel.
+#include "app/actions/tamix_mirror.h"
 #include "app/window_input.h"
 
 #include <algorithm>
@@ -215,6 +216,8 @@ void tool_click(WindowId window, WPARAM wparam) {
     sync_selection_from_select_tool();
     const std::string prompt = s.active_tool->prompt();
     if (!prompt.empty()) s.status_text = prompt;
+    // A mirror selects what it made (and may hand over to the Select tool).
+    if (s.active_tool_kind == kToolMirror && s.history.stamp() != stamp) select_tamix_mirror_result();
     capture(window);
     s.scene_dirty = true;
     backend().invalidate(window);

@@ -426,7 +426,7 @@ std::string* active_typed_value() {
 bool tool_takes_typed_value() {
     AppState& s = app();
     if (s.typing.prompt.kind != 0) return true;
-    if (divodavu_session_valid() || kelvo_scale_session_valid()) return true;
+    if (divodavu_active() || kelvo_scale_session_valid()) return true;
     if (s.nav_mode == NavMode::FieldOfView) return true;
     switch (s.active_tool_kind) {
         case kToolRectangle:
@@ -487,7 +487,7 @@ bool key_goes_to_typed_value(std::uint32_t key) {
     AppState& s = app();
     const ToolKind k = s.active_tool_kind;
     const std::string* active = active_typed_value();
-    const bool session_text = (divodavu_session_valid() && !divodavu_typed_text().empty()) ||
+    const bool session_text = (divodavu_active() && !divodavu_session().typed_text.empty()) ||
                               (kelvo_scale_session_valid() && !kelvo_scale_session().typed_text.empty());
     const bool prompt_text = s.typing.prompt.kind != 0 && !s.typing.prompt.text.empty();
     const bool own_text = prompt_text || session_text || (active && !active->empty()) ||
@@ -537,8 +537,8 @@ void measurement_box_char(std::uint32_t ch) {
     AppState& s = app();
     if (ch == 8 || ch > 126 || ch < 32) return;  // every accepted character is plain ASCII
     const char c = static_cast<char>(ch);
-    if (divodavu_session_valid()) {
-        std::string& t = divodavu_typed_text();
+    if (divodavu_active()) {
+        std::string& t = divodavu_session().typed_text;
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         const bool takes = is_digit(ch) || c == ',' || c == '-' || c == '.' ||
                            (!t.empty() && (letter || c == ' ' || c == '"' || c == '\'' || c == '/'));

@@ -382,7 +382,7 @@ TEST_F(RightButton, ADivoDavuSessionTakesTheViewportButNotTheChrome) {
     SceneNode* beam = d.create_group(d.root(), "Beam");
     zelkor::test::add_box(beam->mesh, {0, 0, 0}, {4, 0.2f, 0.3f});
     start_divodavu({beam}, 0);
-    ASSERT_TRUE(divodavu_session_valid());
+    ASSERT_TRUE(divodavu_active());
     const auto v = view_point(300, 300);
     right_click(v[0], v[1]);
     ASSERT_EQ(popup_count(), 1u);

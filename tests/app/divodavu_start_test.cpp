@@ -98,8 +98,8 @@ TEST_F(DivoDavu, ASessionTakesTheDocumentsUnitAndTheDefaults) {
         EXPECT_EQ(s.state->unit, c.state);
         EXPECT_EQ(s.state->direction, 0);
         EXPECT_EQ(s.state->angle, 0.0);
-        EXPECT_EQ(s.frame->segments, 24);
-        EXPECT_TRUE(s.frame->has_parts);
+        EXPECT_EQ(s.preview->segments, 24);
+        EXPECT_TRUE(s.preview->has_parts);
         EXPECT_EQ(state_.status_text, divodavu_prompt());
     }
 }
@@ -115,7 +115,7 @@ TEST_F(DivoDavu, MenuStatesAndTheOptionDefaults) {
 
     // "Segmented" off: stored as the default, and Soften/Smooth shows checked and greyed.
     backend_.script_popup(3);
-    show_divodavu_menu(window_, 10, 10);
+    divodavu_context_menu(window_, 10, 10);
     EXPECT_FALSE(state_.divodavu_segmented);
     e = divodavu_menu_entries(divodavu_session());
     EXPECT_TRUE(e[4].checked);
@@ -128,13 +128,13 @@ TEST_F(DivoDavu, MenuStatesAndTheOptionDefaults) {
     e = divodavu_menu_entries(divodavu_session());
     EXPECT_FALSE(e[0].greyed);
     backend_.script_popup(2);  // Cancel: the bend back to 0, the session stays
-    show_divodavu_menu(window_, 10, 10);
+    divodavu_context_menu(window_, 10, 10);
     EXPECT_TRUE(divodavu_session().active);
     EXPECT_EQ(divodavu_session().state->direction, 0);
 
     divodavu_session().state->set_bend_distance(0.5);
     backend_.script_popup(1);  // Commit ends the session
-    show_divodavu_menu(window_, 10, 10);
+    divodavu_context_menu(window_, 10, 10);
     EXPECT_FALSE(divodavu_session().active);
 }
 
@@ -142,7 +142,7 @@ TEST_F(DivoDavu, CommitBendsTheGroupAsOneUndoStep) {
     start_divodavu({beam_}, 0);
     ASSERT_TRUE(divodavu_session().active);
     EXPECT_EQ(state_.status_text, "Pick a handle to start bending the instance.");
-    EXPECT_TRUE(divodavu_session().frame->has_parts);
+    EXPECT_TRUE(divodavu_session().preview->has_parts);
     const std::uint64_t vertices = beam_->mesh.count_alive_vertices();
     commit_divodavu();  // no direction yet: nothing
     EXPECT_TRUE(divodavu_session().active);
@@ -163,6 +163,6 @@ TEST_F(DivoDavu, ASessionWhoseNodeLeftTheDocumentEndsAtTheMenu) {
     start_divodavu({beam_}, 0);
     ASSERT_TRUE(divodavu_session().active);
     state_.document.root()->children.erase(state_.document.root()->children.begin());  // "Beam"
-    show_divodavu_menu(window_, 10, 10);
+    divodavu_context_menu(window_, 10, 10);
     EXPECT_FALSE(divodavu_session().active);
 }

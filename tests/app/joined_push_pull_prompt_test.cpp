@@ -83,7 +83,7 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
         SCOPED_TRACE(c.mode);
         state_.selected_faces.clear();
         state_.hovered_face = -1;
-        begin_joined_push_pull(c.mode);
+        start_jpp(c.mode);
         state_.status_text.clear();
         if (c.faces) state_.selected_faces = {top};
         click(5, 5);  // the sky
@@ -98,7 +98,7 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
     EXPECT_EQ(state_.history.command_at(1)->label(), "Round Push Pull");
     // With nothing remembered, Round has no offset to repeat: the click runs nothing.
     reset_jpp_session();
-    begin_joined_push_pull(2);
+    start_jpp(2);
     state_.selected_faces = {top};
     click(5, 5);
     EXPECT_EQ(state_.history.size(), 2u);
@@ -106,7 +106,7 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
 }
 
 TEST_F(JppPrompt, ClicksOnTheModelOrWithAnotherToolAreNotThePrompts) {
-    begin_joined_push_pull(1);
+    start_jpp(1);
     const auto face = pixel_of({0.0f, 0.0f, 2.0f});
     click(face[0], face[1]);  // the Select tool selects the face
     EXPECT_EQ(state_.selected_faces.size(), 1u);
@@ -123,7 +123,7 @@ TEST_F(JppPrompt, ClicksOnTheModelOrWithAnotherToolAreNotThePrompts) {
 }
 
 TEST_F(JppPrompt, EnterPushesTheTypedOffsetOrSaysWhatIsMissing) {
-    begin_joined_push_pull(1);
+    start_jpp(1);
     // Nothing targeted.
     for (char c : std::string("20")) send(WM_CHAR, static_cast<unsigned char>(c));
     tap(VK_RETURN);
@@ -204,7 +204,7 @@ TEST_F(JppPrompt, APushDropsDeadFacesFromTheSelection) {
 }
 
 TEST_F(JppPrompt, EscClearsTheTextThenTakesTheLastPushBackThenCloses) {
-    begin_joined_push_pull(1);
+    start_jpp(1);
     state_.typing.prompt.text = "25";
     tap(VK_ESCAPE);
     EXPECT_EQ(prompt_kind(), kJppPromptKind);
@@ -234,7 +234,7 @@ TEST_F(JppPrompt, EscClearsTheTextThenTakesTheLastPushBackThenCloses) {
 }
 
 TEST_F(JppPrompt, UndoAndRedoDisarmTheRepeat) {
-    begin_joined_push_pull(1);
+    start_jpp(1);
     for (const char* name : {"do_undo", "do_redo"}) {
         SCOPED_TRACE(name);
         jpp_session().state.armed = true;

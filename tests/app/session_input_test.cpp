@@ -488,19 +488,19 @@ TEST_F(Sessions, DivoDavuKeysAndClicksReachTheSession) {
     SceneNode* beam = d.create_group(d.root(), "Beam");
     zelkor::test::add_box(beam->mesh, {0, 0, 0}, {4, 0.2f, 0.3f});
     start_divodavu({beam}, 0);
-    ASSERT_TRUE(divodavu_session_valid());
+    ASSERT_TRUE(divodavu_active());
     // Typing: letters go on to the characters while text is typed; Backspace edits it.
-    divodavu_typed_text() = "90";
+    divodavu_session().typed_text = "90";
     EXPECT_EQ(send(WM_KEYDOWN, 'L', 1), 0);
     EXPECT_EQ(state_.active_tool_kind, kToolSelect);
     send(WM_CHAR, VK_BACK);
-    EXPECT_EQ(divodavu_typed_text(), "9");
+    EXPECT_EQ(divodavu_session().typed_text, "9");
     // Esc sets the bend back and keeps the session.
     divodavu_session().state->set_bend_distance(0.5);
     tap(VK_ESCAPE);
-    EXPECT_TRUE(divodavu_session_valid());
+    EXPECT_TRUE(divodavu_active());
     EXPECT_EQ(divodavu_session().state->direction, 0);
-    EXPECT_TRUE(divodavu_typed_text().empty());
+    EXPECT_TRUE(divodavu_session().typed_text.empty());
     EXPECT_EQ(state_.status_text, divodavu_prompt());
     // A press in the viewport belongs to the session, not to the Select tool.
     press(200, 200);
@@ -516,7 +516,7 @@ TEST_F(Sessions, DivoDavuKeysAndClicksReachTheSession) {
     EXPECT_EQ(state_.status_text, "Bend");
     // The right button opens the session's menu; its Commit ends the session.
     start_divodavu({beam}, 0);
-    ASSERT_TRUE(divodavu_session_valid());
+    ASSERT_TRUE(divodavu_active());
     divodavu_session().state->set_bend_distance(-0.5);
     backend_.script_popup(1);
     send(WM_RBUTTONDOWN, MK_RBUTTON, make_lparam(200, 200));
@@ -543,17 +543,22 @@ TEST_F(Sessions, ADivoDavuSessionWhoseGroupLeftTheDocumentEndsAndStopsTakingInpu
 }
 
 TEST_F(Sessions, KelvoScaleKeysActOnlyWhileASessionIsOpen) {
+    Document& d = state_.document;
+    SceneNode* crate = d.create_group(d.root(), "Crate");
+    zelkor::test::add_box(crate->mesh, {0, 0, 0}, {1, 1, 1});
+    state_.node_selection = {crate};
+    start_kelvo_scale(0);
     KelvoScaleSession& k = kelvo_scale_session();
-    k.active = true;
+    ASSERT_TRUE(k.active);
     k.typed_text = "2";
     EXPECT_EQ(send(WM_KEYDOWN, 'S', 1), 0);  // passed on to be typed
     EXPECT_EQ(state_.active_tool_kind, kToolSelect);
     send(WM_CHAR, VK_BACK);
     EXPECT_TRUE(k.typed_text.empty());
+    // Escape with no drag running ends the session.
     tap(VK_ESCAPE);
-    EXPECT_TRUE(k.active);
-    cancel_kelvo_scale_session();
     EXPECT_FALSE(k.active);
+    EXPECT_EQ(state_.status_text, "Box Scaling: Select entities - SHIFT to extend to connected entities");
     tap('S');
     EXPECT_EQ(state_.active_tool_kind, kToolScale);
 }

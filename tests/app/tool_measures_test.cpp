@@ -68,8 +68,11 @@ TEST_F(ToolMeasures, OnlyTheSnappingKindsTakeTheSnap) {
     };
     const Case cases[] = {{kToolLine, true},     {kToolMove, true},   {kToolWall, true}, {kToolMirror, true},
                           {kToolPushPull, false}, {kToolSelect, false}, {kToolPolygon, false}};
+    // The Mirror tool needs something to mirror, else it hands over to the Select tool.
+    state_.node_selection = {state_.document.create_group(state_.document.root(), "Held")};
     for (const Case& c : cases) {
         activate_tool(c.kind);
+        ASSERT_EQ(state_.active_tool_kind, c.kind);
         snap_at(endpoint);
         EXPECT_EQ(tool_cursor_point() == endpoint, c.snapped) << c.kind;
         EXPECT_EQ(tool_uses_snap_point(c.kind), c.snapped) << c.kind;

@@ -209,7 +209,10 @@ TEST_F(ToolSwitching, LeavingMirrorResetsItsModeFlags) {
     activate_tool(kToolMirror);  // the same kind keeps them
     EXPECT_EQ(static_cast<MirrorTool&>(*state_.active_tool).mode, MirrorTool::FacePlane);
     activate_tool(kToolLine);
+    // Something to mirror, or the selection mode hands over to the Select tool at once.
+    state_.node_selection = {state_.document.create_group(state_.document.root(), "g")};
     activate_tool(kToolMirror);
+    ASSERT_EQ(state_.active_tool_kind, kToolMirror);
     EXPECT_EQ(static_cast<MirrorTool&>(*state_.active_tool).mode, MirrorTool::MirrorSelection);
 }
 
@@ -240,10 +243,14 @@ TEST_F(ToolSwitching, MirrorAtAPickedPointCopiesTheSelectedGroupInOneUndoableSte
     press(600, 500);
     release(600, 500);
     EXPECT_TRUE(tool.is_busy());
+    backend_.script_message_box(IDNO);  // the source stays
     tap(VK_RETURN);
     ASSERT_EQ(state_.document.root()->children.size(), 2u);
-    EXPECT_FALSE(tool.is_busy());
     EXPECT_EQ(state_.document.root()->children[1]->name, "g");
+    // The copy is selected and the Select tool takes over.
+    EXPECT_EQ(state_.active_tool_kind, kToolSelect);
+    EXPECT_EQ(state_.status_text, "Mirror at Point");
+    EXPECT_EQ(state_.node_selection, std::vector<SceneNode*>{state_.document.root()->children[1].get()});
     command(1006);  // Undo
     EXPECT_EQ(state_.document.root()->children.size(), 1u);
     EXPECT_EQ(state_.document.root()->children[0].get(), g);
