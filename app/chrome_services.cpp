@@ -121,6 +121,9 @@ void paint_main_window(gui::WindowId window) {
         surface->draw_image(vx, vy, s.readback_pixels.data(), s.readback_width, s.readback_height, true);
     }
     pf.stamps[2] = pf.stamps[3] = perf_clock_ms();
+    // The plan's section and the cursor's floor snap, before the overlays draw them.
+    refresh_plan_section();
+    refresh_plan_hover();
     if (gl && s.direct_present_active)
         draw_gpu_overlays(view_moving);
     else

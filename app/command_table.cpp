@@ -358,7 +358,7 @@ constexpr SysKeyRow kSystemRows[] = {
     {'C', {"-", "step_place_definition_category", "do_select_coplanar"}},
     {'D', {"-", "do_duplicate_node", "do_delete_node"}},
     {'E', {"-", "do_harden_edges", "do_export_selection_obj"}},
-    {'F', {"-", "do_reverse_all_faces", "-"}},
+    {'F', {"-", "do_reverse_all_faces", "do_zoom_selection"}},
     {'G', {"-", "weld", "do_select_connected"}},
     {'H', {"-", "do_toggle_node_hidden", "do_hide_material_faces"}},
     {'I', {"-", "do_inset_face", "do_invert_selection"}},

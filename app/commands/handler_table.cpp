@@ -470,6 +470,7 @@ HandlerTable build_handlers() {
              g_input.look_around = false;
              do_toggle_walk();
          }},
+        {"do_zoom_selection", [](WindowId, const std::string&) { do_zoom_selection(); }},
         {"do_toggle_plan_view", [](WindowId, const std::string&) { do_toggle_plan_view(); }},
         {"do_plan_storey_step", [](WindowId, const std::string& a) { do_plan_storey_step(arg_int(a)); }},
         {"zoom_extents", [](WindowId, const std::string&) {

@@ -690,16 +690,7 @@ void middle_double(WindowId window, WPARAM wparam, LPARAM lparam) {
     const auto client = lparam_point(lparam);
     const auto p = client_to_viewport(client[0], client[1]);
     if (p[1] < 0 || p[1] >= s.view_height || p[0] >= s.view_width) return;
-    if (inside_viewport(p)) {
-        const ScreenPick pick = pick_at_screen(p[0], p[1]);
-        if (pick.hit) {
-            s.orbit_target = pick.point;
-            camera_changed();
-            s.status_text = "View re-centered on the point clicked";
-        } else {
-            s.status_text = "Re-center: nothing under the cursor";
-        }
-    }
+    if (inside_viewport(p)) do_recenter_view(p[0], p[1]);
     middle_down(window, wparam, lparam, false);
 }
 

@@ -227,6 +227,27 @@ TEST_F(ViewCamera, RecentringTakesTheFaceTheGroundOrRefuses) {
     EXPECT_EQ(state_.status_text, "kept");
 }
 
+TEST_F(ViewCamera, AMiddleDoubleClickRecentresAndCtrlAltShiftFZoomsToTheSelection) {
+    const auto faces = zelkor::test::add_box(*state_.root_mesh, {-1, -1, 0}, {1, 1, 2});
+    state_.orbit_pitch = 1.2f;
+    state_.orbit_target = {0, 0, 2};
+    state_.orbit_distance = 10.0f;
+    update_camera_from_orbit();
+    const auto top = pixel_of({0.5f, 0.5f, 2.0f});
+    send(WM_MBUTTONDBLCLK, MK_MBUTTON, make_lparam(top[0], top[1]));
+    send(WM_MBUTTONUP, 0, make_lparam(top[0], top[1]));
+    EXPECT_EQ(state_.status_text, "View re-centered on the point clicked");
+    expect_near(state_.orbit_target, {0.5f, 0.5f, 2.0f}, 2e-2f, "re-centred");
+    EXPECT_EQ(input_state().previous_views.size(), 1u);
+    state_.selected_faces = {faces[0]};
+    key(VK_CONTROL);
+    key(VK_SHIFT);
+    send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
+    key('F');
+    EXPECT_EQ(state_.status_text, "Zoomed to 1 selected face(s).");
+    EXPECT_EQ(state_.orbit_target, (Vec3{0, 0, 0}));
+}
+
 TEST_F(ViewCamera, ZoomAtTheCursorKeepsTheAnchorAndStopsAtTheBounds) {
     zelkor::test::add_box(*state_.root_mesh, {-1, -1, 0}, {1, 1, 2});
     update_camera_from_orbit();

@@ -211,7 +211,8 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         const char* argument;
     };
     const Cell cells[] = {
-        {'F', 0, "", ""},                       {'G', 0, "", ""},
+        {'F', 0, "", ""},                       {'F', 2, "do_zoom_selection", ""},
+        {'G', 0, "", ""},
         {'L', 0, "", ""},  {'G', 1, "weld", ""},
         {'Y', 1, "triangulate_all", ""},        {'W', 1, "count_open_edges", ""},
         {'V', 2, "select_soft_hidden_faces", ""}, {'J', 2, "hide_layer_faces", ""},

@@ -1,0 +1,133 @@
+// The view commands in the real window, as a new user drives them with the keyboard: Home on
+// an empty model and on a box, Alt+Left back to the view before, F8 twice back to the same
+// perspective picture, walking with Shift+W, S and Esc, and F6 twice writing the path-traced
+// picture. Results come from the status line (capture requests), screenshots and the file
+// written. Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded
+// retry on a condition.
+#include <filesystem>
+#include <string>
+
+#include "core/persist/native_file.h"
+#include "display_program_fixture.h"
+#include "support/box_mesh.h"
+
+namespace zelkor {
+namespace {
+
+using testing::PixelBox;
+
+class ViewCommandsWalk : public testing::DrivenDisplayProgram {
+  protected:
+    void SetUp() override {
+        DrivenDisplayProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        materials_.add(Material{});
+        Material magenta;
+        magenta.name = "Magenta";
+        magenta.albedo = {1.0f, 0.0f, 1.0f};
+        materials_.add(magenta);
+        model_ = "view.zelk";
+    }
+    // Saves DOC (with a magenta box of side SIDE at the origin unless SIDE is 0) and opens it.
+    void open_with_box(float side) {
+        Document doc;
+        Mesh root;
+        if (side > 0.0f)
+            for (std::uint32_t f : test::add_box(root, {0, 0, 0}, {side, side, side})) root.set_face_material(f, 1);
+        // A view from far off, where the box looks small.
+        doc.view_saved = true;
+        doc.view.eye = {60, -80, 40};
+        doc.view.target = {0, 0, 0};
+        doc.view.fov = 35.0f;
+        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials_, &root));
+        open_model();
+    }
+    void key(const std::string& keys) { xdo("key --clearmodifiers --delay 60 " + keys); }
+    std::string status_is(const std::string& want) {
+        return status_once([&](const std::string& s) { return s == want; });
+    }
+    std::string status_starts(const std::string& prefix) {
+        return status_once([&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+    PixelBox box_now() {
+        paint(2);
+        return testing::magenta_box(shoot(root_ / "screen.png"));
+    }
+
+    MaterialLibrary materials_;
+};
+
+TEST_F(ViewCommandsWalk, HomeOnAnEmptyModelSaysSo) {
+    open_with_box(0.0f);
+    key("Home");
+    EXPECT_EQ(status_is("Zoom Extents: the model is empty."), "Zoom Extents: the model is empty.");
+}
+
+TEST_F(ViewCommandsWalk, HomeFillsTheViewAndAltLeftGoesBack) {
+    open_with_box(1.0f);
+    const PixelBox small = box_now();
+    ASSERT_GT(small.height(), 0);
+    key("Home");
+    ASSERT_EQ(status_is("Zoom Extents."), "Zoom Extents.");
+    const PixelBox filled = box_now();
+    EXPECT_GT(filled.height(), 4 * small.height());
+    EXPECT_GT(filled.height(), 300);
+    key("alt+Left");
+    ASSERT_EQ(status_is("Previous view"), "Previous view");
+    const PixelBox back = box_now();
+    EXPECT_NEAR(back.height(), small.height(), 2);
+    EXPECT_NEAR(back.left, small.left, 2);
+}
+
+TEST_F(ViewCommandsWalk, F8TwiceGivesTheSamePerspectivePicture) {
+    open_with_box(1.0f);
+    key("Home");
+    status_is("Zoom Extents.");
+    const PixelBox before = box_now();
+    key("F8");
+    ASSERT_EQ(status_is("Ortho ON"), "Ortho ON");
+    key("F8");
+    ASSERT_EQ(status_is("Perspective ON"), "Perspective ON");
+    const PixelBox after = box_now();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.width(), before.width());
+    EXPECT_EQ(after.height(), before.height());
+}
+
+TEST_F(ViewCommandsWalk, ShiftWWalksAndEscEndsIt) {
+    open_with_box(1.0f);
+    key("Home");
+    status_is("Zoom Extents.");
+    key("shift+w");
+    const std::string walking = status_starts("Drag up or down to walk");
+    EXPECT_EQ(walking, "Drag up or down to walk, left or right to turn. W A S D also move; Ctrl runs. Esc ends Walk.");
+    const PixelBox near_box = box_now();
+    key("s");
+    key("s");
+    EXPECT_EQ(status_is("W A S D move you; hold Ctrl to run. Esc ends Walk."),
+              "W A S D move you; hold Ctrl to run. Esc ends Walk.");
+    const PixelBox far_box = box_now();
+    EXPECT_LT(far_box.height(), near_box.height());
+    key("Escape");
+    EXPECT_EQ(status_is("Walk ended."), "Walk ended.");
+}
+
+TEST_F(ViewCommandsWalk, F6TwiceWritesTheRenderedPicture) {
+    // The program writes under its current folder: the test's own.
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(root_);
+    open_with_box(1.0f);
+    std::filesystem::current_path(saved);
+    key("F6");
+    EXPECT_EQ(status_starts("Path-trace ready · "), "Path-trace ready · 4 spp · [ ] adjust · Ctrl+Shift+P bump · F6 export · Esc exit");
+    key("F6");
+    const std::string done = status_once([](const std::string& s) { return s.find(" · F6 again") != std::string::npos; });
+    ASSERT_EQ(done.rfind("Path-trace 4 spp → zelkor_out/pathtrace_", 0), 0u) << done;
+    const std::string name = done.substr(done.find("zelkor_out/"), std::string("zelkor_out/pathtrace_20260101_000000.bmp").size());
+    ASSERT_TRUE(std::filesystem::exists(root_ / name)) << name;
+    EXPECT_EQ(testing::run_output("identify -format '%w %h' '" + (root_ / name).string() + "'"), "640 360");
+}
+
+}  // namespace
+}  // namespace zelkor
