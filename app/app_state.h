@@ -252,8 +252,6 @@ struct AppState {
     SceneNode* open_node = nullptr;
     // The axis the align commands act on: 0 x, 1 y, 2 z (read through a clamp).
     std::int32_t align_axis = 0;
-    // The floor height of the storey the plan view shows (metres).
-    float storey_base = 0.0f;
     bool guides_visible = true;
     bool dims_visible = true;
     bool show_edges = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/actions/plan_view.h"
 #include "app/app_state.h"
 #include "app/commands/site_board_commands.h"
 #include "app/joined_push_pull_prompt.h"
@@ -111,7 +112,7 @@ float modal_prompt_default(std::int32_t kind, std::int32_t subkind) {
             const float half[3] = {frame.half_extents.x, frame.half_extents.y, frame.half_extents.z};
             return 2.0f * half[clamp3(p.dimension)];
         }
-        case 4: return s.storey_base;
+        case 4: return plan_state().storey_base;
         case 5: return 0.0f;
         case 6: return 3.0f;
         case 7:

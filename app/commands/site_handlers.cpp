@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/actions/board_reports.h"
+#include "app/actions/plan_view.h"
 #include "app/actions/selection_linework.h"
 #include "app/app_state.h"
 #include "app/commands/site_board_commands.h"
@@ -408,7 +409,7 @@ void apply_generate_buildings(float height) {
                 z(linework.nodes), z(linework.arcs)));
         return;
     }
-    const float base = s.storey_base;
+    const float base = plan_state().storey_base;
     std::vector<BuildingFootprint> footprints = footprints_from_rings(linework.rings, base, height);
     if (footprints.empty()) {
         set_status(s, printf_text("Generate buildings: %zu region(s) chained but none is material "

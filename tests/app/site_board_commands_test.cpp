@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/actions/board_reports.h"
+#include "app/actions/plan_view.h"
 #include "app/actions/selection_linework.h"
 #include "app/typed_value.h"
 #include "generators/joinery.h"
@@ -191,7 +192,7 @@ TEST_F(SiteBoardCommands, ExtrudeUpRaisesTheSiteFaceToItsContourInOneUndoStep) {
 TEST_F(SiteBoardCommands, MoveToZProposesThePlanStoreyAndUndoesInOneStep) {
     const auto box = test::add_box(root(), {0, 0, 0}, {1, 1, 1});
     state_.selected_faces = {box[1]};  // the top
-    state_.storey_base = 3.3f;
+    plan_state().storey_base = 3.3f;
     prompt(1905);
     EXPECT_EQ(state_.status_text,
               "Move to Z 3.300 m \xc2\xb7 4 of 4 vertex/vertices moved | 0 already there | largest "
