@@ -26,4 +26,15 @@ inline const gui::MenuItem* item_named(const std::vector<gui::MenuItem>& items,
     return nullptr;
 }
 
+// The keys that reach the menu item ID from ITEMS: each level's marked letter, the top one
+// typed with Alt ("" for a level without a letter); false when the item is not there.
+inline bool keys_to(const std::vector<gui::MenuItem>& items, int id, std::vector<std::string>& keys) {
+    for (const gui::MenuItem& m : items) {
+        keys.push_back(access_key(m.label));
+        if (m.id == id || keys_to(m.children, id, keys)) return true;
+        keys.pop_back();
+    }
+    return false;
+}
+
 }  // namespace zelkor::testing

@@ -13,12 +13,14 @@
 #include "app/menu_mnemonics.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
+#include "menu_keys.h"
 #include "support/cli_runner.h"
 
 namespace zelkor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::keys_to;
 
 // The menu the right click opens on selected loose faces, in keyboard steps: Entity Info,
 // Erase, Hide, Select, Area, Make Group, Make Component, Intersect Faces, Reverse Faces,
@@ -151,23 +153,6 @@ TEST_F(PushPullWalk, TypedOffsetsPushTheTopAndAreReplacedUndoneAndTakenBack) {
     EXPECT_NEAR(save_and_read_top(1.3), 1.3, 1e-4);
     xdo("key Escape");
     EXPECT_NEAR(save_and_read_top(1.0), 1.0, 1e-4);
-}
-
-// The keys that reach the menu item ID from the bar: each level's marked letter, the top one
-// with Alt ("" when the item is not on the bar or a level has no letter).
-bool keys_to(const std::vector<gui::MenuItem>& items, int id, std::vector<std::string>& keys) {
-    for (const gui::MenuItem& m : items) {
-        const ParsedMenuLabel p = parse_menu_label(m.label);
-        const std::string letter =
-            p.mnemonic < 0
-                ? ""
-                : std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(
-                                     p.display[static_cast<std::size_t>(p.mnemonic)]))));
-        keys.push_back(letter);
-        if (m.id == id || keys_to(m.children, id, keys)) return true;
-        keys.pop_back();
-    }
-    return false;
 }
 
 TEST_F(PushPullWalk, TypingFiveInThePushFacePromptProposesFiveMillimetres) {
