@@ -1,11 +1,13 @@
-// RodorAd³ in the real window, as a user reaches it: Tools ▸ RodorAd³ ▸ Clean… opens the
-// "RodorAd³" dialog; a negative smooth angle typed into its field keeps the saved angle, and
+// RodorAd³ in the real window, as a user reaches it: Tools ▸ RodorAd³ ▸ Clean with Last
+// Settings on a model with a face drawn twice runs the clean-up and writes "Done!"; Clean… opens
+// the "RodorAd³" dialog; a negative smooth angle typed into its field keeps the saved angle, and
 // RodorAd writes every option back to rodorad3.txt (12.5 typed there is stored) and runs the
 // clean-up (its statistics box, then "Done!"); Esc in the dialog writes nothing and runs
 // nothing. Runs on
 // a private Xvfb with synthetic input (xdotool); every wait is a bounded retry.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,8 +15,10 @@
 #include "app/menu_bar.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
+#include "generators/repair_fixtures.h"
 #include "menu_keys.h"
 #include "support/box_mesh.h"
+#include "support/cli_runner.h"
 
 namespace zelkor {
 namespace {
@@ -180,6 +184,73 @@ TEST_F(Rodorad3Walk, EscSavesNothing) {
     EXPECT_NE(paint(1).rfind("Done!", 0), 0u);
     EXPECT_EQ(testing::read_file_text(options_file()), before);
     EXPECT_EQ(fs::last_write_time(options_file()), stamp);
+}
+
+// A box in the model's own mesh whose top face is drawn twice, run through Clean with Last
+// Settings (the submenu's second item) with the saved options, then saved and counted by the
+// console.
+class Rodorad3LastSettingsWalk : public Rodorad3Walk {
+  protected:
+    void SetUp() override {
+        testing::DrivenDisplayProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        model_ = "twice.zelk";
+        Document doc;
+        Mesh& mesh = doc.model_mesh();
+        test::add_box(mesh, {-1, -1, 0}, {1, 1, 1});
+        mesh.link_shared_edges();
+        // The top's ring once more from another corner: the same face drawn twice.
+        for (const std::uint32_t f : mesh.alive_faces()) {
+            if (mesh.face_center(f).z != 1.0f) continue;
+            std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+            std::rotate(ring.begin(), ring.begin() + 2, ring.end());
+            test::raw_face(mesh, ring);
+            break;
+        }
+        testing::look_from_above(doc, 8);
+        MaterialLibrary materials;
+        materials.add(Material{});
+        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, nullptr));
+        ASSERT_EQ(faces(), 7);
+        open_model();
+    }
+    // The saved model's face count, as `zelkor_cli stats` reports it (-1 when unread).
+    long faces() {
+        const test::Run r = test::run_cli_in(root_, {"stats", "--in", (root_ / model_).string()});
+        const auto at = r.out.find("faces=");
+        return r.code != 0 || at == std::string::npos
+                   ? -1
+                   : std::strtol(r.out.c_str() + at + 6, nullptr, 10);
+    }
+};
+
+TEST_F(Rodorad3LastSettingsWalk, CleanWithLastSettingsRunsTheWholeCleanUpAndSaysDone) {
+    if (HasFatalFailure()) return;
+    const std::vector<MenuItem> bar = build_menu_bar(MenuBarInputs{});
+    const MenuItem* tools = item_named(bar, "Tools");
+    ASSERT_NE(tools, nullptr);
+    const MenuItem& rodorad = tools->children.back();
+    ASSERT_GE(rodorad.children.size(), 2u);
+    ASSERT_EQ(parse_menu_label(rodorad.children[1].label).display, "Clean with Last Settings");
+    xdo("windowfocus --sync " + window_);
+    xdo("key --clearmodifiers alt+" + access_key(tools->label));
+    ASSERT_TRUE(windows_shown(2));
+    ::usleep(300 * 1000);
+    xdo("key --clearmodifiers Up");
+    ::usleep(200 * 1000);
+    xdo("key --clearmodifiers Right");
+    ASSERT_TRUE(windows_shown(3));
+    ::usleep(300 * 1000);
+    xdo("key --clearmodifiers Down");
+    ::usleep(200 * 1000);
+    xdo("key --clearmodifiers Return");
+    expect_run_finished();
+    if (HasFatalFailure()) return;
+    // The run is one history entry: saved, the model reads back whole.
+    xdo("key --clearmodifiers ctrl+s");
+    long n = -1;
+    for (int i = 0; i < 100 && (n = faces()) < 6; ++i) ::usleep(100 * 1000);
+    EXPECT_GE(n, 6);
 }
 
 }  // namespace
