@@ -245,6 +245,9 @@ struct AppState {
     // The history stamp right after the Circle or Polygon tool's last commit (0: none): a
     // value typed while the history still stands there remakes that ring.
     std::uint64_t ring_commit_stamp = 0;
+    // The shape the Rectangle's second corner was pulled onto: 0 none, 1 square, 2 golden
+    // rectangle (snap_rectangle_corner); the viewport overlay draws its marker.
+    std::int32_t shape_marker = 0;
     // The measurement box: typed texts, the typed prompt and the last typed commit.
     TypedValueState typing;
 

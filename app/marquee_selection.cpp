@@ -1,15 +1,20 @@
 #include "app/marquee_selection.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
 #include "app/app_state.h"
+#include "app/chrome_services.h"
+#include "app/curve_picking.h"
 #include "app/interactive_ops.h"
+#include "app/screen_picking.h"
 #include "app/screen_hit_tests.h"
 #include "app/selection_ops.h"
 #include "app/vertex_projection.h"
 #include "app/view_frame.h"
+#include "app/window_input.h"
 #include "core/document/element_selection.h"
 #include "core/geometry/polygon2d.h"
 #include "core/view/camera.h"
@@ -56,16 +61,9 @@ MarqueeResult query(AppState& s, const Rect& rect, bool crossing, Elements eleme
         const ViewCameraScope scope;
         elements(mesh, project_mesh_vertices(mesh), out);
     }
-    const ContextFrame frame = edit_context_frame(s);
-    const Camera local = frame.is_identity ? s.view_camera : frame.camera_to_local(s.view_camera);
-    const ScreenProjection sp = make_screen_projection(local, s.view_width, s.view_height);
-    for (std::size_t c = 0; c < mesh.curves().size(); ++c) {
-        const Curve& curve = mesh.curves()[c];
-        if (!curve.alive || curve.bound || curve.points.size() < 2) continue;
-        PixelBox b;
-        for (const Vec3& p : curve.points) b.add(sp, p);
-        if (box_caught(b, rect, crossing)) out.curves.push_back(c);
-    }
+    out.curves = curves_in_marquee(static_cast<std::int32_t>(rect.left), static_cast<std::int32_t>(rect.top),
+                                   static_cast<std::int32_t>(rect.right), static_cast<std::int32_t>(rect.bottom),
+                                   crossing ? 1 : 0);
     const ScreenProjection world = make_screen_projection(s.view_camera, s.view_width, s.view_height);
     for (SceneNode* node : context_parts(s)) {
         Aabb box;
@@ -165,6 +163,48 @@ void select_in_lasso(AppState& s, const std::vector<std::array<std::int32_t, 2>>
         });
     apply_marquee_nodes(s, result.nodes, shift, ctrl);
     apply_marquee_elements(s, std::move(result), shift, ctrl);
+}
+
+}  // namespace zelkor
+
+namespace zelkor {
+
+void finish_zoom_window(std::array<std::int32_t, 2> corner_a, std::array<std::int32_t, 2> corner_b) {
+    AppState& s = app();
+    const std::int32_t width = std::abs(corner_b[0] - corner_a[0]);
+    const std::int32_t height = std::abs(corner_b[1] - corner_a[1]);
+    if (width < 8 || height < 8 || s.view_height <= 0) {
+        s.status_text = "Zoom Window: drag a box around what you want to fill the view";
+        return;
+    }
+    push_view_history();
+    update_camera_from_orbit();
+    const float view_w = s.view_width < 2 ? 1.0f : static_cast<float>(s.view_width);
+    const float fill = std::max(static_cast<float>(width) / view_w,
+                                static_cast<float>(height) / static_cast<float>(s.view_height));
+    Camera& cam = s.view_camera;
+    const Vec3 f = normalize(cam.target - cam.eye);
+    const std::int32_t cx = (corner_a[0] + corner_b[0]) / 2, cy = (corner_a[1] + corner_b[1]) / 2;
+    const Ray ray = screen_ray(cx, cy);
+    const Vec3 p = pick_at_screen(cx, cy).point;
+    float depth = dot(p - cam.eye, f);
+    if (!(depth > 0.001f)) depth = dot(s.orbit_target - cam.eye, f);
+    if (cam.ortho) {
+        const Vec3 r = normalize(cross(f, cam.up));
+        const Vec3 u = normalize(cross(r, f));
+        const Vec3 to_p = p - s.orbit_target;
+        s.orbit_target = s.orbit_target + dot(to_p, r) * r + dot(to_p, u) * u;
+        cam.ortho_height = std::max(fill * cam.ortho_height, 0.001f);
+    } else {
+        const float along = dot(ray.direction, f);
+        s.orbit_target = along > 1e-6f ? ray.origin + ray.direction * (depth / along) : p;
+        s.orbit_distance = std::max(fill * depth, 0.01f);
+    }
+    input_state().walk_mode = false;
+    s.nav_mode = NavMode::None;
+    update_camera_from_orbit();
+    s.scene_dirty = true;
+    s.status_text = "Zoom Window";
 }
 
 }  // namespace zelkor

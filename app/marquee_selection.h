@@ -34,3 +34,15 @@ void select_in_marquee(AppState& state, std::array<std::int32_t, 2> start, std::
 void select_in_lasso(AppState& state, const std::vector<std::array<std::int32_t, 2>>& points, bool shift, bool ctrl);
 
 }  // namespace zelkor
+
+namespace zelkor {
+
+// The end of a Zoom Window drag over the box from CORNER_A to CORNER_B (viewport pixels):
+// under 8 pixels wide or high, or with no viewport height, only the hint in the status line;
+// otherwise the view is kept in the view history and the camera moves so that the box fills
+// the view (orthographic: the target slides under the picked point, the height shrinks to at
+// least 0.001; perspective: the target goes to the box centre's ray at the picked depth, the
+// orbit distance to at least 0.01), walking ends and the status reads "Zoom Window".
+void finish_zoom_window(std::array<std::int32_t, 2> corner_a, std::array<std::int32_t, 2> corner_b);
+
+}  // namespace zelkor

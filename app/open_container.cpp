@@ -9,7 +9,7 @@ namespace zelkor {
 OpenContainerCommand::OpenContainerCommand(SceneNode* previous, SceneNode* next, SetOpenContainer set)
     : previous_(previous), next_(next), set_(std::move(set)) {}
 
-void set_open_container(AppState& s, SceneNode* node) {
+void set_edit_context(AppState& s, SceneNode* node) {
     s.open_node = node;
     s.primary_face = -1;
     s.selected_faces.clear();
@@ -32,7 +32,7 @@ namespace {
 void run_open_command(AppState& s, SceneNode* next) {
     AppState* state = &s;
     if (!run_command(s, std::make_unique<OpenContainerCommand>(
-                            s.open_node, next, [state](SceneNode* node) { set_open_container(*state, node); })))
+                            s.open_node, next, [state](SceneNode* node) { set_edit_context(*state, node); })))
         return;
     // The tools now edit another mesh.
     rebuild_inference_with_index(s.inference, active_mesh(s));

@@ -37,7 +37,7 @@ class OpenContainerCommand : public Command {
 // Makes NODE (null: the top level) the open container of the application
 // object: clears the element, curve and node selections, resets the active tool
 // and writes the status line.
-void set_open_container(AppState& state, SceneNode* node);
+void set_edit_context(AppState& state, SceneNode* node);
 // Closes the open container into its parent (the top level when the parent is
 // the root), through the history.
 void close_open_container(AppState& state);

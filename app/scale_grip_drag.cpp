@@ -242,7 +242,7 @@ bool apply_typed_grip_scale(std::string& text) {
     if (d.active)
         reset_drag(d);
     else
-        run_undo();  // the typed value replaces the commit it follows
+        undo_keeping_selection();  // the typed value replaces the commit it follows
     c.ready = false;
     apply_grip_factors(s, base, {out[0], out[1], out[2]});
     return true;

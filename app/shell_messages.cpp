@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/shell.h"
 #include "core/foundation/units.h"
+#include "tools/select_tool.h"
 
 namespace zelkor {
 
@@ -57,7 +58,11 @@ std::string selection_area_text(std::size_t faces, const std::string& area) {
 std::vector<std::uint32_t> target_faces() {
     const AppState& s = app();
     if (!s.selected_faces.empty()) return s.selected_faces;
-    if (s.hovered_face >= 0) return {static_cast<std::uint32_t>(s.hovered_face)};
+    const SelectTool* select =
+        s.active_tool_kind == kToolSelect && s.active_tool ? static_cast<const SelectTool*>(s.active_tool.get()) : nullptr;
+    if (select && !select->faces.empty()) return select->faces;
+    if (select && select->primary_face != -1) return {static_cast<std::uint32_t>(select->primary_face)};
+    if (s.primary_face != -1) return {static_cast<std::uint32_t>(s.primary_face)};
     return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
+#include "app/input/typing_axis_utilities.h"
 #include "app/group_commands.h"
 #include "app/scale_grips.h"
 #include "app/shell.h"
@@ -54,8 +55,7 @@ void set_axis_lock(int axis) {
     } else if (k == kToolMirror && s.active_tool) {
         s.status_text = s.active_tool->prompt();
     } else {
-        static const char* const names[4] = {"None", "X", "Y", "Z"};
-        std::string text = std::string("Axis lock: ") + names[axis >= 1 && axis <= 3 ? axis : 0];
+        std::string text = "Axis lock: " + axis_lock_name(axis);
         if (axis >= 1 && axis <= 3) text += lock_ignored_note(k);
         s.status_text = text;
     }
@@ -172,10 +172,10 @@ void open_size_prompt(std::int32_t axis) {
     AppState& s = app();
     s.typing.prompt.dimension = axis < 0 ? 0 : axis > 2 ? 2 : axis;
     input_state().size_axis = s.typing.prompt.dimension;
-    begin_modal_prompt(3, s.typing.prompt.argument);
+    open_typed_prompt(3, s.typing.prompt.argument);
 }
 
-void open_push_face_prompt() { begin_modal_prompt(24, app().typing.prompt.argument); }
+void open_push_face_prompt() { open_typed_prompt(24, app().typing.prompt.argument); }
 
 void open_quick_rotate_prompt(bool guided) {
     TypedPrompt& p = app().typing.prompt;
@@ -183,7 +183,7 @@ void open_quick_rotate_prompt(bool guided) {
     p.angle = 90.0f;
     p.copy = false;
     p.guided = guided;
-    begin_modal_prompt(25, p.argument);
+    open_typed_prompt(25, p.argument);
 }
 
 }  // namespace zelkor

@@ -10,6 +10,9 @@
 #include "app/typed_value.h"
 #include "app/typed_value_internal.h"
 #include "app/interactive_ops.h"
+#include "app/inference_refresh.h"
+#include "app/run_command.h"
+#include "core/commands/face_transform_commands.h"
 #include "app/selection_sets.h"
 #include "app/shell_messages.h"
 #include "app/wide_texts.h"
@@ -37,6 +40,37 @@ void apply_prompt_command(const std::string& label, float v) {
 }
 
 std::int32_t clamp3(std::int32_t v) { return v < 0 ? 0 : v > 2 ? 2 : v; }
+
+// Kind 3: the chosen full extent of the selected (or all) faces' own frame becomes V, the two
+// other extents kept, as one undoable scale in that frame.
+void apply_own_frame_size(const std::string& label, float v) {
+    AppState& s = app();
+    OrientedBox frame;
+    if (!selection_frame_extents(frame)) {
+        s.status_text = "Scale: nothing with an oriented frame selected";
+        return;
+    }
+    if (!(v > 0.0f)) {
+        s.status_text = "Scale: a dimension has to be positive";
+        return;
+    }
+    const std::int32_t axis = clamp3(s.typing.prompt.dimension);
+    const Vec3 size{axis == 0 ? v : -1.0f, axis == 1 ? v : -1.0f, axis == 2 ? v : -1.0f};
+    Mesh& mesh = active_mesh(s);
+    std::unique_ptr<ScaleFacesInFrameCommand> command =
+        make_scale_faces_in_frame_command(&mesh, selected_or_all_faces(s), frame, size);
+    auto* ran = static_cast<ScaleFacesInFrameCommand*>(run_command(s, std::move(command)));
+    s.scene_dirty = true;
+    if (!ran) return;  // the failure is in the status line
+    refresh_active_inference(s);
+    OrientedBox after;
+    if (!selection_frame_extents(after)) after = frame;
+    char buf[300];
+    std::snprintf(buf, sizeof buf, "%s \xe2\x86\x92 %.3f m (%zu vertices; frame %.3f \xc3\x97 %.3f \xc3\x97 %.3f)",
+                  label.c_str(), static_cast<double>(v), static_cast<std::size_t>(ran->moved),
+                  2.0 * after.half_extents.x, 2.0 * after.half_extents.y, 2.0 * after.half_extents.z);
+    s.status_text = buf;
+}
 
 // The unit shown after a prompt's value.
 std::string unit_suffix(std::int32_t kind, std::int32_t argument) {
@@ -202,7 +236,7 @@ ToolPreview modal_prompt_preview() {
     }
 }
 
-void begin_modal_prompt(std::int32_t kind, std::int32_t argument) {
+void open_typed_prompt(std::int32_t kind, std::int32_t argument) {
     AppState& s = app();
     TypedPrompt& p = s.typing.prompt;
     p.kind = kind;
@@ -290,6 +324,7 @@ bool apply_typed_prompt() {
     p.text.clear();
     char buf[300];
     switch (kind) {
+        case 3: apply_own_frame_size(label, v); break;
         case 15:
             if (v > 0.0f) {
                 p.falloff_radius = v;
@@ -309,7 +344,8 @@ bool apply_typed_prompt() {
             }
             break;
         case 21: {
-            const long c = std::lround(v);
+            // Only a value inside the count's reach is rounded: lround of a huge float is undefined.
+            const long c = std::fabs(v) < 1e6f ? std::lround(v) : 0;
             if (c < 1 || c > 64) {
                 std::snprintf(buf, sizeof buf,
                               "Fillet arc segments must be 1\xe2\x80\x93%d. 1 is exactly a chamfer; past %d a right-angled fillet mints vertices the weld would merge back",

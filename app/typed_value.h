@@ -33,7 +33,7 @@ bool tool_takes_typed_value();
 // Any tool text, the field of view or the soften angle holds text (prompt not counted).
 bool any_typed_value_pending();
 // Line or Move active and its text empty.
-bool typed_value_empty_for_line_or_move();
+bool line_or_move_typed_value_empty();
 // Line or Move active and its text begins with "[" or "<".
 bool typed_value_is_coordinate();
 // The text in use is non-empty and ends in a digit, a decimal mark or a unit character.
@@ -62,17 +62,17 @@ void typed_character(std::uint32_t ch);
 void commit_text_tool();
 
 // One typed character (a UTF-16 unit, not Backspace) for the tool or prompt.
-void measurement_box_char(std::uint32_t ch);
+void typed_char_entry(std::uint32_t ch);
 // Backspace: the last typed character of the prompt, the field of view or the tool goes.
-void measurement_box_backspace();
+void erase_last_typed_char();
 // Esc: empties every text (the armed rectangle size and the open prompt go too).
 void clear_typed_values();
 
 // Enter: applies the text of the prompt, the field of view or the active tool.
-void commit_typed_value();
+void apply_typed_value();
 
 // The typed prompt of a menu command.
-void begin_modal_prompt(std::int32_t kind, std::int32_t argument);
+void open_typed_prompt(std::int32_t kind, std::int32_t argument);
 void cancel_typed_prompt();
 void update_modal_prompt_status();
 // The open prompt's label ("Thicken", "Grid step", ...); for a kind without a label of its
@@ -134,8 +134,22 @@ std::uint32_t multiplier_count(const std::string& text);
 // text is no positive number; otherwise OUT receives the angle and the result says whether it
 // lies within 5..120 degrees.
 bool parse_typed_field_of_view(const std::string& text, float& out);
-// After a tool click: a push or offset that changed the history can be retyped.
-void record_face_commit(std::uint64_t stamp_before);
+// Push/Pull (Offset) on the pending face by D: the pending face, flag and sign are cleared
+// first whatever happens; refused (false) for a face that is not an alive face of the edited
+// mesh or |D| <= 1e-4. True when the model changed. A push into a solid cuts it; a face that
+// caps a straight extrusion slides along it; Alt slides; Ctrl keeps a face at the start;
+// several target faces or a smooth surface thicken into one shell.
+bool apply_pending_push_pull(float d);
+bool apply_pending_offset(float d);
+// Scope-exit record of a pending push: when the history moved while it lived (an error that
+// leaves the push early included), the last tool commit becomes FACE and DISTANCE with the
+// repeat ready, the active tool kind and the current stamp.
+struct RecordLastPushPull {
+    std::int32_t face;
+    float distance;
+    std::uint64_t stamp;
+    ~RecordLastPushPull();
+};
 
 // Locks drawing to axis n (0 none, 1 X, 2 Y, 3 Z) and tells the active tool or the status.
 void set_axis_lock(int axis);

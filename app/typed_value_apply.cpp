@@ -199,7 +199,7 @@ bool apply_typed_move() {
             dir = typed_length_direction(mv->start);
         } else if (mv->last_move_valid && length(mv->last_move) > 1e-6f && last_commit_is_tool(kToolMove)) {
             const Vec3 last = mv->last_move;
-            run_undo();
+            undo_keeping_selection();
             const bool moved = move_by(*mv, d, last, false);
             text.clear();
             refresh_typed_commit();
@@ -302,7 +302,7 @@ bool apply_typed_rotate() {
             return true;
         }
         if (rt->last_plain && last_commit_is_tool(kToolRotate)) {
-            run_undo();
+            undo_keeping_selection();
             ToolContext& c = prepare_typing_context(false);
             rt->reapply_last(c, angle);
             c.clear_event_fields();
@@ -334,68 +334,6 @@ bool apply_typed_rotate() {
     s.scene_dirty = true;
     std::snprintf(buf, sizeof buf, "Rotate \xe2\x80\x94 %u round the center (Ctrl+Z undoes a copy at a time)", n);
     set_status(made ? std::string(buf) : std::string("Rotate \xe2\x80\x94 nothing to repeat"));
-    return true;
-}
-
-// --- Push/Pull and Offset ------------------------------------------------------------------
-
-bool apply_typed_push_pull() {
-    AppState& s = app();
-    std::string& text = typed_buffer(TypedBuffer::PushPull);
-    if (s.active_tool_kind != kToolPushPull || text.empty()) return false;
-    float d = 0.0f;
-    if (!parse_typed_length(text, d)) {
-        set_status("Push/Pull \xe2\x80\x94 invalid distance (Esc clear)");
-        return true;
-    }
-    auto* tool = static_cast<PushPullTool*>(s.active_tool.get());
-    LastToolCommit& last = s.typing.last_commit;
-    if (tool && last_commit_is_tool(kToolPushPull) && last.push_face >= 0) {
-        text.clear();
-        run_undo();
-        const float value = last.push_distance < 0.0f ? -d : d;
-        if (push_face_by(*tool, last.push_face, value)) {
-            refresh_typed_commit();
-            set_status("Push/Pull \xe2\x80\x94 now " + wide_length_text(std::fabs(d)) + " (type again to change it)");
-        }
-        return true;
-    }
-    s.typing.push_distance = d;
-    s.typing.push_distance_set = true;
-    if (tool) tool->distance = d;
-    text.clear();
-    update_pushpull_typing_status();
-    return true;
-}
-
-bool apply_typed_offset() {
-    AppState& s = app();
-    std::string& text = typed_buffer(TypedBuffer::Offset);
-    if (s.active_tool_kind != kToolOffset || text.empty()) return false;
-    float d = 0.0f;
-    if (!parse_typed_length(text, d)) {
-        set_status("Offset \xe2\x80\x94 invalid distance (Esc clear)");
-        return true;
-    }
-    auto* tool = static_cast<OffsetTool*>(s.active_tool.get());
-    LastToolCommit& last = s.typing.last_commit;
-    if (tool && last_commit_is_tool(kToolOffset) && last.offset_face >= 0) {
-        text.clear();
-        run_undo();
-        const float value = last.offset_distance < 0.0f ? -d : d;
-        if (offset_face_by(*tool, last.offset_face, value)) {
-            refresh_typed_commit();
-            set_status("Offset \xe2\x80\x94 now " + wide_length_text(std::fabs(d)) + " (type again to change it)");
-        } else {
-            report_offset_too_far(d);
-        }
-        return true;
-    }
-    s.typing.offset_distance = d;
-    s.typing.offset_distance_set = true;
-    if (tool) tool->distance = d;
-    text.clear();
-    update_offset_typing_status();
     return true;
 }
 
@@ -501,7 +439,7 @@ bool apply_rectangle_size(float w, float h) {
     const std::string both = format_length_list(sizes, unit());
     if (!tool->has_corner && tool->has_last && last_commit_is_tool(kToolRectangle)) {
         s.typing.rectangle_size_armed = false;
-        run_undo();
+        do_undo();
         ToolContext& c = prepare_typing_context(false);
         const bool placed = tool->redraw_last(c, w, h);
         c.clear_event_fields();
@@ -605,55 +543,7 @@ bool parse_typed_field_of_view(const std::string& typed, float& out) {
     return degrees >= 5.0 && degrees <= 120.0;
 }
 
-bool push_face_by(PushPullTool& tool, std::int32_t face, float distance) {
-    AppState& s = app();
-    const std::uint64_t before = s.history.stamp();
-    tool.distance = distance;
-    ToolContext& c = prepare_typing_context(false);
-    c.ctrl = key_down_now(gui::VK_CONTROL);
-    c.alt = key_down_now(gui::VK_MENU);
-    const bool pushed = tool.push_face(c, face);
-    c.clear_event_fields();
-    record_face_commit(before);
-    return pushed;
-}
-
-bool offset_face_by(OffsetTool& tool, std::int32_t face, float distance) {
-    AppState& s = app();
-    const std::uint64_t before = s.history.stamp();
-    tool.distance = distance;
-    ToolContext& c = prepare_typing_context(false);
-    const bool made = tool.offset_face(c, face);
-    c.clear_event_fields();
-    if (made) record_face_commit(before);
-    return made;
-}
-
-void record_face_commit(std::uint64_t stamp_before) {
-    AppState& s = app();
-    if (s.history.stamp() == stamp_before || !s.active_tool) return;
-    LastToolCommit& last = s.typing.last_commit;
-    if (s.active_tool_kind == kToolPushPull) {
-        const auto& tool = static_cast<const PushPullTool&>(*s.active_tool);
-        last.push_face = tool.face;
-        last.push_distance = tool.distance;
-        last.repeat_ready = true;
-    } else if (s.active_tool_kind == kToolOffset) {
-        const auto& tool = static_cast<const OffsetTool&>(*s.active_tool);
-        last.offset_face = tool.face;
-        last.offset_distance = tool.distance;
-    } else {
-        return;
-    }
-    remember_tool_commit();
-}
-
-void report_offset_too_far(float distance) {
-    set_status(wide_length_text(distance) +
-               " is too far for this face: the offset outline would cross itself. Type a smaller distance and press Enter.");
-}
-
-void commit_typed_value() {
+void apply_typed_value() {
     AppState& s = app();
     if (apply_typed_field_of_view()) return;
     if (apply_typed_wall() || finish_wall_run_on_enter() || apply_typed_prompt()) return;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/edit_history.h"
+
 #include "core/math/vec.h"
 #include "tools/tool.h"
 
@@ -18,16 +20,16 @@ class OffsetTool;
 ToolContext& prepare_typing_context(bool copy);
 // After a typed edit: the inference cache rebuilt from the edited mesh, a redraw asked for.
 void refresh_typed_commit();
-// The window's Undo command.
-void run_undo();
 bool key_down_now(std::uint32_t vk);
+// Typing again: the newest tool commit is undone with the selection kept as it was (faces,
+// edges, vertices, primary and hovered face, nodes), so the value typed again acts on it.
+void undo_keeping_selection();
 // The direction of a typed length from BASE: the locked axis signed toward the cursor,
 // else toward the cursor point; none when the cursor is on the base point.
 std::optional<Vec3> typed_length_direction(Vec3 base);
-// Pushes (offsets) FACE by DISTANCE with the active tool, recording the commit so that a
-// distance typed again replaces it.
-bool push_face_by(PushPullTool& tool, std::int32_t face, float distance);
-bool offset_face_by(OffsetTool& tool, std::int32_t face, float distance);
+// Enter for Push/Pull and Offset: false unless the tool is active with a typed text.
+bool apply_typed_push_pull();
+bool apply_typed_offset();
 void report_offset_too_far(float distance);
 // The typed prompt's Enter; false when no prompt is open.
 bool apply_typed_prompt();

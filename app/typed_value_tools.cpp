@@ -467,7 +467,7 @@ bool apply_typed_scale() {
         return true;
     }
     if (again) {
-        run_undo();
+        undo_keeping_selection();
         tool->started = true;
         tool->centre = s.typing.last_scale_centre;
         tool->face = s.typing.last_scale_face;

@@ -39,13 +39,13 @@ void open_prompt_from_table(const std::string& argument) {
         }
         if (!rest.empty()) value = leading_int(rest, value);
     }
-    begin_modal_prompt(kind, value);
+    open_typed_prompt(kind, value);
 }
 
 }  // namespace
 
 void add_typing_handlers(HandlerTable& table) {
-    table.emplace("begin_modal_prompt",
+    table.emplace("open_typed_prompt",
                   [](gui::WindowId, const std::string& argument) { open_prompt_from_table(argument); });
 }
 

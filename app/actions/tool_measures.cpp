@@ -35,34 +35,30 @@ int held_axis(const AppState& s) {
 
 }  // namespace
 
-std::int32_t rectangle_snap_marker = 0;
-
 Vec3 snap_rectangle_corner(Vec3 point) {
-    rectangle_snap_marker = 0;
-    const AppState& s = app();
+    AppState& s = app();
+    s.shape_marker = 0;
     if (s.active_tool_kind != kToolRectangle || !s.active_tool) return point;
     const auto& r = static_cast<const RectangleTool&>(*s.active_tool);
-    if (!r.has_corner || std::fabs(r.plane.normal.z) < 0.9999f) return point;
-    // The sides along the plane's axes (x and y on the level default plane).
-    const Vec3 u = r.plane.custom ? r.plane.u : Vec3{1.0f, 0.0f, 0.0f};
-    const Vec3 v = r.plane.custom ? r.plane.v : Vec3{0.0f, 1.0f, 0.0f};
-    const Vec3 d = point - r.corner;
-    const float a = dot(d, u), c = dot(d, v);
-    const float longer = std::max(std::fabs(a), std::fabs(c)), shorter = std::min(std::fabs(a), std::fabs(c));
-    if (!(shorter > 1e-6f) || !std::isfinite(longer)) return point;
+    if (!r.has_corner || !(std::fabs(r.plane.normal.z) >= 0.999f)) return point;
+    if (s.hover_snap.kind != 0 && s.hover_snap.kind != 4) return point;  // a real snap wins
+    const float a = point.x - r.corner.x, b = point.y - r.corner.y;
+    if (!(std::fabs(a) >= 1e-4f) || !(std::fabs(b) >= 1e-4f)) return point;
+    const float longer = std::max(std::fabs(a), std::fabs(b)), shorter = std::min(std::fabs(a), std::fabs(b));
     constexpr float kGolden = 1.618034f;
     const float ratio = longer / shorter;
-    float wanted = 0.0f;
-    if (std::fabs(ratio - 1.0f) <= 0.035f)
-        wanted = longer;
-    else if (std::fabs(ratio - kGolden) <= 0.05f)
-        wanted = longer / kGolden;
-    else
+    if (!std::isfinite(ratio)) return point;
+    float side_a = std::fabs(a), side_b = std::fabs(b);
+    if (std::fabs(ratio - 1.0f) < 0.035f) {
+        side_a = side_b = longer;
+        s.shape_marker = 1;
+    } else if (std::fabs(ratio - kGolden) < 0.05f) {
+        (side_a < side_b ? side_a : side_b) = longer / kGolden;
+        s.shape_marker = 2;
+    } else {
         return point;
-    rectangle_snap_marker = wanted == longer ? 1 : 2;
-    // The shorter side takes the wanted length; the longer one stays where the cursor put it.
-    if (std::fabs(a) < std::fabs(c)) return point + (std::copysign(wanted, a) - a) * u;
-    return point + (std::copysign(wanted, c) - c) * v;
+    }
+    return {r.corner.x + std::copysign(side_a, a), r.corner.y + std::copysign(side_b, b), point.z};
 }
 
 Vec3 tool_cursor_point() {

@@ -19,12 +19,12 @@ namespace zelkor {
 // the Rectangle tool drags its second corner. The result is remembered for the frozen case.
 Vec3 tool_cursor_point();
 
-// While the Rectangle tool drags its second corner on a level plane: POINT moved so that the
-// rectangle is a square (side ratio within 0.035 of 1) or a golden rectangle (within 0.05 of
-// 1.618034), the shorter side changed; otherwise POINT unchanged.
+// While the Rectangle tool drags its second corner on a level plane (|normal.z| >= 0.999)
+// and the hover snap is none or On Face: POINT moved so that the rectangle is a square (side
+// ratio within 0.035 of 1: both sides take the longer) or a golden rectangle (within 0.05 of
+// 1.618034: the shorter side becomes the longer / 1.618034), signs kept, z unchanged; else
+// POINT unchanged. Sets the application's shape marker to 1, 2 or 0 to match.
 Vec3 snap_rectangle_corner(Vec3 point);
-// What the last snap_rectangle_corner did: 0 nothing, 1 a square, 2 a golden rectangle.
-extern std::int32_t rectangle_snap_marker;
 
 // The Rotate tool's (or the Protractor's) rotation toward the cursor point; false for any
 // other tool or before the centre is placed.

@@ -3,6 +3,7 @@
 // active tool.
 #include "app/actions/tool_switching.h"
 
+#include "app/actions/face_drag_starts.h"
 #include "app/actions/tamix_mirror.h"
 
 #include <algorithm>
@@ -108,11 +109,7 @@ void end_previous_state(AppState& s) {
     c.repeat_ready = false;
     c.offset_face = -1;
     c.offset_distance = 0.0f;
-    cancel_scale_grip_drag();
-    in.marquee_active = false;
-    in.marquee_dragged = false;
-    s.left_drag = false;
-    backend().release_capture();
+    cancel_tool_drags();
     cancel_typed_prompt();
     end_divodavu_session();
     cancel_kelvo_scale_session();

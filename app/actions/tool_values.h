@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/document/element_selection.h"
+#include "core/math/vec.h"
 
 namespace zelkor {
 
@@ -22,11 +23,17 @@ struct PushPullDrag {
 };
 PushPullDrag& push_pull_drag();
 
-// An Offset face drag: live flag, the face and the signed distance it stands for now.
+// An Offset face drag: live flag, the face and the signed distance it stands for now
+// (positive into the face, as the mesh's face offset takes it), the press point, the start of
+// the face edge nearest the pick and the unit direction into the face across that edge.
 struct OffsetDrag {
     bool active = false;
     std::int32_t face = -1;
     float distance = 0.0f;
+    std::int32_t press_x = 0;
+    std::int32_t press_y = 0;
+    Vec3 edge_point;
+    Vec3 inward;
 };
 OffsetDrag& offset_drag();
 

@@ -32,6 +32,7 @@
 #include "app/document_files.h"
 #include "app/handler_groups.h"
 #include "app/commands/commands_internal.h"
+#include "app/commands/edit_history.h"
 #include "app/commands/path_trace_samples.h"
 #include "app/input/input_internal.h"
 #include "app/interactive_ops.h"
@@ -438,32 +439,8 @@ HandlerTable build_handlers() {
     HandlerTable table = {
         {"activate_tool", [](WindowId, const std::string& a) { activate_tool(arg_int(a)); }},
         {"do_rename_tag", [](WindowId w, const std::string&) { do_rename_tag(w); }},
-        {"do_undo",
-         [](WindowId, const std::string&) {
-             AppState& s = app();
-             const std::uint64_t st = s.history.stamp();
-             // The sessions hold element ids and nodes the step may take away.
-             end_divodavu_session();
-             cancel_kelvo_scale_session();
-             end_didovovazov_session();
-             s.history.undo();
-             jpp_session().state.take_repeat_armed();  // a push can no longer be amended
-             note_history_change(st);
-             refresh_inference_after_label(s, s.history.last_label());
-         }},
-        {"do_redo",
-         [](WindowId, const std::string&) {
-             AppState& s = app();
-             const std::uint64_t st = s.history.stamp();
-             // The sessions hold element ids and nodes the step may take away.
-             end_divodavu_session();
-             cancel_kelvo_scale_session();
-             end_didovovazov_session();
-             s.history.redo();
-             jpp_session().state.take_repeat_armed();  // a push can no longer be amended
-             note_history_change(st);
-             refresh_inference_after_label(s, s.history.last_label());
-         }},
+        {"do_undo", [](WindowId, const std::string&) { do_undo(); }},
+        {"do_redo", [](WindowId, const std::string&) { do_redo(); }},
         {"do_toggle_walk", [](WindowId, const std::string&) {
              // A walk begins outside the navigation modes: its drags are the plain left drag.
              set_nav_mode(NavMode::None);

@@ -189,7 +189,7 @@ void GdiOverlay::draw_preview(const ToolPreview& preview) {
 
 void GdiOverlay::draw_rectangle_ratio_hint(const ToolPreview& preview) {
     AppState& s = app();
-    if (s.active_tool_kind != kToolRectangle || !s.active_tool || rectangle_snap_marker == 0 ||
+    if (s.active_tool_kind != kToolRectangle || !s.active_tool || s.shape_marker == 0 ||
         !preview.ok)
         return;
     const auto& tool = static_cast<const RectangleTool&>(*s.active_tool);
@@ -203,7 +203,7 @@ void GdiOverlay::draw_rectangle_ratio_hint(const ToolPreview& preview) {
     GdiplusSurface surface(*this);
     draw_styled_line(surface, rgb_ref(28, 28, 32), ax, ay, cx, cy, 1.3f * g_ui_scale, 1);
     draw_hint_label(surface, *this, cx, cy,
-                    rectangle_snap_marker == 1 ? u"Square" : u"Golden Section", s.view_width,
+                    s.shape_marker == 1 ? u"Square" : u"Golden Section", s.view_width,
                     s.view_height);
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/actions/tool_values.h"
+#include "app/actions/face_drag_starts.h"
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -145,6 +146,11 @@ void escape_key() {
         update_scale_typing_status();
         return;
     }
+    if (!typed && (push_pull_drag().active || offset_drag().active)) {
+        cancel_tool_drags();
+        s.status_text = s.active_tool ? s.active_tool->prompt() : std::string();
+        return;
+    }
     if (!typed && s.active_tool && s.active_tool->is_busy()) {
         s.active_tool->reset();
         release_inference_lock();
@@ -190,7 +196,7 @@ void enter_key() {
             return;
         }
     }
-    commit_typed_value();
+    apply_typed_value();
     note_history_change(stamp);
 }
 
@@ -317,7 +323,7 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             return true;
         case VK_OEM_COMMA:
             // The previous scene, unless the comma belongs to a value being typed.
-            if (ctrl || typed_value_is_coordinate() || (shift && typed_value_empty_for_line_or_move()) ||
+            if (ctrl || typed_value_is_coordinate() || (shift && line_or_move_typed_value_empty()) ||
                 (s.active_tool_kind == kToolWall && !typed_buffer(TypedBuffer::Wall).empty()))
                 return false;
             step_scene(window, -1);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/tool_values.h"
 #include "app/app_state.h"
 #include "tools/snap_cursor.h"
 #include "app/chrome_layout.h"
@@ -31,7 +32,11 @@
 #include "app/interactive_ops.h"
 #include "app/joined_push_pull_prompt.h"
 #include "app/main_window.h"
+#include "app/actions/face_drag_starts.h"
+#include "app/actions/tool_measures.h"
+#include "app/input/hover_snap.h"
 #include "app/marquee_selection.h"
+#include "app/typed_value_internal.h"
 #include "app/selection_caches.h"
 #include "app/model_info_dialog.h"
 #include "app/node_commands.h"
@@ -92,6 +97,43 @@ void capture(WindowId window) { backend().set_capture(window); }
 void release() { backend().release_capture(); }
 
 void sync_selection_from_select_tool() { sync_selection_from_select_tool(app()); }
+
+// Push/Pull's press: a second press applies the pending push with the live distance, a first
+// one picks the face and captures the mouse for the drag.
+void push_pull_press(WindowId window, std::array<std::int32_t, 2> p) {
+    AppState& s = app();
+    const std::uint64_t stamp = s.history.stamp();
+    if (push_pull_drag().active) {
+        apply_pending_push_pull(push_pull_drag().distance);
+        release();
+        note_history_change(stamp);
+    } else if (start_push_pull_drag(pack_cursor_point(p[0], p[1]))) {
+        capture(window);
+    }
+    s.left_drag = false;
+    update_pushpull_typing_status();
+    invalidate_viewport(window);
+}
+
+// Offset's press: the same road; a first press that finds no face says so.
+void offset_press(WindowId window, std::array<std::int32_t, 2> p) {
+    AppState& s = app();
+    const std::uint64_t stamp = s.history.stamp();
+    if (offset_drag().active) {
+        const float d = offset_drag().distance;
+        if (!apply_pending_offset(d) && std::fabs(d) > 1e-4f) report_offset_too_far(d);
+        else update_offset_typing_status();
+        release();
+        note_history_change(stamp);
+    } else if (start_offset_drag(pack_cursor_point(p[0], p[1]))) {
+        capture(window);
+        update_offset_typing_status();
+    } else {
+        s.status_text = "Nothing under the cursor to offset. Click a face.";
+    }
+    s.left_drag = false;
+    invalidate_viewport(window);
+}
 
 // The Scale tool's hover: the modifiers (about the centre: the kept option inverted while
 // Ctrl is held; Shift the uniform toggle) and the grip under the cursor; the status and
@@ -187,6 +229,8 @@ void tool_click(WindowId window, WPARAM wparam) {
         point = plan_pick_at_screen(s.press_point[0], s.press_point[1]);
         snapped = s.plan.snap.on_plane && s.plan.snap.snap.kind != 0;
     }
+    // The Rectangle's second corner lands on the square or golden rectangle the drag is near.
+    if (s.active_tool_kind == kToolRectangle) point = snap_rectangle_corner(point);
     const bool shift = shift_from(wparam);
     const bool copy = (wparam & MK_CONTROL) != 0 || ctrl_down();
     const bool alt = key_held(VK_MENU);
@@ -209,7 +253,6 @@ void tool_click(WindowId window, WPARAM wparam) {
     // A typed radius or side count may still remake the ring just placed.
     if (s.history.stamp() != stamp && (s.active_tool_kind == kToolCircle || s.active_tool_kind == kToolPolygon))
         s.ring_commit_stamp = s.history.stamp();
-    record_face_commit(stamp);
     note_history_change(stamp);
     refresh_inference();
     s.scene_dirty = true;
@@ -292,6 +335,14 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     }
     ViewCameraScope camera_scope;
     if (s.active_tool_kind == kToolScale && scale_grip_press(window, p)) return;
+    if (s.active_tool_kind == kToolPushPull && s.active_tool) {
+        push_pull_press(window, p);
+        return;
+    }
+    if (s.active_tool_kind == kToolOffset && s.active_tool) {
+        offset_press(window, p);
+        return;
+    }
     switch (s.active_tool_kind) {
         case kToolSelect:
             if (s.active_tool) {
@@ -406,6 +457,8 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     if (plan_snaps && plan_snap_at_screen(p[0], p[1]).on_plane) hover = s.plan.snap.world;
     g_input.hover_point = hover;
     g_input.hover_valid = true;
+    const bool snapping_tool = s.active_tool && tool_uses_snap_point(s.active_tool_kind);
+    if (snapping_tool) s.hover_snap = snap_hover_point_with_increments(hover, p[0], p[1]);
     if (s.active_tool) {
         // The tool snaps to the other visible meshes too (a neighbouring group while one is open).
         sync_inference_other_meshes(s);
@@ -415,9 +468,17 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
             c.has_hover = pick.face >= 0;
             c.hover_face = pick.face;
         }
-        s.active_tool->on_move(c, hover);
+        s.active_tool->on_move(c, s.active_tool_kind == kToolRectangle ? snap_rectangle_corner(hover) : hover);
         c.has_hover = false;
         c.hover_face = -1;
+    }
+    if (s.active_tool_kind == kToolPushPull && push_pull_drag().active) {
+        update_push_pull_drag(p[0], p[1]);
+        invalidate_viewport(window);
+    }
+    if (s.active_tool_kind == kToolOffset && offset_drag().active) {
+        update_offset_drag(p[0], p[1]);
+        invalidate_viewport(window);
     }
     if (s.active_tool_kind == kToolScale && scale_grip_drag().active) drag_scale_grip(window, p);
     if (s.active_tool_kind == kToolScale && !scale_grip_drag().active && !s.left_drag) hover_scale_grip(window, p);
@@ -447,7 +508,11 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
         if (shell().shift_lock_held && !shift_from(wparam)) end_shift_lock(window);
         if (s.active_tool) {
             const std::string prompt = s.active_tool->prompt();
-            if (!prompt.empty()) s.status_text = prompt;
+            if (!prompt.empty()) {
+                s.status_text = prompt;
+                const std::uint32_t edge = active_mesh(s).find_edge_at(hover, pick_radius_at(hover));
+                append_edge_length_info(s.status_text, edge == kNoId ? -1 : static_cast<std::int32_t>(edge));
+            }
         }
         if (s.status_text != before || s.hover_snap.kind != previous || s.hover_snap.kind != 0 || moved)
             invalidate_viewport(window);
@@ -545,6 +610,7 @@ void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
         g_input.zoom_window_drag = false;
         s.left_drag = false;
         release();
+        finish_zoom_window(g_input.zoom_corner_a, g_input.zoom_corner_b);
         backend().invalidate(window);
         return;
     }

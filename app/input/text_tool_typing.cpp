@@ -94,9 +94,9 @@ void typed_character(std::uint32_t ch) {
         return;
     }
     if (ch == 8)
-        measurement_box_backspace();
+        erase_last_typed_char();
     else
-        measurement_box_char(ch);
+        typed_char_entry(ch);
 }
 
 void commit_text_tool() {

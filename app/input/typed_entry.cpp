@@ -59,7 +59,7 @@ std::string prompt_of_active_tool() {
     return s.active_tool ? s.active_tool->prompt() : std::string();
 }
 
-bool ctrl_held() { return input_state().ctrl_at_click || input_state().keys_down[gui::VK_CONTROL]; }
+bool ctrl_modifier_active() { return input_state().ctrl_at_click || input_state().keys_down[gui::VK_CONTROL]; }
 
 std::string along_axis_note(Vec3 d) {
     if (app().inference.locked_axis() != 0) return {};
@@ -329,11 +329,22 @@ void refresh_typed_commit() {
     s.scene_dirty = true;
 }
 
-void run_undo() {
-    if (const CommandHandler* undo = find_handler("do_undo")) (*undo)(app().main_window, "");
+void undo_keeping_selection() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = s.selected_faces, edges = s.selected_edges, vertices = s.selected_vertices;
+    const std::vector<SceneNode*> nodes = s.node_selection;
+    const std::int32_t primary = s.primary_face, hovered = s.hovered_face;
+    do_undo();
+    s.selected_faces = faces;
+    s.selected_edges = edges;
+    s.selected_vertices = vertices;
+    s.node_selection = nodes;
+    s.primary_face = primary;
+    s.hovered_face = hovered;
+    drop_stale_nodes(s);
 }
 
-bool copy_modifier_active() { return ctrl_held() || input_state().copy_toggle != 0; }
+bool copy_modifier_active() { return ctrl_modifier_active() || input_state().copy_toggle != 0; }
 
 bool release_inference_lock() {
     AppState& s = app();
@@ -456,7 +467,7 @@ bool any_typed_value_pending() {
     return false;
 }
 
-bool typed_value_empty_for_line_or_move() {
+bool line_or_move_typed_value_empty() {
     const ToolKind k = app().active_tool_kind;
     return (k == kToolLine && typed_buffer(TypedBuffer::Line).empty()) ||
            (k == kToolMove && typed_buffer(TypedBuffer::Move).empty());
@@ -533,7 +544,7 @@ bool key_is_typed_unit(std::uint32_t key) {
 
 // --- character entry, Backspace, Esc ---------------------------------------------------
 
-void measurement_box_char(std::uint32_t ch) {
+void typed_char_entry(std::uint32_t ch) {
     AppState& s = app();
     if (ch == 8 || ch > 126 || ch < 32) return;  // every accepted character is plain ASCII
     const char c = static_cast<char>(ch);
@@ -583,7 +594,7 @@ void measurement_box_char(std::uint32_t ch) {
     if (tool_char(c) && s.active_tool_kind != kToolProtractor) update_active_typing_status();
 }
 
-void measurement_box_backspace() {
+void erase_last_typed_char() {
     AppState& s = app();
     TypedPrompt& prompt = s.typing.prompt;
     if (prompt.kind != 0) {

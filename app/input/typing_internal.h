@@ -19,7 +19,7 @@ bool is_size_separator(char c);
 bool arc_tool_angle_phase();
 bool two_point_arc_bulge_phase();
 std::string prompt_of_active_tool();
-bool ctrl_held();
+bool ctrl_modifier_active();
 std::string along_axis_note(Vec3 d);
 
 }  // namespace zelkor::typing_detail

@@ -97,7 +97,7 @@ void update_move_typing_status() {
     std::string text = t.empty() ? prompt_of_active_tool() : "Distance " + t + "_. Press Enter to move; Esc clears it.";
     const auto* mv = active_as<MoveTool>(kToolMove);
     const int mode = input_state().copy_toggle;
-    if (mode == 1 || mode == 2 || (ctrl_held() && mv && mv->started)) {
+    if (mode == 1 || mode == 2 || (ctrl_modifier_active() && mv && mv->started)) {
         text = end_sentence(text) + (mode == 2   ? " Stamp: each click drops a copy; Esc ends it."
                                      : mode == 1 ? " Copy is on; tap Ctrl for Stamp."
                                                  : " Copy (Ctrl).");
@@ -116,7 +116,7 @@ void update_rotate_typing_status() {
     const std::string& t = typed_buffer(TypedBuffer::Rotate);
     std::string text = t.empty() ? prompt_of_active_tool() : "Angle " + t + "_\xc2\xb0. Press Enter to rotate.";
     const auto* rt = active_as<RotateTool>(kToolRotate);
-    if (rt && rt->started && (input_state().copy_toggle != 0 || ctrl_held()))
+    if (rt && rt->started && (input_state().copy_toggle != 0 || ctrl_modifier_active()))
         text = end_sentence(text) + (input_state().copy_toggle != 0 ? " Copy is on; tap Ctrl to turn it off." : " Copy (Ctrl).");
     const bool axis = s.inference.locked_axis() != 0 || s.inference.locked_dir.has_value() ||
                       length_squared(s.hover_snap.direction) > 1e-12f || s.typing.last_direction_valid;
@@ -135,7 +135,7 @@ void update_pushpull_typing_status() {
         return;
     }
     std::string text = prompt_of_active_tool();
-    if (ctrl_held()) text = end_sentence(text) + " Ctrl: a new face is made at the start.";
+    if (ctrl_modifier_active()) text = end_sentence(text) + " Ctrl: a new face is made at the start.";
     s.status_text = text;
 }
 
@@ -160,7 +160,7 @@ void update_rectangle_typing_status() {
         return;
     }
     std::string text = end_sentence(prompt_of_active_tool()) + " Or type the width and height.";
-    if (ctrl_held()) text = end_sentence(text) + " Ctrl: drawing from the center.";
+    if (ctrl_modifier_active()) text = end_sentence(text) + " Ctrl: drawing from the center.";
     s.status_text = text;
 }
 

@@ -83,6 +83,7 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
         SCOPED_TRACE(c.mode);
         state_.selected_faces.clear();
         state_.hovered_face = -1;
+        state_.primary_face = -1;  // no face left primary by the case before
         start_jpp(c.mode);
         state_.status_text.clear();
         if (c.faces) state_.selected_faces = {top};

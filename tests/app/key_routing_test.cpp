@@ -47,7 +47,7 @@ TEST_F(KeyRouting, WhichKeysAreTyped) {
     }
     // Text typed into an open prompt counts as typing too.
     activate_tool(kToolSelect);
-    begin_modal_prompt(9, 0);
+    open_typed_prompt(9, 0);
     EXPECT_FALSE(key_goes_to_typed_value('X'));
     state_.typing.prompt.text = "2";
     EXPECT_TRUE(key_goes_to_typed_value('X'));

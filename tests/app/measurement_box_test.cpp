@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/actions/tool_values.h"
 #include "app/typed_value.h"
 #include "app/scale_grips.h"
 #include "core/foundation/decimal.h"
@@ -263,12 +264,15 @@ TEST_F(MeasurementBox, APushPullDistanceTypedAgainReplacesTheLastPush) {
     test::add_box(*state_.root_mesh, {-1, -1, 0}, {1, 1, 1});
     state_.root_mesh->link_shared_edges();
     command(kPushPull);
-    type("1");
-    enter();
-    EXPECT_EQ(state_.status_text, static_cast<Tool&>(*state_.active_tool).prompt());
+    // A press on the top picks it; the typed distance then pushes it.
     const auto top = pixel_of({0, 0, 1});
     press(top[0], top[1]);
     release(top[0], top[1]);
+    EXPECT_TRUE(push_pull_drag().active);
+    EXPECT_EQ(state_.history.size(), 0u);
+    type("1");
+    enter();
+    EXPECT_EQ(state_.status_text, static_cast<Tool&>(*state_.active_tool).prompt());
     const std::uint64_t steps = state_.history.size();
     ASSERT_GT(steps, 0u);
     Extent box = face_extent(*state_.root_mesh);
@@ -485,6 +489,16 @@ TEST_F(MeasurementBox, PromptsThatKeepAValueCheckItOnEnter) {
         EXPECT_EQ(state_.typing.prompt.kind, 0) << c.typed;
     }
     EXPECT_EQ(state_.typing.prompt.fillet_segments, 64);
+    // Counts far past any whole number a count rounds to are refused, not rounded.
+    for (const char* huge : {"1e30", "-3e9", "3e38"}) {
+        command(1980);
+        state_.typing.prompt.text = huge;  // text a user cannot type reaches it too
+        enter();
+        EXPECT_EQ(state_.status_text,
+                  "Fillet arc segments must be 1\xe2\x80\x93" "64. 1 is exactly a chamfer; past 64 a right-angled fillet mints vertices the weld would merge back")
+            << huge;
+        EXPECT_EQ(state_.typing.prompt.fillet_segments, 64) << huge;
+    }
     // 3D text height: a value is kept and reported; an empty Enter applies the default.
     command(1634);
     type("0.5");

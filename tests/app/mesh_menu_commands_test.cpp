@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection_ops.h"
 #include "core/edit/make_planar.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
@@ -166,7 +167,8 @@ TEST_F(MeshMenuCommands, FaceKeysRefuseOrMakeOneUndoStep) {
         state_.root_mesh->clear();
         state_.history.clear();
         const auto faces = build(*state_.root_mesh, c.model);
-        state_.selected_faces.assign(faces.begin(), faces.begin() + c.selected);
+        // The selection and the Select tool's own lists together, as the window sets them.
+        set_selection(state_, std::vector<std::uint32_t>(faces.begin(), faces.begin() + c.selected), {});
         state_.view_camera.target = {0.5f, 0.5f, 0.0f};
         state_.view_camera.eye = c.view == View::Down     ? Vec3{0.5f, 0.5f, 10.0f}
                                  : c.view == View::AlongY ? Vec3{0.5f, -10.0f, 0.0f}

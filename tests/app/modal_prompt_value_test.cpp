@@ -35,18 +35,18 @@ TEST_F(ModalPromptValue, NonFiniteReadingsFallBackToTheProposal) {
     };
     for (const Case& c : cases) {
         state_.typing.prompt.text_height = 0.25f;
-        begin_modal_prompt(17, 0);
+        open_typed_prompt(17, 0);
         state_.typing.prompt.text = c.typed;
-        commit_typed_value();
+        apply_typed_value();
         EXPECT_TRUE(std::isfinite(state_.typing.prompt.text_height)) << c.typed;
         EXPECT_FLOAT_EQ(state_.typing.prompt.text_height, c.stored) << c.typed;
         EXPECT_EQ(state_.typing.prompt.kind, 0) << c.typed;
     }
     // A thousand characters of digits read as one huge number: refused, the proposal stays.
     state_.typing.prompt.text_height = 0.25f;
-    begin_modal_prompt(17, 0);
+    open_typed_prompt(17, 0);
     state_.typing.prompt.text = std::string(1000, '9');
-    commit_typed_value();
+    apply_typed_value();
     EXPECT_FLOAT_EQ(state_.typing.prompt.text_height, 0.25f);
 }
 
@@ -73,13 +73,13 @@ TEST_F(ModalPromptValue, EachKindReadsTheTypedTextItsOwnWay) {
         {2, kDeformTwist, "30", 30.0f},
     };
     for (const Case& c : cases) {
-        begin_modal_prompt(c.kind, c.subkind);
+        open_typed_prompt(c.kind, c.subkind);
         state_.typing.prompt.text = c.typed;
         EXPECT_FLOAT_EQ(modal_prompt_value(), c.value) << c.kind << " '" << c.typed << "'";
         cancel_typed_prompt();
     }
     // 1,000 characters of digits never read as infinity.
-    begin_modal_prompt(24, 0);
+    open_typed_prompt(24, 0);
     state_.typing.prompt.text = std::string(1000, '9');
     EXPECT_TRUE(std::isfinite(modal_prompt_value()));
     cancel_typed_prompt();
@@ -106,6 +106,35 @@ TEST_F(ModalPromptValue, ProposalsThatDependOnTheDocument) {
     }
 }
 
+// The own-frame size: the chosen full extent becomes the value, the other two stay, as one
+// undoable step; nothing measurable and a value not above 0 are refused.
+TEST_F(ModalPromptValue, TheOwnFrameSizeScalesOneExtentOfTheFrame) {
+    open_typed_prompt(3, 0);
+    apply_typed_value();
+    EXPECT_EQ(state_.status_text, "Scale: nothing with an oriented frame selected");
+    zelkor::test::add_box(*state_.root_mesh, {0, 0, 0}, {4, 2, 1});
+    for (const char* refused : {"0", "-2"}) {
+        open_typed_prompt(3, 0);
+        state_.typing.prompt.text = refused;
+        apply_typed_value();
+        EXPECT_EQ(state_.status_text, "Scale: a dimension has to be positive") << refused;
+    }
+    const std::uint64_t stamp = state_.history.stamp();
+    state_.typing.prompt.dimension = 1;  // width, 2 m
+    open_typed_prompt(3, 0);
+    state_.typing.prompt.text = "5";
+    apply_typed_value();
+    EXPECT_EQ(state_.typing.prompt.kind, 0);
+    EXPECT_NE(state_.history.stamp(), stamp);
+    OrientedBox frame;
+    ASSERT_TRUE(selection_frame_extents(frame));
+    const float extents[3] = {2 * frame.half_extents.x, 2 * frame.half_extents.y, 2 * frame.half_extents.z};
+    EXPECT_NEAR(extents[0], 5.0f, 1e-4f);  // now the longest
+    EXPECT_NEAR(extents[1], 4.0f, 1e-4f);
+    EXPECT_NEAR(extents[2], 1.0f, 1e-4f);
+    EXPECT_EQ(state_.status_text, "Width (own frame) \xe2\x86\x92 5.000 m (8 vertices; frame 5.000 \xc3\x97 4.000 \xc3\x97 1.000)");
+}
+
 TEST_F(ModalPromptValue, LabelsFollowTheOpenPrompt) {
     struct Case {
         std::int32_t kind;
@@ -124,7 +153,7 @@ TEST_F(ModalPromptValue, LabelsFollowTheOpenPrompt) {
     };
     for (const Case& c : cases) {
         state_.typing.prompt.joinery = c.variant;
-        begin_modal_prompt(c.kind, c.subkind);
+        open_typed_prompt(c.kind, c.subkind);
         EXPECT_EQ(modal_prompt_label(), c.label) << c.kind;
         cancel_typed_prompt();
     }
@@ -132,7 +161,7 @@ TEST_F(ModalPromptValue, LabelsFollowTheOpenPrompt) {
 
 TEST_F(ModalPromptValue, DeformParametersAndPreviews) {
     // Nothing in the model: no deform, and its preview says so.
-    begin_modal_prompt(2, kDeformBend);
+    open_typed_prompt(2, kDeformBend);
     DeformSpec spec;
     EXPECT_FALSE(modal_deform_params(spec));
     const ToolPreview none = modal_prompt_preview();
@@ -154,7 +183,7 @@ TEST_F(ModalPromptValue, DeformParametersAndPreviews) {
         {kDeformTwist, "", 45.0f * 0.017453292f},
     };
     for (const Case& c : cases) {
-        begin_modal_prompt(2, c.subkind);
+        open_typed_prompt(2, c.subkind);
         state_.typing.prompt.text = c.typed;
         DeformSpec params;
         ASSERT_TRUE(modal_deform_params(params)) << c.subkind;
@@ -165,10 +194,10 @@ TEST_F(ModalPromptValue, DeformParametersAndPreviews) {
         cancel_typed_prompt();
     }
     // The thicken preview draws something; a kind without a preview draws nothing.
-    begin_modal_prompt(1, 0);
+    open_typed_prompt(1, 0);
     EXPECT_FALSE(modal_prompt_preview().segments.empty());
     cancel_typed_prompt();
-    begin_modal_prompt(9, 0);
+    open_typed_prompt(9, 0);
     const ToolPreview empty = modal_prompt_preview();
     EXPECT_TRUE(empty.ok);
     EXPECT_TRUE(empty.segments.empty() && empty.triangles.empty());

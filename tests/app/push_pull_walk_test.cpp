@@ -148,7 +148,9 @@ TEST_F(PushPullWalk, TypedOffsetsPushTheTopAndAreReplacedUndoneAndTakenBack) {
     xdo("key --clearmodifiers ctrl+z");
     EXPECT_NEAR(save_and_read_top(1.0), 1.0, 1e-4);
 
-    // Esc right after a push takes it back.
+    // Esc right after a push takes it back. The undo cleared the face selection: the top is
+    // picked again first.
+    xdo("mousemove --window " + window_ + " 600 450 click 1");
     enter("300");
     EXPECT_NEAR(save_and_read_top(1.3), 1.3, 1e-4);
     xdo("key Escape");
@@ -190,6 +192,63 @@ TEST_F(PushPullWalk, TypingFiveInThePushFacePromptProposesFiveMillimetres) {
         "Push Face \xe2\x80\x94 \xc4\x90\xe1\xbb\x99 d\xc3\xa0y 5 mm \xe2\x80\x94";
     EXPECT_EQ(status_once(starts(proposed)).rfind(proposed, 0), 0u);
     EXPECT_EQ(box_value(), (std::pair<std::string, bool>{"5 mm", false}));
+}
+
+}  // namespace
+}  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+// The Push/Pull tool itself: a press on the top picks it, a typed 0.5 and Enter pushes it
+// there; 2 and Enter right after replaces that push; one Ctrl+Z takes it back.
+TEST_F(PushPullWalk, ThePushPullToolTakesAPressThenTypedDistances) {
+    make_box();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    xdo("mousemove --window " + window_ + " 600 450");
+    xdo("key p");
+    xdo("click 1");
+    enter("0.5");
+    EXPECT_NEAR(save_and_read_top(1.5), 1.5, 1e-4);
+    enter("2");
+    EXPECT_NEAR(save_and_read_top(3.0), 3.0, 1e-4);
+    xdo("key --clearmodifiers ctrl+z");
+    EXPECT_NEAR(save_and_read_top(1.0), 1.0, 1e-4);
+}
+
+// Undo and Redo say what they did, and that there is nothing to step.
+TEST_F(PushPullWalk, UndoWithNothingDoneSaysSo) {
+    make_box();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    xdo("key --clearmodifiers ctrl+z");
+    EXPECT_EQ(status_once([](const std::string& s) { return s == "Nothing to undo"; }), "Nothing to undo");
+    xdo("key --clearmodifiers ctrl+y");
+    EXPECT_EQ(status_once([](const std::string& s) { return s == "Nothing to redo"; }), "Nothing to redo");
+}
+
+// Zoom Window: Ctrl+Shift+W and a drag over half the view changes the picture and says so.
+TEST_F(PushPullWalk, ZoomWindowFillsTheViewWithTheDraggedBox) {
+    make_box();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    paint(1);
+    const fs::path before = root_ / "before.png", after = root_ / "after.png";
+    shoot(before);
+    xdo("key --clearmodifiers ctrl+shift+w");
+    xdo("mousemove --window " + window_ + " 450 350 mousedown 1");
+    xdo("mousemove --window " + window_ + " 600 450");
+    xdo("mousemove --window " + window_ + " 750 550 mouseup 1");
+    EXPECT_EQ(status_once([](const std::string& s) { return s == "Zoom Window"; }), "Zoom Window");
+    paint(1);
+    shoot(after);
+    const std::string ae = testing::run_output("compare -metric AE " + before.string() + " " + after.string() + " " +
+                                               (root_ / "diff.png").string() + " 2>&1");
+    EXPECT_GT(std::atof(ae.c_str()), 1000.0) << ae;
 }
 
 }  // namespace

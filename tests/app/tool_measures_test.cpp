@@ -83,38 +83,53 @@ TEST_F(ToolMeasures, OnlyTheSnappingKindsTakeTheSnap) {
     EXPECT_NE(tool_cursor_point(), endpoint);
 }
 
-// The Rectangle's second corner on a level plane is pulled onto a square or a golden
-// rectangle near those ratios (the shorter side changes, keeping its sign); elsewhere, before
-// the first corner, on a wall's plane or for another tool, the point stays.
+// The Rectangle's second corner on a level plane is pulled onto a square (both sides the
+// longer) or a golden rectangle (the shorter side the longer / 1.618034), signs kept, and the
+// shape marker says which; elsewhere, before the first corner, on a wall's plane, under a real
+// snap or for another tool, the point stays and the marker is 0.
 TEST_F(ToolMeasures, TheRectanglesSecondCornerIsPulledOntoASquareOrAGoldenRectangle) {
     activate_tool(kToolRectangle);
     auto& r = static_cast<RectangleTool&>(*state_.active_tool);
+    state_.shape_marker = 7;
     EXPECT_EQ(snap_rectangle_corner({3, 3.05f, 0}), (Vec3{3, 3.05f, 0}));  // no first corner yet
+    EXPECT_EQ(state_.shape_marker, 0);
     r.has_corner = true;
     r.corner = {1, 1, 0};
     struct Case {
         Vec3 point, pulled;
+        std::int32_t marker;
     };
     const Case cases[] = {
-        {{3.0f, 3.05f, 0}, {3.05f, 3.05f, 0}},        // 2 x 2.05: a square
-        {{-1.0f, 3.06f, 0}, {-1.06f, 3.06f, 0}},      // the same on the negative side
-        {{3.0f, 2.0f, 0}, {3.0f, 2.0f, 0}},           // 2 x 1: left as it is
-        {{5.0f, 3.5f, 0}, {5.0f, 1 + 4 / 1.618034f, 0}},  // 4 x 2.5: golden (1.6)
-        {{5.0f, 1.0f, 0}, {5.0f, 1.0f, 0}},           // a zero side: nothing to pull
+        {{2.0f, 2.03f, 0.5f}, {2.03f, 2.03f, 0.5f}, 1},            // 1 x 1.03: a square, z kept
+        {{-1.0f, 3.06f, 0}, {-1.06f, 3.06f, 0}, 1},                // the same on the negative side
+        {{2.0f, -0.03f, 0}, {2.03f, -0.03f, 0}, 1},                // and below the first corner
+        {{2.0f, 2.6f, 0}, {1 + 1.6f / 1.618034f, 2.6f, 0}, 2},     // 1 x 1.6: golden, about 0.989
+        {{5.0f, 3.5f, 0}, {5.0f, 1 + 4 / 1.618034f, 0}, 2},        // 4 x 2.5: golden the other way
+        {{2.0f, 2.3f, 0}, {2.0f, 2.3f, 0}, 0},                     // 1 x 1.3: left as it is
+        {{3.0f, 2.0f, 0}, {3.0f, 2.0f, 0}, 0},                     // 2 x 1
+        {{5.0f, 1.00005f, 0}, {5.0f, 1.00005f, 0}, 0},             // a side under 1e-4
     };
     for (const Case& c : cases) {
+        state_.shape_marker = 7;
         const Vec3 got = snap_rectangle_corner(c.point);
         EXPECT_LT(length(got - c.pulled), 1e-4f) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(state_.shape_marker, c.marker) << c.point.x << "," << c.point.y;
     }
-    // The cursor point of the Rectangle takes the pull.
+    // The cursor point of the Rectangle takes the pull while the hover snap is none or On Face.
     state_.hover_snap = SnapResult{};
+    state_.hover_snap.kind = 4;
+    state_.hover_snap.position = {2.0f, 2.03f, 0};
+    EXPECT_LT(length(tool_cursor_point() - Vec3{2.03f, 2.03f, 0}), 1e-4f);
+    // An Endpoint snap is kept exactly where it is.
     state_.hover_snap.kind = 1;
-    state_.hover_snap.position = {3.0f, 3.05f, 0};
-    EXPECT_LT(length(tool_cursor_point() - Vec3{3.05f, 3.05f, 0}), 1e-4f);
+    EXPECT_EQ(snap_rectangle_corner({2.0f, 2.03f, 0}), (Vec3{2.0f, 2.03f, 0}));
+    EXPECT_EQ(state_.shape_marker, 0);
+    state_.hover_snap = SnapResult{};
     // On a wall's plane nothing is pulled.
     r.plane.normal = {0, -1, 0};
     r.plane.custom = true;
     EXPECT_EQ(snap_rectangle_corner({3, 0, 3.05f}), (Vec3{3, 0, 3.05f}));
+    EXPECT_EQ(state_.shape_marker, 0);
     activate_tool(kToolLine);
     EXPECT_EQ(snap_rectangle_corner({3, 3.05f, 0}), (Vec3{3, 3.05f, 0}));
 }

@@ -83,7 +83,7 @@ TEST_F(ToolValues, PendingTextAndTheElementSelection) {
     EXPECT_TRUE(typed_text_pending());
     activate_tool(kToolSelect);
     EXPECT_FALSE(typed_text_pending());
-    begin_modal_prompt(9, 0);
+    open_typed_prompt(9, 0);
     state_.typing.prompt.text = "5";
     EXPECT_TRUE(typed_text_pending());
     cancel_typed_prompt();

@@ -63,7 +63,7 @@ class HudStageTest : public ShellTest {
         push_pull_drag() = PushPullDrag{};
         offset_drag() = OffsetDrag{};
         scale_grip_drag() = ScaleGripDrag{};
-        rectangle_snap_marker = 0;
+        app().shape_marker = 0;
         gpu_drew_selection = false;
         pending_ghost() = PendingGhost{};
     }

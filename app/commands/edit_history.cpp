@@ -1,0 +1,71 @@
+// Undo and Redo: one step of the command history and the refresh that follows it.
+#include "app/commands/edit_history.h"
+
+#include "app/app_state.h"
+#include "app/divodavu_start.h"
+#include "app/edit_commands.h"
+#include "app/gui_services.h"
+#include "app/inference_refresh.h"
+#include "app/joined_push_pull_prompt.h"
+#include "app/run_command.h"
+#include "app/toolset_sessions.h"
+
+namespace zelkor {
+
+namespace {
+
+// The gestures that keep references into the edited geometry between mouse messages end
+// before the history changes the model under them.
+void end_model_gestures() {
+    end_divodavu_session();
+    cancel_kelvo_scale_session();
+    end_didovovazov_session();
+    jpp_session().state.take_repeat_armed();  // a push can no longer be amended
+}
+
+// After a step over "Delete Tag" the per-layer visibility of the root mesh and of every
+// definition's mesh follows the tags again.
+void sync_layers_after_tag_step(AppState& s) {
+    if (s.root_mesh) apply_tag_visibility_to_mesh(*s.root_mesh, s.document.tags);
+    for (ComponentDefinition& definition : s.document.definitions)
+        apply_tag_visibility_to_mesh(definition.mesh, s.document.tags);
+}
+
+void finish_history_step(AppState& s, std::uint64_t stamp_before, const char* verb) {
+    clear_face_selection(s);
+    note_history_change(s, stamp_before);  // drops a removed open node and pruned nodes too
+    drop_stale_nodes(s);
+    const std::string label = s.history.last_label();
+    refresh_inference_after_label(s, label);
+    s.scene_dirty = true;
+    if (label == "Delete Tag") sync_layers_after_tag_step(s);
+    s.status_text = verb + label;
+}
+
+}  // namespace
+
+void do_undo() {
+    AppState& s = app();
+    end_model_gestures();
+    if (s.history.index() == 0) {
+        s.status_text = "Nothing to undo";
+        return;
+    }
+    const std::uint64_t before = s.history.stamp();
+    s.history.undo();
+    finish_history_step(s, before, "Undo: ");
+}
+
+void do_redo() {
+    AppState& s = app();
+    end_model_gestures();
+    if (!s.history.can_redo()) {
+        s.status_text = "Nothing to redo";
+        return;
+    }
+    const std::uint64_t before = s.history.stamp();
+    s.history.redo();
+    finish_history_step(s, before, "Redo: ");
+}
+
+}  // namespace zelkor
