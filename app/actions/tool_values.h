@@ -32,8 +32,8 @@ struct OffsetDrag {
     float distance = 0.0f;
     std::int32_t press_x = 0;
     std::int32_t press_y = 0;
-    Vec3 edge_point;
-    Vec3 inward;
+    Vec3 edge_point{0.0f, 0.0f, 0.0f};
+    Vec3 inward{0.0f, 0.0f, 0.0f};
 };
 OffsetDrag& offset_drag();
 

@@ -4,6 +4,7 @@
 // copy; the one-mark rule of typed numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -132,6 +133,34 @@ TEST_F(ToolMeasures, TheRectanglesSecondCornerIsPulledOntoASquareOrAGoldenRectan
     EXPECT_EQ(state_.shape_marker, 0);
     activate_tool(kToolLine);
     EXPECT_EQ(snap_rectangle_corner({3, 3.05f, 0}), (Vec3{3, 3.05f, 0}));
+}
+
+// Through the window: a Rectangle whose sides the drag leaves 3% apart is placed as a square.
+TEST_F(ToolMeasures, ARectangleDraggedNearASquareIsPlacedAsOne) {
+    state_.view_camera.eye = {1.5f, 1.5f, 10};
+    state_.view_camera.target = {1.5f, 1.5f, 0};
+    state_.view_camera.up = {0, 1, 0};
+    activate_tool(kToolRectangle);
+    const auto a = pixel_of({0, 0, 0});
+    const auto b = pixel_of({3.0f, 3.09f, 0});  // 3 x 3.09: 3% apart
+    move(a[0], a[1]);
+    press(a[0], a[1]);
+    release(a[0], a[1]);
+    move(b[0], b[1]);
+    EXPECT_TRUE(state_.hover_snap.kind == 0 || state_.hover_snap.kind == 4) << state_.hover_snap.text;
+    press(b[0], b[1]);
+    release(b[0], b[1]);
+    const Mesh& mesh = *state_.root_mesh;
+    ASSERT_EQ(mesh.count_alive_faces(), 1u);
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (std::uint32_t v : mesh.face_vertices(mesh.alive_faces().front())) {
+        const Vec3 p = mesh.vertices()[v].position();
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), 0};
+    }
+    EXPECT_NEAR(hi.x - lo.x, hi.y - lo.y, 1e-5f);
+    EXPECT_NEAR(hi.y - lo.y, 3.09f, 0.03f);
+    EXPECT_EQ(state_.shape_marker, 1);
 }
 
 TEST_F(ToolMeasures, TheWallMeasureIsTakenInPlan) {

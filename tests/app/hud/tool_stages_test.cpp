@@ -315,7 +315,7 @@ TEST_F(ToolPreviewStage, TheRectangleHintSpansTheDiagonalFromTheCentreStart) {
         {"neither", {5, 4, 0}, nullptr},
     };
     for (const Case& c : cases) {
-        cursor_on(c.cursor);
+        cursor_on(c.cursor, 4);  // On Face: an Endpoint would keep the corner where it is
         tool_cursor_point();  // as the stage's preview does first: the corner snap sets the marker
         const OverlayCanvas canvas =
             on_canvas([&](GdiOverlay& p) { p.draw_rectangle_ratio_hint(preview); });
