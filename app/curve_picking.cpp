@@ -1,5 +1,4 @@
-// Curve pick at a pixel and curve marquee, over the projected points of the edited mesh's
-// curves.
+// The curve marquee, over the projected points of the edited mesh's curves.
 #include "app/curve_picking.h"
 
 #include <algorithm>
@@ -22,16 +21,6 @@ Mat4 curve_world_transform(const AppState& s) {
     if (!s.open_node || active_camera) return world;
     if (!s.document.node_world_transform(s.open_node, world)) return Mat4{};
     return world;
-}
-
-// The distance from P to the segment AB on screen, the parameter clamped to the segment.
-float pixel_segment_distance(Vec2 p, Vec2 a, Vec2 b) {
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float len2 = dx * dx + dy * dy;
-    float t = len2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
-    const float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
-    return std::sqrt(ex * ex + ey * ey);
 }
 
 bool project_point(const ViewFrame& frame, const Mat4& world, Vec3 p, Vec2& out) {
@@ -69,36 +58,6 @@ std::vector<std::uint64_t> curves_in_marquee(std::int32_t left, std::int32_t top
             out.push_back(i);
     }
     return out;
-}
-
-CurvePick pick_curve_at_screen(std::int32_t x, std::int32_t y, bool arcs_only) {
-    const AppState& s = app();
-    const Mesh& mesh = active_mesh(const_cast<AppState&>(s));
-    const Mat4 world = curve_world_transform(s);
-    const ViewFrame frame;
-    const Vec2 pixel{static_cast<float>(x), static_cast<float>(y)};
-    CurvePick best;
-    float best_distance = 7.0f;
-    for (std::uint64_t i = 0; i < mesh.curves().size(); ++i) {
-        const Curve& c = mesh.curves()[i];
-        if (!c.alive || c.bound || (arcs_only && !c.arc) || c.points.size() < 2) continue;
-        Vec2 previous;
-        bool previous_ok = project_point(frame, world, c.points[0], previous);
-        for (std::size_t k = 1; k < c.points.size(); ++k) {
-            Vec2 next;
-            const bool next_ok = project_point(frame, world, c.points[k], next);
-            if (previous_ok && next_ok) {
-                const float d = pixel_segment_distance(pixel, previous, next);
-                if (d < best_distance) {
-                    best_distance = d;
-                    best = {i, true};
-                }
-            }
-            previous = next;
-            previous_ok = next_ok;
-        }
-    }
-    return best;
 }
 
 }  // namespace zelkor

@@ -1,7 +1,7 @@
-// Curves of the edited mesh under the cursor and inside a marquee: every point of a curve is
-// put in world space (through the open node's transform when a node is open and no override
-// camera is installed), projected with the view frame and tested on screen. A click costs
-// one pass over the curves' points; a marquee the same. UI thread only.
+// Curves of the edited mesh inside a marquee: every point of a curve is put in world space
+// (through the open node's transform when a node is open and no override camera is
+// installed), projected with the view frame and tested on screen. One pass over the curves'
+// points; UI thread only. The pick at one pixel is pick_curve_at_screen (curve_pick.h).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -22,14 +22,5 @@ bool curve_screen_points(const Mesh& mesh, std::uint64_t curve, std::vector<Vec2
 // index order.
 std::vector<std::uint64_t> curves_in_marquee(std::int32_t left, std::int32_t top,
                                              std::int32_t right, std::int32_t bottom, int crossing);
-
-struct CurvePick {
-    std::uint64_t curve = 0;
-    bool found = false;
-};
-// The alive, loose (not face-bound) curve of the edited mesh with two points or more, arcs
-// only when ARCS_ONLY, whose projected polyline passes nearest to pixel (X, Y), under 7
-// pixels; segments with an end that does not project are left out.
-CurvePick pick_curve_at_screen(std::int32_t x, std::int32_t y, bool arcs_only);
 
 }  // namespace zelkor

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/curve_pick.h"
 #include "app/curve_picking.h"
 #include "app/marquee_selection.h"
 #include "app/screen_picking.h"
@@ -121,19 +122,18 @@ TEST_F(CurvePicking, TheNearestCurveUnderSevenPixelsIsPicked) {
         {9, false, false, 0},   {0, true, false, 0},  // a polyline is no arc
     };
     for (const Case& c : cases) {
-        const CurvePick got = pick_curve_at_screen(on_line[0], on_line[1] + c.dy, c.arcs_only);
-        EXPECT_EQ(got.found, c.found) << c.dy;
+        const std::optional<std::uint64_t> got =
+            pick_curve_at_screen(on_line[0], on_line[1] + c.dy, c.arcs_only);
+        EXPECT_EQ(got.has_value(), c.found) << c.dy;
         if (c.found) {
-            EXPECT_EQ(got.curve, c.curve) << c.dy;
+            EXPECT_EQ(got.value_or(99), c.curve) << c.dy;
         }
     }
     const auto on_arc = pixel({0, 0, 1.2f});
-    const CurvePick got = pick_curve_at_screen(on_arc[0], on_arc[1], true);
-    EXPECT_TRUE(got.found);
-    EXPECT_EQ(got.curve, arc);
+    EXPECT_EQ(pick_curve_at_screen(on_arc[0], on_arc[1], true), std::optional<std::uint64_t>(arc));
     // The bound outline lies under this pixel, but only loose curves count.
     const auto on_outline = pixel({0, 0, -1});
-    EXPECT_FALSE(pick_curve_at_screen(on_outline[0], on_outline[1], false).found);
+    EXPECT_FALSE(pick_curve_at_screen(on_outline[0], on_outline[1], false).has_value());
 }
 
 TEST_F(CurvePicking, AMarqueeCatchesCurvesByTheirProjectedPolylines) {
