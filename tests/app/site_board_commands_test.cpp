@@ -685,6 +685,53 @@ TEST_F(SiteBoardCommands, PushFaceTakesTwoEntersAndKeepsTheLastThickness) {
     EXPECT_EQ(modal_prompt_value(), 0.005f);  // the next opening proposes it
 }
 
+TEST(BoardCutReport, SaysBrokenAndNothingCutAsTheRecordHoldsThem) {
+    ReringStats stats;
+    stats.faces_erased = 3;
+    stats.faces_added = 7;
+    stats.vertices_added = 8;
+    stats.linked_pairs = 22;
+    stats.stray_edges_retired = 2;
+    stats.half_edge_naked_edges = 1;
+    stats.solid.vertices = 16;
+    stats.solid.edges = 25;
+    stats.solid.faces = 10;
+    stats.solid.euler = 1;
+    stats.solid.open_edges = 2;
+    stats.solid.volume = 0.0042624f;
+    EXPECT_EQ(board_cut_report(stats, false),
+              " | 3 face(s) erased, 7 added, 8 vertex/vertices minted | 22 seam(s) linked, 2 stray "
+              "edge(s) retired, 0 "
+              "edge record(s) re-homed | solid BROKEN: V 16 - E 25 + F 10 = 1, 2 open, 0 "
+              "non-manifold, 0 reversed, 1 "
+              "naked | 0.004262 m\xc2\xb3 \xc2\xb7 nothing cut");
+    stats.solid.is_solid = true;
+    const std::string cut = board_cut_report(stats, true);
+    EXPECT_NE(cut.find("| solid OK: "), std::string::npos) << cut;
+    EXPECT_EQ(cut.substr(cut.size() - 17), " \xc2\xb7 Ctrl+Z undoes");
+}
+
+TEST(BoundedStatus, CutsAtTheBufferSizeWithoutSplittingACodePoint) {
+    struct Case {
+        std::string text;
+        std::size_t capacity;
+        std::string kept;
+    };
+    const std::string face = "\xf0\x9f\x99\x82";  // two UTF-16 units
+    const Case cases[] = {
+        {"abcdef", 4, "abc"},  // the terminator takes one place
+        {"ab\xc2\xb7"
+         "cd",
+         4, "ab\xc2\xb7"},       // a two-byte character is one unit
+        {"ab" + face, 4, "ab"},  // the pair does not fit in the one place left
+        {"ab" + face, 5, "ab" + face},
+        {"short", 640, "short"},
+        {"abc", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bounded_status(c.text, c.capacity), c.kept) << c.text << " " << c.capacity;
+}
+
 // ---------------------------------------------------------------- the top-level parts
 
 TEST_F(SiteBoardCommands, AlignMinOnYGivesThePartsOneMinimumAndThenMovesNothing) {
