@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "app/gui_services.h"
 #include "app/icon_cache.h"
+#include "app/input/tray_input.h"
 #include "app/run_command.h"
 #include "app/settings_store.h"
 #include "app/shell.h"
@@ -44,8 +45,6 @@ bool contains(const Rect& r, std::int32_t x, std::int32_t y) {
 
 Rect grown(const Rect& r, std::int32_t by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-bool empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 // The tray, the toolbars and the palette each repaint with the whole window: the
 // backend invalidates no smaller area.
 void invalidate_tray(WindowId window) { backend().invalidate(window); }
@@ -59,7 +58,10 @@ void release_capture_of(WindowId window) {
 
 ChromeInputState& chrome_input() { return g_chrome; }
 
-void reset_chrome_input() { g_chrome = ChromeInputState{}; }
+void reset_chrome_input() {
+    g_chrome = ChromeInputState{};
+    reset_tray_state();
+}
 
 // --- toolbars -------------------------------------------------------------------
 
@@ -238,51 +240,11 @@ Rect measurement_box_rect() {
 
 // --- tray -----------------------------------------------------------------------
 
-std::string tray_panel_name(std::int32_t panel) {
-    static const char* const kNames[14] = {"Instructor", "Entity Info", "Materials",    "Components", "Styles",
-                                           "Shadows",    "Fog",         "Soften Edges", "Solid Check", "Tags",
-                                           "Layers",     "Scenes",      "Outliner",     "Model Info"};
-    return panel >= 0 && panel < 14 ? kNames[panel] : std::string();
-}
-
-bool& tray_panel_open_flag(std::int32_t panel) {
-    AppState& s = app();
-    bool* flags[14] = {&s.tray_instructor_open, &s.tray_entity_open,  &s.tray_materials_open, &s.tray_components_open,
-                       &s.tray_styles_open,     &s.tray_shadows_open,  &s.tray_fog_open,       &s.tray_soften_open,
-                       &s.tray_inspector_open,  &s.tray_tags_open,     &s.tray_layers_open,    &s.tray_scenes_open,
-                       &s.tray_outliner_open,   &s.tray_model_info_open};
-    return panel >= 0 && panel < 14 ? *flags[panel] : s.tray_entity_open;
-}
-
-Rect tray_scroll_thumb() {
-    const Rect tray = tray_rect();
-    const Rect content = tray_content_rect();
-    const std::int64_t v = content.bottom - content.top;
-    const std::int64_t h = g_chrome.tray.content_height;
-    if (empty(tray) || v <= 0 || v >= h) return {};
-    const std::int64_t four = ui_scaled(4);
-    const std::int64_t t = std::max<std::int64_t>(ui_scaled(24), (v - four) * v / h);
-    const std::int64_t d = h - v < 2 ? 1 : h - v;
-    const std::int64_t top = content.top + ui_scaled(2) + (v - four - t) * g_chrome.tray.scroll_offset / d;
-    return {tray.right - ui_scaled(7), static_cast<std::int32_t>(top), tray.right - ui_scaled(2),
-            static_cast<std::int32_t>(top + t)};
-}
-
-bool clamp_tray_scroll() {
-    const Rect content = tray_content_rect();
-    const std::int32_t visible = content.bottom - content.top;
-    const std::int32_t most = std::max(0, g_chrome.tray.content_height - visible);
-    const std::int32_t clamped = std::clamp(g_chrome.tray.scroll_offset, 0, most);
-    const bool changed = clamped != g_chrome.tray.scroll_offset;
-    g_chrome.tray.scroll_offset = clamped;
-    return changed;
-}
-
 void drag_shadow_slider(std::int32_t kind, const Rect& track, std::int32_t x) {
     AppState& s = app();
     const double span = std::max(track.right - track.left - 8, 1);
     const double at = std::clamp((static_cast<double>(x) - track.left - 4) / span, 0.0, 1.0);
-    if (kind == kTrayShadowTimeSlider)
+    if (kind == tray_hit::shadow_time_slider)
         s.shadow_minute = (305 + static_cast<std::int32_t>(std::floor(840.0 * at))) / 10 * 10;
     else
         s.shadow_day = std::clamp(static_cast<std::int32_t>(std::floor(364.0 * at + 0.5)) + 1, 1, 365);
@@ -351,79 +313,6 @@ void do_rename_tag(WindowId) {
     s.scene_dirty = true;
 }
 
-namespace {
-
-// The action of one tray region; the kinds whose panels are not built do nothing.
-void tray_region_action(WindowId window, const TrayHitRegion& r, std::int32_t x) {
-    AppState& s = app();
-    switch (r.kind) {
-        case kTrayPanelTitle:
-            if (r.value >= 0 && r.value < 14) tray_panel_open_flag(r.value) = !tray_panel_open_flag(r.value);
-            break;
-        case kTrayFogLevel: {
-            static const float kFog[4] = {0.0f, 0.25f, 0.55f, 0.85f};
-            if (r.value >= 0 && r.value < 4) {
-                s.fog = kFog[r.value];
-                s.scene_dirty = true;
-            }
-            break;
-        }
-        case kTraySceneRow: go_to_scene(window, r.value); break;
-        case kTrayTagRow:
-            if (r.value < 0) break;
-            g_chrome.current_tag = r.value;
-            ensure_current_tag();
-            s.status_text = "Active tag: " + s.document.tags[static_cast<std::size_t>(g_chrome.current_tag)].name +
-                            ". Double-click or press F2 to rename it.";
-            break;
-        case kTrayComponentPageArrow:
-            g_chrome.tray.component_page = std::max(0, g_chrome.tray.component_page + (r.value == 0 ? -1 : 1));
-            break;
-        case kTrayShadowsToggle:
-            s.status_text = s.shadows_on ? "Shadows off" : "Shadows on";
-            s.shadows_on = !s.shadows_on;
-            s.scene_dirty = true;
-            break;
-        case kTrayShadowTimeSlider:
-        case kTrayShadowDateSlider:
-            // The slider takes its value from the press at once.
-            drag_shadow_slider(r.kind, r.rect, x);
-            g_chrome.shadow_slider_drag = true;
-            g_chrome.slider_kind = r.kind;
-            g_chrome.slider_track = r.rect;
-            backend().set_capture(window);
-            break;
-        default: break;
-    }
-}
-
-}  // namespace
-
-bool tray_click(WindowId window, std::int32_t x, std::int32_t y) {
-    if (!in_tray_panel(x, y)) return false;
-    const Rect content = tray_content_rect();
-    if (y < content.top) return true;  // the header
-    const Rect thumb = tray_scroll_thumb();
-    if (!empty(thumb) && x >= thumb.left - ui_scaled(2)) {
-        if (contains(thumb, x, y)) {
-            g_chrome.tray.thumb_dragging = true;
-            g_chrome.tray.thumb_grab_offset = y - thumb.top;
-            backend().set_capture(window);
-        } else {
-            const std::int32_t step = (content.bottom - content.top) * 9 / 10;
-            g_chrome.tray.scroll_offset += y < thumb.top ? -step : step;
-            clamp_tray_scroll();
-        }
-        return true;
-    }
-    for (const TrayHitRegion& r : g_chrome.tray.regions) {
-        if (r.kind < 0 || r.kind > 33 || !contains(r.rect, x, y)) continue;
-        tray_region_action(window, r, x);
-        return true;
-    }
-    return true;  // empty tray space (the outliner's lines are not built)
-}
-
 // --- the mouse road's steps -------------------------------------------------------
 
 bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {
@@ -456,12 +345,12 @@ bool chrome_press_bottom(WindowId window, std::int32_t x, std::int32_t y) {
         return true;
     }
     if (in_tray_panel(x, y)) {
-        tray_click(window, x, y);
+        on_tray_click(window, x, y);
         backend().invalidate(window);
         return true;
     }
-    // The viewport: a rename that a double click on a tag row started is over.
-    g_chrome.tray_rename = false;
+    // A press outside the tray takes the keyboard from the Tags panel.
+    g_chrome.tags_focused = false;
     return false;
 }
 
@@ -472,18 +361,19 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
         backend().invalidate(window);
         return true;
     }
-    if (g_chrome.tray.thumb_dragging) {
+    TrayState& tray = tray_state();
+    if (tray.thumb_dragging) {
         const Rect content = tray_content_rect();
-        const Rect thumb = tray_scroll_thumb();
+        const Rect thumb = tray_scroll_thumb_rect();
         const std::int64_t travel =
             static_cast<std::int64_t>(content.bottom - content.top) - (thumb.bottom - thumb.top) - ui_scaled(4);
         if (travel > 0) {
             const std::int64_t range =
-                std::max<std::int64_t>(1, g_chrome.tray.content_height - (content.bottom - content.top));
+                std::max<std::int64_t>(1, tray.content_height - (content.bottom - content.top));
             const std::int64_t along =
-                static_cast<std::int64_t>(y) - content.top - g_chrome.tray.thumb_grab_offset - ui_scaled(2);
+                static_cast<std::int64_t>(y) - content.top - tray.thumb_grab_offset - ui_scaled(2);
             const std::int64_t offset = along * range / travel;
-            g_chrome.tray.scroll_offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, -(1 << 30), 1 << 30));
+            tray.scroll_offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, -(1 << 30), 1 << 30));
             clamp_tray_scroll();
         }
         invalidate_tray(window);
@@ -495,16 +385,17 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
         return true;
     }
     if (s.left_drag || s.middle_drag) return false;
-    // The tray: its row, the scrollbar thumb, or the row of its list area.
+    // The tray: its first hit area under the pointer, the scrollbar thumb or an outliner
+    // line; a change repaints the tray, whose painters read the pointer.
     std::int32_t hovered = -1;
     if (in_tray_panel(x, y)) {
-        const TrayInputState& t = g_chrome.tray;
-        for (std::size_t i = 0; i < t.rows.size() && hovered == -1; ++i)
-            if (contains(t.rows[i], x, y)) hovered = static_cast<std::int32_t>(i);
-        if (hovered == -1 && contains(tray_scroll_thumb(), x, y)) hovered = kHoverThumb;
-        if (hovered == -1 && contains(t.list_area, x, y))
-            hovered = kHoverListRow + (y - t.list_area.top) / std::max(1, t.list_row_height);
         g_chrome.last_client_mouse = {x, y};
+        const auto contains_point = [x, y](const Rect& r) { return contains(r, x, y); };
+        for (std::size_t i = 0; i < tray.tray_hit_areas.size() && hovered == -1; ++i)
+            if (contains_point(tray.tray_hit_areas[i].rect)) hovered = static_cast<std::int32_t>(i);
+        if (hovered == -1 && contains_point(tray_scroll_thumb_rect())) hovered = kHoverThumb;
+        if (hovered == -1 && contains_point(tray.outliner_rect))
+            hovered = kHoverListRow + (y - tray.outliner_rect.top) / std::max(1, tray.outliner_line_height);
     } else {
         g_chrome.last_client_mouse = {-1, -1};
     }
@@ -546,8 +437,8 @@ bool chrome_left_up(WindowId window) {
         s.left_drag = false;
         return true;
     }
-    if (g_chrome.tray.thumb_dragging) {
-        g_chrome.tray.thumb_dragging = false;
+    if (tray_state().thumb_dragging) {
+        tray_state().thumb_dragging = false;
         release_capture_of(window);
         invalidate_tray(window);
         return true;
@@ -574,16 +465,16 @@ bool chrome_left_up(WindowId window) {
 
 bool chrome_double_click(WindowId window, std::int32_t x, std::int32_t y) {
     if (!in_tray_panel(x, y)) return false;
-    for (const TrayHitRegion& r : g_chrome.tray.regions) {
-        if (r.kind != kTrayTagRow || !contains(r.rect, x, y)) continue;
-        g_chrome.current_tag = std::max(0, r.value);
+    for (const TrayHitArea& area : tray_state().tray_hit_areas) {
+        if (area.kind != tray_hit::tag_row || !contains(area.rect, x, y)) continue;
+        g_chrome.current_tag = std::max(0, area.arg);
         ensure_current_tag();
-        g_chrome.tray_rename = true;
+        g_chrome.tags_focused = true;
         do_rename_tag(window);
         backend().invalidate(window);
         return true;
     }
-    tray_click(window, x, y);
+    on_tray_click(window, x, y);
     backend().invalidate(window);
     return true;
 }

@@ -9,44 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/chrome/tray_frame.h"
 #include "app/toolbar_buttons.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
-
-// One clickable rectangle of the tray, recorded by the tray's painters in paint
-// order; the first that holds a click takes it.
-struct TrayHitRegion {
-    std::int32_t kind = 0;
-    gui::Rect rect;
-    std::int32_t value = 0;
-};
-
-// The kinds of tray region the window itself acts on.
-enum TrayRegionKind : std::int32_t {
-    kTrayPanelTitle = 0,
-    kTrayFogLevel = 5,
-    kTraySceneRow = 10,
-    kTrayTagRow = 13,
-    kTrayComponentPageArrow = 30,
-    kTrayShadowsToggle = 31,
-    kTrayShadowTimeSlider = 32,
-    kTrayShadowDateSlider = 33,
-};
-
-// What the tray painters leave for the input: the regions, the row rectangles
-// (hover), the list area with its row height, and the scroll state.
-struct TrayInputState {
-    std::vector<TrayHitRegion> regions;
-    std::vector<gui::Rect> rows;
-    gui::Rect list_area;
-    std::int32_t list_row_height = 0;
-    std::int32_t scroll_offset = 0;
-    std::int32_t content_height = 0;  // of all panels at the last paint; 0 before one
-    bool thumb_dragging = false;
-    std::int32_t thumb_grab_offset = 0;  // press y minus the thumb's top
-    std::int32_t component_page = 0;
-};
 
 // The chrome's pointer state beside the application object's toolbar drag and hover.
 struct ChromeInputState {
@@ -56,10 +23,13 @@ struct ChromeInputState {
     bool shadow_slider_drag = false;
     std::int32_t slider_kind = 0;
     gui::Rect slider_track;
-    bool tray_rename = false;  // a double click on a tag row started a rename
+    bool tags_focused = false;  // the Tags panel has the keyboard (a tag row was clicked)
     std::int32_t current_scene = 0;
     std::int32_t current_tag = 0;
-    TrayInputState tray;
+    std::int32_t selected_defect_row = -1;
+    bool inspector_result_shown = false;
+    bool inspector_scan_requested = false;
+    bool advanced_attributes_open = false;
 };
 
 ChromeInputState& chrome_input();
@@ -103,18 +73,6 @@ std::vector<ToolKind> tool_group_tools(std::uint32_t group);
 // The measurement box's client rectangle: 150 dip wide ending 10 dip from the
 // client's right edge, 16 dip tall inside the status row.
 gui::Rect measurement_box_rect();
-
-// The tray scrollbar's thumb (at least 24 dip high); empty when nothing scrolls.
-gui::Rect tray_scroll_thumb();
-// Keeps the scroll offset between 0 and the scrollable range; true when it moved.
-bool clamp_tray_scroll();
-// A click in the tray: header, scrollbar, then the first region under it.
-// False outside the tray.
-bool tray_click(gui::WindowId window, std::int32_t x, std::int32_t y);
-// The tray panel's title (panel 0 to 13); empty for another index.
-std::string tray_panel_name(std::int32_t panel);
-// The open flag of a tray panel (any other index: Entity Info's).
-bool& tray_panel_open_flag(std::int32_t panel);
 
 // Maps x on a shadow slider's track (4-dip inset each end) to the time of day
 // (kind 32) or the day of the year (other kinds), turns shadows on and reports.

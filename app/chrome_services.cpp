@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/chrome/tray_frame.h"
 #include "app/chrome_layout.h"
 #include "app/find_show.h"
 #include "app/hud/hud_frame.h"
@@ -139,6 +140,7 @@ void paint_main_window(gui::WindowId window) {
         present_direct_frame();
         pf.present_ms += perf_clock_ms() - t;
     }
+    paint_tray(*surface);
     surface->fill_rect({0, h - status_h, w, h}, 0xDCDCDC);
     surface->draw_text({ui_scaled(6), h - status_h, w, h}, s.status_text, ui_message_font(backend()), 0x202020);
     pf.stamps[5] = pf.stamps[6] = perf_clock_ms();

@@ -123,6 +123,31 @@ std::string document_display_name() {
     return name.empty() ? "Untitled" : name;
 }
 
+namespace {
+
+void collect_nodes_of_kind(SceneNode* start, const Mat4& parent_world, std::uint32_t kind,
+                           std::vector<NodeWithWorld>& out) {
+    if (!start) return;
+    std::vector<NodeWithWorld> stack{{start, parent_world * start->transform}};
+    while (!stack.empty()) {
+        const NodeWithWorld at = stack.back();
+        stack.pop_back();
+        if (at.node->kind == kind) out.push_back(at);
+        for (auto it = at.node->children.rbegin(); it != at.node->children.rend(); ++it)
+            if (*it) stack.push_back({it->get(), at.world * (*it)->transform});
+    }
+}
+
+}  // namespace
+
+void collect_group_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out) {
+    collect_nodes_of_kind(node, parent_world, SceneNode::Group, out);
+}
+
+void collect_instance_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out) {
+    collect_nodes_of_kind(node, parent_world, SceneNode::ComponentInstance, out);
+}
+
 std::string document_folder() {
     const AppState& s = app();
     if (s.document_path.empty()) return s.untitled_dir;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/chrome/tray_frame.h"
 #include "app/shell.h"
 #include "app/ui_scale.h"
 #include "platform/gui/pango_font.h"
@@ -51,11 +52,6 @@ void outline(cairo_t* cr, const gui::Rect& r, int w) {
 
 }  // namespace
 
-std::vector<TrayHitRegion>& tray_hit_regions() {
-    static std::vector<TrayHitRegion> regions;
-    return regions;
-}
-
 void draw_check_box(cairo_t* cr, int x, int y, const std::string& label, bool is_on, std::int32_t value,
                     int label_width) {
     const int b = s(13), row = s(18);
@@ -79,7 +75,7 @@ void draw_check_box(cairo_t* cr, int x, int y, const std::string& label, bool is
     cairo_restore(cr);
     const int w = label_width > 0 ? label_width : s(80);
     draw_label(cr, {x + b + s(5), y, x + b + w, y + row}, label, false);
-    tray_hit_regions().push_back({kEntityInfoRegion, x, y, x + b + w, y + row, value});
+    add_tray_hit_area(tray_hit::entity_field, {x, y, x + b + w, y + row}, value);
 }
 
 void draw_colour_swatch(cairo_t* cr, const gui::Rect& r, std::uint32_t rgb, bool crossed) {
@@ -115,7 +111,7 @@ void draw_value_field(cairo_t* cr, int x, int right, int y, const std::string& l
     outline(cr, box, std::max(1, s(1)));
     cairo_restore(cr);
     draw_label(cr, {box.left + s(4), box.top, box.right - s(2), box.bottom}, text, true);
-    if (editable) tray_hit_regions().push_back({kEntityInfoRegion, box.left, box.top, box.right, box.bottom, value});
+    if (editable) add_tray_hit_area(tray_hit::entity_field, box, value);
 }
 
 std::string count_heading(const std::string& singular, const std::string& plural, std::uint64_t count, char tag,

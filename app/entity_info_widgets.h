@@ -13,15 +13,6 @@ typedef struct _cairo cairo_t;
 
 namespace zelkor {
 
-// One clickable region of the tray, rebuilt by the tray's painters each paint.
-struct TrayHitRegion {
-    std::int32_t kind = 0;
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-    std::int32_t value = 0;
-};
-inline constexpr std::int32_t kEntityInfoRegion = 17;
-// The tray's regions (the window chrome's list; kept here until the tray is built).
-std::vector<TrayHitRegion>& tray_hit_regions();
 
 // A check box in a row of 18 dip at (x, y) with its label; LABEL_WIDTH 0 means 80 dip.
 void draw_check_box(cairo_t* cr, int x, int y, const std::string& label, bool is_on, std::int32_t value,

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/chrome/instructor_panel.h"
+#include "app/chrome/model_info_texts.h"
 #include "app/chrome/tool_cursors.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -249,6 +252,52 @@ void on_timer(WindowId window, WPARAM id) {
 
 }  // namespace
 
+namespace {
+
+// What the tray showed at the capture's paint: its areas, the Instructor's title, the
+// Model Info and Outliner lines and the view settings the tray sets.
+std::string tray_capture_text() {
+    std::string text;
+    char buf[160];
+    for (const TrayHitArea& a : tray_state().tray_hit_areas) {
+        std::snprintf(buf, sizeof buf, "tray_area\t%d\t%d\t%d,%d,%d,%d\n", a.kind, a.arg, a.rect.left, a.rect.top,
+                      a.rect.right, a.rect.bottom);
+        text += buf;
+    }
+    const TrayState& t = tray_state();
+    const gui::Rect thumb = tray_scroll_thumb_rect();
+    std::snprintf(buf, sizeof buf, "tray_scroll\t%d\t%d\ntray_thumb\t%d,%d,%d,%d\ntray_outliner\t%d,%d,%d,%d\t%d\n",
+                  t.scroll_offset, t.content_height, thumb.left, thumb.top, thumb.right, thumb.bottom,
+                  t.outliner_rect.left, t.outliner_rect.top, t.outliner_rect.right, t.outliner_rect.bottom,
+                  t.outliner_line_height);
+    text += buf;
+    const gui::Rect tray = tray_rect();
+    std::snprintf(buf, sizeof buf, "tray_rect\t%d,%d,%d,%d\n", tray.left, tray.top, tray.right, tray.bottom);
+    text += buf;
+    text += "tray_open\t";
+    for (int p = 0; p < kTrayPanelCount; ++p) text += tray_panel_open_flag(p) ? '1' : '0';
+    text += '\n';
+    const InstructorTexts instructor = instructor_texts();
+    text += std::string("instructor\t") + (instructor.title ? instructor.title : "") + "\t" +
+            (instructor.instruction ? instructor.instruction : "") + "\n";
+    const auto lines = [&text](const char* key, const std::string& block) {
+        std::size_t start = 0;
+        while (start < block.size()) {
+            const std::size_t end = std::min(block.find('\n', start), block.size());
+            text += std::string(key) + "\t" + block.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    };
+    lines("model_info", model_info_text());
+    lines("outliner", tray_state().last_outliner_text);
+    std::snprintf(buf, sizeof buf, "fog\t%.2f\nlength_unit\t%d\n", static_cast<double>(app().fog),
+                  app().document.length_unit);
+    text += buf;
+    return text;
+}
+
+}  // namespace
+
 bool capture_enabled() {
     if (g_capture < 0) {
         const auto v = platform::get_env("ZELKOR_CAPTURE");
@@ -273,6 +322,7 @@ LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
     text += "vcb_value\t" + box.value + "\n";
     text += std::string("vcb_typing\t") + (box.typing ? "1" : "0") + "\n";
     platform::write_file_atomic(base_path + ".txt", text);
+    platform::write_file_atomic(base_path + ".tray.txt", tray_capture_text());
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "app/chrome/model_info_texts.h"
 #include "app/chrome_services.h"
 #include "app/dialogs.h"
 #include "app/run_command.h"
@@ -51,34 +52,6 @@ std::optional<double> parse_edit_length(const gui::DialogHandle& dialog, LengthU
 }
 
 }  // namespace
-
-std::string build_model_info_text() {
-    const AppState& s = app();
-    std::size_t edges = 0, faces = 0, guides = 0, dimensions = 0;
-    if (s.root_mesh) {
-        edges = s.root_mesh->count_alive_edges();
-        faces = s.root_mesh->count_alive_faces();
-        guides = s.root_mesh->guides().size();
-        dimensions = s.root_mesh->dimensions().size();
-    }
-    const Document& d = s.document;
-    const std::pair<const char*, std::size_t> rows[] = {
-        {"Edges", edges},
-        {"Faces", faces},
-        {"Groups", d.count_groups()},
-        {"Component Instances", d.count_instances()},
-        {"Component Definitions", d.definitions.size()},
-        {"Guides", guides},
-        {"Dimensions", dimensions},
-        {"Section Planes", d.sections.size()},
-        {"Text", d.labels.size()},
-        {"Materials", s.materials.materials().size()},
-        {"Tags", d.tags.size()},
-    };
-    std::string text;
-    for (const auto& [name, count] : rows) text += std::string(name) + "\t" + std::to_string(count) + "\n";
-    return text;
-}
 
 int default_unit_precision(LengthUnit unit) {
     const int saved = length_precision();
@@ -184,7 +157,7 @@ void show_model_info(gui::WindowId window) {
     st.angle_snap_on = d.angle_snap_on;
     st.angle_snap = d.angle_snap;
 
-    const std::string stats = build_model_info_text();
+    const std::string stats = model_info_text();
     std::size_t start = 0;
     bool first = true;
     while (start < stats.size()) {

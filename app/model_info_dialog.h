@@ -28,11 +28,6 @@ struct ModelInfoState {
 inline constexpr std::array<LengthUnit, 6> kUnitsListOrder = {5, 0, 1, 2, 3, 4};
 inline constexpr std::array<float, 8> kAngleSnapSteps = {0.5f, 1.0f, 5.0f, 10.0f, 15.0f, 30.0f, 45.0f, 90.0f};
 
-// The Model Info statistics, one "name\tcount\n" line each (Edges, Faces,
-// Groups, Component Instances, Component Definitions, Guides, Dimensions,
-// Section Planes, Text, Materials, Tags).
-std::string build_model_info_text();
-
 // A unit's default precision (the automatic override's answer).
 int default_unit_precision(LengthUnit unit);
 

@@ -1,26 +1,14 @@
-// The panel image pool and the cached panel paint.
+// The panel image pool and the cached paint through it.
 #include "app/panel_cache.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/chrome_layout.h"
+#include "app/chrome/tray_frame.h"
+#include "app/chrome/tray_widgets.h"
 #include "app/ui_scale.h"
 
 namespace zelkor {
-namespace {
-
-// Copies ENTRY to the target rectangle's top-left as it stands.
-void copy_entry(cairo_t* cr, const PanelBitmap& entry, const gui::Rect& rect) {
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, entry.surface, rect.left, rect.top);
-    cairo_rectangle(cr, rect.left, rect.top, entry.width, entry.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
-}  // namespace
 
 PanelBitmap::~PanelBitmap() {
     if (surface) cairo_surface_destroy(surface);
@@ -63,53 +51,59 @@ PanelBitmap* PanelBitmapPool::take_oldest(int w, int h) {
     return &entry;
 }
 
-std::string panel_key_text(std::string_view key, const gui::Rect& rect, float ui_scale, const gui::FontDesc& font,
-                           const gui::Rect& tray) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "|%d|%d|%ld|%s/%.2f/%d", rect.width(), rect.height(),
-                  std::lround(static_cast<double>(ui_scale) * 1000.0), font.family.c_str(), font.size_px, font.weight);
-    std::string text(key);
-    text += buf;
-    const bool overlap = tray.width() > 0 && tray.height() > 0 && tray.left < rect.right && rect.left < tray.right &&
-                         tray.top < rect.bottom && rect.top < tray.bottom;
-    if (overlap) {
-        std::snprintf(buf, sizeof buf, "|u%d,%d,%d,%d", tray.left - rect.left, tray.top - rect.top,
-                      tray.right - rect.left, tray.bottom - rect.top);
-        text += buf;
-    } else {
-        text += "|u-";
-    }
-    return text;
+void copy_panel_bitmap(gui::PaintSurface& dc, const PanelBitmap& entry, int x, int y) {
+    if (!entry.surface) return;
+    cairo_surface_flush(entry.surface);
+    gui::ImageView view;
+    view.pixels = cairo_image_surface_get_data(entry.surface);
+    view.width = entry.width;
+    view.height = entry.height;
+    view.stride = cairo_image_surface_get_stride(entry.surface);
+    view.alpha = false;
+    dc.draw_image(view, x, y, entry.width, entry.height, false);
 }
 
-DibCache& panel_dib_cache() {
+bool paint_through_pool(PanelBitmapPool& pool, gui::PaintSurface& dc, const gui::Rect& rect, std::string key,
+                        const PanelPaint& ground, const PanelPaint& paint) {
+    if (const PanelBitmap* hit = pool.find(key)) {
+        copy_panel_bitmap(dc, *hit, rect.left, rect.top);
+        return false;
+    }
+    PanelBitmap* entry = pool.take_oldest(rect.width(), rect.height());
+    if (!entry) {
+        if (paint) paint(dc);
+        return true;
+    }
+    cairo_t* cr = cairo_create(entry->surface);
+    {
+        gui::PaintSurface into(cr, entry->width, entry->height);
+        into.translate(-rect.left, -rect.top);
+        if (ground) ground(into);
+        if (paint) paint(into);
+    }
+    cairo_destroy(cr);
+    entry->key = std::move(key);
+    copy_panel_bitmap(dc, *entry, rect.left, rect.top);
+    return true;
+}
+
+DibCache& row_dib_cache() {
     static DibCache cache;
     return cache;
 }
 
-void draw_cached_panel(cairo_t* cr, const gui::Rect& rect, std::string_view key, const gui::FontDesc& font,
-                       const PanelPaint& paint) {
-    DibCache& cache = panel_dib_cache();
-    std::string text = panel_key_text(key, rect, g_ui_scale, font, tray_rect());
-    if (const PanelBitmap* hit = cache.find(text)) {
-        copy_entry(cr, *hit, rect);
-        return;
-    }
-    PanelBitmap* entry = cache.reuse_oldest(rect.width(), rect.height());
-    if (!entry) {
-        if (paint) paint(cr, font);
-        return;
-    }
-    cairo_t* ecr = cairo_create(entry->surface);
-    // The backdrop the panel is drawn over: the window's white.
-    cairo_set_source_rgb(ecr, 1, 1, 1);
-    cairo_paint(ecr);
-    cairo_translate(ecr, -rect.left, -rect.top);
-    if (paint) paint(ecr, font);
-    cairo_destroy(ecr);
-    cairo_surface_flush(entry->surface);
-    entry->key = std::move(text);
-    copy_entry(cr, *entry, rect);
+void draw_cached_row(gui::PaintSurface& dc, const gui::Rect& rect, std::string_view key, const gui::FontDesc& font,
+                     const PanelPaint& paint) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "|%d|%d|%ld|", rect.width(), rect.height(),
+                  std::lround(static_cast<double>(g_ui_scale) * 1000.0));
+    std::string text(key);
+    text += buf;
+    text += font_key_text(font);
+    text += tray_border_key(rect);
+    paint_through_pool(
+        row_dib_cache(), dc, rect, std::move(text), [&rect](gui::PaintSurface& into) { prepare_row_bitmap(into, rect); },
+        paint);
 }
 
 }  // namespace zelkor

@@ -55,19 +55,23 @@ class DibCache : public PanelBitmapPool {
     PanelBitmap* reuse_oldest(int w, int h) { return take_oldest(w, h); }
 };
 
-// The full key of a cached panel: the caller's key, "|width|height|scale x 1000|font", and
-// the tray's edges relative to the rectangle when the two overlap ("|uL,T,R,B"), else "|u-".
-std::string panel_key_text(std::string_view key, const gui::Rect& rect, float ui_scale, const gui::FontDesc& font,
-                           const gui::Rect& tray);
+// Paints a piece in client coordinates (the surface is shifted when it paints into an
+// entry, so the piece lands at the entry's origin).
+using PanelPaint = std::function<void(gui::PaintSurface& dc)>;
 
-// Paints a panel in client coordinates; FONT is the font the target paints text with.
-using PanelPaint = std::function<void(cairo_t* cr, const gui::FontDesc& font)>;
+// The protocol of a pool's user: KEY found in POOL is copied to RECT's top-left; else the
+// oldest entry is sized to RECT, GROUND (when given) and PAINT draw into it, it takes the
+// key and is copied; without an entry PAINT draws straight on DC. True when PAINT ran.
+bool paint_through_pool(PanelBitmapPool& pool, gui::PaintSurface& dc, const gui::Rect& rect, std::string key,
+                        const PanelPaint& ground, const PanelPaint& paint);
+// Copies ENTRY's pixels to (X, Y) of DC.
+void copy_panel_bitmap(gui::PaintSurface& dc, const PanelBitmap& entry, int x, int y);
 
-// The panel at RECT through the program's panel cache: a hit is copied to CR; a miss
-// takes the oldest entry, paints a white backdrop and the panel into it (the panel lands
-// at the entry's origin) and copies it. Without an entry the panel is painted on CR.
-void draw_cached_panel(cairo_t* cr, const gui::Rect& rect, std::string_view key, const gui::FontDesc& font,
-                       const PanelPaint& paint);
-DibCache& panel_dib_cache();
+// A tray row through the rows' own cache of 64 entries: the key gets "|width|height|scale x
+// 1000|font" and the row's tray border key appended; a miss paints on the row ground
+// (white with the tray outline where it crosses the row).
+void draw_cached_row(gui::PaintSurface& dc, const gui::Rect& rect, std::string_view key, const gui::FontDesc& font,
+                     const PanelPaint& paint);
+DibCache& row_dib_cache();
 
 }  // namespace zelkor

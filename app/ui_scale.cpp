@@ -115,7 +115,7 @@ gui::FontDesc ui_message_font(gui::Backend& backend) {
     return f;
 }
 
-gui::FontDesc ui_message_font_semibold(gui::Backend& backend) {
+gui::FontDesc ui_semibold_font(gui::Backend& backend) {
     gui::FontDesc f = ui_message_font(backend);
     f.weight = 600;
     return f;

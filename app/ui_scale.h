@@ -34,7 +34,7 @@ std::uint64_t thumbnail_generation();
 // The UI font at the current scale, and its semibold variant; each is rebuilt
 // only when the scale changed.
 gui::FontDesc ui_message_font(gui::Backend& backend);
-gui::FontDesc ui_message_font_semibold(gui::Backend& backend);
+gui::FontDesc ui_semibold_font(gui::Backend& backend);
 // How many times the message font was built (the cache's misses).
 int ui_message_font_builds();
 

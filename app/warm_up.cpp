@@ -94,7 +94,7 @@ void warm_up_step() {
     const std::int32_t step = w.step_index++;
     if (step == 0) {
         const gui::FontDesc message = ui_message_font(backend());
-        const gui::FontDesc semibold = ui_message_font_semibold(backend());
+        const gui::FontDesc semibold = ui_semibold_font(backend());
         shell().workers.start("warm fonts", platform::ThreadPriority::BelowNormal,
                               [message, semibold] { warm_ui_fonts(message, semibold); });
         return;
@@ -141,7 +141,7 @@ void warm_up_step() {
         w.fonts_built = true;
         // One font form here: the chrome asks the canvas with these same records.
         w.fonts.push_back(font_spec(ui_message_font(backend())));
-        w.fonts.push_back(font_spec(ui_message_font_semibold(backend())));
+        w.fonts.push_back(font_spec(ui_semibold_font(backend())));
     }
     if (w.font_next < static_cast<std::int32_t>(w.fonts.size())) {
         quiesce_render_thread();

@@ -1,5 +1,6 @@
 #include "app/wide_texts.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -61,6 +62,13 @@ std::string format_millimetres(float metres) {
     // + 0.0 turns a negative zero into zero: no "-0 mm".
     std::snprintf(buf, sizeof buf, "%g mm", hundredths / 100.0 + 0.0);
     return buf;
+}
+
+std::string number_text_g(float value) {
+    // "%g" without the locale: six significant digits, trailing zeros dropped.
+    char buf[48];
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::general, 6);
+    return to_display_decimal(std::string_view(buf, static_cast<std::size_t>(end.ptr - buf)));
 }
 
 std::string format_day_of_year(std::int32_t day) {

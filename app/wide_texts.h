@@ -28,6 +28,8 @@ std::string wide_coordinates_text(Vec3 point);
 std::string format_radians(float radians);
 // Hundredths of a millimetre, "%g mm", always with a point; never "-0 mm".
 std::string format_millimetres(float metres);
+// The value with "%g" and the user's decimal mark ("12.5", "1e+06").
+std::string number_text_g(float value);
 // "%d %s" of day 1..365 (clamped) in a year without a leap day: "1 Jan" .. "31 Dec".
 std::string format_day_of_year(std::int32_t day);
 // The characters accepted between the numbers of a typed multi-value dimension:

@@ -81,7 +81,6 @@ struct WindowInputState {
     bool text3d_filled = true;
     bool text3d_extruded = true;
     bool playing = false;
-    std::int32_t last_tray_panel = -1;
     std::int32_t size_axis = 0;
 
     // The tool's cursor point as last computed (kept while the view moves).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/chrome/tray_frame.h"
 #include "app/interactive_ops.h"
 #include "app/window_input.h"
 #include "core/solid/document_inspection.h"
@@ -14,7 +15,7 @@ namespace zelkor {
 void do_solid_check() {
     AppState& s = app();
     s.tray_inspector_open = true;
-    input_state().last_tray_panel = 8;  // the Solid Check page in the tray's order
+    tray_state().scroll_to_panel = 8;  // the Solid Check page in the tray's order
     const Mesh& mesh = active_mesh(s);
     const SolidInspectionReport report = inspect_solid(mesh, SolidInspectionOptions{});
     // Naked edges that only border a flat open sheet are not counted as defects.

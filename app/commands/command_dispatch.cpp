@@ -249,7 +249,7 @@ void toggle_tray_panel(std::int32_t n) {
     bool& open = tray_panel_open_flag(n);
     open = !open;
     app().tray_docked = true;
-    if (open) g_input.last_tray_panel = n;
+    if (open) tray_state().scroll_to_panel = n;
 }
 
 // The commands the window procedure carries out itself; false for one whose services
@@ -547,7 +547,7 @@ bool run_inline(WindowId window, CommandId id) {
                 toggle_tray_panel(n);
                 tray_panel_open_flag(n) = false;
             }
-            g_input.last_tray_panel = -1;
+            tray_state().scroll_to_panel = -1;
             return true;
         case 3215: {
             const std::vector<SceneNode*> nodes = selected_nodes(app());

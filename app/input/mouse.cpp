@@ -29,6 +29,7 @@
 #include "app/input/input_internal.h"
 #include "app/inference_refresh.h"
 #include "app/input/orbit_pivot.h"
+#include "app/input/tray_input.h"
 #include "app/interactive_ops.h"
 #include "app/joined_push_pull_prompt.h"
 #include "app/main_window.h"
@@ -764,6 +765,12 @@ void wheel(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     const int delta = static_cast<std::int16_t>(hiword(static_cast<std::uint64_t>(wparam)));
     const Point c = backend().screen_to_client(window, {get_x_lparam(lparam), get_y_lparam(lparam)});
+    if (in_tray_panel(c.x, c.y)) {
+        // Over the tray or its column: the tray scrolls (one notch of 120 moves 60 dip).
+        scroll_tray_by_wheel(delta);
+        backend().invalidate(window);
+        return;
+    }
     const auto p = client_to_viewport(c.x, c.y);
     if (p[0] < 0 || p[1] < 0 || p[1] >= s.view_height || p[0] >= s.view_width) return;
     if (delta == 0) return;

@@ -377,14 +377,14 @@ TEST_F(ChromeMouse, TheMeasurementBoxCapturesAPressAndTheRestOfTheStatusBarIgnor
 // --- tray ---------------------------------------------------------------------------
 
 TEST_F(ChromeMouse, TrayRegionsActOnTheFirstThatHoldsTheClick) {
-    TrayInputState& tray = chrome_input().tray;
-    tray.regions = {
-        {kTrayPanelTitle, {1200, 30, 1440, 54}, 5},
-        {kTrayPanelTitle, {1200, 30, 1440, 54}, 6},  // overlapped: the first wins
-        {kTrayTagRow, {1200, 60, 1440, 80}, 1},
-        {kTrayShadowsToggle, {1200, 90, 1440, 110}, 0},
-        {kTrayFogLevel, {1200, 120, 1440, 140}, 2},
-        {kTrayComponentPageArrow, {1200, 150, 1300, 170}, 0},
+    TrayState& tray = tray_state();
+    tray.tray_hit_areas = {
+        {tray_hit::panel_title, {1200, 30, 1440, 54}, 5},
+        {tray_hit::panel_title, {1200, 30, 1440, 54}, 6},  // overlapped: the first wins
+        {tray_hit::tag_row, {1200, 60, 1440, 80}, 1},
+        {tray_hit::shadows_toggle, {1200, 90, 1440, 110}, 0},
+        {tray_hit::fog_level, {1200, 120, 1440, 140}, 2},
+        {tray_hit::component_page_arrow, {1200, 150, 1300, 170}, 0},
     };
     state_.document.tags = {{"Layer0", true}, {"Walls", true}};
     const bool shadows = state_.tray_shadows_open, fog = state_.tray_fog_open;
@@ -421,8 +421,8 @@ TEST_F(ChromeMouse, TrayRegionsActOnTheFirstThatHoldsTheClick) {
 
 TEST_F(ChromeMouse, AShadowSliderFollowsThePointerUntilTheRelease) {
     // Track 1208..1416: inset 4 on each end, 200 pixels of travel.
-    chrome_input().tray.regions = {{kTrayShadowTimeSlider, {1208, 300, 1416, 310}, 0},
-                                   {kTrayShadowDateSlider, {1208, 320, 1416, 330}, 0}};
+    tray_state().tray_hit_areas = {{tray_hit::shadow_time_slider, {1208, 300, 1416, 310}, 0},
+                                   {tray_hit::shadow_date_slider, {1208, 320, 1416, 330}, 0}};
     press(1212, 305);
     EXPECT_TRUE(chrome_input().shadow_slider_drag);
     EXPECT_EQ(state_.shadow_minute, 300);
@@ -449,15 +449,15 @@ TEST_F(ChromeMouse, ShadowSliderValuesCoverTheTrackAndANarrowTrack) {
         int x;
         std::int32_t minute, day;
     } cases[] = {
-        {kTrayShadowTimeSlider, {0, 0, 208, 10}, 4, 300, 312},
-        {kTrayShadowTimeSlider, {0, 0, 208, 10}, -32768, 300, 312},
-        {kTrayShadowTimeSlider, {0, 0, 208, 10}, 204, 1140, 312},
-        {kTrayShadowTimeSlider, {0, 0, 208, 10}, 32767, 1140, 312},
-        {kTrayShadowTimeSlider, {0, 0, 208, 10}, 105, 720, 312},
-        {kTrayShadowDateSlider, {0, 0, 208, 10}, 4, 810, 1},
-        {kTrayShadowDateSlider, {0, 0, 208, 10}, 204, 810, 365},
-        {kTrayShadowDateSlider, {0, 0, 5, 10}, 4, 810, 1},  // narrower than 9: divides by 1
-        {kTrayShadowDateSlider, {0, 0, 5, 10}, 5, 810, 365},
+        {tray_hit::shadow_time_slider, {0, 0, 208, 10}, 4, 300, 312},
+        {tray_hit::shadow_time_slider, {0, 0, 208, 10}, -32768, 300, 312},
+        {tray_hit::shadow_time_slider, {0, 0, 208, 10}, 204, 1140, 312},
+        {tray_hit::shadow_time_slider, {0, 0, 208, 10}, 32767, 1140, 312},
+        {tray_hit::shadow_time_slider, {0, 0, 208, 10}, 105, 720, 312},
+        {tray_hit::shadow_date_slider, {0, 0, 208, 10}, 4, 810, 1},
+        {tray_hit::shadow_date_slider, {0, 0, 208, 10}, 204, 810, 365},
+        {tray_hit::shadow_date_slider, {0, 0, 5, 10}, 4, 810, 1},  // narrower than 9: divides by 1
+        {tray_hit::shadow_date_slider, {0, 0, 5, 10}, 5, 810, 365},
     };
     for (const Case& c : cases) {
         state_.shadow_minute = 810;
@@ -469,10 +469,10 @@ TEST_F(ChromeMouse, ShadowSliderValuesCoverTheTrackAndANarrowTrack) {
 }
 
 TEST_F(ChromeMouse, TheTrayScrollbarPagesAndDragsByItsFormula) {
-    TrayInputState& tray = chrome_input().tray;
+    TrayState& tray = tray_state();
     // The content 850 high (26 .. 876); 3400 of panels: a thumb of 846 x 850 / 3400 = 211.
     tray.content_height = 3400;
-    const gui::Rect thumb = tray_scroll_thumb();
+    const gui::Rect thumb = tray_scroll_thumb_rect();
     EXPECT_EQ(thumb.left, 1433);
     EXPECT_EQ(thumb.right, 1438);
     EXPECT_EQ(thumb.top, 28);
@@ -499,7 +499,7 @@ TEST_F(ChromeMouse, TheTrayScrollbarPagesAndDragsByItsFormula) {
     EXPECT_EQ(backend_.get_capture(), 0u);
     // A content that fits shows no thumb and clamps the offset to 0.
     tray.content_height = 850;
-    EXPECT_EQ(tray_scroll_thumb().right, 0);
+    EXPECT_EQ(tray_scroll_thumb_rect().right, 0);
     tray.scroll_offset = 40;
     EXPECT_TRUE(clamp_tray_scroll());
     EXPECT_EQ(tray.scroll_offset, 0);
@@ -507,10 +507,11 @@ TEST_F(ChromeMouse, TheTrayScrollbarPagesAndDragsByItsFormula) {
 }
 
 TEST_F(ChromeMouse, HoverOverTheTrayNamesTheRowTheThumbOrTheListRow) {
-    TrayInputState& tray = chrome_input().tray;
-    tray.rows = {{1200, 30, 1420, 54}, {1200, 54, 1420, 78}};
-    tray.list_area = {1200, 100, 1420, 300};
-    tray.list_row_height = 20;
+    TrayState& tray = tray_state();
+    tray.tray_hit_areas = {{tray_hit::panel_title, {1200, 30, 1420, 54}, 0},
+                           {tray_hit::panel_title, {1200, 54, 1420, 78}, 1}};
+    tray.outliner_rect = {1200, 100, 1420, 300};
+    tray.outliner_line_height = 20;
     tray.content_height = 3400;
     struct Case {
         int x, y;
@@ -524,7 +525,7 @@ TEST_F(ChromeMouse, HoverOverTheTrayNamesTheRowTheThumbOrTheListRow) {
         EXPECT_EQ(state_.hovered_chrome, c.hovered) << c.y;
         EXPECT_EQ(chrome_input().last_client_mouse[1], c.y);
     }
-    tray.list_row_height = 0;  // read as 1
+    tray.outliner_line_height = 0;  // read as 1
     move(1300, 105);
     EXPECT_EQ(state_.hovered_chrome, 200005);
     settle();
@@ -533,7 +534,7 @@ TEST_F(ChromeMouse, HoverOverTheTrayNamesTheRowTheThumbOrTheListRow) {
     EXPECT_EQ(chrome_input().last_client_mouse[0], -1);
     EXPECT_TRUE(backend_.is_invalid(window_));
     // With the left button dragging, the chrome hover stays as it was.
-    tray.list_row_height = 20;
+    tray.outliner_line_height = 20;
     state_.left_drag = true;
     move(1300, 40, MK_LBUTTON);
     EXPECT_EQ(state_.hovered_chrome, -1);
@@ -542,7 +543,7 @@ TEST_F(ChromeMouse, HoverOverTheTrayNamesTheRowTheThumbOrTheListRow) {
 
 TEST_F(ChromeMouse, LeavingTheClientAreaForgetsTheChromeHoverButNotTheViewportPoint) {
     with_toolbars();
-    chrome_input().tray.rows = {{1200, 60, 1420, 84}};
+    tray_state().tray_hit_areas = {{tray_hit::panel_title, {1200, 60, 1420, 84}, 0}};
     move(1300, 70);
     ASSERT_EQ(state_.hovered_chrome, 0);
     const ToolbarButton erase = button(kToolErase);
@@ -560,8 +561,8 @@ TEST_F(ChromeMouse, LeavingTheClientAreaForgetsTheChromeHoverButNotTheViewportPo
 }
 
 TEST_F(ChromeMouse, ADoubleClickOnATagRowRenamesItsTagElsewhereItClicks) {
-    chrome_input().tray.regions = {{kTrayTagRow, {1200, 60, 1440, 80}, 1},
-                                   {kTrayPanelTitle, {1200, 90, 1440, 110}, 9}};
+    tray_state().tray_hit_areas = {{tray_hit::tag_row, {1200, 60, 1440, 80}, 1},
+                                   {tray_hit::panel_title, {1200, 90, 1440, 110}, 9}};
     state_.document.tags = {{"Layer0", true}, {"Walls", true}};
     dialogs_->script([](HeadlessDialog& d) {
         d.type(101, "Outer walls");
@@ -569,14 +570,14 @@ TEST_F(ChromeMouse, ADoubleClickOnATagRowRenamesItsTagElsewhereItClicks) {
     });
     send(WM_LBUTTONDBLCLK, MK_LBUTTON, make_lparam(1300, 70));
     EXPECT_EQ(chrome_input().current_tag, 1);
-    EXPECT_TRUE(chrome_input().tray_rename);
+    EXPECT_TRUE(chrome_input().tags_focused);
     EXPECT_EQ(state_.document.tags[1].name, "Outer walls");
     EXPECT_EQ(state_.status_text, "Tag renamed to “Outer walls”");
     EXPECT_EQ(state_.history.size(), 1u);
     // A press in the viewport ends the rename state.
     press(600, 400);
     release(600, 400);
-    EXPECT_FALSE(chrome_input().tray_rename);
+    EXPECT_FALSE(chrome_input().tags_focused);
     // Elsewhere in the tray the double click is a click.
     const bool tags = state_.tray_tags_open;
     send(WM_LBUTTONDBLCLK, MK_LBUTTON, make_lparam(1300, 100));
@@ -628,7 +629,7 @@ TEST_F(ChromeMouse, ExtremeCoordinatesAndEmptyChromeChangeNothing) {
     EXPECT_EQ(state_.dragged_toolbar, -1);
     EXPECT_EQ(chrome_input().pressed_group_button, -1);
     EXPECT_FALSE(chrome_input().shadow_slider_drag);
-    EXPECT_FALSE(chrome_input().tray.thumb_dragging);
+    EXPECT_FALSE(tray_state().thumb_dragging);
     EXPECT_EQ(backend_.get_capture(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // The Entity Info widgets: their hit regions, what they paint, and the count headings.
 #include "app/entity_info_widgets.h"
+#include "app/chrome/tray_frame.h"
 
 #include <cairo.h>
 
@@ -14,7 +15,7 @@ namespace {
 class Widgets : public ShellTest {
   protected:
     Widgets() {
-        tray_hit_regions().clear();
+        tray_state().tray_hit_areas.clear();
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 240, 60);
         cr_ = cairo_create(surface_);
         cairo_set_source_rgb(cr_, 0.9, 0.9, 0.9);
@@ -23,7 +24,7 @@ class Widgets : public ShellTest {
     ~Widgets() override {
         cairo_destroy(cr_);
         cairo_surface_destroy(surface_);
-        tray_hit_regions().clear();
+        tray_state().tray_hit_areas.clear();
         g_ui_scale = 1.0f;
     }
     std::uint32_t pixel(int x, int y) {
@@ -54,15 +55,15 @@ TEST_F(Widgets, CheckBoxesRegisterTheirRowAndDrawTheMarkWhenOn) {
     g_ui_scale = 1.0f;
     draw_check_box(cr_, 10, 5, "Hidden", true, 3, 0);
     draw_check_box(cr_, 120, 5, "Locked", false, 4, 60);
-    ASSERT_EQ(tray_hit_regions().size(), 2u);
-    const TrayHitRegion a = tray_hit_regions()[0];
+    ASSERT_EQ(tray_state().tray_hit_areas.size(), 2u);
+    const TrayHitArea a = tray_state().tray_hit_areas[0];
     EXPECT_EQ(a.kind, 17);
-    EXPECT_EQ(a.left, 10);
-    EXPECT_EQ(a.top, 5);
-    EXPECT_EQ(a.right, 10 + 13 + 80);  // no label width: 80 dip
-    EXPECT_EQ(a.bottom, 5 + 18);
-    EXPECT_EQ(a.value, 3);
-    EXPECT_EQ(tray_hit_regions()[1].right, 120 + 13 + 60);
+    EXPECT_EQ(a.rect.left, 10);
+    EXPECT_EQ(a.rect.top, 5);
+    EXPECT_EQ(a.rect.right, 10 + 13 + 80);  // no label width: 80 dip
+    EXPECT_EQ(a.rect.bottom, 5 + 18);
+    EXPECT_EQ(a.arg, 3);
+    EXPECT_EQ(tray_state().tray_hit_areas[1].rect.right, 120 + 13 + 60);
     // The box is 13 square, centred in the 18 row: top at 5 + 2.
     EXPECT_EQ(pixel(10, 7), 0x787878u);
     EXPECT_GT(count_near(0xB85C2E, {10, 7, 23, 20}), 5);
@@ -74,13 +75,13 @@ TEST_F(Widgets, CheckBoxesRegisterTheirRowAndDrawTheMarkWhenOn) {
 TEST_F(Widgets, ValueFieldsAreClickableOnlyWhenEditable) {
     draw_value_field(cr_, 0, 230, 10, "Name", "A rather long group name that cannot fit", 9, true);
     draw_value_field(cr_, 0, 230, 35, "Definition", "Door", 10, false);
-    ASSERT_EQ(tray_hit_regions().size(), 1u);
-    const TrayHitRegion r = tray_hit_regions()[0];
-    EXPECT_EQ(r.left, 66);
-    EXPECT_EQ(r.right, 230);
-    EXPECT_EQ(r.top, 10);
-    EXPECT_EQ(r.bottom, 28);
-    EXPECT_EQ(r.value, 9);
+    ASSERT_EQ(tray_state().tray_hit_areas.size(), 1u);
+    const TrayHitArea r = tray_state().tray_hit_areas[0];
+    EXPECT_EQ(r.rect.left, 66);
+    EXPECT_EQ(r.rect.right, 230);
+    EXPECT_EQ(r.rect.top, 10);
+    EXPECT_EQ(r.rect.bottom, 28);
+    EXPECT_EQ(r.arg, 9);
     EXPECT_EQ(pixel(66, 20), 0x969696u);  // editable outline
     EXPECT_EQ(pixel(66, 45), 0xCDCDCDu);  // read-only outline
     EXPECT_EQ(pixel(228, 20), 0xFFFFFFu);  // white field; the text ended with an ellipsis before it
@@ -92,7 +93,7 @@ TEST_F(Widgets, SwatchesFillOutlineAndCross) {
     EXPECT_EQ(pixel(25, 25), 0x3366CCu);
     EXPECT_EQ(pixel(10, 25), 0x787878u);
     EXPECT_GT(count_near(0x787878, {55, 15, 75, 35}, 250), 10);  // the diagonal, anti-aliased
-    EXPECT_TRUE(tray_hit_regions().empty());
+    EXPECT_TRUE(tray_state().tray_hit_areas.empty());
 }
 
 TEST_F(Widgets, CountHeadings) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/ui_scale.h"
 
 using namespace zelkor;
@@ -55,109 +57,68 @@ TEST(PanelPool, SizingRules) {
     EXPECT_EQ(pool.find("c"), nullptr);
 }
 
-TEST(PanelKey, NamesSizeScaleFontAndTheTrayOverlap) {
-    const gui::FontDesc font{"Sans", 12.0, 400};
-    const gui::Rect rect{100, 50, 300, 90};
-    struct Case {
-        gui::Rect tray;
-        float scale;
-        const char* text;
-    };
-    const Case cases[] = {
-        {{}, 1.0f, "row|200|40|1000|Sans/12.00/400|u-"},
-        {{}, 1.25f, "row|200|40|1250|Sans/12.00/400|u-"},
-        {{}, 1.0006f, "row|200|40|1001|Sans/12.00/400|u-"},
-        {{260, 0, 500, 900}, 1.0f, "row|200|40|1000|Sans/12.00/400|u160,-50,400,850"},
-        {{300, 0, 500, 900}, 1.0f, "row|200|40|1000|Sans/12.00/400|u-"},  // edge to edge: no overlap
-        {{0, 90, 500, 900}, 1.0f, "row|200|40|1000|Sans/12.00/400|u-"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(panel_key_text("row", rect, c.scale, font, c.tray), c.text);
-    EXPECT_EQ(panel_key_text("row", rect, 1.0f, {"Serif", 13.0, 600}, {}), "row|200|40|1000|Serif/13.00/600|u-");
-}
-
 namespace {
 
-class CachedPanel : public ::testing::Test {
+class CachedRow : public ::testing::Test {
   protected:
-    CachedPanel() {
-        reset_ui_scale_for_testing();
-        target_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
-        cr_ = cairo_create(target_);
-    }
-    ~CachedPanel() override {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(target_);
-        reset_ui_scale_for_testing();
-    }
-    // Fills the client rectangle R red, counting calls.
+    CachedRow() { reset_ui_scale_for_testing(); }
+    ~CachedRow() override { reset_ui_scale_for_testing(); }
+    // Fills a 4-pixel square inside the client rectangle R red, counting calls.
     PanelPaint red(const gui::Rect& r) {
-        return [this, r](cairo_t* cr, const gui::FontDesc&) {
+        return [this, r](gui::PaintSurface& dc) {
             ++paints_;
-            cairo_set_source_rgb(cr, 1, 0, 0);
-            cairo_rectangle(cr, r.left + 2, r.top + 2, 4, 4);
-            cairo_fill(cr);
+            dc.fill_rect({r.left + 2, r.top + 2, r.left + 6, r.top + 6}, 0xFF0000);
         };
     }
-    std::uint32_t pixel(int x, int y) {
-        cairo_surface_flush(target_);
-        const unsigned char* p =
-            cairo_image_surface_get_data(target_) + y * cairo_image_surface_get_stride(target_) + x * 4;
-        return *reinterpret_cast<const std::uint32_t*>(p);
-    }
-    void clear_target() {
-        cairo_save(cr_);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr_);
-        cairo_restore(cr_);
-    }
+    std::uint32_t pixel(int x, int y) { return target_->pixel(x, y); }
+    void clear_target() { target_ = std::make_unique<gui::ImagePaintSurface>(100, 100); }
 
-    cairo_surface_t* target_ = nullptr;
-    cairo_t* cr_ = nullptr;
+    std::unique_ptr<gui::ImagePaintSurface> target_ = std::make_unique<gui::ImagePaintSurface>(100, 100);
     int paints_ = 0;
     const gui::FontDesc font_{"Sans", 12.0, 400};
 };
 
 }  // namespace
 
-TEST_F(CachedPanel, AHitCopiesThePanelWithoutPaintingIt) {
+TEST_F(CachedRow, AHitCopiesTheRowWithoutPaintingIt) {
     const gui::Rect rect{10, 20, 30, 40};
-    draw_cached_panel(cr_, rect, "hit-test", font_, red(rect));
-    // The panel lands at its rectangle over a white backdrop; outside it nothing changed.
+    draw_cached_row(*target_, rect, "hit-test", font_, red(rect));
+    // The row lands at its rectangle over a white ground; outside it nothing changed.
     EXPECT_EQ(pixel(13, 23), 0xFFFF0000u);
     EXPECT_EQ(pixel(10, 20), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(29, 39), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(30, 40), 0u);
     clear_target();
-    draw_cached_panel(cr_, rect, "hit-test", font_, red(rect));
+    draw_cached_row(*target_, rect, "hit-test", font_, red(rect));
     EXPECT_EQ(paints_, 1);
     EXPECT_EQ(pixel(13, 23), 0xFFFF0000u);
     EXPECT_EQ(pixel(9, 19), 0u);
 }
 
-TEST_F(CachedPanel, SizeScaleFontAndKeyChangesPaintAgain) {
+TEST_F(CachedRow, SizeScaleFontAndKeyChangesPaintAgain) {
     const gui::Rect rect{0, 0, 20, 20};
-    draw_cached_panel(cr_, rect, "change", font_, red(rect));
+    draw_cached_row(*target_, rect, "change", font_, red(rect));
     const gui::Rect wider{0, 0, 21, 20};
-    draw_cached_panel(cr_, wider, "change", font_, red(wider));
+    draw_cached_row(*target_, wider, "change", font_, red(wider));
     EXPECT_EQ(paints_, 2);
-    draw_cached_panel(cr_, rect, "change", {"Sans", 13.0, 400}, red(rect));
+    draw_cached_row(*target_, rect, "change", {"Sans", 13.0, 400}, red(rect));
     EXPECT_EQ(paints_, 3);
-    draw_cached_panel(cr_, rect, "change-2", font_, red(rect));
+    draw_cached_row(*target_, rect, "change-2", font_, red(rect));
     EXPECT_EQ(paints_, 4);
     g_ui_scale = 1.5f;
-    draw_cached_panel(cr_, rect, "change", font_, red(rect));
+    draw_cached_row(*target_, rect, "change", font_, red(rect));
     EXPECT_EQ(paints_, 5);
     g_ui_scale = 1.0f;
-    draw_cached_panel(cr_, rect, "change", font_, red(rect));  // still kept
+    draw_cached_row(*target_, rect, "change", font_, red(rect));  // still kept
     EXPECT_EQ(paints_, 5);
 }
 
-TEST_F(CachedPanel, WithoutAnEntryThePanelIsPaintedOnTheTarget) {
+TEST_F(CachedRow, WithoutAnEntryTheRowIsPaintedOnTheTarget) {
     // No image can be made for an empty rectangle: the painter draws straight on the target.
     const gui::Rect empty{40, 40, 40, 60};
-    draw_cached_panel(cr_, empty, "direct", font_, red(empty));
+    draw_cached_row(*target_, empty, "direct", font_, red(empty));
     EXPECT_EQ(paints_, 1);
     EXPECT_EQ(pixel(43, 43), 0xFFFF0000u);
-    draw_cached_panel(cr_, empty, "direct", font_, red(empty));
+    draw_cached_row(*target_, empty, "direct", font_, red(empty));
     EXPECT_EQ(paints_, 2);
 }

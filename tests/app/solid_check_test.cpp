@@ -1,6 +1,7 @@
 // The Solid Check command from the menu: the tray docked when it was hidden, the Solid
 // Check page open and current, and the verdict on the mesh being edited.
 #include "app/actions/solid_check.h"
+#include "app/chrome/tray_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST_F(SolidCheck, TheMenuCommandDocksTheTrayOpensThePageAndJudgesTheModel) {
     command(1817);
     EXPECT_TRUE(state_.tray_docked);
     EXPECT_TRUE(state_.tray_inspector_open);
-    EXPECT_EQ(input_state().last_tray_panel, 8);
+    EXPECT_EQ(tray_state().scroll_to_panel, 8);
     EXPECT_EQ(state_.status_text, std::string("Solid Check: solid") + kSuffix);
     EXPECT_TRUE(state_.scene_dirty);
     // Run again with the tray docked: it stays docked.

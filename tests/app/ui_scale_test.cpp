@@ -72,6 +72,6 @@ TEST_F(UiScale, TheMessageFontIsCachedPerScale) {
     EXPECT_EQ(ui_message_font_builds(), 2);
     EXPECT_EQ(c.size_px, 24.0);
     EXPECT_EQ(c.family, "DejaVu Sans");
-    EXPECT_EQ(ui_message_font_semibold(backend_).weight, 600);
+    EXPECT_EQ(ui_semibold_font(backend_).weight, 600);
     EXPECT_EQ(ui_message_font_builds(), 2);
 }

@@ -1,0 +1,199 @@
+#include "app/actions/tray_actions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/actions/tool_switching.h"
+#include "app/app_state.h"
+#include "app/chrome_mouse.h"
+#include "app/chrome_services.h"
+#include "app/interactive_ops.h"
+#include "app/run_command.h"
+#include "app/shell.h"
+#include "app/typed_value.h"
+#include "core/commands/scene_commands.h"
+#include "core/commands/tag_commands.h"
+#include "core/solid/document_inspection.h"
+#include "core/solid/solid_inspection.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr const char* kStyleRows[7] = {"Edges", "Profiles",     "Back faces",    "Hidden geometry",
+                                       "Axes",  "Scale figure", "Beauty shading"};
+
+bool* style_flag(std::int32_t row) {
+    AppState& s = app();
+    bool* flags[7] = {&s.show_edges,      &s.profiles,   &s.back_faces_tinted,
+                      &s.hidden_geometry, &s.world_axes, &s.scale_figure,
+                      &s.beauty};
+    return row >= 0 && row < 7 ? flags[row] : nullptr;
+}
+
+std::int32_t g_active_layer = 0;
+
+}  // namespace
+
+const char* style_toggle_name(std::int32_t row) {
+    return row >= 0 && row < 7 ? kStyleRows[row] : nullptr;
+}
+
+bool style_toggle_flag(std::int32_t row) {
+    const bool* flag = style_flag(row);
+    return flag && *flag;
+}
+
+bool flip_style_toggle(std::int32_t row) {
+    bool* flag = style_flag(row);
+    if (!flag) return false;
+    *flag = !*flag;
+    return true;
+}
+
+float typed_field_of_view() {
+    const float current = app().soften_angle_deg;
+    const std::string& typed = typed_buffer(TypedBuffer::Soften);
+    if (typed.empty()) return current;
+    std::string text = typed;
+    for (char& c : text)
+        if (c == ',') c = '.';
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    // Only a text that starts with a number counts; NaN and infinities are no angle.
+    if (end == begin || !std::isfinite(v) ||
+        !(std::isdigit(static_cast<unsigned char>(*begin)) || *begin == '.' || *begin == '-' ||
+          *begin == '+'))
+        return current;
+    return static_cast<float>(std::clamp(v, 1.0, 180.0));
+}
+
+std::int32_t current_scene_index() {
+    return chrome_input().current_scene;
+}
+
+std::int32_t& active_layer_index() {
+    const AppState& s = app();
+    const std::int32_t highest =
+        s.root_mesh ? static_cast<std::int32_t>(s.root_mesh->max_face_layer()) : 0;
+    if (g_active_layer < 0 || g_active_layer > highest) g_active_layer = 0;
+    return g_active_layer;
+}
+
+std::string layer_status_text() {
+    const std::int32_t layer = active_layer_index();
+    const AppState& s = app();
+    const bool visible = !s.root_mesh || s.root_mesh->is_layer_visible(layer);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Layer %u (%s)", static_cast<unsigned>(layer),
+                  visible ? "visible" : "hidden");
+    return buf;
+}
+
+std::string current_tag_name() {
+    const auto& tags = app().document.tags;
+    const std::int32_t i = chrome_input().current_tag;
+    if (i < 0 || static_cast<std::size_t>(i) >= tags.size()) return "Untagged";
+    return tags[static_cast<std::size_t>(i)].name;
+}
+
+void select_material_index(std::int32_t index) {
+    AppState& s = app();
+    s.current_material = index;
+    if (s.active_tool) s.status_text = s.active_tool->prompt();
+}
+
+void sync_door_window_kind() {
+    // The catalogue entry chosen for placing decides the door or window kind; without a
+    // catalogue of openings there is nothing to choose between.
+}
+
+void do_add_scene(gui::WindowId) {
+    AppState& s = app();
+    Scene scene;
+    scene.eye = s.view_camera.eye;
+    scene.target = s.view_camera.target;
+    scene.up = s.view_camera.up;
+    scene.fov = s.view_camera.fov;
+    auto* cmd = static_cast<AddSceneCommand*>(
+        run_command(std::make_unique<AddSceneCommand>(&s.document, scene)));
+    if (!cmd || cmd->index < 0) {
+        s.status_text = "Add scene failed";
+        return;
+    }
+    chrome_input().current_scene = cmd->index;
+    s.status_text = "Scene added: " + s.document.scenes[static_cast<std::size_t>(cmd->index)].name;
+}
+
+void do_delete_scene(gui::WindowId window) {
+    AppState& s = app();
+    const std::int32_t i = chrome_input().current_scene;
+    if (i < 0 || static_cast<std::size_t>(i) >= s.document.scenes.size()) {
+        s.status_text = "No scene to delete";
+        return;
+    }
+    const std::string name = s.document.scenes[static_cast<std::size_t>(i)].name;
+    if (backend().message_box(window, "Delete scene “" + name + "”?", "Zelkor",
+                              gui::MB_YESNO | gui::MB_ICONWARNING) != gui::IDYES)
+        return;
+    run_command(std::make_unique<DeleteSceneCommand>(&s.document, i));
+    const std::int32_t count = static_cast<std::int32_t>(s.document.scenes.size());
+    chrome_input().current_scene = std::clamp(i, 0, std::max(0, count - 1));
+    s.status_text = "Scene deleted: " + name;
+}
+
+void do_add_tag(gui::WindowId) {
+    AppState& s = app();
+    ensure_current_tag();
+    std::string name;
+    for (std::size_t n = s.document.tags.size();; ++n) {
+        name = "Tag" + std::to_string(n);
+        bool taken = false;
+        for (const Tag& t : s.document.tags) taken = taken || t.name == name;
+        if (!taken) break;
+    }
+    auto* cmd = static_cast<EnsureTagCommand*>(
+        run_command(std::make_unique<EnsureTagCommand>(&s.document, name)));
+    if (cmd && cmd->index >= 0) chrome_input().current_tag = cmd->index;
+    s.status_text = "Tag added: " + name;
+}
+
+void do_delete_tag(gui::WindowId) {
+    AppState& s = app();
+    ensure_current_tag();
+    const std::int32_t i = chrome_input().current_tag;
+    if (i <= 0) {
+        s.status_text = "Layer0 is the default tag and cannot be deleted";
+        return;
+    }
+    const std::string name = s.document.tags[static_cast<std::size_t>(i)].name;
+    run_command(std::make_unique<DeleteTagCommand>(&s.document, i, true, s.root_mesh));
+    chrome_input().current_tag = 0;
+    ensure_current_tag();
+    s.status_text = "Tag deleted: " + name;
+}
+
+// The Entity Info and Solid Check painters (which record these areas) bring their own edits.
+void edit_entity_info_field(std::int32_t) {}
+void edit_curve(std::int32_t) {}
+void edit_attribute(std::int32_t) {}
+void face_tag_popup(const gui::Rect&) {}
+void node_tag_popup(const gui::Rect&) {}
+void select_defects(std::int32_t) {}
+void fix_defects(std::int32_t) {}
+
+bool solid_inspection_ready() {
+    return true;
+}
+
+std::string solid_check_summary() {
+    const Mesh& mesh = active_mesh(app());
+    const SolidInspectionReport report = inspect_solid(mesh, SolidInspectionOptions{});
+    return inspection_summary(report, flat_sheet_naked_edges(mesh, report).size());
+}
+
+}  // namespace zelkor

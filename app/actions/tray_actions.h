@@ -1,0 +1,60 @@
+// The application services the tray's panels show and its clicks run: the rows of the
+// Styles "Show" list with their display flags, the fog and soften tables, the soften
+// button's angle, and the scene, tag, layer, material and component actions the tray
+// calls (each writes its own status line). UI thread only; each is O(1) apart from the
+// commands it runs.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/backend.h"
+
+namespace zelkor {
+
+inline constexpr float kFogLevels[4] = {0.0f, 0.25f, 0.55f, 0.85f};
+inline constexpr float kSoftenAngles[5] = {15.0f, 20.0f, 30.0f, 45.0f, 60.0f};
+
+// "Edges", "Profiles", "Back faces", "Hidden geometry", "Axes", "Scale figure",
+// "Beauty shading" (rows 0 to 6); null for another row.
+const char* style_toggle_name(std::int32_t row);
+// The display flag of a row (false for another row).
+bool style_toggle_flag(std::int32_t row);
+// Flips the flag of a row; false for another row.
+bool flip_style_toggle(std::int32_t row);
+
+// The number typed for the soften angle, clamped to 1..180, when that text starts with a
+// number; else the current soften angle.
+float typed_field_of_view();
+
+// The current scene's index (set by go_to_scene).
+std::int32_t current_scene_index();
+// The active layer, reset to 0 when it is -1 or beyond the highest layer id.
+std::int32_t& active_layer_index();
+// "Layer %u (visible)" / "Layer %u (hidden)" for the active layer.
+std::string layer_status_text();
+// The current tag's name; "Untagged" when the index is out of range.
+std::string current_tag_name();
+
+// Makes the material current for painting and shows the Paint tool's prompt.
+void select_material_index(std::int32_t index);
+// The door or window placement kind from the selected catalogue entry.
+void sync_door_window_kind();
+// Adds a scene of the current view; deletes the current scene after a confirmation.
+void do_add_scene(gui::WindowId window);
+void do_delete_scene(gui::WindowId window);
+// Adds a tag and makes it current; deletes the current tag (the default tag refused).
+void do_add_tag(gui::WindowId window);
+void do_delete_tag(gui::WindowId window);
+
+// Services of the Entity Info and Solid Check panels, whose painters record these areas.
+void edit_entity_info_field(std::int32_t code);
+void edit_curve(std::int32_t field);
+void edit_attribute(std::int32_t key);
+void face_tag_popup(const gui::Rect& rect);
+void node_tag_popup(const gui::Rect& rect);
+void select_defects(std::int32_t defect_class);
+void fix_defects(std::int32_t defect_class);
+bool solid_inspection_ready();
+std::string solid_check_summary();
+
+}  // namespace zelkor
