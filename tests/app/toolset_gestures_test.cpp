@@ -363,3 +363,28 @@ TEST_F(ToolsetGestures, AMirrorsResultsAreSelectedAndReported) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+// Seen from straight above in a parallel view, the arrow leaves the middle of the beam's
+// near side and runs down the screen.
+TEST_F(ToolsetGestures, InAParallelTopViewTheArrowRunsDownTheScreen) {
+    state_.view_camera.eye = {2, 0.1f, 30};
+    state_.view_camera.target = {2, 0.1f, 0};
+    state_.view_camera.up = {0, 1, 0};
+    state_.view_camera.ortho = true;
+    state_.view_camera.ortho_height = 8;
+    start_divodavu({beam_}, 0);
+    const GizmoLayout layout = divodavu_gizmo_layout();
+    ASSERT_TRUE(layout.ok);
+    const auto near_side = at({2, 0, 0.3f});
+    EXPECT_NEAR(layout.origin_x, near_side[0], 1);
+    EXPECT_NEAR(layout.origin_y, near_side[1], 1);
+    EXPECT_NEAR(layout.tip_x, layout.origin_x, 1);
+    EXPECT_NEAR(layout.tip_y - layout.origin_y, 50.0 * g_ui_scale, 2.0);
+    EXPECT_TRUE(divodavu_press(layout.origin_x, layout.origin_y + 20));
+}
+
+}  // namespace
+}  // namespace zelkor
