@@ -1,7 +1,7 @@
 // The Site and Panel menus in the real window, reached by their letters as a user would: a
 // new board of a typed thickness and an LED-strip groove whose removed volume matches the
 // console's cut of the same board, dowels at an 8 mm pitch refused, one Ctrl+Z taking the
-// groove back; three parts numbered (preview first); two crossing
+// groove back; three parts numbered (preview first) and aligned on y; two crossing
 // contours named by Check Contours and a 10 x 10 m curve raised into a 300 m³ mass. The
 // saved models are read back by the console. Runs on a private Xvfb with synthetic input
 // (xdotool); every wait is a bounded retry on a condition.
@@ -167,6 +167,42 @@ TEST_F(SiteBoardWalk, ThreePartsAreNumberedAfterAPreview) {
     const std::string listed = groups_until("Part 03");
     for (const char* name : {"  Part 01  ", "  Part 02  ", "  Part 03  "})
         EXPECT_NE(listed.find(name), std::string::npos) << listed;
+}
+
+// Edit's Align submenu is the third item from the bottom; the bar gives it no letter of its
+// own, so the walk reaches it with the arrows.
+TEST_F(SiteBoardWalk, AlignMinOnYGivesThreePartsOneLowestY) {
+    const std::vector<std::string> group{"make-group", "--faces", "0,1,2,3,4,5"};
+    make_model({{"panel-emit", "--panel-origin", "0,0,0"},
+                group,
+                {"panel-emit", "--panel-origin", "1,2,0"},
+                group,
+                {"panel-emit", "--panel-origin", "2,-1,0"},
+                group});
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    std::vector<std::string> keys;
+    ASSERT_TRUE(keys_to(build_menu_bar(MenuBarInputs{}), 1942, keys));
+    const auto align = [&](const std::string& letter) {
+        xdo("key --clearmodifiers alt+" + keys[0]);
+        ASSERT_TRUE(windows_shown(2));
+        xdo("key --delay 80 Up Up Up Right");
+        ASSERT_TRUE(windows_shown(3));
+        xdo("key " + letter);
+        ASSERT_TRUE(windows_shown(1, true));
+        xdo("keydown alt keyup alt");
+    };
+    align("y");
+    EXPECT_EQ(status_starting("Align axis: y").rfind("Align axis: y", 0), 0u);
+    align("m");
+    const std::string aligned = status_starting("Align min y");
+    EXPECT_TRUE(starts(aligned, "Align min y \xc2\xb7 2 of 3 part(s) moved")) << aligned;
+    // Every part's lowest y is now the third one's (-1): the first two moved by -1 and -3.
+    const std::string moved = groups_until("(0,-3,0)");
+    EXPECT_NE(moved.find("(0,-1,0)"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("(0,-3,0)"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("(0,0,0)"), std::string::npos) << moved;
 }
 
 TEST_F(SiteBoardWalk, CrossingContoursAreNamedAndAClosedCurveBecomesAMass) {
