@@ -126,26 +126,28 @@ std::string document_display_name() {
 namespace {
 
 void collect_nodes_of_kind(SceneNode* start, const Mat4& parent_world, std::uint32_t kind,
-                           std::vector<NodeWithWorld>& out) {
+                           std::vector<NodeWithWorld>& out, std::size_t start_depth) {
     if (!start) return;
-    std::vector<NodeWithWorld> stack{{start, parent_world * start->transform}};
+    std::vector<NodeWithWorld> stack{{start, parent_world * start->transform, start_depth}};
     while (!stack.empty()) {
         const NodeWithWorld at = stack.back();
         stack.pop_back();
         if (at.node->kind == kind) out.push_back(at);
         for (auto it = at.node->children.rbegin(); it != at.node->children.rend(); ++it)
-            if (*it) stack.push_back({it->get(), at.world * (*it)->transform});
+            if (*it) stack.push_back({it->get(), at.world * (*it)->transform, at.depth + 1});
     }
 }
 
 }  // namespace
 
-void collect_group_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out) {
-    collect_nodes_of_kind(node, parent_world, SceneNode::Group, out);
+void collect_group_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out,
+                         std::size_t node_depth) {
+    collect_nodes_of_kind(node, parent_world, SceneNode::Group, out, node_depth);
 }
 
-void collect_instance_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out) {
-    collect_nodes_of_kind(node, parent_world, SceneNode::ComponentInstance, out);
+void collect_instance_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out,
+                            std::size_t node_depth) {
+    collect_nodes_of_kind(node, parent_world, SceneNode::ComponentInstance, out, node_depth);
 }
 
 std::string document_folder() {

@@ -22,16 +22,20 @@ using FilterList = std::vector<std::pair<std::string, std::string>>;
 // "Untitled" without a path; else the path's last component ("Untitled" when empty).
 std::string document_display_name();
 
-// A node of the tree with its world transform (parent world times its own transform).
+// A node of the tree with its world transform (parent world times its own transform) and
+// its depth (NODE_DEPTH for the node the walk started at, one more per level below).
 struct NodeWithWorld {
     SceneNode* node = nullptr;
     Mat4 world;
+    std::size_t depth = 0;
 };
 // Every group node (kind 0) at and below NODE, depth first (parents before children,
 // children in order), with world transforms from PARENT_WORLD. Walks iteratively.
-void collect_group_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out);
+void collect_group_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out,
+                         std::size_t node_depth = 0);
 // The same for component instances (kind 2).
-void collect_instance_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out);
+void collect_instance_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out,
+                            std::size_t node_depth = 0);
 // The folder of the document's path, or the folder of the file an untitled model
 // was imported from.
 std::string document_folder();

@@ -188,15 +188,16 @@ std::string build_outliner_text() {
     std::vector<NodeWithWorld> groups, instances;
     if (SceneNode* root = d.root()) {
         for (const SceneNodePtr& child : root->children)
-            if (child) collect_group_nodes(child.get(), root->transform, groups);
-        collect_instance_nodes(root, Mat4{}, instances);
+            if (child) collect_group_nodes(child.get(), root->transform, groups, 1);
+        collect_instance_nodes(root, Mat4{}, instances, 0);
     }
     auto node_lines = [&](const std::vector<NodeWithWorld>& list, const char* mark,
                           std::int32_t kind, bool group) {
         const std::size_t shown = std::min<std::size_t>(list.size(), 14);
         for (std::size_t k = 0; k < shown; ++k) {
             const SceneNode& n = *list[k].node;
-            const std::size_t indent = std::min<std::size_t>(d.node_depth(&n), 6) + 2;
+            // The walk counted the ancestors up to the root: the node depth of the document.
+            const std::size_t indent = std::min<std::size_t>(list[k].depth, 6) + 2;
             const std::string name =
                 group ? (n.name.empty() ? std::string("Group") : n.name) : outliner_display_name(n);
             OutlinerRow row;
