@@ -1,9 +1,10 @@
 // The heads-up display in the real program on its own Xvfb, driven with xdotool over a
-// magenta square and a group seen from above: with everything selected the Scale tool shows
-// the yellow box and green grips (the same on the direct present and on the read-back path
-// of --compat-display, within a small tolerance), a Move its translucent ghost, the Tape its
-// length box above the cursor, and Rotate the protractor. Every wait is a bounded retry on a
-// condition.
+// magenta square and a group seen from above: the Line tool marks the square's corner with
+// the green Endpoint dot and draws along the red axis in red, two pixels wide; with
+// everything selected the Scale tool shows the yellow box and green grips (the same on the
+// direct present and on the read-back path of --compat-display, within a small tolerance), a
+// Move its translucent ghost, the Tape its length box above the cursor, and Rotate the
+// protractor. Every wait is a bounded retry on a condition.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,40 @@ TEST_F(HudWalk, TapeMoveAndRotateShowTheirPreviews) {
     };
     const Image disc = shot_until("rotate", [&](const Image& s) { return blue_rim(s) >= 2; });
     EXPECT_GE(blue_rim(disc), 2) << "the protractor's rim";
+}
+
+TEST_F(HudWalk, TheLineToolMarksTheEndpointAndDrawsAlongTheRedAxisInRed) {
+    const PixelBox sq = open_square({});
+    if (HasFatalFailure() || sq.height() < 100) return;
+    key("l");
+    const int cx = sq.left, cy = sq.top;  // the square's corner at (-4, -4)
+    hover(cx, cy);
+    const Image corner = shot_until("corner", [&](const Image& s) {
+        return count_near(s, cx, cy, 8, {0, 168, 0}) >= 40;
+    });
+    EXPECT_GE(count_near(corner, cx, cy, 8, {0, 168, 0}), 40) << "the green Endpoint dot";
+    xdo("click 1");
+    paint(1);
+    // Seen from above, -X runs up the screen: straight up from the corner is the red axis.
+    hover(cx, cy - 160);
+    // The band's width in pixels across a row (antialiased: the red share of each pixel over
+    // the grey ground, whose green is 191), the smallest over 40 rows; red only.
+    const auto red_width = [&](const Image& s) {
+        float narrowest = 1e9f;
+        for (int dy = -60; dy < -20; ++dy) {
+            float w = 0;
+            for (int dx = -5; dx <= 5; ++dx) {
+                const Rgb p = testing::pixel(s, cx + dx, cy + dy);
+                if (p.r > p.g + 40)
+                    w += std::clamp((191.0f - static_cast<float>(p.g)) / 191.0f, 0.0f, 1.0f);
+            }
+            narrowest = std::min(narrowest, w);
+        }
+        return narrowest;
+    };
+    const Image axis = shot_until("axis", [&](const Image& s) { return red_width(s) >= 1.8f; });
+    EXPECT_GE(red_width(axis), 1.8f)
+        << "a red band two pixels wide, wider than the 1.5-pixel base pen";
 }
 
 }  // namespace
