@@ -236,6 +236,10 @@ struct AppState {
     std::vector<SceneNode*> node_selection;
     std::int32_t selected_section = -1;  // the selected section plane's index, -1 for none
     std::int32_t selected_guide = -1;    // the selected guide of the edited mesh, -1 for none
+    // A selection summary is owed (too large to count inside the click), and its message
+    // has been posted and not yet handled.
+    bool summary_pending = false;
+    bool summary_posted = false;
     Scene playback_scene;
     bool scene_dirty = true;
 
@@ -281,7 +285,9 @@ struct AppState {
     double overlay_build_ms = 0;
     std::array<double, 7> gl_setup_ms{0, 0, 0, 0, 0, 0, 0};
     bool show_selection = true;      // cleared while the view screenshot renders
-    bool show_section_cuts = true;   // section cuts displayed
+    // Section Cut is on (the active plane cuts the view), and the plane it re-activates.
+    bool section_cut_on = false;
+    std::int32_t last_active_section = -1;
     bool section_planes_shown = true;  // section planes drawn and pickable
     bool photo_background = false;  // a matched photo shown behind the model
     // The render thread; after the viewport, so it ends before the viewport goes.

@@ -1,3 +1,4 @@
+#include "app/selection_summary.h"
 #include "app/chrome_services.h"
 #include "app/typed_value.h"
 #include "core/foundation/decimal.h"
@@ -150,6 +151,8 @@ void paint_main_window(gui::WindowId window) {
         pf.present_ms += perf_clock_ms() - t;
     }
     pf.stamps[7] = perf_clock_ms();
+    // A summary too large for the click is counted once this frame is on screen.
+    post_owed_selection_summary(s);
 }
 
 void update_viewport_size(gui::WindowId window) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/chrome_layout.h"
+#include "app/click_selection.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
 #include "app/divodavu_start.h"
@@ -94,7 +95,7 @@ std::vector<MenuItem> viewport_context_menu_items(AppState& s) {
 
     if (s.selected_section >= 0) {
         const SectionPlane* plane = &s.document.sections[static_cast<std::size_t>(s.selected_section)];
-        const bool active_cut = s.document.active_section() == plane && s.show_section_cuts;
+        const bool active_cut = s.document.active_section() == plane && s.section_cut_on;
         menu = {item(1401, "&Entity Info"), MenuItem{}, item(1402, "&Erase\tDel"), MenuItem{},
                 item(3210, "&Move\tM"), item(3211, "&Rotate\tQ"), MenuItem{}, item(3212, "Re&verse"),
                 item(3213, "&Active Cut", active_cut), MenuItem{}, item(3214, "&Zoom Selection")};
@@ -159,33 +160,12 @@ std::vector<MenuItem> viewport_context_menu_items(AppState& s) {
     return menu;
 }
 
-void select_under_cursor(std::int32_t x, std::int32_t y) {
-    AppState& s = app();
-    const auto p = client_to_viewport(x, y);
-    if (!inside_viewport(p)) return;
-    const ScreenPick pick = pick_at_screen(p[0], p[1]);
-    if (pick.node) {
-        SceneNode* node = const_cast<SceneNode*>(pick.node);
-        if (std::find(s.node_selection.begin(), s.node_selection.end(), node) != s.node_selection.end()) return;
-        clear_selection();
-        s.selected_section = -1;
-        s.node_selection = {node};
-        return;
-    }
-    if (pick.face < 0) return;
-    const std::vector<std::uint32_t> targets = target_faces();
-    if (std::find(targets.begin(), targets.end(), static_cast<std::uint32_t>(pick.face)) != targets.end()) return;
-    clear_selection();
-    s.selected_section = -1;
-    set_selection({static_cast<std::uint32_t>(pick.face)}, {});
-}
-
 void show_toolbar_menu(gui::WindowId window, std::int32_t x, std::int32_t y) {
     track_and_send(window, toolbar_menu_items(app()), x, y);
 }
 
 void show_viewport_context_menu(gui::WindowId window, std::int32_t x, std::int32_t y) {
-    select_under_cursor(x, y);
+    select_under_right_click(x, y);
     const std::vector<MenuItem> menu = viewport_context_menu_items(app());
     // The new selection is drawn before the menu opens.
     backend().invalidate(window);

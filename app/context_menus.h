@@ -23,11 +23,6 @@ std::vector<gui::MenuItem> toolbar_menu_items(const AppState& state);
 // is dropped first).
 std::vector<gui::MenuItem> viewport_context_menu_items(AppState& state);
 
-// What lies under a client point joins the selection before the viewport's menu opens:
-// a node becomes the only selection unless already selected; else a face that is not
-// among the faces commands act on becomes the selection.
-void select_under_cursor(std::int32_t x, std::int32_t y);
-
 // The toolbar area's menu and the viewport's menu at a client point; the chosen item is
 // sent as WM_COMMAND.
 void show_toolbar_menu(gui::WindowId window, std::int32_t x, std::int32_t y);

@@ -163,7 +163,7 @@ bool do_delete_selection() {
         run_recorded<DeleteSectionCommand, &DeleteSectionCommand::executed>(s, &doc, index);
         s.selected_section = -1;
         if (was_active || doc.sections.empty())
-            s.show_section_cuts = std::any_of(doc.sections.begin(), doc.sections.end(),
+            s.section_cut_on = std::any_of(doc.sections.begin(), doc.sections.end(),
                                               [](const SectionPlane& p) { return p.active; });
         s.status_text = "Section plane erased.";
         s.scene_dirty = true;

@@ -23,5 +23,7 @@ void add_session_handlers(HandlerTable& table);
 // The Site and Panel menus and the top-level parts' align and numbering
 // (app/commands/part_handlers.cpp).
 void add_site_board_handlers(HandlerTable& table);
+// Section Cut and the section planes' actions (app/commands/section_handlers.cpp).
+void add_section_handlers(HandlerTable& table);
 
 }  // namespace zelkor

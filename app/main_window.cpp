@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/actions/solid_check.h"
 #include "app/app_state.h"
 #include "app/chrome/instructor_panel.h"
 #include "app/chrome/model_info_texts.h"
@@ -22,6 +23,7 @@
 #include "app/model_load.h"
 #include "app/perf_trace.h"
 #include "app/persistence_services.h"
+#include "app/selection_summary.h"
 #include "app/shell.h"
 #include "app/solid_cache.h"
 #include "app/ui_scale.h"
@@ -111,6 +113,7 @@ void on_destroy(WindowId window) {
     update_ui_state().download_cancel.exchange(true);
     // Every worker the shell started stops at its safe point and is joined.
     sh.workers.cancel_and_join_all();
+    abandon_solid_scan();
     if (gl_prepare_pending() && sh.gl_ready_event) sh.gl_ready_event->wait();
     join_gl_prepare_thread();
     shutdown_render_thread(app().render_thread);
@@ -435,7 +438,7 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
             return 0;
         case kMsgUpdateHandOver: hand_over_update_dialog(); return 0;
         case kMsgFrameReady: invalidate_viewport(window); return 0;
-        case kMsgSelectionCounts: sh.counts_pending = false; return 0;
+        case kMsgSelectionCounts: finish_owed_selection_summary(app()); return 0;
         case kMsgAutosaveDone: finish_autosave(window); return 0;
         case kMsgGlReady:
             // May arrive twice (the preparation thread and start-up both post it).
@@ -449,8 +452,8 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
         case kMsgModelLoaded: finish_model_load(static_cast<std::uint64_t>(wparam)); return 0;
         case kMsgGroupSpareDone: finish_group_spare(); return 0;
         case kMsgCapture: return 0;  // only through the per-user channel
-        case kMsgThumbnail:
-        case kMsgSolidInspection: return 0;
+        case kMsgThumbnail: return 0;
+        case kMsgSolidInspection: collect_solid_inspection(window); return 0;
         case kMsgSolidVolume: finish_solid_analysis(); return 0;
         default: return backend().def_window_proc(window, message, wparam, lparam);
     }

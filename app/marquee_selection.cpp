@@ -12,6 +12,7 @@
 #include "app/screen_picking.h"
 #include "app/screen_hit_tests.h"
 #include "app/selection_ops.h"
+#include "app/selection_summary.h"
 #include "app/vertex_projection.h"
 #include "app/view_frame.h"
 #include "app/window_input.h"
@@ -116,7 +117,7 @@ void apply_marquee_elements(AppState& s, MarqueeResult result, bool shift, bool 
         select->set_selection(std::move(current.faces), std::move(current.edges));
     }
     sync_selection_from_select_tool(s);
-    s.status_text = selection_summary_text(s);
+    update_selection_summary(s);
     s.scene_dirty = true;
 }
 

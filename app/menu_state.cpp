@@ -106,7 +106,7 @@ const CheckRow kCheckRows[] = {
     {1645, [](const StateView& q) { return q.s.text3d_align == 0; }},
     {1646, [](const StateView& q) { return q.s.text3d_align == 1; }},
     {1647, [](const StateView& q) { return q.s.text3d_align == 2; }},
-    {1623, [](const StateView& q) { return q.s.show_section_cuts; }},
+    {1623, [](const StateView& q) { return q.s.section_cut_on; }},
     {3309, [](const StateView&) { return kSectionPlanesShownStandIn; }},
     {1933, [](const StateView&) { return kAlignAxisStandIn == 0; }},
     {1934, [](const StateView&) { return kAlignAxisStandIn == 1; }},

@@ -1,3 +1,4 @@
+#include "app/selection_summary.h"
 #include "app/selection_commands.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void do_select_all() {
     for (std::size_t i = 0; i < curves.size(); ++i)
         if (curves[i].alive && !curves[i].bound && curves[i].points.size() >= 2) s.selected_curve_ids.push_back(i);
     s.node_selection = context_parts(s);
-    s.status_text = selection_summary_text(s);
+    update_selection_summary(s);
     s.scene_dirty = true;
 }
 

@@ -1,8 +1,7 @@
 // The window's selection operations that live beside the Select tool: emptying the element
 // selection before a menu command builds a new one, replacing the faces or the edges (the
 // active Select tool always gets the same lists, so that it does not copy its old ones
-// back), the first selected node that the solid-tool commands act on, and the one-line
-// summary of what is selected. UI thread only.
+// back) and the first selected node that the solid-tool commands act on. UI thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,9 +37,5 @@ SceneNode* primary_selected_node(const AppState& state);
 // The groups and component instances directly inside the open container (the document root
 // when none is open) that are shown, in child order.
 std::vector<SceneNode*> context_parts(const AppState& state);
-
-// "Nothing selected"; "<n> <kind> selected" for one kind (faces with " · Area ", edges or
-// curves with " · Length "); "<n> entities selected" for several kinds.
-std::string selection_summary_text(AppState& state);
 
 }  // namespace zelkor

@@ -64,7 +64,6 @@ struct ShellState {
     bool ctrl_tapped = false;
     bool shift_lock_held = false;
     std::atomic<int> table_workers_stop{0};
-    bool counts_pending = false;
     std::uint64_t deferred_refresh_tick = 0;
     std::uint64_t last_animation_tick = 0;
     double last_animation_step = 0;

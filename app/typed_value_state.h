@@ -107,7 +107,7 @@ struct TypedValueState {
     bool scale_sticky_centre = false;
     // The Text tool's text and whether the next character replaces it.
     std::string text;
-    bool text_replace_next = false;
+    bool text_suggested = false;
     std::uint32_t text_high_surrogate = 0;  // the first half of a character in two units
 };
 

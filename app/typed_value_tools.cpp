@@ -435,7 +435,7 @@ bool apply_typed_section_push() {
         return true;
     }
     text.clear();
-    s.show_section_cuts = true;
+    s.section_cut_on = true;
     s.scene_dirty = true;
     set_status("Section \xe2\x80\x94 cut pushed " + wide_length_text(d) + " into the model (Ctrl+Z undoes)");
     return true;

@@ -179,7 +179,7 @@ FrameKey build_frame_params(std::int32_t width, std::int32_t height) {
     p.sun = sun_direction();
     p.sun_lit = s.shadows_on && p.sun.z > 0.02f;
     p.photo_background = s.photo_background;
-    if (s.show_section_cuts) {
+    if (s.section_cut_on) {
         for (const SectionPlane& plane : s.document.sections) {
             if (!plane.active) continue;
             p.section_active = 1;

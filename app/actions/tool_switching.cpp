@@ -236,7 +236,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
             break;
         case kToolText:
             ty.text.clear();
-            ty.text_replace_next = false;
+            ty.text_suggested = false;
             break;
         case kToolScale:
             if (s.primary_face != -1) static_cast<ScaleTool*>(tool.get())->face = s.primary_face;

@@ -546,6 +546,7 @@ HandlerTable build_handlers() {
     add_typing_handlers(table);
     add_session_handlers(table);
     add_site_board_handlers(table);
+    add_section_handlers(table);
     return table;
 }
 

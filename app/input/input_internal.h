@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/screen_picking.h"
 #include "app/shell.h"
 #include "app/window_input.h"
 #include "core/view/scene_pick.h"
@@ -47,6 +48,9 @@ struct UiStateWatch {
 };
 
 Mesh& active_mesh_of(AppState& s);
+// The tool context of a click or move at a picked point: the model, the modifiers, the face
+// under the cursor and the pick radius there.
+void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, bool snapped, Vec3 point);
 void refresh_inference();
 void camera_changed();
 void set_nav_mode(NavMode mode);

@@ -36,6 +36,9 @@
 #include "app/actions/face_drag_starts.h"
 #include "app/actions/tool_measures.h"
 #include "app/input/hover_snap.h"
+#include "app/actions/label_text.h"
+#include "app/actions/section_planes.h"
+#include "app/click_selection.h"
 #include "app/marquee_selection.h"
 #include "app/typed_value_internal.h"
 #include "app/selection_caches.h"
@@ -85,6 +88,7 @@
 #include "tools/move_tool.h"
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"
+#include "tools/annotation_tools.h"
 #include "tools/select_tool.h"
 
 namespace zelkor {
@@ -160,7 +164,12 @@ bool scale_grip_press(WindowId window, std::array<std::int32_t, 2> p) {
     if (drag.active) {
         commit_scale_grip_drag();
     } else {
-        if (!begin_scale_grip_drag(p[0], p[1], drag.about_centre != 0)) return false;
+        // Without a grip under the cursor the press picks what to scale.
+        if (!begin_scale_grip_drag(p[0], p[1], drag.about_centre != 0)) {
+            if (!select_under_cursor(p[0], p[1])) return false;
+            invalidate_viewport(window);
+            return true;
+        }
         capture(window);
         update_scale_typing_status();
     }
@@ -239,6 +248,14 @@ void tool_click(WindowId window, WPARAM wparam) {
         erase_selected_faces(s.selected_faces, "Erased");
         return;
     }
+    // The Text tool: a click on empty sky pins a screen text instead.
+    const auto* text_tool = dynamic_cast<const TextTool*>(s.active_tool.get());
+    const bool text_had_anchor = text_tool && text_tool->started;
+    if (text_tool && do_screen_text(pick.face)) {
+        s.scene_dirty = true;
+        backend().invalidate(window);
+        return;
+    }
     fill_tool_context(shift, copy, alt, pick, snapped, point);
     if (s.active_tool_kind == kToolMove && !s.active_tool->is_busy()) {
         auto* mv = static_cast<MoveTool*>(s.active_tool.get());
@@ -262,6 +279,7 @@ void tool_click(WindowId window, WPARAM wparam) {
     if (!prompt.empty()) s.status_text = prompt;
     // A mirror selects what it made (and may hand over to the Select tool).
     if (s.active_tool_kind == kToolMirror && s.history.stamp() != stamp) select_tamix_mirror_result();
+    if (text_tool) suggest_label_text(text_had_anchor, pick.face);
     capture(window);
     s.scene_dirty = true;
     backend().invalidate(window);
@@ -469,6 +487,8 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
             c.has_hover = pick.face >= 0;
             c.hover_face = pick.face;
         }
+        if (tool_draws_on_plane(s.active_tool_kind) || s.active_tool_kind == kToolSectionPlane)
+            update_hover_plane(p[0], p[1], pick.face);
         s.active_tool->on_move(c, s.active_tool_kind == kToolRectangle ? snap_rectangle_corner(hover) : hover);
         c.has_hover = false;
         c.hover_face = -1;
@@ -581,7 +601,6 @@ bool third_click(WindowId window, std::array<std::int32_t, 2> p) {
         set_selection(std::move(faces), std::move(edges));
     }
     g_input.marquee_active = false;
-    if (nf + ne >= 20000) shell().counts_pending = true;
     char buf[160];
     std::snprintf(buf, sizeof buf, "Selected everything attached: %zu faces, %zu edges", nf, ne);
     s.status_text = buf;
@@ -664,23 +683,8 @@ void apply_marquee_selection(WPARAM wparam) {
     AppState& s = app();
     const bool shift = shift_from(wparam);
     const bool ctrl = (wparam & MK_CONTROL) != 0 || key_held(VK_CONTROL);
-    if (g_input.lasso_mode) {
-        select_in_lasso(s, g_input.lasso_points, shift, ctrl);
-        return;
-    }
-    if (g_input.marquee_dragged) {
-        select_in_marquee(s, g_input.marquee_start, g_input.marquee_current, shift, ctrl);
-        return;
-    }
-    // A plain click: the Select tool picks what is under the press.
-    if (!s.active_tool || s.active_tool_kind != kToolSelect) return;
-    const ScreenPick pick = pick_at_screen(s.press_point[0], s.press_point[1]);
-    fill_tool_context(shift, ctrl_down(), false, pick, false, pick.point);
-    s.active_tool->on_click(s.tool_context, pick.point);
-    s.tool_context.clear_event_fields();
-    sync_selection_from_select_tool();
-    const std::string prompt = s.active_tool->prompt();
-    if (!prompt.empty()) s.status_text = prompt;
+    (void)s;
+    select_tool_click(shift, ctrl);
 }
 
 void left_double(WindowId window, WPARAM, LPARAM lparam) {

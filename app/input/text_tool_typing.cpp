@@ -76,10 +76,11 @@ void typed_character(std::uint32_t ch) {
     if (text_tool_is_typing()) {
         TypedValueState& t = s.typing;
         if (ch == 8) {
-            erase_last_text_char();
+            erase_last_text_char();  // a suggestion is shortened, not dropped
+            t.text_suggested = false;
         } else if (ch > 31) {
-            if (t.text_replace_next) t.text.clear();
-            t.text_replace_next = false;
+            if (t.text_suggested) t.text.clear();
+            t.text_suggested = false;
             if (ch >= 0xD800 && ch < 0xDC00) {
                 t.text_high_surrogate = ch;
             } else if (ch >= 0xDC00 && ch < 0xE000) {

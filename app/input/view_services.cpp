@@ -212,6 +212,8 @@ void clear_selection() {
     s.hovered_face = -1;
     s.selected_curve_ids.clear();
     s.node_selection.clear();
+    s.selected_guide = -1;
+    s.picked_arc = -1;
     if (s.active_tool && s.active_tool_kind == kToolSelect) static_cast<SelectTool*>(s.active_tool.get())->clear();
     s.scene_dirty = true;
 }

@@ -285,7 +285,7 @@ TEST_F(RightButton, SectionPlaneMenuAndAStaleSectionIndex) {
     Document& d = state_.document;
     d.sections.push_back(SectionPlane{});
     d.sections.back().active = true;
-    state_.show_section_cuts = true;
+    state_.section_cut_on = true;
     state_.selected_section = 0;
     expect_rows(viewport_context_menu_items(state_),
                 {{1401, "&Entity Info", false, false}, {0, "", false, false}, {1402, "&Erase\tDel", false, false},

@@ -210,13 +210,13 @@ TEST_F(ViewSwitches, IdsAndKeysReachThem) {
 TEST_F(ViewSwitches, SectionPlanesHideWithTheirSelectionAndTheCutStays) {
     state_.document.sections.push_back(SectionPlane{});
     state_.selected_section = 0;
-    const bool cut = state_.show_section_cuts;
+    const bool cut = state_.section_cut_on;
     ASSERT_TRUE(state_.section_planes_shown);
     state_.scene_dirty = false;
     command(3309);
     EXPECT_FALSE(state_.section_planes_shown);
     EXPECT_EQ(state_.selected_section, -1);
-    EXPECT_EQ(state_.show_section_cuts, cut);
+    EXPECT_EQ(state_.section_cut_on, cut);
     EXPECT_EQ(state_.status_text, "Section planes hidden (the cut stays on)");
     EXPECT_TRUE(state_.scene_dirty);
     state_.scene_dirty = false;

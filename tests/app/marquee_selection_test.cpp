@@ -92,9 +92,11 @@ TEST_F(Marquee, TheModifiersAtTheReleaseDecide) {
 TEST_F(Marquee, ALassoNeedsThreePoints) {
     command(1619);  // Lasso Select
     set_selection(state_, {faces_[1]}, {});
+    // Fewer than three points make no lasso: the release is an ordinary click, here on
+    // empty space.
     press(lo_[0], lo_[1]);
     release(lo_[0], lo_[1]);
-    EXPECT_EQ(state_.selected_faces, std::vector<std::uint32_t>{faces_[1]});
+    EXPECT_TRUE(state_.selected_faces.empty());
     // A loop round the whole box, drawn left to right: every face inside it.
     press(lo_[0], lo_[1]);
     move(hi_[0], lo_[1], MK_LBUTTON);

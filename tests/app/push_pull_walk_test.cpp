@@ -93,8 +93,9 @@ class PushPullWalk : public testing::DrivenDisplayProgram {
     // click there and the Joint mode from its menu.
     void choose_joint_on_top() {
         xdo("mousemove --window " + window_ + " 600 450 click 1");
-        ASSERT_EQ(status_once([](const std::string& s) { return s == "1 face selected."; }),
-                  "1 face selected.");
+        const std::string summary = "1 face selected \xc2\xb7 Area ";
+        ASSERT_EQ(status_once([&](const std::string& s) { return s.rfind(summary, 0) == 0; }).substr(0, summary.size()),
+                  summary);
         xdo("click 3");
         // The menu opens in a nested loop of the window: wait for its window to show.
         ASSERT_TRUE(windows_shown(2));
@@ -163,8 +164,9 @@ TEST_F(PushPullWalk, TypingFiveInThePushFacePromptProposesFiveMillimetres) {
     open_model();
     if (HasFatalFailure()) return;
     xdo("mousemove --window " + window_ + " 600 450 click 1");
-    ASSERT_EQ(status_once([](const std::string& s) { return s == "1 face selected."; }),
-              "1 face selected.");
+    const std::string summary = "1 face selected \xc2\xb7 Area ";
+    ASSERT_EQ(status_once([&](const std::string& s) { return s.rfind(summary, 0) == 0; }).substr(0, summary.size()),
+              summary);
 
     std::vector<std::string> keys;
     ASSERT_TRUE(keys_to(build_menu_bar(MenuBarInputs{}), 3302, keys));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/selection_ops.h"
+#include "app/selection_summary.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 
@@ -238,6 +239,7 @@ TEST_F(SelectionCommands, NothingSelectedRefusesByName) {
 
 TEST(SelectionSummary, NamesTheKindsCountsAndMeasures) {
     AppState s;
+    ScopedAppState guard(s);
     test::add_box(*s.root_mesh, {0, 0, 0}, {1, 1, 1});
     s.root_mesh->link_shared_edges();
     SceneNode* kitchen = s.document.create_group(s.document.root(), "Kitchen");

@@ -132,6 +132,7 @@ TEST_F(Presentation, FrameParamsFollowTheSettings) {
     plane.normal = {0, 0, 1};
     plane.active = true;
     s.document.sections.push_back(plane);
+    s.section_cut_on = true;  // off in a new window
     FrameKey p = build_frame_params(320, 200);
     EXPECT_EQ(p.width, 320);
     EXPECT_EQ(p.height, 200);
@@ -145,7 +146,7 @@ TEST_F(Presentation, FrameParamsFollowTheSettings) {
     EXPECT_EQ(p.section_point.y, 2.0f);
     // At night the sun gives no light even with shadows on; without cuts shown, no section.
     s.shadow_minute = 0;
-    s.show_section_cuts = false;
+    s.section_cut_on = false;
     p = build_frame_params(320, 200);
     EXPECT_EQ(p.sun_lit, 0);
     EXPECT_EQ(p.section_active, 0);

@@ -99,7 +99,7 @@ TEST(CommandTable, CellsHoldHandlerAndArgument) {
         {1608, "go_to_previous_view", ""},       {1611, "run_toolbar_command", "2009"},
         {1612, "go_to_next_view", ""},           {1618, "do_toggle_walk", ""},
         {1620, "activate_tool", "18"},        {1621, "activate_tool", "19"},
-        {1623, "do_section_cut", ""},         {1624, "do_update_section_plane", ""},
+        {1623, "do_toggle_section_cut", ""},  {1624, "do_update_section", ""},
         {1625, "activate_tool", "20"},        {1634, "open_typed_prompt", "17"},
         {1635, "open_typed_prompt", "18"},   {1650, "activate_tool", "22"},
         {1701, "do_delete_selection", ""},    {1702, "do_select_all", ""},
@@ -226,16 +226,17 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         {VK_F1, 0, "show_about_box", "hwnd"},   {VK_F1 + 1, 0, "stitch", ""},
         {VK_F1 + 6, 0, "show_material_faces", ""}, {VK_F1 + 7, 0, "show_layer_faces", ""},
         {VK_F1 + 3, 0, "", ""},                 {VK_NEXT, 2, "do_reset_scale", ""},
-        {VK_BACK, 1, "", ""},    {VK_OEM_1, 1, "", ""},
+        {VK_BACK, 1, "", ""},    {VK_OEM_1, 1, "do_rename_section", ""},
+        {'X', 1, "do_update_section", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = system_key_cell(c.vk, c.column);
         EXPECT_EQ(k.handler, c.handler) << c.vk << " " << c.column;
         EXPECT_EQ(k.argument, c.argument) << c.vk << " " << c.column;
     }
-    // Every letter but M, N, O, P, Q and X has a Ctrl+Alt cell.
+    // Every letter but M, N, O, P and Q has a Ctrl+Alt cell.
     for (std::uint32_t k = 'A'; k <= 'Z'; ++k)
-        EXPECT_EQ(system_key_cell(k, 1).empty(), std::string_view("MNOPQX").find(static_cast<char>(k)) != std::string_view::npos)
+        EXPECT_EQ(system_key_cell(k, 1).empty(), std::string_view("MNOPQ").find(static_cast<char>(k)) != std::string_view::npos)
             << k;
 }
 

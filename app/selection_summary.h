@@ -1,0 +1,42 @@
+// The status line's sentence about the selection: how many faces (as the user sees them,
+// surfaces joined by soft edges counting once), distinct edges, vertices, groups,
+// components, guides and curves are selected, with the faces' area or the lines' length.
+// The face count and the area are memoised in two slots each (lists under 4096 ids and
+// longer ones); a selection of 20,000 faces and edges or more is summarised after the next
+// painted frame instead of inside the click. Also the Solid Check row that turns one defect
+// class into the selection. UI thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/mesh/mesh.h"
+#include "core/solid/solid_inspection.h"
+
+namespace zelkor {
+
+struct AppState;
+
+// Face and edge list lengths (duplicates counted) from which the summary is owed.
+inline constexpr std::size_t kDeferredSummary = 20000;
+inline constexpr const char* kCountingSelection = "Counting the selection\xe2\x80\xa6";
+
+// Mesh::count_surfaces of the list and Mesh::area_of_faces of it, through their caches.
+std::uint64_t cached_surface_count(const Mesh& mesh, const std::vector<std::uint32_t>& faces);
+float cached_selection_area(const Mesh& mesh, const std::vector<std::uint32_t>& faces);
+// How often either cache computed (statistics for tests and benchmarks).
+std::uint64_t selection_measure_computations();
+
+// The summary sentence of the current selection.
+std::string selection_summary_text(AppState& state);
+// The status text becomes the summary, or "Counting the selection…" with the summary owed.
+void update_selection_summary(AppState& state);
+// After a painted frame: posts the owed summary's message once (0x8C10).
+void post_owed_selection_summary(AppState& state);
+// The message: the owed summary replaces "Counting the selection…" while that still shows.
+void finish_owed_selection_summary(AppState& state);
+
+// Selects the elements of one Solid Check defect class of the edited mesh and reports it.
+void select_defect_class(AppState& state, DefectClass c);
+
+}  // namespace zelkor
