@@ -80,7 +80,7 @@ RaycastSettings view_raycast_settings() {
     rs.vignette = std::clamp(s.vignette, 0.0f, 1.0f);
     rs.fog = std::clamp(s.fog, 0.0f, 1.0f);
     rs.exposure = std::clamp(s.exposure, 0.05f, 8.0f);
-    if (s.show_section_cuts) rs.set_section(s.document);
+    if (s.section_cut_on) rs.set_section(s.document);
     return rs;
 }
 

@@ -5,6 +5,7 @@
 // worker).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 
 #include "app/actions/solid_check.h"
@@ -90,14 +91,34 @@ void BM_SolidCheckUiShare(benchmark::State& st) {
         return true;
     };
     for (auto _ : st) {
+        const auto t0 = std::chrono::steady_clock::now();
         do_solid_check(keep);
-        st.PauseTiming();
-        held();  // the worker's part, not timed
-        st.ResumeTiming();
+        const auto t1 = std::chrono::steady_clock::now();
+        held();  // the worker's part, not counted
+        const auto t2 = std::chrono::steady_clock::now();
         collect_solid_inspection(0);
+        const auto t3 = std::chrono::steady_clock::now();
+        st.SetIterationTime(std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count());
+        st.counters["scan_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
     benchmark::DoNotOptimize(m.state.status_text.size());
 }
-BENCHMARK(BM_SolidCheckUiShare)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SolidCheckUiShare)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The command alone (the scan's start: key, snapshot, the worker handed its body).
+void BM_SolidCheckCommandOnly(benchmark::State& st) {
+    std::function<void()> held;
+    const SolidScanStarter keep = [&](std::function<void()> body) {
+        held = std::move(body);
+        return true;
+    };
+    for (auto _ : st) {
+        do_solid_check(keep);
+        st.PauseTiming();
+        abandon_solid_scan();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SolidCheckCommandOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
