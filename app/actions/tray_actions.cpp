@@ -183,17 +183,6 @@ void edit_curve(std::int32_t) {}
 void edit_attribute(std::int32_t) {}
 void face_tag_popup(const gui::Rect&) {}
 void node_tag_popup(const gui::Rect&) {}
-void select_defects(std::int32_t) {}
 void fix_defects(std::int32_t) {}
-
-bool solid_inspection_ready() {
-    return true;
-}
-
-std::string solid_check_summary() {
-    const Mesh& mesh = active_mesh(app());
-    const SolidInspectionReport report = inspect_solid(mesh, SolidInspectionOptions{});
-    return inspection_summary(report, flat_sheet_naked_edges(mesh, report).size());
-}
 
 }  // namespace zelkor

@@ -52,9 +52,6 @@ void edit_curve(std::int32_t field);
 void edit_attribute(std::int32_t key);
 void face_tag_popup(const gui::Rect& rect);
 void node_tag_popup(const gui::Rect& rect);
-void select_defects(std::int32_t defect_class);
 void fix_defects(std::int32_t defect_class);
-bool solid_inspection_ready();
-std::string solid_check_summary();
 
 }  // namespace zelkor

@@ -10,6 +10,7 @@
 #include "app/document_files.h"
 #include "app/scene_fingerprint.h"
 #include "app/selection_ops.h"
+#include "app/selection_summary.h"
 #include "core/document/document.h"
 #include "core/foundation/utf8.h"
 #include "core/mesh/caches.h"

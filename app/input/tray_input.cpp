@@ -1,3 +1,5 @@
+#include "app/actions/solid_check.h"
+#include "app/selection_summary.h"
 #include "app/input/tray_input.h"
 
 #include <algorithm>
@@ -214,7 +216,7 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
         case tray_hit::defect_row:
             if (in_range(a, 0, 7)) {
                 chrome_input().selected_defect_row = a;
-                select_defects(defect_class_of(a));
+                select_defect_class(app(), static_cast<DefectClass>(defect_class_of(a)));
             }
             break;
         case tray_hit::defect_fix:
@@ -222,7 +224,7 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
             break;
         case tray_hit::inspector_rescan:
             chrome_input().inspector_result_shown = false;
-            if (solid_inspection_ready()) {
+            if (ensure_solid_inspection()) {
                 s.status_text = "Solid Check: " + solid_check_summary();
             } else {
                 chrome_input().inspector_scan_requested = true;

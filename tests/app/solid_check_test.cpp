@@ -79,10 +79,10 @@ TEST_F(SolidCheck, TheMenuCommandDocksTheTrayOpensThePageAndJudgesTheModel) {
     state_.tray_inspector_open = false;
     command(1817);
     EXPECT_TRUE(state_.scene_dirty);
+    EXPECT_EQ(tray_state().scroll_to_panel, 8);  // the next paint scrolls to the page
     wait_for_scan();
     EXPECT_TRUE(state_.tray_docked);
     EXPECT_TRUE(state_.tray_inspector_open);
-    EXPECT_EQ(tray_state().scroll_to_panel, 8);
     EXPECT_EQ(state_.status_text, std::string("Solid Check: solid") + kSuffix);
     // Run again with the tray docked: it stays docked.
     command(1817);
