@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/actions/view_camera.h"
 #include "app/app_state.h"
 #include "app/dialogs.h"
 #include "app/interactive_ops.h"
@@ -14,6 +15,7 @@
 #include "app/screen_picking.h"
 #include "app/ui_scale.h"
 #include "app/view_frame.h"
+#include "app/window_input.h"
 #include "app/wide_texts.h"
 #include "core/commands/scene_commands.h"
 #include "core/foundation/decimal.h"
@@ -327,6 +329,30 @@ void do_reverse_section_plane() {
     const SectionPlane& plane = s.document.sections[static_cast<std::size_t>(index)];
     run_command(s, std::make_unique<UpdateSectionCommand>(&s.document, index, plane.point, plane.normal * -1.0f));
     s.status_text = "Section plane reversed.";
+    set_redraw(s);
+}
+
+void do_zoom_section_plane() {
+    AppState& s = app();
+    push_view_history();
+    const std::int32_t index = valid_selected_section();
+    if (index >= 0) {
+        std::array<Vec3, 4> corners;
+        if (!section_plane_corners(s.document.sections[static_cast<std::size_t>(index)], corners)) return;
+        Aabb box;
+        for (const Vec3& c : corners) box.include_point(c);
+        fit_view_to_box(box);
+        s.status_text = "Zoomed to the section plane.";
+        set_redraw(s);
+        return;
+    }
+    if (s.node_selection.empty()) {
+        do_zoom_selection();
+        return;
+    }
+    Aabb box;
+    if (s.document.nodes_world_bounds(s.node_selection, box)) fit_view_to_box(box);
+    s.status_text = "Zoom Selection";
     set_redraw(s);
 }
 

@@ -11,6 +11,7 @@ void add_section_handlers(HandlerTable& table) {
     table.emplace("do_move_section_plane", [](gui::WindowId, const std::string&) { do_move_section_plane(); });
     table.emplace("do_rotate_section_plane", [](gui::WindowId, const std::string&) { do_rotate_section_plane(); });
     table.emplace("do_reverse_section_plane", [](gui::WindowId, const std::string&) { do_reverse_section_plane(); });
+    table.emplace("do_zoom_section_plane", [](gui::WindowId, const std::string&) { do_zoom_section_plane(); });
     table.emplace("do_rename_section", [](gui::WindowId, const std::string&) { do_rename_section(); });
     table.emplace("do_update_section", [](gui::WindowId, const std::string&) { do_update_section(); });
 }

@@ -243,5 +243,28 @@ TEST_F(SectionPlanes, RenameAndUpdateActOnTheActivePlaneOnlyWhileTheCutIsOn) {
     EXPECT_EQ(section_action_target(), 1);
 }
 
+TEST_F(SectionPlanes, ZoomFitsTheSelectedPlaneOrFallsBackToTheSelection) {
+    add_plane("P", {30, 0, 0}, {0, 1, 0});
+    state_.selected_section = 0;
+    command(3214);
+    EXPECT_EQ(state_.status_text, "Zoomed to the section plane.");
+    EXPECT_NEAR(state_.orbit_target.x, 30.0f, 1e-3f);
+    // A plane without a normal cannot be zoomed to: the view stays where it was.
+    plane(0).normal = {0, 0, 0};
+    state_.status_text = "before";
+    const Vec3 target = state_.orbit_target;
+    command(3214);
+    EXPECT_EQ(state_.status_text, "before");
+    EXPECT_EQ(state_.orbit_target.x, target.x);
+    // No plane selected, a group selected: the group's box.
+    SceneNode* group = state_.document.create_group(state_.document.root(), "G");
+    test::add_box(state_.document.mutable_node_mesh(group), {-20, 0, 0}, {-18, 2, 2});
+    state_.selected_section = -1;
+    state_.node_selection = {group};
+    command(3214);
+    EXPECT_EQ(state_.status_text, "Zoom Selection");
+    EXPECT_NEAR(state_.orbit_target.x, -19.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace zelkor
