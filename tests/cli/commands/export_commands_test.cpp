@@ -5,8 +5,10 @@
 
 #include <regex>
 
+#include "core/document/document.h"
 #include "exchange/gltf_import.h"
 #include "exchange/obj_import.h"
+#include "generators/demo_buildings.h"
 #include "modelling_fixture.h"
 
 namespace zelkor::test {
@@ -53,16 +55,50 @@ class ExportCommands : public CommandFolder {
     }
 };
 
+// The faces the built-in model's export must hold, counted from the shown meshes before they
+// are flattened: the world mesh takes a face of three or four corners whole and triangulates a
+// larger one, and a face of n corners over all its rings and h holes gives n + 2h - 2
+// triangles. A face of the mesh is one ring, so h is 0 here.
+struct ExpectedWorldFaces {
+    long long world_faces = 0;      // what stats counts: every alive face of every placement
+    long long added_triangles = 0;  // the triangles of the larger faces, less the face itself
+};
+
+ExpectedWorldFaces expected_world_faces_of_the_townhouse() {
+    MaterialLibrary materials = default_material_library();
+    const TownhouseSpec spec{5.0f, 12.0f, 2, 3.3f, true, true, true};
+    Document doc = BuildingGenerator::make_townhouse_document(spec, &materials, true);
+    const Mesh root = doc.model_mesh();
+    std::vector<VisibleMesh> shown;
+    doc.collect_visible_meshes(shown, &root);
+    ExpectedWorldFaces expected;
+    for (const VisibleMesh& vm : shown) {
+        if (vm.mesh == nullptr) continue;
+        for (const std::uint32_t f : vm.mesh->alive_faces()) {
+            ++expected.world_faces;
+            const long long corners = static_cast<long long>(vm.mesh->face_vertices(f).size());
+            const long long holes = 0;
+            if (corners > 4) expected.added_triangles += corners + 2 * holes - 2 - 1;
+        }
+    }
+    return expected;
+}
+
 // The world mesh is the flattened document: the openings' instances are in it, and faces of
-// more than four corners come out as triangles, so the count reaches past the stored faces.
+// more than four corners come out as triangles, so the count is stats' world faces plus the
+// triangles that adds.
 TEST_F(ExportCommands, NoFlagsWritesTheShellTownhouse) {
+    const ExpectedWorldFaces expected = expected_world_faces_of_the_townhouse();
     const test::Run stats = run({"stats"});
     ASSERT_EQ(stats.code, 0) << stats.err;
+    EXPECT_EQ(field(stats.out, "world_faces"), expected.world_faces);
+    // The townhouse has faces of more than four corners, so the difference is tested.
+    EXPECT_GT(expected.added_triangles, 0);
     const test::Run r = run({"export-obj"});
     ASSERT_EQ(r.code, 0) << r.err;
     const long long faces = field(r.out, "faces");
     EXPECT_EQ(r.out, "Wrote \"zelkor_out/export.obj\"\n  faces=" + std::to_string(faces) + "\n");
-    EXPECT_GE(faces, field(stats.out, "world_faces"));
+    EXPECT_EQ(faces, field(stats.out, "world_faces") + expected.added_triangles);
     Mesh obj;
     ASSERT_TRUE(import_obj((dir_ / "zelkor_out/export.obj").string(), obj));
     EXPECT_EQ(static_cast<long long>(obj.count_alive_faces()), faces);
