@@ -153,6 +153,11 @@ void paint_main_window(gui::WindowId window) {
     pf.stamps[7] = perf_clock_ms();
     // A summary too large for the click is counted once this frame is on screen.
     post_owed_selection_summary(s);
+    ShellState& sh = shell();
+    if (!sh.first_paint_done) {
+        sh.first_paint_done = true;
+        backend().set_timer(window, 9, 15);
+    }
 }
 
 void update_viewport_size(gui::WindowId window) {

@@ -64,6 +64,8 @@ struct ShellState {
     bool ctrl_tapped = false;
     bool shift_lock_held = false;
     std::atomic<int> table_workers_stop{0};
+    // The main window has been painted once (its continuous-redraw timer then runs).
+    bool first_paint_done = false;
     std::uint64_t deferred_refresh_tick = 0;
     std::uint64_t last_animation_tick = 0;
     double last_animation_step = 0;

@@ -105,6 +105,20 @@ TEST_F(CpuFrames, AnOrbitDragRendersHalfFramesAndTheReleaseAFullOne) {
     EXPECT_EQ(state_.cpu_frame.key.samples, 2);
 }
 
+TEST_F(CpuFrames, TheFirstPaintStartsTheRedrawTimerOnce) {
+    state_.gl_enabled = false;
+    backend_.clear_calls();
+    const bool painted_before = shell().first_paint_done;
+    for (int i = 0; i < 2; ++i) {
+        backend_.invalidate(window_);
+        backend_.pump();
+    }
+    int timers = 0;
+    for (const std::string& c : backend_.calls()) timers += c == "set_timer 9 15";
+    EXPECT_EQ(timers, painted_before ? 0 : 1);
+    EXPECT_TRUE(shell().first_paint_done);
+}
+
 TEST_F(CpuFrames, MeasurementBoxAndViewportMinimum) {
     struct Case {
         float scale;

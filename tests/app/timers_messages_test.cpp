@@ -124,6 +124,9 @@ TEST_F(Timers, TheAnimationStepIsTheGapUnderASecondElse33Ms) {
 
 TEST_F(Timers, OneShotTimersStopAndUnknownIdsGetDefaultHandling) {
     const WindowId w = create_main_window();
+    // The first paint starts the redraw timer 9 at 15 ms.
+    backend_.pump();
+    EXPECT_EQ(backend_.timers(w).at(9), 15u);
     for (std::uintptr_t id : {6, 7, 9, 12}) backend_.set_timer(w, id, 10);
     backend_.advance(10);
     const auto t = backend_.timers(w);
