@@ -127,7 +127,9 @@ void remember_snap_direction(const SnapResult& snap);
 void select_single_node(SceneNode* node);
 
 void push_view_history();
-void begin_view_change();
+// When an orbit, pan or zoom drag starts: outside Walk and with no view kept yet, the orbit
+// camera is kept; the view history later drops it when the view did not move.
+void remember_view_before_drag();
 void commit_view_history_entry();
 void go_to_previous_view();
 void go_to_next_view();

@@ -41,7 +41,9 @@ void BM_HoverSnapPerMove(benchmark::State& st) {
     s.active_tool = std::make_unique<LineTool>();
     s.active_tool_kind = kToolLine;
     s.inference.anchor = Vec3{500, 500, 0};
-    const Vec3 cursor{500.3f, 500.45f, 0};  // near a grid vertex, inside a face
+    // Arg 0: near a grid vertex (the engine's own snap); 1: a face's middle, where the screen
+    // vertex search runs through the pick frustum.
+    const Vec3 cursor = st.range(0) == 0 ? Vec3{500.05f, 500.05f, 0} : Vec3{500.5f, 500.5f, 0};
     std::int32_t x = 640;
     for (auto _ : st) {
         const SnapResult r = snap_hover_point_with_increments(cursor, x, 360);
@@ -49,7 +51,7 @@ void BM_HoverSnapPerMove(benchmark::State& st) {
         x = x == 640 ? 641 : 640;
     }
 }
-BENCHMARK(BM_HoverSnapPerMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoverSnapPerMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_CurvesInMarquee(benchmark::State& st) {
     Scene scene(10);

@@ -326,7 +326,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
         capture(window);
         return;
     }
-    if (mode >= NavMode::Orbit && mode <= NavMode::FieldOfView) begin_view_change();
+    if (mode >= NavMode::Orbit && mode <= NavMode::FieldOfView) remember_view_before_drag();
     if (mode == NavMode::Orbit && inside_viewport(p)) begin_orbit_drag(p[0], p[1]);
     if (g_input.walk_mode && mode == NavMode::None && inside_viewport(p)) {
         g_input.walk_drag = true;
@@ -746,7 +746,7 @@ void middle_down(WindowId window, WPARAM wparam, LPARAM lparam, bool begin) {
     const auto client = lparam_point(lparam);
     const auto p = client_to_viewport(client[0], client[1]);
     if (!inside_viewport(p)) return;  // toolbars, palette, status bar, tray
-    if (begin) begin_view_change();
+    if (begin) remember_view_before_drag();
     s.middle_drag = true;
     s.middle_drag_pans = shift_from(wparam);
     if (!s.middle_drag_pans) begin_orbit_drag(p[0], p[1]);

@@ -138,7 +138,7 @@ void push_previous(const OrbitView& o) {
 
 void push_view_history() { push_previous(current_orbit()); }
 
-void begin_view_change() {
+void remember_view_before_drag() {
     if (g_input.walk_mode || g_input.view_change_open) return;
     g_input.view_change_start = current_orbit();
     g_input.view_change_open = true;
