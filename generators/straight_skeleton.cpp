@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace zelkor {
 namespace {
@@ -386,8 +387,8 @@ void SkeletonSolver::add_arc(std::uint32_t a, std::uint32_t b, std::int32_t f1, 
 }
 
 void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, double mx, double my,
-                                    std::uint64_t marked, double now) {
-    const std::uint32_t c = node_at(mx, my, now);
+                                    std::uint64_t marked, double when) {
+    const std::uint32_t c = node_at(mx, my, when);
     for (std::int32_t v : chain) {
         WavefrontVertex& w = vertices_[static_cast<std::size_t>(v)];
         add_arc(static_cast<std::uint32_t>(w.node), c, w.in_edge, w.out_edge);
@@ -401,7 +402,7 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
     WavefrontVertex v;
     v.x = mx;
     v.y = my;
-    v.t0 = now;
+    v.t0 = when;
     v.node = static_cast<std::int32_t>(c);
     v.in_edge = first.in_edge;
     v.out_edge = last.out_edge;
@@ -417,7 +418,7 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
 void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, double now) {
     const std::size_t n = vertices_.size();
     std::vector<std::uint8_t> marked(n, 0), visited(n, 0);
-    std::vector<double> mx(n, 0.0), my(n, 0.0);
+    std::vector<double> mx(n, 0.0), my(n, 0.0), mt(n, 0.0);
     for (const SkeletonEvent& ev : batch) {
         if (ev.kind != 0) continue;
         const WavefrontVertex& v = vertices_[static_cast<std::size_t>(ev.vertex)];
@@ -426,6 +427,7 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         marked[static_cast<std::size_t>(ev.vertex)] = 1;
         mx[static_cast<std::size_t>(ev.vertex)] = ev.x;
         my[static_cast<std::size_t>(ev.vertex)] = ev.y;
+        mt[static_cast<std::size_t>(ev.vertex)] = ev.time;
     }
     auto is_marked = [&](std::int32_t v) {
         return v >= 0 && static_cast<std::size_t>(v) < n && marked[static_cast<std::size_t>(v)];
@@ -441,7 +443,7 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
             g = p;
         }
         chain.clear();
-        double sx = 0.0, sy = 0.0;
+        double sx = 0.0, sy = 0.0, st = 0.0;
         std::uint64_t count = 0;
         std::int32_t w = g;
         for (std::size_t steps = 0; steps < n + 1; ++steps) {
@@ -450,12 +452,14 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
             if (!is_marked(w)) break;
             sx += mx[static_cast<std::size_t>(w)];
             sy += my[static_cast<std::size_t>(w)];
+            st += mt[static_cast<std::size_t>(w)];
             ++count;
             w = vertices_[static_cast<std::size_t>(w)].next;
             if (w == g || w < 0) break;
         }
         if (chain.size() >= 2 && count >= 1)
-            collapse_chain(chain, sx / double(count), sy / double(count), count, now);
+            collapse_chain(chain, sx / double(count), sy / double(count), count,
+                           std::max(now, st / double(count)));
     }
     for (const SkeletonEvent& ev : batch) {
         if (ev.kind != 1) continue;
@@ -465,24 +469,49 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         if (w < 0) continue;
         const std::int32_t x = vertices_[static_cast<std::size_t>(w)].next;
         if (x < 0 || x == e || w == e) continue;
-        const std::uint32_t h = node_at(ev.x, ev.y, now);
+        const double when = std::max(now, ev.time);
+        const std::uint32_t h = node_at(ev.x, ev.y, when);
         const WavefrontVertex old = vertices_[static_cast<std::size_t>(e)];
         add_arc(static_cast<std::uint32_t>(old.node), h, old.in_edge, old.out_edge);
         vertices_[static_cast<std::size_t>(e)].alive = 0;
+        // When the hit lands on an end of the edge's segment, that end's vertex arrives at the
+        // same point at the same time (common where facing corners of an orthogonal plan meet):
+        // the two vertices swap their far edges instead of cutting the edge between them,
+        // otherwise the new vertex would keep an edge that ends here.
+        auto arrives = [&](std::int32_t u) {
+            const WavefrontVertex& vu = vertices_[static_cast<std::size_t>(u)];
+            return u != e && u != old.prev && u != old.next && vu.alive &&
+                   std::fabs(px(vu, when) - ev.x) <= dist_tol_ &&
+                   std::fabs(py(vu, when) - ev.y) <= dist_tol_;
+        };
+        std::int32_t a_out = ev.edge, a_next = x, b_in = ev.edge, b_prev = w;
+        if (arrives(x)) {
+            const WavefrontVertex u = vertices_[static_cast<std::size_t>(x)];
+            add_arc(static_cast<std::uint32_t>(u.node), h, u.in_edge, u.out_edge);
+            vertices_[static_cast<std::size_t>(x)].alive = 0;
+            a_out = u.out_edge;
+            a_next = u.next;
+        } else if (arrives(w)) {
+            const WavefrontVertex u = vertices_[static_cast<std::size_t>(w)];
+            add_arc(static_cast<std::uint32_t>(u.node), h, u.in_edge, u.out_edge);
+            vertices_[static_cast<std::size_t>(w)].alive = 0;
+            b_in = u.in_edge;
+            b_prev = u.prev;
+        }
         WavefrontVertex a;
         a.x = ev.x;
         a.y = ev.y;
-        a.t0 = now;
+        a.t0 = when;
         a.node = static_cast<std::int32_t>(h);
         a.in_edge = old.in_edge;
-        a.out_edge = ev.edge;
+        a.out_edge = a_out;
         a.prev = old.prev;
-        a.next = x;
+        a.next = a_next;
         bisector(a);
         WavefrontVertex b = a;
-        b.in_edge = ev.edge;
+        b.in_edge = b_in;
         b.out_edge = old.out_edge;
-        b.prev = w;
+        b.prev = b_prev;
         b.next = old.next;
         bisector(b);
         const std::int32_t ia = add_vertex(a);
@@ -534,14 +563,54 @@ void SkeletonSolver::close_degenerate_loops(double now) {
                 u.node = static_cast<std::int32_t>(d);
             }
         }
+        // A loop that collapses onto a line (facing edges of an orthogonal plan meeting over
+        // several vertices at once) can have an edge's span pass over other nodes of the loop;
+        // the span then runs through them, so the edge's face has them as corners and no arc
+        // jumps over a node.
+        std::vector<std::uint32_t> loop_nodes;
+        std::set<std::pair<std::uint32_t, std::uint32_t>> direct;
+        for (std::size_t j = 0; j < loop.size(); ++j) {
+            const auto un =
+                static_cast<std::uint32_t>(vertices_[static_cast<std::size_t>(loop[j])].node);
+            const auto vn = static_cast<std::uint32_t>(
+                vertices_[static_cast<std::size_t>(loop[(j + 1) % loop.size()])].node);
+            if (std::find(loop_nodes.begin(), loop_nodes.end(), un) == loop_nodes.end())
+                loop_nodes.push_back(un);
+            if (un != vn) direct.insert(std::minmax(un, vn));
+        }
+        std::vector<std::pair<double, std::uint32_t>> between;
         for (std::size_t j = 0; j < loop.size(); ++j) {
             const WavefrontVertex& u = vertices_[static_cast<std::size_t>(loop[j])];
-            const WavefrontVertex& v = vertices_[static_cast<std::size_t>(loop[(j + 1) % loop.size()])];
+            const WavefrontVertex& v =
+                vertices_[static_cast<std::size_t>(loop[(j + 1) % loop.size()])];
             if (u.node == v.node) continue;
             const auto un = static_cast<std::uint32_t>(u.node);
             const auto vn = static_cast<std::uint32_t>(v.node);
-            arcs_.push_back({un, vn});
-            pieces_[static_cast<std::size_t>(u.out_edge)].push_back({vn, un});
+            const Vec3 a = nodes_[un], b = nodes_[vn];
+            const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+            const double len = std::sqrt(dx * dx + dy * dy);
+            between.clear();
+            for (const std::uint32_t m : loop_nodes) {
+                if (m == un || m == vn || !(len > 0.0)) continue;
+                const double qx = double(nodes_[m].x) - a.x, qy = double(nodes_[m].y) - a.y;
+                const double along = (qx * dx + qy * dy) / len;
+                const double off = (qy * dx - qx * dy) / len;
+                if (std::fabs(off) <= dist_tol_ && along > dist_tol_ && along < len - dist_tol_)
+                    between.push_back({along, m});
+            }
+            if (between.empty()) {
+                arcs_.push_back({un, vn});
+                pieces_[static_cast<std::size_t>(u.out_edge)].push_back({vn, un});
+                continue;
+            }
+            std::sort(between.begin(), between.end());
+            std::uint32_t from = un;
+            between.push_back({len, vn});
+            for (const auto& [along, to] : between) {
+                if (direct.insert(std::minmax(from, to)).second) arcs_.push_back({from, to});
+                pieces_[static_cast<std::size_t>(u.out_edge)].push_back({to, from});
+                from = to;
+            }
         }
         for (std::int32_t v : loop) vertices_[static_cast<std::size_t>(v)].alive = 0;
         closed_loops_ += 1;

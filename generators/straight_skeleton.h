@@ -104,7 +104,7 @@ class SkeletonSolver {
     void index_loops();
     void apply_events(const std::vector<SkeletonEvent>& batch, double now);
     void collapse_chain(const std::vector<std::int32_t>& chain, double mx, double my,
-                        std::uint64_t marked, double now);
+                        std::uint64_t marked, double when);
     void close_degenerate_loops(double now);
     std::uint32_t node_at(double x, double y, double t);
     void add_arc(std::uint32_t a, std::uint32_t b, std::int32_t f1, std::int32_t f2);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "cgal_mesh.h"
 #include "core/mesh/mesh.h"
@@ -102,7 +103,8 @@ void compare_with_cgal(const std::vector<Vec2>& plan, const char* name) {
     for (const SkeletonFace& f : ours.faces) {
         std::vector<Point2d> ring;
         for (std::uint32_t id : f.nodes) ring.push_back({ours.nodes[id].x, ours.nodes[id].y});
-        EXPECT_NEAR(ring_area(ring), ref.face_area[f.edge], 1e-4 * std::max(1.0, ref.face_area[f.edge]))
+        EXPECT_NEAR(ring_area(ring), ref.face_area[f.edge],
+                    1e-4 * std::max(1.0, ref.face_area[f.edge]))
             << "face " << f.edge;
     }
     const std::size_t n = ours.outline.size();
@@ -140,27 +142,22 @@ TEST(CgalSkeleton, PlansAgree) {
                       "split events");
 }
 
-// Random orthogonal plans: every split there meets an edge facing the vertex's own edge, and the
-// solver closes the loop holding the vertex left without a bisector; the highest node and the
-// tiling of the plan still agree with CGAL (face by face they can differ, see the notes).
-TEST(CgalSkeleton, RandomOrthogonalPlansReachTheSameApex) {
-    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
-        SCOPED_TRACE(seed);
-        const std::vector<Vec2> plan = testing::random_orthogonal_polygon(5 * seed, seed);
-        const SkeletonResult ours = straight_skeleton(plan, {});
-        ASSERT_TRUE(ours.ok) << ours.message;
-        Merger merger{1e-5, {}};
-        ArcSet arcs;
-        const Reference ref = cgal_reference(ours.outline, merger, arcs);
-        EXPECT_NEAR(ours.apex, ref.apex, 1e-5 * std::max(1.0, ref.apex));
-        double ours_total = 0.0, cgal_total = 0.0;
-        for (const SkeletonFace& f : ours.faces) {
-            std::vector<Point2d> ring;
-            for (std::uint32_t id : f.nodes) ring.push_back({ours.nodes[id].x, ours.nodes[id].y});
-            ours_total += ring_area(ring);
-            cgal_total += ref.face_area[f.edge];
-        }
-        EXPECT_NEAR(ours_total, cgal_total, 1e-4 * cgal_total);
+// Random orthogonal plans are full of simultaneous events: facing corners meeting head-on,
+// facing edges colliding over several vertices, events a hair apart in time. Every face and
+// interior arc still agrees with CGAL. The smaller plans are the first where a corner met a
+// corner (seed 2, six bars) and where events batched together kept the earliest one's time
+// (seed 6, sixteen bars).
+TEST(CgalSkeleton, RandomOrthogonalPlansAgree) {
+    struct Case {
+        std::size_t bars;
+        std::uint64_t seed;
+    };
+    std::vector<Case> cases = {{6, 2}, {16, 6}};
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) cases.push_back({5 * seed, seed});
+    for (const Case& c : cases) {
+        const std::string name =
+            "seed " + std::to_string(c.seed) + ", " + std::to_string(c.bars) + " bars";
+        compare_with_cgal(testing::random_orthogonal_polygon(c.bars, c.seed), name.c_str());
     }
 }
 
