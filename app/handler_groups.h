@@ -25,5 +25,7 @@ void add_session_handlers(HandlerTable& table);
 void add_site_board_handlers(HandlerTable& table);
 // Section Cut and the section planes' actions (app/commands/section_handlers.cpp).
 void add_section_handlers(HandlerTable& table);
+// The building generators and automatic dimensions (app/commands/building_handlers.cpp).
+void add_building_handlers(HandlerTable& table);
 
 }  // namespace zelkor

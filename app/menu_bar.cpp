@@ -439,13 +439,14 @@ std::vector<gui::MenuItem> build_menu_bar(const MenuBarInputs& in) {
     return bar;
 }
 
-const std::vector<Profile>& profile_catalog() {
-    static const std::vector<Profile> profiles = [] {
-        std::vector<Profile> out;
-        if (!read_profile_catalog_file(assets_dir() + "/profiles/catalog.json", out)) out.clear();
+const ProfileLibrary& profile_catalog() {
+    // One attempt per process, whether or not it succeeds: a failed load leaves it empty.
+    static const ProfileLibrary library = [] {
+        ProfileLibrary out;
+        out.load_file(assets_dir() + "/profiles/catalog.json");
         return out;
     }();
-    return profiles;
+    return library;
 }
 
 std::string wall_styles_path() { return assets_dir() + "/presets/wall_styles.json"; }
@@ -458,7 +459,7 @@ std::vector<gui::MenuItem> create_menu_bar(const std::string& wall_styles_file) 
     MenuBarInputs in;
     in.workspace = static_cast<std::int32_t>(s.workspace);
     in.toolbars = s.toolbar_layout;
-    in.profiles = &profile_catalog();
+    in.profiles = &profile_catalog().profiles();
     in.wall_styles = &s.wall_styles;
     in.crash_reports = update_settings().report_crashes;
     return build_menu_bar(in);

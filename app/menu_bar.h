@@ -48,8 +48,9 @@ std::vector<gui::MenuItem> build_roridara_menu();
 // written with a point whatever the locale, bounded to 159 UTF-16 units.
 std::string wall_style_menu_label(const WallStyle& style);
 
-// The sweep profiles of this run (assets/profiles/catalog.json), loaded on first use.
-const std::vector<Profile>& profile_catalog();
+// The sweep and handrail profiles of this run (assets/profiles/catalog.json), loaded on the
+// first call only; empty for the rest of the process when that load failed.
+const ProfileLibrary& profile_catalog();
 // The wall style file under the asset folder.
 std::string wall_styles_path();
 

@@ -47,7 +47,8 @@ std::optional<std::uint32_t> seed_face(const AppState& s, bool with_first) {
 
 bool alive_face(const Mesh& mesh, std::uint32_t face) { return face < mesh.faces().size() && mesh.faces()[face].alive; }
 
-// The selected edge the loop commands walk from; writes why there is none.
+}  // namespace
+
 std::optional<std::uint32_t> the_one_selected_edge(AppState& s) {
     const Mesh& root = *s.root_mesh;
     std::vector<std::uint32_t> edges;
@@ -59,6 +60,8 @@ std::optional<std::uint32_t> the_one_selected_edge(AppState& s) {
     s.status_text = edges.empty() ? "Select an edge first." : "Select just one edge, then try again.";
     return std::nullopt;
 }
+
+namespace {
 
 void select_edge_walk(bool ring) {
     AppState& s = app();

@@ -6,8 +6,16 @@
 // replace the window's selection and write the status line. UI thread only; they act on
 // the application object.
 #pragma once
+#include <cstdint>
+#include <optional>
 
 namespace zelkor {
+
+struct AppState;
+
+// The one alive root-mesh edge among the selected edges (repeats merged); none after writing
+// "Select an edge first." (none) or "Select just one edge, then try again." (several).
+std::optional<std::uint32_t> the_one_selected_edge(AppState& s);
 
 void do_select_all();
 void do_invert_selection();

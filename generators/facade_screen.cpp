@@ -43,14 +43,11 @@ MemberRunResult layout_member_run(float run_length, float footprint, std::int32_
     return r;
 }
 
-PanelFrame panel_frame_facing(Vec3 origin, Vec3 normal, Vec3 up) {
+PanelFrame face_frame(Vec3 origin, Vec3 normal, Vec3 up) {
     PanelFrame f;
     f.origin = origin;
-    Vec3 n = normalize(normal);
-    if (length_squared(n) < 1e-8f) n = {0.0f, -1.0f, 0.0f};
-    Vec3 hint = normalize(up);
-    if (length_squared(hint) < 1e-8f) hint = {0.0f, 0.0f, 1.0f};
-    Vec3 u = cross(hint, n);
+    const Vec3 n = length_squared(normal) < 1e-8f ? Vec3{0.0f, -1.0f, 0.0f} : normalize(normal);
+    Vec3 u = cross(up, n);
     if (length_squared(u) < 1e-8f) u = cross({1.0f, 0.0f, 0.0f}, n);
     if (length_squared(u) < 1e-8f) u = cross({0.0f, 1.0f, 0.0f}, n);
     f.n = n;

@@ -61,7 +61,9 @@ MemberRunResult layout_member_run(float run_length, float footprint, std::int32_
                                   float pitch, std::int32_t count, bool centred);
 FacadeScreenResult build_facade_screen(Mesh& mesh, const PanelFrame& frame,
                                        const FacadeScreenSpec& spec);
-// A panel frame at origin facing along normal, v as close to up as the normal allows.
-PanelFrame panel_frame_facing(Vec3 origin, Vec3 normal, Vec3 up);
+// The frame of a face at ORIGIN: n the normal made unit ((0, -1, 0) when its squared length is
+// below 1e-8), u = unit(UP x n), else unit(X x n), else unit(Y x n) when the cross product's
+// squared length is below 1e-8, and v = unit(n x u), as close to UP as the normal allows.
+PanelFrame face_frame(Vec3 origin, Vec3 normal, Vec3 up);
 
 }  // namespace zelkor

@@ -1,6 +1,9 @@
 // What the command files share: the soften command, run both by name and from the
 // window's own commands, and the face commands of the keys. UI thread only.
 #pragma once
+#include <string>
+#include <string_view>
+
 #include "app/app_state.h"
 
 namespace zelkor::command_detail {
@@ -20,5 +23,11 @@ void extrude_along_view_command();
 void inset_face_command();
 void split_face_command();
 void join_coplanar_edges_command();
+
+// The arguments of the command table, always written with a point: a whole number (0 when
+// unreadable), a number, and "x, y, z".
+int arg_int(const std::string& a);
+float arg_float(std::string_view a);
+Vec3 arg_vec3(const std::string& a);
 
 }  // namespace zelkor::command_detail

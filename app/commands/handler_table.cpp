@@ -126,10 +126,6 @@ void soften_edges_command() {
     refresh_inference();
 }
 
-}  // namespace command_detail
-
-namespace {
-
 int arg_int(const std::string& a) {
     try {
         return std::stoi(a);
@@ -158,6 +154,10 @@ Vec3 arg_vec3(const std::string& a) {
     }
     return {v[0], v[1], v[2]};
 }
+
+}  // namespace command_detail
+
+namespace {
 
 void run_toolbar_command(WindowId window, int id) {
     AppState& s = app();
@@ -547,6 +547,7 @@ HandlerTable build_handlers() {
     add_session_handlers(table);
     add_site_board_handlers(table);
     add_section_handlers(table);
+    add_building_handlers(table);
     return table;
 }
 

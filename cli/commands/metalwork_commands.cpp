@@ -28,7 +28,7 @@ int cmd_facade_screen(const CliOptions& o) {
 
     // The face's extent in the panel's own axes, from a frame at its centre.
     PanelFrame frame =
-        panel_frame_facing(mesh.face_center(face), mesh.faces()[face].normal, {0, 0, 1});
+        face_frame(mesh.face_center(face), mesh.faces()[face].normal, {0, 0, 1});
     float u_min = std::numeric_limits<float>::infinity(), u_max = -u_min;
     float v_min = u_min, v_max = -u_min;
     for (const std::uint32_t v : mesh.face_vertices(face)) {

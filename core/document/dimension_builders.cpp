@@ -83,20 +83,33 @@ std::vector<int> pack_intervals_into_rows(const std::vector<std::pair<float, flo
     return rows;
 }
 
-AutoDimensionResult generate_auto_dimensions(const Mesh& mesh,
-                                             const std::vector<std::uint32_t>& faces,
-                                             const DimensionGenerator& options) {
-    AutoDimensionResult result;
+namespace {
+
+// The listed faces' extents along the measuring direction (those of at least the minimum
+// span), in list order, and how far the faces reach across it; the refusal text when none.
+struct AutoDimensionIntervals {
+    Vec3 d;
+    Vec3 n;
+    float far = std::numeric_limits<float>::lowest();
+    std::vector<DimensionInterval> intervals;
+    std::string error;
+};
+
+AutoDimensionIntervals auto_dimension_intervals(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
+                                                const DimensionGenerator& options) {
+    AutoDimensionIntervals out;
     if (faces.empty()) {
-        result.error = "empty selection";
-        return result;
+        out.error = "empty selection";
+        return out;
     }
     Vec3 d = normalize(options.measure_dir);
     if (!(length_squared(d) > 0.5f)) d = {1.0f, 0.0f, 0.0f};
     const Vec3 n = perpendicular_direction(d, options.view_dir);
+    out.d = d;
+    out.n = n;
 
-    float far = std::numeric_limits<float>::lowest();
-    std::vector<DimensionInterval> intervals;
+    float& far = out.far;
+    std::vector<DimensionInterval>& intervals = out.intervals;
     std::vector<std::uint32_t> ring;
     const auto& vertices = mesh.vertices();
     for (std::uint32_t face : faces) {
@@ -124,10 +137,54 @@ AutoDimensionResult generate_auto_dimensions(const Mesh& mesh,
         }
         if (found && span.max - span.min >= options.min_extent) intervals.push_back(span);
     }
-    if (intervals.empty()) {
-        result.error = "no face in the selection has extent along measure_dir";
+    if (intervals.empty()) out.error = "no face in the selection has extent along measure_dir";
+    return out;
+}
+
+// The two intervals the overall dimension runs between: the lowest start and the highest end,
+// the first of equals.
+std::pair<std::size_t, std::size_t> overall_ends(const std::vector<DimensionInterval>& intervals) {
+    std::size_t lowest = 0;
+    std::size_t highest = 0;
+    for (std::size_t i = 1; i < intervals.size(); ++i) {
+        if (intervals[i].min < intervals[lowest].min) lowest = i;
+        if (intervals[i].max > intervals[highest].max) highest = i;
+    }
+    return {lowest, highest};
+}
+
+bool packable(const DimensionInterval& s) { return std::isfinite(s.min) && std::isfinite(s.max) && s.max >= s.min; }
+
+}  // namespace
+
+AutoDimensionCount count_auto_dimensions(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
+                                         const DimensionGenerator& options) {
+    AutoDimensionCount count;
+    const AutoDimensionIntervals found = auto_dimension_intervals(mesh, faces, options);
+    count.error = found.error;
+    if (found.intervals.empty()) return count;
+    for (const DimensionInterval& s : found.intervals)
+        if (packable(s)) ++count.dimensions;
+    if (options.overall) {
+        const auto [lowest, highest] = overall_ends(found.intervals);
+        if (found.intervals[highest].max - found.intervals[lowest].min >= options.min_extent) ++count.dimensions;
+    }
+    return count;
+}
+
+AutoDimensionResult generate_auto_dimensions(const Mesh& mesh,
+                                             const std::vector<std::uint32_t>& faces,
+                                             const DimensionGenerator& options) {
+    AutoDimensionResult result;
+    AutoDimensionIntervals found = auto_dimension_intervals(mesh, faces, options);
+    if (found.intervals.empty()) {
+        result.error = std::move(found.error);
         return result;
     }
+    const Vec3 d = found.d;
+    const Vec3 n = found.n;
+    const float far = found.far;
+    const std::vector<DimensionInterval>& intervals = found.intervals;
 
     std::vector<std::pair<float, float>> spans;
     for (const DimensionInterval& s : intervals) spans.emplace_back(s.min, s.max);
@@ -150,12 +207,7 @@ AutoDimensionResult generate_auto_dimensions(const Mesh& mesh,
     }
     result.rows = top + 1;
     if (options.overall) {
-        std::size_t lowest = 0;
-        std::size_t highest = 0;
-        for (std::size_t i = 1; i < intervals.size(); ++i) {
-            if (intervals[i].min < intervals[lowest].min) lowest = i;
-            if (intervals[i].max > intervals[highest].max) highest = i;
-        }
+        const auto [lowest, highest] = overall_ends(intervals);
         if (intervals[highest].max - intervals[lowest].min >= options.min_extent) {
             make(intervals[lowest], intervals[highest], result.rows);
             ++result.rows;

@@ -64,6 +64,15 @@ AutoDimensionResult generate_auto_dimensions(const Mesh& mesh,
                                              const std::vector<std::uint32_t>& faces,
                                              const DimensionGenerator& options);
 
+// How many dimensions generate_auto_dimensions would return for the same input, and its
+// refusal text when none, without making them: linear in the listed faces' corners.
+struct AutoDimensionCount {
+    std::size_t dimensions = 0;
+    std::string error;
+};
+AutoDimensionCount count_auto_dimensions(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
+                                         const DimensionGenerator& options);
+
 // An `Along` dimension from a to b with free anchors, measured and labelled automatically.
 Dimension make_along_dimension(Vec3 a, Vec3 b, Vec3 direction, float offset, float extension_gap,
                                float extension_overshoot, std::uint8_t end_mark);

@@ -13,7 +13,7 @@
 namespace zelkor {
 namespace {
 
-PanelFrame facade() { return panel_frame_facing({0, 0, 0}, {0, -1, 0}, {0, 0, 1}); }
+PanelFrame facade() { return face_frame({0, 0, 0}, {0, -1, 0}, {0, 0, 1}); }
 
 TEST(FacadeScreen, BladesAndFacesByPitchAndDirection) {
     struct Case {
@@ -165,17 +165,20 @@ TEST(FacadeScreen, UnframedBladesLieInThePanelPlane) {
     EXPECT_NEAR(mesh.signed_volume(), r.blade_volume, 1e-5f);
 }
 
-TEST(PanelFrameFacing, FallsBackForVerticalNormals) {
-    const PanelFrame wall = panel_frame_facing({1, 2, 3}, {1, 0, 0}, {0, 0, 1});
+TEST(FaceFrame, FallsBackForVerticalNormals) {
+    const PanelFrame wall = face_frame({1, 2, 3}, {1, 0, 0}, {0, 0, 1});
     EXPECT_TRUE(wall.is_valid());
     EXPECT_NEAR(wall.v.z, 1.0f, 1e-6f);
     EXPECT_NEAR(wall.u.z, 0.0f, 1e-6f);
-    const PanelFrame floor = panel_frame_facing({0, 0, 0}, {0, 0, 1}, {0, 0, 1});
+    const PanelFrame floor = face_frame({0, 0, 0}, {0, 0, 1}, {0, 0, 1});
     EXPECT_TRUE(floor.is_valid());
     EXPECT_NEAR(floor.u.y, -1.0f, 1e-6f);  // unit((1, 0, 0) x (0, 0, 1))
-    const PanelFrame none = panel_frame_facing({0, 0, 0}, {0, 0, 0}, {0, 0, 0});
+    const PanelFrame none = face_frame({0, 0, 0}, {0, 0, 0}, {0, 0, 0});
     EXPECT_TRUE(none.is_valid());
     EXPECT_NEAR(none.n.y, -1.0f, 1e-6f);
+    // The stored normal's own length decides: below 1e-4 it is no direction at all.
+    EXPECT_EQ(face_frame({0, 0, 0}, {0, 1e-5f, 0}, {0, 0, 1}).n.y, -1.0f);
+    EXPECT_NEAR(face_frame({0, 0, 0}, {0, 2e-4f, 0}, {0, 0, 1}).n.y, 1.0f, 1e-6f);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TileSpec tiles(float size) {
     return spec;
 }
 
-PanelFrame screen_frame() { return panel_frame_facing({0, 0, 0}, {0, -1, 0}, {0, 0, 1}); }
+PanelFrame screen_frame() { return face_frame({0, 0, 0}, {0, -1, 0}, {0, 0, 1}); }
 
 TEST(GeneratorCommands, ExecuteUndoRedoThroughTheHarness) {
     const CommandCase cases[] = {

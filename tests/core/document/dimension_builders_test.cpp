@@ -127,6 +127,42 @@ TEST(GenerateAutoDimensions, RefusalsAndFallbacks) {
     }
 }
 
+// The count answers what the generator would make, without making it.
+TEST(CountAutoDimensions, MatchesTheGenerator) {
+    Mesh mesh;
+    const std::uint32_t a = add_strip(mesh, 0, 4);
+    const std::uint32_t b = add_strip(mesh, 1, 2, 1);
+    const std::uint32_t tiny = add_strip(mesh, 5, 5.001f);
+    add_wall(mesh, 3);
+    const std::uint32_t wall = 3;
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto far = mesh.add_triangle(mesh.add_vertex({0, 0, 0}), mesh.add_vertex({inf, 0, 0}), mesh.add_vertex({0, 2, 0}));
+    const std::uint32_t far_face = far ? *far : 998;
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> faces;
+        bool overall;
+    };
+    const Row rows[] = {
+        {"none", {}, true},
+        {"across the axis only", {wall}, true},
+        {"one face and the overall", {a}, true},
+        {"without the overall", {a, b}, false},
+        {"too small a span is left out", {a, b, tiny, wall}, true},
+        {"a span that cannot be packed", {a, far_face}, true},
+        {"a dead and an unknown id", {a, 999}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DimensionGenerator options;
+        options.overall = row.overall;
+        const AutoDimensionResult made = generate_auto_dimensions(mesh, row.faces, options);
+        const AutoDimensionCount counted = count_auto_dimensions(mesh, row.faces, options);
+        EXPECT_EQ(counted.dimensions, made.dimensions.size());
+        EXPECT_EQ(counted.error, made.error);
+    }
+}
+
 TEST(ChainDimensions, GapsBetweenCrossingsAndTheOverall) {
     const DimensionChainOptions options;
     const std::vector<Vec3> points = {{0, 0, 0}, {1, 0, 0}, {1.003f, 0, 0}, {3, 0, 0}};
