@@ -8,6 +8,7 @@
 #include "app/chrome_services.h"
 #include "app/commands/building_commands.h"
 #include "app/commands/building_internal.h"
+#include "app/commands/site_board_internal.h"
 #include "app/run_command.h"
 #include "app/shell_messages.h"
 #include "core/document/dimension_builders.h"
@@ -24,7 +25,7 @@ constexpr std::size_t kWholeModelSpanLimit = 200;
 
 void do_auto_dimension(Vec3 measure_dir) {
     AppState& s = app();
-    if (refuse_while_group_open("Auto-dimension")) return;
+    if (refused_while_group_open(app(), "Auto-dimension")) return;
     Mesh& mesh = *s.root_mesh;
     std::vector<std::uint32_t> faces = target_faces();
     const bool nothing_selected = faces.empty();
@@ -75,7 +76,7 @@ void do_auto_dimension(Vec3 measure_dir) {
     // One group, closed by a scope guard inside, so one Undo takes every span away.
     record_dimensions(mesh, s.history, result.dimensions, "Auto Dimension");
     note_history_change(s, stamp);
-    refresh_after_build();
+    refresh_edited_view(app());
     char buf[128];
     std::snprintf(buf, sizeof buf, "Auto-dimensioned %zu span(s) on %d row(s) (Ctrl+Z undoes)",
                   result.dimensions.size(), result.rows);

@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/commands/building_commands.h"
 #include "app/commands/building_internal.h"
+#include "app/commands/site_board_internal.h"
 #include "app/run_command.h"
 #include "app/shell_messages.h"
 #include "core/foundation/units.h"
@@ -21,7 +22,7 @@ using namespace command_detail;
 
 void do_facade_screen(std::int32_t orientation, float spacing, float angle) {
     AppState& s = app();
-    if (refuse_while_group_open("Facade Screen")) return;
+    if (refused_while_group_open(app(), "Facade Screen")) return;
     const std::vector<std::uint32_t> faces = target_faces();
     if (faces.size() != 1) {
         char buf[256];
@@ -85,7 +86,7 @@ void do_facade_screen(std::int32_t orientation, float spacing, float angle) {
         std::snprintf(buf, sizeof buf, "Facade Screen: %s", r.message);
     }
     set_status_bounded(buf, 224);
-    refresh_after_build();
+    refresh_edited_view(app());
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/commands/building_commands.h"
 #include "app/commands/building_internal.h"
+#include "app/commands/site_board_internal.h"
 #include "app/edit_commands.h"
 #include "app/menu_bar.h"
 #include "app/run_command.h"
@@ -76,7 +77,8 @@ RoofOptions roof_options() {
 // The footprint of the selection, or false with the refusal written (an open group, no floor
 // face and no room of walls).
 bool roof_footprint(const char* label, std::vector<Vec2>& ring, float& base) {
-    return !refuse_while_group_open(label) && roof_footprint_from_selection(ring, base, label);
+    return !refused_while_group_open(app(), label) &&
+           roof_footprint_from_selection(ring, base, label);
 }
 
 template <class RoofCommand, class Spec>
@@ -92,7 +94,7 @@ const RoofResult* run_roof(std::vector<Vec2> ring, const Spec& spec) {
 
 void do_railing_along_edge(std::int32_t infill) {
     AppState& s = app();
-    if (refuse_while_group_open("Railing")) return;
+    if (refused_while_group_open(app(), "Railing")) return;
     const std::optional<std::uint32_t> edge = the_one_selected_edge(s);
     if (!edge) return;
     std::uint32_t a = 0, b = 0;
@@ -117,12 +119,12 @@ void do_railing_along_edge(std::int32_t infill) {
         std::snprintf(buf, sizeof buf, "Railing: %s", r->message);
     }
     set_status_bounded(buf, 256);
-    refresh_after_build();
+    refresh_edited_view(app());
 }
 
 void do_railing_round_face(std::int32_t infill) {
     AppState& s = app();
-    if (refuse_while_group_open("Railing")) return;
+    if (refused_while_group_open(app(), "Railing")) return;
     const std::vector<std::uint32_t> faces = target_faces();
     if (faces.size() != 1) {
         s.status_text = "Railing: select exactly 1 face to guard round its perimeter";
@@ -154,7 +156,7 @@ void do_railing_round_face(std::int32_t infill) {
         std::snprintf(buf, sizeof buf, "Railing: %s", r->message);
     }
     set_status_bounded(buf, 256);
-    refresh_after_build();
+    refresh_edited_view(app());
 }
 
 void do_flat_roof() {
@@ -186,7 +188,7 @@ void do_flat_roof() {
     }
     clear_face_selection(s);
     set_status_bounded(buf, 224);
-    refresh_after_build();
+    refresh_edited_view(app());
 }
 
 bool skeleton_roof_succeeded() {
@@ -223,7 +225,7 @@ void do_hip_roof() {
     }
     if (r->ok) clear_face_selection(s);
     set_status_bounded(buf, 256);
-    refresh_after_build();
+    refresh_edited_view(app());
 }
 
 void do_pitched_roof() {
@@ -257,7 +259,7 @@ void do_pitched_roof() {
     }
     clear_face_selection(s);
     set_status_bounded(buf, 256);
-    refresh_after_build();
+    refresh_edited_view(app());
 }
 
 }  // namespace zelkor

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/commands/building_commands.h"
 #include "app/commands/building_internal.h"
+#include "app/commands/site_board_internal.h"
 #include "app/dialogs.h"
 #include "app/perf_trace.h"
 #include "app/run_command.h"
@@ -155,7 +156,7 @@ TilePromptValues parse_tile_prompt(std::string_view text, const TilePromptValues
 void do_tile_face(std::int32_t pattern) {
     AppState& s = app();
     const std::string name(tile_pattern_name(pattern));
-    if (refuse_while_group_open("Tile Face")) return;
+    if (refused_while_group_open(app(), "Tile Face")) return;
     const std::vector<std::uint32_t> faces = target_faces();
     if (faces.size() != 1) {
         s.status_text = "Tile Face (" + name + "): select exactly 1 face";
@@ -209,12 +210,12 @@ void do_tile_face(std::int32_t pattern) {
     } else {
         set_status_bounded("Tile Face (" + name + "): " + std::string(r.message), 192);
     }
-    refresh_after_build();
+    refresh_edited_view(app());
 }
 
 void do_clapboard() {
     AppState& s = app();
-    if (refuse_while_group_open("Clapboard")) return;
+    if (refused_while_group_open(app(), "Clapboard")) return;
     const std::vector<std::uint32_t> faces = target_faces();
     if (faces.size() != 1) {
         s.status_text = "Clapboard: select exactly 1 face";
@@ -237,7 +238,7 @@ void do_clapboard() {
     } else {
         set_status_bounded("Clapboard: " + std::string(r.message), 192);
     }
-    refresh_after_build();
+    refresh_edited_view(app());
 }
 
 }  // namespace zelkor

@@ -753,8 +753,8 @@ TEST_F(BuildingCommands, CommandsOnSelectedIdsRefuseWhileAGroupIsOpen) {
         run(c.handler, c.argument);
         EXPECT_EQ(state_.status_text,
                   std::string(c.command) +
-                      ": close the open group or component first \u2014 this command builds on "
-                      "the model's own geometry, not inside the group.");
+                      ": a group or component is open, and this command works on the model's own "
+                      "geometry \u2014 close the group first, then select again");
         EXPECT_EQ(state_.history.size(), 0u);
     }
     EXPECT_EQ(mesh().count_alive_faces(), faces_before);
