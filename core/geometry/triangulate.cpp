@@ -6,7 +6,9 @@
 // Rings with holes that these rules cannot clear (holes touching each other or the outline)
 // get a second attempt by the touching rules, which also take spikes of no width and small
 // loops where the outline crosses itself out of the ring, and leave out a triangle that lies
-// mostly outside across a crossing; what that cannot clear either gives no triangles.
+// mostly outside across a crossing, and cut a ring that stalls in two along a diagonal inside
+// it. Where that cannot clear the face either, its closest partial cover stands if it misses
+// no more than a fiftieth of the face's area; otherwise there are no triangles.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -151,8 +153,13 @@ class EarClipper {
     // With `touching` set, a corner that coincides with a corner of the ear blocks it only
     // when the ring enters the ear there (the second attempt, for rings that pass a point
     // more than once); otherwise every test is the written one.
-    EarClipper(std::vector<TriPoint> ring, bool touching)
-        : pts_(std::move(ring)), touching_(touching), grid_(cells_over(pts_)) {
+    EarClipper(std::vector<TriPoint> ring, bool touching, int split_depth = 0,
+               uint64_t* split_work = nullptr)
+        : pts_(std::move(ring)),
+          touching_(touching),
+          split_depth_(split_depth),
+          split_work_(split_work != nullptr ? split_work : &own_split_work_),
+          grid_(cells_over(pts_)) {
         const size_t n = pts_.size();
         prev_.resize(n);
         next_.resize(n);
@@ -205,8 +212,16 @@ class EarClipper {
             const double rest = remaining_area();
             if (!(rest > kTol) && -rest <= 1e-4 * std::fabs(whole_area_)) count_ = 0;
         }
+        // Last resort: a ring that stalls is cut along a diagonal inside it into two rings,
+        // and each is clipped on its own (and cut again where it stalls too).
+        if (touching_ && count_ >= 3 && split_depth_ < kMaxSplitDepth) split_and_clip(out);
         return out;
     }
+
+    // How deep rings are cut in two, one inside another, and how many edge tests all the
+    // cuts of one face may take, before a remainder is given up.
+    static constexpr int kMaxSplitDepth = 48;
+    static constexpr uint64_t kSplitWork = uint64_t{64} << 20;
 
     // True once the ring is used up: the triangles cover it whole.
     bool cleared() const { return count_ < 3; }
@@ -608,8 +623,88 @@ class EarClipper {
         return false;
     }
 
+    // Whether the open segment from corner a to corner b (not neighbours) stays clear of
+    // the remaining ring: no edge crosses it and no other corner lies on it.
+    bool diagonal_is_clear(uint32_t a, uint32_t b, uint64_t& work) const {
+        work += count_;
+        const TriPoint& pa = pts_[a];
+        const TriPoint& pb = pts_[b];
+        const double len2 = dist2(pa, pb);
+        uint32_t e = head_;
+        for (size_t step = 0; step < count_; ++step, e = next_[e]) {
+            const uint32_t f = next_[e];
+            const TriPoint& pe = pts_[e];
+            if (e != a && e != b && dist2(pe, pa) > kSameSquared && dist2(pe, pb) > kSameSquared &&
+                std::fabs(orient(pa, pb, pe)) <= kTol) {
+                const double t = (pe.x - pa.x) * (pb.x - pa.x) + (pe.y - pa.y) * (pb.y - pa.y);
+                if (t > 0.0 && t < len2) return false;
+            }
+            if (e == a || e == b || f == a || f == b) continue;
+            if (segments_cross_strictly(pa, pb, pe, pts_[f])) return false;
+        }
+        return true;
+    }
+
+    // Whether the middle of the segment from a to b lies inside the remaining ring (even-odd).
+    bool middle_inside(uint32_t a, uint32_t b) const {
+        const double x = (pts_[a].x + pts_[b].x) / 2.0, y = (pts_[a].y + pts_[b].y) / 2.0;
+        bool inside = false;
+        uint32_t e = head_;
+        for (size_t step = 0; step < count_; ++step, e = next_[e]) {
+            const TriPoint& p = pts_[e];
+            const TriPoint& q = pts_[next_[e]];
+            if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    }
+
+    // The remaining ring from corner a round to corner b, both included.
+    std::vector<TriPoint> chain(uint32_t a, uint32_t b) const {
+        std::vector<TriPoint> ring;
+        for (uint32_t p = a;; p = next_[p]) {
+            ring.push_back(pts_[p]);
+            if (p == b) break;
+        }
+        return ring;
+    }
+
+    // Cuts the stalled remaining ring along the first clear diagonal inside it (corners in
+    // list order from the head) and clips both rings; the remaining ring is then used up
+    // where both were. Nothing changes where no diagonal is found. Cost: a pass over the
+    // ring for each diagonal tried, with the passes of all the cuts of a face bounded.
+    void split_and_clip(std::vector<TriangleIndices>& out) {
+        const uint64_t limit = kSplitWork;
+        uint64_t& work = *split_work_;
+        uint32_t a = head_;
+        for (size_t i = 0; i < count_ && work < limit; ++i, a = next_[a]) {
+            for (uint32_t b = next_[next_[a]]; b != prev_[a] && work < limit; b = next_[b]) {
+                ++work;
+                if (dist2(pts_[a], pts_[b]) <= kSameSquared) continue;
+                if (!locally_inside(a, b) || !locally_inside(b, a)) continue;
+                if (!diagonal_is_clear(a, b, work)) continue;
+                work += count_;
+                if (!middle_inside(a, b)) continue;
+                bool used_up = true;
+                std::vector<TriPoint> pieces[2] = {chain(a, b), chain(b, a)};
+                for (std::vector<TriPoint>& piece : pieces) {
+                    EarClipper part(std::move(piece), true, split_depth_ + 1, split_work_);
+                    std::vector<TriangleIndices> tris = part.run();
+                    out.insert(out.end(), tris.begin(), tris.end());
+                    used_up = used_up && part.cleared();
+                }
+                if (used_up) count_ = 0;
+                return;
+            }
+        }
+    }
+
     ScratchVector<TriPoint> pts_;
     bool touching_ = false;
+    int split_depth_ = 0;  // how many cuts made this ring from the one given
+    uint64_t own_split_work_ = 0;
+    uint64_t* split_work_;     // the edge tests of all the cuts of this face so far
     double whole_area_ = 0.0;  // twice the signed area of the ring as given
     ScratchVector<uint32_t> prev_, next_;
     uint32_t head_ = 0;
@@ -733,6 +828,17 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     }
 }
 
+// Whether the point lies inside the rings of these edges by the even-odd rule.
+bool inside_even_odd(const std::vector<TriEdge>& edges, double x, double y) {
+    bool inside = false;
+    for (const auto& [p, q] : edges) {
+        if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
 // Under the touching rules an outline that crosses itself away from its neighbouring edges
 // can leave a triangle across the crossing: an edge of the outline or of a hole crosses one
 // of its sides, and most of it lies outside the region (its centroid is outside by the
@@ -807,22 +913,74 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
         }
         return false;
     };
-    auto inside_region = [&](double x, double y) {
-        bool inside = false;
-        for (const auto& [p, q] : edges) {
-            if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
-                inside = !inside;
-            }
-        }
-        return inside;
-    };
     std::erase_if(tris, [&](const TriangleIndices& t) {
         const TriPoint& a = by_index[t.a];
         const TriPoint& b = by_index[t.b];
         const TriPoint& c = by_index[t.c];
         return triangle_is_crossed(a, b, c) &&
-               !inside_region((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
+               !inside_even_odd(edges, (a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
     });
+}
+
+// Of two results that leave part of the face (the counter-clockwise outer ring less the
+// clockwise holes) uncovered, the one whose triangles' area comes closer to the face's, once
+// triangles across a crossing of the rings are left out. One that misses the face's area by
+// more than kPartialDeviation of it (a joining gone wrong: triangles over holes, or most of
+// the face left) is not taken; empty where neither is, and where two holes cross each other
+// (holes that overlap leave no one region to cover).
+constexpr double kPartialDeviation = 0.02;
+
+std::vector<TriangleIndices> closest_partial(const std::vector<TriPoint>& outer,
+                                             const std::vector<std::vector<TriPoint>>& holes,
+                                             std::vector<TriangleIndices> first,
+                                             std::vector<TriangleIndices> second) {
+    ScratchVector<TriPoint> by_index;
+    auto take = [&](const std::vector<TriPoint>& r) {
+        for (const TriPoint& p : r) {
+            if (p.index >= by_index.size()) by_index.resize(p.index + 1);
+            by_index[p.index] = p;
+        }
+    };
+    take(outer);
+    double face = std::fabs(shoelace(outer));
+    for (const auto& h : holes) {
+        take(h);
+        face -= std::fabs(shoelace(h));
+    }
+    ScratchVector<TriEdge> edges;
+    ScratchVector<uint32_t> ring_of;
+    for (size_t k = 0; k <= holes.size(); ++k) {
+        const std::vector<TriPoint>& r = k == 0 ? outer : holes[k - 1];
+        for (size_t i = 0; i < r.size(); ++i) {
+            edges.emplace_back(r[i], r[(i + 1) % r.size()]);
+            ring_of.push_back(static_cast<uint32_t>(k));
+        }
+    }
+    ScratchVector<std::pair<uint32_t, uint32_t>> pairs;
+    crossing_pairs(edges, pairs);
+    for (const auto& [e, f] : pairs) {
+        if (ring_of[e] != ring_of[f] && ring_of[e] != 0 && ring_of[f] != 0) return {};
+    }
+    // How far the triangles' area misses the face's, over the face's, once those whose
+    // centroid lies outside the face (by the even-odd rule over every ring) are left out.
+    auto miss = [&](std::vector<TriangleIndices>& tris) {
+        drop_triangles_across_edges(outer, holes, tris);
+        std::erase_if(tris, [&](const TriangleIndices& t) {
+            const TriPoint& a = by_index[t.a];
+            const TriPoint& b = by_index[t.b];
+            const TriPoint& c = by_index[t.c];
+            return !inside_even_odd(edges, (a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
+        });
+        double sum = 0.0;
+        for (const TriangleIndices& t : tris) {
+            sum += std::fabs(orient(by_index[t.a], by_index[t.b], by_index[t.c]));
+        }
+        return tris.empty() || !(face > 0.0) ? 1.0 : std::fabs(sum - face) / face;
+    };
+    const double a = miss(first);
+    const double b = miss(second);
+    if (!(std::min(a, b) <= kPartialDeviation)) return {};
+    return a <= b ? std::move(first) : std::move(second);
 }
 
 }  // namespace
@@ -922,15 +1080,22 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
     if (hopeless || !join_and_clip(ring, kept, false, out)) {
         // The written rules could not clear the joined ring; that happens where holes touch
         // each other or the outer ring. The second attempt splits edges at the corners that
-        // touch them and joins and clips by the touching rules; a ring that still cannot be
-        // cleared is reported as a failure (no triangles) rather than as part of a face.
+        // touch them and joins and clips by the touching rules (cutting a ring that stalls
+        // in two); where neither joining order clears the ring, the one whose triangles
+        // cover the face most closely stands, since a face left without triangles vanishes,
+        // as long as it misses at most a fiftieth of the face's area (else a joining went
+        // wrong and there are no triangles).
         // Without holes the written partial result stands (a self-crossing outline).
         std::vector<TriangleIndices> second;
         if (!kept.empty()) {
             split_edges_at_touching_corners(ring, kept);
-            if (!join_and_clip(ring, kept, true, second) &&
-                !join_and_clip(ring, holes_from_the_right(kept), true, second)) {
-                second.clear();
+            if (!join_and_clip(ring, kept, true, second)) {
+                std::vector<TriangleIndices> other;
+                if (join_and_clip(ring, holes_from_the_right(kept), true, other)) {
+                    second = std::move(other);
+                } else {
+                    second = closest_partial(ring, kept, std::move(second), std::move(other));
+                }
             }
             drop_triangles_across_edges(ring, kept, second);
             out = std::move(second);
