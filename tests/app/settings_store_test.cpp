@@ -296,7 +296,9 @@ TEST_F(SettingsFile, TheSaveWritesATemporaryFileSyncsAndRenames) {
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const std::filesystem::path target = root_ / "traced" / "settings.json";
     const std::filesystem::path log = root_ / "strace.log";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // The child runs this process's own image (the program file may have been
+    // rebuilt since), named through this process because strace is the one that execs.
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
     const std::string cmd = "ZELKOR_SETTINGS_SAVE_CHILD='" + target.string() + "' strace -f -qq -o '" + log.string() +
                             "' -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 '" + self +
                             "' --gtest_filter=SettingsFile.TheSaveWritesATemporaryFileSyncsAndRenames >/dev/null 2>&1";

@@ -4,12 +4,16 @@
 // installer's argument vector, and the abandon that gives closed models back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <thread>
+
+extern char** environ;
 
 #include "app/crash_recovery.h"
 #include "platform/gui/channel.h"
@@ -67,14 +71,22 @@ class UpdateInstall : public zelkor::testing::UpdateWindowTest {
         }
     }
     // Starts this program as a peer window answering MODE; waits for its socket.
+    // The environment is made before the start: between fork and exec a child of
+    // this many-threaded program may only make async-signal-safe calls, so posix_spawn
+    // starts it with a finished vector. The image is this very process's, even when
+    // the program file was rebuilt since it started.
     pid_t start_peer(const std::string& mode) {
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("ZELKOR_TEST_PEER", mode.c_str(), 1);
-            ::execl(self.c_str(), self.c_str(), "--gtest_filter=UpdatePeer.Serve", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        std::vector<std::string> env{"ZELKOR_TEST_PEER=" + mode};
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("ZELKOR_TEST_PEER=", 0) != 0) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe", filter = "--gtest_filter=UpdatePeer.Serve";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0) << mode;
+        if (pid <= 0) return -1;
         peers_.push_back(pid);
         const fs::path socket = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid) + ".sock");
         EXPECT_TRUE(eventually([&] { return fs::exists(socket); })) << mode;
@@ -139,7 +151,9 @@ class UpdatePeers : public UpdateInstall, public ::testing::WithParamInterface<P
 
 TEST_P(UpdatePeers, TheAnswerDecidesWhetherTheInstallerStarts) {
     const PeerCase c = GetParam();
-    update_install_times().answer_ms = 500;
+    // Only the silent peer is waited out; every other peer's answer is awaited in
+    // full, however slowly a loaded machine lets it come.
+    if (std::string(c.mode) == "silent") update_install_times().answer_ms = 500;
     const fs::path args = root_ / "args";
     know_local_release(args);
     const pid_t peer = start_peer(c.mode);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <string_view>
 
 #include "core/image/image.h"
 #include "core/image/png.h"
@@ -119,13 +120,21 @@ TempDir::~TempDir() {
 }
 
 int run_child_test(const std::string& filter, const std::vector<std::string>& env) {
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-    for (const std::string& e : env) envs.push_back(e);
+    // The given settings replace inherited ones of the same name: getenv finds the
+    // first entry, so an inherited XDG_STATE_HOME would otherwise win.
+    std::vector<std::string> envs = env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : env) replaced = replaced || given.rfind(name, 0) == 0;
+        if (!replaced) envs.emplace_back(entry);
+    }
     std::vector<char*> envp;
     for (std::string& e : envs) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // This process's own image, even when the program file was rebuilt since it started.
+    std::string self = "/proc/self/exe";
     std::string filter_arg = "--gtest_filter=" + filter;
     std::string also = "--gtest_also_run_disabled_tests";
     char* argv[] = {self.data(), filter_arg.data(), also.data(), nullptr};
