@@ -97,6 +97,7 @@ void apply_opened_camera(AppState& s) {
         Scene view;
         view.eye = d.view.eye;
         view.target = d.view.target;
+        view.up = d.view.up;
         view.fov = d.view.fov;
         apply_scene_camera(view);
         s.view_camera.ortho = d.view.ortho;

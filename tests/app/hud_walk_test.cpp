@@ -224,7 +224,7 @@ TEST_F(HudWalk, TheLineToolMarksTheEndpointAndDrawsAlongTheRedAxisInRed) {
     const PixelBox sq = open_square({});
     if (HasFatalFailure() || sq.height() < 100) return;
     key("l");
-    const int cx = sq.left, cy = sq.top;  // the square's corner at (-4, -4)
+    const int cx = sq.left, cy = sq.bottom;  // the square's corner at (-4, -4)
     hover(cx, cy);
     const Image corner = shot_until("corner", [&](const Image& s) {
         return count_near(s, cx, cy, 8, {0, 168, 0}) >= 40;
@@ -232,15 +232,16 @@ TEST_F(HudWalk, TheLineToolMarksTheEndpointAndDrawsAlongTheRedAxisInRed) {
     EXPECT_GE(count_near(corner, cx, cy, 8, {0, 168, 0}), 40) << "the green Endpoint dot";
     xdo("click 1");
     paint(1);
-    // Seen from above, -X runs up the screen: straight up from the corner is the red axis.
-    hover(cx, cy - 160);
-    // The band's width in pixels across a row (antialiased: the red share of each pixel over
-    // the grey ground, whose green is 191), the smallest over 40 rows; red only.
+    // Seen from above, +X runs right along the screen: straight right from the corner is the
+    // red axis.
+    hover(cx + 160, cy);
+    // The band's width in pixels across a column (antialiased: the red share of each pixel
+    // over the grey ground, whose green is 191), the smallest over 40 columns; red only.
     const auto red_width = [&](const Image& s) {
         float narrowest = 1e9f;
-        for (int dy = -60; dy < -20; ++dy) {
+        for (int dx = 20; dx < 60; ++dx) {
             float w = 0;
-            for (int dx = -5; dx <= 5; ++dx) {
+            for (int dy = -5; dy <= 5; ++dy) {
                 const Rgb p = testing::pixel(s, cx + dx, cy + dy);
                 if (p.r > p.g + 40)
                     w += std::clamp((191.0f - static_cast<float>(p.g)) / 191.0f, 0.0f, 1.0f);

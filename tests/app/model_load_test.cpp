@@ -11,6 +11,7 @@
 #include "app/chrome_services.h"
 #include "app/document_files.h"
 #include "app/shell.h"
+#include "app/view_frame.h"
 #include "core/persist/native_file.h"
 #include "shell_fixture.h"
 
@@ -33,8 +34,8 @@ class BackgroundOpen : public testing::ShellTest {
         Mesh mesh;
         for (int i = 0; i < faces; ++i) {
             const float x = static_cast<float>(2 * i);
-            mesh.add_quad(mesh.add_vertex({x, 0, 0}), mesh.add_vertex({x + 1, 0, 0}), mesh.add_vertex({x + 1, 1, 0}),
-                          mesh.add_vertex({x, 1, 0}));
+            mesh.add_quad(mesh.add_vertex({x, 0, 0}), mesh.add_vertex({x + 1, 0, 0}),
+                          mesh.add_vertex({x + 1, 1, 0}), mesh.add_vertex({x, 1, 0}));
         }
         const std::string path = (root_ / name).string();
         EXPECT_TRUE(save_native_model(path, doc, default_material_library(), &mesh));
@@ -42,7 +43,8 @@ class BackgroundOpen : public testing::ShellTest {
     }
     void add_square() {
         Mesh& m = *app().root_mesh;
-        m.add_quad(m.add_vertex({0, 0, 5}), m.add_vertex({1, 0, 5}), m.add_vertex({1, 1, 5}), m.add_vertex({0, 1, 5}));
+        m.add_quad(m.add_vertex({0, 0, 5}), m.add_vertex({1, 0, 5}), m.add_vertex({1, 1, 5}),
+                   m.add_vertex({0, 1, 5}));
         app().modified = true;
     }
     // Lets the reading thread end, then delivers its message as the window's loop would.
@@ -118,7 +120,8 @@ TEST_F(BackgroundOpen, ClosingDuringAReadDropsTheReadModel) {
     backend_.send_message(window_, gui::WM_CLOSE, 0, 0);
     EXPECT_TRUE(backend_.is_window(window_));
     EXPECT_FALSE(model_load_pending());
-    EXPECT_EQ(app().status_text, "Opening late.zelk cancelled; the model on screen has not been changed.");
+    EXPECT_EQ(app().status_text,
+              "Opening late.zelk cancelled; the model on screen has not been changed.");
     finish_through_the_loop();
     EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
     EXPECT_TRUE(app().modified);
@@ -126,11 +129,54 @@ TEST_F(BackgroundOpen, ClosingDuringAReadDropsTheReadModel) {
 }
 
 TEST_F(BackgroundOpen, OnlyClicksKeysAndCommandsAreHeldBack) {
-    for (std::uint32_t m : {gui::WM_KEYDOWN, gui::WM_CHAR, gui::WM_SYSKEYUP, gui::WM_COMMAND, gui::WM_LBUTTONDOWN,
-                            gui::WM_MBUTTONUP, gui::WM_MOUSEWHEEL})
+    for (std::uint32_t m : {gui::WM_KEYDOWN, gui::WM_CHAR, gui::WM_SYSKEYUP, gui::WM_COMMAND,
+                            gui::WM_LBUTTONDOWN, gui::WM_MBUTTONUP, gui::WM_MOUSEWHEEL})
         EXPECT_TRUE(is_user_input_message(m)) << m;
-    for (std::uint32_t m : {gui::WM_PAINT, gui::WM_SIZE, gui::WM_TIMER, gui::WM_CLOSE, gui::WM_MOUSEMOVE, kMsgModelLoaded})
+    for (std::uint32_t m : {gui::WM_PAINT, gui::WM_SIZE, gui::WM_TIMER, gui::WM_CLOSE,
+                            gui::WM_MOUSEMOVE, kMsgModelLoaded})
         EXPECT_FALSE(is_user_input_message(m)) << m;
+}
+
+// A saved view keeps its way up when the model is opened: seen from straight above, the
+// saved up direction points up the screen (not the orbit's default, which would turn the
+// picture), and an ordinary view keeps the vertical up.
+TEST_F(BackgroundOpen, TheSavedViewOpensTheSameWayUp) {
+    struct Case {
+        const char* name;
+        Vec3 eye, target, up;
+        bool ortho;
+    };
+    const Case cases[] = {
+        {"from above, +y up", {0, 0, 30}, {0, 0, 0}, {0, 1, 0}, true},
+        {"from above, -x up", {2, 1, 30}, {2, 1, 0}, {-1, 0, 0}, true},
+        {"perspective, z up", {8, -12, 6}, {0, 0, 0}, {0, 0, 1}, false},
+    };
+    state_.view_width = 400;
+    state_.view_height = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        doc.view_saved = true;
+        doc.view.eye = c.eye;
+        doc.view.target = c.target;
+        doc.view.up = c.up;
+        doc.view.ortho = c.ortho;
+        doc.view.ortho_height = 8;
+        const std::string path = (root_ / "view.zelk").string();
+        ASSERT_TRUE(save_native_model(path, doc, default_material_library(), nullptr));
+        open_or_import_file(window_, path);
+        finish_through_the_loop();
+        ASSERT_EQ(app().status_text, "Loaded view.zelk");
+        // A point a metre up from the target, across the view, lies straight above it.
+        const ViewFrame view;
+        const Vec3 forward = normalize(c.target - c.eye);
+        const Vec3 up = normalize(c.up - forward * dot(c.up, forward));
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_TRUE(view.project(c.target, x0, y0));
+        ASSERT_TRUE(view.project(c.target + up, x1, y1));
+        EXPECT_NEAR(x1, x0, 2);
+        EXPECT_LT(y1, y0 - 20);
+    }
 }
 
 }  // namespace
