@@ -26,6 +26,7 @@
 #include "platform/gui/channel.h"
 #include "program_fixture.h"
 #include "shell_fixture.h"
+#include "support/cli_runner.h"
 
 extern char** environ;
 
@@ -276,6 +277,27 @@ class DrivenDisplayProgram : public DisplayProgram {
             ::usleep(100 * 1000);
         }
         return false;
+    }
+
+    // The face count and size of root_/FILE as `zelkor_cli stats` reports them, as
+    // "faces=N size=(x,y,z)" ("" when the console cannot read it).
+    std::string saved_stats(const std::string& file) {
+        const zelkor::test::Run r =
+            zelkor::test::run_cli_in(root_, {"stats", "--in", (root_ / file).string()});
+        const auto faces = r.out.find("faces=");
+        const auto size = r.out.find("size=(");
+        if (r.code != 0 || faces == std::string::npos || size == std::string::npos) return "";
+        return r.out.substr(faces, r.out.find(' ', faces) - faces) + " " +
+               r.out.substr(size, r.out.find(')', size) - size + 1);
+    }
+    // Ctrl+S, then the saved model's counts once they read WANT (the save runs in the
+    // background), for up to about ten seconds; the last ones read.
+    std::string save_and_read_stats(const std::string& want) {
+        xdo("key --clearmodifiers ctrl+s");
+        std::string stats;
+        for (int i = 0; i < 100 && (stats = saved_stats(model_)) != want; ++i)
+            ::usleep(100 * 1000);
+        return stats;
     }
 
     std::string window_;
