@@ -1,6 +1,8 @@
 // The profile catalogue listing, the profile sweep and the loft, the generated buildings
 // through the output step, and the demo models with their files, pictures and failed writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -206,7 +208,8 @@ TEST_F(ProfilesAndDemos, MissingCataloguesAreRefusedByName) {
         const std::filesystem::path bare = dir_ / "bare_assets";
         std::filesystem::create_directories(bare / "components");
         std::ofstream(bare / "components/index.json") << "{\"components\": []}\n";
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        // This process's own image, even when the program file was rebuilt since it started.
+        const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
         const Shell child = sh("ZELKOR_TEST_BARE_ASSETS=1 ZELKOR_ASSETS_DIR='" + bare.string() +
                                "' '" + self +
                                "' --gtest_filter=ProfilesAndDemos.MissingCataloguesAreRefusedByName");
