@@ -312,7 +312,7 @@ constexpr KeyRow kShortcutRows[] = {
     {'U', {"activate_tool 25", "activate_tool 25", "-", "-"}},
     {'V', {"activate_tool 0", "activate_tool 0", "do_paste 0", "do_paste 1"}},
     {'W', {"start_opening_tool 1", "do_toggle_walk", "-", "rule"}},
-    {'X', {"-", "-", "do_cut", "-"}},
+    {'X', {"-", "-", "do_cut", "do_toggle_section_cut"}},
     {'Y', {"rule", "rule", "do_redo", "do_export_stl hwnd"}},
     {'Z', {"run_toolbar_command 2009", "run_toolbar_command 2008", "do_undo", "-"}},
     {VK_F1, {"rule", "rule", "rule", "rule"}},
