@@ -239,8 +239,8 @@ class DrivenDisplayProgram : public DisplayProgram {
     // Starts the program on the model with ARGS and EXTRA_ENV, waits until it has been read
     // (the status line starts with READY, "Loaded " and the model's name when empty) and
     // focuses the main window.
-    void open_model(const std::vector<std::string>& args = {}, const std::vector<std::string>& extra_env = {},
-                    std::string ready = {}) {
+    void open_model(const std::vector<std::string>& args = {},
+                    const std::vector<std::string>& extra_env = {}, std::string ready = {}) {
         if (ready.empty()) ready = "Loaded " + model_;
         start(args, extra_env);
         const std::string loaded = paint_until_prefix(ready);
@@ -271,32 +271,38 @@ class DrivenDisplayProgram : public DisplayProgram {
     // Whether a window titled exactly TITLE shows within ten seconds.
     bool window_titled_shown(const std::string& title) {
         for (int i = 0; i < 100; ++i) {
-            const std::string out = run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^" +
-                                               title + "$' 2>/dev/null");
+            const std::string out =
+                run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^" +
+                           title + "$' 2>/dev/null");
             if (!out.empty()) return true;
             ::usleep(100 * 1000);
         }
         return false;
     }
 
-    // The face count and size of root_/FILE as `zelkor_cli stats` reports them, as
-    // "faces=N size=(x,y,z)" ("" when the console cannot read it).
+    // The face, world face, instance and group counts and the size of root_/FILE as
+    // `zelkor_cli stats` reports them, as "faces=N world_faces=N instances=N groups=N
+    // size=(x,y,z)" ("" when the console cannot read it).
     std::string saved_stats(const std::string& file) {
         const zelkor::test::Run r =
             zelkor::test::run_cli_in(root_, {"stats", "--in", (root_ / file).string()});
-        const auto faces = r.out.find("faces=");
+        if (r.code != 0) return "";
+        std::string out;
+        for (const char* field : {" faces=", " world_faces=", " instances=", " groups="}) {
+            const auto at = r.out.find(field);
+            if (at == std::string::npos) return "";
+            out += r.out.substr(at + 1, r.out.find(' ', at + 1) - at - 1) + " ";
+        }
         const auto size = r.out.find("size=(");
-        if (r.code != 0 || faces == std::string::npos || size == std::string::npos) return "";
-        return r.out.substr(faces, r.out.find(' ', faces) - faces) + " " +
-               r.out.substr(size, r.out.find(')', size) - size + 1);
+        if (size == std::string::npos) return "";
+        return out + r.out.substr(size, r.out.find(')', size) - size + 1);
     }
     // Ctrl+S, then the saved model's counts once they read WANT (the save runs in the
     // background), for up to about ten seconds; the last ones read.
     std::string save_and_read_stats(const std::string& want) {
         xdo("key --clearmodifiers ctrl+s");
         std::string stats;
-        for (int i = 0; i < 100 && (stats = saved_stats(model_)) != want; ++i)
-            ::usleep(100 * 1000);
+        for (int i = 0; i < 100 && (stats = saved_stats(model_)) != want; ++i) ::usleep(100 * 1000);
         return stats;
     }
 
