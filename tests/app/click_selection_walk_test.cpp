@@ -1,0 +1,144 @@
+// Clicks of the Select tool in the real window, as a new user makes them: a double click
+// opens a group and a plain click on empty space closes it again, and Select All on a model of more than 20,000 faces shows the deferred
+// count's placeholder before the count. A magenta square on the ground locates the model on
+// the screen. Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded
+// retry on a condition.
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/persist/native_file.h"
+#include "display_program_fixture.h"
+#include "support/cli_runner.h"
+
+namespace zelkor {
+namespace {
+
+using testing::PixelBox;
+
+// The magenta square's corners in the model (metres).
+constexpr float kSquareLeft = -12, kSquareRight = -8, kSquareBottom = -2, kSquareTop = 2;
+
+class ClickSelectionWalk : public testing::DrivenDisplayProgram {
+  protected:
+    void SetUp() override {
+        DrivenDisplayProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        model_ = "plan.zelk";
+    }
+    test::Run cli(const std::vector<std::string>& args) { return test::run_cli_in(root_, args); }
+    std::string file() const { return (root_ / model_).string(); }
+
+    // A 4 m magenta square on the ground at the left, a 2 m box made a group named "Crate"
+    // at the right, seen from straight above in a parallel view 30 m tall centred on the
+    // origin; then a 24-segment circle of radius 6 around the origin added by the console.
+    void make_plan() {
+        Mesh mesh;
+        const auto a = mesh.add_vertex({kSquareLeft, kSquareBottom, 0}),
+                   b = mesh.add_vertex({kSquareRight, kSquareBottom, 0}),
+                   c = mesh.add_vertex({kSquareRight, kSquareTop, 0}),
+                   d = mesh.add_vertex({kSquareLeft, kSquareTop, 0});
+        const auto face = mesh.add_quad(a, b, c, d);
+        ASSERT_TRUE(face.has_value());
+        mesh.set_face_material(*face, 1);
+        mesh.link_shared_edges();
+        Document doc;
+        SceneNode* group = doc.create_group(doc.root(), "Crate");
+        std::array<std::uint32_t, 8> v{};
+        for (int i = 0; i < 8; ++i)
+            v[static_cast<std::size_t>(i)] = group->mesh.add_vertex(
+                {(i & 1) ? 11.0f : 9.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 2.0f : 0.0f});
+        const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& q : quads) group->mesh.add_quad(v[q[0]], v[q[1]], v[q[2]], v[q[3]]);
+        group->mesh.link_shared_edges();
+        testing::look_from_above(doc, 30);
+        MaterialLibrary materials;
+        materials.add(Material{});
+        Material magenta;
+        magenta.name = "Magenta";
+        magenta.albedo = {1.0f, 0.0f, 1.0f};
+        materials.add(magenta);
+        ASSERT_TRUE(save_native_model(file(), doc, materials, &mesh));
+        const test::Run circle =
+            cli({"create-circle", "--at", "0,0,0", "--radius", "6", "--in", file(), "--out", file()});
+        ASSERT_EQ(circle.code, 0) << circle.out << circle.err;
+    }
+    // Opens the model and finds the magenta square on the screen: the map from the ground's
+    // metres to screen pixels.
+    void open_plan() {
+        open_model();
+        if (HasFatalFailure()) return;
+        for (int attempt = 0; attempt < 40 && square_.height() < 60; ++attempt) {
+            paint(1);
+            square_ = testing::magenta_box(shoot(root_ / "square.png"));
+            if (square_.height() < 60) ::usleep(250 * 1000);
+        }
+        ASSERT_GE(square_.height(), 60);
+    }
+    // The screen pixel of the ground point (X, Y).
+    std::string at(double x, double y) const {
+        const double per_metre = (square_.right - square_.left) / double(kSquareRight - kSquareLeft);
+        const double sx = square_.left + (x - kSquareLeft) * per_metre;
+        const double sy = square_.top + (kSquareTop - y) * per_metre;
+        return std::to_string(std::lround(sx)) + " " + std::to_string(std::lround(sy));
+    }
+    void click(double x, double y) { xdo("mousemove --sync " + at(x, y) + " click 1"); }
+    std::string status_is(const std::string& want) {
+        return status_once([&](const std::string& s) { return s == want; });
+    }
+
+    PixelBox square_;
+};
+
+TEST_F(ClickSelectionWalk, APlainClickOnEmptySpaceClosesTheOpenGroup) {
+    make_plan();
+    if (HasFatalFailure()) return;
+    open_plan();
+    if (HasFatalFailure()) return;
+
+    xdo("mousemove --sync " + at(10, 0) + " click --repeat 2 --delay 80 1");
+    const std::string editing = "Editing \xc2\xab" "Crate\xc2\xbb \xe2\x80\x94 Esc to close it";
+    EXPECT_EQ(status_is(editing), editing);
+
+    // Empty ground, outside the circle and away from every face.
+    click(-10, 10);
+    EXPECT_EQ(status_is("Closed the group"), "Closed the group");
+
+    // Closed: a click on the box takes the group as a whole again, not one of its faces.
+    click(10, 0);
+    const std::string group = status_once([](const std::string& s) { return s != "Closed the group"; });
+    EXPECT_EQ(group.find("face"), std::string::npos) << group;
+    EXPECT_NE(group.find("Crate"), std::string::npos) << group;
+}
+
+TEST_F(ClickSelectionWalk, SelectAllOverTwentyThousandFacesCountsThemInTheBackground) {
+    model_ = "many.zelk";
+    ASSERT_EQ(cli({"new", "--out", file()}).code, 0);
+    ASSERT_EQ(cli({"create-rect", "--at", "0,0,0", "--width", "1", "--depth", "1", "--in", file(), "--out", file()})
+                  .code,
+              0);
+    const test::Run copies =
+        cli({"faces-array", "--face", "0", "--count", "20000", "--step", "2,0,0", "--in", file(), "--out", file()});
+    ASSERT_EQ(copies.code, 0) << copies.out << copies.err;
+    const test::Run stats = cli({"stats", "--in", file()});
+    ASSERT_NE(stats.out.find(" faces=20001 "), std::string::npos) << stats.out;
+    open_model();
+    if (HasFatalFailure()) return;
+
+    xdo("key --clearmodifiers ctrl+a");
+    const std::string counting = "Counting the selection\xe2\x80\xa6";
+    // Select All takes the faces and their edges: 20,001 squares of four edges each.
+    const std::string want = "100005 entities selected";
+    const auto is_count = [&](const std::string& s) { return s == want; };
+    // The first status after the key is the placeholder or, when the count came back before
+    // the first paint, the count itself; nothing else.
+    const std::string first = status_once([&](const std::string& s) { return s == counting || is_count(s); });
+    EXPECT_TRUE(first == counting || is_count(first)) << first;
+    const std::string counted = status_once(is_count);
+    EXPECT_EQ(counted, want);
+}
+
+}  // namespace
+}  // namespace zelkor
