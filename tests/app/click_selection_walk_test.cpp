@@ -1,5 +1,7 @@
-// Clicks of the Select tool in the real window, as a new user makes them: a double click
-// opens a group and a plain click on empty space closes it again, and Select All on a model of more than 20,000 faces shows the deferred
+// Clicks of the Select tool in the real window, as a new user makes them: one click on the
+// ring of a circle drawn with the Circle tool takes the whole ring (Delete then erases all
+// 24 edges, read back by the console), a double click opens a group and a plain click on
+// empty space closes it again, and Select All on a model of more than 20,000 faces shows the deferred
 // count's placeholder before the count. A magenta square on the ground locates the model on
 // the screen. Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded
 // retry on a condition.
@@ -33,7 +35,7 @@ class ClickSelectionWalk : public testing::DrivenDisplayProgram {
     // A 4 m magenta square on the ground at the left, a 2 m box made a group named "Crate"
     // at the right, seen from straight above in a parallel view 30 m tall centred on the
     // origin; then a 24-segment circle of radius 6 around the origin added by the console.
-    void make_plan() {
+    void make_plan(bool console_circle = true) {
         Mesh mesh;
         const auto a = mesh.add_vertex({kSquareLeft, kSquareBottom, 0}),
                    b = mesh.add_vertex({kSquareRight, kSquareBottom, 0}),
@@ -61,6 +63,7 @@ class ClickSelectionWalk : public testing::DrivenDisplayProgram {
         magenta.albedo = {1.0f, 0.0f, 1.0f};
         materials.add(magenta);
         ASSERT_TRUE(save_native_model(file(), doc, materials, &mesh));
+        if (!console_circle) return;
         const test::Run circle =
             cli({"create-circle", "--at", "0,0,0", "--radius", "6", "--in", file(), "--out", file()});
         ASSERT_EQ(circle.code, 0) << circle.out << circle.err;
@@ -89,8 +92,47 @@ class ClickSelectionWalk : public testing::DrivenDisplayProgram {
         return status_once([&](const std::string& s) { return s == want; });
     }
 
+    // The console's `stats` field NAME of the saved model after Ctrl+S, once it reads WANT
+    // (up to about ten seconds: the save runs in the background); the last value read.
+    std::string save_and_read(const std::string& name, const std::string& want) {
+        xdo("key --clearmodifiers ctrl+s");
+        std::string value;
+        for (int i = 0; i < 100; ++i) {
+            const std::string out = cli({"stats", "--in", file()}).out;
+            const auto from = out.find(" " + name + "=");
+            value = from == std::string::npos ? "" : out.substr(from + name.size() + 2);
+            value = value.substr(0, value.find(' '));
+            if (value == want) break;
+            ::usleep(100 * 1000);
+        }
+        return value;
+    }
+
     PixelBox square_;
 };
+
+TEST_F(ClickSelectionWalk, OneClickOnACircleDrawnInTheWindowTakesItsWholeRing) {
+    make_plan(false);
+    if (HasFatalFailure()) return;
+    open_plan();
+    if (HasFatalFailure()) return;
+    // The Circle tool: its centre on the origin, its rim 6 m out along the x axis.
+    xdo("key --clearmodifiers c");
+    click(0, 0);
+    click(6, 0);
+    ASSERT_EQ(save_and_read("faces", "2"), "2");
+    xdo("key --clearmodifiers space");
+
+    // On the ring a few degrees from the x axis, halfway between where the corners can be.
+    const double angle = 3.75 * 3.14159265358979 / 180.0, r = 5.965;
+    click(r * std::cos(angle), r * std::sin(angle));
+    const std::string circle = "Circle selected. Change its segments or radius in Entity Info.";
+    EXPECT_EQ(status_is(circle), circle);
+
+    // Delete erases the selection: every edge of the ring goes, the square's four stay.
+    xdo("key --clearmodifiers Delete");
+    EXPECT_EQ(save_and_read("edges", "4"), "4");
+}
 
 TEST_F(ClickSelectionWalk, APlainClickOnEmptySpaceClosesTheOpenGroup) {
     make_plan();
