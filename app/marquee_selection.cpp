@@ -51,21 +51,44 @@ bool box_caught(const PixelBox& b, const Rect& r, bool crossing) {
     return b.x0 >= r.left && b.x1 <= r.right && b.y0 >= r.top && b.y1 <= r.bottom;
 }
 
-// What the gesture catches: faces and edges of the edited mesh by ELEMENTS over the shared
-// vertex projection, curves and nodes by the rectangle.
-template <typename Elements>
-MarqueeResult query(AppState& s, const Rect& rect, bool crossing, Elements elements) {
-    MarqueeResult out;
-    Mesh& mesh = active_mesh(s);
-    {
-        // The edited mesh is read in its own coordinates: the camera goes there too.
-        const ViewCameraScope scope;
-        elements(mesh, project_mesh_vertices(mesh), out);
-    }
-    out.curves = curves_in_marquee(static_cast<std::int32_t>(rect.left), static_cast<std::int32_t>(rect.top),
-                                   static_cast<std::int32_t>(rect.right), static_cast<std::int32_t>(rect.bottom),
-                                   crossing ? 1 : 0);
+// Curves and nodes by the rectangle (curves are tested by their own module).
+void add_curves_and_nodes(const MarqueeRect& rect, MarqueeMode mode, MarqueeResult& out) {
+    out.curves = curves_in_marquee(rect.left, rect.top, rect.right, rect.bottom, mode != 0 ? 1 : 0);
+    out.nodes = nodes_in_marquee(rect, mode);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> faces_in_marquee(const MarqueeRect& rect, MarqueeMode mode) {
+    Mesh& mesh = active_mesh(app());
+    // The edited mesh is read in its own coordinates: the camera goes there too.
+    const ViewCameraScope scope;
+    return marquee_select_faces(mesh, project_mesh_vertices(mesh), rect, mode != 0);
+}
+
+std::vector<std::uint32_t> edges_in_marquee(const MarqueeRect& rect, MarqueeMode mode) {
+    Mesh& mesh = active_mesh(app());
+    const ViewCameraScope scope;
+    return marquee_select_edges(mesh, project_mesh_vertices(mesh), rect, mode != 0);
+}
+
+std::vector<std::uint32_t> faces_in_lasso(const std::vector<std::array<std::int32_t, 2>>& polygon, MarqueeMode mode) {
+    if (polygon.size() < 3) return {};
+    std::vector<Vec2> lasso;
+    lasso.reserve(polygon.size());
+    for (const auto& p : polygon) lasso.push_back({static_cast<float>(p[0]), static_cast<float>(p[1])});
+    Mesh& mesh = active_mesh(app());
+    const ViewCameraScope scope;
+    return lasso_select_faces(mesh, project_mesh_vertices(mesh), lasso, mode != 0);
+}
+
+std::vector<SceneNode*> nodes_in_marquee(const MarqueeRect& rect, MarqueeMode mode) {
+    AppState& s = app();
+    // Node boxes are in world coordinates: the view camera, whatever context is open.
+    const Rect r{static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
+                 static_cast<float>(rect.bottom)};
     const ScreenProjection world = make_screen_projection(s.view_camera, s.view_width, s.view_height);
+    std::vector<SceneNode*> out;
     for (SceneNode* node : context_parts(s)) {
         Aabb box;
         if (!s.document.node_world_bounds(node, box)) continue;
@@ -73,12 +96,10 @@ MarqueeResult query(AppState& s, const Rect& rect, bool crossing, Elements eleme
         for (int i = 0; i < 8; ++i)
             b.add(world, {(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
                           (i & 4) ? box.max.z : box.min.z});
-        if (box_caught(b, rect, crossing)) out.nodes.push_back(node);
+        if (box_caught(b, r, mode != 0)) out.push_back(node);
     }
     return out;
 }
-
-}  // namespace
 
 void apply_marquee_nodes(AppState& s, const std::vector<SceneNode*>& nodes, bool shift, bool ctrl) {
     NodeList& list = s.node_selection;
@@ -123,45 +144,29 @@ void apply_marquee_elements(AppState& s, MarqueeResult result, bool shift, bool 
 
 void select_in_marquee(AppState& s, std::array<std::int32_t, 2> start, std::array<std::int32_t, 2> end, bool shift,
                        bool ctrl) {
-    const Rect rect{static_cast<float>(std::min(start[0], end[0])), static_cast<float>(std::min(start[1], end[1])),
-                    static_cast<float>(std::max(start[0], end[0])), static_cast<float>(std::max(start[1], end[1]))};
-    const bool crossing = end[0] < start[0];
-    const MarqueeRect pixels{std::min(start[0], end[0]), std::min(start[1], end[1]), std::max(start[0], end[0]),
-                             std::max(start[1], end[1])};
-    MarqueeResult result = query(
-        s, rect, crossing,
-        [&](Mesh& mesh, const VertexScreenProjection& projection, MarqueeResult& out) {
-            out.faces = marquee_select_faces(mesh, projection, pixels, crossing);
-            out.edges = marquee_select_edges(mesh, projection, pixels, crossing);
-        });
+    const MarqueeMode mode = end[0] < start[0] ? 1 : 0;
+    const MarqueeRect rect{std::min(start[0], end[0]), std::min(start[1], end[1]), std::max(start[0], end[0]),
+                           std::max(start[1], end[1])};
+    MarqueeResult result;
+    result.faces = faces_in_marquee(rect, mode);
+    result.edges = edges_in_marquee(rect, mode);
+    add_curves_and_nodes(rect, mode, result);
     apply_marquee_nodes(s, result.nodes, shift, ctrl);
     apply_marquee_elements(s, std::move(result), shift, ctrl);
 }
 
 void select_in_lasso(AppState& s, const std::vector<std::array<std::int32_t, 2>>& points, bool shift, bool ctrl) {
     if (points.size() < 3) return;
-    const bool crossing = points.back()[0] < points.front()[0];
-    std::vector<Vec2> lasso;
+    const MarqueeMode mode = points.back()[0] < points.front()[0] ? 1 : 0;
     MarqueeRect bounds{points[0][0], points[0][1], points[0][0], points[0][1]};
-    Rect rect{static_cast<float>(points[0][0]), static_cast<float>(points[0][1]), static_cast<float>(points[0][0]),
-              static_cast<float>(points[0][1])};
-    for (const auto& p : points) {
-        const Vec2 q{static_cast<float>(p[0]), static_cast<float>(p[1])};
-        lasso.push_back(q);
+    for (const auto& p : points)
         bounds = {std::min(bounds.left, p[0]), std::min(bounds.top, p[1]), std::max(bounds.right, p[0]),
                   std::max(bounds.bottom, p[1])};
-        rect.left = std::min(rect.left, q.x);
-        rect.right = std::max(rect.right, q.x);
-        rect.top = std::min(rect.top, q.y);
-        rect.bottom = std::max(rect.bottom, q.y);
-    }
-    MarqueeResult result = query(
-        s, rect, crossing,
-        [&](Mesh& mesh, const VertexScreenProjection& projection, MarqueeResult& out) {
-            out.faces = lasso_select_faces(mesh, projection, lasso, crossing);
-            // Edges, like curves and nodes, go by the lasso's bounds.
-            out.edges = marquee_select_edges(mesh, projection, bounds, crossing);
-        });
+    MarqueeResult result;
+    result.faces = faces_in_lasso(points, mode);
+    // Edges, like curves and nodes, go by the lasso's bounds.
+    result.edges = edges_in_marquee(bounds, mode);
+    add_curves_and_nodes(bounds, mode, result);
     apply_marquee_nodes(s, result.nodes, shift, ctrl);
     apply_marquee_elements(s, std::move(result), shift, ctrl);
 }

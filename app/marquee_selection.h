@@ -9,10 +9,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/screen_hit_tests.h"
+
 namespace zelkor {
 
 struct AppState;
 struct SceneNode;
+
+// 0 a window test (what lies wholly inside), any other value a crossing test (what the
+// rectangle's box touches).
+using MarqueeMode = std::int32_t;
+
+// The faces and edges of the edit context's mesh whose screen boxes (over their projected
+// corners, with the active camera) pass the test against RECT (borders inclusive), ascending;
+// an element none of whose corners project is never taken. Chunks of 32768 in parallel.
+std::vector<std::uint32_t> faces_in_marquee(const MarqueeRect& rect, MarqueeMode mode);
+std::vector<std::uint32_t> edges_in_marquee(const MarqueeRect& rect, MarqueeMode mode);
+// The faces whose screen box meets the lasso POLYGON (closed from the last point to the
+// first) by the mode's test, ascending; nothing for fewer than three points.
+std::vector<std::uint32_t> faces_in_lasso(const std::vector<std::array<std::int32_t, 2>>& polygon, MarqueeMode mode);
+// The shown groups and components directly inside the edit context whose world boxes, seen
+// with the view camera, pass the test against RECT, in child order.
+std::vector<SceneNode*> nodes_in_marquee(const MarqueeRect& rect, MarqueeMode mode);
 
 struct MarqueeResult {
     std::vector<std::uint32_t> faces;

@@ -106,6 +106,61 @@ TEST_F(Marquee, ALassoNeedsThreePoints) {
     EXPECT_EQ(state_.selected_faces.size(), 6u);
 }
 
+TEST_F(Marquee, TheQueriesAnswerInAscendingIdsAndAnyNonZeroModeIsCrossing) {
+    std::vector<std::uint32_t> all = faces_;
+    std::sort(all.begin(), all.end());
+    const MarqueeRect whole{lo_[0], lo_[1], hi_[0], hi_[1]};
+    const MarqueeRect part{lo_[0], lo_[1], hi_[0] - (hi_[0] - lo_[0]) / 3, hi_[1]};
+    const MarqueeRect away{5, 5, 40, 40};
+    struct Case {
+        const MarqueeRect* rect;
+        MarqueeMode mode;
+        bool all_faces;
+        std::size_t edges;  // kNoCount: not checked
+    };
+    constexpr std::size_t kNoCount = std::numeric_limits<std::size_t>::max();
+    for (const Case& c : {Case{&whole, 0, true, 12}, Case{&whole, 1, true, 12}, Case{&part, 7, true, kNoCount},
+                          Case{&part, -1, true, kNoCount}, Case{&away, 1, false, 0}}) {
+        const std::vector<std::uint32_t> faces = faces_in_marquee(*c.rect, c.mode);
+        EXPECT_EQ(faces == all, c.all_faces) << c.mode;
+        EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
+        const std::vector<std::uint32_t> edges = edges_in_marquee(*c.rect, c.mode);
+        if (c.edges != kNoCount) {
+            EXPECT_EQ(edges.size(), c.edges) << c.mode;
+        }
+        EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end()));
+    }
+    EXPECT_LT(faces_in_marquee(part, 0).size(), 6u) << "a window box takes only what lies wholly inside";
+    EXPECT_LT(edges_in_marquee(part, 0).size(), 12u);
+    // The lasso: round the whole box every face; two points are no lasso.
+    const std::vector<std::array<std::int32_t, 2>> loop{
+        {lo_[0], lo_[1]}, {hi_[0], lo_[1]}, {hi_[0], hi_[1]}, {lo_[0], hi_[1]}};
+    EXPECT_EQ(faces_in_lasso(loop, 0), all);
+    EXPECT_TRUE(faces_in_lasso({loop[0], loop[2]}, 1).empty());
+    EXPECT_TRUE(faces_in_lasso({}, 1).empty());
+}
+
+TEST_F(Marquee, GroupsGoByTheirWorldBoxesAndOnlyWhileShown) {
+    SceneNode* half = state_.document.create_group(state_.document.root(), "Half");
+    test::add_box(half->mesh, {1, 0, 0}, {3, 2, 2});
+    SceneNode* inside = state_.document.create_group(state_.document.root(), "Inside");
+    test::add_box(inside->mesh, {0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f});
+    SceneNode* empty = state_.document.create_group(state_.document.root(), "Empty");
+    (void)empty;
+    const MarqueeRect whole{lo_[0], lo_[1], hi_[0], hi_[1]};
+    bool reaches_out = false;
+    for (int i = 0; i < 8; ++i) {
+        const auto p = pixel_of({(i & 1) ? 3.0f : 1.0f, (i & 2) ? 2.0f : 0.0f, (i & 4) ? 2.0f : 0.0f});
+        reaches_out = reaches_out || p[0] > whole.right || p[1] > whole.bottom || p[1] < whole.top;
+    }
+    ASSERT_TRUE(reaches_out) << "the fixture needs a group half outside the box";
+    EXPECT_EQ(nodes_in_marquee(whole, 0), (std::vector<SceneNode*>{inside}));
+    EXPECT_EQ(nodes_in_marquee(whole, 1), (std::vector<SceneNode*>{half, inside})) << "in child order";
+    state_.document.set_node_visible(half, false);
+    EXPECT_EQ(nodes_in_marquee(whole, 1), (std::vector<SceneNode*>{inside}));
+    EXPECT_TRUE(nodes_in_marquee({5, 5, 40, 40}, 1).empty());
+}
+
 // The box and the lasso as they were before the shared projection: every face's and edge's
 // corners projected again with the float projection, boxes compared in float pixels, one
 // element after the other. The chunked selection must give the same lists.
