@@ -505,15 +505,9 @@ std::uint32_t visibility_sample_count(bool both_projected, float screen_length) 
     return n >= 48.0f ? 48u : static_cast<std::uint32_t>(n);
 }
 
-void split_segment_by_visibility(Vec3 a, Vec3 b, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                                 const SectionCut* cut, std::uint64_t& budget, std::vector<SectionRun>& out) {
-    const ViewFrame view;
-    int ax = 0, ay = 0, bx = 0, by = 0;
-    const bool both = view.project(a, ax, ay) && view.project(b, bx, by);
-    const float screen = both ? pixel_distance(ax, ay, static_cast<float>(bx), static_cast<float>(by)) : 0.0f;
-    std::uint32_t n = visibility_sample_count(both, screen);
-    if (budget < n) n = 1;
-    budget -= std::min<std::uint64_t>(n, budget);
+void split_segment_into_runs(Vec3 a, Vec3 b, std::uint32_t n, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
+                             const SectionCut* cut, std::vector<SectionRun>& out) {
+    if (n < 1) n = 1;
     const auto at = [&](float fraction) { return a + (b - a) * fraction; };
     const float count = static_cast<float>(n);
     bool state = point_visible_with_section(at(0.5f / count), view_dir, meshes, cut);
@@ -527,6 +521,24 @@ void split_segment_by_visibility(Vec3 a, Vec3 b, Vec3 view_dir, const std::vecto
         start = i;
     }
     out.push_back({at(static_cast<float>(start) / count), b, state});
+}
+
+bool segment_screen_length(Vec3 a, Vec3 b, float& length) {
+    const ViewFrame view;
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    const bool both = view.project(a, ax, ay) && view.project(b, bx, by);
+    length = both ? pixel_distance(ax, ay, static_cast<float>(bx), static_cast<float>(by)) : 0.0f;
+    return both;
+}
+
+void split_segment_by_visibility(Vec3 a, Vec3 b, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
+                                 const SectionCut* cut, std::uint64_t& budget, std::vector<SectionRun>& out) {
+    float screen = 0.0f;
+    const bool both = segment_screen_length(a, b, screen);
+    std::uint32_t n = visibility_sample_count(both, screen);
+    if (budget < n) n = 1;
+    budget -= std::min<std::uint64_t>(n, budget);
+    split_segment_into_runs(a, b, n, view_dir, meshes, cut, out);
 }
 
 }  // namespace zelkor

@@ -127,6 +127,14 @@ struct SectionRun {
 // The sample count of a segment whose ends project PROJECTED: one per 8 pixels of screen
 // length (64 pixels when an end does not project), 1 to 48.
 std::uint32_t visibility_sample_count(bool projected, float screen_length);
+// Cuts the segment A-B into N equal pieces (at least one), tests each piece's midpoint and
+// appends the runs of consecutive pieces with the same answer, in order from A to B.
+void split_segment_into_runs(Vec3 a, Vec3 b, std::uint32_t n, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
+                             const SectionCut* cut, std::vector<SectionRun>& out);
+// The pixel distance between the projections of A and B; false (LENGTH 0) when an end does
+// not project.
+bool segment_screen_length(Vec3 a, Vec3 b, float& length);
+
 
 // Cuts the segment A-B into runs of equal visibility, sampled as above (a single sample when
 // BUDGET is short), taking the samples from the budget.

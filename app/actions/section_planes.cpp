@@ -1,6 +1,7 @@
 #include "app/actions/section_planes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -15,8 +16,8 @@
 #include "app/screen_picking.h"
 #include "app/ui_scale.h"
 #include "app/view_frame.h"
-#include "app/window_input.h"
 #include "app/wide_texts.h"
+#include "app/window_input.h"
 #include "core/commands/scene_commands.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
@@ -57,6 +58,56 @@ float pixel_distance_to_segment(float px, float py, float ax, float ay, float bx
 }
 
 void set_redraw(AppState& s) { s.scene_dirty = true; }
+
+std::uint64_t mix_float(std::uint64_t h, float v) {
+    return fingerprint_combine(h, std::bit_cast<std::uint32_t>(v));
+}
+
+std::uint64_t mix_vec(std::uint64_t h, Vec3 v) {
+    return mix_float(mix_float(mix_float(h, v.x), v.y), v.z);
+}
+
+struct OutlineCache {
+    bool valid = false;
+    std::uint64_t key = 0;
+    std::uint64_t fingerprint = 0;
+    std::uint32_t generation = 0;
+    std::vector<SectionPlaneOutline> planes;
+};
+
+OutlineCache& outline_cache() {
+    static OutlineCache cache;
+    return cache;
+}
+
+struct CutPiecesCache {
+    bool valid = false;
+    std::uint64_t key = 0;
+    std::vector<Vec3> points;
+};
+
+CutPiecesCache& cut_pieces_cache() {
+    static CutPiecesCache cache;
+    return cache;
+}
+
+std::uint64_t outline_key(const AppState& s) {
+    const Camera& cam = s.view_camera;
+    std::uint64_t h = 0;
+    h = fingerprint_combine(h, s.history.size());
+    h = fingerprint_combine(h, s.history.index());
+    h = fingerprint_combine(h, s.section_cut_on ? 1 : 0);
+    h = fingerprint_combine(h, static_cast<std::uint32_t>(s.view_width));
+    h = fingerprint_combine(h, static_cast<std::uint32_t>(s.view_height));
+    h = mix_float(mix_vec(mix_vec(h, cam.eye), cam.target), cam.fov);
+    h = fingerprint_combine(h, cam.ortho ? 1 : 0);
+    h = fingerprint_combine(h, s.document.sections.size());
+    for (const SectionPlane& p : s.document.sections)
+        h = fingerprint_combine(mix_vec(mix_vec(h, p.point), p.normal), p.active ? 1 : 0);
+    h = fingerprint_combine(h, s.document.tags.size());
+    for (const Tag& tag : s.document.tags) h = fingerprint_combine(h, tag.visible ? 1 : 0);
+    return h;
+}
 
 }  // namespace
 
@@ -144,6 +195,97 @@ bool section_plane_corners(const SectionPlane& plane, std::array<Vec3, 4>& corne
     corners[2] = plane.point + u * u1 + v * v1;
     corners[3] = plane.point + u * u0 + v * v1;
     return true;
+}
+
+const std::vector<SectionPlaneOutline>& section_plane_outlines() {
+    AppState& s = app();
+    OutlineCache& c = outline_cache();
+    // The planes live in world coordinates: the view camera, never a group's override.
+    const ActiveCameraGuard guard;
+    active_camera = nullptr;
+    const std::uint64_t key = outline_key(s);
+    bool stale = false;
+    const std::uint64_t fingerprint = scene_fingerprint_checked(s, stale, c.generation);
+    if (c.valid && key == c.key && !stale && fingerprint == c.fingerprint) return c.planes;
+    c.generation = open_block_epoch();
+    c.fingerprint = fingerprint;
+    c.key = key;
+    c.valid = true;
+    c.planes.resize(s.document.sections.size());
+
+    std::vector<VisibleMesh> meshes;
+    s.document.collect_visible_meshes(meshes, s.root_mesh);
+    SectionCut occluder;
+    const SectionCut* cut = nullptr;
+    if (s.section_cut_on) {
+        for (const SectionPlane& p : s.document.sections) {
+            if (!p.active) continue;
+            occluder = {p.point, unit_or_zero(p.normal)};
+            cut = &occluder;
+            break;
+        }
+    }
+    const Vec3 view_dir = ViewFrame().forward;
+    std::uint64_t budget = 2400;
+    for (std::size_t i = 0; i < s.document.sections.size(); ++i) {
+        SectionPlaneOutline& entry = c.planes[i];
+        std::array<Vec3, 4> corners;
+        if (!section_plane_corners(s.document.sections[i], corners)) {
+            entry.clear();
+            continue;
+        }
+        entry.resize(8);
+        for (std::vector<SectionRun>& list : entry) list.clear();
+        const Vec3 n = unit_or_zero(s.document.sections[i].normal);
+        const float tick = std::max(0.06f * length(corners[1] - corners[0]), 0.15f);
+        for (std::size_t k = 0; k < 4; ++k) {
+            split_segment_by_visibility(corners[k], corners[(k + 1) % 4], view_dir, meshes, cut, budget, entry[k]);
+            split_segment_by_visibility(corners[k], corners[k] + n * tick, view_dir, meshes, cut, budget, entry[4 + k]);
+        }
+    }
+    return c.planes;
+}
+
+const std::vector<Vec3>& visible_cut_segments(const SectionPlane& active, const std::vector<Vec3>& segments) {
+    AppState& s = app();
+    CutPiecesCache& c = cut_pieces_cache();
+    const ActiveCameraGuard guard;
+    active_camera = nullptr;
+    const Camera& cam = s.view_camera;
+    std::uint64_t key = fingerprint_combine(mix_vec(mix_vec(0, cam.eye), cam.target), cam.ortho ? 1 : 0);
+    key = fingerprint_combine(mix_vec(mix_vec(key, active.point), active.normal), segments.size());
+    for (const Vec3& p : segments) key = mix_vec(key, p);
+    if (c.valid && key == c.key) return c.points;
+    c.valid = true;
+    c.key = key;
+    c.points.clear();
+
+    std::vector<VisibleMesh> meshes;
+    s.document.collect_visible_meshes(meshes, s.root_mesh);
+    const SectionCut cut{active.point, unit_or_zero(active.normal)};
+    const Vec3 view_dir = ViewFrame().forward;
+    std::uint64_t budget = 6000;
+    std::vector<SectionRun> runs;
+    for (std::size_t i = 0; i + 1 < segments.size(); i += 2) {
+        float screen = 0.0f;
+        const float pixels = segment_screen_length(segments[i], segments[i + 1], screen) ? screen : 8.0f;
+        const float pieces = std::trunc(pixels / 6.0f);
+        std::uint32_t n = !(pieces >= 1.0f) ? 1u : pieces >= 64.0f ? 64u : static_cast<std::uint32_t>(pieces);
+        if (budget >= n + 1u) {
+            budget -= n + 1u;
+        } else {
+            n = 1;
+            budget -= std::min<std::uint64_t>(2, budget);
+        }
+        runs.clear();
+        split_segment_into_runs(segments[i], segments[i + 1], n, view_dir, meshes, &cut, runs);
+        for (const SectionRun& run : runs) {
+            if (!run.visible) continue;
+            c.points.push_back(run.start);
+            c.points.push_back(run.end);
+        }
+    }
+    return c.points;
 }
 
 std::int32_t section_plane_at_screen(std::int32_t x, std::int32_t y) {

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/screen_hit_tests.h"
 #include "core/document/document.h"
 #include "core/math/vec.h"
 
@@ -32,6 +34,20 @@ std::int32_t valid_selected_section();
 // axes, widened by the larger of 5 % and 0.25 m (-4..4 m without bounds). False for a normal
 // without length.
 bool section_plane_corners(const SectionPlane& plane, std::array<Vec3, 4>& corners);
+// One plane's drawn outline: empty for a plane without corners, else exactly eight lists of
+// runs (0 to 3 the borders from corner i to corner i + 1, 4 to 7 the ticks from corner i
+// along the unit normal, max(6 % of the first border, 0.15 m) long).
+using SectionPlaneOutline = std::vector<std::vector<SectionRun>>;
+// Every plane's outline split into visible and hidden runs (one budget of 2,400 test pieces
+// for the whole rebuild; the active plane cuts away while Section Cut is on). Rebuilt only
+// when the history, the cut, the viewport, the camera, a plane, a tag's visibility or the
+// model changed.
+const std::vector<SectionPlaneOutline>& section_plane_outlines();
+// The visible pieces of the active plane's cut lines SEGMENTS (points two by two), as points
+// two by two: each segment cut into one piece per 6 pixels (1 to 64) within one budget of
+// 6,000, the plane's cut-away side not hiding. Rebuilt when the segments, the plane or the
+// camera changed.
+const std::vector<Vec3>& visible_cut_segments(const SectionPlane& active, const std::vector<Vec3>& segments);
 // The plane whose rectangle passes nearest the pixel within 6 pixels (times the UI scale),
 // with the view camera; ties keep the earlier plane; -1 while planes are hidden.
 std::int32_t section_plane_at_screen(std::int32_t x, std::int32_t y);

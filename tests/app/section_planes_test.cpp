@@ -215,6 +215,98 @@ TEST_F(SectionPlanes, APlaneIsPickedByItsOutlineWithTheViewCamera) {
     EXPECT_EQ(section_plane_at_screen(px, py), 1);
 }
 
+// A 2 m square wall at y = 0 seen from (0, -20, 5): a plane at y = 3 behind it gets the
+// rectangle x, z in [-1.25, 1.25], whose bottom border (z = -1.25) the wall covers for
+// |x| below about 1.15 while its top border stays in sight.
+class SectionOutlines : public SectionPlanes {
+  protected:
+    SectionOutlines() {
+        state_.view_camera.eye = {0, -20, 5};
+        state_.view_camera.target = {0, 0, 0};
+        Mesh& m = *state_.root_mesh;
+        m.add_quad(m.add_vertex({-1, 0, -1}), m.add_vertex({1, 0, -1}), m.add_vertex({1, 0, 1}),
+                   m.add_vertex({-1, 0, 1}));
+    }
+    static std::vector<bool> visibility(const std::vector<SectionRun>& runs) {
+        std::vector<bool> out;
+        for (const SectionRun& r : runs) out.push_back(r.visible);
+        return out;
+    }
+};
+
+TEST_F(SectionOutlines, BordersAndTicksSplitIntoVisibleAndHiddenRuns) {
+    add_plane("Back", {0, 3, 0}, {0, 1, 0});
+    add_plane("Flat", {0, 0, 0}, {0, 0, 0});
+    const std::vector<SectionPlaneOutline>& outlines = section_plane_outlines();
+    ASSERT_EQ(outlines.size(), 2u);
+    EXPECT_TRUE(outlines[1].empty()) << "a plane without a normal has no outline";
+    const SectionPlaneOutline& back = outlines[0];
+    ASSERT_EQ(back.size(), 8u);
+    std::array<Vec3, 4> c;
+    ASSERT_TRUE(section_plane_corners(plane(0), c));
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_FALSE(back[k].empty());
+        expect_near(back[k].front().start, c[k], "border start");
+        expect_near(back[k].back().end, c[(k + 1) % 4], "border end");
+        for (std::size_t r = 1; r < back[k].size(); ++r) EXPECT_EQ(back[k][r].start, back[k][r - 1].end);
+        // The ticks: max(6 % of 2.5 m, 0.15 m) along the normal, the way a positive move goes.
+        ASSERT_FALSE(back[4 + k].empty());
+        expect_near(back[4 + k].front().start, c[k], "tick start");
+        expect_near(back[4 + k].back().end, c[k] + Vec3{0, 0.15f, 0}, "tick end");
+    }
+    EXPECT_EQ(visibility(back[0]), (std::vector<bool>{true})) << "the top border is in sight";
+    EXPECT_EQ(visibility(back[2]), (std::vector<bool>{true, false, true})) << "the wall covers the bottom one";
+    const float hidden_from = back[2][1].start.x, hidden_to = back[2][1].end.x;
+    EXPECT_NEAR(std::fabs(hidden_from), 1.15f, 0.1f);
+    EXPECT_NEAR(std::fabs(hidden_to), 1.15f, 0.1f);
+
+    // The active plane cuts the wall away while Section Cut is on: the key sees the switch.
+    add_plane("Cutter", {0, -0.5f, 0}, {0, 1, 0}, true);
+    EXPECT_EQ(section_plane_outlines()[0][2].size(), 3u) << "the cut is still off";
+    state_.section_cut_on = true;
+    EXPECT_EQ(visibility(section_plane_outlines()[0][2]), (std::vector<bool>{true}));
+    // A moved plane and a moved camera are rebuilt.
+    state_.section_cut_on = false;
+    plane(0).point = {0, 4, 0};
+    ASSERT_TRUE(section_plane_corners(plane(0), c));
+    expect_near(section_plane_outlines()[0][0].front().start, c[0], "moved plane");
+    state_.view_camera.eye = {0, -20, -5};
+    EXPECT_EQ(visibility(section_plane_outlines()[0][2]), (std::vector<bool>{true})) << "seen from below";
+}
+
+TEST_F(SectionOutlines, TheVisibleCutPiecesLeaveOutWhatTheModelHides) {
+    const SectionPlane keep{"", {0, 3, 0}, {0, 1, 0}, true};
+    const SectionPlane cut_away{"", {0, 0.5f, 0}, {0, -1, 0}, true};
+    const Vec3 a{-3, 3, -1.25f}, b{3, 3, -1.25f};
+    // Across the wall: the two ends in sight; wholly behind it: nothing; a lone point is no
+    // segment.
+    std::vector<Vec3> pieces = visible_cut_segments(keep, {a, b, {-0.5f, 3, -1.25f}, {0.5f, 3, -1.25f}, a});
+    ASSERT_EQ(pieces.size(), 4u);
+    expect_near(pieces[0], a, "first start");
+    EXPECT_NEAR(pieces[1].x, -1.15f, 0.15f);
+    EXPECT_NEAR(pieces[2].x, 1.15f, 0.15f);
+    expect_near(pieces[3], b, "last end");
+    // The plane's cut-away side does not hide: one piece from end to end.
+    pieces = visible_cut_segments(cut_away, {a, b});
+    ASSERT_EQ(pieces.size(), 2u);
+    expect_near(pieces[0], a, "start");
+    expect_near(pieces[1], b, "end");
+    EXPECT_TRUE(visible_cut_segments(keep, {}).empty());
+
+    // The budget: each segment costs its pieces + 1 of 6,000; once short, a segment is one
+    // piece, whose middle here lies behind the wall.
+    float pixels = 0;
+    ASSERT_TRUE(segment_screen_length(a, b, pixels));
+    const auto n = static_cast<std::size_t>(std::min(64.0f, std::trunc(pixels / 6.0f)));
+    ASSERT_GE(n, 8u);
+    std::vector<Vec3> many;
+    for (int i = 0; i < 400; ++i) {
+        many.push_back(a);
+        many.push_back(b + Vec3{0, 0, i * 1e-6f});
+    }
+    EXPECT_EQ(visible_cut_segments(keep, many).size(), 4 * (6000 / (n + 1)));
+}
+
 TEST_F(SectionPlanes, RenameAndUpdateActOnTheActivePlaneOnlyWhileTheCutIsOn) {
     state_.status_text.clear();
     ctrl_alt(VK_OEM_1);
