@@ -1,6 +1,7 @@
 // Clicks of the Select tool in the real window, as a new user makes them: one click on the
 // ring of a circle drawn with the Circle tool takes the whole ring (Delete then erases all
-// 24 edges, read back by the console), a double click opens a group and a plain click on
+// 24 edges, read back by the console), a click on a section plane's outline selects the
+// plane with its sentence, a double click opens a group and a plain click on
 // empty space closes it again, and Select All on a model of more than 20,000 faces shows the deferred
 // count's placeholder before the count. A magenta square on the ground locates the model on
 // the screen. Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded
@@ -132,6 +133,22 @@ TEST_F(ClickSelectionWalk, OneClickOnACircleDrawnInTheWindowTakesItsWholeRing) {
     // Delete erases the selection: every edge of the ring goes, the square's four stay.
     xdo("key --clearmodifiers Delete");
     EXPECT_EQ(save_and_read("edges", "4"), "4");
+}
+
+TEST_F(ClickSelectionWalk, AClickOnASectionPlanesOutlineSelectsIt) {
+    make_plan();
+    if (HasFatalFailure()) return;
+    open_plan();
+    if (HasFatalFailure()) return;
+    // The first plane crosses the model's middle facing +Y: from above, its outline is the
+    // line y = 0, here clicked between the circle and the box.
+    xdo("key --clearmodifiers ctrl+shift+x");
+    const std::string on = "Section ON \xc2\xb7 Section 1 \xc2\xb7 offset ";
+    ASSERT_EQ(status_once([&](const std::string& s) { return s.rfind(on, 0) == 0; }).rfind(on, 0), 0u);
+    click(7.5, 0);
+    const std::string selected =
+        "Section plane \xe2\x80\x9cSection 1\xe2\x80\x9d selected. Right-click for Reverse and Active Cut.";
+    EXPECT_EQ(status_is(selected), selected);
 }
 
 TEST_F(ClickSelectionWalk, APlainClickOnEmptySpaceClosesTheOpenGroup) {
