@@ -1,25 +1,28 @@
+// The grip scale: its start, its application (own axes of one node, world axes of several
+// nodes, loose geometry) and the typed values that set or replace it. Linear in the
+// selection plus the commands' own cost.
 #include "app/scale_grip_drag.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/actions/scale_geometry.h"
 #include "app/app_state.h"
 #include "app/interactive_ops.h"
+#include "app/node_commands.h"
 #include "app/run_command.h"
 #include "app/scale_grips.h"
 #include "app/selection_bounds.h"
 #include "app/selection_sets.h"
+#include "app/shell.h"
 #include "app/typed_value.h"
 #include "app/typed_value_internal.h"
 #include "app/view_frame.h"
-#include "core/commands/curve_commands.h"
 #include "core/commands/history.h"
 #include "core/commands/node_properties.h"
-#include "core/commands/vertex_transform_commands.h"
 #include "core/document/context_frame.h"
 #include "core/foundation/decimal.h"
 
@@ -31,28 +34,22 @@ constexpr float kFlat = 1e-6f;
 constexpr float kLeastFactor = 0.001f;
 constexpr float kUnchanged = 1e-4f;
 
-// The drag a typed value may still replace: the committed drag's grip, box, frame, node,
-// fixed point and toggle, with the history stamp its commit left.
-struct CommittedGripScale {
-    bool ready = false;
-    ScaleGripDrag drag;
-    std::uint64_t stamp = 0;
-    const Command* step = nullptr;  // the commit's marker, while the history holds it
-};
-
-CommittedGripScale& committed() {
-    static CommittedGripScale* c = new CommittedGripScale;  // outlives every history
-    return *c;
+const Command*& last_scale_step() {
+    static const Command* step = nullptr;
+    return step;
 }
 
-// The last child of a committed grip scale; changes nothing. When the history lets go of
-// the step (cleared for a new or opened document, or cut off by a later command after an
-// undo), the remembered drag goes with it: a cleared history can come round to the same
-// stamp with another command on top, which a typed value must not undo.
+// The last child of a grip scale's group; changes nothing. When the history lets go of the
+// step (cleared for a new or opened document, or cut off by a later command after an undo),
+// the last grip scale goes with it: a cleared history can come round to the same stamp with
+// another command on top, which a typed value must not undo.
 class GripScaleMarker : public Command {
   public:
     ~GripScaleMarker() override {
-        if (committed().step == this) committed() = CommittedGripScale{};
+        if (last_scale_step() == this) {
+            last_scale_step() = nullptr;
+            last_grip_scale() = LastGripScale{};
+        }
     }
     std::string label() const override { return "Scale"; }
     void redo() override {}
@@ -63,111 +60,6 @@ float axis_of(Vec3 v, int k) {
     return k == 0 ? v.x : k == 1 ? v.y : v.z;
 }
 
-// The corners of the selected faces, the ends of the selected edges and the selected
-// vertices of MESH, alive, ascending, once each.
-std::vector<std::uint32_t> vertices_to_scale(AppState& s, const Mesh& mesh) {
-    std::vector<std::uint32_t> ids = selected_edge_and_vertex_ids();
-    for (std::uint32_t f : s.selected_faces) {
-        if (f >= mesh.faces().size() || !mesh.faces()[f].alive) continue;
-        const std::vector<std::uint32_t> corners = mesh.face_vertices(f);
-        ids.insert(ids.end(), corners.begin(), corners.end());
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::erase_if(
-        ids, [&](std::uint32_t v) { return v >= mesh.vertices().size() || !mesh.vertex_alive(v); });
-    return ids;
-}
-
-// Scales the selection by FACTORS about the drag's fixed point in its box frame. The frame
-// is that of the edited mesh (the box of elements, or of several nodes) or one node's own
-// (then only that node is selected); either way the change in the edited mesh's frame is
-// frame x scale x inverse frame. True when the model changed; MARKER is then the step's
-// marker.
-bool scale_selection(AppState& s, const ScaleGripDrag& d, Vec3 factors, const Command*& marker) {
-    bool any = false;
-    const auto run = [&](std::unique_ptr<Command> command) {
-        s.history.execute(std::move(command));
-        any = true;
-    };
-    const Mat4 in_box =
-        Mat4::translation(d.anchor) * Mat4::scale(factors) * Mat4::translation(-d.anchor);
-    const Mat4 change = d.frame * in_box * d.frame.inverse();
-    Mesh& mesh = active_mesh(s);
-    const ContextFrame context = edit_context_frame(s);
-    const std::uint64_t stamp = s.history.stamp();
-    {
-        CommandGroupScope group(s.history, "Scale");
-        for (SceneNode* node : selected_nodes(s)) {
-            Mat4 world;
-            if (!s.document.node_world_transform(node, world)) continue;
-            // The node's transform in the edited mesh's frame, and its parent's.
-            Mat4 parent_world;
-            const SceneNode* parent = s.document.parent_of(node);
-            if (!parent || !s.document.node_world_transform(parent, parent_world))
-                parent_world = Mat4{};
-            const Mat4 local_parent = context.to_local(parent_world);
-            const Mat4 moved = change * context.to_local(world);
-            run(std::make_unique<SetNodeTransformCommand>(&s.document, node,
-                                                          local_parent.inverse() * moved));
-        }
-        if (!d.node) {
-            std::vector<std::uint32_t> vertices = vertices_to_scale(s, mesh);
-            if (!vertices.empty())
-                run(std::make_unique<ScaleVerticesCommand>(&mesh, std::move(vertices), d.anchor,
-                                                           factors));
-            std::vector<std::uint64_t> curves = selected_curves(s);
-            if (!curves.empty())
-                run(std::make_unique<TransformCurvesCommand>(&mesh, std::move(curves), in_box,
-                                                             std::string("Scale")));
-        }
-        // Only beside a real change: a group of the marker alone would count as one.
-        if (any) {
-            auto m = std::make_unique<GripScaleMarker>();
-            marker = m.get();
-            s.history.execute(std::move(m));
-        }
-    }
-    if (s.history.stamp() == stamp) return false;
-    refresh_inference_after_edit(s, mesh, 0);
-    return true;
-}
-
-// Applies FACTORS for drag D: the refusals and the sign rule, then the scale; the status
-// says what happened. True when the model changed.
-bool apply_grip_factors(AppState& s, const ScaleGripDrag& d, Vec3 factors) {
-    float f[3] = {factors.x, factors.y, factors.z};
-    for (float v : f) {
-        if (!(std::fabs(v) >= kLeastFactor)) {
-            s.status_text = "Scale: a factor of 0 would flatten it; nothing was scaled.";
-            return false;
-        }
-    }
-    const Vec3 extent = d.box_max - d.box_min;
-    for (int k = 0; k < 3; ++k)
-        if (std::fabs(axis_of(extent, k)) <= kFlat) f[k] = std::fabs(f[k]);
-    const bool unchanged = std::fabs(f[0] - 1) <= kUnchanged && std::fabs(f[1] - 1) <= kUnchanged &&
-                           std::fabs(f[2] - 1) <= kUnchanged;
-    const Command* marker = nullptr;
-    if (unchanged || !scale_selection(s, d, {f[0], f[1], f[2]}, marker)) {
-        s.status_text = "Nothing was scaled.";
-        return false;
-    }
-    remember_tool_commit();
-    s.typing.last_scale_ready = false;  // a typed value now replaces this commit
-    CommittedGripScale& c = committed();
-    c.ready = true;
-    c.drag = d;
-    c.drag.active = false;
-    c.stamp = s.history.stamp();
-    c.step = marker;
-    char buf[120];
-    std::snprintf(buf, sizeof buf, "Scaled by %.4g, %.4g, %.4g. Type again to change it.", f[0],
-                  f[1], f[2]);
-    s.status_text = to_display_number_list(buf);
-    return true;
-}
-
 void reset_drag(ScaleGripDrag& d) {
     d.active = false;
     d.grip = -1;
@@ -176,7 +68,60 @@ void reset_drag(ScaleGripDrag& d) {
     d.node = nullptr;
 }
 
+// "Scaled by x, y, z. Type again to change it." in the display's number convention.
+void show_scaled_status(Vec3 f) {
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "Scaled by %.4g, %.4g, %.4g. Type again to change it.", f.x, f.y,
+                  f.z);
+    app().status_text = to_display_number_list(buf);
+}
+
+// What follows a grip scale, typed or dragged: the changed state and the status. A typed
+// scale always ends on the factors it used; a drag keeps the scale's own status where it
+// wrote one.
+void after_grip_scale(bool scaled, const std::string& status_before, bool typed) {
+    AppState& s = app();
+    if (scaled) {
+        remember_tool_commit();
+        mark_document_modified(s);
+        if (typed || s.status_text == status_before) show_scaled_status(last_grip_scale().factors);
+    } else if (s.status_text == status_before) {
+        s.status_text = "Nothing was scaled.";
+    }
+}
+
+// Runs the scale's commands and its marker in one undo group "Scale".
+template <class Body>
+void in_scale_group(AppState& s, Body&& body) {
+    CommandGroupScope group(s.history, "Scale");
+    body();
+    auto marker = std::make_unique<GripScaleMarker>();
+    last_scale_step() = marker.get();
+    s.history.execute(std::move(marker));
+}
+
 }  // namespace
+
+LastGripScale& last_grip_scale() {
+    static LastGripScale* last = new LastGripScale;  // outlives every history
+    return *last;
+}
+
+RecordLastGripScale::~RecordLastGripScale() {
+    const std::uint64_t now = app().history.stamp();
+    if (now == stamp) return;
+    LastGripScale& l = last_grip_scale();
+    l.ready = true;
+    l.grip = grip;
+    l.uniform = uniform;
+    l.factors = factors;
+    l.box_min = box_min;
+    l.box_max = box_max;
+    l.anchor = anchor;
+    l.frame = frame;
+    l.node = node;
+    l.stamp = now;
+}
 
 bool begin_scale_grip_drag(std::int32_t x, std::int32_t y, bool about_centre) {
     // The box, its frame and the grips in the edited mesh's frame, as the hover sees them.
@@ -204,15 +149,122 @@ bool begin_scale_grip_drag(std::int32_t x, std::int32_t y, bool about_centre) {
     return true;
 }
 
-bool commit_scale_grip_drag() {
+bool apply_grip_scale() {
+    AppState& s = app();
     ScaleGripDrag& d = scale_grip_drag();
-    if (!d.active) return false;
     const ScaleGripDrag taken = d;
+    float f[3] = {taken.scale.x, taken.scale.y, taken.scale.z};
+    const Vec3 extent = taken.box_max - taken.box_min;
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(axis_of(extent, k)) <= kFlat) f[k] = std::fabs(f[k]);
+    const Vec3 factors{f[0], f[1], f[2]};
+    const bool uniform = grip_is_uniform(taken.grip, taken.uniform_toggle != 0);
     reset_drag(d);
+    last_grip_scale().ready = false;
+    if (!taken.active || taken.grip < 0) return false;
+
+    RecordLastGripScale record;
+    record.grip = taken.grip;
+    record.uniform = uniform ? 1 : 0;
+    record.factors = factors;
+    record.box_min = taken.box_min;
+    record.box_max = taken.box_max;
+    record.anchor = taken.anchor;
+    record.frame = taken.frame;
+    record.node = taken.node;
+    record.stamp = s.history.stamp();
+
+    for (float v : f) {
+        if (!(std::fabs(v) >= kLeastFactor)) {
+            s.status_text = "Scale: a factor of 0 would flatten it; nothing was scaled.";
+            return false;
+        }
+    }
+    if (std::fabs(f[0] - 1) <= kUnchanged && std::fabs(f[1] - 1) <= kUnchanged &&
+        std::fabs(f[2] - 1) <= kUnchanged)
+        return false;
+
+    const std::vector<SceneNode*> nodes = selected_nodes(s);
+    if (taken.node && nodes.size() == 1 && nodes[0] == taken.node) {
+        SceneNode* node = taken.node;
+        const std::string name = node_display_name(s.document, *node);
+        if (node->locked) {
+            s.status_text = "Scale: \xe2\x80\x9c" + name + "\xe2\x80\x9d is locked.";
+            return false;
+        }
+        Mat4 transform;
+        if (!s.document.scale_node_own_axes(node, factors, taken.anchor, transform)) {
+            s.status_text = "Scale: \xe2\x80\x9c" + name + "\xe2\x80\x9d could not be scaled.";
+            return false;
+        }
+        in_scale_group(s, [&] {
+            run_command(s, std::make_unique<SetNodeTransformCommand>(&s.document, node, transform));
+        });
+        char buf[120];
+        std::snprintf(buf, sizeof buf, "Scaled by %.4g, %.4g, %.4g along its own axes.", f[0], f[1],
+                      f[2]);
+        s.status_text = to_display_number_list(buf);
+        s.scene_dirty = true;
+        return true;
+    }
+
+    // Loose geometry and the nodes' world transforms scale about the fixed point in the
+    // edited mesh's coordinates.
+    const Vec3 anchor = taken.frame.transform_point(taken.anchor);
+    std::vector<std::uint64_t> curves = selected_curves(s);
+    std::vector<std::uint32_t> vertices = selected_edge_and_vertex_ids();
+    std::vector<std::uint32_t> faces = s.selected_faces;
+    const bool geometry = !curves.empty() || !vertices.empty() || !faces.empty();
+    const bool mirrored = f[0] * f[1] * f[2] < 0;
+    if (nodes.empty()) {
+        if (!geometry) return false;
+        in_scale_group(s, [&] {
+            scale_selected_geometry(s, std::move(vertices), std::move(faces), std::move(curves),
+                                    factors, anchor, mirrored, geometry);
+        });
+        s.scene_dirty = true;
+        return true;
+    }
+
+    const ContextFrame context = edit_context_frame(s);
+    const Vec3 world_anchor = context.point_to_world(anchor);
+    std::vector<std::pair<SceneNode*, Mat4>> moved;
+    for (SceneNode* node : nodes) {
+        const std::string name = node_display_name(s.document, *node);
+        if (node->locked) {
+            s.status_text = "Scale: \xc2\xab" + name + "\xc2\xbb is locked";
+            return false;
+        }
+        Mat4 transform;
+        if (!s.document.scale_node_world(node, factors, world_anchor, transform)) {
+            s.status_text = "Scale: that factor would shear \xc2\xab" + name +
+                            "\xc2\xbb. Scale it on its own to stretch it along its own axes.";
+            return false;
+        }
+        moved.emplace_back(node, transform);
+    }
+    if (moved.empty() && !geometry) return false;
+    in_scale_group(s, [&] {
+        for (const auto& [node, transform] : moved)
+            run_command(s, std::make_unique<SetNodeTransformCommand>(&s.document, node, transform));
+        scale_selected_geometry(s, std::move(vertices), std::move(faces), std::move(curves),
+                                factors, anchor, mirrored, geometry);
+    });
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "Scaled %zu group(s)/component(s)%s by %.3f, %.3f, %.3f",
+                  moved.size(), geometry ? " and the geometry with them" : "", f[0], f[1], f[2]);
+    s.status_text = to_display_number_list(buf);
+    s.scene_dirty = true;
+    return true;
+}
+
+bool finish_grip_scale_drag() {
     AppState& s = app();
     const std::uint64_t stamp = s.history.stamp();
-    const bool scaled = apply_grip_factors(s, taken, taken.scale);
-    note_history_change(s, stamp);  // a typed value's Enter notes its change itself
+    const std::string status = s.status_text;
+    const bool scaled = apply_grip_scale();
+    after_grip_scale(scaled, status, false);
+    note_history_change(s, stamp);
     return scaled;
 }
 
@@ -223,33 +275,45 @@ bool cancel_scale_grip_drag() {
     return true;
 }
 
-bool apply_typed_grip_scale(std::string& text) {
+bool apply_typed_scale() {
     AppState& s = app();
     ScaleGripDrag& d = scale_grip_drag();
-    CommittedGripScale& c = committed();
+    const LastGripScale last = last_grip_scale();
     const bool again =
-        !d.active && c.ready && c.stamp == s.history.stamp() && last_commit_is_tool(kToolScale);
+        !d.active && last.ready && last.stamp == s.history.stamp() && s.history.index() > 0;
     if (!d.active && !again) return false;
-    const ScaleGripDrag base = d.active ? d : c.drag;
-    const bool uniform = grip_is_uniform(base.grip, base.uniform_toggle != 0);
+    const std::int32_t grip = d.active ? d.grip : last.grip;
+    const Vec3 box_min = d.active ? d.box_min : last.box_min;
+    const Vec3 box_max = d.active ? d.box_max : last.box_max;
+    const bool uniform =
+        d.active ? grip_is_uniform(d.grip, d.uniform_toggle != 0) : last.uniform != 0;
+    std::string& text = typed_buffer(TypedBuffer::Scale);
     float out[3] = {1, 1, 1};
-    if (!parse_typed_scale(base.grip, uniform, text, base.box_min, base.box_max,
-                           s.document.length_unit, out)) {
+    if (!parse_typed_scale(grip, uniform, text, box_min, box_max, s.document.length_unit, out)) {
         show_scale_entry_hint();
         return true;
     }
+    if (again) {
+        undo_keeping_selection();  // the typed value replaces the scale it follows
+        d.box_min = last.box_min;
+        d.box_max = last.box_max;
+        d.grip = last.grip;
+        d.grip_point = scale_grip_position(last.box_min, last.box_max, last.grip);
+        d.anchor = last.anchor;
+        d.frame = last.frame;
+        d.node = last.node;
+        d.active = true;
+    }
+    d.scale = {out[0], out[1], out[2]};
     text.clear();
-    if (d.active)
-        reset_drag(d);
-    else
-        undo_keeping_selection();  // the typed value replaces the commit it follows
-    c.ready = false;
-    apply_grip_factors(s, base, {out[0], out[1], out[2]});
+    const std::string status = s.status_text;
+    const bool scaled = apply_grip_scale();
+    s.left_drag = false;
+    backend().release_capture();
+    refresh_typed_commit();
+    if (scaled) last_grip_scale().uniform = uniform ? 1 : 0;
+    after_grip_scale(scaled, status, true);
     return true;
-}
-
-void forget_committed_grip_scale() {
-    committed() = CommittedGripScale{};
 }
 
 }  // namespace zelkor

@@ -551,7 +551,7 @@ void apply_typed_value() {
         apply_typed_tape() || apply_typed_section_push() || apply_typed_rotate() || apply_typed_protractor())
         return;
     if (s.active_tool_kind == kToolScale && !typed_buffer(TypedBuffer::Scale).empty()) {
-        if (!apply_typed_grip_scale(typed_buffer(TypedBuffer::Scale)) && !apply_typed_scale())
+        if (!apply_typed_scale())
             refuse_scale_without_grip();
         return;
     }

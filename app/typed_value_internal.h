@@ -43,7 +43,6 @@ bool finish_wall_run_on_enter();
 bool apply_typed_tape();
 bool apply_typed_protractor();
 bool apply_typed_section_push();
-bool apply_typed_scale();
 // The status that explains what a typed scale value may be.
 void show_scale_entry_hint();
 bool apply_typed_array();

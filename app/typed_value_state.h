@@ -88,11 +88,6 @@ struct TypedValueState {
     bool circle_radius_typed = false;
     float circle_radius = 0.0f;
     std::int32_t polygon_sides = 6;
-    // Scale: what the last typed scale acted on, so that a factor typed again replaces it.
-    bool last_scale_ready = false;
-    Vec3 last_scale_centre;
-    std::int32_t last_scale_face = -1;
-    std::vector<std::uint32_t> last_scale_vertices;
     // Array and Opening.
     std::int32_t array_copies = 3;
     std::int32_t opening_field = 0;  // 0 width, 1 height, 2 depth

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/actions/scale_geometry.h"
 #include "app/app_state.h"
 #include "app/interactive_ops.h"
 #include "app/run_command.h"
@@ -447,80 +446,6 @@ void show_scale_entry_hint() {
     set_status(decimal_mark_mode() == kDecimalComma
                    ? "Scale \xe2\x80\x94 type a factor (1,5), one per axis (1,5;1;1) or a length (2m); ',' is the decimal mark, ';' separates. Enter (Esc clear)"
                    : "Scale \xe2\x80\x94 type a factor (1.5), one per axis (1.5,1,1) or a length (2m); '.' is the decimal point, ',' or ';' separates. Enter (Esc clear)");
-}
-
-bool apply_typed_scale() {
-    AppState& s = app();
-    std::string& text = typed_buffer(TypedBuffer::Scale);
-    auto* tool = active_tool_as<ScaleTool>(kToolScale);
-    if (!tool || text.empty()) return false;
-    const bool again = !tool->started && last_commit_is_tool(kToolScale) && s.typing.last_scale_ready;
-    if (!tool->started && !again) return false;
-    const std::optional<double> f = parse_display_number(text);
-    if (!f || !std::isfinite(*f)) {
-        show_scale_entry_hint();
-        return true;
-    }
-    text.clear();
-    if (std::fabs(*f) < 0.001) {
-        set_status("Scale: a factor of 0 would flatten it; nothing was scaled.");
-        return true;
-    }
-    if (again) {
-        undo_keeping_selection();
-        tool->started = true;
-        tool->centre = s.typing.last_scale_centre;
-        tool->face = s.typing.last_scale_face;
-        tool->picked_vertices = s.typing.last_scale_vertices;
-    }
-    const Vec3 centre = tool->centre;
-    const std::int32_t face = tool->face;
-    const std::vector<std::uint32_t> picked = tool->picked_vertices;
-    const std::uint64_t stamp = s.history.stamp();
-    ToolContext& c = prepare_typing_context(false);
-    // The tool's face, else its picked vertices, and the selected free curves, scaled about
-    // its centre as one undo step.
-    const float factor = static_cast<float>(*f);
-    const Mesh& mesh = active_mesh(s);
-    ScaleRequest request;
-    request.centre = centre;
-    request.factors = {factor, factor, factor};
-    if (face >= 0 && static_cast<std::uint64_t>(face) < mesh.faces().size() &&
-        mesh.faces()[face].alive)
-        request.faces = {static_cast<std::uint32_t>(face)};
-    else
-        request.vertices = picked;
-    request.curves = selected_free_curves(c);
-    request.reverse_faces =
-        factor < 0;  // an odd number of mirrored axes turns the faces inside out
-    // refresh_typed_commit below rebuilds the inference cache from this mesh.
-    request.refresh_inference = false;
-    const bool scaled =
-        !request.faces.empty() || !request.vertices.empty() || !request.curves.empty();
-    if (scaled) {
-        CommandGroupScope group(s.history, "Scale");
-        scale_loose_geometry(s, request);
-    }
-    if (scaled) {
-        s.inference.anchor.reset();
-        tool->started = false;
-    }
-    c.clear_event_fields();
-    refresh_typed_commit();
-    if (!scaled || s.history.stamp() == stamp) {
-        set_status("Nothing was scaled.");
-        return true;
-    }
-    remember_tool_commit();
-    s.typing.last_scale_ready = true;
-    s.typing.last_scale_centre = centre;
-    s.typing.last_scale_face = face;
-    s.typing.last_scale_vertices = picked;
-    char buf[120];
-    const double v = *f;
-    std::snprintf(buf, sizeof buf, "Scaled by %.4g, %.4g, %.4g. Type again to change it.", v, v, v);
-    set_status(to_display_number_list(buf));
-    return true;
 }
 
 void refuse_scale_without_grip() {

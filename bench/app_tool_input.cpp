@@ -84,7 +84,7 @@ void BM_GripScale100kVertices(benchmark::State& st) {
         d.box_max = {316, 316, 0};
         d.anchor = {0, 0, 0};
         d.scale = {1.001f, 1.001f, 1.0f};
-        benchmark::DoNotOptimize(commit_scale_grip_drag());
+        benchmark::DoNotOptimize(apply_grip_scale());
     }
 }
 BENCHMARK(BM_GripScale100kVertices)->Unit(benchmark::kMillisecond);

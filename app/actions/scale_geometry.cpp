@@ -15,37 +15,35 @@
 
 namespace zelkor {
 
-void scale_loose_geometry(AppState& s, const ScaleRequest& r) {
+void scale_selected_geometry(AppState& s, std::vector<std::uint32_t> vertices,
+                             std::vector<std::uint32_t> faces, std::vector<std::uint64_t> curves,
+                             Vec3 factors, Vec3 anchor, bool mirrored, bool geometry_present) {
     Mesh& mesh = active_mesh(s);
-    if (r.vertices.empty()) {
-        if (!r.faces.empty())
-            run_command(s,
-                        std::make_unique<ScaleFacesCommand>(&mesh, r.faces, r.centre, r.factors));
+    if (vertices.empty()) {
+        if (!faces.empty())
+            run_command(s, std::make_unique<ScaleFacesCommand>(&mesh, faces, anchor, factors));
     } else {
-        std::vector<std::uint32_t> set = r.vertices;
+        std::vector<std::uint32_t> set = std::move(vertices);
         std::vector<std::uint32_t> ring;
-        for (std::uint32_t f : r.faces) {
+        for (std::uint32_t f : faces) {
             if (f >= mesh.faces().size() || !mesh.faces()[f].alive) continue;
             mesh.face_vertices_into(f, ring);
             set.insert(set.end(), ring.begin(), ring.end());
         }
         std::sort(set.begin(), set.end());
         set.erase(std::unique(set.begin(), set.end()), set.end());
-        run_command(
-            s, std::make_unique<ScaleVerticesCommand>(&mesh, std::move(set), r.centre, r.factors));
+        run_command(s,
+                    std::make_unique<ScaleVerticesCommand>(&mesh, std::move(set), anchor, factors));
     }
-    if (r.reverse_faces && !r.faces.empty()) {
-        std::vector<std::uint32_t> faces = r.faces;
+    if (mirrored && !faces.empty())
         run_command(s, std::make_unique<ReverseFaceSubsetCommand>(&mesh, std::move(faces)));
-    }
-    if (!r.curves.empty()) {
+    if (!curves.empty()) {
         const Mat4 m =
-            Mat4::translation(r.centre) * Mat4::scale(r.factors) * Mat4::translation(-r.centre);
-        std::vector<std::uint64_t> curves = r.curves;
+            Mat4::translation(anchor) * Mat4::scale(factors) * Mat4::translation(-anchor);
         run_command(s,
                     std::make_unique<TransformCurvesCommand>(&mesh, std::move(curves), m, "Scale"));
     }
-    if (r.refresh_inference) rebuild_inference_with_index(s.inference, mesh);
+    if (geometry_present) rebuild_inference_with_index(s.inference, mesh);
 }
 
 }  // namespace zelkor

@@ -310,7 +310,7 @@ bool select_under_cursor(std::int32_t x, std::int32_t y) {
         s.selected_edges = fresh.edges;
         s.selected_vertices = fresh.vertices;
     }
-    forget_committed_grip_scale();
+    last_grip_scale().ready = false;  // a typed value must not replace a scale of another selection
     scale_grip_drag().hovered_grip = -1;
     s.scene_dirty = true;
     return true;

@@ -162,7 +162,7 @@ void hover_scale_grip(WindowId window, std::array<std::int32_t, 2> p) {
 bool scale_grip_press(WindowId window, std::array<std::int32_t, 2> p) {
     ScaleGripDrag& drag = scale_grip_drag();
     if (drag.active) {
-        commit_scale_grip_drag();
+        finish_grip_scale_drag();
     } else {
         // Without a grip under the cursor the press picks what to scale.
         if (!begin_scale_grip_drag(p[0], p[1], drag.about_centre != 0)) {
@@ -642,7 +642,7 @@ void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
         s.left_drag = false;
         release();
         if (std::abs(p[0] - s.press_point[0]) + std::abs(p[1] - s.press_point[1]) > ui_scaled(4)) {
-            commit_scale_grip_drag();
+            finish_grip_scale_drag();
             backend().invalidate(window);
         }
         return;

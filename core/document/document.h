@@ -337,6 +337,15 @@ class Document {
     bool node_local_bounds(const SceneNode* node, Aabb& out) const;
     bool node_world_bounds(const SceneNode* node, Aabb& out) const;
     bool nodes_world_bounds(const std::vector<SceneNode*>& nodes, Aabb& out) const;
+    // NODE's new local transform when it is scaled by FACTORS along its own axes about
+    // ANCHOR (in its own coordinates); false when NODE is not in the document or the result
+    // is not finite.
+    bool scale_node_own_axes(const SceneNode* node, Vec3 factors, Vec3 anchor, Mat4& out) const;
+    // NODE's new local transform when it is scaled by FACTORS along the world axes about the
+    // world point ANCHOR; false when the factors would shear it (factors of different size on
+    // world axes that one of its own axes mixes), when NODE is not in the document or the
+    // result is not finite.
+    bool scale_node_world(const SceneNode* node, Vec3 factors, Vec3 anchor, Mat4& out) const;
     bool world_bounds(Aabb& out) const;
     // A new mesh in `out` holding all shown geometry in world coordinates;
     // default-material faces take the material inherited at their node.

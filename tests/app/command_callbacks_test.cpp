@@ -172,14 +172,8 @@ TEST_F(TypedScale, ScaleReverseAndCurveTransformInThatOrderInOneStep) {
     Mesh& mesh = *state_.root_mesh;
     const std::uint32_t f = square(mesh);
     const std::uint32_t curve = mesh.add_curve({{0, 0, 1}, {1, 0, 1}}, false);
-    ScaleRequest r;
-    r.faces = {f};
-    r.centre = {0, 0, 0};
-    r.factors = {2, 2, 2};
-    r.reverse_faces = true;
-    r.curves = {curve};
     state_.history.begin_group("Scale");
-    scale_loose_geometry(state_, r);
+    scale_selected_geometry(state_, {}, {f}, {curve}, {2, 2, 2}, {0, 0, 0}, true, true);
     state_.history.end_group();
     ASSERT_EQ(state_.history.size(), 1u);
     auto* group = dynamic_cast<CompoundCommand*>(state_.history.command_at(0));
@@ -200,11 +194,8 @@ TEST_F(TypedScale, VertexIdsTakeTheRingsOfTheAliveFacesOnceEach) {
     const std::vector<std::uint32_t> dead_ring = mesh.face_vertices(g);
     mesh.faces().write(g).alive = 0;
     const std::uint32_t loose = mesh.add_vertex({3, 0, 0});
-    ScaleRequest r;
-    r.vertices = {loose, mesh.face_vertices(f)[2]};
-    r.faces = {f, g, 999};
-    r.factors = {2, 1, 1};
-    scale_loose_geometry(state_, r);
+    scale_selected_geometry(state_, {loose, mesh.face_vertices(f)[2]}, {f, g, 999}, {}, {2, 1, 1},
+                            {0, 0, 0}, false, true);
     ASSERT_EQ(state_.history.size(), 1u);
     EXPECT_NE(dynamic_cast<ScaleVerticesCommand*>(state_.history.command_at(0)), nullptr);
     EXPECT_EQ(mesh.vertices()[loose].position().x, 6.0f);
