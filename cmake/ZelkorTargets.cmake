@@ -40,6 +40,24 @@ function(zelkor_test_dir dir)
   add_executable(${name} ${found})
   target_link_libraries(${name} PRIVATE ${Z_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # Test code is built with the light optimisation level and, in the larger programs, with
+  # the headers nearly every test reads parsed once: the test programs are most of the build,
+  # and this takes about a third off their compile time. The layers they link keep their own
+  # optimisation. The allocator's tests (which read released blocks on purpose) and the CGAL
+  # references keep -O2: at the light level GCC's flow checks warn about both.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT dir MATCHES "^(core/alloc|generators_cgal)$")
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
+  list(LENGTH found source_count)
+  if(source_count GREATER_EQUAL 10)
+    set(pch <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory> <string>
+      <vector>)
+    if(NOT Z_LINKS MATCHES "^(zelkor_platform|zelkor_foundation|zelkor_alloc)$")
+      list(APPEND pch "${PROJECT_SOURCE_DIR}/core/mesh/mesh.h"
+        "${PROJECT_SOURCE_DIR}/core/document/document.h")
+    endif()
+    target_precompile_headers(${name} PRIVATE ${pch})
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZELKOR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")

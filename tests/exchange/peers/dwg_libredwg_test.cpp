@@ -49,12 +49,16 @@ TEST_P(DwgLibredwg, ReadsTheFixtureAsTheEncoderMeantIt) {
     // The header's units (millimetres). The encoder's header holds only the variables before
     // INSUNITS, which the peer reads whole for R2000 alone; from R2004 on it gives 0 for this
     // short header whatever its layout, so only R2000 is compared.
-    if (release == 2000) EXPECT_EQ(units, 4) << r.out;
+    if (release == 2000) {
+        EXPECT_EQ(units, 4) << r.out;
+    }
     Mesh mesh;
     DwgImportReport report;
     ASSERT_TRUE(import_dwg(path, mesh, nullptr, &report)) << report.error;
     EXPECT_EQ(report.not_imported, "3 HATCH, 2 MTEXT");
-    if (release >= 2000) EXPECT_EQ(report.insunits, 4u);
+    if (release >= 2000) {
+        EXPECT_EQ(report.insunits, 4u);
+    }
     EXPECT_EQ(report.unreadable, 0u);
 }
 
