@@ -126,8 +126,12 @@ TEST_F(FileTargets, LoadFailuresSayWhy) {
     const test::Run r = run_with({"stats", "pair.zelk"}, out, [] {
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         if (access("pair.zelk", R_OK) == 0) _exit(4);
+        // A build inside a folder only its owner may enter (a private temporary folder)
+        // holds a program the other user cannot start.
+        if (access(ZELKOR_CLI_PATH, X_OK) != 0) _exit(5);
     });
     if (r.code == 3 || r.code == 4) GTEST_SKIP() << "cannot drop root";
+    if (r.code == 5) GTEST_SKIP() << "the unprivileged user cannot run the program in this folder";
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Failed to load \"pair.zelk\": " + std::string(kPermissionDeniedMessage) + "\n");
 }
