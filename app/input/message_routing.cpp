@@ -129,6 +129,9 @@ std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message,
         case WM_CHAR: return on_char(window, wparam);
         case WM_COMMAND: return on_command(window, static_cast<CommandId>(loword(static_cast<std::uint64_t>(wparam))));
         case WM_KILLFOCUS:
+        // A menu opened from the keyboard takes the key releases made while it is open (the
+        // Alt of Alt+letter among them): what the table says is held is no longer known.
+        case WM_EXITMENULOOP:
             g_input.keys_down.fill(false);
             return std::nullopt;
         default: return std::nullopt;

@@ -1441,6 +1441,12 @@ bool GtkBackend::set_menu_bar(WindowId window, const std::vector<MenuItem>& item
     if (items.empty()) return true;
     w->menu_bar = gtk_menu_bar_new();
     fill_menu(w->menu_bar, items, bar_hooks(w));
+    // The bar's menus take the keyboard while open; the window hears when they close.
+    g_signal_connect(w->menu_bar, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer d) {
+                         auto* win = static_cast<GtkWin*>(d);
+                         win->owner->send_message(win->id, WM_EXITMENULOOP, 0, 0);
+                     }),
+                     w);
     gtk_box_pack_start(GTK_BOX(w->box), w->menu_bar, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(w->box), w->menu_bar, 0);
     gtk_widget_show_all(w->menu_bar);

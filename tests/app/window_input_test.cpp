@@ -628,6 +628,20 @@ TEST_F(WindowInput, SystemKeysRunTheirCommandsOrGoBack) {
     send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
 }
 
+// A menu opened with Alt+letter keeps the Alt release to itself: once the menu loop ends the
+// window no longer takes Alt as held, so Ctrl+W is not read as Ctrl+Alt+W.
+TEST_F(WindowInput, AKeyReleasedInsideAMenuIsNotHeldAfterIt) {
+    test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
+    state_.root_mesh->link_shared_edges();
+    send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
+    send(WM_EXITMENULOOP, 0, 0);
+    key(VK_CONTROL);
+    state_.status_text.clear();
+    key('W');
+    EXPECT_NE(state_.status_text, "0 open edges — mesh is a fully closed/watertight solid");
+    key(VK_CONTROL, false);
+}
+
 TEST_F(WindowInput, UnionWithOneGroupMergesItIntoTheModel) {
     test::add_box(*state_.root_mesh, {0, 0, 0}, {2, 2, 2});
     SceneNode* group = state_.document.create_group(state_.document.root(), "Group 1");
