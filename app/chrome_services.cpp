@@ -72,6 +72,22 @@ void draw_cpu_raster(gui::PaintSurface& surface, int x, int y) {
     surface.draw_image(view, x, y, s.view_width, s.view_height, false);
 }
 
+namespace {
+bool rect_meets(const gui::Rect& a, const gui::Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool region_meets(const std::vector<gui::Rect>& region, const gui::Rect& r) {
+    return std::any_of(region.begin(), region.end(), [&](const gui::Rect& p) { return rect_meets(p, r); });
+}
+gui::Rect intersect(const gui::Rect& a, const gui::Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+// The GL child is narrowed by half a scaled pixel while the tray is shown, so its edge
+// never covers the tray's border.
+int gl_child_trim() { return tray_width() > 0 ? ui_scaled(1) / 2 : 0; }
+}  // namespace
+
 void paint_main_window(gui::WindowId window) {
     PaintFigures& pf = perf_trace().paint;
     for (double& s : pf.stamps) s = perf_clock_ms();
@@ -80,13 +96,13 @@ void paint_main_window(gui::WindowId window) {
     gui::PaintSurface* surface = backend().paint_surface(window);
     if (!surface) return;
     AppState& s = app();
-    const int w = surface->width();
-    const int h = surface->height();
-    const int status_h = status_bar_height();
-    // The chrome's bands follow the scenes and the toolbars without a resize.
-    if (fit_viewport_to_client(w, h)) s.scene_dirty = true;
+    ShellState& sh = shell();
+    // A layout that no longer fits the client area is recomputed, and all of it repainted.
+    if (surface->width() > 0 && surface->height() > 0 && fit_viewport_to_client(surface->width(), surface->height()))
+        update_viewport_size(window);
     const int vx = palette_width();
     const int vy = toolbar_area_height();
+    const int status_h = status_bar_height();
     update_camera_from_orbit();
     // A navigation drag: a middle-button drag, or a left drag while a navigation mode owns it.
     const bool view_moving = s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None);
@@ -100,52 +116,113 @@ void paint_main_window(gui::WindowId window) {
     GpuViewport& v = s.gpu_viewport;
     if (gl) {
         if (s.direct_present_active) {
-            v.set_window_rect(vx, vy, s.view_width, s.view_height);
+            v.set_window_rect(vx, vy, std::max(1, s.view_width - gl_child_trim()), s.view_height);
             v.show_window(true);
         } else {
             v.show_window(false);
         }
         draw_viewport_gl(s.view_width, s.view_height);
         gl = s.gl_enabled && !s.gl_failed;
+    } else {
+        // Half size while the view moves; the frame is kept while its key holds.
+        const std::int32_t fw = s.interacting ? std::max(1, s.view_width / 2) : s.view_width;
+        const std::int32_t fh = s.interacting ? std::max(1, s.view_height / 2) : s.view_height;
+        if (!cpu_frame_is_current(fw, fh)) render_cpu_frame(fw, fh);
     }
+    const bool direct = gl && s.direct_present_active;
     pf.direct_present_active = s.direct_present_active;
     pf.gpu_ms = s.last_frame_stats.gpu_ms;
     pf.drawn_pieces = s.last_frame_stats.drawn_pieces;
     pf.total_pieces = s.last_frame_stats.total_pieces;
     pf.stamps[1] = perf_clock_ms();
 
-    surface->fill_rect({0, 0, w, h}, 0xF0F0F0);
-    surface->fill_rect({vx, vy, vx + s.view_width, vy + s.view_height}, 0xE9EDF2);
-
-    if (!gl) {
-        draw_cpu_raster(*surface, vx, vy);
-    } else if (!s.direct_present_active && s.readback_valid && !s.readback_pixels.empty()) {
-        surface->draw_image(vx, vy, s.readback_pixels.data(), s.readback_width, s.readback_height, true);
+    // The back buffer covers the whole layout and is kept between paints; a new size makes
+    // a new one, which is then painted and copied whole.
+    const int W = std::max(1, chrome_client_width());
+    const int H = std::max(1, vy + s.view_height + status_h);
+    bool fresh = false;
+    if (!sh.back_buffer || sh.back_buffer->width() != W || sh.back_buffer->height() != H) {
+        sh.back_buffer = backend().create_back_buffer(window, W, H);
+        fresh = true;
     }
-    pf.stamps[2] = pf.stamps[3] = perf_clock_ms();
-    // The plan's section and the cursor's floor snap, before the overlays draw them.
-    refresh_plan_section();
-    refresh_plan_hover();
-    if (gl && s.direct_present_active)
-        draw_gpu_overlays(view_moving);
-    else
-        draw_cpu_overlays(*surface, vx, vy, s.view_width, s.view_height, view_moving, ui_overlay_font());
+    if (!sh.back_buffer) return;
+    gui::ImagePaintSurface& bb = *sh.back_buffer;
+    std::vector<gui::Rect> region = backend().paint_rects(window);
+    if (region.empty()) region.push_back({0, 0, surface->width(), surface->height()});
+    const gui::Rect top_band{0, 0, W, vy};
+    const gui::Rect palette{0, vy, vx, vy + s.view_height};
+    const gui::Rect viewport{vx, vy, vx + s.view_width, vy + s.view_height};
+    const gui::Rect tray = tray_rect();
+    const gui::Rect status{0, vy + s.view_height, W, vy + s.view_height + status_h};
+
+    if (fresh || region_meets(region, top_band) || (vx > 0 && region_meets(region, palette))) {
+        bb.fill_rect(top_band, 0xF0F0F0);
+        if (vx > 0) bb.fill_rect(palette, 0xF0F0F0);
+    }
+    const bool paint_view = fresh || region_meets(region, viewport);
+    if (paint_view) {
+        bb.save();
+        bb.clip_rect(viewport.left, viewport.top, viewport.width(), viewport.height());
+        if (direct) {
+            // The plan's section and the cursor's floor snap, before the overlays draw them.
+            refresh_plan_section();
+            refresh_plan_hover();
+            draw_gpu_overlays(view_moving);
+        } else {
+            bb.fill_rect(viewport, 0xE9EDF2);
+            if (!gl) {
+                draw_cpu_raster(bb, vx, vy);
+            } else if (s.readback_valid && !s.readback_pixels.empty()) {
+                bb.draw_image(vx, vy, s.readback_pixels.data(), s.readback_width, s.readback_height, true);
+            }
+            pf.stamps[2] = pf.stamps[3] = perf_clock_ms();
+            refresh_plan_section();
+            refresh_plan_hover();
+            draw_cpu_overlays(bb, vx, vy, s.view_width, s.view_height, view_moving, ui_overlay_font());
+        }
+        bb.restore();
+    }
+    pf.stamps[2] = std::max(pf.stamps[2], pf.stamps[1]);
+    pf.stamps[3] = std::max(pf.stamps[3], pf.stamps[2]);
     pf.stamps[4] = perf_clock_ms();
 
     // The direct frame goes out before the chrome without pacing, after it with pacing, so
     // that waiting for the vertical blank does not hold the chrome back.
-    const bool direct = gl && s.direct_present_active;
     const int pacing = present_pacing();
-    if (direct && pacing == 0) {
+    if (direct && paint_view && pacing == 0) {
         const double t = perf_clock_ms();
         present_direct_frame();
         pf.present_ms += perf_clock_ms() - t;
     }
-    paint_tray(*surface);
-    surface->fill_rect({0, h - status_h, w, h}, 0xDCDCDC);
-    surface->draw_text({ui_scaled(6), h - status_h, w, h}, s.status_text, ui_message_font(backend()), 0x202020);
-    pf.stamps[5] = pf.stamps[6] = perf_clock_ms();
-    if (direct && pacing != 0 && s.direct_present_active) {
+    if (fresh || region_meets(region, tray))
+        paint_tray(bb);
+    else if (paint_view && tray.width() > 0)
+        paint_tray_outline(bb);
+    if (fresh || region_meets(region, status)) {
+        bb.fill_rect(status, 0xDCDCDC);
+        bb.draw_text({ui_scaled(6), status.top, W, status.bottom}, s.status_text, ui_message_font(backend()), 0x202020);
+    }
+    pf.stamps[5] = perf_clock_ms();
+
+    // Onto the window: only the chrome around a GL child that shows its own frame, else the
+    // painted region (everything for a new back buffer).
+    const gui::Rect whole{0, 0, W, H};
+    if (direct && v.hwnd && v.host && v.host->child_shown(v.hwnd)) {
+        const gui::Rect tray_wide{tray.width() > 0 ? tray.left - gl_child_trim() : tray.left, tray.top, tray.right,
+                                  tray.bottom};
+        for (const gui::Rect& part : {top_band, palette, tray_wide, status})
+            for (const gui::Rect& p : fresh ? std::vector<gui::Rect>{whole} : region) {
+                const gui::Rect r = intersect(part, p);
+                if (r.width() > 0 && r.height() > 0) surface->copy_rect(bb, r);
+            }
+    } else {
+        for (const gui::Rect& p : fresh ? std::vector<gui::Rect>{whole} : region) {
+            const gui::Rect r = intersect(whole, p);
+            if (r.width() > 0 && r.height() > 0) surface->copy_rect(bb, r);
+        }
+    }
+    pf.stamps[6] = perf_clock_ms();
+    if (direct && paint_view && pacing != 0 && s.direct_present_active) {
         const double t = perf_clock_ms();
         present_direct_frame();
         pf.present_ms += perf_clock_ms() - t;
@@ -153,7 +230,6 @@ void paint_main_window(gui::WindowId window) {
     pf.stamps[7] = perf_clock_ms();
     // A summary too large for the click is counted once this frame is on screen.
     post_owed_selection_summary(s);
-    ShellState& sh = shell();
     if (!sh.first_paint_done) {
         sh.first_paint_done = true;
         backend().set_timer(window, 9, 15);
@@ -175,7 +251,21 @@ void update_window_title() {
         backend().set_window_text(s.main_window, window_title_text(s.modified, display_name(), "Zelkor"));
 }
 
-void invalidate_viewport(gui::WindowId window) { backend().invalidate(window); }
+void invalidate_viewport(gui::WindowId window) {
+    const AppState& s = app();
+    const int vx = palette_width();
+    const int vy = toolbar_area_height();
+    backend().invalidate_rect(window, {vx, vy, vx + s.view_width, vy + s.view_height});
+    backend().invalidate_rect(window, {0, vy + s.view_height, chrome_client_width(), vy + s.view_height + status_bar_height()});
+}
+
+void invalidate_chrome_bands(gui::WindowId window) {
+    const int vy = toolbar_area_height();
+    backend().invalidate_rect(window, {0, 0, chrome_client_width(), vy});
+    if (palette_width() > 0) backend().invalidate_rect(window, {0, vy, palette_width(), vy + app().view_height});
+}
+
+void invalidate_tray_area(gui::WindowId window) { backend().invalidate_rect(window, tray_rect()); }
 
 void hide_tracking_tooltip(gui::WindowId window) {
     if (!app().tooltip_window) return;

@@ -22,8 +22,11 @@ extern const char* const kShortcutSummary;
 
 // Height of the toolbar area (no toolbars yet: 0).
 std::int32_t toolbar_area_height();
-// The paint of the main window: the 3-D view (GPU frame, read-back pixels or CPU raster),
-// the chrome and the status line, and the direct present before or after the chrome.
+// The paint of the main window into its kept back buffer: the chrome bands, the 3-D view
+// (GPU frame, read-back pixels or CPU raster) and the status line, each only when the
+// paint's region reaches it, then copied to the window clipped to that region (around a
+// GL child that shows its own frame, only the chrome), and the direct present before or
+// after the chrome.
 void paint_main_window(gui::WindowId window);
 // The view drawn by the CPU ray-caster at (x, y) of the surface.
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y);
@@ -32,7 +35,12 @@ void draw_cpu_raster(gui::PaintSurface& surface, int x, int y);
 bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height);
 void update_viewport_size(gui::WindowId window);
 void update_window_title();
+// Marks the viewport and the status row for repainting (no erase).
 void invalidate_viewport(gui::WindowId window);
+// Marks the toolbar band and, when shown, the palette column for repainting.
+void invalidate_chrome_bands(gui::WindowId window);
+// Marks the tray column for repainting (nothing while the tray is hidden).
+void invalidate_tray_area(gui::WindowId window);
 void hide_tracking_tooltip(gui::WindowId window);
 // The tooltip text of a toolbar command id; empty when the id has none (no command
 // toolbar yet: always empty).

@@ -70,6 +70,9 @@ struct ShellState {
     std::uint64_t last_animation_tick = 0;
     double last_animation_step = 0;
     int gl_ready_messages = 0;
+    // The main window's paint target, kept between paints; replaced when the layout's size
+    // changes.
+    std::unique_ptr<gui::ImagePaintSurface> back_buffer;
 
     // Every worker the shell starts, joinable until WM_DESTROY joins it.
     WorkerRegistry workers;

@@ -191,18 +191,6 @@ FrameKey build_frame_params(std::int32_t width, std::int32_t height) {
     return p;
 }
 
-void set_viewport_sun(bool shadows, Vec3 sun, bool sun_lit) {
-    GpuViewport& v = app().gpu_viewport;
-    const std::uint8_t light = shadows ? 1 : 0;
-    const std::uint8_t cast = sun_lit ? 1 : 0;
-    if (v.sun_light != light || v.sun_shadows != cast || v.sun_direction.x != sun.x || v.sun_direction.y != sun.y ||
-        v.sun_direction.z != sun.z)
-        v.shadow_dirty = 1;
-    v.sun_light = light;
-    v.sun_shadows = cast;
-    v.sun_direction = sun;
-}
-
 void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, std::int32_t highlight,
                             GpuFrameStats& stats) {
     AppState& s = app();
@@ -446,7 +434,7 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     v.extension = params.extension;
     v.depth_cue = params.depth_cue;
     v.selection_visible = s.show_selection ? 1 : 0;
-    set_viewport_sun(params.shadows, params.sun, params.sun_lit);
+    v.set_sun(params.shadows, params.sun, params.sun_lit);
     v.section_active = params.section_active;
     v.section_point = params.section_active ? params.section_point : Vec3{0, 0, 0};
     v.section_normal = params.section_active ? params.section_normal : Vec3{0, 0, 1};

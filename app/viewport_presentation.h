@@ -47,8 +47,6 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
 // chunks, rounded half up) while PENDING, the status text from before the first progress
 // once nothing is pending; sets the state's chunks-pending flag.
 void show_loading_progress(AppState& state, bool pending, float ready_fraction);
-// The viewport's sun: lighting on when SHADOWS, shadows only while the sun is up.
-void set_viewport_sun(bool shadows, Vec3 sun, bool sun_lit);
 
 // The transform ghost pending for this paint: filled by the chrome painter, drawn by the
 // present over the held frame.

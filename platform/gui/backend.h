@@ -120,6 +120,14 @@ class Backend {
     // --- painting ----------------------------------------------------------------
     // InvalidateRect over the whole client area (no erase).
     virtual void invalidate(WindowId window) = 0;
+    // InvalidateRect over RECT of the client area (no erase); an empty rectangle does nothing.
+    virtual void invalidate_rect(WindowId window, const Rect& rect) = 0;
+    // The update region of the WM_PAINT being handled, as rectangles in client pixels
+    // (the whole client area when the system gives no finer region); empty outside one.
+    virtual std::vector<Rect> paint_rects(WindowId window) const = 0;
+    // A memory surface of WIDTH x HEIGHT that the window's paint draws into and then
+    // copies from (copy_rect); it is kept by the caller between paints.
+    virtual std::unique_ptr<ImagePaintSurface> create_back_buffer(WindowId window, int width, int height) = 0;
     // UpdateWindow: paints now when something is invalid.
     virtual void update_window(WindowId window) = 0;
     // The surface of the WM_PAINT being handled; null outside one.

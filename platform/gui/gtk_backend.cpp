@@ -159,6 +159,13 @@ class GtkBackend : public Backend {
     bool set_timer(WindowId window, std::uintptr_t id, std::uint32_t ms) override;
     bool kill_timer(WindowId window, std::uintptr_t id) override;
     void invalidate(WindowId window) override;
+    void invalidate_rect(WindowId window, const Rect& rect) override;
+    std::vector<Rect> paint_rects(WindowId window) const override {
+        return painting_window_ == window && painting_ ? painting_rects_ : std::vector<Rect>{};
+    }
+    std::unique_ptr<ImagePaintSurface> create_back_buffer(WindowId, int width, int height) override {
+        return std::make_unique<ImagePaintSurface>(width, height);
+    }
     void update_window(WindowId window) override;
     PaintSurface* paint_surface(WindowId window) override {
         return painting_window_ == window ? painting_ : nullptr;
@@ -275,6 +282,7 @@ class GtkBackend : public Backend {
     CursorHandle next_cursor_ = 1;
     PaintSurface* painting_ = nullptr;
     WindowId painting_window_ = 0;
+    std::vector<Rect> painting_rects_;
     guint sigterm_source_ = 0;
 };
 
@@ -704,6 +712,11 @@ void GtkBackend::invalidate(WindowId window) {
     if (GtkWin* w = find(window)) gtk_widget_queue_draw(w->area);
 }
 
+void GtkBackend::invalidate_rect(WindowId window, const Rect& rect) {
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    if (GtkWin* w = find(window)) gtk_widget_queue_draw_area(w->area, rect.left, rect.top, rect.width(), rect.height());
+}
+
 void GtkBackend::update_window(WindowId window) {
     GtkWin* w = find(window);
     if (!w || !gtk_widget_get_realized(w->area)) return;
@@ -711,14 +724,31 @@ void GtkBackend::update_window(WindowId window) {
 }
 
 void GtkBackend::paint_into(GtkWin& w, cairo_t* cr, int width, int height) {
+    // The draw signal's clip is the region GTK repaints; its rectangles are the paint's.
+    std::vector<Rect> rects;
+    if (cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr)) {
+        if (list->status == CAIRO_STATUS_SUCCESS)
+            for (int i = 0; i < list->num_rectangles; ++i) {
+                const cairo_rectangle_t& c = list->rectangles[i];
+                const Rect r{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)),
+                             static_cast<int>(std::ceil(c.x + c.width)), static_cast<int>(std::ceil(c.y + c.height))};
+                if (r.width() > 0 && r.height() > 0) rects.push_back(r);
+            }
+        else
+            rects.push_back({0, 0, width, height});
+        cairo_rectangle_list_destroy(list);
+    }
     PaintSurface surface(cr, width, height);
     PaintSurface* saved = painting_;
     const WindowId saved_window = painting_window_;
+    std::vector<Rect> saved_rects = std::move(painting_rects_);
     painting_ = &surface;
     painting_window_ = w.id;
+    painting_rects_ = std::move(rects);
     send_message(w.id, WM_PAINT, 0, 0);
     painting_ = saved;
     painting_window_ = saved_window;
+    painting_rects_ = std::move(saved_rects);
 }
 
 gboolean GtkBackend::on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {

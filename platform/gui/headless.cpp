@@ -26,6 +26,9 @@ struct HeadlessBackend::Window {
     int height = 0;
     bool visible = false;
     bool invalid = false;
+    // What the next paint covers: the whole client area, or these rectangles.
+    bool invalid_whole = false;
+    std::vector<Rect> invalid_rects;
     bool destroying = false;
 };
 
@@ -43,6 +46,11 @@ class HeadlessBackend::Surface : public ImagePaintSurface {
         owner_.log("draw_image " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(w) + "x" +
                    std::to_string(h));
         ImagePaintSurface::draw_image(x0, y0, bgrx, w, h, bottom_up);
+    }
+    void copy_rect(const ImagePaintSurface& source, const Rect& r) override {
+        owner_.log("copy_rect " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                   std::to_string(r.right) + "," + std::to_string(r.bottom));
+        ImagePaintSurface::copy_rect(source, r);
     }
     using ImagePaintSurface::draw_image;
     using ImagePaintSurface::fill_rect;
@@ -155,7 +163,7 @@ void HeadlessBackend::show_window(WindowId window, bool show) {
     if (Window* w = find(window)) {
         w->visible = show;
         log(show ? "show_window" : "hide_window");
-        if (show) w->invalid = true;
+        if (show) w->invalid = w->invalid_whole = true;
     }
 }
 
@@ -278,22 +286,32 @@ bool HeadlessBackend::dispatch_one() {
     return true;
 }
 
-void HeadlessBackend::paint_into(WindowId window, Surface& surface) {
+void HeadlessBackend::paint_into(WindowId window, Surface& surface, std::vector<Rect> rects) {
     Surface* saved = painting_;
     WindowId saved_window = painting_window_;
+    std::vector<Rect> saved_rects = std::move(painting_rects_);
     painting_ = &surface;
     painting_window_ = window;
+    painting_rects_ = std::move(rects);
     send_message(window, WM_PAINT, 0, 0);
     painting_ = saved;
     painting_window_ = saved_window;
+    painting_rects_ = std::move(saved_rects);
 }
 
 void HeadlessBackend::paint(WindowId window) {
     Window* w = find(window);
     if (!w) return;
     w->invalid = false;
+    std::vector<Rect> rects;
+    if (w->invalid_whole || w->invalid_rects.empty())
+        rects.push_back({0, 0, w->width, w->height});
+    else
+        rects = w->invalid_rects;
+    w->invalid_whole = false;
+    w->invalid_rects.clear();
     Surface surface(*this, w->width, w->height);
-    paint_into(window, surface);
+    paint_into(window, surface, std::move(rects));
 }
 
 int HeadlessBackend::pump() {
@@ -390,7 +408,28 @@ std::map<std::uintptr_t, std::uint32_t> HeadlessBackend::timers(WindowId window)
 }
 
 void HeadlessBackend::invalidate(WindowId window) {
-    if (Window* w = find(window)) w->invalid = true;
+    if (Window* w = find(window)) w->invalid = w->invalid_whole = true;
+}
+
+void HeadlessBackend::invalidate_rect(WindowId window, const Rect& rect) {
+    Window* w = find(window);
+    if (!w) return;
+    const Rect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, w->width),
+                 std::min(rect.bottom, w->height)};
+    if (r.width() <= 0 || r.height() <= 0) return;
+    log("invalidate_rect " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+        "," + std::to_string(r.bottom));
+    w->invalid = true;
+    if (!w->invalid_whole) w->invalid_rects.push_back(r);
+}
+
+std::vector<Rect> HeadlessBackend::paint_rects(WindowId window) const {
+    return painting_window_ == window && painting_ ? painting_rects_ : std::vector<Rect>{};
+}
+
+std::unique_ptr<ImagePaintSurface> HeadlessBackend::create_back_buffer(WindowId, int width, int height) {
+    log("create_back_buffer " + std::to_string(width) + "x" + std::to_string(height));
+    return std::make_unique<Surface>(*this, width, height);
 }
 
 bool HeadlessBackend::is_invalid(WindowId window) const {
@@ -419,7 +458,7 @@ bool HeadlessBackend::write_window_png(WindowId window, const std::string& path,
         return false;
     }
     Surface surface(*this, w->width, w->height);
-    paint_into(window, surface);
+    paint_into(window, surface, {{0, 0, w->width, w->height}});
     std::string png;
     const std::vector<std::uint8_t> rgba = surface.rgba();
     stbi_write_png_to_func(

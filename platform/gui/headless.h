@@ -76,6 +76,9 @@ class HeadlessBackend : public Backend {
     // Timers armed on a window: id -> period.
     std::map<std::uintptr_t, std::uint32_t> timers(WindowId window) const;
     bool is_invalid(WindowId window) const;
+    // The paints log "invalidate_rect L,T,R,B" for each rectangle invalidated, "copy_rect
+    // L,T,R,B" for each block copied onto a window and "create_back_buffer WxH"; a paint
+    // covers the whole client area after invalidate, else the rectangles invalidated.
     std::size_t queued() const;
     bool quit_posted() const { return quit_; }
     int quit_code() const { return quit_code_; }
@@ -123,6 +126,9 @@ class HeadlessBackend : public Backend {
     bool set_timer(WindowId window, std::uintptr_t id, std::uint32_t ms) override;
     bool kill_timer(WindowId window, std::uintptr_t id) override;
     void invalidate(WindowId window) override;
+    void invalidate_rect(WindowId window, const Rect& rect) override;
+    std::vector<Rect> paint_rects(WindowId window) const override;
+    std::unique_ptr<ImagePaintSurface> create_back_buffer(WindowId window, int width, int height) override;
     void update_window(WindowId window) override;
     PaintSurface* paint_surface(WindowId window) override;
     bool write_window_png(WindowId window, const std::string& path, std::string* error) override;
@@ -195,7 +201,7 @@ class HeadlessBackend : public Backend {
     void record_text_run(std::string_view text, const Rect& rect);
     bool dispatch_one();
     void paint(WindowId window);
-    void paint_into(WindowId window, Surface& surface);
+    void paint_into(WindowId window, Surface& surface, std::vector<Rect> rects);
     Window* find(WindowId window) const;
 
     mutable std::mutex mutex_;  // queue and log: posts may come from workers
@@ -229,6 +235,7 @@ class HeadlessBackend : public Backend {
     std::function<void()> idle_;
     Surface* painting_ = nullptr;
     WindowId painting_window_ = 0;
+    std::vector<Rect> painting_rects_;
     std::string last_png_;
     std::vector<TextRun> text_runs_;
     std::map<int, std::function<void()>> fd_watchers_;

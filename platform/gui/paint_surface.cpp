@@ -452,6 +452,20 @@ void PaintSurface::draw_image(const ImageView& img, double x, double y, double w
     cairo_surface_destroy(image);
 }
 
+void PaintSurface::copy_rect(const ImagePaintSurface& source, const Rect& rect) {
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    cairo_surface_flush(source.image_);
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, rect.left, rect.top, rect.width(), rect.height());
+    cairo_clip(cr_);
+    cairo_set_source_surface(cr_, source.image_, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
 void PaintSurface::on_text_run(std::string_view, const Rect&) {}
 
 // --- ImagePaintSurface --------------------------------------------------------------------

@@ -132,6 +132,8 @@ struct ImageView {
     bool alpha = false;
 };
 
+class ImagePaintSurface;
+
 class PaintSurface {
   public:
     // Paints on CR (borrowed, must outlive the surface) over a WIDTH x HEIGHT area. Saves
@@ -187,6 +189,9 @@ class PaintSurface {
     // IMAGE scaled into the rectangle (X, Y, W, H): FILTERED smooths, else each target
     // pixel takes its nearest source pixel (a 1:1 copy is exact either way).
     void draw_image(const ImageView& image, double x, double y, double w, double h, bool filtered);
+    // The pixels of SOURCE inside RECT copied to the same place here, replacing what was
+    // there (a block copy from a back buffer; nothing outside RECT changes).
+    virtual void copy_rect(const ImagePaintSurface& source, const Rect& rect);
 
   protected:
     // OWNS_CONTEXT: CR is destroyed with the surface.
@@ -218,6 +223,7 @@ class ImagePaintSurface : public PaintSurface {
     std::vector<std::uint8_t> rgba() const;
 
   private:
+    friend class PaintSurface;
     ImagePaintSurface(cairo_surface_t* image, int width, int height);
     cairo_surface_t* image_;
 };

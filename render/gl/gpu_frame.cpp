@@ -11,6 +11,17 @@
 
 namespace zelkor {
 
+void GpuViewport::set_sun(bool shadows_on, Vec3 direction, bool above_horizon) {
+    const float len = length(direction);
+    const bool lit = shadows_on && std::isfinite(len) && len > 1e-6f;
+    const Vec3 dir = lit ? direction * (1.0f / len) : Vec3{0, 0, 1};
+    const bool cast = lit && above_horizon;
+    if (length(dir - sun_direction) > 1e-6f || (cast && !sun_shadows)) shadow_dirty = 1;
+    sun_light = lit ? 1 : 0;
+    sun_shadows = cast ? 1 : 0;
+    sun_direction = dir;
+}
+
 using gl::gl_entry_points;
 
 void GpuViewport::note_pass(const char* name) {

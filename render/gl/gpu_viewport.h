@@ -226,6 +226,11 @@ class GpuViewport {
     std::uint8_t wide_lines = 0;
     std::uint8_t sun_light = 0, sun_shadows = 0;
     Vec3 sun_direction{0, 0, 1};
+    // The sun of the next frames: lit when SHADOWS_ON and DIRECTION is longer than 1e-6 (the
+    // direction then stored normalised, else (0, 0, 1) unlit); shadows cast while lit and
+    // ABOVE_HORIZON. The shadow map is redrawn when the direction moves by more than 1e-6 or
+    // casting switches on.
+    void set_sun(bool shadows_on, Vec3 direction, bool above_horizon);
 
     // --- shadow map ------------------------------------------------------------------------
     std::uint32_t shadow_fbo = 0, shadow_map = 0, shadow_dummy = 0;

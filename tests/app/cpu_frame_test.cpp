@@ -10,6 +10,7 @@
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
+#include "app/shell.h"
 #include "app/ui_scale.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
@@ -117,6 +118,72 @@ TEST_F(CpuFrames, TheFirstPaintStartsTheRedrawTimerOnce) {
     for (const std::string& c : backend_.calls()) timers += c == "set_timer 9 15";
     EXPECT_EQ(timers, painted_before ? 0 : 1);
     EXPECT_TRUE(shell().first_paint_done);
+}
+
+std::vector<std::string> calls_starting(const gui::HeadlessBackend& b, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : b.calls())
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+}
+
+std::string rect_text(const gui::Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST_F(CpuFrames, AnExposedStatusRowIsTheOnlyPartPaintedAndCopied) {
+    state_.gl_enabled = false;
+    zelkor::test::add_box(*state_.root_mesh, {0, 0, 0}, {2, 2, 2});
+    backend_.invalidate(window_);
+    backend_.pump();
+    // A mark in the kept frame shows whether the paint rendered it again.
+    ASSERT_FALSE(state_.cpu_frame.pixels.empty());
+    state_.cpu_frame.pixels[0] = static_cast<std::uint8_t>(state_.cpu_frame.pixels[0] ^ 0x5A);
+    const std::uint8_t mark = state_.cpu_frame.pixels[0];
+    const int top = status_bar_top();
+    const int w = chrome_client_width();
+    const gui::Rect row{0, top, w, top + status_bar_height()};
+    const gui::Rect viewport{palette_width(), toolbar_area_height(), palette_width() + state_.view_width, top};
+    backend_.clear_calls();
+    backend_.invalidate_rect(window_, row);
+    backend_.pump();
+    // The frame is reused, the viewport is neither drawn nor copied, only the row goes out.
+    EXPECT_EQ(state_.cpu_frame.pixels[0], mark);
+    EXPECT_EQ(calls_starting(backend_, "copy_rect"), std::vector<std::string>{"copy_rect " + rect_text(row)});
+    EXPECT_TRUE(calls_starting(backend_, "draw_image").empty());
+    EXPECT_TRUE(calls_starting(backend_, "create_back_buffer").empty());
+    EXPECT_EQ(calls_starting(backend_, "fill_rect"), std::vector<std::string>{"fill_rect " + rect_text(row)});
+
+    // The viewport's own invalidation paints the view and the status row, and copies both.
+    backend_.clear_calls();
+    invalidate_viewport(window_);
+    backend_.pump();
+    EXPECT_EQ(calls_starting(backend_, "copy_rect"),
+              (std::vector<std::string>{"copy_rect " + rect_text(viewport), "copy_rect " + rect_text(row)}));
+    EXPECT_FALSE(calls_starting(backend_, "draw_image").empty());
+}
+
+TEST_F(CpuFrames, AResizeReplacesTheBackBufferAndCopiesTheWholeWindow) {
+    state_.gl_enabled = false;
+    backend_.invalidate(window_);
+    backend_.pump();
+    ASSERT_NE(shell().back_buffer, nullptr);
+    backend_.clear_calls();
+    backend_.pump();
+    EXPECT_TRUE(calls_starting(backend_, "copy_rect").empty());
+    backend_.resize_client(window_, 900, 640);
+    backend_.pump();
+    ASSERT_NE(shell().back_buffer, nullptr);
+    const int w = chrome_client_width();
+    const int h = status_bar_top() + status_bar_height();
+    EXPECT_EQ(shell().back_buffer->width(), w);
+    EXPECT_EQ(shell().back_buffer->height(), h);
+    EXPECT_EQ(calls_starting(backend_, "create_back_buffer"),
+              std::vector<std::string>{"create_back_buffer " + std::to_string(w) + "x" + std::to_string(h)});
+    const auto copies = calls_starting(backend_, "copy_rect");
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies.front(), "copy_rect " + rect_text({0, 0, w, h}));
 }
 
 TEST_F(CpuFrames, MeasurementBoxAndViewportMinimum) {

@@ -72,7 +72,9 @@ TEST_F(MainWindow, ThePaintShowsTheStatusLineOverAnEmptyViewport) {
     const WindowId w = create_main_window();
     backend_.clear_calls();
     backend_.pump();
-    EXPECT_TRUE(backend_.called("fill_rect 0,0,1440,900"));
+    // The first paint fills a new back buffer and puts all of it on the window.
+    EXPECT_TRUE(backend_.called("create_back_buffer 1440x900"));
+    EXPECT_TRUE(backend_.called("copy_rect 0,0,1440,900"));
     EXPECT_TRUE(backend_.called("draw_text Zelkor — C Circle"));
     EXPECT_EQ(backend_.send_message(w, WM_ERASEBKGND, 0, 0), 1);
 }

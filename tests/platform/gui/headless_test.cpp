@@ -166,6 +166,64 @@ TEST(HeadlessImage, TheWindowPaintIsWrittenAsAPng) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(HeadlessPaint, APaintCoversTheInvalidatedRectanglesAndCopiesOnlyThem) {
+    HeadlessBackend b;
+    std::vector<std::vector<Rect>> regions;
+    std::unique_ptr<ImagePaintSurface> back;
+    const WindowId w = b.create_window({"C", "t", 40, 30, true}, [&](WindowId id, std::uint32_t m, WPARAM wp,
+                                                                     LPARAM lp) -> LRESULT {
+        if (m != WM_PAINT) return b.def_window_proc(id, m, wp, lp);
+        regions.push_back(b.paint_rects(id));
+        if (!back) back = b.create_back_buffer(id, 40, 30);
+        back->fill_rect({0, 0, 40, 30}, 0x00FF00);
+        for (const Rect& r : regions.back()) b.paint_surface(id)->copy_rect(*back, r);
+        return 0;
+    });
+    b.pump();
+    ASSERT_EQ(regions.size(), 1u);
+    ASSERT_EQ(regions[0].size(), 1u);
+    EXPECT_EQ(regions[0][0].right, 40);
+    EXPECT_EQ(regions[0][0].bottom, 30);
+    EXPECT_TRUE(b.paint_rects(w).empty());
+    b.clear_calls();
+    // Rectangles are clipped to the client area; an empty one marks nothing.
+    b.invalidate_rect(w, {0, 0, 0, 10});
+    EXPECT_FALSE(b.is_invalid(w));
+    b.invalidate_rect(w, {30, 20, 60, 50});
+    b.invalidate_rect(w, {0, 0, 5, 5});
+    b.pump();
+    ASSERT_EQ(regions.size(), 2u);
+    ASSERT_EQ(regions[1].size(), 2u);
+    EXPECT_EQ(regions[1][0].left, 30);
+    EXPECT_EQ(regions[1][0].right, 40);
+    EXPECT_EQ(regions[1][0].bottom, 30);
+    std::vector<std::string> copies;
+    for (const std::string& c : b.calls())
+        if (c.rfind("copy_rect", 0) == 0 || c.rfind("invalidate_rect", 0) == 0) copies.push_back(c);
+    EXPECT_EQ(copies, (std::vector<std::string>{"invalidate_rect 30,20,40,30", "invalidate_rect 0,0,5,5",
+                                                "copy_rect 30,20,40,30", "copy_rect 0,0,5,5"}));
+    // A whole-window invalidation swallows the rectangles before and after it.
+    b.invalidate_rect(w, {0, 0, 5, 5});
+    b.invalidate(w);
+    b.invalidate_rect(w, {1, 1, 2, 2});
+    b.pump();
+    ASSERT_EQ(regions.size(), 3u);
+    ASSERT_EQ(regions[2].size(), 1u);
+    EXPECT_EQ(regions[2][0].width(), 40);
+}
+
+TEST(HeadlessPaint, ABlockCopyReplacesOnlyItsRectangle) {
+    ImagePaintSurface source(10, 10), target(10, 10);
+    source.fill_rect({0, 0, 10, 10}, 0x0000FF);
+    target.fill_rect({0, 0, 10, 10}, 0xFF0000);
+    target.copy_rect(source, {2, 3, 5, 7});
+    EXPECT_EQ(target.pixel(2, 3), 0xFF0000FFu);
+    EXPECT_EQ(target.pixel(4, 6), 0xFF0000FFu);
+    EXPECT_EQ(target.pixel(5, 6), 0xFFFF0000u);
+    EXPECT_EQ(target.pixel(4, 7), 0xFFFF0000u);
+    EXPECT_EQ(target.pixel(1, 3), 0xFFFF0000u);
+}
+
 TEST(RegisteredMessages, OneIdPerNameFromC000) {
     const auto a = register_window_message("Zelkor.Test.A");
     const auto b = register_window_message("Zelkor.Test.B");

@@ -133,6 +133,42 @@ TEST(GlSwitches, FlagsTextsAndRouteNames) {
     EXPECT_STREQ(route_name(7), "?");
 }
 
+TEST(GlSun, DirectionIsNormalisedAndAShadowRefreshIsOwedOnlyForAChange) {
+    GpuViewport v;
+    // Shadows off, or a direction too short to point anywhere: unlit, straight up, no casting.
+    const std::pair<bool, Vec3> unlit[] = {{false, {0.3f, 0.4f, 0.5f}}, {true, {0, 0, 0}}, {true, {1e-7f, 0, 0}}};
+    for (const auto& [on, d] : unlit) {
+        v.set_sun(on, d, true);
+        EXPECT_EQ(v.sun_light, 0);
+        EXPECT_EQ(v.sun_shadows, 0);
+        EXPECT_EQ(v.sun_direction.x, 0.0f);
+        EXPECT_EQ(v.sun_direction.z, 1.0f);
+    }
+    v.shadow_dirty = 0;
+    // Shadows on with the sun up: lit, casting, normalised, one refresh.
+    v.set_sun(true, {0, 3, 4}, true);
+    EXPECT_EQ(v.sun_light, 1);
+    EXPECT_EQ(v.sun_shadows, 1);
+    EXPECT_FLOAT_EQ(v.sun_direction.y, 0.6f);
+    EXPECT_FLOAT_EQ(v.sun_direction.z, 0.8f);
+    EXPECT_EQ(v.shadow_dirty, 1);
+    v.shadow_dirty = 0;
+    // The same sun at another length owes nothing; a moved one does.
+    v.set_sun(true, {0, 6, 8}, true);
+    EXPECT_EQ(v.shadow_dirty, 0);
+    v.set_sun(true, {0, 0.8f, 0.6f}, true);
+    EXPECT_EQ(v.shadow_dirty, 1);
+    // Below the horizon: lit, not casting; casting on again owes a refresh.
+    v.shadow_dirty = 0;
+    v.set_sun(true, {0, 0.8f, 0.6f}, false);
+    EXPECT_EQ(v.sun_light, 1);
+    EXPECT_EQ(v.sun_shadows, 0);
+    EXPECT_EQ(v.shadow_dirty, 0);
+    v.set_sun(true, {0, 0.8f, 0.6f}, true);
+    EXPECT_EQ(v.sun_shadows, 1);
+    EXPECT_EQ(v.shadow_dirty, 1);
+}
+
 TEST(GlMatrices, NearPlaneAndDegenerateProjections) {
     struct Case {
         float distance;
