@@ -139,7 +139,7 @@ void BM_DidovOvazovHover(benchmark::State& st) {
 }
 BENCHMARK(BM_DidovOvazovHover)->Unit(benchmark::kMicrosecond);
 
-// A second offset typed after a Joint push of 10,000 faces: one undo and one push.
+// A second offset typed after a joined push of 10,000 faces: one undo and one push.
 void BM_JppRetypedOffset(benchmark::State& st) {
     SessionWindow w(100, 100);
     w.select_all_faces();

@@ -13,7 +13,7 @@
 
 namespace zelkor {
 
-// Railings with the fixed 1.1 m specification: along the one selected edge, or round the
+// Railings of the fixed 1.1 m design: along the one selected edge, or round the
 // ring of the one target face as a closed path. INFILL is 1 (vertical bars) or 3 (glass).
 void do_railing_along_edge(std::int32_t infill);
 void do_railing_round_face(std::int32_t infill);
