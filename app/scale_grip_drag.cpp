@@ -109,18 +109,10 @@ LastGripScale& last_grip_scale() {
 
 RecordLastGripScale::~RecordLastGripScale() {
     const std::uint64_t now = app().history.stamp();
-    if (now == stamp) return;
-    LastGripScale& l = last_grip_scale();
-    l.ready = true;
-    l.grip = grip;
-    l.uniform = uniform;
-    l.factors = factors;
-    l.box_min = box_min;
-    l.box_max = box_max;
-    l.anchor = anchor;
-    l.frame = frame;
-    l.node = node;
-    l.stamp = now;
+    if (now == start_stamp) return;
+    scale.ready = true;
+    scale.stamp = now;
+    last_grip_scale() = scale;
 }
 
 bool begin_scale_grip_drag(std::int32_t x, std::int32_t y, bool about_centre) {
@@ -164,15 +156,15 @@ bool apply_grip_scale() {
     if (!taken.active || taken.grip < 0) return false;
 
     RecordLastGripScale record;
-    record.grip = taken.grip;
-    record.uniform = uniform ? 1 : 0;
-    record.factors = factors;
-    record.box_min = taken.box_min;
-    record.box_max = taken.box_max;
-    record.anchor = taken.anchor;
-    record.frame = taken.frame;
-    record.node = taken.node;
-    record.stamp = s.history.stamp();
+    record.scale.grip = taken.grip;
+    record.scale.uniform = uniform ? 1 : 0;
+    record.scale.factors = factors;
+    record.scale.box_min = taken.box_min;
+    record.scale.box_max = taken.box_max;
+    record.scale.anchor = taken.anchor;
+    record.scale.frame = taken.frame;
+    record.scale.node = taken.node;
+    record.start_stamp = s.history.stamp();
 
     for (float v : f) {
         if (!(std::fabs(v) >= kLeastFactor)) {

@@ -35,14 +35,8 @@ LastGripScale& last_grip_scale();
 // error that leaves early included), LastGripScale becomes ready with these fields and the
 // current stamp.
 struct RecordLastGripScale {
-    std::int32_t grip = -1;
-    std::int32_t uniform = 0;
-    Vec3 factors{1, 1, 1};
-    Vec3 box_min, box_max;
-    Vec3 anchor;
-    Mat4 frame;
-    SceneNode* node = nullptr;
-    std::uint64_t stamp = 0;
+    LastGripScale scale;  // what becomes the last grip scale; its stamp is set then
+    std::uint64_t start_stamp = 0;
     ~RecordLastGripScale();
 };
 
