@@ -20,7 +20,6 @@ class BuildingCommandsWalk : public testing::DrivenDisplayProgram {
     // Ctrl+S, then waits until the file on disk differs from BEFORE; true when it did.
     bool save_and_wait(const std::string& before) {
         xdo("windowfocus --sync " + window_);
-        xdo("keydown alt keyup alt");  // the menu took the Alt release that opened it
         key("ctrl+s");
         for (int i = 0; i < 100; ++i) {
             if (testing::read_file_text((root_ / model_).string()) != before) return true;

@@ -108,10 +108,6 @@ TEST_F(DidovOvazovWalk, ALineThenAnArcAndEnterBendTheGroupAlongTheArc) {
         "Enter = Accept;   UP Arrow/Home = Toggle Curve;   DOWN Arrow/End = Toggle Line;";
     ASSERT_EQ(status_once([&](const std::string& s) { return s == ready; }), ready);
 
-    // The window still counts Alt as held after Alt+T: its release went to the menu while
-    // the menu held the keyboard, and a key with Alt held skips the gesture. A plain Alt
-    // press and release in the window clears it until that is mended.
-    xdo("key alt");
     xdo("key Return");
     EXPECT_EQ(status_once([](const std::string& s) { return s == "Didov Ovazov"; }),
               "Didov Ovazov");

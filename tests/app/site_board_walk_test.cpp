@@ -61,9 +61,6 @@ class SiteBoardWalk : public testing::DrivenDisplayProgram {
             }
         }
         ASSERT_TRUE(windows_shown(1, true)) << id;
-        // The menu took the Alt release; the window is told again, or its next Ctrl+S would
-        // read as Ctrl+Alt+S.
-        xdo("keydown alt keyup alt");
         status_once([](const std::string&) { return true; });
     }
     // The menu item ID's prompt with TEXT typed (nothing: its proposal) and Enter; the status
@@ -191,7 +188,6 @@ TEST_F(SiteBoardWalk, AlignMinOnYGivesThreePartsOneLowestY) {
         ASSERT_TRUE(windows_shown(3));
         xdo("key " + letter);
         ASSERT_TRUE(windows_shown(1, true));
-        xdo("keydown alt keyup alt");
     };
     align("y");
     EXPECT_EQ(status_starting("Align axis: y").rfind("Align axis: y", 0), 0u);
