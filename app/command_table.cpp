@@ -203,7 +203,7 @@ constexpr Row kRows[] = {
      "do_toggle_nesting_group|do_reset_group_axis",
      "|0|1|2||||"},
     {3390, 3390, "inline", ""},
-    {3490, 3490, "do_fixit", ""},
+    {3490, 3490, "do_fixit101", ""},
     {3520, 3520, "start_divodavu", ""},
     {3530, 3530, "start_didovovazov", ""},
     {3550, 3553, "start_kelvo_scale", "0|1|2|3"},
@@ -215,10 +215,10 @@ constexpr Row kRows[] = {
     {3910, 3910, "inline", ""},
     {3911, 3912, "do_tile_face", "15|14"},
     {3913, 3913, "do_clapboard", ""},
-    {3950, 3960, "do_selection_kit", "@0"},
+    {3950, 3960, "do_selection_toy", "@0"},
     {3961, 3970, "do_selection_filter", "@0"},
-    {3980, 3982, "do_selection_kit", "@0"},
-    {3990, 3992, "do_selection_kit", "@0"},
+    {3980, 3982, "do_selection_toy", "@0"},
+    {3990, 3992, "do_selection_toy", "@0"},
 };
 
 // Piece I of a '|'-separated list; a list without '|' is the same for every piece.

@@ -27,5 +27,7 @@ void add_site_board_handlers(HandlerTable& table);
 void add_section_handlers(HandlerTable& table);
 // The building generators and automatic dimensions (app/commands/building_handlers.cpp).
 void add_building_handlers(HandlerTable& table);
+// The toolsets of the Tools menu and the cut-list nesting (app/commands/toolset_handlers.cpp).
+void add_toolset_handlers(HandlerTable& table);
 
 }  // namespace zelkor

@@ -117,7 +117,7 @@ double loop_area(const std::vector<std::int32_t>& ids, const PointWelder& welder
 }
 
 // The loops of one candidate plane, appended to `out` in walk order.
-void loops_in_plane(const LoopPlane& plane, const std::vector<CurveSegment>& segments,
+void loops_in_plane(const LoopPlane& plane, const std::vector<LoopSegment>& segments,
                     const PointWelder& welder, const std::set<std::uint64_t>& selected,
                     LoopKeySet& keys, const Mesh& mesh,
                     std::unique_ptr<FaceCornerIndex>& corner_index, std::vector<CurveLoop>& out) {
@@ -240,7 +240,7 @@ void loops_in_plane(const LoopPlane& plane, const std::vector<CurveSegment>& seg
 
 }  // namespace
 
-std::int32_t segment_other_end(const CurveSegment& segment, std::int32_t id) {
+std::int32_t segment_other_end(const LoopSegment& segment, std::int32_t id) {
     return segment.a == id ? segment.b : segment.a;
 }
 
@@ -408,7 +408,7 @@ std::vector<CurveLoop> find_edge_loops(const Mesh& mesh, const std::vector<std::
     const std::set<std::uint64_t> selected(curve_list.begin(), curve_list.end());
     // 2-3. Segments of every eligible curve over welded points.
     PointWelder welder;
-    std::vector<CurveSegment> segments;
+    std::vector<LoopSegment> segments;
     const auto& all = mesh.curves();
     for (std::uint64_t ci = 0; ci < all.size(); ++ci) {
         const Curve& curve = all[ci];

@@ -19,14 +19,14 @@ namespace zelkor {
 
 class Mesh;
 
-struct CurveSegment {
+struct LoopSegment {
     std::int32_t a = 0;
     std::int32_t b = 0;
     std::uint64_t curve = 0;
 };
 
 // The id of the end of the segment that is not `id`.
-std::int32_t segment_other_end(const CurveSegment& segment, std::int32_t id);
+std::int32_t segment_other_end(const LoopSegment& segment, std::int32_t id);
 
 // Positions welded at 1e-4: ids are dense from 0 in order of first appearance.
 class PointWelder {

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/divodavu_start.h"
+#include "app/interactive_ops.h"
 #include "app/shell_messages.h"
 #include "app/toolset_sessions.h"
 #include "app/typed_value.h"
@@ -81,7 +82,7 @@ ElementSelection current_element_selection() {
     AppState& s = app();
     ElementSelection selection;
     selection.faces = target_faces();
-    const auto& edges = s.root_mesh->edges();
+    const auto& edges = active_mesh(s).edges();
     for (std::uint32_t e : s.selected_edges)
         if (e < edges.size() && edges[e].alive) selection.edges.push_back(e);
     selection.normalize();

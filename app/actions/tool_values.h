@@ -50,7 +50,8 @@ float typed_soften_angle();
 // active tool's own.
 bool typed_text_pending();
 
-// The target faces and the selected edges that are still alive in the root mesh, normalised.
+// The target faces and the selected edges that are still alive in the edited mesh (the open
+// group's, else the root model's: the mesh the selection's ids belong to), normalised.
 ElementSelection current_element_selection();
 
 }  // namespace zelkor

@@ -548,6 +548,7 @@ HandlerTable build_handlers() {
     add_site_board_handlers(table);
     add_section_handlers(table);
     add_building_handlers(table);
+    add_toolset_handlers(table);
     return table;
 }
 

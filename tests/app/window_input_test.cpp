@@ -143,15 +143,15 @@ TEST(CommandTable, CellsHoldHandlerAndArgument) {
         {3319, "do_find_objects", ""},        {3324, "do_clean_group_names", "0"},
         {3327, "do_purge", "3"},              {3331, "do_clean_group_names", "2"},
         {3333, "do_display_mode", "0"},       {3339, "do_reset_group_axis", ""},
-        {3490, "do_fixit", ""},               {3520, "start_divodavu", ""},
+        {3490, "do_fixit101", ""},               {3520, "start_divodavu", ""},
         {3530, "start_didovovazov", ""},      {3553, "start_kelvo_scale", "3"},
         {3606, "start_jpp", "6"}, {3607, "show_jpp_mode_menu", "hwnd"},
         {3707, "inline", "7"},                {3844, "run_roridara_tool", "44"},
         {3900, "do_tile_face", "12"},         {3909, "do_tile_face", "16"},
         {3910, "inline", ""},                 {3912, "do_tile_face", "14"},
-        {3913, "do_clapboard", ""},           {3960, "do_selection_kit", "3960"},
-        {3961, "do_selection_filter", "3961"}, {3982, "do_selection_kit", "3982"},
-        {3992, "do_selection_kit", "3992"},
+        {3913, "do_clapboard", ""},           {3960, "do_selection_toy", "3960"},
+        {3961, "do_selection_filter", "3961"}, {3982, "do_selection_toy", "3982"},
+        {3992, "do_selection_toy", "3992"},
     };
     for (const Cell& c : cells) {
         const CommandEntry* e = find_command(c.id);
