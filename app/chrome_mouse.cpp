@@ -288,9 +288,16 @@ void step_scene(WindowId window, std::int32_t delta) {
 }
 
 void ensure_current_tag() {
-    Document& d = app().document;
-    if (d.tags.empty()) d.tags.push_back({"Layer0", true});
-    g_chrome.current_tag = std::clamp(g_chrome.current_tag, 0, static_cast<std::int32_t>(d.tags.size()) - 1);
+    AppState& s = app();
+    Document& d = s.document;
+    if (d.tags.empty()) {
+        d.tags.push_back({"Layer0", true});
+        g_chrome.current_tag = 0;
+    }
+    if (g_chrome.current_tag < 0 || static_cast<std::size_t>(g_chrome.current_tag) >= d.tags.size())
+        g_chrome.current_tag = 0;
+    // New geometry of the tools goes on the current tag.
+    s.tool_context.tag = g_chrome.current_tag;
 }
 
 void do_rename_tag(WindowId) {

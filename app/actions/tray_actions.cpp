@@ -177,12 +177,9 @@ void do_delete_tag(gui::WindowId) {
     s.status_text = "Tag deleted: " + name;
 }
 
-// The Entity Info and Solid Check painters (which record these areas) bring their own edits.
+// The field edits of the Entity Info panel and the per-class repairs of the Solid Check are
+// not built here yet: a click on those areas changes nothing.
 void edit_entity_info_field(std::int32_t) {}
-void edit_curve(std::int32_t) {}
-void edit_attribute(std::int32_t) {}
-void face_tag_popup(const gui::Rect&) {}
-void node_tag_popup(const gui::Rect&) {}
 void fix_defects(std::int32_t) {}
 
 }  // namespace zelkor

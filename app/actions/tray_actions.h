@@ -48,10 +48,18 @@ void do_delete_tag(gui::WindowId window);
 
 // Services of the Entity Info and Solid Check panels, whose painters record these areas.
 void edit_entity_info_field(std::int32_t code);
+// The measured curve's radius (FIELD 0) or its sides or segments (1), asked for and remade.
 void edit_curve(std::int32_t field);
+// The first selected node's advanced attribute KEY (0 to 5), asked for and set.
 void edit_attribute(std::int32_t key);
+// The tag menus opened under the Entity Info tag box RECT: the target faces' layer, or the
+// selected nodes' tag (its "Untagged" item removes the tag) in one undo step.
 void face_tag_popup(const gui::Rect& rect);
 void node_tag_popup(const gui::Rect& rect);
+// The material menu at the cursor: the first 400 materials with swatches, after a "none"
+// item with NONE_LABEL when given (checked while CURRENT is negative). The chosen index,
+// -1 for the none item, -2 when dismissed.
+std::int32_t material_popup(const char* none_label, std::int32_t current);
 void fix_defects(std::int32_t defect_class);
 
 }  // namespace zelkor

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/chrome/entity_info_panel.h"
 #include "app/chrome/instructor_panel.h"
+#include "app/chrome/list_panels.h"
 #include "app/chrome/model_panels.h"
 #include "app/chrome/tray_widgets.h"
 #include "app/chrome/view_panels.h"
@@ -87,7 +89,22 @@ int paint_panel_content(gui::PaintSurface& dc, const gui::Rect& layout, int y, s
         case kPanelInstructor:
             return paint_instructor_panel(dc, layout, y);
         case kPanelEntityInfo:
-            return y;  // Entity Info's rows are painted by their own panel
+            return paint_entity_info(dc, layout.left + ts(8), layout.right - ts(8), y + ts(6)) + ts(4);
+        case kPanelMaterials:
+            paint_materials_panel(p);
+            return p.y;
+        case kPanelComponents:
+            paint_components_panel(p);
+            return p.y;
+        case kPanelSolidCheck:
+            paint_solid_check_panel(p);
+            return p.y;
+        case kPanelTags:
+            paint_tags_panel(p);
+            return p.y;
+        case kPanelLayers:
+            paint_layers_panel(p);
+            return p.y;
         case kPanelStyles:
             paint_styles_panel(p);
             return p.y;

@@ -32,17 +32,6 @@ gui::Rect hover_inset(const gui::Rect& r) {
     return {r.left, r.top + inset, r.right, r.bottom - inset};
 }
 
-// A closed path of four quarter arcs of radius R at the corners of (X, Y, W, H).
-gui::PaintPath rounded_rect_path(double x, double y, double w, double h, double r) {
-    gui::PaintPath path;
-    path.arc(x + r, y + r, r, M_PI, 1.5 * M_PI);
-    path.arc(x + w - r, y + r, r, 1.5 * M_PI, 2 * M_PI);
-    path.arc(x + w - r, y + h - r, r, 0, 0.5 * M_PI);
-    path.arc(x + r, y + h - r, r, 0.5 * M_PI, M_PI);
-    path.close();
-    return path;
-}
-
 void paint_option_row_content(gui::PaintSurface& dc, const OptionRow& row, bool hovered,
                               const gui::FontDesc& font) {
     const gui::Rect& r = row.rect;
@@ -56,6 +45,16 @@ void paint_option_row_content(gui::PaintSurface& dc, const OptionRow& row, bool 
 }
 
 }  // namespace
+
+gui::PaintPath rounded_rect_path(double x, double y, double w, double h, double r) {
+    gui::PaintPath path;
+    path.arc(x + r, y + r, r, M_PI, 1.5 * M_PI);
+    path.arc(x + w - r, y + r, r, 1.5 * M_PI, 2 * M_PI);
+    path.arc(x + w - r, y + h - r, r, 0, 0.5 * M_PI);
+    path.arc(x + r, y + h - r, r, 0.5 * M_PI, M_PI);
+    path.close();
+    return path;
+}
 
 int ts(double dip) {
     return static_cast<int>(std::lround(dip * static_cast<double>(g_ui_scale)));

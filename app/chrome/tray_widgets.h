@@ -67,6 +67,8 @@ std::string option_row_key(const OptionRow& row, const gui::FontDesc& font);
 // How many times the option rows were painted rather than copied.
 std::uint64_t option_row_paints();
 
+// A closed path of four quarter arcs of radius R at the corners of (X, Y, W, H).
+gui::PaintPath rounded_rect_path(double x, double y, double w, double h, double r);
 void paint_check_glyph(gui::PaintSurface& dc, const gui::Rect& box, bool ticked, bool radio,
                        bool accent);
 void paint_tray_button_frame(gui::PaintSurface& dc, const gui::Rect& rect, bool enabled);

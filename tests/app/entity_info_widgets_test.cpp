@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <memory>
+
 #include "app/ui_scale.h"
 #include "shell_fixture.h"
 
@@ -20,8 +22,10 @@ class Widgets : public ShellTest {
         cr_ = cairo_create(surface_);
         cairo_set_source_rgb(cr_, 0.9, 0.9, 0.9);
         cairo_paint(cr_);
+        dc_ = std::make_unique<gui::PaintSurface>(cr_, 240, 60);
     }
     ~Widgets() override {
+        dc_.reset();
         cairo_destroy(cr_);
         cairo_surface_destroy(surface_);
         tray_state().tray_hit_areas.clear();
@@ -47,14 +51,15 @@ class Widgets : public ShellTest {
     }
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
+    std::unique_ptr<gui::PaintSurface> dc_;
 };
 
 }  // namespace
 
 TEST_F(Widgets, CheckBoxesRegisterTheirRowAndDrawTheMarkWhenOn) {
     g_ui_scale = 1.0f;
-    draw_check_box(cr_, 10, 5, "Hidden", true, 3, 0);
-    draw_check_box(cr_, 120, 5, "Locked", false, 4, 60);
+    draw_check_box(*dc_, 10, 5, "Hidden", true, 3, 0);
+    draw_check_box(*dc_, 120, 5, "Locked", false, 4, 60);
     ASSERT_EQ(tray_state().tray_hit_areas.size(), 2u);
     const TrayHitArea a = tray_state().tray_hit_areas[0];
     EXPECT_EQ(a.kind, 17);
@@ -73,8 +78,8 @@ TEST_F(Widgets, CheckBoxesRegisterTheirRowAndDrawTheMarkWhenOn) {
 }
 
 TEST_F(Widgets, ValueFieldsAreClickableOnlyWhenEditable) {
-    draw_value_field(cr_, 0, 230, 10, "Name", "A rather long group name that cannot fit", 9, true);
-    draw_value_field(cr_, 0, 230, 35, "Definition", "Door", 10, false);
+    draw_value_field(*dc_, 0, 230, 10, "Name", "A rather long group name that cannot fit", 9, true);
+    draw_value_field(*dc_, 0, 230, 35, "Definition", "Door", 10, false);
     ASSERT_EQ(tray_state().tray_hit_areas.size(), 1u);
     const TrayHitArea r = tray_state().tray_hit_areas[0];
     EXPECT_EQ(r.rect.left, 66);
@@ -88,8 +93,8 @@ TEST_F(Widgets, ValueFieldsAreClickableOnlyWhenEditable) {
 }
 
 TEST_F(Widgets, SwatchesFillOutlineAndCross) {
-    draw_colour_swatch(cr_, {10, 10, 40, 40}, 0x3366CC, false);
-    draw_colour_swatch(cr_, {50, 10, 80, 40}, 0xFFFFFF, true);
+    draw_colour_swatch(*dc_, {10, 10, 40, 40}, 0x3366CC, false);
+    draw_colour_swatch(*dc_, {50, 10, 80, 40}, 0xFFFFFF, true);
     EXPECT_EQ(pixel(25, 25), 0x3366CCu);
     EXPECT_EQ(pixel(10, 25), 0x787878u);
     EXPECT_GT(count_near(0x787878, {55, 15, 75, 35}, 250), 10);  // the diagonal, anti-aliased
