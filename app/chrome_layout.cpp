@@ -1,18 +1,15 @@
 #include "app/chrome_layout.h"
 
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/chrome/scene_tabs.h"
 #include "app/chrome_services.h"
 #include "app/gui_services.h"
 #include "app/shell.h"
 #include "app/toolbar_buttons.h"
 #include "app/ui_scale.h"
-#include "platform/gui/pango_font.h"
 
 namespace zelkor {
 
@@ -20,22 +17,6 @@ namespace {
 
 bool contains(const gui::Rect& r, std::int32_t x, std::int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-// The label's width in the UI font, as the tab painter lays it out.
-std::int32_t ui_text_width(const std::string& text) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(layout, gui::pango_font(ui_message_font(backend())).get());
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
-    g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return w;
 }
 
 }  // namespace
@@ -49,9 +30,7 @@ std::int32_t status_bar_height() { return ui_scaled(24); }
 std::int32_t chrome_client_width() { return app().view_width + palette_width() + tray_width(); }
 
 std::int32_t toolbar_band_height() {
-    std::int32_t rows = 0;
-    for (const ToolbarRow& r : toolbar_rows_layout()) rows = std::max(rows, r.row + 1);
-    return ui_scaled(44) * rows;
+    return ui_scaled(44) * ToolbarLayout::row_count(toolbar_rows_layout());
 }
 
 std::int32_t scene_tab_band_height() {
@@ -138,20 +117,10 @@ std::vector<SceneTab> scene_tab_layout(const std::vector<std::string>& labels, s
     return tabs;
 }
 
-std::vector<SceneTab> scene_tab_layout() {
-    const AppState& s = app();
-    if (scene_tab_band_height() <= 0) return {};
-    std::vector<std::string> labels;
-    labels.reserve(s.document.scenes.size());
-    for (std::size_t i = 0; i < s.document.scenes.size(); ++i)
-        labels.push_back(scene_tab_label(s.document.scenes[i].name, i));
-    return scene_tab_layout(labels, toolbar_band_height(), chrome_client_width(), ui_text_width);
-}
-
 std::int32_t scene_tab_at(std::int32_t x, std::int32_t y) {
-    if (!in_scene_tab_strip(y)) return -1;
-    for (const SceneTab& tab : scene_tab_layout())
-        if (contains(tab.rect, x, y)) return tab.scene;
+    // The tabs as the last paint drew them.
+    for (const SceneTabHit& hit : scene_tab_hits())
+        if (contains(hit.rect, x, y)) return static_cast<std::int32_t>(hit.scene);
     return -1;
 }
 

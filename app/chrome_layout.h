@@ -23,7 +23,7 @@ std::int32_t status_bar_height();
 // Viewport width plus the palette and the tray: the client width once the
 // window has sized its viewport.
 std::int32_t chrome_client_width();
-// 44 dip per row of placed toolbars (no rows while the window has no toolbars).
+// 44 dip per row of placed toolbars (no rows while the window places no toolbars).
 std::int32_t toolbar_band_height();
 // 23 dip while the scene tabs are shown and the document has a scene, else 0.
 std::int32_t scene_tab_band_height();
@@ -66,9 +66,7 @@ std::string scene_tab_label(const std::string& name, std::size_t index);
 std::vector<SceneTab> scene_tab_layout(const std::vector<std::string>& labels, std::int32_t band_top,
                                        std::int32_t width,
                                        const std::function<std::int32_t(const std::string&)>& text_width);
-// The window's tabs for the open document (none while the band is not shown).
-std::vector<SceneTab> scene_tab_layout();
-// The scene tab under a client point, -1 for none.
+// The scene tab under a client point as the tabs were last painted, -1 for none.
 std::int32_t scene_tab_at(std::int32_t x, std::int32_t y);
 
 }  // namespace zelkor

@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome/named_icons.h"
+#include "app/chrome/toolbars.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_services.h"
 #include "app/context_menus.h"
@@ -71,23 +72,6 @@ std::vector<ToolKind> tool_group_tools(std::uint32_t group) {
     return {};
 }
 
-std::size_t toolbar_drop_position(std::int32_t x) {
-    const AppState& s = app();
-    const std::vector<ToolbarRow> rows = toolbar_rows_layout();
-    std::size_t index = 0;
-    for (std::int32_t id : s.toolbar_layout.order) {
-        if (id == s.dragged_toolbar) continue;
-        if (s.toolbar_layout.is_visible(id)) {
-            std::int32_t centre = 0;
-            for (const ToolbarRow& r : rows)
-                if (r.kind == id) centre = r.x + toolbar_width(id) / 2;
-            if (x < centre) break;
-        }
-        ++index;
-    }
-    return index;
-}
-
 namespace {
 
 // The picture of a group menu's item: the tool's icon in the toolbar ink on a transparent
@@ -147,7 +131,7 @@ void show_tool_group_menu(WindowId window, std::int32_t button_index) {
     }
 }
 
-bool toolbar_press(WindowId window, std::int32_t x, std::int32_t y) {
+bool toolbar_click(WindowId window, std::int32_t x, std::int32_t y) {
     const std::vector<ToolbarButton> buttons = toolbar_button_layout();
     const std::int32_t grow = ui_scaled(3);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -172,7 +156,7 @@ bool toolbar_press(WindowId window, std::int32_t x, std::int32_t y) {
         return true;
     }
     // The palette's buttons are plain tool buttons.
-    for (const PaletteButton& p : tool_palette_layout()) {
+    for (const PaletteButton& p : palette_buttons()) {
         if (!contains(grown(p.rect, grow), x, y)) continue;
         activate_tool(p.tool);
         return true;
@@ -196,7 +180,7 @@ bool toolbar_hover(std::int32_t x, std::int32_t y) {
         break;
     }
     if (!found) {
-        for (const PaletteButton& p : tool_palette_layout()) {
+        for (const PaletteButton& p : palette_buttons()) {
             if (!contains(grown(p.rect, grow), x, y)) continue;
             is_tool = true;
             kind = p.tool;
@@ -211,9 +195,9 @@ bool toolbar_hover(std::int32_t x, std::int32_t y) {
     return changed;
 }
 
-std::string hovered_button_tooltip() {
+std::string hovered_tooltip_text() {
     const AppState& s = app();
-    if (s.hover_command != 0) return wide_to_utf8(toolbar_command_tooltip(s.hover_command));
+    if (s.hover_command != 0) return wide_to_utf8(command_tooltip(s.hover_command));
     if (s.hover_is_tool) return tool_name_with_shortcut(s.hover_tool_kind);
     return {};
 }
@@ -332,17 +316,17 @@ bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {
     if (!in_top_or_left_toolbar(x, y)) return false;
     hide_tracking_tooltip(window);
     const std::int32_t band = ui_scaled(44);
-    for (const ToolbarRow& r : toolbar_rows_layout()) {
+    for (const ToolbarPlacement& r : toolbar_rows_layout()) {
         const bool in_row = y >= r.row * band && y < r.row * band + band;
-        if (!in_row || x < r.x || x >= r.x + ui_scaled(11) || r.kind < 0 || r.kind >= kToolbarCount) continue;
-        s.dragged_toolbar = r.kind;
+        if (!in_row || x < r.x || x >= r.x + ui_scaled(11) || r.id < 0 || r.id >= kToolbarCount) continue;
+        s.dragged_toolbar = r.id;
         s.toolbar_drag_x = x;
         s.toolbar_grab_offset = x - r.x;
         backend().set_capture(window);
         backend().invalidate(window);
         return true;
     }
-    if (toolbar_press(window, x, y)) backend().invalidate(window);
+    if (toolbar_click(window, x, y)) backend().invalidate(window);
     return true;
 }
 
@@ -418,7 +402,7 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
     if (in_top_or_left_toolbar(x, y)) {
         if (toolbar_hover(x, y)) {
             hide_tracking_tooltip(window);
-            if (!hovered_button_tooltip().empty()) backend().set_timer(window, kTooltipTimer, 450);
+            if (!hovered_tooltip_text().empty()) backend().set_timer(window, kTooltipTimer, 450);
             invalidate_toolbars(window);
         }
         return true;
@@ -435,8 +419,8 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
 bool chrome_left_up(WindowId window) {
     AppState& s = app();
     if (s.dragged_toolbar != -1) {
-        const std::size_t position = toolbar_drop_position(s.toolbar_drag_x - s.toolbar_grab_offset);
         const std::int32_t id = s.dragged_toolbar;
+        const std::size_t position = toolbar_drop_index(s.toolbar_drag_x - s.toolbar_grab_offset, id);
         s.dragged_toolbar = -1;
         if (s.toolbar_layout.move_toolbar(id, position)) relayout_after_toolbars_changed(window);
         release_capture_of(window);

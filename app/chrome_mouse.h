@@ -56,15 +56,12 @@ void grouped_button_timer(gui::WindowId window);
 
 // --- services of the chrome the steps rely on -----------------------------------
 
-// Where a toolbar dragged with its left edge at X drops: the index in the layout
-// order, counted without the dragged toolbar.
-std::size_t toolbar_drop_position(std::int32_t x);
 // Presses the toolbar button under a client point; false when none was hit.
-bool toolbar_press(gui::WindowId window, std::int32_t x, std::int32_t y);
+bool toolbar_click(gui::WindowId window, std::int32_t x, std::int32_t y);
 // Updates the hovered toolbar button; true when it changed.
 bool toolbar_hover(std::int32_t x, std::int32_t y);
 // The hovered button's tooltip text; empty when it has none.
-std::string hovered_button_tooltip();
+std::string hovered_tooltip_text();
 // The group menu of a grouped button under it; the chosen tool is activated.
 void show_tool_group_menu(gui::WindowId window, std::int32_t button_index);
 // The tools of a button group (1 lines and arcs, 2 shapes) in menu order.

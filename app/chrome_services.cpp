@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/chrome/scene_tabs.h"
+#include "app/chrome/status_bar.h"
+#include "app/chrome/toolbars.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome_layout.h"
 #include "app/find_show.h"
@@ -156,8 +159,8 @@ void paint_main_window(gui::WindowId window) {
     const gui::Rect status{0, vy + s.view_height, W, vy + s.view_height + status_h};
 
     if (fresh || region_meets(region, top_band) || (vx > 0 && region_meets(region, palette))) {
-        bb.fill_rect(top_band, 0xF0F0F0);
-        if (vx > 0) bb.fill_rect(palette, 0xF0F0F0);
+        paint_toolbars(bb);
+        paint_scene_tabs(bb);
     }
     const bool paint_view = fresh || region_meets(region, viewport);
     if (paint_view) {
@@ -198,10 +201,7 @@ void paint_main_window(gui::WindowId window) {
         paint_tray(bb);
     else if (paint_view && tray.width() > 0)
         paint_tray_outline(bb);
-    if (fresh || region_meets(region, status)) {
-        bb.fill_rect(status, 0xDCDCDC);
-        bb.draw_text({ui_scaled(6), status.top, W, status.bottom}, s.status_text, ui_message_font(backend()), 0x202020);
-    }
+    if (fresh || region_meets(region, status)) paint_status_bar(bb);
     pf.stamps[5] = perf_clock_ms();
 
     // Onto the window: only the chrome around a GL child that shows its own frame, else the
@@ -273,8 +273,6 @@ void hide_tracking_tooltip(gui::WindowId window) {
     backend().hide_tooltip(window);
 }
 
-std::u16string toolbar_command_tooltip(std::int32_t) { return {}; }
-
 void end_shift_lock(gui::WindowId window) {
     if (!shell().shift_lock_held) return;
     shell().shift_lock_held = false;
@@ -313,8 +311,6 @@ MeasurementBoxContent measurement_box_content() {
     if (!box.typing) box.value = to_display_decimal(box.value);
     return box;
 }
-
-std::string compose_tool_hint(const std::string& status) { return status; }
 
 std::vector<SceneNode*> root_children(const Document& document) {
     std::vector<SceneNode*> out;

@@ -42,9 +42,6 @@ void invalidate_chrome_bands(gui::WindowId window);
 // Marks the tray column for repainting (nothing while the tray is hidden).
 void invalidate_tray_area(gui::WindowId window);
 void hide_tracking_tooltip(gui::WindowId window);
-// The tooltip text of a toolbar command id; empty when the id has none (no command
-// toolbar yet: always empty).
-std::u16string toolbar_command_tooltip(std::int32_t id);
 // Ends the inference lock that holding Shift took (nothing when Shift took none) and, with a
 // window (not 0), repaints it.
 void end_shift_lock(gui::WindowId window);
@@ -70,7 +67,6 @@ struct MeasurementBoxContent {
     bool typing = false;
 };
 MeasurementBoxContent measurement_box_content();
-std::string compose_tool_hint(const std::string& status);
 void show_welcome_window(gui::WindowId owner);
 // Writes the tool icons as PNG files and their audit (app/icon_export.h);
 // returns the exit code.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/chrome/named_icons.h"
+#include "app/chrome/toolbars.h"
 #include "app/icon_cache.h"
 #include "app/chrome_services.h"
 #include "app/toolbar_buttons.h"
@@ -159,7 +160,7 @@ int dump_tool_icons(const std::string& folder, int size, const IconPainters& pai
     };
     for (ToolKind k = 0; k < 36; ++k) add("enum", false, k);
     for (std::int32_t toolbar : default_toolbar_order())
-        for (const ToolbarButton& b : toolbar_buttons(toolbar))
+        for (const ToolbarButton& b : toolbar_buttons_of(toolbar))
             add("toolbar", b.kind == 1, b.kind == 1 ? b.command : b.tool);
     for (ToolKind k : {1, 34, 16, 17, 33, 15, 2, 32, 12, 13}) add("flyout", false, k);
     for (ToolKind k : tool_palette_order()) add("largeset", false, k);

@@ -13,6 +13,8 @@
 #include "app/app_state.h"
 #include "app/chrome/instructor_panel.h"
 #include "app/chrome/model_info_texts.h"
+#include "app/chrome/status_texts.h"
+#include "app/chrome/toolbars.h"
 #include "app/chrome/tool_cursors.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -159,7 +161,7 @@ LRESULT on_notify(WindowId window, WPARAM wparam, LPARAM lparam) {
         return utf8_to_utf16(tool_display_name(kind > 0x7FFFFFFF ? -1 : static_cast<ToolKind>(kind)));
     };
     const std::u16string text = id >= 3000   ? tool_name(id - 3000)
-                                : id >= 2000 ? toolbar_command_tooltip(static_cast<std::int32_t>(id))
+                                : id >= 2000 ? command_tooltip(static_cast<std::int32_t>(id))
                                              : tool_name(id);
     const std::size_t n = std::min<std::size_t>(text.size(), std::size(info->szText) - 1);
     std::copy_n(text.data(), n, info->szText);

@@ -5,7 +5,7 @@
 
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"
-#include "app/chrome/describe_selection.h"
+#include "app/chrome/status_texts.h"
 #include "app/edit_commands.h"
 #include "app/interactive_ops.h"
 #include "app/node_commands.h"
@@ -100,7 +100,7 @@ std::string selection_summary_text(AppState& s) {
         }
     }
     std::string text =
-        describe_selection(faces, edges, vertices, groups, components, guides, curves, area_text, length_text);
+        describe_selection({faces, edges, vertices, groups, components, guides, curves}, area_text, length_text);
     if (groups + components == 1 && faces == 0 && edges == 0 && vertices == 0 && !s.node_selection.empty() &&
         s.node_selection.front())
         text += ": " + node_display_name(s.document, *s.node_selection.front());

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/chrome/toolbars.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_services.h"
 #include "app/gui_services.h"
@@ -28,15 +29,15 @@ std::vector<ToolKind> tool_palette_order() {
     return {0, 7, 10, 1, 15, 17, 2, 12, 13, 3, 6, 25, 4, 5, 23, 26, 8, 9, 11, 27, 31, 30, 14, 24};
 }
 
-std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarRow>& rows,
+std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarPlacement>& rows,
                                                  const std::function<std::vector<ToolbarButton>(std::int32_t)>& buttons,
                                                  double ui_scale) {
     std::vector<ToolbarButton> out;
-    for (const ToolbarRow& row : rows) {
+    for (const ToolbarPlacement& row : rows) {
         const std::int32_t x0 = scaled(11, ui_scale) + row.x;
         const std::int32_t y0 = scaled(44, ui_scale) * row.row;
         bool first = true;
-        for (ToolbarButton b : buttons(row.kind)) {
+        for (ToolbarButton b : buttons(row.id)) {
             b.rect = shifted(b.rect, x0, y0);
             if (b.drop_rect.right > 0) b.drop_rect = shifted(b.drop_rect, x0, y0);
             b.first_in_toolbar = first;
@@ -48,7 +49,7 @@ std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarRow>& 
 }
 
 std::vector<ToolbarButton> toolbar_button_layout() {
-    return toolbar_button_layout(toolbar_rows_layout(), toolbar_buttons, g_ui_scale);
+    return toolbar_button_layout(toolbar_rows_layout(), placed_toolbar_source, g_ui_scale);
 }
 
 std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hover,
@@ -89,8 +90,8 @@ void show_toolbar_tooltip() {
     const ChromeHover hover{s.hover_command, s.hover_is_tool, s.hover_tool_kind};
     bool hide = false;
     const std::optional<TooltipPlacement> tip = toolbar_tooltip_placement(
-        hover, toolbar_button_layout(), tool_palette_layout(),
-        [](std::int32_t id) { return wide_to_utf8(toolbar_command_tooltip(id)); },
+        hover, toolbar_button_layout(), palette_buttons(),
+        [](std::int32_t id) { return wide_to_utf8(command_tooltip(id)); },
         [](ToolKind kind) { return std::string(tool_name_with_shortcut(kind)); }, g_ui_scale, hide);
     if (hide) {
         hide_tracking_tooltip(s.main_window);
@@ -99,7 +100,7 @@ void show_toolbar_tooltip() {
     if (tip) backend().show_tooltip(s.main_window, tip->text, tip->anchor);
 }
 
-// --- least forms of the chrome's services ---------------------------------------
+// --- the row layout ----------------------------------------------------------------
 
 namespace {
 ToolbarButtonsSource& buttons_source() {
@@ -108,38 +109,39 @@ ToolbarButtonsSource& buttons_source() {
 }
 std::uint64_t g_source_generation = 0;
 
-// The last row layout with what it was computed from: every hit test and hover
-// asks for the rows, so a repeat costs a comparison.
+// The last row layout with what it was computed from: every hit test, hover and paint
+// asks for the rows, so a repeat costs a comparison of a few integers.
 struct RowsMemo {
     bool valid = false;
     std::uint64_t generation = 0;
     std::int32_t width = 0;
     float scale = 0.0f;
     ToolbarLayout layout;
-    std::vector<ToolbarRow> rows;
+    std::vector<ToolbarPlacement> rows;
 };
 RowsMemo g_rows_memo;
 }  // namespace
-
-std::vector<ToolbarButton> toolbar_buttons(std::int32_t kind) {
-    const ToolbarButtonsSource& source = buttons_source();
-    return source ? source(kind) : std::vector<ToolbarButton>{};
-}
 
 void set_toolbar_buttons_source(ToolbarButtonsSource source) {
     buttons_source() = std::move(source);
     ++g_source_generation;
 }
 
-std::int32_t toolbar_width(std::int32_t toolbar_kind) {
+std::vector<ToolbarButton> placed_toolbar_source(std::int32_t toolbar_id) {
+    const ToolbarButtonsSource& source = buttons_source();
+    return source ? source(toolbar_id) : std::vector<ToolbarButton>{};
+}
+
+std::int32_t toolbar_width(std::int32_t toolbar_id) {
     std::int32_t right = 0;
-    for (const ToolbarButton& b : toolbar_buttons(toolbar_kind))
+    for (const ToolbarButton& b : placed_toolbar_source(toolbar_id))
         right = std::max(right, b.drop_rect.right > 0 ? b.drop_rect.right : b.rect.right);
     return right > 0 ? right + ui_scaled(11) : 0;
 }
 
-std::vector<ToolbarRow> toolbar_rows_layout() {
-    if (!buttons_source()) return {};
+const std::vector<ToolbarPlacement>& toolbar_rows_layout() {
+    static const std::vector<ToolbarPlacement> none;
+    if (!buttons_source()) return none;
     const std::int32_t client_width = chrome_client_width();
     const ToolbarLayout& layout = app().toolbar_layout;
     RowsMemo& memo = g_rows_memo;
@@ -147,20 +149,32 @@ std::vector<ToolbarRow> toolbar_rows_layout() {
         memo.scale == g_ui_scale && memo.layout == layout)
         return memo.rows;
     std::vector<std::int32_t> widths(kToolbarCount, 0);
-    bool any = false;
-    for (int i = 0; i < kToolbarCount; ++i) {
+    for (int i = 0; i < kToolbarCount; ++i)
         widths[static_cast<std::size_t>(i)] = toolbar_width(kToolbarTable[i].id);
-        any = any || widths[static_cast<std::size_t>(i)] > 0;
-    }
-    std::vector<ToolbarRow> rows;
-    if (any) {
-        for (const ToolbarPlacement& p :
-             flow_toolbar_rows(layout, widths, std::max(1, client_width - ui_scaled(8)), ui_scaled(14)))
-            rows.push_back({p.id, p.row, p.x});
-    }
-    memo = {true, g_source_generation, client_width, g_ui_scale, layout, rows};
-    return rows;
+    memo.rows = flow_toolbar_rows(layout, widths, std::max(1, client_width - ui_scaled(8)), ui_scaled(14));
+    memo.valid = true;
+    memo.generation = g_source_generation;
+    memo.width = client_width;
+    memo.scale = g_ui_scale;
+    memo.layout = layout;
+    return memo.rows;
 }
-std::vector<PaletteButton> tool_palette_layout() { return {}; }
+
+std::size_t toolbar_drop_index(std::int32_t x, std::int32_t dragged_id) {
+    const ToolbarLayout& layout = app().toolbar_layout;
+    const std::vector<ToolbarPlacement>& rows = toolbar_rows_layout();
+    std::size_t index = 0;
+    for (std::int32_t id : layout.order) {
+        if (id == dragged_id) continue;
+        if (layout.is_visible(id)) {
+            std::int32_t centre = 0;
+            for (const ToolbarPlacement& r : rows)
+                if (r.id == id) centre = r.x + r.width / 2;
+            if (x < centre) break;
+        }
+        ++index;
+    }
+    return index;
+}
 
 }  // namespace zelkor

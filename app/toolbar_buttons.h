@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/tool.h"
+#include "app/toolbar_layout.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
@@ -26,13 +27,6 @@ struct ToolbarButton {
     std::uint32_t extra = 0;
 };
 
-// One visible top toolbar: its kind, its row and its x offset within the row.
-struct ToolbarRow {
-    std::int32_t kind = 0;
-    std::int32_t row = 0;
-    std::int32_t x = 0;
-};
-
 // One palette button: its tool and its rectangle in client pixels.
 struct PaletteButton {
     ToolKind tool = 0;
@@ -45,7 +39,7 @@ std::vector<ToolKind> tool_palette_order();
 // Every button of the visible top toolbars in client pixels: each toolbar's
 // buttons moved by (11 dip + its x offset, 44 dip x its row), the first of each
 // toolbar marked.
-std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarRow>& rows,
+std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarPlacement>& rows,
                                                  const std::function<std::vector<ToolbarButton>(std::int32_t)>& buttons,
                                                  double ui_scale);
 std::vector<ToolbarButton> toolbar_button_layout();
@@ -73,18 +67,22 @@ std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hov
 // button, right of a palette button), or hides it.
 void show_toolbar_tooltip();
 
-// --- the window chrome's services (least forms until the chrome is built) -------
-// The buttons of one toolbar kind in toolbar-local pixels. The window has none
-// until the toolbars are drawn; whoever draws them installs their source.
-std::vector<ToolbarButton> toolbar_buttons(std::int32_t toolbar_kind);
+// --- the row layout ------------------------------------------------------------
+// The buttons the window places per toolbar. It places none until a source is installed
+// (toolbar_buttons_of of app/chrome/toolbars.h is the real one; tests install their own).
 using ToolbarButtonsSource = std::function<std::vector<ToolbarButton>(std::int32_t)>;
 void set_toolbar_buttons_source(ToolbarButtonsSource source);
-// One toolbar's placed width: its rightmost button edge (a drop-down part's when
-// it has one) plus the 11-dip grip; 0 for a toolbar without buttons.
-std::int32_t toolbar_width(std::int32_t toolbar_kind);
-// The shown toolbars with buttons in layout order, wrapped into rows across the
-// chrome's width less 8 dip, 14 dip apart.
-std::vector<ToolbarRow> toolbar_rows_layout();
-std::vector<PaletteButton> tool_palette_layout();
+std::vector<ToolbarButton> placed_toolbar_source(std::int32_t toolbar_id);
+// One toolbar's placed width: its rightmost button edge (a drop-down part's when it has
+// one) plus the 11-dip grip; 0 for a toolbar without buttons.
+std::int32_t toolbar_width(std::int32_t toolbar_id);
+// The shown toolbars with buttons in layout order, wrapped into rows across the chrome's
+// width less 8 dip, 14 dip apart. Kept until the width, the scale, the order or the
+// visibility change (the reference is valid until then).
+const std::vector<ToolbarPlacement>& toolbar_rows_layout();
+// Where a toolbar dragged with its left edge at X drops: the index in the layout order,
+// counted without the dragged toolbar (only x is compared with the centres of the shown
+// toolbars).
+std::size_t toolbar_drop_index(std::int32_t x, std::int32_t dragged_id);
 
 }  // namespace zelkor

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "app/app_state.h"
+#include "app/chrome/status_texts.h"
 #include "app/chrome_services.h"
 #include "app/interactive_ops.h"
 #include "app/run_command.h"
@@ -116,11 +117,8 @@ InferenceDirectionStyle inference_direction_style() {
 
 std::u16string tag_label(std::uint32_t index) {
     const Document& doc = app().document;
-    if (index < doc.tags.size()) {
-        const std::string& name = doc.tags[index].name;
-        return utf8_to_wide(index == 0 && (name.empty() || name == "Layer0") ? "Untagged" : name);
-    }
-    return utf8_to_wide(index == 0 ? std::string("Untagged") : "Layer " + std::to_string(index));
+    if (index < doc.tags.size()) return utf8_to_wide(tag_display_name(index, doc.tags[index].name));
+    return utf8_to_wide(layer_display_name(index));
 }
 
 std::string time_of_day_text(std::int32_t minutes) {

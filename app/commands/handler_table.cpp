@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/actions/plan_view.h"
 #include "app/match_photo_session.h"
+#include "app/chrome/toolbars.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
@@ -159,27 +160,46 @@ Vec3 arg_vec3(const std::string& a) {
 
 namespace {
 
+// A toolbar command button: file, edit and navigation act here, the others send their
+// menu command to the window as a menu choice would. Ids that are no button do nothing.
 void run_toolbar_command(WindowId window, int id) {
     AppState& s = app();
+    const auto run = [window](const char* handler, const std::string& argument) {
+        if (const CommandHandler* h = find_handler(handler)) (*h)(window, argument);
+    };
     switch (id) {
+        case 2001:
+            if (confirm_save_changes(window)) run("do_new_document", "");
+            break;
+        case 2002: run("do_open", "hwnd"); break;
+        case 2003: run("do_save", "hwnd, true"); break;
+        case 2004: do_undo(); break;
+        case 2005: do_redo(); break;
         case 2006:
             set_nav_mode(NavMode::Orbit);
             g_input.look_around = false;
-            s.status_text = "Orbit: drag to turn the view";
+            s.status_text = "Drag to orbit. Hold the scroll wheel to orbit from any tool.";
             break;
         case 2007:
             set_nav_mode(NavMode::Pan);
-            s.status_text = "Pan: drag to move the view";
+            s.status_text = "Drag to pan. Hold Shift and the scroll wheel to pan from any tool.";
             break;
         case 2008:
+            set_nav_mode(NavMode::None);
             zoom_extents();
             s.scene_dirty = true;
             break;
         case 2009:
             set_nav_mode(NavMode::Zoom);
-            s.status_text = "Zoom: drag up or down";
+            s.status_text =
+                "Drag up or down to zoom. Roll the scroll wheel to zoom from any tool. Shift = Field of View.";
             break;
-        default: return;
+        default: {
+            const std::int32_t menu = toolbar_command_menu_id(id);
+            if (menu == 0) return;
+            backend().send_message(window, WM_COMMAND, static_cast<WPARAM>(menu), 0);
+            break;
+        }
     }
     backend().invalidate(window);
 }

@@ -130,10 +130,10 @@ TEST_F(ChromeLayout, ToolbarsWrapIntoRowsThatMakeTheBand) {
         std::int32_t kind, row, x;
     } expected[] = {{0, 0, 0},     {1, 0, 194},   {2, 0, 436},   {3, 0, 567}, {6, 0, 735},
                     {11, 0, 1014}, {12, 0, 1145}, {13, 0, 1202}, {14, 1, 0},  {15, 1, 279}};
-    const std::vector<ToolbarRow> rows = toolbar_rows_layout();
+    const std::vector<ToolbarPlacement> rows = toolbar_rows_layout();
     ASSERT_EQ(rows.size(), std::size(expected));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(rows[i].id, expected[i].kind) << i;
         EXPECT_EQ(rows[i].row, expected[i].row) << i;
         EXPECT_EQ(rows[i].x, expected[i].x) << i;
     }
@@ -141,7 +141,7 @@ TEST_F(ChromeLayout, ToolbarsWrapIntoRowsThatMakeTheBand) {
     EXPECT_EQ(state_.view_height, 900 - 24 - 88);
     // The rows follow a change of visibility and of the window's width.
     state_.toolbar_layout.set_visible(1, false);
-    EXPECT_EQ(toolbar_rows_layout()[1].kind, 2);
+    EXPECT_EQ(toolbar_rows_layout()[1].id, 2);
     EXPECT_EQ(toolbar_rows_layout()[1].x, 194);
     state_.toolbar_layout.set_visible(1, true);
     backend_.resize_client(window_, 3000, 900);
@@ -184,7 +184,7 @@ TEST_F(ChromeLayout, AtScaleOneAndAHalfTwoRowsAndTheTabsMakeTheTopArea) {
     for (std::int32_t w = 1200; w <= 4000 && rows != 2; w += 8) {
         backend_.resize_client(window_, w, 900);
         rows = 0;
-        for (const ToolbarRow& r : toolbar_rows_layout()) rows = std::max(rows, r.row + 1);
+        for (const ToolbarPlacement& r : toolbar_rows_layout()) rows = std::max(rows, r.row + 1);
     }
     ASSERT_EQ(rows, 2);
     // 66 per row (44 x 1.5) and 35 for the tabs (23 x 1.5 = 34.5, rounded), each rounded on
@@ -234,7 +234,7 @@ TEST_F(ChromeLayout, SceneTabAtFindsTheTabUnderThePoint) {
     EXPECT_EQ(scene_tab_at(20, 10), -1);  // no scenes: no band
     add_scenes(3);
     relayout();
-    const std::vector<SceneTab> tabs = scene_tab_layout();
+    const std::vector<SceneTab> tabs = painted_scene_tabs();
     ASSERT_EQ(tabs.size(), 3u);
     for (const SceneTab& t : tabs) {
         EXPECT_EQ(scene_tab_at((t.rect.left + t.rect.right) / 2, (t.rect.top + t.rect.bottom) / 2), t.scene);

@@ -72,8 +72,8 @@ class ChromeMouse : public WindowInput {
     }
     // The client x of a toolbar's left edge on row 0.
     int toolbar_x(std::int32_t kind) {
-        for (const ToolbarRow& r : toolbar_rows_layout())
-            if (r.kind == kind) return r.x;
+        for (const ToolbarPlacement& r : toolbar_rows_layout())
+            if (r.id == kind) return r.x;
         ADD_FAILURE() << "toolbar " << kind << " not placed";
         return 0;
     }
@@ -92,7 +92,7 @@ class ChromeMouse : public WindowInput {
 
 TEST_F(ChromeMouse, AClickOnATabGoesToItsSceneAndBetweenTabsDoesNothing) {
     add_scenes(3);
-    const std::vector<SceneTab> tabs = scene_tab_layout();
+    const std::vector<SceneTab> tabs = painted_scene_tabs();
     ASSERT_EQ(tabs.size(), 3u);
     input_state().playing = true;
     backend_.set_timer(window_, 3, 33);
@@ -122,7 +122,7 @@ TEST_F(ChromeMouse, AClickOnATabGoesToItsSceneAndBetweenTabsDoesNothing) {
 
 TEST_F(ChromeMouse, HoverFollowsTheSceneTabUnderThePointer) {
     add_scenes(2);
-    const std::vector<SceneTab> tabs = scene_tab_layout();
+    const std::vector<SceneTab> tabs = painted_scene_tabs();
     ASSERT_EQ(tabs.size(), 2u);
     settle();
     move(mid_x(tabs[1].rect), mid_y(tabs[1].rect));
@@ -180,7 +180,7 @@ TEST_F(ChromeMouse, TheDropPositionCountsTheOtherToolbarsLeftOfTheGhost) {
         {modify + w1 / 2, 2},
         {32767, 15},  // past every shown toolbar: after all the other ids, hidden ones too
     };
-    for (const Case& c : cases) EXPECT_EQ(toolbar_drop_position(c.x), c.index) << c.x;
+    for (const Case& c : cases) EXPECT_EQ(toolbar_drop_index(c.x, state_.dragged_toolbar), c.index) << c.x;
     // A drop where the toolbar already stands changes nothing and saves nothing.
     state_.dragged_toolbar = -1;
     const std::string before = state_.toolbar_layout.to_text();

@@ -133,7 +133,7 @@ class SceneTabMenu : public RightButton {
 };
 
 TEST_F(SceneTabMenu, OnATabEveryItemIsEnabledBetweenTabsOnlyAddAndHide) {
-    const std::vector<SceneTab> tabs = scene_tab_layout();
+    const std::vector<SceneTab> tabs = testing::painted_scene_tabs();
     ASSERT_EQ(tabs.size(), 3u);
     const int y = (tabs[1].rect.top + tabs[1].rect.bottom) / 2;
     ASSERT_TRUE(in_scene_tab_strip(y));

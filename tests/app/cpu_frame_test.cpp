@@ -153,7 +153,10 @@ TEST_F(CpuFrames, AnExposedStatusRowIsTheOnlyPartPaintedAndCopied) {
     EXPECT_EQ(calls_starting(backend_, "copy_rect"), std::vector<std::string>{"copy_rect " + rect_text(row)});
     EXPECT_TRUE(calls_starting(backend_, "draw_image").empty());
     EXPECT_TRUE(calls_starting(backend_, "create_back_buffer").empty());
-    EXPECT_EQ(calls_starting(backend_, "fill_rect"), std::vector<std::string>{"fill_rect " + rect_text(row)});
+    // The row's white and its top line.
+    EXPECT_EQ(calls_starting(backend_, "fill_rect"),
+              (std::vector<std::string>{"fill_rect " + rect_text(row),
+                                        "fill_rect " + rect_text({row.left, row.top, row.right, row.top + 1})}));
 
     // The viewport's own invalidation paints the view and the status row, and copies both.
     backend_.clear_calls();

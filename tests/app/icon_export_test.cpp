@@ -69,8 +69,11 @@ TEST_F(IconExport, InkedIconsWriteEveryFileAndAnAuditWithoutBlanks) {
     EXPECT_EQ(dump_tool_icons(dir.string(), 16, inked()), 0);
     EXPECT_EQ(png_count(dir), 85);
     const std::string audit = read_file_text(dir / "_audit.txt");
-    // 36 enum lines, 10 flyout lines, 24 palette lines (no toolbar buttons yet).
-    EXPECT_EQ(std::count(audit.begin(), audit.end(), '\n'), 71);
+    // 36 enum lines, the 62 buttons of the sixteen toolbars, 10 flyout lines, 24 palette lines.
+    EXPECT_EQ(std::count(audit.begin(), audit.end(), '\n'), 133);
+    EXPECT_NE(audit.find("toolbar    tool      0 Select              50.0%\n"), std::string::npos) << audit;
+    EXPECT_NE(audit.find("toolbar    action 2008 Fit                100.0%\n"), std::string::npos) << audit;
+    EXPECT_NE(audit.find("toolbar    action 2217 (hand glyph)       100.0%\n"), std::string::npos) << audit;
     EXPECT_NE(audit.find("enum       tool      0 Select              50.0%\n"), std::string::npos) << audit;
     EXPECT_NE(audit.find("largeset   tool     24 PlaceComponent      50.0%\n"), std::string::npos);
     EXPECT_EQ(audit.substr(audit.size() - 9), "blank: 0\n");
@@ -82,14 +85,16 @@ TEST_F(IconExport, InkedIconsWriteEveryFileAndAnAuditWithoutBlanks) {
 
 TEST_F(IconExport, ABlankIconIsMarkedInEveryGroupAndEndsWith5) {
     const fs::path dir = root_ / "icons";
-    // Line (1) is listed in the enum, flyout and palette groups.
+    // Line (1) is listed in the enum, toolbar (the line group's button), flyout and palette
+    // groups.
     EXPECT_EQ(dump_tool_icons(dir.string(), 32, inked({1})), 5);
     EXPECT_EQ(png_count(dir), 85);
     const std::string audit = read_file_text(dir / "_audit.txt");
     EXPECT_NE(audit.find("enum       tool      1 Line                 0.0%  BLANK\n"), std::string::npos) << audit;
+    EXPECT_NE(audit.find("toolbar    tool      1 Line                 0.0%  BLANK\n"), std::string::npos);
     EXPECT_NE(audit.find("flyout     tool      1 Line                 0.0%  BLANK\n"), std::string::npos);
     EXPECT_NE(audit.find("largeset   tool      1 Line                 0.0%  BLANK\n"), std::string::npos);
-    EXPECT_EQ(audit.substr(audit.size() - 9), "blank: 3\n");
+    EXPECT_EQ(audit.substr(audit.size() - 9), "blank: 4\n");
 }
 
 TEST_F(IconExport, SizesAndUnwritableFolders) {

@@ -276,7 +276,9 @@ TEST_F(MainWindow, TheTooltipAsksForItsTextByToolId) {
         {3000 + 1, utf8_to_utf16(tool_display_name(1))},  // a tool kind from 3000 up
         {1, utf8_to_utf16(tool_display_name(1))},         // below 2000: the kind itself
         {3000 + 999, u"Tool"},                           // no such kind
-        {2005, u""},                                      // a toolbar command without a tooltip
+        {2005, u"Redo (Ctrl+Y)"},                         // a toolbar command's tooltip
+        {2151, u"Push Face \u2014 T\u1ea1o Group c\u00f3 \u0111\u1ed9 d\u00e0y t\u00f9y ch\u1ec9nh t\u1eeb Face / Edge"},
+        {2010, u""},                                      // no button has that id
     };
     for (const Case& c : cases) EXPECT_EQ(ask(c.id), c.text) << c.id;
     EXPECT_NE(ask(3000 + 1), u"Tool");

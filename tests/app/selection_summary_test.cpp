@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/solid_check.h"
-#include "app/chrome/describe_selection.h"
 #include "app/selection_ops.h"
 #include "core/foundation/units.h"
 #include "support/box_mesh.h"
@@ -28,29 +27,6 @@ class Summary : public testing::WindowInput {
     }
     Mesh& mesh() { return *state_.root_mesh; }
 };
-
-TEST(DescribeSelection, WordsForEachKindAndForSeveral) {
-    struct Case {
-        std::uint64_t f, e, v, g, c, gd, cv;
-        const char* area;
-        const char* length;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0, 0, 0, 0, "", "", "Nothing selected"},
-        {3, 0, 0, 0, 0, 0, 0, "3 m²", "", "3 faces selected · Area 3 m²"},
-        {1, 0, 0, 0, 0, 0, 0, "", "", "1 face selected"},
-        {0, 1, 0, 0, 0, 0, 0, "", "2 m", "1 edge selected · Length 2 m"},
-        {0, 0, 2, 0, 0, 0, 0, "", "", "2 vertices selected"},
-        {0, 0, 0, 0, 2, 0, 0, "", "", "2 components selected"},
-        {0, 0, 0, 0, 0, 1, 0, "", "4 m", "1 guide selected · Length 4 m"},
-        {0, 0, 0, 0, 0, 0, 3, "", "5 m", "3 curves selected · Length 5 m"},
-        {0, 1, 0, 0, 0, 0, 1, "", "5 m", "2 entities selected · Length 5 m"},
-        {1, 0, 0, 1, 0, 0, 0, "1 m²", "", "2 entities selected"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(describe_selection(c.f, c.e, c.v, c.g, c.c, c.gd, c.cv, c.area, c.length), c.text) << c.text;
-}
 
 TEST_F(Summary, SentenceCountsSurfacesDistinctEdgesCurvesAndGuides) {
     const LengthUnit unit = state_.document.length_unit;

@@ -41,7 +41,7 @@ TEST(ToolPalette, OrderFromSelectToPlaceComponent) {
 TEST(ToolbarLayout, ButtonsMoveWithTheirToolbarRow) {
     EXPECT_TRUE(toolbar_button_layout({}, two_buttons, 1.0).empty());
     for (double scale : {1.0, 1.5}) {
-        const std::vector<ToolbarRow> rows = {{3, 0, 0}, {5, 0, 100}, {3, 1, 0}};
+        const std::vector<ToolbarPlacement> rows = {{3, 0, 0}, {5, 0, 100}, {3, 1, 0}};
         const std::vector<ToolbarButton> b = toolbar_button_layout(rows, two_buttons, scale);
         ASSERT_EQ(b.size(), 6u);
         const int grip = static_cast<int>(std::lround(11 * scale));

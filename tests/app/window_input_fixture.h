@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "app/chrome/scene_tabs.h"
+#include "app/chrome_layout.h"
+#include "app/chrome_services.h"
 #include "app/window_input.h"
 #include "core/view/camera.h"
 #include "shell_fixture.h"
@@ -47,5 +52,15 @@ class WindowInput : public ShellTest {
 
     WindowId window_ = 0;
 };
+
+// The window's scene tabs as a paint of the top chrome draws them (the hit tests read
+// the tabs of the last paint).
+inline std::vector<SceneTab> painted_scene_tabs() {
+    gui::ImagePaintSurface surface(std::max(1, chrome_client_width()), std::max(1, toolbar_area_height() + 1));
+    paint_scene_tabs(surface);
+    std::vector<SceneTab> tabs;
+    for (const SceneTabHit& hit : scene_tab_hits()) tabs.push_back({hit.rect, static_cast<std::int32_t>(hit.scene)});
+    return tabs;
+}
 
 }  // namespace zelkor::testing
