@@ -177,6 +177,20 @@ class DisplayProgram : public ::testing::Test {
         }
         return status;
     }
+    // Sends KEYS (xdotool key names) until CHECK holds: up to four sends, each followed by
+    // about three seconds of checks. Only for keys whose effect does not add up when taken
+    // twice (a tool's letter, a view command): a synthetic key sent right after the window
+    // showed can be lost. Whether CHECK held in the end.
+    bool key_until(const std::string& keys, const std::function<bool()>& check) {
+        for (int send = 0; send < 4; ++send) {
+            xdo("key --clearmodifiers " + keys);
+            for (int attempt = 0; attempt < 12; ++attempt) {
+                if (check()) return true;
+                ::usleep(250 * 1000);
+            }
+        }
+        return check();
+    }
     // The whole screen as a PNG written to FILE; its image.
     Image shoot(const std::filesystem::path& file) {
         run_output("import -display " + display_ + " -window root " + file.string() +

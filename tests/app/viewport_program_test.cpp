@@ -74,6 +74,19 @@ class ViewportProgram : public zelkor::testing::DisplayProgram {
     std::string report() const {
         return zelkor::testing::read_file_text(root_ / "state" / "zelkor" / "gl-report.txt");
     }
+    // The GL report once it holds LINE (the last one read), painting between reads for up to
+    // about twenty seconds: the report is written when the view's GL set-up ends and again as
+    // the checked frames pass, which on a loaded machine can come well after the first paints.
+    std::string report_with(const std::string& line) {
+        std::string text;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            text = report();
+            if (text.find(line) != std::string::npos) break;
+            paint(1);
+            ::usleep(500 * 1000);
+        }
+        return text;
+    }
 };
 
 // The model shows in the viewport: the middle of the view is neither the empty viewport's
@@ -96,9 +109,9 @@ TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
         status = paint(1);
     }
     EXPECT_EQ(status.rfind("Loaded house.zelk", 0), 0u) << status;
-    const std::string direct_report = report();
-    EXPECT_NE(direct_report.find("present mode now: direct (blit resolve, checked)"), std::string::npos)
-        << direct_report;
+    const std::string direct_line = "present mode now: direct (blit resolve, checked)";
+    const std::string direct_report = report_with(direct_line);
+    EXPECT_NE(direct_report.find(direct_line), std::string::npos) << direct_report;
     const Image direct = screenshot_of_model("viewport_direct.png");
     expect_model_drawn(direct);
     stop_program();
@@ -106,9 +119,9 @@ TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
     fs::remove_all(root_ / "state");
     start({"--compat-display"}, {});
     paint(3);
-    const std::string compat_report = report();
-    EXPECT_NE(compat_report.find("present mode now: offscreen (ZELKOR_NO_DIRECT_PRESENT=1)"), std::string::npos)
-        << compat_report;
+    const std::string compat_line = "present mode now: offscreen (ZELKOR_NO_DIRECT_PRESENT=1)";
+    const std::string compat_report = report_with(compat_line);
+    EXPECT_NE(compat_report.find(compat_line), std::string::npos) << compat_report;
     const Image compat = screenshot_of_model("viewport_compat.png");
     expect_model_drawn(compat);
     const fs::path out = output_folder();
@@ -124,8 +137,9 @@ TEST_F(ViewportProgram, FailedGuardsLeaveDirectPresentForTheReadBackPath) {
     const std::string want = "Direct present unavailable (SwapBuffers failed) — using the readback path";
     paint(3);
     EXPECT_EQ(paint_until(want), want);
-    EXPECT_NE(report().find("LEFT DIRECT PRESENT, now offscreen + readback: SwapBuffers failed"), std::string::npos)
-        << report();
+    const std::string left = "LEFT DIRECT PRESENT, now offscreen + readback: SwapBuffers failed";
+    const std::string failed_report = report_with(left);
+    EXPECT_NE(failed_report.find(left), std::string::npos) << failed_report;
     expect_model_drawn(screenshot_of_model("viewport_guard_failed.png"));
 }
 
@@ -166,22 +180,21 @@ TEST_F(ViewportProgram, TheShortcutKeysDoWhatTheShortcutListSays) {
         ::usleep(250 * 1000);
     }
     ASSERT_EQ(loaded.rfind("Loaded cube.zelk", 0), 0u) << loaded;
-    const std::string window =
-        run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " + std::to_string(pid_) + " | head -1");
+    std::string window;
+    for (int i = 0; i < 100 && (window = main_window_id()).empty(); ++i) ::usleep(100 * 1000);
     ASSERT_FALSE(window.empty());
-    auto xdo = [&](const std::string& args) { run_output("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null"); };
     xdo("windowfocus --sync " + window);
     EXPECT_EQ(magenta_box(screenshot("keys_before.png")).height(), 0);
 
-    // Paints and shoots until the cube is framed, for up to about twenty seconds.
-    auto framed = [&](const std::string& name) {
+    // KEY (a framing command), sent again while the cube is not framed on the shots; the
+    // cube's box on the last one.
+    auto framed = [&](const std::string& key, const std::string& name) {
         PixelBox b;
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        key_until(key, [&] {
             paint(1);
             b = magenta_box(screenshot(name));
-            if (b.height() >= 300) break;
-            ::usleep(500 * 1000);
-        }
+            return b.height() >= 300;
+        });
         return b;
     };
     auto expect_framed = [&](const PixelBox& b) {
@@ -191,8 +204,7 @@ TEST_F(ViewportProgram, TheShortcutKeysDoWhatTheShortcutListSays) {
         EXPECT_LT(b.right, 1599);
         EXPECT_LT(b.bottom, 999);
     };
-    xdo("key --clearmodifiers Home");
-    const PixelBox home = framed("keys_home.png");
+    const PixelBox home = framed("Home", "keys_home.png");
     expect_framed(home);
 
     // Wheeled far out, then Shift+Z frames it again.
@@ -203,16 +215,19 @@ TEST_F(ViewportProgram, TheShortcutKeysDoWhatTheShortcutListSays) {
         paint(1);
         out = magenta_box(screenshot("keys_out.png"));
         if (out.height() < home.height() / 2) break;
+        // Wheel steps lost to a busy window are made up: further out only helps here.
+        if (attempt % 10 == 9) xdo("click --repeat 5 5");
         ::usleep(500 * 1000);
     }
     EXPECT_LT(out.height(), home.height() / 2);
-    xdo("key --clearmodifiers shift+z");
-    expect_framed(framed("keys_shift_z.png"));
+    expect_framed(framed("shift+z", "keys_shift_z.png"));
 
-    // The status line after each key, read back through captures until it says what is wanted.
+    // The status line after each key (each one's effect the same when taken twice), read back
+    // through captures until it says what is wanted; the last one read.
     auto status_after = [&](const std::string& key, const std::function<bool(const std::string&)>& wanted) {
-        xdo("key --clearmodifiers " + key);
-        return status_once(wanted);
+        std::string status;
+        key_until(key, [&] { return wanted(status = paint(1)); });
+        return status;
     };
     auto has = [](const char* part) {
         return [part](const std::string& s) { return s.find(part) != std::string::npos; };

@@ -82,7 +82,10 @@ TEST(DetachedSpawn, TheProgramGetsItsArgumentsEnvironmentAndOnlyTheHandedDescrip
 TEST(DetachedSpawn, AnOpenExecutableRunsThroughItsDescriptorAndFailuresGiveTheErrno) {
     Scratch s;
     const fs::path script = s.dir / "installer.run";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s,' \"$@\" > '" << (s.dir / "args").string() << "'\n";
+    // The arguments are written beside and renamed into place, so "args" exists only whole.
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s,' \"$@\" > '" << (s.dir / "args.part").string()
+                          << "' && mv '" << (s.dir / "args.part").string() << "' '"
+                          << (s.dir / "args").string() << "'\n";
     ::chmod(script.c_str(), 0700);
     const int fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
