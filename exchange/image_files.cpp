@@ -7,7 +7,6 @@
 #include <new>
 
 #include "exchange/import_finish.h"
-#include "exchange/zlib_inflate.h"
 #include "platform/files.h"
 
 // The decoder is compiled into this file alone, with internal linkage, so no other copy of it
@@ -229,32 +228,6 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
     }
     stbi_image_free(decoded);
     return ok;
-}
-
-bool inflate_zlib_exact(std::string_view in, char* out, std::size_t out_size) {
-    // The inflater takes int lengths.
-    constexpr std::size_t kMax = std::numeric_limits<int>::max();
-    if (in.size() > kMax || out_size > kMax) return false;
-    // It reads the stream's two header bytes unchecked: an empty stream is refused here.
-    if (in.size() < 2) return false;
-    const int got = stbi_zlib_decode_buffer(out, static_cast<int>(out_size), in.data(),
-                                            static_cast<int>(in.size()));
-    return got >= 0 && std::size_t(got) == out_size;
-}
-
-bool inflate_raw_exact(std::vector<std::uint8_t>& in, std::uint8_t* out, std::size_t out_size) {
-    constexpr std::size_t kMax = std::numeric_limits<int>::max() - 8;
-    if (in.size() > kMax || out_size > kMax) return false;
-    const std::size_t in_size = in.size();
-    in.insert(in.end(), 8, 0);
-    // The decoder fails rather than grow the output past OUT_SIZE.
-    char none = 0;
-    char* target = out != nullptr ? reinterpret_cast<char*>(out) : &none;
-    const int got = stbi_zlib_decode_noheader_buffer(target, static_cast<int>(out_size),
-                                                     reinterpret_cast<const char*>(in.data()),
-                                                     static_cast<int>(in.size()));
-    in.resize(in_size);
-    return got >= 0 && std::size_t(got) == out_size;
 }
 
 }  // namespace zelkor

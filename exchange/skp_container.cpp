@@ -228,7 +228,6 @@ bool read_zip_entry(const SkpContainer& container, const SkpZipEntry& entry,
     }
     std::vector<std::uint8_t> packed;
     try {
-        packed.reserve(std::size_t(entry.compressed_size) + 8);  // the inflater's padding
         packed.resize(entry.compressed_size);
     } catch (const std::bad_alloc&) {
         error = skp_damaged_message("không đọc được mục " + q);
@@ -246,7 +245,7 @@ bool read_zip_entry(const SkpContainer& container, const SkpZipEntry& entry,
     bool ok = false;
     try {
         bytes.resize(entry.uncompressed_size);
-        ok = inflate_raw_exact(packed, bytes.data(), bytes.size());
+        ok = inflate_raw_exact(packed.data(), packed.size(), bytes.data(), bytes.size());
     } catch (const std::bad_alloc&) {
         ok = false;
     }

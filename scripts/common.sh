@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 ZELKOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libtbb-dev libssl-dev libcurl4-openssl-dev libstb-dev locales-all
+  libtbb-dev libssl-dev libcurl4-openssl-dev libstb-dev zlib1g-dev locales-all
   libcgal-dev libgmp-dev
   libgtk-3-dev libepoxy-dev libegl-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2
   assimp-utils admesh blender python3-numpy python3-ezdxf jq strace python3-pil libembree-dev
