@@ -210,7 +210,10 @@ class DisplayProgram : public ::testing::Test {
         run_output("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null");
     }
     // SIGTERM, then SIGKILL when the program has not ended within about five seconds
-    // (a modal box left open by a test may hold its session end).
+    // (a modal box left open by a test may hold its session end). SIGTERM is a session end
+    // to the program: it leaves its model to be reopened at the next start, which a next
+    // start with a model named does in a window of a second process. A walk that starts the
+    // program again wants its own window alone, so what was left to reopen goes.
     void stop_program() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
@@ -222,6 +225,8 @@ class DisplayProgram : public ::testing::Test {
             ::waitpid(pid_, &status, 0);
         }
         pid_ = -1;
+        std::error_code ec;
+        std::filesystem::remove_all(root_ / "state" / "zelkor" / "restore-after-update", ec);
     }
 
     std::filesystem::path root_, socket_;
@@ -262,6 +267,25 @@ class DrivenDisplayProgram : public DisplayProgram {
         for (int i = 0; i < 100 && (window_ = main_window_id()).empty(); ++i) ::usleep(100 * 1000);
         ASSERT_FALSE(window_.empty());
         xdo("windowfocus --sync " + window_);
+    }
+    // Sends KEYS (xdotool key names) until the status line satisfies WANTED, then returns
+    // that status (a failure of the test, and the last status read, when it never does). A key sent while the window is
+    // still taking the focus, or while the server is busy, can be lost, so only keys whose
+    // second press changes nothing belong here (a tool's key, Ctrl+A): up to four sends,
+    // each followed by up to about three seconds of captures.
+    std::string key_until(const std::string& keys,
+                          const std::function<bool(const std::string&)>& wanted) {
+        std::string status;
+        for (int send = 0; send < 4; ++send) {
+            xdo("key --clearmodifiers --delay 60 " + keys);
+            for (int attempt = 0; attempt < 12; ++attempt) {
+                status = paint(1);
+                if (wanted(status)) return status;
+                ::usleep(250 * 1000);
+            }
+        }
+        ADD_FAILURE() << "the key " << keys << " had no effect; the status reads: " << status;
+        return status;
     }
     // How many windows of the program are shown (the main one, menus, dialogs).
     int visible_windows() {

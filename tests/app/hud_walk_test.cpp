@@ -75,6 +75,10 @@ class HudWalk : public testing::DrivenDisplayProgram {
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &mesh));
     }
     void key(const std::string& keys) { xdo("key --clearmodifiers --delay 60 " + keys); }
+    // A status test: the line starts with PREFIX.
+    static std::function<bool(const std::string&)> starts_with(std::string prefix) {
+        return [prefix = std::move(prefix)](const std::string& s) { return s.rfind(prefix, 0) == 0; };
+    }
     // The pointer at (X, Y) on the screen, seen by the window as a motion.
     void hover(int x, int y) {
         xdo("mousemove --sync " + std::to_string(x + 1) + " " + std::to_string(y));
@@ -124,9 +128,10 @@ class HudWalk : public testing::DrivenDisplayProgram {
     }
     // Everything selected, then the Scale tool: the shot with the yellow box and its grips.
     Image scale_all() {
-        key("ctrl+a");
-        paint(1);
-        key("s");
+        key_until("ctrl+a", [](const std::string& s) {
+            return s.find(" selected") != std::string::npos;
+        });
+        key_until("s", starts_with("Click the center to scale about"));
         return shot_until("scale", [&](const Image& s) {
             return count_all(s, {232, 196, 0}) >= 200 && count_all(s, {0, 168, 0}) >= 8 * 9;
         });
@@ -137,9 +142,13 @@ TEST_F(HudWalk, TheScaleBoxAndItsGripsAreOneOnBothPresentPaths) {
     std::vector<fs::path> shots;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"--compat-display"}}) {
+        SCOPED_TRACE(args.empty() ? "direct present" : "read-back present");
         const PixelBox sq = open_square(args);
         if (HasFatalFailure() || sq.height() < 100) return;
         const Image scale = scale_all();
+        fs::copy_file(output_folder() / "scale.png",
+                      output_folder() / ("scale-" + std::to_string(shots.size()) + ".png"),
+                      fs::copy_options::overwrite_existing);
         EXPECT_GE(count_all(scale, {232, 196, 0}), 200) << "the yellow box";
         EXPECT_GE(count_all(scale, {0, 168, 0}), 8 * 9) << "the green grips";
         shots.push_back(root_ / ("scale-" + std::to_string(shots.size()) + ".png"));
@@ -165,7 +174,7 @@ TEST_F(HudWalk, TapeMoveAndRotateShowTheirPreviews) {
         return std::pair<int, int>{ox + int(y * metre), oy + int(x * metre)};
     };
     // Tape: a white box with the length above right of the cursor.
-    key("t");
+    key_until("t", starts_with("Click the point or edge to measure from"));
     const auto [tx, ty] = at(-4, -4);
     hover(tx, ty);
     xdo("click 1");
@@ -179,11 +188,12 @@ TEST_F(HudWalk, TapeMoveAndRotateShowTheirPreviews) {
     key("Escape");
     // Move of everything, the group with it: the translucent ghost 6 m to the left, where the
     // screen was empty.
-    key("ctrl+a");
+    key_until("ctrl+a",
+              [](const std::string& s) { return s.find(" selected") != std::string::npos; });
     const auto [gx, gy] = at(8, 0);
     hover(gx, gy);
     const Image before = shot_until("before-move", [](const Image&) { return true; });
-    key("m");
+    key_until("m", starts_with("Click the point to move from"));
     hover(gx, gy);
     xdo("click 1");
     const auto [mx, my] = at(8, -6);
@@ -203,7 +213,7 @@ TEST_F(HudWalk, TapeMoveAndRotateShowTheirPreviews) {
     EXPECT_FALSE(q.r > 200 && q.g < 60 && q.b > 200) << q.r << "," << q.g << "," << q.b;
     key("Escape");
     // Rotate: the blue protractor disc about the blue axis, at the clicked centre.
-    key("q");
+    key_until("q", starts_with("Click the center to turn about"));
     const auto [rx, ry] = at(-6, 0);
     hover(rx, ry);
     xdo("click 1");
@@ -223,7 +233,7 @@ TEST_F(HudWalk, TapeMoveAndRotateShowTheirPreviews) {
 TEST_F(HudWalk, TheLineToolMarksTheEndpointAndDrawsAlongTheRedAxisInRed) {
     const PixelBox sq = open_square({});
     if (HasFatalFailure() || sq.height() < 100) return;
-    key("l");
+    key_until("l", starts_with("Click the start point"));
     const int cx = sq.left, cy = sq.bottom;  // the square's corner at (-4, -4)
     hover(cx, cy);
     const Image corner = shot_until("corner", [&](const Image& s) {
