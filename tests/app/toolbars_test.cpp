@@ -134,7 +134,9 @@ TEST(CommandTooltip, TheTableWithItsTextsAndMenus) {
     // Every command button of the toolbars has a tooltip.
     for (int id = 0; id < 16; ++id)
         for (const ToolbarButton& b : toolbar_buttons_of(id))
-            if (b.kind == 1) EXPECT_FALSE(command_tooltip(b.command).empty()) << b.command;
+            if (b.kind == 1) {
+                EXPECT_FALSE(command_tooltip(b.command).empty()) << b.command;
+            }
 }
 
 TEST_F(Toolbars, CommandButtonsActAndSendTheirMenuCommands) {
