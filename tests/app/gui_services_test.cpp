@@ -140,6 +140,10 @@ TEST(TagSync, NodesShowTheirTaggedLayersAsTheTagsAreShown) {
     SceneNode* roof = doc.create_group(house, "Roof");
     add_layered_faces(roof->mesh, {1, 5});  // layer 5 has no tag
     SceneNode* empty = doc.create_group(doc.root(), "Empty");
+    ComponentDefinition door;
+    door.id = "door";
+    add_layered_faces(door.mesh, {2, 3});
+    doc.definitions.push_back(std::move(door));
     sync_face_layers_to_tags(doc, *doc.root());
 
     struct Case {
@@ -148,9 +152,11 @@ TEST(TagSync, NodesShowTheirTaggedLayersAsTheTagsAreShown) {
         bool visible;
     };
     const Case cases[] = {
-        // The root's own mesh is left alone.
-        {&doc.model_mesh(), 1, true},
-        {&doc.model_mesh(), 3, true},
+        // The model's own faces and a definition's follow their tags.
+        {&doc.model_mesh(), 1, false},
+        {&doc.model_mesh(), 3, false},
+        {&doc.definitions[0].mesh, 2, true},
+        {&doc.definitions[0].mesh, 3, false},
         // Up to the highest face layer (2): layer 1 follows Walls, 2 follows Roof, 3 is beyond.
         {&house->mesh, 0, true},
         {&house->mesh, 1, false},
@@ -169,6 +175,7 @@ TEST(TagSync, NodesShowTheirTaggedLayersAsTheTagsAreShown) {
     sync_face_layers_to_tags(doc, *roof);
     EXPECT_TRUE(roof->mesh.is_layer_visible(1));
     EXPECT_FALSE(house->mesh.is_layer_visible(1));
+    EXPECT_FALSE(doc.model_mesh().is_layer_visible(1));
 }
 
 TEST(TagSync, ADeepTreeIsWalkedWithoutRecursion) {
