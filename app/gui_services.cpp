@@ -138,7 +138,8 @@ void sync_face_layers_to_tags(Document& document, SceneNode& node) {
     // From the root, the model's own faces and every definition's follow the tags too.
     if (&node == document.root()) {
         apply_tag_visibility_to_mesh(node.mesh, document.tags);
-        for (ComponentDefinition& d : document.definitions) apply_tag_visibility_to_mesh(d.mesh, document.tags);
+        for (ComponentDefinition& d : document.definitions)
+            apply_tag_visibility_to_mesh(d.mesh, document.tags);
     }
     // Depth first without recursion: trees can be deep.
     std::vector<SceneNode*> pending{&node};

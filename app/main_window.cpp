@@ -11,6 +11,7 @@
 
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"
+#include "app/chrome/entity_info_panel.h"
 #include "app/chrome/instructor_panel.h"
 #include "app/chrome/model_info_texts.h"
 #include "app/chrome/status_texts.h"
@@ -293,6 +294,7 @@ std::string tray_capture_text() {
             start = end + 1;
         }
     };
+    for (const std::string& t : entity_info_texts(tray.width())) text += "entity_info\t" + t + "\n";
     lines("model_info", model_info_text());
     lines("outliner", tray_state().last_outliner_text);
     std::snprintf(buf, sizeof buf, "fog\t%.2f\nlength_unit\t%d\n", static_cast<double>(app().fog),

@@ -5,10 +5,12 @@
 // counts of a box. Runs on a private Xvfb with synthetic input (xdotool); every wait is a
 // bounded retry on a condition.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "app/chrome/tray_frame.h"
 #include "core/document/material.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
@@ -95,8 +97,11 @@ class TrayWalk : public testing::DrivenDisplayProgram {
         origin_x_ = header_x_ - 1 - tray_left_;
     }
     void click_client(int x, int y) {
-        xdo("mousemove --sync " + std::to_string(origin_x_ + x) + " " +
-            std::to_string(origin_y_ + y));
+        // A second click on the same point must not wait for a move that never comes.
+        if (last_click_[0] != x || last_click_[1] != y)
+            xdo("mousemove --sync " + std::to_string(origin_x_ + x) + " " +
+                std::to_string(origin_y_ + y));
+        last_click_ = {x, y};
         xdo("click 1");
     }
     // The first area of KIND and ARG, scrolled into view with the wheel when it lies outside.
@@ -121,7 +126,11 @@ class TrayWalk : public testing::DrivenDisplayProgram {
     // One wheel click (4 up, 5 down) over the tray, then until the tray has taken it.
     void wheel_and_wait(const std::string& button) {
         const int before = scroll_offset();
-        xdo("mousemove --sync " + std::to_string(origin_x_ + tray_left_ + 100) + " " +
+        // A move with --sync waits for the pointer to arrive, and never returns when it is
+        // already there: alternate between two neighbouring points.
+        wheel_x_ = wheel_x_ == 100 ? 101 : 100;
+        last_click_ = {-1, -1};
+        xdo("mousemove --sync " + std::to_string(origin_x_ + tray_left_ + wheel_x_) + " " +
             std::to_string(origin_y_ + content_top_ + 200));
         // Two clicks: the first wheel event after the pointer settles may carry no step.
         xdo("click " + button + " click " + button);
@@ -153,6 +162,8 @@ class TrayWalk : public testing::DrivenDisplayProgram {
     }
 
     int origin_x_ = -1, origin_y_ = -1, header_x_ = -1;
+    int wheel_x_ = 100;
+    std::array<int, 2> last_click_{-1, -1};
     int tray_left_ = 1200;
     int content_top_ = 26;
     int content_bottom_ = 876;
@@ -198,6 +209,7 @@ TEST_F(TrayWalk, PanelsOpenScrollAndActOnTheModel) {
     };
     int before = 0, height = 0;
     scroll(before, height);
+    last_click_ = {-1, -1};
     xdo("mousemove --sync " + std::to_string(origin_x_ + tray_left_ + 100) + " " +
         std::to_string(origin_y_ + 300));
     xdo("click 5 click 5");
@@ -239,6 +251,144 @@ TEST_F(TrayWalk, PanelsOpenScrollAndActOnTheModel) {
     }
     EXPECT_EQ(field_once("status", [](const std::string& v) { return v == "Selected Porch"; }),
               "Selected Porch");
+}
+
+// The Entity Info, Tags and Materials panels as a user drives them: a click on a magenta
+// square seen from above shows "Face" with its material, tag and area; hiding its tag in the
+// Tags panel hides it; a click on a circle's ring and its "Segments" box, 48 typed, remakes
+// the circle; a swatch click makes Paint the tool.
+TEST_F(TrayWalk, EntityInfoDescribesAndEditsWhatIsSelected) {
+    model_ = "info.zelk";
+    const std::string file = (root_ / model_).string();
+    {
+        Mesh mesh;
+        const auto a = mesh.add_vertex({-12, -2, 0}), b = mesh.add_vertex({-8, -2, 0}),
+                   c = mesh.add_vertex({-8, 2, 0}), d = mesh.add_vertex({-12, 2, 0});
+        const auto face = mesh.add_quad(a, b, c, d);
+        ASSERT_TRUE(face.has_value());
+        mesh.set_face_material(*face, 1);
+        mesh.set_face_layer(*face, 1);
+        mesh.link_shared_edges();
+        Document doc;
+        doc.tags = {{"Layer0", true}, {"Walls", true}};
+        testing::look_from_above(doc, 30);
+        MaterialLibrary materials;
+        materials.add(Material{});
+        Material magenta;
+        magenta.name = "Magenta";
+        magenta.albedo = {1.0f, 0.0f, 1.0f};
+        materials.add(magenta);
+        ASSERT_TRUE(save_native_model(file, doc, materials, &mesh));
+    }
+    open_model();
+    if (HasFatalFailure()) return;
+    const std::string first = capture();
+    ASSERT_FALSE(first.empty());
+    const gui::Rect tray = parse_rect(field(first, "tray_rect"));
+    tray_left_ = tray.left;
+    content_top_ = tray.top + 26;
+    content_bottom_ = tray.bottom;
+    find_client_origin();
+    if (HasFatalFailure()) return;
+    testing::PixelBox square;
+    for (int attempt = 0; attempt < 40 && square.height() < 40; ++attempt) {
+        square = testing::magenta_box(shoot(root_ / "square.png"));
+        if (square.height() < 40) ::usleep(250 * 1000);
+    }
+    ASSERT_GE(square.height(), 40);
+    const double per_metre = (square.right - square.left) / 4.0;
+    const auto at = [&](double x, double y) {
+        return std::to_string(std::lround(square.left + (x + 12) * per_metre)) + " " +
+               std::to_string(std::lround(square.top + (2 - y) * per_metre));
+    };
+    const auto info_has = [&](const std::string& text) {
+        const std::vector<std::string> lines = lines_of(capture(), "entity_info");
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
+    const auto wait_info = [&](const std::string& text) {
+        for (int i = 0; i < 40; ++i) {
+            if (info_has(text)) return true;
+            ::usleep(250 * 1000);
+        }
+        return false;
+    };
+
+    // One click on the square: "Face", its material, its tag and its area.
+    last_click_ = {-1, -1};
+    xdo("mousemove --sync " + at(-10, 0) + " click 1");
+    ASSERT_TRUE(wait_info("Face"));
+    EXPECT_TRUE(info_has("Magenta  \xe2\x96\xbe"));
+    EXPECT_TRUE(info_has("Walls"));
+    EXPECT_TRUE(info_has("Area"));
+
+    // The Tags panel: hiding Walls hides the square.
+    toggle_panel(9, '1');
+    click_area(tray_hit::tag_visibility, 1);
+    EXPECT_EQ(field_once("status", [](const std::string& v) { return v == "Walls hidden"; }),
+              "Walls hidden");
+    bool gone = false;
+    for (int i = 0; i < 40 && !gone; ++i) {
+        // Magenta left of the tray (the tray's material swatch still shows the colour).
+        const Image shot = shoot(root_ / "hidden.png");
+        int magenta = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < std::min(shot.width, origin_x_ + tray_left_); ++x) {
+                const testing::Rgb p = testing::pixel(shot, x, y);
+                magenta += p.r >= p.g + 60 && p.b >= p.g + 60;
+            }
+        gone = magenta == 0;
+        if (!gone) ::usleep(250 * 1000);
+    }
+    EXPECT_TRUE(gone) << "the square still shows";
+
+    // A circle drawn with the Circle tool (centre on the origin, rim 6 m out), then a click on
+    // its ring with the Select tool and on its Segments box; 48 typed remakes it.
+    last_click_ = {-1, -1};
+    xdo("key --clearmodifiers c");
+    xdo("mousemove --sync " + at(0, 0) + " click 1");
+    xdo("mousemove --sync " + at(6, 0) + " click 1");
+    bool drawn = false;
+    for (int i = 0; i < 40 && !drawn; ++i) {
+        const std::vector<std::string> info = lines_of(capture(), "model_info");
+        drawn = std::find(info.begin(), info.end(), "Faces\t2") != info.end();
+        if (!drawn) ::usleep(250 * 1000);
+    }
+    ASSERT_TRUE(drawn) << "no circle was drawn";
+    xdo("key --clearmodifiers space");
+    const double angle = 3.75 * 3.14159265358979 / 180.0, r = 5.965;
+    const std::string circle_selected =
+        "Circle selected. Change its segments or radius in Entity Info.";
+    last_click_ = {-1, -1};
+    xdo("mousemove --sync " + at(r * std::cos(angle), r * std::sin(angle)));
+    for (int i = 0; i < 3; ++i) {
+        xdo("click 1");
+        if (field_once("status", [&](const std::string& v) { return v == circle_selected; }) ==
+            circle_selected)
+            break;
+    }
+    ASSERT_TRUE(wait_info("Circle")) << field(capture(), "status");
+    EXPECT_TRUE(info_has("Segments"));
+    EXPECT_TRUE(info_has("24"));
+    click_area(tray_hit::curve_field, 1);
+    ASSERT_TRUE(window_titled_shown("Circle"));
+    xdo("type --delay 50 48");
+    xdo("key --clearmodifiers Return");
+    const std::string changed = "Circle segments changed from 24 to 48";
+    EXPECT_EQ(field_once("status", [&](const std::string& v) { return v.rfind(changed, 0) == 0; })
+                  .rfind(changed, 0),
+              0u);
+    EXPECT_TRUE(wait_info("48"));
+
+    // A swatch click makes Paint the tool with that material.
+    toggle_panel(2, '1');
+    for (int i = 0; i < 3; ++i) {
+        click_area(tray_hit::material_swatch, 1);
+        if (field_once("instructor", [](const std::string& v) {
+                return v.rfind("Paint", 0) == 0;
+            }).rfind("Paint", 0) == 0)
+            break;
+    }
+    EXPECT_EQ(field(capture(), "instructor").rfind("Paint", 0), 0u);
 }
 
 }  // namespace
