@@ -506,3 +506,39 @@ TEST_F(EntityInfo, CurrentTagIsRecreatedClampedAndHandedToTools) {
 
 }  // namespace
 }  // namespace zelkor::testing
+
+namespace zelkor::testing {
+namespace {
+
+TEST_F(EntityInfo, CurvesCountStraightOnesAsEdgesAndJoinEdgeLengths) {
+    Mesh& m = *state_.root_mesh;
+    const std::uint64_t a = m.add_curve({{0, 0, 0}, {2, 0, 0}}, false);
+    const std::uint64_t b = m.add_curve({{0, 1, 0}, {3, 1, 0}}, false);
+    const std::uint64_t bent = m.add_curve({{0, 2, 0}, {1, 2, 0}, {1, 3, 0}}, false);
+    if (!m.curve_selectable(a) || !m.curve_selectable(bent))
+        GTEST_SKIP() << "loose curves are not selectable";
+    state_.selected_curve_ids = {a, b};
+    std::vector<std::string> t = paint();
+    EXPECT_EQ(t[0], "2 Edges");
+    EXPECT_TRUE(has(t, wide_length_text_fine(5.0f)));
+    state_.selected_curve_ids = {a};
+    EXPECT_EQ(paint()[0], "Edge");
+    state_.selected_curve_ids = {bent};
+    EXPECT_EQ(paint()[0], "Curve");
+    state_.selected_curve_ids = {a, bent};
+    EXPECT_EQ(paint()[0], "2 Curves");
+
+    // Curves with edges: the summary with the two lengths together.
+    test::add_box(m, {5, 5, 0}, {6, 6, 1});
+    m.link_shared_edges();
+    state_.selected_curve_ids = {a};
+    state_.selected_edges = {0};
+    t = paint();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0], "2 Entities");
+    EXPECT_EQ(t[1], "Length");
+    EXPECT_EQ(t[2], wide_length_text_fine(2.0f + m.edge_length(0)));
+}
+
+}  // namespace
+}  // namespace zelkor::testing

@@ -254,7 +254,8 @@ TEST_F(TrayWalk, PanelsOpenScrollAndActOnTheModel) {
 }
 
 // The Entity Info, Tags and Materials panels as a user drives them: a click on a magenta
-// square seen from above shows "Face" with its material, tag and area; hiding its tag in the
+// square seen from above shows "Face" with its material, tag and area; Untagged chosen in its
+// Tag box's menu is undone by one Ctrl+Z; hiding its tag in the
 // Tags panel hides it; a click on a circle's ring and its "Segments" box, 48 typed, remakes
 // the circle; a swatch click makes Paint the tool.
 TEST_F(TrayWalk, EntityInfoDescribesAndEditsWhatIsSelected) {
@@ -320,6 +321,25 @@ TEST_F(TrayWalk, EntityInfoDescribesAndEditsWhatIsSelected) {
     EXPECT_TRUE(info_has("Magenta  \xe2\x96\xbe"));
     EXPECT_TRUE(info_has("Walls"));
     EXPECT_TRUE(info_has("Area"));
+
+    // The Tag box's menu: Untagged chosen with the keys, then one Ctrl+Z gives Walls back.
+    const int shown = visible_windows();
+    click_area(tray_hit::tag_dropdown, 1);
+    ASSERT_TRUE(windows_shown(shown + 1)) << "no tag menu";
+    xdo("key --clearmodifiers Down Return");
+    EXPECT_EQ(
+        field_once("status", [](const std::string& v) { return v == "Tag set to Untagged."; }),
+        "Tag set to Untagged.");
+    EXPECT_TRUE(wait_info("Untagged"));
+    xdo("key --clearmodifiers ctrl+z");
+    EXPECT_EQ(field_once("status", [](const std::string& v) { return v.rfind("Undo", 0) == 0; })
+                  .rfind("Undo", 0),
+              0u);
+    // The undo leaves nothing selected: a click on the square shows its tag back.
+    last_click_ = {-1, -1};
+    xdo("mousemove --sync " + at(-10, 0.5) + " click 1");
+    ASSERT_TRUE(wait_info("Face"));
+    EXPECT_TRUE(wait_info("Walls"));
 
     // The Tags panel: hiding Walls hides the square.
     toggle_panel(9, '1');
