@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "app/actions/tag_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/named_icons.h"
 #include "app/chrome/toolbars.h"
@@ -274,10 +275,7 @@ void step_scene(WindowId window, std::int32_t delta) {
 void ensure_current_tag() {
     AppState& s = app();
     Document& d = s.document;
-    if (d.tags.empty()) {
-        d.tags.push_back({"Layer0", true});
-        g_chrome.current_tag = 0;
-    }
+    ensure_default_tag(d);
     if (g_chrome.current_tag < 0 || static_cast<std::size_t>(g_chrome.current_tag) >= d.tags.size())
         g_chrome.current_tag = 0;
     // New geometry of the tools goes on the current tag.

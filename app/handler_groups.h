@@ -29,5 +29,8 @@ void add_section_handlers(HandlerTable& table);
 void add_building_handlers(HandlerTable& table);
 // The toolsets of the Tools menu and the cut-list nesting (app/commands/toolset_handlers.cpp).
 void add_toolset_handlers(HandlerTable& table);
+// Tags, material slots, face layers and the Entity Info edits
+// (app/commands/collection_handlers.cpp).
+void add_collection_handlers(HandlerTable& table);
 
 }  // namespace zelkor

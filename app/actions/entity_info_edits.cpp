@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/actions/chrome_queries.h"
+#include "app/actions/tag_actions.h"
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/entity_info_panel.h"

@@ -34,8 +34,6 @@ bool* style_flag(std::int32_t row) {
     return row >= 0 && row < 7 ? flags[row] : nullptr;
 }
 
-std::int32_t g_active_layer = 0;
-
 }  // namespace
 
 const char* style_toggle_name(std::int32_t row) {
@@ -76,42 +74,6 @@ std::int32_t current_scene_index() {
     return chrome_input().current_scene;
 }
 
-std::int32_t& active_layer_index() {
-    const AppState& s = app();
-    const std::int32_t highest =
-        s.root_mesh ? static_cast<std::int32_t>(s.root_mesh->max_face_layer()) : 0;
-    if (g_active_layer < 0 || g_active_layer > highest) g_active_layer = 0;
-    return g_active_layer;
-}
-
-std::string layer_status_text() {
-    const std::int32_t layer = active_layer_index();
-    const AppState& s = app();
-    const bool visible = !s.root_mesh || s.root_mesh->is_layer_visible(layer);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "Layer %u (%s)", static_cast<unsigned>(layer),
-                  visible ? "visible" : "hidden");
-    return buf;
-}
-
-std::string current_tag_name() {
-    const auto& tags = app().document.tags;
-    const std::int32_t i = chrome_input().current_tag;
-    if (i < 0 || static_cast<std::size_t>(i) >= tags.size()) return "Untagged";
-    return tags[static_cast<std::size_t>(i)].name;
-}
-
-void select_material_index(std::int32_t index) {
-    AppState& s = app();
-    s.current_material = index;
-    if (s.active_tool) s.status_text = s.active_tool->prompt();
-}
-
-void sync_door_window_kind() {
-    // The catalogue entry chosen for placing decides the door or window kind; without a
-    // catalogue of openings there is nothing to choose between.
-}
-
 void do_add_scene(gui::WindowId) {
     AppState& s = app();
     Scene scene;
@@ -146,40 +108,8 @@ void do_delete_scene(gui::WindowId window) {
     s.status_text = "Scene deleted: " + name;
 }
 
-void do_add_tag(gui::WindowId) {
-    AppState& s = app();
-    ensure_current_tag();
-    std::string name;
-    for (std::size_t n = s.document.tags.size();; ++n) {
-        name = "Tag" + std::to_string(n);
-        bool taken = false;
-        for (const Tag& t : s.document.tags) taken = taken || t.name == name;
-        if (!taken) break;
-    }
-    auto* cmd = static_cast<EnsureTagCommand*>(
-        run_command(std::make_unique<EnsureTagCommand>(&s.document, name)));
-    if (cmd && cmd->index >= 0) chrome_input().current_tag = cmd->index;
-    s.status_text = "Tag added: " + name;
-}
-
-void do_delete_tag(gui::WindowId) {
-    AppState& s = app();
-    ensure_current_tag();
-    const std::int32_t i = chrome_input().current_tag;
-    if (i <= 0) {
-        s.status_text = "Layer0 is the default tag and cannot be deleted";
-        return;
-    }
-    const std::string name = s.document.tags[static_cast<std::size_t>(i)].name;
-    run_command(std::make_unique<DeleteTagCommand>(&s.document, i, true, s.root_mesh));
-    chrome_input().current_tag = 0;
-    ensure_current_tag();
-    s.status_text = "Tag deleted: " + name;
-}
-
-// The field edits of the Entity Info panel and the per-class repairs of the Solid Check are
-// not built here yet: a click on those areas changes nothing.
-void edit_entity_info_field(std::int32_t) {}
+// The per-class repairs of the Solid Check are not built here yet: a click on those areas
+// changes nothing.
 void fix_defects(std::int32_t) {}
 
 }  // namespace zelkor

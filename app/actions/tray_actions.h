@@ -28,26 +28,11 @@ float typed_field_of_view();
 
 // The current scene's index (set by go_to_scene).
 std::int32_t current_scene_index();
-// The active layer, reset to 0 when it is -1 or beyond the highest layer id.
-std::int32_t& active_layer_index();
-// "Layer %u (visible)" / "Layer %u (hidden)" for the active layer.
-std::string layer_status_text();
-// The current tag's name; "Untagged" when the index is out of range.
-std::string current_tag_name();
-
-// Makes the material current for painting and shows the Paint tool's prompt.
-void select_material_index(std::int32_t index);
-// The door or window placement kind from the selected catalogue entry.
-void sync_door_window_kind();
 // Adds a scene of the current view; deletes the current scene after a confirmation.
 void do_add_scene(gui::WindowId window);
 void do_delete_scene(gui::WindowId window);
-// Adds a tag and makes it current; deletes the current tag (the default tag refused).
-void do_add_tag(gui::WindowId window);
-void do_delete_tag(gui::WindowId window);
 
 // Services of the Entity Info and Solid Check panels, whose painters record these areas.
-void edit_entity_info_field(std::int32_t code);
 // The measured curve's radius (FIELD 0) or its sides or segments (1), asked for and remade.
 void edit_curve(std::int32_t field);
 // The first selected node's advanced attribute KEY (0 to 5), asked for and set.

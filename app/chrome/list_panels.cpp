@@ -7,6 +7,7 @@
 
 #include "app/actions/chrome_queries.h"
 #include "app/actions/component_thumbnails.h"
+#include "app/actions/material_layers.h"
 #include "app/actions/solid_check.h"
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
@@ -411,7 +412,7 @@ void paint_layers_panel(PanelCursor& p) {
     if (!s.root_mesh) return;
     const Mesh& mesh = *s.root_mesh;
     const std::uint32_t m = mesh.max_face_layer();
-    const std::int32_t active = active_layer_index();  // reset to 0 when out of range
+    const std::int32_t active = active_layer();  // reset to 0 when out of range
     if (m < static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
         const std::uint32_t rows = std::min<std::uint32_t>(m + 1, 12);
         for (std::uint32_t j = 0; j < rows && fits(p, ts(22)); ++j) {

@@ -569,6 +569,7 @@ HandlerTable build_handlers() {
     add_section_handlers(table);
     add_building_handlers(table);
     add_toolset_handlers(table);
+    add_collection_handlers(table);
     return table;
 }
 

@@ -1,5 +1,6 @@
 // The keyboard: key presses through the shortcut tables and the keys' own rules (Esc, Enter,
 // arrows, segments), key releases, system keys and characters.
+#include "app/actions/material_layers.h"
 #include "app/actions/tamix_mirror.h"
 #include "app/window_input.h"
 
@@ -266,8 +267,16 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
                 step_path_trace_samples(key == VK_OEM_6 ? 1 : -1);
                 return true;
             }
+            if (s.active_tool_kind == kToolPaint) {
+                step_current_material(key == VK_OEM_6 ? 1 : -1);
+                return true;
+            }
             if (s.active_tool_kind != kToolPlaceComponent) return false;
             step_place_definition(key == VK_OEM_6 ? 1 : -1);
+            return true;
+        case 'I':
+            if (s.active_tool_kind != kToolPaint || shift || ctrl) return false;
+            step_current_material(1);
             return true;
         case VK_RETURN: enter_key(); return true;
         case VK_SPACE:

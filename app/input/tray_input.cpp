@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "app/actions/tool_switching.h"
+#include "app/actions/entity_info_edit.h"
+#include "app/actions/material_layers.h"
+#include "app/actions/tag_actions.h"
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/model_info_texts.h"
@@ -65,7 +68,7 @@ void layer_visibility(std::int32_t layer) {
     AppState& s = app();
     if (!s.root_mesh) return;
     if (layer == 0 && s.root_mesh->is_layer_visible(0)) {
-        active_layer_index() = 0;
+        active_layer() = 0;
         s.status_text =
             "Layer 0 is the default layer and is always visible: every face starts on it. Assign "
             "faces to another "
@@ -74,9 +77,9 @@ void layer_visibility(std::int32_t layer) {
     }
     run_command(std::make_unique<SetLayerVisibleCommand>(s.root_mesh, layer,
                                                          !s.root_mesh->is_layer_visible(layer)));
-    active_layer_index() = layer;
+    active_layer() = layer;
     s.scene_dirty = true;
-    s.status_text = layer_status_text() + ".";
+    s.status_text = active_layer_text() + ".";
 }
 
 void tag_visibility(std::int32_t tag) {
@@ -95,7 +98,7 @@ void tag_visibility(std::int32_t tag) {
     run_command(std::make_unique<SetTagVisibleCommand>(&s.document, index, !visible));
     if (SceneNode* root = s.document.root()) sync_face_layers_to_tags(s.document, *root);
     s.scene_dirty = true;
-    s.status_text = current_tag_name() + (visible ? " hidden" : " shown");
+    s.status_text = current_tag_display_name() + (visible ? " hidden" : " shown");
 }
 
 void choose_length_unit(std::int32_t unit) {
@@ -176,8 +179,8 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
             break;
         case tray_hit::layer_row:
             if (a >= 0) {
-                active_layer_index() = a;
-                s.status_text = "Active " + layer_status_text();
+                active_layer() = a;
+                s.status_text = "Active " + active_layer_text();
             }
             break;
         case tray_hit::layer_visibility:
@@ -197,7 +200,7 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
                 chrome_input().current_tag = a;
                 ensure_current_tag();
                 chrome_input().tags_focused = true;
-                s.status_text = "Active tag: " + current_tag_name() +
+                s.status_text = "Active tag: " + current_tag_display_name() +
                                 ". Double-click or press F2 to rename it.";
             }
             break;
@@ -211,7 +214,7 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
             show_model_info(window);
             break;
         case tray_hit::entity_field:
-            edit_entity_info_field(a);
+            entity_info_edit(a);
             break;
         case tray_hit::defect_row:
             if (in_range(a, 0, 7)) {

@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/gui/backend.h"
 #include "platform/gui/pango_font.h"
+#include "platform/gui/task_dialog.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -186,6 +187,7 @@ class GtkBackend : public Backend {
     Point double_click_size() const override;
     int message_box(WindowId owner, const std::string& text, const std::string& caption,
                     std::uint32_t type) override;
+    bool task_dialog(WindowId owner, const TaskDialogSpec& spec, int& pressed);
     bool file_dialog(WindowId owner, const FileDialogSpec& spec, std::string& path, int& filter_index) override;
     bool shell_open(const std::string& path, bool explore) override;
     void message_beep() override;
@@ -287,6 +289,7 @@ class GtkBackend : public Backend {
 };
 
 GtkBackend::~GtkBackend() {
+    set_task_dialog_runner({});
     for (auto& [id, c] : image_cursors_) g_object_unref(c);
     image_cursors_.clear();
     for (auto& [key, t] : timers_)
@@ -320,6 +323,8 @@ bool GtkBackend::init(std::string* error) {
         if (error) *error = "no X11 display could be opened (is DISPLAY set?)";
         return false;
     }
+    set_task_dialog_runner(
+        [this](WindowId owner, const TaskDialogSpec& spec, int& pressed) { return task_dialog(owner, spec, pressed); });
     if (g_sigterm_pipe[0] < 0 && ::pipe2(g_sigterm_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_sigterm_pipe[0] = g_sigterm_pipe[1] = -1;
     }
@@ -1099,6 +1104,26 @@ int GtkBackend::message_box(WindowId owner, const std::string& text, const std::
     gtk_widget_destroy(d);
     if (r == IDYES || r == IDNO || r == IDOK || r == IDCANCEL) return r;
     return buttons == MB_OK ? IDOK : buttons == MB_YESNO ? IDNO : IDCANCEL;
+}
+
+bool GtkBackend::task_dialog(WindowId owner, const TaskDialogSpec& spec, int& pressed) {
+    GtkWin* w = find(owner);
+    GtkWidget* d = gtk_message_dialog_new(w ? GTK_WINDOW(w->window) : nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                          GTK_BUTTONS_NONE, "%s", spec.main_instruction.c_str());
+    if (!spec.content.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", spec.content.c_str());
+    gtk_window_set_title(GTK_WINDOW(d), spec.title.c_str());
+    gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER_ON_PARENT);
+    for (const auto& [id, label] : spec.buttons) gtk_dialog_add_button(GTK_DIALOG(d), label.c_str(), id);
+    gtk_dialog_add_button(GTK_DIALOG(d), "_Cancel", IDCANCEL);
+    if (spec.default_button != 0) gtk_dialog_set_default_response(GTK_DIALOG(d), spec.default_button);
+    const int r = gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    // Esc and the close box end the dialog without a button: that is Cancel.
+    bool known = false;
+    for (const auto& button : spec.buttons) known = known || button.first == r;
+    pressed = known ? r : IDCANCEL;
+    return true;
 }
 
 namespace {

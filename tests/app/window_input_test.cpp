@@ -176,7 +176,7 @@ TEST(KeyTables, PlainShiftCtrlCells) {
         {'G', 1, "", ""},                     {'A', 0, "activate_tool", "17"},
         {'A', 1, "activate_tool", "11"},      {'B', 2, "activate_tool", "10"},
         {'C', 1, "activate_tool", "13"},      {'H', 0, "run_toolbar_command", "2007"},
-        {'L', 2, "", ""},   {'M', 2, "", ""},
+        {'L', 2, "step_active_layer", "1"}, {'M', 2, "", ""},
         {'O', 0, "run_toolbar_command", "2006"}, {'R', 0, "activate_tool", "2"},
         {'S', 2, "do_save", "hwnd"},          {'Z', 0, "run_toolbar_command", "2009"},
         {'Z', 1, "run_toolbar_command", "2008"}, {'Z', 2, "do_undo", ""},
@@ -184,8 +184,8 @@ TEST(KeyTables, PlainShiftCtrlCells) {
         {VK_F1 + 3, 0, "step_scene", "1"},    {VK_F1 + 8, 2, "open_last_export", ""},
         {VK_HOME, 1, "zoom_extents", ""},     {VK_PRIOR, 0, "", ""},
         {VK_NEXT, 3, "", ""},                 {VK_OEM_3, 0, "activate_tool", "15"},
-        {VK_OEM_5, 2, "do_toggle_guides", ""}, {VK_OEM_4, 3, "", ""},
-        {VK_BACK, 3, "", ""},    {VK_SPACE, 2, "do_toggle_antialiasing", ""},
+        {VK_OEM_5, 2, "do_toggle_guides", ""}, {VK_OEM_4, 3, "step_current_tag", "-1"},
+        {VK_BACK, 3, "do_delete_tag", "hwnd"}, {VK_SPACE, 2, "do_toggle_antialiasing", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = shortcut_cell(c.vk, c.column);
@@ -229,7 +229,10 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         {VK_F1 + 6, 0, "show_material_faces", ""}, {VK_F1 + 7, 0, "show_layer_faces", ""},
         {VK_F1 + 3, 0, "", ""},                 {VK_NEXT, 2, "do_reset_scale", ""},
         {VK_BACK, 1, "", ""},    {VK_OEM_1, 1, "do_rename_section", ""},
-        {'X', 1, "do_update_section", ""},
+        {'X', 1, "do_update_section", ""},     {'8', 2, "do_add_material", ""},
+        {VK_DELETE, 2, "do_delete_last_material", ""}, {'L', 2, "do_reassign_layer0_faces", ""},
+        {'K', 2, "do_assign_material_faces_to_layer", ""}, {'P', 2, "do_paint_layer_faces", ""},
+        {'A', 2, "do_select_faces_on_active_layer", ""}, {'S', 2, "do_select_faces_with_current_material", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = system_key_cell(c.vk, c.column);

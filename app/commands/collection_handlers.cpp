@@ -1,0 +1,35 @@
+// The handler names of the tag, material slot, face layer and Entity Info commands.
+#include "app/actions/entity_info_edit.h"
+#include "app/actions/material_layers.h"
+#include "app/actions/tag_actions.h"
+#include "app/commands/commands_internal.h"
+#include "app/handler_groups.h"
+
+namespace zelkor {
+
+using gui::WindowId;
+using command_detail::arg_int;
+
+void add_collection_handlers(HandlerTable& table) {
+    table.insert({
+        {"do_add_tag", [](WindowId w, const std::string&) { do_add_tag(w); }},
+        {"do_delete_tag", [](WindowId w, const std::string&) { do_delete_tag(w); }},
+        {"do_assign_tag", [](WindowId, const std::string&) { do_assign_tag(); }},
+        {"step_current_tag", [](WindowId, const std::string& a) { step_current_tag(arg_int(a)); }},
+        {"do_add_material", [](WindowId, const std::string&) { do_add_material(); }},
+        {"do_delete_last_material", [](WindowId, const std::string&) { do_delete_last_material(); }},
+        {"step_current_material", [](WindowId, const std::string& a) { step_current_material(arg_int(a)); }},
+        {"step_active_layer", [](WindowId, const std::string& a) { step_active_layer(arg_int(a)); }},
+        {"do_move_faces_to_active_layer", [](WindowId, const std::string&) { do_move_faces_to_active_layer(); }},
+        {"do_reassign_layer0_faces", [](WindowId, const std::string&) { do_reassign_layer0_faces(); }},
+        {"do_assign_material_faces_to_layer",
+         [](WindowId, const std::string&) { do_assign_material_faces_to_layer(); }},
+        {"do_paint_layer_faces", [](WindowId, const std::string&) { do_paint_layer_faces(); }},
+        {"do_select_faces_on_active_layer", [](WindowId, const std::string&) { do_select_faces_on_active_layer(); }},
+        {"do_select_faces_with_current_material",
+         [](WindowId, const std::string&) { do_select_faces_with_current_material(); }},
+        {"do_pin_texture", [](WindowId, const std::string&) { do_pin_texture(); }},
+    });
+}
+
+}  // namespace zelkor
