@@ -19,11 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/menu_bar.h"
 #include "app/shell.h"
 #include "core/document/document.h"
 #include "core/image/image.h"
 #include "exchange/image_files.h"
 #include "platform/gui/channel.h"
+#include "menu_keys.h"
 #include "program_fixture.h"
 #include "shell_fixture.h"
 #include "support/cli_runner.h"
@@ -286,6 +288,49 @@ class DrivenDisplayProgram : public DisplayProgram {
         }
         ADD_FAILURE() << "the key " << keys << " had no effect; the status reads: " << status;
         return status;
+    }
+    // Chooses the menu bar's item ID as a user at the keyboard would: the top menu by Alt and
+    // its marked letter, then on each level the item's marked letter or, where it has none,
+    // the arrows from the menu's first item (greyed items are skipped by the arrows; only those
+    // the bar itself greys are known here) and Right or Return. Each menu is waited for before
+    // the next key. Whatever the item opens is left to the caller to wait for.
+    void choose_menu_item(int id) {
+        const std::vector<gui::MenuItem> bar = build_menu_bar(MenuBarInputs{});
+        std::vector<std::string> keys;
+        ASSERT_TRUE(keys_to(bar, id, keys)) << id;
+        ASSERT_FALSE(keys[0].empty()) << id;
+        xdo("key --clearmodifiers alt+" + keys[0]);
+        ASSERT_TRUE(windows_shown(2)) << id;
+        const std::vector<gui::MenuItem>* level = nullptr;
+        for (const gui::MenuItem& m : bar)
+            if (downs_to(m.children, id) > 0) level = &m.children;
+        ASSERT_NE(level, nullptr) << id;
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            // The item of this level that is ID or holds it.
+            const int downs = downs_to(*level, id);
+            const gui::MenuItem* at = nullptr;
+            int steps = 0, greyed = 0;
+            for (const gui::MenuItem& m : *level) {
+                if (m.id == 0 && m.label.empty() && m.children.empty()) continue;
+                if (++steps == downs) {
+                    at = &m;
+                    break;
+                }
+                greyed += m.grayed ? 1 : 0;
+            }
+            ASSERT_NE(at, nullptr) << id;
+            const bool leaf = at->children.empty();
+            if (!keys[i].empty()) {
+                xdo("key --clearmodifiers " + keys[i]);
+            } else {
+                std::string arrows;
+                for (int k = 1; k < downs - greyed; ++k) arrows += " Down";
+                xdo("key --delay 40" + arrows + (leaf ? " Return" : " Right"));
+            }
+            if (leaf) break;
+            ASSERT_TRUE(windows_shown(static_cast<int>(i) + 2)) << id;
+            level = &at->children;
+        }
     }
     // How many windows of the program are shown (the main one, menus, dialogs).
     int visible_windows() {

@@ -47,19 +47,8 @@ class SiteBoardWalk : public testing::DrivenDisplayProgram {
     }
     // Opens the menu item ID from the bar by its letters.
     void choose(int id) {
-        std::vector<std::string> keys;
-        ASSERT_TRUE(keys_to(build_menu_bar(MenuBarInputs{}), id, keys)) << id;
-        std::string path;
-        for (const std::string& k : keys) path += "[" + k + "]";
-        for (const std::string& k : keys) ASSERT_FALSE(k.empty()) << id << " " << path;
-        xdo("key --clearmodifiers alt+" + keys[0]);
-        ASSERT_TRUE(windows_shown(2)) << id;
-        for (std::size_t i = 1; i < keys.size(); ++i) {
-            xdo("key --clearmodifiers " + keys[i]);
-            if (i + 1 < keys.size()) {
-                ASSERT_TRUE(windows_shown(static_cast<int>(i) + 2)) << id;
-            }
-        }
+        choose_menu_item(id);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(windows_shown(1, true)) << id;
         status_once([](const std::string&) { return true; });
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chrome/status_texts.h"
 #include "app/context_menus.h"
 #include "app/menu_bar.h"
 #include "core/persist/native_file.h"
@@ -29,10 +30,16 @@ class ToolsetWalk : public testing::DrivenDisplayProgram {
     test::Run cli(const std::vector<std::string>& args) { return test::run_cli_in(root_, args); }
     std::string file() const { return (root_ / model_).string(); }
 
+    // Saves DOC seen from above, 8 m tall, with material 1 magenta (so that a screenshot finds
+    // the faces painted with it).
     void save(Document& doc) {
         testing::look_from_above(doc, 8);
         MaterialLibrary materials;
+        Material magenta;
+        magenta.name = "Magenta";
+        magenta.albedo = {1.0f, 0.0f, 1.0f};
         materials.add(Material{});
+        materials.add(magenta);
         ASSERT_TRUE(save_native_model(file(), doc, materials, nullptr));
     }
     // The first shown box captioned "Zelkor" other than PREVIOUS, within about ten seconds;
@@ -95,14 +102,8 @@ TEST_F(ToolsetWalk, ZodOdRepairsPurgesAndOneUndoRestoresBoth) {
     spare.name = "SpareShelf";
     test::add_box(spare.mesh, {0, 0, 0}, {0.5f, 0.5f, 0.5f});
     doc.add_definition(std::move(spare));
-    testing::look_from_above(doc, 8);
-    MaterialLibrary materials;
-    Material magenta;
-    magenta.name = "Magenta";
-    magenta.albedo = {1.0f, 0.0f, 1.0f};
-    materials.add(Material{});
-    materials.add(magenta);
-    ASSERT_TRUE(save_native_model(file(), doc, materials, nullptr));
+    save(doc);
+    if (HasFatalFailure()) return;
     ASSERT_NE(definitions().find("SpareShelf"), std::string::npos);
     open_model();
     if (HasFatalFailure()) return;
@@ -214,6 +215,82 @@ TEST_F(ToolsetWalk, NestCutListOfThreeBoardsMatchesTheConsoleNesting) {
     // The model is left as it was.
     EXPECT_EQ(saved_stats(model_).rfind("faces=0 world_faces=18 instances=0 groups=3", 0), 0u)
         << saved_stats(model_);
+}
+
+// On one model: a closed box (magenta, for the screenshot), a strip of seven quads and four
+// loose lines closing a square, seen from above. Select Opposite Face on the box's top selects
+// two faces, "Connected Faces by Angle" refuses 200, Select Loop on one quad of the strip takes
+// all seven, and Face Maker on the selected lines makes one face that
+// one Ctrl+Z takes back.
+TEST_F(ToolsetWalk, SelectionKitSelectLoopAndFaceMakerThroughTheMenus) {
+    model_ = "kit.zelk";
+    Document doc;
+    Mesh& root = doc.model_mesh();
+    test::add_box(root, {0, 0, 0}, {1, 1, 1});
+    for (std::uint32_t f : root.alive_faces()) root.faces().write(f).material = 1;
+    std::vector<std::uint32_t> strip;
+    for (int c = 0; c <= 7; ++c) strip.push_back(root.add_vertex({-3.0f + c, -3.0f, 0}));
+    for (int c = 0; c <= 7; ++c) strip.push_back(root.add_vertex({-3.0f + c, -2.0f, 0}));
+    for (int c = 0; c < 7; ++c)
+        ASSERT_TRUE(root.add_quad(strip[c], strip[c + 1], strip[c + 9], strip[c + 8]));
+    root.link_shared_edges();
+    const Vec3 corner[4] = {{-4, 2, 0}, {-3, 2, 0}, {-3, 3, 0}, {-4, 3, 0}};
+    for (int i = 0; i < 4; ++i) root.add_curve({corner[i], corner[(i + 1) % 4]}, false);
+    save(doc);
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    const std::string before = saved_stats(model_);
+    ASSERT_EQ(before.rfind("faces=13 ", 0), 0u) << before;
+
+    // World x, y on the ground to a screen pixel: the box's top spans x and y 0 to 1.
+    paint(2);
+    const testing::PixelBox top = testing::magenta_box(shoot(root_ / "kit.png"));
+    ASSERT_GT(top.width(), 10);
+    const double scale = top.width();
+    const auto click_at = [&](double x, double y) {
+        xdo("mousemove --sync " + std::to_string(static_cast<int>(top.left + x * scale)) + " " +
+            std::to_string(static_cast<int>(top.bottom - y * scale)));
+        xdo("click 1");
+    };
+    const auto status_starting = [&](const std::string& head) {
+        return status_once([&](const std::string& s) { return s.rfind(head, 0) == 0; });
+    };
+
+    click_at(0.5, 0.5);
+    choose_menu_item(3959);
+    // The status line shows the texts polished into sentences.
+    EXPECT_EQ(status_starting("Select Opposite Face"),
+              compose_tool_hint("Select Opposite Face: 2 face(s) selected"));
+
+    choose_menu_item(3980);
+    ASSERT_TRUE(window_titled_shown("Connected Faces by Angle"));
+    xdo("key --clearmodifiers ctrl+a");
+    xdo("type --delay 50 200");
+    xdo("key Return");
+    EXPECT_EQ(status_starting("Connected Faces by Angle"),
+              "Connected Faces by Angle: the angle must be between 0 and 180 degrees");
+    ASSERT_TRUE(windows_shown(1, true));
+
+    // Grow Loop has no menu entry and no key (the headless tests send its id); Select Loop on
+    // one quad of the strip takes the whole strip.
+    click_at(0.5, -2.5);  // the strip's fourth quad
+    choose_menu_item(3806);
+    EXPECT_EQ(status_starting("Select Loop"),
+              compose_tool_hint("Select Loop \xc2\xb7 7 face(s), 0 edge(s) selected"));
+
+    xdo("key --clearmodifiers ctrl+a");
+    status_once([](const std::string&) { return true; });
+    choose_menu_item(3308);
+    const std::string made =
+        "Face Maker: t\xe1\xba\xa1o 1 m\xe1\xba\xb7t \xe2\x80\xa2 Ctrl+Z \xc4\x91\xe1\xbb\x83 "
+        "ho\xc3\xa0n t\xc3\xa1"
+        "c";
+    EXPECT_EQ(status_starting("Face Maker"), made);
+    EXPECT_EQ(save_and_read_stats("x").rfind("faces=14 ", 0), 0u) << saved_stats(model_);
+    xdo("key --clearmodifiers ctrl+z");
+    const std::string undone = save_and_read_stats(before);
+    EXPECT_EQ(undone, before);
 }
 
 }  // namespace
