@@ -189,18 +189,20 @@ constexpr Row kRows[] = {
     {3308, 3308, "do_face_maker", ""},
     {3309, 3309, "inline", ""},
     {3310, 3313, "do_batch_group|do_find_centre|do_find_arc_centre|do_remove_stray_edges", ""},
-    {3314, 3318, "do_wex_explode|do_explode_nested|do_deep_unhide_all|do_toggle_all_tags|do_isolate_surroundings",
+    {3314, 3318, "do_wex_explode|do_explode_nested|do_deep_unhide_all|do_wex_toggle_tags|do_toggle_hide_around",
      ""},
     {3319, 3323,
-     "do_find_objects|do_select_by_material|do_replace_material|do_start_component_replacement|do_strip_textures",
+     "open_object_search|do_wex_select_by_material|do_wex_replace_material|do_wex_replace_components|"
+     "do_wex_monochrome",
      ""},
     {3324, 3331,
-     "do_clean_group_names|do_purge|do_purge|do_purge|do_purge_stray_lines|do_delete_all_dimensions|"
+     "do_clean_group_names|do_wex_file_rodorad|do_wex_file_rodorad|do_wex_file_rodorad|do_purge_stray_lines|"
+     "do_delete_all_dimensions|"
      "do_clean_group_names|do_clean_group_names",
      "0|1|2|3|||1|2"},
     {3332, 3339,
-     "do_add_common_layers|do_display_mode|do_display_mode|do_display_mode|do_model_info_hover|do_wex_custom_line|"
-     "do_toggle_nesting_group|do_reset_group_axis",
+     "do_wex_quick_tags|set_display_mode|set_display_mode|set_display_mode|toggle_model_info_hover|"
+     "do_wex_custom_lines|do_open_nesting_group|do_reset_group_axis",
      "|0|1|2||||"},
     {3390, 3390, "inline", ""},
     {3490, 3490, "do_fixit101", ""},

@@ -362,7 +362,7 @@ void do_unhide_last() {
                             nodes.size());
 }
 
-void do_isolate_surroundings() {
+void do_toggle_hide_around() {
     AppState& s = app();
     HiddenSurroundings& around = s.edit.hide_around;
     // The record is followed only where its mesh is still one of the document's live meshes

@@ -80,7 +80,7 @@ void hide_selection();
 void unhide_selection();
 void do_unhide_last();
 // Hides everything around the selection, or shows again what the last press hid.
-void do_isolate_surroundings();
+void do_toggle_hide_around();
 void do_isolate();
 void do_deep_unhide_all();
 

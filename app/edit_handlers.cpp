@@ -24,7 +24,7 @@ void add_edit_handlers(HandlerTable& table) {
     table.emplace("unhide_selection", plain<unhide_selection>());
     table.emplace("do_unhide_last", plain<do_unhide_last>());
     table.emplace("do_isolate", plain<do_isolate>());
-    table.emplace("do_isolate_surroundings", plain<do_isolate_surroundings>());
+    table.emplace("do_toggle_hide_around", plain<do_toggle_hide_around>());
     table.emplace("do_deep_unhide_all", plain<do_deep_unhide_all>());
     table.emplace("do_place_instance", plain<do_place_instance>());
     table.emplace("do_delete_node", plain<do_delete_node>());
@@ -40,7 +40,7 @@ void add_edit_handlers(HandlerTable& table) {
     table.emplace("do_rename_node", plain<do_rename_node>());
     table.emplace("do_make_unique", plain<do_make_unique>());
     table.emplace("do_bake_transform", plain<do_bake_transform>());
-    table.emplace("do_start_component_replacement", plain<do_start_component_replacement>());
+    table.emplace("do_wex_replace_components", plain<do_wex_replace_components>());
     table.emplace("do_batch_group", plain<do_group_loose_pieces>());
     table.emplace("do_wex_explode", plain<do_wex_explode>());
     table.emplace("do_reset_group_axis", plain<do_reset_group_axis>());

@@ -179,7 +179,7 @@ gui::DialogHandle* find_show_window() {
     return g_window;
 }
 
-void show_find_and_show(gui::WindowId window) {
+void open_object_search(gui::WindowId window) {
     if (gui::DialogHandle* open = find_show_window()) {
         open->bring_to_front();
         return;

@@ -53,7 +53,7 @@ void restore_find_show(Document& document, CommandHistory& history, FindShowHide
 
 bool find_show_dialog_proc(gui::DialogHandle& dialog, std::uint32_t message, gui::WPARAM wparam, gui::LPARAM lparam);
 // The menu command: creates the window, or brings the open one to the front.
-void show_find_and_show(gui::WindowId window);
+void open_object_search(gui::WindowId window);
 gui::DialogHandle* find_show_window();
 
 // The window's selection of nodes. The window's global node selection is not

@@ -357,7 +357,7 @@ void do_flip_along(Vec3 axis, const std::string& word) {
                     (first->transform.det3() < 0.0f ? "mirrored" : "normal") + ")";
 }
 
-void do_start_component_replacement() {
+void do_wex_replace_components() {
     AppState& s = app();
     s.edit.replace_sources.clear();
     for (SceneNode* n : s.node_selection)

@@ -43,7 +43,7 @@ void do_quick_rotate(const std::string& arguments);
 void do_reset_group_axis();
 
 // Arms the replacement of the selected component instances.
-void do_start_component_replacement();
+void do_wex_replace_components();
 // The click that follows: false when no replacement is armed (the click goes on); true
 // otherwise. A hit on a component instance (HIT, the top-level node under the cursor)
 // disarms and replaces every armed instance by an instance of HIT's definition; any other

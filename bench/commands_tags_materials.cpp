@@ -2,12 +2,18 @@
 // renumbering over the model mesh, every node mesh and every definition mesh, and its undo;
 // replacing a material across many instances of shared definitions; baking projected UVs
 // into every corner. Each iteration runs a fresh command's first redo and its undo, so the
-// model is the same at the start of every iteration.
+// model is the same at the start of every iteration. Then the work behind the window's tag and
+// layer commands: deleting a used tag after counting its uses, selecting the faces of one
+// material or layer over a million faces, moving half a million faces to a layer, and the
+// dry run Deep Unhide All counts with over a million hidden faces.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "core/commands/face_attribute_commands.h"
 #include "core/commands/material_commands.h"
 #include "core/commands/tag_commands.h"
+#include "core/commands/visibility.h"
 #include "core/document/document.h"
 #include "core/document/material.h"
 
@@ -116,6 +122,70 @@ void BM_BakeProjectedUvAndUndo(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BakeProjectedUvAndUndo)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteUsedTagWithCounts(benchmark::State& state) {
+    Document doc;
+    for (int t = 0; t < 5; ++t) doc.ensure_tag("T" + std::to_string(t));
+    const std::uint32_t faces = 1000000;
+    const int definitions = 1000;
+    add_triangles(doc.model_mesh(), faces / 2);
+    for (int d = 0; d < definitions; ++d) {
+        ComponentDefinition def;
+        def.id = "def_" + std::to_string(d);
+        add_triangles(def.mesh, faces / 2 / definitions);
+        doc.add_definition(std::move(def));
+    }
+    for (int n = 0; n < 1000; ++n) doc.create_group(doc.root(), "g")->tag = n % 5;
+    for (auto _ : state) {
+        const std::uint64_t uses = doc.count_faces_with_tag(2, &doc.model_mesh()) + doc.count_nodes_with_tag(2);
+        DeleteTagCommand command(&doc, 2, uses > 0);
+        command.redo();
+        command.undo();
+        benchmark::DoNotOptimize(uses);
+    }
+}
+BENCHMARK(BM_DeleteUsedTagWithCounts)->Unit(benchmark::kMillisecond);
+
+void BM_SameMaterialAndSameLayer(benchmark::State& state) {
+    Mesh mesh;
+    add_triangles(mesh, 1000000);
+    for (auto _ : state) {
+        std::vector<std::uint32_t> by_material = mesh.faces_with_material(2);
+        std::vector<std::uint32_t> by_layer = mesh.faces_with_layer(3);
+        benchmark::DoNotOptimize(by_material.data());
+        benchmark::DoNotOptimize(by_layer.data());
+    }
+}
+BENCHMARK(BM_SameMaterialAndSameLayer)->Unit(benchmark::kMillisecond);
+
+void BM_MoveFacesToLayerAndUndo(benchmark::State& state) {
+    Mesh mesh;
+    add_triangles(mesh, 500000);
+    std::vector<std::uint32_t> faces(500000);
+    for (std::uint32_t i = 0; i < faces.size(); ++i) faces[i] = i;
+    for (auto _ : state) {
+        SetFacesLayerCommand command(&mesh, faces, 7);
+        command.redo();
+        command.undo();
+        benchmark::DoNotOptimize(command.layers_before.data());
+    }
+}
+BENCHMARK(BM_MoveFacesToLayerAndUndo)->Unit(benchmark::kMillisecond);
+
+void BM_DeepUnhideDryRun(benchmark::State& state) {
+    Document doc;
+    add_triangles(doc.model_mesh(), 1000000);
+    for (std::uint32_t f = 0; f < 1000000; ++f) doc.model_mesh().hide_face(f);
+    for (auto _ : state) {
+        DeepUnhideAllCommand command(&doc, &doc.model_mesh());
+        command.redo();
+        std::size_t count = command.hidden_nodes.size();
+        for (const HiddenElements& record : command.hidden) count += record.faces.size() + record.edges.size();
+        command.undo();
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_DeepUnhideDryRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelkor

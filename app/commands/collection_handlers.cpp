@@ -1,7 +1,10 @@
 // The handler names of the tag, material slot, face layer and Entity Info commands.
 #include "app/actions/entity_info_edit.h"
 #include "app/actions/material_layers.h"
+#include "app/actions/selection_filter.h"
 #include "app/actions/tag_actions.h"
+#include "app/actions/wex_commands.h"
+#include "app/find_show.h"
 #include "app/commands/commands_internal.h"
 #include "app/handler_groups.h"
 
@@ -29,6 +32,18 @@ void add_collection_handlers(HandlerTable& table) {
         {"do_select_faces_with_current_material",
          [](WindowId, const std::string&) { do_select_faces_with_current_material(); }},
         {"do_pin_texture", [](WindowId, const std::string&) { do_pin_texture(); }},
+        {"do_wex_toggle_tags", [](WindowId, const std::string&) { do_wex_toggle_tags(); }},
+        {"do_wex_select_by_material", [](WindowId, const std::string&) { do_wex_select_by_material(); }},
+        {"do_wex_replace_material", [](WindowId, const std::string&) { do_wex_replace_material(); }},
+        {"do_wex_monochrome", [](WindowId, const std::string&) { do_wex_monochrome(); }},
+        {"do_wex_file_rodorad", [](WindowId, const std::string& a) { do_wex_file_rodorad(arg_int(a)); }},
+        {"do_wex_quick_tags", [](WindowId, const std::string&) { do_wex_quick_tags(); }},
+        {"do_wex_custom_lines", [](WindowId, const std::string&) { do_wex_custom_lines(); }},
+        {"set_display_mode", [](WindowId, const std::string& a) { set_display_mode(arg_int(a)); }},
+        {"toggle_model_info_hover", [](WindowId, const std::string&) { toggle_model_info_hover(); }},
+        {"do_open_nesting_group", [](WindowId, const std::string&) { do_open_nesting_group(); }},
+        {"open_object_search", [](WindowId w, const std::string&) { open_object_search(w); }},
+        {"do_selection_filter", [](WindowId, const std::string& a) { do_selection_filter(arg_int(a)); }},
     });
 }
 

@@ -139,7 +139,7 @@ TEST_F(FindShow, DeepTreesAreWalkedWithoutRecursion) {
 }
 
 TEST_F(FindShow, TheWindowSearchesIsolatesRestoresAndCloses) {
-    show_find_and_show(window_);
+    open_object_search(window_);
     gui::DialogHandle* handle = find_show_window();
     ASSERT_NE(handle, nullptr);
     ASSERT_EQ(host_->modeless().size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(FindShow, TheWindowSearchesIsolatesRestoresAndCloses) {
     EXPECT_EQ(d.control(101).cue, "Nhập tên hoặc ID tìm kiếm, phân cách bằng dấu [;]");
     EXPECT_EQ(d.control(104).text, u"Tìm && Hiển thị");
     // A second command brings the window to the front.
-    show_find_and_show(window_);
+    open_object_search(window_);
     EXPECT_EQ(host_->modeless().size(), 1u);
     EXPECT_TRUE(d.brought_to_front());
 

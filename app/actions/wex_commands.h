@@ -1,0 +1,42 @@
+// The Wex menu commands (tags shown or hidden together, selection by material, the
+// material-replacement pick, textures removed, the file clean-up levels, the common tags and
+// custom line groups), the display modes and the small visibility items of the same menu.
+// Each edit is one undo step. UI thread only; each is one pass over the document.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace zelkor {
+
+// The armed material replacement of the viewport's next clicks: state 1 picks the material
+// to replace, state 2 its replacement; 0 is unarmed.
+struct MaterialReplacePick {
+    std::int32_t state = 0;
+    std::int32_t material = -1;  // the material picked to be replaced
+};
+MaterialReplacePick& material_replace_pick();
+
+// While set, moving the mouse over the viewport reports the size of what lies under it.
+bool& model_info_hover();
+
+// The clean-up report: the removed components, tags and materials, the styles and the time.
+std::string wex_rodorad_report(std::uint64_t components, std::uint64_t tags, std::uint64_t materials,
+                               std::uint64_t styles, double seconds);
+
+void do_wex_toggle_tags();
+void do_wex_select_by_material();
+void do_wex_replace_material();
+void do_wex_monochrome();
+// LEVEL 1 purges what nothing uses; 2 first deletes what the junk tags carry; 3 deletes what
+// "ABF_Label" carries.
+void do_wex_file_rodorad(std::int32_t level);
+void do_wex_quick_tags();
+void do_wex_custom_lines();
+
+// MODE 0 drawing (label tags shown, axes on, shaded), 1 dimensions without materials
+// (monochrome), 2 dimensions with materials.
+void set_display_mode(std::int32_t mode);
+void toggle_model_info_hover();
+void do_open_nesting_group();
+
+}  // namespace zelkor

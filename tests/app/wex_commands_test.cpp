@@ -1,0 +1,272 @@
+// The Wex menu's commands, the display modes and the selection filter: what each changes,
+// that each edit is one undo step (the custom lines with their tag), and their texts.
+#include <gtest/gtest.h>
+
+#include "app/actions/selection_filter.h"
+#include "app/actions/wex_commands.h"
+#include "app/chrome_mouse.h"
+#include "app/dialogs.h"
+#include "app/edit_commands.h"
+#include "app/window_input.h"
+#include "platform/gui/headless_dialogs.h"
+#include "support/box_mesh.h"
+#include "window_input_fixture.h"
+
+namespace zelkor::testing {
+namespace {
+
+class Wex : public WindowInput {
+  protected:
+    Wex() {
+        reset_chrome_input();
+        auto host = std::make_unique<gui::HeadlessDialogHost>();
+        host_ = host.get();
+        set_dialog_host(std::move(host));
+        state_.main_window = window_;
+        state_.document.tags = {{"Layer0", true}};
+        state_.materials.clear();
+        for (const char* name : {"Brick", "Oak", "Glass", "Tile"}) {
+            Material m;
+            m.name = name;
+            state_.materials.add(m);
+        }
+    }
+    ~Wex() override { set_dialog_host(nullptr); }
+    SceneNode* group(const std::string& name, std::uint32_t kind = SceneNode::Group) {
+        SceneNode* g = state_.document.create_group(state_.document.root(), name);
+        g->kind = kind;
+        test::add_box(g->mesh, {3, 0, 0}, {4, 1, 1});
+        return g;
+    }
+    void run(const char* handler, const std::string& argument = "") {
+        const CommandHandler* h = find_handler(handler);
+        ASSERT_NE(h, nullptr) << handler;
+        (*h)(window_, argument);
+    }
+    gui::HeadlessDialogHost* host_ = nullptr;
+};
+
+TEST_F(Wex, ToggleTagsNeverTouchesTheFirstTag) {
+    run("do_wex_toggle_tags");
+    EXPECT_EQ(state_.status_text, "Ẩn / Hiện Tags: file chưa có Tag nào (ngoài Untagged)");
+    state_.document.tags = {{"Layer0", true}, {"A", true}, {"B", false}};
+    command(3317);
+    EXPECT_EQ(state_.status_text, "Ẩn / Hiện Tags: đã hiện tất cả Tag (trừ Untagged)");
+    EXPECT_TRUE(state_.document.tags[2].visible);
+    command(3317);
+    EXPECT_EQ(state_.status_text, "Ẩn / Hiện Tags: đã ẩn tất cả Tag (trừ Untagged)");
+    EXPECT_TRUE(state_.document.tags[0].visible);
+    EXPECT_FALSE(state_.document.tags[1].visible);
+}
+
+TEST_F(Wex, SelectByMaterialTakesTheNodesMaterialAndSelectsEveryUser) {
+    const std::vector<std::uint32_t> faces = test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
+    state_.root_mesh->set_face_material(faces[1], 3);
+    SceneNode* a = group("A");
+    SceneNode* b = group("B");
+    a->material = 3;
+    b->material = 3;
+    SceneNode* c = group("C");
+    state_.node_selection = {c, a};
+    command(3320);
+    EXPECT_EQ(state_.current_material, 3);
+    EXPECT_EQ(state_.node_selection, (std::vector<SceneNode*>{a, b}));
+    EXPECT_EQ(state_.selected_faces, (std::vector<std::uint32_t>{faces[1]}));
+    EXPECT_EQ(state_.status_text, "Chọn theo vật liệu \"Tile\": 2 group/component, 1 mặt");
+}
+
+TEST_F(Wex, MonochromeQuickTagsAndTheReplacementPick) {
+    state_.materials.set_albedo_map(1, "materials/textures/oak.png");
+    command(3323);
+    EXPECT_EQ(state_.status_text, "Màu đơn sắc: đã gỡ texture của 1 vật liệu • Ctrl+Z để hoàn tác");
+    EXPECT_TRUE(state_.materials.materials()[1].albedo_map.empty());
+    state_.history.undo();
+    EXPECT_EQ(state_.materials.materials()[1].albedo_map, "materials/textures/oak.png");
+
+    command(3332);
+    const std::size_t made = state_.document.tags.size() - 1;
+    EXPECT_GT(made, 0u);
+    EXPECT_EQ(state_.status_text, "Đã tạo " + std::to_string(made) + " Tag thường dùng • Ctrl+Z để hoàn tác");
+
+    material_replace_pick() = MaterialReplacePick{2, 1};
+    command(3321);
+    EXPECT_EQ(material_replace_pick().state, 1);
+    EXPECT_EQ(material_replace_pick().material, -1);
+    EXPECT_EQ(state_.status_text, "Chọn Vật liệu khác để thay thế");
+    material_replace_pick() = MaterialReplacePick{};
+}
+
+TEST_F(Wex, FileCleanUpLevels) {
+    SceneNode* open = group("Open");
+    state_.open_node = open;
+    command(3326);
+    EXPECT_EQ(state_.status_text, "Dọn rác: hãy thoát khỏi group đang mở trước");
+    command(3327);
+    EXPECT_EQ(state_.status_text, "Dọn rác: hãy thoát khỏi group đang mở trước");
+    command(3325);  // level 1 works inside an open group
+    EXPECT_EQ(state_.status_text, "Dọn rác xong • Ctrl+Z để hoàn tác");
+    state_.open_node = nullptr;
+
+    state_.document.tags.push_back({"ABF_Label", true});
+    SceneNode* label = group("label");
+    label->tag = 1;
+    const std::size_t before = state_.document.root()->children.size();
+    command(3327);
+    EXPECT_EQ(state_.document.root()->children.size(), before - 1);
+    EXPECT_EQ(state_.document.find_tag("ABF_Label"), -1);
+    const std::vector<std::string> boxes = backend_.message_boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Layers-Tags:                    1 đã xóa."), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find(" giây."), std::string::npos);
+    state_.history.undo();
+    EXPECT_EQ(state_.document.root()->children.size(), before);
+}
+
+TEST_F(Wex, CleanUpReportText) {
+    EXPECT_EQ(wex_rodorad_report(0, 0, 0, 0, 0.25),
+              "\n      ^.6     Chà, dọn dẹp sạch dữ: @@~\n\n      Components:                  0 đã xóa.\n"
+              "      Layers-Tags:                    0 đã xóa.\n      Material:                         0 đã xóa.\n"
+              "      Styles:                             0 đã xóa.\n\n      Thời gian thực thi:  0.25 giây.\n\n"
+              "      Nên đặt phím tắt để dọn rác liên tục nhé!\n                                            Dova Quen\n");
+    EXPECT_NE(wex_rodorad_report(5, 5, 1, 0, 1.0).find("Chà, rác gì lắm thế"), std::string::npos);
+    EXPECT_NE(wex_rodorad_report(5, 5, 0, 0, 1.0).find("Chà, cũng siêng dọn dẹp đấy"), std::string::npos);
+}
+
+TEST_F(Wex, CustomLinesTagTheirGroupsInTheSameUndoStep) {
+    const std::vector<std::uint32_t> faces = test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
+    command(3337);
+    EXPECT_EQ(state_.status_text, "Tạo đường tùy biến: chọn nét hoặc mặt rời trước");
+
+    state_.selected_faces = faces;
+    host_->script([](gui::HeadlessDialog& d) {
+        d.type(101, "");
+        d.click(gui::IDOK);
+    });
+    const std::uint64_t stamp = state_.history.stamp();
+    command(3337);
+    EXPECT_EQ(state_.history.stamp(), stamp);  // an empty name changes nothing
+    EXPECT_NE(backend_.message_boxes().back().find("Vui lòng chọn hoặc nhập một Layer."), std::string::npos);
+
+    state_.selected_faces = faces;
+    host_->script([](gui::HeadlessDialog& d) {
+        d.type(101, "CUTON_Z1_WEX");
+        d.click(gui::IDOK);
+    });
+    const std::size_t steps = state_.history.size();
+    command(3337);
+    EXPECT_EQ(state_.status_text, "Đã tạo đường tùy biến trên Tag \"CUTON_Z1_WEX\"");
+    EXPECT_EQ(state_.history.size(), steps + 1);
+    const int tag = state_.document.find_tag("CUTON_Z1_WEX");
+    ASSERT_GT(tag, 0);
+    ASSERT_EQ(state_.node_selection.size(), 1u);
+    SceneNode* made = state_.node_selection[0];
+    EXPECT_EQ(made->tag, tag);
+    state_.history.undo();
+    EXPECT_EQ(state_.document.find_tag("CUTON_Z1_WEX"), -1);
+    state_.history.redo();
+    EXPECT_EQ(state_.document.find_tag("CUTON_Z1_WEX"), tag);
+    ASSERT_EQ(state_.document.root()->children.size(), 1u);
+    EXPECT_EQ(state_.document.root()->children[0]->tag, tag);
+}
+
+TEST_F(Wex, DisplayModesSwitchTheLabelTagsAxesAndFaceStyle) {
+    state_.document.tags = {{"ABF_Label", true}, {"Wex_Arrow", true}, {"Fuji_label", true}, {"Other", true}};
+    command(3334);
+    EXPECT_TRUE(state_.document.tags[0].visible);  // index 0 is never switched
+    EXPECT_FALSE(state_.document.tags[1].visible);
+    EXPECT_FALSE(state_.document.tags[2].visible);
+    EXPECT_TRUE(state_.document.tags[3].visible);
+    EXPECT_FALSE(state_.world_axes);
+    EXPECT_EQ(state_.status_text, "Chế độ DIM — ẩn vật liệu");
+    command(3333);
+    EXPECT_TRUE(state_.document.tags[1].visible);
+    EXPECT_TRUE(state_.world_axes);
+    EXPECT_EQ(state_.status_text, "Chế độ Vẽ");
+
+    // None of the five tags: no command, but the axes and the face style still switch.
+    state_.document.tags = {{"Layer0", true}};
+    const std::uint64_t stamp = state_.history.stamp();
+    command(3335);
+    EXPECT_EQ(state_.history.stamp(), stamp);
+    EXPECT_FALSE(state_.world_axes);
+    EXPECT_EQ(state_.status_text, "Chế độ DIM — hiện vật liệu");
+}
+
+TEST_F(Wex, ModelInfoHoverAndNesting) {
+    model_info_hover() = false;
+    command(3336);
+    EXPECT_TRUE(model_info_hover());
+    EXPECT_EQ(state_.status_text, "Model Info: rê chuột lên đối tượng để xem kích thước • bấm lại để tắt");
+    command(3336);
+    EXPECT_FALSE(model_info_hover());
+    EXPECT_EQ(state_.status_text, "Model Info: đã tắt");
+    command(3338);
+    EXPECT_NE(backend_.message_boxes().back().find("Không có sơ đồ Nesting mà đòi mở ?"), std::string::npos);
+}
+
+TEST_F(Wex, HideAroundAfterTheHiddenNodeIsGoneOrAnotherModelIsOpen) {
+    SceneNode* kitchen = group("Kitchen");
+    SceneNode* shed = group("Shed");
+    state_.node_selection = {kitchen};
+    command(3318);
+    EXPECT_FALSE(shed->visible);
+    // The hidden node leaves the document; the second press skips it.
+    SceneNodePtr slot;
+    ASSERT_TRUE(state_.document.root()->detach_child(shed, slot));
+    slot.reset();
+    state_.node_selection.clear();
+    command(3318);
+    EXPECT_EQ(state_.status_text, "Ẩn / Hiện xung quanh: chọn đối tượng cần giữ lại trước");
+
+    state_.node_selection = {kitchen};
+    command(3318);
+    run("do_new_document");
+    group("Fresh");
+    const std::uint64_t stamp = state_.history.stamp();
+    command(3318);
+    EXPECT_EQ(state_.status_text, "Ẩn / Hiện xung quanh: chọn đối tượng cần giữ lại trước");
+    EXPECT_EQ(state_.history.stamp(), stamp);
+}
+
+TEST_F(Wex, SelectionFilterKeepsOrDropsOneKind) {
+    SceneNode* g1 = group("G1");
+    SceneNode* g2 = group("G2");
+    SceneNode* inst = group("I", SceneNode::ComponentInstance);
+    const auto fill = [&] {
+        state_.node_selection = {g1, nullptr, inst, g2};
+        state_.selected_faces = {1, 2};
+        state_.primary_face = 1;
+        state_.selected_edges = {4};
+        state_.selected_curve_ids = {0};
+    };
+    // Only the node filters drop null entries; the other kinds leave the node list alone.
+    const struct {
+        int id;
+        std::vector<SceneNode*> nodes;
+        bool faces, edges, curves;
+        const char* text;
+    } rows[] = {
+        {3961, {}, true, false, false, "Selection filter: keep only Faces"},
+        {3962, {}, false, true, false, "Selection filter: keep only Edges"},
+        {3963, {g1, g2}, false, false, false, "Selection filter: keep only Groups"},
+        {3964, {inst}, false, false, false, "Selection filter: keep only Components"},
+        {3965, {}, false, false, true, "Selection filter: keep only Curves"},
+        {3966, {g1, nullptr, inst, g2}, false, true, true, "Selection filter: deselect Faces"},
+        {3967, {g1, nullptr, inst, g2}, true, false, true, "Selection filter: deselect Edges"},
+        {3968, {inst}, true, true, true, "Selection filter: deselect Groups"},
+        {3969, {g1, g2}, true, true, true, "Selection filter: deselect Components"},
+        {3970, {g1, nullptr, inst, g2}, true, true, false, "Selection filter: deselect Curves"},
+    };
+    for (const auto& r : rows) {
+        fill();
+        command(static_cast<CommandId>(r.id));
+        EXPECT_EQ(state_.status_text, r.text);
+        EXPECT_EQ(state_.node_selection, r.nodes) << r.id;
+        EXPECT_EQ(!state_.selected_faces.empty(), r.faces) << r.id;
+        EXPECT_EQ(!state_.selected_edges.empty(), r.edges) << r.id;
+        EXPECT_EQ(!state_.selected_curve_ids.empty(), r.curves) << r.id;
+    }
+}
+
+}  // namespace
+}  // namespace zelkor::testing
