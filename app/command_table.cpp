@@ -188,7 +188,7 @@ constexpr Row kRows[] = {
     {3306, 3307, "inline", ""},
     {3308, 3308, "do_face_maker", ""},
     {3309, 3309, "inline", ""},
-    {3310, 3313, "do_batch_group|do_find_centre|do_find_arc_centre|do_remove_stray_edges", ""},
+    {3310, 3313, "do_batch_group|do_find_centres|do_find_circle_centre|do_remove_stray_edges", ""},
     {3314, 3318, "do_wex_explode|do_explode_nested|do_deep_unhide_all|do_wex_toggle_tags|do_toggle_hide_around",
      ""},
     {3319, 3323,

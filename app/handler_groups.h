@@ -32,5 +32,17 @@ void add_toolset_handlers(HandlerTable& table);
 // Tags, material slots, face layers and the Entity Info edits
 // (app/commands/collection_handlers.cpp).
 void add_collection_handlers(HandlerTable& table);
+// Flip, collapse and dissolve an edge, a point at an edge's middle, merge and separate points,
+// make planar (app/commands/local_topology_handlers.cpp).
+void add_local_topology_handlers(HandlerTable& table);
+// Redundant lines in the selection or the mesh, every dimension of the file
+// (app/commands/repair_handlers.cpp).
+void add_repair_handlers(HandlerTable& table);
+// Intersect Faces and the solid split (app/commands/intersect_handlers.cpp).
+void add_intersect_handlers(HandlerTable& table);
+// Shape Bend, Loft and Sweep Profile (app/commands/reshape_handlers.cpp).
+void add_reshape_handlers(HandlerTable& table);
+// The centre finders (app/commands/centre_handlers.cpp).
+void add_centre_handlers(HandlerTable& table);
 
 }  // namespace zelkor

@@ -50,7 +50,7 @@ bool alive_face(const Mesh& mesh, std::uint32_t face) { return face < mesh.faces
 }  // namespace
 
 std::optional<std::uint32_t> the_one_selected_edge(AppState& s) {
-    const Mesh& root = *s.root_mesh;
+    const Mesh& root = active_mesh(s);
     std::vector<std::uint32_t> edges;
     for (std::uint32_t e : s.selected_edges)
         if (e < root.edges().size() && root.edges()[e].alive) edges.push_back(e);

@@ -13,7 +13,8 @@ namespace zelkor {
 
 struct AppState;
 
-// The one alive root-mesh edge among the selected edges (repeats merged); none after writing
+// The one alive edge of the edited mesh (the open group's, else the model's: the mesh the
+// selected ids belong to) among the selected edges (repeats merged); none after writing
 // "Select an edge first." (none) or "Select just one edge, then try again." (several).
 std::optional<std::uint32_t> the_one_selected_edge(AppState& s);
 

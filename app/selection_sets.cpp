@@ -34,6 +34,21 @@ std::vector<std::uint64_t> selected_curves(AppState& s) {
     return out;
 }
 
+std::vector<std::array<Vec3, 2>> selected_segments(AppState& s, const Mesh& mesh) {
+    std::vector<std::array<Vec3, 2>> out;
+    for (std::uint32_t e : s.selected_edges) {
+        std::uint32_t a = 0, b = 0;
+        if (mesh.edge_endpoints(e, a, b)) out.push_back({mesh.vertices()[a].position(), mesh.vertices()[b].position()});
+    }
+    for (std::uint64_t id : selected_curves(s)) {
+        if (id >= mesh.curves().size()) continue;
+        const std::vector<Vec3>& p = mesh.curves()[id].points;
+        for (std::size_t i = 1; i < p.size(); ++i) out.push_back({p[i - 1], p[i]});
+        if (mesh.curves()[id].closed && p.size() > 2) out.push_back({p.back(), p.front()});
+    }
+    return out;
+}
+
 std::vector<std::uint32_t> selected_vertex_ids(AppState& s) {
     const Mesh& mesh = active_mesh(s);
     const std::size_t count = mesh.vertices().size();

@@ -5,6 +5,7 @@
 // open group's, else the root model's). Each is linear in the lists it reads
 // (plus the vertex count for the vertex ids). UI thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,10 @@ std::vector<std::uint64_t> selected_curves(AppState& state);
 // corners of the target faces; ascending and once each, ids past the vertex
 // count sorted after the others.
 std::vector<std::uint32_t> selected_vertex_ids(AppState& state);
+// The segments of the selected edges whose two ends MESH gives (in selection order), then of
+// the selected curves: consecutive points, and the closing segment of a closed curve of more
+// than two points. Each is two points in MESH's coordinates.
+std::vector<std::array<Vec3, 2>> selected_segments(AppState& state, const Mesh& mesh);
 // The selected faces, or every alive face of the edited mesh, ascending.
 std::vector<std::uint32_t> selected_or_all_faces(AppState& state);
 // The one selected edge that is alive in the root model's mesh, or -1 with the

@@ -5,6 +5,7 @@
 
 #include "app/actions/plan_view.h"
 #include "app/app_state.h"
+#include "app/commands/mesh_edit_commands.h"
 #include "app/commands/site_board_commands.h"
 #include "app/joined_push_pull_prompt.h"
 #include "app/typed_value.h"
@@ -320,11 +321,20 @@ bool apply_typed_prompt() {
     }
     const std::int32_t kind = p.kind;
     const std::string label = modal_prompt_label();
+    // The deform is prepared from the value and the selection while the prompt is still open.
+    DeformSpec deform;
+    const bool deform_ready = kind == 2 && modal_deform_params(deform);
     p.kind = 0;
     p.text.clear();
     char buf[300];
     switch (kind) {
+        case 1: do_thicken(v); break;
+        case 2: do_deform_apply(deform_ready, deform, label); break;
         case 3: apply_own_frame_size(label, v); break;
+        case 8: do_divide_edges(v); break;
+        case 16: do_soft_move(v); break;
+        case 22: do_bevel_selected_edges(false, v); break;
+        case 23: do_bevel_selected_edges(true, v); break;
         case 15:
             if (v > 0.0f) {
                 p.falloff_radius = v;

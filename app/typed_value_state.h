@@ -51,7 +51,7 @@ struct TypedPrompt {
     float falloff_radius = 1.0f;
     float text_height = 0.25f;
     float text_depth = 0.05f;
-    std::int32_t fillet_segments = 6;
+    std::int32_t fillet_segments = 8;
 };
 
 // The newest history entry a typed value made, so that a value typed again replaces it.

@@ -108,8 +108,4 @@ void do_delete_scene(gui::WindowId window) {
     s.status_text = "Scene deleted: " + name;
 }
 
-// The per-class repairs of the Solid Check are not built here yet: a click on those areas
-// changes nothing.
-void fix_defects(std::int32_t) {}
-
 }  // namespace zelkor

@@ -45,6 +45,5 @@ void node_tag_popup(const gui::Rect& rect);
 // item with NONE_LABEL when given (checked while CURRENT is negative). The chosen index,
 // -1 for the none item, -2 when dismissed.
 std::int32_t material_popup(const char* none_label, std::int32_t current);
-void fix_defects(std::int32_t defect_class);
 
 }  // namespace zelkor

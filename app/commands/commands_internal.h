@@ -1,6 +1,7 @@
 // What the command files share: the soften command, run both by name and from the
 // window's own commands, and the face commands of the keys. UI thread only.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,19 @@ void extrude_along_view_command();
 void inset_face_command();
 void split_face_command();
 void join_coplanar_edges_command();
+void triangulate_face_command();
+void flatten_selection_command();
+
+// A status line from a printf format (at most 1023 bytes).
+template <typename... Args>
+std::string status_format(const char* fmt, Args... args) {
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+// The end of a mesh edit: STATUS written, the inference rebuilt over the edited mesh, the
+// picture redrawn.
+void finish_mesh_edit(AppState& s, std::string status);
 
 // The arguments of the command table, always written with a point: a whole number (0 when
 // unreadable), a number, and "x, y, z".

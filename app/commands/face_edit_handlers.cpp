@@ -1,7 +1,8 @@
 // The keyboard commands that act on the target faces at once, without a tool: turn, scale
-// and move them by fixed steps, mirror them across the view plane, duplicate, extrude along
-// the view direction, inset one face, split one face across the screen; and the join of
-// coplanar faces' edges. Each runs one command through the history (a failed trial run never
+// and move them by fixed steps, mirror and flatten them across the view plane, duplicate,
+// extrude along the view direction, inset, triangulate or split one face; and the join of
+// coplanar faces' edges. They edit the mesh whose ids the selection holds (the open group's,
+// else the model's). Each runs one command through the history (a failed trial run never
 // reaches it) and writes one status line. Cost: the command's.
 #include <cmath>
 #include <cstdio>
@@ -26,15 +27,11 @@ namespace zelkor {
 
 namespace {
 
+using command_detail::finish_mesh_edit;
+using command_detail::status_format;
+
 using input_detail::active_mesh_of;
 using input_detail::refresh_inference;
-
-template <typename... Args>
-std::string text(const char* fmt, Args... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
 
 // The centre the turns, scales and mirror work about: the faces' centroid, else the centre of
 // their box, else the origin.
@@ -51,12 +48,6 @@ Vec3 view_direction(const AppState& s) {
     const Vec3 d = s.view_camera.target - s.view_camera.eye;
     if (length(d) < 1e-12f) return {};
     return normalize(d);
-}
-
-void finish_edit(AppState& s, std::string status) {
-    s.status_text = std::move(status);
-    refresh_inference();
-    s.scene_dirty = true;
 }
 
 // The command's first run happens here, outside the history; only a run that made something
@@ -88,7 +79,7 @@ void rotate_faces(float angle) {
     Mesh& mesh = active_mesh_of(s);
     auto* c = static_cast<RotateFacesCommand*>(run_command(
         std::make_unique<RotateFacesCommand>(&mesh, faces, faces_pivot(mesh, faces), Vec3{0, 0, 1}, angle)));
-    finish_edit(s, text("Rotated %llu vertices", static_cast<unsigned long long>(c ? c->moved : 0)));
+    finish_mesh_edit(s, status_format("Rotated %llu vertices", static_cast<unsigned long long>(c ? c->moved : 0)));
 }
 
 void scale_faces(float factor) {
@@ -104,9 +95,9 @@ void scale_faces(float factor) {
     const unsigned long long n = c ? c->moved : 0;
     const char* change = factor >= 1.0f ? "grown" : "shrunk";
     const double percent = std::fabs(1.0 - static_cast<double>(factor)) * 100.0;
-    finish_edit(s, n == 0   ? std::string("Scaled 0 vertices (selection unchanged)")
-                   : n == 1 ? text("Scaled 1 vertex (selection %s %.1f%%)", change, percent)
-                            : text("Scaled %llu vertices (selection %s %.1f%%)", n, change, percent));
+    finish_mesh_edit(s, n == 0   ? std::string("Scaled 0 vertices (selection unchanged)")
+                   : n == 1 ? status_format("Scaled 1 vertex (selection %s %.1f%%)", change, percent)
+                            : status_format("Scaled %llu vertices (selection %s %.1f%%)", n, change, percent));
 }
 
 void translate_faces(Vec3 offset) {
@@ -118,7 +109,7 @@ void translate_faces(Vec3 offset) {
     }
     auto* c = static_cast<TranslateFacesCommand*>(
         run_command(std::make_unique<TranslateFacesCommand>(&active_mesh_of(s), faces, offset)));
-    finish_edit(s, text("Translated %llu vertices", static_cast<unsigned long long>(c ? c->moved : 0)));
+    finish_mesh_edit(s, status_format("Translated %llu vertices", static_cast<unsigned long long>(c ? c->moved : 0)));
 }
 
 void mirror_faces_by_view() {
@@ -128,7 +119,7 @@ void mirror_faces_by_view() {
         s.status_text = "Mirror: no faces selected";
         return;
     }
-    Mesh& mesh = *s.root_mesh;
+    Mesh& mesh = active_mesh_of(s);
     auto* c = run_after_trial(
         std::make_unique<MirrorFacesCommand>(&mesh, faces, faces_pivot(mesh, faces), view_direction(s), &mesh),
         +[](const MirrorFacesCommand& m) { return !m.new_faces.empty(); });
@@ -137,7 +128,7 @@ void mirror_faces_by_view() {
         return;
     }
     replace_face_selection(s, c->new_faces);
-    finish_edit(s, text("Mirrored %zu face(s)", c->new_faces.size()));
+    finish_mesh_edit(s, status_format("Mirrored %zu face(s)", c->new_faces.size()));
 }
 
 void duplicate_faces() {
@@ -147,8 +138,9 @@ void duplicate_faces() {
         s.status_text = "Duplicate faces: select at least 1 face first";
         return;
     }
+    Mesh& mesh = active_mesh_of(s);
     auto copy = std::make_unique<Mesh>();
-    s.root_mesh->duplicate_faces(faces, *copy);
+    mesh.duplicate_faces(faces, *copy);
     bool any = false;
     for (const Face& f : copy->faces()) any = any || f.alive;
     if (!any) {
@@ -156,14 +148,14 @@ void duplicate_faces() {
         return;
     }
     auto* c = run_after_trial(
-        std::make_unique<MergeOwnedCopyCommand>(s.root_mesh, std::move(copy), Mat4::translation({0.1f, 0.1f, 0.0f})),
+        std::make_unique<MergeOwnedCopyCommand>(&mesh, std::move(copy), Mat4::translation({0.1f, 0.1f, 0.0f})),
         +[](const MergeOwnedCopyCommand& m) { return m.applied; });
     if (!c) {
         s.status_text = "Duplicate faces: merge failed";
         return;
     }
     replace_face_selection(s, c->new_faces);
-    finish_edit(s, text("Duplicated %zu face(s)", c->new_faces.size()));
+    finish_mesh_edit(s, status_format("Duplicated %zu face(s)", c->new_faces.size()));
 }
 
 void extrude_along_view() {
@@ -173,13 +165,13 @@ void extrude_along_view() {
         s.status_text = "Extrude: select at least 1 face";
         return;
     }
-    auto* c = run_after_trial(std::make_unique<ExtrudeFacesAlongVectorCommand>(s.root_mesh, faces, view_direction(s)),
+    auto* c = run_after_trial(std::make_unique<ExtrudeFacesAlongVectorCommand>(&active_mesh_of(s), faces, view_direction(s)),
                               +[](const ExtrudeFacesAlongVectorCommand& e) { return e.applied; });
     if (!c) {
         s.status_text = "Extrude: could not extrude any selected face";
         return;
     }
-    finish_edit(s, text("Extruded %zu face(s) into %zu new face(s) along view direction", faces.size(),
+    finish_mesh_edit(s, status_format("Extruded %zu face(s) into %zu new face(s) along view direction", faces.size(),
                         c->new_faces.size()));
 }
 
@@ -193,12 +185,12 @@ void inset_face() {
         return;
     }
     auto* c = static_cast<InsetFaceCommand*>(
-        run_command(std::make_unique<InsetFaceCommand>(s.root_mesh, faces[0], kInsetMetres)));
+        run_command(std::make_unique<InsetFaceCommand>(&active_mesh_of(s), faces[0], kInsetMetres)));
     if (!c || !c->ok) {
-        finish_edit(s, "Inset Face: failed (degenerate bisector or collapsed result)");
+        finish_mesh_edit(s, "Inset Face: failed (degenerate bisector or collapsed result)");
         return;
     }
-    finish_edit(s, text("Inset Face: created new face F%u (%s default)", c->new_face,
+    finish_mesh_edit(s, status_format("Inset Face: created new face F%u (%s default)", c->new_face,
                         wide_length_text(kInsetMetres).c_str()));
 }
 
@@ -209,7 +201,7 @@ void split_face() {
         s.status_text = "Split face: select exactly 1 face first";
         return;
     }
-    Mesh& mesh = *s.root_mesh;
+    Mesh& mesh = active_mesh_of(s);
     auto* c = run_after_trial(
         std::make_unique<SplitFaceByPlaneCommand>(&mesh, faces[0], mesh.face_center(faces[0]), view_direction(s)),
         +[](const SplitFaceByPlaneCommand& sp) { return sp.applied; });
@@ -218,20 +210,65 @@ void split_face() {
         return;
     }
     replace_face_selection(s, {});
-    finish_edit(s, "Split face into 2 faces");
+    finish_mesh_edit(s, "Split face into 2 faces");
 }
 
-// The edges between coplanar neighbours of the edited mesh made soft (faces within a cosine
-// of 0.999); one undo step.
+void triangulate_face() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.size() != 1) {
+        s.status_text = "Triangulate face: select exactly 1 face first";
+        return;
+    }
+    auto* c = static_cast<TriangulateFaceCommand*>(
+        run_command(std::make_unique<TriangulateFaceCommand>(&active_mesh_of(s), faces[0])));
+    if (!c || !c->executed || c->new_faces.empty()) {
+        s.status_text = "Triangulate face: already a triangle (or invalid/dead face)";
+        return;
+    }
+    replace_face_selection(s, {});
+    finish_mesh_edit(s, status_format("Triangulated face into %zu triangles", c->new_faces.size()));
+}
+
+// The target faces pressed onto the plane through their pivot square to the view direction.
+void flatten_selection() {
+    AppState& s = app();
+    std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Flatten: no faces selected";
+        return;
+    }
+    Mesh& mesh = active_mesh_of(s);
+    const Vec3 pivot = faces_pivot(mesh, faces);
+    auto* c = static_cast<FlattenFacesToPlaneCommand*>(run_command(
+        std::make_unique<FlattenFacesToPlaneCommand>(&mesh, std::move(faces), pivot, view_direction(s))));
+    const unsigned long long n = c ? c->moved : 0;
+    finish_mesh_edit(s, n == 0   ? std::string("Flattened 0 vertices (already coplanar)")
+                   : n == 1 ? std::string("Flattened 1 vertex")
+                            : status_format("Flattened %llu vertices", n));
+}
+
+// The edges between coplanar neighbours made soft (faces within a cosine of 0.999): among
+// two or more target faces, else over the whole edited mesh; one undo step.
 void join_coplanar_edges() {
     AppState& s = app();
-    auto* c = static_cast<JoinFacesCommand*>(run_command(std::make_unique<JoinFacesCommand>(&active_mesh_of(s), 0.999f)));
-    finish_edit(s, text("Joined %d coplanar edge(s) (soft)", c ? static_cast<int>(c->count) : 0));
+    std::vector<std::uint32_t> faces = target_faces();
+    Mesh& mesh = active_mesh_of(s);
+    auto command = faces.size() >= 2 ? std::make_unique<JoinFacesCommand>(&mesh, std::move(faces), 0.999f)
+                                     : std::make_unique<JoinFacesCommand>(&mesh, 0.999f);
+    auto* c = static_cast<JoinFacesCommand*>(run_command(std::move(command)));
+    finish_mesh_edit(s, status_format("Joined %d coplanar edge(s) (soft)", c ? static_cast<int>(c->count) : 0));
 }
 
 }  // namespace
 
 namespace command_detail {
+
+void finish_mesh_edit(AppState& s, std::string status) {
+    s.status_text = std::move(status);
+    refresh_inference();
+    s.scene_dirty = true;
+}
 
 void rotate_faces_command(float angle) { rotate_faces(angle); }
 void scale_faces_command(float factor) { scale_faces(factor); }
@@ -242,6 +279,8 @@ void extrude_along_view_command() { extrude_along_view(); }
 void inset_face_command() { inset_face(); }
 void split_face_command() { split_face(); }
 void join_coplanar_edges_command() { join_coplanar_edges(); }
+void triangulate_face_command() { triangulate_face(); }
+void flatten_selection_command() { flatten_selection(); }
 
 }  // namespace command_detail
 

@@ -307,18 +307,19 @@ void report_selection_area() {
     s.status_text = "Selection area: " + format_area(s.root_mesh->area_of_faces(faces), s.document.length_unit) + buf;
 }
 
-// Ctrl+Alt+E and Ctrl+Alt+F: every soft edge of the edited mesh hardened, every face of it
-// turned over; one undo step each.
+// Ctrl+Alt+E and Ctrl+Alt+F: every soft edge of the model's own mesh hardened, every face of
+// it turned over (they take no ids, so an open group does not change their mesh); one undo
+// step each.
 void harden_edges_command() {
     AppState& s = app();
-    auto* c = static_cast<HardenEdgesCommand*>(run_command(std::make_unique<HardenEdgesCommand>(&active_mesh_of(s))));
+    auto* c = static_cast<HardenEdgesCommand*>(run_command(std::make_unique<HardenEdgesCommand>(s.root_mesh)));
     s.status_text = format("Hardened %llu edges", c ? c->count : 0);
     refresh_inference();
 }
 
 void reverse_all_faces_command() {
     AppState& s = app();
-    auto* c = static_cast<ReverseFacesCommand*>(run_command(std::make_unique<ReverseFacesCommand>(&active_mesh_of(s))));
+    auto* c = static_cast<ReverseFacesCommand*>(run_command(std::make_unique<ReverseFacesCommand>(s.root_mesh)));
     s.status_text = format("Reversed %llu faces", c ? c->count : 0);
     refresh_inference();
 }
@@ -340,10 +341,11 @@ void reverse_faces_command() {
     refresh_inference();
 }
 
-// Holes filled, then the open edges left over stitched, as one undo step.
+// Holes of the model's own mesh filled, then the open edges left over stitched, as one undo
+// step.
 void fill_holes_command() {
     AppState& s = app();
-    Mesh& mesh = active_mesh_of(s);
+    Mesh& mesh = *s.root_mesh;
     const std::uint64_t before = mesh.count_naked_edges();
     std::uint64_t filled = 0, stitched = 0;
     const std::uint64_t stamp = s.history.stamp();
@@ -367,7 +369,7 @@ void fill_holes_command() {
 
 void repair_mesh_command() {
     AppState& s = app();
-    Mesh& mesh = active_mesh_of(s);
+    Mesh& mesh = *s.root_mesh;
     const std::uint64_t before = mesh.count_naked_edges();
     auto* c = static_cast<RepairTopologyCommand*>(run_command(std::make_unique<RepairTopologyCommand>(&mesh, 1e-4f)));
     char buf[192];
@@ -375,82 +377,6 @@ void repair_mesh_command() {
                   static_cast<std::size_t>(c ? c->welded : 0), static_cast<std::size_t>(c ? c->stitched : 0),
                   static_cast<std::size_t>(c ? c->filled : 0), static_cast<std::size_t>(before),
                   static_cast<std::size_t>(mesh.count_naked_edges()));
-    s.status_text = buf;
-    refresh_inference();
-}
-
-void triangulate_face_command() {
-    AppState& s = app();
-    const std::vector<std::uint32_t> faces = target_faces();
-    if (faces.size() != 1) {
-        s.status_text = "Triangulate face: select exactly 1 face first";
-        return;
-    }
-    Mesh& mesh = active_mesh_of(s);
-    // A face with nothing to split makes no undo step.
-    const bool splittable = faces[0] < mesh.faces().size() && mesh.faces()[faces[0]].alive &&
-                            mesh.face_vertices(faces[0]).size() >= 4;
-    auto* c = splittable ? static_cast<TriangulateFaceCommand*>(
-                               run_command(std::make_unique<TriangulateFaceCommand>(&mesh, faces[0])))
-                         : nullptr;
-    if (!c || !c->executed) {
-        s.status_text = "Triangulate face: already a triangle (or invalid/dead face)";
-        return;
-    }
-    const std::size_t n = c->new_faces.size();
-    s.selected_faces.clear();
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "Triangulated face %u into %zu triangle(s)", faces[0], n);
-    s.status_text = buf;
-    refresh_inference();
-}
-
-// The target faces projected onto the one plane fitted (least squares) to all their corners.
-void flatten_selection_command() {
-    AppState& s = app();
-    std::vector<std::uint32_t> faces = target_faces();
-    if (faces.empty()) {
-        s.status_text = "Flatten: no faces selected";
-        return;
-    }
-    Mesh& mesh = active_mesh_of(s);
-    std::vector<Vec3> points;
-    for (std::uint32_t v : unique_face_vertex_ids(mesh, faces)) points.push_back(mesh.vertices()[v].position());
-    const FittedPlane plane = fit_plane_least_squares(points.data(), points.size());
-    if (!plane.ok) {
-        s.status_text = "Flatten: no plane fits the selected faces";
-        return;
-    }
-    // Corners already within the flattening tolerance of the plane make no undo step.
-    const bool flat = std::all_of(points.begin(), points.end(),
-                                  [&](Vec3 p) { return std::fabs(dot(p - plane.point, plane.normal)) <= 1e-6f; });
-    auto* c = flat ? nullptr
-                   : static_cast<FlattenFacesToPlaneCommand*>(run_command(std::make_unique<FlattenFacesToPlaneCommand>(
-                         &mesh, std::move(faces), plane.point, plane.normal)));
-    if (!c || c->moved == 0) {
-        s.status_text = "Flattened 0 vertices (already coplanar)";
-        return;
-    }
-    s.status_text = format("Flattened %llu vertices", c->moved);
-    refresh_inference();
-}
-
-void make_planar_command() {
-    AppState& s = app();
-    std::vector<std::uint32_t> faces = target_faces();
-    if (faces.empty()) {
-        s.status_text = "Make planar: no faces selected";
-        return;
-    }
-    auto* c = static_cast<MakePlanarCommand*>(
-        run_command(std::make_unique<MakePlanarCommand>(&active_mesh_of(s), std::move(faces), 1e-6f)));
-    if (!c || c->is_noop()) {
-        s.status_text = "Make planar: the selection was already flat (nothing moved)";
-        return;
-    }
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "Make planar: %zu face(s) projected, %zu vertices moved",
-                  static_cast<std::size_t>(c->result.projected), static_cast<std::size_t>(c->result.moved));
     s.status_text = buf;
     refresh_inference();
 }
@@ -543,7 +469,6 @@ HandlerTable build_handlers() {
         {"do_fill_holes", [](WindowId, const std::string&) { fill_holes_command(); }},
         {"do_repair_mesh", [](WindowId, const std::string&) { repair_mesh_command(); }},
         {"do_triangulate_face", [](WindowId, const std::string&) { triangulate_face_command(); }},
-        {"do_make_planar", [](WindowId, const std::string&) { make_planar_command(); }},
         {"do_flatten_selection", [](WindowId, const std::string&) { flatten_selection_command(); }},
         {"start_divodavu",
          [](WindowId, const std::string&) {
@@ -570,6 +495,11 @@ HandlerTable build_handlers() {
     add_building_handlers(table);
     add_toolset_handlers(table);
     add_collection_handlers(table);
+    add_local_topology_handlers(table);
+    add_repair_handlers(table);
+    add_intersect_handlers(table);
+    add_reshape_handlers(table);
+    add_centre_handlers(table);
     return table;
 }
 

@@ -17,6 +17,7 @@
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
+#include "app/commands/mesh_edit_commands.h"
 #include "app/display_toggles.h"
 #include "app/gui_services.h"
 #include "app/model_info_dialog.h"
@@ -223,7 +224,7 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
             }
             break;
         case tray_hit::defect_fix:
-            if (in_range(a, 0, 7)) fix_defects(defect_class_of(a));
+            if (in_range(a, 0, 7)) fix_defect_class(defect_class_of(a));
             break;
         case tray_hit::inspector_rescan:
             chrome_input().inspector_result_shown = false;

@@ -65,6 +65,8 @@ class ShapeBendCommand : public Command {
 
 class SoftMoveVerticesCommand : public Command {
   public:
+    using ResultType = SoftMoveResult;
+
     SoftMoveVerticesCommand(Mesh* mesh, std::vector<std::uint32_t> handles, Vec3 delta,
                             SoftMoveOptions options);
 

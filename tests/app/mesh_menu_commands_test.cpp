@@ -90,16 +90,19 @@ TEST_F(MeshMenuCommands, EachRefusesOrMakesOneUndoStep) {
          "Repaired mesh: welded 0, stitched 4, filled 1 (open edges: 4 -> 0)", true},
         {"do_triangulate_face", Model::Box, 0, "Triangulate face: select exactly 1 face first", false},
         {"do_triangulate_face", Model::Box, 2, "Triangulate face: select exactly 1 face first", false},
-        {"do_triangulate_face", Model::FlatQuad, 1, "Triangulated face 0 into 2 triangle(s)", true},
+        {"do_triangulate_face", Model::FlatQuad, 1, "Triangulated face into 2 triangles", true},
         {"do_triangulate_face", Model::Triangle, 1, "Triangulate face: already a triangle (or invalid/dead face)",
          false},
         {"do_make_planar", Model::WarpedQuad, 0, "Make planar: no faces selected", false},
         {"do_make_planar", Model::FlatQuad, 1, "Make planar: the selection was already flat (nothing moved)", false},
-        {"do_make_planar", Model::WarpedQuad, 1, "Make planar: 1 face(s) projected, 4 vertices moved", true},
+        {"do_make_planar", Model::WarpedQuad, 1, "Make planar \u00b7 1 face(s) | warped 1 \u2192 0", true},
         {"do_flatten_selection", Model::WarpedQuad, 0, "Flatten: no faces selected", false},
         {"do_flatten_selection", Model::FlatQuad, 1, "Flattened 0 vertices (already coplanar)", false},
         {"do_flatten_selection", Model::WarpedQuad, 1, "Flattened 4 vertices", true},
     };
+    // Flatten presses onto the plane square to the view: the view looks straight down.
+    state_.view_camera.target = {0.5f, 0.5f, 0.0f};
+    state_.view_camera.eye = {0.5f, 0.5f, 10.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.handler) + " -> " + c.status);
         state_.root_mesh->clear();
@@ -270,20 +273,18 @@ TEST_F(MeshMenuCommands, TheEditReachesTheMesh) {
     (*find_handler("do_fill_holes"))(window_, "");
     EXPECT_EQ(state_.root_mesh->count_naked_edges(), 0u);
 
-    // The bottom and a side of the box with one corner of the side moved: all their corners on
-    // one plane.
-    const std::uint32_t corner = state_.root_mesh->face_vertices(box[2])[0];
-    Vec3 p = state_.root_mesh->vertices()[corner].position();
-    p.z += 0.3f;
-    state_.root_mesh->vertices().write(corner).set_position(p);
+    // The bottom and a side of the box, seen along +y: all their corners end on the plane
+    // through the faces' pivot square to the view direction.
+    state_.view_camera.target = {0.5f, 0.5f, 0.5f};
+    state_.view_camera.eye = {0.5f, -10.0f, 0.5f};
     state_.selected_faces = {box[0], box[2]};
+    Vec3 pivot;
+    ASSERT_TRUE(state_.root_mesh->centroid_of_faces(state_.selected_faces, pivot));
     (*find_handler("do_flatten_selection"))(window_, "");
-    std::vector<Vec3> corners;
+    EXPECT_EQ(state_.status_text, "Flattened 6 vertices");
     for (std::uint32_t f : {box[0], box[2]})
-        for (std::uint32_t v : state_.root_mesh->face_vertices(f)) corners.push_back(state_.root_mesh->vertices()[v].position());
-    const FittedPlane plane = fit_plane_least_squares(corners.data(), corners.size());
-    ASSERT_TRUE(plane.ok);
-    for (const Vec3& q : corners) EXPECT_NEAR(dot(q - plane.point, plane.normal), 0.0f, 1e-4f);
+        for (std::uint32_t v : state_.root_mesh->face_vertices(f))
+            EXPECT_NEAR(state_.root_mesh->vertices()[v].position().y, pivot.y, 1e-5f);
     EXPECT_TRUE(state_.modified);
 }
 

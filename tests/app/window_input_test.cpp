@@ -40,9 +40,10 @@ TEST(CommandTable, LandedDialogsJoinTheDispatch) {
                              "activate_tool", "weld", "triangulate_all", "stitch", "do_select_all",
                              "do_grow_selection", "do_select_quad_loop", "do_selection_perimeter", "do_toggle_xray",
                              "toggle_display_flag", "do_toggle_default_tray", "show_selection_area", "zoom_extents",
-                             "start_opening_tool", "step_scene"})
+                             "start_opening_tool", "step_scene", "do_flip_edge", "do_find_centres",
+                             "do_find_circle_centre", "do_sweep_profile"})
         EXPECT_NE(find_handler(name), nullptr) << name;
-    for (const char* name : {"do_flip_edge", "choose_opening_kind", "inline", "rule", ""})
+    for (const char* name : {"choose_opening_kind", "inline", "rule", ""})
         EXPECT_EQ(find_handler(name), nullptr) << name;
 }
 

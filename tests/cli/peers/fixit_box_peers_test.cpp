@@ -14,15 +14,7 @@
 namespace zelkor {
 namespace {
 
-// The number after "NAME :" on admesh's report line (the first column of two).
-double admesh_number(const std::string& report, const std::string& name) {
-    const auto at = report.find(name);
-    if (at == std::string::npos) return -1;
-    std::stringstream rest(report.substr(report.find(':', at) + 1));
-    double value = -1;
-    rest >> value;
-    return value;
-}
+using test::admesh_number;
 
 // admesh reads STL as one closed part of VOLUME: no disconnected facet, nothing to fix or
 // turn outward.

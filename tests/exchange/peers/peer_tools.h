@@ -23,6 +23,17 @@ struct PeerRun {
     std::string err;
 };
 
+// The number after "NAME :" on a line of admesh's report (the first column of two); -1 when
+// the report has no such line.
+inline double admesh_number(const std::string& report, const std::string& name) {
+    const auto at = report.find(name);
+    if (at == std::string::npos) return -1;
+    std::stringstream rest(report.substr(report.find(':', at) + 1));
+    double value = -1;
+    rest >> value;
+    return value;
+}
+
 // Runs ARGV (the program is looked up on PATH) with its output in scratch files.
 inline PeerRun run_peer(const std::vector<std::string>& argv) {
     ScratchDir dir;

@@ -1,0 +1,98 @@
+// The face keys and the hole filler in the real window, pressed as a user presses them: a
+// selected box turned by Alt+F6 and scaled up and down by Ctrl+Alt+Shift+9 and 0, and a box
+// without its top closed by Ctrl+Alt+L, which the console's STL export and admesh read back as
+// one closed part. Runs on a private Xvfb with synthetic input (xdotool); every wait is a
+// bounded retry on a condition.
+#include <functional>
+#include <string>
+
+#include "core/persist/native_file.h"
+#include "display_program_fixture.h"
+#include "exchange/peers/peer_tools.h"
+#include "support/box_mesh.h"
+#include "support/cli_runner.h"
+
+namespace zelkor {
+namespace {
+
+class MeshEditWalk : public testing::DrivenDisplayProgram {
+  protected:
+    void key(const std::string& keys) { xdo("key --clearmodifiers --delay 60 " + keys); }
+    // Sends KEYS until the status line satisfies WANTED (a key the window never took is sent
+    // again, at most three times); the last status.
+    std::string press_until(const std::string& keys,
+                            const std::function<bool(const std::string&)>& wanted) {
+        std::string status;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            xdo("windowfocus --sync " + window_);
+            key(keys);
+            status = status_once(wanted);
+            if (wanted(status)) break;
+        }
+        return status;
+    }
+    void save_box(bool open_top) {
+        Document doc;
+        MaterialLibrary materials;
+        materials.add(Material{});
+        Mesh mesh;
+        const auto faces = test::add_box(mesh, {0, 0, 0}, {1, 1, 1});
+        mesh.link_shared_edges();
+        if (open_top) mesh.erase_face(faces[1]);
+        testing::look_from_above(doc, 8);
+        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &mesh));
+    }
+};
+
+TEST_F(MeshEditWalk, FaceKeysTurnAndScaleASelectedBox) {
+    model_ = "box.zelk";
+    save_box(false);
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    const std::string selected = press_until("ctrl+a", [](const std::string& s) {
+        return s.find("entities selected") != std::string::npos;
+    });
+    ASSERT_NE(selected.find("entities selected"), std::string::npos) << selected;
+
+    const std::string rotated =
+        press_until("alt+F6", [](const std::string& s) { return s == "Rotated 8 vertices"; });
+    EXPECT_EQ(rotated, "Rotated 8 vertices");
+    const std::string grown = press_until("ctrl+alt+shift+9", [](const std::string& s) {
+        return s.rfind("Scaled 8 vertices (selection grown", 0) == 0;
+    });
+    EXPECT_EQ(grown, "Scaled 8 vertices (selection grown 10.0%)");
+    const std::string shrunk = press_until("ctrl+alt+shift+0", [](const std::string& s) {
+        return s.rfind("Scaled 8 vertices (selection shrunk", 0) == 0;
+    });
+    EXPECT_EQ(shrunk, "Scaled 8 vertices (selection shrunk 9.1%)");
+}
+
+TEST_F(MeshEditWalk, FillHolesClosesAnOpenBox) {
+    model_ = "open.zelk";
+    save_box(true);
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    const std::string filled =
+        press_until("ctrl+alt+l", [](const std::string& s) { return s.rfind("Filled ", 0) == 0; });
+    EXPECT_EQ(filled, "Filled 1 hole(s), stitched 4 pair(s) (open edges: 4 -> 0)");
+    xdo("key --clearmodifiers ctrl+s");
+    std::string stats;
+    for (int i = 0; i < 100 && (stats = saved_stats(model_)).rfind("faces=6 ", 0) != 0; ++i)
+        ::usleep(100 * 1000);
+    EXPECT_EQ(stats.rfind("faces=6 ", 0), 0u) << stats;
+
+    const test::Run exported =
+        test::run_cli_in(root_, {"export-stl", "--in", model_, "--out", "closed.stl"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const test::PeerRun check = test::run_peer({"admesh", (root_ / "closed.stl").string()});
+    ASSERT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(test::admesh_number(check.out, "Number of parts"), 1) << check.out;
+    EXPECT_EQ(test::admesh_number(check.out, "Edges fixed"), 0) << check.out;
+    EXPECT_EQ(test::admesh_number(check.out, "Facets added"), 0) << check.out;
+    EXPECT_NEAR(test::admesh_number(check.out, "Volume"), 1.0, 1e-4) << check.out;
+}
+
+}  // namespace
+}  // namespace zelkor
