@@ -1,8 +1,9 @@
 // The face keys and the hole filler in the real window, pressed as a user presses them: a
-// selected box turned by Alt+F6 and scaled up and down by Ctrl+Alt+Shift+9 and 0, and a box
-// without its top closed by Ctrl+Alt+L, which the console's STL export and admesh read back as
-// one closed part. Runs on a private Xvfb with synthetic input (xdotool); every wait is a
-// bounded retry on a condition.
+// selected box turned by Alt+F6 and scaled up and down by Ctrl+Alt+Shift+9 and 0, a picked
+// square inset by Ctrl+Alt+I and its inset quad cut in two by Ctrl+Alt+T, and a box without
+// its top closed by Ctrl+Alt+L, which the console's STL export and admesh read back as one
+// closed part. Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded
+// retry on a condition.
 #include <functional>
 #include <string>
 
@@ -25,6 +26,21 @@ class MeshEditWalk : public testing::DrivenDisplayProgram {
         std::string status;
         for (int attempt = 0; attempt < 3; ++attempt) {
             xdo("windowfocus --sync " + window_);
+            key(keys);
+            status = status_once(wanted);
+            if (wanted(status)) break;
+        }
+        return status;
+    }
+    // Clicks the middle of the viewport, then sends KEYS, until the status satisfies WANTED
+    // (at most three rounds); the last status.
+    std::string click_then(const std::string& keys,
+                           const std::function<bool(const std::string&)>& wanted) {
+        std::string status;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            xdo("windowfocus --sync " + window_);
+            xdo("mousemove --window " + window_ + " --sync 720 480 click 1");
+            ::usleep(300 * 1000);
             key(keys);
             status = status_once(wanted);
             if (wanted(status)) break;
@@ -66,6 +82,37 @@ TEST_F(MeshEditWalk, FaceKeysTurnAndScaleASelectedBox) {
         return s.rfind("Scaled 8 vertices (selection shrunk", 0) == 0;
     });
     EXPECT_EQ(shrunk, "Scaled 8 vertices (selection shrunk 9.1%)");
+}
+
+// One large square filling the view from above: a click in the middle picks it, Ctrl+Alt+I
+// insets it, and a click on the inset face and Ctrl+Alt+T cut that quad into two triangles.
+TEST_F(MeshEditWalk, InsetThenTriangulateThePickedFace) {
+    model_ = "square.zelk";
+    {
+        Document doc;
+        MaterialLibrary materials;
+        materials.add(Material{});
+        Mesh mesh;
+        mesh.add_quad(mesh.add_vertex({-40, -40, 0}), mesh.add_vertex({40, -40, 0}),
+                      mesh.add_vertex({40, 40, 0}), mesh.add_vertex({-40, 40, 0}));
+        testing::look_from_above(doc, 8);
+        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &mesh));
+    }
+    open_model();
+    if (HasFatalFailure()) return;
+    const std::string inset = click_then("ctrl+alt+i", [](const std::string& s) {
+        return s.rfind("Inset Face: created new face F", 0) == 0;
+    });
+    EXPECT_EQ(inset.rfind("Inset Face: created new face F", 0), 0u) << inset;
+    const std::string triangulated = click_then("ctrl+alt+t", [](const std::string& s) {
+        return s == "Triangulated face into 2 triangles";
+    });
+    EXPECT_EQ(triangulated, "Triangulated face into 2 triangles");
+    xdo("key --clearmodifiers ctrl+s");
+    std::string stats;
+    for (int i = 0; i < 100 && (stats = saved_stats(model_)).rfind("faces=3 ", 0) != 0; ++i)
+        ::usleep(100 * 1000);
+    EXPECT_EQ(stats.rfind("faces=3 ", 0), 0u) << stats;
 }
 
 TEST_F(MeshEditWalk, FillHolesClosesAnOpenBox) {
