@@ -1,11 +1,13 @@
 // Cut-list nesting of 1,000 parts on 2440 x 1220 mm sheets (the Panel menu's sheet: 5 mm trim,
 // 3.2 mm kerf, grain respected), one part row each and 100 rows of ten copies, and the board
-// grouping of 1,000 rows over ten boards.
+// grouping of 1,000 rows over ten boards, and the world meshes of 10,000 top-level board groups
+// gathered in one walk of the document, as the nest command measures its parts.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "core/document/node_mesh.h"
 #include "generators/nesting.h"
 
 namespace zelkor {
@@ -66,6 +68,27 @@ void BM_GroupThousandRowsOnTenBoards(benchmark::State& state) {
     state.counters["piles"] = static_cast<double>(piles);
 }
 BENCHMARK(BM_GroupThousandRowsOnTenBoards)->Unit(benchmark::kMillisecond);
+
+void BM_WorldMeshesOfTenThousandTopLevelParts(benchmark::State& state) {
+    Document doc;
+    std::vector<const SceneNode*> nodes;
+    for (int i = 0; i < 10000; ++i) {
+        SceneNode* g = doc.create_group(doc.root(), "Board " + std::to_string(i));
+        Mesh& m = g->mesh;
+        const float x = static_cast<float>(i % 100), y = static_cast<float>(i / 100);
+        m.add_quad(m.add_vertex({x, y, 0}), m.add_vertex({x + 0.6f, y, 0}),
+                   m.add_vertex({x + 0.6f, y + 0.4f, 0}), m.add_vertex({x, y + 0.4f, 0}));
+        nodes.push_back(g);
+    }
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        faces = 0;
+        for (const Mesh& m : node_world_meshes(doc, nodes)) faces += m.count_alive_faces();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_WorldMeshesOfTenThousandTopLevelParts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelkor

@@ -338,8 +338,12 @@ void do_nest_cut_list() {
     AppState& s = app();
     std::vector<CutListPart> rows;
     std::size_t empty = 0;
-    for (SceneNode* node : root_children(s.document)) {
-        const Mesh world = node_world_mesh(s.document, *node);
+    const std::vector<SceneNode*> parts = root_children(s.document);
+    const std::vector<Mesh> worlds =
+        node_world_meshes(s.document, std::vector<const SceneNode*>(parts.begin(), parts.end()));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const SceneNode* node = parts[i];
+        const Mesh& world = worlds[i];
         const std::vector<std::uint32_t> faces = world.alive_faces();
         OrientedBox obb;
         if (faces.empty() || !world.compute_obb_of_faces(faces, obb)) {

@@ -477,5 +477,18 @@ TEST_F(ToolsetCommands, NestNamesThePartTooLongForEverySheet) {
               std::string::npos);
 }
 
+TEST_F(ToolsetCommands, NestOfTenThousandCopiesOfOnePartIsRefusedByTheNester) {
+    for (int i = 0; i < 10000; ++i) {
+        SceneNode* g = group("Leg");
+        test::add_box(g->mesh, {0, 0, 0}, {0.05f, 0.04f, 0.018f});
+    }
+    const std::uint64_t before = stamp();
+    command(1932);
+    EXPECT_EQ(state_.status_text.rfind("Nest refused: ", 0), 0u) << state_.status_text;
+    EXPECT_NE(state_.status_text.find("10000 row(s), 10000 copy/copies"), std::string::npos)
+        << state_.status_text;
+    EXPECT_EQ(stamp(), before);
+}
+
 }  // namespace
 }  // namespace zelkor

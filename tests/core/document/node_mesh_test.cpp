@@ -28,7 +28,8 @@ TEST(NodeWorldMesh, InstancesPlacedByTheirOwnTransforms) {
     add_triangle(group->mesh, {0, 0, 9});
     doc.create_instance(group, "tri", "I1", Mat4::translation({10, 0, 0}), false);
     doc.create_instance(group, "tri", "I2", Mat4::translation({20, 0, 0}), false);
-    SceneNode* hidden = doc.create_instance(group, "tri", "I3", Mat4::translation({30, 0, 0}), false);
+    SceneNode* hidden =
+        doc.create_instance(group, "tri", "I3", Mat4::translation({30, 0, 0}), false);
     doc.set_node_visible(hidden, false);
     SceneNode* outside = doc.create_group(doc.root(), "Other");
     add_triangle(outside->mesh, {50, 0, 0});
@@ -61,6 +62,38 @@ TEST(NodeWorldMesh, NodeOfAnotherDocumentIsEmpty) {
     add_triangle(node->mesh, {0, 0, 0});
     EXPECT_EQ(node_world_mesh(doc, *node).faces().size(), 0u);
     EXPECT_EQ(node_world_mesh(other, *node).count_alive_faces(), 1u);
+}
+
+TEST(NodeWorldMeshes, OneWalkGivesEachListedNodeItsOwnMesh) {
+    Document doc;
+    SceneNode* a = doc.create_group(doc.root(), "A");
+    add_triangle(a->mesh, {0, 0, 0});
+    SceneNode* inner = doc.create_group(a, "Inner");
+    add_triangle(inner->mesh, {0, 0, 5});
+    SceneNode* b = doc.create_group(doc.root(), "B");
+    add_triangle(b->mesh, {7, 0, 0});
+    SceneNode* hidden = doc.create_group(doc.root(), "Hidden");
+    add_triangle(hidden->mesh, {9, 0, 0});
+    doc.set_node_visible(hidden, false);
+    Document other;
+    SceneNode* stranger = other.create_group(other.root(), "S");
+    add_triangle(stranger->mesh, {0, 0, 0});
+
+    const std::vector<const SceneNode*> nodes{a, b, hidden, nullptr, stranger, inner};
+    const std::vector<Mesh> meshes = node_world_meshes(doc, nodes);
+    ASSERT_EQ(meshes.size(), nodes.size());
+    const std::vector<std::uint64_t> faces{2, 1, 0, 0, 0, 0};  // Inner's face went to A
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(meshes[i].count_alive_faces(), faces[i]) << i;
+    // Each root child's mesh is the one node_world_mesh gives it.
+    for (const SceneNode* n :
+         {static_cast<const SceneNode*>(a), static_cast<const SceneNode*>(b)}) {
+        const Mesh single = node_world_mesh(doc, *n);
+        const Mesh& batch = meshes[n == a ? 0 : 1];
+        ASSERT_EQ(single.vertices().size(), batch.vertices().size());
+        for (std::size_t v = 0; v < single.vertices().size(); ++v)
+            EXPECT_EQ(single.vertices()[v].position(), batch.vertices()[v].position());
+    }
 }
 
 TEST(CollectSubtreeNodes, DeepChainWithoutRecursion) {
