@@ -39,6 +39,12 @@ std::size_t z(std::uint64_t v) {
     return static_cast<std::size_t>(v);
 }
 
+// A distance that the mesh's float coordinates can carry: finite, and with squared lengths
+// (normals, areas) that stay finite. Farther than that the faces would lose their normals.
+bool distance_in_range(float d) {
+    return std::isfinite(d) && std::isfinite(d * d * 16.0f);
+}
+
 void shape_bend(bool keep_length) {
     AppState& s = app();
     const std::vector<std::uint32_t> faces = target_faces();
@@ -263,6 +269,12 @@ void do_thicken(float distance) {
         s.status_text = "Thicken: nothing selected and nothing in the model";
         return;
     }
+    if (!distance_in_range(distance)) {
+        s.status_text = status_format(
+            "Thicken refused \xe2\x80\x94 %g m is too far for the model's coordinates",
+            static_cast<double>(distance));
+        return;
+    }
     Mesh& mesh = active_mesh(s);
     const std::size_t given = faces.size();
     const std::size_t f0 = z(mesh.count_alive_faces()), n0 = z(mesh.count_naked_edges());
@@ -332,8 +344,12 @@ void do_soft_move(float distance) {
     options.weld_tolerance = 1e-4f;
     options.move_eps = 1e-9f;
     const std::size_t handle_count = handles.size();
-    const auto run = run_site_factory<SoftMoveVerticesCommand>(s, &mesh, std::move(handles),
-                                                               displacement, options);
+    SiteRun<SoftMoveResult> run;
+    if (distance_in_range(distance))
+        run = run_site_factory<SoftMoveVerticesCommand>(s, &mesh, std::move(handles), displacement,
+                                                        options);
+    else
+        run.result.message = "the distance is too far for the model's coordinates";
     const SoftMoveResult& r = run.result;
     if (!r.ok) {
         s.status_text = status_format(

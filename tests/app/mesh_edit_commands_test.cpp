@@ -376,6 +376,22 @@ TEST_F(MeshEditCommands, ThickenDeformAndSoftMoveRefusals) {
     EXPECT_EQ(state_.status_text,
               "Thicken refused \u2014 zero distance, or the selection folds back on itself");
     EXPECT_EQ(state_.history.size(), 0u);
+    // A distance whose square no float holds would leave faces without a normal.
+    do_thicken(1e30f);
+    EXPECT_EQ(state_.status_text,
+              "Thicken refused \u2014 1e+30 m is too far for the model's coordinates");
+    EXPECT_EQ(state_.history.size(), 0u);
+    EXPECT_EQ(root().count_alive_faces(), 1u);
+    state_.selected_faces = {f};
+    do_soft_move(1e30f);
+    EXPECT_EQ(state_.status_text.rfind(
+                  "Soft move refused: the distance is too far for the model's coordinates | 4 "
+                  "handle(s), radius 1.000 m",
+                  0),
+              0u)
+        << state_.status_text;
+    EXPECT_EQ(state_.history.size(), 0u);
+    state_.selected_faces.clear();
 
     // A thin panel's two faces: their normals cancel.
     Mesh& m = root();
