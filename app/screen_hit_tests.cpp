@@ -361,6 +361,10 @@ std::vector<std::uint32_t> lasso_select_faces(Mesh& mesh, const VertexScreenProj
 }
 
 bool segment_meets_rect(Vec2 a, Vec2 b, float left, float right, float top, float bottom) {
+    return clip_segment_to_rect(a, b, left, right, top, bottom);
+}
+
+bool clip_segment_to_rect(Vec2& a, Vec2& b, float left, float right, float top, float bottom) {
     const float dx = b.x - a.x;
     const float dy = b.y - a.y;
     const float p[4] = {-dx, dx, -dy, dy};
@@ -381,7 +385,11 @@ bool segment_meets_rect(Vec2 a, Vec2 b, float left, float right, float top, floa
             t1 = std::min(t1, t);
         }
     }
-    return t0 <= t1;
+    if (!(t0 <= t1)) return false;
+    const Vec2 start = a;
+    a = {start.x + t0 * dx, start.y + t0 * dy};
+    b = {start.x + t1 * dx, start.y + t1 * dy};
+    return true;
 }
 
 void offer_vertex_snap(Vec3 point, const ViewFrame& frame, VertexSnapState& s) {

@@ -59,6 +59,9 @@ std::vector<std::uint32_t> lasso_select_faces(Mesh& mesh, const VertexScreenProj
 
 // Liang-Barsky: whether the segment from A to B (float pixels) touches the rectangle.
 bool segment_meets_rect(Vec2 a, Vec2 b, float left, float right, float top, float bottom);
+// The same, cutting A and B back to the part inside the rectangle; false (A and B left as
+// they were) when nothing of the segment is inside, a parallel edge outside included.
+bool clip_segment_to_rect(Vec2& a, Vec2& b, float left, float right, float top, float bottom);
 
 // The state one round of vertex candidates shares.
 struct VertexSnapState {

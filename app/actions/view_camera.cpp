@@ -266,19 +266,6 @@ void set_view_angles(float yaw, float pitch, const char* name) {
     s.scene_dirty = true;
 }
 
-namespace {
-
-// The four projected corners of a whole face: d - U - V, d + U - V, d + U + V, d - U + V.
-void face_corners(const StandardView& view, std::array<float, 2> out[4]) {
-    Vec3 u, v;
-    view.cross_axes(u, v);
-    const Vec3 d = view.direction;
-    const Vec3 q[4] = {d - u - v, d + u - v, d + u + v, d - u + v};
-    for (int i = 0; i < 4; ++i) out[i] = view_cube_point(q[i].x, q[i].y, q[i].z);
-}
-
-}  // namespace
-
 std::int32_t view_cube_face_at(std::int32_t x, std::int32_t y) {
     const ViewCubeRect r = view_cube_rect();
     if (x < r.left || y < r.top || x >= r.right || y >= r.bottom) return -1;
@@ -288,8 +275,7 @@ std::int32_t view_cube_face_at(std::int32_t x, std::int32_t y) {
     for (std::int32_t row = 0; row < 6; ++row) {
         const StandardView& view = kStandardViews[row];
         if (!(dot(view.direction, dir) > 0.02f)) continue;
-        std::array<float, 2> c[4];
-        face_corners(view, c);
+        const std::array<std::array<float, 2>, 4> c = view.face_quad();
         int sign = 0;
         bool inside = true;
         for (int k = 0; k < 4 && inside; ++k) {
@@ -312,8 +298,7 @@ ViewCubeHit view_cube_hit(std::int32_t x, std::int32_t y) {
     ViewCubeHit hit;
     hit.row = view_cube_face_at(x, y);
     if (hit.row < 0) return hit;
-    std::array<float, 2> c[4];
-    face_corners(kStandardViews[hit.row], c);
+    const std::array<std::array<float, 2>, 4> c = kStandardViews[hit.row].face_quad();
     const float ax = c[1][0] - c[0][0], ay = c[1][1] - c[0][1];
     const float bx = c[3][0] - c[0][0], by = c[3][1] - c[0][1];
     const float det = ax * by - ay * bx;

@@ -206,13 +206,6 @@ void GdiOverlay::draw_zoom_window() {
 void GdiOverlay::draw_match_photo() {}
 void GdiOverlay::draw_plan_overlay() {}
 void GdiOverlay::draw_plan_snap_marker() {}
-void GdiOverlay::draw_section_cut() {}
-void GdiOverlay::draw_section_plane_overlay() {}
-void GdiOverlay::draw_guide_points() {}
-void GdiOverlay::draw_guide_highlights() {}
-void GdiOverlay::draw_dimension_labels() {}
-void GdiOverlay::draw_axis_triad() {}
-void GdiOverlay::draw_view_cube() {}
 void GdiOverlay::draw_image_place_preview() {}
 void GdiOverlay::draw_stair_placement() {}
 void GdiOverlay::draw_pending_op_cursor_tip() {}
@@ -220,11 +213,6 @@ void GdiOverlay::draw_rotxyz_guide() {}
 void GdiOverlay::draw_divodavu_overlay() {}
 void GdiOverlay::draw_didovovazov_overlay() {}
 void GdiOverlay::draw_kelvoscale_overlay() {}
-void GdiOverlay::draw_two_point_watermark() {}
-void GdiOverlay::draw_text_notes() {}
-void GdiOverlay::draw_layer_hud() {}
-void GdiOverlay::draw_tag_hud() {}
-void GdiOverlay::draw_defs_inst_hud() {}
 
 // --- the two passes ---------------------------------------------------------------------------
 

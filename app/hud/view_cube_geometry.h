@@ -23,6 +23,8 @@ struct StandardView {
     // Two unit vectors across the direction: u = normalize(d x h), v = normalize(d x u), h
     // being X when |d.z| > 0.5, else Z.
     void cross_axes(Vec3& u, Vec3& v) const;
+    // The face square d - u - v, d + u - v, d + u + v, d - u + v projected to the screen.
+    std::array<std::array<float, 2>, 4> face_quad() const;
 };
 
 // RIGHT, LEFT, BACK, FRONT, TOP, BOTTOM, with the angles written as the views use them.

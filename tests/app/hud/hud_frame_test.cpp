@@ -166,22 +166,32 @@ TEST_F(HudFrame, TheMarqueeOnTheCanvasUsesTheSamePen) {
     input_state().marquee_active = true;
     input_state().marquee_start = {49, 10};
     input_state().marquee_current = {10, 30};
+    // The marquee's vertices follow those of the stages before it (the axis triad and the
+    // view cube), which a pass without the drag draws alike.
+    const auto first_after_earlier_stages = [&] {
+        input_state().marquee_active = false;
+        canvas_.begin_frame(Mat4{}, 200, 100);
+        pass(false);
+        const std::size_t earlier = canvas_.vertices.size();
+        input_state().marquee_active = true;
+        canvas_.begin_frame(Mat4{}, 200, 100);
+        pass(false);
+        return earlier;
+    };
     g_ui_scale = 1.0f;
-    pass(false);
-    ASSERT_FALSE(canvas_.vertices.empty());
-    EXPECT_EQ(canvas_.vertices[0].a_p[2], 18.0f);  // dash on
-    EXPECT_EQ(canvas_.vertices[0].a_p[3], 6.0f);   // dash off
-    canvas_.begin_frame(Mat4{}, 200, 100);
+    std::size_t first = first_after_earlier_stages();
+    ASSERT_LT(first, canvas_.vertices.size());
+    EXPECT_EQ(canvas_.vertices[first].a_p[2], 18.0f);  // dash on
+    EXPECT_EQ(canvas_.vertices[first].a_p[3], 6.0f);   // dash off
     g_ui_scale = 2.0f;
-    pass(false);
-    ASSERT_FALSE(canvas_.vertices.empty());
-    EXPECT_EQ(canvas_.vertices[0].a_p[2], 0.0f);
-    EXPECT_EQ(canvas_.vertices[0].a_p[0], 1.0f);  // half of two pixels
+    first = first_after_earlier_stages();
+    ASSERT_LT(first, canvas_.vertices.size());
+    EXPECT_EQ(canvas_.vertices[first].a_p[2], 0.0f);
+    EXPECT_EQ(canvas_.vertices[first].a_p[0], 1.0f);  // half of two pixels
     // A lasso drag is not a marquee.
-    canvas_.begin_frame(Mat4{}, 200, 100);
     input_state().lasso_mode = true;
-    pass(false);
-    EXPECT_TRUE(canvas_.vertices.empty());
+    first = first_after_earlier_stages();
+    EXPECT_EQ(canvas_.vertices.size(), first);
 }
 
 TEST_F(HudFrame, TheZoomWindowBoxIsDottedOrange) {
@@ -253,11 +263,20 @@ class NodeBoxes : public HudFrame {
         b_ = state_.document.create_group(state_.document.root(), "B");
         test::add_box(b_->mesh, {1, -1, 0}, {3, 1, 1});
     }
-    std::vector<float> widths_for(std::vector<SceneNode*> nodes) {
+    // The pen half widths of the boxes of NODES: the strokes of the pass less those of the
+    // stages after the boxes (the axis triad and the view cube), which a pass without a
+    // selection draws alike.
+    std::vector<float> widths_for(std::vector<SceneNode*> nodes, bool view_moving = false) {
+        state_.node_selection.clear();
+        canvas_.begin_frame(Mat4{}, 200, 100);
+        pass(view_moving);
+        const std::size_t later = stroke_half_widths(canvas_).size();
         state_.node_selection = std::move(nodes);
         canvas_.begin_frame(Mat4{}, 200, 100);
-        pass(false);
-        return stroke_half_widths(canvas_);
+        pass(view_moving);
+        std::vector<float> out = stroke_half_widths(canvas_);
+        out.resize(out.size() >= later ? out.size() - later : 0);
+        return out;
     }
     SceneNode* a_ = nullptr;
     SceneNode* b_ = nullptr;
@@ -289,10 +308,7 @@ TEST_F(NodeBoxes, TheFirstSelectedNodeGetsTwiceTheWidthAndNullEntriesAreSkipped)
     }
     // While the view moves the stage does not run.
     g_ui_scale = 1.0f;
-    state_.node_selection = {a_, b_};
-    canvas_.begin_frame(Mat4{}, 200, 100);
-    pass(true);
-    EXPECT_TRUE(stroke_half_widths(canvas_).empty());
+    EXPECT_TRUE(widths_for({a_, b_}, true).empty());
 }
 
 TEST_F(NodeBoxes, ABoxWithACornerBehindTheEyeOrWithNothingInItIsNotDrawn) {
