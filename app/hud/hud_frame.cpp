@@ -201,19 +201,6 @@ void GdiOverlay::draw_zoom_window() {
     select_object(old_pen);
 }
 
-// Stages whose overlays are drawn by their own painters as those are built; until then
-// each runs, is timed and draws nothing.
-void GdiOverlay::draw_match_photo() {}
-void GdiOverlay::draw_plan_overlay() {}
-void GdiOverlay::draw_plan_snap_marker() {}
-void GdiOverlay::draw_image_place_preview() {}
-void GdiOverlay::draw_stair_placement() {}
-void GdiOverlay::draw_pending_op_cursor_tip() {}
-void GdiOverlay::draw_rotxyz_guide() {}
-void GdiOverlay::draw_divodavu_overlay() {}
-void GdiOverlay::draw_didovovazov_overlay() {}
-void GdiOverlay::draw_kelvoscale_overlay() {}
-
 // --- the two passes ---------------------------------------------------------------------------
 
 const gui::TextMeasurer& overlay_measure_context() {
