@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "app/actions/tool_values.h"
+#include "app/actions/view_camera.h"
 #include "app/app_state.h"
 #include "tools/snap_cursor.h"
 #include "app/chrome_layout.h"
@@ -467,6 +468,18 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     if (navigating) {
         navigate_move(window, wparam, p, dx, dy);
         return;
+    }
+    // The view cube's face, edge or corner under the cursor while no button is held; the
+    // cube is repainted when that changes.
+    if (!s.left_drag && !s.middle_drag && !(wparam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))) {
+        const ViewCubeHit cube = view_cube_hit(p[0], p[1]);
+        std::int32_t* h = s.view_cube_hover;
+        if (cube.row != h[0] || (cube.row >= 0 && (cube.u != h[1] || cube.v != h[2]))) {
+            h[0] = cube.row;
+            h[1] = cube.row >= 0 ? cube.u : 0;
+            h[2] = cube.row >= 0 ? cube.v : 0;
+            invalidate_viewport(window);
+        }
     }
     refresh_hover_pick(p[0], p[1]);
     const HoverPick& pick = s.hover_pick;

@@ -10,8 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/persist/native_file.h"
-#include "display_program_fixture.h"
+#include "hud_walk_fixture.h"
 
 namespace zelkor {
 namespace {
@@ -19,112 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PixelBox;
 using testing::Rgb;
+using testing::count_near;
 
-// Pixels within TOLERANCE of COLOUR in the box around (X, Y) of half size HALF.
-int count_near(const Image& shot, int x, int y, int half, Rgb colour, int tolerance = 6) {
-    int n = 0;
-    for (int j = std::max(0, y - half); j <= std::min(shot.height - 1, y + half); ++j)
-        for (int i = std::max(0, x - half); i <= std::min(shot.width - 1, x + half); ++i) {
-            const Rgb p = testing::pixel(shot, i, j);
-            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
-                std::abs(p.b - colour.b) <= tolerance)
-                ++n;
-        }
-    return n;
-}
-
-// Where the last screenshots of each step are kept for a look after a failure.
-fs::path output_folder() {
-    std::error_code ec;
-    const fs::path p = fs::read_symlink("/proc/self/exe", ec).parent_path() / "hud_walk_output";
-    fs::create_directories(p, ec);
-    return p;
-}
-
-class HudWalk : public testing::DrivenDisplayProgram {
+class HudWalk : public testing::HudWalkProgram {
   protected:
     void SetUp() override {
         DrivenDisplayProgram::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        model_ = "square.zelk";
-        // A magenta square of 8 m on the ground, and a group: a 2 m box beside it.
-        Mesh mesh;
-        const auto a = mesh.add_vertex({-4, -4, 0}), b = mesh.add_vertex({4, -4, 0}),
-                   c = mesh.add_vertex({4, 4, 0}), d = mesh.add_vertex({-4, 4, 0});
-        const auto face = mesh.add_quad(a, b, c, d);
-        ASSERT_TRUE(face.has_value());
-        mesh.set_face_material(*face, 1);
-        mesh.link_shared_edges();
-        Document doc;
-        SceneNode* group = doc.create_group(doc.root(), "Crate");
-        std::array<std::uint32_t, 8> v{};
-        for (int i = 0; i < 8; ++i)
-            v[static_cast<std::size_t>(i)] = group->mesh.add_vertex(
-                {(i & 1) ? 9.0f : 7.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 2.0f : 0.0f});
-        const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        for (const auto& q : quads) group->mesh.add_quad(v[q[0]], v[q[1]], v[q[2]], v[q[3]]);
-        group->mesh.link_shared_edges();
-        testing::look_from_above(doc, 24, 2, 0);
-        MaterialLibrary materials;
-        materials.add(Material{});
-        Material magenta;
-        magenta.name = "Magenta";
-        magenta.albedo = {1.0f, 0.0f, 1.0f};
-        materials.add(magenta);
-        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &mesh));
-    }
-    void key(const std::string& keys) { xdo("key --clearmodifiers --delay 60 " + keys); }
-    // A status test: the line starts with PREFIX.
-    static std::function<bool(const std::string&)> starts_with(std::string prefix) {
-        return [prefix = std::move(prefix)](const std::string& s) { return s.rfind(prefix, 0) == 0; };
-    }
-    // The pointer at (X, Y) on the screen, seen by the window as a motion.
-    void hover(int x, int y) {
-        xdo("mousemove --sync " + std::to_string(x + 1) + " " + std::to_string(y));
-        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        paint(2);
-    }
-    // Screenshots until WANTED holds for one (about ten seconds); the last one.
-    Image shot_until(const std::string& name, const std::function<bool(const Image&)>& wanted) {
-        Image shot;
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            paint(1);
-            shot = shoot(output_folder() / (name + ".png"));
-            if (shot.width > 0 && wanted(shot)) break;
-            xdo("mousemove_relative --sync 0 1");
-            xdo("mousemove_relative --sync 0 -1");
-            ::usleep(250 * 1000);
-        }
-        return shot;
-    }
-    // Opens the model (ARGS after it) and finds the magenta square on the screen.
-    PixelBox open_square(const std::vector<std::string>& args) {
-        open_model(args);
-        PixelBox square;
-        if (HasFatalFailure()) return square;
-        for (int attempt = 0; attempt < 40 && square.height() < 100; ++attempt) {
-            paint(1);
-            square = testing::magenta_box(shoot(root_ / "square.png"));
-            if (square.height() < 100) ::usleep(250 * 1000);
-        }
-        EXPECT_GE(square.height(), 100);
-        return square;
-    }
-    // Pixels of the shot that have COLOUR (within TOLERANCE).
-    static int count_all(const Image& shot, Rgb colour, int tolerance = 6) {
-        return count_near(shot, shot.width / 2, shot.height / 2, std::max(shot.width, shot.height),
-                          colour, tolerance);
-    }
-    // Pixels that differ between two shots of one size inside the box around (X, Y).
-    static int changed_near(const Image& a, const Image& b, int x, int y, int half) {
-        int n = 0;
-        for (int j = std::max(0, y - half); j <= std::min(a.height - 1, y + half); ++j)
-            for (int i = std::max(0, x - half); i <= std::min(a.width - 1, x + half); ++i) {
-                const Rgb p = testing::pixel(a, i, j), q = testing::pixel(b, i, j);
-                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24) ++n;
-            }
-        return n;
+        output_ = testing::walk_output_folder("hud_walk_output");
+        save_square_model("square.zelk");
     }
     // Everything selected, then the Scale tool: the shot with the yellow box and its grips.
     Image scale_all() {
@@ -146,13 +48,13 @@ TEST_F(HudWalk, TheScaleBoxAndItsGripsAreOneOnBothPresentPaths) {
         const PixelBox sq = open_square(args);
         if (HasFatalFailure() || sq.height() < 100) return;
         const Image scale = scale_all();
-        fs::copy_file(output_folder() / "scale.png",
-                      output_folder() / ("scale-" + std::to_string(shots.size()) + ".png"),
+        fs::copy_file(output_ / "scale.png",
+                      output_ / ("scale-" + std::to_string(shots.size()) + ".png"),
                       fs::copy_options::overwrite_existing);
         EXPECT_GE(count_all(scale, {232, 196, 0}), 200) << "the yellow box";
         EXPECT_GE(count_all(scale, {0, 168, 0}), 8 * 9) << "the green grips";
         shots.push_back(root_ / ("scale-" + std::to_string(shots.size()) + ".png"));
-        fs::copy_file(output_folder() / "scale.png", shots.back(),
+        fs::copy_file(output_ / "scale.png", shots.back(),
                       fs::copy_options::overwrite_existing);
         stop_program();
     }
@@ -160,7 +62,7 @@ TEST_F(HudWalk, TheScaleBoxAndItsGripsAreOneOnBothPresentPaths) {
     // The two present paths show one picture: the shots agree but for a few pixels.
     const std::string diff = testing::run_output(
         "compare -metric AE -fuzz 8% " + shots[0].string() + " " + shots[1].string() + " " +
-        (output_folder() / "scale-diff.png").string() + " 2>&1");
+        (output_ / "scale-diff.png").string() + " 2>&1");
     EXPECT_LT(std::atof(diff.c_str()), 0.002 * 1600 * 1000) << diff;
 }
 
