@@ -1,7 +1,8 @@
 // The costs of the HUD's section, annotation and orientation stages per frame: the section
 // cut (both sides of the plane, both routes) and the plane outlines over a model of
 // 1,000,000 faces with their providers' caches warm, 10,000 dimension labels, 100,000
-// guide point crosses, the view cube with the axis triad, and 1,000 text notes.
+// guide point crosses, the view cube with the axis triad, 1,000 text notes and the
+// KelvoScale box with its grips and deformed box while a grip is dragged.
 #include <benchmark/benchmark.h>
 
 #include "app/actions/section_planes.h"
@@ -9,6 +10,11 @@
 #include "app/hud/gdi_overlay.h"
 #include "app/hud/hud_frame.h"
 #include "app/hud/section_cut_cache.h"
+#include "app/shell.h"
+#include "app/toolset_sessions.h"
+#include "app/window_input.h"
+#include "platform/gui/headless.h"
+#include "tests/support/box_mesh.h"
 #include "bench/grid_fixture.h"
 #include "core/mesh/dimension.h"
 #include "hud_bench_font.h"
@@ -173,6 +179,36 @@ void BM_ThousandTextNotes(benchmark::State& st) {
     run_on_canvas(st, &GdiOverlay::draw_text_notes);
 }
 BENCHMARK(BM_ThousandTextNotes)->Unit(benchmark::kMillisecond);
+
+void BM_KelvoScaleOverlayWhileDragging(benchmark::State& st) {
+    gui::HeadlessBackend backend;
+    AppState s;
+    ShellState shell_state;
+    ScopedAppState guard(s);
+    ScopedShellState shell_guard(shell_state);
+    shell_state.backend = &backend;
+    s.gl_enabled = false;
+    reset_input_state();
+    set_view(s);
+    SceneNode* crate = s.document.create_group(s.document.root(), "Crate");
+    test::add_box(crate->mesh, {0, 0, 0}, {40, 30, 20});
+    s.node_selection = {crate};
+    start_kelvo_scale(0);
+    KelvoScaleSession& k = kelvo_scale_session();
+    if (!kelvo_scale_session_valid()) {
+        st.SkipWithError("no Kelvo Scale session");
+        return;
+    }
+    k.box->pick(7, -1);
+    k.captured = true;
+    k.live_factors = {1.5f, 1.5f, 1.5f};
+    k.hovered_grip = 3;
+    run_on_canvas(st, &GdiOverlay::draw_kelvoscale_overlay);
+    k.captured = false;
+    cancel_kelvo_scale_session();
+    reset_input_state();
+}
+BENCHMARK(BM_KelvoScaleOverlayWhileDragging)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zelkor

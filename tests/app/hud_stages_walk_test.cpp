@@ -3,14 +3,18 @@
 // green triad axes and the view cube's TOP face show (alike on the direct present and on the
 // read-back path of --compat-display), hovering the cube lights its face, the section cut
 // switched on with Ctrl+Shift+X shows the dark cut face from the removed side, and the
-// dimension's value box and the text note's leader show. Every wait is a bounded retry on a
+// dimension's value box and the text note's leader show, and the Panel menu's rotate prompt
+// shows its Vietnamese guide; the plan view shows the storey's wall cut. Every wait is a bounded retry on a
 // condition, and a key whose effect has not shown is sent again.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/menu_bar.h"
 #include "hud_walk_fixture.h"
+#include "menu_keys.h"
+#include "support/box_mesh.h"
 
 namespace zelkor {
 namespace {
@@ -125,6 +129,68 @@ TEST_F(HudStagesWalk, HoverLightsTheCubeFaceAndTheSectionCutShowsItsDarkFace) {
         if (dark(cut) > metre * metre) break;
     }
     EXPECT_GT(dark(cut), metre * metre) << "the dark cut face";
+}
+
+TEST_F(HudStagesWalk, ThePanelMenusRotatePromptShowsItsVietnameseGuide) {
+    const PixelBox sq = open_square({});
+    if (HasFatalFailure() || sq.height() < 100) return;
+    constexpr int kRotateWithGuide = 3306;
+    const std::vector<gui::MenuItem> bar = build_menu_bar(MenuBarInputs{});
+    std::vector<std::string> keys;
+    ASSERT_TRUE(testing::keys_to(bar, kRotateWithGuide, keys));
+    ASSERT_FALSE(keys.front().empty());
+    const gui::MenuItem* panel = testing::item_named(bar, "Panel");
+    ASSERT_NE(panel, nullptr);
+    const int downs = testing::downs_to(panel->children, kRotateWithGuide);
+    ASSERT_GT(downs, 0);
+    // The menu by its letter (sent again when it has not opened), then the arrows to the item.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        xdo("key --clearmodifiers alt+" + keys.front());
+        opened = windows_shown(2);
+    }
+    ASSERT_TRUE(opened);
+    std::string arrows;
+    for (int i = 1; i < downs; ++i) arrows += " Down";
+    xdo("key --delay 80" + arrows + " Return");
+    ASSERT_TRUE(windows_shown(1, true));
+    // The guide's purple title and red lines at the top left of the view (the window's).
+    const Rgb title{128, 0, 128}, red{230, 0, 0};
+    const auto guide = [&](const Image& s) {
+        return count_near(s, 150, 120, 150, title, 40) >= 20 && count_near(s, 150, 120, 150, red, 40) >= 40;
+    };
+    const Image shot = shot_until("rotate-guide", guide);
+    EXPECT_GE(count_near(shot, 150, 120, 150, title, 40), 20) << "the title";
+    EXPECT_GE(count_near(shot, 150, 120, 150, red, 40), 40) << "the angle and axis lines";
+    key("Escape");
+}
+
+TEST_F(HudStagesWalk, ThePlanViewShowsTheStoreysWallCut) {
+    // A block of the model itself (the plan cuts the model's own faces) left of the square.
+    save_square_model("plan.zelk", [](Document&, Mesh& mesh) { test::add_box(mesh, {-8, -3, 0}, {-6, 3, 2.5f}); });
+    if (HasFatalFailure()) return;
+    const PixelBox sq = open_square({});
+    if (HasFatalFailure() || sq.height() < 100) return;
+    constexpr int kPlanView = 1036;
+    const std::vector<gui::MenuItem> bar = build_menu_bar(MenuBarInputs{});
+    std::vector<std::string> keys;
+    ASSERT_TRUE(testing::keys_to(bar, kPlanView, keys));
+    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_FALSE(keys[0].empty());
+    ASSERT_FALSE(keys[1].empty());
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        xdo("key --clearmodifiers alt+" + keys[0]);
+        opened = windows_shown(2);
+    }
+    ASSERT_TRUE(opened);
+    key(keys[1]);
+    ASSERT_TRUE(windows_shown(1, true));
+    // The block cut 1.2 m above the floor: the filled cut (196, 196, 190), not the grey ground
+    // (191, 191, 198).
+    const Rgb poche{196, 196, 190};
+    const Image plan = shot_until("plan-view", [&](const Image& s) { return count_all(s, poche, 3) >= 100; });
+    EXPECT_GE(count_all(plan, poche, 3), 100) << "the storey's wall cut";
 }
 
 }  // namespace
