@@ -430,6 +430,16 @@ TEST_F(MeshEditCommands, SoftMovePullsAlongTheNormal) {
     EXPECT_NE(state_.status_text.find(" \u00b7 Ctrl+Z undoes"), std::string::npos);
     EXPECT_NEAR(m.vertices()[v[1][1]].position().z, 0.5f, 1e-5f);
     EXPECT_EQ(state_.history.size(), 1u);
+    state_.history.undo();
+
+    // A selected vertex is the only handle; the face still gives the direction.
+    state_.selected_faces = {middle};
+    state_.selected_vertices = {v[2][2]};
+    do_soft_move(0.5f);
+    EXPECT_NE(state_.status_text.find("| 1 handle(s), radius 2.000 m"), std::string::npos)
+        << state_.status_text;
+    EXPECT_NEAR(m.vertices()[v[2][2]].position().z, 0.5f, 1e-5f);
+    EXPECT_LT(m.vertices()[v[1][1]].position().z, 0.5f);
 }
 
 // Fix Defect Class: naked edges go through Repair Mesh; a class without defects says so and
