@@ -1,15 +1,18 @@
-// The face keys and the hole filler in the real window, pressed as a user presses them: a
-// selected box turned by Alt+F6 and scaled up and down by Ctrl+Alt+Shift+9 and 0, a picked
-// square inset by Ctrl+Alt+I and its inset quad cut in two by Ctrl+Alt+T, and a box without
-// its top closed by Ctrl+Alt+L, which the console's STL export and admesh read back as one
-// closed part. Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded
-// retry on a condition.
+// The face keys, Intersect Faces and the hole filler in the real window, used as a user uses
+// them: a selected box turned by Alt+F6 and scaled up and down by Ctrl+Alt+Shift+9 and 0, a
+// picked square inset by Ctrl+Alt+I and its inset quad cut in two by Ctrl+Alt+T, two crossing
+// boxes cut by the right-click menu's Intersect Faces > With Model, and a box without its top
+// closed by Ctrl+Alt+L, which the console's STL export and admesh read back as one closed
+// part. Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded retry
+// on a condition.
 #include <functional>
 #include <string>
 
+#include "app/context_menus.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "exchange/peers/peer_tools.h"
+#include "menu_keys.h"
 #include "support/box_mesh.h"
 #include "support/cli_runner.h"
 
@@ -113,6 +116,60 @@ TEST_F(MeshEditWalk, InsetThenTriangulateThePickedFace) {
     for (int i = 0; i < 100 && (stats = saved_stats(model_)).rfind("faces=3 ", 0) != 0; ++i)
         ::usleep(100 * 1000);
     EXPECT_EQ(stats.rfind("faces=3 ", 0), 0u) << stats;
+}
+
+// Two boxes of the model's own mesh passing through each other, all selected: the right-click
+// menu's Intersect Faces > With Model cuts their crossing into the faces and counts it.
+TEST_F(MeshEditWalk, RightClickIntersectWithModelCutsTwoCrossingBoxes) {
+    model_ = "crossing.zelk";
+    const auto add_boxes = [](Mesh& mesh) {
+        test::add_box(mesh, {-1, -1, 0}, {1, 1, 1});
+        test::add_box(mesh, {0, 0, 0.5f}, {2, 2, 1.5f});
+        mesh.link_shared_edges();
+    };
+    {
+        Document doc;
+        MaterialLibrary materials;
+        materials.add(Material{});
+        Mesh mesh;
+        add_boxes(mesh);
+        testing::look_from_above(doc, 8);
+        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &mesh));
+    }
+    // The viewport menu with the faces and edges selected, as the program builds it.
+    int downs = 0;
+    {
+        AppState state;
+        ScopedAppState guard{state};
+        add_boxes(*state.root_mesh);
+        state.selected_faces = state.root_mesh->alive_faces();
+        for (std::uint32_t e = 0; e < state.root_mesh->edges().size(); ++e)
+            state.selected_edges.push_back(e);
+        downs = testing::downs_to(viewport_context_menu_items(state), 1726);
+    }
+    ASSERT_GT(downs, 0);
+    open_model();
+    if (HasFatalFailure()) return;
+    const std::string selected = press_until("ctrl+a", [](const std::string& s) {
+        return s.find("entities selected") != std::string::npos;
+    });
+    ASSERT_NE(selected.find("entities selected"), std::string::npos) << selected;
+    std::string status;
+    for (int attempt = 0; attempt < 3 && status.rfind("Intersect With Model: ", 0) != 0;
+         ++attempt) {
+        xdo("mousemove --window " + window_ + " --sync 720 480");
+        status_once([](const std::string&) { return true; });
+        xdo("click 3");
+        if (!windows_shown(2)) continue;
+        std::string keys;
+        for (int i = 0; i < downs; ++i) keys += " Down";
+        xdo("key --delay 50" + keys + " Right Return");
+        status = status_once(
+            [](const std::string& s) { return s.rfind("Intersect With Model: ", 0) == 0; });
+    }
+    EXPECT_EQ(status.rfind("Intersect With Model: ", 0), 0u) << status;
+    EXPECT_NE(status.find(" crossing(s), "), std::string::npos) << status;
+    EXPECT_EQ(status.find("(groups included)"), std::string::npos) << status;
 }
 
 TEST_F(MeshEditWalk, FillHolesClosesAnOpenBox) {
