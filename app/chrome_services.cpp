@@ -24,7 +24,9 @@
 #include "app/ui_scale.h"
 #include "app/render_thread.h"
 #include "app/viewport_presentation.h"
+#include "app/warm_up.h"
 #include "core/image/image.h"
+#include "platform/priority.h"
 #include "render/cpu/raycast.h"
 #include "render/gl/overlay_canvas.h"
 
@@ -90,6 +92,13 @@ gui::Rect intersect(const gui::Rect& a, const gui::Rect& b) {
 // never covers the tray's border.
 int gl_child_trim() { return tray_width() > 0 ? ui_scaled(1) / 2 : 0; }
 }  // namespace
+
+Camera overlay_camera(const AppState& s, bool gpu_ready) {
+    FrameKey now;
+    now.camera = s.view_camera;
+    const bool from_gpu = gpu_ready && s.readback_valid && s.gl_enabled && !s.gl_failed;
+    return from_gpu && !FrameKey::same_view(now, s.last_frame_params) ? s.last_frame_params.camera : s.view_camera;
+}
 
 void paint_main_window(gui::WindowId window) {
     PaintFigures& pf = perf_trace().paint;
@@ -181,7 +190,10 @@ void paint_main_window(gui::WindowId window) {
             pf.stamps[2] = pf.stamps[3] = perf_clock_ms();
             refresh_plan_section();
             refresh_plan_hover();
+            const Camera view_camera = s.view_camera;
+            s.view_camera = overlay_camera(s, gl);
             draw_cpu_overlays(bb, vx, vy, s.view_width, s.view_height, view_moving, ui_overlay_font());
+            s.view_camera = view_camera;
         }
         bb.restore();
     }
@@ -232,6 +244,12 @@ void paint_main_window(gui::WindowId window) {
     post_owed_selection_summary(s);
     if (!sh.first_paint_done) {
         sh.first_paint_done = true;
+        // The GL preparation no longer competes with the first frame: normal priority.
+        const long gl_thread = sh.gl_prepare_thread_id.exchange(-1);
+        if (gl_thread > 0 && gl_prepare_pending())
+            platform::set_thread_priority(gl_thread, platform::ThreadPriority::Normal);
+        // The idle warm-up starts with the timer.
+        warm_up_state().timer_started = true;
         backend().set_timer(window, 9, 15);
     }
 }

@@ -17,6 +17,8 @@
 
 namespace zelkor {
 
+struct AppState;
+
 // One line of about the shortcuts, shown in the status line at start.
 extern const char* const kShortcutSummary;
 
@@ -28,6 +30,11 @@ std::int32_t toolbar_area_height();
 // GL child that shows its own frame, only the chrome), and the direct present before or
 // after the chrome.
 void paint_main_window(gui::WindowId window);
+// The camera the overlays of a painted frame use: a frame read back from the GPU can lag the
+// view while it moves (the render thread drew it a moment ago), and then its own camera, so
+// that the overlays sit on its pixels; else the view camera. GPU_READY: the GPU viewport
+// drew this paint.
+Camera overlay_camera(const AppState& s, bool gpu_ready);
 // The view drawn by the CPU ray-caster at (x, y) of the surface.
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y);
 // The current view rendered by the CPU ray-caster at WIDTH x HEIGHT into RGBA

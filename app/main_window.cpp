@@ -25,6 +25,7 @@
 #include "app/menu_state.h"
 #include "app/model_load.h"
 #include "app/perf_trace.h"
+#include "app/warm_up.h"
 #include "app/persistence_services.h"
 #include "app/selection_summary.h"
 #include "app/shell.h"
@@ -248,9 +249,18 @@ void on_timer(WindowId window, WPARAM id) {
                 invalidate_viewport(window);
             }
             break;
-        case 9:
-            backend().kill_timer(window, 9);
+        case 9: {
+            // The idle warm-up: steps for at most 4 ms a tick, only while no input or paint
+            // waits and no drag runs; at its end the timer goes.
+            const double start = perf_clock_ms();
+            constexpr std::uint32_t kWaiting = QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_PAINT | QS_RAWINPUT |
+                                               QS_TOUCH | QS_POINTER;
+            while (warm_up_state().step_index >= 0 && !(backend().queue_status(kWaiting) >> 16) &&
+                   !s.left_drag && !s.middle_drag && perf_clock_ms() - start < 4.0)
+                warm_up_step();
+            if (warm_up_state().step_index < 0) backend().kill_timer(window, 9);
             break;
+        }
         default:
             backend().def_window_proc(window, WM_TIMER, id, 0);
     }

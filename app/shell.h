@@ -49,6 +49,9 @@ struct ShellState {
     std::atomic<gui::WindowId> gl_prepare_main_window{0};
     std::atomic<int> gl_prepare_outcome{0};  // 0 pending, 1 prepared, -1 failed
     std::atomic<double> gl_prep_ms{0};        // written by the preparation thread
+    // The preparation thread's id once it has lowered its priority (0 before; -1 once the
+    // first paint has asked for it to run at normal priority).
+    std::atomic<long> gl_prepare_thread_id{0};
     std::atomic<double> gl_ready_ms{0};
     bool gl_wait_skipped = false;
     bool message_loop_running = false;
@@ -64,7 +67,7 @@ struct ShellState {
     bool ctrl_tapped = false;
     bool shift_lock_held = false;
     std::atomic<int> table_workers_stop{0};
-    // The main window has been painted once (its continuous-redraw timer then runs).
+    // The main window has been painted once (its idle warm-up timer then runs).
     bool first_paint_done = false;
     std::uint64_t deferred_refresh_tick = 0;
     std::uint64_t last_animation_tick = 0;

@@ -109,7 +109,12 @@ bool env_on(const char* name) { return env_switch_on(platform::get_env(name)); }
 // context or gave up.
 void gl_prepare_worker(ShellState* shell_state, GpuViewport* viewport, void* x_display, int mode) {
     ShellState& sh = *shell_state;
+    // Below normal until the window's first paint is on screen; a first paint that came
+    // before this point has already asked for normal priority.
     platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal);
+    long none = 0;
+    if (!sh.gl_prepare_thread_id.compare_exchange_strong(none, platform::current_thread_id()))
+        platform::set_current_thread_priority(platform::ThreadPriority::Normal);
     const double t0 = perf_clock_ms();
     bool prepared = viewport->prepare_gl(x_display, 4, mode);
     // Direct present draws the overlay on this context: its renderer is built here too.

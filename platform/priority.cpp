@@ -39,10 +39,16 @@ ProcessPriority requested_process_priority() {
     return static_cast<ProcessPriority>(g_requested.load(std::memory_order_relaxed));
 }
 
-bool set_current_thread_priority(ThreadPriority priority) {
+long current_thread_id() { return static_cast<long>(syscall(SYS_gettid)); }
+
+bool set_thread_priority(long thread_id, ThreadPriority priority) {
     // On Linux a nice value belongs to the thread id.
-    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-    return setpriority(PRIO_PROCESS, tid, g_base_nice + nice_offset(priority)) == 0;
+    if (thread_id <= 0) return false;
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(thread_id), g_base_nice + nice_offset(priority)) == 0;
+}
+
+bool set_current_thread_priority(ThreadPriority priority) {
+    return set_thread_priority(current_thread_id(), priority);
 }
 
 }  // namespace zelkor::platform

@@ -15,6 +15,11 @@ ProcessPriority requested_process_priority();
 
 // Sets the calling thread's priority (its own nice value); true when taken.
 bool set_current_thread_priority(ThreadPriority priority);
+// The calling thread's system-wide id, for set_thread_priority from another thread.
+long current_thread_id();
+// Sets the priority of the thread THREAD_ID names (from current_thread_id); true when taken.
+// A return to Normal from a lower level is a raise, which ordinary users may be refused.
+bool set_thread_priority(long thread_id, ThreadPriority priority);
 
 // The nice offset that a level maps to: AboveNormal -5 (a thread's -2), BelowNormal 5, Lowest 10.
 int nice_offset(ProcessPriority priority);

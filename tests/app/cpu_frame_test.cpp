@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -230,3 +231,33 @@ TEST_F(CpuFrames, ThumbnailsOfGeometryAndOfNothing) {
 
 }  // namespace
 }  // namespace zelkor::testing
+
+// The overlays of a frame read back from the GPU follow the camera that frame was drawn with
+// when the view has moved on since; otherwise, and for every other frame, the view camera.
+TEST(OverlayCamera, AReadBackFrameThatLagsTheViewLendsItsCamera) {
+    struct Case {
+        const char* what;
+        bool gpu_ready, readback_valid, gl_enabled, gl_failed, same_camera;
+        bool frame_camera;
+    };
+    const Case cases[] = {
+        {"GPU frame behind the view", true, true, true, false, false, true},
+        {"GPU frame of the view's camera", true, true, true, false, true, false},
+        {"no GPU this paint", false, true, true, false, false, false},
+        {"no read-back frame", true, false, true, false, false, false},
+        {"acceleration off", true, true, false, false, false, false},
+        {"GPU marked failed", true, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = std::make_unique<zelkor::AppState>();
+        s->view_camera.eye = {10, 0, 5};
+        s->last_frame_params.camera = s->view_camera;
+        if (!c.same_camera) s->last_frame_params.camera.eye = {9, 0, 5};  // drawn a moment ago
+        s->readback_valid = c.readback_valid;
+        s->gl_enabled = c.gl_enabled;
+        s->gl_failed = c.gl_failed;
+        const zelkor::Camera got = zelkor::overlay_camera(*s, c.gpu_ready);
+        EXPECT_EQ(got.eye.x, c.frame_camera ? 9.0f : 10.0f);
+    }
+}

@@ -124,13 +124,13 @@ TEST_F(Timers, TheAnimationStepIsTheGapUnderASecondElse33Ms) {
 
 TEST_F(Timers, OneShotTimersStopAndUnknownIdsGetDefaultHandling) {
     const WindowId w = create_main_window();
-    // The first paint starts the redraw timer 9 at 15 ms.
+    // The first paint starts the warm-up timer 9 at 15 ms (it runs until the warm-up ends).
     backend_.pump();
     EXPECT_EQ(backend_.timers(w).at(9), 15u);
-    for (std::uintptr_t id : {6, 7, 9, 12}) backend_.set_timer(w, id, 10);
+    for (std::uintptr_t id : {6, 7, 12}) backend_.set_timer(w, id, 10);
     backend_.advance(10);
     const auto t = backend_.timers(w);
-    for (std::uintptr_t id : {6, 7, 9, 12}) EXPECT_EQ(t.count(id), 0u) << id;
+    for (std::uintptr_t id : {6, 7, 12}) EXPECT_EQ(t.count(id), 0u) << id;
     EXPECT_EQ(backend_.send_message(w, WM_TIMER, 77, 0), 0);
     // Timer 5 with nothing to show stops itself.
     backend_.set_timer(w, 5, 1000);

@@ -12,10 +12,11 @@ namespace {
 class WarmUp : public ShellTest {
   protected:
     WarmUp() {
-        warm_up_state() = WarmUpState{};
         window_ = create_main_window();
         state_.main_window = window_;
         backend_.pump();
+        // The first paint has started the warm-up; each test starts from before it.
+        warm_up_state() = WarmUpState{};
     }
     ~WarmUp() override {
         shell_.workers.cancel_and_join_all();
@@ -64,6 +65,31 @@ TEST_F(WarmUp, WithoutDirectPresentItEndsAfterTheTooltip) {
     EXPECT_TRUE(backend_.called("show_tooltip"));
     warm_up_step();
     EXPECT_EQ(warm_up_state().step_index, -1);
+}
+
+TEST_F(WarmUp, TheFirstPaintStartsTimerNineWhichStepsWhenIdleAndStopsAtTheEnd) {
+    shell_.first_paint_done = false;
+    warm_up_state() = WarmUpState{};
+    backend_.invalidate(window_);
+    backend_.pump();
+    ASSERT_TRUE(warm_up_state().timer_started);
+    ASSERT_EQ(backend_.timers(window_).at(9), 15u);
+    // A tick while input waits, or during a drag, does nothing and keeps the timer.
+    backend_.post_message(window_, gui::WM_MOUSEMOVE, 0, 0);
+    backend_.send_message(window_, gui::WM_TIMER, 9, 0);
+    EXPECT_EQ(warm_up_state().step_index, 0);
+    backend_.pump();
+    state_.middle_drag = true;
+    backend_.send_message(window_, gui::WM_TIMER, 9, 0);
+    EXPECT_EQ(warm_up_state().step_index, 0);
+    EXPECT_EQ(backend_.timers(window_).count(9), 1u);
+    state_.middle_drag = false;
+    // Idle ticks carry the steps through to the end (without direct present: font worker,
+    // cursors, tooltip), and the timer goes with it.
+    for (int tick = 0; tick < 1000 && backend_.timers(window_).count(9) != 0; ++tick) backend_.advance(15);
+    EXPECT_EQ(warm_up_state().step_index, -1);
+    EXPECT_EQ(backend_.timers(window_).count(9), 0u);
+    EXPECT_EQ(warm_up_state().cursors_made, 16);
 }
 
 TEST(WarmUpFonts, TheWorkerBodyDrawsBothFontsWithoutADisplay) {

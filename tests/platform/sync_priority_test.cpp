@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "platform/event.h"
@@ -68,6 +72,30 @@ TEST(Priority, ARefusedRaiseKeepsTheRequestedLevel) {
     EXPECT_EQ(requested_process_priority(), ProcessPriority::Normal);
     std::thread t([] { EXPECT_TRUE(set_current_thread_priority(ThreadPriority::Lowest)); });
     t.join();
+}
+
+TEST(Priority, AnotherThreadsPriorityIsSetByItsId) {
+    std::atomic<long> id{0};
+    ManualResetEvent set, done;
+    int seen = -100;
+    std::thread t([&] {
+        id.store(current_thread_id());
+        set.wait();
+        errno = 0;
+        seen = getpriority(PRIO_PROCESS, static_cast<id_t>(current_thread_id()));
+        done.set();
+    });
+    while (id.load() == 0) std::this_thread::yield();
+    errno = 0;
+    const int base = getpriority(PRIO_PROCESS, 0);
+    // Lowering is always allowed; the thread sees its own nice value move.
+    EXPECT_TRUE(set_thread_priority(id.load(), ThreadPriority::Lowest));
+    set.set();
+    done.wait();
+    t.join();
+    EXPECT_EQ(seen, std::min(base + 10, 19));
+    EXPECT_FALSE(set_thread_priority(0, ThreadPriority::Normal));
+    EXPECT_FALSE(set_thread_priority(-1, ThreadPriority::Normal));
 }
 
 TEST(ProcessInfo, StartTicksAreField22AfterTheCommandName) {
