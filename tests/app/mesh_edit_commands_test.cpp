@@ -719,3 +719,47 @@ TEST_F(MeshEditCommands, ObjectCentres) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+// The command ids reach the handlers through the window's dispatch: Thicken's prompt (1810)
+// at its default on a rectangle closes a slab, Dissolve Edge (1822) on a border edge refuses
+// without a history entry, Loft (1989) over two squares reports its quads, Shape Bend (1983)
+// with two curves names them.
+TEST_F(MeshEditCommands, CommandIdsReachTheHandlers) {
+    const std::uint32_t base = square(root());
+    root().link_shared_edges();
+    state_.selected_edges = {edge_between(root(), 0, 1)};
+    command(1822);
+    EXPECT_EQ(state_.status_text,
+              "Only an edge between two faces can be dissolved; that one borders a single face.");
+    EXPECT_EQ(state_.history.size(), 0u);
+
+    state_.selected_edges.clear();
+    state_.selected_faces = {base};
+    command(1810);
+    EXPECT_EQ(state_.typing.prompt.kind, 1);
+    tap(VK_RETURN);
+    EXPECT_EQ(state_.status_text, "Thicken 0.1 m: 1 face(s) \u2192 6, open edges 4 \u2192 0");
+    EXPECT_EQ(root().count_naked_edges(), 0u);
+    EXPECT_EQ(state_.history.size(), 1u);
+
+    reset();
+    const std::uint32_t a = square(root(), 0.0f), b = square(root(), 2.0f);
+    state_.selected_faces = {a, b};
+    command(1989);
+    EXPECT_EQ(
+        state_.status_text.rfind("Loft \u00b7 2 station(s) at 4 point(s) each \u2192 4 quad(s)", 0),
+        0u)
+        << state_.status_text;
+    state_.selected_faces = {a};
+    root().add_curve({{0, 0, 0}, {1, 0, 0}}, false);
+    root().add_curve({{0, 1, 0}, {1, 1, 0}}, false);
+    command(1983);
+    EXPECT_EQ(state_.status_text.rfind("Shape Bend: this model holds 2 curves", 0), 0u)
+        << state_.status_text;
+}
+
+}  // namespace
+}  // namespace zelkor
