@@ -8,6 +8,7 @@
 #include "app/dialogs.h"
 #include "app/edit_commands.h"
 #include "app/gui_services.h"
+#include "app/idle_preparation.h"
 #include "app/interactive_ops.h"
 #include "app/node_commands.h"
 #include "app/selection_ops.h"
@@ -55,8 +56,11 @@ SceneNode* make_group() {
         s.status_text = printed("Group %llu made.", number);
         return c->created;
     }
-    auto* c = run_recorded<MakeGroupFromFacesCommand, &MakeGroupFromFacesCommand::executed>(s, &s.document, parent, &source, faces,
-                                                                                           name.name, std::int32_t{-1});
+    // The spare mesh reserved in idle time lends its storage to the new group.
+    auto command = std::make_unique<RecordedIf<MakeGroupFromFacesCommand, &MakeGroupFromFacesCommand::executed>>(
+        &s.document, parent, &source, faces, name.name, std::int32_t{-1});
+    command->spare_mesh = &idle_preparation().group_spare;
+    auto* c = static_cast<MakeGroupFromFacesCommand*>(run_command(s, std::move(command)));
     if (!c || !c->executed) {
         s.status_text = "Group: no valid faces";
         return nullptr;

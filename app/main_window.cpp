@@ -21,6 +21,7 @@
 #include "app/chrome_mouse.h"
 #include "app/toolbar_buttons.h"
 #include "app/chrome_services.h"
+#include "app/idle_preparation.h"
 #include "app/interactive_ops.h"
 #include "app/menu_state.h"
 #include "app/model_load.h"
@@ -213,6 +214,8 @@ void on_timer(WindowId window, WPARAM id) {
             if (background::is_held() && !s.left_drag && !s.middle_drag &&
                 now - perf_trace().last_input_tick >= 1000)
                 background::set_held(false);
+            start_idle_cache_warming(window);
+            start_group_spare_reserve(window);
             sh.workers.reap();
 #ifdef ZELKOR_REPLACED_ALLOCATOR
             trim_big_blocks(kBigBlockIdleTrimMs);
@@ -357,9 +360,6 @@ Point minimum_window_size(const Rect& work_area) {
     if (work_area.height() > 0) p.y = std::min(p.y, work_area.height());
     return p;
 }
-
-void finish_group_spare() {}
-void finish_warm_tables() {}
 
 LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
     if (message == prepare_for_update_message()) return on_prepare_for_update(window);

@@ -16,8 +16,8 @@ gui::LRESULT main_window_proc(gui::WindowId window, std::uint32_t message, gui::
 gui::LRESULT traced_window_proc(gui::WindowId window, std::uint32_t message, gui::WPARAM wparam,
                                 gui::LPARAM lparam);
 
-// Both join their background-table worker (none runs yet) and are safe to call
-// at any time.
+// The completions of the idle preparation (0x8C15, 0x8C14 and WM_DESTROY): each joins its
+// worker and adopts or frees the result; safe to call at any time.
 void finish_group_spare();
 void finish_warm_tables();
 
