@@ -28,13 +28,13 @@ class Mesh;
 
 // The whole state of the orbit camera, as the view history keeps it: angles in radians,
 // the distance in metres and the orbit target in model space.
-struct OrbitView {
+struct ViewHistoryEntry {
     float yaw = 0.0f;
     float pitch = 0.0f;
     float distance = 0.0f;
     Vec3 target;
 };
-static_assert(sizeof(OrbitView) == 24);
+static_assert(sizeof(ViewHistoryEntry) == 24);
 
 // The window's pointer, navigation and key state beside the application object.
 struct WindowInputState {
@@ -61,9 +61,9 @@ struct WindowInputState {
     std::array<std::int32_t, 2> zoom_corner_b{0, 0};
     bool two_point_perspective = false;
     bool view_change_open = false;
-    OrbitView view_change_start;
-    std::vector<OrbitView> previous_views;
-    std::vector<OrbitView> next_views;
+    ViewHistoryEntry view_change_start;
+    std::vector<ViewHistoryEntry> previous_views;
+    std::vector<ViewHistoryEntry> next_views;
     bool wheel_seen = false;
     std::uint64_t last_wheel_tick = 0;
 

@@ -117,11 +117,11 @@ Vec3 cursor_on_drawing_plane(std::int32_t x, std::int32_t y, Vec3 point) {
 }
 
 namespace {
-OrbitView current_orbit() {
+ViewHistoryEntry current_orbit() {
     const AppState& s = app();
     return {s.orbit_yaw, s.orbit_pitch, s.orbit_distance, s.orbit_target};
 }
-void restore_orbit(const OrbitView& o) {
+void restore_orbit(const ViewHistoryEntry& o) {
     AppState& s = app();
     s.orbit_target = o.target;
     s.orbit_yaw = o.yaw;
@@ -129,7 +129,7 @@ void restore_orbit(const OrbitView& o) {
     s.orbit_distance = o.distance;
     camera_changed();
 }
-void push_previous(const OrbitView& o) {
+void push_previous(const ViewHistoryEntry& o) {
     g_input.previous_views.push_back(o);
     if (g_input.previous_views.size() > 32) g_input.previous_views.erase(g_input.previous_views.begin());
     g_input.next_views.clear();
@@ -147,8 +147,8 @@ void remember_view_before_drag() {
 void commit_view_history_entry() {
     if (!g_input.view_change_open) return;
     g_input.view_change_open = false;
-    const OrbitView& a = g_input.view_change_start;
-    const OrbitView b = current_orbit();
+    const ViewHistoryEntry& a = g_input.view_change_start;
+    const ViewHistoryEntry b = current_orbit();
     if (a.yaw == b.yaw && a.pitch == b.pitch && a.distance == b.distance && length(a.target - b.target) < 1e-6f)
         return;
     push_previous(a);
@@ -157,14 +157,14 @@ void commit_view_history_entry() {
 namespace {
 // One step through the view history: the current view goes on the other stack, the taken
 // one becomes the orbit camera, and walking ends (the view jumped away from the walk).
-void step_view_history(std::vector<OrbitView>& from, std::vector<OrbitView>& to, const char* done,
+void step_view_history(std::vector<ViewHistoryEntry>& from, std::vector<ViewHistoryEntry>& to, const char* done,
                        const char* none) {
     AppState& s = app();
     if (from.empty()) {
         s.status_text = none;
         return;
     }
-    const OrbitView taken = from.back();
+    const ViewHistoryEntry taken = from.back();
     from.pop_back();
     to.push_back(current_orbit());
     g_input.walk_mode = false;

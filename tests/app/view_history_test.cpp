@@ -13,9 +13,9 @@
 namespace zelkor::testing {
 namespace {
 
-OrbitView orbit_of(const AppState& s) { return {s.orbit_yaw, s.orbit_pitch, s.orbit_distance, s.orbit_target}; }
+ViewHistoryEntry orbit_of(const AppState& s) { return {s.orbit_yaw, s.orbit_pitch, s.orbit_distance, s.orbit_target}; }
 
-void expect_same_orbit(const OrbitView& a, const OrbitView& b) {
+void expect_same_orbit(const ViewHistoryEntry& a, const ViewHistoryEntry& b) {
     EXPECT_EQ(a.yaw, b.yaw);
     EXPECT_EQ(a.pitch, b.pitch);
     EXPECT_EQ(a.distance, b.distance);
@@ -25,7 +25,7 @@ void expect_same_orbit(const OrbitView& a, const OrbitView& b) {
 }
 
 // A distinct saved view for step I.
-OrbitView numbered_view(int i) {
+ViewHistoryEntry numbered_view(int i) {
     const float f = static_cast<float>(i);
     return {0.01f * f, 0.02f * f, 1.0f + f, {f, -f, 0.5f * f}};
 }
@@ -38,7 +38,7 @@ using ViewHistory = WindowInput;
 
 TEST_F(ViewHistory, EmptyStacksWriteTheirStatusAndChangeNothing) {
     state_.orbit_yaw = 0.3f;
-    const OrbitView start = orbit_of(state_);
+    const ViewHistoryEntry start = orbit_of(state_);
     input_state().next_views.push_back(numbered_view(7));
     command(1608);
     EXPECT_EQ(state_.status_text, "No previous view");
@@ -55,7 +55,7 @@ TEST_F(ViewHistory, EmptyStacksWriteTheirStatusAndChangeNothing) {
 }
 
 TEST_F(ViewHistory, PreviousThenNextComesBackToTheStartingView) {
-    const OrbitView start = orbit_of(state_);
+    const ViewHistoryEntry start = orbit_of(state_);
     input_state().previous_views = {numbered_view(1), numbered_view(2)};
     command(1608);
     EXPECT_EQ(state_.status_text, "Previous view");
@@ -74,7 +74,7 @@ TEST_F(ViewHistory, PreviousThenNextComesBackToTheStartingView) {
 
 TEST_F(ViewHistory, ThirtyTwoStepsBackEmptyTheHistoryIntoTheNextViews) {
     for (int i = 0; i < 32; ++i) input_state().previous_views.push_back(numbered_view(i));
-    const OrbitView start = orbit_of(state_);
+    const ViewHistoryEntry start = orbit_of(state_);
     for (int i = 31; i >= 0; --i) {
         command(1608);
         expect_same_orbit(orbit_of(state_), numbered_view(i));
