@@ -82,6 +82,36 @@ TEST_F(AnnotationStages, ASelectedGuideLineRunsAcrossTheWholeViewAndAGuidePointA
     EXPECT_EQ(painted_pixels(on_surface([](GdiOverlay& p) { p.draw_guide_highlights(); })), 0);
 }
 
+TEST_F(AnnotationStages, TheHoveredGuideIsLitOnlyWithSelectAndNoDragAndNeverOverTheSelectedOne) {
+    state_.root_mesh->guides().push_back(Guide{{-1, 3, 0}, {1, 3, 0}, 1});
+    const gui::Point on = screen_of({5, 3, 0});
+    state_.last_mouse[0] = on.x;
+    state_.last_mouse[1] = on.y;
+    const gui::Argb hovered = 0xFF4696FFu;
+    struct Case {
+        const char* name;
+        ToolKind tool;
+        bool drag;
+        std::int32_t selected;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"Select, no drag", kToolSelect, false, -1, true},
+        {"while dragging", kToolSelect, true, -1, false},
+        {"another tool", kToolLine, false, -1, false},
+        {"the hovered guide is the selected one", kToolSelect, false, 0, false},
+    };
+    for (const Case& k : cases) {
+        state_.active_tool_kind = k.tool;
+        state_.left_drag = k.drag;
+        state_.selected_guide = k.selected;
+        const Shot s = on_surface([](GdiOverlay& p) { p.draw_guide_highlights(); });
+        EXPECT_EQ(count_near(s, hovered, 50) > 20, k.lit) << k.name;
+    }
+    state_.left_drag = false;
+    state_.active_tool_kind = kToolSelect;
+}
+
 TEST_F(AnnotationStages, AGuideLineThroughTheEyeIsCutAtTheNearDepth) {
     // Perspective from the side: the guide runs from behind the eye to far in front.
     Camera& c = state_.view_camera;
