@@ -25,7 +25,6 @@
 namespace zelkor {
 
 bool hud_perf_enabled = false;
-bool model_counters_shown = false;
 
 HudStageTiming& hud_stage_timing() {
     static HudStageTiming timing;
@@ -148,7 +147,8 @@ void GdiOverlay::draw_viewport_hud(bool view_moving) {
     clock.done("draw_two_point_watermark(hdc)");
     draw_text_notes();
     clock.done("draw_text_notes(hdc)");
-    if (model_counters_shown) {
+    // The model counter row while the View menu's Model Counters item is on.
+    if (s.model_hud) {
         draw_layer_hud();
         clock.done("draw_layer_hud(hdc)");
         draw_tag_hud();
@@ -156,7 +156,7 @@ void GdiOverlay::draw_viewport_hud(bool view_moving) {
         draw_defs_inst_hud();
         clock.done("draw_defs_inst_hud(hdc)");
     }
-    if (model_counters_shown || s.active_tool_kind == kToolPlaceComponent) {
+    if (s.model_hud || s.active_tool_kind == kToolPlaceComponent) {
         draw_place_library_hud();
         clock.done("draw_place_library_hud(hdc)");
     }

@@ -24,8 +24,6 @@ extern bool hud_perf_enabled;
 // Set by each pass: the GPU frame under the canvas pass drew the selected edges itself, so
 // the selection stage leaves them (and the curves) to it.
 extern bool gpu_drew_selection;
-// The model counter rows at the bottom of the viewport (the View menu's toggle).
-extern bool model_counters_shown;
 
 // The device context's font of the UI message font at the current scale.
 GdiFont ui_overlay_font();

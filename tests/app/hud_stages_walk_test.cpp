@@ -4,7 +4,8 @@
 // read-back path of --compat-display), hovering the cube lights its face, the section cut
 // switched on with Ctrl+Shift+X shows the dark cut face from the removed side, and the
 // dimension's value box and the text note's leader show, and the Panel menu's rotate prompt
-// shows its Vietnamese guide; the plan view shows the storey's wall cut. Every wait is a bounded retry on a
+// shows its Vietnamese guide; the plan view shows the storey's wall cut; View > Model
+// Counters shows the counter row. Every wait is a bounded retry on a
 // condition, and a key whose effect has not shown is sent again.
 #include <algorithm>
 #include <cstdlib>
@@ -191,6 +192,35 @@ TEST_F(HudStagesWalk, ThePlanViewShowsTheStoreysWallCut) {
     const Rgb poche{196, 196, 190};
     const Image plan = shot_until("plan-view", [&](const Image& s) { return count_all(s, poche, 3) >= 100; });
     EXPECT_GE(count_all(plan, poche, 3), 100) << "the storey's wall cut";
+}
+
+TEST_F(HudStagesWalk, ViewModelCountersShowsTheCounterRow) {
+    const PixelBox sq = open_square({});
+    if (HasFatalFailure() || sq.height() < 100) return;
+    constexpr int kModelCounters = 1022;
+    const std::vector<gui::MenuItem> bar = build_menu_bar(MenuBarInputs{});
+    std::vector<std::string> keys;
+    ASSERT_TRUE(testing::keys_to(bar, kModelCounters, keys));
+    ASSERT_FALSE(keys.front().empty());
+    const gui::MenuItem* view = testing::item_named(bar, "View");
+    ASSERT_NE(view, nullptr);
+    const int downs = testing::downs_to(view->children, kModelCounters);
+    ASSERT_GT(downs, 0);
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        xdo("key --clearmodifiers alt+" + keys.front());
+        opened = windows_shown(2);
+    }
+    ASSERT_TRUE(opened);
+    std::string arrows;
+    for (int i = 1; i < downs; ++i) arrows += " Down";
+    xdo("key --delay 80" + arrows + " Return");
+    ASSERT_TRUE(windows_shown(1, true));
+    EXPECT_EQ(status_once([](const std::string& t) { return t == "Model counters shown"; }), "Model counters shown");
+    // The layer line's pale blue and the grey of the counts, low in the view.
+    const Rgb layer{180, 220, 255};
+    const Image row = shot_until("counters", [&](const Image& s) { return count_all(s, layer, 30) >= 30; });
+    EXPECT_GE(count_all(row, layer, 30), 30) << "the layer line";
 }
 
 }  // namespace

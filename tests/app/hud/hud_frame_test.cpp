@@ -41,13 +41,13 @@ class HudFrame : public testing::ShellTest {
     void SetUp() override {
         input_state() = WindowInputState{};
         hud_perf_enabled = true;
-        model_counters_shown = false;
+        app().model_hud = false;
         saved_scale_ = g_ui_scale;
         canvas_.begin_frame(Mat4{}, 200, 100);
     }
     void TearDown() override {
         hud_perf_enabled = false;
-        model_counters_shown = false;
+        app().model_hud = false;
         g_ui_scale = saved_scale_;
         input_state() = WindowInputState{};
         set_perf_clock_for_testing(nullptr);
@@ -95,7 +95,7 @@ TEST_F(HudFrame, StagesRunInOrderByInteractionState) {
     for (const Case& c : cases) {
         app().nav_mode = c.nav;
         app().active_tool_kind = c.tool;
-        model_counters_shown = c.counters;
+        app().model_hud = c.counters;
         EXPECT_EQ(pass(c.view_moving), range_except(c.skipped)) << c.name;
     }
 }
