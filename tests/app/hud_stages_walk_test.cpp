@@ -136,24 +136,8 @@ TEST_F(HudStagesWalk, ThePanelMenusRotatePromptShowsItsVietnameseGuide) {
     const PixelBox sq = open_square({});
     if (HasFatalFailure() || sq.height() < 100) return;
     constexpr int kRotateWithGuide = 3306;
-    const std::vector<gui::MenuItem> bar = build_menu_bar(MenuBarInputs{});
-    std::vector<std::string> keys;
-    ASSERT_TRUE(testing::keys_to(bar, kRotateWithGuide, keys));
-    ASSERT_FALSE(keys.front().empty());
-    const gui::MenuItem* panel = testing::item_named(bar, "Panel");
-    ASSERT_NE(panel, nullptr);
-    const int downs = testing::downs_to(panel->children, kRotateWithGuide);
-    ASSERT_GT(downs, 0);
-    // The menu by its letter (sent again when it has not opened), then the arrows to the item.
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        xdo("key --clearmodifiers alt+" + keys.front());
-        opened = windows_shown(2);
-    }
-    ASSERT_TRUE(opened);
-    std::string arrows;
-    for (int i = 1; i < downs; ++i) arrows += " Down";
-    xdo("key --delay 80" + arrows + " Return");
+    choose_menu_item(kRotateWithGuide);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(windows_shown(1, true));
     // The guide's purple title and red lines at the top left of the view (the window's).
     const Rgb title{128, 0, 128}, red{230, 0, 0};
@@ -173,19 +157,8 @@ TEST_F(HudStagesWalk, ThePlanViewShowsTheStoreysWallCut) {
     const PixelBox sq = open_square({});
     if (HasFatalFailure() || sq.height() < 100) return;
     constexpr int kPlanView = 1036;
-    const std::vector<gui::MenuItem> bar = build_menu_bar(MenuBarInputs{});
-    std::vector<std::string> keys;
-    ASSERT_TRUE(testing::keys_to(bar, kPlanView, keys));
-    ASSERT_EQ(keys.size(), 2u);
-    ASSERT_FALSE(keys[0].empty());
-    ASSERT_FALSE(keys[1].empty());
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        xdo("key --clearmodifiers alt+" + keys[0]);
-        opened = windows_shown(2);
-    }
-    ASSERT_TRUE(opened);
-    key(keys[1]);
+    choose_menu_item(kPlanView);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(windows_shown(1, true));
     // The block cut 1.2 m above the floor: the filled cut (196, 196, 190), not the grey ground
     // (191, 191, 198).
@@ -197,6 +170,7 @@ TEST_F(HudStagesWalk, ThePlanViewShowsTheStoreysWallCut) {
 TEST_F(HudStagesWalk, ViewModelCountersShowsTheCounterRow) {
     const PixelBox sq = open_square({});
     if (HasFatalFailure() || sq.height() < 100) return;
+    // The item's letter is taken by another item of the View menu: the arrows reach it.
     constexpr int kModelCounters = 1022;
     const std::vector<gui::MenuItem> bar = build_menu_bar(MenuBarInputs{});
     std::vector<std::string> keys;
