@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/actions/component_thumbnails.h"
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"
 #include "app/chrome/entity_info_panel.h"
@@ -466,7 +467,10 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
         case kMsgModelLoaded: finish_model_load(static_cast<std::uint64_t>(wparam)); return 0;
         case kMsgGroupSpareDone: finish_group_spare(); return 0;
         case kMsgCapture: return 0;  // only through the per-user channel
-        case kMsgThumbnail: return 0;
+        case kMsgThumbnail:
+            adopt_thumbnail_result(window, std::unique_ptr<ThumbnailResult>(reinterpret_cast<ThumbnailResult*>(
+                                               static_cast<std::uintptr_t>(lparam))));
+            return 0;
         case kMsgSolidInspection: collect_solid_inspection(window); return 0;
         case kMsgSolidVolume: finish_solid_analysis(); return 0;
         default: return backend().def_window_proc(window, message, wparam, lparam);

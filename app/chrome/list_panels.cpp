@@ -227,7 +227,7 @@ void paint_components_panel(PanelCursor& p) {
             s.active_tool_kind == kToolPlaceComponent && s.edit.place_index == entry;
         const std::string text = component_row_text(d.name, d.id, d.category);
         const bool hovered = !selected && tray_hover(row);
-        const ThumbnailImage* image = component_thumbnail(d, thumb);
+        const ThumbnailImage* image = definition_thumbnail(d, thumb);
         // A row scrolled out of the tray's view is recorded but not painted: with thousands
         // of definitions the row images would only push each other out of their cache.
         if (!outside_view(row))
