@@ -2,7 +2,9 @@
 
 #include <time.h>
 
+#ifdef ZELKOR_REPLACED_ALLOCATOR
 #include "core/alloc/big_block.h"
+#endif
 #include "core/foundation/background.h"
 
 namespace zelkor {
@@ -79,6 +81,8 @@ void prepare_spare_mesh(const SpareMeshRequest& request, SpareMeshSlot& slot,
         post(controls);
         return;
     }
+#ifdef ZELKOR_REPLACED_ALLOCATOR
+    // Only the replacement allocator keeps a block cache to warm (sanitizer builds have none).
     if (request.warm) {
         const std::vector<std::uint64_t> sizes =
             spare_prewarm_sizes(request.vertices, request.faces);
@@ -88,6 +92,7 @@ void prepare_spare_mesh(const SpareMeshRequest& request, SpareMeshSlot& slot,
             // The mesh is ready; only the warming stops.
         }
     }
+#endif
     std::unique_ptr<Mesh> replaced;
     {
         std::lock_guard lock(slot.mutex);

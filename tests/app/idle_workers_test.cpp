@@ -74,6 +74,9 @@ TEST(SpareMesh, AStopWhileReservingPublishesNothingButStillPosts) {
 }
 
 TEST(SpareMesh, AStopWhileWarmingStillPublishes) {
+#ifndef ZELKOR_REPLACED_ALLOCATOR
+    GTEST_SKIP() << "no block cache to warm without the replacement allocator";
+#endif
     SpareMeshSlot slot;
     Controls c;
     // No vertices; 20,000 faces fill less than a mebibyte (one safe point), and the warming

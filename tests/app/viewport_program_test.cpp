@@ -102,12 +102,10 @@ void expect_model_drawn(const Image& shot) {
 
 TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
     start({}, {});
-    // The model is read while the window paints: a few more paints while it is still opening.
-    std::string status = paint(16);
-    for (int i = 0; i < 40 && status.rfind("Opening house.zelk", 0) == 0; ++i) {
-        ::usleep(250 * 1000);
-        status = paint(1);
-    }
+    // The model is read while the window paints: more paints while it is still opening, or
+    // while the window cannot yet be captured (its first frames may not be drawn).
+    paint(16);
+    const std::string status = paint_until_prefix("Loaded house.zelk");
     EXPECT_EQ(status.rfind("Loaded house.zelk", 0), 0u) << status;
     const std::string direct_line = "present mode now: direct (blit resolve, checked)";
     const std::string direct_report = report_with(direct_line);
