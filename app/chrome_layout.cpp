@@ -30,7 +30,9 @@ std::int32_t status_bar_height() { return ui_scaled(24); }
 std::int32_t chrome_client_width() { return app().view_width + palette_width() + tray_width(); }
 
 std::int32_t toolbar_band_height() {
-    return ui_scaled(44) * ToolbarLayout::row_count(toolbar_rows_layout());
+    // One row even while every toolbar is hidden.
+    if (!toolbar_band_placed()) return 0;
+    return ui_scaled(44) * std::max(1, ToolbarLayout::row_count(toolbar_rows_layout()));
 }
 
 std::int32_t scene_tab_band_height() {

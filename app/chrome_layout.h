@@ -23,7 +23,8 @@ std::int32_t status_bar_height();
 // Viewport width plus the palette and the tray: the client width once the
 // window has sized its viewport.
 std::int32_t chrome_client_width();
-// 44 dip per row of placed toolbars (no rows while the window places no toolbars).
+// 44 dip per row of placed toolbars, at least one row (none while the window places no
+// toolbars at all).
 std::int32_t toolbar_band_height();
 // 23 dip while the scene tabs are shown and the document has a scene, else 0.
 std::int32_t scene_tab_band_height();

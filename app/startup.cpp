@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/chrome/toolbars.h"
 #include "app/chrome_services.h"
 #include "app/icon_cache.h"
 #include "app/menu_bar.h"
@@ -163,6 +164,7 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
     struct BackendReset {
         ShellState& sh;
         ~BackendReset() {
+            set_toolbar_buttons_source(nullptr);
             set_dialog_host(nullptr);
             sh.backend = nullptr;
         }
@@ -173,6 +175,8 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
     times.class_registered = perf_clock_ms();
 
     const Point size = main_window_size(window_dpi(*sh.backend, 0));
+    // The window lays out and paints the sixteen toolbars.
+    set_toolbar_buttons_source(toolbar_buttons_of);
     WindowSpec spec;
     spec.class_name = kMainWindowClass;
     spec.title = "Untitled - Zelkor";

@@ -127,6 +127,8 @@ void set_toolbar_buttons_source(ToolbarButtonsSource source) {
     ++g_source_generation;
 }
 
+bool toolbar_band_placed() { return static_cast<bool>(buttons_source()); }
+
 std::vector<ToolbarButton> placed_toolbar_source(std::int32_t toolbar_id) {
     const ToolbarButtonsSource& source = buttons_source();
     return source ? source(toolbar_id) : std::vector<ToolbarButton>{};

@@ -73,6 +73,8 @@ void show_toolbar_tooltip();
 using ToolbarButtonsSource = std::function<std::vector<ToolbarButton>(std::int32_t)>;
 void set_toolbar_buttons_source(ToolbarButtonsSource source);
 std::vector<ToolbarButton> placed_toolbar_source(std::int32_t toolbar_id);
+// True once a source is installed: the window lays out its toolbar band.
+bool toolbar_band_placed();
 // One toolbar's placed width: its rightmost button edge (a drop-down part's when it has
 // one) plus the 11-dip grip; 0 for a toolbar without buttons.
 std::int32_t toolbar_width(std::int32_t toolbar_id);

@@ -187,8 +187,9 @@ class DragBoxes : public testing::DrivenDisplayProgram, public ::testing::WithPa
     }
 };
 
-// A drag of 300 x 150 screen pixels inside the viewport, clear of the axes.
-constexpr Corner kRight{450, 250}, kLeft{150, 400};
+// A drag of 300 x 150 screen pixels inside the viewport, clear of the axes and below the
+// toolbar band (three rows of 88 pixels at scale 2).
+constexpr Corner kRight{450, 660}, kLeft{150, 810};
 
 TEST_P(DragBoxes, MarqueeAndZoomWindowBoxesAreTheHeadlessStagesPixels) {
     const Way& way = GetParam();

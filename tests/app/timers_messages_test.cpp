@@ -174,7 +174,7 @@ TEST_F(Timers, PrivateMessagesAreTakenAndTheGlReadyMessageMayComeTwice) {
     EXPECT_EQ(backend_.send_message(w, kMsgCapture, 0, 0), 0);
 }
 
-TEST_F(Timers, ACaptureWritesTheImageAndTheFourLineStatusFile) {
+TEST_F(Timers, ACaptureWritesTheImageAndTheStatusFile) {
     const WindowId w = create_main_window();
     backend_.pump();
     const std::string base = (root_ / "shot").string();
@@ -188,7 +188,7 @@ TEST_F(Timers, ACaptureWritesTheImageAndTheFourLineStatusFile) {
     app().status_text = "Ready";
     EXPECT_EQ(handle_capture_request(w, base), 1);
     EXPECT_TRUE(std::filesystem::exists(base + ".png"));
-    EXPECT_EQ(zelkor::testing::read_file_text(base + ".txt"), "status\tReady\nvcb_label\t\nvcb_value\t\nvcb_typing\t0\n");
+    EXPECT_EQ(zelkor::testing::read_file_text(base + ".txt"), "status\tReady\nvcb_label\t\nvcb_value\t\nvcb_typing\t0\nscene\t0\npalette\t0\n");
     // Relative or empty paths, and paths into missing folders, write nothing.
     EXPECT_EQ(handle_capture_request(w, "shot"), 0);
     EXPECT_EQ(handle_capture_request(w, ""), 0);

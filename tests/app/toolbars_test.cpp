@@ -99,6 +99,36 @@ TEST_F(Toolbars, TheShownToolbarsWrapAsTheFlowExampleSays) {
         EXPECT_EQ(rows[i].x, expected[i].x) << i;
     }
     EXPECT_EQ(toolbar_area_height(), 88);
+    // Every toolbar hidden: no placements, but the band is still one row.
+    for (int id = 0; id < 16; ++id) state_.toolbar_layout.set_visible(id, false);
+    EXPECT_TRUE(toolbar_rows_layout().empty());
+    EXPECT_EQ(toolbar_area_height(), 44);
+    for (int id = 0; id < 16; ++id) state_.toolbar_layout.set_visible(id, ToolbarLayout().is_visible(id));
+    // A narrow window (no tray, 200 wide, 192 available): a toolbar wider than that sits
+    // alone on its row, and a later one that fits behind the previous one joins its row.
+    state_.tray_docked = false;
+    backend_.resize_client(window_, 200, 400);
+    ASSERT_EQ(chrome_client_width(), 200);
+    const std::vector<ToolbarPlacement>& narrow = toolbar_rows_layout();
+    ASSERT_EQ(narrow.size(), 10u);
+    EXPECT_EQ(narrow[0].row, 0);
+    EXPECT_EQ(narrow[0].x, 0);
+    for (std::size_t i = 1; i < narrow.size(); ++i) {
+        const ToolbarPlacement& p = narrow[i];
+        const ToolbarPlacement& q = narrow[i - 1];
+        if (p.row == q.row) {
+            EXPECT_EQ(p.x, q.x + q.width + 14) << i;
+            EXPECT_LE(p.x + p.width, 192) << i;
+        } else {
+            EXPECT_EQ(p.row, q.row + 1) << i;
+            EXPECT_EQ(p.x, 0) << i;
+            EXPECT_GT(q.x + q.width + 14 + p.width, 192) << i;
+        }
+    }
+    EXPECT_EQ(narrow[1].row, 1);  // Modify, 228 wide, alone
+    EXPECT_EQ(narrow[2].row, 2);
+    state_.tray_docked = true;
+    backend_.resize_client(window_, 1424, 900);
     // The drop index: far left is 0, past every centre the number of the other ids.
     EXPECT_EQ(toolbar_drop_index(-32768, 6), 0u);
     EXPECT_EQ(toolbar_drop_index(32767, 6), 15u);

@@ -1,0 +1,122 @@
+// The toolbars, the scene tabs and the palette in the real window, as a user drives them: a
+// new window at 1440 pixels shows two rows of inked buttons; a click on the second scene
+// tab makes it current; the Views toolbar dragged by its grip to the far left is first in
+// the saved settings; the band's right-click menu shows the palette. Runs on a private
+// Xvfb with synthetic input (xdotool); every wait is a bounded retry on a condition.
+#include <cstdlib>
+#include <string>
+
+#include "core/document/material.h"
+#include "core/persist/native_file.h"
+#include "display_program_fixture.h"
+#include "support/box_mesh.h"
+
+namespace zelkor {
+namespace {
+
+constexpr testing::Rgb kGrip{178, 178, 172};
+constexpr testing::Rgb kInk{75, 83, 97};
+
+class ToolbarsWalk : public testing::DrivenDisplayProgram {
+  protected:
+    void write_model() {
+        Document doc;
+        MaterialLibrary materials;
+        materials.add(Material{});
+        test::add_box(doc.model_mesh(), {0, 0, 0}, {2, 2, 2});
+        for (const char* name : {"Front", "Back"}) {
+            Scene scene;
+            scene.name = name;
+            doc.scenes.push_back(scene);
+        }
+        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, nullptr));
+    }
+    std::string capture_field(const std::string& key) {
+        const std::string base = (root_ / "walk").string();
+        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
+        if (!reply || *reply != 1) return {};
+        const std::string text = testing::read_file_text(base + ".txt");
+        const auto at = text.find(key + "\t");
+        if (at == std::string::npos) return {};
+        const auto start = at + key.size() + 1;
+        return text.substr(start, text.find('\n', start) - start);
+    }
+    std::string field_once(const std::string& key, const std::string& want) {
+        std::string v;
+        for (int attempt = 0; attempt < 40 && (v = capture_field(key)) != want; ++attempt) ::usleep(250 * 1000);
+        return v;
+    }
+    static bool is(const testing::Rgb& p, const testing::Rgb& c) { return p.r == c.r && p.g == c.g && p.b == c.b; }
+    // The client origin on the screen: the first grip dot of the first toolbar is client (3, 12).
+    bool find_origin() {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            paint(1);
+            shot_ = shoot(root_ / "band.png");
+            for (int y = 0; y < shot_.height; ++y)
+                for (int x = 0; x < shot_.width; ++x)
+                    if (is(testing::pixel(shot_, x, y), kGrip)) {
+                        ox_ = x - 3;
+                        oy_ = y - 12;
+                        return true;
+                    }
+            ::usleep(250 * 1000);
+        }
+        return false;
+    }
+    std::string at(int x, int y) const { return std::to_string(ox_ + x) + " " + std::to_string(oy_ + y); }
+    std::string settings() { return testing::read_file_text(root_ / "config" / "zelkor" / "settings.json"); }
+
+    Image shot_;
+    int ox_ = 0, oy_ = 0;
+};
+
+TEST_F(ToolbarsWalk, RowsTabsAGripDragAndThePalette) {
+    model_ = "scenes.zelk";
+    write_model();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(find_origin()) << "no toolbar grip on the screen";
+    // Two rows: Kelvo6_VorizUzerAdoz's grip opens the second row at x 0; the buttons are inked.
+    EXPECT_TRUE(is(testing::pixel(shot_, ox_ + 3, oy_ + 44 + 12), kGrip));
+    EXPECT_FALSE(is(testing::pixel(shot_, ox_ + 3, oy_ + 88 + 12), kGrip));
+    int inked = 0;
+    for (int y = oy_; y < oy_ + 88; ++y)
+        for (int x = ox_; x < ox_ + 1440; ++x) {
+            const testing::Rgb p = testing::pixel(shot_, x, y);
+            inked += std::abs(p.r - kInk.r) + std::abs(p.g - kInk.g) + std::abs(p.b - kInk.b) <= 24;
+        }
+    EXPECT_GT(inked, 500);
+
+    // The second scene tab (9 + 58 + 2 from the left, in the band below the two rows).
+    EXPECT_EQ(field_once("scene", "0"), "0");
+    for (int attempt = 0; attempt < 5 && capture_field("scene") != "1"; ++attempt) {
+        xdo("mousemove --sync " + at(9 + 58 + 2 + 20, 88 + 11) + " click 1");
+        field_once("scene", "1");
+    }
+    EXPECT_EQ(capture_field("scene"), "1");
+
+    // The Views toolbar (x 735 on the first row) dragged by its grip to the far left.
+    auto views_first = [&] { return settings().find("\"views:1,") != std::string::npos; };
+    for (int attempt = 0; attempt < 3 && !views_first(); ++attempt) {
+        std::string chain = "mousemove --sync " + at(738, 22) + " mousedown 1";
+        for (int step = 1; step <= 8; ++step) chain += " sleep 0.03 mousemove " + at(738 - 92 * step, 22);
+        chain += " sleep 0.05 mouseup 1";
+        xdo(chain);
+        for (int wait = 0; wait < 20 && !views_first(); ++wait) ::usleep(250 * 1000);
+    }
+    EXPECT_TRUE(views_first()) << settings();
+
+    // The band's right-click menu: its last item shows the palette.
+    for (int attempt = 0; attempt < 3 && capture_field("palette") != "1"; ++attempt) {
+        xdo("mousemove --sync " + at(1300, 22) + " click 3");
+        ::usleep(500 * 1000);
+        xdo("key --clearmodifiers Up Return");
+        field_once("palette", "1");
+    }
+    EXPECT_EQ(capture_field("palette"), "1");
+    EXPECT_EQ(status_once([](const std::string& s) { return s == "Zirev Erod Oro shown"; }), "Zirev Erod Oro shown");
+}
+
+}  // namespace
+}  // namespace zelkor
