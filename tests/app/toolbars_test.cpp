@@ -370,3 +370,46 @@ TEST_F(Toolbars, TenThousandScenesStopAtTheFirstTabThatDoesNotFit) {
 
 }  // namespace
 }  // namespace zelkor::testing
+
+namespace zelkor::testing {
+namespace {
+
+TEST_F(Toolbars, TheUiFingerprintFollowsTheStateTheChromeShows) {
+    std::uint64_t last = ui_state_fingerprint();
+    auto changed = [&] {
+        const std::uint64_t now = ui_state_fingerprint();
+        const bool differs = now != last;
+        last = now;
+        return differs;
+    };
+    EXPECT_FALSE(changed());
+    input_state().walk_mode = true;
+    EXPECT_TRUE(changed());
+    input_state().walk_mode = false;
+    EXPECT_TRUE(changed());
+    input_state().two_point_perspective = true;
+    EXPECT_TRUE(changed());
+    state_.plan.plan_view = true;
+    EXPECT_TRUE(changed());
+    input_state().playing = true;
+    EXPECT_TRUE(changed());
+    state_.selected_vertices = {3};
+    EXPECT_TRUE(changed());
+    SceneNode node;
+    state_.node_selection = {&node};
+    EXPECT_TRUE(changed());
+    chrome_input().current_scene = 1;
+    EXPECT_TRUE(changed());
+    state_.open_node = &node;
+    EXPECT_TRUE(changed());
+    state_.open_node = nullptr;
+    state_.node_selection.clear();
+    input_state().playing = false;
+    input_state().two_point_perspective = false;
+    state_.plan.plan_view = false;
+    changed();
+    EXPECT_FALSE(changed());
+}
+
+}  // namespace
+}  // namespace zelkor::testing

@@ -348,13 +348,17 @@ TEST_F(TrayWalk, EntityInfoDescribesAndEditsWhatIsSelected) {
               "Walls hidden");
     bool gone = false;
     for (int i = 0; i < 40 && !gone; ++i) {
-        // Magenta left of the tray (the tray's material swatch still shows the colour).
+        // Bright magenta in the view: left of the tray (the tray's material swatch still shows
+        // the colour), below the toolbar band (whose icons have tints of their own) and above
+        // the status bar (whose snap hint may be magenta).
         const Image shot = shoot(root_ / "hidden.png");
         int magenta = 0;
-        for (int y = 0; y < shot.height; ++y)
+        for (int y = std::max(0, origin_y_ + content_top_ - 26); y < std::min(shot.height, origin_y_ + content_bottom_);
+             ++y)
             for (int x = 0; x < std::min(shot.width, origin_x_ + tray_left_); ++x) {
                 const testing::Rgb p = testing::pixel(shot, x, y);
-                magenta += p.r >= p.g + 60 && p.b >= p.g + 60;
+                // (Bright: a blue outline drawn over the red axis blends to a dark purple.)
+                magenta += p.r >= 120 && p.r >= p.g + 60 && p.b >= p.g + 60;
             }
         gone = magenta == 0;
         if (!gone) ::usleep(250 * 1000);
