@@ -32,12 +32,15 @@ class HostileImports : public ::testing::Test {
         fs::remove_all(dir_, ec);
     }
     // The real binary with 4 GB of address space and a minute of CPU: a regression fails
-    // the test instead of filling the machine.
+    // the test instead of filling the machine. A sanitizer build keeps only the CPU bound:
+    // its runtime reserves far more address space than that at start.
     test::Run run(const std::vector<std::string>& args) {
         const std::string out_path = (dir_ / ".stdout").string();
         test::Run r = test::run_cli_with(dir_, args, out_path, [] {
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
             const rlimit memory{4000000000ull, 4000000000ull};
             setrlimit(RLIMIT_AS, &memory);
+#endif
             const rlimit cpu{60, 60};
             setrlimit(RLIMIT_CPU, &cpu);
         });
