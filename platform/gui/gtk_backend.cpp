@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/gui/backend.h"
@@ -905,6 +906,18 @@ gboolean GtkBackend::on_key(GtkWidget*, GdkEventKey* e, gpointer data) {
                                                 e->hardware_keycode, static_cast<GdkModifierType>(0), e->group,
                                                 &base, nullptr, nullptr, nullptr))
             vk = vk_from_keyval(base);
+    }
+    // A modifier whose release went to another window (a modal dialog opened by a shortcut
+    // takes the releases made while it is open) still counts as held here: the event's own
+    // modifier state says it is up, so its release is delivered now, before this key.
+    for (const auto& [mod_vk, mask] : {std::pair<std::uint32_t, guint>{VK_SHIFT, GDK_SHIFT_MASK},
+                                       {VK_CONTROL, GDK_CONTROL_MASK},
+                                       {VK_MENU, GDK_MOD1_MASK}}) {
+        if (mod_vk == vk || (e->state & mask) != 0 || w->keys_down.count(mod_vk) == 0) continue;
+        w->keys_down.erase(mod_vk);
+        const LPARAM up = 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+        self->send_message(w->id, mod_vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, mod_vk, up);
+        if (!self->find(w->id)) return TRUE;
     }
     const bool alt = (e->state & GDK_MOD1_MASK) != 0 || vk == VK_MENU;
     const bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;

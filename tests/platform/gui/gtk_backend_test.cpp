@@ -2,6 +2,7 @@
 // windows, the posted queue from other threads, timers, the loop, painting into
 // an image, and the native child for GL.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "support/display.h"
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 
 #include "platform/gui/backend.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/messages.h"
 
 namespace fs = std::filesystem;
 using namespace zelkor::gui;
@@ -182,4 +184,48 @@ TEST_F(Gtk, PostedMessagesArriveWhileAHandlerRunsAModalDialog) {
     EXPECT_FALSE(timed_out);
     EXPECT_EQ(result, 5);
     EXPECT_EQ(inside, (std::vector<WPARAM>{1, 2}));
+}
+
+// A modifier released while another window had the keys (a modal dialog opened by a
+// shortcut) is delivered as released before the next key whose own state says it is up, so
+// that key does not arrive as a shortcut.
+TEST_F(Gtk, AModifierReleasedElsewhereIsReleasedBeforeTheNextKey) {
+    Backend& b = *backend_;
+    std::vector<std::pair<std::uint32_t, WPARAM>> keys;
+    const WindowId w = b.create_window({"ZelkorTest", "Keys", 200, 100, true},
+                                       [&](WindowId win, std::uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                           if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN ||
+                                               m == WM_SYSKEYUP)
+                                               keys.push_back({m, wp});
+                                           return b.def_window_proc(win, m, wp, lp);
+                                       });
+    ASSERT_NE(w, 0u);
+    auto* widget = static_cast<GtkWidget*>(b.native_toplevel(w));
+    ASSERT_NE(widget, nullptr);
+    gtk_widget_realize(widget);
+    const auto send = [&](GdkEventType type, guint keyval, guint state) {
+        GdkEvent* e = gdk_event_new(type);
+        e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+        e->key.keyval = keyval;
+        e->key.state = state;
+        gtk_widget_event(widget, e);
+        gdk_event_free(e);
+    };
+    // Ctrl and Shift go down here; their releases never come (another window took them).
+    send(GDK_KEY_PRESS, GDK_KEY_Control_L, 0);
+    send(GDK_KEY_PRESS, GDK_KEY_Shift_L, GDK_CONTROL_MASK);
+    keys.clear();
+    // A plain "a" whose state has neither: both are released first, then the key.
+    send(GDK_KEY_PRESS, GDK_KEY_a, 0);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], (std::pair<std::uint32_t, WPARAM>{WM_KEYUP, VK_SHIFT}));
+    EXPECT_EQ(keys[1], (std::pair<std::uint32_t, WPARAM>{WM_KEYUP, VK_CONTROL}));
+    EXPECT_EQ(keys[2], (std::pair<std::uint32_t, WPARAM>{WM_KEYDOWN, 'A'}));
+    // A modifier still held (its mask in the state) stays held.
+    send(GDK_KEY_PRESS, GDK_KEY_Control_L, 0);
+    keys.clear();
+    send(GDK_KEY_PRESS, GDK_KEY_b, GDK_CONTROL_MASK);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0], (std::pair<std::uint32_t, WPARAM>{WM_KEYDOWN, 'B'}));
+    b.destroy_window(w);
 }
