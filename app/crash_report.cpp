@@ -150,7 +150,7 @@ std::string& pending_error_report() {
     return report;
 }
 
-bool send_error_report(WorkerRegistry& workers) {
+bool send_crash_report(WorkerRegistry& workers) {
     std::string& pending = pending_error_report();
     if (pending.empty() || !update_settings().report_crashes) return false;
     const std::string version = std::move(pending);

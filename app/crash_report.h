@@ -44,7 +44,7 @@ std::string error_report_path(const std::string& version);
 std::string& pending_error_report();
 // Sends the pending report once (when allowed) on a worker of WORKERS; true
 // when a POST was started.
-bool send_error_report(WorkerRegistry& workers);
+bool send_crash_report(WorkerRegistry& workers);
 
 bool is_developer_mode();
 bool is_developer_build(const std::filesystem::path& folder, bool flag, const std::filesystem::path& marker);

@@ -90,7 +90,7 @@ void update_schedule_tick(WindowId window) {
         !us.closing_for_update &&
         update_check_due(UpdateCheckTiming{st.last_check_unix, st.last_check_ok}, now_unix(), 86400))
         begin_update_check(window, false);
-    send_error_report(shell().workers);
+    send_crash_report(shell().workers);
 }
 
 NoticePoster update_notice_poster(WindowId window) {

@@ -116,13 +116,13 @@ TEST_F(CrashReport, ErrorReportIsPostedOnceWhenAllowed) {
     arm_crash_marker();
     ASSERT_EQ(pending_error_report(), "0.2.12");
     update_settings().report_crashes = false;
-    EXPECT_FALSE(send_error_report(workers));
+    EXPECT_FALSE(send_crash_report(workers));
     EXPECT_EQ(pending_error_report(), "0.2.12");  // waits for a later tick
     update_settings().report_crashes = true;
-    EXPECT_TRUE(send_error_report(workers));
+    EXPECT_TRUE(send_crash_report(workers));
     EXPECT_EQ(pending_error_report(), "");
     wait_for_workers(workers);
-    EXPECT_FALSE(send_error_report(workers));
+    EXPECT_FALSE(send_crash_report(workers));
     wait_for_workers(workers);
     EXPECT_EQ(s.requests(), std::vector<std::string>{"POST /loi/0.2.12 Zelkor/0.2.12"});
 
@@ -130,13 +130,13 @@ TEST_F(CrashReport, ErrorReportIsPostedOnceWhenAllowed) {
     ::unsetenv("ZELKOR_LOI_URL");
     if (std::string(kErrorReportBaseUrl).empty()) {
         pending_error_report() = "0.2.12";
-        EXPECT_FALSE(send_error_report(workers));
+        EXPECT_FALSE(send_crash_report(workers));
         EXPECT_EQ(pending_error_report(), "");
     }
     // A version that is not dotted is dropped too.
     ::setenv("ZELKOR_LOI_URL", s.url("").c_str(), 1);
     pending_error_report() = "0.2";
-    EXPECT_FALSE(send_error_report(workers));
+    EXPECT_FALSE(send_crash_report(workers));
     wait_for_workers(workers);
     EXPECT_EQ(s.requests().size(), 1u);
 }
