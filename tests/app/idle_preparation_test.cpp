@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "app/group_commands.h"
 #include "app/idle_workers.h"
 #include "app/inference_refresh.h"
 #include "app/main_window.h"
@@ -272,6 +273,23 @@ TEST_F(IdlePreparationTest, SpareForAnotherMeshIsFreed) {
     finish_group_spare();
     EXPECT_EQ(prep().group_spare.faces().capacity(), 0u);
     state_.open_node = nullptr;
+}
+
+// Make Group lends the reserved spare to the new group: its storage is taken, so the next
+// idle moment reserves again.
+TEST_F(IdlePreparationTest, MakeGroupTakesTheReservedSpare) {
+    add_grid(root(), 10);
+    prep().group_spare.reserve_more(5000, 10000, 5000, 2500);
+    const std::uint64_t reserved = prep().group_spare.half_edges().capacity();
+    ASSERT_GE(reserved, 10000u);
+    for (std::uint32_t f = 0; f < 100; ++f) state_.selected_faces.push_back(f);
+    do_make_group();
+    ASSERT_EQ(state_.document.root()->children.size(), 1u);
+    const Mesh& group = state_.document.root()->children[0]->mesh;
+    EXPECT_EQ(group.faces().size(), 100u);
+    EXPECT_GE(group.half_edges().capacity(), reserved);
+    EXPECT_LT(prep().group_spare.half_edges().capacity(), reserved);
+    EXPECT_TRUE(state_.edit.idle_work_requested);
 }
 
 // Closing the window while both jobs run: they stop at a safe point, nothing is adopted,
