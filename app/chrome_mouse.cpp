@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "app/actions/scene_playback.h"
 #include "app/actions/tag_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/named_icons.h"
@@ -37,7 +38,6 @@ ChromeInputState g_chrome;
 
 constexpr std::uint32_t kGroupHoldTimer = 6;
 constexpr std::uint32_t kTooltipTimer = 7;
-constexpr std::uint32_t kPlaybackTimer = 3;
 constexpr std::int32_t kHoverThumb = 100000;
 constexpr std::int32_t kHoverListRow = 200000;
 
@@ -250,13 +250,23 @@ void drag_shadow_slider(std::int32_t kind, const Rect& track, std::int32_t x) {
 void go_to_scene(WindowId window, std::int32_t index) {
     AppState& s = app();
     if (index < 0 || static_cast<std::size_t>(index) >= s.document.scenes.size()) return;
-    WindowInputState& in = input_state();
-    if (in.playing) {
-        in.playing = false;
-        backend().kill_timer(window, kPlaybackTimer);
+    ScenePlayback& playback = scene_playback();
+    if (playback.playing && !playback.single_shot) {
+        // Going to one scene ends a whole animation without a word.
+        playback.playing = false;
+        backend().kill_timer(window, kScenePlaybackTimer);
     }
+    push_view_history();
     g_chrome.current_scene = index;
-    apply_scene_camera(s.document.scenes[static_cast<std::size_t>(index)]);
+    const Scene& scene = s.document.scenes[static_cast<std::size_t>(index)];
+    scene.props.apply(0);
+    if (s.scene_transition_s > 0.0f) {
+        start_scene_playback(window, static_cast<std::size_t>(index), true);
+    } else {
+        scene.apply_camera();
+        scene.props.apply(1);
+    }
+    show_scene_status(static_cast<std::size_t>(index));
     s.scene_dirty = true;
     backend().invalidate(window);
 }

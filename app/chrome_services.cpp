@@ -302,24 +302,6 @@ void end_shift_lock(gui::WindowId window) {
 void ensure_library_definitions() {}
 void choose_door_or_window(int) {}
 
-void apply_scene_camera(const Scene& scene) {
-    AppState& s = app();
-    auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-    // A camera that is not finite (a damaged scene) leaves the view where it is.
-    if (!finite(scene.eye) || !finite(scene.target) || !finite(scene.up) || !std::isfinite(scene.fov)) return;
-    const Vec3 d = scene.eye - scene.target;
-    float dist = length(d);
-    if (dist < 1e-4f) dist = 3.0f;
-    s.orbit_target = scene.target;
-    s.orbit_distance = std::clamp(dist, 0.01f, 200.0f);
-    s.orbit_pitch = std::clamp(std::asin(std::clamp(d.z / std::max(length(d), 1e-12f), -1.0f, 1.0f)), -1.5533f, 1.5533f);
-    s.orbit_yaw = std::atan2(d.y, d.x);
-    s.view_camera.fov = scene.fov;
-    hold_up_vector(scene.up);
-    update_camera_from_orbit();
-    if (!scene.photo.empty()) apply_scene_match_photo(scene);
-}
-
 bool save_view_screenshot(gui::WindowId window, const std::string& base_path) {
     return backend().write_window_png(window, base_path + ".png", nullptr);
 }

@@ -65,8 +65,6 @@ void open_or_import_file(gui::WindowId window, const std::string& path);
 
 void ensure_library_definitions();
 void choose_door_or_window(int which);
-// Moves the view camera to the scene's camera through the orbit values.
-void apply_scene_camera(const Scene& scene);
 bool save_view_screenshot(gui::WindowId window, const std::string& base_path);
 struct MeasurementBoxContent {
     std::string label;

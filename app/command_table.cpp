@@ -116,7 +116,7 @@ constexpr Row kRows[] = {
      "do_separate_faces_at_point",
      ""},
     {1840, 1844, "do_tile_face", "0|1|2|3|4"},
-    {1845, 1848, "do_add_ceiling_panel|do_add_point_light|do_toggle_all_lights|do_delete_all_lights", ""},
+    {1845, 1848, "do_add_ceiling_panel_light|do_add_point_light_at_camera|do_toggle_all_lights|do_delete_all_lights", ""},
     {1849, 1850, "do_flat_roof|do_pitched_roof", ""},
     {1851, 1853, "do_railing_along_edge|do_railing_along_edge|do_railing_round_face", "1|3|1"},
     {1860, 1863, "do_facade_screen",
@@ -174,7 +174,7 @@ constexpr Row kRows[] = {
     {3201, 3201, "do_export_image", "hwnd"},
     {3203, 3204, "show_model_info|show_preferences", "hwnd"},
     {3210, 3214,
-     "do_move_section_plane|do_rotate_section_plane|do_reverse_section_plane|do_toggle_active_cut|"
+     "do_move_section_plane|do_rotate_section_plane|do_reverse_section_plane|do_activate_section|"
      "do_zoom_section_plane",
      ""},
     {3215, 3215, "inline", ""},
@@ -327,7 +327,7 @@ constexpr KeyRow kShortcutRows[] = {
     {VK_F1 + 7, {"do_toggle_projection", "do_toggle_projection", "do_toggle_projection",
                  "do_toggle_projection"}},
     {VK_F1 + 8, {"open_last_export", "open_last_export", "open_last_export", "open_last_export"}},
-    {VK_OEM_COMMA, {"rule", "rule", "-", "-"}},
+    {VK_OEM_COMMA, {"rule", "rule", "-", "do_add_scene"}},
     {VK_OEM_PERIOD, {"rule", "rule", "-", "rule"}},
     {VK_OEM_3, {"activate_tool 15", "activate_tool 15", "-", "-"}},
     {VK_OEM_4, {"rule", "rule", "step_active_layer -1", "step_current_tag -1"}},
@@ -341,7 +341,7 @@ struct SysKeyRow {
 };
 
 constexpr SysKeyRow kSystemRows[] = {
-    {VK_BACK, {"-", "-", "-"}},
+    {VK_BACK, {"-", "do_delete_scene", "do_delete_section"}},
     {VK_PRIOR, {"-", "do_scale_node 1.1", "-"}},
     {VK_NEXT, {"-", "do_scale_node 0.909091", "do_reset_scale"}},
     {VK_HOME, {"-", "-", "do_zero_translation"}},

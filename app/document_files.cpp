@@ -85,7 +85,7 @@ void apply_start_view() {
     start.eye = start.target + dist * Vec3{std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
                                            std::sin(pitch)};
     start.fov = 35.0f;
-    apply_scene_camera(start);
+    start.apply_camera();
     app().view_camera.ortho = false;
 }
 
@@ -99,11 +99,11 @@ void apply_opened_camera(AppState& s) {
         view.target = d.view.target;
         view.up = d.view.up;
         view.fov = d.view.fov;
-        apply_scene_camera(view);
+        view.apply_camera();
         s.view_camera.ortho = d.view.ortho;
         if (d.view.ortho && d.view.ortho_height > 0.001f) s.view_camera.ortho_height = d.view.ortho_height;
     } else if (!d.scenes.empty()) {
-        apply_scene_camera(d.scenes.front());
+        d.scenes.front().apply_camera();
     } else {
         zoom_extents();
     }
@@ -455,7 +455,7 @@ void do_load_demo_model(bool villa) {
     clear_element_selection(s);
     s.ring_commit_stamp = 0;
     s.history.clear();
-    if (!s.document.scenes.empty()) apply_scene_camera(s.document.scenes.front());
+    if (!s.document.scenes.empty()) s.document.scenes.front().apply_camera();
     rebuild_inference_with_index(s.inference, active_mesh(s));
     s.scene_dirty = true;
     // The demo is no file: it is offered for saving like any new work.

@@ -25,6 +25,8 @@ void add_session_handlers(HandlerTable& table);
 void add_site_board_handlers(HandlerTable& table);
 // Section Cut and the section planes' actions (app/commands/section_handlers.cpp).
 void add_section_handlers(HandlerTable& table);
+// The scene, section-plane and light commands (app/commands/scene_light_handlers.cpp).
+void add_scene_light_handlers(HandlerTable& table);
 // The building generators and automatic dimensions (app/commands/building_handlers.cpp).
 void add_building_handlers(HandlerTable& table);
 // The toolsets of the Tools menu and the cut-list nesting (app/commands/toolset_handlers.cpp).

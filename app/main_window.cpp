@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/actions/component_thumbnails.h"
+#include "app/actions/scene_playback.h"
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"
 #include "app/chrome/entity_info_panel.h"
@@ -69,7 +70,7 @@ void on_create(WindowId window) {
     start.eye = start.target + dist * Vec3{std::cos(yaw) * std::cos(pitch), std::sin(yaw) * std::cos(pitch),
                                            std::sin(pitch)};
     start.fov = 35.0f;
-    apply_scene_camera(start);
+    start.apply_camera();
     s.scene_dirty = true;
     activate_tool(kToolSelect);
     // The start-up key hint stands in the status line until the first tool is chosen.
@@ -232,6 +233,7 @@ void on_timer(WindowId window, WPARAM id) {
             sh.last_animation_step =
                 (prev != 0 && prev < now && now - prev < 1000) ? static_cast<double>(now - prev) / 1000.0 : 0.033;
             sh.last_animation_tick = now;
+            scene_playback_tick(static_cast<float>(sh.last_animation_step));
             invalidate_viewport(window);
             break;
         }

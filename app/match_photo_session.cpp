@@ -132,7 +132,7 @@ void update_match_photo() {
     scene.up = m.solution.up_direction;
     scene.fov = fov;
     // The solved camera holds its tilted up vector until the next orbit change.
-    apply_scene_camera(scene);
+    scene.apply_camera();
     m.matched_camera = s.view_camera;
     s.status_text = "Match Photo: fov " + format_fixed(fov, 1) + "° · eye " + format_fixed(m.eye_height, 2) +
                     " m high · drag the red/green lines along the photo's edges, the yellow grip to the origin · "
@@ -165,7 +165,7 @@ void finish_match_photo(bool keep) {
         }
     } else {
         m.photo_shown = false;
-        apply_scene_camera(m.saved_view);
+        m.saved_view.apply_camera();
         s.view_camera.ortho = false;
         s.view_camera.ortho_height = 20.0f;
         s.view_camera.ortho = m.saved_orthographic;

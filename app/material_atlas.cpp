@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/stamped_array.h"
 #include "exchange/image_files.h"
 
 namespace zelkor {
@@ -83,9 +84,65 @@ bool mesh_uses_atlas(const Mesh& mesh, const std::vector<std::int32_t>& slots) {
     return false;
 }
 
+namespace {
+
+// What the previous document_uses_atlas call saw: the root mesh (null after a hit, so the next
+// call scans in full), its serial, the slot table and the block stamp taken then.
+struct AtlasUseMemo {
+    const Mesh* mesh = nullptr;
+    std::uint64_t serial = 0;
+    std::vector<std::int32_t> slots;
+    std::uint32_t stamp = 0;
+};
+AtlasUseMemo g_atlas_use;
+
+bool tiled(const std::vector<std::int32_t>& slots, std::int32_t m) {
+    return m >= 0 && static_cast<std::size_t>(m) < slots.size() && slots[static_cast<std::size_t>(m)] >= 0;
+}
+
+}  // namespace
+
 bool document_uses_atlas() {
     const AppState& s = app();
-    return s.root_mesh && mesh_uses_atlas(*s.root_mesh, texture_atlas().atlas_slot_of_material);
+    const std::vector<std::int32_t>& slots = texture_atlas().atlas_slot_of_material;
+    AtlasUseMemo& memo = g_atlas_use;
+    const Mesh* root = s.root_mesh;
+    const bool full = root != memo.mesh || (root && root->serial() != memo.serial) || slots != memo.slots;
+    memo.mesh = root;
+    memo.serial = root ? root->serial() : 0;
+    if (full) memo.slots = slots;
+    const std::uint32_t since = memo.stamp;
+    memo.stamp = open_block_epoch();
+    if (root && (full || root->faces().array_stamp() >= since)) {
+        const auto& faces = root->faces();
+        const auto& stamps = faces.block_stamps();
+        const std::uint64_t n = faces.size();
+        for (std::uint64_t k = 0; k * kBlockSize < n; ++k) {
+            // A block not written since the previous check held no tiled face then.
+            if (!full && k < stamps.size() && stamps[k] < since) continue;
+            const std::uint64_t end = std::min(n, (k + 1) * kBlockSize);
+            for (std::uint64_t f = k * kBlockSize; f < end; ++f) {
+                const Face& face = faces[f];
+                if (face.alive && (tiled(slots, face.material) || tiled(slots, face.extras.back_material))) {
+                    memo.mesh = nullptr;
+                    return true;
+                }
+            }
+        }
+    }
+    if (const SceneNode* top = s.document.root()) {
+        std::vector<const SceneNode*> stack{top};
+        while (!stack.empty()) {
+            const SceneNode* node = stack.back();
+            stack.pop_back();
+            if (tiled(slots, node->material)) return true;
+            if (node != top && mesh_uses_atlas(node->mesh, slots)) return true;
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(it->get());
+        }
+    }
+    for (const ComponentDefinition& def : s.document.definitions)
+        if (mesh_uses_atlas(def.mesh, slots) && s.document.count_instances_of(def) > 0) return true;
+    return false;
 }
 
 }  // namespace zelkor

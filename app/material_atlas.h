@@ -57,7 +57,10 @@ bool atlas_pixels_complete(const TextureAtlasState& atlas);
 bool atlas_has_slots(const std::vector<std::int32_t>& slots);
 // True when an alive face of MESH has a front or back material with a tile in SLOTS.
 bool mesh_uses_atlas(const Mesh& mesh, const std::vector<std::int32_t>& slots);
-// mesh_uses_atlas for the window's root mesh and atlas.
+// True when something shown uses a material with a tile: a face of the root mesh (after the
+// first full scan only the 64-face blocks written since the previous call are read again,
+// unless the root mesh or the slot table changed), a node's own material, a face of a node's
+// mesh, or a face of a definition that has an instance. Called every frame.
 bool document_uses_atlas();
 
 }  // namespace zelkor

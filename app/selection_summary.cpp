@@ -108,14 +108,14 @@ std::string selection_summary_text(AppState& s) {
     return text;
 }
 
+bool defer_selection_counts_if_large(AppState& s) {
+    s.summary_pending =
+        s.main_window != 0 && s.selected_edges.size() + s.selected_faces.size() >= kDeferredSummary;
+    return s.summary_pending;
+}
+
 void update_selection_summary(AppState& s) {
-    if (s.main_window != 0 && s.selected_edges.size() + s.selected_faces.size() >= kDeferredSummary) {
-        s.summary_pending = true;
-        s.status_text = kCountingSelection;
-        return;
-    }
-    s.summary_pending = false;
-    s.status_text = selection_summary_text(s);
+    s.status_text = defer_selection_counts_if_large(s) ? kCountingSelection : selection_summary_text(s);
 }
 
 void post_owed_selection_summary(AppState& s) {

@@ -29,6 +29,9 @@ std::uint64_t selection_measure_computations();
 
 // The summary sentence of the current selection.
 std::string selection_summary_text(AppState& state);
+// With the main window open and 20,000 or more selected edges plus faces the summary is owed
+// (the flag set), else the flag is cleared; returns the flag.
+bool defer_selection_counts_if_large(AppState& state);
 // The status text becomes the summary, or "Counting the selection…" with the summary owed.
 void update_selection_summary(AppState& state);
 // After a painted frame: posts the owed summary's message once (0x8C10).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/actions/light_commands.h"
 #include "app/actions/plan_view.h"
 #include "app/app_state.h"
 #include "app/commands/mesh_edit_commands.h"
@@ -333,6 +334,7 @@ bool apply_typed_prompt() {
         case 3: apply_own_frame_size(label, v); break;
         case 8: do_divide_edges(v); break;
         case 16: do_soft_move(v); break;
+        case 19: set_all_light_brightness(v); break;
         case 22: do_bevel_selected_edges(false, v); break;
         case 23: do_bevel_selected_edges(true, v); break;
         case 15:

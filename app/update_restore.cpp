@@ -194,7 +194,7 @@ void restore_entry_here(WindowId window, const restore::Found& found, std::vecto
         camera.target = r.target;
         camera.up = r.up;
         camera.fov = r.fov_deg;
-        apply_scene_camera(camera);
+        camera.apply_camera();
         s.view_camera.ortho = r.ortho;
         if (r.ortho && r.ortho_height > 0.001f) s.view_camera.ortho_height = r.ortho_height;
         s.scene_dirty = true;

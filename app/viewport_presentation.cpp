@@ -283,7 +283,8 @@ bool ensure_gpu_viewport() {
         success = overlay_renderer().build();
         renderer_failed = !success;
     } else if (created) {
-        s.status_text = "Direct present unavailable (" + v.offscreen_reason + ") — using the readback path";
+        s.status_text =
+            "Direct present unavailable (" + viewport_failure_text(v.offscreen_reason) + ") — using the readback path";
     }
     s.overlay_build_ms = now_ms() - overlay_start;
     if (!success && created)
@@ -470,6 +471,11 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     }
     stats.draw_ms = now_ms() - start;
     s.last_frame_stats = stats;
+}
+
+std::string viewport_failure_text(const std::string& fallback) {
+    const std::string& text = app().gpu_viewport.error_text;
+    return text.empty() ? fallback : text;
 }
 
 void direct_present_fallback(const std::string& reason) {

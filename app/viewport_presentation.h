@@ -36,6 +36,8 @@ bool ensure_gpu_viewport();
 void draw_viewport_gl(std::int32_t width, std::int32_t height);
 // Composes the overlay and the ghost over the held frame and swaps (direct present only).
 void present_direct_frame();
+// The viewport's last failure text when there is one, else FALLBACK.
+std::string viewport_failure_text(const std::string& fallback);
 // Leaves direct present for the read-back path with REASON in the status line.
 void direct_present_fallback(const std::string& reason);
 

@@ -80,7 +80,6 @@ struct WindowInputState {
     bool text3d = false;
     bool text3d_filled = true;
     bool text3d_extruded = true;
-    bool playing = false;
     std::int32_t size_axis = 0;
 
     // The tool's cursor point as last computed (kept while the view moves).

@@ -40,7 +40,7 @@ struct SectionScene {
             state.document.sections.push_back(
                 SectionPlane{"", {50.5f + 100.0f * static_cast<float>(i), 0, 0}, {1, 0, 0}, i == 5});
         // The providers fill their caches once; the frames below only project and draw.
-        section_cut_geometry(state.document.sections[5]);
+        state.document.sections[5].cut_overlay();
         section_plane_outlines();
     }
 };
@@ -79,7 +79,7 @@ void BM_SectionCutFrontCanvas(benchmark::State& st) {
     SectionScene& s = section_scene();
     aim(s, true);
     run_on_canvas(st, &GdiOverlay::draw_section_cut);
-    st.counters["segments"] = static_cast<double>(section_cut_geometry(s.state.document.sections[5]).lines.size() / 2);
+    st.counters["segments"] = static_cast<double>(s.state.document.sections[5].cut_overlay().lines.size() / 2);
 }
 BENCHMARK(BM_SectionCutFrontCanvas)->Unit(benchmark::kMillisecond);
 

@@ -14,7 +14,6 @@
 #include "app/run_command.h"
 #include "app/shell.h"
 #include "app/typed_value.h"
-#include "core/commands/scene_commands.h"
 #include "core/commands/tag_commands.h"
 #include "core/solid/document_inspection.h"
 #include "core/solid/solid_inspection.h"
@@ -72,40 +71,6 @@ float typed_field_of_view() {
 
 std::int32_t current_scene_index() {
     return chrome_input().current_scene;
-}
-
-void do_add_scene(gui::WindowId) {
-    AppState& s = app();
-    Scene scene;
-    scene.eye = s.view_camera.eye;
-    scene.target = s.view_camera.target;
-    scene.up = s.view_camera.up;
-    scene.fov = s.view_camera.fov;
-    auto* cmd = static_cast<AddSceneCommand*>(
-        run_command(std::make_unique<AddSceneCommand>(&s.document, scene)));
-    if (!cmd || cmd->index < 0) {
-        s.status_text = "Add scene failed";
-        return;
-    }
-    chrome_input().current_scene = cmd->index;
-    s.status_text = "Scene added: " + s.document.scenes[static_cast<std::size_t>(cmd->index)].name;
-}
-
-void do_delete_scene(gui::WindowId window) {
-    AppState& s = app();
-    const std::int32_t i = chrome_input().current_scene;
-    if (i < 0 || static_cast<std::size_t>(i) >= s.document.scenes.size()) {
-        s.status_text = "No scene to delete";
-        return;
-    }
-    const std::string name = s.document.scenes[static_cast<std::size_t>(i)].name;
-    if (backend().message_box(window, "Delete scene “" + name + "”?", "Zelkor",
-                              gui::MB_YESNO | gui::MB_ICONWARNING) != gui::IDYES)
-        return;
-    run_command(std::make_unique<DeleteSceneCommand>(&s.document, i));
-    const std::int32_t count = static_cast<std::int32_t>(s.document.scenes.size());
-    chrome_input().current_scene = std::clamp(i, 0, std::max(0, count - 1));
-    s.status_text = "Scene deleted: " + name;
 }
 
 }  // namespace zelkor

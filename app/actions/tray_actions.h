@@ -28,9 +28,6 @@ float typed_field_of_view();
 
 // The current scene's index (set by go_to_scene).
 std::int32_t current_scene_index();
-// Adds a scene of the current view; deletes the current scene after a confirmation.
-void do_add_scene(gui::WindowId window);
-void do_delete_scene(gui::WindowId window);
 
 // Services of the Entity Info and Solid Check panels, whose painters record these areas.
 // The measured curve's radius (FIELD 0) or its sides or segments (1), asked for and remade.

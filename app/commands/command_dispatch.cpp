@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/scene_playback.h"
+#include "app/actions/section_commands.h"
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
@@ -82,6 +84,9 @@
 #include "tools/select_tool.h"
 
 namespace zelkor {
+
+// The Animation Settings menu's transition and delay choices, in seconds.
+constexpr float kAnimationSeconds[4] = {0.0f, 1.0f, 2.0f, 4.0f};
 
 using namespace gui;
 using namespace input_detail;
@@ -428,17 +433,18 @@ bool run_inline(WindowId window, CommandId id) {
             update_viewport_size(window);
             s.status_text = "Scene tabs hidden — View ▸ Scene Tabs to restore";
             return true;
-        case 1507:
-            if (g_input.playing) {
-                g_input.playing = false;
-                backend().kill_timer(window, 3);
-                return true;
-            }
-            if (s.document.scenes.empty()) {
-                s.status_text = "Play Animation: no scenes";
-                return true;
-            }
-            return false;
+        case 1507: do_play_animation(window); return true;
+        case 1986: cut_at_active_section(false); return true;
+        case 1987: cut_at_active_section(true); return true;
+        case 1508: set_scene_transitions(-1.0f, -1.0f, s.scene_loop ? 0 : 1); return true;
+        case 1510:
+        case 1511:
+        case 1512:
+        case 1513: set_scene_transitions(kAnimationSeconds[id - 1510], -1.0f, -1); return true;
+        case 1514:
+        case 1515:
+        case 1516:
+        case 1517: set_scene_transitions(-1.0f, kAnimationSeconds[id - 1514], -1); return true;
         case 1601: set_view_angles(-0.7854f, 0.6155f, "Iso"); return true;
         case 1602: set_view_angles(-1.5708f, 1.5533f, "Top"); return true;
         case 1603: set_view_angles(-1.5708f, -1.5533f, "Bottom"); return true;

@@ -492,6 +492,7 @@ HandlerTable build_handlers() {
     add_session_handlers(table);
     add_site_board_handlers(table);
     add_section_handlers(table);
+    add_scene_light_handlers(table);
     add_building_handlers(table);
     add_toolset_handlers(table);
     add_collection_handlers(table);

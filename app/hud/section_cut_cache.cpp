@@ -12,39 +12,55 @@ namespace zelkor {
 
 namespace {
 
-std::uint64_t mix_vec(std::uint64_t h, Vec3 v) {
-    h = fingerprint_combine(h, std::bit_cast<std::uint32_t>(v.x));
-    h = fingerprint_combine(h, std::bit_cast<std::uint32_t>(v.y));
-    return fingerprint_combine(h, std::bit_cast<std::uint32_t>(v.z));
+SectionCutCache g_cut;
+
+std::uint64_t cut_key(const AppState& s, const SectionPlane& plane) {
+    std::uint64_t k = s.history.stamp();
+    for (float v : {plane.point.x, plane.point.y, plane.point.z, plane.normal.x, plane.normal.y, plane.normal.z})
+        k = fingerprint_combine(k, std::bit_cast<std::uint32_t>(v));
+    for (const Tag& t : s.document.tags) k = fingerprint_combine(k, t.visible ? 1 : 0);
+    return k;
 }
 
 }  // namespace
 
-const SectionCutCache& section_cut_geometry(const SectionPlane& plane) {
-    static SectionCutCache cache;
-    AppState& s = app();
-    std::uint64_t key = fingerprint_combine(0, s.history.size());
-    key = fingerprint_combine(key, s.history.index());
-    key = mix_vec(mix_vec(key, plane.point), plane.normal);
-    for (const Tag& tag : s.document.tags) key = fingerprint_combine(key, tag.visible ? 1 : 0);
-    bool stale = false;
-    const std::uint64_t fingerprint = scene_fingerprint_checked(s, stale, cache.generation);
-    if (cache.valid && key == cache.key && !stale && fingerprint == cache.fingerprint) return cache;
+SectionCutCache& section_cut_cache() { return g_cut; }
 
-    cache.generation = open_block_epoch();
-    cache.fingerprint = fingerprint;
+void reset_section_cut_cache() {
+    g_cut.lines.clear();
+    g_cut.fill.clear();
+    g_cut.key = 0;
+    g_cut.fingerprint = 0;
+    g_cut.generation.store(0);
+    g_cut.valid = false;
+    g_cut.rebuilds.store(0);
+}
+
+const SectionCutCache& SectionPlane::cut_overlay() const {
+    AppState& s = app();
+    SectionCutCache& c = g_cut;
+    const std::uint64_t key = cut_key(s, *this);
+    if (c.valid && c.key == key) {
+        bool stale = false;
+        const std::uint64_t fingerprint = scene_fingerprint_checked(s, stale, c.generation.load());
+        if (!stale && fingerprint == c.fingerprint) return c;
+    }
+    // Writes from here on carry a stamp of at least the new generation, so the next check sees them.
+    c.generation.store(open_block_epoch());
+    bool stale = false;
+    c.fingerprint = scene_fingerprint_checked(s, stale, c.generation.load());
     std::vector<VisibleMesh> visible;
     s.document.collect_visible_meshes(visible, s.root_mesh);
     std::vector<std::pair<Mat4, const Mesh*>> meshes;
     meshes.reserve(visible.size());
     for (const VisibleMesh& v : visible) meshes.emplace_back(v.world, v.mesh);
-    SectionCut cut = build_section_cut(meshes, plane.point, plane.normal, 1e-4f);
-    cache.lines = std::move(cut.lines);
-    cache.fill = std::move(cut.fill);
-    cache.key = key;
-    cache.valid = true;
-    ++cache.rebuilds;
-    return cache;
+    SectionCut cut = build_section_cut(meshes, point, normal, 1e-4f);
+    c.lines = std::move(cut.lines);
+    c.fill = std::move(cut.fill);
+    c.key = key;
+    c.valid = true;
+    c.rebuilds.fetch_add(1);
+    return c;
 }
 
 }  // namespace zelkor

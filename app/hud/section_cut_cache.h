@@ -1,8 +1,11 @@
-// The cut that the active section plane makes through the visible model, kept for the whole
-// process and rebuilt only when the history, the plane, a tag's visibility or the model
-// changed. The overlay stages and their visibility tests read it every frame, so a frame in
-// which nothing changed costs one key and one scene fingerprint. UI thread only.
+// The section cut overlay: the cut of the visible model by the active section plane (lines two
+// points a segment, fill three points a triangle), kept for the process and rebuilt by
+// SectionPlane::cut_overlay only when its key (the history stamp, the plane and the tags' shown
+// flags) or the scene fingerprint moved. A hit costs one walk of the node tree; a rebuild is
+// linear in the visible faces. UI thread only; the generation and the rebuild count are atomic
+// because the fingerprint's stamps are shared with other caches and with workers.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -12,17 +15,18 @@
 namespace zelkor {
 
 struct SectionCutCache {
-    std::vector<Vec3> lines;  // two per cut segment
-    std::vector<Vec3> fill;   // three per fill triangle
+    std::vector<Vec3> lines;
+    std::vector<Vec3> fill;
     std::uint64_t key = 0;
     std::uint64_t fingerprint = 0;
-    std::uint32_t generation = 0;
+    std::atomic<std::uint32_t> generation{0};
     bool valid = false;
-    std::uint64_t rebuilds = 0;
+    // Read by the overlay painter's own cache to notice a new cut.
+    std::atomic<std::uint64_t> rebuilds{0};
 };
 
-// The cut of the visible meshes by PLANE at a tolerance of 1e-4, shared by all callers and
-// valid until the next call.
-const SectionCutCache& section_cut_geometry(const SectionPlane& plane);
+// The process's one cache (tests reset it).
+SectionCutCache& section_cut_cache();
+void reset_section_cut_cache();
 
 }  // namespace zelkor

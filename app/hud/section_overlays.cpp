@@ -60,7 +60,7 @@ void GdiOverlay::draw_section_cut() {
     const bool front = camera_on_normal_side(s.view_camera, *plane);
 
     const double t0 = perf_clock_ms();
-    const SectionCutCache& cut = section_cut_geometry(*plane);
+    const SectionCutCache& cut = plane->cut_overlay();
     if (std::FILE* log = perf_log_file()) {
         const double elapsed = perf_clock_ms() - t0;
         if (elapsed > 2.0)

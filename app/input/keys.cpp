@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/scene_playback.h"
 #include "app/actions/tool_switching.h"
 #include "app/actions/tool_values.h"
 #include "app/actions/face_drag_starts.h"
@@ -138,6 +139,10 @@ void set_segments(int delta) {
 void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
+    if (scene_playback().playing) {
+        stop_scene_animation();
+        return;
+    }
     if (cancel_stairs_placement()) return;
     if (jpp_escape()) return;
     // A first Esc clears typed text only; the next resets the tool.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/actions/scene_playback.h"
 #include "app/actions/tool_switching.h"
 #include "app/actions/entity_info_edit.h"
 #include "app/actions/material_layers.h"

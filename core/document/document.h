@@ -106,11 +106,17 @@ struct Tag {
     bool visible = true;
 };
 
+struct SectionCutCache;
+
 struct SectionPlane {
     std::string name;
     Vec3 point{0.0f, 0.0f, 1.5f};
     Vec3 normal{0.0f, 1.0f, 0.0f};
     bool active = false;
+
+    // The interactive program's cached cut of the visible model by this plane (lines and
+    // fill), rebuilt when stale; defined there.
+    const SectionCutCache& cut_overlay() const;
 };
 
 // Light kinds: 0 sun, 1 rect, 2 point, 3 spot.
@@ -155,6 +161,11 @@ struct SceneProps {
     std::int32_t shadow_time = 0;
     std::int32_t shadow_day = 0;
     std::vector<std::string> hidden_tags;
+
+    // Writes the record into the interactive program's live view: mode 1 the projection only,
+    // mode 0 everything else. A record that is not saved changes nothing. Defined by the
+    // interactive program, which owns the live view.
+    void apply(std::uint8_t mode) const;
 };
 
 struct Scene {
@@ -166,6 +177,10 @@ struct Scene {
     std::string photo;
     std::vector<float> photo_match;
     SceneProps props;
+
+    // Moves the interactive program's orbit and view camera to this camera (perspective,
+    // ortho height 20; a tilted up vector held while the orbit stays); defined there.
+    void apply_camera() const;
 };
 
 struct Camera {

@@ -1113,8 +1113,17 @@ int GtkBackend::message_box(WindowId owner, const std::string& text, const std::
         gtk_dialog_add_button(GTK_DIALOG(d), "_OK", IDOK);
     }
     if (buttons == MB_YESNOCANCEL || buttons == MB_OKCANCEL) gtk_dialog_add_button(GTK_DIALOG(d), "_Cancel", IDCANCEL);
+    if ((type & 0xF00) == MB_DEFBUTTON2)
+        gtk_dialog_set_default_response(GTK_DIALOG(d), buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL);
     const int r = gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
+    // The box had the keyboard: the releases made while it was open (the modifiers of the
+    // shortcut that opened it among them) never reached the owner, which forgets what it
+    // took as held, as when it loses the focus.
+    if ((w = find(owner)) != nullptr) {
+        w->keys_down.clear();
+        send_message(owner, WM_KILLFOCUS, 0, 0);
+    }
     if (r == IDYES || r == IDNO || r == IDOK || r == IDCANCEL) return r;
     return buttons == MB_OK ? IDOK : buttons == MB_YESNO ? IDNO : IDCANCEL;
 }

@@ -140,6 +140,8 @@ inline constexpr std::uint32_t MB_ICONERROR = 0x10;
 inline constexpr std::uint32_t MB_ICONQUESTION = 0x20;
 inline constexpr std::uint32_t MB_ICONWARNING = 0x30;
 inline constexpr std::uint32_t MB_ICONINFORMATION = 0x40;
+// The second button (No of Yes and No) is the default one.
+inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x100;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;

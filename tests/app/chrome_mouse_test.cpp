@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/actions/scene_playback.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_services.h"
 #include "app/dialogs.h"
@@ -94,14 +95,16 @@ TEST_F(ChromeMouse, AClickOnATabGoesToItsSceneAndBetweenTabsDoesNothing) {
     add_scenes(3);
     const std::vector<SceneTab> tabs = painted_scene_tabs();
     ASSERT_EQ(tabs.size(), 3u);
-    input_state().playing = true;
+    // A whole animation runs; going to a scene without a transition moves there at once.
+    state_.scene_transition_s = 0.0f;
+    scene_playback().playing = true;
     backend_.set_timer(window_, 3, 33);
     settle();
     press(mid_x(tabs[2].rect), mid_y(tabs[2].rect));
     release(mid_x(tabs[2].rect), mid_y(tabs[2].rect));
     EXPECT_EQ(chrome_input().current_scene, 2);
     EXPECT_NEAR(state_.orbit_target.x, 20.0f, 1e-4f);
-    EXPECT_FALSE(input_state().playing);  // playback stops
+    EXPECT_FALSE(scene_playback().playing);  // playback stops
     EXPECT_EQ(backend_.timers(window_).count(3), 0u);
     EXPECT_TRUE(backend_.is_invalid(window_));
     EXPECT_FALSE(state_.left_drag);

@@ -137,15 +137,14 @@ TEST_F(FrameSync, AtlasQuestions) {
         mesh.faces().write(f).extras.back_material = k.back;
         EXPECT_EQ(mesh_uses_atlas(mesh, {-1, 3, -1}), k.uses) << k.front << " " << k.back;
     }
-    // Only the root mesh is asked: a group's tiled face does not count.
+    // A group's tiled face counts as well as the root mesh's.
     texture_atlas().atlas_slot_of_material = {-1, 3, -1};
+    EXPECT_FALSE(document_uses_atlas());
     SceneNode* g = state_.document.create_group(state_.document.root(), "G");
     const std::uint32_t ga = g->mesh.add_vertex({0, 0, 0});
     const std::uint32_t gb = g->mesh.add_vertex({1, 0, 0});
     const std::uint32_t gc = g->mesh.add_vertex({0, 1, 0});
     g->mesh.faces().write(*g->mesh.add_triangle(ga, gb, gc)).material = 1;
-    EXPECT_FALSE(document_uses_atlas());
-    triangle(1, -1);
     EXPECT_TRUE(document_uses_atlas());
 }
 

@@ -50,7 +50,7 @@ class ScenePhoto : public WindowInput {
 TEST_F(ScenePhoto, ApplyingASceneShowsItsPhotoWithTheStoredGrips) {
     state_.document.scenes.push_back(photo_scene(write_photo("street.bmp", 40, 30, 255, 0, 0)));
     const Scene& scene = state_.document.scenes.back();
-    apply_scene_camera(scene);
+    scene.apply_camera();
     const MatchPhotoState& m = match_photo();
     EXPECT_TRUE(m.photo_shown);
     EXPECT_FALSE(m.active);
@@ -63,16 +63,16 @@ TEST_F(ScenePhoto, ApplyingASceneShowsItsPhotoWithTheStoredGrips) {
     // A record that is not one of the list: index -1; a non-positive eye height reads 1.6.
     Scene loose = scene;
     loose.photo_match[18] = 0.0f;
-    apply_scene_camera(loose);
+    loose.apply_camera();
     EXPECT_EQ(m.scene_index, -1);
     EXPECT_EQ(m.eye_height, 1.6f);
 }
 
 TEST_F(ScenePhoto, AMissingPhotoKeepsThePreviousOne) {
-    apply_scene_camera(photo_scene(write_photo("first.bmp", 20, 10, 0, 255, 0)));
+    photo_scene(write_photo("first.bmp", 20, 10, 0, 255, 0)).apply_camera();
     ASSERT_EQ(match_photo().photo.width, 20);
     const std::string missing = (root_ / "gone.jpg").string();
-    apply_scene_camera(photo_scene(missing));
+    photo_scene(missing).apply_camera();
     EXPECT_EQ(state_.status_text, "Match Photo: this scene's photo is missing — " + missing);
     EXPECT_EQ(match_photo().photo.width, 20);
     EXPECT_NE(match_photo().photo_path, missing);
@@ -81,7 +81,7 @@ TEST_F(ScenePhoto, AMissingPhotoKeepsThePreviousOne) {
 TEST_F(ScenePhoto, ThePhotoFillsOnlyTheClearPixelsOfAFrame) {
     state_.view_width = 40;
     state_.view_height = 30;
-    apply_scene_camera(photo_scene(write_photo("blue.bmp", 40, 30, 0, 0, 255)));
+    photo_scene(write_photo("blue.bmp", 40, 30, 0, 0, 255)).apply_camera();
     ASSERT_TRUE(match_photo_visible());
     // Four pixels of a 2 x 2 frame: opaque, clear, half, clear.
     std::vector<std::uint8_t> frame = {10,  20,  30,  255, 10, 20, 30, 0,
@@ -116,7 +116,7 @@ TEST_F(ScenePhoto, ATiltedSceneCameraHoldsItsUpUntilTheOrbitMoves) {
     scene.eye = {10, -10, 5};
     scene.target = {0, 0, 1};
     scene.up = normalize(Vec3{0.2f, 0.1f, 1.0f});
-    apply_scene_camera(scene);
+    scene.apply_camera();
     update_camera_from_orbit();
     EXPECT_NEAR(length(state_.view_camera.up - scene.up), 0.0f, 1e-6f);
     send(WM_MBUTTONDOWN, MK_MBUTTON, make_lparam(500, 400));
@@ -130,10 +130,10 @@ TEST_F(ScenePhoto, ASceneCameraThatIsNotFiniteLeavesTheView) {
     const float yaw = state_.orbit_yaw;
     Scene scene;
     scene.eye.x = std::numeric_limits<float>::quiet_NaN();
-    apply_scene_camera(scene);
+    scene.apply_camera();
     Scene wide;
     wide.fov = std::numeric_limits<float>::infinity();
-    apply_scene_camera(wide);
+    wide.apply_camera();
     EXPECT_EQ(state_.orbit_yaw, yaw);
     EXPECT_EQ(state_.view_camera.eye, before.eye);
 }

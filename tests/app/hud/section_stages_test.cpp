@@ -119,13 +119,13 @@ TEST_F(SectionStages, NothingIsCutWithoutAnActivePlaneTheCutShownOrANormal) {
 TEST_F(SectionStages, TheCutIsKeptUntilTheModelOrThePlaneChanges) {
     test::add_box(*state_.root_mesh, {-3, -3, 0}, {3, 3, 2});
     SectionPlane& plane = add_plane("Cut", {0, 0, 1}, {0, 0, 1}, true);
-    const std::uint64_t first = section_cut_geometry(plane).rebuilds;
-    EXPECT_EQ(section_cut_geometry(plane).rebuilds, first);
-    EXPECT_EQ(section_cut_geometry(plane).lines.size(), 8u);
+    const std::uint64_t first = plane.cut_overlay().rebuilds;
+    EXPECT_EQ(plane.cut_overlay().rebuilds, first);
+    EXPECT_EQ(plane.cut_overlay().lines.size(), 8u);
     plane.point.z = 1.5f;
-    EXPECT_EQ(section_cut_geometry(plane).rebuilds, first + 1);
+    EXPECT_EQ(plane.cut_overlay().rebuilds, first + 1);
     test::add_box(*state_.root_mesh, {5, 5, 0}, {6, 6, 2});
-    EXPECT_EQ(section_cut_geometry(plane).lines.size(), 16u);
+    EXPECT_EQ(plane.cut_overlay().lines.size(), 16u);
 }
 
 TEST_F(SectionStages, EachPlaneIsOutlinedInTheColoursOfItsState) {
