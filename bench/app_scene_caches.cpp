@@ -69,9 +69,11 @@ BENCHMARK(BM_DocumentUsesAtlasPerFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DocumentUsesAtlasFullScan(benchmark::State& st) {
     BigScene& s = scene();
+    std::int32_t slot = 0;
     for (auto _ : st) {
         // A new slot table makes the next call scan everything.
-        texture_atlas().atlas_slot_of_material = {-1, static_cast<std::int32_t>(st.iterations() % 2)};
+        slot ^= 1;
+        texture_atlas().atlas_slot_of_material = {-1, slot};
         benchmark::DoNotOptimize(document_uses_atlas());
     }
     (void)s;

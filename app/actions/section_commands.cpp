@@ -52,7 +52,6 @@ void do_delete_section() {
         return;
     }
     if (planes.empty()) s.section_cut_on = false;
-    if (s.selected_section >= static_cast<std::int32_t>(planes.size())) s.selected_section = -1;
     s.scene_dirty = true;
     s.status_text = "Section plane deleted.";
     if (s.section_cut_on)

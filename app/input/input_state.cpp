@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/scene_playback.h"
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -121,6 +122,7 @@ void reset_input_state() {
     scene_pick_cache() = ScenePickCache{};
     reset_session_state();
     reset_chrome_input();
+    scene_playback() = ScenePlayback{};
 }
 
 }  // namespace zelkor

@@ -139,6 +139,7 @@ void set_segments(int delta) {
 void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
+    if (cancel_component_replacement()) return;
     if (scene_playback().playing) {
         stop_scene_animation();
         return;
@@ -179,7 +180,6 @@ void escape_key() {
         s.status_text = "Camera tool cancelled";
         return;
     }
-    if (cancel_component_replacement()) return;
     if (s.active_tool_kind == kToolSelect && s.open_node) close_open_container(s);
 }
 

@@ -357,7 +357,9 @@ TEST_F(ToolSwitching, HomeShiftZAndTheSceneKeysDoWhatTheShortcutListSays) {
         EXPECT_LT(length(state_.orbit_target - Vec3{12, 21, 1.5f}), 1e-4f) << shift;
         EXPECT_LT(state_.orbit_distance, 150.0f) << shift;
     }
-    // "," and "." step through the scenes, wrapping; without scenes they say so.
+    // "," and "." step through the scenes, wrapping; without scenes they say so. With no
+    // transition time the view jumps to each scene at once.
+    state_.scene_transition_s = 0.0f;
     tap(VK_OEM_PERIOD);
     EXPECT_EQ(state_.status_text, "No scenes");
     Scene a, b;
