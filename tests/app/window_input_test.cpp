@@ -187,6 +187,7 @@ TEST(KeyTables, PlainShiftCtrlCells) {
         {VK_NEXT, 3, "", ""},                 {VK_OEM_3, 0, "activate_tool", "15"},
         {VK_OEM_5, 2, "do_toggle_guides", ""}, {VK_OEM_4, 3, "step_current_tag", "-1"},
         {VK_BACK, 3, "do_delete_tag", "hwnd"}, {VK_SPACE, 2, "do_toggle_antialiasing", ""},
+        {VK_OEM_COMMA, 3, "do_add_scene", ""}, {VK_OEM_COMMA, 2, "", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = shortcut_cell(c.vk, c.column);
@@ -229,7 +230,8 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         {VK_F1, 0, "show_about_box", "hwnd"},   {VK_F1 + 1, 0, "stitch", ""},
         {VK_F1 + 6, 0, "show_material_faces", ""}, {VK_F1 + 7, 0, "show_layer_faces", ""},
         {VK_F1 + 3, 0, "", ""},                 {VK_NEXT, 2, "do_reset_scale", ""},
-        {VK_BACK, 1, "", ""},    {VK_OEM_1, 1, "do_rename_section", ""},
+        {VK_BACK, 1, "do_delete_scene", ""}, {VK_BACK, 2, "do_delete_section", ""},
+        {VK_OEM_1, 1, "do_rename_section", ""},
         {'X', 1, "do_update_section", ""},     {'8', 2, "do_add_material", ""},
         {VK_DELETE, 2, "do_delete_last_material", ""}, {'L', 2, "do_reassign_layer0_faces", ""},
         {'K', 2, "do_assign_material_faces_to_layer", ""}, {'P', 2, "do_paint_layer_faces", ""},
