@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/scene_playback.h"
 #include "app/app_state.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
@@ -234,7 +235,7 @@ std::uint64_t ui_state_fingerprint() {
     mix(static_cast<std::uint64_t>(s.nav_mode));
     // What the toolbars, the tabs and the status line show besides.
     const WindowInputState& in = input_state();
-    mix((in.walk_mode ? 1u : 0u) | (s.plan.plan_view ? 2u : 0u) | (in.playing ? 4u : 0u) |
+    mix((in.walk_mode ? 1u : 0u) | (s.plan.plan_view ? 2u : 0u) | (scene_playback().playing ? 4u : 0u) |
         (in.two_point_perspective ? 8u : 0u));
     mix(s.history.size());
     mix(s.history.index());

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/actions/scene_playback.h"
 #include "app/chrome/scene_tabs.h"
 #include "app/chrome/status_bar.h"
 #include "app/chrome/instructor_panel.h"
@@ -391,7 +392,7 @@ TEST_F(Toolbars, TheUiFingerprintFollowsTheStateTheChromeShows) {
     EXPECT_TRUE(changed());
     state_.plan.plan_view = true;
     EXPECT_TRUE(changed());
-    input_state().playing = true;
+    scene_playback().playing = true;
     EXPECT_TRUE(changed());
     state_.selected_vertices = {3};
     EXPECT_TRUE(changed());
@@ -404,7 +405,7 @@ TEST_F(Toolbars, TheUiFingerprintFollowsTheStateTheChromeShows) {
     EXPECT_TRUE(changed());
     state_.open_node = nullptr;
     state_.node_selection.clear();
-    input_state().playing = false;
+    scene_playback().playing = false;
     input_state().two_point_perspective = false;
     state_.plan.plan_view = false;
     changed();

@@ -95,6 +95,17 @@ TEST_F(ToolbarsWalk, RowsTabsAGripDragAndThePalette) {
         field_once("scene", "1");
     }
     EXPECT_EQ(capture_field("scene"), "1");
+    // The tab eases the view to its scene and ends on the scene's status line: the walk
+    // goes on once two shots in a row show the same picture.
+    {
+        Image last = shoot(root_ / "tab0.png");
+        for (int attempt = 1; attempt < 40; ++attempt) {
+            ::usleep(250 * 1000);
+            Image now = shoot(root_ / ("tab" + std::to_string(attempt) + ".png"));
+            if (now.width > 0 && now.pixels == last.pixels) break;
+            last = std::move(now);
+        }
+    }
 
     // The Views toolbar (x 735 on the first row) dragged by its grip to the far left.
     auto views_first = [&] { return settings().find("\"views:1,") != std::string::npos; };
