@@ -56,6 +56,7 @@ class Startup : public zelkor::testing::ShellTest {
                 title_ = raw->window_text(app().main_window);
                 gl_ready_ = sh.gl_ready_messages;
                 icons_at_idle_ = icon_bitmap_cache().size();
+                stored_icon_at_idle_ = icon_bitmap_cache().find(tool_icon_key(1, 1, 0)) != nullptr;
                 raw->post_message(app().main_window, WM_CLOSE, 0, 0);
             };
             raw->set_idle(idle_);
@@ -73,6 +74,7 @@ class Startup : public zelkor::testing::ShellTest {
     std::string title_;
     int gl_ready_ = 0;
     std::size_t icons_at_idle_ = 0;
+    bool stored_icon_at_idle_ = false;
 };
 
 }  // namespace
@@ -98,7 +100,10 @@ TEST_F(Startup, TheIconBitmapsLastUntilTheLoopEnds) {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     icon_bitmap_cache().store(tool_icon_key(1, 1, 0), image);
     EXPECT_EQ(run({}), 0);
-    EXPECT_EQ(icons_at_idle_, 1u);
+    // Paints before the idle step (as many as the machine's pace allows) add the toolbar's
+    // icons beside it; the one stored first is still there.
+    EXPECT_TRUE(stored_icon_at_idle_);
+    EXPECT_GE(icons_at_idle_, 1u);
     EXPECT_EQ(icon_bitmap_cache().size(), 0u);
 }
 
