@@ -478,7 +478,7 @@ bool guide_point_visible(Vec3 point, bool in_context, Vec3 view_dir) {
 }
 
 bool point_visible_with_section(Vec3 point, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                                const SectionCut* cut) {
+                                const CutAwayPlane* cut) {
     const ViewFrame view;
     const Vec3 reference = view.ortho ? point - view_dir * 1000.0f : view.eye;
     const float e = length(point - reference);
@@ -502,7 +502,7 @@ bool point_visible_with_section(Vec3 point, Vec3 view_dir, const std::vector<Vis
 }
 
 bool point_visible_from_eye(Vec3 point, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                            const SectionCut& cut) {
+                            const CutAwayPlane& cut) {
     return point_visible_with_section(point, view_dir, meshes, &cut);
 }
 
@@ -514,7 +514,7 @@ std::uint32_t visibility_sample_count(bool both_projected, float screen_length) 
 }
 
 void split_segment_into_runs(Vec3 a, Vec3 b, std::uint32_t n, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                             const SectionCut* cut, std::vector<SectionRun>& out) {
+                             const CutAwayPlane* cut, std::vector<SectionRun>& out) {
     if (n < 1) n = 1;
     const auto at = [&](float fraction) { return a + (b - a) * fraction; };
     const float count = static_cast<float>(n);
@@ -540,7 +540,7 @@ bool segment_screen_length(Vec3 a, Vec3 b, float& length) {
 }
 
 void split_segment_by_visibility(Vec3 a, Vec3 b, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                                 const SectionCut* cut, std::uint64_t& budget, std::vector<SectionRun>& out) {
+                                 const CutAwayPlane* cut, std::uint64_t& budget, std::vector<SectionRun>& out) {
     float screen = 0.0f;
     const bool both = segment_screen_length(a, b, screen);
     std::uint32_t n = visibility_sample_count(both, screen);

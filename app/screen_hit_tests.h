@@ -107,7 +107,7 @@ bool guide_point_visible(Vec3 point, bool in_context, Vec3 view_dir);
 
 // The section plane the visibility tests see: faces more than 1e-4 on the normal's side are
 // cut away.
-struct SectionCut {
+struct CutAwayPlane {
     Vec3 point;
     Vec3 normal;
 };
@@ -116,9 +116,9 @@ struct SectionCut {
 // 1000 back along VIEW_DIR (orthographic), hits within e x 0.001 + 0.002 of the point not
 // counting; the second takes the section plane as optional.
 bool point_visible_from_eye(Vec3 point, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                            const SectionCut& cut);
+                            const CutAwayPlane& cut);
 bool point_visible_with_section(Vec3 point, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                                const SectionCut* cut);
+                                const CutAwayPlane* cut);
 
 // One straight piece of a drawn line, visible or hidden behind geometry.
 struct SectionRun {
@@ -133,7 +133,7 @@ std::uint32_t visibility_sample_count(bool projected, float screen_length);
 // Cuts the segment A-B into N equal pieces (at least one), tests each piece's midpoint and
 // appends the runs of consecutive pieces with the same answer, in order from A to B.
 void split_segment_into_runs(Vec3 a, Vec3 b, std::uint32_t n, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                             const SectionCut* cut, std::vector<SectionRun>& out);
+                             const CutAwayPlane* cut, std::vector<SectionRun>& out);
 // The pixel distance between the projections of A and B; false (LENGTH 0) when an end does
 // not project.
 bool segment_screen_length(Vec3 a, Vec3 b, float& length);
@@ -142,6 +142,6 @@ bool segment_screen_length(Vec3 a, Vec3 b, float& length);
 // Cuts the segment A-B into runs of equal visibility, sampled as above (a single sample when
 // BUDGET is short), taking the samples from the budget.
 void split_segment_by_visibility(Vec3 a, Vec3 b, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
-                                 const SectionCut* cut, std::uint64_t& budget, std::vector<SectionRun>& out);
+                                 const CutAwayPlane* cut, std::uint64_t& budget, std::vector<SectionRun>& out);
 
 }  // namespace zelkor

@@ -215,8 +215,8 @@ const std::vector<SectionPlaneOutline>& section_plane_outlines() {
 
     std::vector<VisibleMesh> meshes;
     s.document.collect_visible_meshes(meshes, s.root_mesh);
-    SectionCut occluder;
-    const SectionCut* cut = nullptr;
+    CutAwayPlane occluder;
+    const CutAwayPlane* cut = nullptr;
     if (s.section_cut_on) {
         for (const SectionPlane& p : s.document.sections) {
             if (!p.active) continue;
@@ -262,7 +262,7 @@ const std::vector<Vec3>& visible_cut_segments(const SectionPlane& active, const 
 
     std::vector<VisibleMesh> meshes;
     s.document.collect_visible_meshes(meshes, s.root_mesh);
-    const SectionCut cut{active.point, unit_or_zero(active.normal)};
+    const CutAwayPlane cut{active.point, unit_or_zero(active.normal)};
     const Vec3 view_dir = ViewFrame().forward;
     std::uint64_t budget = 6000;
     std::vector<SectionRun> runs;

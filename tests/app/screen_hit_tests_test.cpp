@@ -401,8 +401,8 @@ TEST_F(Visibility, PointsBehindTheWallAreHiddenUnlessTheSectionCutsItAway) {
     // A point on the wall itself is not hidden by it (the tolerance).
     EXPECT_TRUE(point_visible_with_section({0, 0, 5}, dir_, meshes_, nullptr));
     // The plane z = 4 facing up cuts the wall away; facing down keeps it.
-    EXPECT_TRUE(point_visible_from_eye({0, 0, 0}, dir_, meshes_, SectionCut{{0, 0, 4}, {0, 0, 1}}));
-    EXPECT_FALSE(point_visible_from_eye({0, 0, 0}, dir_, meshes_, SectionCut{{0, 0, 4}, {0, 0, -1}}));
+    EXPECT_TRUE(point_visible_from_eye({0, 0, 0}, dir_, meshes_, CutAwayPlane{{0, 0, 4}, {0, 0, 1}}));
+    EXPECT_FALSE(point_visible_from_eye({0, 0, 0}, dir_, meshes_, CutAwayPlane{{0, 0, 4}, {0, 0, -1}}));
     // Orthographic: the reference is 1000 back along the view direction.
     state_.view_camera.ortho = true;
     EXPECT_FALSE(point_visible_with_section({0.5f, 3, 0}, dir_, meshes_, nullptr));
