@@ -2,6 +2,7 @@
 #include "exchange/image_files.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -10,10 +11,15 @@
 #include "platform/files.h"
 
 // The decoder is compiled into this file alone, with internal linkage, so no other copy of it
-// in the program can clash; its inflater serves the FBX arrays too. Its flip setting is never touched: rows stay top-down.
+// in the program can clash. Its flip setting is never touched: rows stay top-down. Its blocks
+// come zeroed: a damaged JPEG whose scans leave parts of a component unwritten would otherwise
+// come back with whatever the heap held there (different from one decode to the next).
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "exchange_fixtures.h"
@@ -145,6 +147,34 @@ TEST(TextureImage, LosslessFormatsLoadTopRowFirst) {
         }
         EXPECT_EQ(got.pixels, expect.pixels) << c.file;
     }
+}
+
+// A damaged JPEG (found by fuzzing) whose scans leave parts of a component unwritten decodes
+// to the same pixels whatever the heap held before: the decoder's blocks start zeroed.
+TEST(TextureImage, ADamagedJpegDecodesTheSameWhateverTheHeapHeld) {
+    const std::string bytes = read_bytes(std::string(ZELKOR_SOURCE_DIR) +
+                                         "/tests/fuzz/corpus_picture/jpeg-unwritten-component.jpg");
+    ASSERT_FALSE(bytes.empty());
+    const auto decode_after_heap_of = [&](unsigned char fill) {
+        // Blocks of the sizes the decoder asks for, filled and given back, so that its
+        // allocations are likely to reuse them.
+        std::vector<void*> blocks;
+        for (std::size_t size = 16; size <= 8192; size += 16)
+            for (int k = 0; k < 4; ++k) {
+                void* b = std::malloc(size);
+                std::memset(b, fill, size);
+                blocks.push_back(b);
+            }
+        for (void* b : blocks) std::free(b);
+        Image image;
+        EXPECT_TRUE(decode_texture_image(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                         bytes.size(), image));
+        return image;
+    };
+    const Image a = decode_after_heap_of(0xAB), b = decode_after_heap_of(0x11);
+    EXPECT_EQ(a.width, 4);
+    EXPECT_EQ(a.height, 3);
+    EXPECT_EQ(a.pixels, b.pixels);
 }
 
 TEST(TextureImage, JpegLoadsAtItsSize) {
