@@ -106,10 +106,10 @@ void set_tool_menu_icon(MenuItem& item, ToolKind kind, int size) {
 }  // namespace
 
 void show_tool_group_menu(WindowId window, std::int32_t button_index) {
-    const std::vector<ToolbarButton> buttons = toolbar_button_layout();
+    const std::vector<ToolbarButton> buttons = placed_toolbar_buttons();
     if (button_index < 0 || static_cast<std::size_t>(button_index) >= buttons.size()) return;
     const ToolbarButton& b = buttons[static_cast<std::size_t>(button_index)];
-    const std::vector<ToolKind> tools = tool_group_tools(b.extra);
+    const std::vector<ToolKind> tools = tool_group_tools(b.group);
     if (tools.empty()) return;
     // The icons' side follows the window's resolution: 24 pixels at 96 dpi.
     const unsigned dpi = backend().window_dpi(window);
@@ -121,7 +121,7 @@ void show_tool_group_menu(WindowId window, std::int32_t button_index) {
         MenuItem item;
         item.id = static_cast<int>(i) + 1;
         item.label = name ? name : "";
-        item.checked = tools[i] == b.tool;
+        item.checked = tools[i] == b.tool_kind;
         set_tool_menu_icon(item, tools[i], icon_size);
         items.push_back(std::move(item));
     }
@@ -133,12 +133,12 @@ void show_tool_group_menu(WindowId window, std::int32_t button_index) {
 }
 
 bool toolbar_click(WindowId window, std::int32_t x, std::int32_t y) {
-    const std::vector<ToolbarButton> buttons = toolbar_button_layout();
+    const std::vector<ToolbarButton> buttons = placed_toolbar_buttons();
     const std::int32_t grow = ui_scaled(3);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const ToolbarButton& b = buttons[i];
-        const bool split = b.extra != 0;
-        if (split && b.drop_rect.right > 0 && contains(b.drop_rect, x, y)) {
+        const bool split = b.group != 0;
+        if (split && b.dropdown_rect.right > 0 && contains(b.dropdown_rect, x, y)) {
             show_tool_group_menu(window, static_cast<std::int32_t>(i));
             return true;
         }
@@ -148,11 +148,11 @@ bool toolbar_click(WindowId window, std::int32_t x, std::int32_t y) {
             g_chrome.pressed_group_button = static_cast<std::int32_t>(i);
             backend().set_capture(window);
             backend().set_timer(window, kGroupHoldTimer, 400);
-        } else if (b.kind == 1) {
+        } else if (b.is_command == 1) {
             if (const CommandHandler* run = find_handler("run_toolbar_command"))
-                (*run)(window, std::to_string(b.command));
+                (*run)(window, std::to_string(b.command_id));
         } else {
-            activate_tool(b.tool);
+            activate_tool(b.tool_kind);
         }
         return true;
     }
@@ -172,11 +172,11 @@ bool toolbar_hover(std::int32_t x, std::int32_t y) {
     std::int32_t command = 0;
     const std::int32_t grow = ui_scaled(3);
     bool found = false;
-    for (const ToolbarButton& b : toolbar_button_layout()) {
+    for (const ToolbarButton& b : placed_toolbar_buttons()) {
         if (!contains(grown(b.rect, grow), x, y)) continue;
-        is_tool = b.kind != 1;
-        if (is_tool) kind = b.tool;
-        command = is_tool ? 0 : b.command;
+        is_tool = b.is_command != 1;
+        if (is_tool) kind = b.tool_kind;
+        command = is_tool ? 0 : b.command_id;
         found = true;
         break;
     }
@@ -454,8 +454,8 @@ bool chrome_left_up(WindowId window) {
         const std::int32_t index = g_chrome.pressed_group_button;
         g_chrome.pressed_group_button = -1;
         release_capture_of(window);
-        const std::vector<ToolbarButton> buttons = toolbar_button_layout();
-        if (static_cast<std::size_t>(index) < buttons.size()) activate_tool(buttons[static_cast<std::size_t>(index)].tool);
+        const std::vector<ToolbarButton> buttons = placed_toolbar_buttons();
+        if (static_cast<std::size_t>(index) < buttons.size()) activate_tool(buttons[static_cast<std::size_t>(index)].tool_kind);
         backend().invalidate(window);
         return true;
     }

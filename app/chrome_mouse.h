@@ -19,7 +19,7 @@ namespace zelkor {
 struct ChromeInputState {
     std::int32_t hovered_scene_tab = -1;
     std::array<std::int32_t, 2> last_client_mouse{-1, -1};
-    std::int32_t pressed_group_button = -1;  // index in toolbar_button_layout, -1 none
+    std::int32_t pressed_group_button = -1;  // index in placed_toolbar_buttons, -1 none
     bool shadow_slider_drag = false;
     std::int32_t slider_kind = 0;
     gui::Rect slider_track;

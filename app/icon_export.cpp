@@ -161,7 +161,7 @@ int dump_tool_icons(const std::string& folder, int size, const IconPainters& pai
     for (ToolKind k = 0; k < 36; ++k) add("enum", false, k);
     for (std::int32_t toolbar : default_toolbar_order())
         for (const ToolbarButton& b : toolbar_buttons_of(toolbar))
-            add("toolbar", b.kind == 1, b.kind == 1 ? b.command : b.tool);
+            add("toolbar", b.is_command == 1, b.is_command == 1 ? b.command_id : b.tool_kind);
     for (ToolKind k : {1, 34, 16, 17, 33, 15, 2, 32, 12, 13}) add("flyout", false, k);
     for (ToolKind k : tool_palette_order()) add("largeset", false, k);
     audit += "blank: " + std::to_string(blank) + "\n";

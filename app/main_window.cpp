@@ -243,7 +243,7 @@ void on_timer(WindowId window, WPARAM id) {
         case 6: grouped_button_timer(window); break;
         case 7:
             backend().kill_timer(window, id);
-            show_toolbar_tooltip();
+            show_chrome_tooltip();
             break;
         case 12:
             backend().kill_timer(window, id);

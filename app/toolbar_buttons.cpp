@@ -29,7 +29,7 @@ std::vector<ToolKind> tool_palette_order() {
     return {0, 7, 10, 1, 15, 17, 2, 12, 13, 3, 6, 25, 4, 5, 23, 26, 8, 9, 11, 27, 31, 30, 14, 24};
 }
 
-std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarPlacement>& rows,
+std::vector<ToolbarButton> placed_toolbar_buttons(const std::vector<ToolbarPlacement>& rows,
                                                  const std::function<std::vector<ToolbarButton>(std::int32_t)>& buttons,
                                                  double ui_scale) {
     std::vector<ToolbarButton> out;
@@ -39,7 +39,7 @@ std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarPlacem
         bool first = true;
         for (ToolbarButton b : buttons(row.id)) {
             b.rect = shifted(b.rect, x0, y0);
-            if (b.drop_rect.right > 0) b.drop_rect = shifted(b.drop_rect, x0, y0);
+            if (b.dropdown_rect.right > 0) b.dropdown_rect = shifted(b.dropdown_rect, x0, y0);
             b.first_in_toolbar = first;
             first = false;
             out.push_back(b);
@@ -48,8 +48,8 @@ std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarPlacem
     return out;
 }
 
-std::vector<ToolbarButton> toolbar_button_layout() {
-    return toolbar_button_layout(toolbar_rows_layout(), placed_toolbar_source, g_ui_scale);
+std::vector<ToolbarButton> placed_toolbar_buttons() {
+    return placed_toolbar_buttons(toolbar_rows_layout(), placed_toolbar_source, g_ui_scale);
 }
 
 std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hover,
@@ -73,8 +73,8 @@ std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hov
         return std::nullopt;
     }
     for (const ToolbarButton& b : toolbar) {
-        const bool match = b.kind == 1 ? hover.command != 0 && b.command == hover.command
-                                       : hover.command == 0 && hover.is_tool && b.tool == hover.tool;
+        const bool match = b.is_command == 1 ? hover.command != 0 && b.command_id == hover.command
+                                       : hover.command == 0 && hover.is_tool && b.tool_kind == hover.tool;
         if (match) return TooltipPlacement{text, {b.rect.left, b.rect.bottom + scaled(6, ui_scale)}};
     }
     if (hover.command == 0 && hover.is_tool) {
@@ -84,13 +84,13 @@ std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hov
     return std::nullopt;
 }
 
-void show_toolbar_tooltip() {
+void show_chrome_tooltip() {
     AppState& s = app();
     if (!s.tooltip_window) return;
     const ChromeHover hover{s.hover_command, s.hover_is_tool, s.hover_tool_kind};
     bool hide = false;
     const std::optional<TooltipPlacement> tip = toolbar_tooltip_placement(
-        hover, toolbar_button_layout(), palette_buttons(),
+        hover, placed_toolbar_buttons(), palette_buttons(),
         [](std::int32_t id) { return wide_to_utf8(command_tooltip(id)); },
         [](ToolKind kind) { return std::string(tool_name_with_shortcut(kind)); }, g_ui_scale, hide);
     if (hide) {
@@ -137,7 +137,7 @@ std::vector<ToolbarButton> placed_toolbar_source(std::int32_t toolbar_id) {
 std::int32_t toolbar_width(std::int32_t toolbar_id) {
     std::int32_t right = 0;
     for (const ToolbarButton& b : placed_toolbar_source(toolbar_id))
-        right = std::max(right, b.drop_rect.right > 0 ? b.drop_rect.right : b.rect.right);
+        right = std::max(right, b.dropdown_rect.right > 0 ? b.dropdown_rect.right : b.rect.right);
     return right > 0 ? right + ui_scaled(11) : 0;
 }
 

@@ -18,13 +18,13 @@
 namespace zelkor {
 
 struct ToolbarButton {
-    std::uint32_t kind = 0;  // 0 tool button, 1 command button
-    std::int32_t tool = 0;
-    std::int32_t command = 0;
+    std::uint32_t is_command = 0;  // 1 command button, 0 tool button
+    std::int32_t tool_kind = 0;    // a split button's: its group's current tool
+    std::int32_t command_id = 0;
     gui::Rect rect;
     bool first_in_toolbar = false;
-    gui::Rect drop_rect;  // absent when its right edge is 0
-    std::uint32_t extra = 0;
+    gui::Rect dropdown_rect;  // absent when its right edge is 0
+    std::uint32_t group = 0;  // non-zero only on split buttons
 };
 
 // One palette button: its tool and its rectangle in client pixels.
@@ -39,10 +39,10 @@ std::vector<ToolKind> tool_palette_order();
 // Every button of the visible top toolbars in client pixels: each toolbar's
 // buttons moved by (11 dip + its x offset, 44 dip x its row), the first of each
 // toolbar marked.
-std::vector<ToolbarButton> toolbar_button_layout(const std::vector<ToolbarPlacement>& rows,
+std::vector<ToolbarButton> placed_toolbar_buttons(const std::vector<ToolbarPlacement>& rows,
                                                  const std::function<std::vector<ToolbarButton>(std::int32_t)>& buttons,
                                                  double ui_scale);
-std::vector<ToolbarButton> toolbar_button_layout();
+std::vector<ToolbarButton> placed_toolbar_buttons();
 
 // The hover state the window keeps for the chrome.
 struct ChromeHover {
@@ -65,7 +65,7 @@ std::optional<TooltipPlacement> toolbar_tooltip_placement(const ChromeHover& hov
                                                           double ui_scale, bool& hide);
 // Timer 7's step: shows the hovered button's tip beside it (below a toolbar
 // button, right of a palette button), or hides it.
-void show_toolbar_tooltip();
+void show_chrome_tooltip();
 
 // --- the row layout ------------------------------------------------------------
 // The buttons the window places per toolbar. It places none until a source is installed

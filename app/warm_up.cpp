@@ -103,19 +103,19 @@ void warm_up_step() {
         if (tool_cursor(step - 1)) ++w.cursors_made;
         return;
     }
-    const std::vector<ToolbarButton> buttons = toolbar_button_layout();
+    const std::vector<ToolbarButton> buttons = placed_toolbar_buttons();
     if (w.icon_next < static_cast<std::int32_t>(buttons.size())) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
         cairo_t* cr = cairo_create(surface);
         int drawn = 0;
         while (w.icon_next < static_cast<std::int32_t>(buttons.size()) && drawn < 3) {
             const ToolbarButton& b = buttons[static_cast<std::size_t>(w.icon_next++)];
-            if (b.kind != 0) continue;
-            const IconKey key = tool_icon_key(b.tool, b.rect.width(), kWarmIconInk);
+            if (b.is_command != 0) continue;
+            const IconKey key = tool_icon_key(b.tool_kind, b.rect.width(), kWarmIconInk);
             if (icon_bitmap_cache().find(key)) continue;
             cairo_status_t status = CAIRO_STATUS_SUCCESS;
             draw_cached_icon(cr, status, key, gui::Rect{0, 0, b.rect.width(), b.rect.height()},
-                             ToolIcon{b.tool, kWarmIconInk});
+                             ToolIcon{b.tool_kind, kWarmIconInk});
             ++drawn;
             ++w.icons_drawn;
         }

@@ -71,7 +71,7 @@ void BM_ToolbarBandUnchanged(benchmark::State& st) {
     gui::ImagePaintSurface dc(chrome_client_width(), status_bar_top() + status_bar_height());
     paint_toolbars(dc);
     for (auto _ : st) paint_toolbars(dc);
-    st.counters["buttons"] = static_cast<double>(toolbar_button_layout().size());
+    st.counters["buttons"] = static_cast<double>(placed_toolbar_buttons().size());
 }
 BENCHMARK(BM_ToolbarBandUnchanged)->Unit(benchmark::kMicrosecond);
 

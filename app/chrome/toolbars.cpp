@@ -174,15 +174,15 @@ std::vector<ToolbarButton> toolbar_buttons_of(std::int32_t toolbar_id) {
         ToolbarButton b;
         b.rect = {x, y, x + side, y + side};
         if (spec.kind == ButtonSpec::Command) {
-            b.kind = 1;
-            b.command = spec.value;
+            b.is_command = 1;
+            b.command_id = spec.value;
         } else if (spec.kind == ButtonSpec::Split) {
-            b.extra = static_cast<std::uint32_t>(spec.value);
-            b.tool = spec.value == 1 ? s.last_line_tool : s.last_shape_tool;
-            b.drop_rect = {x + side, y, x + side + drop, y + side};
+            b.group = static_cast<std::uint32_t>(spec.value);
+            b.tool_kind = spec.value == 1 ? s.last_line_tool : s.last_shape_tool;
+            b.dropdown_rect = {x + side, y, x + side + drop, y + side};
             x += drop;
         } else {
-            b.tool = spec.value;
+            b.tool_kind = spec.value;
         }
         x += side + space;
         out.push_back(b);
@@ -210,13 +210,13 @@ std::vector<PaletteButton> palette_buttons() {
 ButtonState toolbar_button_state(const ToolbarButton& b) {
     const AppState& s = app();
     ButtonState st;
-    if (b.kind != 1) {
-        st.active = b.tool == s.active_tool_kind && s.nav_mode == NavMode::None;
-        st.hovered = s.hover_is_tool && s.hover_command == 0 && s.hover_tool_kind == b.tool;
+    if (b.is_command != 1) {
+        st.active = b.tool_kind == s.active_tool_kind && s.nav_mode == NavMode::None;
+        st.hovered = s.hover_is_tool && s.hover_command == 0 && s.hover_tool_kind == b.tool_kind;
         return st;
     }
-    st.hovered = s.hover_command == b.command;
-    switch (b.command) {
+    st.hovered = s.hover_command == b.command_id;
+    switch (b.command_id) {
         case 2006: st.active = s.nav_mode == NavMode::Orbit; break;
         case 2007: st.active = s.nav_mode == NavMode::Pan; break;
         case 2009: st.active = s.nav_mode == NavMode::Zoom; break;
@@ -308,15 +308,15 @@ std::uint64_t toolbar_paint_fingerprint() {
         mix(h, static_cast<std::uint32_t>(p.row));
         mix(h, static_cast<std::uint32_t>(p.width));
     }
-    for (const ToolbarButton& b : toolbar_button_layout()) {
+    for (const ToolbarButton& b : placed_toolbar_buttons()) {
         const ButtonState st = toolbar_button_state(b);
-        mix(h, b.kind);
-        mix(h, static_cast<std::uint32_t>(b.tool));
-        mix(h, static_cast<std::uint32_t>(b.command));
-        mix(h, b.extra);
+        mix(h, b.is_command);
+        mix(h, static_cast<std::uint32_t>(b.tool_kind));
+        mix(h, static_cast<std::uint32_t>(b.command_id));
+        mix(h, b.group);
         mix(h, (b.first_in_toolbar ? 1u : 0u) + (st.active ? 2u : 0u) + (st.hovered ? 4u : 0u));
         mix_rect(h, b.rect);
-        mix_rect(h, b.drop_rect);
+        mix_rect(h, b.dropdown_rect);
     }
     if (s.large_tool_set) {
         const std::vector<PaletteButton> palette = palette_buttons();
@@ -373,7 +373,7 @@ void paint_toolbars_now(gui::PaintSurface& dc) {
     }
 
     // 5. The buttons.
-    for (const ToolbarButton& b : toolbar_button_layout()) {
+    for (const ToolbarButton& b : placed_toolbar_buttons()) {
         if (b.first_in_toolbar) {
             const std::int32_t top = row_h > 0 ? b.rect.top / row_h * row_h : 0;
             const std::int32_t x = b.rect.left - ui_scaled(7);
@@ -381,10 +381,10 @@ void paint_toolbars_now(gui::PaintSurface& dc) {
         }
         const ButtonState st = toolbar_button_state(b);
         draw_button_highlight(dc, b.rect, st.active, st.hovered);
-        blit_icon(dc, b.kind == 1, b.kind == 1 ? b.command : b.tool, b.rect, st.active ? kActiveInk : kIdleInk);
-        if (b.extra != 0 && b.drop_rect.right > b.drop_rect.left) {
-            const double cx = (b.drop_rect.left + b.drop_rect.right) / 2.0;
-            const double cy = (b.drop_rect.top + b.drop_rect.bottom) / 2.0 + 4.0 * sc;
+        blit_icon(dc, b.is_command == 1, b.is_command == 1 ? b.command_id : b.tool_kind, b.rect, st.active ? kActiveInk : kIdleInk);
+        if (b.group != 0 && b.dropdown_rect.right > b.dropdown_rect.left) {
+            const double cx = (b.dropdown_rect.left + b.dropdown_rect.right) / 2.0;
+            const double cy = (b.dropdown_rect.top + b.dropdown_rect.bottom) / 2.0 + 4.0 * sc;
             gui::PaintPath tri;
             tri.move_to(cx - 3.5 * sc, cy - 2.0 * sc);
             tri.line_to(cx + 3.5 * sc, cy - 2.0 * sc);

@@ -17,7 +17,7 @@ std::vector<ToolbarButton> one_button_toolbars(std::int32_t kind) {
     static const int kWidths[16] = {180, 228, 117, 154, 117, 80, 265, 228, 154, 80, 191, 117, 43, 154, 265, 43};
     if (kind < 0 || kind >= 16) return {};
     ToolbarButton b;
-    b.tool = kind;
+    b.tool_kind = kind;
     b.rect = {0, 6, kWidths[kind] - 11, 38};
     return {b};
 }

@@ -22,20 +22,20 @@ std::vector<ToolbarButton> test_toolbars(std::int32_t kind) {
     if (kind < 0 || kind >= 16) return {};
     std::vector<ToolbarButton> out;
     ToolbarButton tool;
-    tool.tool = kind == 0 ? kToolErase : kToolTape;
+    tool.tool_kind = kind == 0 ? kToolErase : kToolTape;
     tool.rect = {0, 6, 32, 38};
     out.push_back(tool);
     ToolbarButton command;
-    command.kind = 1;
-    command.command = kind == 3 ? 2006 : 2001;
+    command.is_command = 1;
+    command.command_id = kind == 3 ? 2006 : 2001;
     command.rect = {37, 6, 69, 38};
     out.push_back(command);
     if (kind == 0) {
         ToolbarButton group;
-        group.tool = kToolLine;
-        group.extra = 1;
+        group.tool_kind = kToolLine;
+        group.group = 1;
         group.rect = {74, 6, 106, 38};
-        group.drop_rect = {106, 6, 119, 38};
+        group.dropdown_rect = {106, 6, 119, 38};
         out.push_back(group);
     }
     return out;
@@ -79,12 +79,12 @@ class ChromeMouse : public WindowInput {
         return 0;
     }
     int button_index(std::int32_t tool) {
-        const auto buttons = toolbar_button_layout();
+        const auto buttons = placed_toolbar_buttons();
         for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i].kind == 0 && buttons[i].tool == tool) return static_cast<int>(i);
+            if (buttons[i].is_command == 0 && buttons[i].tool_kind == tool) return static_cast<int>(i);
         return -1;
     }
-    ToolbarButton button(std::int32_t tool) { return toolbar_button_layout()[static_cast<std::size_t>(button_index(tool))]; }
+    ToolbarButton button(std::int32_t tool) { return placed_toolbar_buttons()[static_cast<std::size_t>(button_index(tool))]; }
     static int mid_x(const gui::Rect& r) { return (r.left + r.right) / 2; }
     static int mid_y(const gui::Rect& r) { return (r.top + r.bottom) / 2; }
 };
@@ -203,8 +203,8 @@ TEST_F(ChromeMouse, AButtonPressRunsItsToolOrCommandAndEmptyBandDoesNothing) {
     release(principal + 11, 22);
     EXPECT_EQ(state_.active_tool_kind, kToolErase);
     // The Camera toolbar's Orbit command button.
-    for (const ToolbarButton& b : toolbar_button_layout())
-        if (b.command == 2006) {
+    for (const ToolbarButton& b : placed_toolbar_buttons())
+        if (b.command_id == 2006) {
             press(mid_x(b.rect), mid_y(b.rect));
             release(mid_x(b.rect), mid_y(b.rect));
         }
@@ -246,8 +246,8 @@ TEST_F(ChromeMouse, TheGroupMenusItemsCarryTheirToolsIconsSizedByTheWindowsResol
     for (const Case c : {Case{96, 24}, Case{144, 36}, Case{192, 48}, Case{0, 24}}) {
         backend_.set_dpi(c.dpi);
         const ToolbarButton group = button(kToolLine);
-        press(mid_x(group.drop_rect), mid_y(group.drop_rect));
-        release(mid_x(group.drop_rect), mid_y(group.drop_rect));
+        press(mid_x(group.dropdown_rect), mid_y(group.dropdown_rect));
+        release(mid_x(group.dropdown_rect), mid_y(group.dropdown_rect));
         ASSERT_FALSE(backend_.popups().empty());
         const HeadlessBackend::Popup& menu = backend_.popups().back();
         ASSERT_EQ(menu.items.size(), 6u) << c.dpi;
@@ -271,10 +271,10 @@ TEST_F(ChromeMouse, TheGroupMenusItemsCarryTheirToolsIconsSizedByTheWindowsResol
     // A button of no group opens nothing.
     EXPECT_TRUE(tool_group_tools(0).empty());
     EXPECT_TRUE(tool_group_tools(3).empty());
-    const std::vector<ToolbarButton> buttons = toolbar_button_layout();
+    const std::vector<ToolbarButton> buttons = placed_toolbar_buttons();
     std::int32_t plain = -1;
     for (std::size_t i = 0; i < buttons.size() && plain < 0; ++i)
-        if (buttons[i].extra == 0) plain = static_cast<std::int32_t>(i);
+        if (buttons[i].group == 0) plain = static_cast<std::int32_t>(i);
     ASSERT_GE(plain, 0);
     backend_.clear_calls();
     show_tool_group_menu(window_, plain);
@@ -310,11 +310,11 @@ TEST_F(ChromeMouse, AGroupedButtonHeldOpensItsMenuAndTheDropDownOpensItAtOnce) {
     EXPECT_EQ(state_.active_tool_kind, kToolCenterArc);
     // The drop-down part opens the menu without waiting; a dismissed menu changes nothing.
     backend_.clear_calls();
-    press(mid_x(group.drop_rect), mid_y(group.drop_rect));
+    press(mid_x(group.dropdown_rect), mid_y(group.dropdown_rect));
     EXPECT_TRUE(backend_.called("track_popup_menu 6"));
     EXPECT_EQ(chrome_input().pressed_group_button, -1);
     EXPECT_EQ(state_.active_tool_kind, kToolCenterArc);
-    release(mid_x(group.drop_rect), mid_y(group.drop_rect));
+    release(mid_x(group.dropdown_rect), mid_y(group.dropdown_rect));
     // Timer 6 with nothing held only stops itself.
     send(WM_TIMER, 6, 0);
     EXPECT_EQ(state_.active_tool_kind, kToolCenterArc);
@@ -338,8 +338,8 @@ TEST_F(ChromeMouse, HoverTracksTheToolbarButtonAndClearsOutsideTheBand) {
     settle();
     move(mid_x(erase.rect) + 1, mid_y(erase.rect));
     EXPECT_FALSE(backend_.is_invalid(window_));
-    for (const ToolbarButton& b : toolbar_button_layout())
-        if (b.command == 2006) move(mid_x(b.rect), mid_y(b.rect));
+    for (const ToolbarButton& b : placed_toolbar_buttons())
+        if (b.command_id == 2006) move(mid_x(b.rect), mid_y(b.rect));
     EXPECT_FALSE(state_.hover_is_tool);
     EXPECT_EQ(state_.hover_command, 2006);
     // Into the viewport: the hover is forgotten.

@@ -14,15 +14,15 @@ namespace {
 // Two buttons per toolbar kind: a tool (the kind itself) and a split command button.
 std::vector<ToolbarButton> two_buttons(std::int32_t kind) {
     ToolbarButton tool;
-    tool.kind = 0;
-    tool.tool = kind;
+    tool.is_command = 0;
+    tool.tool_kind = kind;
     tool.rect = {0, 6, 32, 38};
-    tool.extra = 7;
+    tool.group = 7;
     ToolbarButton cmd;
-    cmd.kind = 1;
-    cmd.command = 2000 + kind;
+    cmd.is_command = 1;
+    cmd.command_id = 2000 + kind;
     cmd.rect = {37, 6, 69, 38};
-    cmd.drop_rect = {69, 6, 82, 38};
+    cmd.dropdown_rect = {69, 6, 82, 38};
     return {tool, cmd};
 }
 
@@ -39,29 +39,29 @@ TEST(ToolPalette, OrderFromSelectToPlaceComponent) {
 }
 
 TEST(ToolbarLayout, ButtonsMoveWithTheirToolbarRow) {
-    EXPECT_TRUE(toolbar_button_layout({}, two_buttons, 1.0).empty());
+    EXPECT_TRUE(placed_toolbar_buttons({}, two_buttons, 1.0).empty());
     for (double scale : {1.0, 1.5}) {
         const std::vector<ToolbarPlacement> rows = {{3, 0, 0}, {5, 0, 100}, {3, 1, 0}};
-        const std::vector<ToolbarButton> b = toolbar_button_layout(rows, two_buttons, scale);
+        const std::vector<ToolbarButton> b = placed_toolbar_buttons(rows, two_buttons, scale);
         ASSERT_EQ(b.size(), 6u);
         const int grip = static_cast<int>(std::lround(11 * scale));
         const int row = static_cast<int>(std::lround(44 * scale));
         EXPECT_EQ(b[0].rect.left, grip);
         EXPECT_TRUE(b[0].first_in_toolbar);
         EXPECT_FALSE(b[1].first_in_toolbar);
-        EXPECT_EQ(b[0].extra, 7u);
-        EXPECT_EQ(b[1].drop_rect.left, 69 + grip);
-        EXPECT_EQ(b[0].drop_rect.right, 0);  // no drop-down part: left alone
+        EXPECT_EQ(b[0].group, 7u);
+        EXPECT_EQ(b[1].dropdown_rect.left, 69 + grip);
+        EXPECT_EQ(b[0].dropdown_rect.right, 0);  // no drop-down part: left alone
         EXPECT_EQ(b[2].rect.left, 100 + grip);
         // The same toolbar on the second row: every rectangle one row lower.
         EXPECT_EQ(b[4].rect.top - b[0].rect.top, row);
-        EXPECT_EQ(b[5].drop_rect.bottom - b[1].drop_rect.bottom, row);
+        EXPECT_EQ(b[5].dropdown_rect.bottom - b[1].dropdown_rect.bottom, row);
         EXPECT_TRUE(b[4].first_in_toolbar);
     }
 }
 
 TEST(ToolbarTooltip, WhereTheTipOpens) {
-    const std::vector<ToolbarButton> toolbar = toolbar_button_layout({{3, 0, 0}}, two_buttons, 1.0);
+    const std::vector<ToolbarButton> toolbar = placed_toolbar_buttons({{3, 0, 0}}, two_buttons, 1.0);
     const std::vector<PaletteButton> palette = {{3, {0, 100, 40, 140}}, {12, {0, 140, 40, 180}}};
     auto command_tip = [](std::int32_t id) { return id == 2003 ? std::string("Save (Ctrl+S)") : std::string(); };
     auto tool_tip = [](ToolKind k) { return k == 99 ? std::string() : "tool " + std::to_string(k); };

@@ -29,7 +29,7 @@ struct ScaleScope {
 std::int32_t own_width(std::int32_t id) {
     std::int32_t right = 0;
     for (const ToolbarButton& b : toolbar_buttons_of(id))
-        right = std::max(right, b.drop_rect.right > 0 ? b.drop_rect.right : b.rect.right);
+        right = std::max(right, b.dropdown_rect.right > 0 ? b.dropdown_rect.right : b.rect.right);
     return right > 0 ? right + ui_scaled(11) : 0;
 }
 
@@ -58,16 +58,16 @@ TEST(ToolbarButtonsOf, WidthsAndSplitButtonsAtEachScale) {
     // The Principal toolbar: Select, Erase, then the two split buttons with their groups' tools.
     const std::vector<ToolbarButton> p = toolbar_buttons_of(0);
     ASSERT_EQ(p.size(), 4u);
-    EXPECT_EQ(p[0].tool, 0);
-    EXPECT_EQ(p[1].tool, 7);
-    EXPECT_EQ(p[2].extra, kLineGroup);
-    EXPECT_EQ(p[2].tool, 1);
-    EXPECT_EQ(p[3].extra, kShapeGroup);
-    EXPECT_EQ(p[3].tool, 2);
+    EXPECT_EQ(p[0].tool_kind, 0);
+    EXPECT_EQ(p[1].tool_kind, 7);
+    EXPECT_EQ(p[2].group, kLineGroup);
+    EXPECT_EQ(p[2].tool_kind, 1);
+    EXPECT_EQ(p[3].group, kShapeGroup);
+    EXPECT_EQ(p[3].tool_kind, 2);
     EXPECT_EQ(p[0].rect.top, 6);
-    EXPECT_EQ(p[2].drop_rect.left, p[2].rect.right);
-    EXPECT_EQ(p[2].drop_rect.right, p[2].rect.right + 13);
-    EXPECT_EQ(p[0].drop_rect.right, 0);
+    EXPECT_EQ(p[2].dropdown_rect.left, p[2].rect.right);
+    EXPECT_EQ(p[2].dropdown_rect.right, p[2].rect.right + 13);
+    EXPECT_EQ(p[0].dropdown_rect.right, 0);
     struct Case {
         float scale;
         int icon, drop, advance;
@@ -76,12 +76,12 @@ TEST(ToolbarButtonsOf, WidthsAndSplitButtonsAtEachScale) {
         const ScaleScope scope(c.scale);
         const std::vector<ToolbarButton> b = toolbar_buttons_of(0);
         EXPECT_EQ(b[2].rect.width(), c.icon) << c.scale;
-        EXPECT_EQ(b[2].drop_rect.width(), c.drop) << c.scale;
+        EXPECT_EQ(b[2].dropdown_rect.width(), c.drop) << c.scale;
         EXPECT_EQ(b[3].rect.left - b[2].rect.left, c.advance) << c.scale;
     }
     // The Camera toolbar's order: Orbit, Pan, Zoom, then Zoom Extents.
     std::vector<std::int32_t> camera;
-    for (const ToolbarButton& b : toolbar_buttons_of(3)) camera.push_back(b.command);
+    for (const ToolbarButton& b : toolbar_buttons_of(3)) camera.push_back(b.command_id);
     EXPECT_EQ(camera, (std::vector<std::int32_t>{2006, 2007, 2009, 2008}));
 }
 
@@ -165,8 +165,8 @@ TEST(CommandTooltip, TheTableWithItsTextsAndMenus) {
     // Every command button of the toolbars has a tooltip.
     for (int id = 0; id < 16; ++id)
         for (const ToolbarButton& b : toolbar_buttons_of(id))
-            if (b.kind == 1) {
-                EXPECT_FALSE(command_tooltip(b.command).empty()) << b.command;
+            if (b.is_command == 1) {
+                EXPECT_FALSE(command_tooltip(b.command_id).empty()) << b.command_id;
             }
 }
 
@@ -198,7 +198,7 @@ TEST_F(Toolbars, CommandButtonsActAndSendTheirMenuCommands) {
 
 TEST_F(Toolbars, ButtonStatesFollowTheToolTheNavigationAndTheFlags) {
     ToolbarButton erase;
-    erase.tool = 7;
+    erase.tool_kind = 7;
     const PaletteButton palette_erase{7, {}};
     state_.active_tool_kind = 7;
     EXPECT_TRUE(toolbar_button_state(erase).active);
@@ -206,16 +206,16 @@ TEST_F(Toolbars, ButtonStatesFollowTheToolTheNavigationAndTheFlags) {
     // During Orbit the Orbit button is active and the tool's toolbar button is not; the palette's still is.
     state_.nav_mode = NavMode::Orbit;
     ToolbarButton orbit;
-    orbit.kind = 1;
-    orbit.command = 2006;
+    orbit.is_command = 1;
+    orbit.command_id = 2006;
     EXPECT_TRUE(toolbar_button_state(orbit).active);
     EXPECT_FALSE(toolbar_button_state(erase).active);
     EXPECT_TRUE(palette_button_state(palette_erase).active);
     state_.nav_mode = NavMode::None;
     ToolbarButton parallel, perspective;
-    parallel.kind = perspective.kind = 1;
-    parallel.command = 2115;
-    perspective.command = 2116;
+    parallel.is_command = perspective.is_command = 1;
+    parallel.command_id = 2115;
+    perspective.command_id = 2116;
     state_.view_camera.ortho = false;
     EXPECT_FALSE(toolbar_button_state(parallel).active);
     EXPECT_TRUE(toolbar_button_state(perspective).active);
