@@ -49,22 +49,6 @@ class HudStagesWalk : public testing::HudWalkProgram {
             doc.sections.push_back(SectionPlane{"Level", {8, 0, 1}, {0, 0, 1}, false});
         });
     }
-    // The view cube's square on the screen, from the square's place: the view is 24 m tall,
-    // centred on (2, 0) and starts at the window's left edge; the cube is 78 pixels square,
-    // 18 in from the viewport's top and right.
-    static PixelBox cube_rect(const PixelBox& sq) {
-        const float metre = static_cast<float>(sq.width()) / 8.0f;
-        const float centre_x = static_cast<float>(sq.left + sq.right) / 2.0f + 2.0f * metre;
-        const float centre_y = static_cast<float>(sq.top + sq.bottom) / 2.0f;
-        const int width = static_cast<int>(std::lround(2.0f * centre_x));
-        const int top = static_cast<int>(std::lround(centre_y - 12.0f * metre));
-        PixelBox r;
-        r.left = width - 96;
-        r.right = width - 18;
-        r.top = top + 18;
-        r.bottom = top + 96;
-        return r;
-    }
     static int in_rect(const Image& s, const PixelBox& r, Rgb colour, int tolerance) {
         return count_near(s, (r.left + r.right) / 2, (r.top + r.bottom) / 2, r.width() / 2, colour, tolerance);
     }

@@ -108,6 +108,22 @@ class HudWalkProgram : public DrivenDisplayProgram {
         EXPECT_GE(square.height(), 100);
         return square;
     }
+    // The view cube's square on the screen, from the square's place SQ: the view is 24 m
+    // tall, centred on (2, 0) and starts at the window's left edge; the cube is 78 pixels
+    // square, 18 in from the viewport's top and right.
+    static PixelBox cube_rect(const PixelBox& sq) {
+        const float metre = static_cast<float>(sq.width()) / 8.0f;
+        const float centre_x = static_cast<float>(sq.left + sq.right) / 2.0f + 2.0f * metre;
+        const float centre_y = static_cast<float>(sq.top + sq.bottom) / 2.0f;
+        const int width = static_cast<int>(std::lround(2.0f * centre_x));
+        const int top = static_cast<int>(std::lround(centre_y - 12.0f * metre));
+        PixelBox r;
+        r.left = width - 96;
+        r.right = width - 18;
+        r.top = top + 18;
+        r.bottom = top + 96;
+        return r;
+    }
     // Pixels of the shot that have COLOUR (within TOLERANCE).
     static int count_all(const Image& shot, Rgb colour, int tolerance = 6) {
         return count_near(shot, shot.width / 2, shot.height / 2, std::max(shot.width, shot.height),

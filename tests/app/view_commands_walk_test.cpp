@@ -1,14 +1,17 @@
-// The view commands in the real window, as a new user drives them with the keyboard: Home on
-// an empty model and on a box, Alt+Left back to the view before, F8 twice back to the same
-// perspective picture, walking with Shift+W, S and Esc, and F6 twice writing the path-traced
-// picture. Results come from the status line (capture requests), screenshots and the file
-// written. Runs on a private Xvfb with synthetic input (xdotool); every wait is a bounded
-// retry on a condition.
+// The view commands in the real window, as a new user drives them with the keyboard and the
+// mouse: Home on an empty model and on a box, Alt+Left back to the view before, F8 twice back
+// to the same perspective picture, walking with Shift+W, S and Esc, F6 twice writing the
+// path-traced picture, and a click on the view cube's front face. Results come from the
+// status line (capture requests), screenshots and the file written. Runs on a private Xvfb
+// with synthetic input (xdotool); every wait is a bounded retry on a condition.
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
+#include "hud_walk_fixture.h"
 #include "support/box_mesh.h"
 
 namespace zelkor {
@@ -127,6 +130,61 @@ TEST_F(ViewCommandsWalk, F6TwiceWritesTheRenderedPicture) {
     const std::string name = done.substr(done.find("zelkor_out/"), std::string("zelkor_out/pathtrace_20260101_000000.bmp").size());
     ASSERT_TRUE(std::filesystem::exists(root_ / name)) << name;
     EXPECT_EQ(testing::run_output("identify -format '%w %h' '" + (root_ / name).string() + "'"), "640 360");
+}
+
+// Over the heads-up display walks' square seen from above, whose place on the screen gives the
+// view cube's square.
+class ViewCubeWalk : public testing::HudWalkProgram {
+  protected:
+    void SetUp() override {
+        DrivenDisplayProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        save_square_model("cube.zelk");
+    }
+    // Where the centre of the unit cube's face of outward direction D lands on the screen for
+    // the orbit angles YAW and PITCH: the cube square's centre plus 0.3 of its side along the
+    // view's right and up.
+    static std::array<int, 2> face_centre(const PixelBox& cube, std::array<double, 3> d, double yaw,
+                                          double pitch) {
+        const double f[3] = {-std::cos(yaw) * std::cos(pitch), -std::sin(yaw) * std::cos(pitch),
+                             -std::sin(pitch)};
+        // right = normalize(f x Z), up = right x f
+        const double rl = std::hypot(f[1], f[0]);
+        const double r[3] = {f[1] / rl, -f[0] / rl, 0.0};
+        const double up[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2],
+                              r[0] * f[1] - r[1] * f[0]};
+        const double k = 78 * 0.3;
+        const double cx = 0.5 * (cube.left + cube.right), cy = 0.5 * (cube.top + cube.bottom);
+        const double along_r = d[0] * r[0] + d[1] * r[1] + d[2] * r[2];
+        const double along_up = d[0] * up[0] + d[1] * up[1] + d[2] * up[2];
+        return {static_cast<int>(std::lround(cx + along_r * k)),
+                static_cast<int>(std::lround(cy - along_up * k))};
+    }
+};
+
+TEST_F(ViewCubeWalk, AClickOnTheFrontFaceGivesTheFrontView) {
+    const PixelBox sq = open_square({});
+    if (HasFatalFailure() || sq.height() < 100) return;
+    const PixelBox cube = cube_rect(sq);
+    // Seen from straight above only the TOP face shows, so the Iso view first (Camera >
+    // Standard Views > Iso: yaw -0.7854, pitch 0.6155), where the front face is a lit side.
+    constexpr int kIsoView = 1601;
+    const std::array<int, 2> front = face_centre(cube, {0, -1, 0}, -0.7854, 0.6155);
+    const std::string at = std::to_string(front[0]) + " " + std::to_string(front[1]);
+    std::string status;
+    // A click that did not arrive is sent again from the Iso view; one that did arrive has
+    // turned the view, so the Iso view is chosen again before each try.
+    for (int attempt = 0; attempt < 3 && status != "View: FRONT"; ++attempt) {
+        choose_menu_item(kIsoView);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(windows_shown(1, true));
+        if (status_once([](const std::string& s) { return s == "View: Iso"; }) != "View: Iso")
+            continue;
+        hover(front[0], front[1]);
+        xdo("mousemove --sync " + at + " click 1");
+        status = status_once([](const std::string& s) { return s == "View: FRONT"; });
+    }
+    EXPECT_EQ(status, "View: FRONT") << "clicked at " << at;
 }
 
 }  // namespace
