@@ -1,9 +1,10 @@
 // The view commands in the real window, as a new user drives them with the keyboard and the
 // mouse: Home on an empty model and on a box, Alt+Left back to the view before, F8 twice back
 // to the same perspective picture, walking with Shift+W, S and Esc, F6 twice writing the
-// path-traced picture, and a click on the view cube's front face. Results come from the
-// status line (capture requests), screenshots and the file written. Runs on a private Xvfb
-// with synthetic input (xdotool); every wait is a bounded retry on a condition.
+// path-traced picture, a click on the view cube's front face, and the plan view's storey
+// sentence and its snap of a Line to a wall corner. Results come from the status line
+// (capture requests), screenshots and the file written. Runs on a private Xvfb with
+// synthetic input (xdotool); every wait is a bounded retry on a condition.
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -141,6 +142,15 @@ class ViewCubeWalk : public testing::HudWalkProgram {
         if (IsSkipped() || HasFatalFailure()) return;
         save_square_model("cube.zelk");
     }
+    // The capture's field NAME as the last paint wrote it.
+    std::string capture_field(const std::string& name) {
+        paint(1);
+        const std::string text = testing::read_file_text((root_ / "cap0.txt").string());
+        const auto at = text.find(name + "\t");
+        if (at == std::string::npos) return "";
+        const auto from = at + name.size() + 1;
+        return text.substr(from, text.find('\n', from) - from);
+    }
     // Where the centre of the unit cube's face of outward direction D lands on the screen for
     // the orbit angles YAW and PITCH: the cube square's centre plus 0.3 of its side along the
     // view's right and up.
@@ -185,6 +195,81 @@ TEST_F(ViewCubeWalk, AClickOnTheFrontFaceGivesTheFrontView) {
         status = status_once([](const std::string& s) { return s == "View: FRONT"; });
     }
     EXPECT_EQ(status, "View: FRONT") << "clicked at " << at;
+}
+
+// The plan view over the square with a wall block beside it (2 m by 6 m, 2.5 m tall, its
+// corners at x -8 and -6, y -3 and 3), its storey cut through the wall.
+class PlanViewWalk : public ViewCubeWalk {
+  protected:
+    void SetUp() override {
+        DrivenDisplayProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        save_square_model("plan.zelk", [](Document&, Mesh& mesh) {
+            test::add_box(mesh, {-8, -3, 0}, {-6, 3, 2.5f});
+        });
+    }
+    // The screen pixel of the floor point (X, Y), from the 8 m square's place SQ.
+    static std::array<int, 2> floor_pixel(const PixelBox& sq, double x, double y) {
+        const double metre = sq.width() / 8.0;
+        return {static_cast<int>(std::lround(sq.left + (x + 4.0) * metre)),
+                static_cast<int>(std::lround(sq.top + (4.0 - y) * metre))};
+    }
+    static bool ends_with(const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    }
+};
+
+TEST_F(PlanViewWalk, ThePlanViewWritesItsStoreyAndALineSnapsToAWallCorner) {
+    const PixelBox sq = open_square({});
+    if (HasFatalFailure() || sq.height() < 100) return;
+    // View > 2D Plan View toggles: chosen again only while the plan's sentence has not shown.
+    constexpr int kPlanView = 1036;
+    const std::string sentence = "Plan view of the storey at ";
+    std::string status;
+    for (int attempt = 0; attempt < 3 && status.rfind(sentence, 0) != 0; ++attempt) {
+        choose_menu_item(kPlanView);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(windows_shown(1, true));
+        status = status_once([](const std::string& s) { return s.rfind("Plan view", 0) == 0; });
+    }
+    ASSERT_EQ(status.rfind(sentence, 0), 0u) << status;
+    EXPECT_NE(status.find(", cut "), std::string::npos) << status;
+    EXPECT_TRUE(ends_with(status, " above the floor.  [View > Plan Storey Up/Down]")) << status;
+    // The view was already straight down and parallel: the square stays where it was.
+    // The Line tool near (not on) the wall's corner (-6, 3): the prompt names the Endpoint the
+    // plan snaps to. L is sent again while the snap has not shown.
+    const std::array<int, 2> near_corner = floor_pixel(sq, -6.0 + 0.12, 3.0 - 0.08);
+    const auto on_endpoint = [&](const std::string& s) {
+        // The status line ends the prompt's last sentence with a full stop.
+        return s.find(" Storey at ") != std::string::npos && ends_with(s, " Endpoint.");
+    };
+    for (int attempt = 0; attempt < 4 && !on_endpoint(status); ++attempt) {
+        key("l");
+        hover(near_corner[0], near_corner[1]);
+        status = status_once(on_endpoint);
+    }
+    ASSERT_TRUE(on_endpoint(status)) << status;
+    // The click starts the Line at the corner (sent again while the tool still asks for its
+    // start point); to the wall's other corner (-6, -3), also reached near it, it then
+    // measures 6 m exactly, where the raw points would give about 5.82 m.
+    const std::string click = "mousemove --sync " + std::to_string(near_corner[0]) + " " +
+                              std::to_string(near_corner[1]) + " click 1";
+    const auto started = [](const std::string& s) {
+        return s.rfind("Click the end point", 0) == 0;
+    };
+    for (int attempt = 0; attempt < 3 && !started(status); ++attempt) {
+        xdo(click);
+        status = status_once(started);
+    }
+    ASSERT_TRUE(started(status)) << status;
+    const std::array<int, 2> near_other = floor_pixel(sq, -6.0 + 0.1, -3.0 + 0.1);
+    std::string value;
+    for (int attempt = 0; attempt < 20 && value != "6.00 m"; ++attempt) {
+        hover(near_other[0], near_other[1]);
+        value = capture_field("vcb_value");
+    }
+    EXPECT_EQ(value, "6.00 m");
+    EXPECT_TRUE(on_endpoint(paint(1))) << "the end is on the other corner";
 }
 
 }  // namespace
