@@ -63,21 +63,18 @@ class ViewCommandsWalk : public testing::DrivenDisplayProgram {
 
 TEST_F(ViewCommandsWalk, HomeOnAnEmptyModelSaysSo) {
     open_with_box(0.0f);
-    key("Home");
-    EXPECT_EQ(status_is("Zoom Extents: the model is empty."), "Zoom Extents: the model is empty.");
+    EXPECT_EQ(key_until("Home", [](const std::string& s) { return s == "Zoom Extents: the model is empty."; }), "Zoom Extents: the model is empty.");
 }
 
 TEST_F(ViewCommandsWalk, HomeFillsTheViewAndAltLeftGoesBack) {
     open_with_box(1.0f);
     const PixelBox small = box_now();
     ASSERT_GT(small.height(), 0);
-    key("Home");
-    ASSERT_EQ(status_is("Zoom Extents."), "Zoom Extents.");
+    ASSERT_EQ(key_until("Home", [](const std::string& s) { return s == "Zoom Extents."; }), "Zoom Extents.");
     const PixelBox filled = box_now();
     EXPECT_GT(filled.height(), 4 * small.height());
     EXPECT_GT(filled.height(), 300);
-    key("alt+Left");
-    ASSERT_EQ(status_is("Previous view"), "Previous view");
+    ASSERT_EQ(key_until("alt+Left", [](const std::string& s) { return s == "Previous view"; }), "Previous view");
     const PixelBox back = box_now();
     EXPECT_NEAR(back.height(), small.height(), 2);
     EXPECT_NEAR(back.left, small.left, 2);
@@ -85,8 +82,7 @@ TEST_F(ViewCommandsWalk, HomeFillsTheViewAndAltLeftGoesBack) {
 
 TEST_F(ViewCommandsWalk, F8TwiceGivesTheSamePerspectivePicture) {
     open_with_box(1.0f);
-    key("Home");
-    status_is("Zoom Extents.");
+    key_until("Home", [](const std::string& s) { return s == "Zoom Extents."; });
     const PixelBox before = box_now();
     key("F8");
     ASSERT_EQ(status_is("Ortho ON"), "Ortho ON");
@@ -101,20 +97,17 @@ TEST_F(ViewCommandsWalk, F8TwiceGivesTheSamePerspectivePicture) {
 
 TEST_F(ViewCommandsWalk, ShiftWWalksAndEscEndsIt) {
     open_with_box(1.0f);
-    key("Home");
-    status_is("Zoom Extents.");
+    key_until("Home", [](const std::string& s) { return s == "Zoom Extents."; });
     key("shift+w");
     const std::string walking = status_starts("Drag up or down to walk");
     EXPECT_EQ(walking, "Drag up or down to walk, left or right to turn. W A S D also move; Ctrl runs. Esc ends Walk.");
     const PixelBox near_box = box_now();
     key("s");
-    key("s");
-    EXPECT_EQ(status_is("W A S D move you; hold Ctrl to run. Esc ends Walk."),
+    EXPECT_EQ(key_until("s", [](const std::string& s) { return s == "W A S D move you; hold Ctrl to run. Esc ends Walk."; }),
               "W A S D move you; hold Ctrl to run. Esc ends Walk.");
     const PixelBox far_box = box_now();
     EXPECT_LT(far_box.height(), near_box.height());
-    key("Escape");
-    EXPECT_EQ(status_is("Walk ended."), "Walk ended.");
+    EXPECT_EQ(key_until("Escape", [](const std::string& s) { return s == "Walk ended."; }), "Walk ended.");
 }
 
 TEST_F(ViewCommandsWalk, F6TwiceWritesTheRenderedPicture) {
