@@ -13,6 +13,7 @@
 
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
+#include "support/box_mesh.h"
 #include "support/cli_runner.h"
 
 namespace zelkor {
@@ -48,13 +49,7 @@ class ClickSelectionWalk : public testing::DrivenDisplayProgram {
         mesh.link_shared_edges();
         Document doc;
         SceneNode* group = doc.create_group(doc.root(), "Crate");
-        std::array<std::uint32_t, 8> v{};
-        for (int i = 0; i < 8; ++i)
-            v[static_cast<std::size_t>(i)] = group->mesh.add_vertex(
-                {(i & 1) ? 11.0f : 9.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 2.0f : 0.0f});
-        const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        for (const auto& q : quads) group->mesh.add_quad(v[q[0]], v[q[1]], v[q[2]], v[q[3]]);
+        test::add_box(group->mesh, {9, -1, 0}, {11, 1, 2});
         group->mesh.link_shared_edges();
         testing::look_from_above(doc, 30);
         MaterialLibrary materials;
