@@ -23,6 +23,7 @@
 #include "app/match_photo_session.h"
 #include "app/ui_scale.h"
 #include "app/render_thread.h"
+#include "app/view_frame.h"
 #include "app/viewport_presentation.h"
 #include "app/warm_up.h"
 #include "core/image/image.h"
@@ -59,12 +60,19 @@ bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height) {
     return true;
 }
 
+CpuFrameSize cpu_frame_size(const AppState& s, bool gl_preparing) {
+    // Half size while the view moves, and while the OpenGL viewport that is about to take
+    // over is still being prepared: the CPU frame then only bridges a short wait.
+    const bool half = s.interacting || (gl_preparing && s.gl_enabled && !s.gl_failed);
+    if (!half) return {s.view_width, s.view_height};
+    return {std::max(1, s.view_width / 2), std::max(1, s.view_height / 2)};
+}
+
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y) {
     AppState& s = app();
-    // Half size while the view moves; the frame is kept while its key holds.
-    const std::int32_t fw = s.interacting ? std::max(1, s.view_width / 2) : s.view_width;
-    const std::int32_t fh = s.interacting ? std::max(1, s.view_height / 2) : s.view_height;
-    if (!cpu_frame_is_current(fw, fh)) render_cpu_frame(fw, fh);
+    // The frame is kept while its key holds.
+    const CpuFrameSize size = cpu_frame_size(s, gl_prepare_pending());
+    if (!cpu_frame_is_current(size.width, size.height)) render_cpu_frame(size.width, size.height);
     CpuFrame& f = s.cpu_frame;
     blend_match_photo_under_frame(f.pixels, f.width, f.height, f.bottom_up);
     if (f.pixels.empty()) return;
@@ -107,6 +115,10 @@ void paint_main_window(gui::WindowId window) {
     pf.swap_ms = pf.pace_ms = pf.present_ms = pf.overlay_draw_ms = 0;
     gui::PaintSurface* surface = backend().paint_surface(window);
     if (!surface) return;
+    // A paint that arrives while a pick has a camera installed draws with the view camera;
+    // the installed one is back when the paint returns.
+    ActiveCameraGuard camera_override;
+    active_camera = nullptr;
     AppState& s = app();
     ShellState& sh = shell();
     // A layout that no longer fits the client area is recomputed, and all of it repainted.
@@ -136,10 +148,8 @@ void paint_main_window(gui::WindowId window) {
         draw_viewport_gl(s.view_width, s.view_height);
         gl = s.gl_enabled && !s.gl_failed;
     } else {
-        // Half size while the view moves; the frame is kept while its key holds.
-        const std::int32_t fw = s.interacting ? std::max(1, s.view_width / 2) : s.view_width;
-        const std::int32_t fh = s.interacting ? std::max(1, s.view_height / 2) : s.view_height;
-        if (!cpu_frame_is_current(fw, fh)) render_cpu_frame(fw, fh);
+        const CpuFrameSize size = cpu_frame_size(s, gl_prepare_pending());
+        if (!cpu_frame_is_current(size.width, size.height)) render_cpu_frame(size.width, size.height);
     }
     const bool direct = gl && s.direct_present_active;
     pf.direct_present_active = s.direct_present_active;

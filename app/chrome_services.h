@@ -36,6 +36,12 @@ void paint_main_window(gui::WindowId window);
 // drew this paint.
 Camera overlay_camera(const AppState& s, bool gpu_ready);
 // The view drawn by the CPU ray-caster at (x, y) of the surface.
+struct CpuFrameSize {
+    std::int32_t width = 0, height = 0;
+};
+// The size the CPU frame is rendered at this paint (half the viewport while the view moves
+// or the OpenGL viewport is still being prepared).
+CpuFrameSize cpu_frame_size(const AppState& s, bool gl_preparing);
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y);
 // The current view rendered by the CPU ray-caster at WIDTH x HEIGHT into RGBA
 // pixels, rows top-down.

@@ -261,3 +261,33 @@ TEST(OverlayCamera, AReadBackFrameThatLagsTheViewLendsItsCamera) {
         EXPECT_EQ(got.eye.x, c.frame_camera ? 9.0f : 10.0f);
     }
 }
+
+// The CPU frame is half the viewport while the view moves, and while the OpenGL viewport
+// that will replace it is still being prepared (unless acceleration is off or failed).
+TEST(CpuFrameSize, HalfWhileMovingOrWhileTheGlViewportIsPrepared) {
+    struct Case {
+        const char* what;
+        bool interacting, gl_preparing, gl_enabled, gl_failed;
+        bool half;
+    };
+    const Case cases[] = {
+        {"still, nothing prepared", false, false, true, false, false},
+        {"orbit drag", true, false, true, false, true},
+        {"GL being prepared", false, true, true, false, true},
+        {"GL being prepared, acceleration off", false, true, false, false, false},
+        {"GL being prepared, marked failed", false, true, true, true, false},
+        {"orbit drag, acceleration off", true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = std::make_unique<zelkor::AppState>();
+        s->view_width = 801;
+        s->view_height = 1;
+        s->interacting = c.interacting;
+        s->gl_enabled = c.gl_enabled;
+        s->gl_failed = c.gl_failed;
+        const zelkor::CpuFrameSize got = zelkor::cpu_frame_size(*s, c.gl_preparing);
+        EXPECT_EQ(got.width, c.half ? 400 : 801);
+        EXPECT_EQ(got.height, 1);  // never below one row
+    }
+}
