@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/persist/native_file.h"
+#include "exchange/image_files.h"
 #include "display_program_fixture.h"
 #include "hud_walk_fixture.h"
 #include "support/box_mesh.h"
@@ -108,6 +109,74 @@ TEST_F(ViewCommandsWalk, ShiftWWalksAndEscEndsIt) {
     const PixelBox far_box = box_now();
     EXPECT_LT(far_box.height(), near_box.height());
     EXPECT_EQ(key_until("Escape", [](const std::string& s) { return s == "Walk ended."; }), "Walk ended.");
+}
+
+// Pixels of the capture inside BOX (grown by 8 pixels, kept on the picture) that differ from
+// both their left and right neighbours, or from both above and below: a frame drawn at half
+// size and scaled up holds none (each of its pixels covers two columns and two rows), a
+// full-size frame has them along its one-pixel edge lines.
+int lone_pixels(const Image& shot, const PixelBox& box) {
+    using testing::pixel;
+    const auto same = [](testing::Rgb a, testing::Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    const int x0 = std::max(1, box.left - 8), x1 = std::min(shot.width - 2, box.right + 8);
+    const int y0 = std::max(1, box.top - 8), y1 = std::min(shot.height - 2, box.bottom + 8);
+    int lone = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const testing::Rgb p = pixel(shot, x, y);
+            const bool alone_across = !same(p, pixel(shot, x - 1, y)) && !same(p, pixel(shot, x + 1, y));
+            const bool alone_down = !same(p, pixel(shot, x, y - 1)) && !same(p, pixel(shot, x, y + 1));
+            lone += alone_across || alone_down;
+        }
+    return lone;
+}
+
+// Without OpenGL the ray-caster draws the view: while the middle button orbits it, every
+// frame is drawn at half size and scaled up; the first paint after the release is full size.
+TEST_F(ViewCommandsWalk, AnOrbitDragWithoutGlShowsHalfSizeFramesAndTheReleaseAFullOne) {
+    Document doc;
+    Mesh root;
+    for (std::uint32_t f : test::add_box(root, {0, 0, 0}, {2, 2, 2})) root.set_face_material(f, 1);
+    doc.view_saved = true;
+    doc.view.eye = {6, -8, 5};
+    doc.view.target = {1, 1, 1};
+    doc.view.fov = 35.0f;
+    ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials_, &root));
+    open_model({}, {"ZELKOR_NO_GL=1"}, "GPU viewport unavailable");
+    const auto capture = [&] {
+        const std::string base = (root_ / "orbit").string();
+        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
+        Image image;
+        if (reply && *reply == 1) load_texture_image(base + ".png", image);
+        return image;
+    };
+    const Image still = capture();
+    const PixelBox model = testing::magenta_box(still);
+    ASSERT_GT(model.height(), 40);
+    EXPECT_GT(lone_pixels(still, model), 0) << "a full-size frame shows its edge lines one pixel wide";
+
+    // The pointer onto the box on the screen, the middle button down and a move: an orbit.
+    const PixelBox on_screen = testing::magenta_box(shoot(root_ / "screen.png"));
+    ASSERT_GT(on_screen.height(), 40);
+    const int cx = (on_screen.left + on_screen.right) / 2, cy = (on_screen.top + on_screen.bottom) / 2;
+    xdo("mousemove --sync " + std::to_string(cx) + " " + std::to_string(cy) + " mousedown 2");
+    int lone = -1;
+    for (int attempt = 0; attempt < 20 && lone != 0; ++attempt) {
+        xdo("mousemove_relative --sync 6 0");
+        ::usleep(100 * 1000);
+        const Image moving = capture();
+        const PixelBox box = testing::magenta_box(moving);
+        lone = box.height() > 0 ? lone_pixels(moving, box) : -1;
+    }
+    EXPECT_EQ(lone, 0) << "frames during the drag are drawn at half size";
+    xdo("mouseup 2");
+    for (int attempt = 0; attempt < 20 && lone <= 0; ++attempt) {
+        ::usleep(100 * 1000);
+        const Image released = capture();
+        const PixelBox box = testing::magenta_box(released);
+        lone = box.height() > 0 ? lone_pixels(released, box) : -1;
+    }
+    EXPECT_GT(lone, 0) << "the first paint after the release is full size";
 }
 
 TEST_F(ViewCommandsWalk, F6TwiceWritesTheRenderedPicture) {
