@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -1224,8 +1225,13 @@ bool GtkBackend::file_dialog(WindowId owner, const FileDialogSpec& spec, std::st
 bool GtkBackend::shell_open(const std::string& path, bool) {
     // A folder opens in the file manager and a file in its program: both are the
     // desktop's default handler of the path's URI.
+    // A relative path (the path trace writes under the current folder) is taken from the
+    // current folder, as the shell's open does; a URI can only name an absolute one.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+    if (ec) return false;
     GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+    gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, &error);
     if (!uri) {
         if (error) g_error_free(error);
         return false;

@@ -12,6 +12,7 @@
 
 #include "core/persist/native_file.h"
 #include "exchange/image_files.h"
+#include "platform/files.h"
 #include "display_program_fixture.h"
 #include "hud_walk_fixture.h"
 #include "support/box_mesh.h"
@@ -193,6 +194,27 @@ TEST_F(ViewCommandsWalk, F6TwiceWritesTheRenderedPicture) {
     const std::string name = done.substr(done.find("zelkor_out/"), std::string("zelkor_out/pathtrace_20260101_000000.bmp").size());
     ASSERT_TRUE(std::filesystem::exists(root_ / name)) << name;
     EXPECT_EQ(testing::run_output("identify -format '%w %h' '" + (root_ / name).string() + "'"), "640 360");
+    // F9 hands the picture to the desktop's viewer of BMP files: here a script, made the
+    // default viewer in the program's own data and settings folders, that notes what it got.
+    if (!std::filesystem::exists("/usr/share/mime/image/bmp.xml"))
+        GTEST_SKIP() << "no MIME database tells the desktop what a .bmp file is";
+    const std::filesystem::path viewer = root_ / "viewer.sh";
+    platform::write_file_atomic(viewer.string(), "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + (root_ / "opened.txt").string() + "'\n");
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(root_ / "data" / "applications");
+    platform::write_file_atomic((root_ / "data" / "applications" / "zelkor-test-viewer.desktop").string(),
+               "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + viewer.string() +
+                   " %f\nMimeType=image/bmp;\n");
+    std::filesystem::create_directories(root_ / "config");
+    platform::write_file_atomic((root_ / "config" / "mimeapps.list").string(), "[Default Applications]\nimage/bmp=zelkor-test-viewer.desktop\n");
+    key("F9");
+    EXPECT_EQ(status_starts("Opened "), "Opened " + name);
+    std::string opened;
+    for (int attempt = 0; attempt < 40 && opened.empty(); ++attempt) {
+        ::usleep(250 * 1000);
+        opened = testing::read_file_text((root_ / "opened.txt").string());
+    }
+    EXPECT_EQ(opened, (root_ / name).string() + "\n");
 }
 
 // Over the heads-up display walks' square seen from above, whose place on the screen gives the
