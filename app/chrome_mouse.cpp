@@ -247,26 +247,28 @@ void drag_shadow_slider(std::int32_t kind, const Rect& track, std::int32_t x) {
     s.scene_dirty = true;
 }
 
-void go_to_scene(WindowId window, std::int32_t index) {
+void go_to_scene(WindowId window, std::uint64_t n) {
     AppState& s = app();
-    if (index < 0 || static_cast<std::size_t>(index) >= s.document.scenes.size()) return;
+    if (n >= s.document.scenes.size()) return;
     ScenePlayback& playback = scene_playback();
     if (playback.playing && !playback.single_shot) {
         // Going to one scene ends a whole animation without a word.
         playback.playing = false;
+        playback.single_shot = false;
         backend().kill_timer(window, kScenePlaybackTimer);
     }
     push_view_history();
-    g_chrome.current_scene = index;
-    const Scene& scene = s.document.scenes[static_cast<std::size_t>(index)];
+    g_chrome.current_scene = static_cast<std::int32_t>(n);
+    const Scene& scene = s.document.scenes[n];
     scene.props.apply(0);
     if (s.scene_transition_s > 0.0f) {
-        start_scene_playback(window, static_cast<std::size_t>(index), true);
+        // A running transition restarts from wherever the camera is now.
+        start_scene_playback(window, n, true);
     } else {
         scene.apply_camera();
         scene.props.apply(1);
     }
-    show_scene_status(static_cast<std::size_t>(index));
+    show_scene_status(n);
     s.scene_dirty = true;
     backend().invalidate(window);
 }
@@ -279,7 +281,7 @@ void step_scene(WindowId window, std::int32_t delta) {
         return;
     }
     const std::int64_t next = ((static_cast<std::int64_t>(g_chrome.current_scene) + delta) % count + count) % count;
-    go_to_scene(window, static_cast<std::int32_t>(next));
+    go_to_scene(window, static_cast<std::uint64_t>(next));
 }
 
 void ensure_current_tag() {

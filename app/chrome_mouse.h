@@ -75,8 +75,11 @@ gui::Rect measurement_box_rect();
 // (kind 32) or the day of the year (other kinds), turns shadows on and reports.
 void drag_shadow_slider(std::int32_t kind, const gui::Rect& track, std::int32_t x);
 
-// Makes a scene current: stops playback, then its camera; out of range: nothing.
-void go_to_scene(gui::WindowId window, std::int32_t index);
+// Makes scene N current: a running animation stops first, the old view goes on the view
+// history, the scene's props apply, then its camera either at once (with its projection)
+// or through a transition on timer 3 when the transition time is above 0; then its status
+// line. N at or past the scene count: nothing at all, not even a status.
+void go_to_scene(gui::WindowId window, std::uint64_t n);
 // The previous (DELTA -1) or next (+1) scene, wrapping around; "No scenes" without any.
 void step_scene(gui::WindowId window, std::int32_t delta);
 // Makes sure the tag list holds "Layer0" and the current tag index is in it.

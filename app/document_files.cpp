@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/shell.h"
 #include "app/autosave.h"
+#include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
 #include "app/crash_recovery.h"
 #include "app/curve_snap_data.h"
@@ -437,6 +438,14 @@ void do_save_copy_as(gui::WindowId window, bool background) {
     }
 }
 
+void adopt_demo_scenes(Document& built) {
+    AppState& s = app();
+    s.document.scenes = std::move(built.scenes);
+    built.scenes.clear();
+    std::int32_t& current = chrome_input().current_scene;
+    if (current < 0 || static_cast<std::size_t>(current) >= s.document.scenes.size()) current = 0;
+}
+
 void do_load_demo_model(bool villa) {
     AppState& s = app();
     Document built;
@@ -451,10 +460,11 @@ void do_load_demo_model(bool villa) {
         *s.root_mesh = make_townhouse_shell(spec, 0.15f, &s.materials);
         built = BuildingGenerator::make_townhouse_document(spec, &s.materials, false);
     }
-    s.document.scenes = std::move(built.scenes);
+    adopt_demo_scenes(built);
     clear_element_selection(s);
     s.ring_commit_stamp = 0;
     s.history.clear();
+    chrome_input().current_scene = 0;
     if (!s.document.scenes.empty()) s.document.scenes.front().apply_camera();
     rebuild_inference_with_index(s.inference, active_mesh(s));
     s.scene_dirty = true;

@@ -77,7 +77,11 @@ bool save_model_now(const std::string& path);
 void store_view_in_document();
 // Frames the whole model in the view (the orbit target at the centre of its box).
 
-// The demo buildings (VILLA false: the townhouse) replace the root mesh and scenes.
+// Takes over the scene list of BUILT, a document a demo generator made; the current scene
+// index becomes 0 when it is not below the new scene count.
+void adopt_demo_scenes(Document& built);
+// The demo buildings (VILLA false: the townhouse) replace the root mesh and scenes; the
+// first scene becomes current, with its camera.
 void do_load_demo_model(bool villa);
 
 }  // namespace zelkor

@@ -12,10 +12,13 @@
 #include "app/chrome/model_panels.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
+#include "app/dialogs.h"
+#include "app/gui_services.h"
 #include "app/match_photo_session.h"
 #include "app/run_command.h"
 #include "app/shell.h"
 #include "core/commands/scene_commands.h"
+#include "core/foundation/utf8.h"
 
 namespace zelkor {
 
@@ -34,6 +37,20 @@ Scene camera_of(const Camera& c) {
 
 float mix(float a, float b, float s) { return a + (b - a) * s; }
 Vec3 mix(Vec3 a, Vec3 b, float s) { return {mix(a.x, b.x, s), mix(a.y, b.y, s), mix(a.z, b.z, s)}; }
+
+// The current scene index clamped into the list (which the caller has found not empty).
+std::size_t clamped_current_scene() {
+    std::int32_t& current = chrome_input().current_scene;
+    const std::int32_t last = static_cast<std::int32_t>(app().document.scenes.size()) - 1;
+    current = std::clamp(current, 0, last);
+    return static_cast<std::size_t>(current);
+}
+
+// The scene line of INDEX, wrapped as "<lead><line>.".
+void show_scene_outcome(std::size_t index, const char* lead) {
+    show_scene_status(index);
+    app().status_text = lead + app().status_text + ".";
+}
 
 void kill_playback_timer() {
     if (const gui::WindowId w = app().main_window) backend().kill_timer(w, kScenePlaybackTimer);
@@ -58,7 +75,7 @@ void show_scene_status(std::size_t index) {
     }
     char buf[64];
     std::snprintf(buf, sizeof buf, " (%zu/%zu)", index + 1, count);
-    s.status_text = scene_display_name(index) + buf;
+    s.status_text = scene_display_name(s.document.scenes[index], index) + buf;
 }
 
 void set_scene_transitions(float transition, float delay, int loop) {
@@ -105,7 +122,8 @@ void do_delete_scene(gui::WindowId window) {
     }
     std::int32_t& current = chrome_input().current_scene;
     current = std::clamp(current, 0, static_cast<std::int32_t>(scenes.size()) - 1);
-    const std::string name = scene_display_name(static_cast<std::size_t>(current));
+    const std::string name = scene_display_name(scenes[static_cast<std::size_t>(current)],
+                                                static_cast<std::size_t>(current));
     const int answer =
         backend().message_box(window, "Delete the scene \xe2\x80\x9c" + name + "\xe2\x80\x9d?", "Delete Scene",
                               gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2);
@@ -129,6 +147,76 @@ void do_delete_scene(gui::WindowId window) {
     s.scene_dirty = true;
     show_scene_status(static_cast<std::size_t>(current));
     s.status_text = "Scene deleted. Now on " + s.status_text + ".";
+}
+
+void do_duplicate_scene() {
+    AppState& s = app();
+    if (s.document.scenes.empty()) {
+        s.status_text = "Scenes empty \xe2\x80\x94 nothing to duplicate";
+        return;
+    }
+    const std::size_t i = clamped_current_scene();
+    auto* cmd = static_cast<DuplicateSceneCommand*>(
+        run_command(s, std::make_unique<DuplicateSceneCommand>(&s.document, static_cast<std::int32_t>(i))));
+    if (!cmd || !cmd->executed || cmd->copy_index < 0 ||
+        static_cast<std::size_t>(cmd->copy_index) >= s.document.scenes.size()) {
+        s.status_text = "Duplicate scene failed";
+        return;
+    }
+    const std::size_t copy = static_cast<std::size_t>(cmd->copy_index);
+    chrome_input().current_scene = cmd->copy_index;
+    // Only the copy's camera: its props stay as the view has them, and no view is pushed.
+    s.document.scenes[copy].apply_camera();
+    s.scene_dirty = true;
+    show_scene_outcome(copy, "Scene duplicated: ");
+}
+
+void do_rename_scene(gui::WindowId window) {
+    AppState& s = app();
+    if (s.document.scenes.empty()) {
+        s.status_text = "Scenes empty \xe2\x80\x94 nothing to rename";
+        return;
+    }
+    const std::size_t i = clamped_current_scene();
+    std::string text = s.document.scenes[i].name;
+    if (text.empty()) text = "Scene " + std::to_string(i + 1);
+    if (!prompt_text("Rename Scene", "Scene name:", text, "Rename")) {
+        s.status_text = "Rename scene cancelled";
+        return;
+    }
+    const std::string name = unique_scene_name(utf8_to_utf16(text), s.document.scenes, static_cast<int>(i));
+    // A blank name renames nothing and leaves the status line as it was.
+    if (name.empty()) return;
+    auto* cmd = static_cast<RenameSceneCommand*>(
+        run_command(s, std::make_unique<RenameSceneCommand>(&s.document, static_cast<std::int32_t>(i), name)));
+    if (!cmd || !cmd->applied) {
+        s.status_text = "Rename scene failed";
+        return;
+    }
+    update_viewport_size(window);
+    s.scene_dirty = true;
+    show_scene_outcome(i, "Scene renamed: ");
+}
+
+void do_update_scene() {
+    AppState& s = app();
+    if (s.document.scenes.empty()) {
+        s.status_text = "Scenes empty \xe2\x80\x94 nothing to update";
+        return;
+    }
+    const std::size_t i = clamped_current_scene();
+    update_camera_from_orbit();
+    // The name, the photo and its match stay; the camera and the whole props block follow
+    // the live view, the projection included.
+    Scene scene = s.document.scenes[i];
+    scene.eye = s.view_camera.eye;
+    scene.target = s.view_camera.target;
+    scene.up = s.view_camera.up;
+    scene.fov = s.view_camera.fov;
+    capture_scene_props(scene.props);
+    run_command(s, std::make_unique<SetSceneCommand>(&s.document, i, std::move(scene)));
+    s.scene_dirty = true;
+    show_scene_outcome(i, "Scene updated: ");
 }
 
 void start_scene_playback(gui::WindowId window, std::size_t position, bool single_shot) {

@@ -33,6 +33,17 @@ ScenePlayback& scene_playback();
 void do_add_scene(gui::WindowId window);
 // Asks, then deletes the current scene and moves the camera to the scene now current.
 void do_delete_scene(gui::WindowId window);
+// Duplicates the current scene (the document names the copy), makes the copy current and
+// moves the camera to it (its props are not applied): "Scene duplicated: <line>.".
+// "Scenes empty — nothing to duplicate"; "Duplicate scene failed".
+void do_duplicate_scene();
+// Asks for a new name of the current scene ("Scene N" offered for an unnamed one), made
+// unique among the scenes: "Scene renamed: <line>."; cancelled: "Rename scene cancelled";
+// a blank name does nothing; "Scenes empty — nothing to rename"; "Rename scene failed".
+void do_rename_scene(gui::WindowId window);
+// Puts the live camera and the view's props (with the projection) into the current scene,
+// keeping its name: "Scene updated: <line>."; "Scenes empty — nothing to update".
+void do_update_scene();
 // "<name or Scene n> (n/count)", or "No scenes" when INDEX is out of range.
 void show_scene_status(std::size_t index);
 // Stores the transition time, the delay (negative: unchanged) and loop (negative: unchanged,

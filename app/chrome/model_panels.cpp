@@ -40,9 +40,8 @@ std::string length_unit_row_text(std::int32_t unit) {
     return std::string(length_unit_keyword(u)) + "   (3.72 m → " + format_length(3.72f, u) + ")";
 }
 
-std::string scene_display_name(std::size_t index) {
-    const auto& scenes = app().document.scenes;
-    if (index < scenes.size() && !scenes[index].name.empty()) return scenes[index].name;
+std::string scene_display_name(const Scene& scene, std::uint64_t index) {
+    if (!scene.name.empty()) return scene.name;
     return "Scene " + std::to_string(index + 1);
 }
 
@@ -106,7 +105,7 @@ void paint_scenes_panel(PanelCursor& p) {
     const std::size_t shown = std::min<std::size_t>(scenes.size(), 16);
     const std::int32_t current = current_scene_index();
     for (std::size_t j = 0; j < shown; ++j) {
-        const std::string name = scene_display_name(j);
+        const std::string name = scene_display_name(scenes[j], j);
         OptionRow row;
         row.rect = {L.left + ts(4), p.y, L.right - ts(4), p.y + ts(22)};
         row.box_width = ts(8);

@@ -8,7 +8,10 @@ namespace zelkor {
 
 void add_scene_light_handlers(HandlerTable& table) {
     table.emplace("do_add_scene", [](gui::WindowId w, const std::string&) { do_add_scene(w); });
+    table.emplace("do_update_scene", [](gui::WindowId, const std::string&) { do_update_scene(); });
+    table.emplace("do_rename_scene", [](gui::WindowId w, const std::string&) { do_rename_scene(w); });
     table.emplace("do_delete_scene", [](gui::WindowId w, const std::string&) { do_delete_scene(w); });
+    table.emplace("do_duplicate_scene", [](gui::WindowId, const std::string&) { do_duplicate_scene(); });
     table.emplace("do_activate_section", [](gui::WindowId, const std::string&) { do_activate_section(); });
     table.emplace("do_delete_section", [](gui::WindowId, const std::string&) { do_delete_section(); });
     table.emplace("do_add_ceiling_panel_light",

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -200,6 +201,52 @@ class DisplayProgram : public ::testing::Test {
         Image image;
         load_texture_image(file.string(), image);
         return image;
+    }
+    // A field of the capture request's text file ("scene": the current scene index,
+    // "palette"); "" when the capture failed or has no such field.
+    std::string capture_field(const std::string& key) {
+        const std::string base = (root_ / "walk").string();
+        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
+        if (!reply || *reply != 1) return {};
+        const std::string text = read_file_text(base + ".txt");
+        const auto at = text.find(key + "\t");
+        if (at == std::string::npos) return {};
+        const auto start = at + key.size() + 1;
+        return text.substr(start, text.find('\n', start) - start);
+    }
+    // How many pixels of the middle of the screen (inside the viewport, away from the tabs,
+    // the status line and the tray) two shots differ in by more than a small tolerance.
+    static int middle_differing(const Image& a, const Image& b) {
+        if (a.width != b.width || a.height != b.height || a.width == 0) return 1 << 30;
+        int n = 0;
+        for (int y = a.height * 3 / 10; y < a.height * 7 / 10; ++y)
+            for (int x = a.width / 5; x < a.width * 3 / 5; ++x) {
+                const Rgb p = pixel(a, x, y), q = pixel(b, x, y);
+                n += std::abs(p.r - q.r) > 24 || std::abs(p.g - q.g) > 24 || std::abs(p.b - q.b) > 24;
+            }
+        return n;
+    }
+    // The client origin on the screen, found by the first grip dot of the first toolbar
+    // (client (3, 12)) on shots taken until one shows it (about ten seconds); the last shot
+    // goes to SHOT when given.
+    bool find_client_origin(int& ox, int& oy, Image* shot = nullptr) {
+        constexpr Rgb kGrip{178, 178, 172};
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            paint(1);
+            Image band = shoot(root_ / "band.png");
+            for (int y = 0; y < band.height; ++y)
+                for (int x = 0; x < band.width; ++x) {
+                    const Rgb p = pixel(band, x, y);
+                    if (p.r == kGrip.r && p.g == kGrip.g && p.b == kGrip.b) {
+                        ox = x - 3;
+                        oy = y - 12;
+                        if (shot) *shot = std::move(band);
+                        return true;
+                    }
+                }
+            ::usleep(250 * 1000);
+        }
+        return false;
     }
     // The program's first visible window ("" when there is none yet).
     std::string main_window_id() {

@@ -42,18 +42,7 @@ class ScenesWalk : public testing::DrivenDisplayProgram {
         }
         return out;
     }
-    // How many pixels of the middle of the screen (inside the viewport, away from the tabs,
-    // the status line and the tray) two shots differ in by more than a small tolerance.
-    static int differing(const Image& a, const Image& b) {
-        if (a.width != b.width || a.height != b.height || a.width == 0) return 1 << 30;
-        int n = 0;
-        for (int y = a.height * 3 / 10; y < a.height * 7 / 10; ++y)
-            for (int x = a.width / 5; x < a.width * 3 / 5; ++x) {
-                const testing::Rgb p = testing::pixel(a, x, y), q = testing::pixel(b, x, y);
-                n += std::abs(p.r - q.r) > 24 || std::abs(p.g - q.g) > 24 || std::abs(p.b - q.b) > 24;
-            }
-        return n;
-    }
+    static int differing(const Image& a, const Image& b) { return middle_differing(a, b); }
     // Shots until one matches REFERENCE within a few hundred pixels (the view eases there);
     // whether one did within about ten seconds.
     bool picture_reaches(const Image& reference, const std::string& name) {

@@ -31,38 +31,13 @@ class ToolbarsWalk : public testing::DrivenDisplayProgram {
         }
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, nullptr));
     }
-    std::string capture_field(const std::string& key) {
-        const std::string base = (root_ / "walk").string();
-        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
-        if (!reply || *reply != 1) return {};
-        const std::string text = testing::read_file_text(base + ".txt");
-        const auto at = text.find(key + "\t");
-        if (at == std::string::npos) return {};
-        const auto start = at + key.size() + 1;
-        return text.substr(start, text.find('\n', start) - start);
-    }
     std::string field_once(const std::string& key, const std::string& want) {
         std::string v;
         for (int attempt = 0; attempt < 40 && (v = capture_field(key)) != want; ++attempt) ::usleep(250 * 1000);
         return v;
     }
     static bool is(const testing::Rgb& p, const testing::Rgb& c) { return p.r == c.r && p.g == c.g && p.b == c.b; }
-    // The client origin on the screen: the first grip dot of the first toolbar is client (3, 12).
-    bool find_origin() {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            paint(1);
-            shot_ = shoot(root_ / "band.png");
-            for (int y = 0; y < shot_.height; ++y)
-                for (int x = 0; x < shot_.width; ++x)
-                    if (is(testing::pixel(shot_, x, y), kGrip)) {
-                        ox_ = x - 3;
-                        oy_ = y - 12;
-                        return true;
-                    }
-            ::usleep(250 * 1000);
-        }
-        return false;
-    }
+    bool find_origin() { return find_client_origin(ox_, oy_, &shot_); }
     std::string at(int x, int y) const { return std::to_string(ox_ + x) + " " + std::to_string(oy_ + y); }
     std::string settings() { return testing::read_file_text(root_ / "config" / "zelkor" / "settings.json"); }
 

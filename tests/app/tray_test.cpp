@@ -465,8 +465,8 @@ TEST_F(Tray, ModelInfoScenesAndOutlinerLayOutTheirRows) {
     ASSERT_EQ(rows.size(), 16u);
     EXPECT_EQ(rows[15].arg, 15);
     EXPECT_EQ(areas_of(tray_hit::scene_delete).size(), 1u);
-    EXPECT_EQ(scene_display_name(0), "Front");
-    EXPECT_EQ(scene_display_name(2), "Scene 3");
+    EXPECT_EQ(scene_display_name(state_.document.scenes[0], 0), "Front");
+    EXPECT_EQ(scene_display_name(state_.document.scenes[2], 2), "Scene 3");
 }
 
 // --- input ----------------------------------------------------------------------------

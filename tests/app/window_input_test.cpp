@@ -232,6 +232,8 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         {VK_F1 + 3, 0, "", ""},                 {VK_NEXT, 2, "do_reset_scale", ""},
         {VK_BACK, 1, "do_delete_scene", ""}, {VK_BACK, 2, "do_delete_section", ""},
         {VK_OEM_1, 1, "do_rename_section", ""},
+        {'Q', 1, "do_duplicate_scene", ""},   {VK_OEM_COMMA, 1, "do_rename_scene", ""},
+        {VK_OEM_PERIOD, 1, "do_update_scene", ""},
         {'X', 1, "do_update_section", ""},     {'8', 2, "do_add_material", ""},
         {VK_DELETE, 2, "do_delete_last_material", ""}, {'L', 2, "do_reassign_layer0_faces", ""},
         {'K', 2, "do_assign_material_faces_to_layer", ""}, {'P', 2, "do_paint_layer_faces", ""},
@@ -242,9 +244,9 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         EXPECT_EQ(k.handler, c.handler) << c.vk << " " << c.column;
         EXPECT_EQ(k.argument, c.argument) << c.vk << " " << c.column;
     }
-    // Every letter but M, N, O, P and Q has a Ctrl+Alt cell.
+    // Every letter but M, N, O and P has a Ctrl+Alt cell.
     for (std::uint32_t k = 'A'; k <= 'Z'; ++k)
-        EXPECT_EQ(system_key_cell(k, 1).empty(), std::string_view("MNOPQ").find(static_cast<char>(k)) != std::string_view::npos)
+        EXPECT_EQ(system_key_cell(k, 1).empty(), std::string_view("MNOP").find(static_cast<char>(k)) != std::string_view::npos)
             << k;
 }
 

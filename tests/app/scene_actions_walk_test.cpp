@@ -1,0 +1,115 @@
+// The scene actions in the real window on the townhouse the console generates: Ctrl+Alt+Q
+// duplicates the current scene (read back by the console's `scenes` after Ctrl+S), the
+// Scenes menu sets a 1 s transition, and a click on a scene tab then eases the view to that
+// scene over several frames (a picture between the two views is seen on the way) before it
+// settles on the scene's picture. Runs on a private Xvfb with synthetic input; every wait is
+// a bounded retry on a visible condition, never a measured time.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display_program_fixture.h"
+#include "support/cli_runner.h"
+
+namespace zelkor {
+namespace {
+
+class SceneActionsWalk : public testing::DrivenDisplayProgram {
+  protected:
+    test::Run cli(const std::vector<std::string>& args) { return test::run_cli_in(root_, args); }
+    std::string file() const { return (root_ / model_).string(); }
+    static std::function<bool(const std::string&)> is(const std::string& want) {
+        return [want](const std::string& s) { return s == want; };
+    }
+    static int differing(const Image& a, const Image& b) { return middle_differing(a, b); }
+    // Shots until two in a row show the same picture, one unlike AWAY_FROM when given (the
+    // view has left it); every shot taken, the settled one last.
+    std::vector<Image> shots_until_settled(const std::string& prefix, const Image* away_from = nullptr) {
+        std::vector<Image> shots{shoot(root_ / (prefix + "0.png"))};
+        for (int i = 1; i < 60; ++i) {
+            shots.push_back(shoot(root_ / (prefix + std::to_string(i) + ".png")));
+            const Image& last = shots.back();
+            const bool left = !away_from || differing(*away_from, last) > 5000;
+            if (last.width > 0 && left && differing(shots[shots.size() - 2], last) == 0) break;
+        }
+        return shots;
+    }
+    // A click on the scene tab at client x TAB_X until the capture names scene INDEX current.
+    bool click_tab(int tab_x, int index) {
+        const std::string want = std::to_string(index);
+        for (int send = 0; send < 4; ++send) {
+            xdo("mousemove --sync " + std::to_string(ox_ + tab_x) + " " + std::to_string(oy_ + 88 + 11) +
+                " click 1");
+            for (int attempt = 0; attempt < 12; ++attempt) {
+                if (capture_field("scene") == want) return true;
+                ::usleep(250 * 1000);
+            }
+        }
+        return false;
+    }
+
+    int ox_ = 0, oy_ = 0;
+};
+
+TEST_F(SceneActionsWalk, CtrlAltQAddsASceneAndATabClickEasesTheViewToItsScene) {
+    model_ = "town.zelk";
+    const test::Run made = cli({"gen-townhouse", "--out", file()});
+    ASSERT_EQ(made.code, 0) << made.out << made.err;
+    // Short names, so that the tabs stand where the strip's layout puts "Front" and "Back".
+    const char* names[] = {"Front", "Back", "Corner"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(cli({"scenes", "--in", file(), "--index", std::to_string(i), "--rename", names[i], "--out", file()})
+                      .code,
+                  0);
+    open_model();
+    if (HasFatalFailure()) return;
+    xdo("mousemove --window " + window_ + " 1300 700");
+
+    // Ctrl+Alt+Q: a copy of the current (first) scene, made current. The key is sent again
+    // only while its status has not shown (a key taken adds exactly one scene).
+    const std::string duplicated = "Scene duplicated: Front copy (4/4).";
+    EXPECT_EQ(key_until("ctrl+alt+q", is(duplicated)), duplicated);
+    xdo("key --clearmodifiers ctrl+s");
+    std::string listed;
+    for (int i = 0; i < 100; ++i) {
+        if (i % 20 == 19) xdo("key --clearmodifiers ctrl+s");
+        listed = cli({"scenes", "--in", file()}).out;
+        if (listed.find("scenes=4\n") != std::string::npos) break;
+        ::usleep(100 * 1000);
+    }
+    EXPECT_NE(listed.find("scenes=4\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("3  Front copy  eye=(14,-18,9)  target=(2.5,6,3.3)"), std::string::npos) << listed;
+
+    // A 1 s transition from Scenes ▸ Animation Settings.
+    choose_menu_item(1511);
+    if (HasFatalFailure()) return;
+    const std::string set = "Scene transitions 1 s, delay 0 s, loop off.";
+    ASSERT_EQ(status_once(is(set)), set);
+    ASSERT_TRUE(find_client_origin(ox_, oy_)) << "no toolbar grip on the screen";
+
+    // A click on the "Back" tab (the second, from x 69) eases the view there; on the way a
+    // picture unlike both ends shows. A round that saw no picture between is tried again the
+    // other way (a shot can take longer than the whole transition on a busy machine).
+    struct Round {
+        int tab_x;
+        int index;
+    };
+    const Round rounds[] = {{69 + 20, 1}, {9 + 20, 0}, {69 + 20, 1}, {9 + 20, 0}};
+    bool eased = false;
+    for (int r = 0; r < 4 && !eased; ++r) {
+        const std::vector<Image> before = shots_until_settled("before" + std::to_string(r) + "_");
+        const Image start = before.back();
+        ASSERT_TRUE(click_tab(rounds[r].tab_x, rounds[r].index)) << "the tab click had no effect";
+        const std::vector<Image> after = shots_until_settled("after" + std::to_string(r) + "_", &start);
+        const Image& end = after.back();
+        ASSERT_GT(differing(start, end), 5000) << "the view did not move to the scene";
+        for (std::size_t i = 0; i + 1 < after.size() && !eased; ++i)
+            eased = differing(start, after[i]) > 1000 && differing(end, after[i]) > 1000;
+        const std::string line = rounds[r].index == 1 ? "Back (2/4)" : "Front (1/4)";
+        EXPECT_EQ(status_once(is(line)), line);
+    }
+    EXPECT_TRUE(eased) << "no picture between the two scenes was seen";
+}
+
+}  // namespace
+}  // namespace zelkor
