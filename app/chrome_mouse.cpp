@@ -294,26 +294,6 @@ void ensure_current_tag() {
     s.tool_context.tag = g_chrome.current_tag;
 }
 
-void do_rename_tag(WindowId) {
-    AppState& s = app();
-    if (s.document.tags.empty()) {
-        s.status_text = "Tags empty — nothing to rename";
-        return;
-    }
-    ensure_current_tag();
-    std::string name = s.document.tags[static_cast<std::size_t>(g_chrome.current_tag)].name;
-    if (!prompt_text("Rename Tag", "Tag name:", name, "OK")) {
-        s.status_text = "Rename tag cancelled";
-        return;
-    }
-    if (!run_command(std::make_unique<RenameTagCommand>(&s.document, g_chrome.current_tag, name))) {
-        s.status_text = "Rename tag failed";
-        return;
-    }
-    s.status_text = "Tag renamed to “" + name + "”";
-    s.scene_dirty = true;
-}
-
 // --- the mouse road's steps -------------------------------------------------------
 
 bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {
@@ -471,7 +451,7 @@ bool chrome_double_click(WindowId window, std::int32_t x, std::int32_t y) {
         g_chrome.current_tag = std::max(0, area.arg);
         ensure_current_tag();
         g_chrome.tags_focused = true;
-        do_rename_tag(window);
+        do_rename_tag(window, false);
         backend().invalidate(window);
         return true;
     }

@@ -84,7 +84,5 @@ void go_to_scene(gui::WindowId window, std::uint64_t n);
 void step_scene(gui::WindowId window, std::int32_t delta);
 // Makes sure the tag list holds "Layer0" and the current tag index is in it.
 void ensure_current_tag();
-// Asks for a new name of the current tag and renames it in one undo step.
-void do_rename_tag(gui::WindowId window);
 
 }  // namespace zelkor

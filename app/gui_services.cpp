@@ -133,24 +133,6 @@ void push_children_reversed(SceneNode& node, std::vector<SceneNode*>& stack) {
     for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.push_back(it->get());
 }
 
-void sync_face_layers_to_tags(Document& document, SceneNode& node) {
-    if (document.tags.size() < 2) return;  // only layer 0 has a tag
-    // From the root, the model's own faces and every definition's follow the tags too.
-    if (&node == document.root()) {
-        apply_tag_visibility_to_mesh(node.mesh, document.tags);
-        for (ComponentDefinition& d : document.definitions)
-            apply_tag_visibility_to_mesh(d.mesh, document.tags);
-    }
-    // Depth first without recursion: trees can be deep.
-    std::vector<SceneNode*> pending{&node};
-    while (!pending.empty()) {
-        SceneNode* n = pending.back();
-        pending.pop_back();
-        if (n != document.root()) apply_tag_visibility_to_mesh(n->mesh, document.tags);
-        push_children_reversed(*n, pending);
-    }
-}
-
 std::unique_ptr<BendFrame> new_divodavu_preview() {
     auto frame = std::make_unique<BendFrame>();
     frame->segments = 24;

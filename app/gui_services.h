@@ -43,11 +43,6 @@ std::string unique_node_name(std::u16string_view name, const Document& document,
 // cosine of 0.999 are joined.
 std::unique_ptr<Command> new_join_faces_command(Mesh* mesh, std::vector<std::uint32_t>&& faces);
 
-// The tag sync over the subtree of NODE: every node's mesh (and, from the document's root,
-// the model's own mesh and every definition's) shows each face layer from 1 up to its
-// highest face layer that has a tag as that tag is shown. Layer 0 and layers without a tag
-// keep their visibility.
-void sync_face_layers_to_tags(Document& document, SceneNode& node);
 // The step for one node's own mesh: layers 1 up to its highest face layer, stopping at the
 // first layer without a tag, take their tag's shown flag.
 void apply_tag_visibility_to_mesh(Mesh& mesh, const std::vector<Tag>& tags);

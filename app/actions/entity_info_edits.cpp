@@ -110,7 +110,7 @@ int track_at_rect(const std::vector<gui::MenuItem>& items, const gui::Rect& rect
 std::int32_t new_tag_from_menu() {
     AppState& s = app();
     do_add_tag(s.main_window);
-    do_rename_tag(s.main_window);
+    do_rename_tag(s.main_window, true);
     ensure_current_tag();
     return chrome_input().current_tag;
 }
@@ -180,7 +180,7 @@ void face_tag_popup(const gui::Rect& rect) {
     if (id <= 0) return;
     const std::int32_t tag = id == kNewTagId ? new_tag_from_menu() : id - 1;
     run_command(s, std::make_unique<SetFacesLayerCommand>(&mesh, faces, tag));
-    if (SceneNode* root = s.document.root()) sync_face_layers_to_tags(s.document, *root);
+    sync_face_layers_to_tags();
     mark_document_modified(s);
     s.scene_dirty = true;
     s.status_text = "Tag set to " + tag_text(tag) + ".";

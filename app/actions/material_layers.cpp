@@ -64,7 +64,7 @@ std::int32_t& active_layer() {
     return g_active_layer;
 }
 
-std::string active_layer_text() {
+std::string current_layer_text() {
     AppState& s = app();
     const std::int32_t layer = active_layer();
     const Mesh& mesh = root_mesh(s);
@@ -81,7 +81,7 @@ std::string active_layer_text() {
     return buf;
 }
 
-std::string layers_summary_text(std::int32_t layer, bool visible) {
+std::string layer_list_text(std::uint32_t layer, bool visible) {
     AppState& s = app();
     const Mesh& mesh = root_mesh(s);
     const std::vector<LayerFigures> figures = layer_figures(mesh);
@@ -91,10 +91,10 @@ std::string layers_summary_text(std::int32_t layer, bool visible) {
         std::snprintf(buf, sizeof buf, "L%u %s (%zu) area=%.2f", static_cast<unsigned>(l),
                       mesh.is_layer_visible(static_cast<std::int32_t>(l)) ? "ON" : "OFF", figures[l].faces,
                       figures[l].area);
-        if (l > 0) text += " | ";
+        if (l > 0) text += " · ";
         text += buf;
     }
-    std::snprintf(buf, sizeof buf, " · active L%u %s", static_cast<unsigned>(layer), visible ? "ON" : "OFF");
+    std::snprintf(buf, sizeof buf, " · active L%u → %s", static_cast<unsigned>(layer), visible ? "ON" : "OFF");
     return text + buf;
 }
 
@@ -169,7 +169,7 @@ void step_active_layer(std::int32_t delta) {
     const std::int64_t count = static_cast<std::int64_t>(root_mesh(s).max_face_layer()) + 1;
     std::int32_t& layer = active_layer();
     layer = static_cast<std::int32_t>(((layer + static_cast<std::int64_t>(delta)) % count + count) % count);
-    s.status_text = "Active " + active_layer_text();
+    s.status_text = "Active " + current_layer_text();
 }
 
 void do_move_faces_to_active_layer() {
@@ -187,7 +187,7 @@ void do_move_faces_to_active_layer() {
         s.scene_dirty = true;
         request_repaint(s);
         const std::int32_t layer = active_layer();
-        s.status_text = layers_summary_text(layer, mesh.is_layer_visible(layer)) + " · all layers ON";
+        s.status_text = layer_list_text(layer, mesh.is_layer_visible(layer)) + " · all layers ON";
         return;
     }
     std::int32_t& layer = active_layer();
@@ -203,7 +203,7 @@ void do_move_faces_to_active_layer() {
     char buf[96];
     std::snprintf(buf, sizeof buf, "Moved %zu face(s) to layer %u.", c ? c->layers_before.size() : std::size_t{0},
                   static_cast<unsigned>(destination));
-    s.status_text = buf + developer_info_suffix(active_layer_text());
+    s.status_text = buf + developer_info_suffix(current_layer_text());
 }
 
 void do_reassign_layer0_faces() {

@@ -14,10 +14,10 @@ namespace zelkor {
 std::int32_t& active_layer();
 // "Layer %u (visible|hidden)" for the active layer; with Developer Info
 // "Layer [%u/%u] vis=ON|OFF faces=%zu area=%.2f".
-std::string active_layer_text();
-// "Layers: " and "L%u ON|OFF (%zu) area=%.2f" for every layer id of the root mesh, then the
-// active layer's number and ON/OFF.
-std::string layers_summary_text(std::int32_t layer, bool visible);
+std::string current_layer_text();
+// "Layers: " and "L%u ON|OFF (%zu) area=%.2f" for every layer id of the root mesh joined by
+// " · ", then " · active L%u → ON|OFF" for LAYER and VISIBLE.
+std::string layer_list_text(std::uint32_t layer, bool visible);
 
 // Makes INDEX the current material of the window and of the Paint tool and shows the Paint
 // prompt.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/actions/tag_actions.h"
 #include "app/actions/view_camera.h"
 #include "app/app_state.h"
 #include "app/display_toggles.h"
@@ -64,7 +65,7 @@ void SceneProps::apply(std::uint8_t mode) const {
     s.shadow_day = shadow_day;
     for (Tag& t : s.document.tags)
         t.visible = std::find(hidden_tags.begin(), hidden_tags.end(), t.name) == hidden_tags.end();
-    if (SceneNode* root = s.document.root()) sync_face_layers_to_tags(s.document, *root);
+    sync_face_layers_to_tags();
     s.scene_dirty = true;
 }
 

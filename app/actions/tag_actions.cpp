@@ -2,16 +2,23 @@
 
 #include <memory>
 
+#include "app/actions/material_layers.h"
 #include "app/app_state.h"
+#include "app/chrome/status_texts.h"
 #include "app/chrome_mouse.h"
+#include "app/dialogs.h"
 #include "app/gui_services.h"
+#include "app/hud/hud_labels.h"
 #include "app/interactive_ops.h"
 #include "app/node_commands.h"
 #include "app/run_command.h"
 #include "app/selection_sets.h"
 #include "app/shell.h"
+#include "core/commands/face_attribute_commands.h"
 #include "core/commands/node_properties.h"
 #include "core/commands/tag_commands.h"
+#include "core/foundation/utf16_text.h"
+#include "core/foundation/utf8.h"
 #include "platform/gui/task_dialog.h"
 
 namespace zelkor {
@@ -22,31 +29,48 @@ constexpr int kMoveContentsButton = 100;
 
 std::string entities_text(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " entity" : " entities"); }
 
-// The note on the first selected node's tag that closes the tag summary.
-std::string selected_node_tag_note(const AppState& s) {
-    const SceneNode* node = first_selected_node(s);
-    if (!node) return "";
-    const auto& tags = s.document.tags;
-    if (node->tag < 0 || static_cast<std::size_t>(node->tag) >= tags.size()) return " · selection: Untagged";
-    const std::size_t t = static_cast<std::size_t>(node->tag);
-    return " · selection: " + tag_display_name(node->tag, tags[t].name);
+void after_tag_list_change() {
+    ensure_current_tag();
+    sync_face_layers_to_tags();
 }
 
-void after_tag_list_change(AppState& s) {
-    ensure_current_tag();
-    if (SceneNode* root = s.document.root()) sync_face_layers_to_tags(s.document, *root);
-    s.scene_dirty = true;
-    request_repaint(s);
+// A tag's raw name for the tag lines: "?" when empty, else cut to N-1 UTF-16 units and "…"
+// when longer than N.
+std::string tag_line_name(const std::string& name, int n) {
+    if (name.empty()) return "?";
+    std::u16string wide = utf8_to_utf16(name);
+    truncate_with_ellipsis(wide, n);
+    return utf16_to_utf8(wide);
 }
+
+// The tag suffix of the success sentences: the tag line, with Developer Info only.
+std::string tag_suffix() { return developer_info_suffix(current_tag_text()); }
 
 }  // namespace
 
-std::string tag_display_name(std::int32_t, const std::string& name) {
-    return name.empty() || name == "Layer0" ? "Untagged" : name;
+void ensure_default_tag(Document& document) {
+    if (!document.tags.empty()) return;
+    document.tags.push_back({"Layer0", true});
+    chrome_input().current_tag = 0;
 }
 
-void ensure_default_tag(Document& document) {
-    if (document.tags.empty()) document.tags.push_back({"Layer0", true});
+void sync_face_layers_to_tags() {
+    AppState& s = app();
+    Document& d = s.document;
+    apply_tag_visibility_to_mesh(s.root_mesh ? *s.root_mesh : d.model_mesh(), d.tags);
+    for (ComponentDefinition& definition : d.definitions) apply_tag_visibility_to_mesh(definition.mesh, d.tags);
+    // Depth first, parents before children, without recursion: trees can be deep. Each
+    // node's own mesh, never the definition mesh an instance shows.
+    std::vector<SceneNode*> pending;
+    if (SceneNode* root = d.root()) push_children_reversed(*root, pending);
+    while (!pending.empty()) {
+        SceneNode* n = pending.back();
+        pending.pop_back();
+        apply_tag_visibility_to_mesh(n->mesh, d.tags);
+        push_children_reversed(*n, pending);
+    }
+    s.scene_dirty = true;
+    request_repaint(s);
 }
 
 std::string current_tag_display_name() {
@@ -58,29 +82,27 @@ std::string current_tag_display_name() {
 
 std::string developer_info_suffix(const std::string& text) { return app().developer_info ? "   " + text : ""; }
 
-std::string tag_status_text() {
+std::string selected_node_tag_suffix() {
     const AppState& s = app();
+    const SceneNode* node = first_selected_node(s);
+    if (!node) return "";
+    const std::int32_t t = node->tag;
+    if (t < 0) return " · sel tag=-1";
     const auto& tags = s.document.tags;
-    const std::string note = selected_node_tag_note(s);
-    if (tags.empty()) return "Tag [—] (none)" + note;
-    const std::int32_t current = chrome_input().current_tag;
-    const std::size_t i = current >= 0 && static_cast<std::size_t>(current) < tags.size() ? current : 0;
-    // One walk of the tree counts the nodes of every tag.
-    std::vector<std::uint64_t> uses(tags.size(), 0);
-    std::vector<const SceneNode*> pending;
-    if (const SceneNode* root = s.document.root())
-        for (const auto& c : root->children) pending.push_back(c.get());
-    while (!pending.empty()) {
-        const SceneNode* n = pending.back();
-        pending.pop_back();
-        if (n->tag >= 0 && static_cast<std::size_t>(n->tag) < uses.size()) ++uses[static_cast<std::size_t>(n->tag)];
-        for (const auto& c : n->children) pending.push_back(c.get());
-    }
-    std::uint64_t unused = 0;
-    for (std::uint64_t u : uses) unused += u == 0;
-    return "Tag [" + std::to_string(i + 1) + "/" + std::to_string(tags.size()) + "] " +
-           tag_display_name(static_cast<std::int32_t>(i), tags[i].name) + " vis=" + (tags[i].visible ? "ON" : "OFF") +
-           " (" + std::to_string(uses[i]) + " nodes) unused " + std::to_string(unused) + note;
+    if (static_cast<std::size_t>(t) >= tags.size()) return " · sel tag=" + std::to_string(t);
+    return " · sel tag=" + std::to_string(t) + ":" + tag_line_name(tags[static_cast<std::size_t>(t)].name, 16);
+}
+
+std::string current_tag_text() {
+    const AppState& s = app();
+    if (s.document.tags.empty()) return "Tag [—] (none)" + selected_node_tag_suffix();
+    ensure_current_tag();
+    const auto& tags = s.document.tags;
+    const std::int32_t i = chrome_input().current_tag;
+    const Tag& tag = tags[static_cast<std::size_t>(i)];
+    return "Tag [" + std::to_string(i + 1) + "/" + std::to_string(tags.size()) + "] " + tag_line_name(tag.name, 24) +
+           " vis=" + (tag.visible ? "ON" : "OFF") + " (" + std::to_string(s.document.count_nodes_with_tag(i)) +
+           " nodes) unused " + std::to_string(s.document.count_unused_tags()) + selected_node_tag_suffix();
 }
 
 void do_add_tag(gui::WindowId) {
@@ -94,7 +116,7 @@ void do_add_tag(gui::WindowId) {
     chrome_input().current_tag = cmd->index;
     s.scene_dirty = true;
     request_repaint(s);
-    s.status_text = "Tag “" + current_tag_display_name() + "” added." + developer_info_suffix(tag_status_text());
+    s.status_text = "Tag “" + current_tag_display_name() + "” added." + tag_suffix();
 }
 
 bool confirm_delete_tag(gui::WindowId window, const std::string& name, std::uint64_t count) {
@@ -115,7 +137,7 @@ void do_delete_tag(gui::WindowId window) {
     AppState& s = app();
     if (s.document.tags.empty()) {
         ensure_default_tag(s.document);
-        s.status_text = tag_status_text();
+        s.status_text = current_tag_text();
         return;
     }
     ensure_current_tag();
@@ -138,11 +160,11 @@ void do_delete_tag(gui::WindowId window) {
         s.status_text = "The tag could not be deleted.";
         return;
     }
-    after_tag_list_change(s);
+    after_tag_list_change();
     const std::uint64_t moved = cmd->untagged_nodes.size() + cmd->faces_on_tag;
     s.status_text = "Tag “" + name + "” deleted.";
     if (moved > 0) s.status_text += " " + entities_text(moved) + " moved to Untagged.";
-    s.status_text += developer_info_suffix(tag_status_text());
+    s.status_text += tag_suffix();
 }
 
 void do_assign_tag() {
@@ -162,18 +184,18 @@ void do_assign_tag() {
         }
         s.scene_dirty = true;
         request_repaint(s);
-        s.status_text = "Assigned «" + node_display_name(s.document, *node) + "» → " + tag_status_text();
+        s.status_text = "Assigned «" + node_display_name(s.document, *node) + "» → " + current_tag_text();
         return;
     }
     bool any_hidden = false;
     for (const Tag& t : s.document.tags) any_hidden = any_hidden || !t.visible;
     if (any_hidden) {
         run_command(std::make_unique<SetTagVisibleCommand>(&s.document, -1, true));
-        if (SceneNode* root = s.document.root()) sync_face_layers_to_tags(s.document, *root);
+        sync_face_layers_to_tags();
     }
     s.scene_dirty = true;
     request_repaint(s);
-    s.status_text = "All tags shown." + developer_info_suffix(tag_status_text());
+    s.status_text = "All tags shown." + tag_suffix();
 }
 
 void step_current_tag(std::int32_t delta) {
@@ -187,7 +209,116 @@ void step_current_tag(std::int32_t delta) {
     const std::int64_t next = ((chrome_input().current_tag + static_cast<std::int64_t>(delta)) % n + n) % n;
     chrome_input().current_tag = static_cast<std::int32_t>(next);
     ensure_current_tag();
-    s.status_text = "Active tag: " + current_tag_display_name() + "." + developer_info_suffix(tag_status_text());
+    s.status_text = "Active tag: " + current_tag_display_name() + "." + tag_suffix();
+}
+
+void do_duplicate_tag() {
+    AppState& s = app();
+    if (s.document.tags.empty()) {
+        s.status_text = "Tags empty — nothing to duplicate";
+        return;
+    }
+    ensure_current_tag();
+    auto* cmd = static_cast<DuplicateTagCommand*>(
+        run_command(std::make_unique<DuplicateTagCommand>(&s.document, chrome_input().current_tag)));
+    if (!cmd || !cmd->executed || cmd->copy_index < 0) {
+        s.status_text = "Duplicate tag failed";
+        return;
+    }
+    chrome_input().current_tag = cmd->copy_index;
+    ensure_current_tag();  // new geometry of the tools goes on the copy
+    request_repaint(s);
+    s.status_text = "Tag duplicated as “" + current_tag_display_name() + "”." + tag_suffix();
+}
+
+void do_rename_tag(gui::WindowId, bool as_new) {
+    AppState& s = app();
+    ensure_current_tag();
+    const std::int32_t i = chrome_input().current_tag;
+    const std::string old_name = s.document.tags[static_cast<std::size_t>(i)].name;
+    std::string typed = old_name;
+    if (!prompt_text(as_new ? "New Tag" : "Rename Tag", "Tag name:", typed, as_new ? "Add" : "Rename")) {
+        s.status_text = "Rename tag cancelled";
+        return;
+    }
+    std::string name = unique_tag_name(utf8_to_utf16(typed), s.document.tags, i);
+    if (name.empty() || name == old_name) {
+        s.status_text = current_tag_text();
+        return;
+    }
+    auto* cmd = static_cast<RenameTagCommand*>(
+        run_command(std::make_unique<RenameTagCommand>(&s.document, i, std::move(name))));
+    if (!cmd || !cmd->applied) {
+        s.status_text = "Rename tag failed";
+        return;
+    }
+    request_repaint(s);
+    s.status_text = "Tag renamed to “" + current_tag_display_name() + "”." + tag_suffix();
+}
+
+void do_toggle_tag_visibility() {
+    AppState& s = app();
+    if (s.document.tags.empty()) {
+        s.status_text = "Tags empty — nothing to toggle";
+        return;
+    }
+    ensure_current_tag();
+    const std::int32_t i = chrome_input().current_tag;
+    const bool was_visible = s.document.tags[static_cast<std::size_t>(i)].visible;
+    if (i == 0 && was_visible) {
+        s.status_text =
+            "Layer0 (Untagged) is always visible, whatever else is hidden: it holds everything that has no "
+            "other tag. Put geometry on another tag to hide it.";
+        return;
+    }
+    auto* cmd = static_cast<SetTagVisibleCommand*>(
+        run_command(std::make_unique<SetTagVisibleCommand>(&s.document, i, !was_visible)));
+    sync_face_layers_to_tags();
+    if (!cmd || !cmd->applied) {
+        s.status_text = "Toggle tag vis failed";
+        return;
+    }
+    s.status_text = "Tag “" + tag_display_name(static_cast<std::uint64_t>(i), s.document.tags[static_cast<std::size_t>(i)].name) +
+                    (was_visible ? "” hidden." : "” shown.") + tag_suffix();
+}
+
+void do_toggle_layer_visibility() {
+    AppState& s = app();
+    const std::int32_t layer = active_layer();
+    Mesh& mesh = s.root_mesh ? *s.root_mesh : s.document.model_mesh();
+    if (layer == 0 && mesh.is_layer_visible(0)) {
+        s.status_text =
+            "Layer 0 is the default layer and is always visible: every face starts on it. Assign faces to "
+            "another layer to hide them.";
+        return;
+    }
+    auto* cmd = static_cast<SetLayerVisibleCommand*>(
+        run_command(std::make_unique<SetLayerVisibleCommand>(&mesh, layer, !mesh.is_layer_visible(layer))));
+    if (!cmd || !cmd->done) {
+        s.status_text = "Toggle layer vis failed";
+        return;
+    }
+    request_repaint(s);
+    s.status_text = current_layer_text() + ".";
+}
+
+void do_untag() {
+    AppState& s = app();
+    if (refuse_if_selection_locked(s, "Untag")) return;
+    SceneNode* node = first_selected_node(s);
+    if (!node) {
+        s.status_text = "No selection to untag";
+        return;
+    }
+    // Only the first selected node, even when more are selected.
+    auto* cmd = static_cast<SetNodeTagCommand*>(run_command(std::make_unique<SetNodeTagCommand>(&s.document, node, -1)));
+    if (!cmd || !cmd->executed) {
+        s.status_text = "Untag failed (node not in tree)";
+        return;
+    }
+    s.scene_dirty = true;
+    request_repaint(s);
+    s.status_text = node_display_name(s.document, *node) + " untagged." + tag_suffix();
 }
 
 }  // namespace zelkor

@@ -17,6 +17,11 @@ void add_collection_handlers(HandlerTable& table) {
     table.insert({
         {"do_add_tag", [](WindowId w, const std::string&) { do_add_tag(w); }},
         {"do_delete_tag", [](WindowId w, const std::string&) { do_delete_tag(w); }},
+        {"do_duplicate_tag", [](WindowId, const std::string&) { do_duplicate_tag(); }},
+        {"do_rename_tag", [](WindowId w, const std::string& a) { do_rename_tag(w, arg_int(a) != 0); }},
+        {"do_toggle_tag_visibility", [](WindowId, const std::string&) { do_toggle_tag_visibility(); }},
+        {"do_toggle_layer_visibility", [](WindowId, const std::string&) { do_toggle_layer_visibility(); }},
+        {"do_untag", [](WindowId, const std::string&) { do_untag(); }},
         {"do_assign_tag", [](WindowId, const std::string&) { do_assign_tag(); }},
         {"step_current_tag", [](WindowId, const std::string& a) { step_current_tag(arg_int(a)); }},
         {"do_add_material", [](WindowId, const std::string&) { do_add_material(); }},

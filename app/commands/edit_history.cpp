@@ -1,6 +1,7 @@
 // Undo and Redo: one step of the command history and the refresh that follows it.
 #include "app/commands/edit_history.h"
 
+#include "app/actions/tag_actions.h"
 #include "app/app_state.h"
 #include "app/divodavu_start.h"
 #include "app/edit_commands.h"
@@ -23,12 +24,14 @@ void end_model_gestures() {
     jpp_session().state.take_repeat_armed();  // a push can no longer be amended
 }
 
-// After a step over "Delete Tag" the per-layer visibility of the root mesh and of every
-// definition's mesh follows the tags again.
-void sync_layers_after_tag_step(AppState& s) {
-    if (s.root_mesh) apply_tag_visibility_to_mesh(*s.root_mesh, s.document.tags);
-    for (ComponentDefinition& definition : s.document.definitions)
-        apply_tag_visibility_to_mesh(definition.mesh, s.document.tags);
+// A step that changed the tag list or a tag's visibility leaves the face layers of every
+// mesh to be synced to the tags again.
+bool changes_tags(const std::string& label) {
+    static const char* const kTagLabels[] = {"Add Tag",  "Duplicate Tag", "Delete Tag",    "Show Tag",
+                                             "Hide Tag", "Show All Tags", "Hide All Tags"};
+    for (const char* l : kTagLabels)
+        if (label == l) return true;
+    return false;
 }
 
 void finish_history_step(AppState& s, std::uint64_t stamp_before, const char* verb) {
@@ -38,7 +41,7 @@ void finish_history_step(AppState& s, std::uint64_t stamp_before, const char* ve
     const std::string label = s.history.last_label();
     refresh_inference_after_label(s, label);
     s.scene_dirty = true;
-    if (label == "Delete Tag") sync_layers_after_tag_step(s);
+    if (changes_tags(label)) sync_face_layers_to_tags();
     s.status_text = verb + label;
 }
 

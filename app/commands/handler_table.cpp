@@ -384,7 +384,6 @@ void repair_mesh_command() {
 HandlerTable build_handlers() {
     HandlerTable table = {
         {"activate_tool", [](WindowId, const std::string& a) { activate_tool(arg_int(a)); }},
-        {"do_rename_tag", [](WindowId w, const std::string&) { do_rename_tag(w); }},
         {"do_undo", [](WindowId, const std::string&) { do_undo(); }},
         {"do_redo", [](WindowId, const std::string&) { do_redo(); }},
         {"do_toggle_walk", [](WindowId, const std::string&) {

@@ -62,18 +62,18 @@ static void draw_counter_line(GdiOverlay& painter, const CounterRow& row, std::i
 void GdiOverlay::draw_layer_hud() {
     CounterRow row;
     if (!counter_row(row)) return;
-    draw_counter_line(*this, row, ui_scaled(12), utf8_to_utf16(active_layer_text()), rgb_ref(180, 220, 255));
+    draw_counter_line(*this, row, ui_scaled(12), utf8_to_utf16(current_layer_text()), rgb_ref(180, 220, 255));
 }
 
 void GdiOverlay::draw_tag_hud() {
     CounterRow row;
     if (!counter_row(row)) return;
     TextSize layer;
-    if (!measure(*this, utf8_to_utf16(active_layer_text()), layer)) layer = TextSize{};
+    if (!measure(*this, utf8_to_utf16(current_layer_text()), layer)) layer = TextSize{};
     const std::int32_t left = ui_scaled(12) + layer.cx + ui_scaled(16);
     if (left >= row.right) return;
     const bool tags = !app().document.tags.empty();
-    draw_counter_line(*this, row, left, utf8_to_utf16(tag_status_text()),
+    draw_counter_line(*this, row, left, utf8_to_utf16(current_tag_text()),
                       tags ? rgb_ref(220, 200, 150) : rgb_ref(120, 120, 120));
 }
 
@@ -81,8 +81,8 @@ void GdiOverlay::draw_defs_inst_hud() {
     CounterRow row;
     if (!counter_row(row)) return;
     TextSize layer, tag;
-    if (!measure(*this, utf8_to_utf16(active_layer_text()), layer)) layer = TextSize{};
-    if (!measure(*this, utf8_to_utf16(tag_status_text()), tag)) tag = TextSize{};
+    if (!measure(*this, utf8_to_utf16(current_layer_text()), layer)) layer = TextSize{};
+    if (!measure(*this, utf8_to_utf16(current_tag_text()), tag)) tag = TextSize{};
     const std::int32_t left = ui_scaled(12) + layer.cx + ui_scaled(16) + tag.cx + ui_scaled(16);
     if (left >= row.right) return;
     std::size_t definitions = 0, instances = 0;

@@ -81,7 +81,7 @@ void layer_visibility(std::int32_t layer) {
                                                          !s.root_mesh->is_layer_visible(layer)));
     active_layer() = layer;
     s.scene_dirty = true;
-    s.status_text = active_layer_text() + ".";
+    s.status_text = current_layer_text() + ".";
 }
 
 void tag_visibility(std::int32_t tag) {
@@ -98,7 +98,7 @@ void tag_visibility(std::int32_t tag) {
         return;
     }
     run_command(std::make_unique<SetTagVisibleCommand>(&s.document, index, !visible));
-    if (SceneNode* root = s.document.root()) sync_face_layers_to_tags(s.document, *root);
+    sync_face_layers_to_tags();
     s.scene_dirty = true;
     s.status_text = current_tag_display_name() + (visible ? " hidden" : " shown");
 }
@@ -182,7 +182,7 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
         case tray_hit::layer_row:
             if (a >= 0) {
                 active_layer() = a;
-                s.status_text = "Active " + active_layer_text();
+                s.status_text = "Active " + current_layer_text();
             }
             break;
         case tray_hit::layer_visibility:
@@ -263,7 +263,7 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
             do_delete_tag(window);
             break;
         case tray_hit::tag_rename:
-            do_rename_tag(window);
+            do_rename_tag(window, false);
             break;
         case tray_hit::tag_dropdown:
             if (a == 1)

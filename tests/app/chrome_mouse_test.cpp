@@ -575,7 +575,7 @@ TEST_F(ChromeMouse, ADoubleClickOnATagRowRenamesItsTagElsewhereItClicks) {
     EXPECT_EQ(chrome_input().current_tag, 1);
     EXPECT_TRUE(chrome_input().tags_focused);
     EXPECT_EQ(state_.document.tags[1].name, "Outer walls");
-    EXPECT_EQ(state_.status_text, "Tag renamed to “Outer walls”");
+    EXPECT_EQ(state_.status_text, "Tag renamed to “Outer walls”.");
     EXPECT_EQ(state_.history.size(), 1u);
     // A press in the viewport ends the rename state.
     press(600, 400);
@@ -605,7 +605,7 @@ TEST_F(ChromeMouse, ADoubleClickOnATagRowRenamesItsTagElsewhereItClicks) {
     key(VK_SHIFT, false);
     key(VK_CONTROL, false);
     EXPECT_EQ(state_.document.tags[0].name, "Base");
-    EXPECT_EQ(state_.status_text, "Tag renamed to “Base”");
+    EXPECT_EQ(state_.status_text, "Tag renamed to “Base”.");
 }
 
 // --- bad input ----------------------------------------------------------------------

@@ -107,7 +107,7 @@ TEST_F(MaterialLayers, ActiveLayerStepsWrapOverTheRootMeshLayers) {
     state_.developer_info = true;
     mesh().set_face_layer(faces[1], 1);
     active_layer() = 1;
-    EXPECT_EQ(active_layer_text(), "Layer [2/2] vis=ON faces=1 area=1.00");
+    EXPECT_EQ(current_layer_text(), "Layer [2/2] vis=ON faces=1 area=1.00");
 }
 
 TEST_F(MaterialLayers, MoveToActiveLayer) {
@@ -125,7 +125,7 @@ TEST_F(MaterialLayers, MoveToActiveLayer) {
     run("do_move_faces_to_active_layer");
     EXPECT_EQ(state_.history.stamp(), stamp);
     EXPECT_EQ(state_.status_text,
-              "Layers: L0 ON (0) area=0.00 | L1 ON (6) area=6.00 · active L1 ON · all layers ON");
+              "Layers: L0 ON (0) area=0.00 · L1 ON (6) area=6.00 · active L1 → ON · all layers ON");
     mesh().set_layer_visible(1, false);
     run("do_move_faces_to_active_layer");
     EXPECT_TRUE(mesh().is_layer_visible(1));

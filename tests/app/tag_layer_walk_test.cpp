@@ -2,7 +2,8 @@
 // model opened from a file: two new tags, a group put on the second, the tag deleted after
 // the question and brought back by Ctrl+Z, a material slot added, every face of the box moved
 // to layer 1; the console reads each step back from the saved model. Then a hide-around, a
-// fresh model and the same command again. Runs on a private Xvfb with synthetic input
+// fresh model and the same command again. A copy of the default tag, hidden by its key and
+// read back from the saved model. Runs on a private Xvfb with synthetic input
 // (xdotool); every wait is a bounded retry on a condition.
 #include <string>
 
@@ -142,6 +143,23 @@ TEST_F(TagLayerWalk, HideAroundThenAnotherModelNeverRestoresTheOldOne) {
     EXPECT_EQ(status.rfind("Ẩn / Hiện xung quanh", 0), 0u) << status;
     EXPECT_EQ(status.find("hiện lại các đối tượng"), std::string::npos) << status;
     EXPECT_FALSE(paint(1).empty());  // the program still answers
+}
+
+TEST_F(TagLayerWalk, DuplicateThenHideAddsAHiddenCopyOfTheTag) {
+    model_ = "copy.zelk";
+    write_model();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    std::string status = paint(1);
+    // The current tag is the default one: its copy keeps the raw name and becomes current.
+    status = press("ctrl+shift+q", status, is("Tag duplicated as “Layer0 copy”."));
+    status = press("alt+g", status, is("Tag “Layer0 copy” hidden."));
+    const std::string out = saved({"tags"}, "1  Layer0 copy  off  nodes=0");
+    EXPECT_NE(out.find("tags=2"), std::string::npos) << out;
+    EXPECT_NE(out.find("1  Layer0 copy  off  nodes=0"), std::string::npos) << out;
+    // The default tag itself stays shown.
+    EXPECT_NE(out.find("0  Layer0  on"), std::string::npos) << out;
 }
 
 }  // namespace

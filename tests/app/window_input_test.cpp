@@ -188,6 +188,8 @@ TEST(KeyTables, PlainShiftCtrlCells) {
         {VK_OEM_5, 2, "do_toggle_guides", ""}, {VK_OEM_4, 3, "step_current_tag", "-1"},
         {VK_BACK, 3, "do_delete_tag", "hwnd"}, {VK_SPACE, 2, "do_toggle_antialiasing", ""},
         {VK_OEM_COMMA, 3, "do_add_scene", ""}, {VK_OEM_COMMA, 2, "", ""},
+        {'Q', 3, "do_duplicate_tag", ""},     {'R', 3, "do_rename_tag", "0"},
+        {'U', 3, "do_untag", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = shortcut_cell(c.vk, c.column);
@@ -216,8 +218,8 @@ TEST(KeyTables, AltAndCtrlAltCells) {
     };
     const Cell cells[] = {
         {'F', 0, "", ""},                       {'F', 2, "do_zoom_selection", ""},
-        {'G', 0, "", ""},
-        {'L', 0, "", ""},  {'G', 1, "weld", ""},
+        {'G', 0, "do_toggle_tag_visibility", ""},
+        {'L', 0, "do_toggle_layer_visibility", ""},  {'G', 1, "weld", ""},
         {'Y', 1, "triangulate_all", ""},        {'W', 1, "count_open_edges", ""},
         {'V', 2, "select_soft_hidden_faces", ""}, {'J', 2, "hide_layer_faces", ""},
         {VK_SUBTRACT, 1, "", ""},               {VK_OEM_MINUS, 1, "", ""},

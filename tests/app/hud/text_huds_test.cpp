@@ -43,7 +43,7 @@ TEST_F(TextHuds, TheCounterRowShowsOnlyWhereItFitsAndDropsLinesThatReachItsLimit
     state_.document.tags.clear();
     TextSize layer, tag;
     on_canvas([&](GdiOverlay& p) {
-        const std::u16string l = utf8_to_utf16(active_layer_text()), g = utf8_to_utf16(tag_status_text());
+        const std::u16string l = utf8_to_utf16(current_layer_text()), g = utf8_to_utf16(current_tag_text());
         p.text_extent(l, static_cast<int>(l.size()), layer);
         p.text_extent(g, static_cast<int>(g.size()), tag);
     });
@@ -67,7 +67,7 @@ TEST_F(TextHuds, TheCounterRowShowsOnlyWhereItFitsAndDropsLinesThatReachItsLimit
         const std::vector<std::u16string> t = texts(on_canvas(counters));
         ASSERT_EQ(t.size(), k.lines) << k.name;
         if (k.lines > 0) {
-            EXPECT_EQ(t[0], utf8_to_utf16(active_layer_text())) << k.name;
+            EXPECT_EQ(t[0], utf8_to_utf16(current_layer_text())) << k.name;
         }
         if (k.lines > 1) {
             EXPECT_EQ(t[1], u"Tag [\u2014] (none)") << k.name;
