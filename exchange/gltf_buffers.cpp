@@ -1,8 +1,11 @@
 // The glTF writers' buffer builder: triangle corners of the shown faces, shared into unique
-// vertices by their exact (x, y, z, u, v) values, then grouped by material.
+// vertices by their exact (x, y, z, u, v) values, then grouped by material. Without UVs the
+// corners of one mesh vertex share by construction, so only the distinct vertices are hashed.
 #include <array>
+#include <cmath>
 #include <unordered_map>
 
+#include "core/edit/triangle_corners.h"
 #include "core/foundation/parallel.h"
 #include "core/foundation/reserve_large.h"
 #include "exchange/exact_float_keys.h"
@@ -12,61 +15,81 @@ namespace zelkor {
 
 namespace {
 
-// The corners the triangle arrays will hold: n - 2 triangles for each shown face of n sides.
-// Only sizes room: a damaged ring that gives other counts just grows the arrays further.
-std::uint64_t shown_triangle_corners(const Mesh& mesh) {
-    std::uint64_t corners = 0;
-    for (std::uint64_t f = 0; f < mesh.faces().size(); ++f) {
-        const auto id = static_cast<std::uint32_t>(f);
-        if (!mesh.is_face_visible(id)) continue;
-        const std::uint32_t sides = mesh.face_side_count(id);
-        if (sides >= 3) corners += 3 * std::uint64_t(sides - 2);
+// Vertex sharing when the keys are positions alone: corners of one mesh vertex always share,
+// so only the distinct vertices (in the order their first corner comes) are looked up by their
+// exact position, and each corner takes its vertex's number. The numbers are those a lookup
+// per corner would give. False (nothing written) when a position holds NaN, which shares with
+// nothing, not even another corner of its own vertex.
+bool share_by_vertex(const Mesh& mesh, const TriangleCorners& corners, GltfBuffers& out) {
+    constexpr std::uint32_t kUnseen = 0xFFFFFFFFu;
+    const auto& vertices = mesh.vertices();
+    std::vector<std::uint32_t> vertex_slot(vertices.size(), kUnseen);
+    std::vector<std::uint32_t> distinct;  // vertex ids by first corner
+    for (const std::uint32_t v : corners.vertices) {
+        if (vertex_slot[v] != kUnseen) continue;
+        const Vec3 p = vertices[v].position();
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return false;
+        vertex_slot[v] = static_cast<std::uint32_t>(distinct.size());
+        distinct.push_back(v);
     }
-    return corners;
+    std::vector<std::uint32_t> number_of_slot;
+    std::vector<std::uint32_t> firsts;
+    number_by_first_appearance<3>(
+        distinct.size(),
+        [&](std::uint64_t i) {
+            const Vec3 p = vertices[distinct[i]].position();
+            return std::array<float, 3>{p.x, p.y, p.z};
+        },
+        number_of_slot, firsts);
+    reserve_large(out.indices, corners.vertices.size());
+    out.indices.resize(corners.vertices.size());
+    parallel_chunks(corners.vertices.size(), std::uint64_t{1} << 16,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                        for (std::uint64_t k = first; k < last; ++k)
+                            out.indices[k] = number_of_slot[vertex_slot[corners.vertices[k]]];
+                    });
+    reserve_large(out.positions, firsts.size());
+    out.positions.resize(firsts.size());
+    for (std::size_t i = 0; i < firsts.size(); ++i) out.positions[i] = vertices[distinct[firsts[i]]].position();
+    return true;
 }
 
 }  // namespace
 
 bool build_gltf_buffers(const Mesh& mesh, GltfBuffers& out, bool materials) {
     out = GltfBuffers{};
-    std::vector<Vec3> corners;
-    std::vector<Vec3> normals;  // not written
     std::vector<std::uint32_t> corner_materials;
-    std::vector<Uv> corner_uvs;
     const bool with_uvs = mesh.valid_uv_count() != 0;
-    // Every large array gets its room up front, advised onto huge pages: committing hundreds
-    // of megabytes a 4 KiB page at a time costs more than filling them.
-    const std::uint64_t expected = shown_triangle_corners(mesh);
-    reserve_large(corners, expected);
-    reserve_large(normals, expected);
-    reserve_large(corner_materials, expected);
-    if (with_uvs) reserve_large(corner_uvs, expected);
-    mesh.build_triangle_arrays(corners, normals, corner_materials, with_uvs ? &corner_uvs : nullptr);
-    std::vector<Vec3>().swap(normals);
-    if (corners.empty()) return false;
-
-    // Vertex sharing: a key equal in all five floats to an earlier one reuses its index.
-    std::vector<std::uint32_t> firsts;
-    number_by_first_appearance<5>(
-        corners.size(),
-        [&](std::uint64_t k) {
-            const Vec3 p = corners[k];
-            const Uv uv = with_uvs ? corner_uvs[k] : Uv{};
-            return std::array<float, 5>{p.x, p.y, p.z, uv.u, uv.v};
-        },
-        out.indices, firsts);
-    reserve_large(out.positions, firsts.size());
-    out.positions.resize(firsts.size());
-    if (with_uvs) {
-        reserve_large(out.texture_coordinates, firsts.size());
-        out.texture_coordinates.resize(firsts.size());
-    }
-    parallel_chunks(firsts.size(), std::uint64_t{1} << 16, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-        for (std::uint64_t i = first; i < last; ++i) {
-            out.positions[i] = corners[firsts[i]];
-            if (with_uvs) out.texture_coordinates[i] = corner_uvs[firsts[i]];
+    TriangleCorners corners;
+    build_triangle_corners(mesh, corners, with_uvs);
+    if (corners.vertices.empty()) return false;
+    if (with_uvs || !share_by_vertex(mesh, corners, out)) {
+        // Vertex sharing: a key equal in all five floats to an earlier one reuses its index.
+        std::vector<std::uint32_t> firsts;
+        number_by_first_appearance<5>(
+            corners.vertices.size(),
+            [&](std::uint64_t k) {
+                const Vec3 p = mesh.vertices()[corners.vertices[k]].position();
+                const Uv uv = with_uvs ? corners.uvs[k] : Uv{};
+                return std::array<float, 5>{p.x, p.y, p.z, uv.u, uv.v};
+            },
+            out.indices, firsts);
+        reserve_large(out.positions, firsts.size());
+        out.positions.resize(firsts.size());
+        if (with_uvs) {
+            reserve_large(out.texture_coordinates, firsts.size());
+            out.texture_coordinates.resize(firsts.size());
         }
-    });
+        parallel_chunks(firsts.size(), std::uint64_t{1} << 16,
+                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                            for (std::uint64_t i = first; i < last; ++i) {
+                                out.positions[i] = mesh.vertices()[corners.vertices[firsts[i]]].position();
+                                if (with_uvs) out.texture_coordinates[i] = corners.uvs[firsts[i]];
+                            }
+                        });
+    }
+    corner_materials.swap(corners.materials);
+    std::vector<std::uint32_t>().swap(corners.vertices);
 
     out.min = out.positions[0];
     out.max = out.positions[0];

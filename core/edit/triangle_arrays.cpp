@@ -8,6 +8,7 @@
 
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
+#include "core/edit/triangle_corners.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -172,6 +173,47 @@ class CornerNormals {
     std::uint32_t generation_ = 0;
 };
 
+// The shown faces triangulated in chunks on several threads, each chunk into its own CHUNK
+// record through the emitter MAKE_EMITTER(record) makes for it, called once per face with
+// (face, ring, ring points, triangles, the face's corner UVs or null); the records come back
+// in face order, so joining them gives exactly what one pass over the faces would write.
+template <class Chunk, class MakeEmitter>
+std::vector<Chunk> triangulate_shown_faces(const Mesh& mesh, bool want_uvs, MakeEmitter&& make_emitter) {
+    constexpr std::uint64_t kFacesPerChunk = std::uint64_t{1} << 14;
+    const std::uint64_t fc = mesh.faces().size();
+    const std::uint64_t vc = mesh.vertices().size();
+    std::vector<Chunk> chunks((fc + kFacesPerChunk - 1) / kFacesPerChunk);
+    parallel_chunks(fc, kFacesPerChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        auto emit = make_emitter(chunks[c]);
+        std::vector<std::uint32_t> ring;
+        std::vector<Vec3> points;
+        std::vector<Uv> face_uvs;
+        std::vector<TriangleIndices> triangles;
+        for (std::uint64_t fi = first; fi < last; ++fi) {
+            const auto f = static_cast<std::uint32_t>(fi);
+            if (!mesh.is_face_visible(f)) continue;
+            mesh.face_vertices_into(f, ring);
+            if (ring.size() < 3) continue;
+            if (std::any_of(ring.begin(), ring.end(), [vc](std::uint32_t v) { return v >= vc; })) {
+                continue;  // a damaged ring naming a missing vertex has nothing to draw
+            }
+            const bool with_uvs = want_uvs && mesh.face_corner_uvs(f, face_uvs) && face_uvs.size() == ring.size();
+            points.clear();
+            for (std::uint32_t v : ring) points.push_back(mesh.vertices()[v].position());
+            triangulate_ring(points, triangles);
+            if (triangles.empty()) triangles = fan_triangles(points.size());
+            emit(f, ring, points, triangles, with_uvs ? &face_uvs : nullptr);
+        }
+    });
+    return chunks;
+}
+
+template <class T>
+void append_and_free(std::vector<T>& to, std::vector<T>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+    std::vector<T>().swap(from);
+}
+
 }  // namespace
 
 void Mesh::build_triangle_arrays(std::vector<Vec3>& positions, std::vector<Vec3>& normals,
@@ -182,61 +224,68 @@ void Mesh::build_triangle_arrays(std::vector<Vec3>& positions, std::vector<Vec3>
     materials.clear();
     if (uvs != nullptr) uvs->clear();
     const SmoothLinks links = gather_smooth_links(*this);
-
-    // Faces are triangulated in chunks on several threads, each chunk into its own arrays,
-    // which are then joined in face order: the corners come out exactly as one pass over the
-    // faces would write them.
     struct ChunkCorners {
         std::vector<Vec3> positions;
         std::vector<Vec3> normals;
         std::vector<std::uint32_t> materials;
         std::vector<Uv> uvs;
     };
-    constexpr std::uint64_t kFacesPerChunk = std::uint64_t{1} << 14;
-    const std::uint64_t fc = faces_.size();
-    std::vector<ChunkCorners> chunks((fc + kFacesPerChunk - 1) / kFacesPerChunk);
-    const std::uint64_t vc = vertices_.size();
-    parallel_chunks(fc, kFacesPerChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
-        ChunkCorners& out = chunks[c];
-        CornerNormals corner_normals(*this, links);
-        std::vector<std::uint32_t> ring;
-        std::vector<Vec3> points;
-        std::vector<Uv> face_uvs;
-        std::vector<TriangleIndices> triangles;
-        std::vector<Vec3> ring_normals;
-        for (std::uint64_t fi = first; fi < last; ++fi) {
-            const auto f = static_cast<std::uint32_t>(fi);
-            if (!is_face_visible(f)) continue;
-            face_vertices_into(f, ring);
-            if (ring.size() < 3) continue;
-            if (std::any_of(ring.begin(), ring.end(), [vc](std::uint32_t v) { return v >= vc; })) {
-                continue;  // a damaged ring naming a missing vertex has nothing to draw
-            }
-            bool with_uvs = false;
-            if (uvs != nullptr) with_uvs = face_corner_uvs(f, face_uvs) && face_uvs.size() == ring.size();
-            points.clear();
-            for (std::uint32_t v : ring) points.push_back(vertices_[v].position());
-            triangulate_ring(points, triangles);
-            if (triangles.empty()) triangles = fan_triangles(points.size());
-            ring_normals.clear();
-            for (std::uint32_t v : ring) ring_normals.push_back(corner_normals.at(f, v));
-            const auto material = static_cast<std::uint32_t>(faces_[f].material);
-            for (const TriangleIndices& t : triangles) {
-                for (const std::uint32_t k : {t.a, t.b, t.c}) {
-                    out.positions.push_back(points[k]);
-                    out.normals.push_back(ring_normals[k]);
-                    out.materials.push_back(material);
-                    if (uvs != nullptr) out.uvs.push_back(with_uvs ? face_uvs[k] : Uv{});
+    const bool want_uvs = uvs != nullptr;
+    std::vector<ChunkCorners> chunks =
+        triangulate_shown_faces<ChunkCorners>(*this, want_uvs, [&](ChunkCorners& out) {
+            return [&out, want_uvs, this, corner_normals = CornerNormals(*this, links),
+                    ring_normals = std::vector<Vec3>{}](
+                       std::uint32_t f, const std::vector<std::uint32_t>& ring, const std::vector<Vec3>& points,
+                       const std::vector<TriangleIndices>& triangles, const std::vector<Uv>* face_uvs) mutable {
+                ring_normals.clear();
+                for (std::uint32_t v : ring) ring_normals.push_back(corner_normals.at(f, v));
+                const auto material = static_cast<std::uint32_t>(faces_[f].material);
+                for (const TriangleIndices& t : triangles) {
+                    for (const std::uint32_t k : {t.a, t.b, t.c}) {
+                        out.positions.push_back(points[k]);
+                        out.normals.push_back(ring_normals[k]);
+                        out.materials.push_back(material);
+                        if (want_uvs) out.uvs.push_back(face_uvs != nullptr ? (*face_uvs)[k] : Uv{});
+                    }
                 }
-            }
-        }
-    });
+            };
+        });
     for (ChunkCorners& c : chunks) {
-        positions.insert(positions.end(), c.positions.begin(), c.positions.end());
-        normals.insert(normals.end(), c.normals.begin(), c.normals.end());
-        materials.insert(materials.end(), c.materials.begin(), c.materials.end());
-        if (uvs != nullptr) uvs->insert(uvs->end(), c.uvs.begin(), c.uvs.end());
-        c = ChunkCorners{};
+        append_and_free(positions, c.positions);
+        append_and_free(normals, c.normals);
+        append_and_free(materials, c.materials);
+        if (uvs != nullptr) append_and_free(*uvs, c.uvs);
+    }
+}
+
+void build_triangle_corners(const Mesh& mesh, TriangleCorners& out, bool with_uvs) {
+    out.vertices.clear();
+    out.materials.clear();
+    out.uvs.clear();
+    std::vector<TriangleCorners> chunks =
+        triangulate_shown_faces<TriangleCorners>(mesh, with_uvs, [&](TriangleCorners& chunk) {
+            return [&chunk, &mesh, with_uvs](std::uint32_t f, const std::vector<std::uint32_t>& ring,
+                                             const std::vector<Vec3>&, const std::vector<TriangleIndices>& triangles,
+                                             const std::vector<Uv>* face_uvs) {
+                const auto material = static_cast<std::uint32_t>(mesh.faces()[f].material);
+                for (const TriangleIndices& t : triangles) {
+                    for (const std::uint32_t k : {t.a, t.b, t.c}) {
+                        chunk.vertices.push_back(ring[k]);
+                        chunk.materials.push_back(material);
+                        if (with_uvs) chunk.uvs.push_back(face_uvs != nullptr ? (*face_uvs)[k] : Uv{});
+                    }
+                }
+            };
+        });
+    std::uint64_t corners = 0;
+    for (const TriangleCorners& c : chunks) corners += c.vertices.size();
+    out.vertices.reserve(corners);
+    out.materials.reserve(corners);
+    if (with_uvs) out.uvs.reserve(corners);
+    for (TriangleCorners& c : chunks) {
+        append_and_free(out.vertices, c.vertices);
+        append_and_free(out.materials, c.materials);
+        if (with_uvs) append_and_free(out.uvs, c.uvs);
     }
 }
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
+#include "core/edit/triangle_corners.h"
 #include "exchange/gltf_import.h"
 #include "exchange_fixtures.h"
 
@@ -159,6 +162,90 @@ TEST(GltfExportSharing, NotANumberIsNeverShared) {
     GltfBuffers buf;
     ASSERT_TRUE(build_gltf_buffers(m, buf, false));
     EXPECT_EQ(buf.positions.size(), 5u);
+}
+
+// The numbering a lookup per corner gives: corners with equal positions (== on each float, so
+// +0 and -0 alike) share the number of the first; NaN shares with nothing.
+std::vector<std::uint32_t> numbers_by_corner(const std::vector<Vec3>& corners) {
+    std::vector<std::uint32_t> numbers;
+    std::vector<Vec3> seen;
+    for (const Vec3& p : corners) {
+        std::uint32_t n = static_cast<std::uint32_t>(seen.size());
+        for (std::uint32_t i = 0; i < seen.size(); ++i)
+            if (seen[i].x == p.x && seen[i].y == p.y && seen[i].z == p.z) {
+                n = i;
+                break;
+            }
+        if (n == seen.size()) seen.push_back(p);
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
+// Separate vertices that sit at one point (a face drawn twice, a seam not welded, +0 beside
+// -0) share one glTF vertex, numbered where their first corner comes, exactly as a lookup per
+// corner would number them; the corners name the same triangles the triangle arrays hold.
+TEST(GltfExportSharing, VerticesAtOnePointShareAsALookupPerCornerWould) {
+    struct Case {
+        const char* what;
+        std::function<Mesh()> make;
+    };
+    const Case cases[] = {
+        {"two squares on their own vertices, one edge over the other",
+         [] {
+             Mesh m = unit_square();
+             const std::uint32_t a = m.add_vertex({1, 0, 0}), b = m.add_vertex({2, 0, 0});
+             const std::uint32_t c = m.add_vertex({2, 1, 0}), d = m.add_vertex({1, 1, 0});
+             m.add_quad(a, b, c, d);
+             return m;
+         }},
+        {"a face drawn twice, later vertices first",
+         [] {
+             Mesh m;
+             const std::uint32_t a = m.add_vertex({0, 0, 1}), b = m.add_vertex({3, 0, 1});
+             const std::uint32_t c = m.add_vertex({3, 2, 1});
+             const std::uint32_t c2 = m.add_vertex({3, 2, 1}), b2 = m.add_vertex({3, 0, 1});
+             const std::uint32_t a2 = m.add_vertex({0, 0, 1});
+             m.add_triangle(c2, b2, a2);
+             m.add_triangle(a, b, c);
+             return m;
+         }},
+        {"+0 beside -0, and an L-shaped face cut into triangles",
+         [] {
+             Mesh m;
+             const std::uint32_t z = m.add_vertex({0, 0, 0}), nz = m.add_vertex({-0.0f, 0, -0.0f});
+             const std::uint32_t p = m.add_vertex({2, 0, 0}), q = m.add_vertex({2, 1, 0});
+             const std::uint32_t r = m.add_vertex({1, 1, 0}), t = m.add_vertex({1, 2, 0});
+             const std::uint32_t u = m.add_vertex({0, 2, 0}), w = m.add_vertex({0, -1, 0});
+             m.add_ngon({z, p, q, r, t, u});
+             m.add_triangle(nz, w, p);
+             return m;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Mesh m = c.make();
+        std::vector<Vec3> corners, normals;
+        std::vector<std::uint32_t> materials;
+        m.build_triangle_arrays(corners, normals, materials);
+        TriangleCorners ids;
+        build_triangle_corners(m, ids, false);
+        ASSERT_EQ(ids.vertices.size(), corners.size());
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const Vec3 p = m.vertices()[ids.vertices[k]].position();
+            EXPECT_TRUE(p.x == corners[k].x && p.y == corners[k].y && p.z == corners[k].z) << k;
+        }
+        EXPECT_EQ(ids.materials, materials);
+        GltfBuffers b;
+        ASSERT_TRUE(build_gltf_buffers(m, b, false));
+        EXPECT_EQ(b.indices, numbers_by_corner(corners));
+        const std::uint32_t count = *std::max_element(b.indices.begin(), b.indices.end()) + 1;
+        ASSERT_EQ(b.positions.size(), count);
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const Vec3 p = b.positions[b.indices[k]];
+            EXPECT_TRUE(p.x == corners[k].x && p.y == corners[k].y && p.z == corners[k].z) << k;
+        }
+    }
 }
 
 // ---------------- materials ----------------
