@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "app/actions/tag_actions.h"
 #include "app/app_state.h"
 #include "app/shell.h"
 #include "app/autosave.h"
@@ -407,6 +408,9 @@ bool import_skp_into_current(gui::WindowId window, const std::string& path) {
     for (ComponentDefinition& d : imported.definitions) remap_imported_face_layers(d.mesh, map);
     map_node_tags(*imported.root(), map);
     if (!add_document_as_group(path, imported, std::move(mesh), library, count)) return false;
+    // The file's layer bits describe its own tag numbers: the remapped layers follow the
+    // window's tags instead.
+    sync_face_layers_to_tags();
     rebuild_inference();
     s.status_text = skp_import_summary(report, seconds_since(t0));
     return true;

@@ -14,7 +14,9 @@
 #include "core/foundation/utf8.h"
 #include "platform/gui/headless_dialogs.h"
 #include "platform/gui/task_dialog.h"
+#include "app/document_import.h"
 #include "support/box_mesh.h"
+#include "support/skp_writer.h"
 #include "window_input_fixture.h"
 
 namespace zelkor::testing {
@@ -705,6 +707,33 @@ TEST_F(TagActions, KeysReachTheTagAndLayerActions) {
     answer("Rename Tag", "Rename", "Glass");
     ctrl_shift('R');
     EXPECT_EQ(state_.document.tags[2].name, "Glass");
+}
+
+TEST_F(TagActions, AnSkpModelImportedIntoTheCurrentOneHidesTheFacesOfItsHiddenTags) {
+    // One face on the file's hidden layer "Hidden", imported into a model whose tag list
+    // already holds "Walls": the face's layer becomes 2, the index "Hidden" takes here.
+    namespace skp = test::skp;
+    state_.document.tags = {{"Layer0", true}, {"Walls", true}};
+    skp::Entities top(9000000);
+    skp::Attr on_hidden;
+    on_hidden.layer = 2;
+    skp::face_with_hole(top, on_hidden);
+    const skp::Bytes model = skp::model_data(
+        top.record(1), skp::layers_section(skp::layer_record(1, "Layer0") + skp::layer_record(2, "Hidden", true)));
+    const std::filesystem::path dir = make_private_temp("zelkor-tags");
+    const auto path = dir / "hidden.skp";
+    ASSERT_TRUE(skp::write_skp(path, model, {}, "21.0.339"));
+    const bool imported = import_skp_into_current(window_, path.string());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(tag_names(), (std::vector<std::string>{"Layer0", "Walls", "Hidden"}));
+    EXPECT_FALSE(state_.document.tags[2].visible);
+    ASSERT_EQ(state_.document.root()->children.size(), 1u);
+    const Mesh& group = state_.document.root()->children[0]->mesh;
+    ASSERT_EQ(group.max_face_layer(), 2u);
+    EXPECT_TRUE(group.is_layer_visible(1));
+    EXPECT_FALSE(group.is_layer_visible(2));
 }
 
 }  // namespace
