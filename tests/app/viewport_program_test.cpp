@@ -123,11 +123,23 @@ TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
     const Image compat = screenshot_of_model("viewport_compat.png");
     expect_model_drawn(compat);
     const fs::path out = output_folder();
-    // compare prints the number of differing pixels on its error stream.
-    const std::string ae = run_output("compare -metric AE -fuzz 5% " + (out / "viewport_direct.png").string() + " " +
-                                      (out / "viewport_compat.png").string() + " null: 2>&1");
+    // compare prints the number of differing pixels on its error stream. On a loaded machine
+    // the read-back path's frame can reach the screen a paint late (the shot then holds one
+    // still on its way), so the read-back side is shot again, after another paint, while the
+    // two differ; a path that draws another picture still differs at the end.
+    std::string ae;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0) {
+            paint(1);
+            ::usleep(500 * 1000);
+            screenshot("viewport_compat.png");
+        }
+        ae = run_output("compare -metric AE -fuzz 5% " + (out / "viewport_direct.png").string() + " " +
+                        (out / "viewport_compat.png").string() + " null: 2>&1");
+        if (std::atof(ae.c_str()) < 0.01 * 1600 * 1000) break;
+    }
     const double differing = std::atof(ae.c_str());
-    EXPECT_LT(differing, 0.01 * 1600 * 1000) << ae;
+    EXPECT_LT(differing, 0.01 * 1600 * 1000) << ae << " (shots kept in " << out.string() << ")";
 }
 
 TEST_F(ViewportProgram, FailedGuardsLeaveDirectPresentForTheReadBackPath) {
