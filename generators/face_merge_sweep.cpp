@@ -17,148 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/edit/corner_lookup.h"
 #include "core/mesh/mesh.h"
-#include "core/spatial/bvh.h"
 
 namespace zelkor {
 
 namespace {
-
-// The faces with a corner in a box, for the dissolve: a box tree over the vertex positions
-// (fixed while no vertex moves; vertices added later wait in a list until it is rebuilt), a
-// count per tree node of the vertices in it that some alive face uses, so a walk skips what
-// no face reaches, and the faces using each vertex. A ring change costs its length times the
-// tree's depth; a query, the corners it finds plus the tree nodes round them.
-class CornerLookup {
-  public:
-    // The tree over the mesh's vertices as they are now; the uses stay.
-    void rebuild(const Mesh& mesh) {
-        const auto& vertices = mesh.vertices();
-        positions_.resize(vertices.size());
-        users_.resize(vertices.size());
-        std::vector<Aabb> boxes;
-        item_vertex_.clear();
-        for (std::uint64_t v = 0; v < vertices.size(); ++v) {
-            const Vec3 p = vertices[v].position();
-            positions_[v] = p;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-            Aabb box;
-            box.min = p;
-            box.max = p;
-            boxes.push_back(box);
-            item_vertex_.push_back(static_cast<std::uint32_t>(v));
-        }
-        bvh_build(tree_, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
-        tree_vertices_ = vertices.size();
-        extra_.clear();
-        const auto& nodes = tree_.nodes;
-        parent_.assign(nodes.size(), kNoId);
-        leaf_of_.assign(tree_vertices_, kNoId);
-        live_.assign(nodes.size(), 0);
-        for (std::uint32_t n = 0; n < nodes.size(); ++n) {
-            if (nodes[n].count == 0) {
-                parent_[nodes[n].first] = n;
-                parent_[nodes[n].first + 1] = n;
-            } else {
-                for (std::uint32_t i = nodes[n].first; i < nodes[n].first + nodes[n].count; ++i) {
-                    leaf_of_[item_vertex_[tree_.item_order[i]]] = n;
-                }
-            }
-        }
-        for (std::uint64_t v = 0; v < tree_vertices_; ++v) {
-            if (!users_[v].empty()) count_up(static_cast<std::uint32_t>(v), 1);
-        }
-    }
-
-    // Vertices the mesh added since the tree was built, and vertices it moved (which rebuild
-    // the tree); `changed` lists ids below the mesh's vertex count.
-    void vertices_changed(const Mesh& mesh, const std::vector<std::uint32_t>& changed) {
-        const auto& vertices = mesh.vertices();
-        bool moved = false;
-        for (const std::uint32_t v : changed) {
-            const Vec3 p = vertices[v].position();
-            if (v >= positions_.size()) {
-                positions_.resize(v + 1);
-                users_.resize(v + 1);
-            } else if (std::memcmp(&positions_[v], &p, sizeof(Vec3)) == 0) {
-                continue;
-            } else if (v < tree_vertices_) {
-                moved = true;
-            }
-            positions_[v] = p;
-            if (v >= tree_vertices_ && (extra_.empty() || extra_.back() < v)) extra_.push_back(v);
-        }
-        if (moved || extra_.size() > 1024 + tree_vertices_ / 4) rebuild(mesh);
-    }
-
-    void add(std::uint32_t face, const std::vector<std::uint32_t>& distinct_ring) {
-        for (const std::uint32_t v : distinct_ring) {
-            if (v >= users_.size()) continue;
-            users_[v].push_back(face);
-            if (users_[v].size() == 1) count_up(v, 1);
-        }
-    }
-    void remove(std::uint32_t face, const std::vector<std::uint32_t>& distinct_ring) {
-        for (const std::uint32_t v : distinct_ring) {
-            if (v >= users_.size()) continue;
-            auto& list = users_[v];
-            const auto it = std::find(list.begin(), list.end(), face);
-            if (it == list.end()) continue;
-            *it = list.back();
-            list.pop_back();
-            if (list.empty()) count_up(v, -1);
-        }
-    }
-
-    // Appends the faces using a vertex inside the box (inclusive), with repeats.
-    void query(const Aabb& box, std::vector<std::uint32_t>& out) const {
-        auto take = [&](std::uint32_t v) {
-            const Vec3 p = positions_[v];
-            if (box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y &&
-                box.min.z <= p.z && p.z <= box.max.z) {
-                out.insert(out.end(), users_[v].begin(), users_[v].end());
-            }
-        };
-        std::vector<std::uint32_t> stack;
-        if (!tree_.nodes.empty()) stack.push_back(0);
-        while (!stack.empty()) {
-            const std::uint32_t n = stack.back();
-            stack.pop_back();
-            const BvhNode& node = tree_.nodes[n];
-            if (live_[n] == 0 || !boxes_overlap(box, node.box)) continue;
-            if (node.count == 0) {
-                stack.push_back(node.first);
-                stack.push_back(node.first + 1);
-                continue;
-            }
-            for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-                const std::uint32_t v = item_vertex_[tree_.item_order[i]];
-                if (!users_[v].empty()) take(v);
-            }
-        }
-        for (const std::uint32_t v : extra_) {
-            if (!users_[v].empty()) take(v);
-        }
-    }
-
-  private:
-    void count_up(std::uint32_t v, std::int64_t step) {
-        if (v >= leaf_of_.size()) return;
-        for (std::uint32_t n = leaf_of_[v]; n != kNoId; n = parent_[n]) {
-            live_[n] = static_cast<std::uint64_t>(static_cast<std::int64_t>(live_[n]) + step);
-        }
-    }
-
-    Bvh tree_;
-    std::uint64_t tree_vertices_ = 0;
-    std::vector<std::uint32_t> item_vertex_;  // tree item -> vertex
-    std::vector<std::uint32_t> parent_;
-    std::vector<std::uint32_t> leaf_of_;
-    std::vector<std::uint64_t> live_;
-    std::vector<Vec3> positions_;
-    std::vector<std::uint32_t> extra_;  // ascending, past the tree
-    std::vector<std::vector<std::uint32_t>> users_;
-};
 
 // The parts of the topology index the merge reads, by face and edge id, kept current across
 // dissolves: the ring of every valid face, the valid faces on each pair (ascending id), the
@@ -237,17 +101,17 @@ class MergeIndex {
     void refresh(std::uint32_t epoch, std::uint64_t vertex_count, std::uint64_t face_count,
                  std::uint64_t half_edge_count, std::uint64_t edge_count) {
         std::vector<std::uint32_t> vertices, faces, edges;
-        collect_changed(mesh_.vertices(), epoch, vertex_count, [&](std::uint64_t v) {
+        for_each_record_changed_since(mesh_.vertices(), epoch, vertex_count, [&](std::uint64_t v) {
             vertices.push_back(static_cast<std::uint32_t>(v));
         });
         corners_.vertices_changed(mesh_, vertices);
-        collect_changed(mesh_.faces(), epoch, face_count,
+        for_each_record_changed_since(mesh_.faces(), epoch, face_count,
                         [&](std::uint64_t f) { faces.push_back(static_cast<std::uint32_t>(f)); });
-        collect_changed(mesh_.edges(), epoch, edge_count,
+        for_each_record_changed_since(mesh_.edges(), epoch, edge_count,
                         [&](std::uint64_t e) { edges.push_back(static_cast<std::uint32_t>(e)); });
         // A relinked half-edge can change a ring or an edge's ends without writing either.
         const auto& half_edges = mesh_.half_edges();
-        collect_changed(half_edges, epoch, half_edge_count, [&](std::uint64_t h) {
+        for_each_record_changed_since(half_edges, epoch, half_edge_count, [&](std::uint64_t h) {
             if (half_edges[h].face != kNoId) faces.push_back(half_edges[h].face);
             if (half_edges[h].edge != kNoId) edges.push_back(half_edges[h].edge);
         });
@@ -283,21 +147,6 @@ class MergeIndex {
     static void sort_unique(std::vector<std::uint32_t>& ids) {
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    }
-
-    // Every record below the old count in a block stamped since the epoch, and every record
-    // appended after it.
-    template <class T, class Visit>
-    static void collect_changed(const StampedArray<T>& array, std::uint32_t epoch,
-                                std::uint64_t old_count, Visit visit) {
-        const auto& stamps = array.block_stamps();
-        const std::uint64_t size = array.size();
-        for (std::uint64_t k = 0; k < stamps.size() && k * kBlockSize < old_count; ++k) {
-            if (stamps[k] < epoch) continue;
-            const std::uint64_t end = std::min({(k + 1) * kBlockSize, old_count, size});
-            for (std::uint64_t i = k * kBlockSize; i < end; ++i) visit(i);
-        }
-        for (std::uint64_t i = old_count; i < size; ++i) visit(i);
     }
 
     template <class V>

@@ -9,7 +9,9 @@
 #include "core/commands/erase_commands.h"
 #include "core/commands/undo_state.h"
 #include "core/document/document.h"
+#include "core/edit/corner_lookup.h"
 #include "core/edit/edge_lookup.h"
+#include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -83,6 +85,17 @@ void RemoveRedundantLinesCommand::heal_coplanar_edges(Mesh& target) {
     EdgesAtVertices ends;
     ends.catch_up(target);
     VertexGather gather;
+    // The heals and the questions between them take the faces round a vertex from a lookup
+    // kept current with the blocks each heal wrote, not from the mesh's spatial index, which
+    // would be rebuilt after every heal.
+    LiveFaceCorners corners(target);
+    const FacesNearBox near_box = [&](const Aabb& box, std::vector<std::uint32_t>& out) {
+        corners.query(box, out);
+    };
+    const FacesAtVertex at_vertex = [&](std::uint32_t vertex, std::vector<std::uint32_t>& out) {
+        corners.faces_at(vertex, out);
+    };
+    const FacesNearBoxScope scope(target, near_box, &at_vertex);
     // Invariant at the start of a pass: every edge below the cursor that is not in the
     // recheck list would not heal in the mesh as it is.
     std::uint64_t cursor = 0;
@@ -174,6 +187,8 @@ void RemoveRedundantLinesCommand::redo() {
     }
 }
 
-void RemoveRedundantLinesCommand::undo() { undo_children(children); }
+void RemoveRedundantLinesCommand::undo() {
+    undo_children(children);
+}
 
 }  // namespace zelkor

@@ -27,7 +27,9 @@ std::vector<std::uint32_t> flat_region_around(Mesh& mesh, std::uint32_t a, std::
     return region;
 }
 
-Vec3 midpoint(Vec3 a, Vec3 b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f}; }
+Vec3 midpoint(Vec3 a, Vec3 b) {
+    return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+}
 
 // The box the index is asked about: the segment's midpoint grown by the match tolerance. Any
 // edge whose ends match lies with its midpoint inside it, so its padded box overlaps it.
@@ -109,9 +111,10 @@ SegmentEdgeFinder::SegmentEdgeFinder(Mesh& mesh) : mesh_(mesh), state_(std::make
     if (state_->start_index != nullptr) {
         const Aabb all = state_->start_index->bounds();
         if (!all.is_empty()) {
-            const double reach = std::max({std::fabs(double(all.min.x)), std::fabs(double(all.min.y)),
-                                           std::fabs(double(all.min.z)), std::fabs(double(all.max.x)),
-                                           std::fabs(double(all.max.y)), std::fabs(double(all.max.z))});
+            const double reach =
+                std::max({std::fabs(double(all.min.x)), std::fabs(double(all.min.y)),
+                          std::fabs(double(all.min.z)), std::fabs(double(all.max.x)),
+                          std::fabs(double(all.max.y)), std::fabs(double(all.max.z))});
             if (std::isfinite(reach)) state_->cell = std::max(0.01, reach * 1e-6);
         }
     }
@@ -165,7 +168,8 @@ std::int32_t SegmentEdgeFinder::find(Vec3 a, Vec3 b) {
         } else {
             // A box that is not finite (or wider than the cells, at huge coordinates where a
             // float step passes a cell) asks every added edge.
-            for (const auto& [key, list] : s.added) s.ids.insert(s.ids.end(), list.begin(), list.end());
+            for (const auto& [key, list] : s.added)
+                s.ids.insert(s.ids.end(), list.begin(), list.end());
         }
     }
     s.ids.insert(s.ids.end(), s.unplaced.begin(), s.unplaced.end());
@@ -179,9 +183,16 @@ std::vector<std::uint32_t> faces_on_vertex_pair(Mesh& mesh, std::uint32_t a, std
     // revision), so the cost follows the faces around the vertex, not the mesh; a tiny mesh
     // is cheaper to scan than to index.
     const auto& vertices = mesh.vertices();
+    // A loop of rebuilds that keeps its own face lookup current answers for the index.
+    const FacesAtVertex* at_vertex = FacesNearBoxScope::find_at_vertex(mesh);
     std::shared_ptr<MeshSpatialIndex> index;
-    if (vertices.size() >= 16 && a < vertices.size()) index = mesh.spatial_index();
-    if (index != nullptr) {
+    if (at_vertex == nullptr && vertices.size() >= 16 && a < vertices.size())
+        index = mesh.spatial_index();
+    if (at_vertex != nullptr) {
+        (*at_vertex)(a, candidates);
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    } else if (index != nullptr) {
         index->faces_at_vertex(a, vertices[a].position(), candidates);
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());

@@ -188,8 +188,9 @@ thread_local FacesNearBoxScope* t_innermost_scope = nullptr;
 
 }  // namespace
 
-FacesNearBoxScope::FacesNearBoxScope(const Mesh& mesh, const FacesNearBox& source)
-    : mesh_(&mesh), source_(&source), outer_(t_innermost_scope) {
+FacesNearBoxScope::FacesNearBoxScope(const Mesh& mesh, const FacesNearBox& source,
+                                     const FacesAtVertex* at_vertex)
+    : mesh_(&mesh), source_(&source), at_vertex_(at_vertex), outer_(t_innermost_scope) {
     t_innermost_scope = this;
 }
 
@@ -198,6 +199,13 @@ FacesNearBoxScope::~FacesNearBoxScope() { t_innermost_scope = outer_; }
 const FacesNearBox* FacesNearBoxScope::find(const Mesh& mesh) {
     for (const FacesNearBoxScope* s = t_innermost_scope; s != nullptr; s = s->outer_) {
         if (s->mesh_ == &mesh) return s->source_;
+    }
+    return nullptr;
+}
+
+const FacesAtVertex* FacesNearBoxScope::find_at_vertex(const Mesh& mesh) {
+    for (const FacesNearBoxScope* s = t_innermost_scope; s != nullptr; s = s->outer_) {
+        if (s->mesh_ == &mesh) return s->at_vertex_;
     }
     return nullptr;
 }

@@ -25,22 +25,33 @@ struct PlanarRegionResult {
 // any order; repeats and extra faces are harmless.
 using FacesNearBox = std::function<void(const Aabb& box, std::vector<std::uint32_t>& out)>;
 
+// The same source asked for the faces whose ring holds one vertex: it appends every alive one,
+// in any order; repeats are harmless.
+using FacesAtVertex = std::function<void(std::uint32_t vertex, std::vector<std::uint32_t>& out)>;
+
 // While one lives, the planar region rebuilds of `mesh` on this thread take the faces near the
 // region from `source` instead of the spatial index or a pass over every face; the result is
-// the same. Scopes nest, the innermost one of a mesh wins; each ends on its own thread.
+// the same. A scope that also has `at_vertex` answers the edge and surface walks' questions for
+// the faces round a vertex too (faces on a vertex pair, flat surfaces, relinking round
+// vertices). Scopes nest, the innermost one of a mesh wins; each ends on its own thread.
 class FacesNearBoxScope {
   public:
-    FacesNearBoxScope(const Mesh& mesh, const FacesNearBox& source);
+    FacesNearBoxScope(const Mesh& mesh, const FacesNearBox& source,
+                      const FacesAtVertex* at_vertex = nullptr);
     ~FacesNearBoxScope();
     FacesNearBoxScope(const FacesNearBoxScope&) = delete;
     FacesNearBoxScope& operator=(const FacesNearBoxScope&) = delete;
 
     // The source of the innermost live scope of the mesh on this thread, or null.
     static const FacesNearBox* find(const Mesh& mesh);
+    // The vertex source of the innermost live scope of the mesh on this thread, or null (also
+    // when that scope has none).
+    static const FacesAtVertex* find_at_vertex(const Mesh& mesh);
 
   private:
     const Mesh* mesh_;
     const FacesNearBox* source_;
+    const FacesAtVertex* at_vertex_;
     FacesNearBoxScope* outer_;
 };
 

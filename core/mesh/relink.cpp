@@ -4,6 +4,7 @@
 // over the faces.
 #include <algorithm>
 
+#include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
 #include "core/spatial/spatial_index.h"
 
@@ -12,7 +13,16 @@ namespace zelkor {
 std::uint64_t Mesh::relink_edges_near_vertices(const std::vector<std::uint32_t>& vertices) {
     const std::uint64_t hc = half_edges_.size();
     std::vector<std::uint32_t> faces;
-    if (caches_.spatial_index != nullptr) {
+    if (const FacesAtVertex* at_vertex = FacesNearBoxScope::find_at_vertex(*this)) {
+        // A loop of rebuilds keeps its own face lookup current.
+        for (std::uint32_t v : vertices) {
+            if (v < vertices_.size()) (*at_vertex)(v, faces);
+        }
+        std::sort(faces.begin(), faces.end());
+        faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+        std::erase_if(faces,
+                      [&](std::uint32_t f) { return f >= faces_.size() || !faces_[f].alive; });
+    } else if (caches_.spatial_index != nullptr) {
         // The edges found are sorted below, so the order of the faces does not matter.
         const std::shared_ptr<MeshSpatialIndex> index = spatial_index();
         for (std::uint32_t v : vertices) {
@@ -20,7 +30,8 @@ std::uint64_t Mesh::relink_edges_near_vertices(const std::vector<std::uint32_t>&
         }
         std::sort(faces.begin(), faces.end());
         faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
-        std::erase_if(faces, [&](std::uint32_t f) { return f >= faces_.size() || !faces_[f].alive; });
+        std::erase_if(faces,
+                      [&](std::uint32_t f) { return f >= faces_.size() || !faces_[f].alive; });
     } else {
         faces = faces_using_vertices(vertices);
     }

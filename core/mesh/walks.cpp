@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/edit/planar_region.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/face_sets.h"
 #include "core/mesh/parallel_ranges.h"
@@ -209,6 +210,14 @@ std::vector<std::uint32_t> Mesh::surface_faces(std::uint32_t seed, bool coplanar
         auto [slot, fresh] = by_vertex.try_emplace(a);
         std::vector<std::uint32_t>& out = slot->second;
         if (!fresh) return out;
+        if (const FacesAtVertex* at_vertex = FacesNearBoxScope::find_at_vertex(*this)) {
+            // A loop of rebuilds keeps its own face lookup current.
+            if (a < nv) (*at_vertex)(a, out);
+            std::erase_if(out, [&](std::uint32_t f) { return f >= nf || !faces_[f].alive; });
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+            return out;
+        }
         if (!index_asked) {
             index_asked = true;
             if (nv >= 16) index = spatial_index();
