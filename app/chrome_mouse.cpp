@@ -251,14 +251,14 @@ void go_to_scene(WindowId window, std::uint64_t n) {
     AppState& s = app();
     if (n >= s.document.scenes.size()) return;
     ScenePlayback& playback = scene_playback();
-    if (playback.playing && !playback.single_shot) {
+    if (playback.scene_playing && !playback.scene_transition_only) {
         // Going to one scene ends a whole animation without a word.
-        playback.playing = false;
-        playback.single_shot = false;
+        playback.scene_playing = false;
+        playback.scene_transition_only = false;
         backend().kill_timer(window, kScenePlaybackTimer);
     }
     push_view_history();
-    g_chrome.current_scene = static_cast<std::int32_t>(n);
+    g_chrome.current_scene_index = static_cast<std::int32_t>(n);
     const Scene& scene = s.document.scenes[n];
     scene.props.apply(0);
     if (s.scene_transition_s > 0.0f) {
@@ -280,7 +280,7 @@ void step_scene(WindowId window, std::int32_t delta) {
         s.status_text = "No scenes";
         return;
     }
-    const std::int64_t next = ((static_cast<std::int64_t>(g_chrome.current_scene) + delta) % count + count) % count;
+    const std::int64_t next = ((static_cast<std::int64_t>(g_chrome.current_scene_index) + delta) % count + count) % count;
     go_to_scene(window, static_cast<std::uint64_t>(next));
 }
 

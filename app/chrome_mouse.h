@@ -24,7 +24,7 @@ struct ChromeInputState {
     std::int32_t slider_kind = 0;
     gui::Rect slider_track;
     bool tags_focused = false;  // the Tags panel has the keyboard (a tag row was clicked)
-    std::int32_t current_scene = 0;
+    std::int32_t current_scene_index = 0;
     std::int32_t current_tag = 0;
     std::int32_t selected_defect_row = -1;
     bool inspector_result_shown = false;

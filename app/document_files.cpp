@@ -442,7 +442,7 @@ void adopt_demo_scenes(Document& built) {
     AppState& s = app();
     s.document.scenes = std::move(built.scenes);
     built.scenes.clear();
-    std::int32_t& current = chrome_input().current_scene;
+    std::int32_t& current = chrome_input().current_scene_index;
     if (current < 0 || static_cast<std::size_t>(current) >= s.document.scenes.size()) current = 0;
 }
 
@@ -464,7 +464,7 @@ void do_load_demo_model(bool villa) {
     clear_element_selection(s);
     s.ring_commit_stamp = 0;
     s.history.clear();
-    chrome_input().current_scene = 0;
+    chrome_input().current_scene_index = 0;
     if (!s.document.scenes.empty()) s.document.scenes.front().apply_camera();
     rebuild_inference_with_index(s.inference, active_mesh(s));
     s.scene_dirty = true;

@@ -344,7 +344,7 @@ LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
     text += "vcb_label\t" + box.label + "\n";
     text += "vcb_value\t" + box.value + "\n";
     text += std::string("vcb_typing\t") + (box.typing ? "1" : "0") + "\n";
-    text += "scene\t" + std::to_string(chrome_input().current_scene) + "\n";
+    text += "scene\t" + std::to_string(chrome_input().current_scene_index) + "\n";
     text += std::string("palette\t") + (app().large_tool_set ? "1" : "0") + "\n";
     platform::write_file_atomic(base_path + ".txt", text);
     platform::write_file_atomic(base_path + ".tray.txt", tray_capture_text());

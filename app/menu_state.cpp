@@ -80,7 +80,7 @@ const CheckRow kCheckRows[] = {
     {2050, [](const StateView& q) { return q.s.depth_cue; }},
     {1022, [](const StateView& q) { return q.s.model_hud; }},
     {1023, [](const StateView& q) { return q.s.scene_tabs; }},
-    {1507, [](const StateView&) { return scene_playback().playing; }},
+    {1507, [](const StateView&) { return scene_playback().scene_playing; }},
     {1508, [](const StateView& q) { return q.s.scene_loop; }},
     {1043, [](const StateView&) { return update_settings().report_crashes; }},
     {1510, [](const StateView& q) { return near(q.s.scene_transition_s, 0.0f); }},

@@ -40,7 +40,7 @@ Vec3 mix(Vec3 a, Vec3 b, float s) { return {mix(a.x, b.x, s), mix(a.y, b.y, s), 
 
 // The current scene index clamped into the list (which the caller has found not empty).
 std::size_t clamped_current_scene() {
-    std::int32_t& current = chrome_input().current_scene;
+    std::int32_t& current = chrome_input().current_scene_index;
     const std::int32_t last = static_cast<std::int32_t>(app().document.scenes.size()) - 1;
     current = std::clamp(current, 0, last);
     return static_cast<std::size_t>(current);
@@ -106,7 +106,7 @@ void do_add_scene(gui::WindowId window) {
         s.status_text = "Add scene failed";
         return;
     }
-    chrome_input().current_scene = cmd->index;
+    chrome_input().current_scene_index = cmd->index;
     show_scene_status(static_cast<std::size_t>(cmd->index));
     s.status_text = "Added " + s.status_text;
     update_viewport_size(window);
@@ -120,7 +120,7 @@ void do_delete_scene(gui::WindowId window) {
         s.status_text = "There are no scenes to delete.";
         return;
     }
-    std::int32_t& current = chrome_input().current_scene;
+    std::int32_t& current = chrome_input().current_scene_index;
     current = std::clamp(current, 0, static_cast<std::int32_t>(scenes.size()) - 1);
     const std::string name = scene_display_name(scenes[static_cast<std::size_t>(current)],
                                                 static_cast<std::size_t>(current));
@@ -164,7 +164,7 @@ void do_duplicate_scene() {
         return;
     }
     const std::size_t copy = static_cast<std::size_t>(cmd->copy_index);
-    chrome_input().current_scene = cmd->copy_index;
+    chrome_input().current_scene_index = cmd->copy_index;
     // Only the copy's camera: its props stay as the view has them, and no view is pushed.
     s.document.scenes[copy].apply_camera();
     s.scene_dirty = true;
@@ -219,7 +219,7 @@ void do_update_scene() {
     show_scene_outcome(i, "Scene updated: ");
 }
 
-void start_scene_playback(gui::WindowId window, std::size_t position, bool single_shot) {
+void start_scene_playback(gui::WindowId window, std::size_t position, bool transition_only) {
     AppState& s = app();
     update_camera_from_orbit();
     ScenePlayback& p = g_playback;
@@ -228,14 +228,14 @@ void start_scene_playback(gui::WindowId window, std::size_t position, bool singl
     p.transition_clock = 0.0f;
     p.dwell_clock = 0.0f;
     p.dwelling = false;
-    p.playing = true;
-    p.single_shot = single_shot;
+    p.scene_playing = true;
+    p.scene_transition_only = transition_only;
     if (window) backend().set_timer(window, kScenePlaybackTimer, kScenePlaybackTickMs);
 }
 
 void do_play_animation(gui::WindowId window) {
     AppState& s = app();
-    if (g_playback.playing) {
+    if (g_playback.scene_playing) {
         stop_scene_animation();
         return;
     }
@@ -250,16 +250,16 @@ void do_play_animation(gui::WindowId window) {
 
 void stop_scene_animation() {
     ScenePlayback& p = g_playback;
-    if (!p.playing) return;
-    p.playing = false;
-    p.single_shot = false;
+    if (!p.scene_playing) return;
+    p.scene_playing = false;
+    p.scene_transition_only = false;
     kill_playback_timer();
     app().status_text = "Animation stopped";
 }
 
 void scene_playback_tick(float dt) {
     ScenePlayback& p = g_playback;
-    if (!p.playing) return;
+    if (!p.scene_playing) return;
     AppState& s = app();
     const auto& scenes = s.document.scenes;
     if (p.position >= scenes.size()) {
@@ -280,18 +280,18 @@ void scene_playback_tick(float dt) {
         step.up = mix(p.from.up, to.up, e);
         step.fov = mix(p.from.fov, to.fov, e);
         step.apply_camera();
-        chrome_input().current_scene = static_cast<std::int32_t>(p.position);
+        chrome_input().current_scene_index = static_cast<std::int32_t>(p.position);
         s.scene_dirty = true;
         if (t < 1.0f) {
-            if (!p.single_shot) set_playing_status(p.position, scenes.size(), "");
+            if (!p.scene_transition_only) set_playing_status(p.position, scenes.size(), "");
             return;
         }
         p.dwelling = true;
         p.dwell_clock = 0.0f;
         to.props.apply(1);
-        if (p.single_shot) {
-            p.playing = false;
-            p.single_shot = false;
+        if (p.scene_transition_only) {
+            p.scene_playing = false;
+            p.scene_transition_only = false;
             kill_playback_timer();
             show_scene_status(p.position);
             return;
@@ -302,7 +302,7 @@ void scene_playback_tick(float dt) {
     const bool has_next = p.position + 1 < scenes.size();
     if (!has_next && !s.scene_loop) {
         stop_scene_animation();
-        show_scene_status(static_cast<std::size_t>(std::max(chrome_input().current_scene, 0)));
+        show_scene_status(static_cast<std::size_t>(std::max(chrome_input().current_scene_index, 0)));
         return;
     }
     p.from = scenes[p.position];

@@ -18,8 +18,8 @@ inline constexpr std::uint32_t kScenePlaybackTickMs = 33;
 
 // The playback state; cleared at program start.
 struct ScenePlayback {
-    bool playing = false;
-    bool single_shot = false;     // one transition to one scene, then stop
+    bool scene_playing = false;
+    bool scene_transition_only = false;  // one transition to one scene, then stop
     std::size_t position = 0;     // the scene shown or approached
     bool dwelling = false;        // waiting the delay after a transition
     float transition_clock = 0.0f;
@@ -51,13 +51,13 @@ void show_scene_status(std::size_t index);
 void set_scene_transitions(float transition, float delay, int loop);
 
 // Starts playback at scene POSITION from the current view: timer 3 set, both clocks 0, in
-// the transition. Play Animation starts at 0 with SINGLE_SHOT false; going to a scene with a
-// transition time starts a single shot to it. Props are the caller's to apply.
-void start_scene_playback(gui::WindowId window, std::size_t position, bool single_shot);
+// the transition. Play Animation starts at 0 with TRANSITION_ONLY false; going to a scene with
+// a transition time starts one transition to it. Props are the caller's to apply.
+void start_scene_playback(gui::WindowId window, std::size_t position, bool transition_only);
 // Play Animation: stops a running playback; "Play Animation: no scenes"; else starts at
 // scene 0 with its props applied and writes "Playing…".
 void do_play_animation(gui::WindowId window);
-// When playing: playing and single shot off, timer 3 killed, "Animation stopped".
+// When playing: both playback flags cleared, timer 3 killed, "Animation stopped".
 void stop_scene_animation();
 // One tick of DT seconds (the window passes 0.033 for a first tick or a gap of a second).
 void scene_playback_tick(float dt);

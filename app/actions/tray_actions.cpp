@@ -70,7 +70,7 @@ float typed_field_of_view() {
 }
 
 std::int32_t current_scene_index() {
-    return chrome_input().current_scene;
+    return chrome_input().current_scene_index;
 }
 
 }  // namespace zelkor

@@ -47,7 +47,7 @@ void paint_scene_tabs(gui::PaintSurface& dc) {
                          band + 2 * ui_scaled(3) - ui_scaled(8), 8.0 * sc);
         dc.fill_path(strip, 0xFFEDEFF2u);
     }
-    const std::int32_t current = chrome_input().current_scene;
+    const std::int32_t current = chrome_input().current_scene_index;
     const std::int32_t hovered = chrome_input().hovered_scene_tab;
     gui::TextFormat format;
     format.vcenter = true;

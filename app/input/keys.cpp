@@ -140,7 +140,7 @@ void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
     if (cancel_component_replacement()) return;
-    if (scene_playback().playing) {
+    if (scene_playback().scene_playing) {
         stop_scene_animation();
         return;
     }

@@ -235,14 +235,14 @@ std::uint64_t ui_state_fingerprint() {
     mix(static_cast<std::uint64_t>(s.nav_mode));
     // What the toolbars, the tabs and the status line show besides.
     const WindowInputState& in = input_state();
-    mix((in.walk_mode ? 1u : 0u) | (s.plan.plan_view ? 2u : 0u) | (scene_playback().playing ? 4u : 0u) |
+    mix((in.walk_mode ? 1u : 0u) | (s.plan.plan_view ? 2u : 0u) | (scene_playback().scene_playing ? 4u : 0u) |
         (in.two_point_perspective ? 8u : 0u));
     mix(s.history.size());
     mix(s.history.index());
     mix(hash_u32_list(0, s.selected_vertices));
     mix(s.node_selection.size());
     for (const SceneNode* n : s.node_selection) mix(reinterpret_cast<std::uintptr_t>(n));
-    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(chrome_input().current_scene)));
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(chrome_input().current_scene_index)));
     mix(reinterpret_cast<std::uintptr_t>(s.open_node));
     return h;
 }

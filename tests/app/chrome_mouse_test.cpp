@@ -97,14 +97,14 @@ TEST_F(ChromeMouse, AClickOnATabGoesToItsSceneAndBetweenTabsDoesNothing) {
     ASSERT_EQ(tabs.size(), 3u);
     // A whole animation runs; going to a scene without a transition moves there at once.
     state_.scene_transition_s = 0.0f;
-    scene_playback().playing = true;
+    scene_playback().scene_playing = true;
     backend_.set_timer(window_, 3, 33);
     settle();
     press(mid_x(tabs[2].rect), mid_y(tabs[2].rect));
     release(mid_x(tabs[2].rect), mid_y(tabs[2].rect));
-    EXPECT_EQ(chrome_input().current_scene, 2);
+    EXPECT_EQ(chrome_input().current_scene_index, 2);
     EXPECT_NEAR(state_.orbit_target.x, 20.0f, 1e-4f);
-    EXPECT_FALSE(scene_playback().playing);  // playback stops
+    EXPECT_FALSE(scene_playback().scene_playing);  // playback stops
     EXPECT_EQ(backend_.timers(window_).count(3), 0u);
     EXPECT_TRUE(backend_.is_invalid(window_));
     EXPECT_FALSE(state_.left_drag);
@@ -113,14 +113,14 @@ TEST_F(ChromeMouse, AClickOnATabGoesToItsSceneAndBetweenTabsDoesNothing) {
     settle();
     const Camera before = state_.view_camera;
     press(tabs[0].rect.right, mid_y(tabs[0].rect));
-    EXPECT_EQ(chrome_input().current_scene, 2);
+    EXPECT_EQ(chrome_input().current_scene_index, 2);
     EXPECT_EQ(state_.view_camera.eye, before.eye);
     EXPECT_FALSE(backend_.is_invalid(window_));
     EXPECT_EQ(backend_.get_capture(), 0u);
     // Scenes out of range are refused.
     go_to_scene(window_, 3);
     go_to_scene(window_, -1);
-    EXPECT_EQ(chrome_input().current_scene, 2);
+    EXPECT_EQ(chrome_input().current_scene_index, 2);
 }
 
 TEST_F(ChromeMouse, HoverFollowsTheSceneTabUnderThePointer) {

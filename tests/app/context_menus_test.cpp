@@ -146,9 +146,9 @@ TEST_F(SceneTabMenu, OnATabEveryItemIsEnabledBetweenTabsOnlyAddAndHide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.on_tab);
         ASSERT_EQ(scene_tab_at(c.x, y) >= 0, c.on_tab);
-        chrome_input().current_scene = 0;
+        chrome_input().current_scene_index = 0;
         right_click(c.x, y);
-        EXPECT_EQ(chrome_input().current_scene, c.on_tab ? 1 : 0);
+        EXPECT_EQ(chrome_input().current_scene_index, c.on_tab ? 1 : 0);
         ASSERT_GE(popup_count(), 1u);
         const bool g = !c.on_tab;
         expect_rows(last_menu(), {{1501, "&Add Scene\tCtrl+Shift+,", false, false},

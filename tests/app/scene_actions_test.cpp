@@ -94,12 +94,12 @@ TEST_F(SceneActions, AnIndexAtOrPastTheCountDoesNothingNotEvenAStatus) {
         state_.document.scenes.clear();
         if (n != 0) add_scenes({"A", "B", "C"});
         scene_at({-50, 0, 0}).apply_camera();
-        chrome_input().current_scene = 1;
+        chrome_input().current_scene_index = 1;
         state_.status_text = "before";
         state_.scene_dirty = false;
         go_to_scene(window_, n);
         EXPECT_EQ(state_.status_text, "before") << n;
-        EXPECT_EQ(chrome_input().current_scene, 1) << n;
+        EXPECT_EQ(chrome_input().current_scene_index, 1) << n;
         EXPECT_NEAR(state_.orbit_target.x, -50.0f, 1e-5f) << n;
         EXPECT_FALSE(state_.scene_dirty) << n;
         EXPECT_FALSE(timer_set()) << n;
@@ -110,11 +110,11 @@ TEST_F(SceneActions, WithoutATransitionTheCameraAndProjectionApplyAtOnceAndTheOl
     add_scenes({"Front", "", "Side"});
     scene_at({-50, 0, 0}).apply_camera();
     go_to_scene(window_, 1);
-    EXPECT_EQ(chrome_input().current_scene, 1);
+    EXPECT_EQ(chrome_input().current_scene_index, 1);
     EXPECT_NEAR(state_.orbit_target.x, 10.0f, 1e-5f);
     EXPECT_EQ(state_.status_text, "Scene 2 (2/3)");
     EXPECT_FALSE(timer_set());
-    EXPECT_FALSE(scene_playback().playing);
+    EXPECT_FALSE(scene_playback().scene_playing);
     EXPECT_TRUE(state_.scene_dirty);
     // The view before the jump went on the previous-view stack.
     go_to_previous_view();
@@ -165,8 +165,8 @@ TEST_F(SceneActions, ATransitionStartsFromTheLiveCameraAndTheTicksMoveItToTheSce
     // Props at once (without the projection), the live camera copied, timer 3 at 33 ms.
     EXPECT_EQ(state_.fog, 0.4f);
     EXPECT_FALSE(state_.view_camera.ortho);
-    EXPECT_TRUE(scene_playback().playing);
-    EXPECT_TRUE(scene_playback().single_shot);
+    EXPECT_TRUE(scene_playback().scene_playing);
+    EXPECT_TRUE(scene_playback().scene_transition_only);
     EXPECT_EQ(scene_playback().from.eye, start_eye);
     EXPECT_EQ(scene_playback().transition_clock, 0.0f);
     ASSERT_TRUE(timer_set());
@@ -185,7 +185,7 @@ TEST_F(SceneActions, ATransitionStartsFromTheLiveCameraAndTheTicksMoveItToTheSce
     // Going to a scene during a transition restarts it from where the camera is now.
     const Vec3 midway = state_.view_camera.eye;
     go_to_scene(window_, 0);
-    EXPECT_TRUE(scene_playback().single_shot);
+    EXPECT_TRUE(scene_playback().scene_transition_only);
     EXPECT_EQ(scene_playback().position, 0u);
     update_camera_from_orbit();
     EXPECT_NEAR(length(scene_playback().from.eye - midway), 0.0f, 1e-4f);
@@ -198,7 +198,7 @@ TEST_F(SceneActions, ATransitionStartsFromTheLiveCameraAndTheTicksMoveItToTheSce
     EXPECT_NEAR(state_.orbit_target.x, 10.0f, 1e-5f);
     EXPECT_TRUE(state_.view_camera.ortho);
     EXPECT_EQ(state_.view_camera.ortho_height, 12.0f);
-    EXPECT_FALSE(scene_playback().playing);
+    EXPECT_FALSE(scene_playback().scene_playing);
     EXPECT_FALSE(timer_set());
     EXPECT_EQ(state_.status_text, "Back (2/2)");
 }
@@ -206,11 +206,11 @@ TEST_F(SceneActions, ATransitionStartsFromTheLiveCameraAndTheTicksMoveItToTheSce
 TEST_F(SceneActions, ARunningAnimationStopsFirstWithoutAWord) {
     add_scenes({"", "", ""});
     command(1507);
-    ASSERT_TRUE(scene_playback().playing);
-    ASSERT_FALSE(scene_playback().single_shot);
+    ASSERT_TRUE(scene_playback().scene_playing);
+    ASSERT_FALSE(scene_playback().scene_transition_only);
     go_to_scene(window_, 2);
-    EXPECT_FALSE(scene_playback().playing);
-    EXPECT_FALSE(scene_playback().single_shot);
+    EXPECT_FALSE(scene_playback().scene_playing);
+    EXPECT_FALSE(scene_playback().scene_transition_only);
     EXPECT_FALSE(timer_set());
     EXPECT_EQ(state_.status_text, "Scene 3 (3/3)");
     EXPECT_NEAR(state_.orbit_target.x, 20.0f, 1e-5f);
@@ -260,7 +260,7 @@ TEST_F(SceneActions, RefusalsOnAnEmptyListChangeNothing) {
     };
     for (const Case& c : {Case{'Q', 1505, "duplicate"}, Case{VK_OEM_COMMA, 1503, "rename"},
                           Case{VK_OEM_PERIOD, 1502, "update"}}) {
-        chrome_input().current_scene = 4;
+        chrome_input().current_scene_index = 4;
         ctrl_alt(c.key);
         EXPECT_EQ(state_.status_text, std::string("Scenes empty ") + kDash + " nothing to " + c.verb) << c.verb;
         state_.status_text.clear();
@@ -268,7 +268,7 @@ TEST_F(SceneActions, RefusalsOnAnEmptyListChangeNothing) {
         EXPECT_EQ(state_.status_text, std::string("Scenes empty ") + kDash + " nothing to " + c.verb) << c.verb;
         EXPECT_TRUE(state_.document.scenes.empty());
         EXPECT_EQ(state_.history.size(), 0u);
-        EXPECT_EQ(chrome_input().current_scene, 4);
+        EXPECT_EQ(chrome_input().current_scene_index, 4);
     }
 }
 
@@ -277,21 +277,21 @@ TEST_F(SceneActions, DuplicateCopiesTheClampedCurrentSceneAndMovesToItsCamera) {
     state_.document.scenes[2].props.saved = true;
     state_.document.scenes[2].props.fog = 0.9f;
     state_.fog = 0.1f;
-    chrome_input().current_scene = 9;  // past the list: the last one
+    chrome_input().current_scene_index = 9;  // past the list: the last one
     ctrl_alt('Q');
     ASSERT_EQ(state_.document.scenes.size(), 4u);
     EXPECT_EQ(state_.document.scenes[3].name, "Side copy");
-    EXPECT_EQ(chrome_input().current_scene, 3);
+    EXPECT_EQ(chrome_input().current_scene_index, 3);
     EXPECT_NEAR(state_.orbit_target.x, 20.0f, 1e-5f);
     EXPECT_EQ(state_.fog, 0.1f);  // only the camera applies
     EXPECT_EQ(state_.status_text, "Scene duplicated: Side copy (4/4).");
     EXPECT_EQ(newest_label(), "Duplicate Scene");
     // The menu entry does the same; an unnamed scene's copy.
-    chrome_input().current_scene = 1;
+    chrome_input().current_scene_index = 1;
     command(1505);
     ASSERT_EQ(state_.document.scenes.size(), 5u);
     EXPECT_EQ(state_.status_text, "Scene duplicated: " + state_.document.scenes[4].name + " (5/5).");
-    EXPECT_EQ(chrome_input().current_scene, 4);
+    EXPECT_EQ(chrome_input().current_scene_index, 4);
     // One undo takes the copy away.
     state_.history.undo();
     EXPECT_EQ(state_.document.scenes.size(), 4u);
@@ -299,7 +299,7 @@ TEST_F(SceneActions, DuplicateCopiesTheClampedCurrentSceneAndMovesToItsCamera) {
 
 TEST_F(SceneActions, RenameOffersTheShownNameAndStoresAUniqueTrimmedOne) {
     add_scenes({"Front", "Back", ""});
-    chrome_input().current_scene = 2;
+    chrome_input().current_scene_index = 2;
     struct Case {
         std::string typed;
         std::string stored;  // "" when nothing is renamed
@@ -333,14 +333,14 @@ TEST_F(SceneActions, RenameOffersTheShownNameAndStoresAUniqueTrimmedOne) {
 
 TEST_F(SceneActions, ACancelledOrBrokenRenameLeavesTheSceneWhole) {
     add_scenes({"Front", "Back"});
-    chrome_input().current_scene = -3;  // clamped to the first
+    chrome_input().current_scene_index = -3;  // clamped to the first
     cancel();
     command(1503);
     EXPECT_EQ(offered_, "Front");
     EXPECT_EQ(state_.status_text, "Rename scene cancelled");
     EXPECT_EQ(state_.document.scenes[0].name, "Front");
     EXPECT_EQ(state_.history.size(), 0u);
-    EXPECT_EQ(chrome_input().current_scene, 0);
+    EXPECT_EQ(chrome_input().current_scene_index, 0);
     // Bytes that are no UTF-8 are stored as valid text.
     answer("Hall \xff\xc3(");
     command(1503);
@@ -355,7 +355,7 @@ TEST_F(SceneActions, UpdateTakesTheLiveCameraAndPropsAndKeepsTheName) {
     Scene& back = state_.document.scenes[1];
     back.photo = "photo.jpg";
     back.photo_match = {1, 2, 3};
-    chrome_input().current_scene = 1;
+    chrome_input().current_scene_index = 1;
     scene_at({-30, 5, 0}).apply_camera();
     state_.fog = 0.65f;
     state_.view_camera.ortho = true;
@@ -382,10 +382,10 @@ TEST_F(SceneActions, UpdateTakesTheLiveCameraAndPropsAndKeepsTheName) {
     state_.history.undo();
     EXPECT_EQ(state_.document.scenes[1].target, (Vec3{10, 0, 0}));
     EXPECT_FALSE(state_.document.scenes[1].props.saved);
-    chrome_input().current_scene = 8;
+    chrome_input().current_scene_index = 8;
     command(1502);
     EXPECT_EQ(state_.document.scenes[1].target, live.target);
-    EXPECT_EQ(chrome_input().current_scene, 1);
+    EXPECT_EQ(chrome_input().current_scene_index, 1);
     EXPECT_EQ(state_.status_text, "Scene updated: Back (2/2).");
 }
 
@@ -401,17 +401,17 @@ TEST_F(SceneActions, ADemoBringsItsScenesAndTheFirstBecomesCurrent) {
         Document built;
         for (int i = 0; i < c.built_scenes; ++i) built.scenes.push_back(scene_at({}, "Demo"));
         state_.document.scenes = {scene_at({}, "Old")};
-        chrome_input().current_scene = c.current;
+        chrome_input().current_scene_index = c.current;
         adopt_demo_scenes(built);
         EXPECT_EQ(state_.document.scenes.size(), static_cast<std::size_t>(c.built_scenes));
         EXPECT_TRUE(built.scenes.empty());
-        EXPECT_EQ(chrome_input().current_scene, c.want) << c.current;
+        EXPECT_EQ(chrome_input().current_scene_index, c.want) << c.current;
     }
     add_scenes({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"});
-    chrome_input().current_scene = 1;
+    chrome_input().current_scene_index = 1;
     do_load_demo_model(false);
     ASSERT_FALSE(state_.document.scenes.empty());
-    EXPECT_EQ(chrome_input().current_scene, 0);
+    EXPECT_EQ(chrome_input().current_scene_index, 0);
     EXPECT_NEAR(state_.orbit_target.x, state_.document.scenes[0].target.x, 1e-4f);
     EXPECT_EQ(state_.status_text, "Demo townhouse loaded");
 }

@@ -230,7 +230,7 @@ TEST_F(Scenes, CtrlShiftCommaAddsAsceneOfTheViewWithItsProps) {
     EXPECT_EQ(state_.document.scenes.size(), 1u);
     command(1501);
     EXPECT_EQ(state_.document.scenes.size(), 2u);
-    EXPECT_EQ(chrome_input().current_scene, 1);
+    EXPECT_EQ(chrome_input().current_scene_index, 1);
     EXPECT_EQ(state_.status_text, "Added " + state_.document.scenes[1].name + " (2/2)");
 }
 
@@ -240,7 +240,7 @@ TEST_F(Scenes, DeletingAsksThenMovesToTheSceneNowCurrent) {
     EXPECT_TRUE(backend_.message_boxes().empty());
 
     state_.document.scenes = {scene_at({0, 0, 0}, "Hall"), scene_at({30, 0, 0}, "")};
-    chrome_input().current_scene = 7;  // clamped to the last
+    chrome_input().current_scene_index = 7;  // clamped to the last
     backend_.script_message_box(IDNO);
     ctrl_key(VK_BACK, false, true);
     ASSERT_EQ(backend_.message_boxes().size(), 1u);
@@ -251,14 +251,14 @@ TEST_F(Scenes, DeletingAsksThenMovesToTheSceneNowCurrent) {
     backend_.script_message_box(IDYES);
     command(1504);
     ASSERT_EQ(state_.document.scenes.size(), 1u);
-    EXPECT_EQ(chrome_input().current_scene, 0);
+    EXPECT_EQ(chrome_input().current_scene_index, 0);
     EXPECT_EQ(state_.orbit_target, (Vec3{0, 0, 0}));  // the camera of the scene now current
     EXPECT_EQ(state_.status_text, "Scene deleted. Now on Hall (1/1).");
 
     backend_.script_message_box(IDYES);
     command(1504);
     EXPECT_TRUE(state_.document.scenes.empty());
-    EXPECT_EQ(chrome_input().current_scene, 0);
+    EXPECT_EQ(chrome_input().current_scene_index, 0);
     EXPECT_EQ(state_.status_text, "Scene deleted. Now on No scenes.");
     // One undo brings the last one back.
     state_.history.undo();
@@ -274,14 +274,14 @@ TEST_F(Scenes, StepsWrapAroundAndGoingToASceneAppliesItsProps) {
     state_.document.scenes[2].props.ortho_height = 40.0f;
     state_.document.scenes[2].props.fog = 0.85f;
     tap(VK_F1 + 2);  // F3 from scene 0: the last
-    EXPECT_EQ(chrome_input().current_scene, 2);
+    EXPECT_EQ(chrome_input().current_scene_index, 2);
     EXPECT_EQ(state_.status_text, "Scene 3 (3/3)");
     EXPECT_NEAR(state_.orbit_target.x, 20.0f, 1e-5f);
     EXPECT_EQ(state_.fog, 0.85f);
     EXPECT_TRUE(state_.view_camera.ortho);
     EXPECT_EQ(state_.view_camera.ortho_height, 40.0f);
     tap(VK_F1 + 3);  // F4: back to the first
-    EXPECT_EQ(chrome_input().current_scene, 0);
+    EXPECT_EQ(chrome_input().current_scene_index, 0);
     EXPECT_FALSE(state_.view_camera.ortho);  // its camera is perspective
 }
 
@@ -293,17 +293,17 @@ TEST_F(Scenes, PlayAnimationWithoutScenesOrWhilePlaying) {
     EXPECT_FALSE(timer_set());
     add_scenes(2);
     command(1507);
-    EXPECT_TRUE(scene_playback().playing);
+    EXPECT_TRUE(scene_playback().scene_playing);
     EXPECT_TRUE(timer_set());
     EXPECT_EQ(state_.status_text, "Playing\xe2\x80\xa6");
     command(1507);
-    EXPECT_FALSE(scene_playback().playing);
+    EXPECT_FALSE(scene_playback().scene_playing);
     EXPECT_FALSE(timer_set());
     EXPECT_EQ(state_.status_text, "Animation stopped");
     // Esc stops it too.
     command(1507);
     tap(VK_ESCAPE);
-    EXPECT_FALSE(scene_playback().playing);
+    EXPECT_FALSE(scene_playback().scene_playing);
     EXPECT_FALSE(timer_set());
 }
 
@@ -318,10 +318,10 @@ TEST_F(Scenes, ACutTransitionReachesEachSceneInOneTickAndStopsAtTheLast) {
     EXPECT_NEAR(state_.orbit_target.x, 10.0f, 1e-5f);
     scene_playback_tick(0.033f);
     EXPECT_NEAR(state_.orbit_target.x, 20.0f, 1e-5f);
-    EXPECT_FALSE(scene_playback().playing);
+    EXPECT_FALSE(scene_playback().scene_playing);
     EXPECT_FALSE(timer_set());
     EXPECT_EQ(state_.status_text, "Scene 3 (3/3)");
-    EXPECT_EQ(chrome_input().current_scene, 2);
+    EXPECT_EQ(chrome_input().current_scene_index, 2);
 }
 
 TEST_F(Scenes, TheTransitionEasesAndSwitchesPropsAtStartAndProjectionAtEnd) {
@@ -364,12 +364,12 @@ TEST_F(Scenes, DelayLoopAndScenesDeletedMeanwhile) {
     EXPECT_EQ(scene_playback().position, 2u);
     scene_playback_tick(1.0f);  // scene 3 reached: past the last
     EXPECT_EQ(scene_playback().position, 0u);  // the loop wraps to the first
-    EXPECT_TRUE(scene_playback().playing);
+    EXPECT_TRUE(scene_playback().scene_playing);
     // Scenes deleted so that the position falls outside the list.
     scene_playback().position = 2;
     state_.document.scenes.resize(1);
     scene_playback_tick(0.033f);
-    EXPECT_FALSE(scene_playback().playing);
+    EXPECT_FALSE(scene_playback().scene_playing);
     EXPECT_FALSE(timer_set());
     EXPECT_EQ(state_.status_text, "Animation stopped");
 }
@@ -394,21 +394,21 @@ TEST_F(Scenes, GoingToASceneWithATransitionIsOneShotThatEndsOnItsStatus) {
     add_scenes(3);
     state_.scene_transition_s = 1.0f;
     go_to_scene(window_, 2);
-    EXPECT_TRUE(scene_playback().playing);
-    EXPECT_TRUE(scene_playback().single_shot);
+    EXPECT_TRUE(scene_playback().scene_playing);
+    EXPECT_TRUE(scene_playback().scene_transition_only);
     EXPECT_TRUE(timer_set());
     EXPECT_EQ(state_.status_text, "Scene 3 (3/3)");
     scene_playback_tick(0.5f);
     EXPECT_EQ(state_.status_text, "Scene 3 (3/3)");  // a single shot writes no playing text
     scene_playback_tick(0.5f);
     EXPECT_NEAR(state_.orbit_target.x, 20.0f, 1e-5f);
-    EXPECT_FALSE(scene_playback().playing);
+    EXPECT_FALSE(scene_playback().scene_playing);
     EXPECT_FALSE(timer_set());
     // A whole animation is stopped by going to a scene.
     command(1507);
-    ASSERT_FALSE(scene_playback().single_shot);
+    ASSERT_FALSE(scene_playback().scene_transition_only);
     go_to_scene(window_, 1);
-    EXPECT_TRUE(scene_playback().single_shot);
+    EXPECT_TRUE(scene_playback().scene_transition_only);
     EXPECT_EQ(scene_playback().position, 1u);
 }
 
