@@ -1,5 +1,6 @@
 // The scene actions in the real window on the townhouse the console generates: Ctrl+Alt+Q
-// duplicates the current scene (read back by the console's `scenes` after Ctrl+S), the
+// duplicates the current scene, Ctrl+Alt+comma renames it in the text prompt and
+// Ctrl+Alt+period updates it (read back by the console's `scenes` after Ctrl+S), the
 // Scenes menu sets a 1 s transition, and a click on a scene tab then eases the view to that
 // scene over several frames (a picture between the two views is seen on the way) before it
 // settles on the scene's picture. Runs on a private Xvfb with synthetic input; every wait is
@@ -79,6 +80,28 @@ TEST_F(SceneActionsWalk, CtrlAltQAddsASceneAndATabClickEasesTheViewToItsScene) {
     }
     EXPECT_NE(listed.find("scenes=4\n"), std::string::npos) << listed;
     EXPECT_NE(listed.find("3  Front copy  eye=(14,-18,9)  target=(2.5,6,3.3)"), std::string::npos) << listed;
+
+    // Ctrl+Alt+comma: the rename prompt; the name typed over the offered one. Then
+    // Ctrl+Alt+period puts the view into the renamed scene (taken twice it changes nothing).
+    for (int send = 0; send < 3 && visible_windows() < 2; ++send) {
+        xdo("key --clearmodifiers ctrl+alt+comma");
+        for (int i = 0; i < 30 && visible_windows() < 2; ++i) ::usleep(100 * 1000);
+    }
+    ASSERT_TRUE(window_titled_shown("Rename Scene"));
+    xdo("type --delay 40 Garden");
+    xdo("key Return");
+    const std::string renamed = "Scene renamed: Garden (4/4).";
+    EXPECT_EQ(status_once(is(renamed)), renamed);
+    const std::string updated = "Scene updated: Garden (4/4).";
+    EXPECT_EQ(key_until("ctrl+alt+period", is(updated)), updated);
+    for (int i = 0; i < 100; ++i) {
+        if (i % 20 == 0) xdo("key --clearmodifiers ctrl+s");
+        listed = cli({"scenes", "--in", file()}).out;
+        if (listed.find("3  Garden  eye=(") != std::string::npos) break;
+        ::usleep(100 * 1000);
+    }
+    EXPECT_NE(listed.find("scenes=4\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("3  Garden  eye=("), std::string::npos) << listed;
 
     // A 1 s transition from Scenes ▸ Animation Settings.
     choose_menu_item(1511);
