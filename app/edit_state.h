@@ -1,7 +1,7 @@
 // What the window's edit commands keep between calls: the face clipboard, the record of
 // every Hide (so that Unhide Last brings back exactly what one Hide hid), what the
-// hide-around toggle hid, the place definition's index and the armed component
-// replacement. One per application object; UI thread only.
+// hide-around toggle hid, the place definition's index, the armed component
+// replacement and the size read-out's mode. One per application object; UI thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -35,8 +35,10 @@ struct EditState {
     std::int32_t place_index = 0;
     // The armed component replacement: the instances the next click on a component
     // instance replaces.
-    bool replace_armed = false;
+    bool replace_pick_armed = false;
     std::vector<SceneNode*> replace_sources;
+    // While set, every mouse move over the viewport reports the size of what lies under it.
+    bool size_hover_on = false;
     // Set after many faces moved into a new group: the idle-time preparation of large meshes
     // starts at the next idle moment.
     bool idle_work_requested = false;

@@ -74,7 +74,7 @@ SceneNode* make_group() {
     return c->group;
 }
 
-bool replace_armed(const AppState& s) { return s.edit.replace_armed; }
+bool replace_armed(const AppState& s) { return s.edit.replace_pick_armed; }
 
 }  // namespace
 
@@ -370,15 +370,15 @@ void do_wex_replace_components() {
         s.status_text = "Thay thế Components: chọn Component cần thay trước";
         return;
     }
-    s.edit.replace_armed = true;
+    s.edit.replace_pick_armed = true;
     s.status_text = "Select Target Component:";
 }
 
-bool do_replace_component(SceneNode* hit) {
+bool replace_component_with(SceneNode* hit) {
     AppState& s = app();
     if (!replace_armed(s)) return false;
     if (!hit || hit->kind != SceneNode::ComponentInstance) return true;
-    s.edit.replace_armed = false;
+    s.edit.replace_pick_armed = false;
     std::vector<SceneNode*> sources = std::move(s.edit.replace_sources);
     s.edit.replace_sources.clear();
     auto* c = static_cast<ReplaceComponentCommand*>(
@@ -396,18 +396,18 @@ bool do_replace_component(SceneNode* hit) {
     return true;
 }
 
-bool replace_component_at(int x, int y) {
+bool do_replace_component(int x, int y) {
     AppState& s = app();
     if (!replace_armed(s)) return false;
     const ScreenPick pick = pick_at_screen(x, y);
     SceneNode* top = pick.node ? s.document.child_toward(s.document.root(), pick.node) : nullptr;
-    return do_replace_component(top);
+    return replace_component_with(top);
 }
 
 bool cancel_component_replacement() {
     AppState& s = app();
     if (!replace_armed(s)) return false;
-    s.edit.replace_armed = false;
+    s.edit.replace_pick_armed = false;
     s.edit.replace_sources.clear();
     s.status_text = "Thay thế Components: đã hủy";
     return true;

@@ -44,13 +44,13 @@ void do_reset_group_axis();
 
 // Arms the replacement of the selected component instances.
 void do_wex_replace_components();
-// The click that follows: false when no replacement is armed (the click goes on); true
-// otherwise. A hit on a component instance (HIT, the top-level node under the cursor)
-// disarms and replaces every armed instance by an instance of HIT's definition; any other
-// hit is swallowed and the replacement stays armed.
-bool do_replace_component(SceneNode* hit);
-// The same for a left press at viewport pixel (X, Y), through the pick under it.
-bool replace_component_at(int x, int y);
+// The left press at viewport pixel (X, Y) that follows: false when no replacement is armed
+// (the click goes on); true otherwise (the click is taken). A hit on a component instance
+// (the top-level node under the cursor) disarms and replaces every armed instance by an
+// instance of its definition; any other hit is swallowed and the replacement stays armed.
+bool do_replace_component(int x, int y);
+// The same with the top-level node HIT already picked (null for nothing under the cursor).
+bool replace_component_with(SceneNode* hit);
 // Esc while a replacement is armed: disarms it; false when none was armed.
 bool cancel_component_replacement();
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/actions/board_reports.h"
 #include "app/actions/chrome_queries.h"
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
@@ -14,6 +15,7 @@
 #include "app/edit_commands.h"
 #include "app/interactive_ops.h"
 #include "app/run_command.h"
+#include "app/screen_picking.h"
 #include "app/selection_sets.h"
 #include "app/shell_messages.h"
 #include "app/window_input.h"
@@ -45,11 +47,6 @@ void after_wex_edit(AppState& s) {
 MaterialReplacePick& material_replace_pick() {
     static MaterialReplacePick pick;
     return pick;
-}
-
-bool& model_info_hover() {
-    static bool on = false;
-    return on;
 }
 
 std::string wex_rodorad_report(std::uint64_t components, std::uint64_t tags, std::uint64_t materials,
@@ -222,10 +219,33 @@ void set_display_mode(std::int32_t mode) {
 }
 
 void toggle_model_info_hover() {
-    bool& on = model_info_hover();
+    AppState& s = app();
+    bool& on = s.edit.size_hover_on;
     on = !on;
-    app().status_text =
-        on ? "Model Info: rê chuột lên đối tượng để xem kích thước • bấm lại để tắt" : "Model Info: đã tắt";
+    s.status_text = on ? "Model Info: rê chuột lên đối tượng để xem kích thước • bấm lại để tắt"
+                       : "Model Info: đã tắt";
+}
+
+void show_selection_size(std::int32_t x, std::int32_t y) {
+    AppState& s = app();
+    const ScreenPick pick = pick_at_screen(x, y);
+    Aabb box;
+    if (pick.node) {
+        if (!s.document.node_world_bounds(pick.node, box)) return;
+    } else {
+        // The picked face belongs to the mesh being edited (a group's, while one is open),
+        // so it is measured there, in that mesh's own coordinates.
+        const Mesh& mesh = active_mesh(s);
+        if (pick.face < 0 || static_cast<std::size_t>(pick.face) >= mesh.faces().size()) return;
+        if (!mesh.compute_aabb_of_faces({static_cast<std::uint32_t>(pick.face)}, box)) return;
+    }
+    const Vec3 size = box.max - box.min;
+    char text[160];
+    std::snprintf(text, sizeof text, "Kích thước: %.0f × %.0f × %.0f mm",
+                  static_cast<double>(size.x * 1000.0f), static_cast<double>(size.y * 1000.0f),
+                  static_cast<double>(size.z * 1000.0f));
+    s.status_text = bounded_status(text, 128);
+    request_repaint(s);
 }
 
 void do_open_nesting_group() { show_info_message("Không có sơ đồ Nesting mà đòi mở ?"); }

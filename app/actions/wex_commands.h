@@ -1,6 +1,7 @@
 // The Wex menu commands (tags shown or hidden together, selection by material, the
 // material-replacement pick, textures removed, the file clean-up levels, the common tags and
-// custom line groups), the display modes and the small visibility items of the same menu.
+// custom line groups), the display modes, the size read-out and the small visibility items
+// of the same menu.
 // Each edit is one undo step. UI thread only; each is one pass over the document.
 #pragma once
 #include <cstdint>
@@ -15,9 +16,6 @@ struct MaterialReplacePick {
     std::int32_t material = -1;  // the material picked to be replaced
 };
 MaterialReplacePick& material_replace_pick();
-
-// While set, moving the mouse over the viewport reports the size of what lies under it.
-bool& model_info_hover();
 
 // The clean-up report: the removed components, tags and materials, the styles and the time.
 std::string wex_rodorad_report(std::uint64_t components, std::uint64_t tags, std::uint64_t materials,
@@ -36,7 +34,12 @@ void do_wex_custom_lines();
 // MODE 0 drawing (label tags shown, axes on, shaded), 1 dimensions without materials
 // (monochrome), 2 dimensions with materials.
 void set_display_mode(std::int32_t mode);
+// Flips the size read-out's mode (AppState::edit.size_hover_on).
 void toggle_model_info_hover();
+// The size read-out at viewport pixel (X, Y): the world box of the top-level node under the
+// cursor, else the box of the one face under it on the mesh being edited, written as
+// "Kích thước: W × D × H mm"; the status stays as it was when nothing measurable is there.
+void show_selection_size(std::int32_t x, std::int32_t y);
 void do_open_nesting_group();
 
 }  // namespace zelkor

@@ -13,6 +13,7 @@
 
 #include "app/actions/tool_values.h"
 #include "app/actions/view_camera.h"
+#include "app/actions/wex_commands.h"
 #include "app/app_state.h"
 #include "tools/snap_cursor.h"
 #include "app/chrome_layout.h"
@@ -342,7 +343,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     if (chrome_press_bottom(window, client[0], client[1])) return;
     if (!inside_viewport(p)) return;
     if (session_press_viewport(window, p)) return;
-    if (mode == NavMode::None && replace_component_at(p[0], p[1])) {
+    if (mode == NavMode::None && do_replace_component(p[0], p[1])) {
         backend().invalidate(window);
         return;
     }
@@ -451,6 +452,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     AppState& s = app();
     const auto client = lparam_point(lparam);
     const auto p = client_to_viewport(client[0], client[1]);
+    if (s.edit.size_hover_on && inside_viewport(p)) show_selection_size(p[0], p[1]);
     if (session_move(window, p)) return;
     if (chrome_mouse_move(window, wparam, client[0], client[1])) return;
     UiStateWatch watch(window);

@@ -248,6 +248,18 @@ class DisplayProgram : public ::testing::Test {
         }
         return false;
     }
+    // The box of the magenta pixels once it is at least MIN_WIDTH pixels wide, painting and
+    // shooting again for up to about ten seconds (the first paints can come before the view's
+    // GL set-up); the last box found.
+    PixelBox magenta_on_screen(int min_width) {
+        PixelBox box;
+        for (int attempt = 0; attempt < 40 && box.width() < min_width; ++attempt) {
+            paint(1);
+            box = magenta_box(shoot(root_ / "magenta.png"));
+            if (box.width() < min_width) ::usleep(250 * 1000);
+        }
+        return box;
+    }
     // The program's first visible window ("" when there is none yet).
     std::string main_window_id() {
         const std::string out =
@@ -284,6 +296,18 @@ class DisplayProgram : public ::testing::Test {
     pid_t server_ = -1;
     pid_t pid_ = -1;
 };
+
+// The materials of a walk's model: the default one, then "Magenta" (index 1), the colour that
+// magenta_box finds on the screen.
+inline MaterialLibrary magenta_materials() {
+    MaterialLibrary materials;
+    materials.add(Material{});
+    Material magenta;
+    magenta.name = "Magenta";
+    magenta.albedo = {1.0f, 0.0f, 1.0f};
+    materials.add(magenta);
+    return materials;
+}
 
 // A saved orthographic view from straight above (X, Y), HEIGHT metres tall, +Y up the screen.
 inline void look_from_above(Document& doc, float height, float x = 0, float y = 0) {

@@ -1,12 +1,16 @@
-// The Wex menu's commands, the display modes and the selection filter: what each changes,
-// that each edit is one undo step (the custom lines with their tag), and their texts.
+// The Wex menu's commands, the display modes, the size read-out under the cursor, the
+// component replacement's pick and the selection filter: what each changes, that each edit
+// is one undo step (the custom lines with their tag), and their texts.
+#include "app/actions/wex_commands.h"
+
 #include <gtest/gtest.h>
 
 #include "app/actions/selection_filter.h"
-#include "app/actions/wex_commands.h"
 #include "app/chrome_mouse.h"
 #include "app/dialogs.h"
 #include "app/edit_commands.h"
+#include "app/group_commands.h"
+#include "app/open_container.h"
 #include "app/window_input.h"
 #include "platform/gui/headless_dialogs.h"
 #include "support/box_mesh.h"
@@ -128,8 +132,39 @@ TEST_F(Wex, CleanUpReportText) {
               "      Layers-Tags:                    0 đã xóa.\n      Material:                         0 đã xóa.\n"
               "      Styles:                             0 đã xóa.\n\n      Thời gian thực thi:  0.25 giây.\n\n"
               "      Nên đặt phím tắt để dọn rác liên tục nhé!\n                                            Dova Quen\n");
-    EXPECT_NE(wex_rodorad_report(5, 5, 1, 0, 1.0).find("Chà, rác gì lắm thế"), std::string::npos);
-    EXPECT_NE(wex_rodorad_report(5, 5, 0, 0, 1.0).find("Chà, cũng siêng dọn dẹp đấy"), std::string::npos);
+    // The opening goes by the sum of the four counts; the counts stand in their own lines.
+    struct Case {
+        std::uint64_t components, tags, materials, styles;
+        const char* opening;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, "Chà, dọn dẹp sạch dữ"},        {0, 0, 0, 1, "Chà, cũng siêng dọn dẹp đấy"},
+        {4, 3, 2, 1, "Chà, cũng siêng dọn dẹp đấy"}, {4, 3, 2, 2, "Chà, rác gì lắm thế"},
+        {11, 0, 0, 0, "Chà, rác gì lắm thế"},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            wex_rodorad_report(c.components, c.tags, c.materials, c.styles, 1.0);
+        EXPECT_EQ(text.rfind(std::string("\n      ^.6     ") + c.opening + ": @@~\n", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("Components:                  " + std::to_string(c.components) +
+                            " đã xóa.\n"),
+                  std::string::npos);
+        EXPECT_NE(text.find("Styles:                             " + std::to_string(c.styles) +
+                            " đã xóa.\n"),
+                  std::string::npos);
+    }
+    // Large counts are printed whole, unsigned; the seconds with five significant digits.
+    EXPECT_NE(wex_rodorad_report(18446744073709551615ull, 0, 0, 0, 1)
+                  .find("18446744073709551615 đã xóa."),
+              std::string::npos);
+    const std::pair<double, const char*> times[] = {
+        {0.000123456, "0.00012346"}, {12.3, "12.3"}, {123456.7, "1.2346e+05"}, {0, "0"}};
+    for (const auto& [seconds, text] : times)
+        EXPECT_NE(wex_rodorad_report(0, 0, 0, 0, seconds)
+                      .find(std::string("thực thi:  ") + text + " giây."),
+                  std::string::npos)
+            << text;
 }
 
 TEST_F(Wex, CustomLinesTagTheirGroupsInTheSameUndoStep) {
@@ -193,15 +228,67 @@ TEST_F(Wex, DisplayModesSwitchTheLabelTagsAxesAndFaceStyle) {
 }
 
 TEST_F(Wex, ModelInfoHoverAndNesting) {
-    model_info_hover() = false;
+    EXPECT_FALSE(state_.edit.size_hover_on);
     command(3336);
-    EXPECT_TRUE(model_info_hover());
+    EXPECT_TRUE(state_.edit.size_hover_on);
     EXPECT_EQ(state_.status_text, "Model Info: rê chuột lên đối tượng để xem kích thước • bấm lại để tắt");
     command(3336);
-    EXPECT_FALSE(model_info_hover());
+    EXPECT_FALSE(state_.edit.size_hover_on);
     EXPECT_EQ(state_.status_text, "Model Info: đã tắt");
     command(3338);
     EXPECT_NE(backend_.message_boxes().back().find("Không có sơ đồ Nesting mà đòi mở ?"), std::string::npos);
+}
+
+// The size read-out and the replacement pick under the cursor, with a camera looking down on
+// the origin from the front.
+class WexInView : public Wex {
+  protected:
+    WexInView() {
+        state_.view_camera.eye = {0, -20, 12};
+        state_.view_camera.target = {0, 0, 0};
+        state_.view_camera.up = {0, 0, 1};
+    }
+    // The status after a mouse move over world point P.
+    std::string hover(Vec3 p) {
+        const auto at = pixel_of(p);
+        move(at[0], at[1]);
+        return state_.status_text;
+    }
+};
+
+TEST_F(WexInView, AGroupShowsItsWholeSizeAndLooseGeometryTheOneFaceUnderTheCursor) {
+    SceneNode* board = state_.document.create_group(state_.document.root(), "Board");
+    test::add_box(board->mesh, {-1.2f, -0.3f, 0}, {1.2f, 0.3f, 0.018f});
+    test::add_box(*state_.root_mesh, {3, -1, 0}, {5, 1, 2});
+    command(3336);
+    EXPECT_EQ(hover({0, 0, 0.018f}), "Kích thước: 2400 × 600 × 18 mm");
+    EXPECT_EQ(hover({4, -1, 1}), "Kích thước: 2000 × 0 × 2000 mm");  // the front face alone
+    // Nothing measurable under the cursor keeps the last read-out.
+    move(5, 5);
+    EXPECT_EQ(state_.status_text, "Kích thước: 2000 × 0 × 2000 mm");
+    // Off again, a move over the board reports nothing.
+    command(3336);
+    EXPECT_EQ(hover({0, 0, 0.018f}), "Model Info: đã tắt");
+}
+
+TEST_F(WexInView, InsideAnOpenGroupTheFaceIsMeasuredOnTheGroupsMesh) {
+    // The root's faces have the same ids as the open group's, but other sizes: the face
+    // under the cursor is the group's.
+    test::add_box(*state_.root_mesh, {6, 6, 0}, {7, 7, 1});
+    SceneNode* shed = state_.document.create_group(state_.document.root(), "Shed");
+    test::add_box(state_.document.mutable_node_mesh(shed), {-1, -1, 0}, {2, 1, 0.5f});
+    // A nested group shows its world size from inside too.
+    SceneNode* crate = state_.document.create_group(shed, "Crate");
+    test::add_box(state_.document.mutable_node_mesh(crate), {-4, -0.5f, 0}, {-3, 0.5f, 0.25f});
+    open_container_node(state_, shed);
+    ASSERT_EQ(state_.open_node, shed);
+    command(3336);
+    EXPECT_EQ(hover({0.5f, -1, 0.25f}), "Kích thước: 3000 × 0 × 500 mm");
+    EXPECT_EQ(hover({-3.5f, 0, 0.25f}), "Kích thước: 1000 × 1000 × 250 mm");
+    // A face whose id is past the root's last face is measured as well.
+    test::add_box(state_.document.mutable_node_mesh(shed), {-1, 2, 0}, {0, 3, 3});
+    ASSERT_GE(shed->mesh.faces().size(), 2 * state_.root_mesh->faces().size());
+    EXPECT_EQ(hover({-0.5f, 2, 2}), "Kích thước: 1000 × 0 × 3000 mm");
 }
 
 TEST_F(Wex, HideAroundAfterTheHiddenNodeIsGoneOrAnotherModelIsOpen) {
@@ -266,6 +353,58 @@ TEST_F(Wex, SelectionFilterKeepsOrDropsOneKind) {
         EXPECT_EQ(!state_.selected_edges.empty(), r.edges) << r.id;
         EXPECT_EQ(!state_.selected_curve_ids.empty(), r.curves) << r.id;
     }
+}
+
+TEST_F(WexInView, TheReplacementPickTakesAClickOnAComponentAndSwallowsTheRest) {
+    const auto define = [&](const char* id, bool geometry) {
+        ComponentDefinition d;
+        d.id = id;
+        if (geometry) test::add_box(d.mesh, {0, 0, 0}, {1, 1, 1});
+        state_.document.add_definition(std::move(d));
+    };
+    define("chair", true);
+    define("stool", true);
+    define("empty", false);
+    SceneNode* root = state_.document.root();
+    SceneNode* source = state_.document.create_instance(root, "chair", "Chair",
+                                                        Mat4::translation({-3, 0, 0}), false);
+    SceneNode* target = state_.document.create_instance(root, "stool", "Stool",
+                                                        Mat4::translation({2, 0, 0}), false);
+    SceneNode* hollow = state_.document.create_instance(root, "empty", "Empty", Mat4{}, false);
+    group("Shed");  // a group from x 3 to 4
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(hollow, nullptr);
+    // Not armed: the press goes on to the other handlers.
+    const auto on_target = pixel_of({2.5f, 0, 0.5f});
+    EXPECT_FALSE(do_replace_component(on_target[0], on_target[1]));
+
+    state_.node_selection = {source};
+    command(3322);
+    ASSERT_EQ(state_.status_text, "Select Target Component:");
+    // Empty space and a group are swallowed and the pick stays armed.
+    const std::uint64_t at = state_.history.stamp();
+    EXPECT_TRUE(do_replace_component(5, 5));
+    const auto on_shed = pixel_of({3.5f, 0, 0.5f});
+    EXPECT_TRUE(do_replace_component(on_shed[0], on_shed[1]));
+    EXPECT_TRUE(state_.edit.replace_pick_armed);
+    EXPECT_EQ(state_.history.stamp(), at);
+    EXPECT_EQ(state_.status_text, "Select Target Component:");
+    // A target whose definition holds no geometry replaces nothing: disarmed, refused.
+    EXPECT_TRUE(replace_component_with(hollow));
+    EXPECT_FALSE(state_.edit.replace_pick_armed);
+    EXPECT_EQ(
+        state_.status_text,
+        "Thay thế Components: không thay được (chọn Component cần thay, rồi bấm Component đích)");
+    EXPECT_TRUE(state_.document.contains_node(source));
+    // The click on the stool replaces the chair and selects what took its place.
+    state_.node_selection = {source};
+    command(3322);
+    EXPECT_TRUE(do_replace_component(on_target[0], on_target[1]));
+    EXPECT_FALSE(state_.edit.replace_pick_armed);
+    EXPECT_EQ(state_.status_text, "Đã thay Component • Ctrl+Z để hoàn tác");
+    ASSERT_EQ(state_.node_selection.size(), 1u);
+    EXPECT_EQ(state_.node_selection[0]->definition_id, "stool");
+    EXPECT_FALSE(state_.document.contains_node(source));
 }
 
 }  // namespace
