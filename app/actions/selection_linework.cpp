@@ -1,7 +1,7 @@
 #include "app/actions/selection_linework.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
 
 #include "app/app_state.h"
 #include "app/shell_messages.h"
@@ -20,17 +20,26 @@ bool road_centerline_from_selection(AppState& state, std::vector<Vec3>& points,
         return false;
     }
     const Mesh& mesh = *state.root_mesh;
-    // Vertex adjacency of the alive selected edges, neighbours in selection order.
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> next;
-    std::vector<std::uint32_t> order;  // vertices in first-seen order, for a fixed walk
-    std::size_t used = 0;
+    // The vertex adjacency of the alive selected edges, neighbours in selection order. A run
+    // needs no more than two neighbours per vertex, so each vertex has two slots; a third
+    // neighbour only marks the fork.
+    constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+    std::vector<std::array<std::uint32_t, 2>> next(mesh.vertices().size(), {kNone, kNone});
+    std::vector<std::uint32_t> touched;  // each vertex once, in first-seen order
+    bool fork = false;
     const auto link = [&](std::uint32_t a, std::uint32_t b) {
-        auto [it, fresh] = next.try_emplace(a);
-        if (fresh) order.push_back(a);
-        it->second.push_back(b);
+        std::array<std::uint32_t, 2>& slots = next[a];
+        if (slots[0] == kNone) {
+            slots[0] = b;
+            touched.push_back(a);
+        } else if (slots[1] == kNone) {
+            slots[1] = b;
+        } else {
+            fork = true;
+        }
     };
+    std::size_t used = 0;
     for (std::uint32_t e : state.selected_edges) {
-        if (e >= mesh.edges().size() || !mesh.edges()[e].alive) continue;
         std::uint32_t a = 0, b = 0;
         if (!mesh.edge_endpoints(e, a, b) || a == b) continue;
         link(a, b);
@@ -41,18 +50,16 @@ bool road_centerline_from_selection(AppState& state, std::vector<Vec3>& points,
         error = "none of the selected edges is alive";
         return false;
     }
+    if (fork) {
+        error = "the selected edges branch \xe2\x80\x94 a road centerline cannot fork";
+        return false;
+    }
     std::size_t ends = 0;
     std::uint32_t start = 0;
-    for (std::uint32_t v : order) {
-        const std::size_t degree = next[v].size();
-        if (degree >= 3) {
-            error = "the selected edges branch \xe2\x80\x94 a road centerline cannot fork";
-            return false;
-        }
-        if (degree == 1) {
-            start = ends == 0 ? v : std::min(start, v);
-            ++ends;
-        }
+    for (std::uint32_t v : touched) {
+        if (next[v][1] != kNone) continue;
+        start = ends == 0 ? v : std::min(start, v);
+        ++ends;
     }
     if (ends == 0) {
         error =
@@ -62,17 +69,16 @@ bool road_centerline_from_selection(AppState& state, std::vector<Vec3>& points,
         return false;
     }
     if (ends == 2) {
-        constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
         std::uint32_t previous = kNone;
         std::uint32_t at = start;
+        points.reserve(used + 1);
         points.push_back(mesh.vertices()[at].position());
         for (std::size_t step = 0; step < used; ++step) {
-            const std::vector<std::uint32_t>& around = next[at];
-            const auto it = std::find_if(around.begin(), around.end(),
-                                         [&](std::uint32_t n) { return n != previous; });
-            if (it == around.end()) break;
+            const std::array<std::uint32_t, 2>& around = next[at];
+            const std::uint32_t to = around[0] != previous ? around[0] : around[1];
+            if (to == kNone || to == previous) break;
             previous = at;
-            at = *it;
+            at = to;
             points.push_back(mesh.vertices()[at].position());
         }
         if (points.size() == used + 1) return true;
