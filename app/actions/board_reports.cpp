@@ -44,7 +44,7 @@ void refuse_no_board(AppState& state, std::string_view command, std::size_t meas
 
 std::string board_cut_report(const ReringStats& stats, bool changed) {
     const SolidCheck& solid = stats.solid;
-    return printf_text(
+    const std::string text = printf_text(
         " | %zu face(s) erased, %zu added, %zu vertex/vertices minted | %zu seam(s) linked, %zu "
         "stray edge(s) retired, "
         "%zu edge record(s) re-homed | solid %s: V %zu - E %zu + F %zu = %d, %zu open, %zu "
@@ -61,6 +61,7 @@ std::string board_cut_report(const ReringStats& stats, bool changed) {
         static_cast<std::size_t>(solid.reversed_pairs),
         static_cast<std::size_t>(stats.half_edge_naked_edges), static_cast<double>(solid.volume),
         changed ? " \xc2\xb7 Ctrl+Z undoes" : " \xc2\xb7 nothing cut");
+    return bounded_status(text, 512);
 }
 
 std::string printf_text(const char* format, ...) {

@@ -26,7 +26,7 @@ bool selected_board(AppState& state, PanelBox& box, std::size_t& measured);
 // Writes the no-board refusal of COMMAND ("Groove", "Rabbet", ...) into the status line.
 void refuse_no_board(AppState& state, std::string_view command, std::size_t measured);
 // " | ... faces ... | solid OK/BROKEN: V - E + F = ... | ... m³" and " · Ctrl+Z undoes" when
-// CHANGED, else " · nothing cut".
+// CHANGED, else " · nothing cut"; at most what a buffer of 512 UTF-16 units holds.
 std::string board_cut_report(const ReringStats& stats, bool changed);
 
 // printf into a string of any length (the numbers in the "C" form the window keeps).

@@ -709,6 +709,21 @@ TEST(BoardCutReport, SaysBrokenAndNothingCutAsTheRecordHoldsThem) {
     const std::string cut = board_cut_report(stats, true);
     EXPECT_NE(cut.find("| solid OK: "), std::string::npos) << cut;
     EXPECT_EQ(cut.substr(cut.size() - 17), " \xc2\xb7 Ctrl+Z undoes");
+    // The widest record still fits the report's buffer of 512 units, the terminator included.
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    for (std::uint64_t* n :
+         {&stats.faces_erased, &stats.faces_added, &stats.vertices_added, &stats.linked_pairs,
+          &stats.stray_edges_retired, &stats.edge_records_rehomed, &stats.half_edge_naked_edges,
+          &stats.solid.vertices, &stats.solid.edges, &stats.solid.faces, &stats.solid.open_edges,
+          &stats.solid.nonmanifold, &stats.solid.reversed_pairs})
+        *n = most;
+    stats.solid.euler = std::numeric_limits<std::int32_t>::min();
+    stats.solid.volume = std::numeric_limits<float>::max();
+    const std::string widest = board_cut_report(stats, true);
+    EXPECT_EQ(widest.rfind(" | 18446744073709551615 face(s) erased, 18446744073709551615 added", 0),
+              0u);
+    EXPECT_EQ(widest, bounded_status(widest, 512));
+    EXPECT_LE(widest.size(), 511u + 4u);  // two characters of two bytes, the rest ASCII
 }
 
 TEST(BoundedStatus, CutsAtTheBufferSizeWithoutSplittingACodePoint) {
