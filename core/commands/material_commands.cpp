@@ -82,7 +82,7 @@ void DeleteMaterialCommand::redo() {
     // Faces and nodes anywhere in the document refer to materials by index: removing one
     // still in use would hand its index to the next material added.
     if (index < 0 || static_cast<std::size_t>(index) + 1 != library->size()) return;
-    if (wex_material_used(*document, mesh, index)) return;
+    if (!unused && wex_material_used(*document, mesh, index)) return;
     saved = *library->get(static_cast<std::uint32_t>(index));
     executed = library->remove(index);
 }

@@ -81,6 +81,9 @@ class DeleteMaterialCommand : public Command {
     std::int32_t index;
     Material saved;
     bool executed = false;
+    // Set by a caller that has already found nothing using the material (the purge looks at
+    // every material in one walk): the removal then skips the document-wide walk.
+    bool unused = false;
 };
 
 // Kind 0 sets the albedo colour; 1 roughness, 2 metallic, 3 opacity.

@@ -119,7 +119,7 @@ void DeleteTagCommand::first_run() {
     if (!in_tags(doc, t)) return;
     if (untag_nodes) {
         if (t == 0) return;
-    } else if (t > 0 && doc.count_faces_with_tag(t, &model_mesh()) > 0) {
+    } else if (t > 0 && !no_faces_from_here && doc.count_faces_with_tag(t, &model_mesh()) > 0) {
         return;
     }
     const Tag& tag = doc.tags[static_cast<std::size_t>(t)];
@@ -153,6 +153,7 @@ void DeleteTagCommand::first_run() {
     }
     layer_changes.clear();
     faces_on_tag = 0;
+    if (no_faces_from_here) return;
     // Tag 0 renumbers like any other: layer k >= 1 follows its tag to k - 1, 0 stays 0.
     collect_layer_changes(*this, model_mesh(), nullptr, std::string());
     detail::for_each_below(doc.root(), [&](const SceneNode* n) {

@@ -102,6 +102,11 @@ class DeleteTagCommand : public Command {
     std::vector<std::size_t> untagged_labels;  // positions in the document's label list
     std::vector<LayerChange> layer_changes;
     std::uint64_t faces_on_tag = 0;
+    // Set by a caller that has already found no alive face on this tag's layer or any above
+    // it in the model mesh, the nodes' meshes and the definitions' (the purge tallies every
+    // mesh once): the removal then skips its face walks, which would find nothing to check
+    // or renumber.
+    bool no_faces_from_here = false;
 
   private:
     void first_run();

@@ -240,10 +240,14 @@ void WexPurgeUnusedCommand::redo() {
     // which the loop has passed already.
     const std::size_t tag_count = doc.tags.size();
     std::vector<std::uint64_t> users(tag_count, 0);
+    // The highest layer of any alive face: deleting a tag above it renumbers no face.
+    std::int64_t top_layer = -1;
     const auto tally_faces = [&](const Mesh& mesh) {
-        for (const Face& f : mesh.faces())
-            if (f.alive && f.layer >= 0 && static_cast<std::size_t>(f.layer) < tag_count)
-                ++users[f.layer];
+        for (const Face& f : mesh.faces()) {
+            if (!f.alive) continue;
+            top_layer = std::max<std::int64_t>(top_layer, f.layer);
+            if (f.layer >= 0 && static_cast<std::size_t>(f.layer) < tag_count) ++users[f.layer];
+        }
     };
     tally_faces(*model);
     detail::for_each_below(doc.root(), [&](const SceneNode* n) {
@@ -256,15 +260,19 @@ void WexPurgeUnusedCommand::redo() {
         if (users[t] > 0) continue;
         auto command =
             std::make_unique<DeleteTagCommand>(document, static_cast<std::int32_t>(t), false, model);
+        command->no_faces_from_here = top_layer < static_cast<std::int64_t>(t);
         command->redo();
         if (keep_if(children, command, &DeleteTagCommand::deleted)) ++tags_removed;
     }
 
-    // Materials from the end, up to the first one in use.
+    // Materials from the end, up to the first one in use. Removing the last material changes
+    // no use of the others, so one walk answers for all of them.
+    const std::vector<std::uint8_t> used = wex_materials_used(doc, model, library->size());
     while (library->size() > 0) {
         const auto last = static_cast<std::int32_t>(library->size() - 1);
-        if (wex_material_used(doc, model, last)) break;
+        if (static_cast<std::size_t>(last) >= used.size() || used[last]) break;
         auto command = std::make_unique<DeleteMaterialCommand>(library, document, model, last);
+        command->unused = true;
         command->redo();
         if (library->size() != static_cast<std::size_t>(last)) break;
         children.push_back(std::move(command));

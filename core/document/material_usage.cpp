@@ -32,4 +32,27 @@ bool wex_material_used(const Document& document, const Mesh* model, std::int32_t
     return used;
 }
 
+std::vector<std::uint8_t> wex_materials_used(const Document& document, const Mesh* model,
+                                             std::size_t count) {
+    std::vector<std::uint8_t> used(count, 0);
+    const auto mark = [&](std::int32_t index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < count) used[index] = 1;
+    };
+    const auto mark_mesh = [&](const Mesh& mesh) {
+        for (const Face& f : mesh.faces()) {
+            if (!f.alive) continue;
+            mark(f.material);
+            mark(f.extras.back_material);
+        }
+    };
+    mark_mesh(model ? *model : document.root()->mesh);
+    for (const ComponentDefinition& def : document.definitions) mark_mesh(def.mesh);
+    detail::for_each_below(document.root(), [&](const SceneNode* n) {
+        mark(n->material);
+        mark_mesh(n->mesh);
+        return true;
+    });
+    return used;
+}
+
 }  // namespace zelkor

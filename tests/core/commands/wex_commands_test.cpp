@@ -352,6 +352,8 @@ TEST(WexPurgeUnusedCommand, RemovesUnusedDefinitionsTagsAndTrailingMaterials) {
                         ASSERT_EQ(d.tags.size(), 3u);
                         EXPECT_EQ(d.tags[1].name, "used by node");
                         EXPECT_EQ(d.tags[2].name, "used by face");
+                        // The face on the tag above the deleted "unused" follows its tag down.
+                        EXPECT_EQ(m.mesh().faces()[0].layer, 2);
                         EXPECT_EQ(kept->materials_removed, 3u);
                         EXPECT_EQ(m.library.size(), 5u);
                         ASSERT_EQ(kept->children.size(), 7u);
