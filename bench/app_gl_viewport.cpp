@@ -1,6 +1,7 @@
 // The OpenGL viewport on a 1,000,000-triangle grid at 1280 x 720 with 4x multisampling:
-// frame time (draw and read-back, finished) on each draw route, with and without the sun's
-// shadow map; the full upload of the model into the chunk store; and the upload after one
+// frame time (draw and read-back, finished) on each draw route, without the sun's shadows,
+// and with them both when the sun moved before each frame (its map drawn again) and when
+// nothing changed (the map of an earlier frame sampled again); the full upload of the model into the chunk store; and the upload after one
 // face was recoloured (bytes and milliseconds). Needs an X display:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" scripts/bench.sh app_gl_viewport
 #include <benchmark/benchmark.h>
@@ -69,27 +70,34 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
     v.route = route;
-    v.sun_light = v.sun_shadows = state.range(1) ? 1 : 0;
-    v.sun_direction = normalize(Vec3{0.3f, -0.5f, 0.8f});
+    const bool shadows = state.range(1) != 0;
+    const bool sun_moves = state.range(2) != 0;
+    const Vec3 suns[2] = {{0.3f, -0.5f, 0.8f}, {0.31f, -0.5f, 0.8f}};
+    v.set_sun(shadows, suns[0], true);
     FrameKey params;
     params.camera = grid_camera();
     std::vector<std::uint8_t> px;
     GpuFrameStats stats;
+    v.draw_frame(params, kW, kH, stats, false);  // the map the unchanged frames keep
+    v.read_frame(px, kW, kH, stats, true);
+    const std::uint64_t renders_before = v.shadow_renders;
+    std::size_t frame = 0;
     for (auto _ : state) {
-        v.shadow_dirty = 1;  // the shadow case draws its map every frame (a changed scene)
+        if (sun_moves) v.set_sun(shadows, suns[++frame % 2], true);
         v.draw_frame(params, kW, kH, stats, false);
         v.read_frame(px, kW, kH, stats, true);
     }
     state.counters["triangles"] = static_cast<double>(v.frame_triangles);
-    state.counters["shadow_renders"] = static_cast<double>(v.shadow_renders);
-    v.sun_light = v.sun_shadows = 0;
+    state.counters["shadow_renders"] = static_cast<double>(v.shadow_renders - renders_before);
+    v.set_sun(false, suns[0], true);
 }
 BENCHMARK(BM_Frame)
-    ->ArgNames({"route", "shadows"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({0, 1})
+    ->ArgNames({"route", "shadows", "sun_moves"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({0, 1, 1})
+    ->Args({0, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -3,6 +3,7 @@
 // level, the frame log, and the direct-resolve present with its guard.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "core/document/document.h"
@@ -380,6 +381,130 @@ TEST_F(FrameFixture, StoreUploadsOnlyWhatChanged) {
     EXPECT_LE(s.arenas[0].used, used);
     std::uint64_t free_or_used = s.arenas[0].used;
     for (const auto& [offset, size] : s.arenas[0].free_ranges) EXPECT_LT(offset + size, free_or_used + 1);
+}
+
+// The sun's shadow map is drawn again only when the sun, the scene or the section plane
+// changed; every other frame samples the map an earlier frame drew, and gives the same pixels
+// as a frame drawn from a fresh map.
+TEST_F(FrameFixture, ShadowMapIsKeptUntilTheSunTheSceneOrTheSectionChanges) {
+    Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
+    const Vec3 sun{0.3f, -0.5f, 0.8f};
+    GpuFrameStats stats;
+    v.sync_scene(doc, nullptr, {}, stats, false);
+    FrameKey params;
+    params.camera = townhouse_camera();
+    auto frame = [&] {
+        v.draw_frame(params, kW, kH, stats, true);
+        std::vector<std::uint8_t> px;
+        EXPECT_TRUE(v.read_frame(px, kW, kH, stats, true));
+        return px;
+    };
+    v.set_sun(false, sun, true);
+    const auto unshadowed = frame();
+    EXPECT_EQ(v.shadow_renders, 0u);
+    EXPECT_EQ(v.shadow_valid, 0);
+    v.set_sun(true, sun, true);
+    const auto shadowed = frame();
+    EXPECT_EQ(v.shadow_renders, 1u);
+    EXPECT_EQ(v.shadow_valid, 1);
+    // The sun lights the scene from another side than the headlight, so compare the ground
+    // only: the building's shadow darkens part of it.
+    v.set_sun(true, sun, false);
+    const auto lit_unshadowed = frame();
+    EXPECT_EQ(v.shadow_valid, 0);
+    int darker = 0;
+    for (std::size_t i = 0; i + 3 < shadowed.size(); i += 4) {
+        const int a = shadowed[i] + shadowed[i + 1] + shadowed[i + 2];
+        const int b = lit_unshadowed[i] + lit_unshadowed[i + 1] + lit_unshadowed[i + 2];
+        darker += a + 60 < b;
+    }
+    EXPECT_GT(darker, 2000) << "pixels in the building's shadow";
+    EXPECT_NE(unshadowed, shadowed);
+    v.set_sun(true, sun, true);
+    EXPECT_EQ(frame(), shadowed);
+    EXPECT_EQ(v.shadow_renders, 2u) << "casting switched on again draws the map";
+    EXPECT_EQ(frame(), shadowed) << "the kept map gives the frame of a fresh one";
+    EXPECT_EQ(v.shadow_renders, 2u);
+
+    Mesh& root = doc.root()->mesh;
+    std::uint32_t face = 0;
+    while (face + 1 < root.faces().size() && !root.faces()[face].alive) ++face;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::uint64_t redraws;
+        std::uint8_t valid;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, 0, 1},
+        {"the camera orbits",
+         [&] {
+             params.camera.eye = {22.0f, -16.0f, 11.0f};
+         },
+         0, 1},
+        {"a sync with nothing new", [&] { v.sync_scene(doc, nullptr, {}, stats, false); }, 0, 1},
+        {"a face is selected",
+         [&] {
+             const std::vector<std::uint32_t> selected{face};
+             ASSERT_TRUE(v.update_selection(root, -1, &selected, stats, false, Mat4{}, nullptr));
+         },
+         0, 1},
+        {"the same sun given longer", [&] { v.set_sun(true, sun * 3.0f, true); }, 0, 1},
+        {"the sun moves",
+         [&] {
+             v.set_sun(true, {0.4f, -0.5f, 0.8f}, true);
+         },
+         1, 1},
+        {"a section plane is placed",
+         [&] {
+             v.section_active = 1;
+             v.section_point = {4.0f, 5.0f, 3.0f};
+             v.section_normal = {0, 0, 1};
+         },
+         1, 1},
+        {"nothing changed with the section", [] {}, 0, 1},
+        {"the section plane moves",
+         [&] {
+             v.section_point = {4.0f, 5.0f, 2.0f};
+         },
+         1, 1},
+        {"the section plane turns",
+         [&] {
+             v.section_normal = {0, 1, 0};
+         },
+         1, 1},
+        {"the section plane is removed",
+         [&] {
+             v.section_active = 0;
+             v.section_point = {0, 0, 0};
+             v.section_normal = {0, 0, 1};
+         },
+         1, 1},
+        {"a face is recoloured",
+         [&] {
+             root.set_face_material(face, root.faces()[face].material == 1 ? 2 : 1);
+             stats = {};
+             v.sync_scene(doc, nullptr, {}, stats, false);
+             EXPECT_GT(stats.upload_bytes, 0u);
+         },
+         1, 1},
+        {"shadows are switched off", [&] { v.set_sun(false, sun, true); }, 0, 0},
+        {"shadows are switched on", [&] { v.set_sun(true, sun, true); }, 1, 1},
+        {"the sun is 0.01 above the horizon",
+         [&] {
+             v.set_sun(true, {1.0f, 0, 0.01f}, true);
+         },
+         0, 0},
+        {"the sun is high again", [&] { v.set_sun(true, sun, true); }, 1, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::uint64_t before = v.shadow_renders;
+        step.change();
+        frame();
+        EXPECT_EQ(v.shadow_renders - before, step.redraws);
+        EXPECT_EQ(v.shadow_valid, step.valid);
+    }
 }
 
 TEST_F(FrameFixture, ReadFrameRefusesAnotherSizeAndTinyFramesAreOnePixel) {
