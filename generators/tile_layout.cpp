@@ -322,6 +322,7 @@ TileLayoutResult layout_tiles(const Mesh& mesh, std::uint32_t face, const TileSp
                 grid.query(tb, near);
                 for (std::uint32_t t : near) {
                     for (const auto& piece : pieces) {
+                        if (clearly_outside_convex(piece, triangles[t].points)) continue;
                         std::vector<Vec2> C =
                             clean_tile_ring(clip_polygon_to_convex(piece, triangles[t].points));
                         if (C.size() < 3) continue;

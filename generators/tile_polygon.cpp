@@ -98,6 +98,34 @@ std::vector<Vec2> clip_polygon_to_convex(const std::vector<Vec2>& subject,
     return work;
 }
 
+bool clearly_outside_convex(const std::vector<Vec2>& subject, const std::vector<Vec2>& clip) {
+    const std::size_t n = clip.size();
+    if (n < 3 || subject.empty()) return n < 3;
+    // Every cut point is a blend of subject points, so it stays outside an edge that all of
+    // them clear by this margin (rounding moves it by a few units in the last place of the
+    // largest coordinate).
+    float scale = 1.0f;
+    for (const Vec2& p : subject) scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
+    for (const Vec2& p : clip) scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
+    const float margin = 1e-5f * scale;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vec2 e = sub(clip[(k + 1) % n], clip[k]);
+        const float len = length2(e);
+        if (len < 1e-12f) continue;
+        const Vec2 normal{-e.y / len, e.x / len};
+        bool all_outside = true;
+        for (const Vec2& p : subject) {
+            const float d = (p.x - clip[k].x) * normal.x + (p.y - clip[k].y) * normal.y;
+            if (!(d < -margin)) {
+                all_outside = false;
+                break;
+            }
+        }
+        if (all_outside) return true;
+    }
+    return false;
+}
+
 std::vector<Vec2> inset_convex_polygon(const std::vector<Vec2>& polygon, float distance) {
     if (polygon.size() < 3) return {};
     if (distance <= 0.0f) return polygon;

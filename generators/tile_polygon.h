@@ -31,6 +31,11 @@ void clip_polygon_half_plane(std::vector<Vec2>& polygon, Vec2 point, Vec2 normal
 // of fewer than three points; clip edges shorter than 1e-12 are skipped).
 std::vector<Vec2> clip_polygon_to_convex(const std::vector<Vec2>& subject,
                                          const std::vector<Vec2>& clip);
+// True when every subject point lies outside one edge of the clip polygon (as
+// clip_polygon_to_convex sides them) by far more than float rounding can move a cut point, so
+// that clip gives nothing: a cheap test before clipping against many candidates. False says
+// nothing. Cost: the subject's points times the clip's edges.
+bool clearly_outside_convex(const std::vector<Vec2>& subject, const std::vector<Vec2>& clip);
 // A convex counter-clockwise polygon shrunk by the distance along each of its edges; empty when
 // fewer than three points remain, an unchanged copy for a distance of 0 or less.
 std::vector<Vec2> inset_convex_polygon(const std::vector<Vec2>& polygon, float distance);

@@ -78,6 +78,64 @@ TEST(TilePolygon, ConvexClip) {
     expect_ring(clip_polygon_to_convex(small, kSquare), small);
 }
 
+// The test before a clip: it claims "nothing left" only where the clip leaves nothing, and it
+// stays silent for subjects that touch or cross the clip polygon.
+TEST(TilePolygon, ClearlyOutsideOnlyWhereTheClipLeavesNothing) {
+    const Ring triangle = {{0, 0}, {2, 0}, {0, 2}};
+    struct Case {
+        const char* name;
+        Ring subject;
+        Ring clip;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"square beside the triangle", {{3, 0}, {4, 0}, {4, 1}, {3, 1}}, triangle, true},
+        {"square beyond the long edge",
+         {{1.5f, 1.5f}, {2, 1.5f}, {2, 2}, {1.5f, 2}},
+         triangle,
+         true},
+        {"square overlapping", kSquare, triangle, false},
+        {"square touching a corner", {{2, 0}, {3, 0}, {3, 1}, {2, 1}}, triangle, false},
+        {"square a hair away", {{2.00001f, 0}, {3, 0}, {3, 1}, {2.00001f, 1}}, triangle, false},
+        {"square inside a clockwise clip",
+         {{0.2f, 0.2f}, {0.4f, 0.2f}, {0.4f, 0.4f}, {0.2f, 0.4f}},
+         {{0, 0}, {0, 2}, {2, 0}},
+         true},
+        {"clip of two points", kSquare, {{0, 0}, {1, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(clearly_outside_convex(c.subject, c.clip), c.outside);
+        if (c.outside) {
+            EXPECT_LT(clip_polygon_to_convex(c.subject, c.clip).size(), 3u);
+        }
+    }
+    // Narrow triangles of a strip against small squares all over it: whenever the test says
+    // outside, the clip leaves no area.
+    std::uint32_t seed = 12345u;
+    const auto next = [&]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    int claimed = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const float x = next() * 10.0f;
+        const float w = 0.001f + next() * 0.01f;
+        const Ring strip = {{x, 0}, {x + w, 0.3f}, {x + 0.5f * w, 10.0f}};
+        const float sx = x - 0.03f + next() * 0.06f;
+        const float sy = next() * 10.0f;
+        const float side = 0.005f + next() * 0.02f;
+        const Ring tile = {{sx, sy}, {sx + side, sy}, {sx + side, sy + side}, {sx, sy + side}};
+        if (!clearly_outside_convex(tile, strip)) continue;
+        ++claimed;
+        const Ring left = clip_polygon_to_convex(tile, strip);
+        if (left.size() >= 3) {
+            EXPECT_LE(std::fabs(signed_area_2d(left)), 1e-9f);
+        }
+    }
+    EXPECT_GT(claimed, 1000);
+}
+
 TEST(TilePolygon, ConvexInset) {
     expect_ring(inset_convex_polygon(kSquare, 0.25f),
                 {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f}, {0.25f, 0.75f}});
@@ -105,13 +163,17 @@ TEST(TilePolygon, CleanRing) {
         Ring want;
     };
     const Case cases[] = {
-        {"repeated and closing points", {{0, 0}, {0, 0}, {1, 0}, {0, 1}, {0, 0}},
+        {"repeated and closing points",
+         {{0, 0}, {0, 0}, {1, 0}, {0, 1}, {0, 0}},
          {{0, 1}, {0, 0}, {1, 0}}},
         {"collinear only", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {}},
         // All four corners tie: the first wins and the ring starts one before it.
-        {"square with a mid-edge point", {{0, 0}, {0.5f, 0}, {1, 0}, {1, 1}, {0, 1}},
+        {"square with a mid-edge point",
+         {{0, 0}, {0.5f, 0}, {1, 0}, {1, 1}, {0, 1}},
          {{0, 1}, {0, 0}, {1, 0}, {1, 1}}},
-        {"sharpest corner third", {{0, 0}, {1, 0}, {2, 10}, {0, 1}}, {{1, 0}, {2, 10}, {0, 1}, {0, 0}}},
+        {"sharpest corner third",
+         {{0, 0}, {1, 0}, {2, 10}, {0, 1}},
+         {{1, 0}, {2, 10}, {0, 1}, {0, 0}}},
         {"too few", {{0, 0}, {1, 0}}, {}},
     };
     for (const Case& c : cases) {
