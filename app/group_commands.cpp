@@ -17,6 +17,7 @@
 #include "core/commands/definition_commands.h"
 #include "core/commands/explode.h"
 #include "core/commands/history.h"
+#include "core/document/node_search.h"
 #include "core/commands/make_group.h"
 #include "core/commands/node_properties.h"
 #include "core/commands/repair_commands.h"
@@ -381,8 +382,12 @@ bool replace_component_with(SceneNode* hit) {
     s.edit.replace_pick_armed = false;
     std::vector<SceneNode*> sources = std::move(s.edit.replace_sources);
     s.edit.replace_sources.clear();
-    auto* c = static_cast<ReplaceComponentCommand*>(
-        run_command(s, std::make_unique<ReplaceComponentCommand>(&s.document, std::move(sources), hit)));
+    // Components armed before an undo or an erase may be gone since, and freed with the
+    // history step that held them: only those still in the model are replaced.
+    prune_missing_nodes(s.document, sources);
+    auto* c = sources.empty() ? nullptr
+                              : static_cast<ReplaceComponentCommand*>(run_command(
+                                    s, std::make_unique<ReplaceComponentCommand>(&s.document, std::move(sources), hit)));
     if (!c || !c->new_instance) {
         s.status_text = "Thay thế Components: không thay được (chọn Component cần thay, rồi bấm Component đích)";
         return true;

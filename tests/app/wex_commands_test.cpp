@@ -355,6 +355,38 @@ TEST_F(Wex, SelectionFilterKeepsOrDropsOneKind) {
     }
 }
 
+// A component armed for replacement that has left the model since (here taken out and
+// destroyed, as the end of an undone step's life destroys it) is not replaced: the click on a
+// target refuses and the model keeps its target.
+TEST_F(Wex, AnArmedComponentThatLeftTheModelIsNotReplaced) {
+    ComponentDefinition chair;
+    chair.id = "chair";
+    test::add_box(chair.mesh, {0, 0, 0}, {1, 1, 1});
+    state_.document.add_definition(std::move(chair));
+    SceneNode* root = state_.document.root();
+    SceneNode* source = state_.document.create_instance(root, "chair", "Chair", Mat4::translation({-3, 0, 0}), false);
+    SceneNode* target = state_.document.create_instance(root, "chair", "Other", Mat4::translation({2, 0, 0}), false);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    state_.node_selection = {source};
+    command(3322);
+    ASSERT_TRUE(state_.edit.replace_pick_armed);
+    {
+        SceneNodePtr taken;
+        ASSERT_TRUE(root->detach_child(source, taken));
+    }  // destroyed here
+    state_.node_selection.clear();
+    const std::uint64_t at = state_.history.stamp();
+    EXPECT_TRUE(replace_component_with(target));
+    EXPECT_FALSE(state_.edit.replace_pick_armed);
+    EXPECT_EQ(
+        state_.status_text,
+        "Thay thế Components: không thay được (chọn Component cần thay, rồi bấm Component đích)");
+    EXPECT_TRUE(state_.document.contains_node(target));
+    EXPECT_EQ(root->children.size(), 1u);
+    EXPECT_EQ(state_.history.stamp(), at);  // no empty undo step
+}
+
 TEST_F(WexInView, TheReplacementPickTakesAClickOnAComponentAndSwallowsTheRest) {
     const auto define = [&](const char* id, bool geometry) {
         ComponentDefinition d;
