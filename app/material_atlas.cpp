@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/asset_path.h"
+#include "core/document/material.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/stamped_array.h"
@@ -17,7 +19,10 @@ void load_material_textures_range(std::vector<MaterialTextureSlot>& slots, std::
         for (std::uint64_t i = a; i < b; ++i) {
             MaterialTextureSlot& s = slots[first + i];
             s.loaded = 0;
-            if (load_texture_image(s.path, s.image) && s.image.width > 0 && s.image.height > 0) s.loaded = 1;
+            const std::string file = resolve_asset_path(s.path);
+            if (!file.empty() && load_texture_image(file, s.image) && s.image.width > 0 &&
+                s.image.height > 0)
+                s.loaded = 1;
         }
     });
 }
@@ -45,7 +50,7 @@ void downsample_atlas_tile(const Image& image, std::int32_t slot, std::vector<st
             }
             const std::uint64_t n = (r1 - r0) * (c1 - c0);
             std::uint8_t* out = atlas.data() + ((y0 + i) * side + x0 + j) * 4;
-            for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
+            for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>(sum[k] / n);
         }
     }
 }
@@ -55,16 +60,82 @@ TextureAtlasState& texture_atlas() {
     return atlas;
 }
 
+namespace {
+
+bool has_import_prefix(const std::string& text) {
+    return text.starts_with("dae:") || text.starts_with("skp:");
+}
+
+// The signature of MATERIALS written into OUT (its storage reused from frame to frame).
+void atlas_signature(const std::vector<Material>& materials, std::string& out) {
+    out.clear();
+    for (const Material& m : materials) {
+        if (material_uses_atlas(m)) out += m.albedo_map;
+        out += '|';
+    }
+}
+
+// The atlas buffer at 16 MiB, all zero: the old storage when it is large enough, else a new
+// one of 16 MiB or one and a half times the old capacity, whichever is larger.
+void zeroed_atlas_buffer(std::vector<std::uint8_t>& pixels) {
+    if (pixels.capacity() >= kMaterialAtlasBytes) {
+        pixels.assign(kMaterialAtlasBytes, 0);
+        return;
+    }
+    std::vector<std::uint8_t> fresh;
+    fresh.reserve(std::max(kMaterialAtlasBytes, pixels.capacity() + pixels.capacity() / 2));
+    fresh.resize(kMaterialAtlasBytes, 0);
+    pixels.swap(fresh);
+}
+
+}  // namespace
+
+bool material_uses_atlas(const Material& material) {
+    if (material.albedo_map.empty()) return false;
+    if (has_import_prefix(material.id) || has_import_prefix(material.name)) return true;
+    return !texture_path_is_absolute(material.albedo_map);
+}
+
 void sync_texture_atlas() {
     TextureAtlasState& a = texture_atlas();
-    const std::size_t n = app().materials.materials().size();
-    if (a.atlas_slot_of_material.size() == n) return;
-    a.atlas_slot_of_material.assign(n, -1);
+    const std::vector<Material>& materials = app().materials.materials();
+    static std::string signature;
+    atlas_signature(materials, signature);
+    if (signature == a.signature && a.atlas_slot_of_material.size() == materials.size()) return;
+    a.signature = signature;
+    a.atlas_slot_of_material.assign(materials.size(), -1);
+    a.pixels.clear();
+
+    std::vector<std::size_t> owner;
+    std::vector<MaterialTextureSlot> candidates;
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        if (!material_uses_atlas(materials[i])) continue;
+        owner.push_back(i);
+        candidates.emplace_back().path = materials[i].albedo_map;
+    }
+    load_material_textures_range(candidates, 0, candidates.size());
+
+    std::vector<std::size_t> tiled;  // candidate of each tile, in tile order
+    for (std::size_t c = 0;
+         c < candidates.size() && tiled.size() < std::size_t{kMaterialAtlasSlots}; ++c) {
+        if (!candidates[c].loaded) continue;
+        a.atlas_slot_of_material[owner[c]] = static_cast<std::int32_t>(tiled.size());
+        tiled.push_back(c);
+    }
+    if (!tiled.empty()) {
+        zeroed_atlas_buffer(a.pixels);
+        parallel_chunks(tiled.size(), 1,
+                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                            for (std::uint64_t t = first; t < last; ++t)
+                                downsample_atlas_tile(candidates[tiled[t]].image,
+                                                      static_cast<std::int32_t>(t), a.pixels);
+                        });
+    }
     a.changed = true;
 }
 
 bool atlas_pixels_complete(const TextureAtlasState& atlas) {
-    return atlas.pixels.size() == std::size_t{kMaterialAtlasSize} * kMaterialAtlasSize * 4;
+    return atlas.pixels.size() == kMaterialAtlasBytes;
 }
 
 bool atlas_has_slots(const std::vector<std::int32_t>& slots) {

@@ -32,7 +32,7 @@ std::int32_t ui_scaled(std::int32_t dip) {
     return static_cast<std::int32_t>(std::lround(static_cast<double>(dip) * static_cast<double>(g_ui_scale)));
 }
 
-std::optional<float> parse_ui_scale_text(std::string_view text) {
+float parse_ui_scale(std::string_view text) {
     std::string s;
     for (char c : text) {
         if (c == ' ' || c == '\t') continue;
@@ -43,12 +43,12 @@ std::optional<float> parse_ui_scale_text(std::string_view text) {
         s.pop_back();
         divisor = 100.0;
     }
-    if (s.empty()) return std::nullopt;
+    if (s.empty()) return 0.0f;
     std::size_t used = 0;
     const auto v = read_c_double(s, used);
-    if (!v || used != s.size() || std::isnan(*v)) return std::nullopt;
+    if (!v || used != s.size() || std::isnan(*v)) return 0.0f;
     const float f = static_cast<float>(*v / divisor);
-    if (!(f >= 0.5f && f <= 4.0f)) return std::nullopt;
+    if (!(f >= 0.5f && f <= 4.0f)) return 0.0f;
     return f;
 }
 
@@ -66,7 +66,7 @@ float ui_scale_override() {
                         ascii.push_back(static_cast<char>(c));
                     }
                 }
-                if (const auto f = parse_ui_scale_text(ascii)) g_override = *f;
+                g_override = parse_ui_scale(ascii);
             }
         }
     }

@@ -16,8 +16,9 @@ extern float g_ui_scale;
 std::int32_t ui_scaled(std::int32_t dip);
 
 // The scale text parser: spaces and tabs ignored, ',' as the decimal point, a
-// trailing '%' divides by 100; the rest must be one number from 0.5 to 4.
-std::optional<float> parse_ui_scale_text(std::string_view text);
+// trailing '%' divides by 100; the rest must be one number from 0.5 to 4. 0 when the
+// text gives no valid scale.
+float parse_ui_scale(std::string_view text);
 // ZELKOR_UI_SCALE parsed once (1 to 31 UTF-16 units, characters above 127 read
 // as '?'); 0 when absent or unusable.
 float ui_scale_override();

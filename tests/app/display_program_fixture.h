@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,10 +24,11 @@
 #include "app/menu_bar.h"
 #include "app/shell.h"
 #include "core/document/document.h"
+#include "core/document/material.h"
 #include "core/image/image.h"
 #include "exchange/image_files.h"
-#include "platform/gui/channel.h"
 #include "menu_keys.h"
+#include "platform/gui/channel.h"
 #include "program_fixture.h"
 #include "shell_fixture.h"
 #include "support/cli_runner.h"
@@ -317,6 +319,28 @@ inline void look_from_above(Document& doc, float height, float x = 0, float y = 
     doc.view.up = {0, 1, 0};
     doc.view.ortho = true;
     doc.view.ortho_height = height;
+}
+
+// The library of a walk's model: the default material and "Magenta" (material 1), the colour
+// magenta_box finds on the screen.
+inline MaterialLibrary magenta_library() {
+    MaterialLibrary materials;
+    materials.add(Material{});
+    Material magenta;
+    magenta.name = "Magenta";
+    magenta.albedo = {1.0f, 0.0f, 1.0f};
+    materials.add(magenta);
+    return materials;
+}
+
+// A square of MESH on the ground from (X0, Y0) to (X1, Y1) painted Magenta; its face id.
+inline std::optional<std::uint32_t> add_magenta_square(Mesh& mesh, float x0, float y0, float x1,
+                                                       float y1) {
+    const auto a = mesh.add_vertex({x0, y0, 0}), b = mesh.add_vertex({x1, y0, 0}),
+               c = mesh.add_vertex({x1, y1, 0}), d = mesh.add_vertex({x0, y1, 0});
+    const auto face = mesh.add_quad(a, b, c, d);
+    if (face) mesh.set_face_material(*face, 1);
+    return face;
 }
 
 // The program driven by synthetic input (xdotool) on the private display: opened on

@@ -7,15 +7,15 @@ using namespace zelkor;
 TEST(UiScaleText, ParsesPercentCommaAndSpaces) {
     struct Case {
         const char* text;
-        std::optional<float> value;
+        float value;  // 0: no valid scale
     };
     const Case cases[] = {
-        {"150%", 1.5f}, {"1,25", 1.25f}, {" 2 ", 2.0f},     {"\t3\t", 3.0f}, {"0.5", 0.5f},
-        {"4", 4.0f},    {"5", {}},       {"0.4", {}},       {"1.5x", {}},    {"", {}},
-        {"nan", {}},    {"inf", {}},     {"%", {}},         {"1.2.3", {}},   {"50 %", 0.5f},
-        {"0x2", {}},    {"1e0", 1.0f},   {"?", {}},
+        {"150%", 1.5f}, {"1,25", 1.25f}, {" 2 ", 2.0f}, {"\t3\t", 3.0f}, {"0.5", 0.5f},
+        {"4", 4.0f},    {"5", 0},        {"0.4", 0},    {"1.5x", 0},     {"", 0},
+        {"nan", 0},     {"inf", 0},      {"%", 0},      {"1.2.3", 0},    {"50 %", 0.5f},
+        {"0x2", 0},     {"1e0", 1.0f},   {"?", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_ui_scale_text(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(parse_ui_scale(c.text), c.value) << c.text;
 }
 
 class UiScale : public zelkor::testing::ShellTest {};
