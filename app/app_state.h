@@ -211,7 +211,13 @@ struct AppState {
     // The path-trace mode: the first F6 or a samples step turns it on; while it is on the
     // bracket keys step the samples.
     bool path_trace_mode = false;
-    std::int32_t current_material = 0;
+    // The material the Paint tool applies and the Materials tray highlights; every reader
+    // clamps it first, since undo and document changes may shrink the library.
+    std::int32_t current_material_index = 0;
+    // The quick material replacement: 0 off, 1 waiting for the material to replace, 2 for
+    // its replacement; the source picked by the first click (-1 Default).
+    std::int32_t replace_material_mode = 0;
+    std::int64_t replace_material_source = -1;
 
     // File, window and selection.
     std::string document_path;  // UTF-8; empty while untitled

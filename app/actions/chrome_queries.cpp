@@ -205,17 +205,6 @@ ColorRef material_colorref(std::int32_t index) {
     return color_rgb(channel(a[0]), channel(a[1]), channel(a[2]));
 }
 
-std::string material_name(std::int32_t index) {
-    const std::vector<Material>& list = app().materials.materials();
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return "(none)";
-    const std::string& name = list[static_cast<std::size_t>(index)].name;
-    return name.empty() ? "mat" + std::to_string(index) : name;
-}
-
-std::string material_display_name(std::int32_t index) {
-    return material_name(index);
-}
-
 void select_node_and_focus(SceneNode* node, Vec3 point, const std::string& label) {
     AppState& s = app();
     s.node_selection.clear();

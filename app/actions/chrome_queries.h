@@ -70,11 +70,6 @@ bool polyline_meets_rect(bool crossing, int left, int top, int right, int bottom
 // The albedo of material INDEX as a colour (each channel clamped, rounded half up); grey
 // (128, 128, 128) for a missing material.
 ColorRef material_colorref(std::int32_t index);
-// The material's name; "mat%u" with its index when the name is empty, "(none)" for an index
-// outside the library.
-std::string material_name(std::int32_t index);
-// The name the Materials panel shows for the current paint material (material_name).
-std::string material_display_name(std::int32_t index);
 
 // The outliner's row click: selects NODE alone (or nothing), turns the view about POINT and
 // says "Selected " and the label ("group" when empty).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/actions/chrome_queries.h"
+#include "app/actions/material_actions.h"
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/dialogs.h"
@@ -70,7 +71,7 @@ void edit_material(AppState& s, const Target& t) {
         run_command(s, std::make_unique<SetNodeMaterialCommand>(t.node, choice));
     else
         run_command(s, std::make_unique<PaintFacesCommand>(t.mesh, t.faces, choice));
-    if (choice >= 0) s.current_material = choice;
+    if (choice >= 0) s.current_material_index = choice;
     refresh_view(s);
     s.status_text = choice == -1 ? "Paint removed." : "Painted with " + material_name(choice) + ".";
 }

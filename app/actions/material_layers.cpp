@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/actions/chrome_queries.h"
+#include "app/actions/material_actions.h"
 #include "app/actions/tag_actions.h"
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
@@ -98,13 +99,6 @@ std::string layer_list_text(std::uint32_t layer, bool visible) {
     return text + buf;
 }
 
-void select_material_index(std::int32_t index) {
-    AppState& s = app();
-    s.current_material = index;
-    s.tool_context.material = index;
-    show_paint_prompt(s.active_tool_kind == kToolPaint ? "Paint: " : "Mat: ");
-}
-
 void sync_door_window_kind() {
     AppState& s = app();
     const std::int32_t i = s.edit.place_index;
@@ -125,7 +119,7 @@ void do_add_material() {
         s.status_text = "Add material failed";
         return;
     }
-    s.current_material = c->index;
+    s.current_material_index = c->index;
     s.tool_context.material = c->index;
     s.scene_dirty = true;
     request_repaint(s);
@@ -148,8 +142,8 @@ void do_delete_last_material() {
         return;
     }
     const std::int32_t count = static_cast<std::int32_t>(s.materials.size());
-    if (s.current_material >= count && count > 0) {
-        s.current_material = count - 1;
+    if (s.current_material_index >= count && count > 0) {
+        s.current_material_index = count - 1;
         s.tool_context.material = count - 1;
     }
     s.scene_dirty = true;
@@ -161,7 +155,7 @@ void step_current_material(std::int32_t delta) {
     AppState& s = app();
     const std::int64_t n = static_cast<std::int64_t>(s.materials.size());
     if (n == 0) return;
-    select_material_index(static_cast<std::int32_t>(((s.current_material + static_cast<std::int64_t>(delta)) % n + n) % n));
+    select_material_index(static_cast<std::uint32_t>(((s.current_material_index + static_cast<std::int64_t>(delta)) % n + n) % n));
 }
 
 void step_active_layer(std::int32_t delta) {
@@ -222,10 +216,10 @@ void do_assign_material_faces_to_layer() {
     AppState& s = app();
     const std::int32_t layer = active_layer();
     auto* c = static_cast<SetMaterialLayerCommand*>(
-        run_command(std::make_unique<SetMaterialLayerCommand>(&root_mesh(s), s.current_material, layer)));
+        run_command(std::make_unique<SetMaterialLayerCommand>(&root_mesh(s), s.current_material_index, layer)));
     char buf[96];
     std::snprintf(buf, sizeof buf, "Assigned %zu face(s) mat %u\u2192layer %u", c ? c->layers_before.size() : std::size_t{0},
-                  static_cast<unsigned>(s.current_material), static_cast<unsigned>(layer));
+                  static_cast<unsigned>(s.current_material_index), static_cast<unsigned>(layer));
     s.status_text = buf;
     after_id_edit(s);
 }
@@ -234,11 +228,11 @@ void do_paint_layer_faces() {
     AppState& s = app();
     const std::int32_t layer = active_layer();
     auto* c = static_cast<SetLayerMaterialCommand*>(
-        run_command(std::make_unique<SetLayerMaterialCommand>(&root_mesh(s), layer, s.current_material)));
+        run_command(std::make_unique<SetLayerMaterialCommand>(&root_mesh(s), layer, s.current_material_index)));
     char buf[96];
     std::snprintf(buf, sizeof buf, "Painted %zu face(s) layer %u\u2192mat %u",
                   c ? c->materials_before.size() : std::size_t{0}, static_cast<unsigned>(layer),
-                  static_cast<unsigned>(s.current_material));
+                  static_cast<unsigned>(s.current_material_index));
     s.status_text = buf;
     after_id_edit(s);
 }
@@ -258,12 +252,12 @@ void do_select_faces_on_active_layer() {
 
 void do_select_faces_with_current_material() {
     AppState& s = app();
-    std::vector<std::uint32_t> faces = active_mesh(s).faces_with_material(s.current_material);
+    std::vector<std::uint32_t> faces = active_mesh(s).faces_with_material(s.current_material_index);
     const std::size_t n = faces.size();
     select_faces(s, std::move(faces));
     char buf[64];
     std::snprintf(buf, sizeof buf, "Selected %zu face(s) painted ", n);
-    s.status_text = buf + material_name(s.current_material);
+    s.status_text = buf + material_name(s.current_material_index);
 }
 
 }  // namespace zelkor

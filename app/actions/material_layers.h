@@ -19,9 +19,6 @@ std::string current_layer_text();
 // " · ", then " · active L%u → ON|OFF" for LAYER and VISIBLE.
 std::string layer_list_text(std::uint32_t layer, bool visible);
 
-// Makes INDEX the current material of the window and of the Paint tool and shows the Paint
-// prompt.
-void select_material_index(std::int32_t index);
 // The door or window kind of the Place tool from the place definition's category.
 void sync_door_window_kind();
 

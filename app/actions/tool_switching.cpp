@@ -4,6 +4,7 @@
 #include "app/actions/tool_switching.h"
 
 #include "app/actions/face_drag_starts.h"
+#include "app/actions/material_actions.h"
 #include "app/actions/tamix_mirror.h"
 
 #include <algorithm>
@@ -360,7 +361,7 @@ void activate_tool(ToolKind kind) {
     c.inference = &s.inference;
     c.history = &s.history;
     c.document = &s.document;
-    c.material = s.current_material;
+    c.material = s.current_material_index;
     s.active_tool = make_configured_tool(s, kind, previous, locked_axis);
     // The tail, for every kind.
     if (s.active_tool) s.active_tool->unit = s.document.length_unit;
@@ -426,16 +427,6 @@ void show_follow_me_prompt() {
 std::int32_t tool_hint_state() { return g_hint_state; }
 
 void reset_tool_hint_state() { g_hint_state = 0; }
-
-void show_paint_prompt(const std::string& prefix) {
-    AppState& s = app();
-    const Material* m = s.materials.get(static_cast<std::uint32_t>(std::max(s.current_material, 0)));
-    const std::string name = m ? m->name : std::string("Default");
-    if (s.active_tool_kind == kToolPaint && s.active_tool)
-        s.status_text = "Click a face to paint it with " + name + ".";
-    else
-        s.status_text = prefix + name;
-}
 
 void show_place_opening_prompt() {
     AppState& s = app();

@@ -31,9 +31,6 @@ std::int32_t tool_hint_state();
 // Forgets the recorded hint state (0), as after a switch.
 void reset_tool_hint_state();
 
-// The status line while the Paint tool is active, else PREFIX and the current material's
-// name.
-void show_paint_prompt(const std::string& prefix);
 // The prompt of the next placement of the Place component tool.
 void show_place_opening_prompt();
 

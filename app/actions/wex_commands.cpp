@@ -7,6 +7,7 @@
 
 #include "app/actions/board_reports.h"
 #include "app/actions/chrome_queries.h"
+#include "app/actions/material_actions.h"
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/chrome_mouse.h"
@@ -43,11 +44,6 @@ void after_wex_edit(AppState& s) {
 }
 
 }  // namespace
-
-MaterialReplacePick& material_replace_pick() {
-    static MaterialReplacePick pick;
-    return pick;
-}
 
 std::string wex_rodorad_report(std::uint64_t components, std::uint64_t tags, std::uint64_t materials,
                                std::uint64_t styles, double seconds) {
@@ -92,9 +88,9 @@ void do_wex_select_by_material() {
                 break;
             }
     if (m >= 0)
-        s.current_material = m;
+        s.current_material_index = m;
     else
-        m = s.current_material;
+        m = s.current_material_index;
     MaterialUsers users = collect_material_users(s.document, mesh, m);
     clear_selection();
     s.node_selection = users.nodes;
@@ -108,10 +104,7 @@ void do_wex_select_by_material() {
     request_repaint(s);
 }
 
-void do_wex_replace_material() {
-    material_replace_pick() = MaterialReplacePick{1, -1};
-    app().status_text = "Chọn Vật liệu khác để thay thế";
-}
+void do_wex_replace_material() { begin_replace_material(); }
 
 void do_wex_monochrome() {
     AppState& s = app();

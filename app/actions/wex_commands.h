@@ -9,14 +9,6 @@
 
 namespace zelkor {
 
-// The armed material replacement of the viewport's next clicks: state 1 picks the material
-// to replace, state 2 its replacement; 0 is unarmed.
-struct MaterialReplacePick {
-    std::int32_t state = 0;
-    std::int32_t material = -1;  // the material picked to be replaced
-};
-MaterialReplacePick& material_replace_pick();
-
 // The clean-up report: the removed components, tags and materials, the styles and the time.
 std::string wex_rodorad_report(std::uint64_t components, std::uint64_t tags, std::uint64_t materials,
                                std::uint64_t styles, double seconds);

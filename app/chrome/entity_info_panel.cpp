@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/actions/chrome_queries.h"
+#include "app/actions/material_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/tray_widgets.h"

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/actions/chrome_queries.h"
+#include "app/actions/material_actions.h"
 #include "app/actions/component_thumbnails.h"
 #include "app/actions/material_layers.h"
 #include "app/actions/solid_check.h"
@@ -160,7 +161,7 @@ void paint_materials_panel(PanelCursor& p) {
         p.dc.restore();
         const gui::PaintPath outline =
             rounded_rect_path(sw.left, sw.top, sw.width(), sw.height(), tsf(3));
-        if (m == s.current_material) {
+        if (m == s.current_material_index) {
             stroke(p.dc, outline, 0xFFB85C2E, tsf(2), false);
             stroke(p.dc,
                    rounded_rect_path(sw.left - tsf(2), sw.top - tsf(2), sw.width() + tsf(4),
@@ -174,7 +175,7 @@ void paint_materials_panel(PanelCursor& p) {
     }
     const int name_top = y + ts(26) * rows + ts(8);
     draw_tray_text(p.dc, {L.left + ts(10), name_top, L.right - ts(10), y + ts(26) * rows + ts(26)},
-                   material_display_name(s.current_material), kTrayDarkText,
+                   material_display_name(s.current_material_index), kTrayDarkText,
                    kTextTop | kTextEllipsis, font);
     p.y = y + ts(26) * rows + ts(26) + ts(4);
 }

@@ -1,5 +1,6 @@
-// The handler names of the tag, material slot, face layer and Entity Info commands.
+// The handler names of the tag, material, face layer and Entity Info commands.
 #include "app/actions/entity_info_edit.h"
+#include "app/actions/material_actions.h"
 #include "app/actions/material_layers.h"
 #include "app/actions/selection_filter.h"
 #include "app/actions/tag_actions.h"
@@ -11,7 +12,9 @@
 namespace zelkor {
 
 using gui::WindowId;
+using command_detail::arg_float;
 using command_detail::arg_int;
+using command_detail::arg_vec3;
 
 void add_collection_handlers(HandlerTable& table) {
     table.insert({
@@ -27,6 +30,19 @@ void add_collection_handlers(HandlerTable& table) {
         {"do_add_material", [](WindowId, const std::string&) { do_add_material(); }},
         {"do_delete_last_material", [](WindowId, const std::string&) { do_delete_last_material(); }},
         {"step_current_material", [](WindowId, const std::string& a) { step_current_material(arg_int(a)); }},
+        {"do_duplicate_material", [](WindowId, const std::string&) { do_duplicate_material(); }},
+        {"do_rename_material", [](WindowId, const std::string&) { do_rename_material(); }},
+        {"do_nudge_material_albedo", [](WindowId, const std::string& a) { do_nudge_material_albedo(arg_float(a)); }},
+        {"do_nudge_material_metallic",
+         [](WindowId, const std::string& a) { do_nudge_material_metallic(arg_float(a)); }},
+        {"do_nudge_material_opacity", [](WindowId, const std::string& a) { do_nudge_material_opacity(arg_float(a)); }},
+        {"do_nudge_material_roughness",
+         [](WindowId, const std::string& a) { do_nudge_material_roughness(arg_float(a)); }},
+        {"do_texture_material",
+         [](WindowId, const std::string& a) {
+             const Vec3 v = arg_vec3(a);  // pattern, tile width, tile height
+             do_texture_material(static_cast<std::uint8_t>(v.x), v.y, v.z);
+         }},
         {"step_active_layer", [](WindowId, const std::string& a) { step_active_layer(arg_int(a)); }},
         {"do_move_faces_to_active_layer", [](WindowId, const std::string&) { do_move_faces_to_active_layer(); }},
         {"do_reassign_layer0_faces", [](WindowId, const std::string&) { do_reassign_layer0_faces(); }},

@@ -244,7 +244,7 @@ void stitch_command() {
 
 void faces_visible_command(bool by_layer, bool visible) {
     AppState& s = app();
-    const std::int32_t key = by_layer ? s.tool_context.tag : s.current_material;
+    const std::int32_t key = by_layer ? s.tool_context.tag : s.current_material_index;
     std::unique_ptr<SetFacesVisibleByKeyCommand> cmd;
     if (by_layer)
         cmd = std::make_unique<SetFacesVisibleByLayerCommand>(s.root_mesh, key, visible);
@@ -264,10 +264,10 @@ void faces_visible_command(bool by_layer, bool visible) {
 void reassign_material0_faces_command() {
     AppState& s = app();
     auto* c = static_cast<ReplaceMaterialIdCommand*>(
-        run_command(std::make_unique<ReplaceMaterialIdCommand>(s.root_mesh, 0, s.current_material)));
+        run_command(std::make_unique<ReplaceMaterialIdCommand>(s.root_mesh, 0, s.current_material_index)));
     char buf[160];
     std::snprintf(buf, sizeof buf, "Reassigned %zu face(s) mat 0\u2192%u", c ? c->faces_moved.size() : std::size_t{0},
-                  static_cast<unsigned>(s.current_material));
+                  static_cast<unsigned>(s.current_material_index));
     s.status_text = buf;
     refresh_inference();
     s.scene_dirty = true;

@@ -1,5 +1,6 @@
 // The keyboard: key presses through the shortcut tables and the keys' own rules (Esc, Enter,
 // arrows, segments), key releases, system keys and characters.
+#include "app/actions/material_actions.h"
 #include "app/actions/material_layers.h"
 #include "app/actions/tamix_mirror.h"
 #include "app/window_input.h"
@@ -140,6 +141,7 @@ void escape_key() {
     AppState& s = app();
     s.inference.clear_hover();
     if (cancel_component_replacement()) return;
+    if (cancel_replace_material()) return;
     if (scene_playback().scene_playing) {
         stop_scene_animation();
         return;
@@ -298,8 +300,14 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             arrow_key(window, key);
             return true;
         case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-            // Shift+digit types the soften angle while no tool takes typed values.
-            if (!ctrl && shift && !tool_takes_typed_value()) type_soften_angle_digit(static_cast<char>(key));
+            // Shift+digit types the soften angle while no tool takes typed values; a plain digit
+            // chooses the Paint tool's material by number.
+            if (!ctrl && !tool_takes_typed_value()) {
+                if (shift)
+                    type_soften_angle_digit(static_cast<char>(key));
+                else if (s.active_tool_kind == kToolPaint)
+                    select_material_index(key - '0');
+            }
             return true;
         case 'K':
             s.back_edges = !s.back_edges;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "app/actions/material_actions.h"
 #include "app/actions/tool_values.h"
 #include "app/actions/view_camera.h"
 #include "app/actions/wex_commands.h"
@@ -199,7 +200,7 @@ void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, 
     c.inference = &s.inference;
     c.history = &s.history;
     c.document = &s.document;
-    c.material = s.current_material;
+    c.material = s.current_material_index;
     c.shift = shift;
     c.ctrl = copy || (s.active_tool_kind == kToolMove && g_input.copy_toggle != 0);
     c.alt = alt;
@@ -250,6 +251,12 @@ void tool_click(WindowId window, WPARAM wparam) {
         erase_selected_faces(s.selected_faces, "Erased");
         return;
     }
+    if (plain_click_applies(s.active_tool_kind == kToolPaint && !s.selected_faces.empty(), shift, copy, alt)) {
+        do_paint_selection(s.selected_faces);
+        s.scene_dirty = true;
+        backend().invalidate(window);
+        return;
+    }
     // The Text tool: a click on empty sky pins a screen text instead.
     const auto* text_tool = dynamic_cast<const TextTool*>(s.active_tool.get());
     const bool text_had_anchor = text_tool && text_tool->started;
@@ -269,7 +276,7 @@ void tool_click(WindowId window, WPARAM wparam) {
     const std::int32_t material = s.tool_context.material;
     s.tool_context.clear_event_fields();
     if (s.active_tool_kind == kToolMove) static_cast<MoveTool*>(s.active_tool.get())->select_result(s.tool_context);
-    s.current_material = material;
+    s.current_material_index = material;
     // A typed radius or side count may still remake the ring just placed.
     if (s.history.stamp() != stamp && (s.active_tool_kind == kToolCircle || s.active_tool_kind == kToolPolygon))
         s.ring_commit_stamp = s.history.stamp();
@@ -343,7 +350,7 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
     if (chrome_press_bottom(window, client[0], client[1])) return;
     if (!inside_viewport(p)) return;
     if (session_press_viewport(window, p)) return;
-    if (mode == NavMode::None && do_replace_component(p[0], p[1])) {
+    if (mode == NavMode::None && (handle_replace_material_click(p[0], p[1]) || do_replace_component(p[0], p[1]))) {
         backend().invalidate(window);
         return;
     }

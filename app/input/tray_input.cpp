@@ -9,6 +9,7 @@
 #include "app/actions/scene_playback.h"
 #include "app/actions/tool_switching.h"
 #include "app/actions/entity_info_edit.h"
+#include "app/actions/material_actions.h"
 #include "app/actions/material_layers.h"
 #include "app/actions/tag_actions.h"
 #include "app/actions/tray_actions.h"

@@ -384,6 +384,25 @@ class DrivenDisplayProgram : public DisplayProgram {
         ADD_FAILURE() << "the key " << keys << " had no effect; the status reads: " << status;
         return status;
     }
+    // KEYS sent once; again only when the status line has not moved from BEFORE within about
+    // six seconds (the key was lost, so a key that acts each time it is taken never acts twice),
+    // up to three sends. The status that satisfied WANTED.
+    std::string press(const std::string& keys, const std::string& before,
+                      const std::function<bool(const std::string&)>& wanted) {
+        std::string status;
+        for (int send = 0; send < 3; ++send) {
+            xdo("key --clearmodifiers --delay 60 " + keys);
+            for (int attempt = 0; attempt < 24; ++attempt) {
+                status = paint(1);
+                if (wanted(status)) return status;
+                if (status != before) break;
+                ::usleep(250 * 1000);
+            }
+            if (status != before) break;
+        }
+        ADD_FAILURE() << keys << ": the status reads " << status;
+        return status;
+    }
     // Chooses the menu bar's item ID as a user at the keyboard would: the top menu by Alt and
     // its marked letter, then on each level the item's marked letter or, where it has none,
     // the arrows from the menu's first item (greyed items are skipped by the arrows; only those

@@ -54,7 +54,7 @@ TEST_F(EntityInfoEdits, PaintsTheOneSelectedNodeElseTheTargetFaces) {
     answer_material(1);
     entity_info_edit(kEntityInfoMaterial);
     EXPECT_EQ(a->material, 1);
-    EXPECT_EQ(state_.current_material, 1);
+    EXPECT_EQ(state_.current_material_index, 1);
     EXPECT_EQ(state_.status_text, "Painted with Oak.");
     // The node popup starts with "Default", checked when the node has no material.
     ASSERT_EQ(backend_.popups().size(), 1u);

@@ -72,7 +72,7 @@ TEST_F(ListPanels, MaterialColumnsFollowTheWidthAndNeverDropBelowOne) {
 TEST_F(ListPanels, MaterialsShowAtMostTwentyFourWithRoomReservedAndTheCurrentOutlined) {
     state_.materials = MaterialLibrary{};
     add_materials(3);
-    state_.current_material = 1;
+    state_.current_material_index = 1;
     std::vector<std::string> t = paint(paint_materials_panel);
     EXPECT_EQ(t.front(), "All materials");
     EXPECT_EQ(t.back(), "T1");
@@ -88,7 +88,7 @@ TEST_F(ListPanels, MaterialsShowAtMostTwentyFourWithRoomReservedAndTheCurrentOut
         surface_->pixel(other.rect.left - 2, (other.rect.top + other.rect.bottom) / 2)));
 
     add_materials(40);
-    state_.current_material = 30;  // not among the shown 24: no outline, the name still shows
+    state_.current_material_index = 30;  // not among the shown 24: no outline, the name still shows
     t = paint(paint_materials_panel);
     EXPECT_EQ(areas_of(tray_hit::material_swatch).size(), 24u);
     EXPECT_EQ(end_y_, short_end);  // the grid keeps room for 24 either way
@@ -114,7 +114,7 @@ TEST_F(ListPanels, ASwatchClickArmsPaintWithThatMaterial) {
     const TrayHitArea a = areas_of(tray_hit::material_swatch)[3];
     tray_hit_action(window_, a, 0);
     EXPECT_EQ(state_.active_tool_kind, kToolPaint);
-    EXPECT_EQ(state_.current_material, a.arg);
+    EXPECT_EQ(state_.current_material_index, a.arg);
 }
 
 TEST_F(ListPanels, ComponentsGroupModelThenLibraryWithPlaceholders) {

@@ -23,7 +23,7 @@ class MaterialLayers : public WindowInput {
             m.name = name;
             state_.materials.add(m);
         }
-        state_.current_material = 0;
+        state_.current_material_index = 0;
         active_layer() = 0;
     }
     Mesh& mesh() { return *state_.root_mesh; }
@@ -39,13 +39,13 @@ TEST_F(MaterialLayers, AddAndDeleteTheLastSlot) {
     ASSERT_EQ(state_.materials.size(), 4u);
     EXPECT_EQ(state_.materials.materials()[3].id, "mat_3");
     EXPECT_EQ(state_.materials.materials()[3].name, "Mat 4");
-    EXPECT_EQ(state_.current_material, 3);
+    EXPECT_EQ(state_.current_material_index, 3);
     EXPECT_EQ(state_.status_text, "Material Mat 4 added.");
 
     // The current last material is deleted: the current one moves to the new last.
     run("do_delete_last_material");
     EXPECT_EQ(state_.materials.size(), 3u);
-    EXPECT_EQ(state_.current_material, 2);
+    EXPECT_EQ(state_.current_material_index, 2);
     EXPECT_EQ(state_.status_text, "Last unused material deleted.");
 
     // Painted on a face: kept, with the in-use text.
@@ -67,7 +67,7 @@ TEST_F(MaterialLayers, SteppingTheCurrentMaterialWrapsAndWritesThePaintTool) {
     } rows[] = {{-1, 2}, {1, 0}, {1, 1}, {5, 0}};
     for (const auto& r : rows) {
         step_current_material(r.delta);
-        EXPECT_EQ(state_.current_material, r.current);
+        EXPECT_EQ(state_.current_material_index, r.current);
         EXPECT_EQ(state_.tool_context.material, r.current);
     }
     EXPECT_EQ(state_.status_text, "Mat: Brick");
@@ -80,12 +80,12 @@ TEST_F(MaterialLayers, SteppingTheCurrentMaterialWrapsAndWritesThePaintTool) {
 TEST_F(MaterialLayers, PaintToolKeysStepTheMaterial) {
     run("activate_tool", std::to_string(kToolPaint));
     tap(VK_OEM_6);
-    EXPECT_EQ(state_.current_material, 1);
+    EXPECT_EQ(state_.current_material_index, 1);
     EXPECT_EQ(state_.status_text, "Click a face to paint it with Oak.");
     tap('I');
-    EXPECT_EQ(state_.current_material, 2);
+    EXPECT_EQ(state_.current_material_index, 2);
     tap(VK_OEM_4);
-    EXPECT_EQ(state_.current_material, 1);
+    EXPECT_EQ(state_.current_material_index, 1);
 }
 
 TEST_F(MaterialLayers, ActiveLayerStepsWrapOverTheRootMeshLayers) {
@@ -148,7 +148,7 @@ TEST_F(MaterialLayers, WithAGroupOpenTheIdCommandsUseItsMesh) {
     EXPECT_EQ(group->mesh.faces()[group_faces[0]].layer, 1);
     EXPECT_EQ(mesh().faces()[root_faces[0]].layer, 0);  // the same id in the root mesh is left alone
 
-    state_.current_material = 1;
+    state_.current_material_index = 1;
     run("do_select_faces_with_current_material");
     EXPECT_EQ(state_.selected_faces, (std::vector<std::uint32_t>{group_faces[1]}));
     run("do_select_faces_on_active_layer");
@@ -160,7 +160,7 @@ TEST_F(MaterialLayers, IdCommandsReportTheFacesTheyChanged) {
     mesh().set_face_layer(faces[0], 1);
     mesh().set_face_material(faces[1], 2);
     active_layer() = 1;
-    state_.current_material = 2;
+    state_.current_material_index = 2;
     const struct {
         const char* handler;
         const char* text;
@@ -182,7 +182,7 @@ TEST_F(MaterialLayers, SelectionsByIdReplaceTheFaceSelection) {
     const std::vector<std::uint32_t> faces = test::add_box(mesh(), {0, 0, 0}, {1, 1, 1});
     mesh().set_face_material(faces[2], 1);
     mesh().set_face_material(faces[4], 1);
-    state_.current_material = 1;
+    state_.current_material_index = 1;
     run("do_select_faces_with_current_material");
     EXPECT_EQ(state_.selected_faces, (std::vector<std::uint32_t>{faces[2], faces[4]}));
     EXPECT_EQ(state_.primary_face, static_cast<std::int32_t>(faces[2]));

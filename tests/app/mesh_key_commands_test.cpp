@@ -101,7 +101,7 @@ TEST_F(MeshKeyCommands, MaterialZeroIsRepaintedAndTheCurrentMaterialHidden) {
         return *f;
     };
     const std::uint32_t plain = quad(0, 0), painted = quad(2, 2), other = quad(4, 3);
-    state_.current_material = 2;
+    state_.current_material_index = 2;
     auto ctrl_alt_shift = [&](std::uint32_t vk) {
         key(VK_CONTROL);
         send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));

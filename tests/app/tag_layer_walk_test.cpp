@@ -31,24 +31,6 @@ class TagLayerWalk : public testing::DrivenDisplayProgram {
         doc.root()->children.push_back(std::move(porch));
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, nullptr));
     }
-    // KEYS sent once; again only when the status line has not moved from BEFORE within about
-    // six seconds (the key was lost), up to three sends. The status that satisfied WANTED.
-    std::string press(const std::string& keys, const std::string& before,
-                      const std::function<bool(const std::string&)>& wanted) {
-        std::string status;
-        for (int send = 0; send < 3; ++send) {
-            xdo("key --clearmodifiers --delay 60 " + keys);
-            for (int attempt = 0; attempt < 24; ++attempt) {
-                status = paint(1);
-                if (wanted(status)) return status;
-                if (status != before) break;
-                ::usleep(250 * 1000);
-            }
-            if (status != before) break;
-        }
-        ADD_FAILURE() << keys << ": the status reads " << status;
-        return status;
-    }
     static std::function<bool(const std::string&)> is(const std::string& want) {
         return [want](const std::string& s) { return s == want; };
     }

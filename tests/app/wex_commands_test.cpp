@@ -73,7 +73,7 @@ TEST_F(Wex, SelectByMaterialTakesTheNodesMaterialAndSelectsEveryUser) {
     SceneNode* c = group("C");
     state_.node_selection = {c, a};
     command(3320);
-    EXPECT_EQ(state_.current_material, 3);
+    EXPECT_EQ(state_.current_material_index, 3);
     EXPECT_EQ(state_.node_selection, (std::vector<SceneNode*>{a, b}));
     EXPECT_EQ(state_.selected_faces, (std::vector<std::uint32_t>{faces[1]}));
     EXPECT_EQ(state_.status_text, "Chọn theo vật liệu \"Tile\": 2 group/component, 1 mặt");
@@ -92,12 +92,13 @@ TEST_F(Wex, MonochromeQuickTagsAndTheReplacementPick) {
     EXPECT_GT(made, 0u);
     EXPECT_EQ(state_.status_text, "Đã tạo " + std::to_string(made) + " Tag thường dùng • Ctrl+Z để hoàn tác");
 
-    material_replace_pick() = MaterialReplacePick{2, 1};
+    state_.replace_material_mode = 2;
+    state_.replace_material_source = 1;
     command(3321);
-    EXPECT_EQ(material_replace_pick().state, 1);
-    EXPECT_EQ(material_replace_pick().material, -1);
+    EXPECT_EQ(state_.replace_material_mode, 1);
+    EXPECT_EQ(state_.replace_material_source, -1);
     EXPECT_EQ(state_.status_text, "Chọn Vật liệu khác để thay thế");
-    material_replace_pick() = MaterialReplacePick{};
+    state_.replace_material_mode = 0;
 }
 
 TEST_F(Wex, FileCleanUpLevels) {

@@ -41,7 +41,7 @@ TEST(CommandTable, LandedDialogsJoinTheDispatch) {
                              "do_grow_selection", "do_select_quad_loop", "do_selection_perimeter", "do_toggle_xray",
                              "toggle_display_flag", "do_toggle_default_tray", "show_selection_area", "zoom_extents",
                              "start_opening_tool", "step_scene", "do_flip_edge", "do_find_centres",
-                             "do_find_circle_centre", "do_sweep_profile"})
+                             "do_find_circle_centre", "do_sweep_profile", "do_texture_material"})
         EXPECT_NE(find_handler(name), nullptr) << name;
     for (const char* name : {"choose_opening_kind", "inline", "rule", ""})
         EXPECT_EQ(find_handler(name), nullptr) << name;
@@ -222,10 +222,16 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         {'L', 0, "do_toggle_layer_visibility", ""},  {'G', 1, "weld", ""},
         {'Y', 1, "triangulate_all", ""},        {'W', 1, "count_open_edges", ""},
         {'V', 2, "select_soft_hidden_faces", ""}, {'J', 2, "hide_layer_faces", ""},
-        {VK_SUBTRACT, 1, "", ""},               {VK_OEM_MINUS, 1, "", ""},
-        {VK_ADD, 1, "", ""}, {VK_OEM_PLUS, 2, "do_grow_selection", ""},
+        {VK_SUBTRACT, 1, "", ""},               {VK_OEM_MINUS, 1, "do_nudge_material_roughness", "-0.05"},
+        {VK_ADD, 1, "do_nudge_material_roughness", "0.05"}, {VK_OEM_PLUS, 2, "do_grow_selection", ""},
+        {VK_OEM_PLUS, 1, "do_nudge_material_roughness", "0.05"},
         {'0', 2, "do_scale_faces", "0.909091"}, {'9', 2, "do_scale_faces", "1.1"},
-        {'0', 1, "", ""}, {'2', 1, "", ""},
+        {'0', 1, "do_nudge_material_metallic", "0.05"}, {'9', 1, "do_nudge_material_metallic", "-0.05"},
+        {'2', 1, "", ""},
+        {'M', 1, "do_rename_material", ""},     {'M', 2, "do_duplicate_material", ""},
+        {'O', 1, "do_nudge_material_opacity", "-0.05"}, {'P', 1, "do_nudge_material_opacity", "0.05"},
+        {VK_OEM_4, 1, "do_nudge_material_albedo", "-0.05"}, {VK_OEM_6, 1, "do_nudge_material_albedo", "0.05"},
+        {VK_OEM_4, 2, "", ""},
         {VK_HOME, 1, "", ""},                   {VK_HOME, 2, "do_zero_translation", ""},
         {VK_UP, 2, "", ""},                     {VK_LEFT, 0, "go_to_previous_view", ""},
         {VK_RIGHT, 1, "do_nudge", "0.1, 0, 0"}, {VK_RIGHT, 2, "do_rotate_node", "15"},
@@ -246,9 +252,9 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         EXPECT_EQ(k.handler, c.handler) << c.vk << " " << c.column;
         EXPECT_EQ(k.argument, c.argument) << c.vk << " " << c.column;
     }
-    // Every letter but M, N, O and P has a Ctrl+Alt cell.
+    // Every letter but N has a Ctrl+Alt cell.
     for (std::uint32_t k = 'A'; k <= 'Z'; ++k)
-        EXPECT_EQ(system_key_cell(k, 1).empty(), std::string_view("MNOP").find(static_cast<char>(k)) != std::string_view::npos)
+        EXPECT_EQ(system_key_cell(k, 1).empty(), std::string_view("N").find(static_cast<char>(k)) != std::string_view::npos)
             << k;
 }
 
