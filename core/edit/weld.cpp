@@ -2,8 +2,10 @@
 // surviving earlier vertex within the tolerance (the result of the all-pairs scan in id
 // order), found through a grid of tolerance-sized cells: serially, filing the survivors as
 // they are settled, or, for millions of vertices with threads to spare, through cells of
-// every vertex queried in parallel. O(V + H) for ordinary models, and the same result on
-// either way and for any number of threads.
+// every vertex queried in parallel. On large meshes the vertices with no other vertex within
+// reach (most of a model whose file shares its corners) are first set aside in parallel and
+// only the rest are searched. O(V + H) for ordinary models, and the same result on every
+// way and for any number of threads.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -173,10 +175,14 @@ class SurvivorCells {
 // The serial search: vertices in ascending id order, each looking among the survivors so far
 // (filed in id order, so a cell's first match is its lowest) and filed itself if it
 // survives.
-void weld_targets_serially(const StampedArray<Vertex>& vs, float limit_sq, std::uint32_t* target) {
-    const std::uint64_t n = vs.size();
-    SurvivorCells survivors(reach_for_squared_limit(limit_sq), alive_extent(vs), n);
-    for (std::uint64_t k = 0; k < n; ++k) {
+// ONLY, when given, lists in ascending order the vertices to search for; the others keep
+// themselves.
+void weld_targets_serially(const StampedArray<Vertex>& vs, float limit_sq, double extent,
+                           std::uint32_t* target, const std::vector<std::uint32_t>* only) {
+    const std::uint64_t n = only != nullptr ? only->size() : vs.size();
+    SurvivorCells survivors(reach_for_squared_limit(limit_sq), extent, n);
+    for (std::uint64_t j = 0; j < n; ++j) {
+        const std::uint64_t k = only != nullptr ? (*only)[j] : j;
         const Vertex& v = vs[k];
         if (!is_usable(v)) continue;
         std::uint32_t best = kNoId;
@@ -192,6 +198,80 @@ void weld_targets_serially(const StampedArray<Vertex>& vs, float limit_sq, std::
             survivors.insert({static_cast<std::uint32_t>(k), v.x, v.y, v.z});
         }
     }
+}
+
+// The vertices a weld can change: the usable ones with another usable vertex in a cell that
+// can hold a point within reach (their own cell counting when it holds two). Any other vertex
+// has nothing within reach, so it survives and no vertex joins it: the weld of the listed
+// vertices alone, in ascending id order, is the whole weld's result. One table of occupied
+// cells, filled and then queried in parallel; a cell is known by a tag of its stirred hash,
+// and two cells sharing a tag only list more vertices than needed. Ascending ids.
+std::vector<std::uint32_t> vertices_near_others(const StampedArray<Vertex>& vs,
+                                                std::uint64_t usable, double reach, double extent) {
+    const ReachCells cells(reach, extent);
+    unsigned bits = 10;
+    while ((std::uint64_t{1} << bits) < usable * 2) ++bits;
+    const std::uint64_t size = std::uint64_t{1} << bits;
+    const std::uint64_t mask = size - 1;
+    // Slot words: 0 empty, else the tag with bit 0 set, and bit 1 once a second vertex came.
+    constexpr std::uint64_t kTaken = 1;
+    constexpr std::uint64_t kShared = 2;
+    const auto tag_of = [](std::uint64_t h) { return (h & ~std::uint64_t{3}) | kTaken; };
+    const auto slot_of = [bits](std::uint64_t h) { return h >> (64 - bits); };
+    const std::unique_ptr<std::uint64_t[]> table =
+        std::make_unique_for_overwrite<std::uint64_t[]>(size);
+    parallel_chunks_yielding(size, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::fill(table.get() + a, table.get() + b, std::uint64_t{0});
+    });
+    const std::uint64_t n = vs.size();
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t k = a; k < b; ++k) {
+            if (!is_usable(vs[k])) continue;
+            const std::uint64_t h = stirred_hash(cells.key_of(vs[k].position()));
+            const std::uint64_t tag = tag_of(h);
+            for (std::uint64_t i = slot_of(h);; i = (i + 1) & mask) {
+                std::atomic_ref<std::uint64_t> slot(table[i]);
+                std::uint64_t seen = slot.load(std::memory_order_relaxed);
+                if (seen == 0 && slot.compare_exchange_strong(seen, tag, std::memory_order_relaxed))
+                    break;
+                // Taken (a failed exchange left its word in SEEN): this cell's, or another's.
+                if ((seen & ~kShared) != tag) continue;
+                if ((seen & kShared) == 0) slot.fetch_or(kShared, std::memory_order_relaxed);
+                break;
+            }
+        }
+    });
+    // The slot word of the cell with hash H, 0 when the cell holds no vertex.
+    const auto word_of = [&](std::uint64_t h) {
+        const std::uint64_t tag = tag_of(h);
+        for (std::uint64_t i = slot_of(h);; i = (i + 1) & mask) {
+            const std::uint64_t seen = table[i];
+            if (seen == 0 || (seen & ~kShared) == tag) return seen;
+        }
+    };
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+    std::vector<std::vector<std::uint32_t>> found(chunks);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        for (std::uint64_t k = a; k < b; ++k) {
+            if (!is_usable(vs[k])) continue;
+            const Vec3 p = vs[k].position();
+            const ReachCells::Key own = cells.key_of(p);
+            bool near = false;
+            cells.for_each_key_near(p, [&](const ReachCells::Key& key) {
+                if (near) return;
+                const std::uint64_t word = word_of(stirred_hash(key));
+                near = key == own ? (word & kShared) != 0 : word != 0;
+            });
+            if (near) found[c].push_back(static_cast<std::uint32_t>(k));
+        }
+    });
+    std::uint64_t total = 0;
+    for (const std::vector<std::uint32_t>& list : found) total += list.size();
+    std::vector<std::uint32_t> near;
+    near.reserve(total);
+    for (const std::vector<std::uint32_t>& list : found)
+        near.insert(near.end(), list.begin(), list.end());
+    return near;
 }
 
 // The cells of the usable vertices, for parallel queries: the vertices (id and position)
@@ -408,9 +488,9 @@ class WeldCells {
 // survives. The rest, in ascending id order, join their lowest earlier vertex if it
 // survived, else search again among the survivors, whose fate is settled by then.
 void weld_targets_in_parallel(const StampedArray<Vertex>& vs, std::uint64_t usable, float limit_sq,
-                              std::uint32_t* target) {
+                              double extent, std::uint32_t* target) {
     const std::uint64_t n = vs.size();
-    const WeldCells cells(vs, usable, reach_for_squared_limit(limit_sq), alive_extent(vs));
+    const WeldCells cells(vs, usable, reach_for_squared_limit(limit_sq), extent);
 
     // Unusable vertices keep themselves; the cells give every usable one its entry.
     const IdList first = id_list(n);
@@ -475,18 +555,40 @@ std::atomic<WeldSearch> g_weld_search{WeldSearch::by_size};
 // A background worker runs every loop on its own thread, so it always searches serially.
 constexpr std::uint64_t kParallelSearchVertices = std::uint64_t{1} << 21;
 constexpr std::size_t kParallelSearchThreads = 4;
+// From this many usable vertices the ones with nothing within reach are set aside first:
+// most vertices of a model read from an indexed file are already shared, and setting them
+// aside takes a few parallel passes where the search files and looks up each one in turn.
+constexpr std::uint64_t kSieveVertices = std::uint64_t{1} << 16;
 
-bool search_in_parallel(std::uint64_t usable) {
-    switch (g_weld_search.load(std::memory_order_relaxed)) {
-        case WeldSearch::serial:
-            return false;
-        case WeldSearch::parallel:
-            return true;
-        case WeldSearch::by_size:
-            break;
-    }
+bool parallel_search_pays(std::uint64_t usable) {
     return usable >= kParallelSearchVertices && !background::is_worker() &&
            parallel_thread_count() >= kParallelSearchThreads;
+}
+
+// target[k] for every vertex, by the search the override or the mesh's size picks.
+void weld_targets(const StampedArray<Vertex>& vs, std::uint64_t usable, float limit_sq,
+                  std::uint32_t* target) {
+    const double extent = alive_extent(vs);
+    const WeldSearch search = g_weld_search.load(std::memory_order_relaxed);
+    const bool sieve =
+        search == WeldSearch::sieved || (search == WeldSearch::by_size && usable >= kSieveVertices);
+    if (sieve) {
+        const std::vector<std::uint32_t> near =
+            vertices_near_others(vs, usable, reach_for_squared_limit(limit_sq), extent);
+        if (near.size() < 2) return;
+        // Models welded from loose pieces keep nearly every vertex: the parallel search
+        // of them all then beats the serial one of the listed ones.
+        if (search == WeldSearch::sieved || !parallel_search_pays(near.size())) {
+            weld_targets_serially(vs, limit_sq, extent, target, &near);
+            return;
+        }
+    }
+    if (search == WeldSearch::parallel ||
+        (search != WeldSearch::serial && parallel_search_pays(usable))) {
+        weld_targets_in_parallel(vs, usable, limit_sq, extent, target);
+    } else {
+        weld_targets_serially(vs, limit_sq, extent, target, nullptr);
+    }
 }
 
 // For every record i below the array's size for which wants(i) holds: the record's block
@@ -542,11 +644,7 @@ std::uint64_t Mesh::weld_vertices(float tolerance) {
     if (std::isinf(limit_sq)) {
         weld_targets_by_scan(vertices_, limit_sq, target.get());
     } else if (usable.load() > 1) {
-        if (search_in_parallel(usable.load())) {
-            weld_targets_in_parallel(vertices_, usable.load(), limit_sq, target.get());
-        } else {
-            weld_targets_serially(vertices_, limit_sq, target.get());
-        }
+        weld_targets(vertices_, usable.load(), limit_sq, target.get());
     }
 
     std::atomic<std::uint64_t> joined{0};

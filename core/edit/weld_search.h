@@ -1,16 +1,21 @@
 // How Mesh::weld_vertices looks for the vertex each one joins: serially, through a grid of
 // the survivors settled so far, or in parallel, through cells of every vertex built up front
-// and queried by every thread at once. Both give the same result. The serial search does
-// about a third of the work, so the parallel one is chosen only for millions of vertices
-// with several threads free; tests hold the choice to reach each search on small meshes.
+// and queried by every thread at once, after setting aside (or not) the vertices with no
+// other vertex within reach, which no weld changes. Every way gives the same result. The
+// serial search does about a third of the work, so the parallel one is chosen only for
+// millions of vertices with several threads free; tests hold the choice to reach each
+// search on small meshes.
 #pragma once
 
 namespace zelkor {
 
 enum class WeldSearch {
-    by_size,   // the serial search unless the mesh is large and threads are free
-    serial,    // always the serial search
-    parallel,  // always the parallel search (any size, any thread count)
+    by_size,   // sieved from 65,536 vertices; the serial search unless the vertices left
+               // are millions and threads are free
+    serial,    // always the serial search of every vertex
+    parallel,  // always the parallel search of every vertex (any size, any thread count)
+    sieved,    // always set aside the vertices with nothing within reach (in parallel),
+               // then search the rest serially (any size, any thread count)
 };
 
 // Holds every weld of the process to SEARCH while it lives; the previous choice comes back

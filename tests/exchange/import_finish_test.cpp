@@ -5,11 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <functional>
 
+#include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/journal.h"
+#include "exchange/gltf_import.h"
+#include "exchange/obj_import.h"
+#include "exchange/ply.h"
 #include "exchange_fixtures.h"
+#include "gltf_fixture.h"
+#include "tests/core/edit/repeated_corners.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -242,6 +251,113 @@ TEST(FinishImport, FacesWhoseCornersMeetAreErasedAndCounted) {
     std::string why;
     EXPECT_EQ(finish_import(only, PendingUvList{}, &why), 1u);
     EXPECT_EQ(why, "every face has two corners at one point");
+}
+
+// ---------------- the weld after a reader ----------------
+
+using testing_fixtures::ListedTriangles;
+
+std::string shortest(float x) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, x).ptr;
+    return std::string(text, end);
+}
+
+std::string point_text(Vec3 p) {
+    return shortest(p.x) + " " + shortest(p.y) + " " + shortest(p.z);
+}
+
+std::string as_obj(const ListedTriangles& t) {
+    std::string s;
+    for (const Vec3& p : t.points) s += "v " + point_text(p) + "\n";
+    for (const auto& tri : t.triangles) {
+        s += "f " + std::to_string(tri[0] + 1) + " " + std::to_string(tri[1] + 1) + " " +
+             std::to_string(tri[2] + 1) + "\n";
+    }
+    return s;
+}
+
+std::string as_ply(const ListedTriangles& t) {
+    std::string s = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(t.points.size()) +
+                    "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                    std::to_string(t.triangles.size()) +
+                    "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const Vec3& p : t.points) s += point_text(p) + "\n";
+    for (const auto& tri : t.triangles) {
+        s += "3 " + std::to_string(tri[0]) + " " + std::to_string(tri[1]) + " " +
+             std::to_string(tri[2]) + "\n";
+    }
+    return s;
+}
+
+// A GLB of one primitive: the points as POSITION, and the triangles as uint32 indices unless
+// NO_INDICES (then the points must already run three by three).
+std::string as_glb(const ListedTriangles& t, bool no_indices) {
+    test::GltfBin bin;
+    std::vector<float> xyz;
+    for (const Vec3& p : t.points) xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    std::vector<std::uint32_t> ids;
+    for (const auto& tri : t.triangles) ids.insert(ids.end(), tri.begin(), tri.end());
+    const std::size_t pos_at = bin.add(xyz);
+    const std::size_t idx_at = bin.add(ids);
+    std::string json = "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+                       std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" +
+                       test::view_json(pos_at, xyz.size() * 4) + "," +
+                       test::view_json(idx_at, ids.size() * 4) + "],\"accessors\":[" +
+                       test::accessor_json(0, 5126, int(t.points.size()), "VEC3") + "," +
+                       test::accessor_json(1, 5125, int(ids.size()), "SCALAR") +
+                       "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}" +
+                       (no_indices ? "" : ",\"indices\":1") +
+                       "}]}],\"nodes\":[{\"mesh\":0}],\"scenes\":[{\"nodes\":[0]}],\"scene\":0}";
+    return test::glb(json, bin.bytes);
+}
+
+// Every reader's weld, set aside first or not, leaves the mesh the weld of every vertex
+// leaves: the same vertex ids and positions, rings, edges, twins, normals and corner records.
+TEST(FinishImport, TheSievedWeldLeavesEveryReadersMeshAsTheWholeWeld) {
+    test::ScratchDir dir;
+    for (const bool unindexed : {false, true}) {
+        SCOPED_TRACE(unindexed ? "unindexed" : "indexed");
+        const ListedTriangles t =
+            testing_fixtures::shared_and_repeated_triangles(40, 0.25f, unindexed);
+        struct Reader {
+            const char* name;
+            std::string bytes;
+            std::function<bool(const std::string&, Mesh&)> read;
+        };
+        const std::vector<Reader> readers = {
+            {"grid.obj", as_obj(t), [](const std::string& p, Mesh& m) { return import_obj(p, m); }},
+            {"grid.ply", as_ply(t), [](const std::string& p, Mesh& m) { return import_ply(p, m); }},
+            {"grid.glb", as_glb(t, unindexed),
+             [](const std::string& p, Mesh& m) { return io::import_gltf(p, m); }},
+        };
+        for (const Reader& r : readers) {
+            SCOPED_TRACE(r.name);
+            const std::string path = dir.file(r.name);
+            test::write_bytes(path, r.bytes);
+            Mesh whole;
+            {
+                const WeldSearchOverride hold(WeldSearch::serial);
+                ASSERT_TRUE(r.read(path, whole));
+            }
+            std::uint64_t alive = 0;
+            for (const Vertex& v : whole.vertices()) alive += v.alive;
+            // The repeats within reach joined their shared corners; the others stayed.
+            EXPECT_LT(alive, t.points.size());
+            EXPECT_GT(alive, 41u * 41u);
+            for (const WeldSearch search : {WeldSearch::sieved, WeldSearch::by_size}) {
+                const WeldSearchOverride hold(search);
+                for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+                    SCOPED_TRACE(threads);
+                    ParallelThreadLimit limit(threads);
+                    Mesh m;
+                    ASSERT_TRUE(r.read(path, m));
+                    EXPECT_TRUE(testing_fixtures::same_elements(m, whole));
+                    test::expect_same_mesh_and_uvs(m, whole);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -18,6 +19,7 @@
 #include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
 #include "tests/core/edit/edit_fixtures.h"
+#include "tests/core/edit/repeated_corners.h"
 #include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
@@ -116,11 +118,13 @@ std::uint64_t weld_by_cube_map(Mesh& m, float tolerance) {
 // ---------------------------------------------------------------------------------------
 // Weld
 
-// The weld's two searches, each of which the result tests below hold it to in turn.
-constexpr WeldSearch kSearches[] = {WeldSearch::serial, WeldSearch::parallel};
+// The weld's searches, each of which the result tests below hold it to in turn.
+constexpr WeldSearch kSearches[] = {WeldSearch::serial, WeldSearch::parallel, WeldSearch::sieved};
 
 const char* search_name(WeldSearch s) {
-    return s == WeldSearch::serial ? "serial search" : "parallel search";
+    return s == WeldSearch::serial     ? "serial search"
+           : s == WeldSearch::parallel ? "parallel search"
+                                       : "sieved search";
 }
 
 struct WeldCase {
@@ -439,6 +443,23 @@ Mesh large_weld_cloud(std::uint32_t seed, std::uint32_t count, float tolerance) 
     return m;
 }
 
+// Welds a copy of SOURCE by each of SEARCHES on one thread and on eight: each merges EXPECTED
+// vertices and leaves REFERENCE's records.
+void expect_every_search_gives(const Mesh& source, float tolerance, std::uint64_t expected,
+                               const Mesh& reference, const std::vector<WeldSearch>& searches) {
+    for (const WeldSearch search : searches) {
+        SCOPED_TRACE(search_name(search));
+        const WeldSearchOverride hold(search);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh m = source;
+            EXPECT_EQ(m.weld_vertices(tolerance), expected);
+            EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        }
+    }
+}
+
 TEST(WeldVertices, LargeCloudsGiveTheScanResultOnOneThreadAndOnMany) {
     struct Cloud {
         std::uint32_t seed, count;
@@ -452,16 +473,48 @@ TEST(WeldVertices, LargeCloudsGiveTheScanResultOnOneThreadAndOnMany) {
         Mesh reference = source;
         const std::uint64_t expected = weld_by_cube_map(reference, c.tolerance);
         EXPECT_GT(expected, c.count / 10);
-        for (const WeldSearch search : kSearches) {
-            SCOPED_TRACE(search_name(search));
-            const WeldSearchOverride hold(search);
-            for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
-                SCOPED_TRACE(threads);
-                ParallelThreadLimit limit(threads);
-                Mesh m = source;
-                EXPECT_EQ(m.weld_vertices(c.tolerance), expected);
-                EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        expect_every_search_gives(
+            source, c.tolerance, expected, reference,
+            std::vector<WeldSearch>(std::begin(kSearches), std::end(kSearches)));
+    }
+}
+
+// The triangles of repeated_corners.h as an importer adds them, with a triangle on two NaN
+// corners besides: the sieve must leave the same mesh as the whole weld.
+Mesh shared_and_repeated_grid(std::uint32_t side, float spacing, bool unindexed) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const testing_fixtures::ListedTriangles t =
+        testing_fixtures::shared_and_repeated_triangles(side, spacing, unindexed);
+    Mesh m;
+    for (const Vec3& p : t.points) m.add_vertex(p);
+    std::vector<std::uint32_t> ids, offsets{0}, faces;
+    for (const auto& tri : t.triangles) {
+        ids.insert(ids.end(), tri.begin(), tri.end());
+        offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+    }
+    const std::uint32_t n0 = m.add_vertex({nan, 0, 0});
+    const std::uint32_t n1 = m.add_vertex({nan, 0, 0});
+    ids.insert(ids.end(), {n0, n1, 0});
+    offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+    m.add_faces_from_rings(ids, offsets, faces);
+    return m;
+}
+
+TEST(WeldVertices, SievedWeldLeavesWhatTheWholeWeldLeavesOnSharedAndRepeatedCorners) {
+    for (const bool unindexed : {false, true}) {
+        for (const float spacing : {0.25f, 3e-4f}) {
+            SCOPED_TRACE(spacing);
+            SCOPED_TRACE(unindexed);
+            const Mesh source = shared_and_repeated_grid(120, spacing, unindexed);
+            Mesh whole = source;
+            std::uint64_t expected = 0;
+            {
+                const WeldSearchOverride hold(WeldSearch::serial);
+                expected = whole.weld_vertices(1e-4f);
             }
+            EXPECT_GT(expected, 1000u);
+            expect_every_search_gives(source, 1e-4f, expected, whole,
+                                      {WeldSearch::sieved, WeldSearch::by_size});
         }
     }
 }
