@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/foundation/reserve_large.h"
+#include "core/foundation/parallel.h"
 #include "core/persist/number_text.h"
 #include "exchange/exact_float_keys.h"
+#include "exchange/record_windows.h"
 #include "platform/files.h"
 
 namespace zelkor {
@@ -33,16 +35,33 @@ MaterialGroups group_faces(const Mesh& mesh) {
     MaterialGroups g;
     std::unordered_map<std::uint32_t, std::size_t> index;
     const auto& faces = mesh.faces();
-    for (std::uint64_t f = 0; f < faces.size(); ++f) {
-        if (!faces[f].alive) continue;
-        const auto material = static_cast<std::uint32_t>(faces[f].material);
-        auto [it, fresh] = index.emplace(material, g.materials.size());
-        if (fresh) {
-            g.materials.push_back(material);
-            g.faces.emplace_back();
+    // Two walks, the first counting each group so that the second fills lists of the right
+    // size; runs of one material (the usual case) skip the table.
+    std::vector<std::uint64_t> sizes;
+    const auto walk = [&](auto&& take) {
+        std::uint32_t last_material = 0;
+        std::size_t last_group = 0;
+        bool have_last = false;
+        for (std::uint64_t f = 0; f < faces.size(); ++f) {
+            if (!faces[f].alive) continue;
+            const auto material = static_cast<std::uint32_t>(faces[f].material);
+            if (!have_last || material != last_material) {
+                auto [it, fresh] = index.emplace(material, g.materials.size());
+                if (fresh) g.materials.push_back(material);
+                last_material = material;
+                last_group = it->second;
+                have_last = true;
+            }
+            take(last_group, static_cast<std::uint32_t>(f));
         }
-        g.faces[it->second].push_back(static_cast<std::uint32_t>(f));
-    }
+    };
+    walk([&](std::size_t group, std::uint32_t) {
+        if (group == sizes.size()) sizes.push_back(0);
+        ++sizes[group];
+    });
+    g.faces.resize(g.materials.size());
+    for (std::size_t k = 0; k < sizes.size(); ++k) reserve_large(g.faces[k], sizes[k]);
+    walk([&](std::size_t group, std::uint32_t f) { g.faces[group].push_back(f); });
     return g;
 }
 
@@ -55,21 +74,40 @@ struct TextureNumbers {
     std::vector<std::uint32_t> count;
 };
 
+// Faces per chunk of the parallel corner walks.
+constexpr std::uint64_t kFaceChunk = 16384;
+
 TextureNumbers number_textures(const Mesh& mesh) {
     TextureNumbers t;
     const auto& faces = mesh.faces();
     t.first.assign(faces.size(), 0);
     t.count.assign(faces.size(), 0);
-    std::vector<Uv> corners;
-    reserve_large(corners, mesh.valid_uv_count());
-    std::vector<Uv> corner;
+    // The corners of the faces with complete UVs, in face order: counted in parallel, placed
+    // by a running sum, then copied in parallel.
+    parallel_chunks(faces.size(), kFaceChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::vector<Uv> corner;
+        for (std::uint64_t f = a; f < b; ++f) {
+            if (!faces[f].alive) continue;
+            if (!mesh.face_corner_uvs(static_cast<std::uint32_t>(f), corner)) continue;
+            t.count[f] = static_cast<std::uint32_t>(corner.size());
+        }
+    });
+    std::uint64_t total = 0;
     for (std::uint64_t f = 0; f < faces.size(); ++f) {
-        if (!faces[f].alive) continue;
-        if (!mesh.face_corner_uvs(static_cast<std::uint32_t>(f), corner)) continue;
-        t.first[f] = corners.size();
-        t.count[f] = static_cast<std::uint32_t>(corner.size());
-        corners.insert(corners.end(), corner.begin(), corner.end());
+        t.first[f] = total;
+        total += t.count[f];
     }
+    std::vector<Uv> corners;
+    reserve_large(corners, total);
+    corners.resize(total);
+    parallel_chunks(faces.size(), kFaceChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::vector<Uv> corner;
+        for (std::uint64_t f = a; f < b; ++f) {
+            if (t.count[f] == 0) continue;
+            mesh.face_corner_uvs(static_cast<std::uint32_t>(f), corner);
+            std::copy(corner.begin(), corner.end(), corners.begin() + t.first[f]);
+        }
+    });
     std::vector<std::uint32_t> firsts;
     number_by_first_appearance<2>(
         corners.size(), [&](std::uint64_t k) { return std::array<float, 2>{corners[k].u, corners[k].v}; },
@@ -80,22 +118,18 @@ TextureNumbers number_textures(const Mesh& mesh) {
     return t;
 }
 
-// Lines 0 .. n-1 formatted by LINE, a window of lines at a time (each window's blocks in
-// parallel), every window handed to OUT in order through one reused text: the bytes are
-// those of one serial pass, and no copy of the whole file is ever held.
-constexpr std::size_t kWindowLines = 16 * kLineBlock;
-
+// Lines 0 .. n-1 formatted by LINE, handed to OUT in order through the export's reused
+// block texts: the bytes are those of one serial pass, and no copy of the whole file is held.
 template <class LineFn>
-bool write_lines(platform::AtomicFileWriter& out, std::string& window, std::size_t n,
+bool write_lines(platform::AtomicFileWriter& out, RecordWindowTexts& texts, std::size_t n,
                  LineFn&& line) {
-    for (std::size_t first = 0; first < n; first += kWindowLines) {
-        window.clear();
-        NumberWriter w{&window};
-        format_lines_chunked(w, std::min(kWindowLines, n - first),
-                             [&](NumberWriter& o, std::size_t i) { line(o, first + i); });
-        if (!out.write(window)) return false;
-    }
-    return true;
+    return write_record_windows(out, texts, n, kRecordBlock,
+                                [&](std::uint64_t first, std::uint64_t last, std::string& text) {
+                                    NumberWriter o{&text};
+                                    for (std::uint64_t i = first; i < last; ++i) {
+                                        line(o, static_cast<std::size_t>(i));
+                                    }
+                                });
 }
 
 std::string mtl_path(std::string_view obj_path, const std::string& stem) {
@@ -166,6 +200,7 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
     const bool with_library = library != nullptr && !library->empty();
     const std::string stem = obj_file_stem(path);
     platform::AtomicFileWriter out(path);
+    RecordWindowTexts texts;
     std::string window;
     NumberWriter w{&window};
     append_text(w, "# Zelkor OBJ export").output->append(kLineEnd);
@@ -183,7 +218,7 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
         number[v] = static_cast<std::uint32_t>(alive.size());
     }
     const bool vertices_written =
-        write_lines(out, window, alive.size(), [&](NumberWriter& o, std::size_t i) {
+        write_lines(out, texts, alive.size(), [&](NumberWriter& o, std::size_t i) {
             const Vertex& v = vertices[alive[i]];
             append_text(o, "v ").write_real(v.x);
             sp(o);
@@ -198,7 +233,7 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
     if (mesh.valid_uv_count() != 0) {
         tex = number_textures(mesh);
         const bool pairs_written =
-            write_lines(out, window, tex.pairs.size(), [&](NumberWriter& o, std::size_t i) {
+            write_lines(out, texts, tex.pairs.size(), [&](NumberWriter& o, std::size_t i) {
                 append_text(o, "vt ").write_real(tex.pairs[i].u);
                 sp(o);
                 o.write_real(tex.pairs[i].v);
@@ -219,7 +254,7 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
         }
         const std::vector<std::uint32_t>& faces = groups.faces[g];
         const bool faces_written =
-            write_lines(out, window, faces.size(), [&](NumberWriter& o, std::size_t i) {
+            write_lines(out, texts, faces.size(), [&](NumberWriter& o, std::size_t i) {
                 thread_local std::vector<std::uint32_t> ring;
                 const std::uint32_t f = faces[i];
                 mesh.face_vertices_into(f, ring);
