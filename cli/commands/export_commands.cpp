@@ -19,6 +19,7 @@
 #include "cli/model_io.h"
 #include "core/foundation/assets.h"
 #include "core/persist/native_file.h"
+#include "exchange/axes.h"
 #include "exchange/axis_turns.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/gltf_export.h"
@@ -35,16 +36,19 @@ struct ExportKind {
     std::string_view extension;  // the one that names a file, in any case
     std::string_view folder_file;
     std::string_view format;  // in the failure text
-    bool (*writer)(const std::string& path, const Mesh& mesh, const MaterialLibrary& materials);
+    // MESH is the command's own flattened world, used for nothing after the write: a writer
+    // that needs other axes turns it in place rather than copying it.
+    bool (*writer)(const std::string& path, Mesh& mesh, const MaterialLibrary& materials);
 };
 
-bool write_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary& materials) {
-    return io::export_obj(path, y_up_copy(mesh), &materials);
+bool write_obj(const std::string& path, Mesh& mesh, const MaterialLibrary& materials) {
+    turn_mesh_axes(mesh, z_up_to_y_up_matrix);
+    return io::export_obj(path, mesh, &materials);
 }
-bool write_ply(const std::string& path, const Mesh& mesh, const MaterialLibrary&) {
+bool write_ply(const std::string& path, Mesh& mesh, const MaterialLibrary&) {
     return io::export_ply(path, mesh);
 }
-bool write_stl(const std::string& path, const Mesh& mesh, const MaterialLibrary&) {
+bool write_stl(const std::string& path, Mesh& mesh, const MaterialLibrary&) {
     return io::export_stl(path, mesh);
 }
 
@@ -217,12 +221,12 @@ int cmd_export_gltf(const std::filesystem::path& in, const std::filesystem::path
         return 1;
     }
     const std::filesystem::path file = export_target(out, {".gltf", ".glb"}, "export.gltf");
-    // The exchange format is Y up; the world mesh itself keeps its axes.
-    const Mesh y_up = y_up_copy(world);
+    // The exchange format is Y up: the world mesh, used for nothing else, is turned in place.
+    turn_mesh_axes(world, z_up_to_y_up_matrix);
     const bool binary = lower_extension(file) == ".glb";
     const bool written = guarded([&] {
-        return binary ? io::export_glb(file.string(), y_up, &materials)
-                      : io::export_gltf(file.string(), y_up, &materials);
+        return binary ? io::export_glb(file.string(), world, &materials)
+                      : io::export_gltf(file.string(), world, &materials);
     });
     if (!written) {
         std::cerr << "Failed to export glTF " << quoted_path(file) << "\n";

@@ -5,7 +5,11 @@
 
 #include <regex>
 
+#include "cli/commands/export_commands.h"
 #include "core/document/document.h"
+#include "exchange/axis_turns.h"
+#include "exchange/gltf_export.h"
+#include "exchange/obj_export.h"
 #include "exchange/gltf_import.h"
 #include "exchange/obj_import.h"
 #include "generators/demo_buildings.h"
@@ -174,6 +178,26 @@ TEST_F(ExportCommands, WorldSpaceAndYUp) {
         EXPECT_EQ(box.max.y, 11.0f);
         EXPECT_EQ(box.min.z, -1.0f);
         EXPECT_EQ(box.max.z, 0.0f);
+    }
+}
+
+// The commands turn their own flattened world to Y up in place: the files hold the bytes the
+// writers give for a turned copy of that world.
+TEST_F(ExportCommands, YUpFilesHoldTheWritersBytesOfTheTurnedWorld) {
+    EXPECT_EQ(run({"export-obj", "--in", "grouped.zelk", "--out", "cmd/w.obj"}).code, 0);
+    EXPECT_EQ(run({"export-gltf", "--in", "grouped.zelk", "--out", "cmd/w.glb"}).code, 0);
+    Mesh world;
+    MaterialLibrary materials;
+    ASSERT_TRUE(load_world_mesh(dir_ / "grouped.zelk", world, &materials));
+    const Mesh turned = y_up_copy(world);
+    std::filesystem::create_directories(dir_ / "lib");
+    ASSERT_TRUE(io::export_obj((dir_ / "lib" / "w.obj").string(), turned, &materials));
+    ASSERT_TRUE(io::export_glb((dir_ / "lib" / "w.glb").string(), turned, &materials));
+    for (const char* name : {"w.obj", "w.mtl", "w.glb"}) {
+        SCOPED_TRACE(name);
+        const std::string made = test::slurp(dir_ / "cmd" / name);
+        EXPECT_FALSE(made.empty());
+        EXPECT_EQ(made, test::slurp(dir_ / "lib" / name));
     }
 }
 
