@@ -386,19 +386,21 @@ class DrivenDisplayProgram : public DisplayProgram {
     }
     // KEYS sent once; again only when the status line has not moved from BEFORE within about
     // six seconds (the key was lost, so a key that acts each time it is taken never acts twice),
-    // up to three sends. The status that satisfied WANTED.
+    // up to three sends. The status that satisfied WANTED. The line a save writes when it ends
+    // ("Saved …") comes whenever the save does, so it is not taken for the key's answer.
     std::string press(const std::string& keys, const std::string& before,
                       const std::function<bool(const std::string&)>& wanted) {
         std::string status;
+        const auto moved = [&] { return status != before && status.rfind("Saved ", 0) != 0; };
         for (int send = 0; send < 3; ++send) {
             xdo("key --clearmodifiers --delay 60 " + keys);
             for (int attempt = 0; attempt < 24; ++attempt) {
                 status = paint(1);
                 if (wanted(status)) return status;
-                if (status != before) break;
+                if (moved()) break;
                 ::usleep(250 * 1000);
             }
-            if (status != before) break;
+            if (moved()) break;
         }
         ADD_FAILURE() << keys << ": the status reads " << status;
         return status;

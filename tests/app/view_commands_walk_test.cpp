@@ -157,7 +157,12 @@ TEST_F(ViewCommandsWalk, AnOrbitDragWithoutGlShowsHalfSizeFramesAndTheReleaseAFu
     EXPECT_GT(lone_pixels(still, model), 0) << "a full-size frame shows its edge lines one pixel wide";
 
     // The pointer onto the box on the screen, the middle button down and a move: an orbit.
-    const PixelBox on_screen = testing::magenta_box(shoot(root_ / "screen.png"));
+    // The screen can show the window's first frames a little after the captures have them.
+    PixelBox on_screen;
+    for (int attempt = 0; attempt < 40 && on_screen.height() <= 40; ++attempt) {
+        if (attempt > 0) ::usleep(250 * 1000);
+        on_screen = testing::magenta_box(shoot(root_ / "screen.png"));
+    }
     ASSERT_GT(on_screen.height(), 40);
     const int cx = (on_screen.left + on_screen.right) / 2, cy = (on_screen.top + on_screen.bottom) / 2;
     xdo("mousemove --sync " + std::to_string(cx) + " " + std::to_string(cy) + " mousedown 2");
