@@ -555,23 +555,29 @@ std::atomic<WeldSearch> g_weld_search{WeldSearch::by_size};
 // A background worker runs every loop on its own thread, so it always searches serially.
 constexpr std::uint64_t kParallelSearchVertices = std::uint64_t{1} << 21;
 constexpr std::size_t kParallelSearchThreads = 4;
-// From this many usable vertices the ones with nothing within reach are set aside first:
-// most vertices of a model read from an indexed file are already shared, and setting them
-// aside takes a few parallel passes where the search files and looks up each one in turn.
+// From this many usable vertices, on a mesh whose corners already share their vertices (at
+// least two corners a vertex, as a model read from an indexed file has), the vertices with
+// nothing within reach are set aside first: that takes a few parallel passes where the
+// search files and looks up each vertex in turn. A mesh of loose pieces (one corner a
+// vertex) has nearly every vertex near another, so setting aside would only add its passes.
+// A corner is two half-edge records (its own and its twin's), whether linked or naked.
 constexpr std::uint64_t kSieveVertices = std::uint64_t{1} << 16;
+constexpr std::uint64_t kSieveHalfEdgesPerVertex = 4;
 
 bool parallel_search_pays(std::uint64_t usable) {
     return usable >= kParallelSearchVertices && !background::is_worker() &&
            parallel_thread_count() >= kParallelSearchThreads;
 }
 
-// target[k] for every vertex, by the search the override or the mesh's size picks.
-void weld_targets(const StampedArray<Vertex>& vs, std::uint64_t usable, float limit_sq,
-                  std::uint32_t* target) {
+// target[k] for every vertex, by the search the override or the mesh's size (its vertices
+// and its HALF_EDGES records) picks.
+void weld_targets(const StampedArray<Vertex>& vs, std::uint64_t half_edges, std::uint64_t usable,
+                  float limit_sq, std::uint32_t* target) {
     const double extent = alive_extent(vs);
     const WeldSearch search = g_weld_search.load(std::memory_order_relaxed);
-    const bool sieve =
-        search == WeldSearch::sieved || (search == WeldSearch::by_size && usable >= kSieveVertices);
+    const bool sieve = search == WeldSearch::sieved ||
+                       (search == WeldSearch::by_size && usable >= kSieveVertices &&
+                        half_edges >= kSieveHalfEdgesPerVertex * vs.size());
     if (sieve) {
         const std::vector<std::uint32_t> near =
             vertices_near_others(vs, usable, reach_for_squared_limit(limit_sq), extent);
@@ -644,7 +650,7 @@ std::uint64_t Mesh::weld_vertices(float tolerance) {
     if (std::isinf(limit_sq)) {
         weld_targets_by_scan(vertices_, limit_sq, target.get());
     } else if (usable.load() > 1) {
-        weld_targets(vertices_, usable.load(), limit_sq, target.get());
+        weld_targets(vertices_, half_edges_.size(), usable.load(), limit_sq, target.get());
     }
 
     std::atomic<std::uint64_t> joined{0};

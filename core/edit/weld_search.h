@@ -10,8 +10,8 @@
 namespace zelkor {
 
 enum class WeldSearch {
-    by_size,   // sieved from 65,536 vertices; the serial search unless the vertices left
-               // are millions and threads are free
+    by_size,   // sieved from 65,536 vertices with two corners or more a vertex; then
+               // the serial search unless the vertices left are millions and threads are free
     serial,    // always the serial search of every vertex
     parallel,  // always the parallel search of every vertex (any size, any thread count)
     sieved,    // always set aside the vertices with nothing within reach (in parallel),

@@ -505,7 +505,7 @@ TEST(WeldVertices, SievedWeldLeavesWhatTheWholeWeldLeavesOnSharedAndRepeatedCorn
         for (const float spacing : {0.25f, 3e-4f}) {
             SCOPED_TRACE(spacing);
             SCOPED_TRACE(unindexed);
-            const Mesh source = shared_and_repeated_grid(120, spacing, unindexed);
+            const Mesh source = shared_and_repeated_grid(230, spacing, unindexed);
             Mesh whole = source;
             std::uint64_t expected = 0;
             {
