@@ -233,6 +233,55 @@ int32_t PointWelder2d::cell_of(double value) const {
     return static_cast<int32_t>(c);
 }
 
+namespace {
+
+uint64_t mix_cell_key(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ULL;
+    key ^= key >> 33;
+    return key;
+}
+
+}  // namespace
+
+uint32_t PointWelder2d::find_cell(uint64_t key) const {
+    if (cells_.empty()) return UINT32_MAX;
+    const std::size_t mask = cells_.size() - 1;
+    for (std::size_t i = mix_cell_key(key) & mask;; i = (i + 1) & mask) {
+        const Cell& c = cells_[i];
+        if (c.first == UINT32_MAX) return UINT32_MAX;
+        if (c.key == key) return static_cast<uint32_t>(i);
+    }
+}
+
+void PointWelder2d::add_to_cell(uint64_t key, uint32_t id) {
+    if (2 * (cells_used_ + 1) > cells_.size()) {
+        std::vector<Cell> old(std::max<std::size_t>(64, 2 * cells_.size()));
+        old.swap(cells_);
+        const std::size_t mask = cells_.size() - 1;
+        for (const Cell& c : old) {
+            if (c.first == UINT32_MAX) continue;
+            std::size_t i = mix_cell_key(c.key) & mask;
+            while (cells_[i].first != UINT32_MAX) i = (i + 1) & mask;
+            cells_[i] = c;
+        }
+    }
+    const std::size_t mask = cells_.size() - 1;
+    std::size_t i = mix_cell_key(key) & mask;
+    while (cells_[i].first != UINT32_MAX && cells_[i].key != key) i = (i + 1) & mask;
+    Cell& c = cells_[i];
+    if (c.first == UINT32_MAX) {
+        c.key = key;
+        c.first = id;
+        ++cells_used_;
+    } else {
+        next_[c.last] = id;
+    }
+    c.last = id;
+}
+
 uint32_t PointWelder2d::find_or_add(Point2d point) {
     const int64_t cx = cell_of(point.x);
     const int64_t cy = cell_of(point.y);
@@ -240,9 +289,9 @@ uint32_t PointWelder2d::find_or_add(Point2d point) {
         uint32_t best = UINT32_MAX;
         for (int64_t ox = -1; ox <= 1; ++ox) {
             for (int64_t oy = -1; oy <= 1; ++oy) {
-                const auto it = cells_.find(cell_key(cx + ox, cy + oy));
-                if (it == cells_.end()) continue;
-                for (uint32_t id : it->second) {
+                const uint32_t slot = find_cell(cell_key(cx + ox, cy + oy));
+                if (slot == UINT32_MAX) continue;
+                for (uint32_t id = cells_[slot].first; id != UINT32_MAX; id = next_[id]) {
                     if (id < best && std::fabs(points_[id].x - point.x) <= cell_ &&
                         std::fabs(points_[id].y - point.y) <= cell_) {
                         best = id;
@@ -254,9 +303,9 @@ uint32_t PointWelder2d::find_or_add(Point2d point) {
     } else {
         for (int64_t ox = -1; ox <= 1; ++ox) {
             for (int64_t oy = -1; oy <= 1; ++oy) {
-                const auto it = cells_.find(cell_key(cx + ox, cy + oy));
-                if (it == cells_.end()) continue;
-                for (uint32_t id : it->second) {
+                const uint32_t slot = find_cell(cell_key(cx + ox, cy + oy));
+                if (slot == UINT32_MAX) continue;
+                for (uint32_t id = cells_[slot].first; id != UINT32_MAX; id = next_[id]) {
                     const double dx = points_[id].x - point.x;
                     const double dy = points_[id].y - point.y;
                     if (dx * dx + dy * dy <= tolerance_squared_) return id;
@@ -266,7 +315,8 @@ uint32_t PointWelder2d::find_or_add(Point2d point) {
     }
     const uint32_t id = static_cast<uint32_t>(points_.size());
     points_.push_back(point);
-    cells_[cell_key(cx, cy)].push_back(id);
+    next_.push_back(UINT32_MAX);
+    add_to_cell(cell_key(cx, cy), id);
     return id;
 }
 

@@ -183,12 +183,24 @@ class PointWelder2d {
     const std::vector<Point2d>& points() const { return points_; }
 
   private:
+    // A cell of the grid: its key and the first and last of its points, which are chained
+    // through next_ in order of arrival. An empty slot has no first point.
+    struct Cell {
+        uint64_t key = 0;
+        uint32_t first = UINT32_MAX;
+        uint32_t last = UINT32_MAX;
+    };
     int32_t cell_of(double value) const;
+    // The slot of the cell, or UINT32_MAX when the grid has none.
+    uint32_t find_cell(uint64_t key) const;
+    void add_to_cell(uint64_t key, uint32_t id);
     double cell_;
     double tolerance_squared_;
     WeldRule rule_;
     std::vector<Point2d> points_;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+    std::vector<uint32_t> next_;  // per point: the next point of its cell
+    std::vector<Cell> cells_;     // open addressing, a power of two long
+    std::size_t cells_used_ = 0;
 };
 
 // Finds the regions a set of segments encloses (tolerance <= 0 means 1e-4). Crossings are

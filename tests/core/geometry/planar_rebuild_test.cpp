@@ -153,6 +153,56 @@ TEST(PointWelder, SquareRuleTakesTheBoxAroundAndTheLowestId) {
     EXPECT_EQ(square.points().size(), 3u);
 }
 
+// The welding rule read plainly over every earlier point: the cells of the 3x3 around the
+// point's cell in row order (x outer), each cell's points in order of arrival; the square rule
+// takes the lowest id in reach, the radius rule the first met. Thousands of points with many
+// clusters across cell boundaries (and far apart) give the same ids as the welder.
+TEST(PointWelder, SameIdsAsThePlainRuleOverEveryEarlierPoint) {
+    for (const WeldRule rule : {WeldRule::Radius, WeldRule::Square}) {
+        SCOPED_TRACE(rule == WeldRule::Square ? "square" : "radius");
+        const double tol = 0.01;
+        const auto cell_of = [&](double v) {
+            const double q = v / tol;
+            return static_cast<int64_t>(rule == WeldRule::Square ? std::round(q) : std::floor(q));
+        };
+        PointWelder2d welder(tol, rule);
+        std::vector<Point2d> kept;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> near(-0.3, 0.3), far(-1e5, 1e5);
+        for (int n = 0; n < 6000; ++n) {
+            const Point2d p = n % 10 == 9 ? Point2d{far(random), far(random)}
+                                          : Point2d{near(random), near(random)};
+            const int64_t cx = cell_of(p.x), cy = cell_of(p.y);
+            // The radius rule's first met is the smallest (ox, oy, id) in reach.
+            uint32_t expected = UINT32_MAX;
+            int64_t best_cell = 9;
+            for (uint32_t id = 0; id < kept.size(); ++id) {
+                const Point2d q = kept[id];
+                const int64_t ox = cell_of(q.x) - cx, oy = cell_of(q.y) - cy;
+                if (ox < -1 || ox > 1 || oy < -1 || oy > 1) continue;
+                const bool reach =
+                    rule == WeldRule::Square
+                        ? std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol
+                        : (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) <= tol * tol;
+                if (!reach) continue;
+                const int64_t order = rule == WeldRule::Square ? 0 : (ox + 1) * 3 + (oy + 1);
+                if (order < best_cell) {
+                    best_cell = order;
+                    expected = id;
+                }
+            }
+            if (expected == UINT32_MAX) {
+                expected = static_cast<uint32_t>(kept.size());
+                kept.push_back(p);
+            }
+            ASSERT_EQ(welder.find_or_add(p), expected) << "point " << n;
+        }
+        EXPECT_EQ(welder.points().size(), kept.size());
+        EXPECT_GT(kept.size(), 1000u);
+        EXPECT_LT(kept.size(), 5000u);
+    }
+}
+
 TEST(Containment, EvenOddRule) {
     EXPECT_TRUE(ring_contains_point({0.5f, 0.5f}, kUnit));
     EXPECT_FALSE(ring_contains_point({1.5f, 0.5f}, kUnit));
