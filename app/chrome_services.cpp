@@ -316,7 +316,7 @@ bool save_view_screenshot(gui::WindowId window, const std::string& base_path) {
     return backend().write_window_png(window, base_path + ".png", nullptr);
 }
 
-MeasurementBoxContent measurement_box_content() {
+MeasurementBoxContent measurement_box_display() {
     MeasurementBoxContent box = measurement_box_text();
     if (!box.typing) box.value = to_display_decimal(box.value);
     return box;

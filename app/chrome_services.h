@@ -77,7 +77,7 @@ struct MeasurementBoxContent {
     std::string value;
     bool typing = false;
 };
-MeasurementBoxContent measurement_box_content();
+MeasurementBoxContent measurement_box_display();
 void show_welcome_window(gui::WindowId owner);
 // Writes the tool icons as PNG files and their audit (app/icon_export.h);
 // returns the exit code.

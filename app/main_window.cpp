@@ -338,7 +338,7 @@ LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
         base_path.find('\0') != std::string::npos)
         return 0;
     if (!save_view_screenshot(window, base_path)) return 0;
-    const MeasurementBoxContent box = measurement_box_content();
+    const MeasurementBoxContent box = measurement_box_display();
     std::string text;
     text += "status\t" + compose_tool_hint(app().status_text) + "\n";
     text += "vcb_label\t" + box.label + "\n";

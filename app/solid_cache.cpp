@@ -47,18 +47,21 @@ std::optional<SolidInfo> cached_solid_info(SolidInfoCache& cache, SolidAnalysisJ
         job.mesh = &mesh;
         job.revision = mesh.revision();
         job.stamp = open_block_epoch();
-        job.snapshot = std::make_unique<MeshSnapshot>(mesh, false);
+        job.snapshot.reset(std::make_unique<MeshSnapshot>(mesh, false));
         {
             std::lock_guard<std::mutex> lock(job.mutex);
             job.done = false;
         }
         job.busy = true;
         MeshSnapshot* snapshot = job.snapshot.get();
-        const bool started = start_worker([&job, snapshot] {
+        const std::atomic<int>* shutdown = job.shutdown;
+        const bool started = start_worker([&job, snapshot, shutdown] {
             bool solid = false;
             float volume = 0.0f;
             try {
+                const AnalysisWorkerScope scope(*snapshot, shutdown);
                 snapshot->complete();
+                background::checkpoint();
                 analyse_solid(snapshot->mesh(), solid, volume);
                 snapshot->mesh() = Mesh();
             } catch (const background::Cancelled&) {
@@ -72,7 +75,6 @@ std::optional<SolidInfo> cached_solid_info(SolidInfoCache& cache, SolidAnalysisJ
         });
         if (!started) {
             // No worker: the job is dropped and asked again at the next paint.
-            job.snapshot->detach();
             job.snapshot.reset();
             job.busy = false;
         }
@@ -96,10 +98,7 @@ void finish_solid_analysis(SolidInfoCache& cache, SolidAnalysisJob& job) {
         volume = job.volume;
     }
     if (!done) return;
-    if (job.snapshot) {
-        job.snapshot->detach();
-        job.snapshot.reset();
-    }
+    job.snapshot.reset();
     store(cache, job.mesh, job.revision, job.stamp, solid, volume);
     job.busy = false;
 }
@@ -115,6 +114,7 @@ SolidAnalysisJob& solid_analysis_job() {
 }
 
 std::optional<SolidInfo> cached_solid_info(Mesh& mesh) {
+    solid_analysis_job().shutdown = &shell().table_workers_stop;
     return cached_solid_info(solid_info_cache(), solid_analysis_job(), mesh, [](std::function<void()> body) {
         const gui::WindowId window = app().main_window;
         return shell().workers.start("solid volume", platform::ThreadPriority::BelowNormal,

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "app/background_holders.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/snapshot.h"
 
@@ -31,7 +32,10 @@ struct SolidInfoCache {
 
 struct SolidAnalysisJob {
     bool busy = false;  // UI thread only
-    std::unique_ptr<MeshSnapshot> snapshot;
+    SnapshotHolder snapshot;
+    // The window's closing flag, which stops the analysis at its next safe point (none in
+    // tests that drive the job themselves).
+    const std::atomic<int>* shutdown = nullptr;
     const Mesh* mesh = nullptr;
     std::uint64_t revision = 0;
     std::uint32_t stamp = 0;

@@ -90,7 +90,7 @@ void paint_status_bar(gui::PaintSurface& dc) {
 
     const gui::FontDesc font = ui_message_font(backend());
     const gui::Rect box = measurement_box_rect();
-    const MeasurementBoxContent content = measurement_box_content();
+    const MeasurementBoxContent content = measurement_box_display();
     const std::int32_t a = content.label.empty() ? 0 : dc.measure_text(content.label, font).width + ui_scaled(2);
     const std::int32_t b = box.left - ui_scaled(8) - a - ui_scaled(16);
     const bool gpu = gpu_line_shown();
@@ -127,7 +127,7 @@ void paint_status_bar(gui::PaintSurface& dc) {
 void paint_measurement_box(gui::PaintSurface& dc) {
     const gui::Rect box = measurement_box_rect();
     if (box.width() < ui_scaled(80) || box.height() < ui_scaled(16)) return;
-    const MeasurementBoxContent content = measurement_box_content();
+    const MeasurementBoxContent content = measurement_box_display();
     const double sc = g_ui_scale;
     const gui::FontDesc font = ui_message_font(backend());
     dc.save();

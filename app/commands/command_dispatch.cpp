@@ -14,6 +14,7 @@
 #include "app/actions/section_commands.h"
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"
+#include "app/background_holders.h"
 #include "app/chrome_layout.h"
 #include "app/chrome_mouse.h"
 #include "app/chrome_services.h"
@@ -137,7 +138,8 @@ void solid_tool(std::int32_t which) {
         bool changed = false;
         const std::uint64_t stamp = s.history.stamp();
         {
-            CommandGroupScope group(s.history, name);
+            GroupScopeHolder group;
+            group.reset(std::make_unique<CommandGroupScope>(s.history, name));
             auto* c = static_cast<SolidBooleanCommand*>(run_command(
                 std::make_unique<SolidBooleanCommand>(&s.document.mutable_node_mesh(target), std::move(copy), op)));
             changed = c && c->executed;
@@ -166,8 +168,8 @@ void solid_tool(std::int32_t which) {
     bool changed = false;
     const std::uint64_t stamp = s.history.stamp();
     {
-        std::unique_ptr<CommandGroupScope> group;
-        if (!trim) group = std::make_unique<CommandGroupScope>(s.history, name);
+        GroupScopeHolder group;
+        if (!trim) group.reset(std::make_unique<CommandGroupScope>(s.history, name));
         auto* c = static_cast<SolidBooleanCommand*>(
             run_command(std::make_unique<SolidBooleanCommand>(s.root_mesh, std::move(copy), op)));
         changed = c && c->executed;

@@ -92,7 +92,7 @@ TEST(SolidCache, LargeMeshesWaitForTheWorkerAndStartItOnce) {
     held();  // the worker's body
     finish_solid_analysis(cache, job);
     EXPECT_FALSE(job.busy);
-    EXPECT_EQ(job.snapshot, nullptr);
+    EXPECT_EQ(job.snapshot.get(), nullptr);
     const auto info = cached_solid_info(cache, job, big, counting(starts, held));
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->is_solid);
@@ -107,5 +107,5 @@ TEST(SolidCache, AWorkerThatCannotStartLeavesNoJobBehind) {
     for (int i = 0; i < 700; ++i) zelkor::test::add_box(big, {2.0f * i, 0, 0}, {2.0f * i + 1, 1, 1});
     EXPECT_FALSE(cached_solid_info(cache, job, big, [](std::function<void()>) { return false; }));
     EXPECT_FALSE(job.busy);
-    EXPECT_EQ(job.snapshot, nullptr);
+    EXPECT_EQ(job.snapshot.get(), nullptr);
 }
