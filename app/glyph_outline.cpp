@@ -112,40 +112,64 @@ int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void
 
 std::string glyph_font_file(const GlyphFont& font) { return match_face(font).path; }
 
-bool glyph_outline(const GlyphFont& font, char32_t character, float scale, std::vector<GlyphContour>& contours,
-                   float& advance) {
+GlyphFace::GlyphFace(const GlyphFont& font) {
+    if (!(font.height > 0.0) || font.height > 1e6) return;
+    const FaceFile file = match_face(font);
+    if (file.path.empty()) return;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return;
+    FT_Face face = nullptr;
+    const FT_F26Dot6 em = static_cast<FT_F26Dot6>(font.height * 64.0 + 0.5);
+    if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) {
+        FT_Done_FreeType(library);
+        return;
+    }
+    if (!FT_IS_SCALABLE(face) || FT_Set_Char_Size(face, 0, em, 72, 72) != 0) {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        return;
+    }
+    library_ = library;
+    face_ = face;
+}
+
+GlyphFace::~GlyphFace() {
+    if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+bool GlyphFace::outline(char32_t character, float scale, std::vector<GlyphContour>& contours,
+                        float& advance) const {
     contours.clear();
     advance = 0.0f;
-    if (!(font.height > 0.0) || font.height > 1e6) return false;
-    const FaceFile file = match_face(font);
-    if (file.path.empty()) return false;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return false;
-    FT_Face face = nullptr;
-    bool ok = false;
-    if (FT_New_Face(library, file.path.c_str(), file.index, &face) == 0 && FT_IS_SCALABLE(face)) {
-        const FT_F26Dot6 em = static_cast<FT_F26Dot6>(font.height * 64.0 + 0.5);
-        const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
-        if (FT_Set_Char_Size(face, 0, em, 72, 72) == 0 &&
-            FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
-            face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-            advance = static_cast<float>(face->glyph->advance.x / 64.0 * scale);
-            Walk walk;
-            walk.contours = &contours;
-            walk.scale = scale;
-            FT_Outline_Funcs funcs{};
-            funcs.move_to = move_to;
-            funcs.line_to = line_to;
-            funcs.conic_to = conic_to;
-            funcs.cubic_to = cubic_to;
-            ok = FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) == 0;
-            walk.finish();
-            if (!ok) contours.clear();
-        }
-        FT_Done_Face(face);
+    if (!face_) return false;
+    FT_Face face = static_cast<FT_Face>(face_);
+    const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
+    if (glyph == 0) return false;  // not in this face
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    advance = static_cast<float>(face->glyph->advance.x / 64.0 * scale);
+    Walk walk;
+    walk.contours = &contours;
+    walk.scale = scale;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = move_to;
+    funcs.line_to = line_to;
+    funcs.conic_to = conic_to;
+    funcs.cubic_to = cubic_to;
+    const bool ok = FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) == 0;
+    walk.finish();
+    if (!ok) {
+        contours.clear();
+        advance = 0.0f;
     }
-    FT_Done_FreeType(library);
     return ok;
+}
+
+bool glyph_outline(const GlyphFont& font, char32_t character, float scale, std::vector<GlyphContour>& contours,
+                   float& advance) {
+    return GlyphFace(font).outline(character, scale, contours, advance);
 }
 
 }  // namespace zelkor

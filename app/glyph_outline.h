@@ -21,7 +21,27 @@ struct GlyphFont {
 using GlyphPoint = std::array<float, 2>;
 using GlyphContour = std::vector<GlyphPoint>;
 
-// False when no face can be found or loaded, or the character cannot be read.
+// One matched face kept open for many characters (a whole text): the match and the
+// face's loading are paid once. Not shared between threads.
+class GlyphFace {
+  public:
+    explicit GlyphFace(const GlyphFont& font);
+    ~GlyphFace();
+    GlyphFace(const GlyphFace&) = delete;
+    GlyphFace& operator=(const GlyphFace&) = delete;
+
+    // False when no face could be found or loaded.
+    bool ok() const { return face_ != nullptr; }
+    // As glyph_outline below, with this face.
+    bool outline(char32_t character, float scale, std::vector<GlyphContour>& contours, float& advance) const;
+
+  private:
+    void* library_ = nullptr;  // FT_Library
+    void* face_ = nullptr;     // FT_Face, sized to the font's height
+};
+
+// False when no face can be found or loaded, the face has no glyph for the character
+// (its stand-in box is not the character) or the outline cannot be read.
 // A character without outline (a space) gives true, its advance and no contour.
 // Contours keep the font's own orientation; those under 3 points are dropped.
 bool glyph_outline(const GlyphFont& font, char32_t character, float scale, std::vector<GlyphContour>& contours,

@@ -49,8 +49,8 @@ struct TypedPrompt {
     std::int32_t joinery = 0;  // kinds 10, 12, 13: which of the three entries
     float push_face_thickness = 0.0175f;  // the last Push Face thickness
     float falloff_radius = 1.0f;
-    float text_height = 0.25f;
-    float text_depth = 0.05f;
+    float text_height = 1.0f;  // 3D Text, metres
+    float text_depth = 0.2f;
     std::int32_t fillet_segments = 8;
 };
 

@@ -258,7 +258,8 @@ void tool_click(WindowId window, WPARAM wparam) {
         return;
     }
     // The Text tool: a click on empty sky pins a screen text instead.
-    const auto* text_tool = dynamic_cast<const TextTool*>(s.active_tool.get());
+    // In the 3D Text mode a click only places the text's base point.
+    const auto* text_tool = g_input.text3d ? nullptr : dynamic_cast<const TextTool*>(s.active_tool.get());
     const bool text_had_anchor = text_tool && text_tool->started;
     if (text_tool && do_screen_text(pick.face)) {
         s.scene_dirty = true;

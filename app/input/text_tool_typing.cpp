@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/actions/text_3d.h"
 #include "app/app_state.h"
 #include "app/divodavu_start.h"
+#include "app/input/input_internal.h"
 #include "app/input/typing_internal.h"
 #include "app/interactive_ops.h"
 #include "app/run_command.h"
@@ -104,6 +106,10 @@ void commit_text_tool() {
     AppState& s = app();
     auto* tool = active_as<TextTool>(kToolText);
     if (!tool) return;
+    if (input_detail::g_input.text3d) {
+        commit_3d_text();
+        return;
+    }
     ToolContext& c = prepare_typing_context(false);
     const std::uint64_t stamp = s.history.stamp();
     const bool placed = tool->commit_text(c, s.typing.text);
