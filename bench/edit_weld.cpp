@@ -5,6 +5,7 @@
 // whole cell's top and bottom side has a corner of a halved cell on its middle.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,9 +71,12 @@ void run_on(benchmark::State& state, const Mesh& source, const char* count, Op o
     state.counters[count] = double(result);
 }
 
-// Second arg: the search (0: chosen by size and threads, 1: serial, 2: parallel).
+// Second arg: the search (0: chosen by size and threads, 1: serial, 2: parallel, 3: sieved).
 WeldSearch weld_search_of(std::int64_t arg) {
-    return arg == 1 ? WeldSearch::serial : arg == 2 ? WeldSearch::parallel : WeldSearch::by_size;
+    return arg == 1   ? WeldSearch::serial
+           : arg == 2 ? WeldSearch::parallel
+           : arg == 3 ? WeldSearch::sieved
+                      : WeldSearch::by_size;
 }
 
 void BM_WeldIslandGrid(benchmark::State& state) {
@@ -95,6 +99,41 @@ void BM_WeldIslandGridOneThread(benchmark::State& state) {
 BENCHMARK(BM_WeldIslandGridOneThread)
     ->ArgNames({"side", "search"})
     ->ArgsProduct({{1000}, {0, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// A 1000 x 1000 quad grid on 1,002,001 shared corners, spacing 0.25, not yet linked: what a
+// reader of an indexed file hands the weld, with no vertex within reach of another.
+const Mesh& shared_grid() {
+    static const Mesh m = [] {
+        constexpr std::uint32_t side = 1000;
+        Mesh g;
+        for (std::uint32_t r = 0; r <= side; ++r) {
+            for (std::uint32_t c = 0; c <= side; ++c) g.add_vertex({c * 0.25f, r * 0.25f, 0.0f});
+        }
+        std::vector<std::uint32_t> ids, offsets{0}, faces;
+        for (std::uint32_t r = 0; r < side; ++r) {
+            for (std::uint32_t c = 0; c < side; ++c) {
+                const std::uint32_t a = r * (side + 1) + c;
+                ids.insert(ids.end(), {a, a + 1, a + side + 2, a + side + 1});
+                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            }
+        }
+        g.add_faces_from_rings(ids, offsets, faces);
+        return g;
+    }();
+    return m;
+}
+
+// Args: the search, then 1 to hold the weld to one thread.
+void BM_WeldSharedGrid(benchmark::State& state) {
+    const WeldSearchOverride search(weld_search_of(state.range(0)));
+    std::optional<ParallelThreadLimit> one;
+    if (state.range(1) == 1) one.emplace(1);
+    run_on(state, shared_grid(), "merged", [](Mesh& m) { return m.weld_vertices(1e-4f); });
+}
+BENCHMARK(BM_WeldSharedGrid)
+    ->ArgNames({"search", "one_thread"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_StitchIslandGrid(benchmark::State& state) {

@@ -223,21 +223,34 @@ std::vector<std::uint32_t> vertices_near_others(const StampedArray<Vertex>& vs,
     parallel_chunks_yielding(size, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
         std::fill(table.get() + a, table.get() + b, std::uint64_t{0});
     });
+    // Both passes take the vertices a batch at a time: the hashes first, with the slots they
+    // land on fetched ahead, then the table work, so that the fetches overlap.
+    constexpr std::uint64_t kBatch = 16;
     const std::uint64_t n = vs.size();
     parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        for (std::uint64_t k = a; k < b; ++k) {
-            if (!is_usable(vs[k])) continue;
-            const std::uint64_t h = stirred_hash(cells.key_of(vs[k].position()));
-            const std::uint64_t tag = tag_of(h);
-            for (std::uint64_t i = slot_of(h);; i = (i + 1) & mask) {
-                std::atomic_ref<std::uint64_t> slot(table[i]);
-                std::uint64_t seen = slot.load(std::memory_order_relaxed);
-                if (seen == 0 && slot.compare_exchange_strong(seen, tag, std::memory_order_relaxed))
+        std::uint64_t hashes[kBatch];
+        for (std::uint64_t start = a; start < b; start += kBatch) {
+            std::uint64_t count = 0;
+            for (std::uint64_t k = start; k < std::min(b, start + kBatch); ++k) {
+                if (!is_usable(vs[k])) continue;
+                hashes[count] = stirred_hash(cells.key_of(vs[k].position()));
+                __builtin_prefetch(table.get() + slot_of(hashes[count]), 1);
+                ++count;
+            }
+            for (std::uint64_t j = 0; j < count; ++j) {
+                const std::uint64_t h = hashes[j];
+                const std::uint64_t tag = tag_of(h);
+                for (std::uint64_t i = slot_of(h);; i = (i + 1) & mask) {
+                    std::atomic_ref<std::uint64_t> slot(table[i]);
+                    std::uint64_t seen = slot.load(std::memory_order_relaxed);
+                    if (seen == 0 &&
+                        slot.compare_exchange_strong(seen, tag, std::memory_order_relaxed))
+                        break;
+                    // Taken (a failed exchange left its word in SEEN): this cell's, or another's.
+                    if ((seen & ~kShared) != tag) continue;
+                    if ((seen & kShared) == 0) slot.fetch_or(kShared, std::memory_order_relaxed);
                     break;
-                // Taken (a failed exchange left its word in SEEN): this cell's, or another's.
-                if ((seen & ~kShared) != tag) continue;
-                if ((seen & kShared) == 0) slot.fetch_or(kShared, std::memory_order_relaxed);
-                break;
+                }
             }
         }
     });
@@ -252,17 +265,35 @@ std::vector<std::uint32_t> vertices_near_others(const StampedArray<Vertex>& vs,
     const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
     std::vector<std::vector<std::uint32_t>> found(chunks);
     parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-        for (std::uint64_t k = a; k < b; ++k) {
-            if (!is_usable(vs[k])) continue;
-            const Vec3 p = vs[k].position();
-            const ReachCells::Key own = cells.key_of(p);
-            bool near = false;
-            cells.for_each_key_near(p, [&](const ReachCells::Key& key) {
-                if (near) return;
-                const std::uint64_t word = word_of(stirred_hash(key));
-                near = key == own ? (word & kShared) != 0 : word != 0;
-            });
-            if (near) found[c].push_back(static_cast<std::uint32_t>(k));
+        // Per vertex of the batch: its cells near, as hashes, its own cell's first.
+        std::uint64_t hashes[kBatch * 8];
+        std::uint32_t first[kBatch + 1];
+        std::uint32_t ids[kBatch];
+        for (std::uint64_t start = a; start < b; start += kBatch) {
+            std::uint32_t count = 0;
+            std::uint32_t at = 0;
+            for (std::uint64_t k = start; k < std::min(b, start + kBatch); ++k) {
+                if (!is_usable(vs[k])) continue;
+                const Vec3 p = vs[k].position();
+                const ReachCells::Key own = cells.key_of(p);
+                ids[count] = static_cast<std::uint32_t>(k);
+                first[count++] = at;
+                hashes[at++] = stirred_hash(own);
+                cells.for_each_key_near(p, [&](const ReachCells::Key& key) {
+                    if (!(key == own)) hashes[at++] = stirred_hash(key);
+                });
+            }
+            first[count] = at;
+            for (std::uint32_t j = 0; j < at; ++j) {
+                __builtin_prefetch(table.get() + slot_of(hashes[j]), 0);
+            }
+            for (std::uint32_t j = 0; j < count; ++j) {
+                bool near = (word_of(hashes[first[j]]) & kShared) != 0;
+                for (std::uint32_t i = first[j] + 1; i < first[j + 1] && !near; ++i) {
+                    near = word_of(hashes[i]) != 0;
+                }
+                if (near) found[c].push_back(ids[j]);
+            }
         }
     });
     std::uint64_t total = 0;
