@@ -309,9 +309,6 @@ void end_shift_lock(gui::WindowId window) {
     if (window != 0) backend().invalidate(window);
 }
 
-void ensure_library_definitions() {}
-void choose_door_or_window(int) {}
-
 bool save_view_screenshot(gui::WindowId window, const std::string& base_path) {
     return backend().write_window_png(window, base_path + ".png", nullptr);
 }

@@ -69,8 +69,6 @@ std::vector<SceneNode*> root_children(const Document& document);
 // another exchange file as a new untitled model.
 void open_or_import_file(gui::WindowId window, const std::string& path);
 
-void ensure_library_definitions();
-void choose_door_or_window(int which);
 bool save_view_screenshot(gui::WindowId window, const std::string& base_path);
 struct MeasurementBoxContent {
     std::string label;

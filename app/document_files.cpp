@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/actions/definition_actions.h"
+#include "app/actions/door_window_placement.h"
 #include "app/app_state.h"
 #include "app/shell.h"
 #include "app/autosave.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "app/actions/definition_actions.h"
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/clear_annotations.h"

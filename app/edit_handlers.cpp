@@ -1,4 +1,5 @@
 // Clipboard, groups and components, delete: the window's handlers of this group.
+#include "app/actions/definition_actions.h"
 #include "app/edit_commands.h"
 #include "app/group_commands.h"
 #include "app/handler_groups.h"
@@ -30,6 +31,8 @@ void add_edit_handlers(HandlerTable& table) {
     table.emplace("do_delete_node", plain<do_delete_node>());
     table.emplace("step_place_definition_category", plain<do_cycle_definition_category>());
     table.emplace("do_delete_place_definition", plain<do_delete_place_definition>());
+    table.emplace("do_duplicate_definition", plain<do_duplicate_definition>());
+    table.emplace("do_rename_definition", plain<do_rename_definition>());
     table.emplace("do_make_group", plain<do_make_group>());
     table.emplace("do_make_component", plain<do_make_component>());
     table.emplace("do_explode", plain<do_explode>());

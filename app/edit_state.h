@@ -33,6 +33,9 @@ struct EditState {
     // The definition the Place Component tool puts into the model (reset to 0 when read out
     // of range).
     std::int32_t place_index = 0;
+    // What the Place Component tool puts into a wall while the document has no definitions:
+    // 0 door, 1 window.
+    std::int32_t place_kind = 0;
     // The armed component replacement: the instances the next click on a component
     // instance replaces.
     bool replace_pick_armed = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/actions/definition_actions.h"
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/dialogs.h"

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "app/actions/component_thumbnails.h"
+#include "app/actions/definition_actions.h"
+#include "app/actions/door_window_placement.h"
 #include "app/actions/scene_playback.h"
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"

@@ -2,9 +2,10 @@
 // cycling its category, and deleting it.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
+#include "app/actions/definition_actions.h"
+#include "app/actions/door_window_placement.h"
 #include "app/app_state.h"
 #include "app/chrome_services.h"
 #include "app/edit_commands.h"
@@ -20,11 +21,6 @@ constexpr std::array<std::string_view, 6> kCategoryCycle = {"", "doors", "window
 
 std::string label_of(const ComponentDefinition& d) { return d.id.empty() ? d.name : d.id; }
 
-bool contains_word(std::string text, std::string_view word) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text.find(word) != std::string::npos;
-}
-
 PlaceComponentTool* active_place_tool(AppState& s) { return dynamic_cast<PlaceComponentTool*>(s.active_tool.get()); }
 
 }  // namespace
@@ -32,20 +28,18 @@ PlaceComponentTool* active_place_tool(AppState& s) { return dynamic_cast<PlaceCo
 void step_place_definition(int delta) {
     AppState& s = app();
     ensure_library_definitions();
-    PlaceComponentTool* tool = active_place_tool(s);
     const auto count = static_cast<std::int32_t>(s.document.definitions.size());
     if (count == 0) {
         // No definitions: the keys choose between doors and windows.
-        if (tool) tool->place_kind = tool->place_kind == 0 ? 1 : 0;
+        s.edit.place_kind = s.edit.place_kind == 1 ? 0 : 1;
+        if (PlaceComponentTool* tool = active_place_tool(s)) tool->place_kind = s.edit.place_kind;
     } else {
-        const std::int32_t index = ((s.edit.place_index % count) + delta) % count;
+        const std::int32_t here = s.edit.place_index < 0 ? 0 : s.edit.place_index % count;
+        const std::int32_t index = (here + delta % count) % count;
         s.edit.place_index = index < 0 ? index + count : index;
-        // The kind follows the new definition's name.
-        const ComponentDefinition& d = s.document.definitions[static_cast<std::size_t>(s.edit.place_index)];
-        if (tool && contains_word(d.name.empty() ? d.id : d.name, "window")) tool->place_kind = 1;
-        else if (tool && contains_word(d.name.empty() ? d.id : d.name, "door")) tool->place_kind = 0;
+        sync_door_window_kind();
     }
-    if (tool) s.status_text = tool->prompt();
+    show_place_opening_prompt();
 }
 
 void do_cycle_definition_category() {

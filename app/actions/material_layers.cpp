@@ -99,15 +99,6 @@ std::string layer_list_text(std::uint32_t layer, bool visible) {
     return text + buf;
 }
 
-void sync_door_window_kind() {
-    AppState& s = app();
-    const std::int32_t i = s.edit.place_index;
-    if (i < 0 || static_cast<std::size_t>(i) >= s.document.definitions.size()) return;
-    const std::string& category = s.document.definitions[static_cast<std::size_t>(i)].category;
-    if (category == "windows") s.typing.opening_kind = 1;
-    if (category == "doors") s.typing.opening_kind = 0;
-}
-
 void do_add_material() {
     AppState& s = app();
     const std::size_t n = s.materials.size();

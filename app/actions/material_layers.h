@@ -19,9 +19,6 @@ std::string current_layer_text();
 // " · ", then " · active L%u → ON|OFF" for LAYER and VISIBLE.
 std::string layer_list_text(std::uint32_t layer, bool visible);
 
-// The door or window kind of the Place tool from the place definition's category.
-void sync_door_window_kind();
-
 void do_add_material();
 void do_delete_last_material();
 void step_current_material(std::int32_t delta);

@@ -3,6 +3,7 @@
 // active tool.
 #include "app/actions/tool_switching.h"
 
+#include "app/actions/door_window_placement.h"
 #include "app/actions/face_drag_starts.h"
 #include "app/actions/material_actions.h"
 #include "app/actions/tamix_mirror.h"
@@ -216,6 +217,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
                 if (const ComponentDefinition* d = current_definition(s)) t->set_definition(d->name);
             break;
         }
+        case kToolPlaceComponent: static_cast<PlaceComponentTool*>(tool.get())->place_kind = s.edit.place_kind; break;
         case kToolCircle: static_cast<RingTool*>(tool.get())->sides = s.shape_segments; break;
         case kToolPolygon: static_cast<RingTool*>(tool.get())->sides = std::clamp(ty.polygon_sides, 3, 256); break;
         case kToolOpening: {
@@ -427,10 +429,5 @@ void show_follow_me_prompt() {
 std::int32_t tool_hint_state() { return g_hint_state; }
 
 void reset_tool_hint_state() { g_hint_state = 0; }
-
-void show_place_opening_prompt() {
-    AppState& s = app();
-    if (s.active_tool) s.status_text = s.active_tool->prompt();
-}
 
 }  // namespace zelkor

@@ -31,7 +31,5 @@ std::int32_t tool_hint_state();
 // Forgets the recorded hint state (0), as after a switch.
 void reset_tool_hint_state();
 
-// The prompt of the next placement of the Place component tool.
-void show_place_opening_prompt();
 
 }  // namespace zelkor

@@ -8,6 +8,7 @@
 #include "app/actions/chrome_queries.h"
 #include "app/actions/material_actions.h"
 #include "app/actions/component_thumbnails.h"
+#include "app/actions/definition_actions.h"
 #include "app/actions/material_layers.h"
 #include "app/actions/solid_check.h"
 #include "app/actions/tray_actions.h"

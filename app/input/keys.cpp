@@ -1,5 +1,6 @@
 // The keyboard: key presses through the shortcut tables and the keys' own rules (Esc, Enter,
 // arrows, segments), key releases, system keys and characters.
+#include "app/actions/door_window_placement.h"
 #include "app/actions/material_actions.h"
 #include "app/actions/material_layers.h"
 #include "app/actions/tamix_mirror.h"

@@ -1,5 +1,6 @@
 // The mouse: button presses and releases routed to the chrome, the sessions and the active
 // tool; the navigation drags, the marquee, double and third clicks, and the wheel.
+#include "app/actions/door_window_placement.h"
 #include "app/actions/tamix_mirror.h"
 #include "app/window_input.h"
 
@@ -262,6 +263,15 @@ void tool_click(WindowId window, WPARAM wparam) {
     const auto* text_tool = g_input.text3d ? nullptr : dynamic_cast<const TextTool*>(s.active_tool.get());
     const bool text_had_anchor = text_tool && text_tool->started;
     if (text_tool && do_screen_text(pick.face)) {
+        s.scene_dirty = true;
+        backend().invalidate(window);
+        return;
+    }
+    // The Place Component click is the window's own: it cuts the wall and places the door,
+    // window or component as one undo step.
+    if (s.active_tool_kind == kToolPlaceComponent) {
+        do_place_at_click(point, pick.face);
+        refresh_inference();
         s.scene_dirty = true;
         backend().invalidate(window);
         return;

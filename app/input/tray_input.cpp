@@ -1,4 +1,6 @@
 #include "app/actions/solid_check.h"
+#include "app/actions/definition_actions.h"
+#include "app/actions/door_window_placement.h"
 #include "app/selection_summary.h"
 #include "app/input/tray_input.h"
 

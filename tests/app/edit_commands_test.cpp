@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/definition_actions.h"
 #include "app/dialogs.h"
 #include "app/edit_commands.h"
 #include "app/group_commands.h"
@@ -37,8 +38,15 @@ class EditCommands : public testing::WindowInput {
         state_.main_window = window_;
         box_ = test::add_box(*state_.root_mesh, {0, 0, 0}, {1, 1, 1});
         state_.root_mesh->link_shared_edges();
+        // A model without definitions and a library without any: the new window's copy of the
+        // built-in library goes, and nothing refills it.
+        set_library_definitions_source(&no_library_);
+        state_.document.definitions.clear();
     }
-    ~EditCommands() override { set_dialog_host(nullptr); }
+    ~EditCommands() override {
+        set_library_definitions_source(nullptr);
+        set_dialog_host(nullptr);
+    }
 
     void run(Input in) {
         const bool alt = in.kind == Input::CtrlAlt || in.kind == Input::CtrlAltShift;
@@ -78,6 +86,7 @@ class EditCommands : public testing::WindowInput {
 
     HeadlessDialogHost* dialogs_ = nullptr;
     std::vector<std::uint32_t> box_;
+    const std::vector<ComponentDefinition> no_library_;
 };
 
 // With nothing selected and nothing hovered every handler refuses by its line; nothing

@@ -615,6 +615,8 @@ TEST_F(TagActions, SyncShowsEveryMeshsLayersAsTheTagsAreShown) {
     SceneNode* roof = doc.create_group(house, "Roof");
     add_layered_faces(roof->mesh, {1, 5});  // layer 5 has no tag
     SceneNode* empty = doc.create_group(doc.root(), "Empty");
+    // The new window copied the built-in component library; this model holds its door only.
+    doc.definitions.clear();
     ComponentDefinition door;
     door.id = "door";
     add_layered_faces(door.mesh, {2, 3});

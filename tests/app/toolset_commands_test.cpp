@@ -95,6 +95,8 @@ TEST_F(ToolsetCommands, EveryHandlerJoinsTheDispatchUnderItsTableName) {
 // ---------------------------------------------------------------- ZodOd 101
 
 TEST_F(ToolsetCommands, FixitOnTheWholeModelAsksToPurgeAndOneUndoRestoresBoth) {
+    // The new window copied the built-in component library; this model holds its own only.
+    state_.document.definitions.clear();
     const std::vector<std::uint32_t> box = test::add_box(root(), {0, 0, 0}, {1, 1, 1});
     root().link_shared_edges();
     root().add_ngon(root().face_vertices(box[0]));  // a duplicate of one side
@@ -128,6 +130,8 @@ TEST_F(ToolsetCommands, FixitOnTheWholeModelAsksToPurgeAndOneUndoRestoresBoth) {
 }
 
 TEST_F(ToolsetCommands, FixitAnsweredNoKeepsTheRepairAlone) {
+    // The new window copied the built-in component library; this model holds its own only.
+    state_.document.definitions.clear();
     const std::vector<std::uint32_t> box = test::add_box(root(), {0, 0, 0}, {1, 1, 1});
     root().link_shared_edges();
     root().add_ngon(root().face_vertices(box[0]));

@@ -246,16 +246,17 @@ TEST(KeyTables, AltAndCtrlAltCells) {
         {VK_DELETE, 2, "do_delete_last_material", ""}, {'L', 2, "do_reassign_layer0_faces", ""},
         {'K', 2, "do_assign_material_faces_to_layer", ""}, {'P', 2, "do_paint_layer_faces", ""},
         {'A', 2, "do_select_faces_on_active_layer", ""}, {'S', 2, "do_select_faces_with_current_material", ""},
+        {'N', 1, "do_rename_definition", ""},  {'N', 2, "do_delete_place_definition", ""},
+        {'Q', 2, "do_duplicate_definition", ""},
     };
     for (const Cell& c : cells) {
         const KeyCell k = system_key_cell(c.vk, c.column);
         EXPECT_EQ(k.handler, c.handler) << c.vk << " " << c.column;
         EXPECT_EQ(k.argument, c.argument) << c.vk << " " << c.column;
     }
-    // Every letter but N has a Ctrl+Alt cell.
+    // Every letter has a Ctrl+Alt cell.
     for (std::uint32_t k = 'A'; k <= 'Z'; ++k)
-        EXPECT_EQ(system_key_cell(k, 1).empty(), std::string_view("N").find(static_cast<char>(k)) != std::string_view::npos)
-            << k;
+        EXPECT_FALSE(system_key_cell(k, 1).empty()) << k;
 }
 
 // Every cell of both key tables is a dash, a key with its own rule, or reaches a built handler.

@@ -1,0 +1,221 @@
+#include "app/actions/door_window_placement.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/actions/definition_actions.h"
+#include "app/actions/placement_queries.h"
+#include "app/app_state.h"
+#include "app/chrome_mouse.h"
+#include "app/edit_commands.h"
+#include "app/interactive_ops.h"
+#include "app/node_commands.h"
+#include "app/run_command.h"
+#include "app/wide_texts.h"
+#include "core/commands/history.h"
+#include "core/commands/tree_edits.h"
+#include "core/document/catalogs.h"
+#include "core/foundation/assets.h"
+#include "generators/opening_commands.h"
+#include "tools/opening_tools.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr float kShiftIntoWall = 0.03f;
+
+PlaceComponentTool* active_place_tool(AppState& s) {
+    return dynamic_cast<PlaceComponentTool*>(s.active_tool.get());
+}
+
+std::string shown_name(const ComponentDefinition& d) {
+    return d.name.empty() ? d.id : d.name;
+}
+
+// The built-in material catalogue, read on first use and kept for the process.
+const MaterialLibrary& material_catalogue() {
+    static const MaterialLibrary catalogue = [] {
+        MaterialLibrary library;
+        load_material_catalog(assets_dir(), library);
+        return library;
+    }();
+    return catalogue;
+}
+
+// A definition names its material by the material's id; a name given instead is taken too.
+int find_material(const MaterialLibrary& library, const std::string& key) {
+    const std::vector<Material>& list = library.materials();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].id == key) return static_cast<int>(i);
+    return library.find_by_name(key);
+}
+
+// The definition's material for a new instance that wears none: from the window's library,
+// else added to it from the built-in catalogue; -1 when neither has it.
+std::int32_t instance_material(AppState& s, const std::string& key) {
+    if (key.empty()) return -1;
+    if (const int found = find_material(s.materials, key); found >= 0) return found;
+    const MaterialLibrary& catalogue = material_catalogue();
+    const int in_catalogue = find_material(catalogue, key);
+    if (in_catalogue < 0) return -1;
+    return static_cast<std::int32_t>(
+        s.materials.add(*catalogue.get(static_cast<std::uint32_t>(in_catalogue))));
+}
+
+// The wall under the click: the point on the face's plane at the face's lowest height plus
+// the sill, facing along the face normal. A face without a usable normal is no wall.
+WallPlacement wall_frame(const Mesh& mesh, std::int32_t face, Vec3 point, float sill) {
+    WallPlacement frame = wall_placement(mesh, face, point, sill);
+    if (frame.ok && !(length_squared(frame.normal) > 1e-12f))
+        frame = WallPlacement{point, Vec3{0.0f, -1.0f, 0.0f}, false};
+    return frame;
+}
+
+void place_plain_instance(AppState& s, const ComponentDefinition& definition, Vec3 point) {
+    ensure_current_tag();
+    const std::string id = definition.id;
+    auto command = std::make_unique<CreateInstanceCommand>(
+        &s.document, s.open_node ? s.open_node : s.document.root(), id, shown_name(definition),
+        placement_transform(definition, point), chrome_input().current_tag);
+    CreateInstanceCommand* create = command.get();
+    if (!run_command(s, std::move(command)) || !create->executed || !create->created) {
+        s.status_text = "Place: failed to instance definition";
+        return;
+    }
+    s.status_text = node_display_name(s.document, *create->created) +
+                    " placed. Click to place another; Esc or Space ends.";
+    mark_document_modified(s);
+    s.scene_dirty = true;
+}
+
+void place_door_or_window(AppState& s, const ComponentDefinition* definition, Vec3 point,
+                          std::int32_t face) {
+    const bool window = definition ? definition->category == "windows" : s.edit.place_kind == 1;
+    const float sill = window ? 0.9f : 0.0f;
+    Mesh& mesh = active_mesh(s);
+    const WallPlacement frame = wall_frame(mesh, face, point, sill);
+    float width = window ? 1.2f : 0.9f;
+    float height = window ? 1.4f : 2.1f;
+    if (definition) {
+        // The definition's own extents, over its alive vertices.
+        bool any = false;
+        float min_x = 0, max_x = 0, min_z = 0, max_z = 0;
+        for (const auto& v : definition->mesh.vertices()) {
+            if (!v.alive) continue;
+            const Vec3 p = v.position();
+            if (!any) {
+                min_x = max_x = p.x;
+                min_z = max_z = p.z;
+                any = true;
+                continue;
+            }
+            min_x = std::fmin(min_x, p.x);
+            max_x = std::fmax(max_x, p.x);
+            min_z = std::fmin(min_z, p.z);
+            max_z = std::fmax(max_z, p.z);
+        }
+        if (any && max_x - min_x > 0.0f) width = max_x - min_x;
+        if (any && max_z - min_z > 0.0f) height = max_z - min_z;
+    }
+    ensure_current_tag();
+    const std::int32_t tag = chrome_input().current_tag;
+    const bool cut_wanted = frame.ok && face >= 0;
+    CommandGroupScope group(
+        s.history, cut_wanted ? (window ? "Place Window" : "Place Door") : "Place Component");
+    Vec3 at = frame.point;
+    bool cut = false;
+    if (cut_wanted) {
+        Vec3 up = Vec3{0, 0, 1} - frame.normal * dot(Vec3{0, 0, 1}, frame.normal);
+        up = length_squared(up) <= 1e-8f ? Vec3{0, 0, 1} : normalize(up);
+        const Vec3 centre = at + up * (height * 0.5f);
+        auto command = std::make_unique<CutOpeningCommand>(
+            mesh, static_cast<std::uint32_t>(face), window ? 3 : 2, width, height, centre, 0.0f);
+        CutOpeningCommand* opening = command.get();
+        cut = run_command(s, std::move(command)) != nullptr && opening->executed();
+        // Into the wall, so that the frame sits inside the cut.
+        if (cut) at = at - frame.normal * kShiftIntoWall;
+    }
+    auto command = std::make_unique<PlaceOpeningCommand>(
+        s.document, s.open_node ? s.open_node : s.document.root(), window ? 1 : 0, width, height,
+        at, frame.normal, definition ? definition->id : std::string(), tag);
+    PlaceOpeningCommand* place = command.get();
+    SceneNode* placed = run_command(s, std::move(command)) ? place->placed() : nullptr;
+    if (!placed) {
+        s.status_text = "Place: failed to instance definition";
+        return;
+    }
+    if (definition && placed->material < 0)
+        placed->material = instance_material(s, definition->default_material);
+    s.node_selection = {placed};
+    show_place_opening_prompt();
+    const char* tail =
+        !cut_wanted ? " placed. Click another wall to place one more."
+        : cut       ? " placed in a new opening. Click another wall to place one more."
+              : " placed, but its opening does not fit this wall here, so the wall was not cut. "
+                "Click another wall to place one more.";
+    s.status_text = node_display_name(s.document, *placed) + tail;
+    mark_document_modified(s);
+    s.scene_dirty = true;
+}
+
+}  // namespace
+
+void choose_door_or_window(std::int32_t kind) {
+    AppState& s = app();
+    ensure_library_definitions();
+    s.edit.place_kind = kind;
+    const char* category = kind == 0 ? "doors" : "windows";
+    for (std::size_t i = 0; i < s.document.definitions.size(); ++i)
+        if (s.document.definitions[i].category == category) {
+            s.edit.place_index = static_cast<std::int32_t>(i);
+            break;
+        }
+    if (PlaceComponentTool* tool = active_place_tool(s)) tool->place_kind = kind;
+}
+
+void sync_door_window_kind() {
+    AppState& s = app();
+    if (const ComponentDefinition* d = current_definition(s)) {
+        if (d->category == "windows")
+            s.edit.place_kind = 1;
+        else if (d->category == "doors")
+            s.edit.place_kind = 0;
+    }
+    if (PlaceComponentTool* tool = active_place_tool(s)) tool->place_kind = s.edit.place_kind;
+}
+
+void show_place_opening_prompt() {
+    AppState& s = app();
+    const ComponentDefinition* d = current_definition(s);
+    if (!d) {
+        const bool window = s.edit.place_kind == 1;
+        s.status_text = std::string("Place: ") + (window ? "Window " : "Door ") +
+                        wide_length_text(window ? 1.2f : 0.9f) + " x " +
+                        wide_length_text(window ? 1.4f : 2.1f) +
+                        ". Click a wall to place it. Press [ or ] for the other kind.";
+        return;
+    }
+    char count[64];
+    std::snprintf(count, sizeof count, " (%zu/%zu)",
+                  static_cast<std::size_t>(s.edit.place_index) + 1, s.document.definitions.size());
+    std::string text = "Place " + shown_name(*d) + count;
+    if (s.developer_info && !d->id.empty()) text += " [" + d->id + "]";
+    s.status_text = text + ". Click a wall to place it. Press [ or ] for another.";
+}
+
+bool do_place_at_click(Vec3 point, std::int32_t face) {
+    AppState& s = app();
+    const ComponentDefinition* definition = current_definition(s);
+    if (is_plain_component(definition)) {
+        place_plain_instance(s, *definition, point);
+        return true;
+    }
+    place_door_or_window(s, definition, point, face);
+    return true;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,27 @@
+// The Place Component tool's side of the window: the choice between doors and windows, the
+// prompt that says what the next click places, and the click itself. A door or window
+// definition (or no definition at all) goes into the clicked wall: the opening is cut through
+// the wall and the door or window stands in it, one undo step; any other definition is placed
+// as a plain instance with its lowest corner at the click. UI thread only; a click costs the
+// cut on the clicked face plus one pass over the definition's vertices.
+#pragma once
+#include <cstdint>
+
+#include "core/math/vec.h"
+
+namespace zelkor {
+
+// Sets the window's door/window kind (0 door, 1 window), makes the first definition of the
+// category "doors" or "windows" current (unchanged when there is none) and hands the kind to
+// an active Place Component tool. Writes no status.
+void choose_door_or_window(std::int32_t kind);
+// The kind follows the current definition's category ("windows" 1, "doors" 0, else kept)
+// and is handed to an active Place Component tool.
+void sync_door_window_kind();
+// Writes the prompt of the next placement into the status line.
+void show_place_opening_prompt();
+// The Place Component click at the world POINT on FACE of the edited mesh (-1 for none).
+// Always true: the click is taken.
+bool do_place_at_click(Vec3 point, std::int32_t face);
+
+}  // namespace zelkor

@@ -1,0 +1,194 @@
+// Y and a click on a wall of the console's townhouse in the real window, as a new user does
+// it: the door's opening is cut through the wall and the door placed in it, and one Ctrl+Z
+// takes back both (the saved model's counts, read by the console, go back to the generated
+// ones). The clicked side wall is painted magenta so that the screen shows where it is and
+// the opening shows as a gap in it. Runs on a private Xvfb with synthetic input (xdotool);
+// every wait is a bounded retry on a condition.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/persist/native_file.h"
+#include "display_program_fixture.h"
+#include "support/cli_runner.h"
+
+namespace zelkor {
+namespace {
+
+using testing::PixelBox;
+
+class DoorPlacementWalk : public testing::DrivenDisplayProgram {
+  protected:
+    void SetUp() override {
+        DrivenDisplayProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        model_ = "townhouse.zelk";
+    }
+    test::Run cli(const std::vector<std::string>& args) { return test::run_cli_in(root_, args); }
+    std::string file() const { return (root_ / model_).string(); }
+
+    // The console's townhouse with walls of their own thickness and no windows, its ground
+    // storey's outer wall at x = 0 painted magenta, seen from that side in a parallel view
+    // 12 m tall.
+    void make_townhouse() {
+        const test::Run made = cli({"gen-townhouse", "--hollow", "--no-windows", "--out", file()});
+        ASSERT_EQ(made.code, 0) << made.out << made.err;
+        Document doc;
+        MaterialLibrary materials;
+        Mesh mesh;
+        std::string message;
+        ASSERT_TRUE(read_native_model_file(file(), doc, materials, mesh, &message, false))
+            << message;
+        std::int32_t wall = -1;
+        float best = 0;
+        for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+            if (!mesh.faces()[f].alive || mesh.faces()[f].normal.x > -0.99f) continue;
+            bool outer = true;
+            for (std::uint32_t v : mesh.face_vertices(f))
+                outer = outer && std::fabs(mesh.vertices()[v].x) < 1e-4f;
+            const float area = mesh.face_area(f);
+            if (outer && area > best) {
+                best = area;
+                wall = static_cast<std::int32_t>(f);
+            }
+        }
+        ASSERT_GE(wall, 0);
+        Material magenta;
+        magenta.name = "Magenta";
+        magenta.albedo = {1.0f, 0.0f, 1.0f};
+        mesh.set_face_material(static_cast<std::uint32_t>(wall),
+                               static_cast<std::int32_t>(materials.add(magenta)));
+        doc.scenes.clear();
+        doc.view_saved = true;
+        doc.view.eye = {-40, 6, 3};
+        doc.view.target = {0, 6, 3};
+        doc.view.up = {0, 0, 1};
+        doc.view.ortho = true;
+        doc.view.ortho_height = 12;
+        ASSERT_TRUE(save_native_model(file(), doc, materials, &mesh));
+    }
+    // The console's `stats` fields "faces=N" and "instances=N" of the saved model.
+    std::string counts() {
+        const std::string out = cli({"stats", "--in", file()}).out;
+        std::string text;
+        for (const char* field : {" faces=", " instances="}) {
+            const auto at = out.find(field);
+            if (at == std::string::npos) return "";
+            text += out.substr(at + 1, out.find(' ', at + 1) - at - 1) + " ";
+        }
+        return text;
+    }
+    static int instances(const std::string& counts) {
+        const auto at = counts.find("instances=");
+        return at == std::string::npos ? -1 : std::stoi(counts.substr(at + 10));
+    }
+    // Ctrl+S until the saved model's counts satisfy WANTED (the save runs in the background;
+    // a repeated Ctrl+S saves the same model again); the last counts read.
+    std::string save_until(const std::function<bool(const std::string&)>& wanted) {
+        std::string read;
+        for (int send = 0; send < 4; ++send) {
+            xdo("key --clearmodifiers ctrl+s");
+            for (int i = 0; i < 40; ++i) {
+                if (wanted(read = counts())) return read;
+                ::usleep(100 * 1000);
+            }
+        }
+        return read;
+    }
+    // The magenta pixels of the screen now: their box and their number.
+    PixelBox wall_box(std::size_t* count = nullptr) {
+        paint(1);
+        const Image shot = shoot(root_ / "wall.png");
+        if (count) {
+            *count = 0;
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x) {
+                    const testing::Rgb p = testing::pixel(shot, x, y);
+                    *count += p.r >= p.g + 60 && p.b >= p.g + 60;
+                }
+        }
+        return testing::magenta_box(shot);
+    }
+};
+
+TEST_F(DoorPlacementWalk, YThenAClickOnAWallCutsItAndPlacesTheDoorAndOneUndoTakesBothBack) {
+    make_townhouse();
+    if (HasFatalFailure()) return;
+    const std::string generated = counts();
+    ASSERT_FALSE(generated.empty());
+    open_model();
+    if (HasFatalFailure()) return;
+    PixelBox wall;
+    std::size_t whole = 0;
+    for (int attempt = 0; attempt < 40 && wall.height() < 100; ++attempt) {
+        wall = wall_box(&whole);
+        if (wall.height() < 100) ::usleep(250 * 1000);
+    }
+    ASSERT_GE(wall.height(), 100);
+
+    // Y: the Place Component tool with the townhouse's door current.
+    const std::string prompt =
+        key_until("y", [](const std::string& s) { return s.rfind("Place ", 0) == 0; });
+    ASSERT_EQ(prompt.rfind("Place ", 0), 0u) << prompt;
+
+    // A click in the middle of the wall; sent again only while the prompt still stands.
+    const std::string where = std::to_string((wall.left + wall.right) / 2) + " " +
+                              std::to_string((wall.top + wall.bottom) / 2);
+    const std::string placed_tail =
+        " placed in a new opening. Click another wall to place one more.";
+    auto placed = [&](const std::string& s) {
+        return s.size() > placed_tail.size() &&
+               s.compare(s.size() - placed_tail.size(), placed_tail.size(), placed_tail) == 0;
+    };
+    std::string status;
+    for (int send = 0; send < 4 && status.find("placed") == std::string::npos; ++send) {
+        xdo("mousemove --sync " + where + " click 1");
+        status =
+            status_once([](const std::string& s) { return s.find("placed") != std::string::npos; });
+    }
+    ASSERT_TRUE(placed(status)) << status;
+
+    // The wall shows its opening: fewer magenta pixels.
+    std::size_t cut = whole;
+    for (int attempt = 0; attempt < 40 && cut + 200 > whole; ++attempt) {
+        wall_box(&cut);
+        if (cut + 200 > whole) ::usleep(250 * 1000);
+    }
+    EXPECT_LT(cut + 200, whole);
+
+    // Saved: the door is one more instance and the cut added faces.
+    const int generated_instances = instances(generated);
+    const std::string after =
+        save_until([&](const std::string& c) { return instances(c) == generated_instances + 1; });
+    EXPECT_EQ(instances(after), generated_instances + 1) << after;
+    EXPECT_NE(after.substr(0, after.find(' ')), generated.substr(0, generated.find(' ')))
+        << "the cut adds faces";
+
+    // One Ctrl+Z: its own line; sent again only when that line has not come within seconds
+    // (the history holds nothing before the placement, so a second one could undo no more).
+    std::string undone;
+    for (int send = 0; send < 4 && undone.rfind("Undo: ", 0) != 0; ++send) {
+        xdo("key --clearmodifiers ctrl+z");
+        undone = status_once([](const std::string& s) { return s.rfind("Undo: ", 0) == 0; });
+    }
+    EXPECT_EQ(undone, "Undo: Place Door");
+    EXPECT_EQ(save_until([&](const std::string& c) { return c == generated; }), generated);
+    // The wall is whole again once the Select tool takes over from the placement's preview
+    // (Space, sent again while the gap still shows).
+    std::size_t back = 0;
+    xdo("mousemove --sync " + std::to_string(std::max(wall.left - 60, 0)) + " " +
+        std::to_string((wall.top + wall.bottom) / 2));
+    for (int send = 0; send < 4 && back + 50 < whole; ++send) {
+        xdo("key --clearmodifiers space");
+        for (int attempt = 0; attempt < 12 && back + 50 < whole; ++attempt) {
+            wall_box(&back);
+            if (back + 50 < whole) ::usleep(250 * 1000);
+        }
+    }
+    EXPECT_GE(back + 50, whole);
+}
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,404 @@
+// The Place Component click: a door or window (or, without definitions, the chosen kind) cut
+// into the clicked wall and placed in the opening as one undo step under its own label; a
+// plain component placed at the click; the prompt that says what comes next; the choice of
+// door or window. Walls are a box built in code; the component library is the test's own.
+#include "app/actions/door_window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/actions/definition_actions.h"
+#include "app/actions/view_camera.h"
+#include "app/chrome_mouse.h"
+#include "app/node_commands.h"
+#include "app/stairs_placement.h"
+#include "app/wide_texts.h"
+#include "core/commands/history.h"
+#include "core/document/catalogs.h"
+#include "core/foundation/assets.h"
+#include "support/box_mesh.h"
+#include "tools/opening_tools.h"
+#include "window_input_fixture.h"
+
+namespace zelkor {
+namespace {
+
+using namespace gui;
+
+ComponentDefinition definition(const std::string& id, const std::string& category, Vec3 size) {
+    ComponentDefinition d;
+    d.id = id;
+    d.name = id + " name";
+    d.category = category;
+    test::add_box(d.mesh, {0, 0, 0}, size);
+    return d;
+}
+
+class DoorWindowPlacement : public testing::WindowInput {
+  protected:
+    DoorWindowPlacement() {
+        set_library_definitions_source(&library_);
+        state_.document.definitions.clear();
+        state_.edit.place_index = 0;
+        state_.edit.place_kind = 0;
+        // A wall 4 m long, 0.2 m thick and 3 m high; its front face looks along -Y.
+        wall_ = test::add_box(*state_.root_mesh, {0, 0, 0}, {4, 0.2f, 3});
+        state_.root_mesh->link_shared_edges();
+    }
+    ~DoorWindowPlacement() override { set_library_definitions_source(nullptr); }
+
+    std::uint32_t front() const { return wall_[2]; }
+    std::uint32_t top() const { return wall_[1]; }
+    bool has_vertex(Vec3 p) const {
+        for (const auto& v : state_.root_mesh->vertices())
+            if (v.alive && length(v.position() - p) < 1e-4f) return true;
+        return false;
+    }
+    std::string last_label() const {
+        const std::uint64_t n = state_.history.index();
+        return n == 0 ? std::string() : state_.history.command_at(n - 1)->label();
+    }
+    SceneNode* placed() const {
+        return state_.node_selection.empty() ? nullptr : state_.node_selection[0];
+    }
+
+    std::vector<ComponentDefinition> library_;
+    std::vector<std::uint32_t> wall_;
+};
+
+// The opening takes the definition's extents (else the kind's defaults), its bottom at the
+// wall's lowest height plus the sill (0 for a door, 0.9 for a window, whatever the window's
+// own height), centred on the click.
+TEST_F(DoorWindowPlacement, TheOpeningTakesTheSizeAndSillOfTheKind) {
+    struct Case {
+        const char* name;
+        std::vector<ComponentDefinition> definitions;
+        std::int32_t place_kind;
+        float width, height, sill;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"no definitions, door", {}, 0, 0.9f, 2.1f, 0.0f, "Place Door"},
+        {"no definitions, window", {}, 1, 1.2f, 1.4f, 0.9f, "Place Window"},
+        {"door definition 0.8 x 2.0",
+         {definition("d", "doors", {0.8f, 0.05f, 2.0f})},
+         1,
+         0.8f,
+         2.0f,
+         0.0f,
+         "Place Door"},
+        {"window definition 1.0 x 1.2",
+         {definition("w", "windows", {1.0f, 0.05f, 1.2f})},
+         0,
+         1.0f,
+         1.2f,
+         0.9f,
+         "Place Window"},
+        {"flat door definition keeps the default height",
+         {definition("f", "doors", {0.7f, 0.05f, 0.0f})},
+         0,
+         0.7f,
+         2.1f,
+         0.0f,
+         "Place Door"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.document.definitions.clear();
+        for (const ComponentDefinition& d : c.definitions) state_.document.add_definition(d);
+        state_.edit.place_kind = c.place_kind;
+        const std::uint64_t steps = state_.history.index();
+        EXPECT_TRUE(do_place_at_click({2.0f, 0.0f, 1.7f}, static_cast<std::int32_t>(front())));
+        EXPECT_EQ(state_.history.index(), steps + 1);
+        EXPECT_EQ(last_label(), c.label);
+        EXPECT_EQ(state_.history.open_group_count(), 0u);
+        const float x0 = 2.0f - c.width / 2, x1 = 2.0f + c.width / 2;
+        EXPECT_TRUE(has_vertex({x0, 0, c.sill}));
+        EXPECT_TRUE(has_vertex({x1, 0, c.sill + c.height}));
+        // Through the wall: the far face has the hole too.
+        EXPECT_TRUE(has_vertex({x1, 0.2f, c.sill + c.height}));
+        ASSERT_NE(placed(), nullptr);
+        EXPECT_EQ(state_.status_text,
+                  node_display_name(state_.document, *placed()) +
+                      " placed in a new opening. Click another wall to place one more.");
+        // One undo takes back the door or window and the cut.
+        state_.history.undo();
+        EXPECT_FALSE(has_vertex({x0, 0, c.sill}));
+        EXPECT_FALSE(state_.document.contains_node(placed()));
+        state_.node_selection.clear();
+    }
+}
+
+// Off a wall no cut is tried: the door stands at the click facing -Y under "Place Component".
+TEST_F(DoorWindowPlacement, OffAWallTheDoorIsPlacedWithoutACut) {
+    Mesh& mesh = *state_.root_mesh;
+    const std::uint32_t degenerate = wall_[5];
+    struct Case {
+        const char* name;
+        std::int32_t face;
+    };
+    const Case cases[] = {
+        {"the wall's top (normal z 1)", static_cast<std::int32_t>(top())},
+        {"no face", -1},
+        {"a face id past the mesh", 100000},
+        {"a face with a zero normal", static_cast<std::int32_t>(degenerate)},
+    };
+    mesh.faces().write(degenerate).normal = {0, 0, 0};
+    const std::uint64_t faces = mesh.faces().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.node_selection.clear();
+        EXPECT_TRUE(do_place_at_click({1.0f, 0.1f, 3.0f}, c.face));
+        EXPECT_EQ(last_label(), "Place Component");
+        EXPECT_EQ(mesh.faces().size(), faces);
+        ASSERT_NE(placed(), nullptr);
+        EXPECT_EQ(state_.status_text, node_display_name(state_.document, *placed()) +
+                                          " placed. Click another wall to place one more.");
+        Mat4 world;
+        ASSERT_TRUE(state_.document.node_world_transform(placed(), world));
+        for (float m : world.m) EXPECT_TRUE(std::isfinite(m));
+    }
+}
+
+// A door larger than the wall is placed all the same, at the unshifted point, and says that
+// the wall was not cut.
+TEST_F(DoorWindowPlacement, AnOpeningThatDoesNotFitLeavesTheWallWhole) {
+    state_.document.add_definition(definition("big", "doors", {6.0f, 0.05f, 2.0f}));
+    const std::uint64_t faces = state_.root_mesh->faces().size();
+    do_place_at_click({2.0f, 0.0f, 1.0f}, static_cast<std::int32_t>(front()));
+    EXPECT_EQ(last_label(), "Place Door");
+    ASSERT_NE(placed(), nullptr);
+    EXPECT_EQ(state_.root_mesh->count_alive_faces(), 6u);
+    EXPECT_GE(state_.root_mesh->faces().size(), faces);
+    EXPECT_EQ(state_.status_text,
+              node_display_name(state_.document, *placed()) +
+                  " placed, but its opening does not fit this wall here, so the wall was not cut. "
+                  "Click another wall to place one more.");
+}
+
+// The 0.03 m shift into the wall comes only with a cut.
+TEST_F(DoorWindowPlacement, OnlyACutMovesTheDoorIntoTheWall) {
+    state_.document.add_definition(definition("d", "doors", {0.8f, 0.05f, 2.0f}));
+    do_place_at_click({2.0f, 0.0f, 1.0f}, static_cast<std::int32_t>(front()));
+    Mat4 cut_world;
+    ASSERT_TRUE(state_.document.node_world_transform(placed(), cut_world));
+    state_.history.undo();
+    state_.document.definitions[0].mesh = Mesh();
+    test::add_box(state_.document.definitions[0].mesh, {0, 0, 0}, {6.0f, 0.05f, 2.0f});
+    do_place_at_click({2.0f, 0.0f, 1.0f}, static_cast<std::int32_t>(front()));
+    Mat4 whole_world;
+    ASSERT_TRUE(state_.document.node_world_transform(placed(), whole_world));
+    const Vec3 cut_at = cut_world.transform_point({0, 0, 0});
+    const Vec3 whole_at = whole_world.transform_point({0, 0, 0});
+    EXPECT_NEAR(cut_at.y - whole_at.y, 0.03f, 1e-4f);
+}
+
+// Any definition that is neither door nor window goes in as a plain instance whose lowest
+// corner sits on the click, on the current tag.
+TEST_F(DoorWindowPlacement, APlainComponentIsPlacedAtItsLowestCorner) {
+    ComponentDefinition stairs = definition("stair", "stairs", {1, 3, 2.8f});
+    stairs.mesh.apply_transform(Mat4::translation({-0.5f, -1, 0.2f}));
+    state_.document.add_definition(std::move(stairs));
+    const std::uint64_t faces = state_.root_mesh->faces().size();
+    do_place_at_click({5, 6, 0}, static_cast<std::int32_t>(front()));
+    EXPECT_EQ(state_.root_mesh->faces().size(), faces);
+    EXPECT_EQ(last_label(), "Create Instance");
+    const SceneNode* node = state_.document.root()->children.back().get();
+    EXPECT_EQ(node->definition_id, "stair");
+    EXPECT_EQ(node->name, "stair name");
+    EXPECT_EQ(node->tag, chrome_input().current_tag);
+    Aabb box;
+    ASSERT_TRUE(state_.document.node_world_bounds(node, box));
+    EXPECT_NEAR(length(box.min - Vec3{5, 6, 0}), 0.0f, 1e-4f);
+    EXPECT_EQ(state_.status_text, node_display_name(state_.document, *node) +
+                                      " placed. Click to place another; Esc or Space ends.");
+}
+
+// The definition's material: found in the window's library, else taken from the built-in
+// catalogue into it; an unknown name leaves the instance without one.
+TEST_F(DoorWindowPlacement, TheDefinitionsMaterialIsFoundOrBroughtFromTheCatalogue) {
+    MaterialLibrary catalogue;
+    load_material_catalog(assets_dir(), catalogue);
+    ASSERT_FALSE(catalogue.empty());
+    const Material& wanted = catalogue.materials().back();
+    struct Case {
+        const char* name;
+        bool in_library;
+        std::string key;
+        bool found;
+    };
+    const Case cases[] = {
+        {"in the window's library", true, wanted.id, true},
+        {"only in the catalogue", false, wanted.id, true},
+        {"nowhere", false, "no_such_material", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.materials.clear();
+        state_.materials.add(Material{});
+        if (c.in_library) state_.materials.add(wanted);
+        const std::size_t before = state_.materials.size();
+        state_.document.definitions.clear();
+        ComponentDefinition door = definition("d", "doors", {0.8f, 0.05f, 2.0f});
+        door.default_material = c.key;
+        state_.document.add_definition(std::move(door));
+        do_place_at_click({2.0f, 0.0f, 1.0f}, static_cast<std::int32_t>(front()));
+        ASSERT_NE(placed(), nullptr);
+        if (!c.found) {
+            EXPECT_LT(placed()->material, 0);
+            EXPECT_EQ(state_.materials.size(), before);
+        } else {
+            ASSERT_GE(placed()->material, 0);
+            EXPECT_EQ(state_.materials.get(static_cast<std::uint32_t>(placed()->material))->id,
+                      wanted.id);
+            EXPECT_EQ(state_.materials.size(), c.in_library ? before : before + 1);
+        }
+        state_.history.undo();
+    }
+}
+
+TEST_F(DoorWindowPlacement, ThePromptNamesWhatTheNextClickPlaces) {
+    // No definitions in the document nor the library: the kind and its default size.
+    show_place_opening_prompt();
+    EXPECT_EQ(state_.status_text,
+              "Place: Door " + wide_length_text(0.9f) + " x " + wide_length_text(2.1f) +
+                  ". Click a wall to place it. Press [ or ] for the other kind.");
+    state_.edit.place_kind = 1;
+    show_place_opening_prompt();
+    EXPECT_EQ(state_.status_text,
+              "Place: Window " + wide_length_text(1.2f) + " x " + wide_length_text(1.4f) +
+                  ". Click a wall to place it. Press [ or ] for the other kind.");
+    for (int i = 0; i < 11; ++i)
+        state_.document.add_definition(definition("c" + std::to_string(i), "", {1, 1, 1}));
+    state_.document.definitions[10].name.clear();
+    struct Case {
+        std::int32_t index;
+        bool developer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10, false, "Place c10 (11/11). Click a wall to place it. Press [ or ] for another."},
+        {11, false, "Place c0 name (1/11). Click a wall to place it. Press [ or ] for another."},
+        {1, true, "Place c1 name (2/11) [c1]. Click a wall to place it. Press [ or ] for another."},
+    };
+    for (const Case& c : cases) {
+        state_.edit.place_index = c.index;
+        state_.developer_info = c.developer;
+        show_place_opening_prompt();
+        EXPECT_EQ(state_.status_text, c.text);
+    }
+    state_.developer_info = false;
+}
+
+// Without a definition list the first prompt brings the library in, so the door defaults
+// show only when the library is empty too.
+TEST_F(DoorWindowPlacement, TheFirstPromptBringsTheLibraryIn) {
+    library_ = {definition("lib_door", "doors", {0.9f, 0.05f, 2.1f})};
+    show_place_opening_prompt();
+    EXPECT_EQ(state_.document.definitions.size(), 1u);
+    EXPECT_EQ(state_.status_text,
+              "Place lib_door name (1/1). Click a wall to place it. Press [ or ] for another.");
+    EXPECT_EQ(state_.history.size(), 0u);
+}
+
+TEST_F(DoorWindowPlacement, DoorOrWindowChoosesTheFirstDefinitionOfItsCategory) {
+    library_ = {definition("sofa", "furniture", {2, 1, 1}),
+                definition("w1", "windows", {1, 0.1f, 1}), definition("d1", "doors", {1, 0.1f, 2}),
+                definition("w2", "windows", {1, 0.1f, 1})};
+    choose_door_or_window(1);
+    EXPECT_EQ(state_.document.definitions.size(), 4u);
+    EXPECT_EQ(state_.edit.place_index, 1);
+    EXPECT_EQ(state_.edit.place_kind, 1);
+    choose_door_or_window(0);
+    EXPECT_EQ(state_.edit.place_index, 2);
+    EXPECT_EQ(state_.edit.place_kind, 0);
+    // No definition of the category: the index stays.
+    state_.document.definitions[2].category = "railings";
+    state_.edit.place_index = 3;
+    choose_door_or_window(0);
+    EXPECT_EQ(state_.edit.place_index, 3);
+    // The kind follows the current definition's category, or stays for another category.
+    sync_door_window_kind();
+    EXPECT_EQ(state_.edit.place_kind, 1);
+    state_.edit.place_index = 0;
+    sync_door_window_kind();
+    EXPECT_EQ(state_.edit.place_kind, 1);
+}
+
+// Y and Shift+Y choose the kind, make the Place Component tool active with that kind and show
+// the prompt; a click in the viewport then goes to the placement.
+TEST_F(DoorWindowPlacement, YAndShiftYStartThePlacement) {
+    library_ = {definition("d1", "doors", {0.9f, 0.05f, 2.1f}),
+                definition("w1", "windows", {1.2f, 0.05f, 1.4f})};
+    key(VK_SHIFT);
+    tap('Y');
+    key(VK_SHIFT, false);
+    ASSERT_EQ(state_.active_tool_kind, kToolPlaceComponent);
+    auto* tool = dynamic_cast<PlaceComponentTool*>(state_.active_tool.get());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->place_kind, 1);
+    EXPECT_EQ(state_.edit.place_index, 1);
+    EXPECT_EQ(state_.status_text,
+              "Place w1 name (2/2). Click a wall to place it. Press [ or ] for another.");
+    tap('Y');
+    EXPECT_EQ(state_.edit.place_index, 0);
+    EXPECT_EQ(dynamic_cast<PlaceComponentTool*>(state_.active_tool.get())->place_kind, 0);
+}
+
+// A prepared stair goes in at the clicked ground point as a group "Stairs", turned a quarter
+// counter-clockwise per turn (local +X onto world +Y for one), in one undo step; the click is
+// taken only while stairs are armed, and the placement disarms them.
+TEST_F(DoorWindowPlacement, ArmedStairsArePlacedTurnedAtTheClick) {
+    EXPECT_FALSE(do_place_stairs(10, 10));
+    state_.orbit_target = {0, 0, 0};
+    state_.orbit_distance = 30;
+    state_.orbit_pitch = 0.8f;
+    update_camera_from_orbit();
+    const Vec3 ground{-6, -5, 0};
+    const auto px = pixel_of(ground);
+    struct Case {
+        const char* name;
+        bool empty_mesh;
+    };
+    for (const Case c : {Case{"a stair", false}, Case{"an empty stair mesh", true}}) {
+        SCOPED_TRACE(c.name);
+        StairsPlacement& armed = stairs_placement();
+        armed = StairsPlacement{};
+        armed.active = true;
+        if (!c.empty_mesh) test::add_box(armed.mesh, {0, 0, 0}, {2, 1, 1});
+        armed.quarter_turns = 1;
+        armed.note = "6 risers";
+        const std::uint64_t steps = state_.history.index();
+        press(px[0], px[1]);
+        release(px[0], px[1]);
+        EXPECT_FALSE(stairs_placement().active);
+        EXPECT_TRUE(stairs_placement().mesh.vertices().empty());
+        EXPECT_EQ(state_.history.index(), steps + 1);
+        EXPECT_EQ(last_label(), "Stairs");
+        EXPECT_EQ(state_.status_text, "Stairs placed: 6 risers (Ctrl+Z undoes)");
+        ASSERT_NE(placed(), nullptr);
+        EXPECT_EQ(placed()->name, "Stairs");
+        EXPECT_LT(placed()->tag, 0);
+        Aabb box;
+        if (!c.empty_mesh) {
+            ASSERT_TRUE(placed()->mesh.compute_aabb(box));
+            // Local x 0..2, y 0..1 turned onto x -1..0, y 0..2 about the point.
+            EXPECT_NEAR(box.max.x - box.min.x, 1.0f, 1e-4f);
+            EXPECT_NEAR(box.max.y - box.min.y, 2.0f, 1e-4f);
+            EXPECT_NEAR(box.max.x, ground.x, 0.1f);
+            EXPECT_NEAR(box.min.y, ground.y, 0.1f);
+        } else {
+            EXPECT_EQ(placed()->mesh.count_alive_faces(), 0u);
+        }
+        SceneNode* group = placed();
+        state_.history.undo();
+        EXPECT_FALSE(state_.document.contains_node(group));
+        state_.node_selection.clear();
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
