@@ -2,8 +2,8 @@
 // from the command line, by phase, read from the real program's performance log under a
 // display: the load (read, adopt, index), then the first paint of the model (GL set-up, the
 // scene's arrays built and uploaded with the buffer growths, the draw) and how long after the
-// load that frame is done; and whether the window says "Opening" and keeps painting while it
-// reads. Needs an X display:
+// load that frame is done, and when the paint that completes the model ends; and whether the
+// window says "Opening" and keeps painting while it reads. Needs an X display:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" scripts/bench.sh app_first_frame
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -65,6 +65,26 @@ std::string first_line(const std::string& log, const std::string& kind, double f
 
 double stamp_of(const std::string& line) { return std::strtod(line.c_str(), nullptr); }
 
+// The paint that drew the whole model: the "paint" line that follows, in the log, the first
+// "gpuup" line stamped at least FROM whose sync left nothing pending (the paint line is
+// written when its paint ends, after the upload lines of that paint). Empty until there.
+std::string model_complete_paint(const std::string& log, double from) {
+    std::ifstream in(log);
+    std::string line;
+    bool done = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string stamp, word;
+        words >> stamp >> word;
+        if (!done && word == "gpuup" && std::strtod(stamp.c_str(), nullptr) >= from &&
+            figure(line, "pending") == 0 && figure(line, "fchunks") + figure(line, "echunks") > 0)
+            done = true;
+        else if (done && word == "paint")
+            return line;
+    }
+    return {};
+}
+
 void BM_FirstFrameOfTheMillionQuadGrid(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("needs a display (run under xvfb-run)");
@@ -83,22 +103,27 @@ void BM_FirstFrameOfTheMillionQuadGrid(benchmark::State& state) {
         }
         // The window paints while the model is read; the first frame of the model is the
         // first paint that starts once the load (its "open" line) has ended.
-        std::string open, paint;
+        // The model then fills in over the next frames; the paint that completes it ends the
+        // black (or partly drawn) view.
+        std::string open, paint, complete;
         double load_end = 0;
-        for (int i = 0; i < 4800 && paint.empty(); ++i) {
+        for (int i = 0; i < 4800 && complete.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             if (open.empty()) open = first_line(log.string(), "open");
             if (open.empty()) continue;
             load_end = stamp_of(open) + figure(open, "open");
-            paint = first_line(log.string(), "paint", load_end);
+            if (paint.empty()) paint = first_line(log.string(), "paint", load_end);
+            complete = model_complete_paint(log.string(), load_end);
         }
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
         const std::string upload = first_line(log.string(), "gpuup", load_end);
-        if (open.empty() || paint.empty()) {
+        if (open.empty() || paint.empty() || complete.empty()) {
             state.SkipWithError("the performance log has no open line, or no paint after it");
             break;
         }
+        sums["model_drawn_after_load_ms"] +=
+            stamp_of(complete) + figure(complete, "paint") - load_end;
         sums["load_ms"] += figure(open, "open");
         sums["read_ms"] += figure(open, "read");
         sums["index_ms"] += figure(open, "index");
