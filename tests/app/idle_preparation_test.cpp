@@ -15,20 +15,12 @@
 #include "app/perf_trace.h"
 #include "core/mesh/caches.h"
 #include "shell_fixture.h"
+#include "support/box_mesh.h"
 
 namespace zelkor {
 namespace {
 
-// A grid of N x N quads in the XY plane.
-void add_grid(Mesh& mesh, std::uint32_t n, float z = 0.0f) {
-    const std::uint32_t base = static_cast<std::uint32_t>(mesh.vertices().size());
-    for (std::uint32_t j = 0; j <= n; ++j)
-        for (std::uint32_t i = 0; i <= n; ++i) mesh.add_vertex({float(i), float(j), z});
-    const auto at = [&](std::uint32_t i, std::uint32_t j) { return base + j * (n + 1) + i; };
-    for (std::uint32_t j = 0; j < n; ++j)
-        for (std::uint32_t i = 0; i < n; ++i)
-            mesh.add_quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
-}
+using test::add_grid;
 
 class IdlePreparationTest : public testing::ShellTest {
   protected:

@@ -28,4 +28,14 @@ inline std::vector<std::uint32_t> add_box(Mesh& mesh, Vec3 lo, Vec3 hi, bool inw
     return faces;
 }
 
+// A grid of N x N unit quads in the plane at height Z, from the origin along +X and +Y.
+inline void add_grid(Mesh& mesh, std::uint32_t n, float z = 0.0f) {
+    const auto base = static_cast<std::uint32_t>(mesh.vertices().size());
+    for (std::uint32_t j = 0; j <= n; ++j)
+        for (std::uint32_t i = 0; i <= n; ++i) mesh.add_vertex({float(i), float(j), z});
+    const auto at = [&](std::uint32_t i, std::uint32_t j) { return base + j * (n + 1) + i; };
+    for (std::uint32_t j = 0; j < n; ++j)
+        for (std::uint32_t i = 0; i < n; ++i) mesh.add_quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+}
+
 }  // namespace zelkor::test

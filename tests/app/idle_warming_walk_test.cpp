@@ -1,0 +1,86 @@
+// Idle preparation in the real window: a model of 120,409 faces, once changed (a face erased)
+// and left alone for four seconds, gets one full warming pass (one "warmtables" line of the
+// performance log), and no second while nothing changes; the next change (the erase undone)
+// and new idleness bring the next. Runs on a private
+// Xvfb with synthetic input (xdotool); every wait is a bounded retry on a condition.
+#include <string>
+
+#include "core/persist/native_file.h"
+#include "display_program_fixture.h"
+#include "support/box_mesh.h"
+
+namespace zelkor {
+namespace {
+
+class IdleWarmingWalk : public testing::DrivenDisplayProgram {
+  protected:
+    // The full warming passes the performance log holds so far.
+    int full_passes() const {
+        const std::string log = testing::read_file_text(root_ / "perf.log");
+        int passes = 0;
+        for (std::size_t at = log.find(" warmtables "); at != std::string::npos;
+             at = log.find(" warmtables ", at + 1)) {
+            const std::size_t end = log.find('\n', at);
+            if (log.substr(at, end - at).find(" full 1 ") != std::string::npos) ++passes;
+        }
+        return passes;
+    }
+    // Waits up to about SECONDS for the log to hold at least N full passes; the count then.
+    int passes_within(int n, int seconds) {
+        int got = full_passes();
+        for (int i = 0; i < seconds * 4 && got < n; ++i) {
+            ::usleep(250 * 1000);
+            got = full_passes();
+        }
+        return got;
+    }
+};
+
+TEST_F(IdleWarmingWalk, AModelLeftIdleIsWarmedOnceAndAgainAfterAnEdit) {
+    model_ = "grid.zelk";
+    Document doc;
+    Mesh root;
+    test::add_grid(root, 347);  // 120,409 faces
+    root.link_shared_edges();
+    testing::look_from_above(doc, 20, 173.5f, 173.5f);
+    MaterialLibrary materials;
+    materials.add(Material{});
+    ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &root));
+    open_model({}, {"ZELKOR_PERF_LOG=" + (root_ / "perf.log").string()});
+    if (HasFatalFailure()) return;
+    // Opening builds the model's tables with it: nothing to warm until it changes.
+    EXPECT_EQ(full_passes(), 0);
+
+    // One face under the middle of the view picked and erased: the model changed, and four
+    // seconds after that input it gets one full pass.
+    const std::string geometry =
+        testing::run_output("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_);
+    const auto value = [&](const std::string& key) {
+        const std::size_t at = geometry.find(key + "=");
+        return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + key.size() + 1);
+    };
+    const int cx = value("X") + value("WIDTH") / 2, cy = value("Y") + value("HEIGHT") / 2;
+    const auto picked = [](const std::string& s) { return s.find("1 face") != std::string::npos; };
+    std::string status;
+    for (int attempt = 0; attempt < 4 && !picked(status); ++attempt) {
+        xdo("mousemove --sync " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+        status = status_once(picked);
+    }
+    ASSERT_TRUE(picked(status)) << status;
+    const std::string selected = status;
+    xdo("key --clearmodifiers Delete");
+    status = status_once([&](const std::string& s) { return s != selected; });
+    ASSERT_EQ(passes_within(1, 60), 1) << status << "\n" << testing::read_file_text(root_ / "perf.log");
+    // Left alone longer, the warmed model is not warmed again.
+    ::usleep(6 * 1000 * 1000);
+    EXPECT_EQ(full_passes(), 1);
+
+    // The erase undone: changed again, warmed again.
+    const std::string erased = status;
+    xdo("key --clearmodifiers ctrl+z");
+    status = status_once([&](const std::string& s) { return s != erased; });
+    EXPECT_EQ(passes_within(2, 60), 2) << status;
+}
+
+}  // namespace
+}  // namespace zelkor
