@@ -202,8 +202,6 @@ struct AppState {
     // Set while the GPU scene still prepares chunks after a frame; while the loading progress
     // shows in the status line, the status text it replaced.
     bool chunks_pending = false;
-    // Milliseconds the last 3-D frame took to draw and read back (0 before the first).
-    double last_scene_draw_ms = 0;
     bool loading_progress_shown = false;
     std::string status_before_loading;
     std::int32_t uploaded_hover_face = -1;

@@ -33,12 +33,6 @@ double now_ms() { return perf_clock_ms(); }
 // then appears over several frames, with its loading progress in the status line.
 constexpr double kSceneSyncBudgetMs = 30.0;
 
-// While a model fills in, every frame draws all of it that is ready. When that draw costs more
-// than one sync's budget, the frame runs further budgeted syncs first, until it has spent about
-// as long preparing as the last frame spent drawing (at most this long), so that a big model
-// is drawn fewer times on its way in and the window still paints several times a second.
-constexpr double kLoadingShareLimitMs = 400.0;
-
 // Adds the elapsed time to ensure_ms and releases the preparation thread on every exit,
 // also by exception.
 class EnsureExit {
@@ -226,21 +220,7 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
         atlas.changed = false;
     }
     v.sync_budget_ms = kSceneSyncBudgetMs;
-    const double sync_start = now_ms();
     v.sync_scene(s.document, s.root_mesh, options, stats, false);
-    const double share = std::min(s.last_scene_draw_ms, kLoadingShareLimitMs);
-    while (v.scene_chunks && v.scene_chunks->has_pending_work() &&
-           now_ms() - sync_start + kSceneSyncBudgetMs <= share) {
-        GpuFrameStats more;
-        v.sync_scene(s.document, s.root_mesh, options, more, false);
-        stats.sync_ms += more.sync_ms;
-        stats.upload_ms += more.upload_ms;
-        stats.upload_bytes += more.upload_bytes;
-        stats.growths += more.growths;
-        stats.growth_ms += more.growth_ms;
-        stats.triangles = more.triangles;
-        stats.edges = more.edges;
-    }
     v.upload_overlay_lines(stats);
     s.viewport_fresh = false;
     s.scene_dirty = false;
@@ -461,7 +441,6 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     v.section_normal = params.section_active ? params.section_normal : Vec3{0, 0, 1};
     v.gpu_timing = perf_log_file() ? 1 : 0;
 
-    const double draw_start = now_ms();
     {
         Span span("gldraw");
         v.draw_frame(params, width, height, stats, false);
@@ -482,7 +461,6 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
         s.readback_valid = true;
         kept = true;
     }
-    s.last_scene_draw_ms = now_ms() - draw_start;
     if (!kept) {
         s.gl_enabled = false;
         s.gl_failed = true;
