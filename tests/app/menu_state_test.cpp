@@ -65,13 +65,16 @@ class MenuBarWindow : public WindowInput {
         }
         return nullptr;
     }
+    // The bar is kept while its item is read (the item lives in it).
     bool checked(const std::vector<std::string>& path, int id) {
-        const MenuItem* m = find(open(path), id);
+        const std::vector<MenuItem> bar = open(path);
+        const MenuItem* m = find(bar, id);
         EXPECT_NE(m, nullptr) << id;
         return m && m->checked;
     }
     bool grayed(const std::vector<std::string>& path, int id) {
-        const MenuItem* m = find(open(path), id);
+        const std::vector<MenuItem> bar = open(path);
+        const MenuItem* m = find(bar, id);
         EXPECT_NE(m, nullptr) << id;
         return m && m->grayed;
     }

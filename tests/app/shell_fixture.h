@@ -79,7 +79,9 @@ class ShellTest : public ::testing::Test {
         state_.gl_enabled = false;
     }
     ~ShellTest() override {
-        // Workers and snapshots go before the application object they read.
+        // Workers and snapshots go before the application object they read, and before the
+        // guards below hand shell() and app() back: a worker still running would read them.
+        shell_.workers.cancel_and_join_all();
         reset_autosave_for_testing();
         set_shell_tick_for_testing(nullptr);
         std::error_code ec;
