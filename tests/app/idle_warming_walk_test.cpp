@@ -1,7 +1,8 @@
 // Idle preparation in the real window: a model of 120,409 faces, once changed (a face erased)
 // and left alone for four seconds, gets one full warming pass (one "warmtables" line of the
 // performance log), and no second while nothing changes; the next change (the erase undone)
-// and new idleness bring the next. Runs on a private
+// and new idleness bring the next. A selection of 60,025 faces finds the spare mesh for its
+// group reserved in idle time before Ctrl+G makes the group. Runs on a private
 // Xvfb with synthetic input (xdotool); every wait is a bounded retry on a condition.
 #include <string>
 
@@ -80,6 +81,35 @@ TEST_F(IdleWarmingWalk, AModelLeftIdleIsWarmedOnceAndAgainAfterAnEdit) {
     xdo("key --clearmodifiers ctrl+z");
     status = status_once([&](const std::string& s) { return s != erased; });
     EXPECT_EQ(passes_within(2, 60), 2) << status;
+}
+
+// With 60,025 faces selected the window reserves, in idle time, a spare mesh for the group
+// they would make (one "groupspare" line, taken); Ctrl+G then makes the group of them all.
+TEST_F(IdleWarmingWalk, ASelectionOfSixtyThousandFacesFindsItsGroupSpareReady) {
+    model_ = "grid.zelk";
+    Document doc;
+    Mesh root;
+    test::add_grid(root, 245);  // 60,025 faces
+    root.link_shared_edges();
+    testing::look_from_above(doc, 20, 122.5f, 122.5f);
+    MaterialLibrary materials;
+    materials.add(Material{});
+    ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &root));
+    open_model({}, {"ZELKOR_PERF_LOG=" + (root_ / "perf.log").string()});
+    if (HasFatalFailure()) return;
+    // Every face and edge: 60,025 faces and 120,540 edges.
+    const std::string selected =
+        key_until("ctrl+a", [](const std::string& s) { return s == "180565 entities selected"; });
+    const auto spare_ready = [&] {
+        const std::string log = testing::read_file_text(root_ / "perf.log");
+        const std::size_t at = log.find(" groupspare ");
+        return at != std::string::npos && log.substr(at, log.find('\n', at) - at).find(" taken 1 ") != std::string::npos;
+    };
+    for (int i = 0; i < 240 && !spare_ready(); ++i) ::usleep(250 * 1000);
+    ASSERT_TRUE(spare_ready()) << selected << "\n" << testing::read_file_text(root_ / "perf.log");
+    xdo("key --clearmodifiers ctrl+g");
+    const std::string made = status_once([](const std::string& s) { return s.find(" made from ") != std::string::npos; });
+    EXPECT_NE(made.find(" made from 60025 face(s)."), std::string::npos) << made;
 }
 
 }  // namespace
