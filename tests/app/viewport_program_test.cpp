@@ -112,6 +112,19 @@ TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
     EXPECT_NE(direct_report.find(direct_line), std::string::npos) << direct_report;
     const Image direct = screenshot_of_model("viewport_direct.png");
     expect_model_drawn(direct);
+    // The screen can still be catching up with the opened model's layout (its scene tabs and
+    // status row drawn, the GL child moved below them): shot again until two shots agree.
+    const fs::path out = output_folder();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        paint(1);
+        ::usleep(500 * 1000);
+        screenshot("viewport_direct_again.png");
+        const std::string again = run_output("compare -metric AE -fuzz 5% " + (out / "viewport_direct.png").string() +
+                                             " " + (out / "viewport_direct_again.png").string() + " null: 2>&1");
+        fs::copy_file(out / "viewport_direct_again.png", out / "viewport_direct.png",
+                      fs::copy_options::overwrite_existing);
+        if (std::atof(again.c_str()) < 0.001 * 1600 * 1000) break;
+    }
     stop_program();
 
     fs::remove_all(root_ / "state");
@@ -122,7 +135,6 @@ TEST_F(ViewportProgram, DirectPresentAndTheReadBackPathShowTheSameModel) {
     EXPECT_NE(compat_report.find(compat_line), std::string::npos) << compat_report;
     const Image compat = screenshot_of_model("viewport_compat.png");
     expect_model_drawn(compat);
-    const fs::path out = output_folder();
     // compare prints the number of differing pixels on its error stream. On a loaded machine
     // the read-back path's frame can reach the screen a paint late (the shot then holds one
     // still on its way), so the read-back side is shot again, after another paint, while the
