@@ -112,8 +112,10 @@ struct Span {
 }  // namespace
 
 GlWindowHost& main_window_gl_host() {
-    static BackendGlHost host;
-    return host;
+    // Never destroyed: the viewport, which goes with the application object at exit, hands its
+    // child back to the host then, after statics made later than that object are gone.
+    static BackendGlHost* const host = new BackendGlHost;
+    return *host;
 }
 
 PendingGhost& pending_ghost() {
