@@ -46,16 +46,6 @@ class DefinitionActions : public testing::WindowInput {
         set_dialog_host(nullptr);
     }
 
-    // Ctrl+Alt (and Shift) with a letter, as the keyboard sends it.
-    void ctrl_alt(std::uint32_t vk, bool shift = false) {
-        key(VK_CONTROL);
-        send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
-        if (shift) key(VK_SHIFT);
-        key(vk);
-        if (shift) key(VK_SHIFT, false);
-        key(VK_CONTROL, false);
-        send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
-    }
     void ctrl_z() {
         key(VK_CONTROL);
         tap('Z');

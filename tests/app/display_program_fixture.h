@@ -321,18 +321,6 @@ inline void look_from_above(Document& doc, float height, float x = 0, float y = 
     doc.view.ortho_height = height;
 }
 
-// The library of a walk's model: the default material and "Magenta" (material 1), the colour
-// magenta_box finds on the screen.
-inline MaterialLibrary magenta_library() {
-    MaterialLibrary materials;
-    materials.add(Material{});
-    Material magenta;
-    magenta.name = "Magenta";
-    magenta.albedo = {1.0f, 0.0f, 1.0f};
-    materials.add(magenta);
-    return materials;
-}
-
 // A square of MESH on the ground from (X0, Y0) to (X1, Y1) painted Magenta; its face id.
 inline std::optional<std::uint32_t> add_magenta_square(Mesh& mesh, float x0, float y0, float x1,
                                                        float y1) {

@@ -15,6 +15,19 @@ namespace {
 
 class IdleWarmingWalk : public testing::DrivenDisplayProgram {
   protected:
+    // Opens a saved grid of N x N unit quads, seen from above, with the performance log on.
+    void open_grid(std::uint32_t n) {
+        model_ = "grid.zelk";
+        Document doc;
+        Mesh root;
+        test::add_grid(root, n);
+        root.link_shared_edges();
+        testing::look_from_above(doc, 20, n / 2.0f, n / 2.0f);
+        MaterialLibrary materials;
+        materials.add(Material{});
+        ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &root));
+        open_model({}, {"ZELKOR_PERF_LOG=" + (root_ / "perf.log").string()});
+    }
     // The full warming passes the performance log holds so far.
     int full_passes() const {
         const std::string log = testing::read_file_text(root_ / "perf.log");
@@ -38,16 +51,7 @@ class IdleWarmingWalk : public testing::DrivenDisplayProgram {
 };
 
 TEST_F(IdleWarmingWalk, AModelLeftIdleIsWarmedOnceAndAgainAfterAnEdit) {
-    model_ = "grid.zelk";
-    Document doc;
-    Mesh root;
-    test::add_grid(root, 347);  // 120,409 faces
-    root.link_shared_edges();
-    testing::look_from_above(doc, 20, 173.5f, 173.5f);
-    MaterialLibrary materials;
-    materials.add(Material{});
-    ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &root));
-    open_model({}, {"ZELKOR_PERF_LOG=" + (root_ / "perf.log").string()});
+    open_grid(347);  // 120,409 faces
     if (HasFatalFailure()) return;
     // Opening builds the model's tables with it: nothing to warm until it changes.
     EXPECT_EQ(full_passes(), 0);
@@ -86,16 +90,7 @@ TEST_F(IdleWarmingWalk, AModelLeftIdleIsWarmedOnceAndAgainAfterAnEdit) {
 // With 60,025 faces selected the window reserves, in idle time, a spare mesh for the group
 // they would make (one "groupspare" line, taken); Ctrl+G then makes the group of them all.
 TEST_F(IdleWarmingWalk, ASelectionOfSixtyThousandFacesFindsItsGroupSpareReady) {
-    model_ = "grid.zelk";
-    Document doc;
-    Mesh root;
-    test::add_grid(root, 245);  // 60,025 faces
-    root.link_shared_edges();
-    testing::look_from_above(doc, 20, 122.5f, 122.5f);
-    MaterialLibrary materials;
-    materials.add(Material{});
-    ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &root));
-    open_model({}, {"ZELKOR_PERF_LOG=" + (root_ / "perf.log").string()});
+    open_grid(245);  // 60,025 faces
     if (HasFatalFailure()) return;
     // Every face and edge: 60,025 faces and 120,540 edges.
     const std::string selected =

@@ -36,15 +36,6 @@ class MaterialActions : public WindowInput {
     }
     const Material& material(std::size_t i) { return state_.materials.materials()[i]; }
     Mesh& mesh() { return *state_.root_mesh; }
-    void ctrl_alt(std::uint32_t vk, bool shift = false) {
-        key(VK_CONTROL);
-        send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
-        if (shift) key(VK_SHIFT);
-        key(vk);
-        if (shift) key(VK_SHIFT, false);
-        key(VK_CONTROL, false);
-        send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
-    }
     // The label of the newest recorded step.
     std::string last_label() {
         const Command* c = state_.history.index()

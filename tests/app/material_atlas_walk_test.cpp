@@ -51,7 +51,7 @@ TEST_F(MaterialAtlasWalk, ATexturedCatalogueMaterialShowsItsTexture) {
         mesh.link_shared_edges();
         Document doc;
         testing::look_from_above(doc, 12);
-        MaterialLibrary materials = testing::magenta_library();
+        MaterialLibrary materials = testing::magenta_materials();
         materials.add(*textured);
         Material flat = *textured;
         flat.id += "_flat";

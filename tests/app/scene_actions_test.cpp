@@ -54,13 +54,6 @@ class SceneActions : public WindowInput {
         for (const char* n : names) state_.document.scenes.push_back(scene_at({10.0f * static_cast<float>(i++), 0, 0}, n));
     }
     // Ctrl+Alt+VK as the window receives it.
-    void ctrl_alt(std::uint32_t vk) {
-        key(VK_CONTROL);
-        send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
-        key(vk);
-        send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
-        key(VK_CONTROL, false);
-    }
     // The prompt answers with TEXT (OK) and records the text it offered.
     void answer(std::string text) {
         dialogs_->script([this, text](HeadlessDialog& d) {

@@ -44,13 +44,6 @@ class SectionPlanes : public testing::WindowInput {
             d.press_enter();
         });
     }
-    void ctrl_alt(std::uint32_t vk) {
-        key(VK_CONTROL);
-        send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
-        key(vk);
-        key(VK_CONTROL, false);
-        send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
-    }
     HeadlessDialogHost* host_ = nullptr;
 };
 

@@ -36,6 +36,16 @@ class WindowInput : public ShellTest {
         key(vk, true);
         key(vk, false);
     }
+    // Ctrl+Alt (and Shift) with a key, as the keyboard sends it: Alt arrives as a system key.
+    void ctrl_alt(std::uint32_t vk, bool shift = false) {
+        key(VK_CONTROL);
+        send(WM_SYSKEYDOWN, VK_MENU, 1 | (1 << 29));
+        if (shift) key(VK_SHIFT);
+        key(vk);
+        if (shift) key(VK_SHIFT, false);
+        key(VK_CONTROL, false);
+        send(WM_SYSKEYUP, VK_MENU, 0xC0000001);
+    }
     void press(int x, int y, WPARAM extra = 0) { send(WM_LBUTTONDOWN, MK_LBUTTON | extra, make_lparam(x, y)); }
     void release(int x, int y, WPARAM extra = 0) { send(WM_LBUTTONUP, extra, make_lparam(x, y)); }
     void move(int x, int y, WPARAM buttons = 0) { send(WM_MOUSEMOVE, buttons, make_lparam(x, y)); }
