@@ -6,6 +6,7 @@
 // lookups would, grouping large lists by hash on several threads.
 #pragma once
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -96,6 +97,28 @@ class ExactFloatKeyIndex {
     std::size_t used_ = 0;
 };
 
+// FIRST[id] = the smallest position k with IDS[k] == id, kUnusedId for an id no position
+// holds (ids from ID_COUNT on are left out). Parallel; the same result for any thread count.
+inline constexpr std::uint32_t kUnusedId = 0xFFFFFFFFu;
+inline void first_positions(const std::vector<std::uint32_t>& ids, std::uint64_t id_count,
+                            std::vector<std::uint32_t>& first) {
+    first.clear();
+    reserve_large(first, id_count);
+    first.assign(id_count, kUnusedId);
+    parallel_chunks(
+        ids.size(), std::uint64_t{1} << 16, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            for (std::uint64_t k = a; k < b; ++k) {
+                if (ids[k] >= id_count) continue;
+                std::atomic_ref<std::uint32_t> slot(first[ids[k]]);
+                const auto position = static_cast<std::uint32_t>(k);
+                std::uint32_t held = slot.load(std::memory_order_relaxed);
+                while (position < held &&
+                       !slot.compare_exchange_weak(held, position, std::memory_order_relaxed)) {
+                }
+            }
+        });
+}
+
 // Below this many keys the numbering runs as one loop of lookups on the calling thread.
 inline constexpr std::uint64_t kParallelNumberingKeys = std::uint64_t{1} << 18;
 
@@ -154,12 +177,22 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of, std::vecto
         }
     }
     group_start[kGroups] = at;
-    std::vector<std::uint32_t> listed;
+    // Each key is listed with its position, so the groups read their keys in order rather
+    // than gathering them from all over the caller's list.
+    struct Listed {
+        std::array<float, N> key;
+        std::uint32_t position;
+    };
+    std::vector<Listed> listed;
     reserve_large(listed, n_keys);
     listed.resize(n_keys);
     parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
         std::uint64_t* cursor = slot.data() + c * kGroups;
-        for (std::uint64_t k = first; k < last; ++k) listed[cursor[group_of(k)]++] = static_cast<std::uint32_t>(k);
+        for (std::uint64_t k = first; k < last; ++k) {
+            const std::array<float, N> key = key_of(k);
+            const std::uint64_t g = ExactFloatKeyIndex<N>::hash(key.data()) >> (64 - kGroupBits);
+            listed[cursor[g]++] = {key, static_cast<std::uint32_t>(k)};
+        }
     });
     // 2. Within each group the first occurrence of every key is found; every key points at it.
     std::vector<std::uint32_t> first_of;
@@ -168,23 +201,18 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of, std::vecto
     parallel_chunks(kGroups, 1, [&](std::uint64_t g, std::uint64_t, std::uint64_t) {
         const std::uint64_t begin = group_start[g], end = group_start[g + 1];
         if (begin == end) return;
-        std::vector<std::array<float, N>> keys;
-        std::vector<std::uint32_t> positions;
+        std::vector<std::uint32_t> firsts_here;  // indices into listed of the group's first keys
         ExactFloatKeyIndex<N> shared(end - begin);
-        auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
+        auto key_at = [&](std::uint32_t i) { return listed[firsts_here[i]].key.data(); };
         for (std::uint64_t j = begin; j < end; ++j) {
-            const std::uint32_t k = listed[j];
-            const std::array<float, N> key = key_of(k);
-            const auto next = static_cast<std::uint32_t>(keys.size());
-            const std::uint32_t local = shared.find_or_add(key.data(), next, key_at);
-            if (local == next) {
-                keys.push_back(key);
-                positions.push_back(k);
-            }
-            first_of[k] = positions[local];
+            const Listed& item = listed[j];
+            const auto next = static_cast<std::uint32_t>(firsts_here.size());
+            const std::uint32_t local = shared.find_or_add(item.key.data(), next, key_at);
+            if (local == next) firsts_here.push_back(static_cast<std::uint32_t>(j));
+            first_of[item.position] = listed[firsts_here[local]].position;
         }
     });
-    std::vector<std::uint32_t>().swap(listed);
+    std::vector<Listed>().swap(listed);
     // 3. First occurrences are numbered in list order.
     std::vector<std::uint64_t> base(chunks + 1, 0);
     parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {

@@ -1,6 +1,7 @@
 // The glTF writers' buffer builder: triangle corners of the shown faces, shared into unique
 // vertices by their exact (x, y, z, u, v) values, then grouped by material. Without UVs the
 // corners of one mesh vertex share by construction, so only the distinct vertices are hashed.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -21,17 +22,35 @@ namespace {
 // per corner would give. False (nothing written) when a position holds NaN, which shares with
 // nothing, not even another corner of its own vertex.
 bool share_by_vertex(const Mesh& mesh, const TriangleCorners& corners, GltfBuffers& out) {
-    constexpr std::uint32_t kUnseen = 0xFFFFFFFFu;
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 16;
     const auto& vertices = mesh.vertices();
-    std::vector<std::uint32_t> vertex_slot(vertices.size(), kUnseen);
-    std::vector<std::uint32_t> distinct;  // vertex ids by first corner
-    for (const std::uint32_t v : corners.vertices) {
-        if (vertex_slot[v] != kUnseen) continue;
-        const Vec3 p = vertices[v].position();
-        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return false;
-        vertex_slot[v] = static_cast<std::uint32_t>(distinct.size());
-        distinct.push_back(v);
-    }
+    const std::vector<std::uint32_t>& ids = corners.vertices;
+    // The distinct vertices by first corner: a corner is its vertex's first when it holds the
+    // vertex's first position; counted per chunk, then placed by a running sum.
+    std::vector<std::uint32_t> first;
+    first_positions(ids, vertices.size(), first);
+    const std::uint64_t chunks = (ids.size() + kChunk - 1) / kChunk;
+    std::vector<std::uint64_t> base(chunks + 1, 0);
+    std::vector<std::uint8_t> has_nan(chunks, 0);
+    parallel_chunks(ids.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::uint64_t count = 0;
+        for (std::uint64_t k = a; k < b; ++k) {
+            if (first[ids[k]] != k) continue;
+            const Vec3 p = vertices[ids[k]].position();
+            if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) has_nan[c] = 1;
+            ++count;
+        }
+        base[c + 1] = count;
+    });
+    if (std::find(has_nan.begin(), has_nan.end(), 1) != has_nan.end()) return false;
+    for (std::uint64_t c = 0; c < chunks; ++c) base[c + 1] += base[c];
+    std::vector<std::uint32_t> distinct(base[chunks]);  // vertex ids by first corner
+    parallel_chunks(ids.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::uint64_t slot = base[c];
+        for (std::uint64_t k = a; k < b; ++k) {
+            if (first[ids[k]] == k) distinct[slot++] = ids[k];
+        }
+    });
     std::vector<std::uint32_t> number_of_slot;
     std::vector<std::uint32_t> firsts;
     number_by_first_appearance<3>(
@@ -41,16 +60,21 @@ bool share_by_vertex(const Mesh& mesh, const TriangleCorners& corners, GltfBuffe
             return std::array<float, 3>{p.x, p.y, p.z};
         },
         number_of_slot, firsts);
-    reserve_large(out.indices, corners.vertices.size());
-    out.indices.resize(corners.vertices.size());
-    parallel_chunks(corners.vertices.size(), std::uint64_t{1} << 16,
-                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-                        for (std::uint64_t k = first; k < last; ++k)
-                            out.indices[k] = number_of_slot[vertex_slot[corners.vertices[k]]];
-                    });
+    // FIRST now gives each used vertex its number.
+    parallel_chunks(distinct.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t i = a; i < b; ++i) first[distinct[i]] = number_of_slot[i];
+    });
+    reserve_large(out.indices, ids.size());
+    out.indices.resize(ids.size());
+    parallel_chunks(ids.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t k = a; k < b; ++k) out.indices[k] = first[ids[k]];
+    });
     reserve_large(out.positions, firsts.size());
     out.positions.resize(firsts.size());
-    for (std::size_t i = 0; i < firsts.size(); ++i) out.positions[i] = vertices[distinct[firsts[i]]].position();
+    parallel_chunks(firsts.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t i = a; i < b; ++i)
+            out.positions[i] = vertices[distinct[firsts[i]]].position();
+    });
     return true;
 }
 

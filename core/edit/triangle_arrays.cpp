@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/foundation/parallel.h"
-#include "core/geometry/polygon2d.h"
 #include "core/edit/triangle_corners.h"
+#include "core/foundation/parallel.h"
+#include "core/foundation/reserve_large.h"
+#include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -277,16 +278,26 @@ void build_triangle_corners(const Mesh& mesh, TriangleCorners& out, bool with_uv
                 }
             };
         });
-    std::uint64_t corners = 0;
-    for (const TriangleCorners& c : chunks) corners += c.vertices.size();
-    out.vertices.reserve(corners);
-    out.materials.reserve(corners);
-    if (with_uvs) out.uvs.reserve(corners);
-    for (TriangleCorners& c : chunks) {
-        append_and_free(out.vertices, c.vertices);
-        append_and_free(out.materials, c.materials);
-        if (with_uvs) append_and_free(out.uvs, c.uvs);
+    // The chunks are placed by a running sum and copied in parallel.
+    std::vector<std::uint64_t> start(chunks.size() + 1, 0);
+    for (std::size_t c = 0; c < chunks.size(); ++c)
+        start[c + 1] = start[c] + chunks[c].vertices.size();
+    const std::uint64_t corners = start.back();
+    reserve_large(out.vertices, corners);
+    reserve_large(out.materials, corners);
+    out.vertices.resize(corners);
+    out.materials.resize(corners);
+    if (with_uvs) {
+        reserve_large(out.uvs, corners);
+        out.uvs.resize(corners);
     }
+    parallel_chunks(chunks.size(), 1, [&](std::uint64_t c, std::uint64_t, std::uint64_t) {
+        TriangleCorners& chunk = chunks[c];
+        std::copy(chunk.vertices.begin(), chunk.vertices.end(), out.vertices.begin() + start[c]);
+        std::copy(chunk.materials.begin(), chunk.materials.end(), out.materials.begin() + start[c]);
+        if (with_uvs) std::copy(chunk.uvs.begin(), chunk.uvs.end(), out.uvs.begin() + start[c]);
+        chunk = TriangleCorners{};
+    });
 }
 
 }  // namespace zelkor

@@ -1134,7 +1134,11 @@ void triangulate_ring(const std::vector<Vec3>& ring, std::vector<TriangleIndices
     out.clear();
     if (ring.size() < 3) return;
     if (is_convex_ring_3d(ring)) {
-        out = fan(ring.size());
+        // Filled in place: the caller's storage serves face after face.
+        for (size_t i = 2; i < ring.size(); ++i) {
+            out.push_back(
+                TriangleIndices{0u, static_cast<uint32_t>(i - 1), static_cast<uint32_t>(i)});
+        }
         return;
     }
     out = triangulate_polygon3d(ring, {}, nullptr);

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "core/edit/triangle_corners.h"
+#include "core/foundation/parallel.h"
 #include "exchange/gltf_import.h"
 #include "exchange_fixtures.h"
 
@@ -244,6 +249,62 @@ TEST(GltfExportSharing, VerticesAtOnePointShareAsALookupPerCornerWould) {
         for (std::size_t k = 0; k < corners.size(); ++k) {
             const Vec3 p = b.positions[b.indices[k]];
             EXPECT_TRUE(p.x == corners[k].x && p.y == corners[k].y && p.z == corners[k].z) << k;
+        }
+    }
+}
+
+// A grid large enough for several chunks of corners, drawn once more over part of itself on
+// vertices of its own listed in reverse (so vertex ids and first corners disagree), with
+// +0 beside -0 and a seam of duplicate positions: the numbers are those of one lookup per
+// corner, on any number of threads.
+TEST(GltfExportSharing, LargeMeshesShareAsALookupPerCornerWouldOnAnyThreadCount) {
+    Mesh m;
+    const int n = 260;  // 135,200 triangles: 405,600 corners
+    for (int r = 0; r <= n; ++r) {
+        for (int c = 0; c <= n; ++c)
+            m.add_vertex({c == 0 ? (r % 2 ? -0.0f : 0.0f) : c * 0.5f, r * 0.25f, 0});
+    }
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const std::uint32_t a = r * (n + 1) + c;
+            m.add_quad(a, a + 1, a + n + 2, a + n + 1);
+        }
+    }
+    // The first 40 rows once more, on fresh vertices added last row first.
+    std::vector<std::uint32_t> copy((n + 1) * 41);
+    for (int r = 40; r >= 0; --r) {
+        for (int c = 0; c <= n; ++c) copy[r * (n + 1) + c] = m.add_vertex({c * 0.5f, r * 0.25f, 0});
+    }
+    for (int r = 0; r < 40; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const std::uint32_t a = r * (n + 1) + c;
+            m.add_quad(copy[a + n + 1], copy[a + n + 2], copy[a + 1], copy[a]);
+        }
+    }
+    std::vector<Vec3> corners, normals;
+    std::vector<std::uint32_t> materials;
+    m.build_triangle_arrays(corners, normals, materials);
+    // One lookup per corner, keyed by the bits with -0 read as +0.
+    std::vector<std::uint32_t> expected;
+    std::map<std::array<std::uint32_t, 3>, std::uint32_t> seen;
+    const auto bits = [](float f) { return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f); };
+    for (const Vec3& p : corners) {
+        const auto [it, fresh] =
+            seen.emplace(std::array<std::uint32_t, 3>{bits(p.x), bits(p.y), bits(p.z)},
+                         static_cast<std::uint32_t>(seen.size()));
+        expected.push_back(it->second);
+    }
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{0}}) {
+        SCOPED_TRACE(threads);
+        std::optional<ParallelThreadLimit> limit;
+        if (threads != 0) limit.emplace(threads);
+        GltfBuffers b;
+        ASSERT_TRUE(build_gltf_buffers(m, b, false));
+        ASSERT_EQ(b.indices, expected);
+        ASSERT_EQ(b.positions.size(), seen.size());
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const Vec3 p = b.positions[b.indices[k]];
+            ASSERT_TRUE(p.x == corners[k].x && p.y == corners[k].y && p.z == corners[k].z) << k;
         }
     }
 }
