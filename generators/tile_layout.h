@@ -2,7 +2,7 @@
 // joint, clipped to the face's triangles and lifted off the face by the relief; materials
 // spread by a hash of the cell, so the same spec lays the same floor. At most 200 000 lattice
 // cells and 4 000 000 tiles; a tile is clipped only against the triangles that a grid over
-// the face returns for its box.
+// the face returns for its box, and rows of cells are laid on several threads.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,10 @@ struct TileLayoutResult {
 
 // Computes the tiles without touching the mesh.
 TileLayoutResult layout_tiles(const Mesh& mesh, std::uint32_t face, const TileSpec& spec);
+// The same layout by the plain loop: every tile clipped against every face triangle whose box
+// meets its own, in index order, on one thread. Slow; the reference the tests hold the
+// layout to.
+TileLayoutResult layout_tiles_by_scan(const Mesh& mesh, std::uint32_t face, const TileSpec& spec);
 // Lays the tiles as new faces (vertices of their own, the source face's layer, each record's
 // material) and returns their ids; `result`, when given, receives the layout, refusals
 // included.

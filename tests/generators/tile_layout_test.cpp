@@ -7,7 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "generators/face_fixtures.h"
 
@@ -246,6 +248,87 @@ TEST(TileLayout, TheSameSpecLaysTheSameFloor) {
         several = several || a.tiles[n].material != a.tiles[0].material;
     }
     EXPECT_TRUE(several);
+}
+
+// A band whose bottom and top edges zigzag, so that its triangulation is a strip of narrow
+// triangles across it; moved by `at` (a face far from the origin).
+std::vector<Vec3> zigzag_band(std::uint32_t teeth, float side, Vec3 at) {
+    std::vector<Vec3> ring;
+    const auto x_at = [&](std::uint32_t i) { return side * float(i) / float(teeth); };
+    for (std::uint32_t i = 0; i <= teeth; ++i)
+        ring.push_back(Vec3{x_at(i), i % 2 == 0 ? 0.0f : 0.03f * side, 0} + at);
+    for (std::uint32_t i = teeth + 1; i-- > 0;)
+        ring.push_back(Vec3{x_at(i), side - (i % 2 == 0 ? 0.0f : 0.03f * side), 0} + at);
+    return ring;
+}
+
+// A comb: long teeth joined at the bottom, whose triangulation has long diagonal slivers.
+std::vector<Vec3> comb(std::uint32_t teeth, float side) {
+    std::vector<Vec3> ring{{0, 0, 0}, {side, 0, 0}};
+    const float step = side / float(teeth);
+    for (std::uint32_t k = teeth; k-- > 0;) {
+        const float x = step * float(k);
+        ring.push_back({x + step, side, 0});
+        ring.push_back({x + step * 0.6f, side, 0});
+        ring.push_back({x + step * 0.6f, side * 0.1f, 0});
+        ring.push_back({x + step * 0.4f, side * 0.1f, 0});
+        ring.push_back({x + step * 0.4f, side, 0});
+        ring.push_back({x, side, 0});
+    }
+    ring.pop_back();
+    return ring;
+}
+
+void expect_same_layout(const TileLayoutResult& a, const TileLayoutResult& b) {
+    ASSERT_EQ(a.ok, b.ok);
+    ASSERT_EQ(a.tiles.size(), b.tiles.size());
+    EXPECT_EQ(a.whole, b.whole);
+    EXPECT_EQ(a.trimmed, b.trimmed);
+    EXPECT_EQ(a.covered, b.covered);
+    for (std::size_t n = 0; n < a.tiles.size(); ++n) {
+        const TileRecord& x = a.tiles[n];
+        const TileRecord& y = b.tiles[n];
+        ASSERT_EQ(x.points, y.points) << "record " << n;
+        ASSERT_EQ(std::make_tuple(x.material, x.area, x.trimmed, x.j, x.i, x.k),
+                  std::make_tuple(y.material, y.area, y.trimmed, y.j, y.i, y.k))
+            << "record " << n;
+    }
+}
+
+// The grid and the parallel rows are only a faster way to the plain loop's records: every
+// pattern on faces of many narrow, long or far-off triangles gives the same records, in the
+// same order, on one thread and on many.
+TEST(TileLayout, TheGridAndTheParallelRowsGiveThePlainLoopsRecords) {
+    struct Case {
+        const char* name;
+        std::vector<Vec3> ring;
+        float tile;
+    };
+    const Case cases[] = {
+        {"zigzag band", zigzag_band(400, 2.0f, {0, 0, 0}), 0.07f},
+        {"band far off", zigzag_band(300, 2.0f, {4000.0f, -2500.0f, 0}), 0.09f},
+        {"comb", comb(40, 2.0f), 0.06f},
+    };
+    for (const Case& c : cases) {
+        Mesh mesh;
+        const std::uint32_t face = add_face(mesh, c.ring);
+        for (TilePattern pattern = 0; pattern <= kTileIrregular; ++pattern) {
+            SCOPED_TRACE(std::string(c.name) + ", pattern " + std::to_string(pattern));
+            TileSpec spec = stack(c.tile, c.tile * 0.05f);
+            spec.pattern = pattern;
+            spec.rotation = 30.0f;
+            spec.materials = {3, 4, 5};
+            spec.seed = 7;
+            if (pattern == kTileHerringbone || pattern == kTileBasketweave)
+                spec.width = c.tile / 2.0f;
+            const TileLayoutResult plain = layout_tiles_by_scan(mesh, face, spec);
+            ASSERT_TRUE(plain.ok) << plain.message;
+            ASSERT_GT(plain.tiles.size(), 50u);
+            expect_same_layout(layout_tiles(mesh, face, spec), plain);
+            const ParallelThreadLimit one(1);
+            expect_same_layout(layout_tiles(mesh, face, spec), plain);
+        }
+    }
 }
 
 TEST(TileFace, WritesEachRecordAsAFaceOnTheSourceLayer) {
