@@ -1,20 +1,24 @@
 // SKP import at scale: a model of one million top-level faces (a 1000 x 1000 grid of shared
 // corners), and one of 10,000 definitions each placed 100 times (through 100 holders placed
 // 100 times each). Reported: import time, the share of it spent reading and inflating the
-// model data (read_seconds), the time Debian's unzip takes to inflate the same entry, and the
-// process's peak memory. Also the decomposition of a 10,000-corner face with 100 holes beside
+// model data (read_seconds), the time Debian's unzip takes to inflate the same entry, the
+// import's own peak memory (the resident set's high mark from just before the import, after
+// the fixture's and earlier iterations' memory went back to the system) beside the records of
+// the model it made. Also the decomposition of a 10,000-corner face with 100 holes beside
 // faces a quarter and four times that size, to show its growth.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/scratch_folder.h"
+#include "core/mesh/record_blocks.h"
 #include "exchange/skp_import.h"
 #include "exchange/skp_triangulate.h"
 #include "tests/support/skp_writer.h"
@@ -24,10 +28,30 @@ namespace {
 
 namespace skp = test::skp;
 
+// The resident set's high mark since the last reset_peak, in MiB (-1 when unreadable).
 double peak_mb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return -1;
+}
+
+// Gives freed memory back to the system, then starts a new high mark at the resident set.
+void reset_peak() {
+    trim_record_blocks(0);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The bytes of the element records a model holds: what the import must at least keep.
+template <class T>
+double array_mb(const StampedArray<T>& a) {
+    return double(a.size()) * double(sizeof(T)) / 1048576.0;
+}
+double model_mb(const Mesh& m) {
+    return array_mb(m.vertices()) + array_mb(m.half_edges()) + array_mb(m.edges()) +
+           array_mb(m.faces()) + array_mb(m.corner_uvs());
 }
 
 const std::string& grid_file() {
@@ -111,7 +135,13 @@ const std::string& placements_file() {
 
 void import_file(benchmark::State& state, const std::string& path) {
     double read = 0;
+    double peak = 0;
+    double model = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        reset_peak();
+        const double before = peak_mb();
+        state.ResumeTiming();
         Document doc;
         MaterialLibrary library;
         Mesh mesh;
@@ -120,6 +150,10 @@ void import_file(benchmark::State& state, const std::string& path) {
         read = report.read_seconds;
         state.counters["faces"] = double(report.faces);
         state.counters["placements"] = double(report.placements);
+        state.PauseTiming();
+        peak = std::max(peak, peak_mb() - before);
+        model = model_mb(mesh);
+        state.ResumeTiming();
     }
     // Debian's unzip inflating the same entry, for comparison with read_seconds.
     const auto t0 = std::chrono::steady_clock::now();
@@ -128,7 +162,8 @@ void import_file(benchmark::State& state, const std::string& path) {
     state.counters["read_s"] = read;
     state.counters["unzip_s"] = rc == 0 ? unzip : -1;
     state.counters["file_MB"] = double(std::filesystem::file_size(path)) / 1048576.0;
-    state.counters["peak_MB"] = peak_mb();
+    state.counters["peak_MB"] = peak;
+    state.counters["model_MB"] = model;
 }
 
 void BM_ImportSkpMillionFaces(benchmark::State& state) {

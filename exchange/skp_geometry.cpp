@@ -196,13 +196,13 @@ void build_skp_geometry(const SkpEntityList& list, const SkpLookups& lookups, Me
         }
         ++counters.faces;
         FaceAttributes attr;
-        attr.material = material_index(lookups, face.header.material_id, 0);
+        attr.material = material_index(lookups, face.material_id, 0);
         attr.layer = 0;
-        if (face.header.layer_id != 0) {
-            const auto it = lookups.layers.find(face.header.layer_id);
+        if (face.layer_id != 0) {
+            const auto it = lookups.layers.find(face.layer_id);
             if (it != lookups.layers.end()) attr.layer = it->second;
         }
-        attr.visible = (face.header.flags & 1u) ? 0 : 1;
+        attr.visible = (face.flags & 1u) ? 0 : 1;
         attr.extras.back_material = material_index(lookups, face.back_material_id, -1);
         attr.extras.casts_shadows = 1;
         attr.extras.receives_shadows = 1;
@@ -265,10 +265,16 @@ void build_skp_geometry(const SkpEntityList& list, const SkpLookups& lookups, Me
         }
     }
 
+    // The edge ids are looked up no more, nor are the rings once they are faces: their
+    // memory goes before the linking needs its own.
+    decltype(edge_table)().swap(edge_table);
     std::vector<std::uint32_t> new_faces;
     if (batch.records.size() > 0) {
         mesh.add_faces_from_rings(batch.ids, batch.offsets, new_faces, &batch.attributes);
     }
+    std::vector<std::uint32_t>().swap(batch.ids);
+    std::vector<std::uint32_t>().swap(batch.offsets);
+    std::vector<FaceAttributes>().swap(batch.attributes);
     mesh.link_shared_edges();
 
     bool flagged = !seams.empty();
@@ -319,14 +325,16 @@ void build_skp_geometry(const SkpEntityList& list, const SkpLookups& lookups, Me
     for (std::size_t k = 0; k < new_faces.size(); ++k) {
         const std::uint32_t rec = batch.records[k];
         const SkpFaceRecord& face = list.faces[rec];
-        const SkpMaterialRef* ref = textured_ref(lookups, face.header.material_id);
+        const SkpMaterialRef* ref = textured_ref(lookups, face.material_id);
+        const SkpFaceMappings* sides =
+            face.mappings < list.face_mappings.size() ? &list.face_mappings[face.mappings] : nullptr;
         const SkpTextureMapping* mapping = nullptr;
         if (ref != nullptr) {
-            mapping = face.header.front_mapped ? &face.header.front : nullptr;
+            mapping = sides != nullptr && sides->front_mapped ? &sides->front : nullptr;
         } else {
             ref = textured_ref(lookups, face.back_material_id);
             if (ref == nullptr) continue;
-            mapping = face.header.back_mapped ? &face.header.back : nullptr;
+            mapping = sides != nullptr && sides->back_mapped ? &sides->back : nullptr;
         }
         const SkpTextureProjection p = skp_texture_projection(
             {face.plane[0], face.plane[1], face.plane[2]}, mapping, ref->x_scale, ref->y_scale);

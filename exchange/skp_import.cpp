@@ -404,6 +404,17 @@ bool Importer::run(const std::string& path) {
 
     SkpEntityList top;
     decode_skp_entities(find_skp_record(model, 5000), top);
+    // The rest of the model data is small: decoded here, the inflated data (often larger than
+    // the model it makes) is let go before the top level's geometry is built.
+    const std::vector<SkpSceneRecord> scene_records = decode_skp_scenes(scenes);
+    const SkpSpan flags_record = find_skp_record(view_flags, 29500);
+    const SkpViewFlags flags = flags_record.present() ? decode_skp_view_flags(flags_record) : SkpViewFlags{};
+    const SkpSpan camera_record = find_skp_record(view, 13500);
+    const bool has_camera = camera_record.present();
+    const SkpCamera camera = has_camera ? decode_skp_camera(camera_record) : SkpCamera{};
+    const SkpUnitsOptions units = decode_skp_units(options);
+    for (SkpDefinition& d : defs) d.entities = SkpSpan{};
+    std::vector<std::uint8_t>().swap(data);
     SkpBuildCounters top_counters;
     build_skp_geometry(top, lookups, root_mesh, top_counters);
 
@@ -506,7 +517,7 @@ bool Importer::run(const std::string& path) {
     count_warning(fallback, " góc của mặt có lỗ được cắt theo cách dự phòng (hình học tự chạm).");
     count_warning(report_.refused, " mặt không dựng được đã bị bỏ qua.");
 
-    for (const SkpSceneRecord& s : decode_skp_scenes(scenes)) {
+    for (const SkpSceneRecord& s : scene_records) {
         if (!s.camera.eye_valid) continue;
         Scene scene;
         scene.name = s.name;
@@ -532,14 +543,10 @@ bool Importer::run(const std::string& path) {
         ++report_.scenes;
     }
 
-    const SkpSpan flags_record = find_skp_record(view_flags, 29500);
-    const SkpViewFlags flags = flags_record.present() ? decode_skp_view_flags(flags_record) : SkpViewFlags{};
     report_.show_edges = flags.show_edges;
     report_.show_profiles = flags.show_profiles;
 
-    const SkpSpan camera_record = find_skp_record(view, 13500);
-    if (camera_record.present()) {
-        const SkpCamera camera = decode_skp_camera(camera_record);
+    if (has_camera) {
         if (camera.eye_valid) {
             const CameraValues v = camera_values(camera, 20.0f);
             doc.view_saved = true;
@@ -552,7 +559,6 @@ bool Importer::run(const std::string& path) {
         }
     }
 
-    const SkpUnitsOptions units = decode_skp_units(options);
     std::int32_t unit = 2;
     if (units.found) {
         switch (units.length_unit) {

@@ -236,8 +236,17 @@ void decode_skp_face(SkpSpan payload, SkpEntityList& list) {
     SkpSpan child;
     while (cursor.next(tag, child)) {
         if (tag == 2000) {
-            face.header = SkpEntityHeader{};
-            decode_skp_entity_header(child, face.header);
+            SkpEntityHeader header;
+            decode_skp_entity_header(child, header);
+            face.material_id = header.material_id;
+            face.layer_id = header.layer_id;
+            face.flags = header.flags;
+            face.mappings = SkpFaceRecord::kNoMappings;
+            if (header.front_mapped || header.back_mapped) {
+                face.mappings = static_cast<std::uint32_t>(list.face_mappings.size());
+                list.face_mappings.push_back(
+                    {header.front_mapped, header.back_mapped, header.front, header.back});
+            }
         } else if (tag == 3501) {
             read_skp_doubles(child, face.plane.data(), 4);
         } else if (tag == 3503) {

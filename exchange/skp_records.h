@@ -85,12 +85,28 @@ struct SkpLoopRecord {
     std::uint32_t use_count = 0;
 };
 
+// The texture mappings of a face that has one, kept apart from the face records: a face
+// record stays small (a model of millions of faces holds them all while its mesh is built),
+// and only mapped faces pay for the two matrices.
+struct SkpFaceMappings {
+    bool front_mapped = false;
+    bool back_mapped = false;
+    SkpTextureMapping front;
+    SkpTextureMapping back;
+};
+
 struct SkpFaceRecord {
-    SkpEntityHeader header;
+    // What the face's entity header gives (its id and mappings aside).
+    std::uint64_t material_id = 0;
+    std::uint64_t layer_id = 0;
+    std::uint8_t flags = 6;  // bit 0 hidden, bit 3 soft
+    std::uint32_t mappings = kNoMappings;  // in SkpEntityList::face_mappings
     std::uint64_t back_material_id = 0;
     std::array<double, 4> plane{0, 0, 1, 0};
     std::uint32_t first_loop = 0;
     std::uint32_t loop_count = 0;
+
+    static constexpr std::uint32_t kNoMappings = 0xFFFFFFFFu;
 };
 
 namespace io {
@@ -112,6 +128,7 @@ struct SkpEntityList {
     std::vector<SkpVertexRecord> vertices;
     std::vector<SkpEdgeRecord> edges;
     std::vector<SkpFaceRecord> faces;
+    std::vector<SkpFaceMappings> face_mappings;  // of the faces mapped on either side
     std::vector<SkpLoopRecord> loops;
     std::vector<SkpEdgeUse> edge_uses;
     std::vector<io::PPlacement> placements;

@@ -213,6 +213,35 @@ TEST(SkpGeometry, TextureCoordinates) {
     EXPECT_TRUE(skp_project_uv(w0, {1e-20, 0, 0}, out));
 }
 
+TEST(SkpGeometry, EachFaceKeepsItsOwnTextureMapping) {
+    // Three front-textured faces: unmapped, mapped at scale 2, mapped at scale 4. Only the
+    // mapped ones carry mappings, so the second and third must not take each other's.
+    SkpLookups lookups;
+    lookups.materials[8] = SkpMaterialRef{2, true, 10, 20};
+    skp::Entities e;
+    const double scales[] = {0, 2, 4};
+    for (int k = 0; k < 3; ++k) {
+        const double z = k;
+        const auto a = e.vertex(0, 0, z), b = e.vertex(10, 0, z), c = e.vertex(10, 20, z);
+        skp::Attr attr;
+        attr.material = 8;
+        if (scales[k] != 0) {
+            const double s = scales[k];
+            attr.sides = skp::material_sides(
+                skp::mapping(10001, 1, dbl({s, 0, 0, 0, s, 0, 0, 0, 1})));
+        }
+        e.face({{a, b, c}}, attr, rec(3501, dbl({0, 0, 1, -z})));
+    }
+    Built built = build(e, lookups);
+    EXPECT_EQ(built.c.textured_faces, 3u);
+    const float expected_u[] = {1.0f, 0.5f, 0.25f};  // u = x / scale / 10 at the corner x = 10
+    for (std::uint32_t f = 0; f < 3; ++f) {
+        std::vector<Uv> uv;
+        ASSERT_TRUE(built.mesh.face_corner_uvs(f, uv)) << f;
+        EXPECT_FLOAT_EQ(uv[1].u, expected_u[f]) << f;
+    }
+}
+
 TEST(SkpGeometry, HiddenTagsReachTheMeshLayers) {
     SkpLookups lookups;
     lookups.layers = {{10, 0}, {11, 1}, {12, 2}, {13, 3}};
