@@ -7,8 +7,10 @@
 // get a second attempt by the touching rules, which also take spikes of no width and small
 // loops where the outline crosses itself out of the ring, and leave out a triangle that lies
 // mostly outside across a crossing, and cut a ring that stalls in two along a diagonal inside
-// it. Where that cannot clear the face either, its closest partial cover stands if it misses
-// no more than a fiftieth of the face's area; otherwise there are no triangles.
+// it. Where neither joining order clears the face, the region is cut apart at the points where
+// its rings touch and each piece is joined and clipped alone. Where that cannot clear the face
+// either, its closest partial cover stands if it misses no more than a fiftieth of the face's
+// area; otherwise there are no triangles.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,17 +24,6 @@ namespace zelkor {
 namespace {
 
 using namespace triangulation;
-
-double shoelace(const std::vector<TriPoint>& ring) {
-    double sum = 0.0;
-    const size_t n = ring.size();
-    for (size_t i = 0; i < n; ++i) {
-        const TriPoint& a = ring[i];
-        const TriPoint& b = ring[(i + 1) % n];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum;
-}
 
 int sign_of(float v) {
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
@@ -759,6 +750,26 @@ std::vector<std::vector<TriPoint>> holes_from_the_right(
     return sorted;
 }
 
+// The region cut apart where its rings touch, each piece joined and clipped by the touching
+// rules in both joining orders; true when every piece is used up.
+bool clip_pieces(const std::vector<TriPoint>& outer,
+                 const std::vector<std::vector<TriPoint>>& holes,
+                 std::vector<TriangleIndices>& out) {
+    std::vector<TouchingPiece> pieces;
+    out.clear();
+    if (!split_at_touching_points(outer, holes, pieces)) return false;
+    std::vector<TriangleIndices> tris;
+    for (const TouchingPiece& piece : pieces) {
+        if (!join_and_clip(piece.outer, piece.holes, true, tris) &&
+            (piece.holes.empty() ||
+             !join_and_clip(piece.outer, holes_from_the_right(piece.holes), true, tris))) {
+            return false;
+        }
+        out.insert(out.end(), tris.begin(), tris.end());
+    }
+    return true;
+}
+
 // Where a corner of one ring lies inside an edge of another (or of its own ring), the edge
 // gets a copy of that corner (same input index), so that rings which touch along an edge
 // meet at shared corners. Cost: a grid of about four cells a corner, flat; each edge visits
@@ -1081,10 +1092,13 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         // The written rules could not clear the joined ring; that happens where holes touch
         // each other or the outer ring. The second attempt splits edges at the corners that
         // touch them and joins and clips by the touching rules (cutting a ring that stalls
-        // in two); where neither joining order clears the ring, the one whose triangles
-        // cover the face most closely stands, since a face left without triangles vanishes,
-        // as long as it misses at most a fiftieth of the face's area (else a joining went
-        // wrong and there are no triangles).
+        // in two); where neither joining order clears the ring (holes that touch each other
+        // and the outline can cut the region into pieces that meet only at points, and a
+        // joined ring then passes such a point crossing itself), the region is cut into those
+        // pieces and each is cleared alone; failing that, the result whose triangles cover the
+        // face most closely stands, since a face left without triangles vanishes, as long as
+        // it misses at most a fiftieth of the face's area (else a joining went wrong and there
+        // are no triangles).
         // Without holes the written partial result stands (a self-crossing outline).
         std::vector<TriangleIndices> second;
         if (!kept.empty()) {
@@ -1093,6 +1107,8 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
                 std::vector<TriangleIndices> other;
                 if (join_and_clip(ring, holes_from_the_right(kept), true, other)) {
                     second = std::move(other);
+                } else if (std::vector<TriangleIndices> pieces; clip_pieces(ring, kept, pieces)) {
+                    second = std::move(pieces);
                 } else {
                     second = closest_partial(ring, kept, std::move(second), std::move(other));
                 }

@@ -3,7 +3,8 @@
 // ring is a linked list whose order labels stand for positions (so ties between equally near
 // pairs fall as by position); the nearest pairs come in distance bands from a grid over every
 // point, and the edges a bridge may cross from a grid over every edge, so a face of n corners
-// with h holes costs close to n log n instead of n per hole and n per tested bridge.
+// with h holes costs close to n log n instead of n per hole and n per tested bridge. Also here:
+// cutting a region apart at the points where its rings touch, for faces no joined ring clears.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -609,6 +610,122 @@ class HoleJoiner {
 };
 
 }  // namespace
+
+bool split_at_touching_points(const std::vector<TriPoint>& outer,
+                              const std::vector<std::vector<TriPoint>>& holes,
+                              std::vector<TouchingPiece>& pieces) {
+    pieces.clear();
+    // Every corner of every ring, with the corner after it and before it on its ring.
+    std::vector<TriPoint> pt;
+    std::vector<uint32_t> next, prev;
+    auto add_ring = [&](const std::vector<TriPoint>& r) {
+        const uint32_t base = static_cast<uint32_t>(pt.size());
+        const uint32_t m = static_cast<uint32_t>(r.size());
+        for (uint32_t k = 0; k < m; ++k) {
+            pt.push_back(r[k]);
+            next.push_back(base + (k + 1) % m);
+            prev.push_back(base + (k + m - 1) % m);
+        }
+    };
+    add_ring(outer);
+    for (const auto& h : holes) add_ring(h);
+    const size_t n = pt.size();
+    // Corners at one point, found by sorting (ties by position, so the order is fixed).
+    std::vector<uint32_t> order(n);
+    for (uint32_t k = 0; k < n; ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (pt[a].x != pt[b].x) return pt[a].x < pt[b].x;
+        if (pt[a].y != pt[b].y) return pt[a].y < pt[b].y;
+        return a < b;
+    });
+    std::vector<uint32_t> succ(next.begin(), next.end());
+    std::vector<uint32_t> group;
+    std::vector<double> in_angle, out_angle;
+    std::vector<uint8_t> taken;
+    for (size_t start = 0; start < n;) {
+        size_t end = start + 1;
+        while (end < n && dist2(pt[order[end]], pt[order[start]]) <= kSameSquared) ++end;
+        if (end - start >= 2) {
+            group.assign(order.begin() + static_cast<std::ptrdiff_t>(start),
+                         order.begin() + static_cast<std::ptrdiff_t>(end));
+            const TriPoint& p = pt[group[0]];
+            const size_t m = group.size();
+            in_angle.resize(m);
+            out_angle.resize(m);
+            for (size_t i = 0; i < m; ++i) {
+                const TriPoint& a = pt[prev[group[i]]];
+                const TriPoint& b = pt[next[group[i]]];
+                in_angle[i] = std::atan2(a.y - p.y, a.x - p.x);
+                out_angle[i] = std::atan2(b.y - p.y, b.x - p.x);
+            }
+            // Each arriving edge takes the leaving edge met first turning clockwise from it
+            // (one along the same line first: a spike, which closes a ring of no area).
+            taken.assign(m, 0);
+            for (size_t i = 0; i < m; ++i) {
+                size_t best = m;
+                double best_turn = 0.0;
+                for (size_t j = 0; j < m; ++j) {
+                    double turn = in_angle[i] - out_angle[j];
+                    if (turn < 0.0) turn += 2.0 * M_PI;
+                    if (turn < 1e-12 || turn > 2.0 * M_PI - 1e-12) turn = 0.0;
+                    if (best == m || turn < best_turn) {
+                        best = j;
+                        best_turn = turn;
+                    }
+                }
+                if (taken[best]) return false;
+                taken[best] = 1;
+                succ[group[i]] = next[group[best]];
+            }
+        }
+        start = end;
+    }
+    // The rings the new successors make: pieces of the region and clusters of holes.
+    std::vector<uint8_t> done(n, 0);
+    std::vector<std::vector<TriPoint>> clusters;
+    std::vector<double> piece_area;
+    for (uint32_t k = 0; k < n; ++k) {
+        if (done[k]) continue;
+        std::vector<TriPoint> ring;
+        for (uint32_t p = k; !done[p]; p = succ[p]) {
+            done[p] = 1;
+            ring.push_back(pt[p]);
+        }
+        clean_tri_ring(ring);
+        if (ring.size() < 3) continue;
+        const double sum = shoelace(ring);
+        if (sum > kTol) {
+            pieces.push_back(TouchingPiece{std::move(ring), {}});
+            piece_area.push_back(sum);
+        } else if (sum < -kTol) {
+            clusters.push_back(std::move(ring));
+        }
+    }
+    // Each cluster goes to the smallest piece around the middle of its first edge.
+    std::vector<TriBox> box;
+    for (const TouchingPiece& piece : pieces) box.push_back(bounds(piece.outer));
+    for (std::vector<TriPoint>& cluster : clusters) {
+        const double x = (cluster[0].x + cluster[1].x) / 2.0;
+        const double y = (cluster[0].y + cluster[1].y) / 2.0;
+        size_t best = pieces.size();
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (x < box[k].x0 || x > box[k].x1 || y < box[k].y0 || y > box[k].y1) continue;
+            if (best != pieces.size() && piece_area[k] >= piece_area[best]) continue;
+            const std::vector<TriPoint>& r = pieces[k].outer;
+            bool inside = false;
+            for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+                if ((r[i].y > y) != (r[j].y > y) &&
+                    x < (r[j].x - r[i].x) * (y - r[i].y) / (r[j].y - r[i].y) + r[i].x) {
+                    inside = !inside;
+                }
+            }
+            if (inside) best = k;
+        }
+        // A cluster inside no piece lies outside the region and takes nothing from it.
+        if (best != pieces.size()) pieces[best].holes.push_back(std::move(cluster));
+    }
+    return !pieces.empty();
+}
 
 std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
                                  const std::vector<std::vector<TriPoint>>& holes, bool touching) {

@@ -97,6 +97,18 @@ inline bool segments_cross_strictly(const TriPoint& p1, const TriPoint& p2, cons
     return ((o1 > 0.0) != (o2 > 0.0)) && ((o3 > 0.0) != (o4 > 0.0));
 }
 
+// Twice the signed area of a ring (positive counter-clockwise).
+inline double shoelace(const std::vector<TriPoint>& ring) {
+    double sum = 0.0;
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const TriPoint& a = ring[i];
+        const TriPoint& b = ring[(i + 1) % n];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
+}
+
 // The bounding box of a non-empty point list.
 struct TriBox {
     double x0, y0, x1, y1;
@@ -274,5 +286,25 @@ void clean_tri_ring(std::vector<TriPoint>& ring);
 // nearest pairs and the edges a bridge may cross come from grids).
 std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
                                  const std::vector<std::vector<TriPoint>>& holes, bool touching);
+
+// One piece of a region cut apart at its touching points: a counter-clockwise outer ring and
+// the clockwise rings of the holes inside it.
+struct TouchingPiece {
+    std::vector<TriPoint> outer;
+    std::vector<std::vector<TriPoint>> holes;
+};
+
+// Cuts the region of the counter-clockwise outer ring less the clockwise holes apart where its
+// rings touch (a point that two rings, or one ring twice, pass through): at such a point every
+// arriving edge goes on along the leaving edge met first clockwise from it, so that each pass
+// bounds one wedge of the region, and the rings then fall into the region's pieces (rings
+// winding counter-clockwise) and the boundaries of clusters of touching holes (clockwise), each
+// cluster going to the smallest piece around it. Edges must already meet only at shared
+// corners (split_edges_at_touching_corners). Spikes of no width fall out as rings of no area.
+// False where the passes through a point cannot be paired that way (rings that cross there).
+// Cost: a sort of the corners, and a pass over the pieces' edges for each cluster.
+bool split_at_touching_points(const std::vector<TriPoint>& outer,
+                              const std::vector<std::vector<TriPoint>>& holes,
+                              std::vector<TouchingPiece>& pieces);
 
 }  // namespace zelkor::triangulation

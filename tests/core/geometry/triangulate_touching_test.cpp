@@ -262,10 +262,9 @@ TEST(TriangulateTouching, GeneratedFacesWithHolesTouchingEachOtherAreCoveredWhol
     expect_covered_whole(cases);
 }
 
-// Where the holes of such a grid also meet the outline at their corners, the joining of the
-// holes into the ring goes wrong (its triangles would overlap the holes), and the face still
-// comes back without triangles.
-TEST(TriangulateTouching, DISABLED_GeneratedFacesWithHolesTouchingTheOutlineAreCoveredWhole) {
+// Where the holes of such a grid also meet the outline at their corners, the region falls into
+// pieces that meet only at points (a joined ring would cross itself there).
+TEST(TriangulateTouching, GeneratedFacesWithHolesTouchingTheOutlineAreCoveredWhole) {
     const GeneratedCase cases[] = {
         {"a board of holes touching each other and the outline", checkerboard_face(9, 7, 0, true)},
         {"a grid of diamonds touching at their corners and the outline", diamond_face(12, 9, true)},
