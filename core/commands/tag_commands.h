@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/commands/command.h"
+#include "core/document/tag_batch.h"
 
 namespace zelkor {
 
@@ -72,6 +73,12 @@ struct LayerChange {
     std::int32_t after = 0;
 };
 
+// Writes the recorded before or after layer id on every recorded face still in range; a
+// record naming a definition that is gone is skipped. MODEL is the mesh of records that
+// name neither a node nor a definition.
+void apply_layer_changes(Document& document, Mesh& model, const std::vector<LayerChange>& changes,
+                         bool after);
+
 // Deletes one tag. With `untag_nodes` the nodes on it are untagged first (never for tag
 // 0); without it a tag that faces carry is refused (tag 0 excepted). Faces on the tag move
 // to layer 0 and faces on later tags follow their tag down one place; labels on the tag
@@ -100,13 +107,40 @@ class DeleteTagCommand : public Command {
     bool deleted = false;
     std::vector<SceneNode*> untagged_nodes;
     std::vector<std::size_t> untagged_labels;  // positions in the document's label list
+    // The root's tag before the deletion: the root may carry the deleted tag (only nodes
+    // below it count as users), and raising it again would land on the next tag.
+    std::int32_t root_tag = -1;
     std::vector<LayerChange> layer_changes;
     std::uint64_t faces_on_tag = 0;
-    // Set by a caller that has already found no alive face on this tag's layer or any above
-    // it in the model mesh, the nodes' meshes and the definitions' (the purge tallies every
-    // mesh once): the removal then skips its face walks, which would find nothing to check
-    // or renumber.
-    bool no_faces_from_here = false;
+
+  private:
+    void first_run();
+    Mesh& model_mesh() const;
+};
+
+// Deletes many tags in one pass: each listed tag above 0 that no node below the root carries
+// and no alive face lies on (the model mesh, every node's own mesh, every definition's
+// mesh); the others are left. The document, faces included, ends as deleting the same tags
+// one by one with DeleteTagCommand (contents kept, highest first) leaves it, and undo puts it
+// back as it was. Cost: a constant number of passes over the tree and the faces.
+class DeleteTagsCommand : public Command {
+  public:
+    // A null model mesh means the root node's own mesh.
+    DeleteTagsCommand(Document* document, std::vector<std::int32_t> positions,
+                      Mesh* model = nullptr);
+    std::string label() const override { return "Delete Tag"; }
+    void redo() override;
+    void undo() override;
+    bool is_noop() const override { return !deleted; }
+    // The number of tags the run deleted.
+    std::size_t deleted_count() const { return removed.removal.removed().size(); }
+
+    Document* document;
+    std::vector<std::int32_t> positions;
+    Mesh* model;
+    RemovedTags removed;
+    std::vector<LayerChange> layer_changes;
+    bool deleted = false;
 
   private:
     void first_run();

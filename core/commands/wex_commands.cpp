@@ -1,5 +1,5 @@
 // The clean-up toolset's commands. Each first run walks the tree once (iteratively) and
-// builds its children; the purge counts instances and tag users in one walk each.
+// builds its children; the purge counts instances in one walk and deletes its tags in one batch.
 #include "core/commands/wex_commands.h"
 
 #include <algorithm>
@@ -236,34 +236,14 @@ void WexPurgeUnusedCommand::redo() {
 
     definitions_removed += delete_unplaced_definitions(document, children);
 
-    // Tags: users counted once. Deleting an unused tag moves only the tags above it,
-    // which the loop has passed already.
-    const std::size_t tag_count = doc.tags.size();
-    std::vector<std::uint64_t> users(tag_count, 0);
-    // The highest layer of any alive face: deleting a tag above it renumbers no face.
-    std::int64_t top_layer = -1;
-    const auto tally_faces = [&](const Mesh& mesh) {
-        for (const Face& f : mesh.faces()) {
-            if (!f.alive) continue;
-            top_layer = std::max<std::int64_t>(top_layer, f.layer);
-            if (f.layer >= 0 && static_cast<std::size_t>(f.layer) < tag_count) ++users[f.layer];
-        }
-    };
-    tally_faces(*model);
-    detail::for_each_below(doc.root(), [&](const SceneNode* n) {
-        if (n->tag >= 0 && static_cast<std::size_t>(n->tag) < tag_count) ++users[n->tag];
-        tally_faces(n->mesh);
-        return true;
-    });
-    for (const ComponentDefinition& d : doc.definitions) tally_faces(d.mesh);
-    for (std::size_t t = tag_count; t-- > 1;) {
-        if (users[t] > 0) continue;
-        auto command =
-            std::make_unique<DeleteTagCommand>(document, static_cast<std::int32_t>(t), false, model);
-        command->no_faces_from_here = top_layer < static_cast<std::int64_t>(t);
-        command->redo();
-        if (keep_if(children, command, &DeleteTagCommand::deleted)) ++tags_removed;
-    }
+    // Tags from 1 up: one batched deletion takes every tag that nothing uses in one pass.
+    std::vector<std::int32_t> candidates;
+    for (std::size_t t = 1; t < doc.tags.size(); ++t)
+        candidates.push_back(static_cast<std::int32_t>(t));
+    auto tags = std::make_unique<DeleteTagsCommand>(document, std::move(candidates), model);
+    tags->redo();
+    const std::size_t deleted = tags->deleted_count();
+    if (keep_if(children, tags, &DeleteTagsCommand::deleted)) tags_removed += deleted;
 
     // Materials from the end, up to the first one in use. Removing the last material changes
     // no use of the others, so one walk answers for all of them.

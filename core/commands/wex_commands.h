@@ -72,8 +72,8 @@ class WexDeleteTaggedCommand : public Command {
     bool executed = false;
 };
 
-// Removes definitions without instances (last to first), tags nothing uses (last to 1)
-// and materials from the end of the library up to the first one in use.
+// Removes definitions without instances (last to first), tags nothing uses (all of them in
+// one batched deletion) and materials from the end of the library up to the first one in use.
 class WexPurgeUnusedCommand : public Command {
   public:
     WexPurgeUnusedCommand(Document* document, Mesh* model, MaterialLibrary* library)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "tests/core/commands/model_state.h"
 
 namespace zelkor {
@@ -145,6 +148,22 @@ TEST(DeleteTagCommand, RenumbersNodeAndDefinitionMeshes) {
                         EXPECT_EQ(face_layers(m.document.find_node_by_name("inner")->mesh),
                                   (std::vector<std::int32_t>{0}));
                     }});
+}
+
+// Only nodes below the root count as users, so the root may carry the deleted tag; undo must
+// give it that tag back, not the index raised past it.
+TEST(DeleteTagCommand, UndoGivesTheRootItsDeletedTagBack) {
+    run_model_case(
+        {"the root on the deleted tag",
+         [](Model& m) {
+             add_tags(m.document, 3);
+             m.document.root()->tag = 1;
+         },
+         [](Model& m) { return std::make_unique<DeleteTagCommand>(&m.document, 1, false); },
+         [](Model& m) {
+             ASSERT_EQ(m.document.tags.size(), 2u);
+             EXPECT_EQ(m.document.root()->tag, 1);
+         }});
 }
 
 TEST(DeleteTagCommand, RefusalsChangeNothing) {
@@ -312,6 +331,107 @@ TEST(SetTagVisibleCommand, UndoAfterTheTagCountChangedDoesNothing) {
     command.undo();
     EXPECT_FALSE(m.document.tags[0].visible);
     EXPECT_FALSE(m.document.tags[1].visible);
+}
+
+// ---------------------------------------------------------------- DeleteTagsCommand
+
+// Eight tags. Nodes on 2 and on 5 (nested below a node on 2); the root on 3. Model faces on
+// 0, 2, 5 and 7, a face past the list (9) and one with no layer; node faces on 5 and 7; a
+// definition face on 6 and one on 7; labels on 1, 3, 4 and 7; tag 4 hidden.
+void build_eight_tags(Model& m) {
+    Document& d = m.document;
+    add_tags(d, 8);
+    d.tags[4].visible = false;
+    d.root()->tag = 3;
+    SceneNode* a = add_group(d, d.root(), "a", 2);
+    SceneNode* b = add_group(d, a, "b", 5);
+    add_group(d, d.root(), "c", -1);
+    for (std::int32_t layer : {0, 2, 5, 7, 9}) add_flat_triangle(m.mesh(), 0, 1, layer);
+    const std::uint32_t none = add_flat_triangle(m.mesh(), 0, 1, 0);
+    m.mesh().faces().write(none).layer = -1;
+    add_flat_triangle(a->mesh, 0, 1, 5);
+    add_flat_triangle(b->mesh, 0, 1, 7);
+    ComponentDefinition def;
+    def.id = "door";
+    add_flat_triangle(def.mesh, 0, 1, 6);
+    add_flat_triangle(def.mesh, 0, 1, 7);
+    d.add_definition(std::move(def));
+    for (std::int32_t tag : {1, 3, 4, 7})
+        d.labels.push_back({"L" + std::to_string(tag), {}, 0.3f, tag});
+}
+
+// The model that deleting the listed tags one at a time, highest first, leaves.
+std::string deleted_one_by_one(std::vector<std::int32_t> positions) {
+    Model m;
+    build_eight_tags(m);
+    std::sort(positions.begin(), positions.end(), std::greater<>());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (std::int32_t t : positions) {
+        if (t <= 0) continue;  // the batch never deletes tag 0
+        DeleteTagCommand single(&m.document, t, false);
+        single.redo();
+    }
+    return testing::describe_model(m.document, &m.library);
+}
+
+TEST(DeleteTagsCommand, EndsAsDeletingOneByOneAndUndoGivesTheModelBack) {
+    struct Row {
+        const char* name;
+        std::vector<std::int32_t> positions;
+        std::vector<std::string> tags_left;
+    };
+    const std::vector<Row> rows = {
+        {"every tag listed: those on nodes and faces stay",
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         {"T0", "T2", "T5", "T6", "T7"}},
+        {"repeats, out of the list and out of order",
+         {4, 99, 1, -3, 4, 3},
+         {"T0", "T2", "T5", "T6", "T7"}},
+        {"one tag below every face", {1}, {"T0", "T2", "T3", "T4", "T5", "T6", "T7"}},
+        {"the tag the root carries", {3}, {"T0", "T1", "T2", "T4", "T5", "T6", "T7"}},
+    };
+    for (const Row& row : rows) {
+        const std::string expected = deleted_one_by_one(row.positions);
+        run_model_case({row.name, build_eight_tags,
+                        [&](Model& m) {
+                            return std::make_unique<DeleteTagsCommand>(&m.document, row.positions);
+                        },
+                        [&](Model& m) {
+                            std::vector<std::string> names;
+                            for (const Tag& t : m.document.tags) names.push_back(t.name);
+                            EXPECT_EQ(names, row.tags_left);
+                            EXPECT_EQ(testing::describe_model(m.document, &m.library), expected);
+                        }});
+    }
+}
+
+TEST(DeleteTagsCommand, RenumbersAcrossTheGaps) {
+    Model m;
+    build_eight_tags(m);
+    DeleteTagsCommand command(&m.document, {1, 3, 4});
+    command.redo();
+    ASSERT_TRUE(command.deleted);
+    EXPECT_EQ(command.deleted_count(), 3u);
+    const Document& d = m.document;
+    // Tags 0, 2, 5, 6, 7 stay at 0 to 4; the root's deleted tag 3 takes the next tag's place.
+    EXPECT_EQ(face_layers(m.mesh()), (std::vector<std::int32_t>{0, 1, 2, 4, 6, -1}));
+    EXPECT_EQ(face_layers(d.definitions[0].mesh), (std::vector<std::int32_t>{3, 4}));
+    EXPECT_EQ(d.root()->tag, 2);
+    EXPECT_EQ(d.find_node_by_name("a")->tag, 1);
+    EXPECT_EQ(d.find_node_by_name("b")->tag, 2);
+    EXPECT_EQ(d.find_node_by_name("c")->tag, -1);
+    std::vector<std::int32_t> labels;
+    for (const TextLabel& l : d.labels) labels.push_back(l.tag_index);
+    EXPECT_EQ(labels, (std::vector<std::int32_t>{-1, -1, -1, 4}));
+}
+
+TEST(DeleteTagsCommand, NothingToDeleteIsANoOp) {
+    run_model_case({"only used tags listed", build_eight_tags,
+                    [](Model& m) {
+                        return std::make_unique<DeleteTagsCommand>(
+                            &m.document, std::vector<std::int32_t>{0, 2, 5, 6, 7, 8});
+                    },
+                    nullptr});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/commands/definition_commands.h"
 #include "core/commands/material_commands.h"
+#include "core/commands/tag_commands.h"
 #include "core/commands/wex_names.h"
 #include "tests/core/commands/model_state.h"
 
@@ -356,14 +357,19 @@ TEST(WexPurgeUnusedCommand, RemovesUnusedDefinitionsTagsAndTrailingMaterials) {
                         EXPECT_EQ(m.mesh().faces()[0].layer, 2);
                         EXPECT_EQ(kept->materials_removed, 3u);
                         EXPECT_EQ(m.library.size(), 5u);
-                        ASSERT_EQ(kept->children.size(), 7u);
-                        // Definitions last to first, then tags, then materials 7, 6, 5.
+                        ASSERT_EQ(kept->children.size(), 6u);
+                        // Definitions last to first, then the tags in one batch, then
+                        // materials 7, 6, 5.
                         const auto* first = dynamic_cast<const DeleteDefinitionCommand*>(
                             kept->children[0].get());
                         ASSERT_NE(first, nullptr);
                         EXPECT_EQ(first->index, 2);
-                        const auto* last = dynamic_cast<const DeleteMaterialCommand*>(
-                            kept->children[6].get());
+                        const auto* tags =
+                            dynamic_cast<const DeleteTagsCommand*>(kept->children[2].get());
+                        ASSERT_NE(tags, nullptr);
+                        EXPECT_EQ(tags->deleted_count(), 2u);
+                        const auto* last =
+                            dynamic_cast<const DeleteMaterialCommand*>(kept->children[5].get());
                         ASSERT_NE(last, nullptr);
                         EXPECT_EQ(last->index, 5);
                     }});
