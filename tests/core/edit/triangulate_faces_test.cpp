@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "edit_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -135,6 +137,97 @@ TEST(TriangulateAll, EmptyMeshAndAllTriangles) {
     Mesh tris;
     add_face(tris, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     EXPECT_EQ(tris.triangulate_all(), 0u);
+}
+
+// A linked grid of COLS x ROWS cells (more faces than one parallel chunk and than the bulk
+// erase's threshold), each cell a quad, a pentagon with a corner on its bottom side, a
+// concave hexagon or two triangles; with dead faces, rings that repeat ids (one leaves no
+// buildable triangle), and faces on layer -1, on a high layer, hidden, with extras and
+// materials.
+Mesh mixed_grid(std::uint32_t cols, std::uint32_t rows) {
+    Mesh m;
+    const std::uint32_t row = 2 * cols + 1;  // corners and side midpoints along x
+    for (std::uint32_t y = 0; y <= 2 * rows; ++y) {
+        for (std::uint32_t x = 0; x < row; ++x) {
+            m.add_vertex({0.5f * float(x), 0.5f * float(y), 0.001f * float((x * 7 + y * 3) % 5)});
+        }
+    }
+    auto id = [row](std::uint32_t x, std::uint32_t y) { return y * row + x; };
+    std::vector<std::uint32_t> ids, offsets{0}, made;
+    std::vector<FaceAttributes> attributes;
+    for (std::uint32_t cy = 0; cy < rows; ++cy) {
+        for (std::uint32_t cx = 0; cx < cols; ++cx) {
+            const std::uint32_t x = 2 * cx, y = 2 * cy, k = cy * cols + cx;
+            auto ring = [&](std::initializer_list<std::uint32_t> r) {
+                ids.insert(ids.end(), r);
+                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+                FaceAttributes a;
+                a.material = static_cast<std::int32_t>(k % 5);
+                a.layer = k % 11 == 0 ? 70 : static_cast<std::int32_t>(k % 3);
+                a.visible = k % 13 == 0 ? 0 : 1;
+                a.extras.back_material = static_cast<std::int32_t>(k % 4) - 1;
+                a.extras.casts_shadows = k % 2;
+                attributes.push_back(a);
+            };
+            switch (k % 4) {
+                case 0:
+                    ring({id(x, y), id(x + 2, y), id(x + 2, y + 2), id(x, y + 2)});
+                    break;
+                case 1:
+                    ring({id(x, y), id(x + 1, y), id(x + 2, y), id(x + 2, y + 2), id(x, y + 2)});
+                    break;
+                case 2:  // an L: the corner (x+1, y+1) turns inwards
+                    ring({id(x, y), id(x + 2, y), id(x + 2, y + 1), id(x + 1, y + 1),
+                          id(x + 1, y + 2), id(x, y + 2)});
+                    break;
+                default:
+                    ring({id(x, y), id(x + 2, y), id(x + 2, y + 2)});
+                    ring({id(x, y), id(x + 2, y + 2), id(x, y + 2)});
+                    break;
+            }
+        }
+    }
+    EXPECT_TRUE(m.add_faces_from_rings(ids, offsets, made, &attributes));
+    m.link_shared_edges();
+    for (std::size_t i = 0; i < made.size(); i += 97) m.erase_face(made[i]);
+    for (std::size_t i = 5; i < made.size(); i += 89) {
+        m.faces().write(made[i]).layer = kInvalidLayer;
+    }
+    // a, b, a, b: no buildable triangle, the face stays; a, b, c, b: some are built.
+    for (std::size_t i = 8; i < made.size(); i += 301) {
+        const std::vector<std::uint32_t> hs = m.face_half_edges(made[i]);
+        if (hs.size() != 4) continue;
+        m.half_edges().write(hs[3]).vertex = m.half_edges()[hs[1]].vertex;
+        if (i % 2 == 0) m.half_edges().write(hs[2]).vertex = m.half_edges()[hs[0]].vertex;
+    }
+    return m;
+}
+
+// What the whole-mesh form is specified to do: triangulate_face on every alive face of four
+// or more corners, in ascending id order.
+std::uint64_t triangulate_one_by_one(Mesh& mesh) {
+    std::vector<std::uint32_t> targets;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (mesh.face_side_count(f) >= 4) targets.push_back(f);
+    }
+    std::uint64_t replaced = 0;
+    for (std::uint32_t f : targets) replaced += mesh.triangulate_face(f) ? 1 : 0;
+    return replaced;
+}
+
+TEST(TriangulateAll, GivesTheRecordsOfReplacingEachFaceInTurnOnAnyThreadCount) {
+    const Mesh source = mixed_grid(120, 100);
+    Mesh expected = source;
+    const std::uint64_t count = triangulate_one_by_one(expected);
+    ASSERT_GT(count, 8000u);
+    for (const std::size_t threads : {1u, 2u, 8u}) {
+        SCOPED_TRACE(threads);
+        ParallelThreadLimit limit(threads);
+        Mesh mesh = source;
+        EXPECT_EQ(mesh.triangulate_all(), count);
+        EXPECT_TRUE(testing_fixtures::same_elements(mesh, expected));
+        EXPECT_EQ(mesh.layer_bits().size(), expected.layer_bits().size());
+    }
 }
 
 }  // namespace
