@@ -4,15 +4,42 @@
 // faces in parallel from 8192 faces on; single faces append element by element.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
 #include "core/mesh/ring_rules.h"
+#include "platform/memory.h"
 
 namespace zelkor {
 
 namespace {
+
+constexpr std::uint64_t kChunkBytes = std::uint64_t(1) << 20;
+
+// Moves the records of a large array into new storage of N records from several threads,
+// each committing the fresh pages it copies into: one thread faulting in and copying
+// hundreds of megabytes is what growing a big mesh would otherwise wait for.
+template <class T>
+void move_to_larger_storage(RecordVector<T>& recs, std::uint64_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const std::uint64_t count = recs.size();
+    RecordVector<T> fresh;
+    fresh.reserve(n);
+    platform::advise_huge_pages(fresh.data(), fresh.capacity() * sizeof(T));
+    {
+        const OverwriteGrowth unconstructed;
+        fresh.resize(count);
+    }
+    const auto* from = reinterpret_cast<const unsigned char*>(recs.data());
+    auto* to = reinterpret_cast<unsigned char*>(fresh.data());
+    parallel_chunks_yielding(count * sizeof(T), kChunkBytes,
+                             [from, to](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                 std::memcpy(to + a, from + a, b - a);
+                             });
+    recs.swap(fresh);
+}
 
 // Grows an array by `add` records left unconstructed and stamps the new tail: the caller
 // writes every one of them. Large growths first commit the new pages from several threads:
@@ -24,9 +51,14 @@ void grow_fresh(StampedArray<T>& arr, std::uint64_t add) {
     const std::uint64_t old = arr.size();
     arr.prepare_append(add);
     auto& recs = arr.raw_records();
-    if (recs.capacity() < old + add) arr.reserve(old + add);
+    if (recs.capacity() < old + add) {
+        // Attached snapshots read the old storage: the array's own growth preserves it.
+        if (!arr.has_snapshots() && old * sizeof(T) >= 16 * kChunkBytes) {
+            move_to_larger_storage(recs, old + add);
+        }
+        arr.reserve(old + add);
+    }
     constexpr std::uint64_t kPage = 4096;
-    constexpr std::uint64_t kChunkBytes = std::uint64_t(1) << 20;
     const std::uint64_t bytes = add * sizeof(T);
     if (bytes >= 16 * kChunkBytes) {
         // Spare capacity beyond the element count: writing raw bytes there touches no

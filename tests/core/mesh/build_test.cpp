@@ -297,6 +297,35 @@ TEST(BuildTest, BulkSerialParallelAndSingleFacesAgree) {
     }
 }
 
+// A bulk build that outgrows arrays already holding tens of megabytes moves their records
+// into the larger storage in parallel pieces: two calls give what one call over all the
+// rings gives, on any thread count.
+TEST(BuildTest, BulkGrowthOfLargeArraysKeepsEveryRecord) {
+    const std::uint32_t cols = 400, rows = 400;  // 160,000 quads: 35 MB of half-edges
+    std::vector<std::uint32_t> offsets;
+    const std::vector<std::uint32_t> ids = grid_rings(cols, rows, offsets);
+    Mesh whole = grid_vertices(cols, rows);
+    std::vector<std::uint32_t> out;
+    ASSERT_TRUE(whole.add_faces_from_rings(ids, offsets, out));
+    const std::size_t half = offsets.size() / 2;
+    const std::vector<std::uint32_t> first_offsets(offsets.begin(), offsets.begin() + half + 1);
+    const std::vector<std::uint32_t> rest_offsets(offsets.begin() + half, offsets.end());
+    for (const std::size_t threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        ParallelThreadLimit limit(threads);
+        Mesh grown = grid_vertices(cols, rows);
+        std::vector<std::uint32_t> o;
+        ASSERT_TRUE(grown.add_faces_from_rings(ids, first_offsets, o));
+        // Full arrays: the second call cannot append in place.
+        ASSERT_EQ(grown.half_edges().raw_records().capacity(), grown.half_edges().size());
+        ASSERT_TRUE(grown.add_faces_from_rings(ids, rest_offsets, o));
+        expect_same_records(grown.half_edges(), whole.half_edges());
+        expect_same_records(grown.edges(), whole.edges());
+        expect_same_records(grown.faces(), whole.faces());
+        EXPECT_EQ(o, out);
+    }
+}
+
 // Rings handed over in parts build what one bulk call over their concatenation builds:
 // the same records, ids and layer bits, with or without attributes, any part empty.
 TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
