@@ -994,6 +994,45 @@ std::vector<TriangleIndices> closest_partial(const std::vector<TriPoint>& outer,
     return a <= b ? std::move(first) : std::move(second);
 }
 
+// The last resort for a face of positive area that nothing above could cover at all (holes
+// that cross each other or the outline, an outline that crosses itself where no ear can be
+// found by the written rules): the outline alone by the touching rules, with their fallback
+// steps in order (corners of no width dropped, local crossings cured, a stalled ring cut in
+// two), less the triangles whose centroid lies inside a hole. Empty only where the holes cover
+// every triangle. Cost: the outline's clipping, and for each triangle an even-odd pass over
+// the holes whose boxes hold its centroid.
+std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& outer,
+                                                const std::vector<std::vector<TriPoint>>& holes) {
+    std::vector<TriangleIndices> tris;
+    join_and_clip(outer, {}, true, tris);
+    if (holes.empty() || tris.empty()) return tris;
+    ScratchVector<TriPoint> by_index;
+    for (const TriPoint& p : outer) {
+        if (p.index >= by_index.size()) by_index.resize(p.index + 1);
+        by_index[p.index] = p;
+    }
+    std::vector<TriBox> box;
+    std::vector<std::vector<TriEdge>> edges(holes.size());
+    for (size_t k = 0; k < holes.size(); ++k) {
+        box.push_back(bounds(holes[k]));
+        for (size_t i = 0; i < holes[k].size(); ++i) {
+            edges[k].emplace_back(holes[k][i], holes[k][(i + 1) % holes[k].size()]);
+        }
+    }
+    std::erase_if(tris, [&](const TriangleIndices& t) {
+        const TriPoint& a = by_index[t.a];
+        const TriPoint& b = by_index[t.b];
+        const TriPoint& c = by_index[t.c];
+        const double x = (a.x + b.x + c.x) / 3.0, y = (a.y + b.y + c.y) / 3.0;
+        for (size_t k = 0; k < holes.size(); ++k) {
+            if (x < box[k].x0 || x > box[k].x1 || y < box[k].y0 || y > box[k].y1) continue;
+            if (inside_even_odd(edges[k], x, y)) return true;
+        }
+        return false;
+    });
+    return tris;
+}
+
 }  // namespace
 
 bool is_convex_ring_2d(const std::vector<Vec2>& ring) {
@@ -1117,6 +1156,8 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
             out = std::move(second);
         }
     }
+    // The outline has an area (checked above), so the face is not left without triangles.
+    if (out.empty()) out = outline_less_holes(ring, kept);
     if (flip) {
         for (TriangleIndices& t : out) std::swap(t.b, t.c);
     }

@@ -3,8 +3,10 @@
 // and a polygon of positive area never comes back without triangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
@@ -158,35 +160,6 @@ TEST(TriangulateTouching, HolesMeetingAtOnePointCoverTheRegion) {
     }
 }
 
-// Every fixture polygon gets triangles covering it at least as closely as the fixtures' own
-// library covers it (its deviation, from the fixtures' notes). The bad hole's holes cross
-// themselves; both joining orders stall on it, and the face must still be covered.
-TEST(TriangulateTouching, EveryFixturePolygonIsCoveredWithinItsLibrarysDeviation) {
-    struct Case {
-        const char* name;
-        double deviation;
-    };
-    const Case cases[] = {
-        {"water.json", 8.1e-4},
-        {"touching-holes3.json", 0.0},
-        {"touching-holes5.json", 0.0},
-        {"touching-holes6.json", 0.0},
-        {"issue147.json", 0.0},
-        {"self-tangent-4.json", 0.0},
-        {"bad-hole.json", 0.019},
-        {"touching-holes.json", 0.0},
-        {"hole-touching-outer.json", 0.0},
-        {"touching4.json", 0.0},
-        {"shared-points.json", 0.0},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const Coverage c = coverage(load_rings(k.name));
-        EXPECT_GT(c.triangles, 0u);
-        EXPECT_LE(c.deviation, k.deviation + 1e-9);
-    }
-}
-
 // Generated faces of the kind maps and drawings give: many holes that touch each other at
 // corners, holes on the outline, a long outline. Each is covered whole.
 Rings checkerboard_face(int columns, int rows, int outline_corners, bool holes_touch_outline) {
@@ -238,38 +211,92 @@ Rings diamond_face(int columns, int rows, bool holes_touch_outline) {
     return rings;
 }
 
-struct GeneratedCase {
-    const char* name;
-    Rings rings;
-};
-
-void expect_covered_whole(const GeneratedCase (&cases)[2]) {
-    for (const GeneratedCase& k : cases) {
+// Every polygon these tests hold, real and generated, gets triangles covering it at least as
+// closely as the fixtures' own library covers it (its deviation, from the fixtures' notes; it
+// covers the generated faces exactly), and no triangle lies outside it. The bad hole's holes
+// cross themselves; both joining orders stall on it, and the face must still be covered. The
+// generated faces are of the kind maps and drawings give: many holes touching each other at
+// corners round a long outline, and holes touching the outline too, where the region falls
+// into pieces that meet only at points (a joined ring would cross itself there).
+TEST(TriangulateTouching, EveryPolygonIsCoveredWithinItsLibrarysDeviation) {
+    struct Case {
+        std::string name;
+        Rings rings;
+        double deviation;
+    };
+    std::vector<Case> cases;
+    const std::pair<const char*, double> fixtures[] = {
+        {"water.json", 8.1e-4},
+        {"touching-holes3.json", 0.0},
+        {"touching-holes5.json", 0.0},
+        {"touching-holes6.json", 0.0},
+        {"issue147.json", 0.0},
+        {"self-tangent-4.json", 0.0},
+        {"bad-hole.json", 0.019},
+        {"touching-holes.json", 0.0},
+        {"hole-touching-outer.json", 0.0},
+        {"touching4.json", 0.0},
+        {"shared-points.json", 0.0},
+    };
+    for (const auto& [name, deviation] : fixtures)
+        cases.push_back({name, load_rings(name), deviation});
+    cases.push_back({"a ring of 10,000 corners round 500 holes touching at corners",
+                     checkerboard_face(40, 25, 10000, false), 0.0});
+    cases.push_back(
+        {"a grid of diamonds touching at their corners", diamond_face(12, 9, false), 0.0});
+    cases.push_back({"a board of holes touching each other and the outline",
+                     checkerboard_face(9, 7, 0, true), 0.0});
+    cases.push_back({"a grid of diamonds touching at their corners and the outline",
+                     diamond_face(12, 9, true), 0.0});
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const Coverage c = coverage(k.rings);
         EXPECT_GT(c.triangles, 0u);
-        EXPECT_LT(c.deviation, 1e-9);
+        EXPECT_LE(c.deviation, k.deviation + 1e-9);
         EXPECT_EQ(c.outside, 0u);
     }
 }
 
-TEST(TriangulateTouching, GeneratedFacesWithHolesTouchingEachOtherAreCoveredWhole) {
-    const GeneratedCase cases[] = {
-        {"a ring of 10,000 corners round 500 holes touching at corners",
-         checkerboard_face(40, 25, 10000, false)},
-        {"a grid of diamonds touching at their corners", diamond_face(12, 9, false)},
+// Input no drawing should give still gets a bounded answer in indices of its points: empty only
+// where there is no region (all points on a line, holes covering the outline), otherwise
+// triangles, also where holes cross each other or the outline, or lie outside it.
+TEST(TriangulateTouching, PathologicalInputGetsABoundedAnswer) {
+    const float nan = std::nanf("");
+    const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    std::vector<Vec2> line;
+    for (int i = 0; i < 20000; ++i) line.push_back({float(i), float(2 * i)});
+    Rings flat_holes{square};
+    for (int i = 0; i < 2000; ++i) flat_holes.push_back({{1, 1}, {2, 2}, {3, 3}});
+    Rings far_holes{square};
+    for (int i = 0; i < 300; ++i)
+        far_holes.push_back({{20.0f + i, 20}, {21.0f + i, 20}, {21.0f + i, 21}});
+    struct Case {
+        const char* name;
+        Rings rings;
+        bool region;  // whether there is a region to cover
     };
-    expect_covered_whole(cases);
-}
-
-// Where the holes of such a grid also meet the outline at their corners, the region falls into
-// pieces that meet only at points (a joined ring would cross itself there).
-TEST(TriangulateTouching, GeneratedFacesWithHolesTouchingTheOutlineAreCoveredWhole) {
-    const GeneratedCase cases[] = {
-        {"a board of holes touching each other and the outline", checkerboard_face(9, 7, 0, true)},
-        {"a grid of diamonds touching at their corners and the outline", diamond_face(12, 9, true)},
+    const Case cases[] = {
+        {"20,000 points on a line", {line}, false},
+        {"2,000 holes of no area", flat_holes, true},
+        {"300 holes outside the outline", far_holes, true},
+        {"a hole that is the outline", {square, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}}, false},
+        {"a hole with a point that is not a number", {square, {{2, 2}, {nan, 3}, {3, 3}}}, true},
+        {"a hole across the outline", {square, {{8, 4}, {12, 4}, {12, 6}, {8, 6}}}, true},
+        {"two holes across each other",
+         {square, {{2, 2}, {6, 2}, {6, 6}, {2, 6}}, {{4, 4}, {8, 4}, {8, 8}, {4, 8}}},
+         true},
     };
-    expect_covered_whole(cases);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        size_t points = 0;
+        for (const auto& r : k.rings) points += r.size();
+        const Rings holes(k.rings.begin() + 1, k.rings.end());
+        const std::vector<TriangleIndices> tris = triangulate_with_holes(k.rings[0], holes);
+        EXPECT_EQ(tris.empty(), !k.region);
+        for (const TriangleIndices& t : tris) {
+            EXPECT_LT(std::max({t.a, t.b, t.c}), points);
+        }
+    }
 }
 
 // Degenerate input gets no triangles, and at once.
