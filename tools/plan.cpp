@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
@@ -30,10 +29,53 @@ struct Fnv1a {
     }
 };
 
-struct PairKey {
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    bool operator==(const PairKey&) const = default;
+// A set of ordered pairs of 32-bit ids below the largest: open addressing over the pair as
+// one 64-bit word, sized once for the pairs expected (at most half full, grown if passed).
+class IdPairSet {
+  public:
+    explicit IdPairSet(std::size_t expected) { slots_.assign(capacity_for(expected), kEmpty); }
+
+    // True when the pair was not in the set (and is now).
+    bool insert(std::uint32_t a, std::uint32_t b) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        const std::uint64_t word = (std::uint64_t{a} << 32) | b;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = mix(word) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == word) return false;
+            if (slots_[i] == kEmpty) {
+                slots_[i] = word;
+                ++used_;
+                return true;
+            }
+        }
+    }
+
+  private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    static std::size_t capacity_for(std::size_t n) {
+        std::size_t c = 64;
+        while (c < 2 * (n + 1)) c *= 2;
+        return c;
+    }
+    static std::uint64_t mix(std::uint64_t k) {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdULL;
+        k ^= k >> 33;
+        return k;
+    }
+    void grow() {
+        std::vector<std::uint64_t> old(2 * slots_.size(), kEmpty);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t w : old) {
+            if (w == kEmpty) continue;
+            std::size_t i = mix(w) & mask;
+            while (slots_[i] != kEmpty) i = (i + 1) & mask;
+            slots_[i] = w;
+        }
+    }
+    std::vector<std::uint64_t> slots_;
+    std::size_t used_ = 0;
 };
 
 struct LineKey {
@@ -232,22 +274,31 @@ bool ring_holds(const std::vector<PlanPoint>& ring, PlanPoint p) {
 // turn, then holes given their smallest enclosing ring.
 void poche_rings(const std::vector<Segment>& segs, float weld, PlanDrawing& plan) {
     PointWelder2d welder(weld, WeldRule::Square);
+    welder.reserve(2 * segs.size());
     struct GraphEdge {
         std::uint32_t from, to;
     };
     std::vector<GraphEdge> edges;
+    edges.reserve(segs.size());
     for (const Segment& s : segs) {
         const std::uint32_t a = welder.find_or_add(Point2d{s.x0, s.y0});
         const std::uint32_t b = welder.find_or_add(Point2d{s.x1, s.y1});
         if (a != b) edges.push_back(GraphEdge{a, b});
     }
     const std::vector<Point2d>& nodes = welder.points();
-    std::vector<std::vector<std::uint32_t>> outgoing(nodes.size());
+    // Each node's outgoing edges, ascending, as one list cut by offsets.
+    std::vector<std::uint32_t> out_first(nodes.size() + 1, 0);
     std::vector<std::uint32_t> touch(nodes.size(), 0);
-    for (std::uint32_t e = 0; e < edges.size(); ++e) {
-        outgoing[edges[e].from].push_back(e);
-        ++touch[edges[e].from];
-        ++touch[edges[e].to];
+    for (const GraphEdge& e : edges) {
+        ++out_first[e.from + 1];
+        ++touch[e.from];
+        ++touch[e.to];
+    }
+    for (std::size_t v = 0; v < nodes.size(); ++v) out_first[v + 1] += out_first[v];
+    std::vector<std::uint32_t> outgoing(edges.size());
+    {
+        std::vector<std::uint32_t> fill(out_first.begin(), out_first.end() - 1);
+        for (std::uint32_t e = 0; e < edges.size(); ++e) outgoing[fill[edges[e].from]++] = e;
     }
     for (std::uint32_t c : touch) plan.junction_nodes += c > 2 ? 1 : 0;
 
@@ -271,7 +322,8 @@ void poche_rings(const std::vector<Segment>& segs, float weld, PlanDrawing& plan
             const float back = angle_of(nodes[to], nodes[from]);
             std::uint32_t best = UINT32_MAX;
             float best_turn = 0.0f;
-            for (std::uint32_t e : outgoing[to]) {
+            for (std::uint32_t k = out_first[to]; k < out_first[to + 1]; ++k) {
+                const std::uint32_t e = outgoing[k];
                 if (walked[e]) continue;
                 float c = back - angle_of(nodes[to], nodes[edges[e].to]);
                 while (c <= 1e-6f) c += kTwoPi;
@@ -365,12 +417,13 @@ PlanDrawing build_plan(const Mesh& mesh, const PlanSettings& settings) {
     std::vector<Segment> kept;
     {
         PointWelder2d welder(weld, WeldRule::Square);
-        std::unordered_set<PairKey, Fnv1a> seen;
+        welder.reserve(2 * raw.size());
+        IdPairSet seen(raw.size());
         kept.reserve(raw.size());
         for (const Segment& s : raw) {
-            const PairKey key{welder.find_or_add(Point2d{s.x0, s.y0}),
-                              welder.find_or_add(Point2d{s.x1, s.y1})};
-            if (!seen.insert(key).second) {
+            const std::uint32_t a = welder.find_or_add(Point2d{s.x0, s.y0});
+            const std::uint32_t b = welder.find_or_add(Point2d{s.x1, s.y1});
+            if (!seen.insert(a, b)) {
                 ++plan.duplicates_dropped;
                 continue;
             }

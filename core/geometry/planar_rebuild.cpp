@@ -246,8 +246,16 @@ uint64_t mix_cell_key(uint64_t key) {
 
 }  // namespace
 
+std::size_t PointWelder2d::occupied_bit(uint64_t key) const {
+    // Cells eight apart in y share a hash, so a column's neighbours are bits side by side.
+    const std::size_t mask = occupied_.size() * 64 - 1;
+    return static_cast<std::size_t>((mix_cell_key(key & ~uint64_t{7}) << 3) | (key & 7)) & mask;
+}
+
 uint32_t PointWelder2d::find_cell(uint64_t key) const {
     if (cells_.empty()) return UINT32_MAX;
+    const std::size_t bit = occupied_bit(key);
+    if ((occupied_[bit / 64] >> (bit % 64) & 1) == 0) return UINT32_MAX;
     const std::size_t mask = cells_.size() - 1;
     for (std::size_t i = mix_cell_key(key) & mask;; i = (i + 1) & mask) {
         const Cell& c = cells_[i];
@@ -256,18 +264,34 @@ uint32_t PointWelder2d::find_cell(uint64_t key) const {
     }
 }
 
-void PointWelder2d::add_to_cell(uint64_t key, uint32_t id) {
-    if (2 * (cells_used_ + 1) > cells_.size()) {
-        std::vector<Cell> old(std::max<std::size_t>(64, 2 * cells_.size()));
-        old.swap(cells_);
-        const std::size_t mask = cells_.size() - 1;
-        for (const Cell& c : old) {
-            if (c.first == UINT32_MAX) continue;
-            std::size_t i = mix_cell_key(c.key) & mask;
-            while (cells_[i].first != UINT32_MAX) i = (i + 1) & mask;
-            cells_[i] = c;
-        }
+void PointWelder2d::regrow(std::size_t slots) {
+    std::vector<Cell> old(slots);
+    old.swap(cells_);
+    const std::size_t mask = cells_.size() - 1;
+    for (const Cell& c : old) {
+        if (c.first == UINT32_MAX) continue;
+        std::size_t i = mix_cell_key(c.key) & mask;
+        while (cells_[i].first != UINT32_MAX) i = (i + 1) & mask;
+        cells_[i] = c;
     }
+    occupied_.assign(cells_.size() / 8, 0);
+    for (const Cell& c : cells_) {
+        if (c.first == UINT32_MAX) continue;
+        const std::size_t bit = occupied_bit(c.key);
+        occupied_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+}
+
+void PointWelder2d::reserve(std::size_t points) {
+    points_.reserve(points);
+    next_.reserve(points);
+    std::size_t slots = std::max<std::size_t>(64, cells_.size());
+    while (slots < 2 * (points + 1)) slots *= 2;
+    if (slots > cells_.size()) regrow(slots);
+}
+
+void PointWelder2d::add_to_cell(uint64_t key, uint32_t id) {
+    if (2 * (cells_used_ + 1) > cells_.size()) regrow(std::max<std::size_t>(64, 2 * cells_.size()));
     const std::size_t mask = cells_.size() - 1;
     std::size_t i = mix_cell_key(key) & mask;
     while (cells_[i].first != UINT32_MAX && cells_[i].key != key) i = (i + 1) & mask;
@@ -276,6 +300,8 @@ void PointWelder2d::add_to_cell(uint64_t key, uint32_t id) {
         c.key = key;
         c.first = id;
         ++cells_used_;
+        const std::size_t bit = occupied_bit(key);
+        occupied_[bit / 64] |= uint64_t{1} << (bit % 64);
     } else {
         next_[c.last] = id;
     }

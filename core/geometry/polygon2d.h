@@ -180,6 +180,9 @@ class PointWelder2d {
   public:
     explicit PointWelder2d(double tolerance, WeldRule rule = WeldRule::Radius);
     uint32_t find_or_add(Point2d point);
+    // Makes room for this many points, each in a cell of its own, so that adding them
+    // never regrows the grid (the ids and matches stay those of a welder grown as it goes).
+    void reserve(std::size_t points);
     const std::vector<Point2d>& points() const { return points_; }
 
   private:
@@ -191,6 +194,8 @@ class PointWelder2d {
         uint32_t last = UINT32_MAX;
     };
     int32_t cell_of(double value) const;
+    // Moves every cell into a table of `slots` slots (a power of two).
+    void regrow(std::size_t slots);
     // The slot of the cell, or UINT32_MAX when the grid has none.
     uint32_t find_cell(uint64_t key) const;
     void add_to_cell(uint64_t key, uint32_t id);
@@ -201,6 +206,11 @@ class PointWelder2d {
     std::vector<uint32_t> next_;  // per point: the next point of its cell
     std::vector<Cell> cells_;     // open addressing, a power of two long
     std::size_t cells_used_ = 0;
+    // One bit per hashed cell key, eight bits a slot of the table, set for every cell that
+    // holds points: most of the eight neighbours a search visits hold none, and the bits (a
+    // few cache lines for the three cells of a column) say so without reaching the table.
+    std::vector<uint64_t> occupied_;
+    std::size_t occupied_bit(uint64_t key) const;
 };
 
 // Finds the regions a set of segments encloses (tolerance <= 0 means 1e-4). Crossings are

@@ -166,6 +166,12 @@ TEST(PointWelder, SameIdsAsThePlainRuleOverEveryEarlierPoint) {
             return static_cast<int64_t>(rule == WeldRule::Square ? std::round(q) : std::floor(q));
         };
         PointWelder2d welder(tol, rule);
+        // Room made in advance (for all points, or too few so the grid still grows) changes
+        // neither ids nor matches.
+        PointWelder2d reserved(tol, rule);
+        reserved.reserve(6000);
+        PointWelder2d short_reserved(tol, rule);
+        short_reserved.reserve(100);
         std::vector<Point2d> kept;
         std::mt19937 random(7);
         std::uniform_real_distribution<double> near(-0.3, 0.3), far(-1e5, 1e5);
@@ -196,6 +202,8 @@ TEST(PointWelder, SameIdsAsThePlainRuleOverEveryEarlierPoint) {
                 kept.push_back(p);
             }
             ASSERT_EQ(welder.find_or_add(p), expected) << "point " << n;
+            ASSERT_EQ(reserved.find_or_add(p), expected) << "point " << n;
+            ASSERT_EQ(short_reserved.find_or_add(p), expected) << "point " << n;
         }
         EXPECT_EQ(welder.points().size(), kept.size());
         EXPECT_GT(kept.size(), 1000u);
