@@ -18,6 +18,7 @@
 #include "core/mesh/record_blocks.h"
 #include "core/persist/native_file.h"
 #include "core/persist/number_text.h"
+#include "native_grid.h"
 
 namespace {
 
@@ -26,24 +27,7 @@ using namespace zelkor;
 constexpr std::uint32_t kSide = 1000;  // quads per side: 1,000,000 faces
 
 const Mesh& grid() {
-    static const Mesh mesh = [] {
-        Mesh m;
-        m.reserve_more(std::uint64_t(kSide + 1) * (kSide + 1), 8ull * kSide * kSide,
-                       4ull * kSide * kSide, std::uint64_t(kSide) * kSide);
-        for (std::uint32_t y = 0; y <= kSide; ++y) {
-            for (std::uint32_t x = 0; x <= kSide; ++x) {
-                m.add_vertex({x * 0.37f + 1000.0f, y * 0.41f - 250.0f, (x * y % 97) * 0.013f});
-            }
-        }
-        const std::uint32_t row = kSide + 1;
-        for (std::uint32_t y = 0; y < kSide; ++y) {
-            for (std::uint32_t x = 0; x < kSide; ++x) {
-                m.add_quad(y * row + x, y * row + x + 1, (y + 1) * row + x + 1, (y + 1) * row + x);
-            }
-        }
-        m.link_shared_edges();
-        return m;
-    }();
+    static const Mesh mesh = bench::native_grid(kSide);
     return mesh;
 }
 

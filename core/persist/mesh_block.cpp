@@ -6,6 +6,7 @@
 #include "core/persist/mesh_block.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -24,6 +25,27 @@ namespace {
 
 using native::MeshReadContext;
 using native::MeshWriteContext;
+
+thread_local MeshBlockReadTimes* t_read_times = nullptr;
+
+// Adds the time since the last mark to one step of the attached record; costs nothing
+// while none is attached.
+class StepClock {
+  public:
+    StepClock() : times_(t_read_times) {
+        if (times_ != nullptr) last_ = std::chrono::steady_clock::now();
+    }
+    void mark(double MeshBlockReadTimes::*step) {
+        if (times_ == nullptr) return;
+        const auto now = std::chrono::steady_clock::now();
+        times_->*step += std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+    }
+
+  private:
+    MeshBlockReadTimes* times_;
+    std::chrono::steady_clock::time_point last_{};
+};
 
 // Room for n elements with headroom for later edits.
 std::uint64_t headroom(std::uint64_t n) {
@@ -437,7 +459,7 @@ RecordVector<TwinCandidate> island_candidates(const std::vector<RingPart>& parts
 // When the bulk call built them, KNOWN receives the islands' twin-link candidates and the
 // number of edges built is returned (else 0).
 std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc,
-                               RecordVector<TwinCandidate>& known) {
+                               RecordVector<TwinCandidate>& known, StepClock& clock) {
     const std::uint64_t chunks = lc.chunks();
     std::vector<RingPart> parts(chunks);
     std::vector<std::vector<std::uint32_t>> line_rings(chunks);  // per line: first ring or kNoId
@@ -472,6 +494,7 @@ std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const 
                 });
         });
     });
+    clock.mark(&MeshBlockReadTimes::face_lines);
     std::vector<std::uint64_t> ring_base(chunks + 1, 0);
     for (std::uint64_t k = 0; k < chunks; ++k) ring_base[k + 1] = ring_base[k] + parts[k].sizes.size();
     // The face of ring r of chunk k.
@@ -591,6 +614,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     }
     if (!check_block_size(in, count, "VERTICES", line)) return false;
 
+    StepClock clock;
     BlockLines lines(in);
     c.first_edge = static_cast<std::uint32_t>(c.mesh.edges().size());
     c.vertex_map.reserve(count);
@@ -620,6 +644,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         add_vertex_line(c, alive, p);
     }
 
+    clock.mark(&MeshBlockReadTimes::vertices);
     if (!lines.next(text)) return report_truncated_block("VERTICES");
     line.assign(text);
     std::uint64_t faces = 0;
@@ -638,7 +663,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     RecordVector<TwinCandidate> known;
     std::uint64_t known_edges = 0;
     if (face_chunks) {
-        known_edges = read_face_chunks(c, face_lines.text(), chunks, known);
+        known_edges = read_face_chunks(c, face_lines.text(), chunks, known, clock);
         face_lines.skip_to(chunks.end);
     }
     FaceLine parsed;
@@ -652,8 +677,10 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         }
         batch.add_line(c, parsed);
     }
+    if (!face_chunks) clock.mark(&MeshBlockReadTimes::face_lines);
     batch.build(c);
     face_lines.finish();
+    clock.mark(&MeshBlockReadTimes::build);
     // A block's vertices are its own, so its faces can share edges only with
     // each other: linking the block's own naked edges gives the pairs that
     // linking the whole mesh would, at a cost that does not grow with the
@@ -674,9 +701,13 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         c.mesh.link_naked_edges(naked);
     }
     known = {};
+    clock.mark(&MeshBlockReadTimes::link);
 
     while (std::getline(in, line)) {
-        if (line == "ENDMESH" || line == "ENDZELKOR" || line == "ENDVARNE") return true;
+        if (line == "ENDMESH" || line == "ENDZELKOR" || line == "ENDVARNE") {
+            clock.mark(&MeshBlockReadTimes::sections);
+            return true;
+        }
         for (const SectionWord& s : kSections) {
             if (std::string_view(line).substr(0, s.word.size()) == s.word) {
                 if (!s.read(in, line, c)) return false;
@@ -685,10 +716,15 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         }
     }
     line.clear();
+    clock.mark(&MeshBlockReadTimes::sections);
     return true;
 }
 
 }  // namespace
+
+void attach_mesh_block_read_times(MeshBlockReadTimes* times) {
+    t_read_times = times;
+}
 
 void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
     append_text(w, "MESH\nVERTICES ");

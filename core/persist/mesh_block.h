@@ -26,6 +26,20 @@ void write_mesh_block(NumberWriter& writer, const Mesh& mesh);
 // dimensions keep their point until resolve_dimension_edge_anchors runs.
 bool read_mesh_block(std::istream& stream, std::string& line, Mesh& mesh);
 
+// Where the time of block reads goes, for the load benchmarks: while a record is attached
+// on a thread, every block read on that thread adds the wall time of its steps, in
+// seconds. Nothing is measured while none is attached.
+struct MeshBlockReadTimes {
+    double vertices = 0;    // reserving the arrays and reading the vertex lines
+    double face_lines = 0;  // cutting and parsing the face lines into rings
+    double build = 0;       // building the faces and their islands' link candidates
+    double link = 0;        // linking the shared edges
+    double sections = 0;    // the attribute sections up to the block's end
+};
+
+// Attaches TIMES (nullptr detaches) on the calling thread.
+void attach_mesh_block_read_times(MeshBlockReadTimes* times);
+
 // An edge as the block indices of its two vertices, the smaller first.
 using EdgePair = std::pair<std::uint32_t, std::uint32_t>;
 

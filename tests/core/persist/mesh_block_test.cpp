@@ -9,6 +9,7 @@
 #include "core/foundation/parallel.h"
 #include "core/mesh/record_blocks.h"
 #include "core/persist/line_fields.h"
+#include "core/persist/mesh_block.h"
 #include "persist_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
 
@@ -253,6 +254,35 @@ TEST(MeshBlock, ChunkedGridsLinkAsTheLineByLineReaderLinks) {
                 EXPECT_EQ(by_chunks.count_naked_edges(), 4u * n);
             }
         }
+    }
+}
+
+// The step clock of the load benchmarks: an attached record receives the steps of every
+// block read on its thread, chunked or line by line, and changes nothing that is read; a
+// detached one receives nothing.
+TEST(MeshBlock, StepTimesAreAddedOnlyWhileAttached) {
+    const std::string large = mesh_text(quad_grid(140));  // chunked lists
+    const std::string small = mesh_text(quad_grid(3));    // line by line
+    for (const std::string* text : {&large, &small}) {
+        Mesh plain;
+        ASSERT_TRUE(read_block_text(*text, plain, false)) << read_failure_message();
+        MeshBlockReadTimes times;
+        attach_mesh_block_read_times(&times);
+        Mesh timed;
+        const bool ok = read_block_text(*text, timed, false);
+        attach_mesh_block_read_times(nullptr);
+        ASSERT_TRUE(ok) << read_failure_message();
+        EXPECT_TRUE(testing_fixtures::same_elements(plain, timed));
+        const double steps[] = {times.vertices, times.face_lines, times.build, times.link,
+                                times.sections};
+        for (double t : steps) EXPECT_GE(t, 0.0);
+        EXPECT_GT(times.vertices + times.face_lines + times.build + times.link + times.sections,
+                  0.0);
+        const MeshBlockReadTimes taken = times;
+        Mesh after;
+        ASSERT_TRUE(read_block_text(*text, after, false));
+        EXPECT_EQ(times.build, taken.build);
+        EXPECT_EQ(times.link, taken.link);
     }
 }
 
