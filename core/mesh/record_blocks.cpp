@@ -12,6 +12,7 @@
 
 #include "core/mesh/record_storage.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 
 namespace zelkor {
 
@@ -172,7 +173,11 @@ void* take_record_block(std::size_t bytes) {
         return hit;
     }
     try {
-        return ::operator new(static_cast<std::size_t>(size));
+        void* fresh = ::operator new(static_cast<std::size_t>(size));
+        // Committed 2 MiB at a time where the system grants huge pages: a fresh block of
+        // tens of megabytes would otherwise take a fault every 4 KiB as it is first written.
+        platform::advise_huge_pages(fresh, static_cast<std::size_t>(size));
+        return fresh;
     } catch (const std::bad_alloc&) {
         // Short of memory: what the cache holds goes back before the failure is reported.
         trim_record_blocks(0);
