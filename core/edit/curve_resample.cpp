@@ -1,8 +1,9 @@
 // Arc and circle resampling. Only the faces that run along the curve are looked at closely:
-// a vertex away from the curve's box never matches a curve point. The arc's faces are rebuilt
-// with the whole face set (their records carry every attribute); the circle's faces are
-// replaced one by one. A circle refusal after the mesh was touched is taken back by an edit
-// journal of its own, so no caller is left with half an edit.
+// a vertex away from the curve's box never matches a curve point, so the cost is one pass
+// over the vertices plus the faces near the curve. The arc's and the circle's faces are
+// replaced one by one, each from its record (which carries every attribute); every other
+// face keeps its id. A refusal after the mesh was touched is taken back by an edit journal
+// of its own, so no caller is left with half an edit.
 #include "core/edit/curve_resample.h"
 
 #include <algorithm>
@@ -43,11 +44,13 @@ class PointMatcher {
         box_.min -= Vec3{g, g, g};
         box_.max += Vec3{g, g, g};
     }
+    // Inside the points' grown box: only such a position can coincide with a point.
+    bool near(Vec3 p) const {
+        return p.x >= box_.min.x && p.x <= box_.max.x && p.y >= box_.min.y && p.y <= box_.max.y &&
+               p.z >= box_.min.z && p.z <= box_.max.z;
+    }
     std::int64_t index_of(Vec3 p) const {
-        if (!(p.x >= box_.min.x && p.x <= box_.max.x && p.y >= box_.min.y &&
-              p.y <= box_.max.y && p.z >= box_.min.z && p.z <= box_.max.z)) {
-            return -1;
-        }
+        if (!near(p)) return -1;
         for (std::size_t i = 0; i < points_.size(); ++i) {
             if (distance(p, points_[i]) < kCoincide) return static_cast<std::int64_t>(i);
         }
@@ -119,8 +122,25 @@ CurveResampleResult resample_arc(Mesh& mesh, std::uint64_t curve, std::uint32_t 
         std::size_t start = 0;
         bool forward = true;
     };
-    std::vector<FaceRecord> records = mesh.face_records();
+    // Only a face with a corner near the arc can have a side along it: those faces, taken in
+    // id order, are the only records looked at, so the refusals come in the order a walk
+    // over every face would meet them.
     const PointMatcher matcher(old.points);
+    std::vector<std::uint32_t> near;
+    const auto& vertices = mesh.vertices();
+    for (std::uint64_t v = 0; v < vertices.size(); ++v) {
+        if (matcher.near(vertices[v].position())) {
+            near.push_back(static_cast<std::uint32_t>(v));
+        }
+    }
+    std::vector<FaceRecord> records;
+    std::vector<std::uint32_t> record_faces;
+    for (const std::uint32_t f : mesh.faces_using_vertices(near)) {
+        FaceRecord rec;
+        if (!face_record(mesh, f, rec)) continue;
+        records.push_back(std::move(rec));
+        record_faces.push_back(f);
+    }
     std::vector<Affected> affected;
     std::vector<std::int64_t> mapped;
     for (std::size_t ri = 0; ri < records.size(); ++ri) {
@@ -138,11 +158,13 @@ CurveResampleResult resample_arc(Mesh& mesh, std::uint64_t curve, std::uint32_t 
         }
         if (sides == 0) continue;
         if (changed) {
-            return refuse(r, "the arc already divides a face -- change its Segments, or redraw "
-                             "it to change the radius");
+            return refuse(r,
+                          "the arc already divides a face -- change its Segments, or redraw "
+                          "it to change the radius");
         }
-        const char* const kCut = "the arc is part of a 3D shape now, or something has cut it -- "
-                                 "change its Segments before pushing it";
+        const char* const kCut =
+            "the arc is part of a 3D shape now, or something has cut it -- "
+            "change its Segments before pushing it";
         bool found = false;
         Affected hit{ri, 0, true};
         for (std::size_t p = 0; p < n && !found; ++p) {
@@ -171,11 +193,14 @@ CurveResampleResult resample_arc(Mesh& mesh, std::uint64_t curve, std::uint32_t 
         return r;
     }
 
-    const Mesh copy = mesh;
+    MeshEditJournal journal;
+    journal.begin(mesh);
     std::vector<std::uint32_t> inner;
     for (std::size_t i = 1; i + 1 < fresh.size(); ++i) inner.push_back(mesh.add_vertex(fresh[i]));
+    std::vector<FaceRecord> redivided;
+    std::vector<std::uint32_t> old_faces;
     for (const Affected& a : affected) {
-        FaceRecord& rec = records[a.record];
+        FaceRecord rec = std::move(records[a.record]);
         const std::vector<std::uint32_t> ring = rec.ring;
         const std::size_t n = ring.size();
         rec.ring.clear();
@@ -188,11 +213,15 @@ CurveResampleResult resample_arc(Mesh& mesh, std::uint64_t curve, std::uint32_t 
         rec.ring.push_back(ring[(a.start + k) % n]);
         for (std::size_t i = k + 1; i < n; ++i) rec.ring.push_back(ring[(a.start + i) % n]);
         rec.edges.clear();
+        redivided.push_back(std::move(rec));
+        old_faces.push_back(record_faces[a.record]);
     }
-    if (mesh.rebuild_faces(records) != records.size()) {
-        mesh = copy;
+    const std::vector<std::uint32_t> made = replace_faces_in_place(mesh, old_faces, redivided);
+    if (std::find(made.begin(), made.end(), kNoId) != made.end()) {
+        journal.rollback(mesh);
         return refuse(r, "the re-divided arc would not make valid faces");
     }
+    journal.detach(mesh);
     mesh.curves()[curve].points = std::move(fresh);
     r.ok = true;
     r.faces_redivided = affected.size();
@@ -206,7 +235,7 @@ namespace {
 struct CircleFace {
     std::uint32_t face = kNoId;
     std::vector<std::uint32_t> ring;
-    std::vector<std::int64_t> point;  // old circle point of each ring vertex, or -1
+    std::vector<std::int64_t> point;        // old circle point of each ring vertex, or -1
     std::vector<std::uint8_t> circle_side;  // side i joins ring[i] and ring[i + 1]
     bool disc = false;
 };
@@ -294,8 +323,9 @@ CurveResampleResult resample_circle(Mesh& mesh, std::uint64_t curve, std::uint32
         for (std::uint32_t v : cf.ring) {
             if (!(std::fabs(dot(mesh.vertices()[v].position() - m.centre, m.normal)) <=
                   plane_tolerance)) {
-                return refuse(r, "the circle is part of a 3D shape (a cylinder, a recess or a "
-                                 "hole) -- change its Segments before you Push/Pull it");
+                return refuse(r,
+                              "the circle is part of a 3D shape (a cylinder, a recess or a "
+                              "hole) -- change its Segments before you Push/Pull it");
             }
         }
         cf.point.resize(k);
@@ -377,8 +407,9 @@ CurveResampleResult resample_circle(Mesh& mesh, std::uint64_t curve, std::uint32
     }
     const std::size_t s = seams.size();
     if (s > 0 && changed) {
-        return refuse(r, "the circle is cut into the face it was drawn on -- change its "
-                         "Segments, or redraw it to change the radius");
+        return refuse(r,
+                      "the circle is cut into the face it was drawn on -- change its "
+                      "Segments, or redraw it to change the radius");
     }
     if (segments < s) {
         r.message = "the circle needs at least " + std::to_string(s) +
@@ -405,7 +436,8 @@ CurveResampleResult resample_circle(Mesh& mesh, std::uint64_t curve, std::uint32
             new_index[seams[j]] = static_cast<std::int64_t>(fresh.size());
             fresh.push_back(seam_point);
             for (long i = 1; i < per_span[j]; ++i) {
-                const float phi = static_cast<float>(i) * theta[j] / static_cast<float>(per_span[j]);
+                const float phi =
+                    static_cast<float>(i) * theta[j] / static_cast<float>(per_span[j]);
                 fresh.push_back(rotate_about(seam_point, m.centre, m.normal, phi));
             }
         }

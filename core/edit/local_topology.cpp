@@ -1,6 +1,7 @@
 // Dissolve, collapse and turn of one edge, with their plans and dry runs. Dissolve and turn
 // relink half-edges in place through the arrays' write access and keep every id; collapse
-// rewrites the face records and rebuilds the faces (face, edge and half-edge ids renumbered).
+// replaces the faces through the removed vertex from their records (each keeps its face id;
+// their half-edges and edges are new) and leaves the rest of the mesh alone.
 #include "core/edit/local_topology.h"
 
 #include <algorithm>
@@ -266,6 +267,46 @@ class LocalAdjacency {
     std::unordered_map<std::uint32_t, Entry> cache_;
 };
 
+// Loose edges (no face on either side) that end at the removed vertex end at the kept one
+// instead; one that would join the kept vertex to itself, or double an edge the kept vertex
+// already has, is retired.
+void follow_loose_edges(Mesh& mesh, std::uint32_t u, std::uint32_t v) {
+    const auto& hes = mesh.half_edges();
+    const std::uint64_t hc = hes.size();
+    std::vector<std::uint32_t> loose;
+    std::vector<std::uint32_t> at_u;  // far ends of the kept vertex's edges
+    for (std::uint64_t i = 0; i < hc; ++i) {
+        const HalfEdge& h = hes[i];
+        if (!h.alive || (h.vertex != u && h.vertex != v) || h.twin >= hc) continue;
+        const std::uint32_t far = hes[h.twin].vertex;
+        if (h.vertex == u) {
+            at_u.push_back(far);
+        } else if (!mesh.half_edge_has_face(static_cast<std::uint32_t>(i)) &&
+                   !mesh.half_edge_has_face(h.twin)) {
+            loose.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    if (loose.empty()) return;
+    std::sort(at_u.begin(), at_u.end());
+    mesh.touch(kDirtyHalfEdges | kDirtyEdges);
+    auto& half_edges = mesh.mutable_half_edges();
+    for (const std::uint32_t h : loose) {
+        const std::uint32_t t = half_edges[h].twin;
+        const std::uint32_t far = half_edges[t].vertex;
+        if (far == u || far == v || std::binary_search(at_u.begin(), at_u.end(), far)) {
+            const std::uint32_t e = half_edges[h].edge;
+            if (e < mesh.edges().size() && mesh.edges()[e].alive) {
+                mesh.mutable_edges().write(e).alive = 0;
+            }
+            half_edges.write(h).alive = 0;
+            half_edges.write(t).alive = 0;
+            continue;
+        }
+        half_edges.write(h).vertex = u;
+        at_u.insert(std::upper_bound(at_u.begin(), at_u.end(), far), far);
+    }
+}
+
 }  // namespace
 
 CollapseFailure Mesh::plan_collapse_edge(std::uint32_t edge, CollapseResult& out) {
@@ -364,19 +405,29 @@ CollapseResult collapse_edge(Mesh& mesh, std::uint32_t edge, CollapseTarget targ
             break;
     }
 
-    std::vector<FaceRecord> records = mesh.face_records();
-    std::vector<FaceRecord> kept;
-    kept.reserve(records.size());
-    for (FaceRecord& rec : records) {
-        std::replace(rec.ring.begin(), rec.ring.end(), v, u);
-        rec.edges.clear();
-        if (clean_ring(rec.ring)) kept.push_back(std::move(rec));
+    // Only the faces through the removed vertex change: each is replaced, keeping its id, by
+    // its record with the kept vertex in the removed one's place, or dropped when its ring
+    // falls below three distinct corners. The other faces and their edges stay as they are.
+    const std::vector<std::uint32_t> around = mesh.faces_using_vertices({v});
+    std::vector<FaceRecord> records;
+    records.reserve(around.size());
+    for (const std::uint32_t f : around) {
+        FaceRecord rec;
+        if (face_record(mesh, f, rec)) {
+            std::replace(rec.ring.begin(), rec.ring.end(), v, u);
+            rec.edges.clear();
+            if (!clean_ring(rec.ring)) rec.ring.clear();
+        }
+        records.push_back(std::move(rec));
     }
-    mesh.rebuild_faces(kept);
+    replace_faces_in_place(mesh, around, records);
+    follow_loose_edges(mesh, u, v);
 
     mesh.touch(kDirtyVertices);
     mesh.vertices().write(u).set_position(r.new_position);
     mesh.vertices().write(v).alive = 0;
+    // The kept vertex moved: every face through it gets the normal of its new shape.
+    for (const std::uint32_t f : mesh.faces_using_vertices({u})) mesh.update_face_normal(f);
     r.faces_after = mesh.count_alive_faces();
     r.faces_dropped = r.faces_before > r.faces_after ? r.faces_before - r.faces_after : 0;
     return r;

@@ -1,10 +1,11 @@
 // Local topology operators around one edge: dissolve (two coplanar faces become one, every id
-// kept), collapse (an edge contracted to a vertex, faces rebuilt from records), turn (the
-// diagonal between two triangles flipped by relinking in place), and the small queries they
-// share. Each comes as a plan, a dry run returning the failure kind, and the edit, which
-// writes nothing when it refuses. Costs: dissolve and turn are local (the turn's duplicate
-// test scans the edge pair cache once); collapse scans that cache for the few vertices its
-// checks visit and then rebuilds every face.
+// kept), collapse (an edge contracted to a vertex, the faces through it replaced from their
+// records in their own slots), turn (the diagonal between two triangles flipped by relinking
+// in place), and the small queries they share. Each comes as a plan, a dry run returning the
+// failure kind, and the edit, which writes nothing when it refuses. Costs: dissolve and turn
+// are local (the turn's duplicate test scans the edge pair cache once); collapse scans that
+// cache for the few vertices its checks visit and then replaces only the faces through the
+// removed vertex.
 #pragma once
 #include <cstdint>
 #include <vector>

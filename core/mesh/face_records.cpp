@@ -116,45 +116,52 @@ void walk_stored_ring(const Mesh& mesh, std::uint32_t face, Visit visit) {
 
 }  // namespace
 
+bool face_record(const Mesh& mesh, std::uint32_t face, FaceRecord& rec) {
+    const auto& faces = mesh.faces();
+    if (face >= faces.size() || !faces[face].alive) return false;
+    const std::vector<std::uint32_t> hs = mesh.face_half_edges(face);
+    if (hs.size() < 3) return false;
+    const auto& half_edges = mesh.half_edges();
+    const auto& corner_uvs = mesh.corner_uvs();
+    rec = FaceRecord{};
+    rec.ring.resize(hs.size());
+    rec.edges.resize(hs.size());
+    bool all_uvs = true;
+    for (std::size_t i = 0; i < hs.size(); ++i) {
+        const HalfEdge& h = half_edges[hs[i]];
+        rec.ring[i] = h.vertex;
+        rec.edges[i] = h.edge;
+        all_uvs = all_uvs && hs[i] < corner_uvs.size() && corner_uvs[hs[i]].valid;
+    }
+    const Face& f = faces[face];
+    rec.material = f.material;
+    rec.layer = f.layer;
+    rec.visible = f.visible;
+    rec.extras = f.extras;
+    if (all_uvs) {
+        rec.uvs.resize(hs.size());
+        for (std::size_t i = 0; i < hs.size(); ++i) {
+            const CornerUv& uv = corner_uvs[hs[i]];
+            rec.uvs[i] = {rec.ring[i], {uv.u, uv.v}};
+        }
+    }
+    return true;
+}
+
 std::vector<FaceRecord> Mesh::face_records() const {
     // Chunks of faces in parallel, each record from one walk of its ring, joined in face order.
     constexpr std::uint64_t kChunk = 16384;
     const std::uint64_t n = faces_.size();
     std::vector<std::vector<FaceRecord>> chunks((n + kChunk - 1) / kChunk);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                            std::uint64_t k) {
-        std::vector<FaceRecord>& part = chunks[k];
-        std::vector<std::uint32_t> hs;
-        for (std::uint64_t fi = first; fi < last; ++fi) {
-            const auto f = static_cast<std::uint32_t>(fi);
-            if (!faces_[f].alive) continue;
-            hs = face_half_edges(f);
-            if (hs.size() < 3) continue;
-            FaceRecord rec;
-            rec.ring.resize(hs.size());
-            rec.edges.resize(hs.size());
-            bool all_uvs = true;
-            for (std::size_t i = 0; i < hs.size(); ++i) {
-                const HalfEdge& h = half_edges_[hs[i]];
-                rec.ring[i] = h.vertex;
-                rec.edges[i] = h.edge;
-                all_uvs = all_uvs && hs[i] < corner_uvs_.size() && corner_uvs_[hs[i]].valid;
-            }
-            const Face& face = faces_[f];
-            rec.material = face.material;
-            rec.layer = face.layer;
-            rec.visible = face.visible;
-            rec.extras = face.extras;
-            if (all_uvs) {
-                rec.uvs.resize(hs.size());
-                for (std::size_t i = 0; i < hs.size(); ++i) {
-                    const CornerUv& uv = corner_uvs_[hs[i]];
-                    rec.uvs[i] = {rec.ring[i], {uv.u, uv.v}};
-                }
-            }
-            part.push_back(std::move(rec));
-        }
-    });
+    parallel_chunks_yielding(n, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 std::vector<FaceRecord>& part = chunks[k];
+                                 FaceRecord rec;
+                                 for (std::uint64_t fi = first; fi < last; ++fi) {
+                                     if (face_record(*this, static_cast<std::uint32_t>(fi), rec))
+                                         part.push_back(std::move(rec));
+                                 }
+                             });
     std::uint64_t total = 0;
     for (const auto& part : chunks) total += part.size();
     std::vector<FaceRecord> out;
@@ -301,6 +308,28 @@ void Mesh::finish_face_replacement(const std::vector<std::uint32_t>& removed,
     touch(kDirtyAll);
 }
 
+std::vector<std::uint32_t> replace_faces_in_place(Mesh& mesh,
+                                                  const std::vector<std::uint32_t>& old_faces,
+                                                  const std::vector<FaceRecord>& records) {
+    std::vector<std::uint32_t> made = mesh.replace_faces(old_faces, records);
+    bool touched = false;
+    for (std::size_t i = 0; i < made.size() && i < old_faces.size(); ++i) {
+        const std::uint32_t from = made[i];
+        const std::uint32_t to = old_faces[i];
+        if (from == kNoId || to >= mesh.faces().size() || mesh.faces()[to].alive) continue;
+        if (!touched) mesh.touch(kDirtyFaces | kDirtyHalfEdges);
+        touched = true;
+        // The new face's ring and record move into the old slot; the slot it was added in
+        // is left dead.
+        for (const std::uint32_t h : mesh.face_half_edges(from))
+            mesh.half_edges().write(h).face = to;
+        mesh.faces().write(to) = mesh.faces()[from];
+        clear_face_alive(mesh.faces().write(from));
+        made[i] = to;
+    }
+    return made;
+}
+
 // ---------------- seam cache ----------------
 
 std::uint32_t SeamCache::quantise(std::uint32_t a, std::uint32_t b, float t) {
@@ -309,8 +338,7 @@ std::uint32_t SeamCache::quantise(std::uint32_t a, std::uint32_t b, float t) {
     return static_cast<std::uint32_t>(std::lround(clamped * static_cast<float>(kSteps)));
 }
 
-std::uint32_t SeamCache::find(std::uint32_t edge, std::uint32_t a, std::uint32_t b,
-                              float t) const {
+std::uint32_t SeamCache::find(std::uint32_t edge, std::uint32_t a, std::uint32_t b, float t) const {
     if (!std::isfinite(t)) return kNoId;
     const std::uint32_t q = quantise(a, b, t);
     const std::uint64_t base = std::uint64_t(edge) << 21;

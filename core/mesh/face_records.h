@@ -31,6 +31,17 @@ struct FaceRecord {
     std::vector<CornerUvRecord> uvs;  // one per corner, or empty
 };
 
+// The record of one face, as Mesh::face_records gives it; false (record untouched) for a
+// dead face, an id out of range or a ring of fewer than three corners.
+bool face_record(const Mesh& mesh, std::uint32_t face, FaceRecord& out);
+
+// Mesh::replace_faces where record i stands for old face i: each face made takes the id of
+// the face it replaces, so every face keeps its place in id order (half-edge and edge ids are
+// new). Returns the face id per record, kNoId where none was made.
+std::vector<std::uint32_t> replace_faces_in_place(Mesh& mesh,
+                                                  const std::vector<std::uint32_t>& old_faces,
+                                                  const std::vector<FaceRecord>& records);
+
 // Drops ids equal to the one before them, then a tail that repeats the first id; lists of
 // fewer than two ids are left alone.
 void dedupe_ring(std::vector<std::uint32_t>& ring);
