@@ -1,7 +1,8 @@
 // The local editing operations on large meshes: surface count and region over 100,000 faces
-// of a million-quad grid; one dissolve, turn and collapse on a million faces; a soft move
-// reaching 100,000 vertices; make planar of 100,000 faces; chamfer and round of 10,000 box
-// edges; a selective weld of 100,000 listed vertices.
+// of a million-quad grid; one dissolve, turn and collapse on a million faces, and twenty
+// collapses in a row on one model; a soft move reaching 100,000 vertices; make planar of
+// 100,000 faces; chamfer and round of 10,000 box edges; a selective weld of 100,000 listed
+// vertices.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -135,6 +136,38 @@ void BM_CollapseOneEdge(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CollapseOneEdge)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The edge between two vertices, found by a walk over the half-edges (not timed: the ids of
+// a collapse that rebuilds every face are new after each pass).
+std::uint32_t edge_joining(const Mesh& m, std::uint32_t a, std::uint32_t b) {
+    const auto& hes = m.half_edges();
+    for (std::uint64_t h = 0; h < hes.size(); ++h) {
+        if (hes[h].alive && hes[h].vertex == a && hes[h].twin < hes.size() &&
+            hes[hes[h].twin].vertex == b) {
+            return hes[h].edge;
+        }
+    }
+    return kNoId;
+}
+
+// Collapses one after another in the same million triangles, as a user edits one model:
+// each pass contracts the diagonal of a cell four cells along from the last.
+void BM_CollapseEdgesInOneModel(benchmark::State& state) {
+    Mesh m = triangle_grid();
+    constexpr std::uint32_t n = 708;
+    std::uint32_t cell = 354 * n + 10;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::uint32_t a = (cell / n) * (n + 1) + cell % n;
+        const std::uint32_t edge = edge_joining(m, a, a + n + 2);
+        cell += 4;
+        state.ResumeTiming();
+        if (collapse_edge(m, edge, CollapseTarget::kMidpoint).kind != CollapseFailure::kOk) {
+            state.SkipWithError("refused");
+        }
+    }
+}
+BENCHMARK(BM_CollapseEdgesInOneModel)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_SoftMoveReaching100k(benchmark::State& state) {
     Mesh m = soft_grid();

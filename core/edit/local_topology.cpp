@@ -267,43 +267,57 @@ class LocalAdjacency {
     std::unordered_map<std::uint32_t, Entry> cache_;
 };
 
-// Loose edges (no face on either side) that end at the removed vertex end at the kept one
-// instead; one that would join the kept vertex to itself, or double an edge the kept vertex
-// already has, is retired.
-void follow_loose_edges(Mesh& mesh, std::uint32_t u, std::uint32_t v) {
-    const auto& hes = mesh.half_edges();
-    const std::uint64_t hc = hes.size();
-    std::vector<std::uint32_t> loose;
-    std::vector<std::uint32_t> at_u;  // far ends of the kept vertex's edges
-    for (std::uint64_t i = 0; i < hc; ++i) {
-        const HalfEdge& h = hes[i];
-        if (!h.alive || (h.vertex != u && h.vertex != v) || h.twin >= hc) continue;
-        const std::uint32_t far = hes[h.twin].vertex;
-        if (h.vertex == u) {
-            at_u.push_back(far);
-        } else if (!mesh.half_edge_has_face(static_cast<std::uint32_t>(i)) &&
-                   !mesh.half_edge_has_face(h.twin)) {
-            loose.push_back(static_cast<std::uint32_t>(i));
+// What the collapse needs to know about the two ends' edges, read from the edge pair cache
+// (current after the plan): the loose edges (no face on either side) at the removed vertex
+// and the far ends of the kept vertex's edges, sorted.
+struct EndEdges {
+    std::vector<std::uint32_t> loose_at_removed;
+    std::vector<std::uint32_t> kept_neighbours;
+};
+
+EndEdges end_edges(Mesh& mesh, std::uint32_t u, std::uint32_t v) {
+    EndEdges out;
+    const std::vector<std::uint64_t>& pairs = *mesh.edge_vertex_pairs();
+    for (std::uint64_t e = 0; e < pairs.size(); ++e) {
+        const std::uint64_t key = pairs[e];
+        if (key == ~std::uint64_t{0}) continue;
+        const auto a = static_cast<std::uint32_t>(key);
+        const auto b = static_cast<std::uint32_t>(key >> 32);
+        if (a == u || b == u) out.kept_neighbours.push_back(a == u ? b : a);
+        if ((a == v || b == v) && mesh.edge_faces(static_cast<std::uint32_t>(e)).empty()) {
+            out.loose_at_removed.push_back(static_cast<std::uint32_t>(e));
         }
     }
+    return out;
+}
+
+// The loose edges at the removed vertex end at the kept one instead; one that would join the
+// kept vertex to itself, or double an edge the kept vertex has, is retired. The neighbours
+// are the kept vertex's after the faces were replaced.
+void follow_loose_edges(Mesh& mesh, std::uint32_t u, std::uint32_t v,
+                        const std::vector<std::uint32_t>& loose,
+                        std::vector<std::uint32_t> neighbours) {
     if (loose.empty()) return;
-    std::sort(at_u.begin(), at_u.end());
+    std::sort(neighbours.begin(), neighbours.end());
     mesh.touch(kDirtyHalfEdges | kDirtyEdges);
     auto& half_edges = mesh.mutable_half_edges();
-    for (const std::uint32_t h : loose) {
+    const std::uint64_t hc = half_edges.size();
+    for (const std::uint32_t e : loose) {
+        if (e >= mesh.edges().size() || !mesh.edges()[e].alive) continue;
+        std::uint32_t h = mesh.edges()[e].half_edge;
+        if (h >= hc || half_edges[h].twin >= hc) continue;
+        if (half_edges[h].vertex != v) h = half_edges[h].twin;
         const std::uint32_t t = half_edges[h].twin;
         const std::uint32_t far = half_edges[t].vertex;
-        if (far == u || far == v || std::binary_search(at_u.begin(), at_u.end(), far)) {
-            const std::uint32_t e = half_edges[h].edge;
-            if (e < mesh.edges().size() && mesh.edges()[e].alive) {
-                mesh.mutable_edges().write(e).alive = 0;
-            }
-            half_edges.write(h).alive = 0;
-            half_edges.write(t).alive = 0;
+        if (half_edges[h].vertex != v) continue;
+        if (far == u || far == v || std::binary_search(neighbours.begin(), neighbours.end(), far)) {
+            clear_edge_alive(mesh.mutable_edges().write(e));
+            clear_half_edge_alive(half_edges.write(h));
+            clear_half_edge_alive(half_edges.write(t));
             continue;
         }
         half_edges.write(h).vertex = u;
-        at_u.insert(std::upper_bound(at_u.begin(), at_u.end(), far), far);
+        neighbours.insert(std::upper_bound(neighbours.begin(), neighbours.end(), far), far);
     }
 }
 
@@ -408,26 +422,41 @@ CollapseResult collapse_edge(Mesh& mesh, std::uint32_t edge, CollapseTarget targ
     // Only the faces through the removed vertex change: each is replaced, keeping its id, by
     // its record with the kept vertex in the removed one's place, or dropped when its ring
     // falls below three distinct corners. The other faces and their edges stay as they are.
-    const std::vector<std::uint32_t> around = mesh.faces_using_vertices({v});
+    // One pass finds the faces through either end: those through the removed vertex are
+    // replaced, and all that survive get fresh normals once the kept vertex has moved.
+    const std::vector<std::uint32_t> at_ends = mesh.faces_using_vertices({u, v});
+    EndEdges ends = end_edges(mesh, u, v);
+    std::erase(ends.kept_neighbours, v);
+    std::vector<std::uint32_t> around;
     std::vector<FaceRecord> records;
-    records.reserve(around.size());
-    for (const std::uint32_t f : around) {
+    for (const std::uint32_t f : at_ends) {
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        if (std::find(ring.begin(), ring.end(), v) == ring.end()) continue;
         FaceRecord rec;
         if (face_record(mesh, f, rec)) {
             std::replace(rec.ring.begin(), rec.ring.end(), v, u);
             rec.edges.clear();
             if (!clean_ring(rec.ring)) rec.ring.clear();
+            const std::size_t n = rec.ring.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (rec.ring[i] != u) continue;
+                ends.kept_neighbours.push_back(rec.ring[(i + 1) % n]);
+                ends.kept_neighbours.push_back(rec.ring[(i + n - 1) % n]);
+            }
         }
+        around.push_back(f);
         records.push_back(std::move(rec));
     }
     replace_faces_in_place(mesh, around, records);
-    follow_loose_edges(mesh, u, v);
+    follow_loose_edges(mesh, u, v, ends.loose_at_removed, std::move(ends.kept_neighbours));
 
     mesh.touch(kDirtyVertices);
     mesh.vertices().write(u).set_position(r.new_position);
     mesh.vertices().write(v).alive = 0;
     // The kept vertex moved: every face through it gets the normal of its new shape.
-    for (const std::uint32_t f : mesh.faces_using_vertices({u})) mesh.update_face_normal(f);
+    for (const std::uint32_t f : at_ends) {
+        if (mesh.face_alive(f)) mesh.update_face_normal(f);
+    }
     r.faces_after = mesh.count_alive_faces();
     r.faces_dropped = r.faces_before > r.faces_after ? r.faces_before - r.faces_after : 0;
     return r;
