@@ -203,6 +203,9 @@ struct GltfImportContext {
     GltfSparseStore sparse;  // dense copies of sparse accessors the primitives point into
     Mesh* target = nullptr;
     std::vector<PendingUvList> pending;  // face ids final, rising
+    // The kept triangles of every primitive, in order: built as faces once all are read.
+    std::vector<RingPart> rings;
+    std::uint64_t queued_faces = 0;
     std::uint64_t visits = 0;
     std::uint64_t vertices = 0;
     std::uint64_t triangles = 0;
@@ -498,12 +501,11 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
         return 0;
     }
 
-    Mesh& mesh = *ctx.target;
-    std::uint32_t first_face = 0;
-    if (!add_faces_from_ring_parts(mesh, parts, first_face)) {
-        ctx.over_budget = true;  // ids beyond the 32-bit range
-        ctx.budget = "the asset has more vertices or faces than the model can hold";
-        return 0;
+    // The faces are numbered in the order the primitives are read, after any the mesh holds.
+    const std::uint64_t first_face = ctx.target->faces().size() + ctx.queued_faces;
+    ctx.queued_faces += kept;
+    for (RingPart& part : parts) {
+        if (!part.sizes.empty()) ctx.rings.push_back(std::move(part));
     }
     if (prim.has_uvs) {
         parallel_chunks(chunks, 1, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
@@ -830,8 +832,13 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
                                  !mesh_list->items.empty();
     root = JsonValue{};
     std::string().swap(bytes);
-    const bool placed = target.count_alive_faces() > 0;
-    finish_import(target, ctx.pending, why);
+    const bool placed = ctx.queued_faces > 0;
+    std::uint32_t first_face = 0;
+    if (!build_and_finish_import(target, ctx.rings, ctx.pending, first_face, why)) {
+        target = Mesh{};  // ids beyond the 32-bit range
+        note_refusal(why, "the asset has more vertices or faces than the model can hold");
+        return false;
+    }
     // Faces dropped for their corners are named by the report's counts instead.
     if (!placed && report.dropped() == 0) {
         note_refusal(why, !skipped.empty() ? skipped

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/edit/weld_search.h"
 #include "core/mesh/bulk_build.h"
 #include "core/persist/number_text.h"
 #include "platform/files.h"
@@ -177,11 +178,51 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
     mesh.set_valid_uv_count(mesh.valid_uv_count() + fresh);
 }
 
+namespace {
+
+// The squared length of the side from vertex U to vertex W when it is shorter than BEST and
+// not zero, else BEST (ids past the vertices are no side).
+float shorter_side(const StampedArray<Vertex>& vs, std::uint32_t u, std::uint32_t w, float best) {
+    if (u >= vs.size() || w >= vs.size()) return best;
+    const Vec3 d = vs[u].position() - vs[w].position();
+    const float len_sq = d.x * d.x + d.y * d.y + d.z * d.z;
+    return len_sq > 0.0f && len_sq < best ? len_sq : best;
+}
+
+// The weld reach for the shortest squared side found in each of SHORTEST.
+float tolerance_for_sides(const std::vector<float>& shortest) {
+    float best = kImportWeldTolerance * kImportWeldTolerance * 16.0f;
+    for (const float v : shortest) best = std::min(best, v);
+    return std::min(kImportWeldTolerance, 0.25f * std::sqrt(best));
+}
+
+// import_weld_tolerance of MESH once RINGS are its faces (MESH holding no face before).
+float ring_weld_tolerance(const Mesh& mesh, const std::vector<RingPart>& rings) {
+    std::vector<float> shortest(rings.size(), kImportWeldTolerance * kImportWeldTolerance * 16.0f);
+    parallel_chunks(rings.size(), 1, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t p = a; p < b; ++p) {
+            const RingPart& part = rings[p];
+            float best = shortest[p];
+            std::uint64_t at = 0;
+            for (const std::uint32_t n : part.sizes) {
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    best = shorter_side(mesh.vertices(), part.ids[at + k],
+                                        part.ids[at + (k + 1 == n ? 0 : k + 1)], best);
+                }
+                at += n;
+            }
+            shortest[p] = best;
+        }
+    });
+    return tolerance_for_sides(shortest);
+}
+
+}  // namespace
+
 float import_weld_tolerance(const Mesh& mesh) {
     const StampedArray<HalfEdge>& halves = mesh.half_edges();
     const StampedArray<Vertex>& vs = mesh.vertices();
     const std::uint64_t hc = halves.size();
-    const std::uint64_t vc = vs.size();
     const std::uint64_t chunks = (hc + kCornersPerChunk - 1) / kCornersPerChunk;
     std::vector<float> shortest(chunks, kImportWeldTolerance * kImportWeldTolerance * 16.0f);
     parallel_chunks(hc, kCornersPerChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t k) {
@@ -189,18 +230,11 @@ float import_weld_tolerance(const Mesh& mesh) {
         for (std::uint64_t h = a; h < b; ++h) {
             const HalfEdge& he = halves[h];
             if (!he.alive || he.face == kNoId || he.next >= hc) continue;
-            const std::uint32_t u = he.vertex;
-            const std::uint32_t w = halves[he.next].vertex;
-            if (u >= vc || w >= vc) continue;
-            const Vec3 d = vs[u].position() - vs[w].position();
-            const float len_sq = d.x * d.x + d.y * d.y + d.z * d.z;
-            if (len_sq > 0.0f && len_sq < best) best = len_sq;
+            best = shorter_side(vs, he.vertex, halves[he.next].vertex, best);
         }
         shortest[k] = best;
     });
-    float best = kImportWeldTolerance * kImportWeldTolerance * 16.0f;
-    for (const float v : shortest) best = std::min(best, v);
-    return std::min(kImportWeldTolerance, 0.25f * std::sqrt(best));
+    return tolerance_for_sides(shortest);
 }
 
 std::uint64_t erase_collapsed_faces(Mesh& mesh) {
@@ -247,6 +281,35 @@ std::uint64_t finish_import(Mesh& mesh, std::span<const PendingUvList> parts, st
         note_refusal(why, "every face has two corners at one point");
     }
     return collapsed;
+}
+
+bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
+                             std::span<const PendingUvList> parts, std::uint32_t& first_face,
+                             std::string* why) {
+    std::uint64_t corners = 0;
+    for (const RingPart& part : rings) corners += part.ids.size();
+    // A weld of a mesh whose corners share their vertices changes little or nothing; whether
+    // it changes anything is known from the vertices and the rings' sides alone.
+    const bool vertices_only = mesh.half_edges().size() == 0 && mesh.faces().size() == 0;
+    if (vertices_only && corners >= 2 * mesh.vertices().size() &&
+        count_weld_joins(mesh, ring_weld_tolerance(mesh, rings), 2 * corners) == 0) {
+        switch (add_linked_faces_from_ring_parts(mesh, rings, first_face)) {
+            case LinkedBuild::refused:
+                return false;
+            case LinkedBuild::linked:
+                break;
+            case LinkedBuild::not_linked:
+                if (!add_faces_from_ring_parts(mesh, rings, first_face)) return false;
+                mesh.link_shared_edges();
+                break;
+        }
+        // Nothing welded, so no face has two corners at one point.
+        store_face_uvs(mesh, parts);
+        return true;
+    }
+    if (!add_faces_from_ring_parts(mesh, rings, first_face)) return false;
+    finish_import(mesh, parts, why);
+    return true;
 }
 
 bool read_file_bytes(const std::filesystem::path& path, std::string& out, std::string* why) {

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -66,6 +67,15 @@ inline std::uint64_t finish_import(Mesh& mesh, const PendingUvList& pending,
                                    std::string* why = nullptr) {
     return finish_import(mesh, std::span<const PendingUvList>(&pending, 1), why);
 }
+
+// add_faces_from_ring_parts (first_face receives the first face's id) followed by
+// finish_import, with the same result: false, with nothing changed, when the bulk builder
+// refuses the rings. On a mesh that holds only vertices, whose rings share them (two corners a
+// vertex or more, as an indexed file gives) and which no weld would change, the weld's search
+// runs before the faces exist and the faces are built already linked, each record written once.
+bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
+                             std::span<const PendingUvList> parts, std::uint32_t& first_face,
+                             std::string* why = nullptr);
 
 // Reads a whole regular file of at most kMaxImportFileBytes; false (OUT emptied) when it
 // cannot be opened, is no regular file (a folder, a device, a pipe) or is larger, with the

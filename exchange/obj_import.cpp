@@ -505,12 +505,10 @@ bool read_obj_bytes(std::string& bytes, Mesh& target, ImportReport& report) {
 
     RecordVector<Uv>().swap(textures);
     std::uint32_t first_face = 0;
-    if (!add_faces_from_ring_parts(target, parts, first_face)) {
+    if (!build_and_finish_import(target, parts, pending, first_face, why)) {
         note_refusal(why, "the file has more faces than the model can hold");
         return false;
     }
-    std::vector<RingPart>().swap(parts);
-    finish_import(target, pending, why);
     return true;
 }
 

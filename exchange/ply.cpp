@@ -98,10 +98,19 @@ bool property_starts(const PlyElement& e, const std::vector<std::string_view>& w
 // Adds every ring (packed in IDS with OFFSETS) as its own face. The reader keeps only rings
 // that add_ngon accepts, so all go in one bulk call; should that fail (ids past their range),
 // one at a time, so that only the refused ones drop.
-void add_rings(Mesh& mesh, const std::vector<std::uint32_t>& ids,
-               const std::vector<std::uint32_t>& offsets) {
-    std::vector<std::uint32_t> faces;
-    if (mesh.add_faces_from_rings(ids, offsets, faces)) return;
+// Builds the rings of IDS (ring f at ids[offsets[f] ...]) and finishes the import: in one bulk
+// build when every ring is buildable, else face by face, each builder refusing its own.
+void add_rings_and_finish(Mesh& mesh, std::vector<std::uint32_t>& ids,
+                          const std::vector<std::uint32_t>& offsets, std::string* why) {
+    std::vector<RingPart> rings(1);
+    rings[0].ids.swap(ids);
+    rings[0].sizes.reserve(offsets.size());
+    for (std::size_t f = 0; f + 1 < offsets.size(); ++f) {
+        rings[0].sizes.push_back(offsets[f + 1] - offsets[f]);
+    }
+    std::uint32_t first = 0;
+    if (build_and_finish_import(mesh, rings, {}, first, why)) return;
+    rings[0].ids.swap(ids);
     std::vector<std::uint32_t> ring;
     for (std::size_t f = 0; f + 1 < offsets.size(); ++f) {
         const std::uint32_t* r = ids.data() + offsets[f];
@@ -115,6 +124,7 @@ void add_rings(Mesh& mesh, const std::vector<std::uint32_t>& ids,
             mesh.add_ngon(ring);
         }
     }
+    finish_import(mesh, PendingUvList{}, why);
 }
 
 bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
@@ -287,7 +297,6 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
         mesh.vertices().write(first + i) = dead;
     }
     std::vector<Vec3>().swap(points);
-    add_rings(mesh, ids, offsets);
     if (offsets.size() == 1) {
         if (faces_dropped > 0) {
             note_refusal(why, "line " + std::to_string(first_dropped_line) +
@@ -298,7 +307,7 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
             note_refusal(why, "the face element holds no face");
         }
     }
-    finish_import(mesh, PendingUvList{}, why);
+    add_rings_and_finish(mesh, ids, offsets, why);
     return true;
 }
 

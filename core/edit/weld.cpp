@@ -655,6 +655,34 @@ void write_where(StampedArray<T>& array, Wants&& wants, Change&& change) {
     });
 }
 
+// target[k] for every vertex of VS under the squared reach LIMIT_SQ (not NaN), the search
+// picked as for a mesh of HALF_EDGES records; returns how many vertices join another.
+std::uint64_t weld_targets_of(const StampedArray<Vertex>& vs, std::uint64_t half_edges,
+                              float limit_sq, std::uint32_t* target) {
+    const std::uint64_t n = vs.size();
+    std::atomic<std::uint64_t> usable{0};
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::uint64_t u = 0;
+        for (std::uint64_t k = a; k < b; ++k) {
+            target[k] = static_cast<std::uint32_t>(k);
+            u += is_usable(vs[k]) ? 1 : 0;
+        }
+        usable.fetch_add(u, std::memory_order_relaxed);
+    });
+    if (std::isinf(limit_sq)) {
+        weld_targets_by_scan(vs, limit_sq, target);
+    } else if (usable.load() > 1) {
+        weld_targets(vs, half_edges, usable.load(), limit_sq, target);
+    }
+    std::atomic<std::uint64_t> joined{0};
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::uint64_t j = 0;
+        for (std::uint64_t k = a; k < b; ++k) j += target[k] != k ? 1 : 0;
+        joined.fetch_add(j, std::memory_order_relaxed);
+    });
+    return joined.load();
+}
+
 }  // namespace
 
 WeldSearchOverride::WeldSearchOverride(WeldSearch search)
@@ -664,33 +692,20 @@ WeldSearchOverride::~WeldSearchOverride() {
     g_weld_search.store(previous_);
 }
 
+std::uint64_t count_weld_joins(const Mesh& mesh, float tolerance, std::uint64_t half_edges) {
+    const float limit_sq = tolerance * tolerance;
+    if (std::isnan(limit_sq)) return 0;
+    const IdList target = id_list(mesh.vertices().size());
+    return weld_targets_of(mesh.vertices(), half_edges, limit_sq, target.get());
+}
+
 std::uint64_t Mesh::weld_vertices(float tolerance) {
     const float limit_sq = tolerance * tolerance;
     if (std::isnan(limit_sq)) return 0;
     const std::uint64_t n = vertices_.size();
     const IdList target = id_list(n);
-    std::atomic<std::uint64_t> usable{0};
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        std::uint64_t u = 0;
-        for (std::uint64_t k = a; k < b; ++k) {
-            target[k] = static_cast<std::uint32_t>(k);
-            u += is_usable(vertices_[k]) ? 1 : 0;
-        }
-        usable.fetch_add(u, std::memory_order_relaxed);
-    });
-    if (std::isinf(limit_sq)) {
-        weld_targets_by_scan(vertices_, limit_sq, target.get());
-    } else if (usable.load() > 1) {
-        weld_targets(vertices_, half_edges_.size(), usable.load(), limit_sq, target.get());
-    }
-
-    std::atomic<std::uint64_t> joined{0};
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        std::uint64_t j = 0;
-        for (std::uint64_t k = a; k < b; ++k) j += target[k] != k ? 1 : 0;
-        joined.fetch_add(j, std::memory_order_relaxed);
-    });
-    const std::uint64_t count = joined.load();
+    const std::uint64_t count =
+        weld_targets_of(vertices_, half_edges_.size(), limit_sq, target.get());
     if (count == 0) return 0;
     write_where(
         vertices_, [&](std::uint64_t k) { return target[k] != k; },

@@ -7,7 +7,11 @@
 // search on small meshes.
 #pragma once
 
+#include <cstdint>
+
 namespace zelkor {
+
+class Mesh;
 
 enum class WeldSearch {
     by_size,   // sieved from 65,536 vertices with two corners or more a vertex; then
@@ -30,5 +34,10 @@ class WeldSearchOverride {
   private:
     WeldSearch previous_;
 };
+
+// How many vertices MESH.weld_vertices(TOLERANCE) would merge, changing nothing: for a
+// builder that welds before its faces exist. HALF_EDGES is the number of half-edge records
+// the mesh will hold when it welds; it picks the search as the weld would (never the result).
+std::uint64_t count_weld_joins(const Mesh& mesh, float tolerance, std::uint64_t half_edges);
 
 }  // namespace zelkor

@@ -1,14 +1,18 @@
 // Building geometry: the append primitives, single island faces (triangle, quad, n-gon),
 // the bulk builder from packed rings, curves and guides, and the counting and adjacency
 // queries used right after building. The bulk builder grows each array once and fills
-// faces in parallel from 8192 faces on; single faces append element by element.
+// faces in parallel from 8192 faces on (its linked form pairs the rings' sides first, through
+// one table of the corners, and links each ring as it writes it); single faces append element
+// by element.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
+#include "core/mesh/record_storage.h"
 #include "core/mesh/ring_rules.h"
 #include "platform/memory.h"
 
@@ -360,13 +364,25 @@ std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n) {
     return first;
 }
 
-bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
-                               std::uint32_t& first_face) {
+namespace {
+
+// What the checking pass of a build from parts found: per part, the rings and corners before
+// it (the totals last), and the highest layer named.
+struct RingPartPlan {
+    std::vector<std::uint64_t> ring_base;
+    std::vector<std::uint64_t> corner_base;
+    std::int32_t top_layer = kInvalidLayer;
+    std::uint64_t faces() const { return ring_base.back(); }
+    std::uint64_t corners() const { return corner_base.back(); }
+};
+
+// Checks every ring of PARTS (per part, in parallel) before anything changes; false when a
+// ring is not buildable or the sizes do not add up to the ids.
+bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingPartPlan& plan) {
     const std::uint64_t part_count = parts.size();
     const std::uint64_t vertex_count = mesh.vertices().size();
-    // Checked per part in parallel, before anything changes.
-    std::vector<std::uint64_t> ring_base(part_count + 1, 0);
-    std::vector<std::uint64_t> corner_base(part_count + 1, 0);
+    plan.ring_base.assign(part_count + 1, 0);
+    plan.corner_base.assign(part_count + 1, 0);
     std::vector<std::int32_t> top_layer(part_count, kInvalidLayer);
     std::atomic<bool> ok{true};
     parallel_chunks_yielding(part_count, 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
@@ -392,48 +408,241 @@ bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
             }
         }
         if (at != part.ids.size()) ok.store(false, std::memory_order_relaxed);
-        ring_base[p + 1] = rings;
-        corner_base[p + 1] = at;
+        plan.ring_base[p + 1] = rings;
+        plan.corner_base[p + 1] = at;
         top_layer[p] = top;
     });
     if (!ok.load()) return false;
     for (std::uint64_t p = 0; p < part_count; ++p) {
-        ring_base[p + 1] += ring_base[p];
-        corner_base[p + 1] += corner_base[p];
+        plan.ring_base[p + 1] += plan.ring_base[p];
+        plan.corner_base[p + 1] += plan.corner_base[p];
     }
-    const std::uint64_t face_count = ring_base[part_count];
-    const std::uint64_t corners = corner_base[part_count];
+    plan.top_layer =
+        part_count == 0 ? kInvalidLayer : *std::max_element(top_layer.begin(), top_layer.end());
     const std::uint64_t H = mesh.half_edges().size();
     const std::uint64_t E = mesh.edges().size();
     const std::uint64_t M = mesh.faces().size();
-    if (H + 2 * corners >= kNoId || E + corners >= kNoId || M + face_count >= kNoId) return false;
-    first_face = static_cast<std::uint32_t>(M);
-    if (face_count == 0) return true;
+    return H + 2 * plan.corners() < kNoId && E + plan.corners() < kNoId && M + plan.faces() < kNoId;
+}
 
-    grow_fresh(mesh.half_edges(), 2 * corners);
-    grow_fresh(mesh.edges(), corners);
-    grow_fresh(mesh.faces(), face_count);
+// Writes the islands of every ring of PARTS into the grown arrays (from half-edge H, edge E
+// and face M on); after_ring(part, ring, first corner, corners) runs once each ring is
+// written, on the thread that wrote it.
+template <class AfterRing>
+void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingPartPlan& plan,
+                     AfterRing&& after_ring) {
+    const std::uint64_t H = mesh.half_edges().size() - 2 * plan.corners();
+    const std::uint64_t E = mesh.edges().size() - plan.corners();
+    const std::uint64_t M = mesh.faces().size() - plan.faces();
     HalfEdge* he = mesh.half_edges().raw_data();
     Edge* ed = mesh.edges().raw_data();
     Face* fa = mesh.faces().raw_data();
-    parallel_chunks_yielding(part_count, 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
+    parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
         const RingPart& part = parts[p];
-        std::uint64_t d = corner_base[p];
+        std::uint64_t d = plan.corner_base[p];
         std::uint64_t at = 0;
         for (std::uint64_t i = 0; i < part.sizes.size(); ++i) {
             const std::uint32_t n = part.sizes[i];
             const std::uint32_t* r = part.ids.data() + at;
-            fill_island_records(he, ed, fa, IslandIds{H + 2 * d, E + d, M + ring_base[p] + i}, r,
-                                n, mesh.ring_normal(r, n),
+            fill_island_records(he, ed, fa, IslandIds{H + 2 * d, E + d, M + plan.ring_base[p] + i},
+                                r, n, mesh.ring_normal(r, n),
                                 part.attributes.empty() ? nullptr : &part.attributes[i], nullptr);
+            after_ring(p, i, d, n);
             at += n;
             d += n;
         }
     });
-    const std::int32_t top = *std::max_element(top_layer.begin(), top_layer.end());
-    if (top != kInvalidLayer) mesh.grow_layer_bits(top);
+}
+
+// Grows the arrays for PLAN's islands and writes them (see fill_ring_parts).
+template <class AfterRing>
+void build_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingPartPlan& plan,
+                      AfterRing&& after_ring) {
+    grow_fresh(mesh.half_edges(), 2 * plan.corners());
+    grow_fresh(mesh.edges(), plan.corners());
+    grow_fresh(mesh.faces(), plan.faces());
+    fill_ring_parts(mesh, parts, plan, after_ring);
+    if (plan.top_layer != kInvalidLayer) mesh.grow_layer_bits(plan.top_layer);
     mesh.touch(kDirtyAll);
+}
+
+// The partner of every corner of a build from parts on a mesh without half-edges: the corner
+// running the other way between the same two vertices (kNoId when none, or when both lie on
+// one ring, as linking leaves those apart). Pairs are found in a table keyed by the pair's
+// lower vertex, as the linking's pair table does. False when a direction is met twice (the
+// linking's serial pass then decides) or the table runs full.
+struct CornerPartners {
+    RecordVector<std::uint32_t> ids;      // every ring's ids, packed in corner order
+    RecordVector<std::uint32_t> start;    // per corner: its ring's first corner
+    RecordVector<std::uint32_t> partner;  // per corner
+};
+
+constexpr std::uint64_t kCornerProbes = 64;
+
+bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan& plan,
+                          CornerPartners& out) {
+    const std::uint64_t n = plan.corners();
+    const std::uint64_t homes = n + n / 4;
+    if (n == 0 || homes + kCornerProbes >= (std::uint64_t(1) << 32)) return false;
+    {
+        const OverwriteGrowth unwritten;
+        out.ids.resize(n);
+        out.start.resize(n);
+        out.partner.resize(n);
+    }
+    std::uint32_t* ids = out.ids.data();
+    std::uint32_t* start = out.start.data();
+    std::vector<std::uint32_t> lows(parts.size(), kNoId), highs(parts.size(), 0);
+    parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
+        const RingPart& part = parts[p];
+        const std::uint64_t base = plan.corner_base[p];
+        std::copy(part.ids.begin(), part.ids.end(), ids + base);
+        std::uint64_t at = 0;
+        std::uint32_t lo = kNoId, hi = 0;
+        for (const std::uint32_t size : part.sizes) {
+            for (std::uint32_t k = 0; k < size; ++k) {
+                start[base + at + k] = static_cast<std::uint32_t>(base + at);
+                const std::uint32_t a = part.ids[at + k];
+                const std::uint32_t b = part.ids[at + (k + 1 == size ? 0 : k + 1)];
+                lo = std::min(lo, std::min(a, b));
+                hi = std::max(hi, std::min(a, b));
+            }
+            at += size;
+        }
+        lows[p] = lo;
+        highs[p] = hi;
+    });
+    const std::uint32_t lowest = *std::min_element(lows.begin(), lows.end());
+    const std::uint64_t range = *std::max_element(highs.begin(), highs.end()) - lowest + 1;
+    const std::uint64_t scale = (homes << 32) / range;
+    // The corner after C in its ring.
+    const auto next_of = [&](std::uint64_t c) {
+        return c + 1 < n && start[c + 1] == start[c] ? c + 1 : start[c];
+    };
+    struct Slot {
+        std::uint32_t first;   // corner + 1, 0 while free
+        std::uint32_t second;  // corner + 1 of the other direction, 0 while none
+    };
+    const std::unique_ptr<Slot[]> table =
+        std::make_unique_for_overwrite<Slot[]>(homes + kCornerProbes);
+    parallel_chunks_yielding(homes + kCornerProbes, 65536,
+                             [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                 std::fill(table.get() + a, table.get() + b, Slot{0, 0});
+                             });
+    std::atomic<bool> ok{true};
+    constexpr std::uint64_t kChunk = 8192;
+    parallel_chunks_yielding(
+        n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+            for (std::uint64_t c = first; c < last; ++c) {
+                if (!ok.load(std::memory_order_relaxed)) return;
+                const std::uint32_t from = ids[c];
+                const std::uint32_t to = ids[next_of(c)];
+                if (from == to) continue;  // no side: never linked
+                const auto self = static_cast<std::uint32_t>(c + 1);
+                std::uint64_t s = (std::uint64_t(std::min(from, to) - lowest) * scale) >> 32;
+                const std::uint64_t end = s + kCornerProbes;
+                for (; s < end; ++s) {
+                    std::uint32_t f = 0;
+                    if (std::atomic_ref<std::uint32_t>(table[s].first)
+                            .compare_exchange_strong(f, self, std::memory_order_relaxed)) {
+                        break;
+                    }
+                    const std::uint32_t of = ids[f - 1];
+                    const std::uint32_t ot = ids[next_of(f - 1)];
+                    if (of == from && ot == to) {
+                        ok.store(false, std::memory_order_relaxed);  // the direction repeats
+                        return;
+                    }
+                    if (of != to || ot != from) continue;
+                    std::uint32_t none = 0;
+                    if (!std::atomic_ref<std::uint32_t>(table[s].second)
+                             .compare_exchange_strong(none, self, std::memory_order_relaxed)) {
+                        ok.store(false, std::memory_order_relaxed);
+                        return;
+                    }
+                    break;
+                }
+                if (s == end) {
+                    ok.store(false, std::memory_order_relaxed);  // the table ran full here
+                    return;
+                }
+                out.partner[c] = static_cast<std::uint32_t>(s);
+            }
+        });
+    if (!ok.load()) return false;
+    parallel_chunks_yielding(
+        n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+            for (std::uint64_t c = first; c < last; ++c) {
+                if (ids[c] == ids[next_of(c)]) {
+                    out.partner[c] = kNoId;
+                    continue;
+                }
+                const Slot slot = table[out.partner[c]];
+                const std::uint32_t other = slot.first == c + 1 ? slot.second : slot.first;
+                out.partner[c] = other == 0 || start[other - 1] == start[c] ? kNoId : other - 1;
+            }
+        });
     return true;
+}
+
+}  // namespace
+
+bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
+                               std::uint32_t& first_face) {
+    RingPartPlan plan;
+    if (!plan_ring_parts(mesh, parts, plan)) return false;
+    first_face = static_cast<std::uint32_t>(mesh.faces().size());
+    if (plan.faces() == 0) return true;
+    build_ring_parts(mesh, parts, plan,
+                     [](std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t) {});
+    return true;
+}
+
+LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
+                                             std::uint32_t& first_face) {
+    const auto watched = [](const auto& array) {
+        return array.has_logs() || array.has_snapshots();
+    };
+    if (mesh.half_edges().size() != 0 || mesh.edges().size() != 0 || mesh.faces().size() != 0 ||
+        watched(mesh.half_edges()) || watched(mesh.edges()) || watched(mesh.faces())) {
+        return LinkedBuild::not_linked;
+    }
+    RingPartPlan plan;
+    if (!plan_ring_parts(mesh, parts, plan)) return LinkedBuild::refused;
+    first_face = 0;
+    if (plan.faces() == 0) return LinkedBuild::linked;
+    CornerPartners corners;
+    if (!find_corner_partners(parts, plan, corners)) return LinkedBuild::not_linked;
+    // Each ring's records are linked as soon as they are written, while they are at hand:
+    // of the two corners of a pair, the lower one's edge record serves both, the other edge
+    // record and both face-less twins die (what linking the islands would write).
+    HalfEdge* he = nullptr;
+    Edge* ed = nullptr;
+    const std::uint32_t* partner = corners.partner.data();
+    const std::uint32_t* start = corners.start.data();
+    grow_fresh(mesh.half_edges(), 2 * plan.corners());
+    grow_fresh(mesh.edges(), plan.corners());
+    grow_fresh(mesh.faces(), plan.faces());
+    he = mesh.half_edges().raw_data();
+    ed = mesh.edges().raw_data();
+    fill_ring_parts(mesh, parts, plan,
+                    [&](std::uint64_t, std::uint64_t, std::uint64_t d, std::uint32_t n) {
+                        for (std::uint32_t k = 0; k < n; ++k) {
+                            const std::uint64_t c = d + k;
+                            const std::uint32_t p = partner[c];
+                            if (p == kNoId) continue;
+                            HalfEdge& inner = he[c + d];
+                            inner.twin = p + start[p];
+                            he[2 * d + n + k].alive = 0;
+                            if (p < c) {
+                                inner.edge = p;
+                                ed[c].alive = 0;
+                            }
+                        }
+                    });
+    if (plan.top_layer != kInvalidLayer) mesh.grow_layer_bits(plan.top_layer);
+    mesh.touch(kDirtyAll);
+    return LinkedBuild::linked;
 }
 
 // ---------------- annotations ----------------

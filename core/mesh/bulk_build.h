@@ -34,6 +34,21 @@ std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n);
 bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
                                std::uint32_t& first_face);
 
+// How add_linked_faces_from_ring_parts ended.
+enum class LinkedBuild {
+    linked,      // built and linked
+    not_linked,  // nothing changed: build and link the plain way
+    refused,     // nothing changed: a ring is not buildable (add_faces_from_ring_parts refuses)
+};
+
+// add_faces_from_ring_parts followed by Mesh::link_shared_edges, with the same records, in
+// one pass that links each ring's records as it writes them. Only on a mesh with no half-edge,
+// edge or face yet, none of them logged or snapshotted, whose rings run each direction between
+// two vertices at most once (anything else: not_linked). Finding the pairs costs one table of
+// the corners, linear in them.
+LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
+                                             std::uint32_t& first_face);
+
 // Appends N corner-UV records with one growth of the array (large growths commit their
 // pages from several threads), left unconstructed; returns the index of the first. The
 // caller writes every record of the grown range whole through corner_uvs().raw_data()

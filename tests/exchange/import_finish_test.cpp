@@ -360,5 +360,60 @@ TEST(FinishImport, TheSievedWeldLeavesEveryReadersMeshAsTheWholeWeld) {
     }
 }
 
+// Building and finishing in one call leaves what building and then finishing leaves, whether
+// the faces are built already linked (shared corners that no weld changes), linked after
+// building (a side met twice the same way) or welded first (corners within reach of others,
+// corners listed once per triangle), with the corner UVs of every face stored.
+TEST(FinishImport, BuildingAndFinishingInOneCallLeavesWhatBothStepsLeave) {
+    ListedTriangles clean;  // a shared grid, no repeats
+    constexpr std::uint32_t kSide = 60;
+    for (std::uint32_t r = 0; r <= kSide; ++r) {
+        for (std::uint32_t c = 0; c <= kSide; ++c) clean.points.push_back({c * 0.5f, r * 0.5f, 0});
+    }
+    for (std::uint32_t r = 0; r < kSide; ++r) {
+        for (std::uint32_t c = 0; c < kSide; ++c) {
+            const std::uint32_t a = r * (kSide + 1) + c;
+            clean.triangles.push_back({a, a + 1, a + kSide + 2});
+            clean.triangles.push_back({a, a + kSide + 2, a + kSide + 1});
+        }
+    }
+    ListedTriangles doubled = clean;  // one side met twice the same way
+    doubled.triangles.push_back({0, 1, kSide + 3});
+    const std::vector<std::pair<const char*, ListedTriangles>> cases = {
+        {"shared", clean},
+        {"a side twice", doubled},
+        {"repeats within reach", testing_fixtures::shared_and_repeated_triangles(40, 0.25f, false)},
+        {"unindexed", testing_fixtures::shared_and_repeated_triangles(40, 0.25f, true)},
+    };
+    for (const auto& [what, t] : cases) {
+        SCOPED_TRACE(what);
+        Mesh start;
+        for (const Vec3& p : t.points) start.add_vertex(p);
+        std::vector<RingPart> rings(3);
+        std::vector<std::uint32_t> faces;
+        for (std::size_t i = 0; i < t.triangles.size(); ++i) {
+            RingPart& part = rings[i * 3 / t.triangles.size()];
+            part.ids.insert(part.ids.end(), t.triangles[i].begin(), t.triangles[i].end());
+            part.sizes.push_back(3);
+            faces.push_back(static_cast<std::uint32_t>(i));
+        }
+        const std::vector<PendingUvList> uvs = records_for(faces, 3, 2);
+        Mesh want(start);
+        std::uint32_t want_first = kNoId;
+        ASSERT_TRUE(add_faces_from_ring_parts(want, rings, want_first));
+        finish_import(want, uvs);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh got(start);
+            std::uint32_t first = kNoId;
+            ASSERT_TRUE(build_and_finish_import(got, rings, uvs, first));
+            EXPECT_EQ(first, want_first);
+            EXPECT_TRUE(testing_fixtures::same_elements(got, want));
+            test::expect_same_mesh_and_uvs(got, want);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelkor

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "core/foundation/background.h"
@@ -367,6 +368,116 @@ TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
             EXPECT_EQ(in_parts.layer_bits().size(), whole.layer_bits().size());
         }
     }
+}
+
+// A grid of SIDE x SIDE cells over shared corners, spread over PARTS parts: cell i becomes
+// a quad, two triangles or a pentagon (a corner added at the middle of its bottom side) by
+// i % 3, every ring running counter-clockwise, so each inner side is met once each way.
+std::vector<RingPart> shared_grid_parts(std::uint32_t side, std::size_t part_count) {
+    std::vector<RingPart> parts(part_count);
+    const std::uint32_t row = side + 1;
+    const std::uint32_t middles = row * row;  // cell i's middle corner: middles + i
+    for (std::uint32_t i = 0; i < side * side; ++i) {
+        RingPart& part = parts[std::size_t(i) * part_count / (side * side)];
+        const std::uint32_t a = (i / side) * row + i % side;
+        const auto add = [&](std::vector<std::uint32_t> ring) {
+            part.ids.insert(part.ids.end(), ring.begin(), ring.end());
+            part.sizes.push_back(static_cast<std::uint32_t>(ring.size()));
+        };
+        // A cell's bottom side is split by its middle corner only if the cell below it
+        // splits its top side the same way: pentagons are kept to the first row.
+        if (i % 3 == 2 && i < side) {
+            add({a, middles + i, a + 1, a + row + 1, a + row});
+        } else if (i % 3 == 1) {
+            add({a, a + 1, a + row + 1});
+            add({a, a + row + 1, a + row});
+        } else {
+            add({a, a + 1, a + row + 1, a + row});
+        }
+    }
+    return parts;
+}
+
+// Building linked gives the records of building and then linking the shared edges; rings
+// that cannot be linked that way change nothing and say so.
+TEST(BuildTest, LinkedRingPartsBuildWhatBuildingThenLinkingBuilds) {
+    constexpr std::uint32_t kSide = 120;  // about 19,000 faces: many chunks of corners
+    const std::uint32_t vertex_count = (kSide + 1) * (kSide + 1) + kSide * kSide;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<RingPart>&)> change;
+        LinkedBuild expected;
+    };
+    const std::vector<Case> cases = {
+        {"shared grid", [](std::vector<RingPart>&) {}, LinkedBuild::linked},
+        {"a ring naming one vertex twice in a row, a slit ring and a lone ring",
+         [](std::vector<RingPart>& parts) {
+             // Middle corners the grid leaves unused.
+             const std::uint32_t u = (kSide + 1) * (kSide + 1) + kSide + 10;
+             RingPart& last = parts.back();
+             const auto add = [&](std::vector<std::uint32_t> ring) {
+                 last.ids.insert(last.ids.end(), ring.begin(), ring.end());
+                 last.sizes.push_back(static_cast<std::uint32_t>(ring.size()));
+             };
+             add({u, u + 1, u + 1, u + 2});      // from u + 1 to u + 1: no side
+             add({u + 3, u + 4, u + 5, u + 4});  // both ways along u+4, u+5 on one ring: apart
+             add({u + 6, u + 7, u + 8});         // alone
+             add({u, u + 2, u + 9});             // meets the first along u, u + 2
+         },
+         LinkedBuild::linked},
+        {"a side met twice the same way",
+         [](std::vector<RingPart>& parts) {
+             parts.front().ids.insert(parts.front().ids.end(), {0, 1, kSide + 5});
+             parts.front().sizes.push_back(3);
+         },
+         LinkedBuild::not_linked},
+        {"an empty part and a part of one lone triangle",
+         [](std::vector<RingPart>& parts) {
+             parts.insert(parts.begin() + 1, RingPart{});
+             parts.push_back(RingPart{{10, 12, 14}, {3}, {}});
+         },
+         LinkedBuild::linked},
+        {"a ring that cannot be built",
+         [](std::vector<RingPart>& parts) {
+             parts.back().ids.insert(parts.back().ids.end(), {0, 1, 0});
+             parts.back().sizes.push_back(3);
+         },
+         LinkedBuild::refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RingPart> parts = shared_grid_parts(kSide, 5);
+        c.change(parts);
+        const Mesh start = mesh_with_vertices(vertex_count);
+        Mesh plain(start);
+        std::uint32_t plain_first = kNoId;
+        const bool built = add_faces_from_ring_parts(plain, parts, plain_first);
+        EXPECT_EQ(built, c.expected != LinkedBuild::refused);
+        if (built) plain.link_shared_edges();
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh linked(start);
+            std::uint32_t first = kNoId;
+            const LinkedBuild outcome = add_linked_faces_from_ring_parts(linked, parts, first);
+            EXPECT_EQ(outcome, c.expected);
+            if (outcome != LinkedBuild::linked) {
+                // Nothing changed.
+                EXPECT_TRUE(testing_fixtures::same_elements(linked, start));
+                continue;
+            }
+            EXPECT_EQ(first, plain_first);
+            EXPECT_TRUE(testing_fixtures::same_elements(linked, plain));
+            EXPECT_EQ(linked.count_naked_edges(), plain.count_naked_edges());
+        }
+    }
+    // A mesh that already holds faces is left to the plain way.
+    Mesh holding = mesh_with_vertices(vertex_count);
+    holding.add_triangle(0, 1, 2);
+    std::uint32_t first = kNoId;
+    EXPECT_EQ(add_linked_faces_from_ring_parts(holding, shared_grid_parts(kSide, 2), first),
+              LinkedBuild::not_linked);
+    EXPECT_EQ(holding.faces().size(), 1u);
 }
 
 // Fills an array's storage past its end with 0xA5 bytes and gives the records back
