@@ -1,13 +1,18 @@
 // Orthographic sheets: classify each alive face against the view direction, project the ring
 // edges of the faces that stay, drop degenerate lines and duplicates (equal quantised keys,
-// the earliest line kept), then bound what is left.
+// the earliest line kept), then bound what is left. The four sheets, and the faces and lines
+// within each, are worked in parallel chunks read back in order, so a sheet is the same on
+// any thread count.
 #include "cli/commands/ortho_set.h"
 
 #include <array>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 #include "core/document/node_mesh.h"
+#include "core/foundation/concurrent_first_index.h"
+#include "core/foundation/parallel.h"
 #include "core/view/scene_pick.h"
 
 namespace zelkor {
@@ -45,8 +50,17 @@ std::int64_t quantise(float value, double tol) {
     return std::llround(q);
 }
 
+// A projected line as the sheet builds it, before it is kept: trivially made, so that large
+// lists of them are first written (and their pages touched) by the threads that fill them.
+struct CandidateLine {
+    float x1, y1, x2, y2, depth1, depth2;
+    std::uint32_t face;
+    bool usable;  // finite and longer than the weld tolerance
+};
+
 // x1, y1, x2, y2, depth1, depth2 keys with the ends ordered by (x key, y key).
-LineKey line_key(const OrthoLine& line, double tol) {
+template <class Line>
+LineKey line_key(const Line& line, double tol) {
     LineKey k = {quantise(line.x1, tol),     quantise(line.y1, tol), quantise(line.x2, tol),
                  quantise(line.y2, tol),     quantise(line.depth1, tol),
                  quantise(line.depth2, tol)};
@@ -68,41 +82,50 @@ std::uint64_t hash_key(const LineKey& k) {
     return h;
 }
 
-// Keeps the first line of every key, in creation order, and counts the others. Equal keys
-// sorted with ties by creation order keep exactly the earliest line, which is what a table
-// of the keys seen so far keeps too. The table holds the index of a kept line and 32 bits of
-// its hash; a key is recomputed from the kept line only when those bits match.
-void drop_duplicates(OrthoSheet& sheet, double tol) {
-    const std::size_t n = sheet.lines.size();
-    if (n < 2) return;
-    const std::size_t capacity = std::bit_ceil(n * 2);
-    const std::size_t mask = capacity - 1;
-    constexpr std::uint32_t kEmpty = 0xffffffffu;
-    std::vector<std::uint32_t> table(capacity, kEmpty);
-    std::vector<std::uint32_t> tags(capacity, 0);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const LineKey key = line_key(sheet.lines[i], tol);
-        const std::uint64_t h = hash_key(key);
-        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
-        std::size_t slot = static_cast<std::size_t>(h) & mask;
-        bool seen = false;
-        while (table[slot] != kEmpty) {
-            if (tags[slot] == tag && line_key(sheet.lines[table[slot]], tol) == key) {
-                seen = true;
-                break;
-            }
-            slot = (slot + 1) & mask;
+// Keeps the non-degenerate candidate lines whose key is the first of its kind, in creation
+// order, and counts the others as duplicates: equal quantised keys keep exactly the earliest
+// line, as a table of the keys seen so far would. Lines are keyed in parallel; USABLE marks the
+// candidates (degenerate ones are not usable); WANTED counts the usable ones.
+void keep_first_of_each_key(OrthoSheet& sheet, const CandidateLine* candidates, std::size_t n,
+                            std::size_t wanted, double tol) {
+    sheet.lines.clear();
+    if (wanted == 0) return;
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 15;
+    ConcurrentFirstIndex table(wanted);
+    const auto slot_of = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+    parallel_chunks(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t i = a; i < b; ++i) {
+            if (!candidates[i].usable) continue;
+            const LineKey key = line_key(candidates[i], tol);
+            slot_of[i] = static_cast<std::uint32_t>(
+                table
+                    .add(hash_key(key), static_cast<std::uint32_t>(i),
+                         [&](std::uint32_t held) { return line_key(candidates[held], tol) == key; })
+                    .first);
         }
-        if (seen) {
-            ++sheet.duplicate;
-            continue;
+    });
+    // Kept lines counted per chunk, then copied to their places in order.
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+    std::vector<std::uint64_t> base(chunks + 1, 0);
+    const auto kept_here = [&](std::uint64_t i) {
+        return candidates[i].usable && table.first_at(slot_of[i]) == i;
+    };
+    parallel_chunks(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::uint64_t count = 0;
+        for (std::uint64_t i = a; i < b; ++i) count += kept_here(i);
+        base[c + 1] = count;
+    });
+    for (std::uint64_t c = 0; c < chunks; ++c) base[c + 1] += base[c];
+    sheet.lines.resize(base[chunks]);
+    parallel_chunks(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t chunk) {
+        std::uint64_t at = base[chunk];
+        for (std::uint64_t i = a; i < b; ++i) {
+            if (!kept_here(i)) continue;
+            const CandidateLine& l = candidates[i];
+            sheet.lines[at++] = OrthoLine{l.x1, l.y1, l.x2, l.y2, l.depth1, l.depth2, l.face};
         }
-        table[slot] = static_cast<std::uint32_t>(kept);
-        tags[slot] = tag;
-        sheet.lines[kept++] = sheet.lines[i];
-    }
-    sheet.lines.resize(kept);
+    });
+    sheet.duplicate = wanted - base[chunks];
 }
 
 void bound_lines(OrthoSheet& sheet) {
@@ -163,66 +186,96 @@ OrthoSheet build_ortho_sheet(const Mesh& mesh, OrthoView view, const OrthoSetOpt
     const float tol2 = tol * tol;
     const auto& vertices = mesh.vertices();
     const auto& faces = mesh.faces();
-    std::vector<std::uint32_t> ring;
-    std::vector<Vec3> points;
-    std::vector<std::uint32_t> drawn;  // faces whose ring edges become lines, ascending
-    std::size_t corners = 0;
-    for (std::uint32_t f = 0; f < faces.size(); ++f) {
-        if (!faces[f].alive) continue;
-        ++sheet.faces_considered;
-        // Mesh::face_normal's plane, from the one ring fetch this face needs.
-        mesh.face_vertices_into(f, ring);
-        points.clear();
-        for (const std::uint32_t v : ring) {
-            if (v < vertices.size()) points.push_back(vertices[v].position());
+    // Faces are classified in parallel chunks, each keeping its counts and the faces it
+    // draws (ascending) with their corner counts; the chunks are then read in order.
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 14;
+    struct FaceRun {
+        std::uint64_t considered = 0, front = 0, back = 0, edge_on = 0;
+        std::vector<std::uint32_t> drawn;
+        std::vector<std::uint32_t> corners;
+    };
+    std::vector<FaceRun> runs((faces.size() + kChunk - 1) / kChunk);
+    parallel_chunks(faces.size(), kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        FaceRun& run = runs[c];
+        std::vector<std::uint32_t> ring;
+        std::vector<Vec3> points;
+        for (auto f = static_cast<std::uint32_t>(first); f < last; ++f) {
+            if (!faces[f].alive) continue;
+            ++run.considered;
+            // Mesh::face_normal's plane, from the one ring fetch this face needs.
+            mesh.face_vertices_into(f, ring);
+            points.clear();
+            for (const std::uint32_t v : ring) {
+                if (v < vertices.size()) points.push_back(vertices[v].position());
+            }
+            Vec3 n = newell_plane(points.data(), points.size()).normal;
+            if (!(dot(n, n) > 0.5f)) n = faces[f].normal;
+            const float nd = dot(n, frame.d);
+            const bool front = nd < -1e-6f;
+            if (front) {
+                ++run.front;
+            } else if (nd > 1e-6f) {
+                ++run.back;
+            } else {
+                ++run.edge_on;
+            }
+            if (options.cull_backfaces && !front) continue;
+            if (ring.size() < 2) continue;
+            bool usable = true;
+            for (const std::uint32_t v : ring) {
+                if (v >= vertices.size() || !vertices[v].alive) {
+                    usable = false;
+                    break;
+                }
+            }
+            if (!usable) continue;
+            run.drawn.push_back(f);
+            run.corners.push_back(static_cast<std::uint32_t>(ring.size()));
         }
-        Vec3 n = newell_plane(points.data(), points.size()).normal;
-        if (!(dot(n, n) > 0.5f)) n = faces[f].normal;
-        const float nd = dot(n, frame.d);
-        const bool front = nd < -1e-6f;
-        if (front) {
-            ++sheet.front;
-        } else if (nd > 1e-6f) {
-            ++sheet.back;
-        } else {
-            ++sheet.edge_on;
-        }
-        if (options.cull_backfaces && !front) continue;
-        if (ring.size() < 2) continue;
-        bool usable = true;
-        for (const std::uint32_t v : ring) {
-            if (v >= vertices.size() || !vertices[v].alive) {
-                usable = false;
-                break;
+    });
+    // Every drawn face's ring edges become candidate lines at the place its corners start, in
+    // a list sized once; degenerate ones are marked and left out by the duplicate pass.
+    std::vector<std::uint64_t> run_start(runs.size() + 1, 0);
+    for (std::size_t c = 0; c < runs.size(); ++c) {
+        FaceRun& run = runs[c];
+        sheet.faces_considered += run.considered;
+        sheet.front += run.front;
+        sheet.back += run.back;
+        sheet.edge_on += run.edge_on;
+        std::uint64_t corners = 0;
+        for (const std::uint32_t k : run.corners) corners += k;
+        run_start[c + 1] = run_start[c] + corners;
+    }
+    const std::uint64_t total = run_start[runs.size()];
+    const auto candidates = std::make_unique_for_overwrite<CandidateLine[]>(total);
+    std::vector<std::uint64_t> degenerate(runs.size(), 0);
+    parallel_chunks(runs.size(), 1, [&](std::uint64_t c, std::uint64_t, std::uint64_t) {
+        const FaceRun& run = runs[c];
+        std::vector<std::uint32_t> ring;
+        std::uint64_t at = run_start[c];
+        for (const std::uint32_t f : run.drawn) {
+            mesh.face_vertices_into(f, ring);
+            for (std::size_t i = 0; i < ring.size(); ++i, ++at) {
+                const Vec3 a = vertices[ring[i]].position();
+                const Vec3 b = vertices[ring[(i + 1) % ring.size()]].position();
+                CandidateLine line{dot(a, frame.r), dot(a, frame.u), dot(b, frame.r),
+                                   dot(b, frame.u), dot(a, frame.d), dot(b, frame.d), f, true};
+                const float dx = line.x2 - line.x1;
+                const float dy = line.y2 - line.y1;
+                if (!std::isfinite(line.x1) || !std::isfinite(line.y1) || !std::isfinite(line.x2) ||
+                    !std::isfinite(line.y2) || !std::isfinite(line.depth1) ||
+                    !std::isfinite(line.depth2) || dx * dx + dy * dy <= tol2) {
+                    ++degenerate[c];
+                    line.usable = false;
+                }
+                candidates[at] = line;
             }
         }
-        if (!usable) continue;
-        drawn.push_back(f);
-        corners += ring.size();
-    }
-    // The lines are made in a second pass, into a list sized once: growing a list of
-    // millions of lines would copy it again and again.
-    sheet.lines.reserve(corners);
-    for (const std::uint32_t f : drawn) {
-        mesh.face_vertices_into(f, ring);
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            ++sheet.raw_lines;
-            const Vec3 a = vertices[ring[i]].position();
-            const Vec3 b = vertices[ring[(i + 1) % ring.size()]].position();
-            OrthoLine line{dot(a, frame.r), dot(a, frame.u), dot(b, frame.r), dot(b, frame.u),
-                           dot(a, frame.d), dot(b, frame.d), f};
-            const float dx = line.x2 - line.x1;
-            const float dy = line.y2 - line.y1;
-            if (!std::isfinite(line.x1) || !std::isfinite(line.y1) || !std::isfinite(line.x2) ||
-                !std::isfinite(line.y2) || !std::isfinite(line.depth1) ||
-                !std::isfinite(line.depth2) || dx * dx + dy * dy <= tol2) {
-                ++sheet.degenerate;
-                continue;
-            }
-            sheet.lines.push_back(line);
-        }
-    }
-    drop_duplicates(sheet, static_cast<double>(tol));
+    });
+    sheet.raw_lines = total;
+    for (const std::uint64_t d : degenerate) sheet.degenerate += d;
+    keep_first_of_each_key(sheet, candidates.get(), total, total - sheet.degenerate,
+                           static_cast<double>(tol));
     bound_lines(sheet);
     return sheet;
 }
@@ -250,7 +303,9 @@ OrthoSet build_ortho_set(const Mesh& mesh, const OrthoSetOptions& options) {
     }
     const OrthoView views[4] = {OrthoView::front, OrthoView::back, OrthoView::left,
                                 OrthoView::right};
-    for (int i = 0; i < 4; ++i) set.sheets[i] = build_ortho_sheet(mesh, views[i], options);
+    parallel_chunks(4, 1, [&](std::uint64_t i, std::uint64_t, std::uint64_t) {
+        set.sheets[i] = build_ortho_sheet(mesh, views[i], options);
+    });
     if (options.include_plan) {
         set.plan = build_plan(mesh, options.plan);
         set.has_plan = true;

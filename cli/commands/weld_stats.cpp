@@ -1,20 +1,21 @@
-// Welded statistics in one walk over the faces. Each vertex record is welded once (its index
-// is kept per vertex id, since equal positions give equal keys); new keys get the next index
-// in order of first appearance through an open-addressing table over the distinct keys, and
-// the welded edges go into an open-addressing set that doubles as it fills.
+// Welded statistics in three parallel walks: the faces that count (with the vertices they use
+// and the bounds), the weld key of each used vertex, numbered by its slot in a shared table of
+// the distinct keys, and the welded pairs of consecutive corners, counted once each through a
+// second table. The counts equal those of one walk in face order on any thread count.
 #include "cli/commands/weld_stats.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <vector>
 
+#include "core/foundation/concurrent_first_index.h"
+#include "core/foundation/parallel.h"
 #include "core/view/scene_pick.h"
 
 namespace zelkor {
 namespace {
-
-constexpr std::uint32_t kEmpty = 0xffffffffu;
 
 std::uint64_t spread(std::uint64_t h) {
     h ^= h >> 33;
@@ -29,61 +30,31 @@ std::uint64_t hash_weld_key(const WeldKey& k) {
     return spread(h);
 }
 
-// Welded index of a key: an existing one, or the next free one.
-class WeldIndex {
-  public:
-    explicit WeldIndex(std::size_t most_keys)
-        : slots_(std::bit_ceil(std::max<std::size_t>(most_keys * 2, 16)), kEmpty) {}
-
-    std::uint32_t find_or_add(const WeldKey& key) {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = static_cast<std::size_t>(hash_weld_key(key)) & mask;
-        while (slots_[slot] != kEmpty) {
-            if (keys_[slots_[slot]] == key) return slots_[slot];
-            slot = (slot + 1) & mask;
+// The bound of one coordinate as a fold over the points in order would leave it: the first
+// value starts it (a NaN there stays), later NaNs change nothing, and of equal values (0 and
+// -0) the earlier stays. Folded per chunk, skipping NaNs, then chunk by chunk in order.
+struct BoundFold {
+    float low = 0.0f, high = 0.0f;
+    bool any = false;
+    void add(float v) {
+        if (std::isnan(v)) return;
+        if (!any) {
+            low = high = v;
+            any = true;
+            return;
         }
-        slots_[slot] = static_cast<std::uint32_t>(keys_.size());
-        keys_.push_back(key);
-        return slots_[slot];
+        low = std::min(low, v);
+        high = std::max(high, v);
     }
-    std::uint64_t size() const { return keys_.size(); }
-
-  private:
-    std::vector<std::uint32_t> slots_;  // at most half full: one key per vertex record at most
-    std::vector<WeldKey> keys_;
-};
-
-// A set of (smaller index, larger index) pairs packed in 64 bits; all ones marks a free slot
-// (no pair packs to it, since the two indices differ).
-class PairSet {
-  public:
-    void insert(std::uint64_t pair) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
-        if (place(slots_, pair)) ++count_;
-    }
-    std::uint64_t size() const { return count_; }
-
-  private:
-    static constexpr std::uint64_t kFree = ~std::uint64_t{0};
-    static bool place(std::vector<std::uint64_t>& slots, std::uint64_t pair) {
-        const std::size_t mask = slots.size() - 1;
-        std::size_t slot = static_cast<std::size_t>(spread(pair)) & mask;
-        while (slots[slot] != kFree) {
-            if (slots[slot] == pair) return false;
-            slot = (slot + 1) & mask;
+    void add(const BoundFold& later) {
+        if (!later.any) return;
+        if (!any) {
+            *this = later;
+            return;
         }
-        slots[slot] = pair;
-        return true;
+        low = std::min(low, later.low);
+        high = std::max(high, later.high);
     }
-    void grow() {
-        std::vector<std::uint64_t> bigger(std::max<std::size_t>(slots_.size() * 2, 64), kFree);
-        for (const std::uint64_t p : slots_) {
-            if (p != kFree) place(bigger, p);
-        }
-        slots_.swap(bigger);
-    }
-    std::vector<std::uint64_t> slots_;
-    std::uint64_t count_ = 0;
 };
 
 }  // namespace
@@ -102,44 +73,124 @@ MeshWeldStats mesh_weld_stats(const Mesh& mesh) {
     MeshWeldStats stats;
     const auto& faces = mesh.faces();
     const auto& vertices = mesh.vertices();
-    WeldIndex index(vertices.size());
-    std::vector<std::uint32_t> welded_of(vertices.size(), kEmpty);
-    PairSet edges;
-    std::vector<std::uint32_t> ring;
-    std::vector<std::uint64_t> welded;
-    bool first = true;
-    for (std::uint32_t f = 0; f < faces.size(); ++f) {
-        if (!faces[f].alive) continue;
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 14;
+    const std::uint64_t chunks = (faces.size() + kChunk - 1) / kChunk;
+
+    // 1. Faces with three or more ring vertices, the vertices they use, their corners and
+    //    the bounds, per chunk of faces.
+    struct FaceRun {
+        std::uint64_t faces = 0;
+        std::uint64_t corners = 0;
+        BoundFold axis[3];
+        bool first_seen = false;
+        Vec3 first;  // the run's first corner, which starts the whole fold when no run before has one
+    };
+    std::vector<FaceRun> runs(chunks);
+    std::vector<std::uint8_t> used(vertices.size(), 0);
+    const auto counted = [&](std::uint32_t f, std::vector<std::uint32_t>& ring) {
+        if (!faces[f].alive) return false;
         mesh.face_vertices_into(f, ring);
-        if (ring.size() < 3) continue;
-        ++stats.faces;
-        welded.clear();
-        for (const std::uint32_t v : ring) {
-            if (v >= vertices.size()) continue;  // a broken ring reads nothing out of range
-            const Vec3 p = vertices[v].position();
-            if (welded_of[v] == kEmpty) welded_of[v] = index.find_or_add(weld_key(p));
-            welded.push_back(welded_of[v]);
-            if (first) {
-                stats.bounds_min = stats.bounds_max = p;
-                first = false;
-            } else {
-                stats.bounds_min = {std::min(stats.bounds_min.x, p.x),
-                                    std::min(stats.bounds_min.y, p.y),
-                                    std::min(stats.bounds_min.z, p.z)};
-                stats.bounds_max = {std::max(stats.bounds_max.x, p.x),
-                                    std::max(stats.bounds_max.y, p.y),
-                                    std::max(stats.bounds_max.z, p.z)};
+        return ring.size() >= 3;
+    };
+    parallel_chunks(faces.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        FaceRun& run = runs[c];
+        std::vector<std::uint32_t> ring;
+        for (auto f = static_cast<std::uint32_t>(a); f < b; ++f) {
+            if (!counted(f, ring)) continue;
+            ++run.faces;
+            for (const std::uint32_t v : ring) {
+                if (v >= vertices.size()) continue;  // a broken ring reads nothing out of range
+                const Vec3 p = vertices[v].position();
+                if (!run.first_seen) {
+                    run.first = p;
+                    run.first_seen = true;
+                }
+                run.axis[0].add(p.x);
+                run.axis[1].add(p.y);
+                run.axis[2].add(p.z);
+                ++run.corners;
+                std::atomic_ref<std::uint8_t>(used[v]).store(1, std::memory_order_relaxed);
             }
         }
-        for (std::size_t i = 0; i < welded.size(); ++i) {
-            const std::uint64_t a = welded[i];
-            const std::uint64_t b = welded[(i + 1) % welded.size()];
-            if (a == b) continue;
-            edges.insert((std::min(a, b) << 32) | std::max(a, b));
+    });
+    std::vector<std::uint64_t> corner_start(chunks + 1, 0);
+    BoundFold axis[3];
+    bool first_seen = false;
+    Vec3 first;
+    for (std::uint64_t c = 0; c < chunks; ++c) {
+        const FaceRun& run = runs[c];
+        stats.faces += run.faces;
+        corner_start[c + 1] = corner_start[c] + run.corners;
+        for (int k = 0; k < 3; ++k) axis[k].add(run.axis[k]);
+        if (!first_seen && run.first_seen) {
+            first = run.first;
+            first_seen = true;
         }
     }
-    stats.vertices = index.size();
-    stats.edges = edges.size();
+    if (first_seen) {
+        // A NaN first corner holds its coordinate's bounds, as in a fold from it.
+        const float firsts[3] = {first.x, first.y, first.z};
+        float low[3], high[3];
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::isnan(firsts[k]) ? firsts[k] : axis[k].low;
+            high[k] = std::isnan(firsts[k]) ? firsts[k] : axis[k].high;
+        }
+        stats.bounds_min = {low[0], low[1], low[2]};
+        stats.bounds_max = {high[0], high[1], high[2]};
+    }
+
+    // 2. Each used vertex's weld key, numbered by its slot in a table of the distinct keys.
+    ConcurrentFirstIndex keys(vertices.size());
+    std::vector<std::uint32_t> welded_of(vertices.size(), 0);
+    std::atomic<std::uint64_t> distinct{0};
+    parallel_chunks(vertices.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::uint64_t made = 0;
+        for (std::uint64_t v = a; v < b; ++v) {
+            if (!used[v]) continue;
+            const WeldKey key = weld_key(vertices[v].position());
+            const auto [slot, fresh] =
+                keys.add(hash_weld_key(key), static_cast<std::uint32_t>(v), [&](std::uint32_t held) {
+                    return weld_key(vertices[held].position()) == key;
+                });
+            welded_of[v] = static_cast<std::uint32_t>(slot);
+            made += fresh;
+        }
+        distinct.fetch_add(made, std::memory_order_relaxed);
+    });
+    stats.vertices = distinct.load();
+
+    // 3. The welded pairs of consecutive corners, each written at its corner's place and
+    //    counted once through a table of the distinct pairs.
+    constexpr std::uint64_t kNoPair = ~std::uint64_t{0};
+    std::vector<std::uint64_t> pairs(corner_start[chunks], kNoPair);
+    ConcurrentFirstIndex edges(pairs.size());
+    std::atomic<std::uint64_t> edge_count{0};
+    parallel_chunks(faces.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::vector<std::uint32_t> ring;
+        std::vector<std::uint64_t> welded;
+        std::uint64_t at = corner_start[c];
+        std::uint64_t made = 0;
+        for (auto f = static_cast<std::uint32_t>(a); f < b; ++f) {
+            if (!counted(f, ring)) continue;
+            welded.clear();
+            for (const std::uint32_t v : ring) {
+                if (v < vertices.size()) welded.push_back(welded_of[v]);
+            }
+            for (std::size_t i = 0; i < welded.size(); ++i, ++at) {
+                const std::uint64_t p = welded[i];
+                const std::uint64_t q = welded[(i + 1) % welded.size()];
+                if (p == q) continue;
+                const std::uint64_t pair = (std::min(p, q) << 32) | std::max(p, q);
+                pairs[at] = pair;
+                made += edges
+                            .add(spread(pair), static_cast<std::uint32_t>(at),
+                                 [&](std::uint32_t held) { return pairs[held] == pair; })
+                            .second;
+            }
+        }
+        edge_count.fetch_add(made, std::memory_order_relaxed);
+    });
+    stats.edges = edge_count.load();
     return stats;
 }
 

@@ -1,8 +1,7 @@
 // Welded mesh statistics: faces, distinct edges and vertices of a mesh after welding its face
 // corners on a 1e-5 m grid (each coordinate times 100000, rounded), and the bounds of the face
-// vertices. Independent of how the mesh shares its vertices. Linear in the face corners
-// (open-addressing tables; the counts and first-appearance indices equal those of an
-// ordered map).
+// vertices. Independent of how the mesh shares its vertices. Linear in the face corners, in
+// parallel (shared open-addressing tables; the counts equal those of an ordered map).
 #pragma once
 
 #include <array>

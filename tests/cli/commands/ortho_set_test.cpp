@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
 
+#include "core/foundation/parallel.h"
 #include "support/box_mesh.h"
 
 namespace zelkor {
@@ -115,6 +119,94 @@ TEST(OrthoSheet, SharedEdgeOfCoplanarQuadsIsOneDuplicate) {
     // The second quad's copy of the shared edge (its last, from e back to b) is the one dropped.
     EXPECT_EQ(s.lines[4].x1, 1.0f);
     EXPECT_EQ(s.lines[4].x2, 2.0f);
+}
+
+// The sheet read plainly: faces in id order, front faces' ring edges in ring order, lines
+// of no length dropped, then the first line of every quantised key kept.
+OrthoSheet plain_sheet(const Mesh& mesh, const OrthoSheet& framed, float tol) {
+    OrthoSheet s;
+    std::set<std::array<std::int64_t, 6>> seen;
+    const auto q = [&](float v) { return std::llround(double(v) / double(tol)); };
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (!mesh.faces()[f].alive) continue;
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        std::vector<Vec3> points;
+        for (const std::uint32_t v : ring) points.push_back(mesh.vertices()[v].position());
+        Vec3 n = newell_plane(points.data(), points.size()).normal;
+        if (!(dot(n, n) > 0.5f)) n = mesh.faces()[f].normal;
+        if (!(dot(n, framed.d) < -1e-6f)) continue;
+        bool usable = true;
+        for (const std::uint32_t v : ring) usable = usable && mesh.vertices()[v].alive;
+        if (!usable) continue;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            ++s.raw_lines;
+            const Vec3 a = points[i], b = points[(i + 1) % points.size()];
+            const OrthoLine l{dot(a, framed.r), dot(a, framed.u), dot(b, framed.r),
+                              dot(b, framed.u), dot(a, framed.d), dot(b, framed.d), f};
+            const float dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+            if (!(dx * dx + dy * dy > tol * tol)) {
+                ++s.degenerate;
+                continue;
+            }
+            std::array<std::int64_t, 6> k{q(l.x1), q(l.y1), q(l.x2), q(l.y2), q(l.depth1), q(l.depth2)};
+            if (k[0] > k[2] || (k[0] == k[2] && k[1] > k[3])) {
+                std::swap(k[0], k[2]);
+                std::swap(k[1], k[3]);
+                std::swap(k[4], k[5]);
+            }
+            if (!seen.insert(k).second) {
+                ++s.duplicate;
+                continue;
+            }
+            s.lines.push_back(l);
+        }
+    }
+    return s;
+}
+
+// A large wall of quads facing the front viewer, with stray triangles and slivers shorter than
+// the tolerance among them: the sheet built in parallel pieces equals the plain reading, line
+// for line, on all threads and on one.
+TEST(OrthoSheet, ALargeSheetIsThePlainReadingOnAnyThreadCount) {
+    Mesh m;
+    constexpr std::uint32_t kSide = 230;
+    std::vector<std::uint32_t> v((kSide + 1) * (kSide + 1));
+    for (std::uint32_t r = 0; r <= kSide; ++r)
+        for (std::uint32_t c = 0; c <= kSide; ++c)
+            v[r * (kSide + 1) + c] = m.add_vertex({float(c) * 0.1f, 0.0f, float(r) * 0.1f});
+    for (std::uint32_t r = 0; r < kSide; ++r) {
+        for (std::uint32_t c = 0; c < kSide; ++c) {
+            const std::uint32_t a = v[r * (kSide + 1) + c];
+            m.add_quad(a, a + 1, a + kSide + 2, a + kSide + 1);
+            if ((r * kSide + c) % 97 == 0) {  // a loose triangle with one side of no length
+                const std::uint32_t p = m.add_vertex({float(c) * 0.1f, 0.0f, float(r) * 0.1f});
+                const std::uint32_t q = m.add_vertex({float(c) * 0.1f + 2e-5f, 0.0f, float(r) * 0.1f});
+                const std::uint32_t t = m.add_vertex({float(c) * 0.1f + 0.05f, 0.0f, float(r) * 0.1f + 0.05f});
+                m.add_triangle(p, q, t);
+            }
+        }
+    }
+    const OrthoSetOptions options;
+    const OrthoSheet built = build_ortho_sheet(m, OrthoView::front, options);
+    const OrthoSheet plain = plain_sheet(m, built, options.weld_tol);
+    const auto expect_plain = [&](const OrthoSheet& s) {
+        EXPECT_EQ(s.raw_lines, plain.raw_lines);
+        EXPECT_EQ(s.degenerate, plain.degenerate);
+        EXPECT_EQ(s.duplicate, plain.duplicate);
+        ASSERT_EQ(s.lines.size(), plain.lines.size());
+        for (std::size_t i = 0; i < s.lines.size(); ++i) {
+            const OrthoLine& x = s.lines[i];
+            const OrthoLine& y = plain.lines[i];
+            ASSERT_EQ(std::make_tuple(x.x1, x.y1, x.x2, x.y2, x.depth1, x.depth2, x.face),
+                      std::make_tuple(y.x1, y.y1, y.x2, y.y2, y.depth1, y.depth2, y.face))
+                << "line " << i;
+        }
+    };
+    EXPECT_GT(plain.duplicate, 50000u);
+    EXPECT_GT(plain.degenerate, 100u);
+    expect_plain(built);
+    const ParallelThreadLimit one(1);
+    expect_plain(build_ortho_sheet(m, OrthoView::front, options));
 }
 
 TEST(OrthoSheet, DeadRingVertexDropsTheFaceButKeepsItsCounts) {

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "core/foundation/parallel.h"
 #include "support/box_mesh.h"
 
 namespace zelkor {
@@ -72,6 +80,87 @@ TEST(WeldStats, DegenerateAndSkippedFaces) {
     EXPECT_EQ(none.faces + none.edges + none.vertices, 0u);
     EXPECT_EQ(none.bounds_min, Vec3{});
     EXPECT_EQ(none.bounds_max, Vec3{});
+}
+
+// The counts and bounds read plainly: faces in order, keys and welded pairs in ordered sets,
+// the bounds folded corner by corner.
+MeshWeldStats plain_stats(const Mesh& m) {
+    MeshWeldStats s;
+    std::set<WeldKey> keys;
+    std::set<std::pair<WeldKey, WeldKey>> pairs;
+    bool first = true;
+    for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+        if (!m.faces()[f].alive) continue;
+        const std::vector<std::uint32_t> ring = m.face_vertices(f);
+        if (ring.size() < 3) continue;
+        ++s.faces;
+        std::vector<WeldKey> welded;
+        for (const std::uint32_t v : ring) {
+            const Vec3 p = m.vertices()[v].position();
+            welded.push_back(weld_key(p));
+            keys.insert(welded.back());
+            if (first) {
+                s.bounds_min = s.bounds_max = p;
+                first = false;
+            }
+            s.bounds_min = {std::min(s.bounds_min.x, p.x), std::min(s.bounds_min.y, p.y),
+                            std::min(s.bounds_min.z, p.z)};
+            s.bounds_max = {std::max(s.bounds_max.x, p.x), std::max(s.bounds_max.y, p.y),
+                            std::max(s.bounds_max.z, p.z)};
+        }
+        for (std::size_t i = 0; i < welded.size(); ++i) {
+            const WeldKey& a = welded[i];
+            const WeldKey& b = welded[(i + 1) % welded.size()];
+            if (a != b) pairs.insert(std::minmax(a, b));
+        }
+    }
+    s.vertices = keys.size();
+    s.edges = pairs.size();
+    return s;
+}
+
+// Many faces in many parallel pieces: corners repeated within the weld grid, corners that
+// weld together, dead faces, a NaN corner and both zeros; the counts and bounds equal the
+// plain reading on all threads and on one, also when the very first corner is a NaN.
+TEST(WeldStats, ManyFacesGiveThePlainCountsOnAnyThreadCount) {
+    for (const bool nan_first : {false, true}) {
+        SCOPED_TRACE(nan_first ? "NaN first" : "NaN later");
+        Mesh m;
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> cell(0, 60);
+        std::uniform_real_distribution<float> jitter(0.0f, 4e-6f);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const auto corner = [&] {
+            return Vec3{float(cell(random)) * 0.01f + jitter(random),
+                        float(cell(random)) * 0.01f, 0.5f};
+        };
+        if (nan_first) triangle(m, {nan, 0, 0}, {1, 1, 1}, {2, 0, 0});
+        for (int k = 0; k < 60000; ++k) {
+            const std::uint32_t f = triangle(m, corner(), corner(), corner());
+            if (k % 50 == 0) m.faces().write(f).alive = 0;
+        }
+        triangle(m, {-0.0f, 3, nan}, {0.0f, 3, 4}, {1, 3, 4});
+        const MeshWeldStats plain = plain_stats(m);
+        const auto same = [&](const MeshWeldStats& s) {
+            EXPECT_EQ(s.faces, plain.faces);
+            EXPECT_EQ(s.vertices, plain.vertices);
+            EXPECT_EQ(s.edges, plain.edges);
+            for (int k = 0; k < 3; ++k) {
+                const float got[2] = {(&s.bounds_min.x)[k], (&s.bounds_max.x)[k]};
+                const float want[2] = {(&plain.bounds_min.x)[k], (&plain.bounds_max.x)[k]};
+                for (int e = 0; e < 2; ++e) {
+                    EXPECT_EQ(std::isnan(got[e]), std::isnan(want[e])) << k;
+                    if (!std::isnan(want[e])) {
+                        EXPECT_EQ(got[e], want[e]) << k;
+                    }
+                }
+            }
+        };
+        EXPECT_GT(plain.edges, 10000u);
+        same(mesh_weld_stats(m));
+        const ParallelThreadLimit one(1);
+        same(mesh_weld_stats(m));
+    }
 }
 
 TEST(WeldStats, KeyOrder) {
