@@ -142,12 +142,17 @@ std::uint64_t Mesh::triangulate_all() {
     }
     if (replaced.empty()) return 0;
 
-    erase_faces(replaced);
+    // The triangles first: their arrays' growth is the one large allocation, and when it
+    // fails nothing has changed yet. The replaced faces' records are apart from theirs, so
+    // erasing them afterwards gives the records erasing them first gives.
     std::vector<std::uint32_t> made;
     made.reserve(attributes.size());
-    if (!add_faces_from_rings(ids, offsets, made, &attributes)) {
+    if (add_faces_from_rings(ids, offsets, made, &attributes)) {
+        erase_faces(replaced);
+    } else {
         // Not expected (every ring is three distinct ids of existing vertices): the faces'
         // triangles one by one, as triangulate_face appends them.
+        erase_faces(replaced);
         std::uint64_t at = 0;
         for (std::size_t i = 0; i < replaced.size(); ++i) {
             const std::uint64_t n = 3 * std::uint64_t{replaced_triangles[i]};
@@ -161,7 +166,7 @@ std::uint64_t Mesh::triangulate_all() {
     // every layer stay off every layer like the face.
     if (hidden_layer) {
         for (std::size_t i = 0; i < made.size(); ++i) {
-            if (attributes[i].layer == kInvalidLayer && made[i] != kNoId) {
+            if (attributes[i].layer == kInvalidLayer) {
                 faces_.write(made[i]).layer = kInvalidLayer;
             }
         }

@@ -1,8 +1,12 @@
 // Replacing n-gon faces by triangles: attributes carried, faces too small or rings that can
 // give no triangle left alone, and the count of the whole-mesh form.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
@@ -77,9 +81,9 @@ TEST(TriangulateFace, RefusedFacesStayAsTheyWere) {
     const std::uint32_t quad = add_face(mesh, square(3, 0, 1));
     mesh.erase_face(quad);
     const std::uint64_t revision = mesh.revision();
-    EXPECT_FALSE(mesh.triangulate_face(tri));       // already a triangle
-    EXPECT_FALSE(mesh.triangulate_face(quad));      // dead
-    EXPECT_FALSE(mesh.triangulate_face(99));        // out of range
+    EXPECT_FALSE(mesh.triangulate_face(tri));   // already a triangle
+    EXPECT_FALSE(mesh.triangulate_face(quad));  // dead
+    EXPECT_FALSE(mesh.triangulate_face(99));    // out of range
     EXPECT_FALSE(mesh.triangulate_face(kNoId));
     EXPECT_EQ(mesh.revision(), revision);
     EXPECT_TRUE(mesh.faces()[tri].alive);
@@ -229,6 +233,39 @@ TEST(TriangulateAll, GivesTheRecordsOfReplacingEachFaceInTurnOnAnyThreadCount) {
         EXPECT_EQ(mesh.layer_bits().size(), expected.layer_bits().size());
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Running out of memory for the triangles' records (here under an address-space limit that
+// leaves room for the small lists but not for the grown arrays) changes nothing: the
+// replaced faces are still there.
+TEST(TriangulateAllDeathTest, RunningOutOfMemoryLeavesTheMeshAsItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ParallelThreadLimit one(1);
+            const Mesh before = mixed_grid(300, 300);
+            Mesh mesh = before;
+            long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            if (pages == 0) std::exit(2);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max =
+                std::uint64_t(pages) * 4096 + (std::uint64_t{24} << 20);
+            ::setrlimit(RLIMIT_AS, &limit);
+            bool refused = false;
+            try {
+                mesh.triangulate_all();
+            } catch (const std::bad_alloc&) {
+                refused = true;
+            }
+            std::exit(refused && testing_fixtures::same_elements(mesh, before) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace zelkor
