@@ -163,23 +163,25 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
     }
     const MaterialLibrary materials = default_material_library();
     Document doc;
-    doc.root()->mesh = mesh;
-    const Camera camera = import_preview_camera(mesh);
+    // The imported mesh becomes the root's without a copy; everything after reads it there.
+    doc.root()->mesh = std::move(mesh);
+    const Mesh& model = doc.root()->mesh;
+    const Camera camera = import_preview_camera(model);
     doc.add_scene(camera_scene("Main", camera));
     Image preview;
     const Preview drawn = draw_preview(
         preview, word, in, camera, materials, [&](const RaycastSettings& settings, Image& image) {
-            return raycast_mesh_image(settings, image, mesh, kPreviewWidth, kPreviewHeight, 1.0f);
+            return raycast_mesh_image(settings, image, model, kPreviewWidth, kPreviewHeight, 1.0f);
         });
     if (drawn == Preview::kFailed) return 1;
     const bool beauty = drawn == Preview::kDrawn;
     if (!make_output_folder(out)) return 1;
     if (beauty && !write_preview(out / "import_beauty.bmp", preview)) return 1;
-    if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
+    if (!save_import(out / "import.zelk", doc, materials, model)) return 1;
     if (!beauty) print_preview_skipped();
     std::cout << "Wrote " << word << " import (.zelk" << (beauty ? " + beauty" : "") << ") to "
               << quoted_path(out) << "\n"
-              << "  faces=" << mesh.count_alive_faces() << "\n";
+              << "  faces=" << model.count_alive_faces() << "\n";
     print_dropped_faces(report);
     return 0;
 }
@@ -433,7 +435,8 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
         }
     }
     const MaterialLibrary materials = default_material_library();
-    doc.root()->mesh = mesh;
+    doc.root()->mesh = std::move(mesh);
+    const Mesh& model = doc.root()->mesh;
     Mesh world;
     doc.flatten_world(world);
     const Camera camera = drawing_preview_camera(doc);
@@ -455,7 +458,7 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
     }
     if (!make_output_folder(out)) return 1;
     if (pictured && !write_preview(out / "import_beauty.bmp", preview)) return 1;
-    if (!save_import(out / "import.zelk", doc, materials, mesh)) return 1;
+    if (!save_import(out / "import.zelk", doc, materials, model)) return 1;
     if (pictured) {
         std::cout << "Wrote " << word << " import (.zelk + beauty) to " << quoted_path(out) << "\n";
     } else if (has_faces) {
@@ -465,8 +468,8 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
         std::cout << "Wrote " << word << " import (guides-only mesh) to " << quoted_path(out)
                   << "\n";
     }
-    std::cout << "  faces=" << world.count_alive_faces() << " guides=" << mesh.guides().size()
-              << " curves=" << mesh.count_alive_curves() << "\n"
+    std::cout << "  faces=" << world.count_alive_faces() << " guides=" << model.guides().size()
+              << " curves=" << model.count_alive_curves() << "\n"
               << "  blocks=" << cad.blocks_defined << " instances=" << doc.count_instances()
               << " definitions=" << doc.definition_count() << " splines=" << cad.splines_imported
               << "\n";
