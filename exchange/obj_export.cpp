@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,16 +81,23 @@ constexpr std::uint64_t kFaceChunk = 16384;
 TextureNumbers number_textures(const Mesh& mesh) {
     TextureNumbers t;
     const auto& faces = mesh.faces();
+    const auto& half_edges = mesh.half_edges();
+    const auto& uvs = mesh.corner_uvs();
     t.first.assign(faces.size(), 0);
     t.count.assign(faces.size(), 0);
     // The corners of the faces with complete UVs, in face order: counted in parallel, placed
-    // by a running sum, then copied in parallel.
+    // by a running sum, then their UVs and vertices copied in parallel.
+    const auto complete = [&](const std::vector<std::uint32_t>& ring) {
+        for (const std::uint32_t h : ring) {
+            if (h >= uvs.size() || !uvs[h].valid) return false;
+        }
+        return !ring.empty();
+    };
     parallel_chunks(faces.size(), kFaceChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        std::vector<Uv> corner;
+        std::vector<std::uint32_t> ring;
         for (std::uint64_t f = a; f < b; ++f) {
-            if (!faces[f].alive) continue;
-            if (!mesh.face_corner_uvs(static_cast<std::uint32_t>(f), corner)) continue;
-            t.count[f] = static_cast<std::uint32_t>(corner.size());
+            mesh.face_half_edges_into(static_cast<std::uint32_t>(f), ring);
+            if (complete(ring)) t.count[f] = static_cast<std::uint32_t>(ring.size());
         }
     });
     std::uint64_t total = 0;
@@ -98,36 +106,125 @@ TextureNumbers number_textures(const Mesh& mesh) {
         total += t.count[f];
     }
     std::vector<Uv> corners;
+    std::vector<std::uint32_t> corner_vertex;
     reserve_large(corners, total);
+    reserve_large(corner_vertex, total);
     corners.resize(total);
+    corner_vertex.resize(total);
     parallel_chunks(faces.size(), kFaceChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        std::vector<Uv> corner;
+        std::vector<std::uint32_t> ring;
         for (std::uint64_t f = a; f < b; ++f) {
             if (t.count[f] == 0) continue;
-            mesh.face_corner_uvs(static_cast<std::uint32_t>(f), corner);
-            std::copy(corner.begin(), corner.end(), corners.begin() + t.first[f]);
+            mesh.face_half_edges_into(static_cast<std::uint32_t>(f), ring);
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const CornerUv& uv = uvs[ring[k]];
+                corners[t.first[f] + k] = {uv.u, uv.v};
+                corner_vertex[t.first[f] + k] = half_edges[ring[k]].vertex;
+            }
         }
     });
+    // Most corners of one vertex carry the UV of that vertex's first corner: such a corner
+    // takes that corner's number, and only the others (each vertex's first corner, and seams)
+    // are numbered by their pairs. The numbers are those of numbering every corner: a corner
+    // left out equals an earlier one that is kept, so no pair first appears at it.
+    // A corner naming no vertex (a damaged ring) is always kept.
+    const std::uint64_t vertex_count = mesh.vertices().size();
+    std::vector<std::uint32_t> first;  // per vertex: its first corner
+    first_positions(corner_vertex, vertex_count, first);
+    const auto same = [](const Uv& a, const Uv& b) { return a.u == b.u && a.v == b.v; };
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 16;
+    const std::uint64_t chunks = (total + kChunk - 1) / kChunk;
+    std::vector<std::uint8_t> kept(total);
+    std::vector<std::uint64_t> base(chunks + 1, 0);
+    parallel_chunks(total, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::uint64_t count = 0;
+        for (std::uint64_t k = a; k < b; ++k) {
+            const std::uint32_t v = corner_vertex[k];
+            kept[k] = v >= vertex_count || first[v] == k || !same(corners[k], corners[first[v]]);
+            count += kept[k];
+        }
+        base[c + 1] = count;
+    });
+    for (std::uint64_t c = 0; c < chunks; ++c) base[c + 1] += base[c];
+    std::vector<std::uint32_t> kept_corner(base[chunks]);
+    parallel_chunks(total, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::uint64_t at = base[c];
+        for (std::uint64_t k = a; k < b; ++k) {
+            if (kept[k]) kept_corner[at++] = static_cast<std::uint32_t>(k);
+        }
+    });
+    std::vector<std::uint32_t> kept_number;
     std::vector<std::uint32_t> firsts;
     number_by_first_appearance<2>(
-        corners.size(), [&](std::uint64_t k) { return std::array<float, 2>{corners[k].u, corners[k].v}; },
-        t.numbers, firsts);
-    for (std::uint32_t& n : t.numbers) ++n;  // OBJ numbers from 1
+        kept_corner.size(),
+        [&](std::uint64_t i) {
+            const Uv& uv = corners[kept_corner[i]];
+            return std::array<float, 2>{uv.u, uv.v};
+        },
+        kept_number, firsts);
+    // Each vertex's first corner is kept and gives its number to the vertex.
+    std::vector<std::uint32_t> vertex_number(vertex_count);
+    parallel_chunks(kept_corner.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        for (std::uint64_t i = a; i < b; ++i) {
+            const std::uint32_t k = kept_corner[i];
+            const std::uint32_t v = corner_vertex[k];
+            if (v < vertex_count && first[v] == k) vertex_number[v] = kept_number[i];
+        }
+    });
+    reserve_large(t.numbers, total);
+    t.numbers.resize(total);
+    parallel_chunks(total, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::uint64_t at = base[c];
+        for (std::uint64_t k = a; k < b; ++k) {
+            // OBJ numbers from 1.
+            t.numbers[k] = 1 + (kept[k] ? kept_number[at++] : vertex_number[corner_vertex[k]]);
+        }
+    });
     reserve_large(t.pairs, firsts.size());
-    for (const std::uint32_t k : firsts) t.pairs.push_back(corners[k]);
+    t.pairs.resize(firsts.size());
+    for (std::size_t i = 0; i < firsts.size(); ++i) t.pairs[i] = corners[kept_corner[firsts[i]]];
     return t;
 }
 
-// Lines 0 .. n-1 formatted by LINE, handed to OUT in order through the export's reused
-// block texts: the bytes are those of one serial pass, and no copy of the whole file is held.
+// The end of one block text, written through a pointer: a line asks for room for its longest
+// form, the text grows (doubling) only when that might not fit, and is cut to what was written
+// when the block is done. Cheaper than appending number by number.
+class TextTail {
+  public:
+    explicit TextTail(std::string& text) : text_(text), used_(text.size()) {
+        text_.resize(std::max(text_.capacity(), used_ + 4096));
+    }
+    TextTail(const TextTail&) = delete;
+    TextTail& operator=(const TextTail&) = delete;
+    ~TextTail() { text_.resize(used_); }
+
+    char* room(std::size_t n) {
+        if (text_.size() - used_ < n) text_.resize(std::max(2 * text_.size(), used_ + n));
+        return text_.data() + used_;
+    }
+    void done(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+
+  private:
+    std::string& text_;
+    std::size_t used_;
+};
+
+char* put(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// Lines 0 .. n-1 formatted by LINE(tail, i), handed to OUT in order through the export's
+// reused block texts: the bytes are those of one serial pass, and no copy of the whole file
+// is held.
 template <class LineFn>
 bool write_lines(platform::AtomicFileWriter& out, RecordWindowTexts& texts, std::size_t n,
                  LineFn&& line) {
     return write_record_windows(out, texts, n, kRecordBlock,
                                 [&](std::uint64_t first, std::uint64_t last, std::string& text) {
-                                    NumberWriter o{&text};
+                                    TextTail tail(text);
                                     for (std::uint64_t i = first; i < last; ++i) {
-                                        line(o, static_cast<std::size_t>(i));
+                                        line(tail, static_cast<std::size_t>(i));
                                     }
                                 });
 }
@@ -218,14 +315,15 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
         number[v] = static_cast<std::uint32_t>(alive.size());
     }
     const bool vertices_written =
-        write_lines(out, texts, alive.size(), [&](NumberWriter& o, std::size_t i) {
+        write_lines(out, texts, alive.size(), [&](TextTail& tail, std::size_t i) {
             const Vertex& v = vertices[alive[i]];
-            append_text(o, "v ").write_real(v.x);
-            sp(o);
-            o.write_real(v.y);
-            sp(o);
-            o.write_real(v.z);
-            append_text(o, kLineEnd);
+            char* p = put(tail.room(4 + 3 * kMaxNumberText), "v ");
+            p = put_real(p, v.x);
+            *p++ = ' ';
+            p = put_real(p, v.y);
+            *p++ = ' ';
+            p = put_real(p, v.z);
+            tail.done(put(p, kLineEnd));
         });
     if (!vertices_written) return false;
 
@@ -233,11 +331,12 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
     if (mesh.valid_uv_count() != 0) {
         tex = number_textures(mesh);
         const bool pairs_written =
-            write_lines(out, texts, tex.pairs.size(), [&](NumberWriter& o, std::size_t i) {
-                append_text(o, "vt ").write_real(tex.pairs[i].u);
-                sp(o);
-                o.write_real(tex.pairs[i].v);
-                append_text(o, kLineEnd);
+            write_lines(out, texts, tex.pairs.size(), [&](TextTail& tail, std::size_t i) {
+                char* p = put(tail.room(5 + 2 * kMaxNumberText), "vt ");
+                p = put_real(p, tex.pairs[i].u);
+                *p++ = ' ';
+                p = put_real(p, tex.pairs[i].v);
+                tail.done(put(p, kLineEnd));
             });
         if (!pairs_written) return false;
     }
@@ -254,21 +353,23 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
         }
         const std::vector<std::uint32_t>& faces = groups.faces[g];
         const bool faces_written =
-            write_lines(out, texts, faces.size(), [&](NumberWriter& o, std::size_t i) {
+            write_lines(out, texts, faces.size(), [&](TextTail& tail, std::size_t i) {
                 thread_local std::vector<std::uint32_t> ring;
                 const std::uint32_t f = faces[i];
                 mesh.face_vertices_into(f, ring);
                 const bool textured = !tex.count.empty() && tex.count[f] == ring.size();
-                o.output->push_back('f');
+                char* p = tail.room(3 + ring.size() * (2 + 2 * kMaxNumberText));
+                *p++ = 'f';
+                const std::uint32_t* numbers = textured ? tex.numbers.data() + tex.first[f] : nullptr;
                 for (std::size_t k = 0; k < ring.size(); ++k) {
-                    sp(o);
-                    o.write_uint(ring[k] < number.size() ? number[ring[k]] : 0);
+                    *p++ = ' ';
+                    p = put_uint(p, ring[k] < number.size() ? number[ring[k]] : 0);
                     if (textured) {
-                        o.output->push_back('/');
-                        o.write_uint(tex.numbers[tex.first[f] + k]);
+                        *p++ = '/';
+                        p = put_uint(p, numbers[k]);
                     }
                 }
-                append_text(o, kLineEnd);
+                tail.done(put(p, kLineEnd));
             });
         if (!faces_written) return false;
     }

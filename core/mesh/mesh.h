@@ -225,6 +225,7 @@ class Mesh {
 
     // ---------------- topology and geometry queries (queries.cpp) ----------------
     std::vector<std::uint32_t> face_half_edges(std::uint32_t face) const;
+    void face_half_edges_into(std::uint32_t face, std::vector<std::uint32_t>& out) const;
     void face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& out) const;
     std::vector<std::uint32_t> face_vertices(std::uint32_t face) const;
     std::uint32_t face_side_count(std::uint32_t face) const;

@@ -40,10 +40,15 @@ bool walk_ring(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& he
 
 std::vector<std::uint32_t> Mesh::face_half_edges(std::uint32_t face) const {
     std::vector<std::uint32_t> out;
+    face_half_edges_into(face, out);
+    return out;
+}
+
+void Mesh::face_half_edges_into(std::uint32_t face, std::vector<std::uint32_t>& out) const {
+    out.clear();
     if (!walk_ring(faces_, half_edges_, face, [&](std::uint32_t h) { out.push_back(h); })) {
         out.clear();
     }
-    return out;
 }
 
 void Mesh::face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& out) const {
@@ -78,16 +83,19 @@ std::uint32_t Mesh::face_side_count(std::uint32_t face) const {
 
 bool Mesh::face_corner_uvs(std::uint32_t face, std::vector<Uv>& out) const {
     out.clear();
-    const std::vector<std::uint32_t> ring = face_half_edges(face);
-    if (ring.empty()) return false;
-    for (std::uint32_t h : ring) {
+    // Straight into OUT: no ring list is made, so a loop over faces allocates nothing.
+    bool complete = true;
+    const bool walked = walk_ring(faces_, half_edges_, face, [&](std::uint32_t h) {
+        if (!complete) return;
         if (h >= corner_uvs_.size() || !corner_uvs_[h].valid) {
-            out.clear();
-            return false;
+            complete = false;
+            return;
         }
         out.push_back({corner_uvs_[h].u, corner_uvs_[h].v});
-    }
-    return true;
+    });
+    if (walked && complete && !out.empty()) return true;
+    out.clear();
+    return false;
 }
 
 // ---------------- face geometry ----------------

@@ -49,7 +49,9 @@ NumberWriter& NumberWriter::write_int(std::int32_t value) {
     return append_number(*this, value);
 }
 NumberWriter& NumberWriter::write_uint(std::uint32_t value) {
-    return append_number(*this, value);
+    char buf[kMaxNumberText];
+    output->append(buf, put_uint(buf, value));
+    return *this;
 }
 NumberWriter& NumberWriter::write_size(std::uint64_t value) {
     return append_number(*this, value);
@@ -57,11 +59,15 @@ NumberWriter& NumberWriter::write_size(std::uint64_t value) {
 
 NumberWriter& NumberWriter::write_real(float value) {
     if (non_finite != nullptr && !std::isfinite(value)) ++*non_finite;
-    char buf[48];
-    // Shortest round-trip digits; "general" picks the "%g" layout.
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
-    output->append(buf, r.ptr);
+    char buf[kMaxNumberText];
+    output->append(buf, put_real(buf, value));
     return *this;
+}
+
+char* put_real(char* p, float value) {
+    // Shortest round-trip digits; "general" picks the "%g" layout. At most 15 bytes
+    // (-1.23456789e-38), so the room never runs out.
+    return std::to_chars(p, p + kMaxNumberText, value, std::chars_format::general).ptr;
 }
 
 std::string format_g(double value) {

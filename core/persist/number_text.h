@@ -5,6 +5,7 @@
 // (std::to_chars / std::from_chars) into stack buffers: O(digits) per number.
 #pragma once
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -34,6 +35,14 @@ struct NumberWriter {
     // "inf", "-inf", "nan" or "-nan", which every reader refuses, and counted.
     NumberWriter& write_real(float value);
 };
+
+// The raw forms of write_real and write_uint for writers that fill their own buffers: the
+// same text put at P, which has room for kMaxNumberText bytes; the end of the text.
+inline constexpr std::size_t kMaxNumberText = 24;
+char* put_real(char* p, float value);
+inline char* put_uint(char* p, std::uint32_t value) {
+    return std::to_chars(p, p + kMaxNumberText, value).ptr;
+}
 
 // 0.5, 12, 1e-05, 0.333333, -0: the "%g" form with six significant digits, no locale.
 // Console reports and the factors of exchange files use it.

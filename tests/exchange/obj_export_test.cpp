@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <sstream>
+
 #include "core/foundation/parallel.h"
 #include "exchange/axes.h"
 #include "exchange/obj_import.h"
@@ -215,6 +222,118 @@ TEST(ObjExportRoundTrip, ReaderGetsEveryBitBack) {
     Mesh back;
     ASSERT_TRUE(import_obj(dir.file("rt.obj"), back));
     EXPECT_EQ(test::mesh_dump(back), test::mesh_dump(m));
+}
+
+// The texture numbers of a plain scan: faces in id order, corners in ring order, a pair equal
+// (== on both floats, so -0 is 0; NaN equals nothing) to an earlier one reusing its number.
+struct ScannedUvs {
+    std::vector<Uv> pairs;
+    std::vector<std::vector<std::uint32_t>> face_numbers;  // empty for a face without complete UVs
+};
+
+ScannedUvs scan_uvs(const Mesh& m) {
+    ScannedUvs s;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> seen;
+    const auto bits = [](float f) { return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f); };
+    std::vector<Uv> face;
+    for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+        s.face_numbers.emplace_back();
+        if (!m.faces()[f].alive || !m.face_corner_uvs(f, face)) continue;
+        for (const Uv& uv : face) {
+            auto number = static_cast<std::uint32_t>(s.pairs.size() + 1);
+            if (std::isnan(uv.u) || std::isnan(uv.v)) {
+                s.pairs.push_back(uv);
+            } else {
+                const auto [it, fresh] = seen.emplace(std::pair{bits(uv.u), bits(uv.v)}, number);
+                if (fresh) s.pairs.push_back(uv);
+                number = it->second;
+            }
+            s.face_numbers.back().push_back(number);
+        }
+    }
+    return s;
+}
+
+// What an exported OBJ says about texture coordinates: its "vt" pairs and, per "f" line, the
+// texture number of each corner (none for plain corners).
+ScannedUvs read_uvs(const std::string& obj) {
+    ScannedUvs s;
+    std::size_t at = 0;
+    while (at < obj.size()) {
+        const std::size_t end = obj.find("\r\n", at);
+        const std::string line = obj.substr(at, end - at);
+        at = end + 2;
+        std::istringstream in(line.substr(std::min<std::size_t>(line.size(), 3)));
+        if (line.starts_with("vt ")) {
+            std::string u, v;
+            in >> u >> v;
+            Uv uv;
+            std::from_chars(u.data(), u.data() + u.size(), uv.u);
+            std::from_chars(v.data(), v.data() + v.size(), uv.v);
+            if (u.find("nan") != std::string::npos) uv.u = std::nanf("");
+            if (v.find("nan") != std::string::npos) uv.v = std::nanf("");
+            s.pairs.push_back(uv);
+        } else if (line.starts_with("f ")) {
+            in.str(line.substr(2));
+            s.face_numbers.emplace_back();
+            std::string corner;
+            while (in >> corner) {
+                const std::size_t slash = corner.find('/');
+                if (slash != std::string::npos) s.face_numbers.back().push_back(std::stoul(corner.substr(slash + 1)));
+            }
+        }
+    }
+    return s;
+}
+
+// A grid over several chunks of corners whose UVs mostly follow the vertices, with seams (a
+// vertex's corners holding different pairs, the first corner's pair not the most common), the
+// same pair at many vertices, -0 beside 0, NaN pairs and faces without complete UVs: the
+// numbers are those of the plain scan on one thread and on all.
+TEST(ObjExportBytes, TextureNumbersAreThoseOfAPlainScanOnAnyThreadCount) {
+    ScratchDir dir;
+    Mesh m;
+    const int n = 150;  // 22,500 quads: 90,000 corners
+    for (int r = 0; r <= n; ++r) {
+        for (int c = 0; c <= n; ++c) m.add_vertex({float(c), float(r), 0});
+    }
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const std::uint32_t a = r * (n + 1) + c;
+            const auto f = m.add_quad(a, a + 1, a + n + 2, a + n + 1);
+            std::vector<Uv> uv;
+            for (const auto& [dc, dr] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+                // Pairs repeat every 9 columns; a seam every 7th column and every 5th row.
+                float u = float((c + dc) % 9) * 0.125f, v = float(r + dr) * 0.5f;
+                if (c % 7 == 3) u += 100.0f;
+                if (r % 5 == 1 && dr == 0) v = -v - 1.0f;
+                if ((c + r) % 13 == 0 && u == 0.0f) u = -0.0f;
+                if ((c * 31 + r) % 97 == 0 && dc == 1) v = std::nanf("");
+                uv.push_back({u, v});
+            }
+            ASSERT_TRUE(m.set_face_uvs(*f, uv));
+            if ((c + 2 * r) % 29 == 0) m.clear_corner_uv(m.faces()[*f].first_half_edge);
+        }
+    }
+    const ScannedUvs expected = scan_uvs(m);
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{0}}) {
+        SCOPED_TRACE(threads);
+        std::optional<ParallelThreadLimit> limit;
+        if (threads != 0) limit.emplace(threads);
+        ASSERT_TRUE(io::export_obj(dir.file("uv.obj"), m, nullptr));
+        const ScannedUvs written = read_uvs(read_bytes(dir.file("uv.obj")));
+        ASSERT_EQ(written.pairs.size(), expected.pairs.size());
+        for (std::size_t i = 0; i < expected.pairs.size(); ++i) {
+            const Uv a = written.pairs[i], b = expected.pairs[i];
+            ASSERT_TRUE(std::bit_cast<std::uint32_t>(a.u) == std::bit_cast<std::uint32_t>(b.u) ||
+                        (std::isnan(a.u) && std::isnan(b.u)))
+                << i;
+            ASSERT_TRUE(std::bit_cast<std::uint32_t>(a.v) == std::bit_cast<std::uint32_t>(b.v) ||
+                        (std::isnan(a.v) && std::isnan(b.v)))
+                << i;
+        }
+        ASSERT_EQ(written.face_numbers, expected.face_numbers);
+    }
 }
 
 TEST(ObjExportRoundTrip, LargeMeshesWriteTheSameBytesOnOneThread) {
