@@ -33,36 +33,61 @@ struct MaterialGroups {
 };
 
 MaterialGroups group_faces(const Mesh& mesh) {
-    MaterialGroups g;
-    std::unordered_map<std::uint32_t, std::size_t> index;
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 16;
     const auto& faces = mesh.faces();
-    // Two walks, the first counting each group so that the second fills lists of the right
-    // size; runs of one material (the usual case) skip the table.
-    std::vector<std::uint64_t> sizes;
-    const auto walk = [&](auto&& take) {
+    // Each chunk of faces is grouped on its own, groups in its own first-appearance order;
+    // taking the chunks in order then gives the groups in the mesh's first-appearance order
+    // and each group's faces ascending. Runs of one material (the usual case) skip the table.
+    struct ChunkGroups {
+        std::vector<std::uint32_t> materials;
+        std::vector<std::vector<std::uint32_t>> faces;
+    };
+    std::vector<ChunkGroups> parts((faces.size() + kChunk - 1) / kChunk);
+    parallel_chunks(faces.size(), kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        ChunkGroups& part = parts[c];
+        std::unordered_map<std::uint32_t, std::size_t> index;
         std::uint32_t last_material = 0;
         std::size_t last_group = 0;
         bool have_last = false;
-        for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        for (std::uint64_t f = a; f < b; ++f) {
             if (!faces[f].alive) continue;
             const auto material = static_cast<std::uint32_t>(faces[f].material);
             if (!have_last || material != last_material) {
-                auto [it, fresh] = index.emplace(material, g.materials.size());
-                if (fresh) g.materials.push_back(material);
+                auto [it, fresh] = index.emplace(material, part.materials.size());
+                if (fresh) {
+                    part.materials.push_back(material);
+                    part.faces.emplace_back();
+                }
                 last_material = material;
                 last_group = it->second;
                 have_last = true;
             }
-            take(last_group, static_cast<std::uint32_t>(f));
+            part.faces[last_group].push_back(static_cast<std::uint32_t>(f));
         }
-    };
-    walk([&](std::size_t group, std::uint32_t) {
-        if (group == sizes.size()) sizes.push_back(0);
-        ++sizes[group];
     });
+    MaterialGroups g;
+    std::unordered_map<std::uint32_t, std::size_t> index;
+    std::vector<std::uint64_t> sizes;
+    std::vector<std::vector<std::size_t>> group_of(parts.size());
+    for (std::size_t c = 0; c < parts.size(); ++c) {
+        for (std::size_t j = 0; j < parts[c].materials.size(); ++j) {
+            auto [it, fresh] = index.emplace(parts[c].materials[j], g.materials.size());
+            if (fresh) {
+                g.materials.push_back(parts[c].materials[j]);
+                sizes.push_back(0);
+            }
+            group_of[c].push_back(it->second);
+            sizes[it->second] += parts[c].faces[j].size();
+        }
+    }
     g.faces.resize(g.materials.size());
     for (std::size_t k = 0; k < sizes.size(); ++k) reserve_large(g.faces[k], sizes[k]);
-    walk([&](std::size_t group, std::uint32_t f) { g.faces[group].push_back(f); });
+    for (std::size_t c = 0; c < parts.size(); ++c) {
+        for (std::size_t j = 0; j < parts[c].faces.size(); ++j) {
+            std::vector<std::uint32_t>& to = g.faces[group_of[c][j]];
+            to.insert(to.end(), parts[c].faces[j].begin(), parts[c].faces[j].end());
+        }
+    }
     return g;
 }
 
@@ -306,14 +331,27 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
 
     // Vertices: every alive one, numbered from 1 in id order.
     const auto& vertices = mesh.vertices();
-    std::vector<std::uint32_t> alive;
-    reserve_large(alive, vertices.size());
-    std::vector<std::uint32_t> number(vertices.size(), 0);
-    for (std::uint64_t v = 0; v < vertices.size(); ++v) {
-        if (!vertices[v].alive) continue;
-        alive.push_back(static_cast<std::uint32_t>(v));
-        number[v] = static_cast<std::uint32_t>(alive.size());
-    }
+    // Counted per chunk, placed by a running sum.
+    constexpr std::uint64_t kVertexChunk = std::uint64_t{1} << 16;
+    const std::uint64_t vertex_chunks = (vertices.size() + kVertexChunk - 1) / kVertexChunk;
+    std::vector<std::uint64_t> base(vertex_chunks + 1, 0);
+    parallel_chunks(vertices.size(), kVertexChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::uint64_t count = 0;
+        for (std::uint64_t v = a; v < b; ++v) count += vertices[v].alive ? 1 : 0;
+        base[c + 1] = count;
+    });
+    for (std::uint64_t c = 0; c < vertex_chunks; ++c) base[c + 1] += base[c];
+    std::vector<std::uint32_t> alive(base[vertex_chunks]);
+    std::vector<std::uint32_t> number(vertices.size());
+    parallel_chunks(vertices.size(), kVertexChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        std::uint64_t at = base[c];
+        for (std::uint64_t v = a; v < b; ++v) {
+            number[v] = 0;
+            if (!vertices[v].alive) continue;
+            alive[at++] = static_cast<std::uint32_t>(v);
+            number[v] = static_cast<std::uint32_t>(at);
+        }
+    });
     const bool vertices_written =
         write_lines(out, texts, alive.size(), [&](TextTail& tail, std::size_t i) {
             const Vertex& v = vertices[alive[i]];

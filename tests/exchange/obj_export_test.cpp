@@ -191,6 +191,56 @@ TEST(ObjExportBytes, DeadElementsAreSkippedAndHiddenFacesWritten) {
               "f 1 2 3 4\r\n");
 }
 
+// Over several chunks of faces and vertices: dead vertices leave no gap in the numbers, dead
+// faces are skipped, and the groups follow the first appearance of their material across the
+// whole mesh (one met first in a late chunk comes last), each group's faces ascending; the
+// file is the one a plain walk over the mesh writes.
+TEST(ObjExportBytes, LargeMeshesNumberVerticesAndGroupFacesAsOneWalk) {
+    ScratchDir dir;
+    Mesh m;
+    const std::uint32_t n = 140'000;  // quads of a strip: 280,002 vertices
+    for (std::uint32_t i = 0; i <= n; ++i) {
+        m.add_vertex({float(i), 0, 0});
+        m.add_vertex({float(i), 1, 0});
+    }
+    const auto material_of = [](std::uint32_t f) {
+        return f < 1000 ? 5 : f < 131'000 ? (f % 2 ? 2 : 5) : (f % 3 ? 7 : 2);
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const auto f = m.add_quad(2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1);
+        m.set_face_material(*f, material_of(i));
+    }
+    for (std::uint32_t f = 7; f < n; f += 9973) m.erase_face(f);
+    for (std::uint32_t v = 11; v < 2 * (n + 1); v += 7919) m.vertices().write(v).alive = 0;
+    MaterialLibrary lib;
+    for (int k = 0; k < 8; ++k) lib.add(named("m" + std::to_string(k)));
+    // The plain walk.
+    std::string expected = "# Zelkor OBJ export\r\nmtllib big.mtl\r\n";
+    std::vector<std::uint32_t> number(m.vertices().size(), 0);
+    std::uint32_t next = 0;
+    for (std::uint32_t v = 0; v < m.vertices().size(); ++v) {
+        if (!m.vertices()[v].alive) continue;
+        number[v] = ++next;
+        expected += "v " + std::to_string(v / 2) + " " + std::to_string(v % 2) + " 0\r\n";
+    }
+    for (const int material : {5, 2, 7}) {
+        expected += "usemtl m" + std::to_string(material) + "\r\n";
+        for (std::uint32_t f = 0; f < n; ++f) {
+            if (!m.faces()[f].alive || material_of(f) != material) continue;
+            expected += "f";
+            for (const std::uint32_t v : m.face_vertices(f)) expected += " " + std::to_string(number[v]);
+            expected += "\r\n";
+        }
+    }
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{0}}) {
+        SCOPED_TRACE(threads);
+        std::optional<ParallelThreadLimit> limit;
+        if (threads != 0) limit.emplace(threads);
+        ASSERT_TRUE(io::export_obj(dir.file("big.obj"), m, &lib));
+        ASSERT_TRUE(read_bytes(dir.file("big.obj")) == expected);
+    }
+}
+
 // ---------------- failures ----------------
 
 TEST(ObjExportFailures, UnwritablePlacesReportFalseAndKeepOldFiles) {
