@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/foundation/parallel.h"
+#include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
 #include "generators/tile_polygon.h"
 
@@ -468,20 +470,48 @@ std::vector<std::uint32_t> tile_face(Mesh& mesh, std::uint32_t face, const TileS
                                      TileLayoutResult* out) {
     TileLayoutResult result = layout_tiles(mesh, face, spec);
     std::vector<std::uint32_t> ids;
-    if (result.ok) {
+    if (result.ok && !result.tiles.empty()) {
+        // Every record is a ring of three or more points of its own, which the one-face
+        // builder would take whole: the vertices and faces are built in bulk, in parallel,
+        // giving the records of adding each ring in turn, its material and the layer set.
         const std::int32_t layer = mesh.faces()[face].layer;
-        std::vector<std::uint32_t> ring;
-        for (const TileRecord& record : result.tiles) {
-            ring.clear();
-            for (const Vec3& p : record.points) ring.push_back(mesh.add_vertex(p));
-            const std::optional<std::uint32_t> made = mesh.add_ngon(ring);
-            if (!made) continue;
-            mesh.set_face_material(*made, static_cast<std::int32_t>(record.material));
-            mesh.set_face_layer(*made, layer);
-            ids.push_back(*made);
+        const std::vector<TileRecord>& tiles = result.tiles;
+        const std::uint64_t n = tiles.size();
+        std::vector<std::uint64_t> start(n + 1, 0);
+        for (std::uint64_t k = 0; k < n; ++k) start[k + 1] = start[k] + tiles[k].points.size();
+        constexpr std::uint64_t kChunk = std::uint64_t{1} << 14;
+        if (mesh.vertices().size() + start[n] < kNoId) {
+            const std::uint32_t first_vertex = append_fresh_vertices(mesh, start[n]);
+            Vertex* vertices = mesh.vertices().raw_data() + first_vertex;
+            std::vector<RingPart> parts((n + kChunk - 1) / kChunk);
+            parallel_chunks(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+                RingPart& part = parts[c];
+                part.ids.reserve(start[b] - start[a]);
+                part.sizes.reserve(b - a);
+                part.attributes.reserve(b - a);
+                for (std::uint64_t k = a; k < b; ++k) {
+                    const TileRecord& record = tiles[k];
+                    for (std::size_t j = 0; j < record.points.size(); ++j) {
+                        Vertex vertex;
+                        vertex.set_position(record.points[j]);
+                        vertices[start[k] + j] = vertex;
+                        part.ids.push_back(static_cast<std::uint32_t>(first_vertex + start[k] + j));
+                    }
+                    part.sizes.push_back(static_cast<std::uint32_t>(record.points.size()));
+                    FaceAttributes attributes;
+                    attributes.material = static_cast<std::int32_t>(record.material);
+                    attributes.layer = layer;
+                    part.attributes.push_back(attributes);
+                }
+            });
+            std::uint32_t first_face = 0;
+            if (add_faces_from_ring_parts(mesh, parts, first_face)) {
+                ids.resize(n);
+                std::iota(ids.begin(), ids.end(), first_face);
+            }
         }
-        mesh.touch(kDirtyAll);
     }
+    if (result.ok) mesh.touch(kDirtyAll);
     if (out != nullptr) *out = std::move(result);
     return ids;
 }

@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "generators/face_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -357,6 +359,37 @@ TEST(TileFace, WritesEachRecordAsAFaceOnTheSourceLayer) {
     TileLayoutResult refused;
     EXPECT_TRUE(tile_face(mesh, 999, spec, &refused).empty());
     EXPECT_EQ(refused.message, "no such face");
+}
+
+// Many tiles are written in bulk: the mesh holds exactly the records of adding each tile's
+// points and ring in turn and setting its material and the source face's layer.
+TEST(TileFace, ManyTilesGiveTheRecordsOfAddingEachInTurn) {
+    Mesh mesh;
+    const std::uint32_t face = add_face(mesh, l_shape());
+    mesh.set_face_layer(face, 70);
+    TileSpec spec = stack(0.01f, 0.001f);
+    spec.rotation = 20.0f;
+    spec.materials = {3, 4, 5};
+    Mesh expected = mesh;
+    const TileLayoutResult layout = layout_tiles(expected, face, spec);
+    ASSERT_GT(layout.tiles.size(), 40000u);
+    std::vector<std::uint32_t> expected_ids;
+    for (const TileRecord& record : layout.tiles) {
+        std::vector<std::uint32_t> ring;
+        for (const Vec3& p : record.points) ring.push_back(expected.add_vertex(p));
+        const std::uint32_t made = *expected.add_ngon(ring);
+        expected.set_face_material(made, static_cast<std::int32_t>(record.material));
+        expected.set_face_layer(made, 70);
+        expected_ids.push_back(made);
+    }
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{1}}) {
+        std::unique_ptr<ParallelThreadLimit> limit;
+        if (threads == 1) limit = std::make_unique<ParallelThreadLimit>(1);
+        Mesh tiled = mesh;
+        EXPECT_EQ(tile_face(tiled, face, spec), expected_ids);
+        EXPECT_TRUE(testing_fixtures::same_elements(tiled, expected));
+        EXPECT_EQ(tiled.layer_bits().size(), expected.layer_bits().size());
+    }
 }
 
 }  // namespace
