@@ -1,9 +1,8 @@
-// Remove-lines: the heal scan with its restarts answered from a recheck list, then the
-// loose curves.
+// Remove-lines: the heal scan with its restarts answered from a recheck list, all heals of a
+// mesh under one journal, then the loose curves.
 #include "core/commands/redundant_lines.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/commands/curve_commands.h"
 #include "core/commands/erase_commands.h"
@@ -80,11 +79,55 @@ std::string RemoveRedundantLinesCommand::label() const {
     return mesh ? "Delete Coplanar Edges Loose" : "Xóa nét dư thừa trong đối tượng được chọn";
 }
 
+void CoplanarHealRun::redo() {
+    if (mesh != nullptr) journal.redo(*mesh);
+}
+
+void CoplanarHealRun::undo() {
+    if (mesh != nullptr) journal.undo(*mesh);
+}
+
 void RemoveRedundantLinesCommand::heal_coplanar_edges(Mesh& target) {
+    auto run = std::make_unique<CoplanarHealRun>(&target);
+    // One journal over the whole run; each heal attempt has a journal of its own only to take
+    // a refused heal back (its record is dropped when the heal applies, and its buffers are
+    // reused by the next attempt).
+    run->journal.begin(target);
+    MeshEditJournal attempt;
+    try {
+        scan_and_heal(target, attempt, run->healed);
+    } catch (...) {
+        if (attempt.attached_mesh() == &target) attempt.rollback(target);
+        run->journal.rollback(target);
+        throw;
+    }
+    if (run->healed.empty()) {
+        run->journal.detach(target);
+        return;
+    }
+    // The after images allocate: a failure there takes the whole run back.
+    try {
+        run->journal.finish(target);
+    } catch (...) {
+        run->journal.rollback(target);
+        throw;
+    }
+    edges_healed += run->healed.size();
+    children.push_back(std::move(run));
+}
+
+void RemoveRedundantLinesCommand::scan_and_heal(Mesh& target, MeshEditJournal& attempt,
+                                                std::vector<std::uint32_t>& healed_edges) {
     const std::uint64_t pass_limit = target.edges().size() + 1;
     EdgesAtVertices ends;
     ends.catch_up(target);
     VertexGather gather;
+    // Faces gathered once each per heal.
+    std::vector<std::uint32_t> face_stamp;
+    std::uint32_t face_generation = 0;
+    std::vector<std::uint32_t> region;
+    std::vector<std::uint32_t> changed;
+    std::vector<std::uint32_t> next;
     // The heals and the questions between them take the faces round a vertex from a lookup
     // kept current with the blocks each heal wrote, not from the mesh's spatial index, which
     // would be rebuilt after every heal.
@@ -117,7 +160,7 @@ void RemoveRedundantLinesCommand::heal_coplanar_edges(Mesh& target) {
             std::uint32_t p = kNoId;
             std::uint32_t q = kNoId;
             target.edge_endpoints(edge, p, q);
-            std::vector<std::uint32_t> region;
+            region.clear();
             for (std::uint32_t seed : faces_on_vertex_pair(target, p, q))
                 for (std::uint32_t f : target.flat_surface_faces(seed)) region.push_back(f);
             std::sort(region.begin(), region.end());
@@ -126,29 +169,46 @@ void RemoveRedundantLinesCommand::heal_coplanar_edges(Mesh& target) {
             for (std::uint32_t f : region) gather.add_face(target, f);
             const std::uint64_t faces_before = target.faces().size();
 
-            auto heal = std::make_unique<HealCoplanarEdgeCommand>(&target, edge);
-            heal->redo();
-            if (!heal->changed) continue;
-            children.push_back(std::move(heal));
-            ++edges_healed;
+            // The heal of one edge as its own command would run it: the candidate test above
+            // already asked whether the edge lies in a flat region, and nothing has changed
+            // since. A refused heal leaves the mesh as it was.
+            attempt.begin(target);
+            bool applied = false;
+            try {
+                applied = heal_coplanar_edge(target, edge);
+            } catch (...) {
+                attempt.rollback(target);
+                throw;
+            }
+            if (!applied) {
+                attempt.rollback(target);
+                continue;
+            }
+            attempt.detach(target);
+            healed_edges.push_back(edge);
             healed = true;
 
             // Edges whose answer the heal may have changed: those at the vertices of the
             // faces it rebuilt and of the flat surfaces those faces now belong to.
-            std::vector<std::uint32_t> changed;
+            changed.clear();
             for (std::uint32_t f : region)
                 if (target.faces()[f].alive) changed.push_back(f);
             for (std::uint64_t f = faces_before; f < target.faces().size(); ++f)
                 if (target.faces()[f].alive) changed.push_back(static_cast<std::uint32_t>(f));
-            std::unordered_set<std::uint32_t> seen;
+            if (face_stamp.size() < target.faces().size())
+                face_stamp.resize(target.faces().size(), 0);
+            ++face_generation;
             for (std::uint32_t f : changed) {
-                if (seen.count(f)) continue;
+                if (face_stamp[f] == face_generation) continue;
                 for (std::uint32_t g : target.flat_surface_faces(f)) {
-                    if (seen.insert(g).second) gather.add_face(target, g);
+                    if (g >= face_stamp.size()) face_stamp.resize(std::uint64_t(g) + 1, 0);
+                    if (face_stamp[g] == face_generation) continue;
+                    face_stamp[g] = face_generation;
+                    gather.add_face(target, g);
                 }
             }
             ends.catch_up(target);
-            std::vector<std::uint32_t> next(recheck.begin() + next_recheck, recheck.end());
+            next.assign(recheck.begin() + static_cast<std::ptrdiff_t>(next_recheck), recheck.end());
             for (std::uint32_t v : gather.vertices) {
                 if (v >= ends.at.size()) continue;
                 for (std::uint32_t e : ends.at[v])
@@ -156,7 +216,7 @@ void RemoveRedundantLinesCommand::heal_coplanar_edges(Mesh& target) {
             }
             std::sort(next.begin(), next.end());
             next.erase(std::unique(next.begin(), next.end()), next.end());
-            recheck = std::move(next);
+            recheck.swap(next);
         }
         if (!healed) break;
     }

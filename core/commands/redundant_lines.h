@@ -1,6 +1,8 @@
 // Removing redundant lines: in the meshes a node selection shows, the edges between
-// coplanar faces of one material are healed one at a time (each heal a kept child
-// command, the scan starting again at edge 0 after each), then the loose curves erased.
+// coplanar faces of one material are healed one at a time (the scan starting again at edge 0
+// after each), then the loose curves erased. All heals of one mesh are one kept child with
+// one journal: undo and redo write back the blocks the whole run changed, once each, so
+// the history holds about one copy of what changed rather than a record per heal.
 // The restarts are not re-scanned: after a heal only the edges around the faces it
 // rebuilt can change their answer, so those are asked again and the scan goes on where
 // it stopped; the heals and their order are those of the plain restarting scan, at a
@@ -11,8 +13,24 @@
 #include <vector>
 
 #include "core/commands/wex_commands.h"
+#include "core/mesh/journal.h"
 
 namespace zelkor {
+
+// The coplanar heals of one mesh in one remove-lines run: the edges healed, in order, and
+// the journal of the whole run.
+class CoplanarHealRun : public Command {
+  public:
+    explicit CoplanarHealRun(Mesh* mesh) : mesh(mesh) {}
+    std::string label() const override { return "Erase"; }
+    void redo() override;
+    void undo() override;
+    bool is_noop() const override { return healed.empty(); }
+
+    Mesh* mesh;
+    std::vector<std::uint32_t> healed;
+    MeshEditJournal journal;
+};
 
 class RemoveRedundantLinesCommand : public Command {
   public:
@@ -34,6 +52,8 @@ class RemoveRedundantLinesCommand : public Command {
 
   private:
     void heal_coplanar_edges(Mesh& target);
+    void scan_and_heal(Mesh& target, MeshEditJournal& attempt,
+                       std::vector<std::uint32_t>& healed_edges);
     void erase_loose_curves(Mesh& target);
 };
 

@@ -1,10 +1,12 @@
-// The corner lookup's tree and uses, and the live tracker that keeps it current from the
-// mesh's block stamps.
+// The corner lookup's tree and uses, and the live tracker that keeps it current from
+// watchers of the blocks the mesh writes.
 #include "core/edit/corner_lookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -132,8 +134,53 @@ void sorted_distinct(std::vector<std::uint32_t>& ids) {
 
 }  // namespace
 
-LiveFaceCorners::LiveFaceCorners(const Mesh& mesh) : mesh_(mesh) {
-    epoch_ = open_block_epoch();
+// Watchers that keep only the ids of the blocks written, one per array the lookup reads.
+struct LiveFaceCorners::Watch {
+    BlockLog<Vertex> vertices;
+    BlockLog<Face> faces;
+    BlockLog<HalfEdge> half_edges;
+
+    Watch() {
+        vertices.keep_records = false;
+        faces.keep_records = false;
+        half_edges.keep_records = false;
+    }
+};
+
+namespace {
+
+// Starts a watch over what the array holds now.
+template <class T>
+void restart_watch(const StampedArray<T>& array, BlockLog<T>& log) {
+    log.block_ids.clear();
+    log.count = array.size();
+    log.logged.assign(block_count_for(log.count), 0);
+}
+
+template <class T>
+void attach_watch(StampedArray<T>& array, BlockLog<T>& log) {
+    restart_watch(array, log);
+    log.next = array.log_chain();
+    array.log_chain() = &log;
+}
+
+// Every record in a block written since the watch began that is still below both the count
+// then and the array's size now, then every record appended after that count, in id order.
+template <class T, class Visit>
+void for_each_record_written(const StampedArray<T>& array, BlockLog<T>& log, Visit visit) {
+    const std::uint64_t size = array.size();
+    const std::uint64_t old_count = log.count;
+    std::sort(log.block_ids.begin(), log.block_ids.end());
+    for (const std::uint64_t k : log.block_ids) {
+        const std::uint64_t end = std::min({(k + 1) * kBlockSize, old_count, size});
+        for (std::uint64_t i = k * kBlockSize; i < end; ++i) visit(i);
+    }
+    for (std::uint64_t i = old_count; i < size; ++i) visit(i);
+}
+
+}  // namespace
+
+LiveFaceCorners::LiveFaceCorners(Mesh& mesh) : mesh_(mesh), watch_(std::make_unique<Watch>()) {
     corners_.rebuild(mesh);
     const auto& faces = mesh.faces();
     distinct_.resize(faces.size());
@@ -146,6 +193,19 @@ LiveFaceCorners::LiveFaceCorners(const Mesh& mesh) : mesh_(mesh) {
     vertex_count_ = mesh.vertices().size();
     face_count_ = faces.size();
     half_edge_count_ = mesh.half_edges().size();
+    // Sized before any is linked: a failed allocation leaves no watcher on a chain.
+    restart_watch(mesh.vertices(), watch_->vertices);
+    restart_watch(mesh.faces(), watch_->faces);
+    restart_watch(mesh.half_edges(), watch_->half_edges);
+    attach_watch(mesh.vertices(), watch_->vertices);
+    attach_watch(mesh.faces(), watch_->faces);
+    attach_watch(mesh.half_edges(), watch_->half_edges);
+}
+
+LiveFaceCorners::~LiveFaceCorners() {
+    unlink_block_log(mesh_.half_edges().log_chain(), &watch_->half_edges);
+    unlink_block_log(mesh_.faces().log_chain(), &watch_->faces);
+    unlink_block_log(mesh_.vertices().log_chain(), &watch_->vertices);
 }
 
 void LiveFaceCorners::refresh_face(std::uint32_t f) {
@@ -162,43 +222,44 @@ void LiveFaceCorners::refresh_face(std::uint32_t f) {
 }
 
 void LiveFaceCorners::refresh() {
-    const Mesh& m = mesh_;
-    if (m.vertices().array_stamp() < epoch_ && m.faces().array_stamp() < epoch_ &&
-        m.half_edges().array_stamp() < epoch_ && m.vertices().size() == vertex_count_ &&
+    Mesh& m = mesh_;
+    Watch& w = *watch_;
+    if (w.vertices.block_ids.empty() && w.faces.block_ids.empty() &&
+        w.half_edges.block_ids.empty() && m.vertices().size() == vertex_count_ &&
         m.faces().size() == face_count_ && m.half_edges().size() == half_edge_count_) {
         return;
     }
-    const std::uint32_t since = epoch_;
-    epoch_ = open_block_epoch();
-    std::vector<std::uint32_t> vertices;
+    std::vector<std::uint32_t>& vertices = moved_;
+    vertices.clear();
     const std::uint64_t nv = m.vertices().size();
-    for_each_record_changed_since(
-        m.vertices(), since, std::min(vertex_count_, nv),
-        [&](std::uint64_t v) { vertices.push_back(static_cast<std::uint32_t>(v)); });
+    for_each_record_written(m.vertices(), w.vertices, [&](std::uint64_t v) {
+        vertices.push_back(static_cast<std::uint32_t>(v));
+    });
     corners_.vertices_changed(m, vertices);
     std::vector<std::uint32_t>& faces = changed_;
     faces.clear();
     const std::uint64_t nf = m.faces().size();
-    for_each_record_changed_since(
-        m.faces(), since, std::min(face_count_, nf),
-        [&](std::uint64_t f) { faces.push_back(static_cast<std::uint32_t>(f)); });
+    for_each_record_written(m.faces(), w.faces, [&](std::uint64_t f) {
+        faces.push_back(static_cast<std::uint32_t>(f));
+    });
     // Faces cut off the end of the array leave the lookup.
     for (std::uint64_t f = nf; f < face_count_ && f < distinct_.size(); ++f)
         faces.push_back(static_cast<std::uint32_t>(f));
     // A relinked half-edge can change a ring without writing its face. The half-edges cut off
     // the end belonged to faces that were written too.
     const auto& half_edges = m.half_edges();
-    for_each_record_changed_since(half_edges, since, std::min(half_edge_count_, half_edges.size()),
-                                  [&](std::uint64_t h) {
-                                      if (half_edges[h].face != kNoId)
-                                          faces.push_back(half_edges[h].face);
-                                  });
+    for_each_record_written(half_edges, w.half_edges, [&](std::uint64_t h) {
+        if (half_edges[h].face != kNoId) faces.push_back(half_edges[h].face);
+    });
     sorted_distinct(faces);
     for (std::uint32_t f : faces) refresh_face(f);
     if (distinct_.size() > nf) distinct_.resize(nf);
     vertex_count_ = nv;
     face_count_ = nf;
     half_edge_count_ = half_edges.size();
+    restart_watch(m.vertices(), w.vertices);
+    restart_watch(m.faces(), w.faces);
+    restart_watch(m.half_edges(), w.half_edges);
 }
 
 void LiveFaceCorners::query(const Aabb& box, std::vector<std::uint32_t>& out) {

@@ -2,10 +2,11 @@
 // that rebuild one region after another (the coplanar merges, remove-lines) without bringing
 // the mesh's spatial index up to date after every edit. Costs: a build of one pass over the
 // vertices and faces; a ring change its length times the tree's depth; a query the corners it
-// finds plus the tree nodes round them.
+// finds plus the tree nodes round them, after a refresh of the blocks written since the last.
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/math/vec.h"
@@ -89,28 +90,34 @@ class CornerLookup {
 };
 
 // A CornerLookup over every alive face of one mesh that brings itself up to date before each
-// query: the blocks stamped since the last query name the vertices and faces to look at again
-// (when no array was written since, nothing is read). Each answer is that of the mesh as it is
-// at the query; the mesh must outlive it.
+// query: watchers on the vertex, face and half-edge arrays name the blocks written since the
+// last query (when nothing was written, nothing is read), so a refresh costs what changed,
+// not the mesh. Each answer is that of the mesh as it is at the query. The mesh must outlive
+// it; edit journals begun on the mesh while it lives end before it does.
 class LiveFaceCorners {
   public:
-    explicit LiveFaceCorners(const Mesh& mesh);
+    explicit LiveFaceCorners(Mesh& mesh);
+    ~LiveFaceCorners();
+    LiveFaceCorners(const LiveFaceCorners&) = delete;
+    LiveFaceCorners& operator=(const LiveFaceCorners&) = delete;
     // Appends every alive face with a ring vertex inside the box (inclusive), with repeats.
     void query(const Aabb& box, std::vector<std::uint32_t>& out);
     // Appends every alive face whose ring holds the vertex.
     void faces_at(std::uint32_t vertex, std::vector<std::uint32_t>& out);
 
   private:
+    struct Watch;
     void refresh();
     void refresh_face(std::uint32_t face);
 
     std::vector<std::uint32_t> ring_;     // scratch
     std::vector<std::uint32_t> changed_;  // scratch
+    std::vector<std::uint32_t> moved_;    // scratch
 
-    const Mesh& mesh_;
+    Mesh& mesh_;
+    std::unique_ptr<Watch> watch_;
     CornerLookup corners_;
     std::vector<std::vector<std::uint32_t>> distinct_;  // per face: its sorted ring, alive ones
-    std::uint32_t epoch_ = 0;
     std::uint64_t vertex_count_ = 0;
     std::uint64_t face_count_ = 0;
     std::uint64_t half_edge_count_ = 0;

@@ -62,6 +62,9 @@ struct BlockLog {
     std::vector<T> saved;
     std::vector<std::uint8_t> logged;  // one byte per block of count
     BlockLog* next = nullptr;
+    // Clear for a watcher that wants only the ids of the blocks written (saved and offsets
+    // stay empty).
+    bool keep_records = true;
 
     // Empty lists again: no blocks, offsets {0}, no saved records, no bitmap.
     void reset() {
@@ -220,12 +223,16 @@ class StampedArray {
                 std::min({first + kBlockSize, log->count, std::uint64_t(records_.size())});
             const std::uint64_t n = end > first ? end - first : 0;
             reserve_more(log->block_ids, 1);
-            reserve_more(log->offsets, 1);
-            reserve_more(log->saved, n);
+            if (log->keep_records) {
+                reserve_more(log->offsets, 1);
+                reserve_more(log->saved, n);
+            }
             log->block_ids.push_back(static_cast<std::uint32_t>(k));
-            log->saved.insert(log->saved.end(), records_.begin() + first,
-                              records_.begin() + first + n);
-            log->offsets.push_back(static_cast<std::uint32_t>(log->saved.size()));
+            if (log->keep_records) {
+                log->saved.insert(log->saved.end(), records_.begin() + first,
+                                  records_.begin() + first + n);
+                log->offsets.push_back(static_cast<std::uint32_t>(log->saved.size()));
+            }
             log->logged[k] = 1;
         }
     }

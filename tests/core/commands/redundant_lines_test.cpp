@@ -199,20 +199,25 @@ TEST(RemoveRedundantLinesCommand, HealsTheSameEdgesInTheSameOrderAsThePlainScan)
         RemoveRedundantLinesCommand command(&model.document, {});
         command.mesh = &model.mesh();
         command.redo();
-        std::vector<std::uint32_t> healed;
-        for (const auto& child : command.children) {
-            if (const auto* heal = dynamic_cast<const HealCoplanarEdgeCommand*>(child.get()))
-                healed.push_back(heal->edge);
-        }
+        // The heals of the mesh are one child, before a child for each loose curve erased.
+        ASSERT_EQ(command.children.size(), 1u + command.curves_erased);
+        const auto* run = dynamic_cast<const CoplanarHealRun*>(command.children[0].get());
+        ASSERT_NE(run, nullptr);
         EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(healed, expected);
+        EXPECT_EQ(run->healed, expected);
+        EXPECT_EQ(command.edges_healed, expected.size());
         testing::expect_same_mesh(model.mesh(), plain_model.mesh());
-        // Undo takes every heal back; redo brings the healed mesh again.
+        // Undo takes every heal back, to the mesh as it was built; redo brings the healed
+        // mesh again; and so on, any number of times.
+        Mesh original;
+        diagonal_grid(original, c.cols, c.rows, c.material, c.soft);
         const Mesh healed_mesh = model.mesh();
-        command.undo();
-        EXPECT_EQ(model.mesh().count_alive_faces(), std::uint64_t(2 * c.cols * c.rows));
-        command.redo();
-        testing::expect_same_mesh(model.mesh(), healed_mesh);
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            command.undo();
+            testing::expect_same_mesh(model.mesh(), original);
+            command.redo();
+            testing::expect_same_mesh(model.mesh(), healed_mesh);
+        }
     }
 }
 
