@@ -85,7 +85,7 @@ bool build_gltf_buffers(const Mesh& mesh, GltfBuffers& out, bool materials) {
     std::vector<std::uint32_t> corner_materials;
     const bool with_uvs = mesh.valid_uv_count() != 0;
     TriangleCorners corners;
-    build_triangle_corners(mesh, corners, with_uvs);
+    build_triangle_corners(mesh, corners, with_uvs, materials);
     if (corners.vertices.empty()) return false;
     if (with_uvs || !share_by_vertex(mesh, corners, out)) {
         // Vertex sharing: a key equal in all five floats to an earlier one reuses its index.

@@ -259,20 +259,21 @@ void Mesh::build_triangle_arrays(std::vector<Vec3>& positions, std::vector<Vec3>
     }
 }
 
-void build_triangle_corners(const Mesh& mesh, TriangleCorners& out, bool with_uvs) {
+void build_triangle_corners(const Mesh& mesh, TriangleCorners& out, bool with_uvs,
+                            bool with_materials) {
     out.vertices.clear();
     out.materials.clear();
     out.uvs.clear();
     std::vector<TriangleCorners> chunks =
         triangulate_shown_faces<TriangleCorners>(mesh, with_uvs, [&](TriangleCorners& chunk) {
-            return [&chunk, &mesh, with_uvs](std::uint32_t f, const std::vector<std::uint32_t>& ring,
+            return [&chunk, &mesh, with_uvs, with_materials](std::uint32_t f, const std::vector<std::uint32_t>& ring,
                                              const std::vector<Vec3>&, const std::vector<TriangleIndices>& triangles,
                                              const std::vector<Uv>* face_uvs) {
                 const auto material = static_cast<std::uint32_t>(mesh.faces()[f].material);
                 for (const TriangleIndices& t : triangles) {
                     for (const std::uint32_t k : {t.a, t.b, t.c}) {
                         chunk.vertices.push_back(ring[k]);
-                        chunk.materials.push_back(material);
+                        if (with_materials) chunk.materials.push_back(material);
                         if (with_uvs) chunk.uvs.push_back(face_uvs != nullptr ? (*face_uvs)[k] : Uv{});
                     }
                 }
@@ -284,9 +285,11 @@ void build_triangle_corners(const Mesh& mesh, TriangleCorners& out, bool with_uv
         start[c + 1] = start[c] + chunks[c].vertices.size();
     const std::uint64_t corners = start.back();
     reserve_large(out.vertices, corners);
-    reserve_large(out.materials, corners);
     out.vertices.resize(corners);
-    out.materials.resize(corners);
+    if (with_materials) {
+        reserve_large(out.materials, corners);
+        out.materials.resize(corners);
+    }
     if (with_uvs) {
         reserve_large(out.uvs, corners);
         out.uvs.resize(corners);
@@ -294,7 +297,9 @@ void build_triangle_corners(const Mesh& mesh, TriangleCorners& out, bool with_uv
     parallel_chunks(chunks.size(), 1, [&](std::uint64_t c, std::uint64_t, std::uint64_t) {
         TriangleCorners& chunk = chunks[c];
         std::copy(chunk.vertices.begin(), chunk.vertices.end(), out.vertices.begin() + start[c]);
-        std::copy(chunk.materials.begin(), chunk.materials.end(), out.materials.begin() + start[c]);
+        if (with_materials) {
+            std::copy(chunk.materials.begin(), chunk.materials.end(), out.materials.begin() + start[c]);
+        }
         if (with_uvs) std::copy(chunk.uvs.begin(), chunk.uvs.end(), out.uvs.begin() + start[c]);
         chunk = TriangleCorners{};
     });
