@@ -100,17 +100,23 @@ bool property_starts(const PlyElement& e, const std::vector<std::string_view>& w
 // one at a time, so that only the refused ones drop.
 // Builds the rings of IDS (ring f at ids[offsets[f] ...]) and finishes the import: in one bulk
 // build when every ring is buildable, else face by face, each builder refusing its own.
-void add_rings_and_finish(Mesh& mesh, std::vector<std::uint32_t>& ids,
+void add_rings_and_finish(Mesh& mesh, const std::vector<std::uint32_t>& ids,
                           const std::vector<std::uint32_t>& offsets, std::string* why) {
-    std::vector<RingPart> rings(1);
-    rings[0].ids.swap(ids);
-    rings[0].sizes.reserve(offsets.size());
-    for (std::size_t f = 0; f + 1 < offsets.size(); ++f) {
-        rings[0].sizes.push_back(offsets[f + 1] - offsets[f]);
+    // Parts of a bounded number of rings: the builder works on the parts in parallel.
+    constexpr std::size_t kRingsPerPart = 32768;
+    const std::size_t ring_count = offsets.size() - 1;
+    std::vector<RingPart> rings((ring_count + kRingsPerPart - 1) / kRingsPerPart);
+    for (std::size_t p = 0; p < rings.size(); ++p) {
+        const std::size_t first = p * kRingsPerPart;
+        const std::size_t last = std::min(ring_count, first + kRingsPerPart);
+        rings[p].ids.assign(ids.begin() + offsets[first], ids.begin() + offsets[last]);
+        rings[p].sizes.reserve(last - first);
+        for (std::size_t f = first; f < last; ++f) {
+            rings[p].sizes.push_back(offsets[f + 1] - offsets[f]);
+        }
     }
-    std::uint32_t first = 0;
-    if (build_and_finish_import(mesh, rings, {}, first, why)) return;
-    rings[0].ids.swap(ids);
+    std::uint32_t first_face = 0;
+    if (build_and_finish_import(mesh, rings, {}, first_face, why)) return;
     std::vector<std::uint32_t> ring;
     for (std::size_t f = 0; f + 1 < offsets.size(); ++f) {
         const std::uint32_t* r = ids.data() + offsets[f];
