@@ -102,6 +102,7 @@ class HoleJoiner {
         label_.reserve(capacity);
         state_.reserve(capacity);
         in_cell_next_.reserve(capacity);
+        in_ring_cell_next_.reserve(capacity);
         seen_.reserve(capacity);
         const size_t n = outer.size();
         for (size_t k = 0; k < n; ++k) {
@@ -167,6 +168,7 @@ class HoleJoiner {
         label_.push_back(0);
         state_.push_back(state);
         in_cell_next_.push_back(kNone);
+        in_ring_cell_next_.push_back(kNone);
         seen_.push_back(0);
         return id;
     }
@@ -200,9 +202,11 @@ class HoleJoiner {
         grid_ = SquareGrid(box, side_);
         const size_t cells = static_cast<size_t>(side_) * side_;
         point_head_.assign(cells, kNone);
+        ring_head_.assign(cells, kNone);
         edge_head_.assign(cells, kNone);
         edges_.reserve(4 * pt_.size());
         for (uint32_t p = 0; p < pt_.size(); ++p) insert_point(p);
+        for (uint32_t p = 0; p < ring_count_; ++p) insert_ring_point(p);
         for (uint32_t p = 0; p < pt_.size(); ++p) register_edge(p);
     }
 
@@ -213,11 +217,23 @@ class HoleJoiner {
         return static_cast<int>(c);
     }
 
+    size_t point_cell(uint32_t p) const {
+        return static_cast<size_t>(cell_of(pt_[p].y, min_y_)) * side_ +
+               static_cast<size_t>(cell_of(pt_[p].x, min_x_));
+    }
+
     void insert_point(uint32_t p) {
-        const size_t cell = static_cast<size_t>(cell_of(pt_[p].y, min_y_)) * side_ +
-                            static_cast<size_t>(cell_of(pt_[p].x, min_x_));
+        const size_t cell = point_cell(p);
         in_cell_next_[p] = point_head_[cell];
         point_head_[cell] = p;
+    }
+
+    // The ring's points have cells of their own for the pair search, which looks at nothing
+    // else: a point joins them when it joins the ring and is skipped once it dies.
+    void insert_ring_point(uint32_t p) {
+        const size_t cell = point_cell(p);
+        in_ring_cell_next_[p] = ring_head_[cell];
+        ring_head_[cell] = p;
     }
 
     // Records the edge from p to its current successor in the cells of its box. An entry
@@ -369,11 +385,14 @@ class HoleJoiner {
     }
 
     // The first pair in the walk's order that passes, among pairs with distance below
-    // max_d2 (bands beyond it are not looked at); null when none passes.
+    // max_d2 (bands beyond it are not looked at); null when none passes. tested_all_ tells
+    // whether the test was then put to every pair.
     template <typename Test>
     const Pair* first_pair(uint32_t base, uint32_t m, double max_d2, Test&& passes) {
+        tested_all_ = false;
         for (size_t b = 0;; ++b) {
             if (b == bands_.size()) {
+                tested_all_ = complete_;
                 if (complete_) return nullptr;
                 extend_pairs(base, m);
             }
@@ -425,8 +444,8 @@ class HoleJoiner {
                 last ? side_ - 1 : std::min(side_ - 1, cell_of(h.y + reach, min_y_) + 1);
             for (int cy = cy0; cy <= cy1; ++cy) {
                 for (int cx = cx0; cx <= cx1; ++cx) {
-                    for (uint32_t p = point_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
-                         p = in_cell_next_[p]) {
+                    for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
+                         p = in_ring_cell_next_[p]) {
                         if (state_[p] != kRing) continue;
                         const double d2 = dist2(pt_[p], h);
                         if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});
@@ -492,19 +511,24 @@ class HoleJoiner {
                                       hole_at((p.j + m - 1) % m), hole_at((p.j + 1) % m));
         });
         const double all = std::numeric_limits<double>::infinity();
+        auto in_corners = [&](const Pair& p) {
+            const uint32_t u = p.node, j = p.j;
+            return inside_corner_wedge(pt_[prev_[u]], pt_[u], pt_[next_[u]], hole_at(j)) &&
+                   inside_corner_wedge(hole_at((j + m - 1) % m), hole_at(j), hole_at((j + 1) % m),
+                                       pt_[u]);
+        };
         // Level 1: each end lies inside the other's corner and the bridge is clear.
         if (pick == nullptr) {
-            pick = first_pair(base, m, all, [&](const Pair& p) {
-                const uint32_t u = p.node, j = p.j;
-                return inside_corner_wedge(pt_[prev_[u]], pt_[u], pt_[next_[u]], hole_at(j)) &&
-                       inside_corner_wedge(hole_at((j + m - 1) % m), hole_at(j),
-                                           hole_at((j + 1) % m), pt_[u]) &&
-                       clear(u, j);
-            });
+            pick = first_pair(base, m, all,
+                              [&](const Pair& p) { return in_corners(p) && clear(p.node, p.j); });
         }
-        // Level 2: clear alone.
+        // Level 2: clear alone. Where level 1 looked at every pair, it found each pair inside
+        // both corners blocked, so only the others need the (far dearer) test of clearance.
         if (pick == nullptr) {
-            pick = first_pair(base, m, all, [&](const Pair& p) { return clear(p.node, p.j); });
+            const bool corners_blocked = tested_all_;
+            pick = first_pair(base, m, all, [&](const Pair& p) {
+                return !(corners_blocked && in_corners(p)) && clear(p.node, p.j);
+            });
         }
         // Level 3: the nearest pair.
         if (pick == nullptr) pick = first_pair(base, m, all, [](const Pair&) { return true; });
@@ -523,7 +547,12 @@ class HoleJoiner {
         const uint32_t ring_copy = add_node(ring_point, kRing);
         insert_point(hole_copy);
         insert_point(ring_copy);
-        for (uint32_t s = 0; s < m; ++s) state_[base + s] = kRing;
+        insert_ring_point(hole_copy);
+        insert_ring_point(ring_copy);
+        for (uint32_t s = 0; s < m; ++s) {
+            state_[base + s] = kRing;
+            insert_ring_point(base + s);
+        }
         next_[u] = first;
         prev_[first] = u;
         next_[before_first] = hole_copy;
@@ -592,6 +621,7 @@ class HoleJoiner {
     int side_ = 1;
     SquareGrid grid_{TriBox{0.0, 0.0, 0.0, 0.0}, 1};  // the same cells, for walks along segments
     ScratchVector<uint32_t> point_head_, in_cell_next_;
+    ScratchVector<uint32_t> ring_head_, in_ring_cell_next_;
     ScratchVector<uint32_t> edge_head_;
     ScratchVector<EdgeEntry> edges_, long_edges_;
     ScratchVector<uint32_t> seen_;
@@ -605,7 +635,8 @@ class HoleJoiner {
     std::vector<Band> bands_;
     double radius_ = 0.0, next_radius_ = 0.0;
     bool complete_ = false;
-    bool widening_ = false;  // a band of the hole was cut; later bands grow by width_
+    bool tested_all_ = false;  // the last walk that found nothing tested every pair
+    bool widening_ = false;    // a band of the hole was cut; later bands grow by width_
     double width_ = 0.0;
 };
 
