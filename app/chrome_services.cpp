@@ -284,7 +284,12 @@ void invalidate_viewport(gui::WindowId window) {
     const int vx = palette_width();
     const int vy = toolbar_area_height();
     backend().invalidate_rect(window, {vx, vy, vx + s.view_width, vy + s.view_height});
-    backend().invalidate_rect(window, {0, vy + s.view_height, chrome_client_width(), vy + s.view_height + status_bar_height()});
+    invalidate_status_row(window);
+}
+
+void invalidate_status_row(gui::WindowId window) {
+    const int top = toolbar_area_height() + app().view_height;
+    backend().invalidate_rect(window, {0, top, chrome_client_width(), top + status_bar_height()});
 }
 
 void invalidate_chrome_bands(gui::WindowId window) {

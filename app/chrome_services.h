@@ -50,6 +50,8 @@ void update_viewport_size(gui::WindowId window);
 void update_window_title();
 // Marks the viewport and the status row for repainting (no erase).
 void invalidate_viewport(gui::WindowId window);
+// Marks the status row alone for repainting.
+void invalidate_status_row(gui::WindowId window);
 // Marks the toolbar band and, when shown, the palette column for repainting.
 void invalidate_chrome_bands(gui::WindowId window);
 // Marks the tray column for repainting (nothing while the tray is hidden).

@@ -33,6 +33,11 @@ double now_ms() { return perf_clock_ms(); }
 // then appears over several frames, with its loading progress in the status line.
 constexpr double kSceneSyncBudgetMs = 30.0;
 
+// While a model fills in, the view is drawn again only once the time since its last draw is
+// this many times what that draw took: on a slow renderer the partial pictures then take at
+// most a quarter of the loading time, on a fast one they still follow every few frames.
+constexpr double kLoadingDrawSpacing = 3.0;
+
 // Adds the elapsed time to ensure_ms and releases the preparation thread on every exit,
 // also by exception.
 class EnsureExit {
@@ -228,8 +233,20 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
     s.scene_dirty = false;
     const gpu::SceneChunks* chunks = v.scene_chunks.get();
     show_loading_progress(s, chunks && chunks->has_pending_work(), chunks ? chunks->built_fraction() : 1.0f);
-    // The rest of the scene comes with the next frames.
-    if (s.chunks_pending) invalidate_main_window(nullptr);
+}
+
+void schedule_loading_paint(AppState& s, double now) {
+    if (!shell().backend || !s.main_window) return;
+    const bool complete = !s.chunks_pending;
+    const bool due =
+        s.loading_pieces_undrawn &&
+        (complete || now - s.last_view_draw_end_ms >= kLoadingDrawSpacing * s.last_view_draw_ms);
+    if (due) {
+        s.loading_draw_due = true;
+        backend().invalidate(s.main_window);
+    } else if (!complete) {
+        invalidate_status_row(s.main_window);
+    }
 }
 
 void show_loading_progress(AppState& s, bool pending, float ready_fraction) {
@@ -339,22 +356,28 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     const bool full_upload = s.viewport_fresh || s.scene_dirty || s.chunks_pending;
     const FrameKey params = build_frame_params(width, height);
 
-    bool reusable = false;
-    if (!full_upload && !highlight_changed && !lines_stale && s.frame_cached) {
+    bool held = false;  // a finished frame of this size is held
+    if (s.frame_cached) {
         if (s.direct_present_active)
-            reusable = v.frame_ready && v.msaa_fbo && v.frame_width == width && v.frame_height == height;
+            held =
+                v.frame_ready && v.msaa_fbo && v.frame_width == width && v.frame_height == height;
         else
-            reusable = s.readback_valid && s.readback_width == width && s.readback_height == height &&
-                       !s.readback_pixels.empty();
+            held = s.readback_valid && s.readback_width == width && s.readback_height == height &&
+                   !s.readback_pixels.empty();
     }
-    if (reusable && params == s.last_frame_params) return;
+    const bool reusable = held && !full_upload && !highlight_changed && !lines_stale;
+    if (reusable && !s.loading_draw_due && params == s.last_frame_params) return;
+    // Nothing but a model's preparation moves on: the held frame stays until the pieces that
+    // arrived since are due to be drawn.
+    const bool loading_only = held && s.chunks_pending && !s.viewport_fresh && !s.scene_dirty &&
+                              !highlight_changed && !lines_stale && params == s.last_frame_params;
     const bool navigating = is_navigating(s);
     if (!s.direct_present_active && reusable && navigating && FrameKey::same_settings(params, s.last_frame_params) &&
         post_frame(params))
         return;
 
     quiesce_render_thread();
-    perf_trace().paint.frame_produced = true;
+    if (!loading_only) perf_trace().paint.frame_produced = true;
 
     if (lines_stale) {
         if (s.selected_edges.size() >= kDeferredEdgeLinesFrom && !s.edge_lines_rebuild_now) {
@@ -418,6 +441,14 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
         stats.triangles = v.frame_triangles;
         stats.edges = v.frame_edges;
     }
+    if (loading_only) {
+        if (stats.upload_bytes > 0) s.loading_pieces_undrawn = true;
+        if (!s.loading_draw_due) {
+            schedule_loading_paint(s, now_ms());
+            return;
+        }
+        perf_trace().paint.frame_produced = true;
+    }
 
     v.show_axes = params.world_axes;
     v.show_scale_figure = params.scale_figure;
@@ -443,6 +474,7 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     v.section_normal = params.section_active ? params.section_normal : Vec3{0, 0, 1};
     v.gpu_timing = perf_log_file() ? 1 : 0;
 
+    const double draw_start = now_ms();
     {
         Span span("gldraw");
         v.draw_frame(params, width, height, stats, false);
@@ -473,6 +505,13 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     }
     stats.draw_ms = now_ms() - start;
     s.last_frame_stats = stats;
+    s.last_view_draw_end_ms = now_ms();
+    s.last_view_draw_ms = s.last_view_draw_end_ms - draw_start;
+    s.view_draw_presented = !s.direct_present_active;
+    s.loading_draw_due = false;
+    s.loading_pieces_undrawn = false;
+    // The rest of the scene comes with the next frames.
+    if (s.chunks_pending) schedule_loading_paint(s, now_ms());
 }
 
 std::string viewport_failure_text(const std::string& fallback) {
@@ -530,6 +569,13 @@ void present_direct_frame() {
         return;
     }
     pf.swap_ms = stats.swap_ms;
+    if (!s.view_draw_presented) {
+        // The renderer may finish the frame only now: its present counts as part of the draw.
+        const double t = now_ms();
+        s.last_view_draw_ms += t - s.last_view_draw_end_ms;
+        s.last_view_draw_end_ms = t;
+        s.view_draw_presented = true;
+    }
     // The compositor flush of the "dwm" pacing has no counterpart on X11: it is skipped.
     pf.pace_ms = 0;
 }

@@ -247,29 +247,41 @@ void BM_IncrementalSync(benchmark::State& state) {
 BENCHMARK(BM_IncrementalSync)->ArgNames({"edit"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A 1M-triangle mesh opened with a 30 ms budget per sync, as the viewport loads it: how many
-// syncs until every block is built, and the longest single sync.
+// syncs until every block is built, and the longest single sync; with the edges' adjacency
+// (the window's default profiles) or without.
 void BM_ProgressiveLoad(benchmark::State& state) {
     Document doc;
     doc.model_mesh() = triangle_grid(1000, 500);
     MeshBuildOptions options;
-    double syncs = 0;
-    double longest_ms = 0;
+    options.edge_adjacency = state.range(0) != 0;
+    double syncs = 0, longest_ms = 0, prep_ms = 0, emit_ms = 0, preparing_syncs = 0;
     for (auto _ : state) {
         SceneChunks chunks;
-        syncs = 0;
-        longest_ms = 0;
+        syncs = longest_ms = prep_ms = emit_ms = preparing_syncs = 0;
         do {
             const auto t0 = std::chrono::steady_clock::now();
-            chunks.sync(doc, nullptr, options, 30.0);
+            const SceneSyncStats s = chunks.sync(doc, nullptr, options, 30.0);
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - t0;
             longest_ms = std::max(longest_ms, took.count());
+            prep_ms += s.prep_ms;
+            emit_ms += s.emit_ms;
+            preparing_syncs += s.face_chunks + s.edge_chunks == 0;
             ++syncs;
         } while (chunks.built_fraction() < 1.0f);
     }
     state.counters["syncs"] = syncs;
+    state.counters["preparing_syncs"] = preparing_syncs;
     state.counters["longest_sync_ms"] = longest_ms;
+    state.counters["prep_ms"] = prep_ms;
+    state.counters["emit_ms"] = emit_ms;
 }
-BENCHMARK(BM_ProgressiveLoad)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProgressiveLoad)
+    ->ArgNames({"adjacency"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SelectHundredThousand(benchmark::State& state) {
     Document doc;

@@ -189,6 +189,20 @@ void link_entry(ChunkBuildState& state, std::uint64_t key, const AdjacencyEntry&
     }
 }
 
+// The segment ends an edge block is expected to hold: two for every alive, visible edge
+// that is neither soft nor a seam (whether a shown face borders it is left to the build).
+std::int64_t planned_edge_positions(const Mesh& mesh, std::uint32_t block) {
+    const auto& edges = mesh.edges();
+    const std::uint64_t first = std::uint64_t(block) * kEdgesPerChunk;
+    const std::uint64_t end = std::min<std::uint64_t>(first + kEdgesPerChunk, edges.size());
+    std::int64_t n = 0;
+    for (std::uint64_t e = first; e < end; ++e) {
+        const Edge& edge = edges[e];
+        n += edge.alive && edge.visible && !edge.soft && !edge.seam ? 2 : 0;
+    }
+    return n;
+}
+
 }  // namespace
 
 void ChunkBuildState::reset() {
@@ -267,7 +281,8 @@ void emit_curve_segments(const Mesh& mesh, std::vector<Vec3>& positions,
     }
 }
 
-void refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state, std::uint32_t block) {
+std::uint64_t refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state,
+                                      std::uint32_t block) {
     auto& flags = state.marks.face_chunk_flags;
     const bool all = (flags[block] & 4) != 0;
     flags[block] &= static_cast<std::uint8_t>(~6u);
@@ -281,6 +296,7 @@ void refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state, std::uint
     const std::uint64_t end = std::min<std::uint64_t>(first + kFacesPerChunk, faces.size());
     const std::uint64_t bound = hes.size() + 1;
     auto& groups = state.marks.face_group_touched;
+    std::uint64_t planned = 0;
     for (std::uint64_t f = first; f < end; ++f) {
         const std::uint64_t g = f / kBlockSize;
         if (!all && (g >= groups.size() || groups[g] == 0)) {
@@ -291,7 +307,9 @@ void refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state, std::uint
         const std::uint32_t start = face.first_half_edge;
         if (!face.alive || start >= hes.size() || !hes[start].alive) continue;
         std::uint32_t h = start;
+        std::uint64_t corners = 0;
         for (std::uint64_t step = 0; step < bound; ++step) {
+            ++corners;
             const std::uint32_t v = hes[h].vertex;
             if (v < vertex_count) {
                 VertexBlockRefs& r = state.refs.vertex_refs[v];
@@ -309,10 +327,14 @@ void refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state, std::uint
             if (next == start || next >= hes.size()) break;
             h = next;
         }
+        if (corners >= 3 && mesh.is_layer_visible(face.layer)) {
+            planned += 3 * (corners - 2) * (face.extras.back_material >= 0 ? 2 : 1);
+        }
     }
     for (std::uint64_t g = first / kBlockSize; g < block_count_for(end) && g < groups.size(); ++g) {
         groups[g] = 0;
     }
+    return planned;
 }
 
 void merge_edge_key_records(ChunkBuildState& state, std::uint32_t block,
@@ -320,7 +342,22 @@ void merge_edge_key_records(ChunkBuildState& state, std::uint32_t block,
                             std::uint64_t edge_block_count) {
     (void)edge_block_count;
     const std::uint64_t vertex_count = state.refs.vertex_refs.size();
-    for (const EdgeKeyRecord& r : records) {
+    // Marks only add bits here, so with every edge block already to be emitted (a model
+    // being loaded) no chain needs walking for them.
+    const auto& eflags = state.marks.edge_chunk_flags;
+    const bool all_marked =
+        std::all_of(eflags.begin(), eflags.end(), [](std::uint8_t f) { return (f & 1) != 0; });
+    // The table slots of records a little ahead are fetched while this one is merged: the
+    // keys land all over a table far larger than the caches.
+    constexpr std::size_t kAhead = 8;
+    const auto& table_keys = state.position_keys.keys;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const EdgeKeyRecord& r = records[i];
+        if (adjacency && !table_keys.empty() && i + kAhead < records.size()) {
+            const std::uint64_t slot = records[i + kAhead].segment_hash & (table_keys.size() - 1);
+            __builtin_prefetch(&table_keys[slot]);
+            __builtin_prefetch(&state.position_keys.heads[slot]);
+        }
         if (r.alive) {
             for (const std::uint32_t v : {r.vertex_a, r.vertex_b}) {
                 if (v >= vertex_count) continue;
@@ -336,10 +373,10 @@ void merge_edge_key_records(ChunkBuildState& state, std::uint32_t block,
         if (old_key == new_key && (new_key == 0 || chain_matches(state, new_key, r))) continue;
         if (old_key != 0) {
             unlink_edge_entries(state, old_key, r.edge);
-            mark_chain(state, old_key);
+            if (!all_marked) mark_chain(state, old_key);
         }
         for (std::uint8_t s = 0; s < r.side_count; ++s) link_entry(state, new_key, r.sides[s]);
-        if (new_key != 0) mark_chain(state, new_key);
+        if (new_key != 0 && !all_marked) mark_chain(state, new_key);
         state.edge_position_keys[r.edge] = new_key;
     }
     auto& groups = state.marks.edge_group_touched;
@@ -497,6 +534,13 @@ void rebuild_chunk(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOpti
         for (ChunkBlock& b : chunk.face_blocks) b.built = all_at_once ? 1 : 0;
         for (ChunkBlock& b : chunk.edge_blocks) b.built = all_at_once ? 1 : 0;
         state.presize_keys = !all_at_once;
+        // A progressive build sizes the coincident-edge table once, up front, for one and a
+        // half keys per edge (an edge gives at most one key): the scans of the next syncs then
+        // never rehash it, and the presize before emission finds it large enough.
+        if (state.presize_keys && options.edge_adjacency && edge_count > 0) {
+            state.position_keys.reserve(edge_count + edge_count / 2 + 1);
+            state.adjacency_entries.reserve(2 * edge_count);
+        }
         ++stats.full_rebuilds;
     }
 
@@ -527,7 +571,11 @@ void rebuild_chunk(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOpti
             ++deferred;
             continue;
         }
-        refresh_face_block_refs(mesh, state, static_cast<std::uint32_t>(b));
+        const bool whole = (fflags[b] & 4) != 0;
+        const std::uint64_t planned =
+            refresh_face_block_refs(mesh, state, static_cast<std::uint32_t>(b));
+        ChunkBlock& block = chunk.face_blocks[b];
+        if (whole && !block.built) block.planned = static_cast<std::int64_t>(planned);
         worked = true;
     }
     stats.prep_faces_ms += steady_clock_ms() - t;
@@ -555,6 +603,9 @@ void rebuild_chunk(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOpti
         parallel_chunks(count, 1, [&](std::uint64_t i, std::uint64_t, std::uint64_t) {
             build_edge_chunk_keys(mesh, options, scan[at + i], state.marks.edge_group_touched,
                                   whole[i] != 0, scanned[i]);
+            ChunkBlock& block = chunk.edge_blocks[scan[at + i]];
+            if (whole[i] != 0 && !block.built)
+                block.planned = planned_edge_positions(mesh, scan[at + i]);
         });
         for (std::uint64_t i = 0; i < count; ++i) {
             merge_edge_key_records(state, scan[at + i], scanned[i], options.edge_adjacency, ne);

@@ -65,7 +65,10 @@ void emit_curve_segments(const Mesh& mesh, std::vector<Vec3>& positions,
                          std::vector<EdgeAdjacency>* adjacency, const Mat4* transform = nullptr);
 
 // The reference upkeep steps of a rebuild (exposed for tests).
-void refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state, std::uint32_t block);
+// The face refresh returns the vertices the faces it walked are expected to emit (three per
+// triangle of each ring on a shown layer, twice with a back material).
+std::uint64_t refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state,
+                                      std::uint32_t block);
 void merge_edge_key_records(ChunkBuildState& state, std::uint32_t block,
                             const std::vector<EdgeKeyRecord>& records, bool adjacency,
                             std::uint64_t edge_block_count);

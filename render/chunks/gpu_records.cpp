@@ -150,6 +150,16 @@ std::uint64_t segment_position_key(Vec3 a, Vec3 b) {
     return h == 0 ? 1 : h;
 }
 
+template <class T>
+ZeroedArray<T>::ZeroedArray(std::size_t n) {
+    if (n == 0) return;
+    data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
+    if (data_ == nullptr) throw std::bad_alloc();
+    size_ = n;
+}
+template class ZeroedArray<std::uint64_t>;
+template class ZeroedArray<std::int32_t>;
+
 std::int64_t PositionKeyTable::find_slot(std::uint64_t key) const {
     if (keys.empty() || key == 0) return -1;
     const std::uint64_t mask = keys.size() - 1;
@@ -177,10 +187,8 @@ std::uint64_t PositionKeyTable::insert(std::uint64_t key) {
 }
 
 void PositionKeyTable::reserve(std::uint64_t n) {
-    std::vector<std::uint64_t> old_keys;
-    std::vector<std::int32_t> old_heads;
-    old_keys.swap(keys);
-    old_heads.swap(heads);
+    ZeroedArray<std::uint64_t> old_keys = std::move(keys);
+    ZeroedArray<std::int32_t> old_heads = std::move(heads);
     std::uint64_t live = 0;
     for (std::uint64_t i = 0; i < old_keys.size(); ++i) {
         if (old_keys[i] != 0 && old_heads[i] != -1) ++live;
@@ -188,8 +196,8 @@ void PositionKeyTable::reserve(std::uint64_t n) {
     const std::uint64_t want = 4 * std::max(live, n) + 4;
     std::uint64_t slots = 1024;
     while (slots < want) slots *= 2;
-    keys.assign(slots, 0);
-    heads.assign(slots, -1);
+    keys = ZeroedArray<std::uint64_t>(slots);
+    heads = ZeroedArray<std::int32_t>(slots);
     const std::uint64_t mask = slots - 1;
     for (std::uint64_t i = 0; i < old_keys.size(); ++i) {
         if (old_keys[i] == 0 || old_heads[i] == -1) continue;

@@ -6,6 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/position_key.h"
@@ -78,6 +81,9 @@ struct ChunkBlock {
     std::uint8_t built = 0;
     std::uint64_t geometry_stamp = 0;
     std::uint64_t highlight_stamp = 0;
+    // Before its first build: the face vertices or edge positions the preparation expects the
+    // block to hold (-1 unknown), so that the GPU buffers are sized for the whole model once.
+    std::int64_t planned = -1;
 
     // Empties every list, capacity kept.
     void clear_lists();
@@ -150,12 +156,42 @@ struct AdjacencyEntry {
 };
 static_assert(sizeof(AdjacencyEntry) == 12);
 
+// A fixed-size array of zeroed elements of a trivial type, taken from calloc: a large one is
+// fresh memory the system zeroes page by page as it is first touched, so making it costs
+// nothing up front and its cost is spread over the work that fills it. (Huge pages are not
+// asked for: committing one can stall for compaction, and the fills run inside a frame.)
+template <class T>
+class ZeroedArray {
+  public:
+    ZeroedArray() = default;
+    explicit ZeroedArray(std::size_t n);
+    ZeroedArray(ZeroedArray&& o) noexcept : data_(o.data_), size_(o.size_) {
+        o.data_ = nullptr, o.size_ = 0;
+    }
+    ZeroedArray& operator=(ZeroedArray&& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        return *this;
+    }
+    ZeroedArray(const ZeroedArray&) = delete;
+    ZeroedArray& operator=(const ZeroedArray&) = delete;
+    ~ZeroedArray() { std::free(data_); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+  private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // Open addressing with linear probing from a position key (never 0) to the head of a chain
 // of adjacency entries (-1 empty). Slots: 0 or a power of two of at least 1024, kept at a
-// load of at most a quarter.
+// load of at most a quarter. A slot's head means something only while the slot holds a key.
 struct PositionKeyTable {
-    std::vector<std::uint64_t> keys;   // 0 = empty slot
-    std::vector<std::int32_t> heads;   // -1 = empty chain
+    ZeroedArray<std::uint64_t> keys;   // 0 = empty slot
+    ZeroedArray<std::int32_t> heads;   // -1 = empty chain
     std::uint64_t count = 0;           // keys inserted
 
     // The chain head of the key, or -1.

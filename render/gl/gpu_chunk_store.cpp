@@ -67,6 +67,12 @@ namespace {
 
 constexpr std::uint64_t kElementBytes[3] = {32, 12, 12};
 
+// The range a planned piece will take: its elements with a range's slack (none when empty).
+std::uint64_t planned_range(std::int64_t planned) {
+    const auto n = static_cast<std::uint64_t>(std::max<std::int64_t>(planned, 0));
+    return n == 0 ? 0 : n + n / 4 + 64;
+}
+
 struct Uploader {
     GpuViewport& v;
     GpuChunkStore& s;
@@ -347,17 +353,29 @@ void GpuViewport::upload_chunks(GpuFrameStats& stats, bool finish) {
     const std::uint8_t keep_uvs = some_uv && all_uv;
     const std::uint8_t keep_adj = some_adj && all_adj;
     if (keep_uvs != s.keeps_uvs || keep_adj != s.keeps_adjacency) {
-        for (auto& [key, r] : s.records) r.geometry_stamp = 0;
+        // Only pieces with data in a stream that comes or goes upload again: adjacency belongs
+        // to the edge pieces, UVs to the face pieces.
+        for (auto& [key, r] : s.records) {
+            if ((keep_uvs != s.keeps_uvs && r.ranges[0].count > 0) ||
+                (keep_adj != s.keeps_adjacency && r.ranges[1].count > 0))
+                r.geometry_stamp = 0;
+        }
         s.keeps_uvs = keep_uvs;
         s.keeps_adjacency = keep_adj;
         up.reserve_optional_streams();
     }
 
-    // Pre-grow from the average built piece while a build is still in progress.
+    // Pre-grow while a build is still in progress. Pieces not built yet count with what
+    // their preparation planned: once every unbuilt piece of an arena has a plan, the arena
+    // is sized for the whole model at once (with each range's slack), so no later growth
+    // loses and re-uploads what arrived before. Without a plan for each, the average built
+    // piece stands in for the unbuilt ones.
     const bool pending = scene_chunks->has_pending_work();
+    std::uint64_t planned_need[3] = {0, 0, 0};
+    bool planned[3] = {false, false, false};
     if (pending) {
         std::uint64_t elements[3] = {0, 0, 0}, needed[3] = {0, 0, 0}, with_data[3] = {0, 0, 0},
-                      unbuilt[3] = {0, 0, 0};
+                      unbuilt[3] = {0, 0, 0}, unplanned[3] = {0, 0, 0};
         auto count_piece = [&](const gpu::ChunkBlock& b, bool face) {
             const std::uint64_t n[3] = {face ? b.vertices.size() : 0,
                                         face ? 0 : b.edge_positions.size(),
@@ -366,6 +384,11 @@ void GpuViewport::upload_chunks(GpuFrameStats& stats, bool finish) {
                 if (face != (a == 0)) continue;
                 if (!b.built) {
                     ++unbuilt[a];
+                    // Ghost lines are never planned.
+                    if (a < 2 && b.planned >= 0)
+                        planned_need[a] += planned_range(b.planned);
+                    else
+                        ++unplanned[a];
                     continue;
                 }
                 elements[a] += n[a];
@@ -380,11 +403,19 @@ void GpuViewport::upload_chunks(GpuFrameStats& stats, bool finish) {
             for (const auto& b : c->edge_blocks) count_piece(b, false);
         }
         for (int a = 0; a < 3; ++a) {
+            auto& arena = s.arenas[static_cast<std::size_t>(a)];
+            // An arena whose pieces are all in has nothing more to plan for.
+            planned[a] = unplanned[a] == 0;
+            if (planned[a]) {
+                const std::uint64_t target = arena.used + planned_need[a];
+                if (target > arena.capacity)
+                    up.recreate_arena(a, std::max<std::uint64_t>(target + target / 16, 65536));
+                continue;
+            }
             if (!unbuilt[a] || !with_data[a]) continue;
             const std::uint64_t average = elements[a] / with_data[a];
             const std::uint64_t estimate = unbuilt[a] * (average + average / 4 + 64) + needed[a];
             const std::uint64_t target = estimate + estimate / 2;
-            auto& arena = s.arenas[static_cast<std::size_t>(a)];
             if (target > arena.capacity)
                 up.recreate_arena(a, std::max<std::uint64_t>({2 * arena.capacity, target, 65536}));
         }
@@ -394,13 +425,25 @@ void GpuViewport::upload_chunks(GpuFrameStats& stats, bool finish) {
     up.for_each_piece([&](std::uint64_t key, const gpu::ChunkBlock& b) { up.upload_piece(key, b); });
     up.reupload_lost();
 
-    // Headroom while pieces keep arriving.
-    if (pending || static_cast<std::uint8_t>(pending) != s.build_pending_seen) {
+    // Headroom while pieces keep arriving: room for what is still planned, else a quarter of
+    // the arena free. Once the last piece is in, nothing more arrives to make room for.
+    if (pending) {
         for (int a = 0; a < 3; ++a) {
             auto& arena = s.arenas[static_cast<std::size_t>(a)];
-            if (arena.capacity && arena.capacity - arena.used < arena.capacity / 4)
+            if (!arena.capacity) continue;
+            if (planned[a]) {
+                std::uint64_t left = 0;
+                for (const auto& c : chunks)
+                    for (const auto& b : a == 0 ? c->face_blocks : c->edge_blocks)
+                        if (!b.built) left += planned_range(b.planned);
+                if (arena.capacity - arena.used < left)
+                    up.recreate_arena(a,
+                                      std::max<std::uint64_t>(
+                                          {arena.used + left + (arena.used + left) / 16, 65536}));
+            } else if (arena.capacity - arena.used < arena.capacity / 4) {
                 up.recreate_arena(a, std::max<std::uint64_t>(
                                          {2 * arena.capacity, arena.used + arena.capacity / 4, 65536}));
+            }
         }
         up.reupload_lost();
     }

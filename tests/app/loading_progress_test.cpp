@@ -1,10 +1,14 @@
 // The loading progress in the status line while the GPU scene prepares its chunks: the
 // rounded percentage, the status text from before the first progress put back at the end,
-// and no change when nothing was pending.
+// and no change when nothing was pending; and which paint draws the view while it fills in.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "app/chrome_layout.h"
+#include "app/chrome_services.h"
 #include "app/viewport_presentation.h"
 #include "shell_fixture.h"
 
@@ -37,6 +41,52 @@ TEST_F(LoadingProgress, ShowsTheRoundedPercentageAndThenThePreviousStatus) {
     // A fraction that is not a number shows 0%.
     show_loading_progress(state_, true, std::nanf(""));
     EXPECT_EQ(state_.status_text, "Loading model\u2026 0%");
+}
+
+// While a model fills in, the next paint repaints the status row alone (one more sync, the
+// held view kept) unless pieces arrived since the view was last drawn and either the model is
+// complete or three times the last draw's length has passed since it ended: then the whole
+// window, and that paint draws the view.
+TEST_F(LoadingProgress, TheViewIsRedrawnOnlyWhenNewPiecesAreDue) {
+    state_.main_window = create_main_window();
+    const int row_top = toolbar_area_height() + state_.view_height;
+    const std::string status_row = "invalidate_rect 0," + std::to_string(row_top) + "," +
+                                   std::to_string(chrome_client_width()) + "," +
+                                   std::to_string(row_top + status_bar_height());
+    struct Case {
+        const char* what;
+        bool pending;
+        bool undrawn;
+        double ended_ago;  // ms since the last draw of the view ended; that draw took 200 ms
+        bool view_due;
+        bool status_row_only;
+    };
+    const Case cases[] = {
+        {"preparing, nothing new", true, false, 5000, false, true},
+        {"new pieces, last draw recent", true, true, 599, false, true},
+        {"new pieces, three draws' time since", true, true, 600, true, false},
+        {"complete with new pieces", false, true, 1, true, false},
+        {"complete, all drawn", false, false, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend_.clear_calls();
+        state_.chunks_pending = c.pending;
+        state_.loading_pieces_undrawn = c.undrawn;
+        state_.loading_draw_due = false;
+        state_.last_view_draw_ms = 200;
+        state_.last_view_draw_end_ms = 10000;
+        schedule_loading_paint(state_, 10000 + c.ended_ago);
+        EXPECT_EQ(state_.loading_draw_due, c.view_due);
+        std::vector<std::string> rects;
+        for (const std::string& call : backend_.calls())
+            if (call.rfind("invalidate_rect", 0) == 0) rects.push_back(call);
+        if (c.status_row_only) {
+            EXPECT_EQ(rects, std::vector<std::string>{status_row});
+        } else {
+            EXPECT_TRUE(rects.empty());
+        }
+    }
 }
 
 }  // namespace

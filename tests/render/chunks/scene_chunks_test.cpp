@@ -202,6 +202,48 @@ TEST(SceneChunks, ABudgetSpreadsAFirstBuildOverSyncs) {
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].vertices, b[i].vertices);
 }
 
+// With the edges' adjacency on (the window's default profiles), a budgeted first build gives
+// the blocks an unbudgeted one gives, and what the preparation planned for each block before
+// its first build is what it then held: the GPU buffers are sized from those plans.
+TEST(SceneChunks, ABudgetedBuildWithAdjacencyMatchesTheWholeBuildAndItsPlans) {
+    Scene s(300, 200);
+    Mesh& mesh = s.doc.model_mesh();
+    // A back material doubles a face's vertices; soft and hidden edges draw no segment.
+    FaceExtras back;
+    back.back_material = 2;
+    for (std::uint32_t f = 0; f < 500; ++f) mesh.set_face_extras(f * 7, back);
+    for (std::uint32_t e = 0; e < 3000; e += 3) mesh.set_edge_soft(e, 1);
+    for (std::uint32_t e = 1; e < 3000; e += 5) mesh.set_edge_visible(e, 0);
+    MeshBuildOptions o = s.options();
+    o.edge_adjacency = true;
+    SceneChunks chunks;
+    int syncs = 0;
+    while (chunks.has_pending_work() || chunks.built_fraction() < 1.0f || syncs == 0) {
+        chunks.sync(s.doc, nullptr, o, 1e-9);
+        ASSERT_LT(++syncs, 100000);
+    }
+    EXPECT_GT(syncs, 2);
+    SceneChunks whole;
+    whole.sync(s.doc, nullptr, o, 0);
+    const MeshChunk& a = *chunks.chunks()[0];
+    const MeshChunk& b = *whole.chunks()[0];
+    ASSERT_EQ(a.face_blocks.size(), b.face_blocks.size());
+    ASSERT_EQ(a.edge_blocks.size(), b.edge_blocks.size());
+    for (std::size_t i = 0; i < a.face_blocks.size(); ++i) {
+        EXPECT_EQ(a.face_blocks[i].vertices, b.face_blocks[i].vertices) << i;
+        EXPECT_EQ(a.face_blocks[i].planned,
+                  static_cast<std::int64_t>(a.face_blocks[i].vertices.size()))
+            << i;
+    }
+    for (std::size_t i = 0; i < a.edge_blocks.size(); ++i) {
+        EXPECT_EQ(a.edge_blocks[i].edge_positions, b.edge_blocks[i].edge_positions) << i;
+        EXPECT_EQ(a.edge_blocks[i].edge_adjacency, b.edge_blocks[i].edge_adjacency) << i;
+        EXPECT_EQ(a.edge_blocks[i].planned,
+                  static_cast<std::int64_t>(a.edge_blocks[i].edge_positions.size()))
+            << i;
+    }
+}
+
 TEST(SceneChunks, SelectionHighlightAndOutline) {
     Scene s(100, 30);  // 3,000 faces: 3 face blocks
     SceneChunks chunks;

@@ -203,6 +203,46 @@ TEST_F(FrameFixture, AModelArrivingAtOnceGrowsEachBufferOnce) {
     }
 }
 
+TEST_F(FrameFixture, AModelFillingInOverManySyncsGrowsEachBufferOnceAndUploadsEachPieceOnce) {
+    // A budget too small for more than one batch a sync: the face and edge buffers are sized
+    // for the whole model from the preparation's plans, once each, so nothing that arrived is
+    // lost and uploaded again (also not when the edges' adjacency stream appears, nor when the
+    // faces are all in while edges still arrive, nor when the last piece is in).
+    Document doc;
+    doc.model_mesh() = gpu::testing::quad_grid(200, 150);
+    gpu::MeshBuildOptions options;
+    options.edge_adjacency = true;
+    const double budget = v.sync_budget_ms;
+    v.sync_budget_ms = 1e-9;
+    std::uint64_t growths = 0, bytes = 0;
+    int syncs = 0;
+    do {
+        GpuFrameStats stats;
+        v.sync_scene(doc, nullptr, options, stats, false);
+        growths += stats.growths;
+        bytes += stats.upload_bytes;
+        ASSERT_LT(++syncs, 10000);
+    } while (v.scene_chunks->has_pending_work());
+    v.sync_budget_ms = budget;
+    EXPECT_GT(syncs, 4);
+    EXPECT_EQ(growths, 2u);
+    std::uint64_t piece_bytes = 0;
+    for (const auto& c : v.scene_chunks->chunks()) {
+        for (const auto& b : c->face_blocks) piece_bytes += b.vertices.size() * 33;
+        for (const auto& b : c->edge_blocks)
+            piece_bytes += b.edge_positions.size() * 12 + b.edge_adjacency.size() * 20;
+    }
+    // The pieces once, with the instance records and draw lists rebuilt as they arrive.
+    EXPECT_GE(bytes, piece_bytes);
+    EXPECT_LT(bytes, piece_bytes + piece_bytes / 20);
+    FrameKey params;
+    params.camera.eye = {100, -150, 200};
+    params.camera.target = {100, 75, 0};
+    GpuFrameStats stats;
+    v.draw_frame(params, kW, kH, stats, true);
+    EXPECT_EQ(v.frame_triangles, 2u * 200u * 150u);
+}
+
 TEST_F(FrameFixture, DirectResolvePassesTheGuardAndCoveredSamplesAreNotJudged) {
     const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, nullptr, true);
     const Camera cam = townhouse_camera();
