@@ -36,17 +36,23 @@ void BM_HoverMoveLineOnMillionFaces(benchmark::State& state) {
 
 void BM_EraseDragFast2000PixelMove(benchmark::State& state) {
     GridWindow g(2400);
+    std::uint64_t erases = 0;
     for (auto _ : state) {
         state.PauseTiming();
         traced_window_proc(g.window, WM_COMMAND, 1202, 0);
         traced_window_proc(g.window, WM_LBUTTONDOWN, MK_LBUTTON, make_lparam(100, 300));
+        const std::uint64_t steps = g.app_state.history.size();
         state.ResumeTiming();
         traced_window_proc(g.window, WM_MOUSEMOVE, MK_LBUTTON, make_lparam(2100, 300));
         state.PauseTiming();
+        erases += g.app_state.history.size() - steps;
         traced_window_proc(g.window, WM_LBUTTONUP, 0, make_lparam(2100, 300));
         state.ResumeTiming();
     }
     state.counters["samples"] = 500;
+    // Undo steps the drags recorded, per drag.
+    state.counters["erases"] =
+        benchmark::Counter(static_cast<double>(erases), benchmark::Counter::kAvgIterations);
 }
 
 void BM_CommandIdLookup(benchmark::State& state) {

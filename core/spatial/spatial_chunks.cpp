@@ -1,8 +1,11 @@
 // Chunk builders of the spatial index: one chunk per 1,024-element block copies out ids,
 // positions, rings and flags of the alive elements, records the half-edge and vertex blocks
-// it read, and indexes its items with a Bvh. Cost: O(block size · log) per chunk.
+// it read, and indexes its items with a Bvh. Cost: O(block size · log) per chunk; a chunk
+// whose item boxes come out the same as those of the chunk it replaces (the block or one it
+// read was written, but not what the chunk copies out) takes that chunk's tree, for a copy.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/mesh/mesh.h"
 #include "core/spatial/spatial_index.h"
@@ -28,6 +31,13 @@ Aabb padded(Aabb b) {
     b.min -= Vec3{kPad, kPad, kPad};
     b.max += Vec3{kPad, kPad, kPad};
     return b;
+}
+
+// The same bytes in both lists.
+template <class T>
+bool same_items(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 // Root box of a built tree, or the empty box.
@@ -113,8 +123,9 @@ std::shared_ptr<MeshSpatialIndex::VertexChunk> build_vertex_chunk(const Mesh& me
     return chunk;
 }
 
-std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(const Mesh& mesh, std::uint32_t block,
-                                                              std::uint64_t hash) {
+std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(
+    const Mesh& mesh, std::uint32_t block, std::uint64_t hash,
+    const MeshSpatialIndex::EdgeChunk* replaced) {
     auto chunk = std::make_shared<MeshSpatialIndex::EdgeChunk>();
     chunk->block_hash = hash;
     const auto& es = mesh.edges();
@@ -154,13 +165,20 @@ std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(const Mesh& mesh, 
     }
     sort_unique_ids(chunk->half_edge_blocks);
     sort_unique_ids(chunk->vertex_blocks);
-    bvh_build(chunk->tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+    // The item boxes are those of the end points alone.
+    if (replaced != nullptr && same_items(chunk->first_endpoints, replaced->first_endpoints) &&
+        same_items(chunk->second_endpoints, replaced->second_endpoints)) {
+        chunk->tree = replaced->tree;
+    } else {
+        bvh_build(chunk->tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+    }
     chunk->box = root_box(chunk->tree);
     return chunk;
 }
 
-std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(const Mesh& mesh, std::uint32_t block,
-                                                              std::uint64_t hash) {
+std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(
+    const Mesh& mesh, std::uint32_t block, std::uint64_t hash,
+    const MeshSpatialIndex::FaceChunk* replaced) {
     auto chunk = std::make_shared<MeshSpatialIndex::FaceChunk>();
     MeshSpatialIndex::FaceChunk& c = *chunk;
     c.block_hash = hash;
@@ -221,6 +239,7 @@ std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(const Mesh& mesh, 
         Aabb box;
         for (std::uint32_t v : ring) {
             if (v != kNoId) note_block(c.vertex_blocks, v);
+            if (v >= nv) c.rings_valid = 0;
             c.ring_vertex_ids.push_back(v);
             if (v < nv) {
                 const Vec3 p = vs[v].position();
@@ -266,7 +285,16 @@ std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(const Mesh& mesh, 
     }
     sort_unique_ids(c.half_edge_blocks);
     sort_unique_ids(c.vertex_blocks);
-    bvh_build(c.tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+    // The item boxes follow from the boxed faces' rings: the same faces with the same ring
+    // positions, every ring vertex a valid id in both, give the same boxes.
+    if (replaced != nullptr && c.rings_valid && replaced->rings_valid &&
+        same_items(c.boxed_faces, replaced->boxed_faces) &&
+        same_items(c.ring_offsets, replaced->ring_offsets) &&
+        same_items(c.ring_positions, replaced->ring_positions)) {
+        c.tree = replaced->tree;
+    } else {
+        bvh_build(c.tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+    }
     c.box_a = root_box(c.tree);
     c.box_b = c.box_a;
     for (std::uint32_t local : c.unboxed_faces) {

@@ -5,6 +5,7 @@
 #include "core/spatial/spatial_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/foundation/background.h"
 #include "core/foundation/parallel.h"
@@ -32,28 +33,46 @@ bool reusable(const std::vector<std::shared_ptr<const Chunk>>* old, std::uint32_
            !any_flagged(c.vertex_blocks, v_flags);
 }
 
+// The chunk of the block in the previous index, or null.
+template <class Chunk>
+const Chunk* replaced_chunk(const std::vector<std::shared_ptr<const Chunk>>* old, std::uint32_t b) {
+    return old != nullptr && b < old->size() ? (*old)[b].get() : nullptr;
+}
+
 void build_one_job(const ChunkJob& job, const Mesh& mesh, const MeshBlockHashes& hashes,
-                   MeshSpatialIndex& index) {
+                   const MeshSpatialIndex* previous, MeshSpatialIndex& index) {
     switch (job.kind) {
         case 0:
             index.vertex_chunks[job.block] =
                 build_vertex_chunk(mesh, job.block, hashes.vertices[job.block]);
             break;
         case 1:
-            index.edge_chunks[job.block] =
-                build_edge_chunk(mesh, job.block, hashes.edges[job.block]);
+            index.edge_chunks[job.block] = build_edge_chunk(
+                mesh, job.block, hashes.edges[job.block],
+                replaced_chunk(previous ? &previous->edge_chunks : nullptr, job.block));
             break;
         default:
-            index.face_chunks[job.block] =
-                build_face_chunk(mesh, job.block, hashes.faces[job.block]);
+            index.face_chunks[job.block] = build_face_chunk(
+                mesh, job.block, hashes.faces[job.block],
+                replaced_chunk(previous ? &previous->face_chunks : nullptr, job.block));
             break;
     }
 }
 
-// Boxes and chunk numbers of the non-empty chunk boxes, then the tree over them.
+// The same bytes in both lists.
+template <class T>
+bool same_items(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// Boxes and chunk numbers of the non-empty chunk boxes, then the tree over them (a copy of
+// the previous tree when its boxes and numbers are the same).
 template <class Chunk, class BoxOf>
 void tree_over_chunks(const std::vector<std::shared_ptr<const Chunk>>& chunks, BoxOf box_of,
-                      std::vector<Aabb>& boxes, std::vector<std::uint32_t>& numbers, Bvh& tree) {
+                      std::vector<Aabb>& boxes, std::vector<std::uint32_t>& numbers, Bvh& tree,
+                      const std::vector<Aabb>* previous_boxes,
+                      const std::vector<std::uint32_t>* previous_numbers, const Bvh* previous) {
     boxes.clear();
     numbers.clear();
     for (std::size_t c = 0; c < chunks.size(); ++c) {
@@ -62,6 +81,11 @@ void tree_over_chunks(const std::vector<std::shared_ptr<const Chunk>>& chunks, B
         if (box.is_empty()) continue;
         boxes.push_back(box);
         numbers.push_back(static_cast<std::uint32_t>(c));
+    }
+    if (previous != nullptr && same_items(boxes, *previous_boxes) &&
+        same_items(numbers, *previous_numbers)) {
+        tree = *previous;
+        return;
     }
     bvh_build(tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
 }
@@ -79,16 +103,18 @@ std::vector<std::uint8_t> block_change_flags(const std::vector<std::uint64_t>& n
 }
 
 void build_chunk_jobs(const std::vector<ChunkJob>& jobs, const Mesh& mesh,
-                      const MeshBlockHashes& hashes, MeshSpatialIndex& index) {
+                      const MeshBlockHashes& hashes, const MeshSpatialIndex* previous,
+                      MeshSpatialIndex& index) {
     if (background::is_worker()) {
         for (const ChunkJob& job : jobs) {
             background::checkpoint();
-            build_one_job(job, mesh, hashes, index);
+            build_one_job(job, mesh, hashes, previous, index);
         }
         return;
     }
-    parallel_for_each(jobs.begin(), jobs.end(),
-                      [&](const ChunkJob& job) { build_one_job(job, mesh, hashes, index); });
+    parallel_for_each(jobs.begin(), jobs.end(), [&](const ChunkJob& job) {
+        build_one_job(job, mesh, hashes, previous, index);
+    });
 }
 
 std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
@@ -141,28 +167,33 @@ std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
     }
 
     if (jobs.size() < 4) {
-        for (const ChunkJob& job : jobs) build_one_job(job, mesh, hashes, *index);
+        for (const ChunkJob& job : jobs) build_one_job(job, mesh, hashes, previous, *index);
     } else {
-        build_chunk_jobs(jobs, mesh, hashes, *index);
+        build_chunk_jobs(jobs, mesh, hashes, previous, *index);
     }
     index->chunks_built = jobs.size();
-    index->rebuild_chunk_trees();
+    index->rebuild_chunk_trees(previous);
     return index;
 }
 
-void MeshSpatialIndex::rebuild_chunk_trees() {
+void MeshSpatialIndex::rebuild_chunk_trees(const MeshSpatialIndex* previous) {
+    const MeshSpatialIndex* p = previous;
     tree_over_chunks(
         vertex_chunks, [](const VertexChunk& c) -> const Aabb& { return c.box; }, vertex_tree_boxes,
-        vertex_tree_chunks, vertex_tree);
+        vertex_tree_chunks, vertex_tree, p ? &p->vertex_tree_boxes : nullptr,
+        p ? &p->vertex_tree_chunks : nullptr, p ? &p->vertex_tree : nullptr);
     tree_over_chunks(
         edge_chunks, [](const EdgeChunk& c) -> const Aabb& { return c.box; }, edge_tree_boxes,
-        edge_tree_chunks, edge_tree);
+        edge_tree_chunks, edge_tree, p ? &p->edge_tree_boxes : nullptr,
+        p ? &p->edge_tree_chunks : nullptr, p ? &p->edge_tree : nullptr);
     tree_over_chunks(
         face_chunks, [](const FaceChunk& c) -> const Aabb& { return c.box_a; }, face_tree_a_boxes,
-        face_tree_a_chunks, face_tree_a);
+        face_tree_a_chunks, face_tree_a, p ? &p->face_tree_a_boxes : nullptr,
+        p ? &p->face_tree_a_chunks : nullptr, p ? &p->face_tree_a : nullptr);
     tree_over_chunks(
         face_chunks, [](const FaceChunk& c) -> const Aabb& { return c.box_b; }, face_tree_b_boxes,
-        face_tree_b_chunks, face_tree_b);
+        face_tree_b_chunks, face_tree_b, p ? &p->face_tree_b_boxes : nullptr,
+        p ? &p->face_tree_b_chunks : nullptr, p ? &p->face_tree_b : nullptr);
     max_plane_deviation = 0.0f;
     for (const auto& c : face_chunks) {
         if (c != nullptr) max_plane_deviation = std::max(max_plane_deviation, c->plane_deviation);

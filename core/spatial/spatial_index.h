@@ -111,6 +111,7 @@ class MeshSpatialIndex {
         Bvh tree;
         std::vector<std::uint32_t> unboxed_faces;
         float plane_deviation = 0.0f;
+        std::uint8_t rings_valid = 1;  // every ring vertex id below the vertex count
         Aabb box_a;
         Aabb box_b;
     };
@@ -143,8 +144,9 @@ class MeshSpatialIndex {
     std::vector<std::uint32_t> vertex_face_count_table;
     std::uint8_t vertex_face_counts_ready = 0;
 
-    // Rebuilds the four top-level trees, their boxes, chunk numbers and the deviation.
-    void rebuild_chunk_trees();
+    // Rebuilds the four top-level trees, their boxes, chunk numbers and the deviation; a tree
+    // whose chunk boxes equal those of `previous` is copied from it.
+    void rebuild_chunk_trees(const MeshSpatialIndex* previous = nullptr);
 
     // ---- queries (spatial_queries.cpp); each appends and never clears ----
     void edges_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const;
@@ -199,18 +201,24 @@ struct ChunkJob {
     std::uint32_t block = 0;
 };
 // Builds the jobs' chunks into the index: serially with a safe point before each job on a
-// registered worker, else as one parallel for-each.
+// registered worker, else as one parallel for-each. `previous` (may be null) is the index the
+// new one replaces.
 void build_chunk_jobs(const std::vector<ChunkJob>& jobs, const Mesh& mesh,
-                      const MeshBlockHashes& hashes, MeshSpatialIndex& index);
+                      const MeshBlockHashes& hashes, const MeshSpatialIndex* previous,
+                      MeshSpatialIndex& index);
 
 // ---- chunk builders (spatial_chunks.cpp) ----
 std::shared_ptr<MeshSpatialIndex::VertexChunk> build_vertex_chunk(const Mesh& mesh,
                                                                   std::uint32_t block,
                                                                   std::uint64_t hash);
-std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(const Mesh& mesh, std::uint32_t block,
-                                                              std::uint64_t hash);
-std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(const Mesh& mesh, std::uint32_t block,
-                                                              std::uint64_t hash);
+// `replaced`, when given, is the chunk of the same block that the new one replaces: its tree
+// is taken over when the new item boxes are the same.
+std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(
+    const Mesh& mesh, std::uint32_t block, std::uint64_t hash,
+    const MeshSpatialIndex::EdgeChunk* replaced = nullptr);
+std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(
+    const Mesh& mesh, std::uint32_t block, std::uint64_t hash,
+    const MeshSpatialIndex::FaceChunk* replaced = nullptr);
 // Per axis the smaller and larger coordinate, lowered and raised by 0.001.
 Aabb padded_segment_box(Vec3 a, Vec3 b);
 // Sorts ascending, drops repeats and shrinks the capacity.

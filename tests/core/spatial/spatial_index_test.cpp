@@ -1,10 +1,14 @@
 // Incremental build of the spatial index through Mesh::spatial_index: chunk counts, sharing
 // of unchanged chunks, rebuilds driven by own and dependency blocks, shrinking, and a
-// cancelled build on a background worker that leaves the mesh's index in place.
+// cancelled build on a background worker that leaves the mesh's index in place, and
+// incremental builds after edits equal to a build from nothing.
 #include "core/spatial/spatial_index.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/edit/edge_lookup.h"
 #include "core/foundation/background.h"
 #include "tests/core/spatial/spatial_fixtures.h"
 
@@ -192,6 +196,120 @@ TEST(SpatialIndexBuild, SerialWorkerBuildEqualsParallelBuild) {
     parallel->faces_in_box(Aabb{{100, 0, -1}, {300, 1, 1}}, b);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.size(), 101u);
+}
+
+// A cols x rows grid of unit cells over shared vertices, each cell two triangles.
+void triangle_grid(Mesh& m, int cols, int rows) {
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= cols; ++c) m.add_vertex({float(c), float(r), 0.0f});
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const auto a = static_cast<std::uint32_t>(r * (cols + 1) + c);
+            m.add_triangle(a, a + 1, a + cols + 2);
+            m.add_triangle(a, a + cols + 2, a + cols + 1);
+        }
+    }
+    m.link_shared_edges();
+}
+
+template <class T>
+bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool same_tree(const Bvh& a, const Bvh& b) {
+    return same_bytes(a.nodes, b.nodes) && a.item_order == b.item_order;
+}
+
+// Every chunk's items and tree, and the four top-level trees, byte for byte.
+void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want) {
+    ASSERT_EQ(got.edge_chunks.size(), want.edge_chunks.size());
+    for (std::size_t b = 0; b < want.edge_chunks.size(); ++b) {
+        SCOPED_TRACE(b);
+        const auto& g = *got.edge_chunks[b];
+        const auto& w = *want.edge_chunks[b];
+        EXPECT_EQ(g.edge_ids, w.edge_ids);
+        EXPECT_TRUE(same_bytes(g.first_endpoints, w.first_endpoints));
+        EXPECT_TRUE(same_bytes(g.second_endpoints, w.second_endpoints));
+        EXPECT_EQ(g.half_edge_blocks, w.half_edge_blocks);
+        EXPECT_TRUE(same_tree(g.tree, w.tree)) << "edge chunk tree";
+    }
+    ASSERT_EQ(got.face_chunks.size(), want.face_chunks.size());
+    for (std::size_t b = 0; b < want.face_chunks.size(); ++b) {
+        SCOPED_TRACE(b);
+        const auto& g = *got.face_chunks[b];
+        const auto& w = *want.face_chunks[b];
+        EXPECT_EQ(g.face_ids, w.face_ids);
+        EXPECT_EQ(g.ring_vertex_ids, w.ring_vertex_ids);
+        EXPECT_TRUE(same_bytes(g.ring_positions, w.ring_positions));
+        EXPECT_EQ(g.boxed_faces, w.boxed_faces);
+        EXPECT_TRUE(same_tree(g.tree, w.tree)) << "face chunk tree";
+    }
+    EXPECT_TRUE(same_tree(got.vertex_tree, want.vertex_tree));
+    EXPECT_TRUE(same_tree(got.edge_tree, want.edge_tree));
+    EXPECT_TRUE(same_tree(got.face_tree_a, want.face_tree_a));
+    EXPECT_TRUE(same_tree(got.face_tree_b, want.face_tree_b));
+    EXPECT_EQ(got.edge_tree_chunks, want.edge_tree_chunks);
+    EXPECT_EQ(got.face_tree_a_chunks, want.face_tree_a_chunks);
+    EXPECT_TRUE(same_bytes(got.face_tree_b_boxes, want.face_tree_b_boxes));
+}
+
+// Edits whose rebuilt chunks may keep or must change their item boxes: an index brought up to
+// date from the one before equals one built from nothing, tree for tree.
+TEST(SpatialIndexBuild, IncrementalBuildAfterEditsEqualsAFreshBuild) {
+    struct Case {
+        const char* name;
+        void (*edit)(Mesh&);
+    };
+    // Diagonals between cells 3 000 faces apart: each heal appends a face and half-edges and
+    // points old edges at the new half-edges, rewriting blocks whose boxes stay the same.
+    auto heal_diagonals = [](Mesh& m, float y) {
+        for (const float x : {2.5f, 30.5f, 57.5f}) {
+            for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+                std::uint32_t p = 0, q = 0;
+                if (!m.edge_endpoints(e, p, q)) continue;
+                const Vec3 mid = (m.vertices()[p].position() + m.vertices()[q].position()) * 0.5f;
+                if (mid.x == x && mid.y == y) {
+                    ASSERT_TRUE(heal_coplanar_edge(m, e));
+                    break;
+                }
+            }
+        }
+    };
+    const Case cases[] = {
+        {"heals far apart", +[](Mesh&) {}},
+        {"a moved vertex",
+         +[](Mesh& m) {
+             m.vertices().write(700).z += 0.5f;
+             m.touch(kDirtyVertices);
+         }},
+        {"a moved corner on the outline",
+         +[](Mesh& m) {
+             m.vertices().write(0).x -= 3.0f;
+             m.touch(kDirtyVertices);
+         }},
+        {"an erased face", +[](Mesh& m) { m.erase_face(1234); }},
+        {"a seam flag",
+         +[](Mesh& m) {
+             m.edges().write(2000).seam = 1;
+             m.touch(kDirtyEdges);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        triangle_grid(m, 60, 50);  // 6 000 faces
+        heal_diagonals(m, 20.5f);
+        const auto before = m.spatial_index();
+        heal_diagonals(m, 30.5f);
+        c.edit(m);
+        const auto after = m.spatial_index();
+        ASSERT_NE(after, before);
+        EXPECT_GT(after->chunks_built, 0u);
+        const auto fresh = build_spatial_index(m, nullptr, m.block_hashes());
+        expect_same_index(*after, *fresh);
+    }
 }
 
 TEST(SpatialIndexBuild, EmptyMeshHasAnEmptyIndex) {
