@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/foundation/hash_mix.h"
 #include "core/mesh/ring_rules.h"
 #include "exchange/dae_geometry_build.h"
 
@@ -32,14 +33,6 @@ Vec3dd newell(const Mesh& mesh, const std::uint32_t* ids, std::uint32_t n) {
     return r;
 }
 
-std::uint64_t mix64(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
 
 // Faces waiting for the one bulk add, in building order.
 struct PendingFaces {

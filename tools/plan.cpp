@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "core/foundation/hash_mix.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 #include "tools/plan.h"
@@ -40,7 +41,7 @@ class IdPairSet {
         if (2 * (used_ + 1) > slots_.size()) grow();
         const std::uint64_t word = (std::uint64_t{a} << 32) | b;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = mix(word) & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = mix64_half(word) & mask;; i = (i + 1) & mask) {
             if (slots_[i] == word) return false;
             if (slots_[i] == kEmpty) {
                 slots_[i] = word;
@@ -57,19 +58,13 @@ class IdPairSet {
         while (c < 2 * (n + 1)) c *= 2;
         return c;
     }
-    static std::uint64_t mix(std::uint64_t k) {
-        k ^= k >> 33;
-        k *= 0xff51afd7ed558ccdULL;
-        k ^= k >> 33;
-        return k;
-    }
     void grow() {
         std::vector<std::uint64_t> old(2 * slots_.size(), kEmpty);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const std::uint64_t w : old) {
             if (w == kEmpty) continue;
-            std::size_t i = mix(w) & mask;
+            std::size_t i = mix64_half(w) & mask;
             while (slots_[i] != kEmpty) i = (i + 1) & mask;
             slots_[i] = w;
         }

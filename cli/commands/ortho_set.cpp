@@ -12,6 +12,7 @@
 
 #include "core/document/node_mesh.h"
 #include "core/foundation/concurrent_first_index.h"
+#include "core/foundation/hash_mix.h"
 #include "core/foundation/parallel.h"
 #include "core/view/scene_pick.h"
 
@@ -76,10 +77,7 @@ std::uint64_t hash_key(const LineKey& k) {
     std::uint64_t h = 0;
     for (const std::int64_t v : k) h = hash_combine(h, static_cast<std::uint64_t>(v));
     // The combine alone leaves near keys in near slots; spread them over the table.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
+    return mix64_half(h);
 }
 
 // Keeps the non-degenerate candidate lines whose key is the first of its kind, in creation

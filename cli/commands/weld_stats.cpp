@@ -11,23 +11,17 @@
 #include <vector>
 
 #include "core/foundation/concurrent_first_index.h"
+#include "core/foundation/hash_mix.h"
 #include "core/foundation/parallel.h"
 #include "core/view/scene_pick.h"
 
 namespace zelkor {
 namespace {
 
-std::uint64_t spread(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
-}
-
 std::uint64_t hash_weld_key(const WeldKey& k) {
     std::uint64_t h = 0;
     for (const std::int64_t v : k) h = hash_combine(h, static_cast<std::uint64_t>(v));
-    return spread(h);
+    return mix64_half(h);
 }
 
 // The bound of one coordinate as a fold over the points in order would leave it: the first
@@ -183,7 +177,7 @@ MeshWeldStats mesh_weld_stats(const Mesh& mesh) {
                 const std::uint64_t pair = (std::min(p, q) << 32) | std::max(p, q);
                 pairs[at] = pair;
                 made += edges
-                            .add(spread(pair), static_cast<std::uint32_t>(at),
+                            .add(mix64_half(pair), static_cast<std::uint32_t>(at),
                                  [&](std::uint32_t held) { return pairs[held] == pair; })
                             .second;
             }

@@ -9,6 +9,7 @@
 #include <map>
 #include <numeric>
 
+#include "core/foundation/hash_mix.h"
 #include "core/geometry/polygon2d.h"
 
 namespace zelkor {
@@ -233,23 +234,10 @@ int32_t PointWelder2d::cell_of(double value) const {
     return static_cast<int32_t>(c);
 }
 
-namespace {
-
-uint64_t mix_cell_key(uint64_t key) {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ULL;
-    key ^= key >> 33;
-    return key;
-}
-
-}  // namespace
-
 std::size_t PointWelder2d::occupied_bit(uint64_t key) const {
     // Cells eight apart in y share a hash, so a column's neighbours are bits side by side.
     const std::size_t mask = occupied_.size() * 64 - 1;
-    return static_cast<std::size_t>((mix_cell_key(key & ~uint64_t{7}) << 3) | (key & 7)) & mask;
+    return static_cast<std::size_t>((mix64(key & ~uint64_t{7}) << 3) | (key & 7)) & mask;
 }
 
 uint32_t PointWelder2d::find_cell(uint64_t key) const {
@@ -257,7 +245,7 @@ uint32_t PointWelder2d::find_cell(uint64_t key) const {
     const std::size_t bit = occupied_bit(key);
     if ((occupied_[bit / 64] >> (bit % 64) & 1) == 0) return UINT32_MAX;
     const std::size_t mask = cells_.size() - 1;
-    for (std::size_t i = mix_cell_key(key) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
         const Cell& c = cells_[i];
         if (c.first == UINT32_MAX) return UINT32_MAX;
         if (c.key == key) return static_cast<uint32_t>(i);
@@ -270,7 +258,7 @@ void PointWelder2d::regrow(std::size_t slots) {
     const std::size_t mask = cells_.size() - 1;
     for (const Cell& c : old) {
         if (c.first == UINT32_MAX) continue;
-        std::size_t i = mix_cell_key(c.key) & mask;
+        std::size_t i = mix64(c.key) & mask;
         while (cells_[i].first != UINT32_MAX) i = (i + 1) & mask;
         cells_[i] = c;
     }
@@ -293,7 +281,7 @@ void PointWelder2d::reserve(std::size_t points) {
 void PointWelder2d::add_to_cell(uint64_t key, uint32_t id) {
     if (2 * (cells_used_ + 1) > cells_.size()) regrow(std::max<std::size_t>(64, 2 * cells_.size()));
     const std::size_t mask = cells_.size() - 1;
-    std::size_t i = mix_cell_key(key) & mask;
+    std::size_t i = mix64(key) & mask;
     while (cells_[i].first != UINT32_MAX && cells_[i].key != key) i = (i + 1) & mask;
     Cell& c = cells_[i];
     if (c.first == UINT32_MAX) {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/foundation/hash_mix.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -23,13 +24,6 @@ constexpr std::size_t kTailLimit = 4096;
 // Key of a vertex whose position is not finite: it never lies within a tolerance.
 constexpr std::uint64_t kNoKey = ~std::uint64_t(0);
 
-std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    return h ^ (h >> 33);
-}
 
 // Coordinates beyond the 64-bit range fall into the outermost cells.
 std::int64_t cell_of(double x, double cell) {
@@ -42,9 +36,9 @@ std::int64_t cell_of(double x, double cell) {
 // Cells are hashed to 64 bits; two cells sharing a key only add candidates, which the
 // distance test then drops.
 std::uint64_t cell_key(std::int64_t x, std::int64_t y, std::int64_t z) {
-    std::uint64_t h = mix(static_cast<std::uint64_t>(x) + 0x9e3779b97f4a7c15ull);
-    h = mix(h ^ static_cast<std::uint64_t>(y));
-    h = mix(h ^ static_cast<std::uint64_t>(z));
+    std::uint64_t h = mix64(static_cast<std::uint64_t>(x) + 0x9e3779b97f4a7c15ull);
+    h = mix64(h ^ static_cast<std::uint64_t>(y));
+    h = mix64(h ^ static_cast<std::uint64_t>(z));
     return h == kNoKey ? 0 : h;
 }
 
