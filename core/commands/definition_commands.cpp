@@ -2,8 +2,11 @@
 #include "core/commands/definition_commands.h"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/commands/tree_edits.h"
+#include "core/document/tree_walk.h"
 
 namespace zelkor {
 
@@ -133,10 +136,9 @@ namespace {
 // The definition at `index` taken out of the document (the object itself), as
 // Document::delete_definition would remove it: null when the index is out of range or an
 // instance still places it. A caller that vouches nothing places it skips the walk.
-std::unique_ptr<ComponentDefinition> take_definition(Document& document, std::int32_t index,
-                                                     bool unplaced) {
+std::unique_ptr<ComponentDefinition> take_definition(Document& document, std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= document.definition_count()) return nullptr;
-    if (!unplaced && document.count_instances_of(document.definitions[index]) > 0) return nullptr;
+    if (document.count_instances_of(document.definitions[index]) > 0) return nullptr;
     return document.definitions.take(static_cast<std::size_t>(index));
 }
 
@@ -144,7 +146,7 @@ std::unique_ptr<ComponentDefinition> take_definition(Document& document, std::in
 
 void DeleteDefinitionCommand::redo() {
     if (!document || saved) return;
-    saved = take_definition(*document, index, unplaced);
+    saved = take_definition(*document, index);
     if (saved) executed = true;
 }
 
@@ -152,6 +154,50 @@ void DeleteDefinitionCommand::undo() {
     if (!executed || !document || !saved) return;
     if (static_cast<std::size_t>(index) > document->definition_count()) return;
     document->definitions.put_back(static_cast<std::size_t>(index), std::move(saved));
+}
+
+void DeleteDefinitionsCommand::redo() {
+    if (!document || !saved.empty()) return;
+    DefinitionList& list = document->definitions;
+    std::vector<std::uint8_t> marks(list.size(), 0);
+    if (!executed) {
+        // One walk gathers every placed id.
+        std::unordered_set<std::string_view> placed;
+        detail::for_each_below(document->root(), [&](const SceneNode* n) {
+            if (n->kind == SceneNode::ComponentInstance) placed.insert(n->definition_id);
+            return true;
+        });
+        for (std::int32_t p : positions)
+            if (p >= 0 && static_cast<std::size_t>(p) < list.size() && !placed.count(list[p].id))
+                marks[p] = 1;
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i]) taken_at.push_back(i);
+        if (taken_at.empty()) return;
+        executed = true;
+    } else {
+        if (taken_at.empty() || taken_at.back() >= list.size()) return;
+        for (std::size_t i : taken_at) marks[i] = 1;
+    }
+    saved = list.take_marked(marks);
+}
+
+void DeleteDefinitionsCommand::undo() {
+    if (!executed || !document || saved.empty()) return;
+    DefinitionList& list = document->definitions;
+    const std::size_t total = list.size() + saved.size();
+    if (taken_at.back() >= total) return;
+    // Everything out, then back in the old order: the same objects, each appended once.
+    std::vector<std::unique_ptr<ComponentDefinition>> kept =
+        list.take_marked(std::vector<std::uint8_t>(list.size(), 1));
+    std::size_t next_kept = 0;
+    std::size_t next_saved = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (next_saved < saved.size() && taken_at[next_saved] == i)
+            list.put_back(list.size(), std::move(saved[next_saved++]));
+        else
+            list.put_back(list.size(), std::move(kept[next_kept++]));
+    }
+    saved.clear();
 }
 
 void DuplicateDefinitionCommand::redo() {

@@ -86,10 +86,29 @@ class DeleteDefinitionCommand : public Command {
     // object back, so records that name its mesh stay valid.
     std::unique_ptr<ComponentDefinition> saved;
     bool executed = false;
-    // Set by a caller that has already found no instance of the definition (the purge
-    // counts every definition's instances in one walk): the removal then skips the
-    // document-wide instance walk.
-    bool unplaced = false;
+};
+
+// Deletes many definitions in one pass: each listed position (repeats and positions outside
+// the list ignored) whose definition no node below the root places. The list ends as deleting
+// the same definitions one by one with DeleteDefinitionCommand leaves it, and undo puts the
+// same objects back at their places, so records that name their meshes stay valid. Cost: one
+// walk of the tree and one pass over the list each way.
+class DeleteDefinitionsCommand : public Command {
+  public:
+    DeleteDefinitionsCommand(Document* document, std::vector<std::int32_t> positions)
+        : document(document), positions(std::move(positions)) {}
+    std::string label() const override { return "Delete Definition"; }
+    void redo() override;
+    void undo() override;
+    bool is_noop() const override { return !executed; }
+
+    Document* document;
+    std::vector<std::int32_t> positions;
+    // The positions the run deleted, ascending, as they were before the deletion.
+    std::vector<std::size_t> taken_at;
+    // The removed definitions, in the order of taken_at, while they are out of the document.
+    std::vector<std::unique_ptr<ComponentDefinition>> saved;
+    bool executed = false;
 };
 
 class DuplicateDefinitionCommand : public Command {

@@ -1,9 +1,8 @@
 // The clean-up toolset's commands. Each first run walks the tree once (iteratively) and
-// builds its children; the purge counts instances in one walk and deletes its tags in one batch.
+// builds its children; the purge deletes its definitions and its tags in one batch each.
 #include "core/commands/wex_commands.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/commands/definition_commands.h"
 #include "core/commands/erase_commands.h"
@@ -205,23 +204,13 @@ std::string WexPurgeUnusedCommand::label() const { return kCleanUpLabel; }
 
 std::uint64_t delete_unplaced_definitions(Document* document, CommandList& out) {
     if (!document || !document->root()) return 0;
-    Document& doc = *document;
-    // One walk gathers every placed id; deleting an unplaced definition places nothing, so
-    // the set stays true for the whole loop.
-    std::unordered_set<std::string> placed;
-    detail::for_each_below(doc.root(), [&](const SceneNode* n) {
-        if (n->kind == SceneNode::ComponentInstance) placed.insert(n->definition_id);
-        return true;
-    });
-    std::uint64_t removed = 0;
-    for (std::size_t i = doc.definitions.size(); i-- > 0;) {
-        if (placed.count(doc.definitions[i].id)) continue;
-        auto command =
-            std::make_unique<DeleteDefinitionCommand>(document, static_cast<std::int32_t>(i));
-        command->unplaced = true;
-        command->redo();
-        if (keep_if(out, command, &DeleteDefinitionCommand::executed)) ++removed;
-    }
+    // Every definition is a candidate; the batch keeps those an instance places.
+    std::vector<std::int32_t> every(document->definitions.size());
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<std::int32_t>(i);
+    auto command = std::make_unique<DeleteDefinitionsCommand>(document, std::move(every));
+    command->redo();
+    const std::uint64_t removed = command->taken_at.size();
+    keep_if(out, command, &DeleteDefinitionsCommand::executed);
     return removed;
 }
 

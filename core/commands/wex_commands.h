@@ -22,8 +22,8 @@ using CommandList = std::vector<std::unique_ptr<Command>>;
 
 // Runs the child's redo and appends it to the list, which takes it; no no-op test.
 void run_and_keep_child(CommandList& children, std::unique_ptr<Command> child);
-// Deletes every definition that no instance in the tree places, last index first, appending
-// each deletion to OUT; returns how many went. One walk of the tree.
+// Deletes every definition that no instance in the tree places in one batched deletion,
+// appended to OUT when it deleted any; returns how many went. One walk of the tree.
 std::uint64_t delete_unplaced_definitions(Document* document, CommandList& out);
 // The number of groups in the subtree of a node, the node itself included.
 std::uint64_t count_groups_in_subtree(const SceneNode* node);

@@ -260,5 +260,62 @@ TEST(DefinitionMeshes, UndoAndRedoBringBackTheSameDefinitionObject) {
     }
 }
 
+// Five definitions, b placed at the top and d below a hidden group.
+void five_definitions(Document& d) {
+    for (const char* id : {"a", "b", "c", "d", "e"}) add_definition(d, id);
+    d.create_instance(d.root(), "b", "I", Mat4{}, false);
+    SceneNode* hidden = d.create_group(d.root(), "H");
+    hidden->visible = false;
+    d.create_instance(hidden, "d", "J", Mat4{}, false);
+}
+
+std::vector<std::string> definition_ids(const Document& d) {
+    std::vector<std::string> ids;
+    for (const ComponentDefinition& def : d.definitions) ids.push_back(def.id);
+    return ids;
+}
+
+TEST(DeleteDefinitionsCommand, EndsAsDeletingOneByOneAndPutsTheSameObjectsBack) {
+    const std::vector<std::int32_t> asked = {4, 0, 2, 1, 9, -1, 0};
+    // One at a time, last position first, as a purge of the listed ones would.
+    Document single;
+    five_definitions(single);
+    for (std::int32_t p : {4, 2, 1, 0}) {
+        DeleteDefinitionCommand one(&single, p);
+        one.redo();
+    }
+    const std::vector<std::string> expected = definition_ids(single);
+    ASSERT_EQ(expected, (std::vector<std::string>{"b", "d"}));
+
+    run_document_case(
+        {"unplaced among the listed", five_definitions,
+         [&](Document& doc) { return std::make_unique<DeleteDefinitionsCommand>(&doc, asked); },
+         [&](Document& doc) { EXPECT_EQ(definition_ids(doc), expected); }});
+    // The definitions that come back are the very objects that left.
+    Document d;
+    five_definitions(d);
+    std::vector<const ComponentDefinition*> objects;
+    for (const ComponentDefinition& def : d.definitions) objects.push_back(&def);
+    CommandHistory history;
+    history.execute(std::make_unique<DeleteDefinitionsCommand>(&d, asked));
+    EXPECT_EQ(definition_ids(d), expected);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        history.undo();
+        ASSERT_EQ(d.definitions.size(), objects.size());
+        for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(&d.definitions[i], objects[i]);
+        history.redo();
+        EXPECT_EQ(&d.definitions[0], objects[1]);
+        EXPECT_EQ(&d.definitions[1], objects[3]);
+    }
+
+    run_document_case({"every listed one placed",
+                       five_definitions,
+                       [](Document& doc) {
+                           return std::make_unique<DeleteDefinitionsCommand>(
+                               &doc, std::vector<std::int32_t>{1, 3});
+                       },
+                       {}});
+}
+
 }  // namespace
 }  // namespace zelkor

@@ -357,19 +357,19 @@ TEST(WexPurgeUnusedCommand, RemovesUnusedDefinitionsTagsAndTrailingMaterials) {
                         EXPECT_EQ(m.mesh().faces()[0].layer, 2);
                         EXPECT_EQ(kept->materials_removed, 3u);
                         EXPECT_EQ(m.library.size(), 5u);
-                        ASSERT_EQ(kept->children.size(), 6u);
-                        // Definitions last to first, then the tags in one batch, then
+                        ASSERT_EQ(kept->children.size(), 5u);
+                        // The definitions in one batch, then the tags in one batch, then
                         // materials 7, 6, 5.
-                        const auto* first = dynamic_cast<const DeleteDefinitionCommand*>(
-                            kept->children[0].get());
+                        const auto* first =
+                            dynamic_cast<const DeleteDefinitionsCommand*>(kept->children[0].get());
                         ASSERT_NE(first, nullptr);
-                        EXPECT_EQ(first->index, 2);
+                        EXPECT_EQ(first->taken_at, (std::vector<std::size_t>{0, 2}));
                         const auto* tags =
-                            dynamic_cast<const DeleteTagsCommand*>(kept->children[2].get());
+                            dynamic_cast<const DeleteTagsCommand*>(kept->children[1].get());
                         ASSERT_NE(tags, nullptr);
                         EXPECT_EQ(tags->deleted_count(), 2u);
                         const auto* last =
-                            dynamic_cast<const DeleteMaterialCommand*>(kept->children[5].get());
+                            dynamic_cast<const DeleteMaterialCommand*>(kept->children[4].get());
                         ASSERT_NE(last, nullptr);
                         EXPECT_EQ(last->index, 5);
                     }});
