@@ -166,8 +166,8 @@ bool add_document_as_group(const std::string& path, Document& imported, Mesh&& m
     node->name = import_group_name(path);
     node->kind = SceneNode::Group;
     node->mesh = std::move(mesh);
-    node->children = std::move(imported.root()->children);
-    imported.root()->children.clear();
+    for (SceneNodePtr& child : imported.root()->children.take_all())
+        node->children.push_back(std::move(child));
     std::vector<Material> added(library.materials().begin() + static_cast<std::ptrdiff_t>(count),
                                 library.materials().end());
     std::vector<ComponentDefinition> definitions(std::make_move_iterator(imported.definitions.begin()),

@@ -87,7 +87,7 @@ void BM_OutlinerText100kNodes(benchmark::State& st) {
     SceneNode* root = s.state.document.root();
     for (int i = 0; i < 99000; ++i) s.state.document.create_group(root, "N");
     for (auto _ : st) benchmark::DoNotOptimize(build_outliner_text());
-    root->children.resize(1000);
+    root->children.erase(root->children.begin() + 1000, root->children.end());
 }
 BENCHMARK(BM_OutlinerText100kNodes)->Unit(benchmark::kMillisecond);
 

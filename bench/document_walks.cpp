@@ -1,8 +1,10 @@
 // Document walks and lookups: the visible walk that runs every frame (per-node
 // cost: a tag test, one 4x4 product, a definition lookup for instances and the
-// memoised alive-face test), definition lookup by id through the index, and
-// the destruction of a deep tree.
+// memoised alive-face test), definition lookup by id through the index, the
+// destruction of a deep tree, and the parent of a node in a deep, large tree.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "core/document/document.h"
 
@@ -77,6 +79,48 @@ void BM_DestroyDeepTree(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DestroyDeepTree)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A chain `depth` groups deep, each holding `leaves` leaf groups: a deep and large tree. The
+// sample is 64 nodes spread over the tree, leaves and chain nodes alike.
+std::vector<SceneNode*> build_deep_tree(Document& doc, int depth, int leaves) {
+    std::vector<SceneNode*> all;
+    SceneNode* at = doc.root();
+    for (int d = 0; d < depth; ++d) {
+        at = doc.create_group(at, "chain");
+        all.push_back(at);
+        for (int l = 0; l < leaves; ++l) all.push_back(doc.create_group(at, "leaf"));
+    }
+    std::vector<SceneNode*> sample;
+    for (std::size_t i = 0; i < 64; ++i) sample.push_back(all[(i * 7919 * 13) % all.size()]);
+    return sample;
+}
+
+// Parent lookups with no edit between them, and (arg 2 = 1) each lookup right after a move
+// of one leaf from one chain node to another, the costliest mix for remembered answers.
+void BM_ParentOfDeepTree(benchmark::State& state) {
+    Document doc;
+    const int depth = static_cast<int>(state.range(0));
+    const bool edits = state.range(1) != 0;
+    const std::vector<SceneNode*> sample = build_deep_tree(doc, depth, 99);
+    SceneNode* top = doc.root()->children[0].get();
+    SceneNode* leaf = top->children[1].get();
+    std::size_t k = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        if (edits) {
+            doc.reparent_node(leaf, flip ? top : sample[0]);
+            flip = !flip;
+        }
+        benchmark::DoNotOptimize(doc.parent_of(sample[k]));
+        if (++k == sample.size()) k = 0;
+    }
+    state.counters["nodes"] = static_cast<double>(doc.root()->descendant_count());
+}
+BENCHMARK(BM_ParentOfDeepTree)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zelkor

@@ -1,5 +1,5 @@
-// Document construction, moving, adoption and clearing; scene-node lifetime
-// (iterative destruction and cloning, so deep trees cannot exhaust the stack);
+// Document construction, moving, adoption and clearing; scene-node moving and
+// iterative cloning (so deep trees cannot exhaust the stack);
 // the locked, stale-tolerant definition index.
 #include "core/document/document.h"
 
@@ -9,19 +9,6 @@ namespace zelkor {
 
 // --- scene nodes ------------------------------------------------------------
 
-SceneNode::~SceneNode() {
-    // Flatten the subtree into a work list so every node is destroyed with no
-    // children left, whatever the depth.
-    std::vector<SceneNodePtr> pending = std::move(children);
-    children.clear();
-    while (!pending.empty()) {
-        SceneNodePtr node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->children) pending.push_back(std::move(child));
-        node->children.clear();
-    }
-}
-
 SceneNode& SceneNode::operator=(SceneNode&& other) noexcept {
     if (this == &other) return *this;
     name = std::move(other.name);
@@ -30,9 +17,8 @@ SceneNode& SceneNode::operator=(SceneNode&& other) noexcept {
     mesh = std::move(other.mesh);
     definition_id = std::move(other.definition_id);
     // The old children are destroyed through their own iterative destructors.
-    std::vector<SceneNodePtr> old = std::move(children);
-    children = std::move(other.children);
-    other.children.clear();
+    ChildList::Slots old = children.take_all();
+    for (SceneNodePtr& child : other.children.take_all()) children.push_back(std::move(child));
     old.clear();
     tag = other.tag;
     visible = other.visible;
@@ -100,8 +86,7 @@ std::size_t SceneNode::child_index(const SceneNode* child) const {
 bool SceneNode::detach_child(const SceneNode* child, SceneNodePtr& slot) {
     const std::size_t i = child_index(child);
     if (i == children.size()) return false;
-    SceneNodePtr taken = std::move(children[i]);
-    children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+    SceneNodePtr taken = children.take(children.begin() + static_cast<std::ptrdiff_t>(i));
     assign_node_ptr(slot, taken);
     return true;
 }
@@ -111,6 +96,7 @@ SceneNode* SceneNode::insert_child_at(SceneNodePtr& slot, std::size_t index) {
     if (!node) return nullptr;
     if (index > children.size()) index = children.size();
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(slot));
+    slot.reset();
     return node;
 }
 
@@ -152,26 +138,20 @@ SceneNodePtr clone_node(const SceneNode& node) {
         stack.pop_back();
         copy_node_fields(*from, *to);
         to->children.reserve(from->children.size());
-        for (const auto& child : from->children) {
-            to->children.push_back(make_scene_node());
-            stack.push_back({child.get(), to->children.back().get()});
-        }
+        for (const auto& child : from->children)
+            stack.push_back({child.get(), to->children.push_back(make_scene_node())});
     }
     return copy;
 }
 
 SceneNode* find_parent(const SceneNode* subtree_root, const SceneNode* node) {
-    if (!subtree_root || !node) return nullptr;
-    std::vector<const SceneNode*> stack{subtree_root};
-    while (!stack.empty()) {
-        const SceneNode* current = stack.back();
-        stack.pop_back();
-        for (const auto& child : current->children) {
-            if (child.get() == node) return const_cast<SceneNode*>(current);
-        }
-        for (auto it = current->children.rbegin(); it != current->children.rend(); ++it)
-            stack.push_back(it->get());
-    }
+    if (!subtree_root || !node || node == subtree_root || !is_live_node(node)) return nullptr;
+    SceneNode* parent = node->parent();
+    if (!parent) return nullptr;
+    // Below a tree's top, the remembered top answers; below an inner node, the climb does.
+    if (!subtree_root->parent()) return tree_top(*node) == subtree_root ? parent : nullptr;
+    for (const SceneNode* above = parent; above; above = above->parent())
+        if (above == subtree_root) return parent;
     return nullptr;
 }
 
@@ -271,9 +251,7 @@ void Document::adopt(Document& source) {
 void Document::clear() {
     if (!root_) root_ = make_scene_node();
     root_->mesh.clear();
-    std::vector<SceneNodePtr> old = std::move(root_->children);
     root_->children.clear();
-    old.clear();
     root_->name = "Model";
     root_->kind = SceneNode::Group;
     root_->transform = Mat4{};

@@ -2,9 +2,11 @@
 // component definitions with their locked id index, tags, scenes, section
 // planes, lights, text labels and the document settings, plus the walks and
 // queries over them. Trees are walked iteratively, so deep nesting from loaded
-// files cannot exhaust the stack. Node operations cost one walk of the tree.
+// files cannot exhaust the stack. Nodes keep parent links, so the membership
+// rule of a node operation costs O(1) amortised instead of a walk.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,56 @@ struct BendPart;
 struct KelvoNodeTarget;
 using SceneNodePtr = std::unique_ptr<SceneNode>;
 
+// The children of a scene node, in order and owned, never null. It reads like a std::vector of
+// owning pointers that cannot be changed in place: every change is one of the operations
+// below, which link each child that enters to its parent and unlink each child that leaves,
+// so a node's parent is known without a search. Cost: as std::vector, plus one pointer write
+// per child moved in or out.
+class ChildList {
+  public:
+    using Slots = std::vector<SceneNodePtr>;
+    using value_type = SceneNodePtr;
+    using size_type = std::size_t;
+    using const_iterator = Slots::const_iterator;
+    using iterator = const_iterator;
+    using const_reverse_iterator = Slots::const_reverse_iterator;
+    using reverse_iterator = const_reverse_iterator;
+
+    explicit ChildList(SceneNode* owner) : owner_(owner) {}
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+    ~ChildList();
+
+    const_iterator begin() const { return slots_.begin(); }
+    const_iterator end() const { return slots_.end(); }
+    const_reverse_iterator rbegin() const { return slots_.rbegin(); }
+    const_reverse_iterator rend() const { return slots_.rend(); }
+    size_type size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    const SceneNodePtr& operator[](size_type i) const { return slots_[i]; }
+    const SceneNodePtr& front() const { return slots_.front(); }
+    const SceneNodePtr& back() const { return slots_.back(); }
+    void reserve(size_type n) { slots_.reserve(n); }
+
+    // Appends the node (a null one is dropped) and returns it.
+    SceneNode* push_back(SceneNodePtr node);
+    // Inserts the node before AT (a null one is dropped); the position of the inserted node.
+    iterator insert(const_iterator at, SceneNodePtr node);
+    // Takes the child at AT out of the list and hands it over.
+    SceneNodePtr take(const_iterator at);
+    // Takes every child out, in order.
+    Slots take_all();
+    // Removes and destroys children.
+    iterator erase(const_iterator at);
+    iterator erase(const_iterator first, const_iterator last);
+    void pop_back();
+    void clear();
+
+  private:
+    Slots slots_;
+    SceneNode* owner_;
+};
+
 // A node of the document tree. Destroying a node destroys its subtree (without
 // recursion).
 struct SceneNode {
@@ -36,7 +88,7 @@ struct SceneNode {
     Mat4 transform;
     Mesh mesh;
     std::string definition_id;
-    std::vector<SceneNodePtr> children;  // never null
+    ChildList children{this};
     std::int32_t tag = -1;
     bool visible = true;
     bool locked = false;
@@ -46,7 +98,7 @@ struct SceneNode {
     bool cast_shadows = true;
     bool receive_shadows = true;
 
-    SceneNode() = default;
+    SceneNode();
     ~SceneNode();
     SceneNode(const SceneNode&) = delete;
     SceneNode& operator=(const SceneNode&) = delete;
@@ -74,7 +126,28 @@ struct SceneNode {
     // Appends every component instance below this node (pre-order, instances searched
     // below instances too) whose definition id equals the text; the list is not cleared.
     void collect_instances_of(const std::string& definition_id, std::vector<SceneNode*>& out) const;
+
+    // The node whose children hold this one; null for a root and for a node held outside
+    // any tree.
+    SceneNode* parent() const { return parent_; }
+
+  private:
+    friend class ChildList;
+    friend const SceneNode* tree_top(const SceneNode& node);
+
+    SceneNode* parent_ = nullptr;
+    // The top of the tree as found at a tree change count (see tree_top); 0: not yet found.
+    mutable std::atomic<std::uint64_t> top_stamp_{0};
+    mutable std::atomic<const SceneNode*> top_{nullptr};
 };
+
+// True while a node lives at this address; reads nothing through the pointer, so a
+// destroyed node's pointer may be passed.
+bool is_live_node(const SceneNode* node);
+// The node at the top of the tree that holds this one (the node itself when it has no
+// parent). Remembered per node until the next change of any node's children, so repeated
+// questions cost O(1) and the first one after a change the depth.
+const SceneNode* tree_top(const SceneNode& node);
 
 // A fresh node with every default; the only way nodes are created.
 SceneNodePtr make_scene_node();
@@ -82,7 +155,8 @@ SceneNodePtr make_scene_node();
 void assign_node_ptr(SceneNodePtr& target, SceneNodePtr& source);
 // Deep copy of a subtree; the copy's locked and open flags are false.
 SceneNodePtr clone_node(const SceneNode& node);
-// Depth-first search below the subtree root for the node's parent, or null.
+// The node's parent when the node lies below the subtree root, or null; the same answer as a
+// depth-first search, found through the parent links.
 SceneNode* find_parent(const SceneNode* subtree_root, const SceneNode* node);
 
 struct ComponentDefinition {

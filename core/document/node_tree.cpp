@@ -1,6 +1,7 @@
 // Finding, creating and changing scene nodes and component definitions. Every
-// change applies the membership rule (a node below this document's root), so
-// each costs one walk of the tree; walks are iterative.
+// change applies the membership rule (a node below this document's root), which
+// the parent links answer in O(1) amortised; walks are iterative.
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,30 +16,14 @@ namespace {
 using detail::for_each_below;
 
 // The chain of nodes from the root down to the node (both included), or empty
-// when the node is not in the tree.
+// when the node is not in the tree: the parent links climbed and reversed.
 std::vector<const SceneNode*> path_to(const SceneNode* root, const SceneNode* node) {
     std::vector<const SceneNode*> path;
     if (!root || !node) return path;
     if (root == node) return {root};
-    struct Frame {
-        const SceneNode* node;
-        std::size_t next_child;
-    };
-    std::vector<Frame> stack{{root, 0}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next_child == top.node->children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const SceneNode* child = top.node->children[top.next_child++].get();
-        if (child == node) {
-            for (const auto& f : stack) path.push_back(f.node);
-            path.push_back(child);
-            return path;
-        }
-        stack.push_back({child, 0});
-    }
+    if (!is_live_node(node) || tree_top(*node) != root) return path;
+    for (const SceneNode* n = node; n; n = n->parent()) path.push_back(n);
+    std::reverse(path.begin(), path.end());
     return path;
 }
 
@@ -127,7 +112,7 @@ void SceneNode::collect_instances_of(const std::string& definition,
 
 bool Document::below_root(const SceneNode* node) const {
     if (!node || !root_ || node == root_.get()) return false;
-    return find_parent(root_.get(), node) != nullptr;
+    return is_live_node(node) && tree_top(*node) == root_.get();
 }
 
 bool Document::contains_node(const SceneNode* node) const {
@@ -136,8 +121,7 @@ bool Document::contains_node(const SceneNode* node) const {
 }
 
 SceneNode* Document::parent_of(const SceneNode* node) const {
-    if (!node || !root_ || node == root_.get()) return nullptr;
-    return find_parent(root_.get(), node);
+    return below_root(node) ? node->parent() : nullptr;
 }
 
 SceneNode* Document::child_toward(const SceneNode* ancestor, const SceneNode* node) const {

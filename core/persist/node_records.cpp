@@ -440,16 +440,15 @@ bool read_node_order(std::istream& in, const std::string& header_line, ReadTarge
         return true;
     });
     if (!read || !usable) return read;
-    std::vector<SceneNodePtr>& children = t.document.root()->children;
+    ChildList& children = t.document.root()->children;
     std::uint64_t want_groups = 0, want_instances = 0, have_groups = 0;
     for (const auto& [group, count] : runs) (group ? want_groups : want_instances) += count;
     for (const SceneNodePtr& c : children) have_groups += c->kind == SceneNode::Group ? 1 : 0;
     if (want_groups != have_groups || want_instances != children.size() - have_groups) return true;
     std::vector<SceneNodePtr> instances, groups;
-    for (SceneNodePtr& c : children) {
+    for (SceneNodePtr& c : children.take_all()) {
         (c->kind == SceneNode::Group ? groups : instances).push_back(std::move(c));
     }
-    children.clear();
     std::size_t next_instance = 0, next_group = 0;
     for (const auto& [group, count] : runs) {
         for (std::uint64_t i = 0; i < count; ++i) {

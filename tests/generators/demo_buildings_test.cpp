@@ -384,7 +384,8 @@ TEST(FinalizeGenerated, NoEdgeIsLeftWithoutAFace) {
 TEST(TownhouseDocument, OpeningInstancesStandInTheirWalls) {
     const Document doc =
         BuildingGenerator::make_townhouse_document(demo_townhouse(), nullptr, true);
-    const SceneNode* group = doc.root()->children.at(0).get();
+    ASSERT_FALSE(doc.root()->children.empty());
+    const SceneNode* group = doc.root()->children[0].get();
     ASSERT_EQ(group->children.size(), 3u);
     Aabb door, window, upper;
     ASSERT_TRUE(doc.node_world_bounds(group->children[0].get(), door));
@@ -427,7 +428,8 @@ TEST(TownhouseDocument, EveryPlacedOpeningLiesWithinItsOpening) {
         spec.hollow = c.hollow;
         const MaterialLibrary library = default_material_library();
         Document doc = BuildingGenerator::make_townhouse_document(spec, &library, true);
-        const SceneNode* group = doc.root()->children.at(0).get();
+        ASSERT_FALSE(doc.root()->children.empty());
+        const SceneNode* group = doc.root()->children[0].get();
         ASSERT_EQ(group->children.size(), 3u) << c.what;
         const Opening* openings[] = {&c.door, &c.window, &c.upper};
         for (int i = 0; i < 3; ++i) {

@@ -137,9 +137,11 @@ TEST(NodeList, PruningKeepsTheRootAndTheOrder) {
         SceneNode* gone = doc.create_group(root, "gone");
         // Take the node out of the tree without destroying it, as an undone creation does.
         std::unique_ptr<SceneNode> detached;
-        for (auto& child : root->children)
-            if (child.get() == gone) detached = std::move(child);
-        std::erase(root->children, nullptr);
+        for (auto it = root->children.begin(); it != root->children.end(); ++it)
+            if (it->get() == gone) {
+                detached = root->children.take(it);
+                break;
+            }
         ASSERT_FALSE(doc.contains_node(gone));
 
         NodeList list{inner, nullptr, gone, root, keep};

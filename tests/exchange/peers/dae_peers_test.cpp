@@ -133,7 +133,8 @@ TEST(DaePeers, AssimpFilesImportWithTheirFacesAndBounds) {
             EXPECT_EQ(r.report.textures_missing, 0u);
         }
         if (std::string(c.name) == "grid") {
-            const SceneNode& n = *r.doc.root()->children.at(0);
+            ASSERT_FALSE(r.doc.root()->children.empty());
+            const SceneNode& n = *r.doc.root()->children[0];
             std::vector<Uv> uvs;
             EXPECT_TRUE(n.mesh.face_corner_uvs(0, uvs));
         }
