@@ -19,10 +19,10 @@
 namespace zelkor {
 namespace {
 
-struct Image {
+struct IconSurface {
     cairo_surface_t* surface = nullptr;
-    explicit Image(int size) : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size)) {}
-    ~Image() {
+    explicit IconSurface(int size) : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size)) {}
+    ~IconSurface() {
         if (surface) cairo_surface_destroy(surface);
     }
     bool ok() const { return surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
@@ -118,7 +118,7 @@ double inked_fraction(cairo_surface_t* surface, int size) {
 
 bool dump_icon_png(IconDumpJob& job, const char* name, bool is_command, std::int32_t id) {
     if (!name || job.size <= 0 || job.size > kMaxIconSize) return false;
-    Image image(job.size);
+    IconSurface image(job.size);
     if (!image.ok()) return false;
     draw_icon(job.painters, image.surface, job.size, is_command, id);
     job.drawn_coverage[{is_command, id}] = inked_fraction(image.surface, job.size);
@@ -134,7 +134,7 @@ double icon_coverage(const IconDumpJob& job, bool is_command, std::int32_t id) {
     if (size <= 0 || size > kMaxIconSize) return 1.0;
     const auto known = job.drawn_coverage.find({is_command, id});
     if (known != job.drawn_coverage.end()) return known->second;
-    Image image(size);
+    IconSurface image(size);
     if (!image.ok()) return 1.0;
     draw_icon(job.painters, image.surface, size, is_command, id);
     return inked_fraction(image.surface, size);
@@ -144,7 +144,7 @@ int dump_tool_icons(const std::string& folder, int size, const IconPainters& pai
     if (size <= 0) size = 128;
     // size x size x 4 bytes per image: bounded before anything is written.
     if (size > kMaxIconSize) return 4;
-    if (!Image(size).ok()) return 2;
+    if (!IconSurface(size).ok()) return 2;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
 

@@ -26,11 +26,11 @@ function(zelkor_library name)
   endif()
 endfunction()
 
-# zelkor_test_dir(DIR LINKS l... [LABELS l...]): one GoogleTest program per test
+# zelkor_test_dir(DIR LINKS l... [LABELS l...] [PCH h...]): one GoogleTest program per test
 # folder, named after the folder (tests/core/mesh -> test_core_mesh); its tests
-# carry the given ctest labels.
+# carry the given ctest labels. PCH names more headers that most of its sources read.
 function(zelkor_test_dir dir)
-  cmake_parse_arguments(Z "" "" "LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(Z "" "" "LINKS;LABELS;PCH" ${ARGN})
   file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
   if(NOT found)
     return()
@@ -56,6 +56,7 @@ function(zelkor_test_dir dir)
       list(APPEND pch "${PROJECT_SOURCE_DIR}/core/mesh/mesh.h"
         "${PROJECT_SOURCE_DIR}/core/document/document.h")
     endif()
+    list(APPEND pch ${Z_PCH})
     target_precompile_headers(${name} PRIVATE ${pch})
   endif()
   target_compile_definitions(${name} PRIVATE
@@ -68,4 +69,11 @@ function(zelkor_test_dir dir)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZELKOR_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets" ${labels})
   set(ZELKOR_LAST_TEST ${name} PARENT_SCOPE)
+endfunction()
+
+# zelkor_layer_pch(NAME headers...): the standard headers and the project headers most of
+# a layer's sources read, parsed once for the whole library.
+function(zelkor_layer_pch name)
+  target_precompile_headers(${name} PRIVATE <algorithm> <cmath> <cstdint> <functional> <map>
+    <memory> <string> <string_view> <unordered_map> <unordered_set> <utility> <vector> ${ARGN})
 endfunction()

@@ -123,20 +123,25 @@ std::size_t pnm_header_bytes(const std::uint8_t* bytes, std::size_t size, bool& 
 
 }  // namespace
 
-bool write_frame_image(const std::string& path, const Image& image) {
-    if (image.pixels.empty() || image.width <= 0 || image.height <= 0) return false;
+bool write_frame_image(const std::string& path, const Image& image, std::string* why) {
+    const auto refuse = [why](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (image.pixels.empty() || image.width <= 0 || image.height <= 0) return refuse("the picture is empty");
     const std::uint64_t w = std::uint64_t(image.width);
     const std::uint64_t h = std::uint64_t(image.height);
     // Never read past the pixel list, whatever the sides claim.
-    if (image.pixels.size() / 4 / w < h) return false;
+    if (image.pixels.size() / 4 / w < h) return refuse("the picture holds fewer pixels than its sides say");
     const std::uint64_t stride = (3 * w + 3) / 4 * 4;
     const std::uint64_t rows = stride * h;
-    if (kBmpHeaderBytes + rows > std::numeric_limits<std::uint32_t>::max()) return false;
+    if (kBmpHeaderBytes + rows > std::numeric_limits<std::uint32_t>::max())
+        return refuse("the picture is too large for a BMP file");
     std::string out;
     try {
         out.assign(kBmpHeaderBytes + rows, '\0');
     } catch (const std::bad_alloc&) {
-        return false;
+        return refuse("not enough memory for the picture's file");
     }
     out[0] = 'B';
     out[1] = 'M';
@@ -160,7 +165,9 @@ bool write_frame_image(const std::string& path, const Image& image) {
             dst[3 * x + 2] = static_cast<char>(src[4 * x]);
         }
     }
-    return static_cast<bool>(platform::write_file_atomic(path, out));
+    const platform::WriteResult written = platform::write_file_atomic(path, out);
+    if (!written && why) *why = written.error;
+    return written.ok;
 }
 
 bool load_texture_image(const std::string& path, Image& out) {

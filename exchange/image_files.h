@@ -15,7 +15,8 @@ inline constexpr std::int32_t kMaxTextureSide = 32768;
 // (blue, green, red) padded to a multiple of four. False, with no file touched, for an empty
 // image, one whose pixel list is shorter than width x height x 4 or one too large for the
 // format's 32-bit sizes; false too when the write fails, which leaves the old file whole.
-bool write_frame_image(const std::string& path, const Image& image);
+// After false, WHY (when given) says in a plain sentence what went wrong.
+bool write_frame_image(const std::string& path, const Image& image, std::string* why = nullptr);
 
 // Decodes the picture file at PATH into OUT (rows top-down, alpha 255 where the file has
 // none). Only regular files are read. A picture whose header declares a side above

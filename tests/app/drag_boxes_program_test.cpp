@@ -60,7 +60,8 @@ void write_mask(const fs::path& file, const std::vector<bool>& mask, int width, 
     for (std::size_t i = 0; i < mask.size(); ++i)
         for (int c = 0; c < 3; ++c) image.pixels[i * 4 + c] = mask[i] ? 255 : 0;
     for (std::size_t i = 0; i < mask.size(); ++i) image.pixels[i * 4 + 3] = 255;
-    ASSERT_TRUE(write_frame_image(file.string(), image));
+    std::string why;
+    ASSERT_TRUE(write_frame_image(file.string(), image, &why)) << file << ": " << why;
 }
 // The number of pixels in which two pictures differ, as compare counts them.
 double compare_pictures(const fs::path& a, const fs::path& b, const fs::path& diff) {

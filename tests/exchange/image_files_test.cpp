@@ -106,10 +106,16 @@ TEST(FrameImage, RefusedImagesTouchNoFile) {
     lying.height = 1 << 30;
     ScratchDir dir;
     for (const Image* im : {&empty, &no_width, &negative, &short_pixels, &lying}) {
-        EXPECT_FALSE(write_frame_image(dir.file("x.bmp"), *im));
+        std::string why;
+        EXPECT_FALSE(write_frame_image(dir.file("x.bmp"), *im, &why));
+        EXPECT_FALSE(why.empty());
         EXPECT_FALSE(std::filesystem::exists(dir.file("x.bmp")));
     }
     const Image good = pattern(2, 2);
+    // A failed write says which file and why.
+    std::string why;
+    EXPECT_FALSE(write_frame_image(dir.file("no-such-folder/x.bmp"), good, &why));
+    EXPECT_NE(why.find("no-such-folder"), std::string::npos) << why;
     test::expect_failed_writes_keep_old_files(
         [&](const std::string& path) { return write_frame_image(path, good); });
 }
