@@ -1,5 +1,5 @@
 // Axis-aligned boxes built into a mesh from quads, faces outward (or inward for the cavity
-// of a hollow box), for the tests of snapping, plans and cuts.
+// of a hollow box), for the tests of snapping, plans and cuts; and flat grids.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -36,6 +36,21 @@ inline void add_grid(Mesh& mesh, std::uint32_t n, float z = 0.0f) {
     const auto at = [&](std::uint32_t i, std::uint32_t j) { return base + j * (n + 1) + i; };
     for (std::uint32_t j = 0; j < n; ++j)
         for (std::uint32_t i = 0; i < n; ++i) mesh.add_quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+}
+
+// A COLS x ROWS grid of unit cells over shared vertices in the plane z = 0, each cell two
+// triangles, with the shared edges linked.
+inline void add_triangle_grid(Mesh& m, int cols, int rows) {
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= cols; ++c) m.add_vertex({float(c), float(r), 0.0f});
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const auto a = static_cast<std::uint32_t>(r * (cols + 1) + c);
+            m.add_triangle(a, a + 1, a + cols + 2);
+            m.add_triangle(a, a + cols + 2, a + cols + 1);
+        }
+    }
+    m.link_shared_edges();
 }
 
 }  // namespace zelkor::test

@@ -14,23 +14,10 @@
 #include "core/edit/edge_lookup.h"
 #include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
+#include "support/box_mesh.h"
 
 namespace zelkor {
 namespace {
-
-// A cols x rows grid of unit triangles pairs over shared vertices, all coplanar.
-void triangle_grid(Mesh& m, int cols, int rows) {
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 0; c <= cols; ++c) m.add_vertex({float(c), float(r), 0.0f});
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const auto a = static_cast<std::uint32_t>(r * (cols + 1) + c);
-            m.add_triangle(a, a + 1, a + cols + 2);
-            m.add_triangle(a, a + cols + 2, a + cols + 1);
-        }
-    }
-    m.link_shared_edges();
-}
 
 std::set<std::uint32_t> scanned_at_vertex(const Mesh& m, std::uint32_t v) {
     std::set<std::uint32_t> out;
@@ -124,7 +111,7 @@ TEST(LiveFaceCorners, FollowsEditsAndRollbacks) {
          }},
     };
     Mesh m;
-    triangle_grid(m, 4, 4);
+    test::add_triangle_grid(m, 4, 4);
     LiveFaceCorners corners(m);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

@@ -10,6 +10,7 @@
 
 #include "core/edit/edge_lookup.h"
 #include "core/foundation/background.h"
+#include "support/box_mesh.h"
 #include "tests/core/spatial/spatial_fixtures.h"
 
 namespace zelkor {
@@ -198,20 +199,6 @@ TEST(SpatialIndexBuild, SerialWorkerBuildEqualsParallelBuild) {
     EXPECT_EQ(a.size(), 101u);
 }
 
-// A cols x rows grid of unit cells over shared vertices, each cell two triangles.
-void triangle_grid(Mesh& m, int cols, int rows) {
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 0; c <= cols; ++c) m.add_vertex({float(c), float(r), 0.0f});
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const auto a = static_cast<std::uint32_t>(r * (cols + 1) + c);
-            m.add_triangle(a, a + 1, a + cols + 2);
-            m.add_triangle(a, a + cols + 2, a + cols + 1);
-        }
-    }
-    m.link_shared_edges();
-}
-
 template <class T>
 bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() &&
@@ -299,7 +286,7 @@ TEST(SpatialIndexBuild, IncrementalBuildAfterEditsEqualsAFreshBuild) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mesh m;
-        triangle_grid(m, 60, 50);  // 6 000 faces
+        test::add_triangle_grid(m, 60, 50);  // 6 000 faces
         heal_diagonals(m, 20.5f);
         const auto before = m.spatial_index();
         heal_diagonals(m, 30.5f);
