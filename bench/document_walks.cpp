@@ -122,5 +122,24 @@ BENCHMARK(BM_ParentOfDeepTree)
     ->Args({1000, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// World transforms of the sample nodes of a 100,000-node tree: through the parent links
+// (arg 0), and by the search from the root that they replaced (arg 1), for comparison.
+void BM_WorldTransformLargeTree(benchmark::State& state) {
+    Document doc;
+    const std::vector<SceneNode*> sample = build_deep_tree(doc, 1000, 99);
+    const bool search = state.range(0) != 0;
+    std::size_t k = 0;
+    Mat4 world;
+    for (auto _ : state) {
+        const bool found = search ? doc.root()->find_world_transform(Mat4{}, sample[k], world)
+                                  : doc.node_world_transform(sample[k], world);
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(world);
+        if (++k == sample.size()) k = 0;
+    }
+    state.counters["nodes"] = static_cast<double>(doc.root()->descendant_count());
+}
+BENCHMARK(BM_WorldTransformLargeTree)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace zelkor

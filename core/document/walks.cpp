@@ -268,8 +268,15 @@ void Document::collect_hidden_meshes(std::vector<VisibleMesh>& out,
 }
 
 bool Document::node_world_transform(const SceneNode* node, Mat4& out) const {
-    if (!node || !root_) return false;
-    return root_->find_world_transform(Mat4{}, node, out);
+    if (!contains_node(node)) return false;
+    // The parent links give the chain; the products are taken from the root down, in the
+    // order a walk of the tree takes them, so the floats are those of the walk.
+    std::vector<const SceneNode*> chain;
+    for (const SceneNode* n = node; n; n = n->parent()) chain.push_back(n);
+    Mat4 world;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) world = world * (*it)->transform;
+    out = world;
+    return true;
 }
 
 Mat4 Document::node_world_transform_or(const SceneNode* node, const Mat4& fallback) const {
@@ -285,7 +292,7 @@ bool Document::node_world_bounds(const SceneNode* node, Aabb& out) const {
         if (!p) return false;
         if (p == root_.get()) {
             parent = root_->transform;
-        } else if (!root_->find_world_transform(Mat4{}, p, parent)) {
+        } else if (!node_world_transform(p, parent)) {
             return false;
         }
     }

@@ -48,12 +48,25 @@ std::size_t searched_depth(const Document& doc, const SceneNode* node) {
     return depth;
 }
 
+// The world transform the search from the root finds (false when it finds none).
+bool searched_world(const Document& doc, const SceneNode* node, Mat4& out) {
+    return doc.root()->find_world_transform(Mat4{}, node, out);
+}
+
 // The links agree with the search for every node in the tree, and every node in OUTSIDE
 // (held by a command, say) is refused.
 void expect_links_right(const Document& doc, const std::vector<const SceneNode*>& outside = {}) {
     EXPECT_EQ(doc.parent_of(doc.root()), nullptr);
     EXPECT_TRUE(doc.contains_node(doc.root()));
+    Mat4 world, searched;
+    ASSERT_TRUE(doc.node_world_transform(doc.root(), world));
+    ASSERT_TRUE(searched_world(doc, doc.root(), searched));
+    EXPECT_EQ(world, searched);
     for (const auto& [node, parent] : searched_parents(doc)) {
+        // The same floats as the search, which multiplies from the root down.
+        ASSERT_TRUE(doc.node_world_transform(node, world)) << node->name;
+        ASSERT_TRUE(searched_world(doc, node, searched)) << node->name;
+        EXPECT_EQ(world, searched) << node->name;
         EXPECT_EQ(doc.parent_of(node), parent) << node->name;
         EXPECT_EQ(node->parent(), parent) << node->name;
         EXPECT_TRUE(doc.contains_node(node)) << node->name;
@@ -65,6 +78,7 @@ void expect_links_right(const Document& doc, const std::vector<const SceneNode*>
         }
     }
     for (const SceneNode* node : outside) {
+        EXPECT_FALSE(doc.node_world_transform(node, world)) << node->name;
         EXPECT_EQ(doc.parent_of(node), nullptr) << node->name;
         EXPECT_FALSE(doc.contains_node(node)) << node->name;
         EXPECT_EQ(find_parent(doc.root(), node), nullptr) << node->name;
@@ -77,15 +91,29 @@ SceneNode* named(const Document& doc, const char* name) {
     return node;
 }
 
-// Model: root { a { a1 { a11 } a2 } b { b1 } c }.
+// A transform whose products round: a scale by thirds, a shear and a move.
+Mat4 rounding_transform(float k) {
+    Mat4 m = Mat4::translation({k / 3.0f, -k / 7.0f, 0.1f * k});
+    m.m[0] = 1.0f / 3.0f + k;
+    m.m[4] = 0.2f;
+    m.m[5] = 0.7f;
+    m.m[9] = -0.3f;
+    return m;
+}
+
+// Model: root { a { a1 { a11 } a2 } b { b1 } c }, every node moved, scaled and sheared.
 void build(Document& doc) {
+    doc.root()->transform = rounding_transform(0.5f);
     SceneNode* a = doc.create_group(doc.root(), "a");
     SceneNode* a1 = doc.create_group(a, "a1");
-    doc.create_group(a1, "a11");
-    doc.create_group(a, "a2");
+    SceneNode* a11 = doc.create_group(a1, "a11");
+    SceneNode* a2 = doc.create_group(a, "a2");
     SceneNode* b = doc.create_group(doc.root(), "b");
-    doc.create_instance(b, "def", "b1", Mat4{}, false);
-    doc.create_group(doc.root(), "c");
+    SceneNode* b1 = doc.create_instance(b, "def", "b1", rounding_transform(6), false);
+    SceneNode* c = doc.create_group(doc.root(), "c");
+    float k = 1;
+    for (SceneNode* n : {a, a1, a11, a2, b, c}) n->transform = rounding_transform(k++);
+    ASSERT_NE(b1, nullptr);
 }
 
 TEST(NodeLinks, AgreeWithTheSearchAfterEveryKindOfEdit) {
@@ -250,6 +278,10 @@ TEST(NodeLinks, DeepChainAnswersFromTheBottom) {
     EXPECT_EQ(doc.parent_of(chain.back()), chain[chain.size() - 2]);
     EXPECT_EQ(doc.node_depth(chain.back()), chain.size());
     EXPECT_EQ(doc.child_toward(chain[0], chain.back()), chain[1]);
+    Mat4 world, searched;
+    ASSERT_TRUE(doc.node_world_transform(chain.back(), world));
+    ASSERT_TRUE(searched_world(doc, chain.back(), searched));
+    EXPECT_EQ(world, searched);
     // Cut the chain in the middle: everything below the cut leaves the tree.
     SceneNodePtr held;
     ASSERT_TRUE(chain[9999]->detach_child(chain[10000], held));
