@@ -473,6 +473,7 @@ class DrivenDisplayProgram : public DisplayProgram {
     std::string saved_stats(const std::string& file) {
         const zelkor::test::Run r =
             zelkor::test::run_cli_in(root_, {"stats", "--in", (root_ / file).string()});
+        last_stats_run_ = "exit " + std::to_string(r.code) + ", signal " + std::to_string(r.signal) + ": " + r.err;
         if (r.code != 0) return "";
         std::string out;
         for (const char* field : {" faces=", " world_faces=", " instances=", " groups="}) {
@@ -494,6 +495,8 @@ class DrivenDisplayProgram : public DisplayProgram {
     }
 
     std::string window_;
+    // How the last saved_stats run of the console program ended, with its error stream.
+    std::string last_stats_run_;
 };
 
 }  // namespace zelkor::testing

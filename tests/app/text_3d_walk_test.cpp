@@ -70,9 +70,15 @@ TEST_F(Text3dWalk, TypedTextBecomesClosedSolids) {
 
     xdo("key --clearmodifiers ctrl+s");
     std::string stats;
-    for (int i = 0; i < 100 && (stats = saved_stats(model_)).rfind("faces=0 ", 0) == 0; ++i) ::usleep(100 * 1000);
+    // Read again while the file still holds the empty model, or a read failed; the save runs
+    // in the background.
+    for (int i = 0; i < 100; ++i) {
+        stats = saved_stats(model_);
+        if (!stats.empty() && stats.rfind("faces=0 ", 0) != 0) break;
+        ::usleep(100 * 1000);
+    }
+    ASSERT_FALSE(stats.empty()) << last_stats_run_;
     ASSERT_NE(stats.rfind("faces=0 ", 0), 0u) << stats;
-    ASSERT_FALSE(stats.empty());
 
     const test::Run exported = test::run_cli_in(root_, {"export-stl", "--in", model_, "--out", "text.stl"});
     ASSERT_EQ(exported.code, 0) << exported.err;
