@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "app/actions/plan_view.h"
-#include "app/cpu_frame.h"
-#include "app/curve_snap_data.h"
-#include "app/edit_state.h"
-#include "app/hover_pick.h"
-#include "app/inference_refresh.h"
-#include "app/render_thread.h"
-#include "app/selected_edge_lines.h"
-#include "app/settings_store.h"
-#include "app/tool.h"
-#include "app/toolbar_layout.h"
-#include "app/typed_value_state.h"
+#include "app/view/cpu_frame.h"
+#include "app/selection/curve_snap_data.h"
+#include "app/commands/edit_state.h"
+#include "app/selection/hover_pick.h"
+#include "app/selection/inference_refresh.h"
+#include "app/shell/render_thread.h"
+#include "app/view/selected_edge_lines.h"
+#include "app/document/settings_store.h"
+#include "app/actions/tool.h"
+#include "app/chrome/toolbar_layout.h"
+#include "app/input/typed_value_state.h"
 #include "core/commands/history.h"
 #include "core/document/context_frame.h"
 #include "core/document/document.h"
@@ -286,7 +286,7 @@ struct AppState {
     // Clipboard, hide records and the place definition of the edit commands.
     EditState edit;
 
-    // Presentation of the 3-D view (app/viewport_presentation.h).
+    // Presentation of the 3-D view (app/view/viewport_presentation.h).
     bool direct_present_active = false;
     bool frame_cached = false;
     FrameKey last_frame_params;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/startup.h"
+#include "app/shell/startup.h"
 #include "platform/files.h"
 #include "platform/gui/backend.h"
 

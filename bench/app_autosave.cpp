@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "app/app_state.h"
-#include "app/autosave.h"
-#include "app/main_window.h"
-#include "app/recovery_files.h"
-#include "app/shell.h"
+#include "app/document/autosave.h"
+#include "app/shell/main_window.h"
+#include "app/document/recovery_files.h"
+#include "app/shell/shell.h"
 #include "grid_fixture.h"
 #include "platform/gui/headless.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/commands/building_commands.h"
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "grid_window.h"
 #include "platform/gui/headless_dialogs.h"
 

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/actions/door_window_placement.h"
-#include "app/interactive_ops.h"
+#include "app/actions/interactive_ops.h"
 #include "grid_window.h"
 #include "tools/inference.h"
 

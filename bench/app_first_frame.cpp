@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "core/persist/native_file.h"
 #include "platform/gui/channel.h"
 #include "grid_fixture.h"

@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
-#include "app/hover_pick.h"
-#include "app/screen_picking.h"
+#include "app/selection/hover_pick.h"
+#include "app/selection/screen_picking.h"
 #include "bench/grouped_grid_scene.h"
 #include "tools/inference.h"
 

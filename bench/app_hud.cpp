@@ -11,7 +11,7 @@
 #include "app/hud/hud_frame.h"
 #include "app/hud/hud_labels.h"
 #include "app/hud/text_caches.h"
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 #include "render/gl/overlay_canvas.h"
 #include "hud_bench_font.h"
 

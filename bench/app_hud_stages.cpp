@@ -13,7 +13,7 @@
 #include "app/hud/gdi_overlay.h"
 #include "app/hud/hud_frame.h"
 #include "app/hud/shaded_previews.h"
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 #include "core/document/document.h"
 #include "hud_bench_font.h"
 #include "render/gl/gpu_viewport.h"

@@ -5,10 +5,10 @@
 #include <cairo.h>
 
 #include "app/chrome/tool_cursors.h"
-#include "app/icon_cache.h"
-#include "app/icon_export.h"
-#include "app/shell.h"
-#include "app/ui_scale.h"
+#include "app/chrome/icon_cache.h"
+#include "app/chrome/icon_export.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
 #include "platform/gui/headless.h"
 
 using namespace zelkor;

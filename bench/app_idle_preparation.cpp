@@ -9,10 +9,10 @@
 
 #include "app/actions/component_thumbnails.h"
 #include "app/app_state.h"
-#include "app/idle_preparation.h"
-#include "app/main_window.h"
-#include "app/perf_trace.h"
-#include "app/shell.h"
+#include "app/shell/idle_preparation.h"
+#include "app/shell/main_window.h"
+#include "app/shell/perf_trace.h"
+#include "app/shell/shell.h"
 #include "bench/grid_fixture.h"
 #include "platform/gui/headless.h"
 

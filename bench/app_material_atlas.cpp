@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/material_atlas.h"
+#include "app/view/material_atlas.h"
 #include "core/image/png.h"
 
 namespace zelkor {

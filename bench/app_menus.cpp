@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/main_window.h"
-#include "app/menu_bar.h"
-#include "app/menu_mnemonics.h"
-#include "app/menu_state.h"
-#include "app/perf_trace.h"
-#include "app/settings_store.h"
-#include "app/shell.h"
-#include "app/window_input.h"
+#include "app/shell/main_window.h"
+#include "app/chrome/menu_bar.h"
+#include "app/chrome/menu_mnemonics.h"
+#include "app/chrome/menu_state.h"
+#include "app/shell/perf_trace.h"
+#include "app/document/settings_store.h"
+#include "app/shell/shell.h"
+#include "app/input/window_input.h"
 #include "platform/gui/headless.h"
 
 namespace {

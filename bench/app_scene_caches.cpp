@@ -6,8 +6,8 @@
 #include "app/actions/scene_playback.h"
 #include "app/app_state.h"
 #include "app/hud/section_cut_cache.h"
-#include "app/material_atlas.h"
-#include "app/scene_fingerprint.h"
+#include "app/view/material_atlas.h"
+#include "app/view/scene_fingerprint.h"
 #include "bench/grouped_grid_scene.h"
 
 using namespace zelkor;

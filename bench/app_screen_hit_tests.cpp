@@ -9,9 +9,9 @@
 #include <limits>
 
 #include "app/app_state.h"
-#include "app/curve_snap_data.h"
-#include "app/screen_hit_tests.h"
-#include "app/vertex_projection.h"
+#include "app/selection/curve_snap_data.h"
+#include "app/selection/screen_hit_tests.h"
+#include "app/selection/vertex_projection.h"
 #include "bench/grid_fixture.h"
 #include "core/foundation/parallel.h"
 #include "core/view/camera.h"

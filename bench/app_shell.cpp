@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "app/app_state.h"
-#include "app/gui_services.h"
-#include "app/main_window.h"
-#include "app/perf_trace.h"
-#include "app/shell.h"
+#include "app/shell/gui_services.h"
+#include "app/shell/main_window.h"
+#include "app/shell/perf_trace.h"
+#include "app/shell/shell.h"
 #include "platform/gui/headless.h"
 #include "window_program.h"
 

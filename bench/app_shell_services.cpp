@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/icon_export.h"
-#include "app/solid_cache.h"
+#include "app/chrome/icon_export.h"
+#include "app/view/solid_cache.h"
 #include "core/document/name_search.h"
 #include "tests/support/box_mesh.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/actions/tag_actions.h"
 #include "app/app_state.h"
-#include "app/chrome_mouse.h"
+#include "app/chrome/chrome_mouse.h"
 #include "bench/grid_fixture.h"
 
 using namespace zelkor;

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/curve_picking.h"
+#include "app/selection/curve_picking.h"
 #include "app/input/hover_snap.h"
-#include "app/scale_grip_drag.h"
-#include "app/scale_grips.h"
+#include "app/toolsets/scale_grip_drag.h"
+#include "app/toolsets/scale_grips.h"
 #include "bench/grid_fixture.h"
 #include "tools/inference.h"
 #include "tools/line_tool.h"

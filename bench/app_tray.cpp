@@ -8,9 +8,9 @@
 #include "app/chrome/model_info_texts.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/tray_widgets.h"
-#include "app/chrome_mouse.h"
-#include "app/main_window.h"
-#include "app/shell.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/shell/main_window.h"
+#include "app/shell/shell.h"
 #include "bench/grid_fixture.h"
 #include "platform/gui/headless.h"
 

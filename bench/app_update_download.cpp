@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "app/update.h"
-#include "app/update_download.h"
+#include "app/update/update.h"
+#include "app/update/update_download.h"
 #include "core/update/update_manifest.h"
 #include "platform/http.h"
 #include "scratch_folder.h"

@@ -18,11 +18,11 @@
 #include <fstream>
 
 #include "app/app_state.h"
-#include "app/crash_recovery.h"
-#include "app/restore_records.h"
-#include "app/shell.h"
-#include "app/update_install.h"
-#include "app/update_restore.h"
+#include "app/document/crash_recovery.h"
+#include "app/document/restore_records.h"
+#include "app/shell/shell.h"
+#include "app/update/update_install.h"
+#include "app/update/update_restore.h"
 #include "platform/gui/headless.h"
 #include "platform/gui/channel.h"
 #include "scratch_folder.h"

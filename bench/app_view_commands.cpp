@@ -6,8 +6,8 @@
 #include "app/actions/plan_view.h"
 #include "app/actions/view_camera.h"
 #include "app/app_state.h"
-#include "app/cpu_frame.h"
-#include "app/scene_fingerprint.h"
+#include "app/view/cpu_frame.h"
+#include "app/view/scene_fingerprint.h"
 #include "bench/grouped_grid_scene.h"
 
 using namespace zelkor;

@@ -17,10 +17,10 @@
 #include <epoxy/gl.h>
 
 #include "app/app_state.h"
-#include "app/material_atlas.h"
-#include "app/render_thread.h"
-#include "app/selected_edge_lines.h"
-#include "app/viewport_presentation.h"
+#include "app/view/material_atlas.h"
+#include "app/shell/render_thread.h"
+#include "app/view/selected_edge_lines.h"
+#include "app/view/viewport_presentation.h"
 #include "render/gl/glyph_atlas.h"
 #include "render/gl/overlay_canvas.h"
 #include "render/gl/overlay_renderer.h"

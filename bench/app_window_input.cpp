@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
-#include "app/chrome_services.h"
-#include "app/command_table.h"
-#include "app/main_window.h"
-#include "app/perf_trace.h"
-#include "app/shell.h"
-#include "app/window_input.h"
+#include "app/shell/chrome_services.h"
+#include "app/commands/command_table.h"
+#include "app/shell/main_window.h"
+#include "app/shell/perf_trace.h"
+#include "app/shell/shell.h"
+#include "app/input/window_input.h"
 #include "grid_window.h"
 #include "platform/gui/headless.h"
 #include "tools/inference.h"

@@ -9,9 +9,9 @@
 
 #include "app/app_state.h"
 #include "app/chrome/status_texts.h"
-#include "app/chrome_services.h"
-#include "app/interactive_ops.h"
-#include "app/run_command.h"
+#include "app/shell/chrome_services.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "core/document/catalogs.h"
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "app/chrome_services.h"
-#include "app/cpu_frame.h"
-#include "app/shell.h"
-#include "app/ui_scale.h"
+#include "app/shell/chrome_services.h"
+#include "app/view/cpu_frame.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
 #include "core/document/document.h"
 #include "core/image/image.h"
 

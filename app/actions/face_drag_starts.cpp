@@ -5,11 +5,11 @@
 
 #include "app/actions/tool_values.h"
 #include "app/app_state.h"
-#include "app/interactive_ops.h"
-#include "app/scale_grip_drag.h"
-#include "app/screen_picking.h"
-#include "app/shell.h"
-#include "app/window_input.h"
+#include "app/actions/interactive_ops.h"
+#include "app/toolsets/scale_grip_drag.h"
+#include "app/selection/screen_picking.h"
+#include "app/shell/shell.h"
+#include "app/input/window_input.h"
 #include "core/edit/extrusion_depths.h"
 #include "core/mesh/mesh.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "app/app_state.h"
-#include "app/interactive_ops.h"
-#include "app/screen_picking.h"
-#include "app/wide_texts.h"
+#include "app/actions/interactive_ops.h"
+#include "app/selection/screen_picking.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/units.h"
 #include "core/view/scene_pick.h"
 #include "tools/annotation_tools.h"

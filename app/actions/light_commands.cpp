@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/run_command.h"
+#include "app/document/run_command.h"
 #include "core/commands/scene_commands.h"
 
 namespace zelkor {

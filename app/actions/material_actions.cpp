@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/interactive_ops.h"
-#include "app/run_command.h"
-#include "app/screen_picking.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
+#include "app/selection/screen_picking.h"
 #include "core/commands/face_attribute_commands.h"
 #include "core/commands/material_commands.h"
 #include "core/foundation/decimal.h"

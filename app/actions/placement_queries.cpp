@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/interactive_ops.h"
-#include "app/screen_picking.h"
-#include "app/view_frame.h"
+#include "app/actions/interactive_ops.h"
+#include "app/selection/screen_picking.h"
+#include "app/view/view_frame.h"
 
 namespace zelkor {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/menu_mnemonics.h"
-#include "app/shell_messages.h"
+#include "app/chrome/menu_mnemonics.h"
+#include "app/dialogs/shell_messages.h"
 #include "generators/roof_common.h"
 
 namespace zelkor {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/interactive_ops.h"
-#include "app/run_command.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "core/commands/curve_commands.h"
 #include "core/commands/face_split_commands.h"
 #include "core/commands/face_transform_commands.h"

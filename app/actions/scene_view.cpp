@@ -6,9 +6,9 @@
 #include "app/actions/tag_actions.h"
 #include "app/actions/view_camera.h"
 #include "app/app_state.h"
-#include "app/display_toggles.h"
-#include "app/gui_services.h"
-#include "app/match_photo_session.h"
+#include "app/commands/display_toggles.h"
+#include "app/shell/gui_services.h"
+#include "app/toolsets/match_photo_session.h"
 
 namespace zelkor {
 

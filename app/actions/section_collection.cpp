@@ -5,7 +5,7 @@
 
 #include "app/actions/section_planes.h"
 #include "app/app_state.h"
-#include "app/run_command.h"
+#include "app/document/run_command.h"
 #include "core/commands/scene_commands.h"
 
 namespace zelkor {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_hit_tests.h"
+#include "app/selection/screen_hit_tests.h"
 #include "core/document/document.h"
 #include "core/math/vec.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "app/edit_commands.h"
-#include "app/interactive_ops.h"
+#include "app/commands/edit_commands.h"
+#include "app/actions/interactive_ops.h"
 
 namespace zelkor {
 

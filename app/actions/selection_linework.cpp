@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/app_state.h"
-#include "app/shell_messages.h"
+#include "app/dialogs/shell_messages.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {

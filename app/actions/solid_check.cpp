@@ -2,9 +2,9 @@
 
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
-#include "app/interactive_ops.h"
-#include "app/shell.h"
-#include "app/window_input.h"
+#include "app/actions/interactive_ops.h"
+#include "app/shell/shell.h"
+#include "app/input/window_input.h"
 #include "core/foundation/background.h"
 #include "core/mesh/stamped_array.h"
 #include "core/solid/document_inspection.h"

@@ -2,9 +2,9 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
-#include "app/interactive_ops.h"
-#include "app/shell.h"
-#include "app/window_input.h"
+#include "app/actions/interactive_ops.h"
+#include "app/shell/shell.h"
+#include "app/input/window_input.h"
 #include "core/document/element_selection.h"
 #include "generators/mirror_selection.h"
 #include "tools/mirror_tool.h"

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/glyph_outline.h"
-#include "app/inference_refresh.h"
+#include "app/actions/glyph_outline.h"
+#include "app/selection/inference_refresh.h"
 #include "app/input/input_internal.h"
-#include "app/interactive_ops.h"
-#include "app/run_command.h"
-#include "app/window_input.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
+#include "app/input/window_input.h"
 #include "core/commands/history.h"
 #include "core/commands/repair_commands.h"
 #include "core/edit/close_run.h"

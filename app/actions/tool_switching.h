@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/tool.h"
+#include "app/actions/tool.h"
 
 namespace zelkor {
 

@@ -7,14 +7,14 @@
 #include <optional>
 
 #include "app/app_state.h"
-#include "app/divodavu_start.h"
-#include "app/interactive_ops.h"
-#include "app/shell_messages.h"
-#include "app/toolset_sessions.h"
-#include "app/typed_value.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
-#include "app/wide_texts.h"
+#include "app/toolsets/divodavu_start.h"
+#include "app/actions/interactive_ops.h"
+#include "app/dialogs/shell_messages.h"
+#include "app/toolsets/toolset_sessions.h"
+#include "app/input/typed_value.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/decimal.h"
 #include "core/mesh/mesh.h"
 

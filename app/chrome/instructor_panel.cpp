@@ -8,10 +8,10 @@
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/tray_widgets.h"
-#include "app/panel_cache.h"
-#include "app/shell.h"
-#include "app/ui_scale.h"
-#include "app/window_input.h"
+#include "app/view/panel_cache.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
+#include "app/input/window_input.h"
 #include "tools/tool.h"
 
 namespace zelkor {

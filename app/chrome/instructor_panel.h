@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/tool.h"
+#include "app/actions/tool.h"
 #include "platform/gui/paint_surface.h"
 
 namespace zelkor {

@@ -14,10 +14,10 @@
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
-#include "app/chrome_mouse.h"
-#include "app/chrome_services.h"
-#include "app/gui_services.h"
-#include "app/panel_cache.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/shell/chrome_services.h"
+#include "app/shell/gui_services.h"
+#include "app/view/panel_cache.h"
 #include "core/solid/solid_inspection.h"
 
 namespace zelkor {

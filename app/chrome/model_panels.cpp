@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/chrome/model_info_texts.h"
 #include "app/chrome/tray_frame.h"
-#include "app/chrome_mouse.h"
+#include "app/chrome/chrome_mouse.h"
 #include "core/foundation/units.h"
 
 namespace zelkor {

@@ -4,11 +4,11 @@
 
 #include "app/app_state.h"
 #include "app/chrome/toolbars.h"
-#include "app/chrome_layout.h"
-#include "app/chrome_mouse.h"
-#include "app/gui_services.h"
-#include "app/shell.h"
-#include "app/ui_scale.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/shell/gui_services.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
 
 namespace zelkor {
 namespace {

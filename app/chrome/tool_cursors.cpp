@@ -8,8 +8,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "app/shell.h"
-#include "app/ui_scale.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
 
 namespace zelkor {
 namespace {

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/chrome_layout.h"
-#include "app/chrome_services.h"
-#include "app/icon_cache.h"
-#include "app/ui_scale.h"
-#include "app/window_input.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/shell/chrome_services.h"
+#include "app/chrome/icon_cache.h"
+#include "app/shell/ui_scale.h"
+#include "app/input/window_input.h"
 #include "core/foundation/utf8.h"
 
 namespace zelkor {

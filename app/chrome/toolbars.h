@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/toolbar_buttons.h"
+#include "app/chrome/toolbar_buttons.h"
 #include "platform/gui/paint_surface.h"
 
 namespace zelkor {

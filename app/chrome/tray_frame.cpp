@@ -11,12 +11,12 @@
 #include "app/chrome/model_panels.h"
 #include "app/chrome/tray_widgets.h"
 #include "app/chrome/view_panels.h"
-#include "app/chrome_layout.h"
-#include "app/chrome_mouse.h"
-#include "app/panel_cache.h"
-#include "app/perf_trace.h"
-#include "app/shell.h"
-#include "app/ui_scale.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/view/panel_cache.h"
+#include "app/shell/perf_trace.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
 
 namespace zelkor {
 

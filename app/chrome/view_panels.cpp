@@ -7,7 +7,7 @@
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
-#include "app/wide_texts.h"
+#include "app/document/wide_texts.h"
 
 namespace zelkor {
 

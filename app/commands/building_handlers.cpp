@@ -3,7 +3,7 @@
 
 #include "app/commands/building_commands.h"
 #include "app/commands/commands_internal.h"
-#include "app/handler_groups.h"
+#include "app/commands/handler_groups.h"
 
 namespace zelkor {
 

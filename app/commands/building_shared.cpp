@@ -1,7 +1,7 @@
 // The building commands' bounded status line.
 #include "app/app_state.h"
 #include "app/commands/building_internal.h"
-#include "app/menu_mnemonics.h"
+#include "app/chrome/menu_mnemonics.h"
 
 namespace zelkor::command_detail {
 

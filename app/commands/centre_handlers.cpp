@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/handler_groups.h"
-#include "app/interactive_ops.h"
-#include "app/run_command.h"
-#include "app/selection_sets.h"
-#include "app/shell_messages.h"
-#include "app/window_input.h"
+#include "app/commands/handler_groups.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
+#include "app/selection/selection_sets.h"
+#include "app/dialogs/shell_messages.h"
+#include "app/input/window_input.h"
 #include "core/commands/annotation_commands.h"
 #include "core/commands/command.h"
 #include "core/geometry/circle_from_chords.h"

@@ -5,9 +5,9 @@
 #include "app/actions/selection_filter.h"
 #include "app/actions/tag_actions.h"
 #include "app/actions/wex_commands.h"
-#include "app/find_show.h"
+#include "app/toolsets/find_show.h"
 #include "app/commands/commands_internal.h"
-#include "app/handler_groups.h"
+#include "app/commands/handler_groups.h"
 
 namespace zelkor {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/chrome_services.h"
+#include "app/shell/chrome_services.h"
 #include "app/commands/building_commands.h"
 #include "app/commands/building_internal.h"
 #include "app/commands/site_board_internal.h"
-#include "app/run_command.h"
-#include "app/shell_messages.h"
+#include "app/document/run_command.h"
+#include "app/dialogs/shell_messages.h"
 #include "core/document/dimension_builders.h"
 
 namespace zelkor {

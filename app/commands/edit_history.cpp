@@ -3,13 +3,13 @@
 
 #include "app/actions/tag_actions.h"
 #include "app/app_state.h"
-#include "app/divodavu_start.h"
-#include "app/edit_commands.h"
-#include "app/gui_services.h"
-#include "app/inference_refresh.h"
-#include "app/joined_push_pull_prompt.h"
-#include "app/run_command.h"
-#include "app/toolset_sessions.h"
+#include "app/toolsets/divodavu_start.h"
+#include "app/commands/edit_commands.h"
+#include "app/shell/gui_services.h"
+#include "app/selection/inference_refresh.h"
+#include "app/toolsets/joined_push_pull_prompt.h"
+#include "app/document/run_command.h"
+#include "app/toolsets/toolset_sessions.h"
 
 namespace zelkor {
 

@@ -11,8 +11,8 @@
 #include "app/commands/building_commands.h"
 #include "app/commands/building_internal.h"
 #include "app/commands/site_board_internal.h"
-#include "app/run_command.h"
-#include "app/shell_messages.h"
+#include "app/document/run_command.h"
+#include "app/dialogs/shell_messages.h"
 #include "core/foundation/units.h"
 #include "generators/generator_commands.h"
 

@@ -9,11 +9,11 @@
 
 #include "app/actions/board_reports.h"
 #include "app/app_state.h"
-#include "app/chrome_services.h"
+#include "app/shell/chrome_services.h"
 #include "app/commands/site_board_commands.h"
 #include "app/commands/site_board_internal.h"
 #include "app/commands/site_factory.h"
-#include "app/handler_groups.h"
+#include "app/commands/handler_groups.h"
 #include "app/input/input_internal.h"
 #include "core/commands/align_rename.h"
 #include "core/document/align_names.h"

@@ -10,11 +10,11 @@
 #include "app/commands/building_commands.h"
 #include "app/commands/building_internal.h"
 #include "app/commands/site_board_internal.h"
-#include "app/edit_commands.h"
-#include "app/menu_bar.h"
-#include "app/run_command.h"
-#include "app/selection_commands.h"
-#include "app/shell_messages.h"
+#include "app/commands/edit_commands.h"
+#include "app/chrome/menu_bar.h"
+#include "app/document/run_command.h"
+#include "app/commands/selection_commands.h"
+#include "app/dialogs/shell_messages.h"
 #include "generators/generator_commands.h"
 
 namespace zelkor {

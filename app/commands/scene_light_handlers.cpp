@@ -2,7 +2,7 @@
 #include "app/actions/light_commands.h"
 #include "app/actions/scene_playback.h"
 #include "app/actions/section_commands.h"
-#include "app/handler_groups.h"
+#include "app/commands/handler_groups.h"
 
 namespace zelkor {
 

@@ -2,7 +2,7 @@
 // plane list.
 #include "app/actions/section_collection.h"
 #include "app/actions/section_planes.h"
-#include "app/handler_groups.h"
+#include "app/commands/handler_groups.h"
 
 namespace zelkor {
 

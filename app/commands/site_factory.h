@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "app/run_command.h"
+#include "app/document/run_command.h"
 #include "core/commands/site_command.h"
 
 namespace zelkor {

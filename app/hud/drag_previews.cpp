@@ -9,12 +9,12 @@
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"
-#include "app/interactive_ops.h"
-#include "app/scale_grips.h"
-#include "app/screen_picking.h"
-#include "app/selection_bounds.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
+#include "app/actions/interactive_ops.h"
+#include "app/toolsets/scale_grips.h"
+#include "app/selection/screen_picking.h"
+#include "app/selection/selection_bounds.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
 #include "core/foundation/utf8.h"
 
 namespace zelkor {

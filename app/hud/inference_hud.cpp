@@ -7,8 +7,8 @@
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"
-#include "app/screen_picking.h"
-#include "app/ui_scale.h"
+#include "app/selection/screen_picking.h"
+#include "app/shell/ui_scale.h"
 
 namespace zelkor {
 

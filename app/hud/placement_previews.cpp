@@ -6,10 +6,10 @@
 
 #include "app/app_state.h"
 #include "app/hud/gdi_overlay.h"
-#include "app/image_placement.h"
-#include "app/stairs_placement.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
+#include "app/toolsets/image_placement.h"
+#include "app/toolsets/stairs_placement.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"
 

@@ -10,9 +10,9 @@
 #include "app/actions/plan_view.h"
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
-#include "app/match_photo_session.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
+#include "app/toolsets/match_photo_session.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
 #include "core/foundation/utf8.h"
 
 namespace zelkor {

@@ -10,10 +10,10 @@
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"
-#include "app/screen_picking.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
-#include "app/wide_texts.h"
+#include "app/selection/screen_picking.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/utf8.h"
 
 namespace zelkor {

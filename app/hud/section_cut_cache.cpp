@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "app/scene_fingerprint.h"
+#include "app/view/scene_fingerprint.h"
 #include "core/mesh/stamped_array.h"
 #include "tools/section_cut.h"
 

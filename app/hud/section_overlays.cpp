@@ -12,9 +12,9 @@
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/section_cut_cache.h"
-#include "app/perf_trace.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
+#include "app/shell/perf_trace.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"
 

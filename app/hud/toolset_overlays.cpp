@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "app/app_state.h"
-#include "app/divodavu_start.h"
+#include "app/toolsets/divodavu_start.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"
-#include "app/screen_picking.h"
-#include "app/toolset_sessions.h"
-#include "app/ui_scale.h"
-#include "app/window_input.h"
+#include "app/selection/screen_picking.h"
+#include "app/toolsets/toolset_sessions.h"
+#include "app/shell/ui_scale.h"
+#include "app/input/window_input.h"
 #include "core/foundation/utf8.h"
 #include "generators/didovovazov_session.h"
 #include "generators/divodavu_geometry.h"

@@ -9,8 +9,8 @@
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/view_cube_geometry.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
 
 namespace zelkor {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/screen_picking.h"
-#include "app/shell.h"
-#include "app/window_input.h"
+#include "app/selection/screen_picking.h"
+#include "app/shell/shell.h"
+#include "app/input/window_input.h"
 #include "core/view/scene_pick.h"
 #include "platform/gui/backend.h"
 

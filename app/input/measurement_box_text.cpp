@@ -1,6 +1,6 @@
 // What the measurement box shows: its label and text for the active tool, the typing in
 // progress and the Select tool's reading.
-#include "app/typed_value.h"
+#include "app/input/typed_value.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,18 +8,18 @@
 
 #include "app/actions/tool_measures.h"
 #include "app/app_state.h"
-#include "app/divodavu_start.h"
+#include "app/toolsets/divodavu_start.h"
 #include "app/input/typing_internal.h"
-#include "app/interactive_ops.h"
-#include "app/joined_push_pull_prompt.h"
-#include "app/run_command.h"
-#include "app/scale_grips.h"
-#include "app/selection_ops.h"
-#include "app/shell.h"
-#include "app/toolset_sessions.h"
-#include "app/typed_value_internal.h"
-#include "app/window_input.h"
-#include "app/wide_texts.h"
+#include "app/actions/interactive_ops.h"
+#include "app/toolsets/joined_push_pull_prompt.h"
+#include "app/document/run_command.h"
+#include "app/toolsets/scale_grips.h"
+#include "app/selection/selection_ops.h"
+#include "app/shell/shell.h"
+#include "app/toolsets/toolset_sessions.h"
+#include "app/input/typed_value_internal.h"
+#include "app/input/window_input.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"

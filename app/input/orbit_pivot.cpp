@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/chrome_services.h"
-#include "app/window_input.h"
+#include "app/shell/chrome_services.h"
+#include "app/input/window_input.h"
 
 namespace zelkor {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/view_frame.h"
+#include "app/view/view_frame.h"
 #include "core/math/vec.h"
 
 namespace zelkor {

@@ -3,7 +3,7 @@
 // single-node selection. O(1) each.
 #include "app/actions/tool_measures.h"
 #include "app/app_state.h"
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 
 namespace zelkor {
 

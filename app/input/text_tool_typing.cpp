@@ -1,5 +1,5 @@
 // Typing into the Text tool: characters, Backspace and placing the text.
-#include "app/typed_value.h"
+#include "app/input/typed_value.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +7,16 @@
 
 #include "app/actions/text_3d.h"
 #include "app/app_state.h"
-#include "app/divodavu_start.h"
+#include "app/toolsets/divodavu_start.h"
 #include "app/input/input_internal.h"
 #include "app/input/typing_internal.h"
-#include "app/interactive_ops.h"
-#include "app/run_command.h"
-#include "app/selection_ops.h"
-#include "app/shell.h"
-#include "app/toolset_sessions.h"
-#include "app/typed_value_internal.h"
-#include "app/window_input.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
+#include "app/selection/selection_ops.h"
+#include "app/shell/shell.h"
+#include "app/toolsets/toolset_sessions.h"
+#include "app/input/typed_value_internal.h"
+#include "app/input/window_input.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"

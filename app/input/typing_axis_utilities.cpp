@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/chrome_services.h"
-#include "app/typed_value.h"
-#include "app/ui_scale.h"
+#include "app/shell/chrome_services.h"
+#include "app/input/typed_value.h"
+#include "app/shell/ui_scale.h"
 
 namespace zelkor {
 

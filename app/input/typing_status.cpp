@@ -1,24 +1,24 @@
 // The status texts while a value is typed: the typed prompt's, the field of view's and each
 // tool's; and the record of the last typed commit.
-#include "app/typed_value.h"
+#include "app/input/typed_value.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/divodavu_start.h"
+#include "app/toolsets/divodavu_start.h"
 #include "app/input/typing_internal.h"
-#include "app/interactive_ops.h"
-#include "app/run_command.h"
-#include "app/scale_grips.h"
-#include "app/selection_bounds.h"
-#include "app/selection_ops.h"
-#include "app/shell.h"
-#include "app/toolset_sessions.h"
-#include "app/typed_value_internal.h"
-#include "app/window_input.h"
-#include "app/wide_texts.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
+#include "app/toolsets/scale_grips.h"
+#include "app/selection/selection_bounds.h"
+#include "app/selection/selection_ops.h"
+#include "app/shell/shell.h"
+#include "app/toolsets/toolset_sessions.h"
+#include "app/input/typed_value_internal.h"
+#include "app/input/window_input.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"

@@ -1,4 +1,4 @@
-#include "app/ai_config_writers.h"
+#include "app/update/ai_config_writers.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

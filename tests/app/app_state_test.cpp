@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
-#include "app/persistence_services.h"
+#include "app/document/persistence_services.h"
 #include "platform/files.h"
 #include "shell_fixture.h"
 

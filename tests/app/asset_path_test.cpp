@@ -1,7 +1,7 @@
 // Texture paths as models name them: the absolute forms of this and other systems, and the
 // file a path resolves to under an asset folder, which a relative path never leaves and which
 // is always a regular file.
-#include "app/asset_path.h"
+#include "app/document/asset_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

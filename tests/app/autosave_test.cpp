@@ -1,4 +1,4 @@
-#include "app/autosave.h"
+#include "app/document/autosave.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/chrome_services.h"
-#include "app/recovery_files.h"
+#include "app/shell/chrome_services.h"
+#include "app/document/recovery_files.h"
 #include "core/persist/native_file.h"
 #include "platform/files.h"
 #include "shell_fixture.h"

@@ -1,10 +1,10 @@
 // The window's snapshot and undo-group holders and the background analysis' cancel test:
 // what each holder frees or closes, and when an analysis stops at its safe point.
-#include "app/background_holders.h"
+#include "app/shell/background_holders.h"
 
 #include <gtest/gtest.h>
 
-#include "app/solid_cache.h"
+#include "app/view/solid_cache.h"
 #include "core/commands/command.h"
 #include "core/foundation/background.h"
 #include "support/box_mesh.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/actions/opening_settings.h"
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "core/document/dimension_builders.h"
 #include "generators/generator_commands.h"
 #include "platform/gui/headless_dialogs.h"

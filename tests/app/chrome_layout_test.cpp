@@ -1,12 +1,12 @@
 // Where the chrome sits in the client area and which part of it a point lies in.
-#include "app/chrome_layout.h"
+#include "app/chrome/chrome_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/chrome_services.h"
-#include "app/toolbar_buttons.h"
+#include "app/shell/chrome_services.h"
+#include "app/chrome/toolbar_buttons.h"
 #include "window_input_fixture.h"
 
 namespace zelkor::testing {

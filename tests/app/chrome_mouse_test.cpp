@@ -1,15 +1,15 @@
 // The left button and the hover over the chrome, as message sequences through the
 // window: scene tabs, toolbar grips, buttons and grouped buttons, the measurement
 // box, the tray's scrollbar, regions and shadow sliders.
-#include "app/chrome_mouse.h"
+#include "app/chrome/chrome_mouse.h"
 
 #include <gtest/gtest.h>
 
 #include "app/actions/scene_playback.h"
-#include "app/chrome_layout.h"
-#include "app/chrome_services.h"
-#include "app/dialogs.h"
-#include "app/settings_store.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/shell/chrome_services.h"
+#include "app/dialogs/dialogs.h"
+#include "app/document/settings_store.h"
 #include "platform/gui/headless_dialogs.h"
 #include "window_input_fixture.h"
 

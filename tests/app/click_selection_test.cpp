@@ -1,15 +1,15 @@
 // What a click of the Select tool selects through the window: section planes by their
 // outline, groups with the modifiers, guides before the nodes behind them, whole circles
 // from one edge, loose curves, leaving open groups, and the right click before the menu.
-#include "app/click_selection.h"
+#include "app/input/click_selection.h"
 
 #include <gtest/gtest.h>
 
 #include "app/actions/section_planes.h"
 #include "app/actions/tool_switching.h"
-#include "app/open_container.h"
-#include "app/selection_ops.h"
-#include "app/wide_texts.h"
+#include "app/document/open_container.h"
+#include "app/selection/selection_ops.h"
+#include "app/document/wide_texts.h"
 #include "support/box_mesh.h"
 #include "tools/select_tool.h"
 #include "window_input_fixture.h"

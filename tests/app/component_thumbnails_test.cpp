@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/ui_scale.h"
+#include "app/shell/ui_scale.h"
 #include "shell_fixture.h"
 #include "support/box_mesh.h"
 

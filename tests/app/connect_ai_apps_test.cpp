@@ -1,4 +1,4 @@
-#include "app/connect_ai_apps.h"
+#include "app/update/connect_ai_apps.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 #include "platform/gui/messages.h"
 #include "shell_fixture.h"
 

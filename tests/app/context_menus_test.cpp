@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "app/chrome_layout.h"
-#include "app/chrome_mouse.h"
-#include "app/chrome_services.h"
-#include "app/context_menus.h"
-#include "app/divodavu_start.h"
-#include "app/toolset_tables.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/shell/chrome_services.h"
+#include "app/chrome/context_menus.h"
+#include "app/toolsets/divodavu_start.h"
+#include "app/toolsets/toolset_tables.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

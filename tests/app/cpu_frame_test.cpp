@@ -1,18 +1,18 @@
 // The ray-caster's viewport frame: its sample count around a navigation drag, the key that
 // lets a paint show it again, the half-size frames while the view moves, the measurement
 // box's place, the viewport's minimum size and the thumbnail render.
-#include "app/cpu_frame.h"
+#include "app/view/cpu_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "app/chrome_layout.h"
-#include "app/chrome_mouse.h"
-#include "app/chrome_services.h"
-#include "app/shell.h"
-#include "app/ui_scale.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/shell/chrome_services.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/crash_recovery.h"
+#include "app/document/crash_recovery.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <deque>
 #include <filesystem>
 
-#include "app/autosave.h"
-#include "app/chrome_services.h"
+#include "app/document/autosave.h"
+#include "app/shell/chrome_services.h"
 #include "core/persist/native_file.h"
 #include "shell_fixture.h"
 

@@ -1,6 +1,6 @@
 // Crash marker, error report, install id, developer mode and the identity
 // query of announcement requests.
-#include "app/crash_report.h"
+#include "app/document/crash_report.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/workers.h"
+#include "app/shell/workers.h"
 #include "update_fixture.h"
 
 namespace zelkor::testing {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/tool_switching.h"
-#include "app/screen_picking.h"
-#include "app/window_input.h"
+#include "app/selection/screen_picking.h"
+#include "app/input/window_input.h"
 #include "support/box_mesh.h"
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"

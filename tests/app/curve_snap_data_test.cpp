@@ -1,16 +1,16 @@
 // The curve snap data: which curves give segments and arc centres, in which coordinates
 // (world with no group open, the open group's otherwise), instances of the edited definition
 // skipped with it, and the centre offered to the tools as a "Center" snap.
-#include "app/curve_snap_data.h"
+#include "app/selection/curve_snap_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "app/chrome_services.h"
-#include "app/interactive_ops.h"
-#include "app/run_command.h"
+#include "app/shell/chrome_services.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "core/commands/curve_commands.h"
 #include "core/mesh/mesh.h"
 #include "core/persist/native_file.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "core/foundation/utf8.h"
 #include "platform/gui/headless_dialogs.h"
 #include "support/box_mesh.h"

@@ -1,6 +1,6 @@
 // The shell fixture with a headless dialog host in place of the GTK one.
 #pragma once
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "platform/gui/headless_dialogs.h"
 #include "shell_fixture.h"
 

@@ -2,8 +2,8 @@
 // toolkit delivers them, and the prompts answer as the user acted.
 #include <gtest/gtest.h>
 
-#include "app/dialogs.h"
-#include "app/model_info_dialog.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/model_info_dialog.h"
 #include "platform/gui/dialogs.h"
 #include "shell_fixture.h"
 #include "support/display.h"

@@ -6,7 +6,7 @@
 // a bounded retry on a condition.
 #include <string>
 
-#include "app/menu_bar.h"
+#include "app/chrome/menu_bar.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "menu_keys.h"

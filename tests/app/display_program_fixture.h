@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/menu_bar.h"
-#include "app/shell.h"
+#include "app/chrome/menu_bar.h"
+#include "app/shell/shell.h"
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/image/image.h"

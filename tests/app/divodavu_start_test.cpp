@@ -1,7 +1,7 @@
 // DivoDavu start, its commit through the history and its session menu.
-#include "app/divodavu_start.h"
+#include "app/toolsets/divodavu_start.h"
 
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 
 #include "shell_fixture.h"
 #include "support/box_mesh.h"

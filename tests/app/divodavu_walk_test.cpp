@@ -5,8 +5,8 @@
 // is a bounded retry on a condition.
 #include <string>
 
-#include "app/context_menus.h"
-#include "app/menu_bar.h"
+#include "app/chrome/context_menus.h"
+#include "app/chrome/menu_bar.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "menu_keys.h"

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <functional>
 
-#include "app/autosave.h"
-#include "app/chrome_services.h"
-#include "app/curve_snap_data.h"
-#include "app/dialogs.h"
-#include "app/run_command.h"
-#include "app/window_input.h"
+#include "app/document/autosave.h"
+#include "app/shell/chrome_services.h"
+#include "app/selection/curve_snap_data.h"
+#include "app/dialogs/dialogs.h"
+#include "app/document/run_command.h"
+#include "app/input/window_input.h"
 #include "core/commands/history.h"
 #include "core/commands/tree_edits.h"
 #include "core/foundation/utf8.h"

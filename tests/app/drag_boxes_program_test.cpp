@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/hud/gdi_overlay.h"
-#include "app/ui_scale.h"
-#include "app/window_input.h"
+#include "app/shell/ui_scale.h"
+#include "app/input/window_input.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "exchange/image_files.h"

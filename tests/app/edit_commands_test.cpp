@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/actions/definition_actions.h"
-#include "app/dialogs.h"
-#include "app/edit_commands.h"
-#include "app/group_commands.h"
+#include "app/dialogs/dialogs.h"
+#include "app/commands/edit_commands.h"
+#include "app/commands/group_commands.h"
 #include "core/commands/face_clipboard.h"
 #include "core/foundation/units.h"
 #include "platform/gui/headless_dialogs.h"

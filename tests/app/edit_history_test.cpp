@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/tool_switching.h"
-#include "app/run_command.h"
-#include "app/shell_messages.h"
+#include "app/document/run_command.h"
+#include "app/dialogs/shell_messages.h"
 #include "core/commands/face_transform_commands.h"
 #include "core/commands/tag_commands.h"
 #include "support/box_mesh.h"

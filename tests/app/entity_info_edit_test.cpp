@@ -5,7 +5,7 @@
 
 #include "app/actions/entity_info_edit.h"
 #include "app/actions/chrome_queries.h"
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "platform/gui/headless_dialogs.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"

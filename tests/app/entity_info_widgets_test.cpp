@@ -1,12 +1,12 @@
 // The Entity Info widgets: their hit regions, what they paint, and the count headings.
-#include "app/entity_info_widgets.h"
+#include "app/chrome/entity_info_widgets.h"
 #include "app/chrome/tray_frame.h"
 
 #include <cairo.h>
 
 #include <memory>
 
-#include "app/ui_scale.h"
+#include "app/shell/ui_scale.h"
 #include "shell_fixture.h"
 
 using namespace zelkor;

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "platform/gui/channel.h"
 #include "program_fixture.h"
 #include "tests/exchange/fbx_fixtures.h"

@@ -1,7 +1,7 @@
 // Find and Show: search and selection, isolate and restore as one undo step
 // each, the result line, and the hide record across documents; the window over
 // the headless dialog host.
-#include "app/find_show.h"
+#include "app/toolsets/find_show.h"
 
 #include "core/commands/visibility.h"
 #include "dialog_fixture.h"

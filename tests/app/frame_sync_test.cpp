@@ -4,9 +4,9 @@
 // atlas questions themselves; and the loading progress left alone when nothing is pending.
 #include <gtest/gtest.h>
 
-#include "app/material_atlas.h"
-#include "app/perf_trace.h"
-#include "app/viewport_presentation.h"
+#include "app/view/material_atlas.h"
+#include "app/shell/perf_trace.h"
+#include "app/view/viewport_presentation.h"
 #include "core/mesh/mesh.h"
 #include "shell_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/glyph_outline.h"
+#include "app/actions/glyph_outline.h"
 #include "shell_fixture.h"
 
 using namespace zelkor;

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/actions/tool_switching.h"
-#include "app/screen_picking.h"
+#include "app/selection/screen_picking.h"
 #include "support/box_mesh.h"
 #include "tools/inference.h"
 #include "tools/rotate_tool.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/menu_bar.h"
+#include "app/chrome/menu_bar.h"
 #include "hud_walk_fixture.h"
 #include "menu_keys.h"
 #include "support/box_mesh.h"

@@ -1,11 +1,11 @@
 // The icon bitmap cache: one bitmap per key, made again after the UI scale changes,
 // oversampled drawing, empty targets and cairo errors.
-#include "app/icon_cache.h"
+#include "app/chrome/icon_cache.h"
 
 #include <gtest/gtest.h>
 
-#include "app/icon_export.h"
-#include "app/ui_scale.h"
+#include "app/chrome/icon_export.h"
+#include "app/shell/ui_scale.h"
 #include "shell_fixture.h"
 
 using namespace zelkor;

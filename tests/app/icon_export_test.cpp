@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/chrome/named_icons.h"
-#include "app/icon_export.h"
-#include "app/toolbar_buttons.h"
+#include "app/chrome/icon_export.h"
+#include "app/chrome/toolbar_buttons.h"
 #include "shell_fixture.h"
 
 using namespace zelkor;

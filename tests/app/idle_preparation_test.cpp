@@ -2,17 +2,17 @@
 // mesh reserve (idle checks in order, thresholds, memos, requests), and what the completion
 // handlers adopt (caches, the warm table, the grown storage, the spare mesh) or drop (a
 // sealed or stopped pass, a spare for another mesh). The clock is injected.
-#include "app/idle_preparation.h"
+#include "app/shell/idle_preparation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/group_commands.h"
-#include "app/idle_workers.h"
-#include "app/inference_refresh.h"
-#include "app/main_window.h"
-#include "app/perf_trace.h"
+#include "app/commands/group_commands.h"
+#include "app/shell/idle_workers.h"
+#include "app/selection/inference_refresh.h"
+#include "app/shell/main_window.h"
+#include "app/shell/perf_trace.h"
 #include "core/mesh/caches.h"
 #include "shell_fixture.h"
 #include "support/box_mesh.h"

@@ -1,14 +1,14 @@
 // The idle-time worker bodies: the spare mesh's reserve, its warmed block sizes, what a stop
 // in each step publishes, the cache warming of a snapshot (kept, freed, sealed, stopped), and
 // both bodies run on the shell's registry and stopped by closing it.
-#include "app/idle_workers.h"
+#include "app/shell/idle_workers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <numeric>
 
-#include "app/workers.h"
+#include "app/shell/workers.h"
 #include "core/foundation/background.h"
 #include "support/box_mesh.h"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/chrome_services.h"
-#include "app/document_files.h"
-#include "app/document_import.h"
+#include "app/shell/chrome_services.h"
+#include "app/document/document_files.h"
+#include "app/document/document_import.h"
 #include "core/persist/native_file.h"
 #include "exchange/gltf_export.h"
 #include "shell_fixture.h"

@@ -1,6 +1,6 @@
 // The inference engine after edits (with or without the spatial index by mesh size
 // and edit weight) and the other visible meshes it snaps to while a group is open.
-#include "app/inference_refresh.h"
+#include "app/selection/inference_refresh.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/screen_picking.h"
+#include "app/selection/screen_picking.h"
 #include "core/mesh/mesh.h"
 #include "support/box_mesh.h"
 #include "tools/inference.h"

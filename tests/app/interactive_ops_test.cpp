@@ -1,4 +1,4 @@
-#include "app/interactive_ops.h"
+#include "app/actions/interactive_ops.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "app/chrome_services.h"
-#include "app/joined_push_pull_prompt.h"
-#include "app/run_command.h"
+#include "app/shell/chrome_services.h"
+#include "app/toolsets/joined_push_pull_prompt.h"
+#include "app/document/run_command.h"
 #include "core/commands/annotation_commands.h"
 #include "core/foundation/units.h"
 #include "support/box_mesh.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "app/actions/tool_switching.h"
-#include "app/toolset_sessions.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
+#include "app/toolsets/toolset_sessions.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
 #include "core/commands/command.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"

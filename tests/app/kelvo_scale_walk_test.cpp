@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/context_menus.h"
+#include "app/chrome/context_menus.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "support/box_mesh.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/actions/tool_switching.h"
-#include "app/typed_value.h"
+#include "app/input/typed_value.h"
 #include "support/box_mesh.h"
 #include "tools/annotation_tools.h"
 #include "window_input_fixture.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/tool_switching.h"
-#include "app/wide_texts.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/units.h"
 #include "support/box_mesh.h"
 #include "tools/annotation_tools.h"

@@ -11,7 +11,7 @@
 #include "app/actions/tray_actions.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/tray_widgets.h"
-#include "app/chrome_mouse.h"
+#include "app/chrome/chrome_mouse.h"
 #include "app/input/tray_input.h"
 #include "support/box_mesh.h"
 #include "text_runs_surface.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/chrome_layout.h"
-#include "app/chrome_services.h"
-#include "app/viewport_presentation.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/shell/chrome_services.h"
+#include "app/view/viewport_presentation.h"
 #include "shell_fixture.h"
 
 namespace zelkor {

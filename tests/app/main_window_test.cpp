@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "app/chrome/tool_cursors.h"
-#include "app/chrome_services.h"
-#include "app/window_input.h"
-#include "app/tool.h"
+#include "app/shell/chrome_services.h"
+#include "app/input/window_input.h"
+#include "app/actions/tool.h"
 #include "core/foundation/utf8.h"
 #include "platform/files.h"
 #include "platform/gui/channel.h"

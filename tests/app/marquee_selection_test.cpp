@@ -2,14 +2,14 @@
 // lies wholly inside, right to left what it touches; the modifiers at the release replace,
 // add, toggle or subtract; a box over empty space empties the selection; a lasso needs three
 // points.
-#include "app/marquee_selection.h"
+#include "app/selection/marquee_selection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "app/selection_ops.h"
+#include "app/selection/selection_ops.h"
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "support/box_mesh.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/chrome_services.h"
-#include "app/match_photo_session.h"
+#include "app/shell/chrome_services.h"
+#include "app/toolsets/match_photo_session.h"
 #include "exchange/image_files.h"
 #include "window_input_fixture.h"
 

@@ -3,7 +3,7 @@
 // the atlas holds; and its rebuild from the window's library: tiles in library order up to 64,
 // textures that do not decode or lie outside the asset folder taking none, no rebuild while the
 // signature holds, and the buffer kept across rebuilds.
-#include "app/material_atlas.h"
+#include "app/view/material_atlas.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/material_layers.h"
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 #include "support/box_mesh.h"
 #include "tools/tool.h"
 #include "window_input_fixture.h"

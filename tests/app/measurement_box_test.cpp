@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/actions/tool_values.h"
-#include "app/typed_value.h"
-#include "app/scale_grips.h"
+#include "app/input/typed_value.h"
+#include "app/toolsets/scale_grips.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/mesh/mesh.h"

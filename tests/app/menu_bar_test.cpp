@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_bar.h"
-#include "app/menu_mnemonics.h"
-#include "app/toolset_tables.h"
+#include "app/chrome/menu_bar.h"
+#include "app/chrome/menu_mnemonics.h"
+#include "app/toolsets/toolset_tables.h"
 
 namespace zelkor {
 namespace {

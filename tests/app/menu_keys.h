@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_mnemonics.h"
+#include "app/chrome/menu_mnemonics.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor::testing {

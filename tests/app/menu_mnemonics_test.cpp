@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_mnemonics.h"
+#include "app/chrome/menu_mnemonics.h"
 
 namespace zelkor {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/actions/tool_switching.h"
-#include "app/document_handlers.h"
-#include "app/menu_bar.h"
-#include "app/menu_state.h"
-#include "app/settings_store.h"
+#include "app/commands/document_handlers.h"
+#include "app/chrome/menu_bar.h"
+#include "app/chrome/menu_state.h"
+#include "app/document/settings_store.h"
 #include "core/commands/command.h"
 #include "tools/wall_tool.h"
 #include "window_input_fixture.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/selection_ops.h"
-#include "app/typed_value.h"
-#include "app/typed_value_internal.h"
+#include "app/selection/selection_ops.h"
+#include "app/input/typed_value.h"
+#include "app/input/typed_value_internal.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/context_menus.h"
+#include "app/chrome/context_menus.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "exchange/peers/peer_tools.h"

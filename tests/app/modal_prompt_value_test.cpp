@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/actions/tool_switching.h"
-#include "app/typed_value.h"
+#include "app/input/typed_value.h"
 #include "core/commands/annotation_commands.h"
 #include "core/geometry/polygon2d.h"
 #include "core/view/tool_preview.h"

@@ -1,17 +1,17 @@
 // Opening a native model on a worker: the status line says what is being opened, the shown
 // model stays and takes no edits until the read model replaces it, and a read that fails or a
 // close during the read leaves the shown model as it was.
-#include "app/model_load.h"
+#include "app/document/model_load.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "app/chrome_services.h"
-#include "app/document_files.h"
-#include "app/shell.h"
-#include "app/view_frame.h"
+#include "app/shell/chrome_services.h"
+#include "app/document/document_files.h"
+#include "app/shell/shell.h"
+#include "app/view/view_frame.h"
 #include "core/persist/native_file.h"
 #include "shell_fixture.h"
 

@@ -3,7 +3,7 @@
 // applied as the release would have applied it.
 #include <gtest/gtest.h>
 
-#include "app/chrome_services.h"
+#include "app/shell/chrome_services.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

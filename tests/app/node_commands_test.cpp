@@ -1,6 +1,6 @@
 // Lock, Unlock, Unlock All and Hide/Show of the selected group through the window's ids and
 // keys: each an undoable step with its status line, refusals by name, a locked node kept.
-#include "app/node_commands.h"
+#include "app/commands/node_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/scene_fingerprint.h"
+#include "app/view/scene_fingerprint.h"
 #include "core/document/document.h"
 #include "support/box_mesh.h"
 

@@ -1,9 +1,9 @@
-#include "app/open_container.h"
+#include "app/document/open_container.h"
 
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
-#include "app/run_command.h"
+#include "app/document/run_command.h"
 #include "core/commands/tree_edits.h"
 
 namespace zelkor {

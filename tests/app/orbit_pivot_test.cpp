@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/chrome_services.h"
+#include "app/shell/chrome_services.h"
 #include "shell_fixture.h"
 
 namespace zelkor {

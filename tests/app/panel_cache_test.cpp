@@ -1,11 +1,11 @@
 // The panel image pool (least recently used first) and the cached panel paint.
-#include "app/panel_cache.h"
+#include "app/view/panel_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "app/ui_scale.h"
+#include "app/shell/ui_scale.h"
 
 using namespace zelkor;
 

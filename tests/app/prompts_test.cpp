@@ -1,5 +1,5 @@
 // The text prompt and the Stairs prompt over the headless dialog host.
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "dialog_fixture.h"
 
 using namespace zelkor;

@@ -10,7 +10,7 @@
 #include "app/actions/face_drag_starts.h"
 #include "app/actions/tool_switching.h"
 #include "app/actions/tool_values.h"
-#include "app/typed_value.h"
+#include "app/input/typed_value.h"
 #include "core/edit/extrusion_depths.h"
 #include "core/geometry/polygon2d.h"
 #include "support/box_mesh.h"

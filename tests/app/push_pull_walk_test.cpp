@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/menu_bar.h"
-#include "app/menu_mnemonics.h"
+#include "app/chrome/menu_bar.h"
+#include "app/chrome/menu_mnemonics.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "menu_keys.h"

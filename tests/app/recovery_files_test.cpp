@@ -1,4 +1,4 @@
-#include "app/recovery_files.h"
+#include "app/document/recovery_files.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/render_thread.h"
+#include "app/shell/render_thread.h"
 
 using namespace zelkor;
 

@@ -1,4 +1,4 @@
-#include "app/restore_records.h"
+#include "app/document/restore_records.h"
 
 #include <gtest/gtest.h>
 

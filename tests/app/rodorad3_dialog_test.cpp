@@ -3,7 +3,7 @@
 // scope's radio buttons, tooltips), Cancel, Esc and the close box, a dialog that cannot be
 // made, the default scope and the run's target, the menu commands' saving, and what a run
 // leaves on the status line, in message boxes and in the selection.
-#include "app/rodorad3_dialog.h"
+#include "app/toolsets/rodorad3_dialog.h"
 
 #include <gtest/gtest.h>
 

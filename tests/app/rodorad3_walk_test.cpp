@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/menu_bar.h"
+#include "app/chrome/menu_bar.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "generators/repair_fixtures.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/menu_bar.h"
+#include "app/chrome/menu_bar.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 #include "generators/extrusion.h"

@@ -2,7 +2,7 @@
 // released scales the selection about the opposite side; a grip clicked takes a typed
 // value; a value typed right after a commit replaces it; refused values and Escape leave
 // the model alone; one turned group scales along its own axes.
-#include "app/scale_grip_drag.h"
+#include "app/toolsets/scale_grip_drag.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/run_command.h"
-#include "app/scale_grips.h"
-#include "app/selection_bounds.h"
-#include "app/typed_value.h"
-#include "app/ui_scale.h"
+#include "app/document/run_command.h"
+#include "app/toolsets/scale_grips.h"
+#include "app/selection/selection_bounds.h"
+#include "app/input/typed_value.h"
+#include "app/shell/ui_scale.h"
 #include "core/commands/face_split_commands.h"
 #include "core/commands/history.h"
 #include "core/commands/node_properties.h"

@@ -1,7 +1,7 @@
 // The selection box (cached until the selection or the model changes) and the
 // Scale tool's grips: geometry, the grip under the cursor, factors along a ray,
 // texts, and the reading of typed scale values.
-#include "app/scale_grips.h"
+#include "app/toolsets/scale_grips.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/screen_picking.h"
-#include "app/selection_bounds.h"
-#include "app/ui_scale.h"
-#include "app/view_frame.h"
+#include "app/selection/screen_picking.h"
+#include "app/selection/selection_bounds.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
 #include "core/commands/node_properties.h"
 #include "core/foundation/decimal.h"
 #include "core/mesh/mesh.h"

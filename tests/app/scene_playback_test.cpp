@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "app/actions/scene_view.h"
-#include "app/chrome_mouse.h"
-#include "app/display_toggles.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/commands/display_toggles.h"
 #include "window_input_fixture.h"
 
 namespace zelkor::testing {

@@ -1,15 +1,15 @@
 // Screen-space hit tests: the marquee chunk bodies on hand-made projections (ends behind the
 // eye, touching bounds), the chunked selection against a serial scan at 1 and 8 threads,
 // Liang-Barsky, the vertex, guide and axis snap candidates, and visibility sampling.
-#include "app/screen_hit_tests.h"
+#include "app/selection/screen_hit_tests.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/vertex_projection.h"
-#include "app/view_frame.h"
+#include "app/selection/vertex_projection.h"
+#include "app/view/view_frame.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "shell_fixture.h"

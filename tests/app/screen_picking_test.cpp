@@ -1,7 +1,7 @@
 // Rays through pixel centres, the projection of world points to pixels and the
 // pick frustum around a pixel, with the view camera or an installed override; the
 // snap candidate and the guide under the cursor, and the cached hover pick.
-#include "app/screen_picking.h"
+#include "app/selection/screen_picking.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/hover_pick.h"
-#include "app/view_frame.h"
+#include "app/selection/hover_pick.h"
+#include "app/view/view_frame.h"
 #include "core/mesh/mesh.h"
 #include "tools/inference.h"
 

@@ -9,7 +9,7 @@
 #include "app/actions/light_commands.h"
 #include "app/actions/section_commands.h"
 #include "app/actions/section_planes.h"
-#include "app/typed_value_internal.h"
+#include "app/input/typed_value_internal.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "app/actions/section_collection.h"
-#include "app/dialogs.h"
-#include "app/wide_texts.h"
+#include "app/dialogs/dialogs.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/units.h"
 #include "platform/gui/headless_dialogs.h"
 #include "support/box_mesh.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_bar.h"
+#include "app/chrome/menu_bar.h"
 #include "display_program_fixture.h"
 #include "menu_keys.h"
 #include "support/cli_runner.h"

@@ -5,7 +5,7 @@
 
 #include <numeric>
 
-#include "app/selected_edge_lines.h"
+#include "app/view/selected_edge_lines.h"
 #include "core/commands/command.h"
 #include "core/mesh/caches.h"
 #include "core/mesh/mesh.h"

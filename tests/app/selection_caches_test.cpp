@@ -3,7 +3,7 @@
 // change or another list; duplicate endpoint pairs counted once; the edges of a face set.
 #include <gtest/gtest.h>
 
-#include "app/selection_caches.h"
+#include "app/selection/selection_caches.h"
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
 

@@ -1,12 +1,12 @@
 // The Edit ▸ Select commands and their keys through the window: the face commands share
 // one ending (faces replaced, edges and points emptied, nodes kept), the loop commands
 // need exactly one live edge, and every refusal leaves the selection as it was.
-#include "app/selection_commands.h"
+#include "app/commands/selection_commands.h"
 
 #include <gtest/gtest.h>
 
-#include "app/selection_ops.h"
-#include "app/selection_summary.h"
+#include "app/selection/selection_ops.h"
+#include "app/selection/selection_summary.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "app/selection_ops.h"
+#include "app/selection/selection_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "app/chrome_services.h"
-#include "app/open_container.h"
+#include "app/shell/chrome_services.h"
+#include "app/document/open_container.h"
 #include "shell_fixture.h"
 #include "tools/ring_tools.h"
 #include "tools/select_tool.h"

@@ -1,6 +1,6 @@
 // The readers of the window's selection: stale entries filtered, the fall-backs
 // (every face of the edited mesh, the face corners) and the one-edge guard.
-#include "app/selection_sets.h"
+#include "app/selection/selection_sets.h"
 
 #include <gtest/gtest.h>
 

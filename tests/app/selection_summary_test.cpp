@@ -1,12 +1,12 @@
 // The status line's selection sentence, its two measure caches, the summary owed for huge
 // selections (posted after a painted frame) and the Solid Check row that selects a defect
 // class.
-#include "app/selection_summary.h"
+#include "app/selection/selection_summary.h"
 
 #include <gtest/gtest.h>
 
 #include "app/actions/solid_check.h"
-#include "app/selection_ops.h"
+#include "app/selection/selection_ops.h"
 #include "core/foundation/units.h"
 #include "support/box_mesh.h"
 #include "app/actions/tool_switching.h"

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/autosave.h"
-#include "app/model_info_dialog.h"
-#include "app/preferences_dialog.h"
-#include "app/recovery_dialog.h"
-#include "app/settings_store.h"
-#include "app/welcome_window.h"
+#include "app/document/autosave.h"
+#include "app/dialogs/model_info_dialog.h"
+#include "app/dialogs/preferences_dialog.h"
+#include "app/dialogs/recovery_dialog.h"
+#include "app/document/settings_store.h"
+#include "app/dialogs/welcome_window.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "dialog_fixture.h"

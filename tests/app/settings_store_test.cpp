@@ -1,4 +1,4 @@
-#include "app/settings_store.h"
+#include "app/document/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/main_window.h"
-#include "app/perf_trace.h"
-#include "app/persistence_services.h"
-#include "app/shell.h"
-#include "app/ui_scale.h"
-#include "app/update_services.h"
+#include "app/shell/main_window.h"
+#include "app/shell/perf_trace.h"
+#include "app/document/persistence_services.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
+#include "app/update/update_services.h"
 #include "core/foundation/background.h"
 #include "platform/gui/headless.h"
 

@@ -1,5 +1,5 @@
 // The import results and area message boxes.
-#include "app/shell_messages.h"
+#include "app/dialogs/shell_messages.h"
 
 #include "shell_fixture.h"
 #include "support/box_mesh.h"

@@ -14,7 +14,7 @@
 #include "app/actions/board_reports.h"
 #include "app/actions/plan_view.h"
 #include "app/actions/selection_linework.h"
-#include "app/typed_value.h"
+#include "app/input/typed_value.h"
 #include "generators/joinery.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"

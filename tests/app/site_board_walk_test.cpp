@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_bar.h"
+#include "app/chrome/menu_bar.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "menu_keys.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "app/shell/startup.h"
 
 using namespace zelkor;
 

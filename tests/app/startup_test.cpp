@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "app/chrome_services.h"
-#include "app/icon_cache.h"
-#include "app/model_load.h"
-#include "app/startup.h"
+#include "app/shell/chrome_services.h"
+#include "app/chrome/icon_cache.h"
+#include "app/document/model_load.h"
+#include "app/shell/startup.h"
 #include "core/persist/native_file.h"
 #include "platform/env.h"
 #include "shell_fixture.h"

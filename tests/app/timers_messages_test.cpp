@@ -4,7 +4,7 @@
 #include <sstream>
 #include <ctime>
 
-#include "app/chrome_services.h"
+#include "app/shell/chrome_services.h"
 #include "platform/gui/channel.h"
 #include "shell_fixture.h"
 

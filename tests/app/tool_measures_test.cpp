@@ -10,8 +10,8 @@
 
 #include "app/actions/tool_measures.h"
 #include "app/actions/tool_switching.h"
-#include "app/autosave.h"
-#include "app/typed_value.h"
+#include "app/document/autosave.h"
+#include "app/input/typed_value.h"
 #include "core/foundation/decimal.h"
 #include "support/box_mesh.h"
 #include "tools/move_tool.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/actions/tool_switching.h"
-#include "app/edit_commands.h"
-#include "app/typed_value.h"
+#include "app/commands/edit_commands.h"
+#include "app/input/typed_value.h"
 #include "tools/arc_tools.h"
 #include "tools/array_tool.h"
 #include "tools/mirror_tool.h"

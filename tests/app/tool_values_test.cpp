@@ -6,8 +6,8 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/actions/tool_values.h"
-#include "app/typed_value.h"
-#include "app/view_frame.h"
+#include "app/input/typed_value.h"
+#include "app/view/view_frame.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

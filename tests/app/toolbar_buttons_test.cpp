@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/toolbar_buttons.h"
+#include "app/chrome/toolbar_buttons.h"
 
 using namespace zelkor;
 

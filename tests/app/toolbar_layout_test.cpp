@@ -1,4 +1,4 @@
-#include "app/toolbar_layout.h"
+#include "app/chrome/toolbar_layout.h"
 
 #include <gtest/gtest.h>
 

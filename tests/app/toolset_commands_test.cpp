@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 #include "core/commands/history.h"
 #include "generators/nesting.h"
 #include "generators/quad_fixtures.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/chrome/status_texts.h"
-#include "app/context_menus.h"
-#include "app/menu_bar.h"
+#include "app/chrome/context_menus.h"
+#include "app/chrome/menu_bar.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"
 #include "menu_keys.h"

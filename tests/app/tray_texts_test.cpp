@@ -5,8 +5,8 @@
 
 #include "app/chrome/model_info_texts.h"
 #include "app/chrome/tray_frame.h"
-#include "app/chrome_mouse.h"
-#include "app/scene_fingerprint.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/view/scene_fingerprint.h"
 #include "core/commands/history.h"
 #include "core/mesh/stamped_array.h"
 #include "shell_fixture.h"

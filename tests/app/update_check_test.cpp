@@ -1,12 +1,12 @@
 // One update check end to end: the local HTTPS server (or a local folder)
 // serves an announcement signed with the test release key; the worker's notice
 // arrives through a queueing poster.
-#include "app/update_check.h"
+#include "app/update/update_check.h"
 
 #include <chrono>
 #include <thread>
 
-#include "app/workers.h"
+#include "app/shell/workers.h"
 #include "update_fixture.h"
 
 namespace zelkor::testing {

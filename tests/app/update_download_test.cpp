@@ -1,7 +1,7 @@
 // The installer download against the local HTTPS server and local folders:
 // the verified file, its name, mode and descriptor; size and checksum
 // refusals that leave no file; the address rules; stale cleanup; progress.
-#include "app/update_download.h"
+#include "app/update/update_download.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "app/workers.h"
+#include "app/shell/workers.h"
 #include "update_fixture.h"
 
 namespace zelkor::testing {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/restore_records.h"
+#include "app/document/restore_records.h"
 #include "core/persist/native_file.h"
 #include "program_fixture.h"
 #include "support/display.h"

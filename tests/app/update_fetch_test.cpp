@@ -1,7 +1,7 @@
 // Where the announcement lives and how it is fetched: ZELKOR_UPDATE_URL forms,
 // file: URLs, the capped local reader, HTTPS GET against the local server with
 // the user's sentences, and the error texts of transfer codes.
-#include "app/update_fetch.h"
+#include "app/update/update_fetch.h"
 
 #include <sys/stat.h>
 

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/crash_report.h"
-#include "app/update.h"
-#include "app/update_fetch.h"
-#include "app/update_settings.h"
+#include "app/document/crash_report.h"
+#include "app/update/update.h"
+#include "app/update/update_fetch.h"
+#include "app/update/update_settings.h"
 #include "core/update/release_settings.h"
 #include "core/update/update_manifest.h"
 #include "platform/http.h"

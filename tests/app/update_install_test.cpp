@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-#include "app/crash_recovery.h"
+#include "app/document/crash_recovery.h"
 #include "platform/gui/channel.h"
 #include "platform/paths.h"
 #include "update_window_fixture.h"

@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/autosave.h"
-#include "app/crash_recovery.h"
+#include "app/document/autosave.h"
+#include "app/document/crash_recovery.h"
 #include "update_window_fixture.h"
 
 using namespace zelkor;

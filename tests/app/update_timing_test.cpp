@@ -1,4 +1,4 @@
-#include "app/update_timing.h"
+#include "app/update/update_timing.h"
 
 #include <gtest/gtest.h>
 

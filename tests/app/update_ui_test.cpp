@@ -3,7 +3,7 @@
 // dialog's texts and its refusal to be dismissed.
 #include <gtest/gtest.h>
 
-#include "app/chrome_services.h"
+#include "app/shell/chrome_services.h"
 #include "update_window_fixture.h"
 
 using namespace zelkor;

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <thread>
 
-#include "app/update_install.h"
-#include "app/update_restore.h"
-#include "app/update_ui.h"
+#include "app/update/update_install.h"
+#include "app/update/update_restore.h"
+#include "app/update/update_ui.h"
 #include "core/update/update_manifest.h"
 #include "dialog_fixture.h"
 #include "platform/gui/headless_dialogs.h"

@@ -1,7 +1,7 @@
 // The shared vertex projection: pixels against a double-precision reference in perspective
 // and orthographic views, the depth limit, the cache key (reuse, camera, viewport, vertex
 // writes, NaN camera) and equal results for any thread count.
-#include "app/vertex_projection.h"
+#include "app/selection/vertex_projection.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 
 #include "app/hud/view_cube_geometry.h"
 #include "app/hud/section_cut_cache.h"
-#include "app/material_atlas.h"
-#include "app/scene_fingerprint.h"
-#include "app/selection_summary.h"
-#include "app/ui_scale.h"
+#include "app/view/material_atlas.h"
+#include "app/view/scene_fingerprint.h"
+#include "app/selection/selection_summary.h"
+#include "app/shell/ui_scale.h"
 #include "shell_fixture.h"
 #include "support/box_mesh.h"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/view_frame.h"
+#include "app/view/view_frame.h"
 
 using namespace zelkor;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/commands/path_trace_samples.h"
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 #include "window_input_fixture.h"
 
 namespace zelkor::testing {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/viewport_presentation.h"
+#include "app/view/viewport_presentation.h"
 #include "shell_fixture.h"
 
 using namespace zelkor;

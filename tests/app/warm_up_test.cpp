@@ -1,5 +1,5 @@
 // The idle warm-up: when it runs, its order of steps, and its end.
-#include "app/warm_up.h"
+#include "app/shell/warm_up.h"
 
 #include "core/foundation/utf8.h"
 #include "shell_fixture.h"

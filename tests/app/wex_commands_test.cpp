@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/selection_filter.h"
-#include "app/chrome_mouse.h"
-#include "app/dialogs.h"
-#include "app/edit_commands.h"
-#include "app/group_commands.h"
-#include "app/open_container.h"
-#include "app/window_input.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/dialogs/dialogs.h"
+#include "app/commands/edit_commands.h"
+#include "app/commands/group_commands.h"
+#include "app/document/open_container.h"
+#include "app/input/window_input.h"
 #include "platform/gui/headless_dialogs.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"

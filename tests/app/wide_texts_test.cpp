@@ -1,6 +1,6 @@
 // The window's texts of lengths, points, angles and dates, and the readers of
 // typed lengths and points, under both decimal marks and several units.
-#include "app/wide_texts.h"
+#include "app/document/wide_texts.h"
 
 #include <gtest/gtest.h>
 

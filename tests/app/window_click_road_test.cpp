@@ -4,7 +4,7 @@
 // picture's quality follows.
 #include <gtest/gtest.h>
 
-#include "app/interactive_ops.h"
+#include "app/actions/interactive_ops.h"
 #include "support/box_mesh.h"
 #include "tools/ring_tools.h"
 #include "window_input_fixture.h"

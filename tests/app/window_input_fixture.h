@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/chrome/scene_tabs.h"
-#include "app/chrome_layout.h"
-#include "app/chrome_services.h"
-#include "app/window_input.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/shell/chrome_services.h"
+#include "app/input/window_input.h"
 #include "core/view/camera.h"
 #include "shell_fixture.h"
 

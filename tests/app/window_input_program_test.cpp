@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "platform/gui/channel.h"
 #include "program_fixture.h"
 

@@ -3,15 +3,15 @@
 // triple clicks), the navigation drags, the wheel and the view history, the keyboard
 // routing (Ctrl tap, walking, Esc), the commands the window carries out itself (the
 // solid tools, weld, triangulate all, view switches, toggles) and bad input.
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/command_table.h"
-#include "app/shortcuts_window.h"
-#include "app/settings_store.h"
+#include "app/commands/command_table.h"
+#include "app/dialogs/shortcuts_window.h"
+#include "app/document/settings_store.h"
 #include "core/view/camera.h"
 #include "window_input_fixture.h"
 #include "support/box_mesh.h"

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "app/curve_pick.h"
-#include "app/curve_picking.h"
-#include "app/marquee_selection.h"
-#include "app/screen_picking.h"
+#include "app/selection/curve_pick.h"
+#include "app/selection/curve_picking.h"
+#include "app/selection/marquee_selection.h"
+#include "app/selection/screen_picking.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

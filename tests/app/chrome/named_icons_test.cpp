@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/icon_export.h"
+#include "app/chrome/icon_export.h"
 
 namespace zelkor {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "app/shell.h"
-#include "app/ui_scale.h"
+#include "app/shell/shell.h"
+#include "app/shell/ui_scale.h"
 #include "platform/gui/headless.h"
 
 namespace zelkor {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/selection_bounds.h"
+#include "app/selection/selection_bounds.h"
 #include "app/shell_fixture.h"
-#include "app/window_input.h"
+#include "app/input/window_input.h"
 #include "support/box_mesh.h"
 #include "tools/tool.h"
 

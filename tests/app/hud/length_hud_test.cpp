@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/hud/hud_stage_fixture.h"
-#include "app/typed_value.h"
-#include "app/wide_texts.h"
+#include "app/input/typed_value.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/utf8.h"
 #include "tools/measure_tool.h"
 #include "tools/opening_tools.h"

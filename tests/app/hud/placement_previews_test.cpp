@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/hud/hud_stage_fixture.h"
-#include "app/image_placement.h"
-#include "app/stairs_placement.h"
-#include "app/view_frame.h"
+#include "app/toolsets/image_placement.h"
+#include "app/toolsets/stairs_placement.h"
+#include "app/view/view_frame.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"
 #include "support/box_mesh.h"

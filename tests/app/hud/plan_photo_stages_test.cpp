@@ -5,7 +5,7 @@
 
 #include "app/actions/plan_view.h"
 #include "app/hud/hud_stage_fixture.h"
-#include "app/match_photo_session.h"
+#include "app/toolsets/match_photo_session.h"
 
 namespace zelkor {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hud/hud_stage_fixture.h"
-#include "app/typed_value.h"
+#include "app/input/typed_value.h"
 
 namespace zelkor {
 namespace {

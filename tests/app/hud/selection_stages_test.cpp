@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/hud/hud_stage_fixture.h"
-#include "app/node_commands.h"
+#include "app/commands/node_commands.h"
 #include "core/foundation/utf8.h"
 #include "support/box_mesh.h"
 #include "tools/tool.h"

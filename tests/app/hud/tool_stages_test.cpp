@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "app/hud/hud_stage_fixture.h"
-#include "app/wide_texts.h"
+#include "app/document/wide_texts.h"
 #include "core/foundation/utf8.h"
 #include "support/box_mesh.h"
 #include "tools/face_tools.h"

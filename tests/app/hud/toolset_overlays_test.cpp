@@ -4,9 +4,9 @@
 // gone from the document.
 #include <gtest/gtest.h>
 
-#include "app/divodavu_start.h"
+#include "app/toolsets/divodavu_start.h"
 #include "app/hud/hud_stage_fixture.h"
-#include "app/toolset_sessions.h"
+#include "app/toolsets/toolset_sessions.h"
 #include "generators/didovovazov_session.h"
 #include "generators/kelvo_scale.h"
 #include "support/box_mesh.h"

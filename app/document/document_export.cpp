@@ -1,0 +1,333 @@
+// Export 3D Model, the one-key exports, Export selection, Export 2D Graphic and F9.
+#include "app/document/document_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/app_state.h"
+#include "app/shell/shell.h"
+#include "app/document/autosave.h"
+#include "app/shell/chrome_services.h"
+#include "app/dialogs/dialogs.h"
+#include "app/actions/interactive_ops.h"
+#include "app/document/document_files.h"
+#include "app/document/document_import.h"
+#include "app/dialogs/shell_messages.h"
+#include "core/image/png.h"
+#include "exchange/axis_turns.h"
+#include "exchange/dxf_writer.h"
+#include "exchange/gltf_export.h"
+#include "exchange/obj_export.h"
+#include "exchange/ply.h"
+#include "exchange/stl.h"
+#include "platform/files.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace zelkor {
+
+namespace {
+
+// Export 3D Model's formats, in filter order.
+struct ExportFormat {
+    const char* extension;
+    const char* filter_label;
+    const char* filter_pattern;
+    const char* label;
+    bool y_up;
+};
+constexpr ExportFormat kFormats[6] = {
+    {"glb", "glTF Binary (*.glb)", "*.glb", "GLB (Y-up)", true},
+    {"gltf", "glTF (*.gltf + .bin)", "*.gltf", "glTF (Y-up)", true},
+    {"obj", "Wavefront OBJ + MTL (*.obj)", "*.obj", "OBJ + MTL (Y-up)", true},
+    {"stl", "STL, Z-up (*.stl)", "*.stl", "STL (Z-up)", false},
+    {"ply", "PLY (*.ply)", "*.ply", "PLY", false},
+    {"dxf", "AutoCAD DXF (*.dxf)", "*.dxf", "DXF", false},
+};
+
+// Remembered for the session: the format Export 3D Model and Export 2D Graphic used last.
+int export_3d_format = 1;
+int export_2d_format = 1;
+
+Mesh flattened_model() {
+    Mesh flat;
+    app().document.flatten_world(flat);
+    return flat;
+}
+
+bool write_format(int format, const std::string& path, const Mesh& flat) {
+    const MaterialLibrary* library = &app().materials;
+    switch (format) {
+        case 1: return io::export_glb(path, y_up_copy(flat), library);
+        case 2: return io::export_gltf(path, y_up_copy(flat), library);
+        case 3: return io::export_obj(path, y_up_copy(flat), library);
+        case 4: return io::export_stl(path, flat);
+        case 5: return io::export_ply(path, flat);
+        // DXF takes the shown lines in place: the flattened copy keeps faces only, and loose
+        // edges and curves are lines to draw too.
+        default: return export_dxf_document(path, app().document);
+    }
+}
+
+void export_written(const std::string& path, const std::string& status) {
+    AppState& s = app();
+    s.last_export_path = path;
+    s.status_text = status;
+}
+
+// The shape the one-key exports share: their own dialog (no title), the flattened model,
+// one writer.
+struct QuickExport {
+    const char* extension;
+    FilterList filters;
+    const char* failure;
+};
+
+bool ask_quick_export_path(gui::WindowId window, const QuickExport& e, std::string& path) {
+    gui::FileDialogSpec spec;
+    spec.save = true;
+    spec.filters = e.filters;
+    spec.default_extension = e.extension + 1;
+    spec.initial_folder = dialog_initial_folder(kDialogExports, false);
+    spec.initial_name = document_base_name() + e.extension;
+    spec.overwrite_prompt = true;
+    int filter = 1;
+    if (!backend().file_dialog(window, spec, path, filter)) return false;
+    remember_dialog_folder(kDialogExports, path);
+    return true;
+}
+
+}  // namespace
+
+int export_format_of_path(const std::string& path) {
+    for (int i = 0; i < 6; ++i)
+        if (ends_with_ignore_case(path, std::string(".") + kFormats[i].extension)) return i + 1;
+    return 0;
+}
+
+void do_export_3d_model(gui::WindowId window) {
+    AppState& s = app();
+    FilterList filters;
+    for (const ExportFormat& f : kFormats) filters.push_back({f.filter_label, f.filter_pattern});
+    const ExportFormat& current = kFormats[export_3d_format - 1];
+    int filter = export_3d_format;
+    std::string path;
+    if (!show_save_dialog(window, "Export 3D Model", filters, current.extension,
+                          document_base_name() + "." + current.extension, path, &filter, kDialogExports))
+        return;
+    if (path.empty()) {
+        s.status_text = "Export failed: empty path";
+        return;
+    }
+    int format = export_format_of_path(path);
+    if (format == 0) format = filter >= 1 && filter <= 6 ? filter : 1;
+    export_3d_format = format;
+    const ExportFormat& f = kFormats[format - 1];
+    const Mesh flat = flattened_model();
+    const std::uint64_t faces = flat.count_alive_faces();
+    if (faces == 0) {
+        s.status_text = "Export: nothing to export (the model is empty)";
+        return;
+    }
+    if (!write_format(format, path, flat)) {
+        s.status_text = std::string("Export failed: ") + f.label;
+        backend().message_box(window, "Zelkor could not write\n" + path, "Export 3D Model",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return;
+    }
+    export_written(path, std::string("Exported ") + f.label + " (" + std::to_string(faces) + " faces) to " + path +
+                             ". Press F9 to open it.");
+}
+
+namespace {
+
+// One one-key export: the dialog, the flattened model through WRITE, and the success
+// text STATUS makes of the path and the face count.
+template <class Write, class Status>
+void run_quick_export(gui::WindowId window, const QuickExport& e, Write write, Status status) {
+    std::string path;
+    if (!ask_quick_export_path(window, e, path)) return;
+    const Mesh flat = flattened_model();
+    if (path.empty() || !write(path, flat)) {
+        app().status_text = e.failure;
+        return;
+    }
+    export_written(path, status(path, flat.count_alive_faces()));
+}
+
+std::string open_hint(const std::string& path, std::uint64_t) { return "Exported " + path + ". Press F9 to open it."; }
+
+}  // namespace
+
+void do_export_dxf(gui::WindowId window) {
+    static const QuickExport e{".dxf", {{"DXF (*.dxf)", "*.dxf"}, {"All", "*.*"}}, "Export DXF failed"};
+    run_quick_export(
+        window, e, [](const std::string& path, const Mesh&) { return export_dxf_document(path, app().document); },
+        open_hint);
+}
+
+void do_export_gltf(gui::WindowId window) {
+    static const QuickExport e{
+        ".glb", {{"glTF Binary (*.glb)", "*.glb"}, {"glTF (*.gltf)", "*.gltf"}, {"All", "*.*"}}, "Export glTF failed"};
+    run_quick_export(
+        window, e,
+        [](const std::string& path, const Mesh& flat) {
+            const MaterialLibrary* library = &app().materials;
+            return ends_with_ignore_case(path, ".glb") ? io::export_glb(path, y_up_copy(flat), library)
+                                                       : io::export_gltf(path, y_up_copy(flat), library);
+        },
+        open_hint);
+}
+
+void do_export_ply(gui::WindowId window) {
+    static const QuickExport e{".ply", {{"PLY Files (*.ply)", "*.ply"}, {"All", "*.*"}}, "Export PLY failed"};
+    run_quick_export(
+        window, e, [](const std::string& path, const Mesh& flat) { return io::export_ply(path, flat); },
+        [](const std::string& path, std::uint64_t faces) {
+            return "Exported PLY: " + std::to_string(faces) + " faces -> " + path;
+        });
+}
+
+void do_export_stl(gui::WindowId window) {
+    static const QuickExport e{".stl", {{"STL Files (*.stl)", "*.stl"}, {"All", "*.*"}}, "Export STL failed"};
+    run_quick_export(
+        window, e, [](const std::string& path, const Mesh& flat) { return io::export_stl(path, flat); },
+        [](const std::string& path, std::uint64_t faces) {
+            return "Exported STL: " + std::to_string(faces) + " faces -> " + path;
+        });
+}
+
+void do_export_selection() {
+    AppState& s = app();
+    const std::vector<std::uint32_t> faces = target_faces();
+    if (faces.empty()) {
+        s.status_text = "Export selection: no faces selected";
+        return;
+    }
+    Mesh picked;
+    // The target faces are ids of the edited mesh (the open group's while one is open).
+    active_mesh(s).duplicate_faces(faces, picked);
+    const std::uint64_t count = picked.count_alive_faces();
+    if (count == 0) {
+        s.status_text = "Export selection: nothing to export";
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories("zelkor_out", ec);
+    const std::string path = "zelkor_out/selection.obj";
+    if (!io::export_obj(path, y_up_copy(picked), nullptr)) {
+        s.status_text = "Export selection: failed to write OBJ";
+        return;
+    }
+    s.status_text = "Exported " + std::to_string(count) + " face(s) to " + path;
+}
+
+void parse_image_size(const std::string& text, int view_width, int view_height, int& width, int& height) {
+    int w = 0, h = 0;
+    char sep[8] = {};
+    int consumed = 0;
+    bool found = false;
+    if (std::sscanf(text.c_str(), "%d %7[xX*,;] %d", &w, sep, &h) == 3 ||
+        std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2) {
+        found = true;
+    } else if (std::sscanf(text.c_str(), "%d%n", &w, &consumed) == 1 && w > 0) {
+        h = static_cast<int>(std::lround(static_cast<double>(view_height) * w / std::max(view_width, 1)));
+        found = true;
+    }
+    if (!found) {
+        w = view_width;
+        h = view_height;
+    }
+    width = std::clamp(w, 16, 8000);
+    height = std::clamp(h, 16, 8000);
+}
+
+bool render_view_to_pixels(int width, int height, std::vector<std::uint8_t>& rgba) {
+    AppState& s = app();
+    // The camera's aspect follows the image while it renders.
+    const std::int32_t old_width = s.view_width, old_height = s.view_height;
+    s.view_width = width;
+    s.view_height = height;
+    update_camera_from_orbit();
+    const bool ok = raycast_view(rgba, width, height);
+    s.view_width = old_width;
+    s.view_height = old_height;
+    update_camera_from_orbit();
+    s.scene_dirty = true;
+    if (!ok) return false;
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+void do_export_2d_graphic(gui::WindowId window) {
+    AppState& s = app();
+    const std::string ext = export_2d_format == 2 ? "jpg" : "png";
+    const FilterList filters = {{"PNG image (*.png)", "*.png"}, {"JPEG image (*.jpg)", "*.jpg;*.jpeg"}};
+    int filter = export_2d_format;
+    std::string path;
+    if (!show_save_dialog(window, "Export 2D Graphic", filters, ext, document_base_name() + "." + ext, path, &filter,
+                          kDialogExports))
+        return;
+    const bool jpeg = ends_with_ignore_case(path, ".jpg") || ends_with_ignore_case(path, ".jpeg") ||
+                      (filter == 2 && !ends_with_ignore_case(path, ".png"));
+    export_2d_format = jpeg ? 2 : 1;
+    std::string size = std::to_string(s.view_width) + " x " + std::to_string(s.view_height);
+    if (!prompt_text("Export 2D Graphic", "Image size in pixels (width x height):", size, "Export")) return;
+    int width = 0, height = 0;
+    parse_image_size(size, s.view_width, s.view_height, width, height);
+    std::vector<std::uint8_t> rgba;
+    if (!render_view_to_pixels(width, height, rgba)) {
+        s.status_text = "Export 2D Graphic failed: the view could not be rendered";
+        backend().invalidate(window);
+        return;
+    }
+    bool ok = false;
+    if (jpeg) {
+        std::string bytes;
+        const int written = stbi_write_jpg_to_func(
+            [](void* ctx, void* data, int n) {
+                static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<std::size_t>(n));
+            },
+            &bytes, width, height, 4, rgba.data(), 92);
+        ok = written != 0 && static_cast<bool>(platform::write_file_atomic(path, bytes));
+    } else {
+        ok = write_png(path, width, height, rgba);
+    }
+    if (ok) {
+        export_written(path, "Exported " + path + " (" + std::to_string(width) + " x " + std::to_string(height) +
+                                 "). Press F9 to open it.");
+    } else {
+        s.status_text = "Export 2D Graphic failed";
+        backend().message_box(window, "Zelkor could not write\n" + path, "Export 2D Graphic",
+                              gui::MB_OK | gui::MB_ICONERROR);
+    }
+    backend().invalidate(window);
+}
+
+void open_last_export() {
+    AppState& s = app();
+    if (s.last_export_path.empty()) {
+        s.status_text = "No export yet — F5 / F6 / Ctrl+Shift+E/D/B first";
+        return;
+    }
+    if (backend().shell_open(s.last_export_path, false)) {
+        s.status_text = "Opened " + s.last_export_path;
+        return;
+    }
+    const std::string& p = s.last_export_path;
+    std::size_t cut = p.find_last_of('\\');
+    if (cut == std::string::npos) cut = p.find_last_of('/');
+    if (cut != std::string::npos) backend().shell_open(p.substr(0, cut), true);
+    s.status_text = "Open export failed — tried folder";
+}
+
+}  // namespace zelkor

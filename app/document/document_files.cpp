@@ -1,0 +1,478 @@
+// New, Open, Save, Save As and Save a Copy As, the adoption of a read model and
+// the bookkeeping the open and save roads share (recent files, dialog folders).
+#include "app/document/document_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/actions/definition_actions.h"
+#include "app/actions/door_window_placement.h"
+#include "app/app_state.h"
+#include "app/shell/shell.h"
+#include "app/document/autosave.h"
+#include "app/chrome/chrome_mouse.h"
+#include "app/shell/chrome_services.h"
+#include "app/document/crash_recovery.h"
+#include "app/selection/curve_snap_data.h"
+#include "app/document/document_import.h"
+#include "app/toolsets/find_show.h"
+#include "app/actions/interactive_ops.h"
+#include "app/dialogs/model_info_dialog.h"
+#include "app/document/model_load.h"
+#include "app/shell/perf_trace.h"
+#include "app/document/run_command.h"
+#include "app/document/settings_store.h"
+#include "app/input/window_input.h"
+#include "core/persist/native_file.h"
+#include "core/persist/native_format.h"
+#include "generators/demo_buildings.h"
+#include "tools/inference.h"
+
+namespace zelkor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The text after the last separator of PATH (the whole path when it has none).
+std::string last_component(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+const FilterList kModelFilters = {{"Zelkor Model (*.zelk)", "*.zelk"}, {"All Files", "*.*"}};
+
+// Every file the window opens or imports.
+const FilterList kOpenFilters = {
+    {"All supported (*.zelk;*.dxf;*.dwg;*.obj;*.gltf;*.glb;*.stl;*.ply;*.fbx;*.dae;*.skp)",
+     "*.zelk;*.dxf;*.dwg;*.obj;*.gltf;*.glb;*.stl;*.ply;*.fbx;*.dae;*.skp"},
+    {"Zelkor (*.zelk)", "*.zelk"},
+    {"DXF (*.dxf)", "*.dxf"},
+    {"DWG (*.dwg)", "*.dwg"},
+    {"OBJ (*.obj)", "*.obj"},
+    {"glTF/GLB (*.gltf;*.glb)", "*.gltf;*.glb"},
+    {"STL (*.stl)", "*.stl"},
+    {"PLY (*.ply)", "*.ply"},
+    {"FBX (*.fbx)", "*.fbx"},
+    {"COLLADA / SKP export (*.dae)", "*.dae"},
+    {"SKP 2021+ (*.skp)", "*.skp"},
+    {"All", "*.*"},
+};
+
+void clear_element_selection(AppState& s) {
+    s.primary_face = -1;
+    s.selected_faces.clear();
+    s.selected_edges.clear();
+    s.selected_vertices.clear();
+    s.selected_curve_ids.clear();
+}
+
+// The state of a model that matches its file (or a fresh one): nothing to save,
+// no autosave due, this window's autosave copies gone.
+void mark_document_saved(AppState& s) {
+    s.modified = false;
+    s.modified_since_autosave = false;
+    s.change_count = 0;
+    discard_autosave_files();
+    update_window_title();
+}
+
+// The view a new window and a new model start with.
+void apply_start_view() {
+    Scene start;
+    const float pitch = 0.117f, yaw = -0.905f, dist = 19.0f;
+    start.target = {0.0f, 0.0f, 1.2f};
+    start.eye = start.target + dist * Vec3{std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
+                                           std::sin(pitch)};
+    start.fov = 35.0f;
+    start.apply_camera();
+    app().view_camera.ortho = false;
+}
+
+// The saved camera of a read document: its own view, else its first scene's, else
+// the whole model framed.
+void apply_opened_camera(AppState& s) {
+    const Document& d = s.document;
+    if (d.view_saved) {
+        Scene view;
+        view.eye = d.view.eye;
+        view.target = d.view.target;
+        view.up = d.view.up;
+        view.fov = d.view.fov;
+        view.apply_camera();
+        s.view_camera.ortho = d.view.ortho;
+        if (d.view.ortho && d.view.ortho_height > 0.001f) s.view_camera.ortho_height = d.view.ortho_height;
+    } else if (!d.scenes.empty()) {
+        d.scenes.front().apply_camera();
+    } else {
+        zoom_extents();
+    }
+}
+
+void finish_document_save(AppState& s, const std::string& path, const std::string& name) {
+    mark_document_saved(s);
+    add_recent_file(path);
+    s.status_text = "Saved " + name;
+}
+
+}  // namespace
+
+std::string document_display_name() {
+    const std::string& p = app().document_path;
+    if (p.empty()) return "Untitled";
+    const std::string name = last_component(p);
+    return name.empty() ? "Untitled" : name;
+}
+
+namespace {
+
+void collect_nodes_of_kind(SceneNode* start, const Mat4& parent_world, std::uint32_t kind,
+                           std::vector<NodeWithWorld>& out, std::size_t start_depth) {
+    if (!start) return;
+    std::vector<NodeWithWorld> stack{{start, parent_world * start->transform, start_depth}};
+    while (!stack.empty()) {
+        const NodeWithWorld at = stack.back();
+        stack.pop_back();
+        if (at.node->kind == kind) out.push_back(at);
+        for (auto it = at.node->children.rbegin(); it != at.node->children.rend(); ++it)
+            if (*it) stack.push_back({it->get(), at.world * (*it)->transform, at.depth + 1});
+    }
+}
+
+}  // namespace
+
+void collect_group_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out,
+                         std::size_t node_depth) {
+    collect_nodes_of_kind(node, parent_world, SceneNode::Group, out, node_depth);
+}
+
+void collect_instance_nodes(SceneNode* node, const Mat4& parent_world, std::vector<NodeWithWorld>& out,
+                            std::size_t node_depth) {
+    collect_nodes_of_kind(node, parent_world, SceneNode::ComponentInstance, out, node_depth);
+}
+
+std::string document_folder() {
+    const AppState& s = app();
+    if (s.document_path.empty()) return s.untitled_dir;
+    const std::size_t cut = s.document_path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : s.document_path.substr(0, cut);
+}
+
+std::string dialog_initial_folder(int kind, bool prefer_document) {
+    const AppState& s = app();
+    if (prefer_document && !s.document_path.empty()) return document_folder();
+    const std::string& remembered = kind == kDialogImports   ? s.last_dir_import
+                                    : kind == kDialogExports ? s.last_dir_export
+                                                             : s.last_dir_model;
+    std::error_code ec;
+    if (!remembered.empty() && fs::is_directory(remembered, ec)) return remembered;
+    return document_folder();
+}
+
+void remember_dialog_folder(int kind, const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos) return;
+    AppState& s = app();
+    std::string& slot = kind == kDialogImports ? s.last_dir_import : kind == kDialogExports ? s.last_dir_export
+                                                                                            : s.last_dir_model;
+    slot = path.substr(0, cut);
+    save_settings_if_changed();
+}
+
+void add_recent_file(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    const std::string entry = ec ? path : full.lexically_normal().string();
+    std::string list;
+    for (const std::string& e : recent_files()) list += (list.empty() ? "" : "|") + e;
+    recent_files() = split_bar_list(push_recent_file(list, entry, kMaxRecentFiles));
+    save_settings_if_changed();
+}
+
+bool show_save_dialog(gui::WindowId window, const std::string& title, const FilterList& filters,
+                      const std::string& default_ext, const std::string& name, std::string& path,
+                      int* filter_index, int kind) {
+    gui::FileDialogSpec spec;
+    spec.save = true;
+    spec.title = title;
+    spec.filters = filters;
+    spec.filter_index = filter_index && *filter_index > 0 ? *filter_index : 1;
+    spec.default_extension = default_ext;
+    spec.initial_folder = dialog_initial_folder(kind, kind == kDialogModels);
+    spec.initial_name = name;
+    spec.overwrite_prompt = true;
+    std::string chosen;
+    int chosen_filter = spec.filter_index;
+    if (!backend().file_dialog(window, spec, chosen, chosen_filter)) return false;
+    if (filter_index) *filter_index = chosen_filter;
+    if (chosen.empty()) return false;
+    remember_dialog_folder(kind, chosen);
+    path = std::move(chosen);
+    return true;
+}
+
+bool show_open_dialog(gui::WindowId window, const std::string& title, int kind, std::string& path) {
+    gui::FileDialogSpec spec;
+    spec.title = title;
+    spec.filters = kOpenFilters;
+    spec.initial_folder = dialog_initial_folder(kind, false);
+    spec.file_must_exist = true;
+    std::string chosen;
+    int filter = 1;
+    if (!backend().file_dialog(window, spec, chosen, filter) || chosen.empty()) return false;
+    remember_dialog_folder(kind, chosen);
+    path = std::move(chosen);
+    return true;
+}
+
+bool confirm_save_changes(gui::WindowId window) {
+    AppState& s = app();
+    join_background_save(window);
+    if (!s.modified) return true;
+    const int answer = backend().message_box(window, "Save changes to “" + document_display_name() + "”?", "Zelkor",
+                                             gui::MB_YESNOCANCEL | gui::MB_ICONWARNING);
+    if (answer == gui::IDCANCEL) return false;
+    if (answer == gui::IDNO) return true;
+    do_save(window, false);
+    return !s.modified;
+}
+
+void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1) {
+    AppState& s = app();
+    if (!ok) {
+        const std::string reason = model.message.empty() ? "The file could not be read." : model.message;
+        backend().message_box(s.main_window,
+                              "Zelkor could not open\n" + path + "\n\n" + reason +
+                                  "\n\nThe model on screen has not been changed.",
+                              "Open", gui::MB_OK | gui::MB_ICONERROR);
+        s.status_text = "Could not open the file: " + reason;
+        return;
+    }
+    // No pointer into the old tree may outlive it.
+    s.open_node = nullptr;
+    s.node_selection.clear();
+    s.edit.hide_around = HiddenSurroundings{};
+    s.edit.hide_history.clear();
+    s.document.adopt(model.document);
+    forget_find_show_record();
+    s.root_mesh = &s.document.model_mesh();
+    *s.root_mesh = std::move(model.mesh);
+    s.materials = std::move(model.materials);
+    // Defaults the file does not name are offered after its own materials.
+    const MaterialLibrary defaults = default_material_library();
+    for (const Material& m : defaults.materials())
+        if (!m.name.empty() && s.materials.find_by_name(m.name) < 0) s.materials.add(m);
+    s.shadows_on = s.document.shadows_on;
+    s.shadow_minute = s.document.shadow_time;
+    s.shadow_day = s.document.shadow_day;
+    if (s.active_tool) s.active_tool->unit = s.document.length_unit;
+    if (s.document.tags.empty()) s.document.tags.push_back(Tag{"Layer0", true});
+    s.document_path = path;
+    s.untitled_name.clear();
+    s.untitled_dir.clear();
+    clear_element_selection(s);
+    s.ring_commit_stamp = 0;
+    s.history.clear();
+    const double t_adopt = perf_clock_ms();
+    // The snap data of the model shown before would point at geometry that is gone.
+    refresh_curve_snap_data(s);
+    rebuild_inference_with_index(s.inference, active_mesh(s));
+    if (std::FILE* f = perf_log_file()) {
+        const double now = perf_clock_ms();
+        std::fprintf(f, "%.3f open %.2f | read %.2f adopt %.2f index %.2f faces %zu\n", t0, now - t0, t1 - t0,
+                     t_adopt - t1, now - t_adopt, static_cast<std::size_t>(s.root_mesh->faces().size()));
+        std::fflush(f);
+    }
+    apply_opened_camera(s);
+    s.scene_dirty = true;
+    mark_document_saved(s);
+    if (!loading_recovery_copy) add_recent_file(path);
+    s.status_text = "Loaded " + last_component(path);
+}
+
+void open_or_import_file(gui::WindowId window, const std::string& path) {
+    AppState& s = app();
+    if (path.empty()) {
+        s.status_text = "Load failed";
+        return;
+    }
+    if (path.size() > 3 && has_skp_extension(path)) {
+        open_skp_file(window, path);
+    } else if (path.size() > 3 && ends_with_ignore_case(path, ".dae")) {
+        open_collada_file(window, path);
+    } else if (has_import_extension(path)) {
+        open_exchange_file(window, path);
+    } else {
+        open_model_file_in_background(path);
+    }
+}
+
+bool do_open(gui::WindowId window) {
+    if (!confirm_save_changes(window)) return false;
+    std::string path;
+    if (!show_open_dialog(window, "Open", kDialogModels, path)) return false;
+    open_or_import_file(window, path);
+    return true;
+}
+
+void do_new_document() {
+    AppState& s = app();
+    join_background_save(s.main_window);
+    s.open_node = nullptr;
+    s.node_selection.clear();
+    s.edit.hide_around = HiddenSurroundings{};
+    s.edit.hide_history.clear();
+    s.document.clear();
+    forget_find_show_record();
+    s.root_mesh = &s.document.model_mesh();
+    s.materials = default_material_library();
+    s.untitled_name.clear();
+    s.untitled_dir.clear();
+    s.history.clear();
+    s.document_path.clear();
+    clear_element_selection(s);
+    s.ring_commit_stamp = 0;
+    s.soften_angle_deg = 30.0f;
+    ensure_library_definitions();
+    choose_door_or_window(0);
+    input_state().walk_mode = false;
+    refresh_curve_snap_data(s);
+    rebuild_inference_with_index(s.inference, active_mesh(s));
+    apply_start_view();
+    s.scene_dirty = true;
+    mark_document_saved(s);
+    const bool has_geometry = s.root_mesh->count_alive_faces() > 0 || s.root_mesh->count_alive_vertices() > 0;
+    s.status_text = !s.document.is_empty() && has_geometry ? "New document — ground plane (Ctrl+S to save)"
+                                                           : "New model.";
+}
+
+void store_view_in_document() {
+    AppState& s = app();
+    Document& d = s.document;
+    d.shadows_on = s.shadows_on;
+    d.shadow_time = s.shadow_minute;
+    d.shadow_day = s.shadow_day;
+    d.view = s.view_camera;
+    d.view_saved = true;
+}
+
+bool save_model_now(const std::string& path) {
+    if (path.empty()) return false;
+    AppState& s = app();
+    const double t0 = perf_clock_ms();
+    store_view_in_document();
+    std::string text;
+    // A text holding a NaN or infinite number is never written: no reader takes it back.
+    const std::uint64_t non_finite = write_native_sections(text, s.document, s.materials) +
+                                     append_model_mesh_block(text, *s.root_mesh);
+    const double t1 = perf_clock_ms();
+    const bool ok = non_finite == 0 && write_file_safely(path, text);
+    if (std::FILE* f = perf_log_file()) {
+        const double t2 = perf_clock_ms();
+        std::fprintf(f, "%.3f save %.2f | bytes %.2f write %.2f size %zu ok %d\n", t0, t2 - t0, t1 - t0, t2 - t1,
+                     text.size(), ok ? 1 : 0);
+        std::fflush(f);
+    }
+    return ok;
+}
+
+namespace {
+
+// Save's steps 2 to 4 for the document's own path.
+void save_document_path(gui::WindowId window, bool background, const std::string& failure) {
+    AppState& s = app();
+    const std::string name = last_component(s.document_path);
+    if (background && window != 0) {
+        store_view_in_document();
+        start_background_save(window, s.document_path, true, "Saved " + name, failure);
+        return;
+    }
+    join_background_save(window);
+    if (save_model_now(s.document_path))
+        finish_document_save(s, s.document_path, name);
+    else
+        s.status_text = failure;
+}
+
+}  // namespace
+
+void do_save(gui::WindowId window, bool background) {
+    if (app().document_path.empty()) {
+        do_save_as(window, background);
+        return;
+    }
+    save_document_path(window, background, "Save failed");
+}
+
+void do_save_as(gui::WindowId window, bool background) {
+    std::string path;
+    if (!show_save_dialog(window, "Save As", kModelFilters, "zelk", document_base_name() + ".zelk", path, nullptr,
+                          kDialogModels))
+        return;
+    AppState& s = app();
+    s.document_path = path;
+    update_window_title();
+    save_document_path(window, background, "Save As failed");
+}
+
+void do_save_copy_as(gui::WindowId window, bool background) {
+    std::string path;
+    if (!show_save_dialog(window, "Save a Copy As", kModelFilters, "zelk", document_base_name() + " copy.zelk",
+                          path, nullptr, kDialogModels))
+        return;
+    AppState& s = app();
+    const std::string name = last_component(path);
+    if (background && window != 0) {
+        store_view_in_document();
+        start_background_save(window, path, false, "Saved a copy as " + name, "Save a Copy As failed");
+        return;
+    }
+    join_background_save(window);
+    if (save_model_now(path)) {
+        add_recent_file(path);
+        s.status_text = "Saved a copy as " + name;
+    } else {
+        s.status_text = "Save a Copy As failed";
+    }
+}
+
+void adopt_demo_scenes(Document& built) {
+    AppState& s = app();
+    s.document.scenes = std::move(built.scenes);
+    built.scenes.clear();
+    std::int32_t& current = chrome_input().current_scene_index;
+    if (current < 0 || static_cast<std::size_t>(current) >= s.document.scenes.size()) current = 0;
+}
+
+void do_load_demo_model(bool villa) {
+    AppState& s = app();
+    Document built;
+    if (villa) {
+        VillaSpec spec;
+        spec.pool = false;
+        spec.hollow = true;
+        *s.root_mesh = make_villa_shell(spec, 0.15f, &s.materials);
+        built = BuildingGenerator::make_villa_document(spec, &s.materials);
+    } else {
+        TownhouseSpec spec;
+        *s.root_mesh = make_townhouse_shell(spec, 0.15f, &s.materials);
+        built = BuildingGenerator::make_townhouse_document(spec, &s.materials, false);
+    }
+    adopt_demo_scenes(built);
+    clear_element_selection(s);
+    s.ring_commit_stamp = 0;
+    s.history.clear();
+    chrome_input().current_scene_index = 0;
+    if (!s.document.scenes.empty()) s.document.scenes.front().apply_camera();
+    rebuild_inference_with_index(s.inference, active_mesh(s));
+    s.scene_dirty = true;
+    // The demo is no file: it is offered for saving like any new work.
+    mark_document_modified();
+    s.status_text = villa ? "Demo villa loaded" : "Demo townhouse loaded";
+}
+
+}  // namespace zelkor

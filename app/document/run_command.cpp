@@ -1,0 +1,98 @@
+#include "app/document/run_command.h"
+
+#include <exception>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/document/autosave.h"
+#include "app/shell/chrome_services.h"
+#include "app/selection/curve_snap_data.h"
+#include "app/shell/perf_trace.h"
+#include "core/commands/history.h"
+#include "core/document/node_search.h"
+#include "core/foundation/utf8.h"
+#include "app/shell/shell.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::int32_t kEditsPerAutosave = 50;
+
+// The revision, the title and the autosave belong to the program's document: a
+// state that is not the current application object keeps its own flags only.
+bool is_program_state(const AppState& s) { return &s == &app(); }
+
+// Counts one change toward the autosave; from the 50th on each change tries to
+// start one (the step returns at once while an earlier one is still running).
+void count_toward_autosave(AppState& s) {
+    ++s.change_count;
+    if (s.change_count >= kEditsPerAutosave && s.main_window && is_program_state(s))
+        autosave_tick(s.main_window, false);
+}
+
+}  // namespace
+
+void mark_document_modified(AppState& s) {
+    if (is_program_state(s)) ++document_revision;
+    s.modified_since_autosave = true;
+    if (!s.modified) {
+        s.modified = true;
+        if (is_program_state(s)) update_window_title();
+    }
+}
+
+void mark_document_modified() { mark_document_modified(app()); }
+
+void drop_stale_nodes(AppState& s) {
+    // An undone group creation can take the open container with it.
+    if (s.open_node && !s.document.contains_node(s.open_node)) s.open_node = nullptr;
+    prune_missing_nodes(s.document, s.node_selection);
+}
+
+Command* run_command(AppState& s, std::unique_ptr<Command> command) {
+    if (!command) return nullptr;
+    Command* raw = command.get();
+    {
+        PhaseTimer exec("exec");
+        try {
+            s.history.execute(std::move(command));
+        } catch (const std::exception& e) {
+            // What the command did before it failed is still in the document.
+            s.status_text = std::string("The command failed: ") + e.what();
+            raw = nullptr;
+        }
+    }
+    drop_stale_nodes(s);
+    PhaseTimer tail("tail");
+    refresh_curve_snap_data(s);
+    mark_document_modified(s);
+    count_toward_autosave(s);
+    return raw;
+}
+
+Command* run_command(std::unique_ptr<Command> command) { return run_command(app(), std::move(command)); }
+
+void note_history_change(AppState& s, std::uint64_t old_stamp) {
+    if (s.history.stamp() == old_stamp) return;
+    drop_stale_nodes(s);
+    // A tool's commit, an undo or a redo is a command too: the snap data follow it.
+    refresh_curve_snap_data(s);
+    mark_document_modified(s);
+    count_toward_autosave(s);
+    s.scene_dirty = true;
+}
+
+void note_history_change(std::uint64_t old_stamp) { note_history_change(app(), old_stamp); }
+
+void show_info_message(std::string_view text) {
+    backend().message_box(app().main_window, std::string(text), "Zelkor", gui::MB_OK | gui::MB_ICONINFORMATION);
+}
+
+std::u16string utf8_to_wide(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    return utf8_to_utf16(text);
+}
+
+}  // namespace zelkor

@@ -1,0 +1,63 @@
+// The curve marquee, over the projected points of the edited mesh's curves.
+#include "app/selection/curve_picking.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/actions/chrome_queries.h"
+#include "app/app_state.h"
+#include "app/actions/interactive_ops.h"
+#include "app/view/view_frame.h"
+#include "core/mesh/mesh.h"
+
+namespace zelkor {
+
+namespace {
+
+// The open node's world transform while a node is open and no override camera is installed
+// (the view camera then looks at the world); otherwise the identity.
+Mat4 curve_world_transform(const AppState& s) {
+    Mat4 world;
+    if (!s.open_node || active_camera) return world;
+    if (!s.document.node_world_transform(s.open_node, world)) return Mat4{};
+    return world;
+}
+
+bool project_point(const ViewFrame& frame, const Mat4& world, Vec3 p, Vec2& out) {
+    int column = 0, row = 0;
+    if (!frame.project(world.transform_point(p), column, row)) return false;
+    out = {static_cast<float>(column), static_cast<float>(row)};
+    return true;
+}
+
+}  // namespace
+
+bool curve_screen_points(const Mesh& mesh, std::uint64_t curve, std::vector<Vec2>& out) {
+    out.clear();
+    if (curve >= mesh.curves().size()) return false;
+    const Mat4 world = curve_world_transform(app());
+    const ViewFrame frame;
+    for (const Vec3& p : mesh.curves()[curve].points) {
+        Vec2 q;
+        if (!project_point(frame, world, p, q)) return false;
+        out.push_back(q);
+    }
+    return true;
+}
+
+std::vector<std::uint64_t> curves_in_marquee(std::int32_t left, std::int32_t top,
+                                             std::int32_t right, std::int32_t bottom,
+                                             int crossing) {
+    Mesh& mesh = active_mesh(app());
+    std::vector<std::uint64_t> out;
+    std::vector<Vec2> points;
+    for (std::uint64_t i = 0; i < mesh.curves().size(); ++i) {
+        if (!mesh.curve_selectable(i) || !curve_screen_points(mesh, i, points)) continue;
+        if (polyline_meets_rect(crossing != 0, left, top, right, bottom, points,
+                                mesh.curves()[i].closed != 0))
+            out.push_back(i);
+    }
+    return out;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,126 @@
+#include "app/selection/selection_sets.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "app/app_state.h"
+#include "app/actions/interactive_ops.h"
+#include "app/dialogs/shell_messages.h"
+#include "core/mesh/curve_measure.h"
+
+namespace zelkor {
+
+SceneNode* first_selected_node(const AppState& s) {
+    if (s.node_selection.empty()) return nullptr;
+    SceneNode* first = s.node_selection.front();
+    return first && first != s.open_node ? first : nullptr;
+}
+
+std::vector<SceneNode*> selected_nodes(const AppState& s) {
+    std::vector<SceneNode*> out;
+    for (SceneNode* n : s.node_selection)
+        if (n && n != s.open_node) out.push_back(n);
+    return out;
+}
+
+std::vector<std::uint64_t> selected_curves(AppState& s) {
+    Mesh& mesh = active_mesh(s);
+    std::vector<std::uint64_t> out;
+    std::unordered_set<std::uint64_t> seen;
+    for (std::uint64_t id : s.selected_curve_ids) {
+        if (!mesh.curve_selectable(id)) continue;
+        if (seen.insert(id).second) out.push_back(id);
+    }
+    return out;
+}
+
+std::vector<std::array<Vec3, 2>> selected_segments(AppState& s, const Mesh& mesh) {
+    std::vector<std::array<Vec3, 2>> out;
+    for (std::uint32_t e : s.selected_edges) {
+        std::uint32_t a = 0, b = 0;
+        if (mesh.edge_endpoints(e, a, b)) out.push_back({mesh.vertices()[a].position(), mesh.vertices()[b].position()});
+    }
+    for (std::uint64_t id : selected_curves(s)) {
+        if (id >= mesh.curves().size()) continue;
+        const std::vector<Vec3>& p = mesh.curves()[id].points;
+        for (std::size_t i = 1; i < p.size(); ++i) out.push_back({p[i - 1], p[i]});
+        if (mesh.curves()[id].closed && p.size() > 2) out.push_back({p.back(), p.front()});
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> selected_vertex_ids(AppState& s) {
+    const Mesh& mesh = active_mesh(s);
+    const std::size_t count = mesh.vertices().size();
+    std::vector<std::uint8_t> marked;
+    std::vector<std::uint32_t> stale;
+    const auto take = [&](std::uint32_t v) {
+        if (v < count) {
+            if (marked.empty()) marked.assign(count, 0);
+            marked[v] = 1;
+        } else {
+            stale.push_back(v);
+        }
+    };
+    if (!s.selected_vertices.empty() || !s.selected_edges.empty()) {
+        for (std::uint32_t v : s.selected_vertices) take(v);
+        for (std::uint32_t e : s.selected_edges) {
+            std::uint32_t a = 0, b = 0;
+            if (!mesh.edge_endpoints(e, a, b)) continue;
+            take(a);
+            take(b);
+        }
+    } else {
+        std::vector<std::uint32_t> corners;
+        for (std::uint32_t f : target_faces()) {
+            if (f >= mesh.faces().size() || !mesh.faces()[f].alive) continue;
+            corners.clear();
+            mesh.face_vertices_into(f, corners);
+            for (std::uint32_t v : corners)
+                if (v != static_cast<std::uint32_t>(-1)) take(v);
+        }
+    }
+    std::vector<std::uint32_t> out;
+    for (std::size_t v = 0; v < marked.size(); ++v)
+        if (marked[v]) out.push_back(static_cast<std::uint32_t>(v));
+    std::sort(stale.begin(), stale.end());
+    stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+    out.insert(out.end(), stale.begin(), stale.end());
+    return out;
+}
+
+std::vector<std::uint32_t> selected_or_all_faces(AppState& s) {
+    if (!s.selected_faces.empty()) return s.selected_faces;
+    return active_mesh(s).alive_faces();
+}
+
+std::int32_t single_selected_edge(AppState& s) {
+    const Mesh& mesh = *s.root_mesh;
+    std::int32_t found = -1;
+    for (std::uint32_t e : s.selected_edges) {
+        if (e >= mesh.edges().size() || !mesh.edges()[e].alive) continue;
+        if (found < 0) {
+            found = static_cast<std::int32_t>(e);
+        } else if (static_cast<std::uint32_t>(found) != e) {
+            s.status_text = "Select just one edge, then try again.";
+            return -1;
+        }
+    }
+    if (found < 0) s.status_text = "Select an edge first.";
+    return found;
+}
+
+float selected_curves_length(AppState& s, std::uint64_t* two_point_open) {
+    const Mesh& mesh = active_mesh(s);
+    float total = 0.0f;
+    std::uint64_t straight = 0;
+    for (std::uint64_t id : selected_curves(s)) {
+        const Curve& c = mesh.curves()[id];
+        total += c.length();
+        if (!c.closed && c.points.size() == 2) ++straight;
+    }
+    if (two_point_open) *two_point_open = straight;
+    return total;
+}
+
+}  // namespace zelkor

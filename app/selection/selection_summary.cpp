@@ -1,0 +1,182 @@
+#include "app/selection/selection_summary.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/actions/solid_check.h"
+#include "app/app_state.h"
+#include "app/chrome/status_texts.h"
+#include "app/commands/edit_commands.h"
+#include "app/actions/interactive_ops.h"
+#include "app/commands/node_commands.h"
+#include "app/shell/perf_trace.h"
+#include "app/selection/selection_caches.h"
+#include "app/selection/selection_ops.h"
+#include "app/selection/selection_sets.h"
+#include "app/shell/shell.h"
+#include "app/dialogs/shell_messages.h"
+#include "core/foundation/units.h"
+#include "core/mesh/caches.h"
+#include "core/solid/document_inspection.h"
+#include "tools/select_tool.h"
+
+namespace zelkor {
+
+namespace {
+
+SelectionResultCache<std::uint64_t>& surface_counts() {
+    static SelectionResultCache<std::uint64_t> cache;
+    return cache;
+}
+
+SelectionResultCache<float>& selection_areas() {
+    static SelectionResultCache<float> cache;
+    return cache;
+}
+
+EdgeMaskCache& summary_edge_masks() {
+    static EdgeMaskCache cache;
+    return cache;
+}
+
+}  // namespace
+
+std::uint64_t cached_surface_count(const Mesh& mesh, const std::vector<std::uint32_t>& faces) {
+    return surface_counts().get(mesh, faces, [&] { return faces.empty() ? 0 : mesh.count_surfaces(faces); });
+}
+
+float cached_selection_area(const Mesh& mesh, const std::vector<std::uint32_t>& faces) {
+    return selection_areas().get(mesh, faces, [&] { return faces.empty() ? 0.0f : mesh.area_of_faces(faces); });
+}
+
+std::uint64_t selection_measure_computations() {
+    return surface_counts().computations() + selection_areas().computations();
+}
+
+std::string selection_summary_text(AppState& s) {
+    Mesh& mesh = active_mesh(s);
+    const LengthUnit unit = s.document.length_unit;
+    const std::vector<std::uint32_t> targets = target_faces();
+    std::uint64_t faces = 0;
+    {
+        const PhaseTimer step("lfaces");
+        faces = cached_surface_count(mesh, targets);
+    }
+    std::uint64_t edges = 0;
+    {
+        const PhaseTimer step("dedges");
+        edges = s.selected_edges.empty() ? 0 : cached_selection_flag_count(summary_edge_masks(), mesh, s.selected_edges);
+    }
+    const std::uint64_t vertices = s.selected_vertices.size();
+    std::uint64_t groups = 0, components = 0;
+    for (const SceneNode* n : s.node_selection)
+        if (n) ++(n->kind == SceneNode::ComponentInstance ? components : groups);
+    const std::uint64_t guides = s.selected_guide >= 0 ? 1 : 0;
+    std::uint64_t two_point = 0;
+    const float curve_length = selected_curves_length(s, &two_point);
+    const std::uint64_t curve_count = selected_curves(s).size();
+    edges += two_point;
+    const std::uint64_t curves = curve_count - std::min(two_point, curve_count);
+    std::string area_text;
+    if (!targets.empty()) {
+        const PhaseTimer step("area");
+        area_text = format_area(cached_selection_area(mesh, targets), unit);
+    }
+    std::string length_text;
+    if (edges + curves != 0 && faces == 0 && vertices == 0 && groups == 0 && components == 0 && guides == 0) {
+        double length = curve_length;
+        if (!s.selected_edges.empty()) {
+            const SharedBytes mask = cached_unique_edge_mask(summary_edge_masks(), mesh, s.selected_edges);
+            for (std::size_t i = 0; i < s.selected_edges.size() && i < mask->size(); ++i)
+                if ((*mask)[i]) length += mesh.edge_length(s.selected_edges[i]);
+        }
+        length_text = format_length_approx(static_cast<float>(length), unit);
+    }
+    if (guides == 1) {
+        const auto& list = mesh.guides();
+        if (static_cast<std::size_t>(s.selected_guide) < list.size() && list[s.selected_guide].infinite == 0) {
+            const Guide& g = list[static_cast<std::size_t>(s.selected_guide)];
+            length_text = format_length_approx(distance(g.a, g.b), unit);
+        }
+    }
+    std::string text =
+        describe_selection({faces, edges, vertices, groups, components, guides, curves}, area_text, length_text);
+    if (groups + components == 1 && faces == 0 && edges == 0 && vertices == 0 && !s.node_selection.empty() &&
+        s.node_selection.front())
+        text += ": " + node_display_name(s.document, *s.node_selection.front());
+    if (s.developer_info && !targets.empty()) text += " · face " + std::to_string(targets.front());
+    return text;
+}
+
+bool defer_selection_counts_if_large(AppState& s) {
+    s.summary_pending =
+        s.main_window != 0 && s.selected_edges.size() + s.selected_faces.size() >= kDeferredSummary;
+    return s.summary_pending;
+}
+
+void update_selection_summary(AppState& s) {
+    s.status_text = defer_selection_counts_if_large(s) ? kCountingSelection : selection_summary_text(s);
+}
+
+void post_owed_selection_summary(AppState& s) {
+    if (!s.summary_pending || s.summary_posted || s.main_window == 0) return;
+    if (backend().post_message(s.main_window, kMsgSelectionCounts, 0, 0)) s.summary_posted = true;
+}
+
+void finish_owed_selection_summary(AppState& s) {
+    s.summary_posted = false;
+    if (!s.summary_pending) return;
+    s.summary_pending = false;
+    std::string text;
+    {
+        const PhaseTimer step("counts");
+        text = selection_summary_text(s);
+    }
+    // A newer status written meanwhile stays.
+    if (s.status_text == kCountingSelection) s.status_text = std::move(text);
+    if (s.main_window != 0) backend().invalidate(s.main_window);
+}
+
+void select_defect_class(AppState& s, DefectClass c) {
+    inspect_active_mesh_now(false);
+    const SolidInspection& current = solid_inspection();
+    std::vector<std::uint32_t> ids = current.report.ids(c);
+    if (c == DefectClass::naked_edges && !current.border_edges.empty()) {
+        std::vector<std::uint32_t> borders = current.border_edges;
+        std::sort(borders.begin(), borders.end());
+        std::erase_if(ids, [&](std::uint32_t e) { return std::binary_search(borders.begin(), borders.end(), e); });
+    }
+    const std::string name(defect_class_name(c));
+    if (ids.empty()) {
+        s.status_text = name + ": none";
+        s.scene_dirty = true;
+        return;
+    }
+    auto* select = dynamic_cast<SelectTool*>(s.active_tool.get());
+    const std::size_t count = ids.size();
+    switch (c) {
+        case DefectClass::degenerate_faces:
+        case DefectClass::non_planar_faces:
+        case DefectClass::duplicate_faces:
+        case DefectClass::internal_faces:
+        case DefectClass::reversed_faces: replace_face_selection(s, std::move(ids)); break;
+        case DefectClass::stray_edges:
+        case DefectClass::naked_edges: select_edges(s, std::move(ids)); break;
+        case DefectClass::non_manifold_vertices:
+            s.selected_faces.clear();
+            s.selected_edges.clear();
+            s.primary_face = -1;
+            s.selected_vertices = ids;
+            if (select) {
+                select->set_selection({}, {});
+                select->vertices = std::move(ids);
+                select->primary_face = -1;
+            }
+            break;
+        default: return;
+    }
+    s.status_text = name + ": selected " + std::to_string(count) + " " + std::string(defect_element_kind(c)) + "(s)";
+    s.scene_dirty = true;
+}
+
+}  // namespace zelkor

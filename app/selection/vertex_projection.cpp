@@ -1,0 +1,82 @@
+#include "app/selection/vertex_projection.h"
+
+#include "app/app_state.h"
+#include "app/view/view_frame.h"
+#include "core/foundation/parallel.h"
+#include "core/mesh/mesh.h"
+#include "core/mesh/stamped_array.h"
+
+namespace zelkor {
+
+namespace {
+
+constexpr std::uint64_t kProjectionChunk = 32768;
+
+struct ProjectionCache {
+    VertexProjectionKey key;
+    VertexScreenProjection arrays;
+    std::uint64_t builds = 0;
+};
+
+ProjectionCache& projection_cache() {
+    static ProjectionCache cache;
+    return cache;
+}
+
+bool same_vec(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool same_camera(const Camera& a, const Camera& b) {
+    return same_vec(a.eye, b.eye) && same_vec(a.target, b.target) && same_vec(a.up, b.up) && a.fov == b.fov &&
+           a.ortho == b.ortho && a.ortho_height == b.ortho_height;
+}
+
+}  // namespace
+
+void project_vertex_chunk(const ViewFrame& frame, const Mesh& mesh, std::uint64_t begin, std::uint64_t end,
+                          VertexScreenProjection& out) {
+    const auto& vertices = mesh.vertices();
+    for (std::uint64_t i = begin; i < end; ++i) {
+        int column = 0, row = 0;
+        if (frame.project(vertices[i].position(), column, row)) {
+            out.x[i] = column;
+            out.y[i] = row;
+            out.visible[i] = 1;
+        } else {
+            out.visible[i] = 0;
+        }
+    }
+}
+
+const VertexScreenProjection& project_mesh_vertices(const Mesh& mesh) {
+    ProjectionCache& c = projection_cache();
+    const AppState& s = app();
+    const Camera& camera = active_camera ? *active_camera : s.view_camera;
+    const std::uint64_t count = mesh.vertices().size();
+    VertexProjectionKey& k = c.key;
+    if (k.valid && k.mesh == &mesh && k.serial == mesh.serial() && mesh.vertices().array_stamp() < k.stamp &&
+        k.vertex_count == count && same_camera(k.camera, camera) && k.width == s.view_width &&
+        k.height == s.view_height)
+        return c.arrays;
+    const ViewFrame frame;
+    c.arrays.x.resize(count);
+    c.arrays.y.resize(count);
+    c.arrays.visible.resize(count);
+    parallel_chunks(count, kProjectionChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        project_vertex_chunk(frame, mesh, first, last, c.arrays);
+    });
+    // Every later write of the vertex array stamps it at least this high.
+    k.stamp = open_block_epoch();
+    k.valid = true;
+    k.mesh = &mesh;
+    k.serial = mesh.serial();
+    k.vertex_count = count;
+    k.camera = camera;
+    k.width = s.view_width;
+    k.height = s.view_height;
+    ++c.builds;
+    return c.arrays;
+}
+
+std::uint64_t vertex_projection_builds() { return projection_cache().builds; }
+
+}  // namespace zelkor

@@ -1,7 +1,0 @@
-#include "app/update_services.h"
-
-namespace zelkor {
-
-std::atomic<int> update_abort{0};
-
-}  // namespace zelkor
