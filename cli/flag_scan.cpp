@@ -45,6 +45,14 @@ std::span<const FlagSpec> flag_table() {
     return table;
 }
 
+PathUse flag_path_use(std::string_view word) {
+    PathUse use = PathUse::kNone;
+    for (const FlagSpec& spec : flag_table()) {
+        if (spec.word == word && spec.path > use) use = spec.path;
+    }
+    return use;
+}
+
 bool scan_flags(std::span<const std::string> args, const ScanContext& context,
                 bool takes_positional, CliOptions& options, std::string& refusal,
                 ScanNotes* notes) {

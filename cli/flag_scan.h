@@ -46,6 +46,11 @@ enum class FlagWhen : std::uint8_t {
 using FlagApply = bool (*)(CliOptions& options, const ScanContext& context,
                            const std::string& value, std::string& message);
 
+// Whether a flag's value names a file or folder, and whether the command may write there.
+// Whoever runs commands for someone else (the MCP server) checks these values before the
+// command starts.
+enum class PathUse : std::uint8_t { kNone, kRead, kWrite };
+
 struct FlagSpec {
     std::string_view word;
     ValueUse use = ValueUse::kOptional;
@@ -54,6 +59,7 @@ struct FlagSpec {
     std::string_view message;  // refusal of a bad value, without "\n"
     std::string_view missing;  // refusal of a missing value (kRequired), without "\n"
     FlagApply apply = nullptr;
+    PathUse path = PathUse::kNone;
 };
 
 // The whole table in scan order, and its parts (split like the flag families).
@@ -61,6 +67,10 @@ std::span<const FlagSpec> flag_table();
 std::span<const FlagSpec> element_and_geometry_flags();
 std::span<const FlagSpec> building_element_flags();
 std::span<const FlagSpec> drawing_site_and_joinery_flags();
+
+// How the flag WORD uses its value as a path (any row of the table with that word that
+// names a path; kWrite wins over kRead); kNone for a word no row marks.
+PathUse flag_path_use(std::string_view word);
 
 // The upper bounds the scan puts on sizes and counts, so that one argument
 // cannot exhaust memory or overflow size arithmetic downstream.

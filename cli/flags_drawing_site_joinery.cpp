@@ -84,7 +84,7 @@ bool read_erase(CliOptions& o, const ScanContext&, const std::string& v, std::st
 // clang-format off
 const FlagSpec kFlags[] = {
     // Plans and labels.
-    {"--dxf", kOptional, kAlways, kNoGroup, "", "", text<ZF(dxf)>},
+    {"--dxf", kOptional, kAlways, kNoGroup, "", "", text<ZF(dxf)>, PathUse::kWrite},
     {"--plan-height", kOptional, kAlways, kNoGroup, "--plan-height must be a number (metres)", "",
      number<ZF(plan.section_z)>},
     {"--no-beyond", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(plan.beyond), false>},

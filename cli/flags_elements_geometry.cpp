@@ -94,14 +94,14 @@ bool read_tolerance(CliOptions& o, const ScanContext& c, const std::string& v, s
 // clang-format off
 const FlagSpec kFlags[] = {
     // Files and names.
-    {"--out", kOptional, kAlways, kNoGroup, "", "", text<ZF(out), ZF(out_given)>},
+    {"--out", kOptional, kAlways, kNoGroup, "", "", text<ZF(out), ZF(out_given)>, PathUse::kWrite},
     {"--preset", kOptional, kAlways, kNoGroup, "", "", text<ZF(preset)>},
-    {"--input", kOptional, kAlways, kNoGroup, "", "", text<ZF(input)>},
-    {"--in", kOptional, kAlways, kNoGroup, "", "", text<ZF(in)>},
-    {"--image", kOptional, kAlways, kNoGroup, "", "", text<ZF(image)>},
+    {"--input", kOptional, kAlways, kNoGroup, "", "", text<ZF(input)>, PathUse::kRead},
+    {"--in", kOptional, kAlways, kNoGroup, "", "", text<ZF(in)>, PathUse::kRead},
+    {"--image", kOptional, kAlways, kNoGroup, "", "", text<ZF(image)>, PathUse::kRead},
     {"--image-width", kOptional, kAlways, kNoGroup, "", "", read_image_width},
     {"--op", kOptional, kAlways, kNoGroup, "", "", text<ZF(op), ZF(op_given)>},
-    {"--src", kOptional, kAlways, kNoGroup, "", "", text<ZF(src), ZF(src_given)>},
+    {"--src", kOptional, kAlways, kNoGroup, "", "", text<ZF(src), ZF(src_given)>, PathUse::kRead},
     // Element ids and selections.
     {"--from", kOptional, kAlways, kNoGroup, "--from must be a uint index", "",
      index<ZF(from), ZF(from_given)>},

@@ -552,3 +552,28 @@ TEST(ScanOrder, FlagWordsFollowTheirFamilies) {
 
 }  // namespace
 }  // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+// The flags whose values name files or folders are marked in the table, with whether the
+// command may write there; a flag that takes a text that is no path is not marked.
+TEST(PathFlags, TheTableMarksEveryFileFlag) {
+    const struct {
+        std::string_view word;
+        PathUse use;
+    } cases[] = {
+        {"--out", PathUse::kWrite},   {"--dxf", PathUse::kWrite}, {"--in", PathUse::kRead},
+        {"--input", PathUse::kRead},  {"--src", PathUse::kRead},  {"--image", PathUse::kRead},
+        {"--name", PathUse::kNone},   {"--path", PathUse::kNone}, {"--image-width", PathUse::kNone},
+        {"--profile-path", PathUse::kNone}, {"--nope", PathUse::kNone},
+    };
+    for (const auto& c : cases) EXPECT_EQ(flag_path_use(c.word), c.use) << c.word;
+    // Every marked row takes a value.
+    for (const FlagSpec& spec : flag_table()) {
+        if (spec.path != PathUse::kNone) EXPECT_NE(spec.use, ValueUse::kSwitch) << spec.word;
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
