@@ -26,8 +26,8 @@ std::vector<EdgePair> collect_edge_pairs(const Mesh& mesh, Test&& test) {
         if (!e.alive || !test(e) || e.half_edge >= half_edges.size()) continue;
         const HalfEdge& h = half_edges[e.half_edge];
         if (h.twin >= half_edges.size()) continue;
-        // The block keeps only face rings, so a loose edge is not saved; its flags must not
-        // land on a face edge that joins the same two vertices when the file is read.
+        // A loose edge carries its flags in its own section; its pair must not land on a
+        // face edge that joins the same two vertices when the file is read.
         if (!mesh.half_edge_has_face(e.half_edge) && !mesh.half_edge_has_face(h.twin)) continue;
         const std::uint32_t a = h.vertex;
         const std::uint32_t b = half_edges[h.twin].vertex;

@@ -592,6 +592,7 @@ struct SectionWord {
     SectionReader read;
 };
 constexpr SectionWord kSections[] = {
+    {"LOOSE_EDGES", native::read_loose_edges},
     {"GUIDES", native::read_guides},
     {"CURVES", native::read_curves},
     {"NOTES", native::read_notes},
@@ -749,6 +750,7 @@ void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
     write_face_lines(w, mesh, alive);
 
     MeshWriteContext c{w, mesh, face_map};
+    native::write_loose_edges(c);
     native::write_annotation_sections(c);
     native::write_attribute_sections(c);
     append_text(w, "ENDMESH\n");
@@ -778,6 +780,7 @@ void EdgePairIndex::build(const Mesh& mesh, std::uint32_t first_edge) {
         if (!edge.alive || edge.half_edge >= half_edges.size()) continue;
         const HalfEdge& h = half_edges[edge.half_edge];
         if (h.twin >= half_edges.size()) continue;
+        if (!mesh.half_edge_has_face(edge.half_edge) && !mesh.half_edge_has_face(h.twin)) continue;
         entries.emplace_back(vertex_pair_key(h.vertex, half_edges[h.twin].vertex),
                              static_cast<std::uint32_t>(e));
     }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,14 @@ struct MeshBlockReadTimes {
 
 // Attaches TIMES (nullptr detaches) on the calling thread.
 void attach_mesh_block_read_times(MeshBlockReadTimes* times);
+
+// Whether MESH holds an alive edge that no face runs along (a loose edge), which the block
+// writes in its LOOSE_EDGES section.
+bool has_loose_edge(const Mesh& mesh);
+
+// Adds an edge with no face from vertex A to vertex B; nullopt (nothing added) when A and B
+// are one vertex or either is not a vertex of MESH.
+std::optional<std::uint32_t> add_loose_edge(Mesh& mesh, std::uint32_t a, std::uint32_t b);
 
 // An edge as the block indices of its two vertices, the smaller first.
 using EdgePair = std::pair<std::uint32_t, std::uint32_t>;

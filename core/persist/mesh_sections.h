@@ -22,8 +22,9 @@ struct MeshWriteContext {
     const std::vector<std::int32_t>& face_map;  // -1 for a dead face, else its block index
 };
 
-// Alive edges from FIRST_EDGE on (one block's edges) by the vertex ids of
-// their two ends, built on first use.
+// Alive edges from FIRST_EDGE on (one block's edges) that a face runs along, by the vertex
+// ids of their two ends, built on first use. Loose edges carry their own flags in their
+// section, so the pair lines of the face edges never reach them.
 class EdgePairIndex {
   public:
     // The edges joining vertices A and B (either order), in ascending id order.
@@ -52,10 +53,12 @@ inline std::uint64_t vertex_pair_key(std::uint32_t a, std::uint32_t b) {
     return (std::uint64_t{a} << 32) | b;
 }
 
+void write_loose_edges(MeshWriteContext& c);          // LOOSE_EDGES
 void write_annotation_sections(MeshWriteContext& c);  // GUIDES CURVES NOTES DIMENSIONS
 void write_attribute_sections(MeshWriteContext& c);   // FACE_UV ... LAYER_VIS
 
 // Section readers, entered with the header line.
+bool read_loose_edges(std::istream& in, const std::string& header, MeshReadContext& c);
 bool read_guides(std::istream& in, const std::string& header, MeshReadContext& c);
 bool read_curves(std::istream& in, const std::string& header, MeshReadContext& c);
 bool read_notes(std::istream& in, const std::string& header, MeshReadContext& c);

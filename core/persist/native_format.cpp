@@ -54,7 +54,7 @@ void drop_carriage_returns(std::string& text) {
 
 bool mesh_has_content(const Mesh& mesh) {
     return mesh.count_alive_faces() > 0 || !mesh.curves().empty() || !mesh.guides().empty() ||
-           !mesh.notes().empty() || !mesh.dimensions().empty();
+           !mesh.notes().empty() || !mesh.dimensions().empty() || has_loose_edge(mesh);
 }
 
 // Whatever the program can have saved counts, so that every saved model loads.

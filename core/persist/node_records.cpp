@@ -58,7 +58,8 @@ void write_instance_fields(NumberWriter& w, const SceneNode& node) {
 }
 
 bool group_mesh_has_content(const Mesh& mesh) {
-    return mesh.count_alive_faces() > 0 || !mesh.guides().empty() || mesh.count_alive_curves() > 0;
+    return mesh.count_alive_faces() > 0 || !mesh.guides().empty() || mesh.count_alive_curves() > 0 ||
+           has_loose_edge(mesh);
 }
 
 // Fields of a node read from a line, with the reader's starting values.

@@ -232,9 +232,11 @@ TEST_F(ExportCommands, RefusalsAndFailedWrites) {
          "Failed to export glTF \"blocker/x.gltf\"\n"},
     });
     EXPECT_FALSE(exists("x.obj") || exists("x.stl") || exists("x.glb") || exists("x.dxf"));
-    // The erased face took its edges along: nothing is left to draw.
-    check(
-        {{{"export-dxf", "--in", "edges.zelk", "--out", "x.dxf"}, 1, "", "No edges to export\n"}});
+    // The edges an erased face leaves are kept through the file, and a drawing draws them.
+    check({{{"export-dxf", "--in", "edges.zelk", "--out", "loose.dxf"},
+            0,
+            "Wrote \"loose.dxf\"\n  edges=4\n",
+            ""}});
     // A drawing of lines only exports its lines, once each: a polyline of two pieces and a
     // line over its first piece the other way round.
     check({{{"export-dxf", "--in", "lines.zelk", "--out", "e.dxf"},

@@ -4,7 +4,9 @@
 // ids all travel through the file, so any of them changing on a load shows here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/persist/native_format.h"
 #include "generators/demo_buildings.h"
 #include "support/cli_runner.h"
+#include "support/edge_signatures.h"
 
 namespace zelkor::test {
 namespace {
@@ -40,14 +43,63 @@ std::string stats_of(const fs::path& dir, const std::string& file) {
     return r.out;
 }
 
-// Loads FROM and saves it to TO, as opening and saving in the program does.
-void load_and_save(const fs::path& from, const fs::path& to) {
+// The edges and curves of a model: of its root mesh, of each definition and of each group
+// below the root (pre-order), each line led by whose mesh it is.
+struct Lines {
+    std::vector<std::string> edges;
+    std::vector<std::string> curves;
+};
+// With LINK, of a copy whose open edges that meet are linked first, as a load links them.
+void add_lines(Lines& out, const std::string& owner, const Mesh& mesh, bool link) {
+    if (link) {
+        Mesh linked = mesh;
+        linked.link_shared_edges();
+        return add_lines(out, owner, linked, false);
+    }
+    for (std::string& e : edge_signatures(mesh)) out.edges.push_back(owner + ": " + e);
+    for (std::string& c : curve_signatures(mesh)) out.curves.push_back(owner + ": " + c);
+}
+Lines lines_of(const Mesh& mesh, const Document* doc = nullptr, bool link = false) {
+    Lines out;
+    add_lines(out, "model", mesh, link);
+    if (doc == nullptr) return out;
+    for (const ComponentDefinition& d : doc->definitions) add_lines(out, "definition " + d.id, d.mesh, link);
+    std::vector<std::pair<const SceneNode*, std::string>> stack{{doc->root(), "root"}};
+    while (!stack.empty()) {
+        const auto [node, path] = stack.back();
+        stack.pop_back();
+        if (node != doc->root() && node->kind == SceneNode::Group) add_lines(out, path, node->mesh, link);
+        for (std::size_t i = node->children.size(); i-- > 0;) {
+            stack.emplace_back(node->children[i].get(), path + "/" + std::to_string(i));
+        }
+    }
+    return out;
+}
+
+// The lines of A missing from B and those of B missing from A (both sorted), for messages.
+std::string line_difference(std::vector<std::string> a, std::vector<std::string> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    std::vector<std::string> only_a, only_b;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only_a));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(only_b));
+    std::string out = "only before:";
+    for (const std::string& l : only_a) out += "\n  " + l;
+    out += "\nonly after:";
+    for (const std::string& l : only_b) out += "\n  " + l;
+    return out;
+}
+
+// Loads FROM and saves it to TO, as opening and saving in the program does; LOADED gets the
+// edges and curves of what was loaded.
+void load_and_save(const fs::path& from, const fs::path& to, Lines* loaded = nullptr) {
     Document doc;
     MaterialLibrary materials;
     Mesh mesh;
     std::string message;
     ASSERT_TRUE(read_native_model_file(from.string(), doc, materials, mesh, &message, true))
         << from << ": " << message;
+    if (loaded != nullptr) *loaded = lines_of(mesh, &doc);
     ASSERT_TRUE(save_native_model(to.string(), doc, materials, &mesh, &message)) << message;
 }
 
@@ -69,8 +121,13 @@ void expect_round_trip(const fs::path& dir, const std::string& first, bool same_
     const std::string name = fs::path(first).filename().string();
     const fs::path second = dir / ("again_" + name);
     const fs::path third = dir / ("third_" + name);
-    load_and_save(dir / first, second);
-    load_and_save(second, third);
+    Lines from_first, from_second;
+    load_and_save(dir / first, second, &from_first);
+    load_and_save(second, third, &from_second);
+    EXPECT_TRUE(from_first.edges == from_second.edges)
+        << what << "\n" << line_difference(from_first.edges, from_second.edges);
+    EXPECT_TRUE(from_first.curves == from_second.curves)
+        << what << "\n" << line_difference(from_first.curves, from_second.curves);
     const std::string a = slurp(dir / first);
     const std::string b = slurp(second);
     const std::string c = slurp(third);
@@ -110,11 +167,34 @@ TEST(RoundTrip, EveryBuiltInModelSavesTheSameBytesTwice) {
         {{"window-joinery", "--out", "window_joinery.zelk"}, "window_joinery.zelk", false},
     };
     for (const auto& m : models) {
+        SCOPED_TRACE(m.args[0]);
         const test::Run r = run_cli_in(f.path, m.args);
         ASSERT_EQ(r.code, 0) << m.args[0] << ": " << r.out << r.err;
         ASSERT_TRUE(fs::exists(f.path / m.file)) << m.args[0] << ": " << r.out;
         expect_round_trip(f.path, m.file, m.same_bytes, m.args[0]);
     }
+}
+
+// What a user drew and then left without faces stays: a rectangle whose face is erased keeps
+// its four edges through a save and every later load and save.
+TEST(RoundTrip, EdgesLeftByAnErasedFaceAreSaved) {
+    Folder f;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"new", "--out", "loose.zelk"},
+          {"create-rect", "--at", "0,0,0", "--width", "2", "--depth", "3", "--in", "loose.zelk",
+           "--out", "loose.zelk"},
+          {"faces-erase", "--faces", "0", "--in", "loose.zelk", "--out", "loose.zelk"}}) {
+        const test::Run r = run_cli_in(f.path, args);
+        ASSERT_EQ(r.code, 0) << args[0] << ": " << r.out << r.err;
+    }
+    EXPECT_NE(stats_of(f.path, "loose.zelk").find(" faces=0 visible=0 hidden=0 edges=4 verts=4 "),
+              std::string::npos)
+        << stats_of(f.path, "loose.zelk");
+    expect_round_trip(f.path, "loose.zelk", true, "erased rectangle");
+    Lines loaded;
+    load_and_save(f.path / "loose.zelk", f.path / "again.zelk", &loaded);
+    EXPECT_EQ(loaded.edges, (std::vector<std::string>{"model: 0-1 sides=0", "model: 1-2 sides=0",
+                                                      "model: 2-3 sides=0", "model: 3-0 sides=0"}));
 }
 
 // The stats lines, less the middle of edge 0: edges are rebuilt when a file is read, so edge
@@ -150,6 +230,12 @@ void expect_document_round_trip(const Document& doc, const MaterialLibrary& mate
         << what;
     EXPECT_EQ(stats_text(mesh, doc, materials), stats_text(back_mesh, back, back_materials))
         << what;
+    // A built model may hold open edges that meet, which a load links.
+    const Lines saved = lines_of(mesh, &doc, true);
+    const Lines loaded = lines_of(back_mesh, &back);
+    EXPECT_TRUE(saved.edges == loaded.edges) << what << "\n" << line_difference(saved.edges, loaded.edges);
+    EXPECT_TRUE(saved.curves == loaded.curves)
+        << what << "\n" << line_difference(saved.curves, loaded.curves);
     EXPECT_TRUE(save_text(back, back_materials, back_mesh) == first) << what;
 }
 

@@ -11,6 +11,7 @@
 #include "core/persist/line_fields.h"
 #include "core/persist/mesh_block.h"
 #include "persist_fixtures.h"
+#include "support/edge_signatures.h"
 #include "tests/core/mesh/mesh_compare.h"
 
 using namespace zelkor;
@@ -629,9 +630,9 @@ TEST(MeshBlock, TwoEdgesOnOnePairKeepTheirOwnFlags) {
     EXPECT_EQ(flags_on_pair(stray_read), flags_on_pair(old_read));
 }
 
-// Flags of a loose edge (one whose faces were erased) do not travel: the block saves face
-// rings only, and a loose soft, hidden or seam edge beside a face edge on the same two
-// vertices would otherwise change that face edge when the file is read.
+// A loose edge (one whose faces were erased) comes back with its own flags, and they do not
+// land on a face edge on the same two vertices: the pair lines of the face edges name only
+// face edges, and a load applies them to face edges only.
 TEST(MeshBlock, LooseEdgesLendNoFlagsToFaceEdgesOnTheSamePair) {
     Mesh m;
     for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, -1, 0}}) m.add_vertex(p);
@@ -646,14 +647,85 @@ TEST(MeshBlock, LooseEdgesLendNoFlagsToFaceEdgesOnTheSamePair) {
     EXPECT_TRUE(collect_soft_edge_pairs(m).empty());
     EXPECT_TRUE(collect_hidden_edge_pairs(m).empty());
     EXPECT_TRUE(collect_seam_edge_pairs(m).empty());
-    Mesh back;
-    ASSERT_TRUE(read_block_text(mesh_text(m), back));
-    for (std::uint64_t e = 0; e < back.edges().size(); ++e) {
-        if (!back.edges()[e].alive) continue;
-        EXPECT_EQ(back.edges()[e].soft, 0);
-        EXPECT_EQ(back.edges()[e].visible, 1);
-        EXPECT_EQ(back.edges()[e].seam, 0);
+    for (bool stream_path : {false, true}) {
+        Mesh back;
+        ASSERT_TRUE(read_block_text(mesh_text(m), back, stream_path));
+        EXPECT_EQ(test::edge_signatures(back), test::edge_signatures(m));
+        for (std::uint64_t e = 0; e < back.edges().size(); ++e) {
+            const std::uint32_t h = back.edges()[e].half_edge;
+            if (!back.edges()[e].alive || (!back.half_edge_has_face(h) &&
+                                           !back.half_edge_has_face(back.half_edges()[h].twin))) {
+                continue;
+            }
+            EXPECT_EQ(back.edges()[e].soft, 0);
+            EXPECT_EQ(back.edges()[e].visible, 1);
+            EXPECT_EQ(back.edges()[e].seam, 0);
+        }
     }
+}
+
+// Edges with no face travel in LOOSE_EDGES by their two vertices and flags: a rectangle whose
+// face was erased, a soft loose edge, a hidden seam, and a loose edge on the pair of a face
+// edge come back as the same edges, and a second save writes the same text.
+TEST(MeshBlock, LooseEdgesComeBackWithTheirFlags) {
+    Mesh m;
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{2, 3, 0}, Vec3{0, 3, 0}, Vec3{5, 0, 0},
+                   Vec3{6, 0, 0}, Vec3{6, 1, 0}}) {
+        m.add_vertex(p);
+    }
+    const std::uint32_t rect = *m.add_quad(0, 1, 2, 3);
+    ASSERT_TRUE(m.erase_face(rect));
+    ASSERT_TRUE(m.add_triangle(4, 5, 6).has_value());
+    const std::uint32_t soft = *add_loose_edge(m, 4, 0);
+    m.set_edge_soft(soft, 1);
+    const std::uint32_t hidden = *add_loose_edge(m, 1, 5);
+    m.set_edge_visible(hidden, 0);
+    m.set_edge_seam(hidden, 1);
+    ASSERT_TRUE(add_loose_edge(m, 5, 4).has_value());  // beside the triangle's edge 4-5
+    EXPECT_FALSE(add_loose_edge(m, 2, 2).has_value());
+    EXPECT_FALSE(add_loose_edge(m, 2, 99).has_value());
+    ASSERT_TRUE(has_loose_edge(m));
+
+    const std::string text = mesh_text(m);
+    EXPECT_NE(text.find("FACES 1\n3 0 0 1 4 5 6\nLOOSE_EDGES 7\n0 1 0 1 0\n1 2 0 1 0\n2 3 0 1 0\n"
+                        "3 0 0 1 0\n4 0 1 1 0\n1 5 0 0 1\n5 4 0 1 0\n"),
+              std::string::npos)
+        << text;
+    for (bool stream_path : {false, true}) {
+        Mesh back;
+        ASSERT_TRUE(read_block_text(text, back, stream_path)) << read_failure_message();
+        EXPECT_EQ(test::edge_signatures(back), test::edge_signatures(m));
+        EXPECT_EQ(back.count_alive_edges(), m.count_alive_edges());
+        EXPECT_EQ(mesh_text(back), text);
+    }
+    EXPECT_FALSE(has_loose_edge(Mesh()));
+}
+
+// A file without the section (an older file) reads as before, with no loose edge; entry lines
+// that name no two distinct vertices of the block add nothing; missing flags give a plain edge;
+// a count beyond the text and a section cut short are refused like every counted list.
+TEST(MeshBlock, LooseEdgeLinesThatNameNoEdgeAddNothing) {
+    const std::string head = "MESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 1 0\nFACES 0\n";
+    Mesh old;
+    ASSERT_TRUE(read_block_text(head + "LAYER_VIS 1\n0 1\nENDMESH\n", old));
+    EXPECT_EQ(old.count_alive_edges(), 0u);
+
+    Mesh m;
+    ASSERT_TRUE(read_block_text(
+        head + "LOOSE_EDGES 6\n0 1\n1 1 0 1 0\n0 3 0 1 0\nx 1\n2 0 1 0 1\n\nENDMESH\n", m))
+        << read_failure_message();
+    EXPECT_EQ(test::edge_signatures(m),
+              (std::vector<std::string>{"0-1 sides=0", "2-0 sides=0 soft hidden seam"}));
+
+    Mesh big;
+    EXPECT_FALSE(read_block_text(head + "LOOSE_EDGES 1000\n0 1 0 1 0\n", big));
+    EXPECT_NE(read_failure_message().find("its LOOSE_EDGES block declares 1000 entries"),
+              std::string::npos)
+        << read_failure_message();
+    Mesh cut;
+    EXPECT_FALSE(read_block_text(head + "LOOSE_EDGES 2\n0 1 0 1 0\n", cut));
+    EXPECT_NE(read_failure_message().find("ends inside the LOOSE_EDGES block"), std::string::npos)
+        << read_failure_message();
 }
 
 // A crafted count cannot make the reader reserve far beyond what the text

@@ -397,6 +397,7 @@ TEST(NativeFormat, SectionOrderUnknownLinesAndContent) {
         "INSTANCES 1\nd\tn\t1 2 3\n",
         "GROUPS 1\nGROUP\tg\t0 0 0\nENDGROUP\n",
         "MESH\nVERTICES 0\nFACES 0\nGUIDES 1\n1 0 0 0 1 1 1 0\nENDMESH\n",
+        "MESH\nVERTICES 2\n1 0 0 0\n1 1 0 0\nFACES 0\nLOOSE_EDGES 1\n0 1 0 1 0\nENDMESH\n",
     };
     for (const std::string& body : only) {
         auto q = parse("ZELKOR 0.1\n" + body + "ENDZELKOR\n");
@@ -665,6 +666,10 @@ TEST(NativeFormat, GroupMeshIsWrittenOnlyWithContent) {
     empty->mesh.add_vertex({1, 2, 3});  // a vertex alone is not content
     SceneNode* guide = d.create_group(d.root(), "guide");
     guide->mesh.add_guide({0, 0, 0}, {1, 0, 0}, 0);
+    SceneNode* line = d.create_group(d.root(), "line");  // an edge with no face is content
+    line->mesh.add_vertex({0, 0, 0});
+    line->mesh.add_vertex({1, 0, 0});
+    ASSERT_TRUE(add_loose_edge(line->mesh, 0, 1).has_value());
     ComponentDefinition def;
     def.id = "d";
     d.add_definition(std::move(def));
@@ -675,6 +680,10 @@ TEST(NativeFormat, GroupMeshIsWrittenOnlyWithContent) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("GROUP\tguide\t1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\nMESH\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("GROUP\tline\t1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\nMESH\nVERTICES 2\n1 0 0 0\n1 1 0 "
+                        "0\nFACES 0\nLOOSE_EDGES 1\n0 1 0 1 0\n"),
+              std::string::npos)
         << text;
 }
 

@@ -1,0 +1,104 @@
+// The LOOSE_EDGES section of the MESH block: the edges that no face runs along (the edges
+// left when faces are erased, lines drawn on their own). Face edges are rebuilt from the
+// face rings; these are not, so each is listed by the block indices of its two vertices, in
+// the direction of its first half-edge, with its soft, visible and seam flags:
+//   LOOSE_EDGES n
+//   a b soft visible seam        (for example "0 1 0 1 0" for a plain edge from 0 to 1)
+// Written when the mesh has one, in edge id order, right after the face lines. A reader
+// that does not know the section skips its lines, and a file without it has no loose edge.
+// Both directions cost one pass over the edges.
+#include "core/persist/mesh_block.h"
+#include "core/persist/mesh_sections.h"
+
+namespace zelkor {
+
+namespace {
+
+// The two ends of a loose edge, in the direction of its first half-edge; false for an edge
+// that is dead, runs along a face, or does not join two distinct vertices.
+bool loose_edge_ends(const Mesh& mesh, const Edge& e, std::uint32_t& a, std::uint32_t& b) {
+    const auto& half_edges = mesh.half_edges();
+    if (!e.alive || e.half_edge >= half_edges.size()) return false;
+    const HalfEdge& h = half_edges[e.half_edge];
+    if (h.twin >= half_edges.size()) return false;
+    if (mesh.half_edge_has_face(e.half_edge) || mesh.half_edge_has_face(h.twin)) return false;
+    a = h.vertex;
+    b = half_edges[h.twin].vertex;
+    return a != b && a < mesh.vertices().size() && b < mesh.vertices().size();
+}
+
+}  // namespace
+
+bool has_loose_edge(const Mesh& mesh) {
+    std::uint32_t a = 0, b = 0;
+    for (const Edge& e : mesh.edges()) {
+        if (loose_edge_ends(mesh, e, a, b)) return true;
+    }
+    return false;
+}
+
+std::optional<std::uint32_t> add_loose_edge(Mesh& mesh, std::uint32_t a, std::uint32_t b) {
+    if (a == b || a >= mesh.vertices().size() || b >= mesh.vertices().size()) {
+        return std::nullopt;
+    }
+    const std::uint32_t h = mesh.append_half_edge();
+    const std::uint32_t t = mesh.append_half_edge();
+    auto& half_edges = mesh.half_edges();
+    // A lone segment: each half-edge is the other's next and previous.
+    HalfEdge& first = half_edges.write(h);
+    first.vertex = a;
+    first.next = t;
+    first.prev = t;
+    HalfEdge& second = half_edges.write(t);
+    second.vertex = b;
+    second.next = h;
+    second.prev = h;
+    return mesh.make_edge(h, t);
+}
+
+namespace native {
+
+void write_loose_edges(MeshWriteContext& c) {
+    const Mesh& mesh = c.mesh;
+    std::uint64_t count = 0;
+    std::uint32_t a = 0, b = 0;
+    for (const Edge& e : mesh.edges()) count += loose_edge_ends(mesh, e, a, b) ? 1 : 0;
+    if (count == 0) return;
+    NumberWriter& w = c.writer;
+    append_text(w, "LOOSE_EDGES ");
+    w.write_size(count);
+    w.output->push_back('\n');
+    for (const Edge& e : mesh.edges()) {
+        if (!loose_edge_ends(mesh, e, a, b)) continue;
+        w.write_uint(a);
+        w.output->push_back(' ');
+        w.write_uint(b);
+        append_text(w, e.soft ? " 1" : " 0");
+        append_text(w, e.visible ? " 1" : " 0");
+        append_text(w, e.seam ? " 1\n" : " 0\n");
+    }
+}
+
+// A line whose vertex indices do not parse, lie outside the block or name one vertex twice
+// adds nothing; missing flags keep a plain edge's values.
+bool read_loose_edges(std::istream& in, const std::string& header, MeshReadContext& c) {
+    return read_counted_section(in, header, "LOOSE_EDGES", [&](const std::string& line) {
+        std::uint32_t a = 0, b = 0;
+        int soft = 0, visible = 1, seam = 0;
+        auto& s = c.fields.reset(line);
+        if (!(s >> a >> b)) return true;
+        s >> soft >> visible >> seam;
+        if (a >= c.vertex_map.size() || b >= c.vertex_map.size()) return true;
+        const std::optional<std::uint32_t> e =
+            add_loose_edge(c.mesh, c.vertex_map[a], c.vertex_map[b]);
+        if (!e) return true;
+        c.mesh.set_edge_soft(*e, soft != 0 ? 1 : 0);
+        c.mesh.set_edge_visible(*e, visible != 0 ? 1 : 0);
+        c.mesh.set_edge_seam(*e, seam != 0 ? 1 : 0);
+        return true;
+    });
+}
+
+}  // namespace native
+
+}  // namespace zelkor
