@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/edit/push_pull.h"
 #include "core/edit/thicken.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
@@ -151,12 +152,63 @@ bool moves_stay_finite(const Mesh& mesh, const std::vector<std::uint32_t>& faces
     return true;
 }
 
-// The extrusion of extrude_faces_by_offsets with the set's looseness known; linking left to
-// the caller when LINK is false.
+// Per face of FACES: 1 when the piece of the set it belongs to (faces joined through shared
+// sides) shares an edge with a face outside the set, that is, when it is part of a larger
+// surface or a solid; 0 for a piece that stands alone.
+std::vector<std::uint8_t> joined_pieces(const Mesh& mesh, const VertexFaces& around,
+                                        const std::vector<std::uint32_t>& faces, const FaceSet& set) {
+    std::vector<std::uint32_t> parent(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) parent[i] = static_cast<std::uint32_t>(i);
+    const auto root = [&](std::uint32_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::unordered_map<std::uint64_t, std::uint32_t> first_on_side;
+    std::vector<std::uint32_t> ring;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        mesh.face_vertices_into(faces[i], ring);
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            std::uint32_t a = ring[k], b = ring[(k + 1) % ring.size()];
+            if (a > b) std::swap(a, b);
+            const auto [at, fresh] = first_on_side.emplace(directed_key(a, b), static_cast<std::uint32_t>(i));
+            if (!fresh) parent[root(static_cast<std::uint32_t>(i))] = root(at->second);
+        }
+    }
+    std::vector<std::uint8_t> piece_joined(faces.size(), 0);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (has_edge_neighbour(mesh, around, faces[i], [&](std::uint32_t g) { return set.holds(g); }))
+            piece_joined[root(static_cast<std::uint32_t>(i))] = 1;
+    }
+    std::vector<std::uint8_t> out(faces.size(), 0);
+    for (std::size_t i = 0; i < faces.size(); ++i) out[i] = piece_joined[root(static_cast<std::uint32_t>(i))];
+    return out;
+}
+
+// Erases the face and the edges it leaves without a face; the face's attributes are returned.
+Face retire_face(Mesh& mesh, std::uint32_t face) {
+    const Face kept = mesh.faces()[face];
+    const std::vector<std::uint32_t> edges = mesh.face_edges(face);
+    mesh.erase_face(face);
+    const auto& he = mesh.half_edges();
+    const auto faceless = [&](std::uint32_t h) { return h >= he.size() || he[h].face == kNoId; };
+    for (std::uint32_t e : edges) {
+        if (e >= mesh.edges().size() || !mesh.edges()[e].alive) continue;
+        const std::uint32_t h = mesh.edges()[e].half_edge;
+        if (faceless(h) && (h >= he.size() || faceless(he[h].twin))) mesh.erase_edge(e);
+    }
+    return kept;
+}
+
+// The extrusion of extrude_faces_by_offsets with the pieces of the set known (JOINED, one flag
+// per face); linking left to the caller when LINK is false. A piece that stands alone is
+// closed into a shell, its faces the shell's bottom (reversed when pushed outward). A piece
+// that is part of a solid or a larger surface extends it, as the push-pull of one face does:
+// its faces are erased (they would be left inside), and its tops and sides face the way the
+// faces did whichever way the offsets run.
 bool extrude_by_offsets(Mesh& mesh, const std::vector<std::uint32_t>& faces,
                         const std::vector<std::uint32_t>& vertices, const std::vector<Vec3>& offsets, bool outward,
-                        bool loose, bool link) {
-    if (offsets.size() != vertices.size()) return false;
+                        const std::vector<std::uint8_t>& joined, bool link) {
+    if (offsets.size() != vertices.size() || joined.size() != faces.size()) return false;
     std::unordered_map<std::uint32_t, std::uint32_t> slot;
     slot.reserve(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) slot.emplace(vertices[i], static_cast<std::uint32_t>(i));
@@ -179,34 +231,40 @@ bool extrude_by_offsets(Mesh& mesh, const std::vector<std::uint32_t>& faces,
     std::vector<std::uint32_t> fresh(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) fresh[i] = mesh.add_vertex(moved[i]);
     const auto primed = [&](std::uint32_t v) { return fresh[slot.at(v)]; };
-    if (loose && outward)
-        for (std::uint32_t f : faces) mesh.reverse_face(f);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (!joined[i] && outward) mesh.reverse_face(faces[i]);
 
     bool added = false;
     std::vector<std::uint32_t> top;
     for (std::size_t i = 0; i < faces.size(); ++i) {
+        const bool out = outward || joined[i];
         top.clear();
         for (std::uint32_t v : rings[i]) top.push_back(primed(v));
-        if (!outward) std::reverse(top.begin(), top.end());
+        if (!out) std::reverse(top.begin(), top.end());
         if (const auto id = mesh.add_ngon(top)) {
             copy_face_attributes(mesh, *id, faces[i]);
             added = true;
         }
     }
     for (std::size_t i = 0; i < faces.size(); ++i) {
+        const bool out = outward || joined[i];
         const auto& ring = rings[i];
         for (std::size_t k = 0; k < ring.size(); ++k) {
             const std::uint32_t e = ring[k], f = ring[(k + 1) % ring.size()];
             const auto ef = directed.find(directed_key(e, f));
             const auto fe = directed.find(directed_key(f, e));
             if (ef != directed.end() && ef->second == 1 && fe != directed.end() && fe->second == 1) continue;
-            const std::vector<std::uint32_t> side = outward ? std::vector<std::uint32_t>{e, f, primed(f), primed(e)}
-                                                            : std::vector<std::uint32_t>{e, primed(e), primed(f), f};
+            const std::vector<std::uint32_t> side = out ? std::vector<std::uint32_t>{e, f, primed(f), primed(e)}
+                                                        : std::vector<std::uint32_t>{e, primed(e), primed(f), f};
             if (const auto id = mesh.add_ngon(side)) {
                 copy_face_attributes(mesh, *id, faces[i]);
                 added = true;
             }
         }
+    }
+    if (added) {
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            if (joined[i] && alive_face(mesh, faces[i])) retire_face(mesh, faces[i]);
     }
     if (link) mesh.link_shared_edges();
     return added;
@@ -226,22 +284,8 @@ bool joint_offset(Mesh& mesh, const VertexFaces& around, const std::vector<std::
     std::vector<Vec3> offsets(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) offsets[i] = directions[i] * (d * factors[i]);
     const FaceSet set(mesh, faces);
-    return extrude_by_offsets(mesh, faces, vertices, offsets, d > 0.0f, loose_set(mesh, around, faces, set), true);
-}
-
-// Erases the face and the edges it leaves without a face; the face's attributes are returned.
-Face retire_face(Mesh& mesh, std::uint32_t face) {
-    const Face kept = mesh.faces()[face];
-    const std::vector<std::uint32_t> edges = mesh.face_edges(face);
-    mesh.erase_face(face);
-    const auto& he = mesh.half_edges();
-    const auto faceless = [&](std::uint32_t h) { return h >= he.size() || he[h].face == kNoId; };
-    for (std::uint32_t e : edges) {
-        if (e >= mesh.edges().size() || !mesh.edges()[e].alive) continue;
-        const std::uint32_t h = mesh.edges()[e].half_edge;
-        if (faceless(h) && (h >= he.size() || faceless(he[h].twin))) mesh.erase_edge(e);
-    }
-    return kept;
+    return extrude_by_offsets(mesh, faces, vertices, offsets, d > 0.0f, joined_pieces(mesh, around, faces, set),
+                              true);
 }
 
 void give_attributes(Mesh& mesh, std::uint32_t face, const Face& from) {
@@ -330,7 +374,7 @@ void vector_rule(Mesh& mesh, VertexFaces& around, const std::vector<std::uint32_
             const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
             const std::vector<Vec3> offsets(ring.size(), push);
             pushed = extrude_by_offsets(mesh, {f}, ring, offsets, dot(normal, push) > 0.0f,
-                                        !shares_edge(mesh, around, f), false);
+                                        {static_cast<std::uint8_t>(shares_edge(mesh, around, f) ? 1 : 0)}, false);
         }
         ++(pushed ? result.pushed : result.skipped);
     }
@@ -446,8 +490,10 @@ JppResult joined_push_pull(Mesh& mesh, const std::vector<std::uint32_t>& face_id
     if (mode >= 0 && mode <= 2 && faces.size() == 1) {
         const std::uint32_t f = faces[0];
         mesh.update_face_normal(f);
-        const bool done =
-            moves_stay_finite(mesh, faces, mesh.faces()[f].normal * d) && mesh.push_pull(f, d).has_value();
+        // As the push-pull command: a face of a solid or of a larger surface is extended or
+        // shortened (its base erased), a loose face is closed into a box.
+        const bool done = moves_stay_finite(mesh, faces, mesh.faces()[f].normal * d) &&
+                          push_pull_joined(mesh, f, d, false).has_value();
         if (done) {
             mesh.link_shared_edges();
             result.pushed = 1;
@@ -482,7 +528,9 @@ bool jpp_joint_offset(Mesh& mesh, const std::vector<std::uint32_t>& faces, float
 bool extrude_faces_by_offsets(Mesh& mesh, const std::vector<std::uint32_t>& faces,
                               const std::vector<std::uint32_t>& vertices, const std::vector<Vec3>& offsets,
                               bool outward) {
-    return extrude_by_offsets(mesh, faces, vertices, offsets, outward, is_loose_face_set(mesh, faces), true);
+    const VertexFaces around(mesh);
+    return extrude_by_offsets(mesh, faces, vertices, offsets, outward,
+                              joined_pieces(mesh, around, faces, FaceSet(mesh, faces)), true);
 }
 
 bool is_loose_face_set(const Mesh& mesh, const std::vector<std::uint32_t>& faces) {

@@ -63,7 +63,6 @@ TEST_F(JppPrompt, ItsCommandsOpenThePromptWithTheSelectToolOnTheTargetFaces) {
 }
 
 TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
-    const std::uint32_t top = state_.root_mesh->alive_faces().front();
     struct Case {
         std::int32_t mode;
         bool faces;
@@ -81,6 +80,9 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
+        // A pushed face of the box is erased (the faces made extend the box), so each case
+        // takes the first face that is alive.
+        const std::uint32_t top = state_.root_mesh->alive_faces().front();
         state_.selected_faces.clear();
         state_.hovered_face = -1;
         state_.primary_face = -1;  // no face left primary by the case before
@@ -100,7 +102,7 @@ TEST_F(JppPrompt, AClickOnEmptySpaceTakesTheFacesAndRunsOrEndsThePrompt) {
     // With nothing remembered, Round has no offset to repeat: the click runs nothing.
     reset_jpp_session();
     start_jpp(2);
-    state_.selected_faces = {top};
+    state_.selected_faces = {state_.root_mesh->alive_faces().front()};
     click(5, 5);
     EXPECT_EQ(state_.history.size(), 2u);
     EXPECT_EQ(prompt_kind(), kJppPromptKind);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <limits>
 #include <vector>
 
@@ -306,6 +307,76 @@ TEST(JoinedPushPull, ASweepWhoseRegionsAllWeldAwayKeepsTheFace) {
     for (std::uint32_t f : mesh.alive_faces())
         if (mesh.face_center(f).x < 1.0f) ++thin_faces;
     EXPECT_EQ(thin_faces, 1u);
+}
+
+// Each side of every alive face is met by exactly one other face running it the other way,
+// and no alive edge is left without a face: a closed, consistently turned solid with no face
+// inside it (a face left inside would give its sides a third face).
+::testing::AssertionResult closed_solid(const Mesh& mesh) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> runs;  // directed side -> count
+    for (std::uint32_t f : mesh.alive_faces()) {
+        const Ids ring = mesh.face_vertices(f);
+        for (std::size_t k = 0; k < ring.size(); ++k) ++runs[{ring[k], ring[(k + 1) % ring.size()]}];
+    }
+    for (const auto& [side, count] : runs) {
+        const auto back = runs.find({side.second, side.first});
+        if (count != 1 || back == runs.end() || back->second != 1) {
+            return ::testing::AssertionFailure() << "side " << side.first << "-" << side.second << " runs "
+                                                 << count << " times one way and "
+                                                 << (back == runs.end() ? 0 : back->second) << " the other";
+        }
+    }
+    for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
+        const std::uint32_t h = mesh.edges()[e].half_edge;
+        if (mesh.edges()[e].alive && !mesh.half_edge_has_face(h) &&
+            !mesh.half_edge_has_face(mesh.half_edges()[h].twin)) {
+            return ::testing::AssertionFailure() << "edge " << e << " has no face";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every mode on faces of a closed unit box ends in a closed box with no face left inside:
+// pulled faces of a solid extend it, as the push-pull command does, whether one face is
+// pushed (the plain push-pull of the joint modes, the extrusion of Vector) or several as one
+// piece (the joint offset), or the faces slide (Normal, Follow, Extrude).
+TEST(JoinedPushPull, EveryModeOnAClosedBoxGivesAClosedBoxWithNoFaceInside) {
+    enum Faces { top, top_and_front };
+    const struct {
+        std::int32_t mode;
+        Faces faces;
+        Vec3 vector;
+        std::uint64_t face_count;
+        float volume;
+    } cases[] = {
+        {0, top, {1, 0, 0}, 10, 1.25f},
+        {1, top, {1, 0, 0}, 10, 1.25f},
+        {2, top, {1, 0, 0}, 10, 1.25f},
+        {3, top, {0, 0, 1}, 10, 1.25f},
+        {3, top, {0, 3, 4}, 10, 1.2f},  // slanted: 0.25 along (0, 0.6, 0.8), a prism 0.2 high
+        {4, top, {1, 0, 0}, 6, 1.25f},
+        {5, top, {1, 0, 0}, 6, 1.25f},
+        {6, top, {1, 0, 0}, 6, 1.25f},
+        // Top and front as one piece: every face plane moves out by the offset.
+        {0, top_and_front, {1, 0, 0}, 12, 1.5625f},
+        {1, top_and_front, {1, 0, 0}, 12, 1.5625f},
+        {2, top_and_front, {1, 0, 0}, 12, 1.5625f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << (c.faces == top ? " top" : " top and front")
+                                          << " vector " << c.vector.x << "," << c.vector.y << "," << c.vector.z);
+        Mesh mesh;
+        const Ids b = test::add_box(mesh, {0, 0, 0}, {1, 1, 1});
+        mesh.link_shared_edges();
+        ASSERT_TRUE(closed_solid(mesh));
+        const Ids chosen = c.faces == top ? Ids{b[1]} : Ids{b[1], b[2]};
+        const JppResult r = joined_push_pull(mesh, chosen, params(c.mode, 0.25, c.vector));
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.pushed, chosen.size());
+        EXPECT_TRUE(closed_solid(mesh));
+        EXPECT_EQ(mesh.count_alive_faces(), c.face_count);
+        EXPECT_NEAR(mesh.signed_volume(), c.volume, 1e-5f);
+    }
 }
 
 }  // namespace

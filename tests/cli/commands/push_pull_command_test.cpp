@@ -140,25 +140,26 @@ TEST_F(PushPullCommand, ValuesThatChangeNothingOrCannotBeReadAndRefusedPushesExi
     });
 }
 
+// The top of the closed cube is pulled into a taller closed box: ten faces, none left inside.
 TEST_F(PushPullCommand, TheCubeDemoPushesItsTopAndReportsTheBoxInMillimetres) {
     check({
         {{"jpp", "--demo", "cube", "--value", "100"},
          0,
          "jpp: Joined Push Pull, VCB Offset = 100 mm\n" + kJointArmed +
-             counts(11, 20, 12, 1, 0, 0) +
+             counts(10, 20, 12, 1, 0, 0) +
              "  bbox mm: min 0.00,0.00,0.00  max 1000.00,1000.00,1100.00\n",
          ""},
         // Units, the comma as decimal point, and the last of several values.
         {{"jpp", "--demo", "cube", "--value", "10cm;1,5m", "--tool", "joint"},
          0,
          "jpp: Joined Push Pull, VCB Offset = 1500 mm\n" + kJointArmed +
-             counts(11, 20, 12, 1, 0, 0) +
+             counts(10, 20, 12, 1, 0, 0) +
              "  bbox mm: min 0.00,0.00,0.00  max 1000.00,1000.00,2500.00\n",
          ""},
         // A piece with a blank inside is skipped: the earlier value stands.
         {{"jpp", "--demo", "cube", "--value", "10cm;1,5 m"},
          0,
-         "jpp: Joined Push Pull, VCB Offset = 100 mm\n" + kJointArmed + counts(11, 20, 12, 1, 0, 0) +
+         "jpp: Joined Push Pull, VCB Offset = 100 mm\n" + kJointArmed + counts(10, 20, 12, 1, 0, 0) +
              "  bbox mm: min 0.00,0.00,0.00  max 1000.00,1000.00,1100.00\n",
          ""},
     });
@@ -169,7 +170,7 @@ TEST_F(PushPullCommand, ModesFacesAndVectorsReachTheEngine) {
     const test::Run joint = test::run_cli_in(
         dir_, {"jpp", "--in", "box.zelk", "--faces", "5,5,4294967295,77", "--value", "500"});
     EXPECT_EQ(joint.code, 0) << joint.err;
-    EXPECT_NE(joint.out.find(counts(11, 20, 12, 1, 0, 0) +
+    EXPECT_NE(joint.out.find(counts(10, 20, 12, 1, 0, 0) +
                              "  bbox mm: min 0.00,0.00,0.00  max 2000.00,3000.00,1500.00\n"),
               std::string::npos)
         << joint.out;
