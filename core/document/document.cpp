@@ -16,10 +16,11 @@ SceneNode& SceneNode::operator=(SceneNode&& other) noexcept {
     transform = other.transform;
     mesh = std::move(other.mesh);
     definition_id = std::move(other.definition_id);
-    // The old children are destroyed through their own iterative destructors.
+    // The old children are destroyed through their own iterative destructors, once every
+    // field has been taken: OTHER may be one of them (a node taking over a descendant's
+    // contents).
     ChildList::Slots old = children.take_all();
     for (SceneNodePtr& child : other.children.take_all()) children.push_back(std::move(child));
-    old.clear();
     tag = other.tag;
     visible = other.visible;
     locked = other.locked;
@@ -29,6 +30,7 @@ SceneNode& SceneNode::operator=(SceneNode&& other) noexcept {
     other.attributes.clear();
     cast_shadows = other.cast_shadows;
     receive_shadows = other.receive_shadows;
+    old.clear();
     return *this;
 }
 

@@ -206,6 +206,36 @@ TEST(NodeLinks, AgreeWithTheSearchAfterEveryKindOfEdit) {
     }
 }
 
+// A node that takes over the contents of its own child (or any node below it) gets every field
+// of that child, its children included, before the child it replaces is destroyed.
+TEST(NodeLinks, ANodeTakesOverTheContentsOfItsOwnChild) {
+    Document doc;
+    SceneNode* parent = doc.create_group(doc.root(), "parent");
+    SceneNode* child = doc.create_group(parent, "child");
+    SceneNode* kept = doc.create_group(child, "kept");
+    doc.create_group(parent, "sibling");
+    child->tag = 3;
+    child->visible = false;
+    child->material = 7;
+    child->cast_shadows = false;
+    child->attributes = {{"key", std::string(100, 'v')}};
+    child->mesh.add_vertex({1, 2, 3});
+    *parent = std::move(*child);  // child and sibling are destroyed, kept moves up
+    EXPECT_EQ(parent->name, "child");
+    EXPECT_EQ(parent->tag, 3);
+    EXPECT_FALSE(parent->visible);
+    EXPECT_EQ(parent->material, 7);
+    EXPECT_FALSE(parent->cast_shadows);
+    ASSERT_EQ(parent->attributes.size(), 1u);
+    EXPECT_EQ(parent->attributes[0].second, std::string(100, 'v'));
+    EXPECT_EQ(parent->mesh.vertices().size(), 1u);
+    ASSERT_EQ(parent->children.size(), 1u);
+    EXPECT_EQ(parent->children[0].get(), kept);
+    EXPECT_EQ(kept->parent(), parent);
+    expect_links_right(doc);
+    doc.clear();
+}
+
 TEST(NodeLinks, ClearingAdoptingMovingAndLoadingTheDocument) {
     Document doc;
     build(doc);
