@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
 
 #include "exchange/import_finish.h"
 #include "platform/files.h"
@@ -121,6 +122,64 @@ std::size_t pnm_header_bytes(const std::uint8_t* bytes, std::size_t size, bool& 
     return at;
 }
 
+// False when BYTES is a Radiance HDR picture of W x H pixels whose pixel data the decoder
+// could not read to the end: a flat picture shorter than its pixels (the decoder would keep
+// what its stack held for every pixel it cannot read), and a run-length picture whose data
+// runs out or holds a count of 0 (the decoder would loop for ever). The walk follows the
+// decoder's reading: header lines to an empty line, the resolution line, then flat pixels of
+// four bytes for widths below 8 or from 32768 on, else per row a four-byte row header and
+// four channels of runs and dumps; a row header that is not one makes the decoder read every
+// pixel but the first flat from there. What the decoder refuses by itself is passed.
+bool hdr_pixels_fit(const std::uint8_t* bytes, std::size_t size, int w, int h) {
+    const auto starts = [&](std::string_view word) {
+        return size >= word.size() && std::memcmp(bytes, word.data(), word.size()) == 0;
+    };
+    if (!starts("#?RADIANCE\n") && !starts("#?RGBE\n")) return true;
+    std::size_t at = 0;
+    const auto skip_line = [&] {
+        const std::size_t from = at;
+        while (at < size && bytes[at] != '\n') ++at;
+        const std::size_t length = at - from;
+        if (at < size) ++at;
+        return length;
+    };
+    skip_line();
+    while (at < size && skip_line() != 0) {
+    }
+    skip_line();  // the resolution line
+    const auto left = [&] { return std::uint64_t(size - at); };
+    const std::uint64_t pixels = std::uint64_t(w) * std::uint64_t(h);
+    if (w < 8 || w >= 32768) return left() >= pixels * 4;
+    for (int row = 0; row < h; ++row) {
+        if (left() < 4) return false;
+        const std::uint8_t c1 = bytes[at], c2 = bytes[at + 1], high = bytes[at + 2];
+        if (c1 != 2 || c2 != 2 || (high & 0x80) != 0) {
+            at += 4;
+            return left() >= (pixels - 1) * 4;
+        }
+        if ((int(high) << 8 | bytes[at + 3]) != w) return true;
+        at += 4;
+        for (int channel = 0; channel < 4; ++channel) {
+            for (int i = 0; i < w;) {
+                if (left() < 1) return false;
+                int count = bytes[at++];
+                if (count > 128) {
+                    if (left() < 1) return false;
+                    ++at;
+                    count -= 128;
+                } else {
+                    if (count == 0) return false;
+                    if (count <= w - i && left() < std::uint64_t(count)) return false;
+                    if (count <= w - i) at += std::size_t(count);
+                }
+                if (count > w - i) return true;
+                i += count;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool write_frame_image(const std::string& path, const Image& image, std::string* why) {
@@ -197,6 +256,7 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
                std::int64_t(width) * height <= kMaxImagePixels;
     };
     if (!acceptable(w, h)) return false;
+    if (!hdr_pixels_fit(bytes, size, w, h)) return false;
     // A binary PGM or PPM holds its samples as they are: one shorter than its header states
     // would come back with bytes the decoder never wrote, so it is refused. Samples of more
     // than 8 bits are big-endian; the decoder reads them in the machine's order and its

@@ -183,6 +183,40 @@ TEST(TextureImage, ADamagedJpegDecodesTheSameWhateverTheHeapHeld) {
     EXPECT_EQ(a.pixels, b.pixels);
 }
 
+// A Radiance picture cut short, or holding a run count of 0, is refused before it is decoded:
+// a flat one would come back with pixels the decoder never read (what its stack held), and a
+// run-length one would keep the decoder looping. Whole pictures of both kinds still load.
+TEST(TextureImage, CutOrEndlessRadiancePicturesAreRefused) {
+    ScratchDir dir;
+    std::vector<float> light(16 * 2 * 3);
+    for (std::size_t i = 0; i < light.size(); ++i) light[i] = 0.25f * float(i % 5);
+    ASSERT_TRUE(stbi_write_hdr(dir.file("flat.hdr").c_str(), 4, 3, 3, light.data()));  // below 8 wide
+    ASSERT_TRUE(stbi_write_hdr(dir.file("runs.hdr").c_str(), 16, 2, 3, light.data()));
+    for (const char* name : {"flat.hdr", "runs.hdr"}) {
+        SCOPED_TRACE(name);
+        const std::string whole = read_bytes(dir.file(name));
+        const std::size_t data = whole.find("+X ");
+        ASSERT_NE(data, std::string::npos);
+        const std::size_t pixels_from = whole.find('\n', data) + 1;
+        const auto decodes = [](const std::string& bytes) {
+            Image image;
+            return decode_texture_image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                        image);
+        };
+        EXPECT_TRUE(decodes(whole));
+        for (std::size_t cut = pixels_from; cut < whole.size(); ++cut) {
+            EXPECT_FALSE(decodes(whole.substr(0, cut))) << "cut at " << cut << " of " << whole.size();
+        }
+    }
+    // A run-length row whose first count is 0.
+    std::string zero = read_bytes(dir.file("runs.hdr"));
+    const std::size_t row = zero.find('\n', zero.find("+X ")) + 1;
+    ASSERT_EQ(zero.substr(row, 4), std::string("\x02\x02\x00\x10", 4));
+    zero[row + 4] = 0;
+    Image image;
+    EXPECT_FALSE(decode_texture_image(reinterpret_cast<const std::uint8_t*>(zero.data()), zero.size(), image));
+}
+
 TEST(TextureImage, JpegLoadsAtItsSize) {
     ScratchDir dir;
     const Image im = pattern(16, 8);
