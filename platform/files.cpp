@@ -115,6 +115,66 @@ bool resolve_links(fs::path& path, int& err) {
 
 }  // namespace
 
+bool resolve_path(const fs::path& base, const fs::path& path, fs::path& out, int& err) {
+    constexpr int kMaxHops = 40;  // the kernel's limit for one path walk
+    // The parts still to walk, the next one last.
+    std::vector<std::string> pending;
+    auto push_parts = [&pending](const fs::path& p) {
+        std::vector<std::string> parts;
+        for (const fs::path& part : p) parts.push_back(part.string());
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    push_parts(path.is_absolute() ? path : base / path);
+    fs::path resolved = "/";
+    bool missing = false;
+    int hops = 0;
+    std::vector<char> buf(PATH_MAX + 1);
+    while (!pending.empty()) {
+        const std::string part = std::move(pending.back());
+        pending.pop_back();
+        if (part.empty() || part == "." || part == "/") continue;
+        if (part == "..") {
+            resolved = resolved.parent_path();
+            continue;
+        }
+        fs::path candidate = resolved / part;
+        struct stat st{};
+        if (missing || ::lstat(candidate.c_str(), &st) != 0) {
+            // Nothing there (or nothing this user may look at): no link can redirect the
+            // rest, which is then what the system would create or fail to open.
+            missing = true;
+            resolved = std::move(candidate);
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            resolved = std::move(candidate);
+            continue;
+        }
+        if (++hops > kMaxHops) {
+            err = ELOOP;
+            return false;
+        }
+        const ssize_t n = ::readlink(candidate.c_str(), buf.data(), buf.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const fs::path link(std::string(buf.data(), static_cast<std::size_t>(n)));
+        if (link.is_absolute()) resolved = "/";
+        push_parts(link);
+    }
+    out = std::move(resolved);
+    return true;
+}
+
+bool path_is_inside(const fs::path& folder, const fs::path& path) {
+    const std::string& f = folder.native();
+    const std::string& p = path.native();
+    if (f == "/") return !p.empty() && p[0] == '/';
+    return p.size() >= f.size() && p.compare(0, f.size(), f) == 0 &&
+           (p.size() == f.size() || p[f.size()] == '/');
+}
+
 FileKind file_kind(const fs::path& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return FileKind::missing;

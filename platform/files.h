@@ -22,6 +22,18 @@ enum class FileKind { missing, regular, folder, pipe, device, socket, other };
 // at, or a dangling link, is missing).
 FileKind file_kind(const std::filesystem::path& path);
 
+// PATH made absolute against BASE (an absolute folder) as the system would walk it: every
+// symbolic link on the way followed (a dangling one to the name it points to), "." and
+// ".." taken out. From the first part that does not exist (or cannot be looked at) on,
+// the rest is taken as written, so a file not yet made resolves through its existing
+// folders. False with ERR when a link cannot be read or links loop (ELOOP). Cost: one
+// lstat per part and one readlink per link.
+bool resolve_path(const std::filesystem::path& base, const std::filesystem::path& path,
+                  std::filesystem::path& out, int& err);
+
+// True when PATH is FOLDER or lies inside it; both resolved (as resolve_path gives them).
+bool path_is_inside(const std::filesystem::path& folder, const std::filesystem::path& path);
+
 // "a folder", "a pipe (FIFO)", "a device", "a socket", "not a regular file".
 std::string_view file_kind_text(FileKind kind);
 

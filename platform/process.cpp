@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -140,10 +142,8 @@ class PosixChild final : public ChildProcess {
         in_.reset();
         out_.reset();
         err_.reset();
-        if (!reaped_) {
-            kill_group();
-            wait();
-        }
+        kill_group();
+        wait();
         close_fd(pidfd_);
     }
 
@@ -174,25 +174,32 @@ class PosixChild final : public ChildProcess {
     }
 
     void wait() override {
-        while (!reaped_) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid_, &status, 0);
-            if (r == pid_) {
-                finish(status);
-            } else if (r < 0 && errno != EINTR) {
+        while (!try_reap()) {
+            // Waits for the end without reaping, so that a kill from another thread
+            // never meets a process id already given back to the system.
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 &&
+                errno != EINTR) {
+                const std::lock_guard<std::mutex> lock(mutex_);
                 reaped_ = true;  // reaped elsewhere; its status is lost
+                return;
             }
         }
     }
 
     void kill_group() override {
+        const std::lock_guard<std::mutex> lock(mutex_);
         if (!reaped_) ::kill(-pid_, SIGKILL);
     }
 
-    std::uint32_t exit_code() const override { return code_; }
+    std::uint32_t exit_code() const override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return code_;
+    }
 
   private:
     bool try_reap() {
+        const std::lock_guard<std::mutex> lock(mutex_);
         while (!reaped_) {
             int status = 0;
             const pid_t r = ::waitpid(pid_, &status, WNOHANG);
@@ -214,6 +221,8 @@ class PosixChild final : public ChildProcess {
 
     pid_t pid_;
     int pidfd_ = -1;
+    // Guards the reaping against a kill of the group from another thread.
+    mutable std::mutex mutex_;
     bool reaped_ = false;
     std::uint32_t code_ = 0;
     std::unique_ptr<PipeWriter> in_;
@@ -337,7 +346,76 @@ class NoneProcessService final : public ProcessService {
     }
 };
 
+class SignalWatch final : public TerminationWatch {
+  public:
+    SignalWatch(int signal_fd, int stop_read, int stop_write, std::function<void(int)> on_signal)
+        : signal_fd_(signal_fd), stop_read_(stop_read), stop_write_(stop_write),
+          on_signal_(std::move(on_signal)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SignalWatch() override {
+        const char byte = 0;
+        while (::write(stop_write_, &byte, 1) < 0 && errno == EINTR) {
+        }
+        thread_.join();
+        close_fd(signal_fd_);
+        close_fd(stop_read_);
+        close_fd(stop_write_);
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            pollfd p[2] = {{signal_fd_, POLLIN, 0}, {stop_read_, POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if ((p[1].revents & POLLIN) != 0) return;
+            signalfd_siginfo info{};
+            if (::read(signal_fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) {
+                continue;
+            }
+            const int signo = static_cast<int>(info.ssi_signo);
+            on_signal_(signo);
+            // The signal's own default action ends the process, so that whoever sent it
+            // sees the process end by it.
+            ::signal(signo, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, signo);
+            pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+            ::raise(signo);
+            ::_exit(128 + signo);
+        }
+    }
+
+    int signal_fd_;
+    int stop_read_;
+    int stop_write_;
+    std::function<void(int)> on_signal_;
+    std::thread thread_;
+};
+
 }  // namespace
+
+std::unique_ptr<TerminationWatch> watch_termination(std::function<void(int)> on_signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return nullptr;
+    const int signal_fd = ::signalfd(-1, &set, SFD_CLOEXEC);
+    int stop[2] = {-1, -1};
+    int error = 0;
+    if (signal_fd < 0 || !open_pipe(stop, error)) {
+        int fd = signal_fd;
+        close_fd(fd);
+        return nullptr;
+    }
+    return std::make_unique<SignalWatch>(signal_fd, stop[0], stop[1], std::move(on_signal));
+}
 
 ProcessService& process_service() {
     static PosixProcessService service;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +107,18 @@ ProcessService& process_service();
 std::unique_ptr<ProcessService> make_posix_process_service();
 // Starts nothing: every spawn and pipe fails with ENOSYS.
 std::unique_ptr<ProcessService> make_none_process_service();
+
+// A thread that waits for SIGTERM, SIGINT or SIGHUP. When one arrives it runs ON_SIGNAL
+// with the signal's number and then ends the process by that signal, as the signal's
+// default action would have. Making the watch blocks those signals in the calling thread,
+// so make it before any other thread starts (threads inherit the mask); children started
+// by ProcessService start with an empty mask. Destroying the watch stops its thread; the
+// signals stay blocked. Null when the watch cannot be set up.
+class TerminationWatch {
+  public:
+    virtual ~TerminationWatch() = default;
+};
+std::unique_ptr<TerminationWatch> watch_termination(std::function<void(int)> on_signal);
 
 // This process's own standard input and output (closing them is a no-op).
 std::unique_ptr<PipeReader> standard_input();

@@ -23,6 +23,7 @@
 #include "exchange/axis_turns.h"
 #include "exchange/dxf_writer.h"
 #include "exchange/gltf_export.h"
+#include "exchange/import_paths.h"
 #include "exchange/obj_export.h"
 #include "exchange/ply.h"
 #include "exchange/stl.h"
@@ -92,14 +93,19 @@ std::optional<std::filesystem::path> texture_source(const std::filesystem::path&
     if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
         return std::nullopt;
     }
-    std::vector<std::filesystem::path> roots;
-    if (!in.empty()) roots.push_back(in.parent_path().empty() ? "." : in.parent_path());
-    roots.push_back(assets_dir());
-    for (const std::filesystem::path& root : roots) {
-        std::error_code ec;
-        const std::filesystem::path candidate = root / relative;
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    std::error_code ec;
+    // In the model's folder the name must still lie there once links are followed: a link
+    // beside the model must not hand out a file from elsewhere.
+    if (!in.empty()) {
+        const std::filesystem::path folder = in.parent_path().empty() ? "." : in.parent_path();
+        std::filesystem::path resolved;
+        if (path_within(folder, folder / relative, resolved) &&
+            std::filesystem::is_regular_file(resolved, ec)) {
+            return folder / relative;
+        }
     }
+    const std::filesystem::path asset = assets_dir() / relative;
+    if (std::filesystem::is_regular_file(asset, ec)) return asset;
     return std::nullopt;
 }
 

@@ -1,9 +1,12 @@
 #include "cli/mcp/mcp_server.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 #include <vector>
 
+#include "cli/mcp/mcp_calls.h"
 #include "cli/mcp/mcp_envelopes.h"
 #include "cli/mcp/mcp_tools.h"
 #include "core/foundation/json.h"
@@ -40,10 +43,68 @@ std::string negotiated_version(const JsonValue* params) {
     return std::string(kMcpOwnProtocolVersion);
 }
 
+// How the loop runs a tools/call: at once on the calling thread, or handed to a pool.
+class CallRouter {
+  public:
+    virtual ~CallRouter() = default;
+    // The reply to send now, or nullopt when it comes later.
+    virtual std::optional<std::string> call(const std::string& id_text, const std::string& name,
+                                            const JsonValue* arguments) = 0;
+    // The client no longer wants the answer to the request with ID_TEXT.
+    virtual void cancel(const std::string& id_text) = 0;
+};
+
+// Runs every call at once (its child through GUARD when given).
+class InlineRouter final : public CallRouter {
+  public:
+    InlineRouter(const std::string& folder, const McpWorkspace& workspace, ChildGuard* guard)
+        : folder_(folder), workspace_(workspace), guard_(guard) {}
+    std::optional<std::string> call(const std::string& id_text, const std::string& name,
+                                    const JsonValue* arguments) override {
+        return jsonrpc_result(
+            id_text, mcp_run_call(mcp_prepare_call(name, arguments, folder_, workspace_), guard_));
+    }
+    void cancel(const std::string&) override {}
+
+  private:
+    const std::string& folder_;
+    const McpWorkspace& workspace_;
+    ChildGuard* guard_;
+};
+
+// Answers at once what runs nothing (refusals); hands every child run to the pool.
+class PoolRouter final : public CallRouter {
+  public:
+    PoolRouter(const std::string& folder, const McpWorkspace& workspace, McpCalls& calls)
+        : folder_(folder), workspace_(workspace), calls_(calls) {}
+    std::optional<std::string> call(const std::string& id_text, const std::string& name,
+                                    const JsonValue* arguments) override {
+        McpPreparedCall prepared = mcp_prepare_call(name, arguments, folder_, workspace_);
+        if (prepared.answer) return jsonrpc_result(id_text, *prepared.answer);
+        calls_.submit(id_text, [id_text, prepared = std::move(prepared)](ChildGuard& guard) {
+            return std::optional<std::string>(jsonrpc_result(id_text, mcp_run_call(prepared, &guard)));
+        });
+        return std::nullopt;
+    }
+    void cancel(const std::string& id_text) override { calls_.cancel(id_text); }
+
+  private:
+    const std::string& folder_;
+    const McpWorkspace& workspace_;
+    McpCalls& calls_;
+};
+
+// The id text of the request that a notifications/cancelled names, or empty.
+std::string cancelled_id(const JsonValue* params, std::string_view text) {
+    if (params == nullptr) return {};
+    const JsonValue* id = json_member(*params, "requestId");
+    if (id == nullptr || (!id->is_string() && !id->is_number())) return {};
+    return mcp_id_text(id, json_member_text(json_member_text(text, "params"), "requestId"));
+}
+
 // One message (not a batch): REQUEST is its value, TEXT its JSON text as sent.
 std::optional<std::string> handle_message(const JsonValue& request, std::string_view text,
-                                          const std::string& server_folder,
-                                          McpSession& session) {
+                                          McpSession& session, CallRouter& router) {
     if (!request.is_object()) {
         return invalid_request("null", "a message must be a JSON object, not " +
                                            std::string(kind_name(request)));
@@ -52,7 +113,12 @@ std::optional<std::string> handle_message(const JsonValue& request, std::string_
     const JsonValue* method_value = json_member(request, "method");
     if (id == nullptr) {
         // A notification is never answered (and a tools/call without an id is not
-        // run: nobody would hear its result).
+        // run: nobody would hear its result). A cancel ends the call it names.
+        if (method_value != nullptr && method_value->is_string() &&
+            method_value->string == "notifications/cancelled") {
+            const std::string cancelled = cancelled_id(json_member(request, "params"), text);
+            if (!cancelled.empty()) router.cancel(cancelled);
+        }
         return std::nullopt;
     }
     if (!id->is_string() && !id->is_number()) {
@@ -81,7 +147,7 @@ std::optional<std::string> handle_message(const JsonValue& request, std::string_
         const std::string name = params != nullptr ? json_string_member(*params, "name", "") : "";
         const JsonValue* arguments =
             params != nullptr ? json_member(*params, "arguments") : nullptr;
-        return jsonrpc_result(id_text, mcp_call_tool(name, arguments, server_folder));
+        return router.call(id_text, name, arguments);
     }
     if (method == "ping") return jsonrpc_result(id_text, "{}");
     if (method == "resources/list") return jsonrpc_result(id_text, "{\"resources\":[]}");
@@ -92,7 +158,7 @@ std::optional<std::string> handle_message(const JsonValue& request, std::string_
 // An array of messages: answered as one array of replies in the protocol version
 // that has batches, refused as a whole in every other.
 std::optional<std::string> handle_batch(const JsonValue& batch, std::string_view text,
-                                        const std::string& server_folder, McpSession& session) {
+                                        McpSession& session, CallRouter& router) {
     const std::string version = session.protocol_version.empty()
                                     ? std::string(kMcpOwnProtocolVersion)
                                     : session.protocol_version;
@@ -108,7 +174,7 @@ std::optional<std::string> handle_batch(const JsonValue& batch, std::string_view
         std::optional<std::string> reply =
             item.is_array() ? invalid_request("null", "a batch may not hold a batch")
                             : handle_message(item, i < texts.size() ? texts[i] : std::string_view(),
-                                             server_folder, session);
+                                             session, router);
         if (!reply) continue;
         replies += replies.empty() ? "[" : ",";
         replies += *reply;
@@ -119,10 +185,20 @@ std::optional<std::string> handle_batch(const JsonValue& batch, std::string_view
     return replies;
 }
 
-}  // namespace
+// True when BATCH holds a tools/call that is to be answered (one with an id).
+bool batch_runs_tools(const JsonValue& batch) {
+    for (const JsonValue& item : batch.items) {
+        if (item.is_object() && json_member(item, "id") != nullptr &&
+            json_string_member(item, "method", "") == "tools/call") {
+            return true;
+        }
+    }
+    return false;
+}
 
-std::optional<std::string> mcp_handle_line(std::string_view line, const std::string& server_folder,
-                                           McpSession& session) {
+// The reply to LINE, its calls routed through ROUTER.
+std::optional<std::string> handle_line(std::string_view line, McpSession& session,
+                                       CallRouter& router) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos) return std::nullopt;
 
@@ -131,8 +207,35 @@ std::optional<std::string> mcp_handle_line(std::string_view line, const std::str
     if (!json_parse(line, request, &error)) {
         return jsonrpc_error("null", kParseError, "Parse error: " + error);
     }
-    if (request.is_array()) return handle_batch(request, line, server_folder, session);
-    return handle_message(request, line, server_folder, session);
+    if (request.is_array()) return handle_batch(request, line, session, router);
+    return handle_message(request, line, session, router);
+}
+
+// handle_line for the server loop: a batch that runs tools is answered as one array, so
+// it runs whole on a worker of CALLS, its calls one after another.
+std::optional<std::string> route_line(std::string_view line, const std::string& server_folder,
+                                      McpSession& session, CallRouter& router, McpCalls& calls) {
+    JsonValue request;
+    if (line.find('[') != std::string_view::npos && json_parse(line, request, nullptr) &&
+        request.is_array() && batch_runs_tools(request) &&
+        session.protocol_version == kMcpBatchProtocolVersion) {
+        calls.submit({}, [text = std::string(line), session, &server_folder](ChildGuard& guard) {
+            McpSession copy = session;
+            InlineRouter inline_router(server_folder, *copy.workspace, &guard);
+            return handle_line(text, copy, inline_router);
+        });
+        return std::nullopt;
+    }
+    return handle_line(line, session, router);
+}
+
+}  // namespace
+
+std::optional<std::string> mcp_handle_line(std::string_view line, const std::string& server_folder,
+                                           McpSession& session) {
+    if (!session.workspace) session.workspace = mcp_workspace_of_process(server_folder);
+    InlineRouter router(server_folder, *session.workspace, nullptr);
+    return handle_line(line, session, router);
 }
 
 std::optional<std::string> mcp_handle_line(std::string_view line,
@@ -142,8 +245,12 @@ std::optional<std::string> mcp_handle_line(std::string_view line,
 }
 
 int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
-                      const std::string& server_folder) {
+                      const std::string& server_folder, McpCalls* calls) {
+    std::optional<McpCalls> own;
+    if (calls == nullptr) calls = &own.emplace(out, mcp_job_count(nullptr, 2));
     McpSession session;
+    session.workspace = mcp_workspace_of_process(server_folder);
+    PoolRouter router(server_folder, *session.workspace, *calls);
     std::string line;
     bool overlong = false;  // the current line passed the limit and is not kept
     auto answer = [&] {
@@ -153,12 +260,9 @@ int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
                 "null", kParseError,
                 "Parse error: message longer than " + std::to_string(kMcpMaxLineBytes) + " bytes");
         } else {
-            reply = mcp_handle_line(line, server_folder, session);
+            reply = route_line(line, server_folder, session, router, *calls);
         }
-        if (reply) {
-            reply->push_back('\n');
-            out.write_all(*reply);  // a reader that has gone does not stop the loop
-        }
+        if (reply) calls->write_line(*reply);
         line.clear();
         overlong = false;
     };
@@ -188,15 +292,30 @@ int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
     }
     // A last line without its line feed is still a request.
     if (overlong || !line.empty()) answer();
+    // The calls already asked for are answered before the server ends.
+    calls->finish();
     return 0;
 }
 
 int mcp_serve() {
     const std::string folder = platform::current_directory_utf8();
-    std::cerr << "[zelkor-mcp] ready; commands run in " << folder << "\n" << std::flush;
+    std::cerr << "[zelkor-mcp] ready; commands run in " << folder << "\n";
+    std::vector<std::string> notes;
+    const McpWorkspace workspace = mcp_workspace_of_process(folder, &notes);
+    for (const std::string& note : notes) std::cerr << "[zelkor-mcp] " << note << "\n";
+    if (workspace.roots.size() > 1) {
+        std::cerr << "[zelkor-mcp] commands may use " << mcp_roots_text(workspace) << "\n";
+    }
+    std::cerr << std::flush;
     const std::unique_ptr<platform::PipeReader> in = platform::standard_input();
     const std::unique_ptr<platform::PipeWriter> out = platform::standard_output();
-    return mcp_serve_streams(*in, *out, folder);
+    McpCalls calls(*out, mcp_job_count(std::getenv("ZELKOR_MCP_JOBS"),
+                                       std::thread::hardware_concurrency()));
+    // Made before any other thread starts, so every thread keeps the signals blocked and
+    // only the watch sees them: a signal ends every running child and waits for it.
+    const std::unique_ptr<platform::TerminationWatch> watch =
+        platform::watch_termination([&calls](int) { calls.end_all(); });
+    return mcp_serve_streams(*in, *out, folder, &calls);
 }
 
 int run_mcp(int /*argc*/, char** /*argv*/) {

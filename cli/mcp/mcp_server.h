@@ -1,14 +1,16 @@
 // `zelkor_cli mcp`: a Model Context Protocol server on standard input and
-// output, one JSON-RPC 2.0 message per line each way. Requests are answered
-// one at a time in arrival order; the server keeps no state between them but
-// its working folder, read once at start. Cost: linear in each line, plus the
-// child process of every tool call.
+// output, one JSON-RPC 2.0 message per line each way. Tool calls run
+// concurrently in child processes, each answered when it ends; everything else
+// is answered in arrival order. The server keeps no state between requests but
+// its working folder and the folders commands may use, read once at start.
+// Cost: linear in each line, plus the child process of every tool call.
 #pragma once
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/mcp/mcp_workspace.h"
 #include "platform/process.h"
 
 namespace zelkor {
@@ -29,7 +31,11 @@ inline constexpr std::string_view kMcpBatchProtocolVersion = "2025-03-26";
 // last "initialize" settled (empty before the first).
 struct McpSession {
     std::string protocol_version;
+    // The folders commands may use; made from the server folder when first needed.
+    std::optional<McpWorkspace> workspace;
 };
+
+class McpCalls;
 
 // The reply (without its line feed) to one request line (without its line
 // feed), or nullopt when the line gets no reply (a notification, a response).
@@ -39,9 +45,12 @@ std::optional<std::string> mcp_handle_line(std::string_view line, const std::str
 std::optional<std::string> mcp_handle_line(std::string_view line, const std::string& server_folder);
 
 // The loop over IN until it ends or fails; every reply is written whole with
-// its line feed. Returns 0.
+// its line feed. Tool calls run on CALLS (a pool of two job slots of its own when
+// null), their replies written as each ends; ping, tools/list and refusals are
+// answered meanwhile. At the end of IN the calls already asked for run to their end and
+// are answered. Returns 0.
 int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
-                      const std::string& server_folder);
+                      const std::string& server_folder, McpCalls* calls = nullptr);
 
 // The server on this process's standard streams, with the start banner on
 // standard error. Returns 0 at the end of input.

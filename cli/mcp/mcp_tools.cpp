@@ -17,48 +17,52 @@ bool is_release_tooling(std::string_view word) {
     return word == "update-keygen" || word == "update-sign" || word == "update-verify";
 }
 
-std::string zelkor_help(const std::string& server_folder) {
-    const CliRunResult r = run_cli_child({}, server_folder, kMcpDefaultTimeoutMs);
-    if (!r.started) return mcp_tool_result(r.error, true);
-    // Started without a command the console prints its usage and exits with 1;
-    // the text is what was asked for, so the exit code does not matter.
-    return mcp_tool_result(r.out.empty() ? r.err : r.out, false);
+McpPreparedCall answered(std::string text) {
+    McpPreparedCall call;
+    call.answer = mcp_tool_result(text, true);
+    return call;
 }
 
-std::string zelkor_run(const JsonValue* arguments, const std::string& server_folder) {
+McpPreparedCall prepare_run(const JsonValue* arguments, const std::string& server_folder,
+                            const McpWorkspace& workspace) {
     const JsonValue* args =
         arguments != nullptr && arguments->is_object() ? json_member(*arguments, "args") : nullptr;
     if (args == nullptr || !args->is_array() || args->items.empty()) {
-        return mcp_tool_result("\"args\" must be a non-empty array of strings.", true);
+        return answered("\"args\" must be a non-empty array of strings.");
     }
-    std::vector<std::string> items;
-    items.reserve(args->items.size());
+    McpPreparedCall call;
+    call.items.reserve(args->items.size());
     for (const JsonValue& item : args->items) {
         // A NUL cannot travel inside a process argument.
         if (!item.is_string() || item.string.find('\0') != std::string::npos) {
-            return mcp_tool_result("Every item in \"args\" must be a string.", true);
+            return answered("Every item in \"args\" must be a string.");
         }
-        items.push_back(item.string);
+        call.items.push_back(item.string);
     }
-    if (items.front() == "mcp") {
-        return mcp_tool_result("\"mcp\" starts a server; it is not a command to run.", true);
+    const std::string& command = call.items.front();
+    if (command == "mcp") return answered("\"mcp\" starts a server; it is not a command to run.");
+    if (is_release_tooling(command)) {
+        return answered("\"" + command +
+                        "\" is release tooling; run it yourself, not through an AI app.");
     }
-    if (is_release_tooling(items.front())) {
-        return mcp_tool_result(
-            "\"" + items.front() + "\" is release tooling; run it yourself, not through an AI app.",
-            true);
-    }
-    std::string folder = server_folder;
+    call.folder = server_folder;
+    bool cwd_given = false;
     if (const JsonValue* cwd = json_member(*arguments, "cwd");
         cwd != nullptr && cwd->is_string() && !cwd->string.empty()) {
-        folder = cwd->string;
+        call.folder = cwd->string;
+        cwd_given = true;
     }
     const std::optional<std::uint32_t> timeout_ms = mcp_run_timeout_ms(*arguments);
     if (!timeout_ms) {
-        return mcp_tool_result(
-            "\"timeout_ms\" must be a number of milliseconds from 1 to below 4000000000.", true);
+        return answered(
+            "\"timeout_ms\" must be a number of milliseconds from 1 to below 4000000000.");
     }
-    return mcp_run_report(items, folder, run_cli_child(items, folder, *timeout_ms));
+    call.timeout_ms = *timeout_ms;
+    if (std::optional<std::string> refusal =
+            mcp_check_run_paths(workspace, call.items, call.folder, cwd_given)) {
+        return answered(*refusal);
+    }
+    return call;
 }
 
 }  // namespace
@@ -101,7 +105,7 @@ void read_pipe_capped(platform::PipeReader& pipe, std::string& target) {
 
 CliRunResult run_child(platform::ProcessService& service, const std::string& program,
                        const std::vector<std::string>& args, const std::string& working_dir,
-                       std::uint32_t timeout_ms) {
+                       std::uint32_t timeout_ms, ChildGuard* guard) {
     CliRunResult r;
     platform::SpawnOptions options;
     options.program = program;
@@ -112,7 +116,8 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
     options.in = platform::ChildStream::kNull;
     options.out = platform::ChildStream::kPipe;
     options.err = platform::ChildStream::kPipe;
-    platform::SpawnResult spawned = service.spawn(options);
+    platform::SpawnResult spawned =
+        guard != nullptr ? guard->spawn(service, options) : service.spawn(options);
     if (!spawned.child) {
         r.error = spawned.failure == platform::SpawnResult::Failure::kPipes
                       ? "could not create pipes"
@@ -121,6 +126,13 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
         return r;
     }
     platform::ChildProcess& child = *spawned.child;
+    // Destroyed before the child, so the guard lets go of it first.
+    struct Release {
+        ChildGuard* guard;
+        ~Release() {
+            if (guard != nullptr) guard->ended();
+        }
+    } release{guard};
     const std::unique_ptr<platform::PipeReader> out = child.take_stdout();
     const std::unique_ptr<platform::PipeReader> err = child.take_stderr();
     std::thread out_reader;
@@ -152,16 +164,42 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
 }
 
 CliRunResult run_cli_child(const std::vector<std::string>& args, const std::string& working_dir,
-                           std::uint32_t timeout_ms) {
+                           std::uint32_t timeout_ms, ChildGuard* guard) {
     return run_child(platform::process_service(), platform::executable_path().string(), args,
-                     working_dir, timeout_ms);
+                     working_dir, timeout_ms, guard);
+}
+
+McpPreparedCall mcp_prepare_call(std::string_view name, const JsonValue* arguments,
+                                 const std::string& server_folder, const McpWorkspace& workspace) {
+    if (name == "zelkor_help") {
+        McpPreparedCall call;
+        call.help = true;
+        call.folder = server_folder;
+        return call;
+    }
+    if (name == "zelkor_run") return prepare_run(arguments, server_folder, workspace);
+    McpPreparedCall call;
+    call.answer = mcp_tool_result("Unknown tool: " + std::string(name), true);
+    return call;
+}
+
+std::string mcp_run_call(const McpPreparedCall& call, ChildGuard* guard) {
+    if (call.answer) return *call.answer;
+    const CliRunResult r = run_cli_child(call.items, call.folder, call.timeout_ms, guard);
+    if (!call.help) return mcp_run_report(call.items, call.folder, r);
+    if (!r.started) return mcp_tool_result(r.error, true);
+    // Started without a command the console prints its usage and exits with 1;
+    // the text is what was asked for, so the exit code does not matter.
+    return mcp_tool_result(r.out.empty() ? r.err : r.out, false);
 }
 
 std::string mcp_call_tool(std::string_view name, const JsonValue* arguments,
-                          const std::string& server_folder) {
-    if (name == "zelkor_help") return zelkor_help(server_folder);
-    if (name == "zelkor_run") return zelkor_run(arguments, server_folder);
-    return mcp_tool_result("Unknown tool: " + std::string(name), true);
+                          const std::string& server_folder, const McpWorkspace* workspace) {
+    if (workspace != nullptr) {
+        return mcp_run_call(mcp_prepare_call(name, arguments, server_folder, *workspace));
+    }
+    const McpWorkspace own = mcp_workspace_of_process(server_folder);
+    return mcp_run_call(mcp_prepare_call(name, arguments, server_folder, own));
 }
 
 }  // namespace zelkor

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/mcp/mcp_workspace.h"
 #include "core/foundation/json.h"
 #include "platform/process.h"
 
@@ -40,18 +41,31 @@ struct CliRunResult {
 // kMcpOutputCap bytes and dropping them after that, so the writer never blocks.
 void read_pipe_capped(platform::PipeReader& pipe, std::string& target);
 
+// Lets another thread end the child of a call: a cancel, or the end of the server.
+class ChildGuard {
+  public:
+    virtual ~ChildGuard() = default;
+    // Starts the child through SERVICE, watched from then on; starts nothing (a result
+    // without a child) once the call has been called off.
+    virtual platform::SpawnResult spawn(platform::ProcessService& service,
+                                        const platform::SpawnOptions& options) = 0;
+    // The child has ended and been reaped, and is no longer watched.
+    virtual void ended() = 0;
+};
+
 // Runs PROGRAM with the argument vector [PROGRAM, ARGS...] in WORKING_DIR (this
 // process's own folder when empty) through SERVICE, standard input on
 // /dev/null; kills the child's process group after TIMEOUT_MS and then waits at
 // most kMcpKillWaitMs. Blocks until the child has ended and both pipes are
 // drained.
+// GUARD, when given, starts the child and is told when it has ended.
 CliRunResult run_child(platform::ProcessService& service, const std::string& program,
                        const std::vector<std::string>& args, const std::string& working_dir,
-                       std::uint32_t timeout_ms);
+                       std::uint32_t timeout_ms, ChildGuard* guard = nullptr);
 
 // run_child with this program's own executable.
 CliRunResult run_cli_child(const std::vector<std::string>& args, const std::string& working_dir,
-                           std::uint32_t timeout_ms);
+                           std::uint32_t timeout_ms, ChildGuard* guard = nullptr);
 
 // The time-out of a zelkor_run call: kMcpDefaultTimeoutMs without a "timeout_ms"
 // member; its number truncated to whole milliseconds when it is a number from 1
@@ -65,9 +79,28 @@ std::optional<std::uint32_t> mcp_run_timeout_ms(const JsonValue& arguments);
 std::string mcp_run_report(const std::vector<std::string>& items, const std::string& folder,
                            const CliRunResult& r);
 
-// The tool result text (mcp_tool_result) of one tools/call. ARGUMENTS is null
-// when the request carried none.
+// One tools/call made ready: either its answer at once (a refusal, an unknown tool), or
+// the child run it needs and how its outcome is reported.
+struct McpPreparedCall {
+    std::optional<std::string> answer;  // the tool result text when nothing runs
+    bool help = false;                  // zelkor_help: the result is the usage text
+    std::vector<std::string> items;     // the child's arguments after the program
+    std::string folder;                 // the child's working folder
+    std::uint32_t timeout_ms = kMcpDefaultTimeoutMs;
+};
+
+// Checks the call NAME with ARGUMENTS (null when the request carried none) of a server in
+// SERVER_FOLDER whose clients may use WORKSPACE; nothing runs.
+McpPreparedCall mcp_prepare_call(std::string_view name, const JsonValue* arguments,
+                                 const std::string& server_folder, const McpWorkspace& workspace);
+
+// Runs a prepared call (its child through GUARD when given) and gives its tool result text.
+std::string mcp_run_call(const McpPreparedCall& call, ChildGuard* guard = nullptr);
+
+// The tool result text (mcp_tool_result) of one tools/call, run at once. ARGUMENTS is null
+// when the request carried none; WORKSPACE, when null, is that of this process.
 std::string mcp_call_tool(std::string_view name, const JsonValue* arguments,
-                          const std::string& server_folder);
+                          const std::string& server_folder,
+                          const McpWorkspace* workspace = nullptr);
 
 }  // namespace zelkor

@@ -354,3 +354,59 @@ TEST(ReadFile, RefusesLargeAndNonRegularFiles) {
     EXPECT_FALSE(read_file(d.path, out, 100, &err));
     EXPECT_FALSE(read_file(d.path / "none", out, 100, &err));
 }
+
+// Paths resolved as the system walks them: links followed wherever they stand (a dangling
+// one to the name it points to), "." and ".." taken out after each link, a missing tail
+// kept as written.
+TEST(ResolvePath, FollowsLinksAndKeepsAMissingTail) {
+    TempDir d;
+    const fs::path root = fs::canonical(d.path);
+    fs::create_directories(root / "a" / "b");
+    fs::create_directories(root / "far");
+    fs::create_symlink(root / "far", root / "a" / "abs-link");
+    fs::create_symlink("../far", root / "a" / "rel-link");
+    fs::create_symlink(root / "far" / "not-yet", root / "a" / "dangling");
+    fs::create_symlink("loop2", root / "loop1");
+    fs::create_symlink("loop1", root / "loop2");
+    const struct {
+        std::string path;
+        std::string want;  // relative to the scratch folder
+    } cases[] = {
+        {"a/b", "a/b"},
+        {"a/./b/../b/", "a/b"},
+        {"a/abs-link/x.zelk", "far/x.zelk"},
+        {"a/rel-link/../a", "a"},  // ".." after a link leaves the link's target
+        {"a/dangling", "far/not-yet"},
+        {"a/new/../../far/y", "far/y"},
+        {"a/b/missing/deeper/z", "a/b/missing/deeper/z"},
+        {"../" + root.filename().string() + "/a", "a"},
+    };
+    for (const auto& c : cases) {
+        fs::path out;
+        int err = 0;
+        ASSERT_TRUE(zelkor::platform::resolve_path(root, c.path, out, err)) << c.path;
+        EXPECT_EQ(out, root / c.want) << c.path;
+    }
+    fs::path out;
+    int err = 0;
+    ASSERT_TRUE(zelkor::platform::resolve_path(root, root / "a" / "abs-link", out, err));
+    EXPECT_EQ(out, root / "far");
+    ASSERT_TRUE(zelkor::platform::resolve_path(root, "/..", out, err));
+    EXPECT_EQ(out, fs::path("/"));
+    EXPECT_FALSE(zelkor::platform::resolve_path(root, "loop1/x", out, err));
+    EXPECT_EQ(err, ELOOP);
+}
+
+TEST(ResolvePath, InsideComparesWholeParts) {
+    const struct {
+        const char* folder;
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"/w", "/w", true},      {"/w", "/w/x", true},  {"/w", "/wx", false},
+        {"/w/x", "/w", false},   {"/", "/any", true},   {"/w", "/", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zelkor::platform::path_is_inside(c.folder, c.path), c.inside) << c.folder << " " << c.path;
+    }
+}

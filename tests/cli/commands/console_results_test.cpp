@@ -4,6 +4,7 @@
 // catalogues are found. Each case runs the real binary.
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include "modelling_fixture.h"
 
@@ -331,6 +332,33 @@ TEST_F(ConsoleResults, ObjExportWritesItsMaterials) {
         const std::string name = mtl.substr(at + 7, end - at - 7);
         EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "objs" / name)) << name;
     }
+}
+
+// A texture name that stands for a link beside the model, leading out of the model's
+// folder, is not followed: the picture comes from the asset folder, not from the link.
+TEST_F(ConsoleResults, ObjExportCopiesNoTextureThroughALinkOutOfTheModelFolder) {
+    const std::filesystem::path textures = dir_ / "linked" / "materials" / "textures";
+    std::filesystem::create_directories(textures);
+    std::filesystem::create_directories(dir_ / "elsewhere");
+    {
+        std::ofstream secret(dir_ / "elsewhere" / "secret.png", std::ios::binary);
+        secret << "SECRET BYTES";
+    }
+    // The material's texture name is materials/textures/stone_cladding.png.
+    std::filesystem::remove(textures / "stone_cladding.png");
+    std::filesystem::create_symlink("../../../elsewhere/secret.png", textures / "stone_cladding.png");
+    ASSERT_EQ(run({"faces-paint", "--in", "box.zelk", "--faces", "2", "--mat", "20", "--out",
+                   "linked/painted.zelk"})
+                  .code,
+              0);
+    const test::Run r =
+        run({"export-obj", "--in", "linked/painted.zelk", "--out", "linked-objs/p.obj"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string copied = test::slurp(dir_ / "linked-objs" / "stone_cladding.png");
+    EXPECT_FALSE(copied.empty());
+    EXPECT_EQ(copied.find("SECRET"), std::string::npos);
+    EXPECT_NE(test::slurp(dir_ / "linked-objs" / "p.mtl").find("map_Kd stone_cladding.png"),
+              std::string::npos);
 }
 
 // Smaller results: a merged model keeps its soft edges and a placed window names its

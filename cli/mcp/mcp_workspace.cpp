@@ -1,0 +1,208 @@
+#include "cli/mcp/mcp_workspace.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/command_registry.h"
+#include "cli/console_text.h"
+#include "cli/flag_scan.h"
+#include "platform/files.h"
+
+namespace zelkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One path that a call names: how the client wrote it, what names it in a refusal, and
+// whether the command may write there.
+struct NamedPath {
+    std::string text;
+    std::string label;
+    PathUse use = PathUse::kRead;
+};
+
+bool resolved_folder(const fs::path& base, const fs::path& path, fs::path& out) {
+    int err = 0;
+    if (!platform::resolve_path(base, path, out, err)) return false;
+    struct stat st{};
+    return ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void add_unique(std::vector<fs::path>& list, const fs::path& p) {
+    for (const fs::path& q : list) {
+        if (q == p) return;
+    }
+    list.push_back(p);
+}
+
+// The value after every word of a flag that takes a path, whatever flag the word may be
+// the value of itself (so a command that reads its own flags is covered too), and the bare
+// argument that the flag scan turns into the model to read.
+std::vector<NamedPath> named_paths(const std::vector<std::string>& items) {
+    std::vector<NamedPath> paths;
+    for (std::size_t i = 1; i + 1 < items.size(); ++i) {
+        const PathUse use = flag_path_use(items[i]);
+        if (use != PathUse::kNone) paths.push_back({items[i + 1], items[i], use});
+    }
+    const std::string& command = items.front();
+    const CommandSpec* spec = nullptr;
+    for (const CommandSpec& s : command_registry()) {
+        if (!s.words.empty() && names_command(s, command)) spec = &s;
+    }
+    if (spec != nullptr && spec->early == nullptr && spec->positional) {
+        const std::vector<std::string> args(items.begin() + 1, items.end());
+        CliOptions options;
+        options.command = command;
+        std::string refusal;
+        scan_flags(args, ScanContext{command, is_render_family(command)}, true, options, refusal);
+        if (!options.in.empty()) paths.push_back({options.in, "the model", PathUse::kRead});
+    }
+    return paths;
+}
+
+// The hidden entry of a home folder that RESOLVED lies at or inside, when no root lies
+// inside that entry (a server started there was given it on purpose).
+bool in_hidden_home_entry(const McpWorkspace& w, const fs::path& resolved) {
+    for (const fs::path& home : w.homes) {
+        if (!platform::path_is_inside(home, resolved) || resolved == home) continue;
+        const fs::path rest = resolved.lexically_relative(home);
+        if (rest.empty()) continue;
+        const std::string first = rest.begin()->string();
+        if (first.empty() || first[0] != '.') continue;
+        const fs::path entry = home / first;
+        bool granted = false;
+        for (const fs::path& root : w.roots) granted = granted || platform::path_is_inside(entry, root);
+        if (!granted) return true;
+    }
+    return false;
+}
+
+std::string outside(const McpWorkspace& w, const std::string& label, const std::string& text) {
+    return label + " " + quoted_path(text) +
+           " lies outside the folders this server works in (" + mcp_roots_text(w) +
+           "); use a path inside them.";
+}
+
+// The refusal of one path, or nullopt.
+std::optional<std::string> check_path(const McpWorkspace& w, const fs::path& folder,
+                                      const NamedPath& p) {
+    fs::path resolved;
+    int err = 0;
+    if (!platform::resolve_path(folder, p.text, resolved, err)) {
+        return p.label + " " + quoted_path(p.text) + " cannot be resolved: " +
+               std::strerror(err) + ".";
+    }
+    bool inside = false;
+    for (const fs::path& root : w.roots) inside = inside || platform::path_is_inside(root, resolved);
+    if (!inside) return outside(w, p.label, p.text);
+    if (p.use != PathUse::kWrite) return std::nullopt;
+    if (in_hidden_home_entry(w, resolved)) {
+        return p.label + " " + quoted_path(p.text) +
+               " is a hidden file or folder of a home folder; the server does not write there.";
+    }
+    struct stat st{};
+    if (::stat(resolved.c_str(), &st) != 0) return std::nullopt;  // a new file
+    if (S_ISREG(st.st_mode)) {
+        if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) {
+            return p.label + " " + quoted_path(p.text) +
+                   " is an executable file; the server does not write over programs.";
+        }
+        return std::nullopt;
+    }
+    // A folder is where commands that write several files put them.
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    const platform::FileKind kind = platform::file_kind(resolved);
+    return p.label + " " + quoted_path(p.text) + " is " +
+           std::string(platform::file_kind_text(kind)) +
+           "; the server writes only regular files.";
+}
+
+}  // namespace
+
+McpWorkspace mcp_workspace(const std::string& server_folder, const char* roots_variable,
+                           const char* home_variable, std::vector<std::string>* notes) {
+    McpWorkspace w;
+    fs::path base;
+    if (!server_folder.empty() && resolved_folder("/", server_folder, base)) {
+        w.roots.push_back(base);
+    }
+    w.folder = base.empty() ? fs::path("/") : base;
+    if (roots_variable != nullptr) {
+        const std::string_view list = roots_variable;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t end = list.find(':', start);
+            if (end == std::string_view::npos) end = list.size();
+            const std::string entry(list.substr(start, end - start));
+            start = end + 1;
+            if (entry.empty()) continue;
+            fs::path root;
+            if (!base.empty() || fs::path(entry).is_absolute()) {
+                if (resolved_folder(base.empty() ? fs::path("/") : base, entry, root)) {
+                    add_unique(w.roots, root);
+                    continue;
+                }
+            }
+            if (notes != nullptr) {
+                notes->push_back("ZELKOR_MCP_ROOTS: " + quoted_path(entry) +
+                                 " is not a folder; left out.");
+            }
+        }
+    }
+    std::vector<std::string> homes;
+    if (home_variable != nullptr && home_variable[0] == '/') homes.emplace_back(home_variable);
+    struct passwd entry{};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        homes.emplace_back(found->pw_dir);
+    }
+    for (const std::string& home : homes) {
+        fs::path resolved;
+        int err = 0;
+        if (platform::resolve_path("/", home, resolved, err)) add_unique(w.homes, resolved);
+    }
+    return w;
+}
+
+McpWorkspace mcp_workspace_of_process(const std::string& server_folder,
+                                      std::vector<std::string>* notes) {
+    return mcp_workspace(server_folder, std::getenv("ZELKOR_MCP_ROOTS"), std::getenv("HOME"),
+                         notes);
+}
+
+std::string mcp_roots_text(const McpWorkspace& workspace) {
+    std::string text;
+    for (const fs::path& root : workspace.roots) {
+        if (!text.empty()) text += ", ";
+        text += quoted_path(root);
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::optional<std::string> mcp_check_run_paths(const McpWorkspace& workspace,
+                                               const std::vector<std::string>& items,
+                                               const std::string& folder, bool cwd_given) {
+    fs::path resolved_cwd;
+    int err = 0;
+    bool inside = false;
+    if (platform::resolve_path(workspace.folder, folder, resolved_cwd, err)) {
+        for (const fs::path& root : workspace.roots) {
+            inside = inside || platform::path_is_inside(root, resolved_cwd);
+        }
+    }
+    if (!inside) return outside(workspace, cwd_given ? "\"cwd\"" : "The server folder", folder);
+    for (const NamedPath& p : named_paths(items)) {
+        if (std::optional<std::string> refusal = check_path(workspace, resolved_cwd, p)) {
+            return refusal;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace zelkor

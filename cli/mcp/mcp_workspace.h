@@ -1,0 +1,45 @@
+// The folders an MCP client may have commands use: the server's working folder and the
+// folders ZELKOR_MCP_ROOTS adds, both read once at start. Every path that a zelkor_run
+// argument list names (the values of the flags that take paths, the bare model argument,
+// and the call's "cwd") is resolved the way the system would walk it and must lie inside
+// one of them; a path written to must also not be an executable, a hidden entry of a home
+// folder, or anything but a regular file or a folder. The check runs before any child
+// starts. Cost: one lstat per part of each path.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelkor {
+
+struct McpWorkspace {
+    std::filesystem::path folder;              // the server folder, resolved ("/" if not)
+    std::vector<std::filesystem::path> roots;  // resolved, in the order given
+    std::vector<std::filesystem::path> homes;  // resolved home folders ($HOME, the user's)
+};
+
+// The workspace of a server started in SERVER_FOLDER with ROOTS_VARIABLE (the text of
+// ZELKOR_MCP_ROOTS, or null when unset): the folder, then each entry of the colon-separated
+// list (relative ones taken against the folder) that names a folder, without repeats.
+// NOTES receives one sentence for each entry left out. HOME_VARIABLE is $HOME (or null).
+McpWorkspace mcp_workspace(const std::string& server_folder, const char* roots_variable,
+                           const char* home_variable, std::vector<std::string>* notes = nullptr);
+
+// The workspace of this process: its working folder, ZELKOR_MCP_ROOTS and $HOME.
+McpWorkspace mcp_workspace_of_process(const std::string& server_folder,
+                                      std::vector<std::string>* notes = nullptr);
+
+// The roots in the quoted form, separated by ", ".
+std::string mcp_roots_text(const McpWorkspace& workspace);
+
+// Checks a zelkor_run call: ITEMS (the command word first) run in FOLDER (the call's
+// working folder: "cwd" or the server folder), which CWD_GIVEN says the client named.
+// nullopt when the call may run; otherwise the refusal sentence, which names the path as
+// the client wrote it and the roots, and quotes nothing of any file.
+std::optional<std::string> mcp_check_run_paths(const McpWorkspace& workspace,
+                                               const std::vector<std::string>& items,
+                                               const std::string& folder, bool cwd_given);
+
+}  // namespace zelkor

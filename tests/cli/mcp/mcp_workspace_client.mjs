@@ -1,0 +1,275 @@
+// `zelkor_cli mcp` keeps an agent inside its working folder, driven by the official MCP
+// client library and by raw lines: paths outside the folders it works in (absolute, with
+// "..", through a link, as "cwd", the bare model of load) are refused and nothing outside
+// changes; writes over a program, a hidden file of a home and a pipe are refused; calls run
+// concurrently and are answered as each ends, ping meanwhile; a cancel ends its call's
+// child; SIGTERM ends every child's process group. Everything happens in scratch folders:
+// a workspace, a second folder as "outside", and a fake home.
+// Usage: node mcp_workspace_client.mjs PATH_TO_ZELKOR_CLI
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync, spawn } from 'node:child_process';
+
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+
+const cli = process.argv[2];
+assert.ok(cli, 'usage: node mcp_workspace_client.mjs PATH_TO_ZELKOR_CLI');
+
+const scratch = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'zelkor-mcp-roots-')));
+const work = path.join(scratch, 'work');
+const outside = path.join(scratch, 'outside');
+const extra = path.join(scratch, 'extra');
+const home = path.join(scratch, 'home');
+for (const d of [work, outside, extra, home]) fs.mkdirSync(d);
+
+// A long call: a path trace that would take hours, ended by the test.
+const longArgs = ['pathtrace', '--spp', '65536', '--size', '4096x4096', '--out', 'long-render'];
+
+function listing(dir) {
+  const out = [];
+  const walk = (d) => {
+    for (const name of fs.readdirSync(d).sort()) {
+      const p = path.join(d, name);
+      const st = fs.lstatSync(p);
+      out.push(`${path.relative(dir, p)} ${st.size} ${st.mtimeMs}`);
+      if (st.isDirectory()) walk(p);
+    }
+  };
+  walk(dir);
+  return out.join('\n');
+}
+
+function sha(file) {
+  return crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+}
+
+// The process ids whose parent is PID.
+function childrenOf(pid) {
+  const kids = [];
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(fields[1]) === pid) kids.push(Number(name));
+  }
+  return kids;
+}
+
+function groupAlive(pgid) {
+  try { process.kill(-pgid, 0); return true; } catch (e) { assert.equal(e.code, 'ESRCH'); return false; }
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits until COND holds, looking every 20 ms for at most 60 s (a condition, not a timing).
+async function until(cond, what) {
+  for (let i = 0; i < 3000; ++i) {
+    const v = cond();
+    if (v) return v;
+    await sleep(20);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// A server driven by raw lines.
+class RawServer {
+  constructor(cwd, env = {}) {
+    this.proc = spawn(cli, ['mcp'], { cwd, env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+    this.replies = [];
+    this.exit = new Promise((resolve) => this.proc.on('exit', (code, signal) => resolve({ code, signal })));
+    let buf = '';
+    this.proc.stdout.on('data', (chunk) => {
+      buf += chunk.toString();
+      let lf;
+      while ((lf = buf.indexOf('\n')) >= 0) {
+        this.replies.push(JSON.parse(buf.slice(0, lf)));
+        buf = buf.slice(lf + 1);
+      }
+    });
+  }
+  send(message) { this.proc.stdin.write(JSON.stringify({ jsonrpc: '2.0', ...message }) + '\n'); }
+  call(id, args, more = {}) {
+    this.send({ id, method: 'tools/call', params: { name: 'zelkor_run', arguments: { args, ...more } } });
+  }
+  reply(id) { return this.replies.find((r) => r.id === id); }
+  async waitReply(id) { return until(() => this.reply(id), `the reply to ${id}`); }
+  ids() { return this.replies.map((r) => r.id); }
+  // The one child of the server running a path trace.
+  async runningChild() {
+    return until(() => {
+      const kids = childrenOf(this.proc.pid).filter((k) => {
+        try { return fs.readFileSync(`/proc/${k}/cmdline`, 'utf8').includes('pathtrace'); } catch { return false; }
+      });
+      return kids.length === 1 ? kids[0] : 0;
+    }, 'the long call to start');
+  }
+}
+
+let failed = false;
+try {
+  // Links out of the workspace, made by the test (an agent cannot make links).
+  fs.writeFileSync(path.join(outside, 'secret.obj'), 'SECRET_TOKEN 1 2 3\n');
+  fs.symlinkSync(outside, path.join(work, 'out-link'));
+  fs.symlinkSync(path.join(outside, 'new.zelk'), path.join(work, 'dangling.zelk'));
+  fs.mkdirSync(path.join(work, 'sub'));
+  execFileSync('mkfifo', [path.join(work, 'fifo')]);
+  const before = listing(outside);
+
+  const transport = new StdioClientTransport({
+    command: cli, args: ['mcp'], cwd: work, stderr: 'pipe',
+    env: { ...process.env, ZELKOR_MCP_ROOTS: `${extra}::${path.join(scratch, 'missing')}`, HOME: home },
+  });
+  let stderr = '';
+  transport.stderr.on('data', (chunk) => { stderr += chunk.toString(); });
+  const client = new Client({ name: 'zelkor-roots-test', version: '1.0.0' });
+  await client.connect(transport);
+  const run = async (args, more = {}) => {
+    const r = await client.callTool({ name: 'zelkor_run', arguments: { args, ...more } });
+    return { isError: r.isError, text: r.content[0].text };
+  };
+
+  const roots = `("${work}", "${extra}")`;
+  const refusals = [
+    [['new', '--out', path.join(outside, 'a.zelk')], `--out "${path.join(outside, 'a.zelk')}"`],
+    [['new', '--out', '../outside/b.zelk'], '--out "../outside/b.zelk"'],
+    [['new', '--out', 'sub/../../outside/c.zelk'], '--out "sub/../../outside/c.zelk"'],
+    [['new', '--out', 'out-link/d.zelk'], '--out "out-link/d.zelk"'],
+    [['new', '--out', 'dangling.zelk'], '--out "dangling.zelk"'],
+    [['import-obj', '--in', '../outside/secret.obj', '--out', 'x.zelk'], '--in "../outside/secret.obj"'],
+    [['stats', '--in', 'out-link/secret.obj'], '--in "out-link/secret.obj"'],
+    [['load', '../outside/secret.obj'], 'the model "../outside/secret.obj"'],
+    // A flag word taken as the value of another flag still has its path checked.
+    [['materials', '--name', '--in', path.join(outside, 'secret.obj')], `--in "${path.join(outside, 'secret.obj')}"`],
+    // A command that reads its own flags.
+    [['jpp', '--tool', 'thicken', '--value', '1', '--out', path.join(outside, 'j.zelk')], `--out "${path.join(outside, 'j.zelk')}"`],
+  ];
+  for (const [args, named] of refusals) {
+    const r = await run(args);
+    assert.equal(r.isError, true, r.text);
+    assert.equal(r.text, `${named} lies outside the folders this server works in ${roots}; use a path inside them.`);
+    assert.ok(!r.text.includes('SECRET_TOKEN'));
+  }
+  const cwdOut = await run(['new', '--out', 'e.zelk'], { cwd: outside });
+  assert.equal(cwdOut.text, `"cwd" "${outside}" lies outside the folders this server works in ${roots}; use a path inside them.`);
+  const cwdUp = await run(['new', '--out', 'e.zelk'], { cwd: '..' });
+  assert.equal(cwdUp.isError, true, cwdUp.text);
+  assert.equal(listing(outside), before);
+
+  // Inside: the workspace, a relative cwd, the extra root.
+  assert.equal((await run(['new', '--out', 'sub/../in.zelk'])).isError, false);
+  assert.ok(fs.statSync(path.join(work, 'in.zelk')).isFile());
+  const inSub = await run(['new', '--out', 'f.zelk'], { cwd: 'sub' });
+  assert.equal(inSub.isError, false, inSub.text);
+  assert.ok(fs.statSync(path.join(work, 'sub', 'f.zelk')).isFile());
+  assert.equal((await run(['new', '--out', path.join(extra, 'g.zelk')])).isError, false);
+  assert.equal((await run(['stats', '--in', path.join(extra, 'g.zelk')])).isError, false);
+  const pipe = await run(['new', '--out', 'fifo']);
+  assert.equal(pipe.text, '--out "fifo" is a pipe (FIFO); the server writes only regular files.');
+  await client.close();
+  assert.ok(stderr.includes(`ZELKOR_MCP_ROOTS: "${path.join(scratch, 'missing')}" is not a folder; left out.`), stderr);
+
+  // A server started in the (fake) home, from a copy of the program placed there.
+  const program = path.join(home, 'zelkor_cli');
+  fs.copyFileSync(cli, program);
+  fs.chmodSync(program, 0o755);
+  fs.writeFileSync(path.join(home, '.bashrc'), '# shell start\n');
+  fs.mkdirSync(path.join(home, '.config'));
+  const homeBefore = listing(home);
+  const programSha = sha(program);
+  const homeTransport = new StdioClientTransport({ command: program, args: ['mcp'], cwd: home, stderr: 'pipe', env: { ...process.env, HOME: home } });
+  const homeClient = new Client({ name: 'zelkor-home-test', version: '1.0.0' });
+  await homeClient.connect(homeTransport);
+  const homeRun = async (args) => {
+    const r = await homeClient.callTool({ name: 'zelkor_run', arguments: { args } });
+    return { isError: r.isError, text: r.content[0].text };
+  };
+  for (const [target, sentence] of [
+    ['zelkor_cli', 'is an executable file; the server does not write over programs.'],
+    [program, 'is an executable file; the server does not write over programs.'],
+    ['.bashrc', 'is a hidden file or folder of a home folder; the server does not write there.'],
+    ['.config/zelkor.zelk', 'is a hidden file or folder of a home folder; the server does not write there.'],
+    ['.profile', 'is a hidden file or folder of a home folder; the server does not write there.'],
+  ]) {
+    const r = await homeRun(['materials', '--rename', '0', '--name', 'x;touch${IFS}pwned;', '--out', target]);
+    assert.equal(r.isError, true, r.text);
+    assert.equal(r.text, `--out "${target}" ${sentence}`);
+  }
+  assert.equal(listing(home), homeBefore);
+  assert.equal(sha(program), programSha);
+  // A hidden name deeper down is no start file of the home.
+  fs.mkdirSync(path.join(home, 'project'));
+  assert.equal((await homeRun(['new', '--out', 'project/.hidden.zelk'])).isError, false);
+  assert.deepEqual(await homeClient.ping(), {});
+  await homeClient.close();
+
+  // Concurrent calls over raw lines: the long call first, a short one after it; the short
+  // one and a ping are answered while the long one runs; the long one answers once its
+  // child has been ended from outside.
+  {
+    const s = new RawServer(work, { ZELKOR_MCP_JOBS: '2' });
+    s.call(1, longArgs);
+    const child = await s.runningChild();
+    s.send({ id: 2, method: 'ping' });
+    s.call(3, ['new', '--out', 'short.zelk']);
+    const short = await s.waitReply(3);
+    assert.equal(short.result.isError, false, short.result.content[0].text);
+    assert.ok(s.reply(2));
+    assert.equal(s.reply(1), undefined);
+    assert.ok(groupAlive(child), 'the long call still runs');
+    process.kill(-child, 'SIGKILL');
+    const long = await s.waitReply(1);
+    assert.equal(long.result.isError, true);
+    assert.ok(long.result.content[0].text.includes('\nexit code: 137'), long.result.content[0].text);
+    assert.deepEqual(s.ids(), [2, 3, 1]);
+    s.proc.stdin.end();
+    assert.deepEqual(await s.exit, { code: 0, signal: null });
+  }
+
+  // One job slot: a call waits while another runs, ping does not; a cancel ends the
+  // running call's child and that call gets no reply; the waiting call then runs.
+  {
+    const s = new RawServer(work, { ZELKOR_MCP_JOBS: '1' });
+    s.call('long', longArgs);
+    const child = await s.runningChild();
+    s.call('queued', ['new', '--out', 'queued.zelk']);
+    s.send({ id: 'p', method: 'ping' });
+    await s.waitReply('p');
+    assert.equal(s.reply('queued'), undefined);
+    assert.ok(!fs.existsSync(path.join(work, 'queued.zelk')));
+    s.send({ method: 'notifications/cancelled', params: { requestId: 'long', reason: 'test' } });
+    const queued = await s.waitReply('queued');
+    assert.equal(queued.result.isError, false);
+    await until(() => !groupAlive(child), 'the cancelled child to end');
+    s.send({ id: 'p2', method: 'ping' });
+    await s.waitReply('p2');
+    assert.equal(s.reply('long'), undefined);
+    s.proc.stdin.end();
+    assert.deepEqual(await s.exit, { code: 0, signal: null });
+  }
+
+  // SIGTERM during a long call: the server ends by the signal and leaves nothing of the
+  // child's process group running. The same for SIGHUP and SIGINT.
+  for (const signal of ['SIGTERM', 'SIGHUP', 'SIGINT']) {
+    const s = new RawServer(work);
+    s.call(1, longArgs);
+    const child = await s.runningChild();
+    assert.ok(groupAlive(child));
+    s.proc.kill(signal);
+    const end = await s.exit;
+    assert.equal(end.signal, signal);
+    assert.ok(!groupAlive(child), `no child left after ${signal}`);
+    assert.equal(s.reply(1), undefined);
+  }
+  console.log('MCP workspace: confined paths, protected writes, concurrent calls, cancel and signals passed');
+} catch (e) {
+  failed = true;
+  console.error(e);
+} finally {
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
