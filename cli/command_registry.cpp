@@ -294,7 +294,7 @@ const CommandSpec kCommands[] = {
      "[--profile-closed] [--profile-mirror] [--profile-centre] [--profile-scale F] [--profile-z "
      "F] [--solve-only]\n"
      "      # sweep a catalogue section along the path (default: a closed 4 x 3 m room)",
-     N, OutForm::kPath, kProfileChecks, nullptr, cmd_sweep_profile},
+     N, OutForm::kPath, kProfileChecks, nullptr, cmd_sweep_profile, "--profile-center"},
     {"loft",
      " --in file.zelk [--out file.zelk] [--loft-samples N] [--loft-closed] [--no-cap] "
      "[--solve-only]  # skin the model's live curves in order; exit 2 with fewer than 2 curves",
@@ -361,7 +361,7 @@ const CommandSpec kCommands[] = {
      "      # list, show, add, switch or delete lights\n"
      "      # prints lights=N and one line per light; an edit needs --name or --index and saves "
      "with --out",
-     P, OutForm::kOptionalPath, {}, nullptr, run_lights},
+     P, OutForm::kOptionalPath, {}, nullptr, run_lights, "--light-color"},
     {"plan",
      " [--in file.zelk] [--dxf file.dxf] [--plan-height F] [--no-beyond] [--plan-above] "
      "[--no-hatch]  # horizontal section plan; read-only",
@@ -388,7 +388,7 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk] [--out dir] [--type villa|townhouse] [--fast] [--size WxH] [--ssaa N] "
      "[--vignette] [--vignette-strength F] [--exposure F] [--no-dims]\n"
      "      # one image per scene plus a contact sheet; --size at most 16384x16384, --ssaa 1..8",
-     N, OutForm::kPath, kPresentationChecks, nullptr, run_presentation},
+     N, OutForm::kPath, kPresentationChecks, nullptr, run_presentation, "--edges"},
     {"still|export-bmp",
      " [--in file.zelk] [--out dir|file.bmp] [--size WxH] [--edges] [--ssaa N] [--vignette] "
      "[--vignette-strength F] [--exposure F] [--no-dims]\n"
@@ -1160,7 +1160,8 @@ const CommandSpec kCommands[] = {
      " --faces N0,N1,... --path \"X,Y,Z X,Y,Z ...\" [--closed] [--bend-ref-start X,Y,Z "
      "--bend-ref-end X,Y,Z] [--bend-up X,Y,Z] [--bend-fit stretch|preserve] [--in file.zelk]  # "
      "plan of a bend; read-only",
-     P, OutForm::kGivenOnly, kShapeBendPlanChecks, nullptr, run_shape_bend_plan, "--out"},
+     P, OutForm::kGivenOnly, kShapeBendPlanChecks, nullptr, run_shape_bend_plan,
+     "--out --bend-overhang"},
     {"load",
      " [--in] file.zelk  # Session load + face/edge/vert counts (alias of stats --in)",
      P, OutForm::kNotRead, {}, nullptr, run_load},

@@ -64,8 +64,17 @@ std::span<const CommandSpec> command_registry();
 // True when WORD is one of the "|"-joined words of SPEC.
 bool names_command(const CommandSpec& spec, std::string_view word);
 
-// The whole usage text, and the printer main uses.
+// True when the command of SPEC reads the flag WORD: its usage entry shows it (itself, by
+// another spelling whose refusal names it, or through a placeholder of another command's
+// flags), it is one of the flags the entry does not show, or it is --out and the command
+// takes or refuses it. The dispatcher refuses every other flag.
+bool command_reads_flag(std::span<const CommandSpec> registry, const CommandSpec& spec,
+                        std::string_view word);
+
+// The whole usage text, one command's entry (its lines of the usage text), and the
+// printer main uses.
 std::string usage_text(std::span<const CommandSpec> registry = command_registry());
+std::string command_usage_text(const CommandSpec& spec);
 void print_usage();
 
 }  // namespace zelkor

@@ -11,6 +11,7 @@
 
 #include "cli/console_text.h"
 #include "cli/flag_scan.h"
+#include "platform/product_version.h"
 
 namespace zelkor {
 namespace {
@@ -40,27 +41,47 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-// The known command word nearest to WORD when one is close (at most two edits, and fewer
-// than half of WORD's letters); empty otherwise. Ties go to the earlier word of the usage.
-std::string nearest_command(std::span<const CommandSpec> registry, std::string_view word) {
+// The candidate nearest to WORD when one is close (at most two edits, and fewer than half of
+// WORD's letters); empty otherwise. Ties go to the earlier candidate.
+std::string nearest_word(std::string_view word, const std::vector<std::string_view>& candidates) {
     std::string best;
     std::size_t best_distance = std::min<std::size_t>(3, (word.size() + 1) / 2);
+    for (const std::string_view candidate : candidates) {
+        const std::size_t d = edit_distance(word, candidate);
+        if (d < best_distance) {
+            best_distance = d;
+            best.assign(candidate);
+        }
+    }
+    return best;
+}
+
+// The known command word nearest to WORD, by nearest_word over the words of the usage.
+std::string nearest_command(std::span<const CommandSpec> registry, std::string_view word) {
+    std::vector<std::string_view> words;
     for (const CommandSpec& spec : registry) {
         if (spec.early == nullptr && spec.handler == nullptr) continue;
         std::string_view rest = spec.words;
         while (!rest.empty()) {
             const std::size_t bar = rest.find('|');
-            const std::string_view candidate = rest.substr(0, bar);
-            const std::size_t d = edit_distance(word, candidate);
-            if (d < best_distance) {
-                best_distance = d;
-                best.assign(candidate);
-            }
+            words.push_back(rest.substr(0, bar));
             if (bar == std::string_view::npos) break;
             rest.remove_prefix(bar + 1);
         }
     }
-    return best;
+    return nearest_word(word, words);
+}
+
+// The command that WORD names, built (early or scanned); null when there is none.
+const CommandSpec* built_command(std::span<const CommandSpec> registry, std::string_view word) {
+    if (const CommandSpec* early = find_command(registry, word, true)) return early;
+    return find_command(registry, word, false);
+}
+
+std::string unknown_command_line(std::span<const CommandSpec> registry, std::string_view word) {
+    const std::string near = nearest_command(registry, word);
+    return "zelkor_cli: unknown command '" + std::string(word) + "'" +
+           (near.empty() ? std::string() : " (did you mean '" + near + "'?)");
 }
 
 // True when TEXT names the flag WORD as a whole word ("--size" in "[--size WxH]").
@@ -83,11 +104,102 @@ struct BorrowedFlags {
 constexpr BorrowedFlags kBorrowedFlags[] = {{"[plan flags]", "plan"},
                                             {"[board A flags]", "panel-emit"}};
 
-// True when the command of SPEC reads the flag WORD: its usage entry shows it (itself or
-// through a placeholder of another command's flags), it is one of the flags the entry does
-// not show, or it is --out and the command takes or refuses it.
-bool usage_names_flag(std::span<const CommandSpec> registry, const CommandSpec& spec,
-                      std::string_view word) {
+// The flag words that TEXT shows ("--size" in "[--size WxH]"), in order, each once.
+void add_flag_words(std::string_view text, std::vector<std::string_view>& words) {
+    for (std::size_t at = text.find("--"); at != std::string_view::npos; at = text.find("--", at)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                     text[end] == '-' || text[end] == '_')) {
+            ++end;
+        }
+        const std::string_view word = text.substr(at, end - at);
+        const bool starts = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) ||
+                                         text[at - 1] == '-');
+        if (starts && word.size() > 2 && std::find(words.begin(), words.end(), word) == words.end()) {
+            words.push_back(word);
+        }
+        at = end;
+    }
+}
+
+// The flag words the command of SPEC reads as its entry shows them (its own, the ones of
+// another command that a placeholder stands for, the ones the entry does not show, --out).
+std::vector<std::string_view> shown_flags(std::span<const CommandSpec> registry,
+                                          const CommandSpec& spec) {
+    std::vector<std::string_view> words;
+    add_flag_words(spec.usage, words);
+    add_flag_words(spec.also_reads, words);
+    if (spec.out != OutForm::kNotRead) add_flag_words("--out", words);
+    for (const BorrowedFlags& b : kBorrowedFlags) {
+        if (spec.usage.find(b.placeholder) == std::string_view::npos) continue;
+        for (const CommandSpec& other : registry) {
+            if (names_command(other, b.command)) add_flag_words(other.usage, words);
+        }
+    }
+    return words;
+}
+
+// The first flag of the command line that the command does not read, with its refusal
+// line ("zelkor_cli: unknown option --sizee for still (did you mean --size?)"); empty when
+// it reads them all.
+std::string unread_flag_line(std::span<const CommandSpec> registry, const CommandSpec& spec,
+                             const std::string& command, const ScanNotes& notes) {
+    std::string unread;
+    for (const std::string& word : notes.order) {
+        if (!command_reads_flag(registry, spec, word)) {
+            unread = word;
+            break;
+        }
+    }
+    if (unread.empty()) return {};
+    const std::string near = nearest_word(unread, shown_flags(registry, spec));
+    return "zelkor_cli: unknown option " + unread + " for " + command +
+           (near.empty() ? std::string() : " (did you mean " + near + "?)");
+}
+
+// The selectors of the listing commands: given alone they show, they change nothing.
+constexpr std::string_view kListingSelectors[] = {"--in", "--name", "--index", "--layer"};
+
+// True when a run of SPEC that saves only with --out changed the model it was given: not
+// when the command saves over --in instead, nor when it only reported (a listing command
+// given only its selectors, a solve or dry run, the dimension check without --fix, the
+// load report).
+bool changed_unsaved(const CommandSpec& spec, const ScanNotes& notes) {
+    if (spec.out != OutForm::kPathWithGiven && spec.out != OutForm::kOptionalPath) return false;
+    for (std::string_view word : {"clear-mesh", "explode", "clear-doc", "import-zelkor"}) {
+        if (names_command(spec, word)) return false;
+    }
+    const auto given = [&](std::string_view flag) {
+        return std::find(notes.taken.begin(), notes.taken.end(), flag) != notes.taken.end();
+    };
+    if (given("--solve-only") || given("--rename-dry-run")) return false;
+    if (names_command(spec, "dim-reanchor")) return given("--fix");
+    if (spec.words.find("|list-") == std::string_view::npos) return true;
+    for (const std::string& word : notes.taken) {
+        if (std::find(std::begin(kListingSelectors), std::end(kListingSelectors), word) ==
+            std::end(kListingSelectors)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The usage lines of one entry: "  zelkor_cli WORDS" and the rest of the entry.
+std::string entry_text(const CommandSpec& spec) {
+    static constexpr std::string_view kSoftenMarker = "{soften_angle}";
+    if (spec.words.empty()) return std::string(spec.usage) + "\n";
+    std::string usage(spec.usage);
+    const std::size_t marker = usage.find(kSoftenMarker);
+    if (marker != std::string::npos) {
+        usage.replace(marker, kSoftenMarker.size(), format_g(CliOptions{}.soften_angle));
+    }
+    return "  zelkor_cli " + std::string(spec.words) + usage + "\n";
+}
+
+}  // namespace
+
+bool command_reads_flag(std::span<const CommandSpec> registry, const CommandSpec& spec,
+                        std::string_view word) {
     if (names_flag(spec.usage, word) || names_flag(spec.also_reads, word)) return true;
     // Another spelling of a flag the entry shows (--material for --mat): its refusal names
     // the flag it stands for.
@@ -109,26 +221,6 @@ bool usage_names_flag(std::span<const CommandSpec> registry, const CommandSpec& 
     return false;
 }
 
-// One warning line on standard error for each flag the command does not read: a word no
-// flag has, a value flag given no value, or a flag that belongs to other commands. The
-// command still runs as it would have.
-void warn_unread_flags(std::span<const CommandSpec> registry, const CommandSpec& spec,
-                       const std::string& command, const ScanNotes& notes) {
-    std::vector<std::string> unread = notes.unknown;
-    for (const std::string& word : notes.taken) {
-        if (!usage_names_flag(registry, spec, word)) unread.push_back(word);
-    }
-    for (const std::string& word : unread) {
-        std::cerr << "zelkor_cli: unknown option " << word << " for " << command << "\n";
-    }
-    for (const std::string& word : notes.valueless) {
-        std::cerr << "zelkor_cli: option " << word << " has no value and was ignored\n";
-    }
-    std::cerr << std::flush;
-}
-
-}  // namespace
-
 bool names_command(const CommandSpec& spec, std::string_view word) {
     std::string_view rest = spec.words;
     while (!rest.empty()) {
@@ -141,21 +233,13 @@ bool names_command(const CommandSpec& spec, std::string_view word) {
 }
 
 std::string usage_text(std::span<const CommandSpec> registry) {
-    static constexpr std::string_view kSoftenMarker = "{soften_angle}";
     std::string text = "Zelkor CLI\n";
-    for (const CommandSpec& spec : registry) {
-        if (spec.words.empty()) {
-            text.append(spec.usage).append("\n");
-            continue;
-        }
-        std::string usage(spec.usage);
-        const std::size_t marker = usage.find(kSoftenMarker);
-        if (marker != std::string::npos) {
-            usage.replace(marker, kSoftenMarker.size(), format_g(CliOptions{}.soften_angle));
-        }
-        text.append("  zelkor_cli ").append(spec.words).append(usage).append("\n");
-    }
+    for (const CommandSpec& spec : registry) text += entry_text(spec);
     return text;
+}
+
+std::string command_usage_text(const CommandSpec& spec) {
+    return entry_text(spec);
 }
 
 void print_usage() {
@@ -170,10 +254,30 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
     };
     if (argc < 2) return usage();
     const std::string command = argv[1];
-    // Asked for, the usage is an answer, not a refusal.
-    if (command == "help" || command == "--help") {
-        std::cout << usage_text(registry) << std::flush;
+    if (command == "--version") {
+        std::cout << "zelkor_cli " << platform::kProductVersion << "\n" << std::flush;
         return 0;
+    }
+    // Asked for, the usage is an answer, not a refusal: the whole text, or one command's
+    // entry for "help CMD" and "CMD --help".
+    if (command == "help" || command == "--help") {
+        if (argc < 3) {
+            std::cout << usage_text(registry) << std::flush;
+            return 0;
+        }
+        const CommandSpec* asked = built_command(registry, argv[2]);
+        if (asked == nullptr) {
+            std::cerr << unknown_command_line(registry, argv[2]) << "\n" << std::flush;
+            return 1;
+        }
+        std::cout << entry_text(*asked) << std::flush;
+        return 0;
+    }
+    if (std::find(argv + 2, argv + argc, std::string_view("--help")) != argv + argc) {
+        if (const CommandSpec* asked = built_command(registry, command)) {
+            std::cout << entry_text(*asked) << std::flush;
+            return 0;
+        }
     }
 
     // Commands that parse their own arguments never see the option record.
@@ -198,28 +302,41 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
         return 1;
     }
     if (spec == nullptr) {
-        const std::string near = nearest_command(registry, command);
-        std::cerr << "zelkor_cli: unknown command '" << command << "'"
-                  << (near.empty() ? std::string() : " (did you mean '" + near + "'?)") << "\n"
-                  << std::flush;
+        std::cerr << unknown_command_line(registry, command) << "\n" << std::flush;
         return usage();
     }
-
+    // The group's stored refusal comes first, as the sentence of the value that was bad.
     for (const CommandCheck& check : spec->checks) {
-        if (check.kind == CommandCheck::Kind::kDeferred) {
-            const DeferredError& e = options.deferred_error(check.group);
-            if (e.set) {
-                std::cerr << e.text << "\n" << std::flush;
-                return 1;
-            }
-        } else if (!check.test(options)) {
+        if (check.kind != CommandCheck::Kind::kDeferred) continue;
+        const DeferredError& e = options.deferred_error(check.group);
+        if (e.set) {
+            std::cerr << e.text << "\n" << std::flush;
+            return 1;
+        }
+    }
+    // A flag the command does not read would be a success that did something else than
+    // asked: refused before the branch's own checks, so a misspelt required flag is named.
+    const std::string unread = unread_flag_line(registry, *spec, command, notes);
+    if (!unread.empty()) {
+        std::cerr << unread << "\n" << std::flush;
+        return 1;
+    }
+    for (const CommandCheck& check : spec->checks) {
+        if (check.kind == CommandCheck::Kind::kRequire && !check.test(options)) {
             std::cerr << check.message << "\n" << std::flush;
             return 1;
         }
     }
-    // The branch's checks passed: the flags the command will not read are named before it runs.
-    warn_unread_flags(registry, *spec, command, notes);
-    return spec->handler(options);
+    for (const std::string& word : notes.valueless) {
+        std::cerr << "zelkor_cli: option " << word << " has no value and was ignored\n";
+    }
+    std::cerr << std::flush;
+    const int code = spec->handler(options);
+    if (code == 0 && !options.out_given && changed_unsaved(*spec, notes)) {
+        std::cout.flush();
+        std::cerr << "zelkor_cli: no --out given, so nothing was saved\n" << std::flush;
+    }
+    return code;
 }
 
 int run_cli_guarded(int argc, char** argv, std::span<const CommandSpec> registry) {

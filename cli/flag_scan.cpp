@@ -92,13 +92,17 @@ bool scan_flags(std::span<const std::string> args, const ScanContext& context,
             break;
         }
         if (taken) {
-            if (notes != nullptr) notes->taken.push_back(arg);
+            if (notes != nullptr) {
+                notes->taken.push_back(arg);
+                notes->order.push_back(arg);
+            }
             continue;
         }
         if (notes != nullptr && named) {
             notes->valueless.push_back(arg);
         } else if (notes != nullptr && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             notes->unknown.push_back(arg);
+            notes->order.push_back(arg);
         }
         // Positional input rule.
         if (arg.empty() || arg[0] == '-' || !options.in.empty()) continue;

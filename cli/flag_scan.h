@@ -83,12 +83,14 @@ inline constexpr std::int32_t kMaxStoreys = 200;
 inline constexpr std::int64_t kMaxPieces = 1000000;
 
 // What a scan saw besides the values: the words of the flags it took, in order, the
-// arguments that look like flags ("--" and more) but that no flag has, and the value flags
-// given as the last argument, with no value (left at their defaults).
+// arguments that look like flags ("--" and more) but that no flag has, the value flags
+// given as the last argument, with no value (left at their defaults), and the taken and
+// unknown words together in command-line order.
 struct ScanNotes {
     std::vector<std::string> taken;
     std::vector<std::string> unknown;
     std::vector<std::string> valueless;
+    std::vector<std::string> order;
 };
 
 // Scans ARGS (the arguments after the command word) into OPTIONS. An argument

@@ -81,8 +81,11 @@ TEST_F(CommandRowsProcess, FrontEndRefusalsWriteOneLineAndNothingElse) {
         {{"quick-rotate", "--name", "G"}, "quick-rotate requires --name A[,B...] and --out"},
         {{"add-curve", "--out", "c.zelk"}, "add-curve requires --path"},
         {{"add-curve", "--path", "0,0,0 1,0,0"}, "add-curve requires --out"},
-        {{"move-to-z", "--point", "0,0,0"}, "move-to-z requires --to-z F (the world Z to set)"},
+        {{"move-to-z", "--verts", "0"}, "move-to-z requires --to-z F (the world Z to set)"},
+        {{"move-to-z", "--point", "0,0,0"}, "zelkor_cli: unknown option --point for move-to-z"},
         {{"move-to-plane", "--point", "0,0,1", "--to-z", "2"},
+         "zelkor_cli: unknown option --to-z for move-to-plane"},
+        {{"move-to-plane", "--point", "0,0,1"},
          "move-to-plane requires --point X,Y,Z and --normal X,Y,Z (the same two flags the split "
          "family already spells a plane with)"},
         {{"flatten-to-z", "--out", "f.zelk"},
@@ -243,11 +246,11 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
         {{"magnet", "--verts", "0"}, 2, "", "drape: no selected vertex has any surface above it\n"},
         {{"move-to-z", "--to-z", "3", "--verts", "0"}, 0,
          "move-to-z z=3 considered=1 moved=1 already_there=0 max_move=3", ""},
-        {{"move-to-plane", "--point", "0,0,1", "--normal", "0,0,1", "--verts", "0", "--to-z", "9"},
+        {{"move-to-plane", "--point", "0,0,1", "--normal", "0,0,1", "--verts", "0"},
          0,
          "move-to-plane point=0,0,1 normal=0,0,1 along=along-z considered=1 moved=1 "
          "already_there=0 max_move=1",
-         "zelkor_cli: unknown option --to-z for move-to-plane\n"},
+         ""},
         {{"flatten-to-z", "--to-z", "2"}, 0,
          "flatten-to-z z=2 nodes_visited=5 meshes_touched=4 instances=3 max_depth=2 "
          "hidden_nodes=0",

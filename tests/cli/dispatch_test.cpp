@@ -49,7 +49,8 @@ std::vector<CommandSpec> stub_registry() {
             spec.handler = stub_handler;
         }
     }
-    reg.push_back({"probe", "", false, OutForm::kPath, kProbeChecks, nullptr, stub_handler});
+    reg.push_back({"probe", " --faces N --out file.zelk", false, OutForm::kPath, kProbeChecks,
+                   nullptr, stub_handler});
     reg.push_back({"explode-now", "", false, OutForm::kNotRead, {}, nullptr, throwing_handler});
     return reg;
 }
@@ -101,9 +102,11 @@ TEST(Dispatch, EveryRefusalEndsWithItsLineAndExitOne) {
 
 TEST(Dispatch, DeferredRefusalsStopOnlyTheirGroup) {
     const std::vector<CommandSpec> reg = stub_registry();
+    // Outside the group the flag is not read at all: refused as unknown, good value or bad.
     CliRun r = run({"stats", "--blade-count", "0"}, reg);
-    EXPECT_EQ(r.code, 7);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "zelkor_cli: unknown option --blade-count for stats\n");
+    EXPECT_EQ(g_calls, 0);
     r = run({"facade-screen", "--joinery-rows", "0"}, reg);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "--joinery-rows must be a positive integer\n");
@@ -111,8 +114,11 @@ TEST(Dispatch, DeferredRefusalsStopOnlyTheirGroup) {
     EXPECT_EQ(r.err, "--roof-slab must be a float\n");
     r = run({"sweep-profile", "--loft-samples", "-1"}, reg);
     EXPECT_EQ(r.err, "--loft-samples must be a non-negative integer\n");
-    r = run({"gen-wall", "--wall-height", "2.8", "--tile-seed", "-1"}, reg);
+    r = run({"gen-wall", "--wall-height", "2.8"}, reg);
     EXPECT_EQ(r.code, 7);
+    r = run({"gen-wall", "--wall-height", "2.8", "--tile-seed", "-1"}, reg);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zelkor_cli: unknown option --tile-seed for gen-wall\n");
 }
 
 TEST(Dispatch, BranchChecksRunInOrderBeforeTheHandler) {
@@ -152,7 +158,7 @@ TEST(Dispatch, UsagePathsAndEarlyCommands) {
 
 TEST(Dispatch, PositionalInputAndAliases) {
     const std::vector<CommandSpec> reg = stub_registry();
-    run({"stats", "--bogus", "model.zelk"}, reg);
+    run({"stats", "model.zelk"}, reg);
     EXPECT_EQ(g_in, "model.zelk");
     run({"list-lights", "a.zelk"}, reg);
     EXPECT_EQ(g_in, "a.zelk");

@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -29,7 +30,28 @@ struct Run {
     int signal = 0;   // that signal
     std::string out;
     std::string err;
+    // The frame's closing note that a changing command given no --out saved nothing is
+    // taken off the end of standard error into this marker, so that the tables compare the
+    // command's own lines; the note itself has tests of its own.
+    bool unsaved_note = false;
 };
+
+inline constexpr std::string_view kUnsavedNote = "zelkor_cli: no --out given, so nothing was saved\n";
+
+inline std::string joined_args(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += a + " ";
+    return text;
+}
+
+// Takes the closing note off the end of R's standard error into its marker.
+inline void take_unsaved_note(Run& r) {
+    if (r.err.size() >= kUnsavedNote.size() &&
+        r.err.compare(r.err.size() - kUnsavedNote.size(), kUnsavedNote.size(), kUnsavedNote) == 0) {
+        r.err.resize(r.err.size() - kUnsavedNote.size());
+        r.unsaved_note = true;
+    }
+}
 
 // A shell command line's exit code and its standard output and error together, for the
 // tests that drive outside programs.
@@ -143,6 +165,7 @@ inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std:
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.err = slurp(err_path);
+    take_unsaved_note(r);
     expect_written_models_usable(dir, before, args);
     return r;
 }

@@ -206,31 +206,39 @@ TEST_F(ConsoleResults, TyposAreNamedOnStandardError) {
         EXPECT_EQ(help.err, "") << word;
     }
     check({
-        // A flag no command has, and one that belongs to other commands: the command runs.
+        // A flag that belongs to other commands, and one no command has: the first is refused
+        // and nothing runs.
         {{"create-rect", "--in", "box.zelk", "--at", "0,0,9", "--width", "1", "--depth", "1",
           "--segments", "7", "--widht", "3", "--out", "t.zelk"},
-         0,
-         "Created rectangle face 6, saved to \"t.zelk\"\n",
-         "zelkor_cli: unknown option --widht for create-rect\n"
+         1,
+         "",
          "zelkor_cli: unknown option --segments for create-rect\n"},
+        {{"create-rect", "--in", "box.zelk", "--at", "0,0,9", "--widht", "3", "--depth", "1",
+          "--out", "t.zelk"},
+         1,
+         "",
+         "zelkor_cli: unknown option --widht for create-rect (did you mean --width?)\n"},
         // A value flag given last keeps its default, and the command runs.
         {{"tags", "--in", "box.zelk", "--name"},
          0,
          "tags=1 unused=1\n0  Layer0  on  nodes=0\n",
          "zelkor_cli: option --name has no value and was ignored\n"},
         // A refusal of the front end stays its one line.
+        {{"faces-area", "--in", "box.zelk", "--faces"}, 1, "", "faces-area requires --faces\n"},
         {{"faces-area", "--in", "box.zelk", "--segments", "3", "--faces"},
          1,
          "",
-         "faces-area requires --faces\n"},
+         "zelkor_cli: unknown option --segments for faces-area\n"},
     });
     // The flags a command lists in its usage are never warned about.
     const test::Run stats = run({"stats", "--in", "box.zelk"});
     EXPECT_EQ(stats.code, 0);
     EXPECT_EQ(stats.err.find("zelkor_cli:"), std::string::npos) << stats.err;
     const test::Run still = run({"still", "--in", "box.zelk", "--sizee", "100x100", "--out", "img"});
-    EXPECT_EQ(still.code, 0) << still.err;
-    EXPECT_EQ(still.err, "zelkor_cli: unknown option --sizee for still\n");
+    EXPECT_EQ(still.code, 1) << still.err;
+    EXPECT_EQ(still.out, "");
+    EXPECT_EQ(still.err, "zelkor_cli: unknown option --sizee for still (did you mean --size?)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "img"));
 }
 
 // A build run from the source tree finds the tree's catalogues when nothing says where they

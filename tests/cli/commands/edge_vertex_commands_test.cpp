@@ -681,7 +681,8 @@ TEST_F(EdgeVertexCommands, DispatcherRefusalsComeFirst) {
         refused({"hide-layer-faces", "--out", "refused.zelk"}, "hide-layer-faces requires --layer"),
         refused({"show-layer-faces"}, "show-layer-faces requires --layer"),
         refused({"hide-mat"}, "hide-mat requires --mat"),
-        refused({"show-mat", "--layer", "1"}, "show-mat requires --mat"),
+        refused({"show-mat"}, "show-mat requires --mat"),
+        refused({"show-mat", "--layer", "1"}, "zelkor_cli: unknown option --layer for show-mat"),
     });
 }
 
@@ -731,7 +732,7 @@ TEST_F(EdgeVertexCommands, SurfaceJoinTileAndBake) {
          1,
          "",
          "--tile-seed must be a non-negative integer\n"},
-        {{"mesh-naked-edges", "--tile-seed", "-1", "cube.zelk"}, 0, "Naked edges: 0\n",
+        {{"mesh-naked-edges", "--tile-seed", "-1", "cube.zelk"}, 1, "",
          "zelkor_cli: unknown option --tile-seed for mesh-naked-edges\n"},
         {{"uv-bake", "cube.zelk"},
          0,

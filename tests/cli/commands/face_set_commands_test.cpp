@@ -292,7 +292,9 @@ TEST_F(FaceSetCommands, CopiesOfFaces) {
          1,
          "",
          "--count must be a positive integer (K>=1)\n"},
-        {{"faces-array", "--faces", "0", "--count", "2"}, 1, "", "faces-array requires --face\n"},
+        {{"faces-array", "--count", "2"}, 1, "", "faces-array requires --face\n"},
+        {{"faces-array", "--faces", "0", "--count", "2"}, 1, "",
+         "zelkor_cli: unknown option --faces for faces-array (did you mean --face?)\n"},
         {{"faces-array", "--face", "0", "--step", "1,0,0"}, 1, "", "faces-array requires --count\n"},
     });
     EXPECT_FALSE(exists("d3.zelk"));

@@ -74,6 +74,7 @@ class BuildingCommands : public CommandFolder {
         r.code = run_cli_guarded(static_cast<int>(args.size()), argv.data(), building_registry());
         r.out = testing::internal::GetCapturedStdout();
         r.err = testing::internal::GetCapturedStderr();
+        test::take_unsaved_note(r);
         std::filesystem::current_path(home);
         return r;
     }

@@ -42,9 +42,9 @@ class RenderCommand : public CommandFolder {
 TEST_F(RenderCommand, Refusals) {
     std::ofstream(dir_ / "blocker") << "a file where the folder should be";
     check({
-        // render reads --input, not --in: the word is named before the refusal.
+        // render reads --input, not --in: the word is refused and the near flag named.
         {{"render", "--in", "box.zelk"}, 1, "",
-         "zelkor_cli: unknown option --in for render\n--input required\n"},
+         "zelkor_cli: unknown option --in for render\n"},
         {{"render"}, 1, "", "--input required\n"},
         {{"render", "--input", "no such.zelk", "--ssaa", "2"}, 1, "", "Failed to load no such.zelk\n"},
         {{"render", "--input", "box.zelk", "--ssaa", "2", "--out", "blocker"}, 1, "",

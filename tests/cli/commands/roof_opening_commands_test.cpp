@@ -45,7 +45,7 @@ TEST_F(RoofsAndOpenings, RoofsReportTheirFiguresAndSaveOnlyWithOut) {
     EXPECT_NE(flat.out.find(" solids=2 "), std::string::npos) << flat.out;
 
     const test::Run saved = run({"skeleton-roof", "--roof-plan", "0,0 6,0 6,4 0,4", "--roof-overhang",
-                           "0", "--roof-fascia", "0", "--roof-step", "5", "--in", "box.zelk",
+                           "0", "--roof-fascia", "0", "--in", "box.zelk",
                            "--out", "roofed.zelk"});
     ASSERT_EQ(saved.code, 0) << saved.err;
     EXPECT_EQ(saved.out.rfind("skeleton-roof footprint=24 roofed=24 facets=4 ", 0), 0u)
