@@ -8,7 +8,9 @@
 #include "cli/commands/document_handlers.h"
 #include "cli/commands/item_ref.h"
 #include "cli/commands/model_files.h"
+#include "core/commands/tag_commands.h"
 #include "core/document/purge_report.h"
+#include "core/document/tree_walk.h"
 
 namespace zelkor {
 namespace {
@@ -16,6 +18,52 @@ namespace {
 int fail(const std::string& line) {
     std::cerr << line;
     return 1;
+}
+
+// Sets the visibility of face layer LAYER in the model mesh, every node mesh and every
+// definition mesh.
+void set_layer_visible_everywhere(Document& doc, Mesh& model, std::int32_t layer, bool visible) {
+    model.set_layer_visible(layer, visible);
+    if (doc.root() != nullptr) {
+        doc.root()->mesh.set_layer_visible(layer, visible);
+        detail::for_each_below(doc.root(), [&](const SceneNode* n) {
+            const_cast<SceneNode*>(n)->mesh.set_layer_visible(layer, visible);
+            return true;
+        });
+    }
+    for (ComponentDefinition& d : doc.definitions) d.mesh.set_layer_visible(layer, visible);
+}
+
+// Moves the layer visibilities above LAYER down one place in MESH, as the layers move.
+void drop_layer_visibility(Mesh& mesh, std::int32_t layer, std::int32_t count) {
+    for (std::int32_t l = layer; l + 1 < count; ++l) {
+        mesh.set_layer_visible(l, mesh.is_layer_visible(l + 1));
+    }
+    if (count > layer) mesh.set_layer_visible(count - 1, true);
+}
+
+// Deletes tag TAG as the window does: refused while a node uses it; its faces move to the
+// first layer and the layers above it move down one in every mesh, their visibility with
+// them; an emptied list gets "Layer0" back.
+bool delete_tag_and_layer(Document& doc, Mesh& model, std::int32_t tag) {
+    if (tag < 0 || static_cast<std::size_t>(tag) >= doc.tags.size()) return false;
+    if (doc.count_nodes_with_tag(tag) > 0) return false;
+    const std::int32_t count = static_cast<std::int32_t>(doc.tags.size());
+    DeleteTagCommand command(&doc, tag, tag > 0, &model);
+    command.redo();
+    if (!command.deleted) return false;
+    if (tag > 0) {
+        drop_layer_visibility(model, tag, count);
+        if (doc.root() != nullptr && &doc.root()->mesh != &model) {
+            drop_layer_visibility(doc.root()->mesh, tag, count);
+        }
+        detail::for_each_below(doc.root(), [&](const SceneNode* n) {
+            drop_layer_visibility(const_cast<SceneNode*>(n)->mesh, tag, count);
+            return true;
+        });
+        for (ComponentDefinition& d : doc.definitions) drop_layer_visibility(d.mesh, tag, count);
+    }
+    return true;
 }
 
 }  // namespace
@@ -109,6 +157,8 @@ int cmd_tags(const std::filesystem::path& in, const std::filesystem::path& out,
     if (visible_given) {
         if (!resolve_item(name, index_given, index, "--visible", find, tag)) return 1;
         if (!doc.set_tag_visible(tag, visible)) return fail("set_tag_visible failed\n");
+        // The tag's faces follow it: its index is their layer in every mesh.
+        set_layer_visible_everywhere(doc, mesh, tag, visible);
         if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "visible=" << (visible ? 1 : 0) << "\n";
         return 0;
@@ -122,7 +172,7 @@ int cmd_tags(const std::filesystem::path& in, const std::filesystem::path& out,
     }
     if (delete_entry) {
         if (!resolve_item(name, index_given, index, "--delete", find, tag)) return 1;
-        if (!doc.delete_tag(tag)) return fail("delete_tag failed\n");
+        if (!delete_tag_and_layer(doc, mesh, tag)) return fail("delete_tag failed\n");
         if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "deleted=1\n";
         return 0;
@@ -136,7 +186,7 @@ int cmd_tags(const std::filesystem::path& in, const std::filesystem::path& out,
         }
         const NodeUsage usage = count_node_usage(doc);
         std::uint64_t unused = 0;
-        for (const std::uint64_t users : usage.tag_users) unused += users == 0 ? 1 : 0;
+        for (std::size_t i = 0; i < doc.tags.size(); ++i) unused += usage.tag_unused(i) ? 1 : 0;
         std::cout << "tags=" << doc.tag_count() << " unused=" << unused << "\n";
         for (std::size_t i = 0; i < doc.tags.size(); ++i) {
             std::cout << i << "  " << doc.tags[i].name << "  "

@@ -28,7 +28,9 @@ int cmd_face_pushpull(const std::filesystem::path& in, const std::filesystem::pa
     }
     ModelRun run;
     if (!run.load(in)) return 1;
-    const std::optional<std::uint32_t> cap = push_pull_joined(run.mesh, face, distance, false);
+    std::string why;
+    const std::optional<std::uint32_t> cap = push_pull_joined(run.mesh, face, distance, false, &why);
+    if (!cap && !why.empty()) return refuse("face-pushpull: " + why + "; nothing was written\n");
     if (!cap) {
         return refuse("face-pushpull: face " + face_text(face) +
                       " could not be pushed/pulled (invalid/dead face, <3 vertices, or "
@@ -42,7 +44,9 @@ int cmd_face_extrude(const std::filesystem::path& in, const std::filesystem::pat
                      std::uint32_t face, Vec3 vector) {
     ModelRun run;
     if (!run.load(in)) return 1;
-    const std::optional<std::uint32_t> cap = extrude_face_joined(run.mesh, face, vector);
+    std::string why;
+    const std::optional<std::uint32_t> cap = extrude_face_joined(run.mesh, face, vector, &why);
+    if (!cap && !why.empty()) return refuse("face-extrude: " + why + "; nothing was written\n");
     if (!cap) {
         return refuse("Error: face " + face_text(face) +
                       " was not extruded (invalid/dead face, <3 vertices, or vector is "

@@ -38,6 +38,8 @@ int cmd_layers(const std::filesystem::path& in, const std::filesystem::path& out
             return fail("--layer and --visible must be given together\n");
         }
         mesh.set_layer_visible(static_cast<std::int32_t>(layer), visible);
+        // A layer and the tag of its index are one entry: the tag's flag follows.
+        if (layer < doc.tags.size()) doc.set_tag_visible(static_cast<int>(layer), visible);
         if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "layer=" << layer << " visible=" << (visible ? 1 : 0)
                   << (out.empty() ? " (in-memory)\n" : "\n");

@@ -3,6 +3,7 @@
 // definition at a time), face materials in one pass per mesh.
 #include "core/document/purge_report.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "core/document/tree_walk.h"
@@ -19,12 +20,18 @@ bool has_alive_face(const Mesh& mesh) {
 }
 
 // Whether the subtree of each node at or below a start node holds an alive
-// face: children are settled before their parents by running the pre-order
-// backwards, so the whole table costs one walk.
+// face, a component instance holding its definition's faces: children are settled before
+// their parents by running the pre-order backwards, so the whole table costs one walk.
 struct FaceFlags {
     std::unordered_map<const SceneNode*, std::uint8_t> has;
 
-    explicit FaceFlags(const SceneNode& start) {
+    FaceFlags(const SceneNode& start, const Document* document) {
+        std::unordered_map<std::string_view, bool> definition_faces;
+        if (document != nullptr) {
+            for (const ComponentDefinition& d : document->definitions) {
+                definition_faces.emplace(d.id, has_alive_face(d.mesh));
+            }
+        }
         std::vector<const SceneNode*> order{&start};
         detail::for_each_below(&start, [&](const SceneNode* n) {
             order.push_back(n);
@@ -34,6 +41,10 @@ struct FaceFlags {
         for (std::size_t i = order.size(); i-- > 0;) {
             const SceneNode* n = order[i];
             bool any = has_alive_face(n->mesh);
+            if (!any && n->kind == SceneNode::ComponentInstance) {
+                const auto d = definition_faces.find(n->definition_id);
+                any = d != definition_faces.end() && d->second;
+            }
             for (const SceneNodePtr& child : n->children) {
                 if (any) break;
                 any = has[child.get()] != 0;
@@ -69,8 +80,9 @@ bool subtree_has_faces(const SceneNode& node) {
     return found;
 }
 
-void count_empty_nodes(const SceneNode& node, bool descend, std::uint64_t& counter) {
-    FaceFlags flags(node);
+void count_empty_nodes(const SceneNode& node, bool descend, std::uint64_t& counter,
+                       const Document* document) {
+    FaceFlags flags(node, document);
     // Visit in the same order as the descent: a node is looked at only when its
     // parent was descended into.
     std::vector<std::pair<const SceneNode*, bool>> stack{{&node, descend}};
@@ -90,9 +102,23 @@ void count_empty_nodes(const SceneNode& node, bool descend, std::uint64_t& count
 NodeUsage count_node_usage(const Document& document) {
     NodeUsage usage;
     usage.tag_users.assign(document.tag_count(), 0);
+    usage.tag_faces.assign(document.tag_count(), 0);
+    const auto count_faces = [&](const Mesh& mesh) {
+        const auto& faces = mesh.faces();
+        for (std::uint64_t f = 0; f < faces.size(); ++f) {
+            const std::int32_t layer = faces[f].layer;
+            if (faces[f].alive && layer >= 0 &&
+                static_cast<std::size_t>(layer) < usage.tag_faces.size()) {
+                ++usage.tag_faces[static_cast<std::size_t>(layer)];
+            }
+        }
+    };
+    for (const ComponentDefinition& d : document.definitions) count_faces(d.mesh);
     const SceneNode* root = document.root();
     if (!root) return usage;
+    count_faces(root->mesh);
     detail::for_each_below(root, [&](const SceneNode* n) {
+        count_faces(n->mesh);
         if (n->tag >= 0 && static_cast<std::size_t>(n->tag) < usage.tag_users.size()) {
             ++usage.tag_users[n->tag];
         }
@@ -107,11 +133,9 @@ PurgeReport build_purge_report(const Document& document, const MaterialLibrary& 
     const SceneNode* root = document.root();
 
     const NodeUsage usage = count_node_usage(document);
-    const std::vector<std::uint64_t>& tag_users = usage.tag_users;
-
     report.tag_count = document.tag_count();
-    for (std::size_t i = 0; i < tag_users.size(); ++i) {
-        if (tag_users[i] != 0) continue;
+    for (std::size_t i = 0; i < usage.tag_users.size(); ++i) {
+        if (!usage.tag_unused(i)) continue;
         report.items.push_back(PurgeItem{kPurgeTag, i, document.tags[i].name, "", 0, 0});
         ++report.unused_tags;
     }
@@ -158,7 +182,7 @@ PurgeReport build_purge_report(const Document& document, const MaterialLibrary& 
 
     if (root) {
         for (const SceneNodePtr& child : root->children) {
-            count_empty_nodes(*child, false, report.empty_nodes);
+            count_empty_nodes(*child, false, report.empty_nodes, &document);
         }
     }
     return report;

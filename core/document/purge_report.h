@@ -47,9 +47,17 @@ struct PurgeReport {
 
 // Who uses what, from one walk below the root: nodes per tag index (indices
 // outside the tag list are not counted) and instances per definition id.
+// Tags and face layers are one list: a tag's users are the nodes on it and the alive faces
+// whose layer is its index (in the root mesh, every node mesh and every definition mesh),
+// except the first tag's faces: layer 0 is where untagged faces live.
 struct NodeUsage {
     std::vector<std::uint64_t> tag_users;
+    std::vector<std::uint64_t> tag_faces;
     std::unordered_map<std::string, std::uint64_t> placed;
+
+    bool tag_unused(std::size_t tag) const {
+        return tag_users[tag] == 0 && (tag == 0 || tag_faces[tag] == 0);
+    }
 
     std::uint64_t instances_of(const std::string& definition_id) const {
         const auto it = placed.find(definition_id);
@@ -67,8 +75,10 @@ void collect_node_meshes(const SceneNode& node, std::vector<const Mesh*>& out);
 // True when NODE's own mesh or the mesh of any node below it has an alive face.
 bool subtree_has_faces(const SceneNode& node);
 // Counts the topmost subtrees at or below NODE that hold no alive face (NODE
-// itself is never counted when DESCEND is set).
-void count_empty_nodes(const SceneNode& node, bool descend, std::uint64_t& counter);
+// itself is never counted when DESCEND is set). Given DOCUMENT, a component instance holds
+// the faces of its definition.
+void count_empty_nodes(const SceneNode& node, bool descend, std::uint64_t& counter,
+                       const Document* document = nullptr);
 
 PurgeReport build_purge_report(const Document& document, const MaterialLibrary& materials);
 

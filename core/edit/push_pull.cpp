@@ -4,7 +4,9 @@
 #include "core/edit/push_pull.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
@@ -39,11 +41,47 @@ bool alive_face(const Mesh& mesh, std::uint32_t face) {
     return face < mesh.faces().size() && mesh.faces()[face].alive;
 }
 
+std::string number_text(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// How far a side wall may lean from square to the face and still count as one.
+constexpr float kSquareWall = 1e-3f;
+
+enum class PrismPush : std::uint8_t { kNotPrism, kMoved, kThrough };
+
+// A push of FACE by DEPTH_MOVED (> 0) into the solid, when the face caps a prism: the face
+// moves down its side walls. Refused (nothing moved) when the walls are no deeper than the
+// push.
+PrismPush push_prism_cap(Mesh& mesh, std::uint32_t face, float depth_moved, std::string* refusal) {
+    mesh.update_face_normal(face);
+    const Vec3 normal = mesh.faces()[face].normal;
+    const std::optional<float> depth = mesh.prism_cap_depth(face, kSquareWall);
+    if (!depth) return PrismPush::kNotPrism;
+    if (depth_moved >= *depth - kMinPushPullDistance) {
+        if (refusal != nullptr) {
+            *refusal = "a push of " + number_text(depth_moved) +
+                       " would go through the solid, which is " + number_text(*depth) +
+                       " deep behind face " + std::to_string(face);
+        }
+        return PrismPush::kThrough;
+    }
+    mesh.translate_faces({face}, normal * -depth_moved);
+    return PrismPush::kMoved;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> push_pull_joined(Mesh& mesh, std::uint32_t face, float distance,
-                                              bool keep_base) {
+                                              bool keep_base, std::string* refusal) {
     const bool erase_base = !keep_base && alive_face(mesh, face) && mesh.face_has_edge_neighbour(face);
+    if (erase_base && distance < 0.0f && std::isfinite(distance)) {
+        const PrismPush pushed = push_prism_cap(mesh, face, -distance, refusal);
+        if (pushed == PrismPush::kMoved) return face;
+        if (pushed == PrismPush::kThrough) return std::nullopt;
+    }
     const std::uint64_t first = mesh.faces().size();
     const std::optional<std::uint32_t> top = mesh.push_pull(face, distance);
     if (!top) return top;
@@ -52,9 +90,22 @@ std::optional<std::uint32_t> push_pull_joined(Mesh& mesh, std::uint32_t face, fl
     return top;
 }
 
-std::optional<std::uint32_t> extrude_face_joined(Mesh& mesh, std::uint32_t face, Vec3 vector) {
+std::optional<std::uint32_t> extrude_face_joined(Mesh& mesh, std::uint32_t face, Vec3 vector,
+                                                 std::string* refusal) {
     if (!alive_face(mesh, face)) return std::nullopt;
     const bool joined = mesh.face_has_edge_neighbour(face);
+    if (joined) {
+        // Straight into the solid: the same shortening as a push.
+        mesh.update_face_normal(face);
+        const Vec3 n = mesh.faces()[face].normal;
+        const float along = dot(n, vector);
+        const float across = length(vector - n * along);
+        if (along < 0.0f && std::isfinite(along) && across <= kSquareWall * -along) {
+            const PrismPush pushed = push_prism_cap(mesh, face, -along, refusal);
+            if (pushed == PrismPush::kMoved) return face;
+            if (pushed == PrismPush::kThrough) return std::nullopt;
+        }
+    }
     const std::uint64_t first = mesh.faces().size();
     const std::optional<std::uint32_t> cap = mesh.extrude_face_along_vector(face, vector);
     if (!cap) return cap;

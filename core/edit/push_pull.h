@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/math/vec.h"
@@ -30,16 +31,23 @@ bool push_pull_distance_usable(float distance);
 // an edge with another face before the push (it was part of a larger surface or a solid) and
 // KEEP_BASE is false, the face is erased, so a pull extends the solid and a push shortens it
 // or opens a pocket; the new faces are then linked as twins to the faces around them. A lone
-// face still makes a closed box. The result is the new top face, empty when refused (nothing
-// changed).
+// face still makes a closed box. A push into a solid whose face caps a prism (every face
+// around it a side wall square to it) moves the face down the walls instead, so the solid
+// gets shorter and keeps its faces; a push as deep as the walls or deeper would go through
+// the solid and is refused. The result is the new top face (the moved face itself for a
+// shortened prism), empty when refused (nothing changed), with the reason in REFUSAL when
+// given.
 std::optional<std::uint32_t> push_pull_joined(Mesh& mesh, std::uint32_t face, float distance,
-                                              bool keep_base);
+                                              bool keep_base, std::string* refusal = nullptr);
 
 // The extrusion of one face along VECTOR as a model edit, by the same rule: the base is erased
 // when it had an edge neighbour, the new faces face out of the solid they make or away from
 // the solid they extend (a lone face's base is turned away from its box; a push into a solid
 // leaves the pocket's floor facing the way the face did), and the new faces are relinked to
-// the faces around them. The result is the cap (its first face), empty when refused.
-std::optional<std::uint32_t> extrude_face_joined(Mesh& mesh, std::uint32_t face, Vec3 vector);
+// the faces around them. A vector straight into a prism the face caps shortens the prism as
+// push_pull_joined does. The result is the cap (its first face), empty when refused, with
+// the reason in REFUSAL when given.
+std::optional<std::uint32_t> extrude_face_joined(Mesh& mesh, std::uint32_t face, Vec3 vector,
+                                                 std::string* refusal = nullptr);
 
 }  // namespace zelkor

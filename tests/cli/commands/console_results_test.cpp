@@ -55,14 +55,16 @@ TEST_F(ConsoleResults, PushAndExtrudeOnASolidChangeItsVolume) {
     struct Step {
         std::vector<std::string> args;
         float volume;
+        std::uint64_t faces;
     };
+    // A pull adds four sides; a push moves the top down the walls, keeping six faces.
     const Step steps[] = {
-        {{"face-pushpull", "--face", "5", "--distance", "1"}, 320.0f},
-        {{"face-pushpull", "--face", "5", "--distance", "-1"}, 160.0f},
-        {{"face-pushpull", "--face", "2", "--distance", "1"}, 264.0f},  // a 10 x 3 side
-        {{"face-extrude", "--face", "5", "--vector", "0,0,1"}, 320.0f},
-        {{"face-extrude", "--face", "5", "--vector", "0,0,-1"}, 160.0f},
-        {{"face-extrude", "--face", "5", "--vector", "1,0,1"}, 320.0f},
+        {{"face-pushpull", "--face", "5", "--distance", "1"}, 320.0f, 10},
+        {{"face-pushpull", "--face", "5", "--distance", "-1"}, 160.0f, 6},
+        {{"face-pushpull", "--face", "2", "--distance", "1"}, 264.0f, 10},  // a 10 x 3 side
+        {{"face-extrude", "--face", "5", "--vector", "0,0,1"}, 320.0f, 10},
+        {{"face-extrude", "--face", "5", "--vector", "0,0,-1"}, 160.0f, 6},
+        {{"face-extrude", "--face", "5", "--vector", "1,0,1"}, 320.0f, 10},
     };
     for (const Step& s : steps) {
         std::vector<std::string> args = s.args;
@@ -71,7 +73,7 @@ TEST_F(ConsoleResults, PushAndExtrudeOnASolidChangeItsVolume) {
         ASSERT_EQ(r.code, 0) << test::joined(args) << r.err;
         EXPECT_NEAR(volume_of("s.zelk"), s.volume, 1e-3f) << test::joined(args);
         EXPECT_EQ(check_total("s.zelk"), clean) << test::joined(args);
-        EXPECT_EQ(test::load_back(dir_ / "s.zelk").mesh.count_alive_faces(), 10u)
+        EXPECT_EQ(test::load_back(dir_ / "s.zelk").mesh.count_alive_faces(), s.faces)
             << test::joined(args);
     }
     // Lone faces, either way along their normal or any vector.
@@ -112,14 +114,15 @@ TEST_F(ConsoleResults, PrintedFaceIdsChainIntoTheNextCommand) {
          ""},
         {{"face-pushpull", "--in", "c.zelk", "--face", "9", "--distance", "-1", "--out", "c2.zelk"},
          0,
-         "Pushed/pulled face 9 -> new cap face 13, saved to \"c2.zelk\"\n",
+         "Pushed/pulled face 9 -> new cap face 9, saved to \"c2.zelk\"\n",
          ""},
     });
-    // The cap printed is the top of the saved box: 8 x 10 at the height the pushes left.
+    // The cap printed is the top of the saved box: 8 x 10 at the height the pushes left (the
+    // push moved the cap down the sides the pull made).
     const test::Loaded c2 = test::load_back(dir_ / "c2.zelk");
-    ASSERT_EQ(c2.mesh.count_alive_faces(), 14u);
-    EXPECT_NEAR(c2.mesh.face_area(13), 80.0f, 1e-3f);
-    const std::vector<std::uint32_t> top = c2.mesh.face_vertices(13);
+    ASSERT_EQ(c2.mesh.count_alive_faces(), 10u);
+    EXPECT_NEAR(c2.mesh.face_area(9), 80.0f, 1e-3f);
+    const std::vector<std::uint32_t> top = c2.mesh.face_vertices(9);
     ASSERT_FALSE(top.empty());
     EXPECT_NEAR(c2.mesh.vertices()[top[0]].position().z, 4.0f, 1e-5f);
     EXPECT_NEAR(volume_of("c2.zelk"), 320.0f, 1e-3f);

@@ -128,7 +128,7 @@ TEST_F(FaceCommands, EditsOfOneFace) {
         // id is the one it has in the file written.
         {{"face-pushpull", "box.zelk", "--face", "1", "--distance", "-0.25", "--out", "e1.zelk"},
          0,
-         "Pushed/pulled face 1 -> new cap face 9, saved to \"e1.zelk\"\n",
+         "Pushed/pulled face 1 -> new cap face 1, saved to \"e1.zelk\"\n",
          ""},
         {{"face-extrude", "box.zelk", "--face", "1", "--vector", "0,0,2", "--out", "e2.zelk"},
          0,
@@ -157,9 +157,9 @@ TEST_F(FaceCommands, EditsOfOneFace) {
          "Split face 1 into 2 faces, saved to \"e7.zelk\"\n",
          ""},
     });
-    // The pushed box is a quarter shorter: ten faces, its top at 0.75.
+    // The pushed box is a quarter shorter: its six faces, its top at 0.75.
     const test::Loaded pushed = test::load_back(dir_ / "e1.zelk");
-    EXPECT_EQ(pushed.mesh.count_alive_faces(), 10u);
+    EXPECT_EQ(pushed.mesh.count_alive_faces(), 6u);
     EXPECT_NEAR(std::fabs(pushed.mesh.signed_volume()), 0.75f, 1e-5f);
     EXPECT_NEAR(std::fabs(test::load_back(dir_ / "e2.zelk").mesh.signed_volume()), 3.0f, 1e-5f);
     const test::Loaded outset = test::load_back(dir_ / "e4.zelk");

@@ -59,7 +59,8 @@ TEST(PushPullCommand, GrowsABoxOrBuildsAPrismAndUndoesExactly) {
     const Row rows[] = {
         // The top of a box is part of a larger surface: it goes, and the box is 1.5 tall.
         {"box top pulled", cube, kTop, 0.5f, false, 10, 1.5f},
-        {"box top pushed in", cube, kTop, -0.25f, false, 10, 0.75f},
+        // Pushed in, the top moves down the walls: the box is 0.75 tall and keeps six faces.
+        {"box top pushed in", cube, kTop, -0.25f, false, 6, 0.75f},
         // Kept base: the old top stays inside the solid (its volume is not measured).
         {"box top kept", cube, kTop, 0.5f, true, 11, -1.0f},
         // A lone face stays as the base of a closed prism.
@@ -84,7 +85,8 @@ TEST(PushPullCommand, GrowsABoxOrBuildsAPrismAndUndoesExactly) {
         if (r.build == cube && !r.keep_base) {
             EXPECT_EQ(m.count_naked_edges(), 0u);
         }
-        EXPECT_EQ(m.faces()[r.face].alive, r.keep_base || r.build == lone_square ? 1 : 0);
+        EXPECT_EQ(m.faces()[r.face].alive,
+                  r.keep_base || r.build == lone_square || r.distance < 0.0f ? 1 : 0);
     }
 }
 
