@@ -10,6 +10,7 @@
 
 #include "cli/console_start.h"
 #include "cli/dispatch.h"
+#include "cli/mcp/mcp_workspace.h"
 #include "platform/files.h"
 
 namespace {
@@ -36,6 +37,7 @@ int finish(int code) {
 
 int main(int argc, char** argv) {
     zelkor::platform::ignore_file_size_signal();
+    zelkor::mcp_confine_child_writes();
     try {
         zelkor::utf8_console_args(argc, argv);
     } catch (const std::exception& e) {

@@ -61,6 +61,8 @@ mode_t read_creation_mask() {
 // that another thread creates meanwhile the wrong permissions.
 const mode_t kCreationMaskAtStart = read_creation_mask();
 
+WriteRule g_write_rule = nullptr;
+
 fs::path folder_of(const fs::path& target) {
     fs::path dir = target.parent_path();
     return dir.empty() ? fs::path(".") : dir;
@@ -114,6 +116,8 @@ bool resolve_links(fs::path& path, int& err) {
 }
 
 }  // namespace
+
+void set_write_rule(WriteRule rule) { g_write_rule = rule; }
 
 bool resolve_path(const fs::path& base, const fs::path& path, fs::path& out, int& err) {
     constexpr int kMaxHops = 40;  // the kernel's limit for one path walk
@@ -320,6 +324,21 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
                                           : std::string(file_kind_text(kind))) +
                  ", not a regular file, so it is not replaced";
         return;
+    }
+    if (g_write_rule != nullptr) {
+        std::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        fs::path resolved;
+        int err = 0;
+        if (ec || !resolve_path(here, target_, resolved, err)) {
+            error_ = "cannot tell where '" + named + "' lies, so it is not written";
+            return;
+        }
+        std::string refusal = g_write_rule(named, resolved);
+        if (!refusal.empty()) {
+            error_ = std::move(refusal);
+            return;
+        }
     }
     // A file the user may not write is not replaced behind their back, although the
     // folder would allow the rename.

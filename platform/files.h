@@ -100,6 +100,14 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
+// A rule that every AtomicFileWriter asks before it writes anything: given the target as
+// the caller named it and the file that would be replaced or made (absolute, links
+// resolved), the sentence of a refusal, or an empty text to go ahead. Set once at start,
+// before any other thread runs; none (the default) lets every write go ahead.
+using WriteRule = std::string (*)(const std::filesystem::path& named,
+                                  const std::filesystem::path& resolved);
+void set_write_rule(WriteRule rule);
+
 // Streams bytes into a temporary file beside TARGET; commit() makes it the
 // target. A TARGET that is a symbolic link is resolved first: the temporary
 // file goes beside the file the link points to and replaces that file, so the

@@ -307,6 +307,9 @@ int mcp_serve() {
         std::cerr << "[zelkor-mcp] commands may use " << mcp_roots_text(workspace) << "\n";
     }
     std::cerr << std::flush;
+    // Every command started from here writes only where its call's paths could: inside
+    // the roots, and never over a program or a start file of a home.
+    ::setenv(kMcpChildRootsVariable, mcp_child_roots_text(workspace).c_str(), 1);
     const std::unique_ptr<platform::PipeReader> in = platform::standard_input();
     const std::unique_ptr<platform::PipeWriter> out = platform::standard_output();
     McpCalls calls(*out, mcp_job_count(std::getenv("ZELKOR_MCP_JOBS"),

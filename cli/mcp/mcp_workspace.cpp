@@ -11,6 +11,7 @@
 #include "cli/console_text.h"
 #include "cli/flag_scan.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace zelkor {
 namespace {
@@ -87,6 +88,31 @@ std::string outside(const McpWorkspace& w, const std::string& label, const std::
            "); use a path inside them.";
 }
 
+bool inside_a_root(const McpWorkspace& w, const fs::path& resolved) {
+    for (const fs::path& root : w.roots) {
+        if (platform::path_is_inside(root, resolved)) return true;
+    }
+    return false;
+}
+
+// What a write over RESOLVED (inside the roots) would break, as the end of a sentence that
+// starts with the path; nullopt when none.
+std::optional<std::string> write_hazard(const McpWorkspace& w, const fs::path& resolved) {
+    if (in_hidden_home_entry(w, resolved)) {
+        return " is a hidden file or folder of a home folder; the server does not write there.";
+    }
+    struct stat st{};
+    if (::stat(resolved.c_str(), &st) != 0) return std::nullopt;  // a new file
+    if (S_ISREG(st.st_mode)) {
+        if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return std::nullopt;
+        return " is an executable file; the server does not write over programs.";
+    }
+    // A folder is where commands that write several files put them.
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    return " is " + std::string(platform::file_kind_text(platform::file_kind(resolved))) +
+           "; the server writes only regular files.";
+}
+
 // The refusal of one path, or nullopt.
 std::optional<std::string> check_path(const McpWorkspace& w, const fs::path& folder,
                                       const NamedPath& p) {
@@ -96,29 +122,40 @@ std::optional<std::string> check_path(const McpWorkspace& w, const fs::path& fol
         return p.label + " " + quoted_path(p.text) + " cannot be resolved: " +
                std::strerror(err) + ".";
     }
-    bool inside = false;
-    for (const fs::path& root : w.roots) inside = inside || platform::path_is_inside(root, resolved);
-    if (!inside) return outside(w, p.label, p.text);
+    if (!inside_a_root(w, resolved)) return outside(w, p.label, p.text);
     if (p.use != PathUse::kWrite) return std::nullopt;
-    if (in_hidden_home_entry(w, resolved)) {
-        return p.label + " " + quoted_path(p.text) +
-               " is a hidden file or folder of a home folder; the server does not write there.";
+    if (std::optional<std::string> hazard = write_hazard(w, resolved)) {
+        return p.label + " " + quoted_path(p.text) + *hazard;
     }
-    struct stat st{};
-    if (::stat(resolved.c_str(), &st) != 0) return std::nullopt;  // a new file
-    if (S_ISREG(st.st_mode)) {
-        if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) {
-            return p.label + " " + quoted_path(p.text) +
-                   " is an executable file; the server does not write over programs.";
-        }
-        return std::nullopt;
+    return std::nullopt;
+}
+
+// The workspace of a command started by the server, and the folders of the program's
+// own per-user files.
+McpWorkspace g_child_workspace;
+std::vector<fs::path> g_own_folders;
+
+std::string child_write_rule(const fs::path& named, const fs::path& resolved) {
+    for (const fs::path& own : g_own_folders) {
+        if (platform::path_is_inside(own, resolved)) return {};
     }
-    // A folder is where commands that write several files put them.
-    if (S_ISDIR(st.st_mode)) return std::nullopt;
-    const platform::FileKind kind = platform::file_kind(resolved);
-    return p.label + " " + quoted_path(p.text) + " is " +
-           std::string(platform::file_kind_text(kind)) +
-           "; the server writes only regular files.";
+    return mcp_write_refusal(g_child_workspace, named.string(), resolved).value_or("");
+}
+
+std::string hex_of(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 15]);
+    }
+    return out;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
 }  // namespace
@@ -183,6 +220,60 @@ std::string mcp_roots_text(const McpWorkspace& workspace) {
         text += quoted_path(root);
     }
     return text.empty() ? "none" : text;
+}
+
+std::string mcp_child_roots_text(const McpWorkspace& workspace) {
+    std::string text;
+    for (const fs::path& root : workspace.roots) {
+        if (!text.empty()) text += ',';
+        text += hex_of(root.native());
+    }
+    return text;
+}
+
+std::optional<std::string> mcp_write_refusal(const McpWorkspace& workspace,
+                                             const std::string& named, const fs::path& resolved) {
+    if (!inside_a_root(workspace, resolved)) return outside(workspace, "", named).substr(1);
+    if (std::optional<std::string> hazard = write_hazard(workspace, resolved)) {
+        return quoted_path(named) + *hazard;
+    }
+    return std::nullopt;
+}
+
+bool mcp_confine_child_writes() {
+    const char* text = std::getenv(kMcpChildRootsVariable);
+    if (text == nullptr) return false;
+    McpWorkspace w = mcp_workspace("", nullptr, std::getenv("HOME"));
+    const std::string_view list = text;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view piece = list.substr(start, end - start);
+        start = end + 1;
+        std::string root;
+        bool whole = piece.size() % 2 == 0;
+        for (std::size_t i = 0; whole && i < piece.size(); i += 2) {
+            const int hi = hex_digit(piece[i]);
+            const int lo = hex_digit(piece[i + 1]);
+            whole = hi >= 0 && lo >= 0;
+            root.push_back(static_cast<char>(hi * 16 + lo));
+        }
+        // Only whole, absolute roots count; a damaged entry leaves fewer places to write.
+        if (whole && !root.empty() && root[0] == '/') w.roots.emplace_back(root);
+    }
+    for (const platform::UserDir kind : {platform::UserDir::Config, platform::UserDir::Data,
+                                         platform::UserDir::State, platform::UserDir::Runtime}) {
+        fs::path resolved;
+        int err = 0;
+        if (const std::optional<fs::path> own = platform::user_dir(kind, false);
+            own && platform::resolve_path("/", *own, resolved, err)) {
+            g_own_folders.push_back(resolved);
+        }
+    }
+    g_child_workspace = std::move(w);
+    platform::set_write_rule(child_write_rule);
+    return true;
 }
 
 std::optional<std::string> mcp_check_run_paths(const McpWorkspace& workspace,

@@ -42,4 +42,23 @@ std::optional<std::string> mcp_check_run_paths(const McpWorkspace& workspace,
                                                const std::vector<std::string>& items,
                                                const std::string& folder, bool cwd_given);
 
+// The variable through which the server hands its roots to the commands it starts, and
+// its text for WORKSPACE (each root in hex, separated by commas, so any path survives).
+inline constexpr const char* kMcpChildRootsVariable = "ZELKOR_MCP_CHILD_ROOTS";
+std::string mcp_child_roots_text(const McpWorkspace& workspace);
+
+// The refusal of a write whose file (links resolved) is RESOLVED, written by NAMED (quoted
+// in the sentence), in WORKSPACE: outside the roots, in a hidden entry of a home, over an
+// executable or over anything but a regular file or a folder; nullopt when it may go ahead.
+std::optional<std::string> mcp_write_refusal(const McpWorkspace& workspace,
+                                             const std::string& named,
+                                             const std::filesystem::path& resolved);
+
+// In a command that the server started (kMcpChildRootsVariable set): every file the
+// command writes, also those it names itself (the files of an output folder, copied
+// textures), obeys mcp_write_refusal for the server's roots; the program's own per-user
+// folders stay open to it. Called at start, before any thread runs; true when the rule
+// was set.
+bool mcp_confine_child_writes();
+
 }  // namespace zelkor

@@ -168,6 +168,23 @@ try {
   assert.ok(fs.statSync(path.join(work, 'sub', 'f.zelk')).isFile());
   assert.equal((await run(['new', '--out', path.join(extra, 'g.zelk')])).isError, false);
   assert.equal((await run(['stats', '--in', path.join(extra, 'g.zelk')])).isError, false);
+  // The files a command names itself inside an output folder keep to the same rules: no
+  // write over a program there, none through a link out of the workspace.
+  const rect = await run(['create-rect', '--at', '0,0,0', '--width', '2', '--depth', '2', '--in', 'in.zelk', '--out', 'rect.zelk']);
+  assert.equal(rect.isError, false, rect.text);
+  fs.mkdirSync(path.join(work, 'objdir'));
+  fs.writeFileSync(path.join(work, 'objdir', 'export.obj'), '#!/bin/sh\n', { mode: 0o755 });
+  fs.mkdirSync(path.join(work, 'linkdir'));
+  fs.symlinkSync(path.join(outside, 'escaped.obj'), path.join(work, 'linkdir', 'export.obj'));
+  for (const dir of ['objdir', 'linkdir']) {
+    const r = await run(['export-obj', '--in', 'rect.zelk', '--out', dir]);
+    assert.equal(r.isError, true, r.text);
+  }
+  assert.equal(fs.readFileSync(path.join(work, 'objdir', 'export.obj'), 'utf8'), '#!/bin/sh\n');
+  const fine = await run(['export-obj', '--in', 'rect.zelk', '--out', 'sub']);
+  assert.equal(fine.isError, false, fine.text);
+  assert.ok(fs.readFileSync(path.join(work, 'sub', 'export.obj'), 'utf8').includes('\nf '));
+  assert.equal(listing(outside), before);
   const pipe = await run(['new', '--out', 'fifo']);
   assert.equal(pipe.text, '--out "fifo" is a pipe (FIFO); the server writes only regular files.');
   await client.close();
