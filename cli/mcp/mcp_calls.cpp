@@ -113,12 +113,14 @@ void McpCalls::worker() {
         lock.lock();
         std::erase(running_, job.state);
         const bool answer = reply && !job.state->called_off && !stopping_;
-        if (answer) {
-            // Written under the pool's lock too, so that end_all() never lets a reply
-            // out after it has returned.
-            write_line(*reply);
-        }
         changed_.notify_all();
+        if (answer) {
+            // Written outside the pool's lock: a client that has stopped reading holds
+            // up this worker alone, never a cancel or the end of the server.
+            lock.unlock();
+            write_line(*reply);
+            lock.lock();
+        }
     }
 }
 
