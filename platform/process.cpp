@@ -87,6 +87,11 @@ class FdWriter final : public PipeWriter {
     FdWriter(int fd, bool owned) : fd_(fd), owned_(owned) {}
     ~FdWriter() override { close(); }
     bool write_all(std::string_view bytes) override { return fd_ >= 0 && write_fd_all(fd_, bytes); }
+    bool reader_gone() const override {
+        if (fd_ < 0) return false;
+        pollfd p{fd_, 0, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
+    }
     void close() override {
         if (owned_) close_fd(fd_);
         fd_ = -1;

@@ -32,6 +32,9 @@ class PipeWriter {
     virtual bool write_all(std::string_view bytes) = 0;
     // Closes this end, so the reader sees the end of the stream.
     virtual void close() = 0;
+    // True when the reading end is known to be closed (a pipe whose reader has gone);
+    // false when it is open or cannot be told. Never blocks.
+    virtual bool reader_gone() const { return false; }
 };
 
 struct Pipe {

@@ -292,7 +292,9 @@ int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
     }
     // A last line without its line feed is still a request.
     if (overlong || !line.empty()) answer();
-    // The calls already asked for are answered before the server ends.
+    // The calls already asked for are answered before the server ends, unless the client
+    // has gone altogether: then nobody can hear the answers, and their children are ended.
+    if (out.reader_gone()) calls->end_all();
     calls->finish();
     return 0;
 }

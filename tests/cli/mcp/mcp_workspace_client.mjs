@@ -269,6 +269,48 @@ try {
     assert.deepEqual(await s.exit, { code: 0, signal: null });
   }
 
+  // In the protocol version that has batches, a batch that runs a tool is answered as one
+  // array once its call has ended, and a ping sent after it is answered meanwhile.
+  {
+    const s = new RawServer(work);
+    s.send({ id: 'init', method: 'initialize', params: { protocolVersion: '2025-03-26', capabilities: {}, clientInfo: { name: 'x', version: '1' } } });
+    await s.waitReply('init');
+    s.proc.stdin.write(JSON.stringify([
+      { jsonrpc: '2.0', id: 'b1', method: 'tools/call', params: { name: 'zelkor_run', arguments: { args: ['new', '--out', 'batched.zelk'] } } },
+      { jsonrpc: '2.0', id: 'b2', method: 'ping' },
+    ]) + '\n');
+    s.send({ id: 'after', method: 'ping' });
+    const batch = await until(() => s.replies.find((r) => Array.isArray(r)), 'the batch reply');
+    assert.deepEqual(batch.map((r) => r.id), ['b1', 'b2']);
+    assert.equal(batch[0].result.isError, false, batch[0].result.content[0].text);
+    assert.ok(s.reply('after'));
+    assert.ok(fs.statSync(path.join(work, 'batched.zelk')).isFile());
+    s.proc.stdin.end();
+    assert.deepEqual(await s.exit, { code: 0, signal: null });
+  }
+
+  // A client that goes away altogether (both pipes closed) during a long call: the server
+  // ends the child's group and exits; one that only ends its input still gets its answer.
+  {
+    const s = new RawServer(work);
+    s.call(1, longArgs);
+    const child = await s.runningChild();
+    const closed = new Promise((resolve) => s.proc.stdout.once('close', resolve));
+    s.proc.stdout.destroy();
+    await closed;
+    s.proc.stdin.end();
+    assert.deepEqual(await s.exit, { code: 0, signal: null });
+    assert.ok(!groupAlive(child), 'no child left after the client went');
+  }
+  {
+    const s = new RawServer(work);
+    s.call(1, ['new', '--out', 'after-end.zelk']);
+    s.proc.stdin.end();
+    assert.deepEqual(await s.exit, { code: 0, signal: null });
+    await s.waitReply(1);
+    assert.ok(fs.statSync(path.join(work, 'after-end.zelk')).isFile());
+  }
+
   // SIGTERM during a long call: the server ends by the signal and leaves nothing of the
   // child's process group running. The same for SIGHUP and SIGINT.
   for (const signal of ['SIGTERM', 'SIGHUP', 'SIGINT']) {
