@@ -9,6 +9,7 @@
 
 #include "app/commands/building_commands.h"
 #include "app/dialogs/dialogs.h"
+#include "bench/support/scene.h"
 #include "grid_window.h"
 #include "platform/gui/headless_dialogs.h"
 
@@ -17,8 +18,7 @@ namespace {
 using namespace zelkor;
 
 bench::GridWindow& grid() {
-    static bench::GridWindow g;
-    return g;
+    return bench::scene<bench::GridWindow>();
 }
 
 void BM_AutoDimensionWholeMillionFaceModel(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/shell.h"
 #include "bench/grid_fixture.h"
+#include "bench/support/scene.h"
 #include "platform/gui/headless.h"
 
 using namespace zelkor;
@@ -44,8 +45,7 @@ struct ChromeScene {
 };
 
 ChromeScene& scene() {
-    static ChromeScene s;
-    return s;
+    return bench::scene<ChromeScene>();
 }
 
 gui::Rect status_row() {

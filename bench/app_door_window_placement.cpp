@@ -7,6 +7,7 @@
 
 #include "app/actions/door_window_placement.h"
 #include "app/actions/interactive_ops.h"
+#include "bench/support/scene.h"
 #include "grid_window.h"
 #include "tools/inference.h"
 
@@ -51,8 +52,7 @@ struct WalledGrid {
 };
 
 WalledGrid& grid() {
-    static WalledGrid g;
-    return g;
+    return bench::scene<WalledGrid>();
 }
 
 void place(benchmark::State& state, std::int32_t definition, bool rebuild) {

@@ -17,6 +17,7 @@
 #include "app/shell/perf_trace.h"
 #include "app/shell/shell.h"
 #include "app/input/window_input.h"
+#include "bench/support/scene.h"
 #include "core/document/node_bounds.h"
 #include "grid_window.h"
 #include "platform/gui/headless.h"
@@ -30,8 +31,7 @@ using namespace zelkor::gui;
 using bench::GridWindow;
 
 GridWindow& grid() {
-    static GridWindow g;
-    return g;
+    return bench::scene<GridWindow>();
 }
 
 void BM_ActivateToolOnMillionFaces(benchmark::State& state) {

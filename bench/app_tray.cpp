@@ -12,6 +12,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/shell.h"
 #include "bench/grid_fixture.h"
+#include "bench/support/scene.h"
 #include "platform/gui/headless.h"
 
 using namespace zelkor;
@@ -34,11 +35,13 @@ struct TrayScene {
         for (int i = 0; i < 1000; ++i) state.document.create_group(state.document.root(), "G" + std::to_string(i));
         reset_chrome_input();
     }
+    // The window's close ends what the paints started (the Solid Check scan of the Model
+    // Info text, its snapshot of the mesh) before the model goes.
+    ~TrayScene() { backend.destroy_window(window); }
 };
 
 TrayScene& scene() {
-    static TrayScene s;
-    return s;
+    return bench::scene<TrayScene>();
 }
 
 void open_panels(bool all) {

@@ -12,6 +12,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/shell.h"
 #include "bench/grid_fixture.h"
+#include "bench/support/scene.h"
 #include "platform/gui/headless.h"
 
 using namespace zelkor;
@@ -52,8 +53,7 @@ struct ListScene {
 };
 
 ListScene& scene() {
-    static ListScene s;
-    return s;
+    return bench::scene<ListScene>();
 }
 
 void BM_EntityInfoHundredThousandFacesMemoised(benchmark::State& st) {

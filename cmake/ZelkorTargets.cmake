@@ -1,3 +1,14 @@
+# Test programs and layers compile their sources in batches (unity builds) unless turned off:
+# most of a test file's compile time goes to the headers, templates and inline functions it
+# shares with its neighbours, which a batch parses and generates once.
+option(ZELKOR_UNITY "Compile the test programs in batches of files (unity builds)" ON)
+set(ZELKOR_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
+
+# No program is relinked while its tests run: every link of this build folder holds a shared
+# lock on .binaries.lock, and the test command (scripts/test.sh) holds it alone while ctest
+# runs, so a build started meanwhile waits for the tests, and the tests for its links.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "flock -s ${CMAKE_BINARY_DIR}/.binaries.lock")
+
 # zelkor_library(NAME DIRS d... [EXCLUDE_DIRS d...] [EXCLUDE_FILES f...] [LINKS l...])
 # Collects every .cpp below DIRS (minus the excluded folders and files) into a
 # static library; with no sources yet it is an interface library, so layers can
@@ -26,6 +37,15 @@ function(zelkor_library name)
   endif()
 endfunction()
 
+# zelkor_unity(NAME): with ZELKOR_UNITY on, the target's sources are compiled in batches of
+# ZELKOR_UNITY_BATCH files, one compiler run per batch: the headers, inline functions and
+# templates they share are parsed and generated once per batch instead of once per file.
+function(zelkor_unity name)
+  if(ZELKOR_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELKOR_UNITY_BATCH})
+  endif()
+endfunction()
+
 # zelkor_test_dir(DIR LINKS l... [LABELS l...] [PCH h...]): one GoogleTest program per test
 # folder, named after the folder (tests/core/mesh -> test_core_mesh); its tests
 # carry the given ctest labels. PCH names more headers that most of its sources read.
@@ -49,6 +69,7 @@ function(zelkor_test_dir dir)
     target_compile_options(${name} PRIVATE -Og)
   endif()
   list(LENGTH found source_count)
+  zelkor_unity(${name})
   if(source_count GREATER_EQUAL 10)
     set(pch <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory> <string>
       <vector>)

@@ -30,8 +30,8 @@ fi
 if pkg-config --exists gtk+-3.0 && ! grep -q '^ZELKOR_GUI:BOOL=ON' "$BUILD/CMakeCache.txt"; then
   cmake "$BUILD" -DZELKOR_GUI=ON >/dev/null
 fi
-# The Release test build compiles the benchmarks too (they are not run here), so a change
-# that breaks one shows at once.
+# The Release test build compiles the benchmarks too and runs each once (label "bench"), so
+# a change that breaks one, or makes one crash, shows at once.
 if [ -z "$sanitize" ] && ! grep -q '^ZELKOR_BENCH:BOOL=ON' "$BUILD/CMakeCache.txt"; then
   cmake "$BUILD" -DZELKOR_BENCH=ON >/dev/null
 fi
@@ -46,7 +46,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_
 # Window tests need a display: a private Xvfb on a free display number, which
 # xvfb-run stops when the tests end. The server keeps running between clients (-noreset):
 # tests that use the display take turns, and a reset between two of them refuses the next.
-(cd "$BUILD" && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
+# The build has finished before the tests start, and the tests hold the folder's link lock
+# alone while they run (see cmake/ZelkorTargets.cmake): no program is relinked under them.
+(cd "$BUILD" && flock "$BUILD/.binaries.lock" xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
   ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
 
 # The programs whose tests run the parallel loops (core, generators, exchange, the CPU
