@@ -40,9 +40,21 @@ endfunction()
 # zelkor_unity(NAME): with ZELKOR_UNITY on, the target's sources are compiled in batches of
 # ZELKOR_UNITY_BATCH files, one compiler run per batch: the headers, inline functions and
 # templates they share are parsed and generated once per batch instead of once per file.
+# A source that includes Xlib is compiled on its own: Xlib's macros (None, Status, Bool...)
+# would reach the files after it in its batch. A test whose fixture sits in its file's unnamed
+# namespace while the test itself does not is fine in its own file, and so in a batch too (GCC
+# warns about it only for files that are not the main one).
 function(zelkor_unity name)
   if(ZELKOR_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELKOR_UNITY_BATCH})
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    get_target_property(sources ${name} SOURCES)
+    foreach(src IN LISTS sources)
+      file(STRINGS ${src} uses_xlib REGEX "^#include <X11/")
+      if(uses_xlib)
+        set_source_files_properties(${src} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
 endfunction()
 

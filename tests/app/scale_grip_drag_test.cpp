@@ -224,7 +224,7 @@ TEST_F(GripDrag, OneTurnedGroupScalesAlongItsOwnAxes) {
 
 // The grip scale as a press leaves it: GRIP picked on the box LO..HI with the fixed point
 // opposite, world axes.
-void pick_grip(std::int32_t grip, Vec3 lo, Vec3 hi) {
+void pick_box_grip(std::int32_t grip, Vec3 lo, Vec3 hi) {
     ScaleGripDrag& d = scale_grip_drag();
     d.active = true;
     d.grip = grip;
@@ -261,7 +261,7 @@ TEST_F(GripDrag, FlatAxesZeroFactorsAndNearOneFactorsScaleNothing) {
         else
             state_.selected_faces = test::add_box(*state_.root_mesh, {-1, -1, 0}, hi);
         const Aabb before = mesh_box();
-        pick_grip(7, {-1, -1, 0}, hi);
+        pick_box_grip(7, {-1, -1, 0}, hi);
         scale_grip_drag().scale = c.factors;
         state_.status_text.clear();
         EXPECT_FALSE(finish_grip_scale_drag());
@@ -280,7 +280,7 @@ TEST_F(GripDrag, ATypedFlipOfAFlatFaceScalesNothing) {
     state_.selected_faces = {
         *state_.root_mesh->add_face_from_points({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, 1e-5f, 1e-5f)};
     command(kScaleTool);
-    pick_grip(7, {-1, -1, 0}, {1, 1, 0});
+    pick_box_grip(7, {-1, -1, 0}, {1, 1, 0});
     type("1;1;-1");
     tap(VK_RETURN);
     EXPECT_EQ(state_.status_text, "Nothing was scaled.");
@@ -290,7 +290,7 @@ TEST_F(GripDrag, ATypedFlipOfAFlatFaceScalesNothing) {
 
 TEST_F(GripDrag, AMirroringScaleTurnsTheFacesOutAgainInTheSameStep) {
     select_box_faces();
-    pick_grip(21, {-1, -1, 0}, {1, 1, 2});  // the face centre of max x, fixed at x = -1
+    pick_box_grip(21, {-1, -1, 0}, {1, 1, 2});  // the face centre of max x, fixed at x = -1
     scale_grip_drag().scale = {-1, 1, 1};
     ASSERT_TRUE(finish_grip_scale_drag());
     expect_box({-3, -1, 0}, {-1, 1, 2}, 1e-5f);

@@ -22,7 +22,7 @@ namespace {
 
 using testing::keys_to;
 
-bool starts(const std::string& text, const std::string& head) {
+bool status_starts(const std::string& text, const std::string& head) {
     return text.rfind(head, 0) == 0;
 }
 
@@ -58,10 +58,10 @@ class SiteBoardWalk : public testing::DrivenDisplayProgram {
         choose(id);
         if (!text.empty()) xdo("type --delay 30 " + text);
         xdo("key Return");
-        return status_once([&](const std::string& s) { return starts(s, head); });
+        return status_once([&](const std::string& s) { return status_starts(s, head); });
     }
     std::string status_starting(const std::string& head) {
-        return status_once([&](const std::string& s) { return starts(s, head); });
+        return status_once([&](const std::string& s) { return status_starts(s, head); });
     }
     // Ctrl+S, then the console's stats line of the saved model once it holds WANT.
     std::string save_until(const std::string& want) {
@@ -96,7 +96,7 @@ TEST_F(SiteBoardWalk, ANewBoardTakesAGrooveAsTheConsoleCutsItAndRefusesTightDowe
     if (HasFatalFailure()) return;
 
     const std::string board = prompt(1920, "0.018", "New board ");
-    EXPECT_TRUE(starts(board, "New board 600 \xc3\x97 400 \xc3\x97 18.0 mm \xc2\xb7 6 face(s)"))
+    EXPECT_TRUE(status_starts(board, "New board 600 \xc3\x97 400 \xc3\x97 18.0 mm \xc2\xb7 6 face(s)"))
         << board;
     EXPECT_NE(save_until("faces=6 ").find("size=(0.6,0.4,0.018)"), std::string::npos);
 
@@ -115,7 +115,7 @@ TEST_F(SiteBoardWalk, ANewBoardTakesAGrooveAsTheConsoleCutsItAndRefusesTightDowe
                   std::strtod(reference.out.c_str() + at + 15, nullptr));
 
     const std::string groove = prompt(1921, "", "Groove led-strip");
-    EXPECT_TRUE(starts(
+    EXPECT_TRUE(status_starts(
         groove,
         "Groove led-strip 12.0 \xc3\x97 8.0 mm at 32.0 mm \xc2\xb7 through dado, 2 open end(s)"))
         << groove;
@@ -123,7 +123,7 @@ TEST_F(SiteBoardWalk, ANewBoardTakesAGrooveAsTheConsoleCutsItAndRefusesTightDowe
     EXPECT_NE(save_until("faces=10 ").find("faces=10 "), std::string::npos);
 
     const std::string dowels = prompt(1931, "0.008", "Drill ");
-    EXPECT_TRUE(starts(dowels, "Drill refused: pitch is not larger than the diameter")) << dowels;
+    EXPECT_TRUE(status_starts(dowels, "Drill refused: pitch is not larger than the diameter")) << dowels;
 
     xdo("key --clearmodifiers ctrl+z");
     EXPECT_NE(save_until("faces=6 ").find("faces=6 "), std::string::npos);
@@ -149,7 +149,7 @@ TEST_F(SiteBoardWalk, ThreePartsAreNumberedAfterAPreview) {
         << preview;
     choose(1941);
     const std::string numbered = status_starting("Number parts \xc2\xb7 ");
-    EXPECT_TRUE(starts(numbered, "Number parts \xc2\xb7 3 of 3 part(s) renamed")) << numbered;
+    EXPECT_TRUE(status_starts(numbered, "Number parts \xc2\xb7 3 of 3 part(s) renamed")) << numbered;
     const std::string listed = groups_until("Part 03");
     for (const char* name : {"  Part 01  ", "  Part 02  ", "  Part 03  "})
         EXPECT_NE(listed.find(name), std::string::npos) << listed;
@@ -182,7 +182,7 @@ TEST_F(SiteBoardWalk, AlignMinOnYGivesThreePartsOneLowestY) {
     EXPECT_EQ(status_starting("Align axis: y").rfind("Align axis: y", 0), 0u);
     align("m");
     const std::string aligned = status_starting("Align min y");
-    EXPECT_TRUE(starts(aligned, "Align min y \xc2\xb7 2 of 3 part(s) moved")) << aligned;
+    EXPECT_TRUE(status_starts(aligned, "Align min y \xc2\xb7 2 of 3 part(s) moved")) << aligned;
     // Every part's lowest y is now the third one's (-1): the first two moved by -1 and -3.
     const std::string moved = groups_until("(0,-3,0)");
     EXPECT_NE(moved.find("(0,-1,0)"), std::string::npos) << moved;
@@ -198,7 +198,7 @@ TEST_F(SiteBoardWalk, CrossingContoursAreNamedAndAClosedCurveBecomesAMass) {
     if (HasFatalFailure()) return;
     choose(1900);
     const std::string check = status_starting("Check contours ");
-    EXPECT_TRUE(starts(check, "Check contours REFUSED: ")) << check;
+    EXPECT_TRUE(status_starts(check, "Check contours REFUSED: ")) << check;
     EXPECT_NE(check.find("| contour 0 vs 1 at ("), std::string::npos) << check;
     stop_program();
 
@@ -207,7 +207,7 @@ TEST_F(SiteBoardWalk, CrossingContoursAreNamedAndAClosedCurveBecomesAMass) {
     open_model();
     if (HasFatalFailure()) return;
     const std::string mass = prompt(1908, "", "Generate buildings");
-    EXPECT_TRUE(starts(mass, "Generate buildings \xc2\xb7 1 built of 1")) << mass;
+    EXPECT_TRUE(status_starts(mass, "Generate buildings \xc2\xb7 1 built of 1")) << mass;
     EXPECT_NE(mass.find("300.0 m\xc2\xb3"), std::string::npos) << mass;
     EXPECT_NE(save_until("size=(10,10,3)").find("size=(10,10,3)"), std::string::npos);
     xdo("key --clearmodifiers ctrl+z");

@@ -19,7 +19,7 @@ using test::instance_node;
 using test::kSquare;
 using test::library_geometries;
 
-std::string quad_geometry(const std::string& id) {
+std::string scene_quad_geometry(const std::string& id) {
     return dae_geometry(id, kSquare, test::dae_polylist(id, "4", "0 1 2 3"));
 }
 
@@ -36,7 +36,7 @@ void import(const DaeText& t, Imported& out) {
 
 TEST(DaeScene, NodeReachedTwiceBecomesOneDefinitionWithTwoInstances) {
     DaeText t;
-    t.libraries = library_geometries(quad_geometry("g")) + "<library_nodes>" +
+    t.libraries = library_geometries(scene_quad_geometry("g")) + "<library_nodes>" +
                   dae_node("q", "Quad", "g") + "</library_nodes>";
     t.nodes = dae_node("a", "A", "", "<translate>5 0 0</translate>", {}, instance_node("q")) +
               dae_node("b", "B", "", "", {}, instance_node("q"));
@@ -89,7 +89,7 @@ TEST(DaeScene, UnitAndUpAxisCarryFileSpaceIntoModelSpace) {
 
     // Z_UP in metres: the transform is copied as it is.
     DaeText z;
-    z.libraries = library_geometries(quad_geometry("g"));
+    z.libraries = library_geometries(scene_quad_geometry("g"));
     z.nodes =
         dae_node("n", "N", "g",
                  "<matrix>1 0 0 3  0 1 0 4  0 0 1 5  0 0 0 1</matrix><rotate>0 0 1 90</rotate>");
@@ -109,7 +109,7 @@ TEST(DaeScene, UnitsThatAreNotUsableKeepOneMetre) {
     for (const char* unit : {"0", "-2", "inf", "abc", " 2", "nan"}) {
         DaeText t;
         t.unit = unit;
-        t.libraries = library_geometries(quad_geometry("g"));
+        t.libraries = library_geometries(scene_quad_geometry("g"));
         t.nodes = dae_node("n", "", "g");
         Imported r;
         import(t, r);
@@ -118,7 +118,7 @@ TEST(DaeScene, UnitsThatAreNotUsableKeepOneMetre) {
     }
     DaeText trailing;
     trailing.unit = "0.5cm";
-    trailing.libraries = library_geometries(quad_geometry("g"));
+    trailing.libraries = library_geometries(scene_quad_geometry("g"));
     trailing.nodes = dae_node("n", "", "g");
     Imported r;
     import(trailing, r);
@@ -139,7 +139,7 @@ TEST(DaeScene, TransformElementsThatCannotBeUsedAreIgnored) {
     };
     for (const Case& c : cases) {
         DaeText t;
-        t.libraries = library_geometries(quad_geometry("g"));
+        t.libraries = library_geometries(scene_quad_geometry("g"));
         t.nodes = dae_node("n", "", "g", c.transform);
         Imported r;
         import(t, r);
@@ -196,7 +196,7 @@ TEST(DaeScene, WrapperNamesFollowTheirRule) {
     };
     for (const Case& c : cases) {
         DaeText t;
-        t.libraries = library_geometries(quad_geometry("g")) + "<library_nodes>" +
+        t.libraries = library_geometries(scene_quad_geometry("g")) + "<library_nodes>" +
                       dae_node("inner", c.inner, "g") + "</library_nodes>";
         t.nodes = dae_node("w", c.wrapper, "", "<translate>0 0 7</translate>", {},
                            instance_node("inner"));
@@ -215,7 +215,7 @@ TEST(DaeScene, SkpWrapperWithIdentityIsDissolved) {
     auto text = [](const std::string& transform) {
         DaeText t;
         t.libraries =
-            library_geometries(quad_geometry("g") +
+            library_geometries(scene_quad_geometry("g") +
                                dae_geometry("h", "0 0 1 1 0 1 1 1 1", dae_triangles("h", "0 1 2")));
         t.nodes = dae_node("skp", "SKP", "h", transform, {},
                            dae_node("c1", "Child", "g", "<translate>1 0 0</translate>"));
@@ -242,7 +242,7 @@ TEST(DaeScene, WithoutAVisualSceneEveryMeshGoesIntoTheRoot) {
     DaeText t;
     t.with_scene = false;
     t.libraries =
-        library_geometries(quad_geometry("g1") + "<geometry id=\"nomesh\"/>" +
+        library_geometries(scene_quad_geometry("g1") + "<geometry id=\"nomesh\"/>" +
                            dae_geometry("g2", "0 0 5 1 0 5 1 1 5", dae_triangles("g2", "0 1 2")));
     Imported r;
     import(t, r);
@@ -253,7 +253,7 @@ TEST(DaeScene, WithoutAVisualSceneEveryMeshGoesIntoTheRoot) {
 
     // A scene naming a missing visual scene falls back to the first one in the library.
     DaeText missing;
-    missing.libraries = library_geometries(quad_geometry("g"));
+    missing.libraries = library_geometries(scene_quad_geometry("g"));
     missing.nodes = dae_node("n", "N", "g");
     std::string s = missing.str();
     s.replace(s.find("url=\"#vs\""), 9, "url=\"#zz\"");
@@ -268,7 +268,7 @@ TEST(DaeScene, NodesBelowSixtyFourLevelsAreRefused) {
         nodes = "<node id=\"n" + std::to_string(i) + "\">" + nodes + "</node>";
     }
     DaeText t;
-    t.libraries = library_geometries(quad_geometry("g"));
+    t.libraries = library_geometries(scene_quad_geometry("g"));
     t.nodes = nodes;
     Imported r;
     import(t, r);
@@ -279,7 +279,7 @@ TEST(DaeScene, NodesBelowSixtyFourLevelsAreRefused) {
 
 TEST(DaeScene, CyclesAreCutAndCounted) {
     DaeText self;
-    self.libraries = library_geometries(quad_geometry("g"));
+    self.libraries = library_geometries(scene_quad_geometry("g"));
     self.nodes = dae_node("s", "Self", "g", "", {}, instance_node("s") + instance_node("s"));
     Imported r;
     import(self, r);
@@ -290,7 +290,7 @@ TEST(DaeScene, CyclesAreCutAndCounted) {
 
     // A and B referencing each other: each top node is built once with the other inside.
     DaeText mutual;
-    mutual.libraries = library_geometries(quad_geometry("g"));
+    mutual.libraries = library_geometries(scene_quad_geometry("g"));
     mutual.nodes = dae_node("a", "A", "g", "", {}, instance_node("b")) +
                    dae_node("b", "B", "g", "", {}, instance_node("a"));
     Imported m;
@@ -310,7 +310,7 @@ std::string doubling_chain(int n) {
                         instance_node(next) + instance_node(next));
     }
     DaeText t;
-    t.libraries = library_geometries(quad_geometry("g")) + lib + "</library_nodes>";
+    t.libraries = library_geometries(scene_quad_geometry("g")) + lib + "</library_nodes>";
     t.nodes = dae_node("top", "Top", "", "", {}, instance_node("c0"));
     return t.str();
 }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace dwg_test;
 
-const int kReleases[] = {13, 14, 2000, 2004, 2007, 2010, 2013, 2018};
+const int kObjectReleases[] = {13, 14, 2000, 2004, 2007, 2010, 2013, 2018};
 
 // Reads the object back up to its entity decoder.
 struct Decoded {
@@ -43,7 +43,7 @@ void expect_near(Vec3 a, Vec3 b, float eps = 1e-5f) {
 }
 
 TEST(DwgObjects, HeaderCommonDataAndHandlesOfEveryRelease) {
-    for (int release : kReleases) {
+    for (int release : kObjectReleases) {
         ObjectSpec spec = owned(line(release, 0x2F, {1, 2, 3}, {4, 5, 6}, 0x10), 0x1F);
         spec.reactors = 2;
         spec.color_book = release >= 2004;
@@ -233,7 +233,7 @@ TEST(DwgObjects, EllipsesAndSplines) {
 }
 
 TEST(DwgObjects, TableEntriesReadTheirNamesFromTheRightStream) {
-    for (int release : kReleases) {
+    for (int release : kObjectReleases) {
         Decoded b = read_back(block_header(release, 0x21, u"D\u00F6r", {1, 2, 3}), release, false);
         ASSERT_TRUE(b.ok);
         DwgBlockHeader header;

@@ -23,7 +23,7 @@ using test::read_bytes;
 using test::ScratchDir;
 using test::write_bytes;
 
-std::uint32_t u32_at(const std::string& b, std::size_t at) {
+std::uint32_t image_u32_at(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
     return v;
@@ -61,7 +61,7 @@ TEST(FrameImage, OnePixelGivesThe58ByteFile) {
     const std::pair<std::size_t, std::uint32_t> fields32[] = {
         {2, 58}, {6, 0}, {10, 54}, {14, 40}, {18, 1}, {22, 1}, {30, 0},
         {34, 4}, {38, 2835}, {42, 2835}, {46, 0}, {50, 0}};
-    for (const auto& [at, value] : fields32) EXPECT_EQ(u32_at(b, at), value) << at;
+    for (const auto& [at, value] : fields32) EXPECT_EQ(image_u32_at(b, at), value) << at;
     EXPECT_EQ(u16_at(b, 26), 1u);
     EXPECT_EQ(u16_at(b, 28), 24u);
     EXPECT_EQ(b.substr(54), std::string("\x1e\x14\x0a\x00", 4));  // B G R, one zero byte
@@ -78,8 +78,8 @@ TEST(FrameImage, RowsArePaddedAndStoredBottomUp) {
         ASSERT_TRUE(write_frame_image(dir.file("p.bmp"), im));
         const std::string b = read_bytes(dir.file("p.bmp"));
         ASSERT_EQ(b.size(), 54u + 3 * c.stride) << c.width;
-        EXPECT_EQ(u32_at(b, 2), b.size());
-        EXPECT_EQ(u32_at(b, 34), 3 * c.stride);
+        EXPECT_EQ(image_u32_at(b, 2), b.size());
+        EXPECT_EQ(image_u32_at(b, 34), 3 * c.stride);
         for (std::uint32_t r = 0; r < 3; ++r) {
             const std::uint32_t y = 2 - r;  // the file's first row is the picture's bottom row
             const std::size_t row = 54 + r * c.stride;

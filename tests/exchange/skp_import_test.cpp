@@ -22,7 +22,7 @@ using skp::ref;
 using test::read_bytes;
 using test::ScratchDir;
 
-std::string damaged(const std::string& detail) {
+std::string damaged_import(const std::string& detail) {
     return "Tệp SKP bị hỏng hoặc không đọc trọn được (" + detail +
            "). Hãy mở lại tệp trong SKP, lưu lại (File ▸ Save As) rồi thử lại.";
 }
@@ -213,16 +213,16 @@ TEST(SkpImport, RefusalsLeaveTheCallersObjectsAlone) {
     const Bytes good = skp::model_data(top_with({}, true));
     const std::vector<Case> cases = {
         {"no model data", {{"other", "x", true}}, "21.0.339",
-         damaged("thiếu phần dữ liệu mô hình \"model.dat\"")},
+         damaged_import("thiếu phần dữ liệu mô hình \"model.dat\"")},
         {"not a root record", {{"model.dat", rec(501, ""), true}}, "22.0.1",
-         damaged("phần dữ liệu mô hình không đúng cấu trúc")},
+         damaged_import("phần dữ liệu mô hình không đúng cấu trúc")},
         {"newer structure", {{"model.dat", rec(501, ""), true}}, "24.0.1", newer},
         {"empty model data", {{"model.dat", "", false}}, "21.0.1",
-         damaged("phần dữ liệu mô hình không đúng cấu trúc")},
+         damaged_import("phần dữ liệu mô hình không đúng cấu trúc")},
         {"no model section", {{"model.dat", rec(500, rec(503, "")), true}}, "21.0.1",
-         damaged("phần dữ liệu mô hình bị cắt cụt")},
+         damaged_import("phần dữ liệu mô hình bị cắt cụt")},
         {"cut root", {{"model.dat", rec(500, good.substr(6) + Bytes("\x01\x02\x03", 3)), true}},
-         "21.0.1", damaged("phần dữ liệu mô hình bị cắt cụt")},
+         "21.0.1", damaged_import("phần dữ liệu mô hình bị cắt cụt")},
         {"old version", {{"model.dat", good, true}}, "20.0.363",
          "Tệp được lưu bằng SKP 2020 (phiên bản 20.0.363), định dạng cũ trước SKP 2021 mà Zelkor "
          "chưa đọc được. Hãy mở tệp trong SKP 2021 trở lên, lưu lại (File ▸ Save As, chọn phiên bản "
@@ -262,7 +262,7 @@ TEST(SkpImport, RefusalsLeaveTheCallersObjectsAlone) {
     test::write_bytes(bomb.string(), file);
     Imported b = import_file(bomb);
     EXPECT_FALSE(b.ok);
-    EXPECT_EQ(b.report.error, damaged("giải nén mục \"model.dat\" thất bại"));
+    EXPECT_EQ(b.report.error, damaged_import("giải nén mục \"model.dat\" thất bại"));
     Document doc;
     MaterialLibrary lib;
     Mesh mesh;

@@ -15,7 +15,7 @@ namespace {
 
 // A unit cube of six quads welded at its corners, wound outward; face `flip` (when below 6)
 // wound inward instead, and face `skip` left out.
-Mesh cube(int flip = 6, int skip = 6) {
+Mesh board_cube(int flip = 6, int skip = 6) {
     Mesh mesh;
     std::vector<std::uint32_t> v;
     for (int i = 0; i < 8; ++i)
@@ -146,7 +146,7 @@ TEST(CheckSolid, ClosedFlippedAndOpenShells) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Mesh mesh = cube(c.flip, c.skip);
+        const Mesh mesh = board_cube(c.flip, c.skip);
         const SolidCheck s = check_solid(mesh, mesh.alive_faces().back());
         EXPECT_EQ(s.is_solid, c.solid);
         EXPECT_EQ(s.faces, c.faces);
@@ -163,7 +163,7 @@ TEST(CheckSolid, ClosedFlippedAndOpenShells) {
 }
 
 TEST(CheckSolid, DeadAndUnknownFacesGiveAnEmptyRecord) {
-    Mesh mesh = cube();
+    Mesh mesh = board_cube();
     mesh.erase_face(2);
     for (std::uint32_t f : {2u, 99u}) {
         const SolidCheck s = check_solid(mesh, f);
@@ -175,7 +175,7 @@ TEST(CheckSolid, DeadAndUnknownFacesGiveAnEmptyRecord) {
 }
 
 TEST(CheckSolid, TheShellStopsAtItsOwnFacesAndCountsAThirdUseAsNonManifold) {
-    Mesh mesh = cube();
+    Mesh mesh = board_cube();
     // A second cube far away is another shell.
     PanelBox away;
     away.origin = {5.0f, 0.0f, 0.0f};
@@ -192,7 +192,7 @@ TEST(CheckSolid, TheShellStopsAtItsOwnFacesAndCountsAThirdUseAsNonManifold) {
 }
 
 TEST(EdgeFaceMap, PairsInOrderWithTheirFaces) {
-    const Mesh mesh = cube();
+    const Mesh mesh = board_cube();
     const EdgeFaceMap map = edge_face_map(mesh);
     EXPECT_EQ(map.pair_count(), 12u);
     EXPECT_EQ(map.entries().size(), 24u);

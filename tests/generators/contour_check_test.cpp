@@ -10,7 +10,7 @@
 namespace zelkor {
 namespace {
 
-Curve contour(std::vector<Vec3> points, bool closed, bool alive = true) {
+Curve check_contour(std::vector<Vec3> points, bool closed, bool alive = true) {
     Curve c;
     c.points = std::move(points);
     c.closed = closed ? 1 : 0;
@@ -19,7 +19,7 @@ Curve contour(std::vector<Vec3> points, bool closed, bool alive = true) {
 }
 
 Curve square(float x0, float y0, float side, float z) {
-    return contour({{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}},
+    return check_contour({{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}},
                    true);
 }
 
@@ -44,12 +44,12 @@ TEST(ContourCheck, AcceptedSetsTable) {
     };
     const std::vector<Case> cases = {
         {"empty", {}, 0, 0, 0},
-        {"dead only", {contour({{0, 0, 0}, {1, 0, 0}}, false, false)}, 0, 0, 0},
-        {"one open segment", {contour({{0, 0, 0}, {1, 0, 0}}, false)}, 1, 0, 1},
+        {"dead only", {check_contour({{0, 0, 0}, {1, 0, 0}}, false, false)}, 0, 0, 0},
+        {"one open segment", {check_contour({{0, 0, 0}, {1, 0, 0}}, false)}, 1, 0, 1},
         {"shared end, same level",
-         {contour({{0, 0, 0}, {1, 0, 0}}, false), contour({{1, 0, 0}, {2, 1, 0}}, false)}, 2, 0, 2},
+         {check_contour({{0, 0, 0}, {1, 0, 0}}, false), check_contour({{1, 0, 0}, {2, 1, 0}}, false)}, 2, 0, 2},
         {"nested squares", {square(0, 0, 10, 1), square(2, 2, 6, 2), square(4, 4, 2, 3)}, 12, 3, 0},
-        {"vertical segment dropped", {contour({{0, 0, 0}, {0, 0, 1}, {1, 0, 0.5f}}, false)}, 1, 0, 1},
+        {"vertical segment dropped", {check_contour({{0, 0, 0}, {0, 0, 1}, {1, 0, 0.5f}}, false)}, 1, 0, 1},
     };
     for (const Case& c : cases) {
         const ContourCheckResult r = check_contours(c.curves, {});
@@ -73,22 +73,22 @@ TEST(ContourCheck, BlamedPairsTable) {
         std::uint64_t touches;
         float x, y;
     };
-    const Curve dead = contour({{0, 0, 9}, {1, 0, 9}}, false, false);
+    const Curve dead = check_contour({{0, 0, 9}, {1, 0, 9}}, false, false);
     const std::vector<Case> cases = {
         {"touch at different levels",
-         {contour({{0, 0, 1}, {1, 0, 1}}, false), contour({{1.00005f, 0, 2}, {2, 1, 2}}, false)},
+         {check_contour({{0, 0, 1}, {1, 0, 1}}, false), check_contour({{1.00005f, 0, 2}, {2, 1, 2}}, false)},
          "contours at different elevations meet -- two level sets of one surface cannot share a "
          "point",
          0, 1, 1, 1.00005f, 0.0f},
         {"figure eight",
-         {contour({{0, 0, 1}, {2, 2, 1}, {2, 0, 1}, {0, 2, 1}}, true)}, "a contour crosses itself",
+         {check_contour({{0, 0, 1}, {2, 2, 1}, {2, 0, 1}, {0, 2, 1}}, true)}, "a contour crosses itself",
          0, 0, 0, 1.0f, 1.0f},
         {"crossing at different levels, behind a dead curve",
-         {contour({{0, 0, 1}, {2, 2, 1}}, false), dead, contour({{0, 2, 2}, {2, 0, 2}}, false)},
+         {check_contour({{0, 0, 1}, {2, 2, 1}}, false), dead, check_contour({{0, 2, 2}, {2, 0, 2}}, false)},
          "contours at different elevations cross -- no ground has two heights at one point", 0, 2,
          0, 1.0f, 1.0f},
         {"saddle: levels within 1e-6",
-         {contour({{0, 0, 1}, {2, 2, 1}}, false), contour({{0, 2, 1.0000005f}, {2, 0, 1.0000005f}}, false)},
+         {check_contour({{0, 0, 1}, {2, 2, 1}}, false), check_contour({{0, 2, 1.0000005f}, {2, 0, 1.0000005f}}, false)},
          "two contours at the same elevation cross -- a saddle; nudge one off the pass elevation",
          0, 1, 0, 1.0f, 1.0f},
     };
@@ -123,12 +123,12 @@ TEST(ContourCheck, PairBudgetIsExact) {
 
 TEST(ContourCheck, NonFiniteAndSpread) {
     const ContourCheckResult r = check_contours(
-        {square(0, 0, 1, 0), contour({{0, 0, NAN}, {1, 0, 2}, {1, 1, 2}}, false)}, {});
+        {square(0, 0, 1, 0), check_contour({{0, 0, NAN}, {1, 0, 2}, {1, 1, 2}}, false)}, {});
     EXPECT_STREQ(r.message, "contour has a non-finite coordinate");
     EXPECT_EQ(r.contour_a, 1);
     EXPECT_EQ(r.contour_b, 1);
     EXPECT_EQ(r.segments, 0u);
-    const ContourCheckResult s = check_contours({contour({{0, 0, 0}, {1, 0, 1}}, false)}, {});
+    const ContourCheckResult s = check_contours({check_contour({{0, 0, 0}, {1, 0, 1}}, false)}, {});
     EXPECT_TRUE(s.ok);
     EXPECT_FLOAT_EQ(s.worst_elevation_spread, 0.5f);
 }
@@ -143,7 +143,7 @@ TEST(ContourCheck, GridFindsTheOneCrossingAmongMany) {
             const float a = 6.2831853f * static_cast<float>(s) / 90.0f;
             ring.push_back({radius * std::cos(a), radius * std::sin(a), static_cast<float>(k)});
         }
-        curves.push_back(contour(ring, true));
+        curves.push_back(check_contour(ring, true));
     }
     ContourCheckResult r = check_contours(curves, {});
     ASSERT_TRUE(r.ok) << r.message;
@@ -151,7 +151,7 @@ TEST(ContourCheck, GridFindsTheOneCrossingAmongMany) {
     EXPECT_LE(r.grid_cells, 1048576u);
     EXPECT_LE(r.grid_entries, (r.segments + 256) * 16);
     EXPECT_LT(r.pair_tests, r.segments * 50);
-    curves.push_back(contour({{30.5f, -1.05f, 100}, {31.5f, 0.95f, 100}}, false));
+    curves.push_back(check_contour({{30.5f, -1.05f, 100}, {31.5f, 0.95f, 100}}, false));
     r = check_contours(curves, {});
     EXPECT_STREQ(r.message,
                  "contours at different elevations cross -- no ground has two heights at one point");

@@ -20,7 +20,7 @@ namespace zelkor {
 namespace {
 
 // A closed box: six quads with their shared edges linked.
-void add_solid_box(Mesh& m, Vec3 lo, Vec3 hi) {
+void add_bend_box(Mesh& m, Vec3 lo, Vec3 hi) {
     test::add_box(m, lo, hi);
     m.link_shared_edges();
 }
@@ -34,7 +34,7 @@ double deg(double radians) {
 // A group under the root holding a box [lo, hi] in its own mesh.
 SceneNode* add_box_group(Document& doc, Vec3 lo, Vec3 hi, SceneNode* parent = nullptr) {
     SceneNode* g = doc.create_group(parent ? parent : doc.root(), "box");
-    add_solid_box(g->mesh, lo, hi);
+    add_bend_box(g->mesh, lo, hi);
     return g;
 }
 
@@ -140,7 +140,7 @@ TEST(DivoDavuFrame, ATreeAHundredThousandDeepIsWalkedWithoutRecursion) {
         at->children.push_back(make_scene_node());
         at = at->children.back().get();
     }
-    add_solid_box(at->mesh, {0, 0, 0}, {2, 1, 1});
+    add_bend_box(at->mesh, {0, 0, 0}, {2, 1, 1});
     BendFrame f;
     ASSERT_TRUE(doc.prepare_bend_frame(top, 4, f));
     ASSERT_EQ(f.parts.size(), 1u);
@@ -415,7 +415,7 @@ TEST(DivoDavuSelection, OneGroupOrInstanceAndNothingElse) {
     SceneNode* flat = add_box_group(doc, {0, 0, 0}, {0, 1, 1});
     ComponentDefinition def;
     def.id = "D";
-    add_solid_box(def.mesh, {0, 0, 0}, {1, 1, 1});
+    add_bend_box(def.mesh, {0, 0, 0}, {1, 1, 1});
     doc.add_definition(def);
     SceneNode* inst = doc.create_instance(doc.root(), "D", "i", Mat4{}, false);
     SceneNode other_kind;
@@ -495,7 +495,7 @@ class DivoDavuInstances : public ::testing::Test {
     void SetUp() override {
         ComponentDefinition def;
         def.id = "D";
-        add_solid_box(def.mesh, {0, 0, 0}, {1, 0.5f, 0.5f});
+        add_bend_box(def.mesh, {0, 0, 0}, {1, 0.5f, 0.5f});
         doc.add_definition(def);
     }
     Document doc;
@@ -548,7 +548,7 @@ TEST_F(DivoDavuInstances, ANestedInstanceGetsADefinitionOfItsOwnThatUndoRemoves)
 TEST_F(DivoDavuInstances, AnInstanceThatCannotBeMadeUniqueBendsWhatItShows) {
     SceneNode* g = add_box_group(doc, {0, 0, 0}, {4, 1, 1});
     SceneNode* lost = doc.create_instance(g, "missing", "lost", Mat4{}, false);
-    add_solid_box(lost->mesh, {1, 0, 0}, {2, 1, 1});
+    add_bend_box(lost->mesh, {1, 0, 0}, {2, 1, 1});
     const std::vector<Vec3> original = positions(lost->mesh);
     DivoDavuCommand cmd(&doc, g, bend(90, 1, 8, true));
     cmd.redo();
@@ -567,7 +567,7 @@ TEST_F(DivoDavuInstances, NodeMeshChangeAppliedByHandReusesTheDefinitionItMade) 
     NodeMeshChange c;
     c.node = inst;
     c.is_instance = true;
-    add_solid_box(c.after, {0, 0, 0}, {3, 3, 3});
+    add_bend_box(c.after, {0, 0, 0}, {3, 3, 3});
     apply_node_mesh_change(doc, c);
     ASSERT_FALSE(c.unique_definition.id.empty());
     EXPECT_EQ(inst->definition_id, c.unique_definition.id);

@@ -24,7 +24,7 @@ using testing::CommandCase;
 using testing::seg;
 using testing::UndoCompare;
 
-const std::vector<Vec2> kPlan = {{0, 0}, {6, 0}, {6, 4}, {0, 4}};
+const std::vector<Vec2> kCommandPlan = {{0, 0}, {6, 0}, {6, 4}, {0, 4}};
 
 RoofOptions linking() {
     RoofOptions o;
@@ -80,42 +80,42 @@ TEST(GeneratorCommands, ExecuteUndoRedoThroughTheHarness) {
     const CommandCase cases[] = {
         {"flat roof on an empty mesh", nullptr,
          [](Mesh& m) {
-             return std::make_unique<BuildFlatRoofCommand>(m, kPlan, FlatRoofSpec{}, RoofOptions{});
+             return std::make_unique<BuildFlatRoofCommand>(m, kCommandPlan, FlatRoofSpec{}, RoofOptions{});
          },
-         [](Mesh& m) { build_flat_roof(m, kPlan, FlatRoofSpec{}, RoofOptions{}); },
+         [](Mesh& m) { build_flat_roof(m, kCommandPlan, FlatRoofSpec{}, RoofOptions{}); },
          UndoCompare::KeepSlots, 3},
         {"flat roof with parapet linked onto walls", unlinked_walls,
          [](Mesh& m) {
              FlatRoofSpec spec;
              spec.base_z = 3.0f;
              spec.parapet = 0.6f;
-             return std::make_unique<BuildFlatRoofCommand>(m, kPlan, spec, linking());
+             return std::make_unique<BuildFlatRoofCommand>(m, kCommandPlan, spec, linking());
          },
          [](Mesh& m) {
              FlatRoofSpec spec;
              spec.base_z = 3.0f;
              spec.parapet = 0.6f;
-             build_flat_roof(m, kPlan, spec, linking());
+             build_flat_roof(m, kCommandPlan, spec, linking());
          },
          UndoCompare::KeepSlots, 3},
         {"pitched roof linked onto walls", unlinked_walls,
          [](Mesh& m) {
-             return std::make_unique<BuildPitchedRoofCommand>(m, kPlan, pitched(), linking());
+             return std::make_unique<BuildPitchedRoofCommand>(m, kCommandPlan, pitched(), linking());
          },
-         [](Mesh& m) { build_pitched_roof(m, kPlan, pitched(), linking()); },
+         [](Mesh& m) { build_pitched_roof(m, kCommandPlan, pitched(), linking()); },
          UndoCompare::KeepSlots, 3},
         {"skeleton roof with fascia", unlinked_walls,
          [](Mesh& m) {
              SkeletonRoofSpec spec;
              spec.base_z = 3.0f;
              spec.fascia = 0.2f;
-             return std::make_unique<BuildSkeletonRoofCommand>(m, kPlan, spec, linking());
+             return std::make_unique<BuildSkeletonRoofCommand>(m, kCommandPlan, spec, linking());
          },
          [](Mesh& m) {
              SkeletonRoofSpec spec;
              spec.base_z = 3.0f;
              spec.fascia = 0.2f;
-             build_skeleton_roof(m, kPlan, spec, linking());
+             build_skeleton_roof(m, kCommandPlan, spec, linking());
          },
          UndoCompare::KeepSlots, 2},
         {"railing with a handrail profile", unlinked_walls,
@@ -182,7 +182,7 @@ TEST(GeneratorCommands, PitchedRoofAgainstAWallRestoresItsHalfEdgesAndIds) {
     unlinked_walls(mesh);
     const Mesh before = mesh;
     CommandHistory history;
-    history.execute(std::make_unique<BuildPitchedRoofCommand>(mesh, kPlan, pitched(), linking()));
+    history.execute(std::make_unique<BuildPitchedRoofCommand>(mesh, kCommandPlan, pitched(), linking()));
     ASSERT_EQ(history.size(), 1u);
     const Mesh built = mesh;
     // The roof really relinked half-edges of the wall (or the exact restore proves nothing).
@@ -206,7 +206,7 @@ TEST(GeneratorCommands, RefusalsKeepTheBuildersText) {
     inset.parapet_inset = 5.0f;
     Mesh mesh;
     CommandHistory history;
-    const auto flat = run_site_command<BuildFlatRoofCommand>(history, mesh, kPlan, inset,
+    const auto flat = run_site_command<BuildFlatRoofCommand>(history, mesh, kCommandPlan, inset,
                                                              RoofOptions{});
     EXPECT_FALSE(flat.changed);
     EXPECT_FALSE(flat.result.ok);
@@ -245,12 +245,12 @@ TEST(GeneratorCommands, ARoofMadeAfterAnUndoneRoofKeepsItsIds) {
     // is undone appends after it, and both come back whatever the order of undo and redo.
     Mesh mesh;
     CommandHistory history;
-    history.execute(std::make_unique<BuildFlatRoofCommand>(mesh, kPlan, FlatRoofSpec{},
+    history.execute(std::make_unique<BuildFlatRoofCommand>(mesh, kCommandPlan, FlatRoofSpec{},
                                                            RoofOptions{}));
     const std::uint64_t first_faces = mesh.count_alive_faces();
     history.undo();
     EXPECT_EQ(mesh.count_alive_faces(), 0u);
-    std::vector<Vec2> moved = kPlan;
+    std::vector<Vec2> moved = kCommandPlan;
     for (Vec2& p : moved) p.x += 10.0f;
     history.execute(std::make_unique<BuildFlatRoofCommand>(mesh, moved, FlatRoofSpec{},
                                                            RoofOptions{}));

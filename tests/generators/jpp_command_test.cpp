@@ -19,7 +19,7 @@ namespace {
 
 using Ids = std::vector<std::uint32_t>;
 
-JppParams params(std::int32_t mode, double offset) {
+JppParams jpp_params(std::int32_t mode, double offset) {
     JppParams p;
     p.mode = mode;
     p.offset = offset;
@@ -35,9 +35,9 @@ TEST(JppCommand, LabelsAreTheModesNames) {
     const char* names[] = {"Thickener",        "Joined Push Pull",  "Round Push Pull", "Vector Push Pull",
                            "Normal Push Pull", "Extrude Push Pull", "Follow Push Pull"};
     for (std::int32_t mode = 0; mode < 7; ++mode)
-        EXPECT_EQ(JppCommand(nullptr, {}, params(mode, 0.1)).label(), names[mode]);
-    EXPECT_EQ(JppCommand(nullptr, {}, params(9, 0.1)).label(), "Joined Push Pull");
-    EXPECT_EQ(JppCommand(nullptr, {}, params(-1, 0.1)).label(), "Joined Push Pull");
+        EXPECT_EQ(JppCommand(nullptr, {}, jpp_params(mode, 0.1)).label(), names[mode]);
+    EXPECT_EQ(JppCommand(nullptr, {}, jpp_params(9, 0.1)).label(), "Joined Push Pull");
+    EXPECT_EQ(JppCommand(nullptr, {}, jpp_params(-1, 0.1)).label(), "Joined Push Pull");
 }
 
 TEST(JppCommand, UndoAndRedoSwitchBetweenTheRunsCounts) {
@@ -46,7 +46,7 @@ TEST(JppCommand, UndoAndRedoSwitchBetweenTheRunsCounts) {
     mesh.link_shared_edges();
     const MeshElementCounts before = MeshElementCounts::of(mesh);
     CommandHistory history;
-    auto owned = std::make_unique<JppCommand>(&mesh, Ids{box[1]}, params(1, 0.5));
+    auto owned = std::make_unique<JppCommand>(&mesh, Ids{box[1]}, jpp_params(1, 0.5));
     JppCommand* cmd = owned.get();
     history.execute(std::move(owned));
     ASSERT_TRUE(cmd->result.ok);
@@ -71,7 +71,7 @@ TEST(JppCommand, AnEditAfterTheUndoNeverReusesTheRunsIds) {
     Mesh mesh;
     const Ids box = test::add_box(mesh, {0, 0, 0}, {1, 1, 1});
     mesh.link_shared_edges();
-    JppCommand cmd(&mesh, {box[1]}, params(1, 0.5));
+    JppCommand cmd(&mesh, {box[1]}, jpp_params(1, 0.5));
     cmd.redo();
     ASSERT_TRUE(cmd.result.ok);
     const std::uint64_t faces_after = mesh.faces().size();
@@ -110,7 +110,7 @@ TEST(JppCommand, ARefusedRunLeavesNoTraceAndIsANoOp) {
         const MeshElementCounts before = MeshElementCounts::of(mesh);
         const Vec3 corner = mesh.vertices()[7].position();
         CommandHistory history;
-        auto owned = std::make_unique<JppCommand>(&mesh, c.faces, params(c.mode, c.offset));
+        auto owned = std::make_unique<JppCommand>(&mesh, c.faces, jpp_params(c.mode, c.offset));
         JppCommand* cmd = owned.get();
         history.execute(std::move(owned));
         EXPECT_TRUE(cmd->is_noop()) << c.message;
@@ -120,7 +120,7 @@ TEST(JppCommand, ARefusedRunLeavesNoTraceAndIsANoOp) {
         EXPECT_EQ(mesh.vertices()[7].position().z, corner.z);
     }
     // No mesh: nothing happens.
-    JppCommand none(nullptr, {0}, params(1, 0.1));
+    JppCommand none(nullptr, {0}, jpp_params(1, 0.1));
     none.redo();
     none.undo();
     EXPECT_TRUE(none.is_noop());
@@ -138,12 +138,12 @@ TEST(JppPreview, JointModesDrawTheThickenShellElseTheMovedRings) {
     options.max_miter_scale = 4.0f;
     const ToolPreview thick = thicken_preview(mesh, {box[1], box[5]}, options);
     for (std::int32_t mode : {0, 1, 2}) {
-        const ToolPreview p = jpp_preview(mesh, {box[1], box[5]}, params(mode, 0.2));
+        const ToolPreview p = jpp_preview(mesh, {box[1], box[5]}, jpp_params(mode, 0.2));
         EXPECT_EQ(p.ok, thick.ok);
         EXPECT_EQ(p.segments, thick.segments) << mode;
     }
     // One face in Joint mode: four corners moved along the normal and the moved ring.
-    ToolPreview one = jpp_preview(mesh, {box[1]}, params(1, 0.2));
+    ToolPreview one = jpp_preview(mesh, {box[1]}, jpp_params(1, 0.2));
     ASSERT_TRUE(one.ok);
     ASSERT_EQ(one.segments.size(), 8u);
     for (int i = 0; i < 4; ++i) {
@@ -152,16 +152,16 @@ TEST(JppPreview, JointModesDrawTheThickenShellElseTheMovedRings) {
     }
     EXPECT_EQ(one.segments[7][1].x, one.segments[4][0].x);  // the ring is closed
     // Vector mode moves along the vector; Extrude along the faces' average.
-    JppParams v = params(3, 0.5);
+    JppParams v = jpp_params(3, 0.5);
     v.vector = {0, 2, 0};
     one = jpp_preview(mesh, {box[1]}, v);
     EXPECT_NEAR(one.segments[0][1].y - one.segments[0][0].y, 0.5f, 1e-6f);
-    one = jpp_preview(mesh, {box[1], box[5]}, params(5, 0.5));
+    one = jpp_preview(mesh, {box[1], box[5]}, jpp_params(5, 0.5));
     const float diagonal = 0.5f / std::sqrt(2.0f);
     EXPECT_NEAR(one.segments[0][1].z - one.segments[0][0].z, diagonal, 1e-5f);
     EXPECT_NEAR(one.segments[0][1].x - one.segments[0][0].x, diagonal, 1e-5f);
     // Normal mode: each face along its own normal.
-    one = jpp_preview(mesh, {box[1], box[5]}, params(4, 0.5));
+    one = jpp_preview(mesh, {box[1], box[5]}, jpp_params(4, 0.5));
     ASSERT_EQ(one.segments.size(), 16u);
     EXPECT_NEAR(one.segments[8][1].x - one.segments[8][0].x, 0.5f, 1e-6f);
 }
@@ -169,11 +169,11 @@ TEST(JppPreview, JointModesDrawTheThickenShellElseTheMovedRings) {
 TEST(JppPreview, Refusals) {
     Mesh mesh;
     const Ids box = test::add_box(mesh, {0, 0, 0}, {1, 1, 1});
-    ToolPreview p = jpp_preview(mesh, {4294967295u}, params(1, 0.1));
+    ToolPreview p = jpp_preview(mesh, {4294967295u}, jpp_params(1, 0.1));
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.message, "no face to push-pull");
     for (double offset : {0.0, 1e-7, std::numeric_limits<double>::infinity()}) {
-        p = jpp_preview(mesh, {box[1]}, params(1, offset));
+        p = jpp_preview(mesh, {box[1]}, jpp_params(1, offset));
         EXPECT_FALSE(p.ok);
         EXPECT_EQ(p.message, "the offset is zero");
         EXPECT_TRUE(p.segments.empty());

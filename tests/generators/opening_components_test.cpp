@@ -17,7 +17,7 @@ Vec3 column(const Mat4& m, int c) {
     return {m.m[4 * c + 0], m.m[4 * c + 1], m.m[4 * c + 2]};
 }
 
-void expect_near(Vec3 got, Vec3 want, const char* what) {
+void expect_opening_near(Vec3 got, Vec3 want, const char* what) {
     EXPECT_NEAR(got.x, want.x, 1e-6f) << what;
     EXPECT_NEAR(got.y, want.y, 1e-6f) << what;
     EXPECT_NEAR(got.z, want.z, 1e-6f) << what;
@@ -62,8 +62,8 @@ TEST(ComponentPlacer, DoorTwiceMakesOneFallbackAndTwoInstances) {
     // The slab keeps the size of the first request: 0.9 wide, 0.05 deep, 2.1 high.
     Aabb box;
     ASSERT_TRUE(def.mesh.compute_aabb(box));
-    expect_near(box.min, {0, 0, 0}, "fallback min");
-    expect_near(box.max, {0.9f, 0.05f, 2.1f}, "fallback max");
+    expect_opening_near(box.min, {0, 0, 0}, "fallback min");
+    expect_opening_near(box.max, {0.9f, 0.05f, 2.1f}, "fallback max");
 }
 
 TEST(ComponentPlacer, FallbacksAreClosedSlabsPaintedByKind) {
@@ -139,13 +139,13 @@ TEST(ComponentPlacer, FrameFollowsTheNormal) {
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->name, "P");
         const Mat4& m = node->transform;
-        expect_near(column(m, 0), c.r, "r");
-        expect_near(column(m, 1), c.d, "d");
-        expect_near(column(m, 2), {0, 0, 1}, "up");
-        expect_near(column(m, 3), point - c.r * 1.0f - c.d * 0.05f, "translation");
+        expect_opening_near(column(m, 0), c.r, "r");
+        expect_opening_near(column(m, 1), c.d, "d");
+        expect_opening_near(column(m, 2), {0, 0, 1}, "up");
+        expect_opening_near(column(m, 3), point - c.r * 1.0f - c.d * 0.05f, "translation");
         EXPECT_EQ(m.m[15], 1.0f);
         // The plate's centre lands on the point.
-        expect_near(m.transform_point({1.0f, 0.05f, 0.0f}), point, "centre");
+        expect_opening_near(m.transform_point({1.0f, 0.05f, 0.0f}), point, "centre");
     }
 }
 
@@ -157,7 +157,7 @@ TEST(ComponentPlacer, EmptyFallbackIsStillPlacedWithTheSmallestBox) {
     ASSERT_NE(doc.find_definition("thin"), nullptr);
     EXPECT_EQ(doc.find_definition("thin")->mesh.count_alive_faces(), 0u);
     // Box 0.1 by 0.02: r = -x, d = -y.
-    expect_near(column(node->transform, 3), {1.05f, 2.01f, 0}, "translation");
+    expect_opening_near(column(node->transform, 3), {1.05f, 2.01f, 0}, "translation");
 }
 
 TEST(ComponentPlacer, FlatOrNonFiniteHeightLeavesOnlyTheFootprint) {
@@ -278,8 +278,8 @@ TEST(JoineryDefinition, RefusedJoineryMakesNoDefinition) {
 TEST(JoineryDefinition, OpeningFrameAndSillOverhangPlacement) {
     const PanelFrame frame = opening_panel_frame(1.2f);
     EXPECT_TRUE(frame.is_valid());
-    expect_near(frame.origin, {1.2f, 0, 0}, "origin");
-    expect_near(frame.u, {-1, 0, 0}, "u");
+    expect_opening_near(frame.origin, {1.2f, 0, 0}, "origin");
+    expect_opening_near(frame.u, {-1, 0, 0}, "u");
 
     Document doc;
     WindowJoinerySpec spec;

@@ -43,7 +43,7 @@ std::vector<Vec3> polygon(int sides, float radius) {
 }
 
 // Faces of a unit cube at the origin: 0 bottom, 1 top, 2..5 sides.
-Mesh cube() {
+Mesh kit_cube() {
     Mesh m;
     add_prism(m, rect(0, 0, 1, 1), 1);
     return m;
@@ -55,7 +55,7 @@ TEST(SelectionKit, RuleLabelsAndOutOfRange) {
     EXPECT_EQ(st_rule_label(StRule::connected_by_area), "Connected Faces by Area");
     EXPECT_EQ(st_rule_label(StRule(12)), "");
     EXPECT_EQ(st_rule_label(StRule(-1)), "");
-    Mesh m = cube();
+    Mesh m = kit_cube();
     EXPECT_EQ(st_select_faces(m, {1}, StRule(12), 15), (std::vector<std::uint32_t>{1}));
     EXPECT_EQ(st_select_faces(m, {1}, StRule(-1), 15), (std::vector<std::uint32_t>{1}));
 }
@@ -63,7 +63,7 @@ TEST(SelectionKit, RuleLabelsAndOutOfRange) {
 TEST(SelectionKit, CubeTopAgainstEachNormalRule) {
     // A second, separate cube above the first and a hidden flat face: whole-mesh rules reach
     // them, connected rules do not.
-    Mesh m = cube();
+    Mesh m = kit_cube();
     add_prism(m, rect(5, 0, 1, 1, 0), 1);  // faces 6..11
     const std::uint32_t hidden = *m.add_ngon({m.add_vertex({9, 0, 0}), m.add_vertex({10, 0, 0}),
                                               m.add_vertex({10, 1, 0})});
@@ -86,7 +86,7 @@ TEST(SelectionKit, CubeTopAgainstEachNormalRule) {
 }
 
 TEST(SelectionKit, HiddenFacesAreLeftToTheConnectedRules) {
-    Mesh m = cube();
+    Mesh m = kit_cube();
     m.hide_face(0);
     EXPECT_EQ(st_select_faces(m, {1}, StRule::parallel, 15), (std::vector<std::uint32_t>{1}));
     // Two coplanar halves, one hidden: the connected rule takes it, the whole-mesh one not.
@@ -104,7 +104,7 @@ TEST(SelectionKit, HiddenFacesAreLeftToTheConnectedRules) {
 }
 
 TEST(SelectionKit, MaterialAndLayerRules) {
-    Mesh m = cube();
+    Mesh m = kit_cube();
     add_prism(m, rect(5, 0, 1, 1), 1);
     for (std::uint32_t f : {1u, 2u, 7u}) m.set_face_layer(f, 3);
     m.set_face_material(2, 4);
@@ -135,7 +135,7 @@ TEST(SelectionKit, AreaRulesUseARelativeTolerance) {
     add_prism(flat, rect(5, 0, 1, 1), 1);
     EXPECT_EQ(st_select_faces(flat, {0}, StRule::same_area, 15), (std::vector<std::uint32_t>{0}));
     // Connected by area: the unit cube's faces are all of area 1.
-    Mesh c = cube();
+    Mesh c = kit_cube();
     EXPECT_EQ(st_select_faces(c, {3}, StRule::connected_by_area, 15).size(), 6u);
 }
 
@@ -156,7 +156,7 @@ TEST(SelectionKit, AngleChainFollowsACylinderSide) {
 }
 
 TEST(SelectionKit, SeedsAreFilteredAndAlwaysKept) {
-    Mesh m = cube();
+    Mesh m = kit_cube();
     m.faces().write(4).alive = 0;
     // Dead, out-of-range and repeated seeds: only live ones count, each once.
     EXPECT_TRUE(st_select_faces(m, {4, 99, 0xFFFFFFFFu}, StRule::parallel, 15).empty());

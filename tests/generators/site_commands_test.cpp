@@ -24,7 +24,7 @@ using testing::run_command_case;
 using testing::square;
 using testing::UndoCompare;
 
-std::vector<Vec2> rect(float x0, float y0, float x1, float y1) {
+std::vector<Vec2> site_rect(float x0, float y0, float x1, float y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
@@ -46,10 +46,10 @@ Curve square_contour(float x0, float y0, float x1, float y1, float z) {
     return contour({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, true);
 }
 
-void cube(Mesh& m) { add_cube(m, 10.0f); }
+void site_cube(Mesh& m) { add_cube(m, 10.0f); }
 
 void two_boxes(Mesh& m) {
-    ASSERT_TRUE(generate_buildings(m, {footprint(rect(0, 0, 10, 10)), footprint(rect(10, 0, 20, 10))},
+    ASSERT_TRUE(generate_buildings(m, {footprint(site_rect(0, 0, 10, 10)), footprint(site_rect(10, 0, 20, 10))},
                                    {})
                     .ok);
 }
@@ -69,29 +69,29 @@ void terrain(Mesh& m) {
     m.link_shared_edges();
 }
 
-const std::vector<Vec2> kStampSquare = rect(0, 0, 10, 10);
+const std::vector<Vec2> kStampSquare = site_rect(0, 0, 10, 10);
 
 TEST(SiteCommands, BuildingCommandsUndoAndRedoExactly) {
     const std::vector<CommandCase> cases = {
-        {"crop half a cube", cube,
+        {"crop half a cube", site_cube,
          [](Mesh& m) {
-             return std::make_unique<CropToBoundaryCommand>(&m, rect(-1, -1, 5, 11), CropOptions{});
+             return std::make_unique<CropToBoundaryCommand>(&m, site_rect(-1, -1, 5, 11), CropOptions{});
          },
-         [](Mesh& m) { ASSERT_TRUE(crop_to_boundary(m, rect(-1, -1, 5, 11), {}).ok); },
+         [](Mesh& m) { ASSERT_TRUE(crop_to_boundary(m, site_rect(-1, -1, 5, 11), {}).ok); },
          UndoCompare::KeepSlots, 2, UndoCompare::KeepSlots},
         // A boundary around everything applies no plane: it changes nothing and takes no step.
-        {"crop around everything", cube,
+        {"crop around everything", site_cube,
          [](Mesh& m) {
-             return std::make_unique<CropToBoundaryCommand>(&m, rect(-5, -5, 15, 15), CropOptions{});
+             return std::make_unique<CropToBoundaryCommand>(&m, site_rect(-5, -5, 15, 15), CropOptions{});
          },
          nullptr},
         // One along the model's own outline applies planes that cut nothing: no step either.
-        {"crop along the model's outline", cube,
+        {"crop along the model's outline", site_cube,
          [](Mesh& m) {
-             return std::make_unique<CropToBoundaryCommand>(&m, rect(0, 0, 10, 10), CropOptions{});
+             return std::make_unique<CropToBoundaryCommand>(&m, site_rect(0, 0, 10, 10), CropOptions{});
          },
          nullptr},
-        {"crop refused: concave", cube,
+        {"crop refused: concave", site_cube,
          [](Mesh& m) {
              return std::make_unique<CropToBoundaryCommand>(
                  &m, std::vector<Vec2>{{-1, -1}, {11, -1}, {11, 5}, {5, 5}, {5, 11}, {-1, 11}},
@@ -104,7 +104,7 @@ TEST(SiteCommands, BuildingCommandsUndoAndRedoExactly) {
          },
          [](Mesh& m) { ASSERT_TRUE(merge_solid_buildings(m, {}).ok); }, UndoCompare::KeepSlots, 2,
          UndoCompare::KeepSlots},
-        {"merge with nothing to merge", cube,
+        {"merge with nothing to merge", site_cube,
          [](Mesh& m) {
              return std::make_unique<MergeSolidBuildingsCommand>(&m, MergeBuildingsOptions{});
          },
@@ -128,17 +128,17 @@ TEST(SiteCommands, BuildingCommandsUndoAndRedoExactly) {
                  ExtrudeUpOptions{});
          },
          nullptr},
-        {"massing beside an existing box", cube,
+        {"massing beside an existing box", site_cube,
          [](Mesh& m) {
              return std::make_unique<GenerateBuildingsCommand>(
-                 &m, std::vector<BuildingFootprint>{footprint(rect(10, 0, 20, 10), 10.0f)},
+                 &m, std::vector<BuildingFootprint>{footprint(site_rect(10, 0, 20, 10), 10.0f)},
                  MassingOptions{});
          },
          [](Mesh& m) {
-             ASSERT_TRUE(generate_buildings(m, {footprint(rect(10, 0, 20, 10), 10.0f)}, {}).ok);
+             ASSERT_TRUE(generate_buildings(m, {footprint(site_rect(10, 0, 20, 10), 10.0f)}, {}).ok);
          },
          UndoCompare::KeepSlots},
-        {"massing with an invalid footprint", cube,
+        {"massing with an invalid footprint", site_cube,
          [](Mesh& m) {
              return std::make_unique<GenerateBuildingsCommand>(
                  &m, std::vector<BuildingFootprint>{footprint({{0, 0}, {1, 0}, {2, 0}})},
@@ -152,7 +152,7 @@ TEST(SiteCommands, BuildingCommandsUndoAndRedoExactly) {
          },
          [](Mesh& m) { ASSERT_TRUE(build_road_profile(m, {{0, 0, 0}, {10, 0, 0}}, {}).ok); },
          UndoCompare::KeepSlots},
-        {"road with one point", cube,
+        {"road with one point", site_cube,
          [](Mesh& m) {
              return std::make_unique<MakeRoadProfileCommand>(&m, std::vector<Vec3>{{0, 0, 0}},
                                                              RoadProfileOptions{});
@@ -181,7 +181,7 @@ TEST(SiteCommands, RefusedFirstRunsKeepTheirResultAndNeverRunAgain) {
     crop.redo();
     EXPECT_FALSE(crop.result.ok);
     EXPECT_FALSE(crop.state.executed);
-    crop.boundary = rect(-1, -1, 5, 11);
+    crop.boundary = site_rect(-1, -1, 5, 11);
     crop.redo();
     EXPECT_TRUE(crop.result.ok);
     EXPECT_TRUE(crop.state.executed);
@@ -189,10 +189,10 @@ TEST(SiteCommands, RefusedFirstRunsKeepTheirResultAndNeverRunAgain) {
 
 TEST(SiteCommands, AMassingThatFailsPartWayIsRolledBack) {
     Mesh m;
-    cube(m);
+    site_cube(m);
     const Mesh before = m;
     GenerateBuildingsCommand command(
-        &m, {footprint(rect(20, 0, 30, 10)), footprint({{40, 0}, {41, 0}, {42, 0}})}, {});
+        &m, {footprint(site_rect(20, 0, 30, 10)), footprint({{40, 0}, {41, 0}, {42, 0}})}, {});
     command.redo();
     ASSERT_FALSE(command.result.ok);
     EXPECT_TRUE(command.is_noop());
@@ -205,9 +205,9 @@ TEST(SiteCommands, AMassingThatFailsPartWayIsRolledBack) {
 
 TEST(SiteCommands, TheAdapterHandsTheResultToTheCaller) {
     Mesh m;
-    cube(m);
+    site_cube(m);
     CommandHistory history;
-    const auto run = run_site_command<CropToBoundaryCommand>(history, &m, rect(-1, -1, 5, 11),
+    const auto run = run_site_command<CropToBoundaryCommand>(history, &m, site_rect(-1, -1, 5, 11),
                                                              CropOptions{});
     EXPECT_TRUE(run.changed);
     EXPECT_TRUE(run.result.ok);
@@ -265,7 +265,7 @@ TEST(SiteCommands, MovingCommandsRestorePositionsAndNormals) {
          [](Mesh& m) { ASSERT_GT(m.stamp_terrain(kStampSquare, 5.0f, 2.0f), 0u); }},
         {"stamp that reaches nothing still takes a step", terrain,
          [](Mesh& m) {
-             return std::make_unique<StampTerrainCommand>(&m, rect(100, 100, 110, 110), 5.0f, 2.0f);
+             return std::make_unique<StampTerrainCommand>(&m, site_rect(100, 100, 110, 110), 5.0f, 2.0f);
          },
          [](Mesh&) {}},
     };

@@ -15,7 +15,7 @@ void add_loop(Segs& s, const std::vector<Vec2>& pts) {
     for (std::size_t k = 0; k < pts.size(); ++k) s.push_back({pts[k], pts[(k + 1) % pts.size()]});
 }
 
-Segs square(float x0, float y0, float side) {
+Segs linework_square(float x0, float y0, float side) {
     Segs s;
     add_loop(s, {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}});
     return s;
@@ -26,7 +26,7 @@ ChainOptions options() {
 }
 
 TEST(SiteLinework, SquareChainsToOneRing) {
-    const LineworkChainResult r = chain_linework_to_rings(square(0, 0, 10), options());
+    const LineworkChainResult r = chain_linework_to_rings(linework_square(0, 0, 10), options());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_STREQ(r.message, "");
     ASSERT_EQ(r.rings.size(), 1u);
@@ -49,7 +49,7 @@ TEST(SiteLinework, RepairsAreCounted) {
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.rings.size(), 1u);
 
-    Segs twice = square(0, 0, 10);
+    Segs twice = linework_square(0, 0, 10);
     twice.push_back({{10, 10}, {10, 0}});
     twice.push_back({{3, 3}, {3, 3.00001f}});  // shorter than the minimum length
     r = chain_linework_to_rings(twice, options());
@@ -60,7 +60,7 @@ TEST(SiteLinework, RepairsAreCounted) {
 }
 
 TEST(SiteLinework, SpurIsPrunedOrCutAsAPinch) {
-    Segs s = square(0, 0, 10);
+    Segs s = linework_square(0, 0, 10);
     s.push_back({{10, 10}, {15, 15}});
     LineworkChainResult r = chain_linework_to_rings(s, options());
     ASSERT_TRUE(r.ok);
@@ -80,7 +80,7 @@ TEST(SiteLinework, SpurIsPrunedOrCutAsAPinch) {
 }
 
 TEST(SiteLinework, TJunctionsAreNodedOrRefused) {
-    Segs s = square(0, 0, 10);
+    Segs s = linework_square(0, 0, 10);
     s.push_back({{5, 0}, {5, 10}});
     LineworkChainResult r = chain_linework_to_rings(s, options());
     ASSERT_TRUE(r.ok) << r.message;
@@ -99,8 +99,8 @@ TEST(SiteLinework, TJunctionsAreNodedOrRefused) {
 }
 
 TEST(SiteLinework, NestedSquaresAndFigureEight) {
-    Segs nested = square(0, 0, 10);
-    const Segs inner = square(2, 2, 6);
+    Segs nested = linework_square(0, 0, 10);
+    const Segs inner = linework_square(2, 2, 6);
     nested.insert(nested.end(), inner.begin(), inner.end());
     LineworkChainResult r = chain_linework_to_rings(nested, options());
     ASSERT_TRUE(r.ok);
@@ -112,8 +112,8 @@ TEST(SiteLinework, NestedSquaresAndFigureEight) {
     EXPECT_EQ(r.rings[in].parent, static_cast<std::int64_t>(1 - in));
     EXPECT_EQ(r.rings[1 - in].parent, -1);
 
-    Segs eight = square(0, 0, 10);
-    const Segs second = square(10, 10, 10);
+    Segs eight = linework_square(0, 0, 10);
+    const Segs second = linework_square(10, 10, 10);
     eight.insert(eight.end(), second.begin(), second.end());
     r = chain_linework_to_rings(eight, options());
     ASSERT_TRUE(r.ok);
@@ -161,13 +161,13 @@ TEST(SiteLinework, Refusals) {
     bad_min.min_segment_length = -1.0f;
     const std::vector<Case> cases = {
         {"empty", {}, options(), "no segments"},
-        {"too many", square(0, 0, 1), few, "too many segments"},
-        {"zero weld", square(0, 0, 1), zero_weld, "weld tolerance must be finite and positive"},
-        {"nan weld", square(0, 0, 1), nan_weld, "weld tolerance must be finite and positive"},
-        {"negative minimum", square(0, 0, 1), bad_min,
+        {"too many", linework_square(0, 0, 1), few, "too many segments"},
+        {"zero weld", linework_square(0, 0, 1), zero_weld, "weld tolerance must be finite and positive"},
+        {"nan weld", linework_square(0, 0, 1), nan_weld, "weld tolerance must be finite and positive"},
+        {"negative minimum", linework_square(0, 0, 1), bad_min,
          "min segment length must be finite and non-negative"},
         {"nan point", {{{0, 0}, {nan, 1}}}, options(), "a segment has a non-finite endpoint"},
-        {"huge coordinates", square(1e15f, 1e15f, 1e12f), options(),
+        {"huge coordinates", linework_square(1e15f, 1e15f, 1e12f), options(),
          "weld tolerance is too small for these coordinates"},
         {"points only", {{{1, 1}, {1, 1}}, {{2, 2}, {2, 2.00001f}}}, options(),
          "every segment collapsed to a point"},
@@ -187,7 +187,7 @@ TEST(SiteLinework, Refusals) {
     // Exactly the largest accepted count is taken.
     ChainOptions four = options();
     four.max_segments = 4;
-    EXPECT_TRUE(chain_linework_to_rings(square(0, 0, 1), four).ok);
+    EXPECT_TRUE(chain_linework_to_rings(linework_square(0, 0, 1), four).ok);
 }
 
 // A city block of many squares sharing their sides: the noding and crossing grids give every

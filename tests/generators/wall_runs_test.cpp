@@ -20,7 +20,7 @@ namespace {
 using testing::path;
 using testing::seg;
 
-WallRunOptions options(std::uint32_t material = 4, std::uint32_t layer = 0, bool relink = true) {
+WallRunOptions run_options(std::uint32_t material = 4, std::uint32_t layer = 0, bool relink = true) {
     WallRunOptions o;
     o.material = material;
     o.layer = layer;
@@ -58,7 +58,7 @@ std::uint64_t seam_edges(const Mesh& mesh) {
 
 TEST(WallRuns, StraightWallHasPolygonCapsAndFourSides) {
     Mesh mesh;
-    const WallRunResult r = build_wall_run(mesh, {seg(0, 0, 3, 0, 1.5f)}, 2.5f, 0.2f, 1, options());
+    const WallRunResult r = build_wall_run(mesh, {seg(0, 0, 3, 0, 1.5f)}, 2.5f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_STREQ(r.message, "");
     EXPECT_EQ(r.bands_built, 1u);
@@ -94,7 +94,7 @@ TEST(WallRuns, JustificationPlacesTheWallBesideOrAroundTheAxis) {
         SCOPED_TRACE(c.justification);
         Mesh mesh;
         const WallRunResult r =
-            build_wall_run(mesh, {seg(0, 0, 2, 0)}, 3.0f, 0.3f, c.justification, options());
+            build_wall_run(mesh, {seg(0, 0, 2, 0)}, 3.0f, 0.3f, c.justification, run_options());
         ASSERT_TRUE(r.ok) << r.message;
         Aabb box;
         ASSERT_TRUE(mesh.compute_aabb(box));
@@ -117,7 +117,7 @@ TEST(WallRuns, JustificationOfACounterClockwiseRoom) {
         SCOPED_TRACE(c.justification);
         Mesh mesh;
         const WallRunResult r = build_wall_run(mesh, path({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, true),
-                                               3.0f, 0.2f, c.justification, options());
+                                               3.0f, 0.2f, c.justification, run_options());
         ASSERT_TRUE(r.ok) << r.message;
         ASSERT_EQ(r.bands.outlines.size(), 2u);
         float outer = 0.0f, court = 0.0f;
@@ -134,7 +134,7 @@ TEST(WallRuns, JustificationOfACounterClockwiseRoom) {
 TEST(WallRuns, ClosedRoomIsOnePrismWithACourt) {
     Mesh mesh;
     const auto room = path({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, true);
-    const WallRunResult r = build_wall_run(mesh, room, 3.0f, 0.2f, 1, options());
+    const WallRunResult r = build_wall_run(mesh, room, 3.0f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(r.bands.outlines.size(), 2u);
     EXPECT_EQ(r.ngon_caps, 0u);
@@ -165,7 +165,7 @@ TEST(WallRuns, CollinearOutlinePointsReturnToTheCaps) {
     };
     for (const auto& run : runs) {
         Mesh mesh;
-        const WallRunResult r = build_wall_run(mesh, run, 2.0f, 0.2f, 1, options());
+        const WallRunResult r = build_wall_run(mesh, run, 2.0f, 0.2f, 1, run_options());
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(mesh.naked_edge_count(), 0u);
         EXPECT_NEAR(mesh.signed_volume(), r.volume, 1e-3f);
@@ -178,7 +178,7 @@ TEST(WallRuns, RoundRoomCapsMeetEverySideQuad) {
     // 2n triangles per cap.
     Mesh mesh;
     const WallRunResult r =
-        build_wall_run(mesh, polygon_run(1000, 50.0f), 3.0f, 0.2f, 1, options());
+        build_wall_run(mesh, polygon_run(1000, 50.0f), 3.0f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.side_faces, 2000u);
     EXPECT_EQ(r.cap_faces, 2u * 2000u);
@@ -213,7 +213,7 @@ TEST(WallRuns, ConvexCounterClockwiseRingTest) {
 TEST(WallRuns, LShapedRunIsTriangulatedAsOneConcaveRing) {
     Mesh mesh;
     const WallRunResult r =
-        build_wall_run(mesh, path({{0, 0}, {3, 0}, {3, 2}}, false), 2.0f, 0.2f, 1, options());
+        build_wall_run(mesh, path({{0, 0}, {3, 0}, {3, 2}}, false), 2.0f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(r.bands.outlines.size(), 1u);
     EXPECT_EQ(r.ngon_caps, 0u);
@@ -228,7 +228,7 @@ TEST(WallRuns, SeparateBuildingsAndNestedCourts) {
     std::vector<WallSegment> run = path({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true);
     const auto far_room = path({{10, 0}, {12, 0}, {12, 2}, {10, 2}}, true);
     run.insert(run.end(), far_room.begin(), far_room.end());
-    WallRunResult r = build_wall_run(mesh, run, 2.0f, 0.2f, 1, options());
+    WallRunResult r = build_wall_run(mesh, run, 2.0f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.bands.outlines.size(), 4u);
     EXPECT_EQ(mesh.naked_edge_count(), 0u);
@@ -238,7 +238,7 @@ TEST(WallRuns, SeparateBuildingsAndNestedCourts) {
     run = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
     const auto inner_room = path({{4, 4}, {6, 4}, {6, 6}, {4, 6}}, true);
     run.insert(run.end(), inner_room.begin(), inner_room.end());
-    r = build_wall_run(nested, run, 2.0f, 0.2f, 1, options());
+    r = build_wall_run(nested, run, 2.0f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok) << r.message;
     const float expected = (10.2f * 10.2f - 9.8f * 9.8f) + (2.2f * 2.2f - 1.8f * 1.8f);
     EXPECT_NEAR(r.footprint_area, expected, 1e-3f);
@@ -298,7 +298,7 @@ TEST(WallRuns, RefusalsComeBeforeAnyGeometry) {
         SCOPED_TRACE(c.name);
         Mesh mesh;
         const WallRunResult r =
-            build_wall_run(mesh, c.segments, c.height, c.thickness, 1, options());
+            build_wall_run(mesh, c.segments, c.height, c.thickness, 1, run_options());
         EXPECT_FALSE(r.ok);
         EXPECT_STREQ(r.message, c.message);
         EXPECT_EQ(mesh.vertices().size(), 0u);
@@ -307,7 +307,7 @@ TEST(WallRuns, RefusalsComeBeforeAnyGeometry) {
     // Within 0.001 of the first start z still counts as level.
     Mesh mesh;
     EXPECT_TRUE(build_wall_run(mesh, {seg(0, 0, 1, 0), {{1, 0, 0}, {1, 1, 0.0009f}}}, 3.0f, 0.2f, 1,
-                               options())
+                               run_options())
                     .ok);
 }
 
@@ -332,7 +332,7 @@ TEST(WallRuns, LayeredRunWithoutJunctionsBuildsOneBandPerLayer) {
     Mesh mesh;
     const auto l_run = path({{0, 0}, {4, 0}, {4, 3}}, false);
     const WallRunResult r = build_layered_wall_run(
-        mesh, l_run, two_layer_style("Gạch đỏ", "Bê tông xám"), 3.0f, 1, &library, options(9));
+        mesh, l_run, two_layer_style("Gạch đỏ", "Bê tông xám"), 3.0f, 1, &library, run_options(9));
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.bands_built, 2u);
     EXPECT_TRUE(r.bands.ok);
@@ -340,7 +340,7 @@ TEST(WallRuns, LayeredRunWithoutJunctionsBuildsOneBandPerLayer) {
     EXPECT_EQ(materials_of(mesh, r), (std::vector<std::int32_t>{1, 2}));
     // The bands lie side by side and together fill the whole band.
     Mesh whole;
-    const WallRunResult plain = build_wall_run(whole, l_run, 3.0f, 0.25f, 1, options());
+    const WallRunResult plain = build_wall_run(whole, l_run, 3.0f, 0.25f, 1, run_options());
     EXPECT_NEAR(r.footprint_area, plain.footprint_area, 1e-4f);
     EXPECT_NEAR(r.volume, plain.volume, 1e-3f);
     // The first layer lies on the left band edge: for the first leg (travelling +x) that is
@@ -359,7 +359,7 @@ TEST(WallRuns, LayeredRunWithAJunctionIsOneBandInTheThickestLayer) {
     Mesh mesh;
     const std::vector<WallSegment> t_run = {seg(-2, 0, 0, 0), seg(0, 0, 2, 0), seg(0, 0, 0, 2)};
     const WallRunResult r = build_layered_wall_run(
-        mesh, t_run, two_layer_style("Gạch đỏ", "Bê tông xám"), 3.0f, 1, &library, options(9));
+        mesh, t_run, two_layer_style("Gạch đỏ", "Bê tông xám"), 3.0f, 1, &library, run_options(9));
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.bands_built, 1u);
     EXPECT_EQ(r.bands.max_degree, 3u);
@@ -387,7 +387,7 @@ TEST(WallRuns, LayerMaterialsFallBackToTheOptionsMaterial) {
         SCOPED_TRACE(c.name);
         Mesh mesh;
         const WallRunResult r = build_layered_wall_run(mesh, run, two_layer_style(c.thin, c.thick),
-                                                       3.0f, 1, c.library, options(9));
+                                                       3.0f, 1, c.library, run_options(9));
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(materials_of(mesh, r), c.expected);
     }
@@ -398,25 +398,25 @@ TEST(WallRuns, LayeredRunRefusals) {
     WallStyle none;
     none.id = "none";
     Mesh mesh;
-    WallRunResult r = build_layered_wall_run(mesh, run, none, 3.0f, 1, nullptr, options());
+    WallRunResult r = build_layered_wall_run(mesh, run, none, 3.0f, 1, nullptr, run_options());
     EXPECT_STREQ(r.message, "style has no thickness");
     WallStyle thin = two_layer_style("", "");
     thin.layers[0].thickness = 0.00003f;
     thin.layers[1].thickness = 0.00003f;
-    r = build_layered_wall_run(mesh, run, thin, 3.0f, 1, nullptr, options());
+    r = build_layered_wall_run(mesh, run, thin, 3.0f, 1, nullptr, run_options());
     EXPECT_STREQ(r.message, "style has no thickness");
-    r = build_layered_wall_run(mesh, run, two_layer_style("", ""), 0.0f, 1, nullptr, options());
+    r = build_layered_wall_run(mesh, run, two_layer_style("", ""), 0.0f, 1, nullptr, run_options());
     EXPECT_STREQ(r.message, "height must be positive");
-    r = build_layered_wall_run(mesh, {}, two_layer_style("", ""), 3.0f, 1, nullptr, options());
+    r = build_layered_wall_run(mesh, {}, two_layer_style("", ""), 3.0f, 1, nullptr, run_options());
     EXPECT_STREQ(r.message, "no segments");
     r = build_layered_wall_run(mesh, {seg(0, 0, 1, 0), seg(1, 0, 2, 0, 0.5f)},
-                               two_layer_style("", ""), 3.0f, 1, nullptr, options());
+                               two_layer_style("", ""), 3.0f, 1, nullptr, run_options());
     EXPECT_STREQ(r.message, "run is not level");
     EXPECT_EQ(mesh.vertices().size(), 0u);
     // A layer too thin for a band fails after the layers before it were built.
     WallStyle thin_second = two_layer_style("", "");
     thin_second.layers[1].thickness = 0.00005f;
-    r = build_layered_wall_run(mesh, run, thin_second, 3.0f, 1, nullptr, options());
+    r = build_layered_wall_run(mesh, run, thin_second, 3.0f, 1, nullptr, run_options());
     EXPECT_FALSE(r.ok);
     EXPECT_STREQ(r.message, "band has no thickness (off_left must exceed off_right)");
     EXPECT_GT(mesh.faces().size(), 0u);
@@ -424,7 +424,7 @@ TEST(WallRuns, LayeredRunRefusals) {
 
 TEST(WallRuns, GentleTurnsGetSoftVerticalEdges) {
     Mesh curved;
-    WallRunResult r = build_wall_run(curved, polygon_run(36, 5.0f), 3.0f, 0.2f, 1, options());
+    WallRunResult r = build_wall_run(curved, polygon_run(36, 5.0f), 3.0f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok) << r.message;
     // Every joint of the inner and outer side: 72 vertical edges.
     EXPECT_EQ(soft_edges(curved), 72u);
@@ -436,17 +436,17 @@ TEST(WallRuns, GentleTurnsGetSoftVerticalEdges) {
         EXPECT_NEAR(curved.vertices()[a].y, curved.vertices()[b].y, 1e-5f);
     }
     Mesh sharp;
-    r = build_wall_run(sharp, polygon_run(12, 5.0f), 3.0f, 0.2f, 1, options());
+    r = build_wall_run(sharp, polygon_run(12, 5.0f), 3.0f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(soft_edges(sharp), 0u);
     // Flush neighbours along a straight run stay hard.
     Mesh straight;
-    r = build_wall_run(straight, path({{0, 0}, {1, 0}, {2, 0}}, false), 3.0f, 0.2f, 1, options());
+    r = build_wall_run(straight, path({{0, 0}, {1, 0}, {2, 0}}, false), 3.0f, 0.2f, 1, run_options());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(soft_edges(straight), 0u);
     // Without relinking nothing is linked or softened.
     Mesh unlinked;
-    r = build_wall_run(unlinked, polygon_run(36, 5.0f), 3.0f, 0.2f, 1, options(0, 0, false));
+    r = build_wall_run(unlinked, polygon_run(36, 5.0f), 3.0f, 0.2f, 1, run_options(0, 0, false));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.edges_linked, 0u);
     EXPECT_EQ(soft_edges(unlinked), 0u);
@@ -455,7 +455,7 @@ TEST(WallRuns, GentleTurnsGetSoftVerticalEdges) {
 
 TEST(WallRuns, FacesCarryTheOptionsLayer) {
     Mesh mesh;
-    const WallRunResult r = build_wall_run(mesh, {seg(0, 0, 1, 0)}, 3.0f, 0.2f, 1, options(3, 5));
+    const WallRunResult r = build_wall_run(mesh, {seg(0, 0, 1, 0)}, 3.0f, 0.2f, 1, run_options(3, 5));
     ASSERT_TRUE(r.ok);
     for (std::uint32_t f : r.faces) {
         EXPECT_EQ(mesh.faces()[f].layer, 5);

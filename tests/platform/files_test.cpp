@@ -35,7 +35,7 @@ struct TempDir {
     ~TempDir() { fs::remove_all(path); }
 };
 
-std::string slurp(const fs::path& p) {
+std::string file_text(const fs::path& p) {
     std::string s;
     EXPECT_TRUE(read_file(p, s, 1 << 30));
     return s;
@@ -88,9 +88,9 @@ TEST(AtomicWrite, CreatesAndReplacesLeavingNoTemporaryFiles) {
     TempDir d;
     fs::path f = d.path / "model.zelk";
     ASSERT_TRUE(write_file_atomic(f, "first\r\n"));
-    EXPECT_EQ(slurp(f), "first\r\n");
+    EXPECT_EQ(file_text(f), "first\r\n");
     ASSERT_TRUE(write_file_atomic(f, std::string(3 << 20, 'x')));  // larger than the buffer
-    EXPECT_EQ(slurp(f).size(), size_t(3 << 20));
+    EXPECT_EQ(file_text(f).size(), size_t(3 << 20));
     EXPECT_EQ(entries(d.path), 1u);
 }
 
@@ -122,7 +122,7 @@ TEST(AtomicWrite, FailedWriteLeavesTheOldFileWhole) {
 
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("cannot write"), std::string::npos) << r.error;
-    EXPECT_EQ(slurp(f), "the only good copy");
+    EXPECT_EQ(file_text(f), "the only good copy");
     EXPECT_EQ(entries(d.path), 1u) << "temporary file left behind";
 }
 
@@ -161,7 +161,7 @@ TEST(AtomicWrite, ReadOnlyTargetIsRefusedAndKept) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4) GTEST_SKIP() << "cannot drop root";
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(slurp(target), "old");
+    EXPECT_EQ(file_text(target), "old");
     EXPECT_EQ(entries(d.path), 1u);
 }
 
@@ -173,7 +173,7 @@ TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
         AtomicFileWriter w(f);
         w.write("new");
     }
-    EXPECT_EQ(slurp(f), "old");
+    EXPECT_EQ(file_text(f), "old");
     EXPECT_EQ(entries(d.path), 1u);
 }
 
@@ -207,8 +207,8 @@ TEST(AtomicWrite, ALinkIsFollowedAndStays) {
         const auto r = write_file_atomic(link, c.bytes);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(slurp(d.path / "real" / c.file), c.bytes);
-        EXPECT_EQ(slurp(link), c.bytes);
+        EXPECT_EQ(file_text(d.path / "real" / c.file), c.bytes);
+        EXPECT_EQ(file_text(link), c.bytes);
     }
     EXPECT_EQ(entries(d.path / "links"), 4u) << "a link was replaced or a temporary file left";
     EXPECT_EQ(entries(d.path / "real"), 2u) << "temporary file left beside the target";
@@ -271,7 +271,7 @@ TEST(AtomicWrite, KeepsOwnerAndGroupButNeverSetIdBits) {
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(slurp(f), "newer");
+    EXPECT_EQ(file_text(f), "newer");
 }
 
 // A read looks at the kind first: a FIFO with no writer is refused at once

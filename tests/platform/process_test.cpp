@@ -19,13 +19,13 @@ using namespace zelkor::platform;
 
 namespace {
 
-struct TempDir {
+struct ProcessTempDir {
     fs::path path;
-    TempDir() {
+    ProcessTempDir() {
         std::string tmpl = (fs::temp_directory_path() / "zelkor-process-XXXXXX").string();
         path = ::mkdtemp(tmpl.data());
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~ProcessTempDir() { fs::remove_all(path); }
 };
 
 std::string read_all(PipeReader& pipe) {
@@ -84,7 +84,7 @@ TEST(ProcessSpawn, StreamsStaySeparate) {
 }
 
 TEST(ProcessSpawn, WorkingFolderIsSetInTheChild) {
-    TempDir dir;
+    ProcessTempDir dir;
     const ShellRun r = run_shell("pwd -P", {}, dir.path.string());
     EXPECT_EQ(r.out, fs::canonical(dir.path).string() + "\n");
 }

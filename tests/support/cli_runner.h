@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -143,6 +145,13 @@ inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std:
                         const std::string& out_path, const std::function<void()>& setup) {
     const std::string err_path = (dir / ".stderr").string();
     const ModelStamps before = model_stamps(dir);
+    // The command line is made before the fork: tests run several of these from threads at
+    // once, and the child of a threaded process should do no more than it must before exec.
+    std::string program = ZELKOR_CLI_PATH;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -151,17 +160,19 @@ inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std:
         dup2(out, 1);
         dup2(err, 2);
         setup();
-        std::string program = ZELKOR_CLI_PATH;
-        std::vector<std::string> copy = args;
-        std::vector<char*> argv{program.data()};
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
     Run r;
+    // A failed fork must not wait for "any child" (waitpid(-1)): that would take the exit of
+    // a program another thread started.
+    if (pid < 0) {
+        r.err = std::string("fork failed: ") + std::strerror(errno);
+        return r;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.err = slurp(err_path);

@@ -40,7 +40,7 @@ Vec3 ring_min(const Mesh& mesh, std::uint32_t face) {
     return lo;
 }
 
-void expect_near(Vec3 a, Vec3 b, float tol = 1e-5f) {
+void expect_moved_near(Vec3 a, Vec3 b, float tol = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
@@ -136,9 +136,9 @@ TEST(TransformOps, CurvesTransformOrCopyWithoutAHistory) {
     std::vector<std::uint64_t> made;
     EXPECT_TRUE(transform_selected_curves(context, Mat4::translation({0, 2, 0}), true, "Copy", &made));
     ASSERT_EQ(made, (std::vector<std::uint64_t>{1}));
-    expect_near(mesh.curves()[1].points[0], {0, 2, 0});
+    expect_moved_near(mesh.curves()[1].points[0], {0, 2, 0});
     EXPECT_TRUE(transform_selected_curves(context, Mat4::translation({0, 0, 3}), false, "Move"));
-    expect_near(mesh.curves()[0].points[1], {1, 0, 3});
+    expect_moved_near(mesh.curves()[0].points[1], {1, 0, 3});
     context.selected_curves = {};
     EXPECT_FALSE(transform_selected_curves(context, Mat4{}, false, "Move"));
 }
@@ -189,7 +189,7 @@ TEST(TransformOps, NodeDuplicateIsOneCopyGroupWithTheComposedTransform) {
     SceneNode* copy = duplicate_node_with_transform(context, group, Mat4::translation({0, 2, 0}));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->name, "Shed");
-    expect_near(copy->transform.transform_point({}), {1, 2, 0});
+    expect_moved_near(copy->transform.transform_point({}), {1, 2, 0});
     ASSERT_EQ(history.size(), 1u);
     auto* compound = dynamic_cast<CompoundCommand*>(history.command_at(0));
     ASSERT_NE(compound, nullptr);
@@ -215,12 +215,12 @@ TEST(MoveTool, OneFaceMovesByOneVertexCommandWithoutAGroup) {
     Command* command = f.replay.history.command_at(0);
     EXPECT_NE(dynamic_cast<MoveVerticesCommand*>(command), nullptr);
     EXPECT_EQ(command->label(), "Move");
-    expect_near(ring_min(f.replay.mesh(), face), {2, 1, 0});
+    expect_moved_near(ring_min(f.replay.mesh(), face), {2, 1, 0});
     EXPECT_TRUE(f.tool().last_move_valid);
-    expect_near(f.tool().last_move, {2, 1, 0});
+    expect_moved_near(f.tool().last_move, {2, 1, 0});
     EXPECT_FALSE(f.replay.inference.anchor.has_value());
     f.replay.history.undo();
-    expect_near(ring_min(f.replay.mesh(), face), {0, 0, 0});
+    expect_moved_near(ring_min(f.replay.mesh(), face), {0, 0, 0});
 }
 
 TEST(MoveTool, GroupAndFacesMoveInOneMoveGroupUndoneAtOnce) {
@@ -239,11 +239,11 @@ TEST(MoveTool, GroupAndFacesMoveInOneMoveGroupUndoneAtOnce) {
     ASSERT_EQ(compound->children.size(), 2u);
     EXPECT_EQ(compound->children[0]->label(), "Nudge");
     EXPECT_EQ(compound->children[1]->label(), "Move");
-    expect_near(group->transform.transform_point({}), {0, 0, 1});
-    expect_near(ring_min(mesh, b), {3, 0, 1});
+    expect_moved_near(group->transform.transform_point({}), {0, 0, 1});
+    expect_moved_near(ring_min(mesh, b), {3, 0, 1});
     f.replay.history.undo();
-    expect_near(group->transform.transform_point({}), {0, 0, 0});
-    expect_near(ring_min(mesh, a), {0, 0, 0});
+    expect_moved_near(group->transform.transform_point({}), {0, 0, 0});
+    expect_moved_near(ring_min(mesh, a), {0, 0, 0});
 }
 
 TEST(MoveTool, LockedGroupStaysAndThePromptSaysSo) {
@@ -254,8 +254,8 @@ TEST(MoveTool, LockedGroupStaysAndThePromptSaysSo) {
     f.tool().sel_faces = {face};
     f.click({0, 0, 0}, {locked});
     f.click({1, 0, 0}, {locked});
-    expect_near(locked->transform.transform_point({}), {0, 0, 0});
-    expect_near(ring_min(f.replay.mesh(), face), {1, 0, 0});
+    expect_moved_near(locked->transform.transform_point({}), {0, 0, 0});
+    expect_moved_near(ring_min(f.replay.mesh(), face), {1, 0, 0});
     EXPECT_EQ(f.replay.status,
               "Not moved \xe2\x80\x94 that group is locked \xc2\xb7 unlock it first (right-click > Unlock)");
 }
@@ -296,7 +296,7 @@ TEST(MoveTool, TypedDistanceMovesAlongTheDirectionAndRefusesBadInput) {
     f.tool().sel_faces = {face};
     EXPECT_FALSE(f.tool().apply_typed_distance(f.replay.context, 1.0f, Vec3{0, 0, 1e-9f}));
     EXPECT_TRUE(f.tool().apply_typed_distance(f.replay.context, -1.0f, Vec3{2, 0, 0}));
-    expect_near(ring_min(f.replay.mesh(), face), {-1, 0, 0});
+    expect_moved_near(ring_min(f.replay.mesh(), face), {-1, 0, 0});
     EXPECT_TRUE(f.tool().last_move_valid);
     f.tool().sel_faces.clear();
     EXPECT_FALSE(f.tool().apply_typed_distance(f.replay.context, 1.0f, Vec3{1, 0, 0}))
@@ -316,8 +316,8 @@ TEST(MoveTool, MultipleCopiesStayStartedFromTheSameStart) {
     EXPECT_EQ(f.replay.history.size(), 3u);
     EXPECT_EQ(f.replay.mesh().count_alive_faces(), 4u);
     const std::uint64_t faces = f.replay.mesh().faces().size();
-    for (int i = 1; i <= 3; ++i) expect_near(ring_min(f.replay.mesh(), std::uint32_t(faces - 4 + i)), {float(2 * i), 0, 0});
-    expect_near(ring_min(f.replay.mesh(), face), {0, 0, 0});
+    for (int i = 1; i <= 3; ++i) expect_moved_near(ring_min(f.replay.mesh(), std::uint32_t(faces - 4 + i)), {float(2 * i), 0, 0});
+    expect_moved_near(ring_min(f.replay.mesh(), face), {0, 0, 0});
 }
 
 // ------------------------------------------------------------------ copies and arrays
@@ -339,8 +339,8 @@ TEST(MoveCopies, OneFaceCopyIsOneMergeAndBecomesTheSelection) {
     f.tool().select_result(f.replay.context);
     EXPECT_EQ(selected, f.tool().made_faces);
     EXPECT_TRUE(f.tool().reload_selection);
-    expect_near(ring_min(f.replay.mesh(), f.tool().made_faces[0]), {1, 0, 0});
-    expect_near(ring_min(f.replay.mesh(), face), {0, 0, 0});
+    expect_moved_near(ring_min(f.replay.mesh(), f.tool().made_faces[0]), {1, 0, 0});
+    expect_moved_near(ring_min(f.replay.mesh(), face), {0, 0, 0});
 }
 
 TEST(MoveCopies, GroupAndFaceCopyNestTheNodeCopyInOneCopyGroup) {
@@ -360,7 +360,7 @@ TEST(MoveCopies, GroupAndFaceCopyNestTheNodeCopyInOneCopyGroup) {
     EXPECT_EQ(node_copy->label(), "Copy");
     EXPECT_EQ(outer->children[1]->label(), "Merge Mesh");
     ASSERT_EQ(f.tool().made_nodes.size(), 1u);
-    expect_near(f.tool().made_nodes[0]->transform.transform_point({}), {0, 3, 0});
+    expect_moved_near(f.tool().made_nodes[0]->transform.transform_point({}), {0, 3, 0});
     EXPECT_EQ(f.tool().copy_sources, (std::vector<SceneNode*>{group}));
     EXPECT_TRUE(f.tool().repeatable);
 }
@@ -395,7 +395,7 @@ TEST(MoveCopies, OnlyLooseSelectedEdgesBecomeCurves) {
     const Curve& curve = mesh.curves()[0];
     EXPECT_FALSE(curve.closed);
     ASSERT_EQ(curve.points.size(), 2u);
-    expect_near(curve.points[0] + curve.points[1], Vec3{11, 0, 2});
+    expect_moved_near(curve.points[0] + curve.points[1], Vec3{11, 0, 2});
     EXPECT_EQ(f.replay.history.command_at(0)->label(), "Copy") << "faces and a segment: one group";
 }
 
@@ -420,7 +420,7 @@ TEST(MoveCopies, RepeatAndDivideCountsReplaceTheCopyInOneArrayGroup) {
         EXPECT_EQ(f.replay.mesh().count_alive_faces(), c.xs.size() + 1);
         ASSERT_EQ(f.tool().made_faces.size(), c.xs.size());
         for (std::size_t i = 0; i < c.xs.size(); ++i) {
-            expect_near(ring_min(f.replay.mesh(), f.tool().made_faces[i]), {c.xs[i], 0, 0});
+            expect_moved_near(ring_min(f.replay.mesh(), f.tool().made_faces[i]), {c.xs[i], 0, 0});
         }
         f.replay.history.undo();
         EXPECT_EQ(f.replay.mesh().count_alive_faces(), 1u);
@@ -462,7 +462,7 @@ TEST(MoveCopies, ArrayOfCurvesUsesTheCurvesOfTheCopyAndSkipsDeletedNodes) {
     EXPECT_TRUE(f.tool().made_nodes.empty());
     ASSERT_EQ(f.tool().made_curves.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        expect_near(mesh.curves()[f.tool().made_curves[i]].points[0], {0, float(i + 1), 0});
+        expect_moved_near(mesh.curves()[f.tool().made_curves[i]].points[0], {0, float(i + 1), 0});
     }
 }
 

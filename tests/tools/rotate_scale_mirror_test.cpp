@@ -36,7 +36,7 @@ InputEvent press(Vec3 p, std::int32_t hover = -1, bool ctrl = false) {
 
 using test::add_square;
 
-void expect_near(Vec3 a, Vec3 b, float tol = 1e-4f) {
+void expect_tool_near(Vec3 a, Vec3 b, float tol = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
@@ -72,7 +72,7 @@ TEST(RotateTool, ThreeClicksTurnBySignedAngleAboutTheDefaultAxis) {
         EXPECT_FALSE(tool.is_busy());
         ASSERT_EQ(replay.history.size(), 1u);
         EXPECT_NE(dynamic_cast<RotateVerticesCommand*>(replay.history.command_at(0)), nullptr);
-        expect_near(replay.mesh().vertices()[1].position(), c.moved_corner);
+        expect_tool_near(replay.mesh().vertices()[1].position(), c.moved_corner);
     }
 }
 
@@ -82,12 +82,12 @@ TEST(RotateTool, AxisComesFromTheHoveredFaceUnlessLocked) {
     const std::vector<std::uint32_t> faces = test::add_box(replay.mesh(), {0, 0, 0}, {1, 1, 1});
     tool.sel_faces = {faces[5]};  // the +X side
     replay.handle(press({1, 0.5f, 0.5f}, std::int32_t(faces[5])));
-    expect_near(tool.axis, {1, 0, 0});
+    expect_tool_near(tool.axis, {1, 0, 0});
     replay.handle(key(InputType::Escape));
     tool.axis = {0, 0, 1};
     tool.axis_locked = true;
     replay.handle(press({1, 0.5f, 0.5f}, std::int32_t(faces[5])));
-    expect_near(tool.axis, {0, 0, 1});
+    expect_tool_near(tool.axis, {0, 0, 1});
 }
 
 TEST(RotateTool, ClicksOnTheAxisOrAtZeroAngleAreIgnored) {
@@ -126,7 +126,7 @@ TEST(RotateTool, GroupAndFaceTurnInOneRotateGroup) {
     ASSERT_EQ(compound->children.size(), 2u);
     EXPECT_EQ(compound->children[0]->label(), "Transform");
     EXPECT_EQ(compound->children[1]->label(), "Rotate");
-    expect_near(group->transform.transform_point({}), {0, 2, 0});
+    expect_tool_near(group->transform.transform_point({}), {0, 2, 0});
 }
 
 TEST(RotateTool, CopiedGroupRepeatsAsAPolarArrayUndoneOneByOne) {
@@ -149,7 +149,7 @@ TEST(RotateTool, CopiedGroupRepeatsAsAPolarArrayUndoneOneByOne) {
     ASSERT_EQ(children.size(), 7u);
     for (int i = 2; i <= 6; ++i) {
         const Vec3 at = children[std::size_t(i)]->transform.transform_point({});
-        expect_near(at, {std::cos(float(i) * step), std::sin(float(i) * step), 0});
+        expect_tool_near(at, {std::cos(float(i) * step), std::sin(float(i) * step), 0});
     }
     EXPECT_EQ(replay.history.size(), 6u) << "the copy and five single steps";
     for (int left = 6; left > 2; --left) {
@@ -166,11 +166,11 @@ TEST(RotateTool, TypedAnglesAndTheArcPreview) {
     replay.handle(press({0, 0, 0}));
     EXPECT_FALSE(tool.apply_typed_angle(replay.context, 90, {0, 0, 0}));
     ASSERT_TRUE(tool.apply_typed_angle(replay.context, 90, {0, 0, 2}));
-    expect_near(replay.mesh().vertices()[1].position(), {0, 1, 0});
+    expect_tool_near(replay.mesh().vertices()[1].position(), {0, 1, 0});
     // A retyped angle replaces the last plain turn (the caller undoes it first).
     replay.history.undo();
     ASSERT_TRUE(tool.reapply_last(replay.context, 180));
-    expect_near(replay.mesh().vertices()[1].position(), {-1, 0, 0});
+    expect_tool_near(replay.mesh().vertices()[1].position(), {-1, 0, 0});
     // Preview arcs: 24 segments for a half turn, 2 for one degree.
     struct Case {
         float degrees;
@@ -209,9 +209,9 @@ TEST(ScaleTool, SecondClickScalesTheFaceRingByItsDistance) {
                   "Click at the factor's distance from that center \xe2\x80\x94 or type a factor and press Enter");
         replay.handle(press(c.second));
         EXPECT_FALSE(tool.is_busy());
-        expect_near(replay.mesh().vertices()[2].position(), Vec3{2, 2, 0} * c.factor);
+        expect_tool_near(replay.mesh().vertices()[2].position(), Vec3{2, 2, 0} * c.factor);
         EXPECT_EQ(replay.history.size(), c.history ? 1u : 0u);
-        expect_near(replay.mesh().faces()[face].normal, {0, 0, 1});
+        expect_tool_near(replay.mesh().faces()[face].normal, {0, 0, 1});
     }
 }
 
@@ -263,7 +263,7 @@ TEST(ArrayTool, CopiesSpaceAlongTheRunWithAndWithoutAHistory) {
         ASSERT_EQ(mesh.count_alive_faces(), std::uint64_t(c.copies) + 1) << c.corners;
         for (std::int32_t i = 1; i <= c.copies; ++i) {
             EXPECT_EQ(mesh.face_side_count(std::uint32_t(i)), std::uint32_t(c.corners));
-            expect_near(mesh.face_center(std::uint32_t(i)), c.end * (float(i) / float(c.copies)));
+            expect_tool_near(mesh.face_center(std::uint32_t(i)), c.end * (float(i) / float(c.copies)));
         }
         EXPECT_EQ(replay.history.size(), c.history ? 1u : 0u);
     }
@@ -286,7 +286,7 @@ TEST(ArrayTool, NoFaceKeepsTheRunStartedAndComponentsArrayAsInstances) {
     EXPECT_FALSE(tool.is_busy());
     const auto& children = replay.document.root()->children;
     ASSERT_EQ(children.size(), 2u);
-    expect_near(children[1]->transform.transform_point({}), {4, 0, 0});
+    expect_tool_near(children[1]->transform.transform_point({}), {4, 0, 0});
     EXPECT_EQ(replay.history.command_at(0)->label(), "Array");
     replay.context.history = nullptr;
     replay.handle(press({0, 0, 0}));
@@ -325,8 +325,8 @@ TEST(MirrorTool, AxisOffsetMirrorsAcrossThePlaneOfTheDominantOffset) {
             EXPECT_EQ(tool.prompt(), "Mirror: click offset \xc2\xb7 plane XY (axis Z)");
         }
         replay.handle(press(c.click));
-        expect_near(tool.mirror_normal, c.normal);
-        expect_near(tool.mirror_point, {0.5f, 0.5f, 0});
+        expect_tool_near(tool.mirror_normal, c.normal);
+        expect_tool_near(tool.mirror_point, {0.5f, 0.5f, 0});
         EXPECT_EQ(replay.status, c.prompt) << c.what;
         // A level square mirrored across its own plane moves no vertex: no undo step.
         const bool moves = !(c.normal == Vec3{0, 0, 1});
@@ -337,7 +337,7 @@ TEST(MirrorTool, AxisOffsetMirrorsAcrossThePlaneOfTheDominantOffset) {
         EXPECT_FALSE(mirror->reverse_faces);
         const Vec3 before{0, 0, 0};
         const Vec3 after = replay.mesh().vertices()[0].position();
-        expect_near(after, before + c.normal * (2.0f * dot(Vec3{0.5f, 0.5f, 0} - before, c.normal)));
+        expect_tool_near(after, before + c.normal * (2.0f * dot(Vec3{0.5f, 0.5f, 0} - before, c.normal)));
     }
 }
 
@@ -349,7 +349,7 @@ TEST(MirrorTool, AxisOffsetWithoutTargetPicksTheFaceFirst) {
     replay.handle(press({0.5f, 0.5f, 0}, std::int32_t(face)));
     EXPECT_EQ(tool.face, std::int32_t(face));
     EXPECT_EQ(replay.history.size(), 0u);
-    expect_near(*replay.inference.anchor, {0.5f, 0.5f, 0});
+    expect_tool_near(*replay.inference.anchor, {0.5f, 0.5f, 0});
     replay.handle(press({0.5f, 0.5f, -3}));
     // A level face mirrored across z = 0 moves nothing, so the run takes no undo step.
     EXPECT_EQ(replay.history.size(), 0u);
@@ -374,7 +374,7 @@ TEST(MirrorTool, FacePlaneFoldsTheWholeMeshAndReversesFaces) {
     ASSERT_NE(mirror, nullptr);
     EXPECT_TRUE(mirror->reverse_faces);
     EXPECT_EQ(mirror->vertices.size(), 8u);
-    expect_near(replay.mesh().vertices()[0].position(), {2, 0, 0});
+    expect_tool_near(replay.mesh().vertices()[0].position(), {2, 0, 0});
     EXPECT_GT(replay.mesh().signed_volume(), 0.0f) << "faces still face outwards";
     EXPECT_EQ(replay.status, "Mirror about face plane \xe2\x80\x94 click another face");
 }

@@ -14,10 +14,10 @@
 namespace zelkor {
 namespace {
 
-struct CanvasPainter {
+struct SurfaceCanvasPainter {
     OverlayCanvas canvas;
     std::unique_ptr<GdiOverlay> painter;
-    CanvasPainter() {
+    SurfaceCanvasPainter() {
         canvas.begin_frame(Mat4{}, 64, 64);
         painter = std::make_unique<GdiOverlay>(canvas, testing::test_measurer(), testing::dejavu());
     }
@@ -83,7 +83,7 @@ TEST(GdiplusSurfaceTest, OnTheCanvasAPathIsFilledFigureByFigure) {
         {"no brush", path_of(two_triangles, {S, L, L | C, S, L, L | C}), nullptr, 0, 0, 0, kModeFill},
     };
     for (const Case& k : cases) {
-        CanvasPainter c;
+        SurfaceCanvasPainter c;
         {
             GdiplusSurface surface(*c.painter);
             surface.pixel_offset_mode = k.offset_mode;
@@ -99,7 +99,7 @@ TEST(GdiplusSurfaceTest, OnTheCanvasAPathIsFilledFigureByFigure) {
         }
         EXPECT_EQ(min_x, k.min_x) << k.name;
     }
-    CanvasPainter none;
+    SurfaceCanvasPainter none;
     GdiplusSurface surface(*none.painter);
     EXPECT_EQ(surface.fill_path(&red, nullptr), 0);
     EXPECT_TRUE(none.canvas.vertices.empty());
@@ -117,7 +117,7 @@ TEST(GdiplusSurfaceTest, AddPolygonMakesOneClosedFigure) {
     EXPECT_EQ(path.points[1].x, 4.0f);
 }
 
-std::string rows(const gui::ImagePaintSurface& s, int x0, int y0, int x1, int y1) {
+std::string surface_rows(const gui::ImagePaintSurface& s, int x0, int y0, int x1, int y1) {
     std::string out;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) out += (s.pixel(x, y) >> 24) > 0x80 ? '#' : '.';
@@ -151,7 +151,7 @@ TEST(GdiplusSurfaceTest, OnTheDeviceContextRouteThePathsFillRuleHolds) {
             surface.pixel_offset_mode = GdiplusSurface::kPixelOffsetHalf;
             surface.fill_path(&red, &path);
         }
-        EXPECT_EQ(rows(s, 0, 0, 6, 6), k.pixels) << k.mode;
+        EXPECT_EQ(surface_rows(s, 0, 0, 6, 6), k.pixels) << k.mode;
         EXPECT_EQ(s.pixel(0, 0), 0xFFFF0000u);
     }
     // A curve is drawn as a curve: its bulge leaves the corner of the control polygon empty.

@@ -15,7 +15,7 @@ namespace zelkor {
 namespace {
 
 GdiFont font12() { return testing::dejavu(); }
-const gui::TextMeasurer& measurer() { return testing::test_measurer(); }
+const gui::TextMeasurer& label_measurer() { return testing::test_measurer(); }
 
 struct Bounds {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -48,7 +48,7 @@ class HudLabels : public ::testing::Test {
         saved_scale_ = g_ui_scale;
         g_ui_scale = 1.0f;
         canvas_.begin_frame(Mat4{}, 400, 300);
-        painter_ = std::make_unique<GdiOverlay>(canvas_, measurer(), font12());
+        painter_ = std::make_unique<GdiOverlay>(canvas_, label_measurer(), font12());
     }
     void TearDown() override {
         g_ui_scale = saved_scale_;
@@ -73,7 +73,7 @@ TEST_F(HudLabels, HintLabelsSitBelowRightAndFlipAtTheEdges) {
     };
     for (const Case& c : cases) {
         canvas_.begin_frame(Mat4{}, 400, 300);
-        GdiOverlay painter(canvas_, measurer(), font12());
+        GdiOverlay painter(canvas_, label_measurer(), font12());
         GdiplusSurface surface(painter);
         draw_hint_label(surface, painter, c.x, c.y, u"Endpoint", 400, 300);
         const Bounds b = fill_bounds(canvas_);
@@ -129,7 +129,7 @@ TEST_F(HudLabels, BoxedTextsStayInsideTheViewport) {
     for (const Case& c : cases) {
         g_ui_scale = c.scale;
         canvas_.begin_frame(Mat4{}, 400, 300);
-        GdiOverlay painter(canvas_, measurer(), font12());
+        GdiOverlay painter(canvas_, label_measurer(), font12());
         draw_boxed_text(painter, c.x, c.y, c.text, rgb_ref(0, 0, 255), 400, 300);
         const OverlayBatch* t = text_batch(canvas_);
         ASSERT_NE(t, nullptr) << c.name;
@@ -154,11 +154,11 @@ TEST_F(HudLabels, BoxedTextsStayInsideTheViewport) {
 TEST_F(HudLabels, BoxedTextOnTheDeviceContextRoute) {
     gui::ImagePaintSurface s(200, 60);
     {
-        GdiOverlay painter(s, measurer(), font12());
+        GdiOverlay painter(s, label_measurer(), font12());
         draw_boxed_text(painter, 20, 20, u"Door", rgb_ref(0, 0, 0), 200, 60);
     }
     TextSize e;
-    GdiOverlay probe(s, measurer(), font12());
+    GdiOverlay probe(s, label_measurer(), font12());
     probe.text_extent(u"Door", 4, e);
     // The frame's top-left pixel, the white inside, and nothing outside the box.
     EXPECT_EQ(s.pixel(16, 19), 0xFFC4C7CEu);

@@ -32,7 +32,7 @@ class OrientationStages : public HudStageTest {
     }
 };
 
-bool near(gui::Argb got, gui::Argb want, int tolerance = 3) {
+bool argb_near(gui::Argb got, gui::Argb want, int tolerance = 3) {
     for (int shift : {0, 8, 16}) {
         const int a = static_cast<int>((got >> shift) & 0xFFu), b = static_cast<int>((want >> shift) & 0xFFu);
         if (std::abs(a - b) > tolerance) return false;
@@ -52,7 +52,7 @@ TEST_F(OrientationStages, AThreeQuarterViewDrawsThreeFacesUnnamedAndTheTopViewNa
     const Shot three = on_surface([](GdiOverlay& p) { p.draw_view_cube(); });
     for (std::int32_t face : {0, 3, 4}) {
         const gui::Point q = face_centre(face);
-        EXPECT_TRUE(near(three.pixel(q.x, q.y), kPlain)) << face;
+        EXPECT_TRUE(argb_near(three.pixel(q.x, q.y), kPlain)) << face;
         EXPECT_EQ(view_cube_face_at(q.x, q.y), face) << "the click finds the face drawn there";
     }
     // The TOP view: the FRONT face is turned by less than 0.02 and is left out.
@@ -88,7 +88,7 @@ TEST_F(OrientationStages, HoveringAFaceCentreLightsTheFaceAndACornerOnlyTheCorne
     state_.view_cube_hover[1] = 0;
     state_.view_cube_hover[2] = 0;
     Shot s = on_surface([](GdiOverlay& p) { p.draw_view_cube(); });
-    EXPECT_TRUE(near(s.pixel(centre.x, centre.y), kLit));
+    EXPECT_TRUE(argb_near(s.pixel(centre.x, centre.y), kLit));
     // A corner patch: lit where the click would take the corner, the centre left plain.
     std::array<std::array<float, 2>, 4> patch;
     ViewCubePatch{4, 1, -1}.corners(patch);
@@ -101,15 +101,15 @@ TEST_F(OrientationStages, HoveringAFaceCentreLightsTheFaceAndACornerOnlyTheCorne
     state_.view_cube_hover[1] = 1;
     state_.view_cube_hover[2] = -1;
     s = on_surface([](GdiOverlay& p) { p.draw_view_cube(); });
-    EXPECT_TRUE(near(s.pixel(centre.x, centre.y), kPlain));
+    EXPECT_TRUE(argb_near(s.pixel(centre.x, centre.y), kPlain));
     // The region colour (184, 92, 46) at alpha 200 over the plain face.
     const gui::Argb region = s.pixel(static_cast<int>(px), static_cast<int>(py));
     EXPECT_GT((region >> 16) & 0xFFu, ((region >> 8) & 0xFFu) + 40) << std::hex << region;
     // A hovered face number out of range lights nothing.
     state_.view_cube_hover[0] = 9;
     s = on_surface([](GdiOverlay& p) { p.draw_view_cube(); });
-    EXPECT_TRUE(near(s.pixel(centre.x, centre.y), kPlain));
-    EXPECT_TRUE(near(s.pixel(static_cast<int>(px), static_cast<int>(py)), kPlain));
+    EXPECT_TRUE(argb_near(s.pixel(centre.x, centre.y), kPlain));
+    EXPECT_TRUE(argb_near(s.pixel(static_cast<int>(px), static_cast<int>(py)), kPlain));
 }
 
 TEST_F(OrientationStages, StraightDownTheCubeStillTurnsWithTheYaw) {

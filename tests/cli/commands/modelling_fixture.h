@@ -8,23 +8,9 @@
 #include <cstdlib>
 
 #include "command_fixture.h"
+#include "support/box_mesh.h"
 
 namespace zelkor::test {
-
-// Adds an axis-aligned box from LO to HI as six outward quads sharing their
-// corners (not linked).
-inline void add_box(Mesh& m, Vec3 lo, Vec3 hi) {
-    std::uint32_t v[8];
-    for (int i = 0; i < 8; ++i) {
-        v[i] = m.add_vertex({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
-    }
-    m.add_quad(v[0], v[2], v[3], v[1]);  // bottom, facing -Z
-    m.add_quad(v[4], v[5], v[7], v[6]);  // top
-    m.add_quad(v[0], v[1], v[5], v[4]);  // front, -Y
-    m.add_quad(v[2], v[6], v[7], v[3]);  // back
-    m.add_quad(v[0], v[4], v[6], v[2]);  // left, -X
-    m.add_quad(v[1], v[3], v[7], v[5]);  // right
-}
 
 inline Mesh box_mesh(Vec3 lo, Vec3 hi) {
     Mesh m;

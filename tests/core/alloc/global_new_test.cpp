@@ -27,7 +27,7 @@ using namespace zelkor;
 
 namespace {
 
-constexpr std::uint64_t KiB = 1024, MiB = 1024 * KiB;
+constexpr std::uint64_t kKiB = 1024, kMiB = 1024 * kKiB;
 
 // The address of P, hidden from the compiler's object tracking: the tests read
 // the header in front of a block on purpose, also after it went to the cache.
@@ -112,7 +112,7 @@ TEST_F(GlobalAllocTest, RequestSizeChoosesHeapOrBigBlock) {
 }
 
 TEST_F(GlobalAllocTest, BudgetZeroGivesFreedBlocksBackAtOnce) {
-    void* p = ::operator new(1 * MiB);
+    void* p = ::operator new(1 * kMiB);
     const std::uintptr_t start = block_start(p);
     ASSERT_TRUE(mapped(start));
     ::operator delete(p);
@@ -123,18 +123,18 @@ TEST_F(GlobalAllocTest, BudgetZeroGivesFreedBlocksBackAtOnce) {
 TEST_F(GlobalAllocTest, CachedBlockServesRequestsUpToHalfItsSize) {
     set_big_block_budget(kDefaultBigBlockBudget);
     // A 1 MiB block serves the 589,824-byte block of a 512 KiB request and keeps its size.
-    void* big = ::operator new(1 * MiB - 64);
+    void* big = ::operator new(1 * kMiB - 64);
     const std::uintptr_t big_start = block_start(big);
     ::operator delete(big);
     EXPECT_EQ(header_of(big)->magic, 0u);  // released blocks lose their magic
     ASSERT_EQ(big_block_cache().count(), 1);
     void* reuse = ::operator new(524288);
     EXPECT_EQ(block_start(reuse), big_start);
-    EXPECT_EQ(header_of(reuse)->size, 1 * MiB);
+    EXPECT_EQ(header_of(reuse)->size, 1 * kMiB);
     EXPECT_EQ(big_block_cache().count(), 0);
     ::operator delete(reuse);
     ASSERT_EQ(big_block_cache().count(), 1);
-    EXPECT_EQ(big_block_cache().slot(0).size, 1 * MiB);
+    EXPECT_EQ(big_block_cache().slot(0).size, 1 * kMiB);
 
     // A block of 1,245,184 bytes is more than twice as large: a fresh block is taken.
     void* reuse2 = ::operator new(524288);  // takes the 1 MiB block again
@@ -150,8 +150,8 @@ TEST_F(GlobalAllocTest, CachedBlockServesRequestsUpToHalfItsSize) {
 }
 
 TEST_F(GlobalAllocTest, BlockLargerThanTheBudgetIsNeverCached) {
-    set_big_block_budget(1 * MiB);
-    void* p = ::operator new(1 * MiB);  // its block is 1 MiB + 64 KiB
+    set_big_block_budget(1 * kMiB);
+    void* p = ::operator new(1 * kMiB);  // its block is 1 MiB + 64 KiB
     const std::uintptr_t start = block_start(p);
     ::operator delete(p);
     EXPECT_EQ(big_block_cache().count(), 0);
@@ -160,7 +160,7 @@ TEST_F(GlobalAllocTest, BlockLargerThanTheBudgetIsNeverCached) {
 
 TEST_F(GlobalAllocTest, TrimReleasesOnlyIdleBlocks) {
     set_big_block_budget(kDefaultBigBlockBudget);
-    void* a = ::operator new(2 * MiB);
+    void* a = ::operator new(2 * kMiB);
     const std::uintptr_t start = block_start(a);
     const std::uint64_t size = header_of(a)->size;
     ::operator delete(a);
@@ -276,9 +276,9 @@ TEST_F(GlobalAllocTest, HeapFailureCallsTheNewHandlerUntilItSucceedsOrThereIsNon
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            static void* reserve = std::malloc(32 * MiB);
+            static void* reserve = std::malloc(32 * kMiB);
             static int calls = 0;
-            std::memset(reserve, 1, 32 * MiB);
+            std::memset(reserve, 1, 32 * kMiB);
             rlimit lim{};
             ::getrlimit(RLIMIT_AS, &lim);
             std::string maps;
@@ -288,7 +288,7 @@ TEST_F(GlobalAllocTest, HeapFailureCallsTheNewHandlerUntilItSucceedsOrThereIsNon
                 if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
                 std::fclose(f);
             }
-            lim.rlim_cur = static_cast<rlim_t>(pages) * 4096 + 16 * MiB;
+            lim.rlim_cur = static_cast<rlim_t>(pages) * 4096 + 16 * kMiB;
             if (::setrlimit(RLIMIT_AS, &lim) != 0) std::_Exit(3);
             std::set_new_handler([] {
                 ++calls;
@@ -309,12 +309,12 @@ TEST_F(GlobalAllocTest, HeapFailureCallsTheNewHandlerUntilItSucceedsOrThereIsNon
 
 TEST_F(GlobalAllocTest, PrewarmFillsTheCacheWithTouchedBlocks) {
     set_big_block_budget(kDefaultBigBlockBudget);
-    const std::uint64_t sizes[] = {100, 524287, 524288, 4 * MiB};
+    const std::uint64_t sizes[] = {100, 524287, 524288, 4 * kMiB};
     prewarm_big_blocks(sizes, 4);
     ASSERT_EQ(big_block_cache().count(), 2);
     EXPECT_EQ(big_block_cache().slot(0).size, 589824u);
     const BigBlockSlot big = big_block_cache().slot(1);
-    EXPECT_EQ(big.size, big_block_size(4 * MiB));
+    EXPECT_EQ(big.size, big_block_size(4 * kMiB));
     EXPECT_EQ(resident_pages(big.base, big.size), big.size / 4096);
 
     // With the cache off, the blocks come and go again.
@@ -334,13 +334,13 @@ TEST_F(GlobalAllocTest, CancelledPrewarmGivesBackTheBlockInHand) {
     };
     set_big_block_budget(kDefaultBigBlockBudget);
     background::enter_worker(true, pred, &counter);
-    const std::uint64_t sizes[] = {3 * MiB, 4 * MiB};
+    const std::uint64_t sizes[] = {3 * kMiB, 4 * kMiB};
     // Safe points before the pages at 64 and 1 MiB + 64: the second cancels.
     EXPECT_THROW(prewarm_big_blocks(sizes, 2), background::Cancelled);
     EXPECT_EQ(counter.calls, 2);
     ASSERT_EQ(big_block_cache().count(), 1);
     const BigBlockSlot block = big_block_cache().slot(0);
-    EXPECT_EQ(block.size, big_block_size(3 * MiB));
+    EXPECT_EQ(block.size, big_block_size(3 * kMiB));
     EXPECT_EQ(resident_pages(block.base, block.size), 256u);  // the first 1 MiB only
 
     // Off the worker, no safe point is passed at all.
@@ -388,13 +388,13 @@ TEST_F(GlobalAllocTest, StartUpBudgetFollowsTheBigmemVariable) {
 }
 
 TEST_F(GlobalAllocTest, ManyThreadsAllocateFreeAndTrimSafely) {
-    set_big_block_budget(16 * MiB);
+    set_big_block_budget(16 * kMiB);
     constexpr int kThreads = 8, kRounds = 300;
-    const std::size_t sizes[] = {524288, 700000, 1 * MiB, 1536 * KiB, 3 * MiB, 100, 4000};
+    const std::size_t sizes[] = {524288, 700000, 1 * kMiB, 1536 * kKiB, 3 * kMiB, 100, 4000};
     std::atomic<int> bad{0};
     std::atomic<bool> done{false};
     std::thread steward([&] {
-        std::uint64_t budgets[] = {16 * MiB, 4 * MiB, 0, 64 * MiB};
+        std::uint64_t budgets[] = {16 * kMiB, 4 * kMiB, 0, 64 * kMiB};
         for (int i = 0; !done.load(); ++i) {
             set_big_block_budget(budgets[i % 4]);
             trim_big_blocks(static_cast<std::uint32_t>(i % 3));

@@ -11,7 +11,7 @@ namespace zelkor {
 namespace {
 
 // A unit triangle in the z = 0 plane; returns its face id.
-std::uint32_t add_triangle(Mesh& mesh, Vec3 origin = {}) {
+std::uint32_t add_walk_triangle(Mesh& mesh, Vec3 origin = {}) {
     const auto a = mesh.add_vertex(origin);
     const auto b = mesh.add_vertex(origin + Vec3{1, 0, 0});
     const auto c = mesh.add_vertex(origin + Vec3{0, 1, 0});
@@ -20,7 +20,7 @@ std::uint32_t add_triangle(Mesh& mesh, Vec3 origin = {}) {
 
 TEST(VisibleWalk, HiddenRootYieldsNothing) {
     Document doc;
-    add_triangle(doc.model_mesh());
+    add_walk_triangle(doc.model_mesh());
     doc.root()->visible = false;
     std::vector<VisibleMesh> items;
     doc.collect_visible_meshes(items);
@@ -35,13 +35,13 @@ TEST(VisibleWalk, HiddenTagHidesSubtreeAndOutOfRangeTagShows) {
     doc.set_tag_visible(hidden, false);
     const int shown = doc.ensure_tag("Shown");
     SceneNode* parent = doc.create_group(doc.root(), "P");
-    add_triangle(parent->mesh);
+    add_walk_triangle(parent->mesh);
     doc.set_node_tag(parent, hidden);
     SceneNode* child = doc.create_group(parent, "C");
-    add_triangle(child->mesh);
+    add_walk_triangle(child->mesh);
     doc.set_node_tag(child, shown);
     SceneNode* odd = doc.create_group(doc.root(), "Odd");
-    add_triangle(odd->mesh);
+    add_walk_triangle(odd->mesh);
     odd->tag = 42;
     std::vector<VisibleMesh> items;
     doc.collect_visible_meshes(items);
@@ -51,15 +51,15 @@ TEST(VisibleWalk, HiddenTagHidesSubtreeAndOutOfRangeTagShows) {
 
 TEST(VisibleWalk, InheritedMaterialsAndOrder) {
     Document doc;
-    add_triangle(doc.model_mesh());
+    add_walk_triangle(doc.model_mesh());
     SceneNode* group = doc.create_group(doc.root(), "G");
     group->material = 5;
-    add_triangle(group->mesh);
+    add_walk_triangle(group->mesh);
     SceneNode* child = doc.create_group(group, "C");
-    add_triangle(child->mesh);
+    add_walk_triangle(child->mesh);
     SceneNode* grandchild = doc.create_group(child, "GC");
     grandchild->material = 2;
-    add_triangle(grandchild->mesh);
+    add_walk_triangle(grandchild->mesh);
     doc.set_node_translation(group, {5, 0, 0});
     std::vector<VisibleMesh> items;
     doc.collect_visible_meshes(items);
@@ -80,18 +80,18 @@ TEST(VisibleWalk, InstancesShowDefinitionOrOwnMeshAndGuidesCount) {
     Document doc;
     ComponentDefinition def;
     def.id = "box";
-    add_triangle(def.mesh);
+    add_walk_triangle(def.mesh);
     doc.add_definition(std::move(def));
     SceneNode* i1 = doc.create_instance(doc.root(), "box", "I1", Mat4{}, false);
     SceneNode* i2 =
         doc.create_instance(doc.root(), "box", "I2", Mat4::translation({3, 0, 0}), false);
     SceneNode* lost = doc.create_instance(doc.root(), "missing", "Lost", Mat4{}, false);
-    add_triangle(lost->mesh);
+    add_walk_triangle(lost->mesh);
     SceneNode* guide_only = doc.create_group(doc.root(), "Guide");
     guide_only->mesh.add_guide({0, 0, 0}, {0, 0, 9}, 0);
     std::vector<VisibleMesh> items;
     Mesh override_mesh;
-    add_triangle(override_mesh);
+    add_walk_triangle(override_mesh);
     doc.collect_visible_meshes(items, &override_mesh);
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].mesh, &override_mesh);
@@ -114,14 +114,14 @@ TEST(HiddenWalk, GeometryBelowHiddenNodesExceptHiddenTags) {
     doc.set_tag_visible(off, false);
     SceneNode* hidden = doc.create_group(doc.root(), "H");
     hidden->visible = false;
-    add_triangle(hidden->mesh);
+    add_walk_triangle(hidden->mesh);
     SceneNode* below = doc.create_group(hidden, "B");
-    add_triangle(below->mesh);
+    add_walk_triangle(below->mesh);
     SceneNode* tagged = doc.create_group(hidden, "T");
-    add_triangle(tagged->mesh);
+    add_walk_triangle(tagged->mesh);
     doc.set_node_tag(tagged, off);
     SceneNode* shown = doc.create_group(doc.root(), "S");
-    add_triangle(shown->mesh);
+    add_walk_triangle(shown->mesh);
     std::vector<VisibleMesh> items;
     doc.collect_hidden_meshes(items);
     ASSERT_EQ(items.size(), 2u);
@@ -151,7 +151,7 @@ TEST(WorldTransform, ChainsFromTheRoot) {
 TEST(Bounds, LocalCancelsOwnTransformWorldApplies) {
     Document doc;
     SceneNode* n = doc.create_group(doc.root(), "N");
-    add_triangle(n->mesh);
+    add_walk_triangle(n->mesh);
     Aabb local_at_origin;
     ASSERT_TRUE(doc.node_local_bounds(n, local_at_origin));
     doc.set_node_translation(n, {5, 0, 0});
@@ -189,14 +189,14 @@ TEST(Counts, GroupsInstancesAndEmptiness) {
 TEST(AliveFaceMemo, FreshScanAfterFaceArrayChanges) {
     Mesh mesh;
     EXPECT_FALSE(mesh_has_alive_faces(mesh));
-    const std::uint32_t f = add_triangle(mesh);
+    const std::uint32_t f = add_walk_triangle(mesh);
     EXPECT_TRUE(mesh_has_alive_faces(mesh));
     EXPECT_TRUE(mesh_has_alive_faces(mesh));
     mesh.faces().write(f).alive = 0;  // any write restamps the array
     EXPECT_FALSE(mesh_has_alive_faces(mesh));
     // Many meshes through the eight slots still answer correctly.
     std::vector<Mesh> meshes(20);
-    for (std::size_t i = 0; i < meshes.size(); i += 2) add_triangle(meshes[i]);
+    for (std::size_t i = 0; i < meshes.size(); i += 2) add_walk_triangle(meshes[i]);
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < meshes.size(); ++i)
             EXPECT_EQ(mesh_has_alive_faces(meshes[i]), i % 2 == 0);

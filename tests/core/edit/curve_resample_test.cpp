@@ -16,12 +16,12 @@
 namespace zelkor {
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kResamplePi = 3.1415927f;
 
 std::vector<Vec3> ring_points(float r, int n) {
     std::vector<Vec3> pts;
     for (int i = 0; i < n; ++i) {
-        const float a = 2 * kPi * float(i) / float(n);
+        const float a = 2 * kResamplePi * float(i) / float(n);
         pts.push_back({r * std::cos(a), r * std::sin(a), 0});
     }
     return pts;
@@ -280,7 +280,7 @@ ArcScene arc_between_faces(bool second_face) {
     Mesh& m = s.mesh;
     std::vector<Vec3> pts;
     for (int i = 0; i <= 8; ++i) {
-        const float a = kPi / 2 * float(i) / 8.0f;
+        const float a = kResamplePi / 2 * float(i) / 8.0f;
         pts.push_back({std::cos(a), std::sin(a), 0});
     }
     std::vector<std::uint32_t> pie{m.add_vertex({0, 0, 0})};
@@ -336,7 +336,7 @@ TEST(ResampleArc, ArcWithoutFacesChangesOnlyItsCurve) {
     Mesh m;
     std::vector<Vec3> pts;
     for (int i = 0; i <= 4; ++i) {
-        const float a = kPi * float(i) / 4.0f;
+        const float a = kResamplePi * float(i) / 4.0f;
         pts.push_back({std::cos(a), std::sin(a), 0});
     }
     m.add_triangle(m.add_vertex({5, 5, 0}), m.add_vertex({6, 5, 0}), m.add_vertex({5, 6, 0}));
@@ -351,7 +351,7 @@ TEST(ResampleArc, ArcWithoutFacesChangesOnlyItsCurve) {
     ASSERT_TRUE(after.ok);
     EXPECT_EQ(after.segments, 6);
     EXPECT_NEAR(after.radius, 2.0f, 1e-4f);
-    EXPECT_NEAR(after.sweep, kPi, 1e-4f);
+    EXPECT_NEAR(after.sweep, kResamplePi, 1e-4f);
 }
 
 TEST(ResampleArc, FarFaceKeepsExtrasUvsAndHiddenEdges) {

@@ -26,7 +26,7 @@ float alive_area(const Mesh& m) {
     return sum;
 }
 
-std::uint32_t edge_between(const Mesh& m, std::uint32_t a, std::uint32_t b) {
+std::uint32_t region_edge_between(const Mesh& m, std::uint32_t a, std::uint32_t b) {
     for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
         std::uint32_t x = kNoId, y = kNoId;
         if (m.edges()[e].alive && m.edge_endpoints(e, x, y) && std::min(x, y) == std::min(a, b) &&
@@ -78,7 +78,7 @@ struct TwoTriangles {
         mesh.link_shared_edges();
         mesh.set_face_material(t1, 3);
         mesh.set_face_material(t2, 5);
-        diagonal = edge_between(mesh, a, c);
+        diagonal = region_edge_between(mesh, a, c);
         if (soft_diagonal) mesh.set_edge_soft(diagonal, 1);
     }
 };
@@ -111,7 +111,7 @@ TEST(PlanarRegion, SoftDiagonalMergesTwoTrianglesIntoOneQuad) {
     // The old diagonal and the old outline sides had no face left: all erased.
     EXPECT_FALSE(m.mesh.edges()[m.diagonal].alive);
     EXPECT_EQ(m.mesh.count_alive_edges(), 4u);
-    EXPECT_EQ(edge_between(m.mesh, m.a, m.c), kNoId);
+    EXPECT_EQ(region_edge_between(m.mesh, m.a, m.c), kNoId);
 }
 
 TEST(PlanarRegion, HardDiagonalKeepsTwoTrianglesUnlessDropped) {
@@ -151,7 +151,7 @@ TEST(PlanarRegion, FrameAroundAHoleBecomesHoleFreeFacesJoinedBySoftSeams) {
         frame.push_back(*mesh.add_quad(o[k], o[n], i[n], i[k]));
     }
     mesh.link_shared_edges();
-    for (int k = 0; k < 4; ++k) mesh.set_edge_soft(edge_between(mesh, o[k], i[k]), 1);
+    for (int k = 0; k < 4; ++k) mesh.set_edge_soft(region_edge_between(mesh, o[k], i[k]), 1);
     const PlanarRegionResult r =
         mesh.rebuild_planar_region(frame, kNoId, {}, false, kNoId, kNoId, false);
     ASSERT_TRUE(r.ok);

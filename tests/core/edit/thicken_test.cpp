@@ -19,7 +19,7 @@ using testing::add_cube;
 using testing::add_face;
 using testing::square;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kThickenNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 ThickenOptions options_of(float d, bool miter = true) {
@@ -116,7 +116,7 @@ TEST(Thicken, RefusalsLeaveTheMeshBitForBit) {
     const Row rows[] = {
         {"zero", {0}, 0.0f, zero, zero},
         {"tiny", {0}, 1e-7f, zero, zero},
-        {"nan", {0}, kNaN, zero, zero},
+        {"nan", {0}, kThickenNaN, zero, zero},
         {"infinite", {0}, -kInf, zero, zero},
         {"empty", {}, 0.1f, none, none},
         {"dead and unknown", {2, 99}, 0.1f, none, none},
@@ -243,7 +243,7 @@ TEST(ThickenPreview, OutlinesAndPushFaceBoards) {
     EXPECT_TRUE(boards.ok);
     EXPECT_EQ(boards.message, "Push Face");
     EXPECT_EQ(boards.segments.size(), 3u * 16u) << "one board per listed face, repeats drawn";
-    for (float t : {0.0f, 1e-7f, kNaN, kInf}) {
+    for (float t : {0.0f, 1e-7f, kThickenNaN, kInf}) {
         const ToolPreview z = push_face_preview(m, {0}, t);
         EXPECT_FALSE(z.ok);
         EXPECT_EQ(z.message, "Push Face: zero thickness");

@@ -14,7 +14,7 @@ namespace {
 using testing::add_face;
 using testing::square;
 
-void expect_near(Vec3 a, Vec3 b, float tol = 1e-5f) {
+void expect_transformed_near(Vec3 a, Vec3 b, float tol = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
@@ -40,9 +40,9 @@ TEST(RotateFaces, SharedVerticesMoveOnceAndNeighboursRefresh) {
     // A vertical axis through the shared corner (1, 0): it stays; five vertices move.
     EXPECT_EQ(mesh.rotate_faces({0, 1, 0}, {1, 0, 0}, {0, 0, 1}, half_pi), 5u);
     EXPECT_GT(mesh.revision(), revision);
-    expect_near(mesh.vertices()[1].position(), {1, 0, 0});
-    expect_near(mesh.vertices()[4].position(), {1, 1, 0});  // (2, 0) turned a quarter
-    expect_near(mesh.vertices()[0].position(), {1, -1, 0});
+    expect_transformed_near(mesh.vertices()[1].position(), {1, 0, 0});
+    expect_transformed_near(mesh.vertices()[4].position(), {1, 1, 0});  // (2, 0) turned a quarter
+    expect_transformed_near(mesh.vertices()[0].position(), {1, -1, 0});
     // The unselected triangle's normal follows its moved corners.
     const Vec3 stale = mesh.faces()[2].normal;
     Mesh fresh = mesh;
@@ -65,8 +65,8 @@ TEST(ScaleFaces, MovesOnlyVerticesAwayFromThePivotPlane) {
     EXPECT_EQ(mesh.scale_faces({0, 1}, {0, 0, 0}, {1, 1, 1}), 0u);
     EXPECT_EQ(mesh.revision(), revision);
     EXPECT_EQ(mesh.scale_faces({0, 1}, {0, 0, 0}, {2, 1, 1}), 4u);  // x = 0 corners stay
-    expect_near(mesh.vertices()[4].position(), {4, 0, 0});
-    expect_near(mesh.vertices()[0].position(), {0, 0, 0});
+    expect_transformed_near(mesh.vertices()[4].position(), {4, 0, 0});
+    expect_transformed_near(mesh.vertices()[0].position(), {0, 0, 0});
 }
 
 TEST(ScaleFacesInFrame, StretchesTurnedWallAlongItsOwnAxis) {
@@ -95,7 +95,7 @@ TEST(ScaleFacesInFrame, StretchesTurnedWallAlongItsOwnAxis) {
 TEST(RotateVertices, RepeatsTurnTwiceAndEmptyListStillTouches) {
     Mesh mesh = two_squares();
     mesh.rotate_vertices({4, 4}, {0, 0, 0}, {0, 0, 1}, 0.7853982f);
-    expect_near(mesh.vertices()[4].position(), {0, 2, 0});
+    expect_transformed_near(mesh.vertices()[4].position(), {0, 2, 0});
     const std::uint64_t revision = mesh.revision();
     mesh.rotate_vertices({}, {0, 0, 0}, {0, 0, 1}, 1.0f);
     EXPECT_GT(mesh.revision(), revision);
@@ -108,7 +108,7 @@ TEST(ScaleUniform, RefusesBadFactorsAndScalesEverything) {
         const std::uint64_t revision = mesh.revision();
         mesh.scale_uniform_about({0, 0, 0}, bad);
         EXPECT_EQ(mesh.revision(), revision);
-        expect_near(mesh.vertices()[4].position(), {2, 0, 0});
+        expect_transformed_near(mesh.vertices()[4].position(), {2, 0, 0});
     }
     Mesh mesh = two_squares();
     mesh.vertices().write(6).alive = 0;
@@ -121,11 +121,11 @@ TEST(ScaleUniform, RefusesBadFactorsAndScalesEverything) {
     const std::uint64_t revision = mesh.revision();
     mesh.scale_uniform_about({0, 0, 0}, 2.0f);
     EXPECT_GT(mesh.revision(), revision);
-    expect_near(mesh.vertices()[4].position(), {4, 0, 0});
-    expect_near(mesh.vertices()[6].position(), {3, 1, 1});  // dead: kept
-    expect_near(mesh.guides()[0].b, {4, 4, 4});
-    expect_near(mesh.curves()[0].points[1], {2, 4, 0});
-    expect_near(mesh.notes()[0].position, {4, 4, 0});
+    expect_transformed_near(mesh.vertices()[4].position(), {4, 0, 0});
+    expect_transformed_near(mesh.vertices()[6].position(), {3, 1, 1});  // dead: kept
+    expect_transformed_near(mesh.guides()[0].b, {4, 4, 4});
+    expect_transformed_near(mesh.curves()[0].points[1], {2, 4, 0});
+    expect_transformed_near(mesh.notes()[0].position, {4, 4, 0});
     EXPECT_NEAR(mesh.dimensions()[0].value, 6.0f, 1e-5f);
     EXPECT_NEAR(mesh.dimensions()[0].offset, 1.0f, 1e-6f);
     EXPECT_EQ(mesh.faces()[0].normal, (Vec3{0, 0, 1}));

@@ -721,7 +721,7 @@ TEST(StitchNakedEdges, SameResultAsThePairwiseScanOnRandomIslands) {
 // Split edge
 
 // The edge whose two end vertices are a and b (either way round), or kNoId.
-std::uint32_t edge_between(const Mesh& m, std::uint32_t a, std::uint32_t b) {
+std::uint32_t weld_edge_between(const Mesh& m, std::uint32_t a, std::uint32_t b) {
     for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
         std::uint32_t p = 0, q = 0;
         if (m.edges()[e].alive && m.edge_endpoints(e, p, q) &&
@@ -735,7 +735,7 @@ std::uint32_t edge_between(const Mesh& m, std::uint32_t a, std::uint32_t b) {
 TEST(SplitEdge, InteriorEdgeOfABoxRebuildsBothFaces) {
     Mesh m;
     testing::add_cube(m, 1.0f);
-    const std::uint32_t e = edge_between(m, 0, 1);
+    const std::uint32_t e = weld_edge_between(m, 0, 1);
     ASSERT_NE(e, kNoId);
     std::uint32_t a = 0, b = 0;
     ASSERT_TRUE(m.edge_endpoints(e, a, b));
@@ -794,8 +794,8 @@ TEST(SplitEdge, InteriorEdgeOfABoxRebuildsBothFaces) {
 TEST(SplitEdge, NakedEdgeRebuildsItsOneFace) {
     Mesh m;
     const std::uint32_t f = add_face(m, square(0, 0, 1));
-    const std::uint32_t e = edge_between(m, 0, 1);
-    m.set_edge_soft(edge_between(m, 1, 2), 1);
+    const std::uint32_t e = weld_edge_between(m, 0, 1);
+    m.set_edge_soft(weld_edge_between(m, 1, 2), 1);
     const std::uint64_t faces_before = m.faces().size();
     const Mesh::SplitResult r = m.split_edge(e, 0.5f);
     ASSERT_EQ(r.ok, 1);
@@ -804,13 +804,13 @@ TEST(SplitEdge, NakedEdgeRebuildsItsOneFace) {
     EXPECT_EQ(m.face_vertices(static_cast<std::uint32_t>(faces_before)),
               (std::vector<std::uint32_t>{0, r.id, 1, 2, 3}));
     // The other sides keep their flags by vertex pair.
-    EXPECT_EQ(m.edges()[edge_between(m, 1, 2)].soft, 1);
+    EXPECT_EQ(m.edges()[weld_edge_between(m, 1, 2)].soft, 1);
 }
 
 TEST(SplitEdge, RefusalsChangeNothing) {
     Mesh m;
     add_face(m, square(0, 0, 1));
-    const std::uint32_t e = edge_between(m, 0, 1);
+    const std::uint32_t e = weld_edge_between(m, 0, 1);
     const std::uint64_t revision = m.revision();
     const std::uint64_t vertices = m.vertices().size();
     for (float t : {0.0f, 1.0f, -0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN()}) {

@@ -17,10 +17,10 @@ std::vector<PlanarSegment> ring_segments(const std::vector<Vec2>& ring, uint32_t
     return out;
 }
 
-const std::vector<Vec2> kUnit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+const std::vector<Vec2> kRebuildUnit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 TEST(PlanarRebuild, UnitSquare) {
-    const PlanarFaceRebuild r = rebuild_planar_faces(ring_segments(kUnit, 7), 1e-4f);
+    const PlanarFaceRebuild r = rebuild_planar_faces(ring_segments(kRebuildUnit, 7), 1e-4f);
     EXPECT_EQ(r.points.size(), 4u);
     EXPECT_EQ(r.edges.size(), 4u);
     EXPECT_TRUE(r.dangling_edges.empty());
@@ -45,7 +45,7 @@ TEST(PlanarRebuild, UnitSquare) {
 }
 
 TEST(PlanarRebuild, DiagonalSplitsIntoTwoTriangles) {
-    auto segs = ring_segments(kUnit, 1);
+    auto segs = ring_segments(kRebuildUnit, 1);
     segs.push_back(PlanarSegment{{0, 0}, {1, 1}, 9});
     const PlanarFaceRebuild r = rebuild_planar_faces(segs, 0.0f);
     EXPECT_EQ(r.edges.size(), 5u);
@@ -58,7 +58,7 @@ TEST(PlanarRebuild, DiagonalSplitsIntoTwoTriangles) {
 }
 
 TEST(PlanarRebuild, TailIsDangling) {
-    auto segs = ring_segments(kUnit, 1);
+    auto segs = ring_segments(kRebuildUnit, 1);
     segs.push_back(PlanarSegment{{1, 1}, {2, 2}, 2});
     segs.push_back(PlanarSegment{{2, 2}, {3, 2}, 2});
     const PlanarFaceRebuild r = rebuild_planar_faces(segs, 1e-4f);
@@ -212,8 +212,8 @@ TEST(PointWelder, SameIdsAsThePlainRuleOverEveryEarlierPoint) {
 }
 
 TEST(Containment, EvenOddRule) {
-    EXPECT_TRUE(ring_contains_point({0.5f, 0.5f}, kUnit));
-    EXPECT_FALSE(ring_contains_point({1.5f, 0.5f}, kUnit));
+    EXPECT_TRUE(ring_contains_point({0.5f, 0.5f}, kRebuildUnit));
+    EXPECT_FALSE(ring_contains_point({1.5f, 0.5f}, kRebuildUnit));
     EXPECT_FALSE(ring_contains_point({0.5f, 0.5f}, {{0, 0}, {1, 0}}));
     const std::vector<Point2d> pts{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     EXPECT_TRUE(loop_contains_point({0.5, 0.5}, {0, 1, 2, 3}, pts));

@@ -8,7 +8,7 @@
 namespace zelkor {
 namespace {
 
-Curve curve_of(std::vector<Vec3> pts, bool closed) {
+Curve split_curve_of(std::vector<Vec3> pts, bool closed) {
     Curve c;
     c.points = std::move(pts);
     c.closed = closed ? 1 : 0;
@@ -28,7 +28,7 @@ void expect_pieces(const Pieces& got, const Pieces& want) {
 }
 
 TEST(SplitPolyline, OpenCurves) {
-    const Curve c = curve_of({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, false);
+    const Curve c = split_curve_of({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, false);
     expect_pieces(split_polyline_at_points(c, {{0, 0.5f, {1, 0, 0}}}, 1e-4f),
                   {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {2, 0, 0}, {2, 2, 0}}});
     // At the ends: nothing.
@@ -45,14 +45,14 @@ TEST(SplitPolyline, OpenCurves) {
                   {{{0, 0, 0}, {0.5f, 0, 0}},
                    {{0.5f, 0, 0}, {1.5f, 0, 0}},
                    {{1.5f, 0, 0}, {2, 0, 0}, {2, 2, 0}}});
-    EXPECT_TRUE(split_polyline_at_points(curve_of({{0, 0, 0}}, false), {{0, 0, {0, 0, 0}}}, 1e-4f)
+    EXPECT_TRUE(split_polyline_at_points(split_curve_of({{0, 0, 0}}, false), {{0, 0, {0, 0, 0}}}, 1e-4f)
                     .empty());
     EXPECT_TRUE(split_polyline_at_points(c, {}, 1e-4f).empty());
     EXPECT_TRUE(split_polyline_at_points(c, {{7, 0.5f, {1, 0, 0}}}, 1e-4f).empty());
 }
 
 TEST(SplitPolyline, ClosedSquare) {
-    const Curve c = curve_of({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
+    const Curve c = split_curve_of({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
     expect_pieces(split_polyline_at_points(c, {{1, 0, {1, 0, 0}}}, 1e-4f),
                   {{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}});
     expect_pieces(split_polyline_at_points(c, {{0, 0, {0, 0, 0}}, {2, 0, {1, 1, 0}}}, 1e-4f),

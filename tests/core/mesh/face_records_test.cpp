@@ -17,7 +17,7 @@ namespace {
 using testing_fixtures::add_unit_cube;
 using testing_fixtures::add_unit_square;
 
-std::uint32_t edge_between(const Mesh& m, std::uint32_t u, std::uint32_t v) {
+std::uint32_t record_edge_between(const Mesh& m, std::uint32_t u, std::uint32_t v) {
     for (std::uint64_t e = 0; e < m.edges().size(); ++e) {
         std::uint32_t a = kNoId, b = kNoId;
         if (m.edge_endpoints(static_cast<std::uint32_t>(e), a, b) && edge_key(a, b) == edge_key(u, v)) {
@@ -81,9 +81,9 @@ TEST(FaceRecords, OnePerAliveFaceWithItsAttributes) {
 
 TEST(RebuildFaces, RoundTripKeepsRingsFlagsExtrasAndUvs) {
     Mesh m = linked_cube();
-    const std::uint32_t soft = edge_between(m, 0, 1);
-    const std::uint32_t seam = edge_between(m, 2, 3);
-    const std::uint32_t hidden = edge_between(m, 4, 5);
+    const std::uint32_t soft = record_edge_between(m, 0, 1);
+    const std::uint32_t seam = record_edge_between(m, 2, 3);
+    const std::uint32_t hidden = record_edge_between(m, 4, 5);
     m.set_edge_soft(soft, 1);
     m.set_edge_seam(seam, 1);
     m.set_edge_visible(hidden, 0);
@@ -117,15 +117,15 @@ TEST(RebuildFaces, RoundTripKeepsRingsFlagsExtrasAndUvs) {
     EXPECT_EQ(uvs[0].u, 0.5f);
     EXPECT_EQ(m.valid_uv_count(), 4u);
     // Soft, seam and hidden by end pair; every other edge visible and plain.
-    EXPECT_EQ(m.edges()[edge_between(m, 0, 1)].soft, 1);
-    EXPECT_EQ(m.edges()[edge_between(m, 2, 3)].seam, 1);
-    EXPECT_EQ(m.edges()[edge_between(m, 4, 5)].visible, 0);
+    EXPECT_EQ(m.edges()[record_edge_between(m, 0, 1)].soft, 1);
+    EXPECT_EQ(m.edges()[record_edge_between(m, 2, 3)].seam, 1);
+    EXPECT_EQ(m.edges()[record_edge_between(m, 4, 5)].visible, 0);
     EXPECT_EQ(m.soft_edge_count(), 1u);
     std::uint64_t hidden_count = 0;
     for (const Edge& e : m.edges()) hidden_count += (e.alive && !e.visible) ? 1 : 0;
     EXPECT_EQ(hidden_count, 1u);
     // The loose triangle's edges are gone; the open box has the bottom's four naked sides.
-    EXPECT_EQ(edge_between(m, loose_a, loose_b), kNoId);
+    EXPECT_EQ(record_edge_between(m, loose_a, loose_b), kNoId);
     EXPECT_EQ(m.count_naked_edges(), 4u);
 }
 
@@ -176,8 +176,8 @@ TEST(RebuildFaces, UnbuildableRecordsAreSkippedAndNotCounted) {
 TEST(ReplaceFaces, HalvesOfABoxFaceAreLinkedAndKeepTheSideFlags) {
     Mesh m = linked_cube();
     // Face 0 is the bottom (0, 2, 3, 1). Its side 0-1 is soft and 1-3 hidden.
-    m.set_edge_soft(edge_between(m, 0, 1), 1);
-    m.set_edge_visible(edge_between(m, 1, 3), 0);
+    m.set_edge_soft(record_edge_between(m, 0, 1), 1);
+    m.set_edge_visible(record_edge_between(m, 1, 3), 0);
     FaceExtras extras;
     extras.back_material = 3;
     m.set_face_extras(0, extras);
@@ -202,7 +202,7 @@ TEST(ReplaceFaces, HalvesOfABoxFaceAreLinkedAndKeepTheSideFlags) {
     EXPECT_EQ(m.faces()[made[1]].material, 4);
     // The soft side 0-1 became 0-a and a-1: no face has the pair 0-1 any more, so nothing to
     // carry there; the hidden side 1-3 survives on the second half.
-    const std::uint32_t side = edge_between(m, 1, 3);
+    const std::uint32_t side = record_edge_between(m, 1, 3);
     ASSERT_NE(side, kNoId);
     EXPECT_EQ(m.edges()[side].visible, 0);
     // Every alive half-edge sits on an alive edge; the retired sides of the old faces are dead.

@@ -37,7 +37,7 @@ std::size_t entries(const fs::path& dir) {
         std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
-std::string model_text(const Document& d, const MaterialLibrary& m, const Mesh& mesh) {
+std::string native_model_text(const Document& d, const MaterialLibrary& m, const Mesh& mesh) {
     std::string text;
     write_native_sections(text, d, m);
     append_model_mesh_block(text, mesh);
@@ -49,7 +49,7 @@ std::string sample_model_text() {
     Document d;
     MaterialLibrary mats;
     test::prepare_for_sample(d, mats);
-    return model_text(d, mats, test::sample_mesh());
+    return native_model_text(d, mats, test::sample_mesh());
 }
 
 void put(const std::string& path, const std::string& bytes) {
@@ -233,12 +233,12 @@ TEST(NativeFile, ASaveThatCannotCompleteLeavesTheOldFileWhole) {
     Document d;
     MaterialLibrary mats;
     test::prepare_for_sample(d, mats);
-    const std::string old_text = model_text(d, mats, test::sample_mesh());
+    const std::string old_text = native_model_text(d, mats, test::sample_mesh());
     ASSERT_TRUE(write_file_safely(path, old_text));
 
     Mesh big;
     for (int i = 0; i < 20000; ++i) big.add_vertex({i * 1.5f, 0.25f, -3.75f});
-    const std::string new_text = model_text(d, mats, big);
+    const std::string new_text = native_model_text(d, mats, big);
     ASSERT_GT(new_text.size(), 65536u);
 
     // Tests run as root, so permissions cannot stop a write: a file-size limit can.
@@ -301,7 +301,7 @@ TEST(NativeFile, ModelSaveWritesTheGivenOrTheRootMesh) {
     for (const Case c : {Case{nullptr, &root_mesh}, Case{&working, &working}}) {
         ASSERT_TRUE(save_native_model(path, d, mats, c.given));
         const std::string bytes = slurp(path);
-        EXPECT_EQ(bytes, model_text(d, mats, *c.expected));
+        EXPECT_EQ(bytes, native_model_text(d, mats, *c.expected));
         EXPECT_EQ(bytes.substr(bytes.size() - 10), "ENDZELKOR\n");
         LoadedModel back;
         ASSERT_TRUE(load_native_model(back, path, true)) << back.message;

@@ -203,7 +203,7 @@ TEST(PeersReadOurs, BlenderLoadsOurTrianglesAndBounds) {
 // ---------------- their files, our readers ----------------
 
 // A 4 x 3 grid of quads with spacing 1/64 off 1/3 and 1024.5, corner UVs, two materials.
-std::string uv_grid_obj() {
+std::string uv_grid_obj_text() {
     std::string s = "mtllib grid.mtl\n";
     const int cols = 4, rows = 3;
     for (int r = 0; r <= rows; ++r) {
@@ -237,7 +237,7 @@ void expect_welded_grid(const Mesh& m, const Mesh& reference, const std::string&
 TEST(PeersWriteTheirs, AssimpFilesImportBitExact) {
     ZELKOR_REQUIRE_PROGRAM("assimp");
     ScratchDir dir;
-    write_bytes(dir.file("grid.obj"), uv_grid_obj());
+    write_bytes(dir.file("grid.obj"), uv_grid_obj_text());
     write_bytes(dir.file("grid.mtl"), "newmtl a\nKd 1 0 0\nnewmtl b\nKd 0 0 1\n");
     Mesh reference;
     ASSERT_TRUE(import_obj(dir.file("grid.obj"), reference));

@@ -13,7 +13,7 @@ namespace {
 using test::run_peer;
 using test::ScratchDir;
 
-constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kPilPython = "/usr/bin/python3";
 
 std::string probe() { return test::peers_dir() + "/image_pil_probe.py"; }
 
@@ -25,7 +25,7 @@ std::uint8_t expected(int x, int y, int channel) {
 
 TEST(ImagePeers, PillowPicturesLoadWithTheirPixels) {
     ScratchDir dir;
-    const test::PeerRun w = run_peer({kPython, probe(), "write", dir.path().string()});
+    const test::PeerRun w = run_peer({kPilPython, probe(), "write", dir.path().string()});
     ASSERT_EQ(w.code, 0) << w.err;
     const struct {
         const char* file;
@@ -66,7 +66,7 @@ TEST(ImagePeers, PillowReadsOurFramesBack) {
         for (int i = 0; i < w * h * 4; ++i) im.pixels.push_back(std::uint8_t(37 * i + 11));
         const std::string path = dir.file("frame.bmp");
         ASSERT_TRUE(write_frame_image(path, im));
-        const test::PeerRun r = run_peer({kPython, probe(), "read", path});
+        const test::PeerRun r = run_peer({kPilPython, probe(), "read", path});
         ASSERT_EQ(r.code, 0) << r.err;
         const std::vector<JsonValue> lines = test::json_lines(r.out, "ZELKOR_PROBE ");
         ASSERT_EQ(lines.size(), 1u) << r.out;
