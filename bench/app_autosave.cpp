@@ -14,6 +14,7 @@
 #include "app/shell/main_window.h"
 #include "app/document/recovery_files.h"
 #include "app/shell/shell.h"
+#include "bench/support/once.h"
 #include "grid_fixture.h"
 #include "platform/gui/headless.h"
 
@@ -61,7 +62,7 @@ void BM_AutosaveUiShareAndWorker(benchmark::State& state) {
     backend.destroy_window(w);
     fs::remove_all(root);
 }
-BENCHMARK(BM_AutosaveUiShareAndWorker)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AutosaveUiShareAndWorker)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_ListRecoveryCandidates(benchmark::State& state) {
     const fs::path folder = temp_folder("zelkor-bench-candidates");

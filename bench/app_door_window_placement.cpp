@@ -7,6 +7,7 @@
 
 #include "app/actions/door_window_placement.h"
 #include "app/actions/interactive_ops.h"
+#include "bench/support/once.h"
 #include "bench/support/scene.h"
 #include "grid_window.h"
 #include "tools/inference.h"
@@ -85,7 +86,7 @@ void BM_PlainComponentOnAMillionFaceModel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DoorIntoAWallOfAMillionFaceModel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DoorClickWithInferenceRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DoorClickWithInferenceRebuild)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 BENCHMARK(BM_PlainComponentOnAMillionFaceModel)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/shell/shell.h"
+#include "bench/support/once.h"
 #include "core/persist/native_file.h"
 #include "platform/gui/channel.h"
 #include "grid_fixture.h"
@@ -141,7 +142,7 @@ void BM_FirstFrameOfTheMillionQuadGrid(benchmark::State& state) {
     }
     for (const auto& [name, sum] : sums) state.counters[name] = runs > 0 ? sum / runs : 0;
 }
-BENCHMARK(BM_FirstFrameOfTheMillionQuadGrid)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstFrameOfTheMillionQuadGrid)->Iterations(zelkor::bench::rounds(2))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the window says while it reads the grid: captures asked through the per-user channel
 // (each paints the window and writes its status line) from the start until the model is in.

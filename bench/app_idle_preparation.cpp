@@ -14,6 +14,7 @@
 #include "app/shell/perf_trace.h"
 #include "app/shell/shell.h"
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "platform/gui/headless.h"
 
 using namespace zelkor;
@@ -106,6 +107,6 @@ void BM_TwoHundredThumbnailsUiShare(benchmark::State& st) {
     }
     if (thumbnail_state().pictures.size() != 200) st.SkipWithError("pictures missing");
 }
-BENCHMARK(BM_TwoHundredThumbnailsUiShare)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TwoHundredThumbnailsUiShare)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/once.h"
 #include "grid_window.h"
 #include "tests/support/box_mesh.h"
 
@@ -114,11 +115,11 @@ void BM_IntersectWithModelThousandGroups(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FillHolesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SoftenMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RotateFaces500kSelected)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ScaleFaces500kSelected)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ReverseFaces500kSelected)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_MakePlanar100kSelected)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_DeleteAllDimensions10kDefinitions)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IntersectWithModelThousandGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FillHolesMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
+BENCHMARK(BM_SoftenMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
+BENCHMARK(BM_RotateFaces500kSelected)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
+BENCHMARK(BM_ScaleFaces500kSelected)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
+BENCHMARK(BM_ReverseFaces500kSelected)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
+BENCHMARK(BM_MakePlanar100kSelected)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
+BENCHMARK(BM_DeleteAllDimensions10kDefinitions)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_IntersectWithModelThousandGroups)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));

@@ -16,6 +16,7 @@
 #include "app/shell/shell.h"
 #include "app/input/window_input.h"
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "platform/gui/headless.h"
 
 using namespace zelkor;
@@ -103,7 +104,7 @@ void BM_SolidCheckUiShare(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(m.state.status_text.size());
 }
-BENCHMARK(BM_SolidCheckUiShare)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_SolidCheckUiShare)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5))->UseManualTime();
 
 // The command alone (the scan's start: key, snapshot, the worker handed its body).
 void BM_SolidCheckCommandOnly(benchmark::State& st) {
@@ -119,6 +120,6 @@ void BM_SolidCheckCommandOnly(benchmark::State& st) {
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_SolidCheckCommandOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SolidCheckCommandOnly)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/perf_trace.h"
 #include "app/shell/shell.h"
+#include "bench/support/once.h"
 #include "platform/gui/headless.h"
 #include "window_program.h"
 
@@ -106,6 +107,6 @@ void BM_StartupToFirstPaintAndIdle(benchmark::State& state) {
     }
     fs::remove_all(root);
 }
-BENCHMARK(BM_StartupToFirstPaintAndIdle)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstPaintAndIdle)->Iterations(zelkor::bench::rounds(5))->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands/site_board_commands.h"
+#include "bench/support/once.h"
 #include "core/edit/crop_boundary.h"
 #include "generators/joinery.h"
 #include "generators/massing.h"
@@ -208,13 +209,13 @@ void BM_NumberParts10000(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CropHandlerMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CropEngineMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DrapeHandlerMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DrapeEngineMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GenerateBuildingsHandler20000Segments)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GenerateBuildingsEngine20000Segments)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GrooveHandlerBoardBesideMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GrooveEngineBoardBesideMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AlignMin10000Parts)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_NumberParts10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CropHandlerMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_CropEngineMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_DrapeHandlerMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_DrapeEngineMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_GenerateBuildingsHandler20000Segments)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_GenerateBuildingsEngine20000Segments)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_GrooveHandlerBoardBesideMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_GrooveEngineBoardBesideMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_AlignMin10000Parts)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
+BENCHMARK(BM_NumberParts10000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));

@@ -12,6 +12,7 @@
 
 #include "app/update/update.h"
 #include "app/update/update_download.h"
+#include "bench/support/once.h"
 #include "core/update/update_manifest.h"
 #include "platform/http.h"
 #include "scratch_folder.h"
@@ -70,6 +71,6 @@ void BM_InstallerDownload200MiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
     state.counters["peak_growth_KiB"] = static_cast<double>(growth);
 }
-BENCHMARK(BM_InstallerDownload200MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InstallerDownload200MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/shell/shell.h"
 #include "app/update/update_install.h"
 #include "app/update/update_restore.h"
+#include "bench/support/once.h"
 #include "platform/gui/headless.h"
 #include "platform/gui/channel.h"
 #include "scratch_folder.h"
@@ -99,6 +100,6 @@ void BM_RestoreTwentyRecords(benchmark::State& state) {
     }
     zelkor::set_restore_program_for_testing("");
 }
-BENCHMARK(BM_RestoreTwentyRecords)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RestoreTwentyRecords)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(10));
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
+#include "bench/support/once.h"
 #include "cli/commands/document_handlers.h"
 #include "cli/commands/model_files.h"
 #include "core/document/tree_walk.h"
@@ -134,13 +135,13 @@ void BM_PurgeReport(benchmark::State& state) {
     quietly(state, [](const std::filesystem::path& f) { return cmd_purge_report(f, false); });
 }
 
-BENCHMARK(BM_LoadWalkAndFacePass)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Defs)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Tags)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Groups)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Layers)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Materials)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PurgeReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadWalkAndFacePass)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_Defs)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_Tags)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_Groups)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_Layers)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_Materials)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_PurgeReport)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

@@ -10,6 +10,7 @@
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
+#include "bench/support/once.h"
 #include "cli/commands/export_commands.h"
 #include "cli/commands/still_commands.h"
 #include "cli/model_io.h"
@@ -118,7 +119,7 @@ void BM_PresentationTwelveScenes(benchmark::State& state) {
 }
 
 #define ZELKOR_ONE_RUN(bm) \
-    BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime()
+    BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->MeasureProcessCPUTime()
 ZELKOR_ONE_RUN(BM_LoadWorldMesh);
 ZELKOR_ONE_RUN(BM_ExportObj);
 ZELKOR_ONE_RUN(BM_ExportPly);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/once.h"
 #include "cli/mcp/mcp_tools.h"
 #include "platform/process.h"
 #include "scratch_folder.h"
@@ -122,14 +123,14 @@ void BM_PairedDirectAndServer(benchmark::State& state) {
 BENCHMARK(BM_DirectStats)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(20)
+    ->Iterations(zelkor::bench::rounds(20))
     ->Repetitions(7);
 BENCHMARK(BM_McpRoundTrip)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(20)
+    ->Iterations(zelkor::bench::rounds(20))
     ->Repetitions(7);
 
-BENCHMARK(BM_PairedDirectAndServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_PairedDirectAndServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(zelkor::bench::rounds(60));
 
 }  // namespace

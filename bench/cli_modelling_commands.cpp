@@ -12,6 +12,7 @@
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
+#include "bench/support/once.h"
 #include "cli/commands/model_files.h"
 #include "cli/commands/modelling_handlers.h"
 #include "cli/model_io.h"
@@ -122,7 +123,7 @@ void BM_FacesEraseHalf(benchmark::State& state) {
 }
 
 #define ZELKOR_ONE_RUN(bm) \
-    BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime()
+    BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->MeasureProcessCPUTime()
 ZELKOR_ONE_RUN(BM_LoadAndSave);
 ZELKOR_ONE_RUN(BM_WeldVertices);
 ZELKOR_ONE_RUN(BM_MeshRepair);

@@ -14,6 +14,7 @@
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
+#include "bench/support/once.h"
 #include "cli/commands/edge_vertex_handlers.h"
 #include "cli/commands/model_files.h"
 #include "cli/model_io.h"
@@ -135,11 +136,11 @@ void BM_EdgeGridDivide(benchmark::State& state) {
     state.counters["splits"] = 3.0 * static_cast<double>(edges.size());
 }
 
-BENCHMARK(BM_LinkedLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MeshCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SoftMoveTenthOfTheGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TileFace100SquareMetres)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LinkedLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_MeshCheck)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_SoftMoveTenthOfTheGrid)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+BENCHMARK(BM_TileFace100SquareMetres)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 BENCHMARK(BM_EdgeGridDivide)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
 #include "generators/fixit_command.h"
@@ -35,7 +36,7 @@ BENCHMARK(BM_FixItWholeModelNothingToRepair)
     ->Arg(41667)
     ->Arg(166667)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(zelkor::bench::rounds(2));
 
 void BM_FixItCoplanarMergeGrid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
@@ -125,7 +126,7 @@ void BM_FixItUndoRedoMillionFaces(benchmark::State& state) {
     }
     state.counters["faces"] = static_cast<double>(root.faces().size());
 }
-BENCHMARK(BM_FixItUndoRedoMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FixItUndoRedoMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

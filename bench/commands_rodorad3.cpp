@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
@@ -45,7 +46,7 @@ BENCHMARK(BM_Rodorad3FullRunNothingToDo)
     ->Arg(41667)
     ->Arg(166667)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(zelkor::bench::rounds(2));
 
 void BM_Rodorad3MergeGrid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/edit/intersect_faces.h"
 #include "core/edit/knife.h"
 #include "core/edit/plane_cuts.h"
@@ -73,7 +74,7 @@ void BM_SplitByPlaneMillionTriangles(benchmark::State& state) {
     }
     state.counters["faces"] = double(box.faces().size());
 }
-BENCHMARK(BM_SplitByPlaneMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SplitByPlaneMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 void BM_SliceWithCapMillionTriangles(benchmark::State& state) {
     const Mesh& box = million_triangles();
@@ -90,7 +91,7 @@ void BM_SliceWithCapMillionTriangles(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SliceWithCapMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SliceWithCapMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 // Argument 0: a fresh copy of the mesh, so the knife pays for building the spatial index and
 // for the first growth of the element arrays. Argument 1: the index is built before the clock
@@ -125,7 +126,7 @@ void BM_KnifeTenPointsMillionTriangles(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_KnifeTenPointsMillionTriangles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KnifeTenPointsMillionTriangles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 // A 100 x 100 floor grid of quads crossed by 100 upright strips: 10,100 faces listed, most
 // pairs far apart.
@@ -154,7 +155,7 @@ void BM_IntersectTenThousandFaces(benchmark::State& state) {
     }
     state.counters["faces"] = double(ids.size());
 }
-BENCHMARK(BM_IntersectTenThousandFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IntersectTenThousandFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 // A thousand look-ups on a million-vertex grid, half finding a vertex, half adding one.
 void BM_FindOrAddVertexThousandOnMillion(benchmark::State& state) {
@@ -176,7 +177,7 @@ void BM_FindOrAddVertexThousandOnMillion(benchmark::State& state) {
     }
     state.counters["vertices"] = double(grid.vertices().size());
 }
-BENCHMARK(BM_FindOrAddVertexThousandOnMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindOrAddVertexThousandOnMillion)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

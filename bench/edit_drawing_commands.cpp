@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/commands/erase_commands.h"
 #include "core/commands/face_split_commands.h"
 #include "core/commands/repair_commands.h"
@@ -134,7 +135,7 @@ void BM_TriangulateAll1M(benchmark::State& state) {
         benchmark::DoNotOptimize(tri.count);
     }
 }
-BENCHMARK(BM_TriangulateAll1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TriangulateAll1M)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_RepairTopology1M(benchmark::State& state) {
     const Mesh islands = bench::island_quad_grid(kSide, kSide);
@@ -147,7 +148,7 @@ void BM_RepairTopology1M(benchmark::State& state) {
         benchmark::DoNotOptimize(repair.stitched);
     }
 }
-BENCHMARK(BM_RepairTopology1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RepairTopology1M)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 }  // namespace
 }  // namespace zelkor

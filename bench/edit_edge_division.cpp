@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/edit/vertex_split.h"
 #include "generators/edge_grid.h"
 
@@ -47,7 +48,7 @@ void BM_SplitEdgeWeldedOnce(benchmark::State& state) {
         benchmark::DoNotOptimize(r.new_vertex);
     }
 }
-BENCHMARK(BM_SplitEdgeWeldedOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SplitEdgeWeldedOnce)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_DivideEdgesIntoQuarters(benchmark::State& state) {
     const std::vector<std::uint32_t> edges = inner_x_edges(static_cast<std::size_t>(state.range(0)));
@@ -67,7 +68,7 @@ BENCHMARK(BM_DivideEdgesIntoQuarters)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/edit/repair_topology.h"
 #include "core/mesh/mesh.h"
 
@@ -25,7 +26,7 @@ void BM_TriangulateAllMillionQuads(benchmark::State& state) {
     }
     state.counters["replaced"] = static_cast<double>(replaced);
 }
-BENCHMARK(BM_TriangulateAllMillionQuads)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TriangulateAllMillionQuads)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_RepairTopologyMillionQuads(benchmark::State& state) {
     for (auto _ : state) {
@@ -40,7 +41,7 @@ void BM_RepairTopologyMillionQuads(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RepairTopologyMillionQuads)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RepairTopologyMillionQuads)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 }  // namespace
 }  // namespace zelkor

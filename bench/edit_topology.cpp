@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/edit/local_topology.h"
 #include "core/edit/make_planar.h"
 #include "core/edit/organise.h"
@@ -113,7 +114,7 @@ void BM_DissolveOneEdge(benchmark::State& state) {
             state.SkipWithError("refused");
     });
 }
-BENCHMARK(BM_DissolveOneEdge)->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(BM_DissolveOneEdge)->Unit(benchmark::kMicrosecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_TurnOneEdge(benchmark::State& state) {
     const Mesh& grid = triangle_grid();
@@ -123,7 +124,7 @@ void BM_TurnOneEdge(benchmark::State& state) {
         if (turn_edge(m, edge, 1e-4f).kind != TurnEdgeFailure::kOk) state.SkipWithError("refused");
     });
 }
-BENCHMARK(BM_TurnOneEdge)->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(BM_TurnOneEdge)->Unit(benchmark::kMicrosecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_CollapseOneEdge(benchmark::State& state) {
     const Mesh& grid = triangle_grid();
@@ -135,7 +136,7 @@ void BM_CollapseOneEdge(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(BM_CollapseOneEdge)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CollapseOneEdge)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 // The edge between two vertices, found by a walk over the half-edges (not timed: the ids of
 // a collapse that rebuilds every face are new after each pass).
@@ -167,7 +168,7 @@ void BM_CollapseEdgesInOneModel(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_CollapseEdgesInOneModel)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CollapseEdgesInOneModel)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(20));
 
 void BM_SoftMoveReaching100k(benchmark::State& state) {
     Mesh m = soft_grid();
@@ -181,7 +182,7 @@ void BM_SoftMoveReaching100k(benchmark::State& state) {
     }
     state.counters["considered"] = double(considered);
 }
-BENCHMARK(BM_SoftMoveReaching100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SoftMoveReaching100k)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_MakePlanar100k(benchmark::State& state) {
     Mesh wavy = soft_grid();
@@ -191,7 +192,7 @@ void BM_MakePlanar100k(benchmark::State& state) {
     const std::vector<std::uint32_t> faces = middle_block();
     one_edit(state, wavy, [&](Mesh& m) { benchmark::DoNotOptimize(make_planar(m, faces, 1e-6f)); });
 }
-BENCHMARK(BM_MakePlanar100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MakePlanar100k)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 // Disjoint unit cubes in a row, linked; the edges chosen per cube.
 Mesh cubes(std::uint32_t count) {
@@ -222,7 +223,7 @@ void BM_Chamfer10kBoxEdges(benchmark::State& state) {
     });
     state.counters["edges"] = double(edges.size());
 }
-BENCHMARK(BM_Chamfer10kBoxEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Chamfer10kBoxEdges)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_Round10kBoxEdges(benchmark::State& state) {
     const Mesh boxes = cubes(2500);  // four vertical edges each
@@ -241,7 +242,7 @@ void BM_Round10kBoxEdges(benchmark::State& state) {
     });
     state.counters["edges"] = double(edges.size());
 }
-BENCHMARK(BM_Round10kBoxEdges)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Round10kBoxEdges)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_WeldSelected100k(benchmark::State& state) {
     // 50,000 pairs of points 2e-5 apart on a lattice 0.01 wide, listed in full.
@@ -257,7 +258,7 @@ void BM_WeldSelected100k(benchmark::State& state) {
              [&](Mesh& m) { merged = weld_selected_vertices(m, listed, 1e-4f).merged; });
     state.counters["merged"] = double(merged);
 }
-BENCHMARK(BM_WeldSelected100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WeldSelected100k)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 }  // namespace
 }  // namespace zelkor

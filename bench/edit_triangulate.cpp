@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -32,7 +33,7 @@ void BM_TriangleArraysMillionQuads(benchmark::State& state) {
     }
     state.counters["corners"] = static_cast<double>(positions.size());
 }
-BENCHMARK(BM_TriangleArraysMillionQuads)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TriangleArraysMillionQuads)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 Mesh hexagons(std::uint32_t count) {
     Mesh m;
@@ -63,7 +64,7 @@ void BM_TriangulateAllHundredThousandHexagons(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TriangulateAllHundredThousandHexagons)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TriangulateAllHundredThousandHexagons)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

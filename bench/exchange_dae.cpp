@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/scratch_folder.h"
+#include "bench/support/once.h"
 #include "exchange/dae_import.h"
 
 namespace zelkor {
@@ -110,12 +111,12 @@ void time_import(benchmark::State& state, const std::string& path, const char* c
 void BM_ImportDaeGrid(benchmark::State& state) {
     time_import(state, grid_file(), "faces", &DaeImportReport::faces_stored);
 }
-BENCHMARK(BM_ImportDaeGrid)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportDaeGrid)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3))->UseRealTime();
 
 void BM_ImportDaeInstanced(benchmark::State& state) {
     time_import(state, instanced_file(), "instances", &DaeImportReport::instances);
 }
-BENCHMARK(BM_ImportDaeInstanced)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportDaeInstanced)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3))->UseRealTime();
 
 // assimp's reader on the same grid: Arg 0 post-processed ("assimp info FILE"), 1 raw ("-r").
 void BM_AssimpInfoGrid(benchmark::State& state) {
@@ -145,7 +146,7 @@ BENCHMARK(BM_AssimpInfoGrid)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(zelkor::bench::rounds(3))
     ->UseRealTime();
 
 }  // namespace

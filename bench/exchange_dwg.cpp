@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../tests/exchange/dwg_fixtures.h"
+#include "bench/support/once.h"
 #include "core/mesh/mesh.h"
 #include "exchange/dwg_import.h"
 
@@ -55,8 +56,8 @@ void import_bench(benchmark::State& state, int release) {
 void BM_DwgImportR2000(benchmark::State& state) { import_bench(state, 2000); }
 void BM_DwgImportR2018(benchmark::State& state) { import_bench(state, 2018); }
 
-BENCHMARK(BM_DwgImportR2000)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
-BENCHMARK(BM_DwgImportR2018)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_DwgImportR2000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->MeasureProcessCPUTime();
+BENCHMARK(BM_DwgImportR2018)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace zelkor

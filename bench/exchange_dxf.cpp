@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/support/once.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "exchange/cad_build.h"
@@ -128,7 +129,7 @@ void BM_ImportMillionLines(benchmark::State& state) {
     static const std::string text = million_lines();
     import_text(state, text);
 }
-BENCHMARK(BM_ImportMillionLines)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportMillionLines)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 // The same drawing from a file through import_dxf.
 void BM_ImportMillionLinesFile(benchmark::State& state) {
@@ -141,19 +142,19 @@ void BM_ImportMillionLinesFile(benchmark::State& state) {
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ImportMillionLinesFile)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportMillionLinesFile)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_ImportBulgedPolylines(benchmark::State& state) {
     static const std::string text = bulged_polylines();
     import_text(state, text);
 }
-BENCHMARK(BM_ImportBulgedPolylines)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportBulgedPolylines)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_ImportNestedBlocks(benchmark::State& state) {
     static const std::string text = nested_blocks();
     import_text(state, text);
 }
-BENCHMARK(BM_ImportNestedBlocks)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportNestedBlocks)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_AddCadPolylines(benchmark::State& state) {
     std::vector<CadPolyline> list;
@@ -181,7 +182,7 @@ void BM_AddCadPolylines(benchmark::State& state) {
         state.counters["faces"] = double(mesh.count_alive_faces());
     }
 }
-BENCHMARK(BM_AddCadPolylines)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AddCadPolylines)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 Mesh grid_mesh() {
     // 710 x 710 quads, linked: about a million edges.
@@ -210,7 +211,7 @@ void BM_ExportDxf(benchmark::State& state) {
     state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ExportDxf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportDxf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

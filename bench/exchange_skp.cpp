@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/scratch_folder.h"
+#include "bench/support/once.h"
 #include "core/mesh/record_blocks.h"
 #include "exchange/skp_import.h"
 #include "exchange/skp_triangulate.h"
@@ -169,7 +170,7 @@ void import_file(benchmark::State& state, const std::string& path) {
 void BM_ImportSkpMillionFaces(benchmark::State& state) {
     import_file(state, grid_file());
 }
-BENCHMARK(BM_ImportSkpMillionFaces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ImportSkpMillionFaces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(zelkor::bench::rounds(3));
 
 void BM_ImportSkpTenThousandDefinitionsPlaced100Times(benchmark::State& state) {
     import_file(state, placements_file());
@@ -177,7 +178,7 @@ void BM_ImportSkpTenThousandDefinitionsPlaced100Times(benchmark::State& state) {
 BENCHMARK(BM_ImportSkpTenThousandDefinitionsPlaced100Times)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(zelkor::bench::rounds(3));
 
 // A wavy outer ring of N corners around a row of HOLES small square holes.
 void BM_TriangulateFaceWithHoles(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/once.h"
 #include "core/document/element_selection.h"
 #include "core/mesh/mesh.h"
 #include "generators/jpp_command.h"
@@ -114,7 +115,7 @@ void BM_NestParts5000(benchmark::State& state) {
     state.counters["strips"] = static_cast<double>(result.strip_count());
 }
 
-BENCHMARK(BM_JppMode)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JppMode)->Arg(1)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 BENCHMARK(BM_JppCommandUndoRedo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombineSelections)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestParts5000)->Unit(benchmark::kMillisecond);

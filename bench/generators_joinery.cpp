@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "bench/support/once.h"
 #include "core/mesh/mesh.h"
 #include "generators/joinery.h"
 #include "grid_fixture.h"
@@ -78,10 +79,10 @@ void BM_EmitPanelInLargeModel(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_GrooveInLargeModel)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_RabbetInLargeModel)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_DowelsInLargeModel)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_EmitPanelInLargeModel)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GrooveInLargeModel)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(10));
+BENCHMARK(BM_RabbetInLargeModel)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(10));
+BENCHMARK(BM_DowelsInLargeModel)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(10));
+BENCHMARK(BM_EmitPanelInLargeModel)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(10));
 
 }  // namespace
 }  // namespace zelkor

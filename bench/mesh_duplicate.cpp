@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -24,7 +25,7 @@ void BM_DuplicateMillionFaces(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DuplicateMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DuplicateMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 void BM_BulkBuildSameRings(benchmark::State& state) {
     const Mesh src = bench::island_quad_grid(1000, 1000);
@@ -45,7 +46,7 @@ void BM_BulkBuildSameRings(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BulkBuildSameRings)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BulkBuildSameRings)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "bench/triangle_grid.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/journal.h"
@@ -93,13 +94,13 @@ BENCHMARK_CAPTURE(BM_Link, MillionIslandQuads, million_quads)
     ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(zelkor::bench::rounds(3));
 BENCHMARK_CAPTURE(BM_Link, WeldedTriangleSoup, welded_soup)
     ->ArgName("strategy")
     ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/commands/explode.h"
 #include "core/commands/import_document.h"
 #include "core/commands/make_group.h"
@@ -78,7 +79,7 @@ void BM_MakeGroupHalfMillionFaces(benchmark::State& state) {
         benchmark::DoNotOptimize(command.faces_moved);
     }
 }
-BENCHMARK(BM_MakeGroupHalfMillionFaces)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MakeGroupHalfMillionFaces)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_ExplodeMillionFaceGroup(benchmark::State& state) {
     Document document;
@@ -95,7 +96,7 @@ void BM_ExplodeMillionFaceGroup(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ExplodeMillionFaceGroup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExplodeMillionFaceGroup)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 void BM_MergeMeshPeerMillionFaces(benchmark::State& state) {
     Mesh source = bench::island_quad_grid(1000, 1000);
@@ -111,7 +112,7 @@ void BM_MergeMeshPeerMillionFaces(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MergeMeshPeerMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MergeMeshPeerMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 void BM_ResetAxisMillionFaces(benchmark::State& state) {
     for (auto _ : state) {
@@ -126,7 +127,7 @@ void BM_ResetAxisMillionFaces(benchmark::State& state) {
         benchmark::DoNotOptimize(command.resets.size());
     }
 }
-BENCHMARK(BM_ResetAxisMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ResetAxisMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_ImportTenThousandCollidingIds(benchmark::State& state) {
     constexpr int kCount = 10000;
@@ -153,7 +154,7 @@ void BM_ImportTenThousandCollidingIds(benchmark::State& state) {
         benchmark::DoNotOptimize(command.added_ids.size());
     }
 }
-BENCHMARK(BM_ImportTenThousandCollidingIds)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportTenThousandCollidingIds)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 void BM_DeepUnhideTenThousandInstances(benchmark::State& state) {
     Document document;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/support/once.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "render/chunks/chunk_marks.h"
@@ -104,7 +105,7 @@ BENCHMARK(BM_BuildAllChunks)
     ->Args({1, kSoft, 1})
     ->Args({1, kSoft, 0})
     ->Args({1, kUvs, 0})
-    ->Iterations(4)
+    ->Iterations(zelkor::bench::rounds(4))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -202,7 +203,7 @@ void BM_FullSync(benchmark::State& state) {
     }
     state.counters["triangles"] = static_cast<double>(doc.model_mesh().faces().size());
 }
-BENCHMARK(BM_FullSync)->ArgNames({"M"})->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullSync)->ArgNames({"M"})->Arg(1)->Arg(2)->Iterations(zelkor::bench::rounds(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SyncInstances(benchmark::State& state) {
     Document doc;
@@ -219,7 +220,7 @@ void BM_SyncInstances(benchmark::State& state) {
         benchmark::DoNotOptimize(chunks.sync(doc, nullptr, options, 0).faces_built);
     }
 }
-BENCHMARK(BM_SyncInstances)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SyncInstances)->Iterations(zelkor::bench::rounds(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // After one edit of the 1M mesh: a vertex moved (0), a face recoloured (1), nothing (2).
 void BM_IncrementalSync(benchmark::State& state) {
@@ -279,7 +280,7 @@ BENCHMARK(BM_ProgressiveLoad)
     ->ArgNames({"adjacency"})
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(3)
+    ->Iterations(zelkor::bench::rounds(3))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs each benchmark of one program once, at the first size of each family (the
+# Runs each benchmark of one program once (one round), at the first size of each family (the
 # smallest, as the benchmarks list their sizes), so that a crash, a failed assertion, a
 # benchmark's own error or an unclean exit shows in the test run. Times are not judged.
 # Usage: run_once.sh PROGRAM
 set -uo pipefail
 program="$1"
+# A benchmark's fixed round count becomes one (bench/support/once.h); it shows in the names
+# listed below too.
+export ZELKOR_BENCH_ONCE=1
 if ! names="$("$program" --benchmark_list_tests=true)"; then
   echo "$program could not list its benchmarks" >&2
   exit 1

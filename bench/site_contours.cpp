@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "bench/support/once.h"
 #include "core/mesh/mesh.h"
 #include "generators/terrain/contour_check.h"
 #include "generators/terrain/contour_join.h"
@@ -44,7 +45,7 @@ void BM_CheckContours(benchmark::State& state) {
     state.counters["segments"] = double(r.segments);
     state.counters["pair_tests"] = double(r.pair_tests);
 }
-BENCHMARK(BM_CheckContours)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CheckContours)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_CgalConstrainedDelaunay(benchmark::State& state) {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;

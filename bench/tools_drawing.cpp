@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bench/grid_fixture.h"
+#include "bench/support/once.h"
 #include "core/commands/history.h"
 #include "core/mesh/mesh.h"
 #include "tools/drawn_run.h"
@@ -87,7 +88,7 @@ BENCHMARK(BM_LineClickOnGrid)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond
 void BM_RectangleClickOnGrid(benchmark::State& state) {
     click_twice_on_grid<RectangleTool>(state);
 }
-BENCHMARK(BM_RectangleClickOnGrid)->Arg(100)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectangleClickOnGrid)->Arg(100)->Arg(1000)->Iterations(zelkor::bench::rounds(20))->Unit(benchmark::kMillisecond);
 
 // Every junction of the web branches three ways; the target is on no curve.
 void BM_FindCurvePathOnWeb(benchmark::State& state) {
@@ -132,7 +133,7 @@ void BM_ShiftClickSmoothSurface(benchmark::State& state) {
     }
     state.counters["faces"] = double(b->mesh.faces().size());
 }
-BENCHMARK(BM_ShiftClickSmoothSurface)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShiftClickSmoothSurface)->Iterations(zelkor::bench::rounds(4))->Unit(benchmark::kMillisecond);
 
 void BM_WallPreview200Corners(benchmark::State& state) {
     WallTool tool;
