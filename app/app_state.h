@@ -15,7 +15,7 @@
 #include "app/commands/edit_state.h"
 #include "app/selection/hover_pick.h"
 #include "app/selection/inference_refresh.h"
-#include "app/shell/render_thread.h"
+#include "app/view/render_thread.h"
 #include "app/view/selected_edge_lines.h"
 #include "app/document/settings_store.h"
 #include "app/actions/tool.h"

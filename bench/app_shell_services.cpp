@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "app/chrome/icon_export.h"
-#include "app/view/solid_cache.h"
+#include "app/chrome/solid_cache.h"
 #include "core/document/name_search.h"
 #include "tests/support/box_mesh.h"
 

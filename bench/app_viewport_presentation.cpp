@@ -18,7 +18,7 @@
 
 #include "app/app_state.h"
 #include "app/view/material_atlas.h"
-#include "app/shell/render_thread.h"
+#include "app/view/render_thread.h"
 #include "app/view/selected_edge_lines.h"
 #include "app/view/viewport_presentation.h"
 #include "render/gl/glyph_atlas.h"

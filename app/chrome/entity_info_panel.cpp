@@ -18,7 +18,7 @@
 #include "app/selection/selection_summary.h"
 #include "app/shell/shell.h"
 #include "app/dialogs/shell_messages.h"
-#include "app/view/solid_cache.h"
+#include "app/chrome/solid_cache.h"
 #include "app/shell/ui_scale.h"
 #include "app/document/wide_texts.h"
 #include "core/foundation/units.h"

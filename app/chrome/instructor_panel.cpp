@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/tray_widgets.h"
-#include "app/view/panel_cache.h"
+#include "app/chrome/panel_cache.h"
 #include "app/shell/shell.h"
 #include "app/shell/ui_scale.h"
 #include "app/input/window_input.h"

@@ -17,7 +17,7 @@
 #include "app/chrome/chrome_mouse.h"
 #include "app/shell/chrome_services.h"
 #include "app/shell/gui_services.h"
-#include "app/view/panel_cache.h"
+#include "app/chrome/panel_cache.h"
 #include "core/solid/solid_inspection.h"
 
 namespace zelkor {

@@ -13,7 +13,7 @@
 #include "app/chrome/view_panels.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/view/panel_cache.h"
+#include "app/chrome/panel_cache.h"
 #include "app/shell/perf_trace.h"
 #include "app/shell/shell.h"
 #include "app/shell/ui_scale.h"

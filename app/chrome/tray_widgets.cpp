@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/chrome_layout.h"
-#include "app/view/panel_cache.h"
+#include "app/chrome/panel_cache.h"
 #include "app/shell/ui_scale.h"
 
 namespace zelkor {

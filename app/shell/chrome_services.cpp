@@ -22,7 +22,7 @@
 #include "app/shell/shell.h"
 #include "app/toolsets/match_photo_session.h"
 #include "app/shell/ui_scale.h"
-#include "app/shell/render_thread.h"
+#include "app/view/render_thread.h"
 #include "app/view/view_frame.h"
 #include "app/view/viewport_presentation.h"
 #include "app/shell/warm_up.h"

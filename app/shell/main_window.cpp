@@ -34,7 +34,7 @@
 #include "app/document/persistence_services.h"
 #include "app/selection/selection_summary.h"
 #include "app/shell/shell.h"
-#include "app/view/solid_cache.h"
+#include "app/chrome/solid_cache.h"
 #include "app/shell/ui_scale.h"
 #include "app/update/update_services.h"
 #include "app/input/window_input.h"

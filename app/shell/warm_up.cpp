@@ -11,7 +11,7 @@
 #include "app/chrome/tool_cursors.h"
 #include "app/chrome/icon_cache.h"
 #include "app/chrome/icon_export.h"
-#include "app/shell/render_thread.h"
+#include "app/view/render_thread.h"
 #include "app/shell/shell.h"
 #include "app/chrome/toolbar_buttons.h"
 #include "app/shell/ui_scale.h"

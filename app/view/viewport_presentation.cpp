@@ -13,7 +13,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/view/material_atlas.h"
 #include "app/shell/perf_trace.h"
-#include "app/shell/render_thread.h"
+#include "app/view/render_thread.h"
 #include "app/view/selected_edge_lines.h"
 #include "app/shell/shell.h"
 #include "app/shell/ui_scale.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/view/solid_cache.h"
+#include "app/chrome/solid_cache.h"
 #include "core/commands/command.h"
 #include "core/foundation/background.h"
 #include "support/box_mesh.h"

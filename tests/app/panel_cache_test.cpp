@@ -1,5 +1,5 @@
 // The panel image pool (least recently used first) and the cached panel paint.
-#include "app/view/panel_cache.h"
+#include "app/chrome/panel_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/shell/render_thread.h"
+#include "app/view/render_thread.h"
 
 using namespace zelkor;
 

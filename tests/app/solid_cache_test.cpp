@@ -1,6 +1,6 @@
 // The Entity Info solid cache: hits, staleness after edits, least recently used
 // eviction, and the background analysis of large meshes.
-#include "app/view/solid_cache.h"
+#include "app/chrome/solid_cache.h"
 
 #include <gtest/gtest.h>
 

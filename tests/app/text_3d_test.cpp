@@ -13,7 +13,7 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/actions/glyph_outline.h"
-#include "app/view/solid_cache.h"
+#include "app/chrome/solid_cache.h"
 #include "core/foundation/utf8.h"
 #include "core/mesh/mesh.h"
 #include "tools/annotation_tools.h"

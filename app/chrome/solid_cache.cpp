@@ -1,5 +1,5 @@
 // The Entity Info solid cache and its background analysis.
-#include "app/view/solid_cache.h"
+#include "app/chrome/solid_cache.h"
 
 #include "app/app_state.h"
 #include "app/shell/shell.h"

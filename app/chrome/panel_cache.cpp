@@ -1,5 +1,5 @@
 // The panel image pool and the cached paint through it.
-#include "app/view/panel_cache.h"
+#include "app/chrome/panel_cache.h"
 
 #include <cmath>
 #include <cstdio>

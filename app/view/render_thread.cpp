@@ -1,4 +1,4 @@
-#include "app/shell/render_thread.h"
+#include "app/view/render_thread.h"
 
 #include <cctype>
 #include <cstring>
