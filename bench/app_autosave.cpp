@@ -13,7 +13,7 @@
 #include "app/document/autosave.h"
 #include "app/shell/main_window.h"
 #include "app/document/recovery_files.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "bench/support/once.h"
 #include "grid_fixture.h"
 #include "platform/gui/headless.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "bench/support/once.h"
 #include "core/persist/native_file.h"
 #include "platform/gui/channel.h"

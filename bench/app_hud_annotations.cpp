@@ -10,7 +10,7 @@
 #include "app/hud/gdi_overlay.h"
 #include "app/hud/hud_frame.h"
 #include "app/hud/section_cut_cache.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/toolsets/toolset_sessions.h"
 #include "app/input/window_input.h"
 #include "platform/gui/headless.h"

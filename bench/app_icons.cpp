@@ -7,8 +7,8 @@
 #include "app/chrome/tool_cursors.h"
 #include "app/chrome/icon_cache.h"
 #include "app/chrome/icon_export.h"
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 #include "platform/gui/headless.h"
 
 using namespace zelkor;

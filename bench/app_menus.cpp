@@ -11,9 +11,9 @@
 #include "app/chrome/menu_bar.h"
 #include "app/chrome/menu_mnemonics.h"
 #include "app/chrome/menu_state.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/document/settings_store.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/window_input.h"
 #include "platform/gui/headless.h"
 

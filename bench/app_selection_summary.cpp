@@ -13,7 +13,7 @@
 #include "app/app_state.h"
 #include "app/input/click_selection.h"
 #include "app/selection/selection_summary.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/window_input.h"
 #include "bench/grid_fixture.h"
 #include "bench/support/once.h"

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "app/app_state.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/shell/main_window.h"
-#include "app/shell/perf_trace.h"
-#include "app/shell/shell.h"
+#include "app/services/perf_trace.h"
+#include "app/services/shell_state.h"
 #include "bench/support/once.h"
 #include "platform/gui/headless.h"
 #include "window_program.h"

@@ -10,7 +10,7 @@
 #include "app/app_state.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/toolsets/toolset_sessions.h"
 #include "app/input/typed_value.h"
 #include "app/view/view_frame.h"

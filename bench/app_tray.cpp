@@ -10,7 +10,7 @@
 #include "app/chrome/tray_widgets.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/shell/main_window.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "bench/grid_fixture.h"
 #include "bench/support/scene.h"
 #include "platform/gui/headless.h"

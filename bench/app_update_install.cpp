@@ -20,7 +20,7 @@
 #include "app/app_state.h"
 #include "app/document/crash_recovery.h"
 #include "app/document/restore_records.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/update/update_install.h"
 #include "app/update/update_restore.h"
 #include "bench/support/once.h"

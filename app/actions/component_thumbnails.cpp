@@ -5,8 +5,8 @@
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/view/cpu_frame.h"
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 #include "core/document/document.h"
 #include "core/image/image.h"
 

@@ -7,7 +7,7 @@
 #include "app/actions/door_window_placement.h"
 #include "app/app_state.h"
 #include "app/dialogs/dialogs.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/document/run_command.h"
 #include "core/commands/definition_commands.h"
 #include "core/commands/node_properties.h"

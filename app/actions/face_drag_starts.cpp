@@ -8,7 +8,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/toolsets/scale_grip_drag.h"
 #include "app/selection/screen_picking.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/window_input.h"
 #include "core/edit/extrusion_depths.h"
 #include "core/mesh/mesh.h"

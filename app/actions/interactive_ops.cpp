@@ -9,7 +9,7 @@
 #include "app/toolsets/scale_grip_drag.h"
 #include "app/input/window_input.h"
 #include "app/document/run_command.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "tools/ring_tools.h"
 
 namespace zelkor {

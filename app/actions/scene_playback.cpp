@@ -13,10 +13,10 @@
 #include "app/chrome/chrome_mouse.h"
 #include "app/shell/chrome_services.h"
 #include "app/dialogs/dialogs.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/toolsets/match_photo_session.h"
 #include "app/document/run_command.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/commands/scene_commands.h"
 #include "core/foundation/utf8.h"
 

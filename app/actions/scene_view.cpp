@@ -7,7 +7,7 @@
 #include "app/actions/view_camera.h"
 #include "app/app_state.h"
 #include "app/commands/display_toggles.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/toolsets/match_photo_session.h"
 
 namespace zelkor {

@@ -14,7 +14,7 @@
 #include "app/document/run_command.h"
 #include "app/view/scene_fingerprint.h"
 #include "app/selection/screen_picking.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/document/wide_texts.h"
 #include "app/input/window_input.h"

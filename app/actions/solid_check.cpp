@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
 #include "app/actions/interactive_ops.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/window_input.h"
 #include "core/foundation/background.h"
 #include "core/mesh/stamped_array.h"

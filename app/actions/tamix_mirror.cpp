@@ -3,7 +3,7 @@
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/window_input.h"
 #include "core/document/element_selection.h"
 #include "generators/mirror_selection.h"

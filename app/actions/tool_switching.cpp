@@ -18,7 +18,7 @@
 #include "app/commands/edit_commands.h"
 #include "app/toolsets/scale_grip_drag.h"
 #include "app/toolsets/scale_grips.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/toolsets/toolset_sessions.h"
 #include "app/input/typed_value.h"

@@ -12,7 +12,7 @@
 #include "app/dialogs/shell_messages.h"
 #include "app/toolsets/toolset_sessions.h"
 #include "app/input/typed_value.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/document/wide_texts.h"
 #include "core/foundation/decimal.h"

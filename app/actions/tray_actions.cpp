@@ -12,7 +12,7 @@
 #include "app/shell/chrome_services.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/typed_value.h"
 #include "core/commands/tag_commands.h"
 #include "core/solid/document_inspection.h"

@@ -6,10 +6,10 @@
 #include "app/app_state.h"
 #include "app/chrome/scene_tabs.h"
 #include "app/shell/chrome_services.h"
-#include "app/shell/gui_services.h"
-#include "app/shell/shell.h"
+#include "app/services/gui_services.h"
+#include "app/services/shell_state.h"
 #include "app/chrome/toolbar_buttons.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 

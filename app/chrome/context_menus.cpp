@@ -11,7 +11,7 @@
 #include "generators/jpp_modes.h"
 #include "generators/kelvo_scale.h"
 #include "app/document/settings_store.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/toolsets/toolset_tables.h"
 #include "app/input/window_input.h"

@@ -9,8 +9,8 @@
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/tray_widgets.h"
 #include "app/chrome/panel_cache.h"
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 #include "app/input/window_input.h"
 #include "tools/tool.h"
 

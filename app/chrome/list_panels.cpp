@@ -16,7 +16,7 @@
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/shell/chrome_services.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/chrome/panel_cache.h"
 #include "core/solid/solid_inspection.h"
 

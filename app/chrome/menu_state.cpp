@@ -7,7 +7,7 @@
 #include "app/actions/scene_playback.h"
 #include "app/app_state.h"
 #include "app/document/settings_store.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/update/update_settings.h"
 #include "app/input/window_input.h"

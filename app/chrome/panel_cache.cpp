@@ -6,7 +6,7 @@
 
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/tray_widgets.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 

@@ -6,9 +6,9 @@
 #include "app/chrome/toolbars.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/gui_services.h"
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/gui_services.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 namespace {

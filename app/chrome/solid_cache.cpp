@@ -2,7 +2,7 @@
 #include "app/chrome/solid_cache.h"
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/foundation/background.h"
 #include "core/solid/solid_inspection.h"
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "app/shell/background_holders.h"
+#include "app/services/background_holders.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/snapshot.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 namespace {

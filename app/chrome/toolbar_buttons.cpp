@@ -9,10 +9,10 @@
 #include "app/chrome/toolbars.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/shell/chrome_services.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/chrome/icon_export.h"
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 namespace {

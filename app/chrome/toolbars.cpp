@@ -11,7 +11,7 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/shell/chrome_services.h"
 #include "app/chrome/icon_cache.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/input/window_input.h"
 #include "core/foundation/utf8.h"
 

@@ -14,9 +14,9 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/chrome/panel_cache.h"
-#include "app/shell/perf_trace.h"
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/perf_trace.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 

@@ -8,7 +8,7 @@
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/panel_cache.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 

@@ -3,7 +3,7 @@
 #include "app/commands/document_handlers.h"
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/document/document_export.h"
 #include "app/document/document_files.h"

@@ -10,7 +10,7 @@
 #include "app/commands/clear_annotations.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/selection_ops.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/window_input.h"
 #include "core/commands/annotation_commands.h"

@@ -5,7 +5,7 @@
 #include "app/app_state.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/commands/edit_commands.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/selection/inference_refresh.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
 #include "app/document/run_command.h"

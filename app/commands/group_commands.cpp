@@ -8,7 +8,7 @@
 #include "app/shell/chrome_services.h"
 #include "app/dialogs/dialogs.h"
 #include "app/commands/edit_commands.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/shell/idle_preparation.h"
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"

@@ -19,7 +19,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/selection/selection_sets.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/window_input.h"
 #include "core/commands/annotation_commands.h"
 #include "core/commands/command.h"

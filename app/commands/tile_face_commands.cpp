@@ -11,7 +11,7 @@
 #include "app/commands/building_internal.h"
 #include "app/commands/site_board_internal.h"
 #include "app/dialogs/dialogs.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/document/run_command.h"
 #include "app/dialogs/shell_messages.h"
 #include "core/foundation/units.h"

@@ -22,7 +22,7 @@
 #include "app/document/run_command.h"
 #include "app/selection/selection_ops.h"
 #include "app/selection/selection_sets.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/toolsets/toolset_tables.h"
 #include "core/commands/history.h"

@@ -2,7 +2,7 @@
 #include "app/dialogs/dialogs.h"
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/foundation/utf8.h"
 
 namespace zelkor {

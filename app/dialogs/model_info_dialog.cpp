@@ -10,7 +10,7 @@
 #include "app/shell/chrome_services.h"
 #include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/foundation/utf8.h"
 
 namespace zelkor {

@@ -7,7 +7,7 @@
 #include "app/document/autosave.h"
 #include "app/dialogs/dialogs.h"
 #include "app/document/settings_store.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/update/update_settings.h"
 
 namespace zelkor {

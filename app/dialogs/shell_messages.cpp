@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/foundation/units.h"
 #include "tools/select_tool.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 namespace {

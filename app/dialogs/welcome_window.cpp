@@ -9,7 +9,7 @@
 #include "app/dialogs/model_info_dialog.h"
 #include "app/document/run_command.h"
 #include "app/document/settings_store.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/foundation/utf8.h"
 
 namespace zelkor {

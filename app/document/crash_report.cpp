@@ -10,10 +10,10 @@
 #include <random>
 
 #include "app/document/autosave.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/update/update_fetch.h"
 #include "app/update/update_settings.h"
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 #include "core/update/release_settings.h"
 #include "core/update/update_manifest.h"
 #include "platform/files.h"

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/document/autosave.h"
 #include "app/shell/chrome_services.h"
 #include "app/dialogs/dialogs.h"

@@ -11,7 +11,7 @@
 
 #include "app/actions/tag_actions.h"
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/document/autosave.h"
 #include "app/shell/chrome_services.h"
 #include "app/document/document_files.h"
@@ -19,7 +19,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/toolsets/match_photo_session.h"
 #include "app/dialogs/model_info_dialog.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/document/run_command.h"
 #include "app/dialogs/shell_messages.h"
 #include "core/commands/annotation_commands.h"

@@ -7,8 +7,8 @@
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/document/crash_recovery.h"
-#include "app/shell/perf_trace.h"
-#include "app/shell/shell.h"
+#include "app/services/perf_trace.h"
+#include "app/services/shell_state.h"
 #include "core/persist/native_file.h"
 
 namespace zelkor {

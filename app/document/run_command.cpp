@@ -7,11 +7,11 @@
 #include "app/document/autosave.h"
 #include "app/shell/chrome_services.h"
 #include "app/selection/curve_snap_data.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "core/commands/history.h"
 #include "core/document/node_search.h"
 #include "core/foundation/utf8.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 
 namespace zelkor {
 

@@ -11,7 +11,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/selection/screen_hit_tests.h"
 #include "app/selection/screen_picking.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "core/foundation/utf8.h"
 #include "core/mesh/dimension.h"

@@ -12,9 +12,9 @@
 
 #include "app/app_state.h"
 #include "app/toolsets/match_photo_session.h"
-#include "app/shell/shell.h"
-#include "app/shell/perf_trace.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/perf_trace.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/view/viewport_presentation.h"
 #include "app/input/window_input.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf16_text.h"
 #include "core/foundation/utf8.h"

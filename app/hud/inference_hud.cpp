@@ -8,7 +8,7 @@
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"
 #include "app/selection/screen_picking.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 

@@ -10,7 +10,7 @@
 #include "app/app_state.h"
 #include "app/hud/hud_labels.h"
 #include "app/input/typed_value.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/document/wide_texts.h"
 #include "core/foundation/utf8.h"
 #include "tools/measure_tool.h"

@@ -8,7 +8,7 @@
 #include "app/hud/gdi_overlay.h"
 #include "app/toolsets/image_placement.h"
 #include "app/toolsets/stairs_placement.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"

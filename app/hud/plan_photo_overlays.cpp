@@ -11,7 +11,7 @@
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/toolsets/match_photo_session.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "core/foundation/utf8.h"
 

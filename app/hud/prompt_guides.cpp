@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"
 

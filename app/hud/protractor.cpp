@@ -11,7 +11,7 @@
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"
 #include "app/selection/screen_picking.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/document/wide_texts.h"
 #include "core/foundation/utf8.h"

@@ -13,7 +13,7 @@
 #include "app/selection/screen_picking.h"
 #include "app/selection/selection_sets.h"
 #include "app/dialogs/shell_messages.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/view/viewport_presentation.h"
 #include "tools/move_tool.h"

@@ -11,7 +11,7 @@
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/hud/gdi_overlay.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/input/window_input.h"
 #include "core/foundation/utf8.h"

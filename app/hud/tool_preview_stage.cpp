@@ -19,7 +19,7 @@
 #include "app/selection/screen_picking.h"
 #include "app/selection/selection_sets.h"
 #include "app/input/typed_value.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/input/window_input.h"
 #include "core/foundation/utf8.h"

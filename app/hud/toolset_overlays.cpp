@@ -13,7 +13,7 @@
 #include "app/hud/hud_labels.h"
 #include "app/selection/screen_picking.h"
 #include "app/toolsets/toolset_sessions.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/input/window_input.h"
 #include "core/foundation/utf8.h"
 #include "generators/didovovazov_session.h"

@@ -9,7 +9,7 @@
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/view_cube_geometry.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 
 namespace zelkor {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 

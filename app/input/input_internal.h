@@ -8,7 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/selection/screen_picking.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/window_input.h"
 #include "core/view/scene_pick.h"
 #include "platform/gui/backend.h"

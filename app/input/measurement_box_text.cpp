@@ -15,7 +15,7 @@
 #include "app/document/run_command.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/selection_ops.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/toolsets/toolset_sessions.h"
 #include "app/input/typed_value_internal.h"
 #include "app/input/window_input.h"

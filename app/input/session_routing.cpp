@@ -4,7 +4,7 @@
 #include "app/input/session_routing.h"
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/toolsets/image_placement.h"
@@ -14,7 +14,7 @@
 #include "app/document/run_command.h"
 #include "app/toolsets/stairs_placement.h"
 #include "app/toolsets/toolset_sessions.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/input/window_input.h"
 #include "core/foundation/units.h"
 #include "tools/edit_tools.h"

@@ -11,7 +11,7 @@
 #include "app/input/typing_axis_utilities.h"
 #include "app/commands/group_commands.h"
 #include "app/toolsets/scale_grips.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"
 #include "app/input/window_input.h"

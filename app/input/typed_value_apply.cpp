@@ -12,7 +12,7 @@
 #include "app/input/typed_value.h"
 #include "app/toolsets/scale_grip_drag.h"
 #include "app/selection/selection_ops.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/typed_value_internal.h"
 #include "app/document/wide_texts.h"
 #include "app/input/window_input.h"

@@ -15,7 +15,7 @@
 #include "app/input/typed_value_internal.h"
 #include "app/document/wide_texts.h"
 #include "app/input/window_input.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/commands/history.h"
 #include "core/commands/node_properties.h"
 #include "core/commands/repair_commands.h"

@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/input/typed_value.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 

@@ -4,16 +4,16 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "app/selection/inference_refresh.h"
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"
 #include "app/document/run_command.h"
 #include "app/selection/screen_picking.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/toolsets/toolset_sessions.h"
 #include "app/input/typed_value.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "generators/divodavu_command.h"
 

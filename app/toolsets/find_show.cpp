@@ -8,7 +8,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/model_info_dialog.h"
 #include "app/document/run_command.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/commands/visibility.h"
 #include "core/document/name_search.h"
 #include "core/foundation/utf8.h"

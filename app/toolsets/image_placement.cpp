@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/document/run_command.h"
 #include "app/input/window_input.h"

@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/typed_value.h"
 #include "app/input/window_input.h"

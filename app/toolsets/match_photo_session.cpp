@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/document/run_command.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "core/commands/scene_commands.h"
 #include "core/foundation/decimal.h"
 #include "core/image/resample.h"

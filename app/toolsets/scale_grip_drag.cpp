@@ -17,7 +17,7 @@
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/selection_bounds.h"
 #include "app/selection/selection_sets.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"
 #include "app/view/view_frame.h"

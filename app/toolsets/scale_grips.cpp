@@ -9,7 +9,7 @@
 #include "app/app_state.h"
 #include "app/selection/screen_picking.h"
 #include "app/selection/selection_bounds.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "core/foundation/decimal.h"
 

@@ -9,7 +9,7 @@
 #include "app/shell/chrome_services.h"
 #include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/commands/repair_commands.h"
 #include "core/commands/tree_edits.h"
 #include "core/foundation/units.h"

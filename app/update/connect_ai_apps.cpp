@@ -9,7 +9,7 @@
 
 #include "app/update/ai_config_writers.h"
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/foundation/utf8.h"
 #include "platform/env.h"
 #include "platform/files.h"

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "app/document/crash_report.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/update/update_fetch.h"
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 #include "core/update/release_settings.h"
 
 namespace zelkor {

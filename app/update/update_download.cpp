@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/update/update_fetch.h"
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 #include "core/update/update_manifest.h"
 #include "platform/files.h"
 #include "platform/paths.h"

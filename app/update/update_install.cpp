@@ -12,8 +12,8 @@
 
 #include "app/app_state.h"
 #include "app/document/crash_recovery.h"
-#include "app/shell/perf_trace.h"
-#include "app/shell/shell.h"
+#include "app/services/perf_trace.h"
+#include "app/services/shell_state.h"
 #include "app/update/update_restore.h"
 #include "app/update/update_settings.h"
 #include "app/update/update_timing.h"

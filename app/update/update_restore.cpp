@@ -15,7 +15,7 @@
 #include "app/document/crash_recovery.h"
 #include "app/dialogs/model_info_dialog.h"
 #include "app/document/run_command.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/update/update_install.h"
 #include "platform/detached_spawn.h"
 #include "platform/no_replace.h"

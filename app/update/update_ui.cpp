@@ -9,7 +9,7 @@
 #include "app/document/crash_recovery.h"
 #include "app/document/crash_report.h"
 #include "app/dialogs/dialogs.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/update/update_check.h"
 #include "app/update/update_download.h"
 #include "app/update/update_fetch.h"

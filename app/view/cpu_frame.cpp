@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/toolsets/match_photo_session.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/view/scene_fingerprint.h"
 #include "app/view/viewport_presentation.h"
 #include "render/cpu/raycast.h"

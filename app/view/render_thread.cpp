@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/shell/perf_trace.h"
-#include "app/shell/shell.h"
+#include "app/services/perf_trace.h"
+#include "app/services/shell_state.h"
 #include "app/view/viewport_presentation.h"
 #include "platform/env.h"
 #include "platform/priority.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/shell/perf_trace.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/perf_trace.h"
+#include "app/services/ui_scale.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/caches.h"
 #include "core/mesh/mesh.h"

@@ -1,6 +1,6 @@
 // The window's snapshot and undo-group holders and the background analysis' cancel test:
 // what each holder frees or closes, and when an analysis stops at its safe point.
-#include "app/shell/background_holders.h"
+#include "app/services/background_holders.h"
 
 #include <gtest/gtest.h>
 

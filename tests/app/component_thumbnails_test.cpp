@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "shell_fixture.h"
 #include "support/box_mesh.h"
 

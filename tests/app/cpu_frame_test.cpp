@@ -11,8 +11,8 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/shell/chrome_services.h"
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
 

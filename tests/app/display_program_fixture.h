@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/chrome/menu_bar.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/image/image.h"

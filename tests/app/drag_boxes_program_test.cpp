@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/hud/gdi_overlay.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/input/window_input.h"
 #include "core/persist/native_file.h"
 #include "display_program_fixture.h"

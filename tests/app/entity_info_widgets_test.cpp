@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "shell_fixture.h"
 
 using namespace zelkor;

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "platform/gui/channel.h"
 #include "program_fixture.h"
 #include "tests/exchange/fbx_fixtures.h"

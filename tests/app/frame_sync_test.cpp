@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/view/material_atlas.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/view/viewport_presentation.h"
 #include "core/mesh/mesh.h"
 #include "shell_fixture.h"

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "platform/gui/channel.h"
 #include "core/persist/native_file.h"
 #include "program_fixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/toolsets/divodavu_start.h"
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 #include "core/foundation/decimal.h"
 
 using namespace zelkor;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chrome/icon_export.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "shell_fixture.h"
 
 using namespace zelkor;

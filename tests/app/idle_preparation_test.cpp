@@ -12,7 +12,7 @@
 #include "app/shell/idle_workers.h"
 #include "app/selection/inference_refresh.h"
 #include "app/shell/main_window.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "core/mesh/caches.h"
 #include "shell_fixture.h"
 #include "support/box_mesh.h"

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <numeric>
 
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 #include "core/foundation/background.h"
 #include "support/box_mesh.h"
 

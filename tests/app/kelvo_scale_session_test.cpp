@@ -7,7 +7,7 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/toolsets/toolset_sessions.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "core/commands/command.h"
 #include "support/box_mesh.h"

@@ -10,7 +10,7 @@
 
 #include "app/shell/chrome_services.h"
 #include "app/document/document_files.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "app/view/view_frame.h"
 #include "core/persist/native_file.h"
 #include "shell_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 
 using namespace zelkor;
 

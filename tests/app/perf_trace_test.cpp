@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/hud/hud_frame.h"
 #include "core/foundation/background.h"
 #include "platform/gui/headless.h"

@@ -14,7 +14,7 @@
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/selection_bounds.h"
 #include "app/input/typed_value.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "core/commands/face_split_commands.h"
 #include "core/commands/history.h"
 #include "core/commands/node_properties.h"

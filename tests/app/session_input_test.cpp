@@ -16,7 +16,7 @@
 #include "app/toolsets/stairs_placement.h"
 #include "platform/gui/headless_dialogs.h"
 #include "app/toolsets/toolset_sessions.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "core/foundation/units.h"
 #include "render/gl/overlay_canvas.h"
 #include "support/box_mesh.h"

@@ -12,10 +12,10 @@
 
 #include "app/app_state.h"
 #include "app/shell/main_window.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/document/persistence_services.h"
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 #include "app/update/update_services.h"
 #include "core/foundation/background.h"
 #include "platform/gui/headless.h"

@@ -1,7 +1,7 @@
 // The Keyboard Shortcuts window: its rows, size and columns, one window at a
 // time, unselectable headings; headless and on GTK under the test display.
 #include "app/dialogs/shortcuts_window.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "shell_fixture.h"
 #include "support/display.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/app_state.h"
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "core/foundation/background.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"

@@ -14,7 +14,7 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/shell/chrome_services.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "core/foundation/utf8.h"
 #include "window_input_fixture.h"
 

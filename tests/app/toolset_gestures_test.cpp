@@ -11,7 +11,7 @@
 #include "app/toolsets/divodavu_start.h"
 #include "app/selection/screen_picking.h"
 #include "app/toolsets/toolset_sessions.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "generators/didovovazov_session.h"
 #include "support/box_mesh.h"

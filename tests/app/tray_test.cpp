@@ -16,7 +16,7 @@
 #include "app/chrome/chrome_mouse.h"
 #include "app/dialogs/dialogs.h"
 #include "app/input/tray_input.h"
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/input/typed_value.h"
 #include "app/document/wide_texts.h"
 #include "app/input/window_input.h"

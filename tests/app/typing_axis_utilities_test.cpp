@@ -9,7 +9,7 @@
 #include "app/actions/tool_switching.h"
 #include "app/shell/chrome_services.h"
 #include "app/input/typed_value.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "window_input_fixture.h"
 
 namespace zelkor {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 #include "update_fixture.h"
 
 namespace zelkor::testing {

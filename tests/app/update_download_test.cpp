@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 #include "update_fixture.h"
 
 namespace zelkor::testing {

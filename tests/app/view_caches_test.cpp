@@ -11,7 +11,7 @@
 #include "app/view/material_atlas.h"
 #include "app/view/scene_fingerprint.h"
 #include "app/selection/selection_summary.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "shell_fixture.h"
 #include "support/box_mesh.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 #include "platform/gui/channel.h"
 #include "program_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 #include "core/foundation/background.h"
 #include "shell_fixture.h"
 

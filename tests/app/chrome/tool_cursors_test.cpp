@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "app/shell/shell.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/shell_state.h"
+#include "app/services/ui_scale.h"
 #include "platform/gui/headless.h"
 
 namespace zelkor {

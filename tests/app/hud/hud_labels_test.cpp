@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf16_text.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 #include "platform/event.h"
 #include "platform/gui/backend.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/workers.h"
+#include "app/services/workers.h"
 
 #include <system_error>
 

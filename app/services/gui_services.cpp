@@ -1,4 +1,4 @@
-#include "app/shell/gui_services.h"
+#include "app/services/gui_services.h"
 
 #include <algorithm>
 #include <cstdio>

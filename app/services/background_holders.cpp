@@ -1,5 +1,5 @@
 // Snapshot and undo-group holders, and the background analysis' cancel test.
-#include "app/shell/background_holders.h"
+#include "app/services/background_holders.h"
 
 #include "core/foundation/background.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/shell.h"
+#include "app/services/shell_state.h"
 
 namespace zelkor {
 

@@ -1,4 +1,4 @@
-#include "app/shell/perf_trace.h"
+#include "app/services/perf_trace.h"
 #include "app/hud/hud_frame.h"
 
 #include <fcntl.h>

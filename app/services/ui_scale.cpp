@@ -1,4 +1,4 @@
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 
 #include <cmath>
 #include <optional>
