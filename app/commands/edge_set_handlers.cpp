@@ -14,7 +14,7 @@
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "core/commands/modelling_commands.h"
 #include "core/edit/roundcorner.h"
 #include "core/mesh/caches.h"

@@ -3,7 +3,7 @@
 // hide-around toggle, Isolate, Deep Unhide All and placing an instance of the place
 // definition. Each runs its edit as one undo step through the window's history and writes
 // one status line; a refusal leaves the model and the history as they were. UI thread only;
-// they act on the application object.
+// they act on the application object. The group's handler table (add_edit_handlers) is here too.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,7 @@
 
 #include "app/selection/inference_refresh.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "core/commands/command.h"
 
 namespace zelkor {

@@ -14,7 +14,7 @@
 #include "app/commands/commands_internal.h"
 #include "app/input/input_internal.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/document/wide_texts.h"
 #include "core/commands/edge_flag_commands.h"

@@ -12,7 +12,7 @@
 #include "app/shell/idle_preparation.h"
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/window_input.h"
 #include "core/commands/definition_commands.h"

@@ -14,7 +14,7 @@ using HandlerTable = std::unordered_map<std::string, CommandHandler>;
 
 // New, open, save, import and export (app/commands/document_handlers.cpp).
 void add_document_handlers(HandlerTable& table);
-// Clipboard, groups and components, delete (app/commands/edit_handlers.cpp).
+// Clipboard, groups and components, delete (app/commands/edit_commands.cpp).
 void add_edit_handlers(HandlerTable& table);
 // The measurement box and the typed prompts (app/commands/typing_handlers.cpp).
 void add_typing_handlers(HandlerTable& table);

@@ -16,7 +16,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/commands/selection_commands.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/typed_value.h"
 #include "core/commands/face_transform_commands.h"

@@ -18,7 +18,7 @@
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "app/input/window_input.h"
 #include "core/commands/annotation_commands.h"

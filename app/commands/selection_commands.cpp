@@ -9,7 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "core/edit/thicken.h"
 #include "core/foundation/units.h"
