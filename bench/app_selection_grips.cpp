@@ -10,7 +10,7 @@
 #include "app/selection/inference_refresh.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/selection_bounds.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "bench/grid_fixture.h"
 #include "tests/support/box_mesh.h"
 

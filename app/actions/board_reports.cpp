@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 #include "platform/gui/dialog_template.h"

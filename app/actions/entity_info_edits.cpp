@@ -19,7 +19,7 @@
 #include "app/services/gui_services.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/services/ui_scale.h"

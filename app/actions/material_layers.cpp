@@ -12,7 +12,7 @@
 #include "app/commands/edit_commands.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "core/commands/face_attribute_commands.h"
 #include "core/commands/material_commands.h"

@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "app/selection/inference_refresh.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/input/typed_value.h"
 #include "core/commands/face_transform_commands.h"
 #include "core/commands/scene_commands.h"

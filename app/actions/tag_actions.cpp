@@ -12,7 +12,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "core/commands/face_attribute_commands.h"
 #include "core/commands/node_properties.h"

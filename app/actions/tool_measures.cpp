@@ -10,7 +10,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/selection/screen_picking.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/input/typed_value_internal.h"
 #include "app/input/window_input.h"
 #include "tools/move_tool.h"

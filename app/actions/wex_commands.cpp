@@ -17,7 +17,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/selection/screen_picking.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/window_input.h"
 #include "core/commands/make_group.h"

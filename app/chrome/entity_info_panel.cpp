@@ -14,7 +14,7 @@
 #include "app/services/gui_services.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/selection_caches.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/selection/selection_summary.h"
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"

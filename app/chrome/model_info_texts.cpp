@@ -9,7 +9,7 @@
 #include "app/chrome/tray_frame.h"
 #include "app/document/document_files.h"
 #include "app/view/scene_fingerprint.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/selection/selection_summary.h"
 #include "core/document/document.h"
 #include "core/foundation/utf8.h"

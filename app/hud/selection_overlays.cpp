@@ -19,7 +19,7 @@
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/screen_picking.h"
 #include "app/selection/selection_bounds.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/input/window_input.h"

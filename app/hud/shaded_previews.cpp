@@ -11,7 +11,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/screen_picking.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"

@@ -17,7 +17,7 @@
 #include "app/hud/hud_labels.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/screen_picking.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/input/typed_value.h"
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"

@@ -56,7 +56,7 @@
 #include "app/toolsets/scale_grip_drag.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/commands/selection_commands.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/input/session_routing.h"
 #include "app/document/settings_store.h"
 #include "app/services/shell_state.h"

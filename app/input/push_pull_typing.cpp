@@ -11,7 +11,7 @@
 #include "app/input/typing_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"

@@ -12,7 +12,7 @@
 #include "app/input/typing_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "app/toolsets/toolset_sessions.h"
 #include "app/input/typed_value_internal.h"

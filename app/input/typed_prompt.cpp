@@ -15,7 +15,7 @@
 #include "app/selection/inference_refresh.h"
 #include "app/document/run_command.h"
 #include "core/commands/face_transform_commands.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/document/wide_texts.h"
 #include "core/edit/thicken.h"

@@ -11,7 +11,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/input/typed_value.h"
 #include "app/toolsets/scale_grip_drag.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "app/input/typed_value_internal.h"
 #include "app/document/wide_texts.h"

@@ -10,7 +10,7 @@
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"
 #include "app/document/wide_texts.h"

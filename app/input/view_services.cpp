@@ -37,7 +37,7 @@
 #include "app/dialogs/preferences_dialog.h"
 #include "app/document/run_command.h"
 #include "app/commands/selection_commands.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/input/session_routing.h"
 #include "app/document/settings_store.h"
 #include "app/services/shell_state.h"

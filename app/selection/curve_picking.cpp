@@ -1,4 +1,5 @@
-// The curve marquee, over the projected points of the edited mesh's curves.
+// The curve under a pixel and the curve marquee, over the projected points of the edited
+// mesh's curves.
 #include "app/selection/curve_picking.h"
 
 #include <algorithm>
@@ -23,6 +24,16 @@ Mat4 curve_world_transform(const AppState& s) {
     return world;
 }
 
+// Distance from P to the segment A-B in pixels.
+double segment_distance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+    const double cx = ax + t * dx - px, cy = ay + t * dy - py;
+    return std::sqrt(cx * cx + cy * cy);
+}
+
 bool project_point(const ViewFrame& frame, const Mat4& world, Vec3 p, Vec2& out) {
     int column = 0, row = 0;
     if (!frame.project(world.transform_point(p), column, row)) return false;
@@ -31,6 +42,37 @@ bool project_point(const ViewFrame& frame, const Mat4& world, Vec3 p, Vec2& out)
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> pick_curve_at_screen(std::int32_t x, std::int32_t y, bool arcs_only) {
+    AppState& s = app();
+    const Mesh& mesh = active_mesh(s);
+    const Mat4 world = curve_world_transform(s);
+    const ViewFrame view;
+    double best = 7.0;
+    std::optional<std::uint64_t> found;
+    const auto& curves = mesh.curves();
+    for (std::uint64_t i = 0; i < curves.size(); ++i) {
+        const Curve& c = curves[static_cast<std::size_t>(i)];
+        if (!c.alive || c.bound || (arcs_only && !c.arc) || c.points.size() < 2) continue;
+        bool have_previous = false;
+        int px = 0, py = 0;
+        for (const Vec3& p : c.points) {
+            int cx = 0, cy = 0;
+            const bool projected = view.project(world.transform_point(p), cx, cy);
+            if (projected && have_previous) {
+                const double d = segment_distance(x, y, px, py, cx, cy);
+                if (d < best) {
+                    best = d;
+                    found = i;
+                }
+            }
+            have_previous = projected;
+            px = cx;
+            py = cy;
+        }
+    }
+    return found;
+}
 
 bool curve_screen_points(const Mesh& mesh, std::uint64_t curve, std::vector<Vec2>& out) {
     out.clear();

@@ -1,9 +1,11 @@
-// Curves of the edited mesh inside a marquee: every point of a curve is put in world space
-// (through the open node's transform when a node is open and no override camera is
-// installed), projected with the view frame and tested on screen. One pass over the curves'
-// points; UI thread only. The pick at one pixel is pick_curve_at_screen (curve_pick.h).
+// Picking the curves of the edited mesh on screen: the curve under a viewport pixel (for
+// clicks that pick arcs, circles, polygons and polylines) and the curves inside a marquee.
+// Every point of a curve is put in world space (through the open node's transform when a
+// node is open and no override camera is installed), projected with the view frame and
+// tested on screen. One pass over the curves' points; UI thread only.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
@@ -12,6 +14,13 @@
 namespace zelkor {
 
 class Mesh;
+
+// The alive, unbound curve (an arc curve only with ARCS_ONLY) of the edited mesh whose
+// projected polyline passes nearest the pixel, measured to each segment between consecutive
+// points (a closed curve's closing side is not tested), within 7 pixels; a segment must come
+// strictly closer than the best so far. Points go through the open group's world transform
+// unless a view-camera scope is installed.
+std::optional<std::uint64_t> pick_curve_at_screen(std::int32_t x, std::int32_t y, bool arcs_only);
 
 // The pixel points of curve CURVE of MESH (integer pixels stored as floats) in OUT; false
 // (OUT partly filled) as soon as a point does not project (behind the eye, an empty view).

@@ -11,7 +11,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/selection/screen_picking.h"
 #include "app/selection/screen_hit_tests.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/selection/selection_summary.h"
 #include "app/selection/vertex_projection.h"
 #include "app/view/view_frame.h"

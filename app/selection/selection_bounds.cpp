@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/view/scene_fingerprint.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/view/view_frame.h"
 #include "core/document/context_frame.h"
 #include "core/mesh/stamped_array.h"

@@ -11,7 +11,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/shell/main_window.h"
 #include "app/services/perf_trace.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "core/foundation/background.h"
 #include "core/mesh/erase.h"

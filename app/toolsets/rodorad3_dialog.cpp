@@ -10,7 +10,7 @@
 #include "app/actions/interactive_ops.h"
 #include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/window_input.h"
 #include "core/foundation/decimal.h"

@@ -16,7 +16,7 @@
 #include "app/document/run_command.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/selection_bounds.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"

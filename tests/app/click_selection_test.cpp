@@ -8,7 +8,7 @@
 #include "app/actions/section_planes.h"
 #include "app/actions/tool_switching.h"
 #include "app/document/open_container.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/document/wide_texts.h"
 #include "support/box_mesh.h"
 #include "tools/select_tool.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "support/box_mesh.h"

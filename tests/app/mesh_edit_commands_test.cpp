@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"
 #include "support/box_mesh.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "core/edit/make_planar.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "app/selection/selection_summary.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"

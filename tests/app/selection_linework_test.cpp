@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {

@@ -1,4 +1,4 @@
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 
 #include <gtest/gtest.h>
 

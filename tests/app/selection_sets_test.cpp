@@ -1,6 +1,6 @@
 // The readers of the window's selection: stale entries filtered, the fall-backs
 // (every face of the edited mesh, the face corners) and the one-edge guard.
-#include "app/selection/selection_sets.h"
+#include "app/selection/window_selection.h"
 
 #include <gtest/gtest.h>
 

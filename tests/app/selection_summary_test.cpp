@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/solid_check.h"
-#include "app/selection/selection_ops.h"
+#include "app/selection/window_selection.h"
 #include "core/foundation/units.h"
 #include "support/box_mesh.h"
 #include "app/actions/tool_switching.h"

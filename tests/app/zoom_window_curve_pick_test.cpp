@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "app/selection/curve_pick.h"
 #include "app/selection/curve_picking.h"
 #include "app/selection/marquee_selection.h"
 #include "app/selection/screen_picking.h"
