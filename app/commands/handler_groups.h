@@ -12,7 +12,7 @@ namespace zelkor {
 
 using HandlerTable = std::unordered_map<std::string, CommandHandler>;
 
-// New, open, save, import and export (app/commands/document_handlers.cpp).
+// New, open, save, import and export (app/commands/file_menu_handlers.cpp).
 void add_document_handlers(HandlerTable& table);
 // Clipboard, groups and components, delete (app/commands/edit_commands.cpp).
 void add_edit_handlers(HandlerTable& table);

@@ -12,7 +12,7 @@
 #include "app/shell/chrome_services.h"
 #include "app/document/document_export.h"
 #include "app/document/document_files.h"
-#include "app/commands/document_handlers.h"
+#include "app/commands/file_menu_handlers.h"
 #include "app/document/document_import.h"
 #include "app/toolsets/image_placement.h"
 #include "app/toolsets/match_photo_session.h"

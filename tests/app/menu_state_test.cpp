@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/actions/tool_switching.h"
-#include "app/commands/document_handlers.h"
+#include "app/commands/file_menu_handlers.h"
 #include "app/chrome/menu_bar.h"
 #include "app/chrome/menu_state.h"
 #include "app/document/settings_store.h"

@@ -1,6 +1,6 @@
 // New, open, save, import and export: the window's handlers of this group, and the
 // two program commands beside them (the About box and the workspace switch).
-#include "app/commands/document_handlers.h"
+#include "app/commands/file_menu_handlers.h"
 
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
