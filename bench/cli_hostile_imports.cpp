@@ -4,8 +4,9 @@
 // 3000 x 3000 INSERT array, a glTF graph of 3000 nodes each naming the next twice). Figures
 // are wall time of the process (manual time), its CPU time and its peak resident memory, and
 // that memory beyond an import of one triangle (the program's own), in all and per byte of
-// input. A 1000 x 1000 array is within the placement budget and builds its million instances. The machine is shared with
-// other builds: compare ratios from one sitting.
+// input. A 1000 x 1000 and a 1999 x 1999 array (154 bytes) are within the placement budget and
+// build their instances up to the instance budget (500,000): the peak stays under a gigabyte.
+// The machine is shared with other builds: compare ratios from one sitting.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -166,7 +167,12 @@ void BM_ImportDxfInsertArray(benchmark::State& state) {
     const int code = std::int64_t(side) * side > 4000000 ? 1 : 0;
     run_import(state, "import-dxf", file, write_file(file, array_dxf(side)), code);
 }
-BENCHMARK(BM_ImportDxfInsertArray)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportDxfInsertArray)
+    ->Arg(1000)
+    ->Arg(1999)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ImportGltfDoublingGraph(benchmark::State& state) {
     const std::string file = "doubling.gltf";

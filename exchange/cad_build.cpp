@@ -273,6 +273,14 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
             document->add_definition(std::move(definition));
         }
         for (std::uint64_t c = 0; c < copies; ++c) {
+            if (document != nullptr && placed >= drawing.instance_budget) {
+                drawing.add_warning(drawing.source_label + " INSERT of block " +
+                                    quoted(block.name) + " passes the limit of " +
+                                    std::to_string(drawing.instance_budget) +
+                                    " component instances that one import may place; dropped.");
+                drawing.inserts_refused += copies - c;
+                break;
+            }
             if (!spend(drawing, cost)) {
                 drawing.add_warning(drawing.source_label + " INSERT of block " +
                                     quoted(block.name) + " passes " + budget_text(drawing) +

@@ -70,6 +70,12 @@ struct CadBlock {
 // k^depth copies; past the budget references are dropped with a warning.
 inline constexpr std::uint64_t kCadReferencePointBudget = 16u * 1024u * 1024u;
 
+// Component instances that the model-space references of one import may place in a document.
+// Each instance is a node of about a kilobyte, so an INSERT array of a few bytes within the
+// placement budget (1999 x 1999 copies) would otherwise take gigabytes; past the budget the
+// copies are dropped with a warning, and what was placed stays near half a gigabyte.
+inline constexpr std::uint64_t kCadInstanceBudget = 500000;
+
 // Most warnings one drawing keeps.
 inline constexpr std::size_t kCadMaxWarnings = 32;
 
@@ -99,6 +105,8 @@ struct CadDrawing {
     // The reference budget of this import and what the build has spent of it.
     std::uint64_t reference_point_budget = kCadReferencePointBudget;
     std::uint64_t reference_points_used = 0;
+    // The instances this import may place in a document.
+    std::uint64_t instance_budget = kCadInstanceBudget;
     // Why the build refused the drawing (a sentence), empty otherwise.
     std::string refusal;
 

@@ -326,6 +326,41 @@ TEST(CadBuildTest, EveryCopyOfAMultipleInsertIsPlaced) {
     EXPECT_EQ(doc.definitions.size(), 2u);
 }
 
+// Instances cost a node each: past the instance budget the copies of an array are dropped with
+// one warning per INSERT, whatever the point budget still holds. Exploded copies have no nodes
+// and are bounded by points alone.
+TEST(CadBuildTest, InstancesStopAtTheInstanceBudget) {
+    const auto drawing = [] {
+        CadDrawing d;
+        d.instance_budget = 10;
+        d.blocks.push_back(block("E"));
+        CadInsert grid = reference("E");
+        grid.columns = 4;
+        grid.rows = 3;
+        d.inserts.push_back(grid);
+        d.inserts.push_back(reference("E"));
+        return d;
+    };
+    CadDrawing d = drawing();
+    Document doc;
+    Mesh unused;
+    EXPECT_TRUE(build_cad_drawing(d, unused, &doc));
+    EXPECT_EQ(doc.root()->children.size(), 10u);
+    EXPECT_EQ(d.inserts_placed, 10u);
+    EXPECT_EQ(d.inserts_refused, 3u);
+    EXPECT_EQ(d.warnings,
+              (std::vector<std::string>{
+                  "DXF INSERT of block \"E\" passes the limit of 10 component instances that one "
+                  "import may place; dropped.",
+                  "DXF INSERT of block \"E\" passes the limit of 10 component instances that one "
+                  "import may place; dropped."}));
+    CadDrawing exploded = drawing();
+    Mesh mesh;
+    build_cad_drawing(exploded, mesh, nullptr);
+    EXPECT_EQ(exploded.inserts_placed, 13u);
+    EXPECT_EQ(exploded.inserts_refused, 0u);
+}
+
 TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
     // 16 levels each inserting the next one 10 times ask for 10^16 copies of one line: the
     // drawing is refused before anything is placed, with the importers' budget sentence.
