@@ -2,6 +2,7 @@
 // later elements of the long arrays on continuation lines.
 #include "exchange/gltf_export.h"
 
+
 #include <cstring>
 
 #include "core/foundation/json.h"
@@ -188,10 +189,6 @@ bool export_gltf(const std::string& path, const Mesh& mesh, const MaterialLibrar
     if (!usable_path(path)) return false;
     GltfBuffers b;
     if (!build_gltf_buffers(mesh, b, library != nullptr)) return false;
-    {
-        platform::AtomicFileWriter bin(path + ".bin");
-        if (!write_binary(bin, b) || !bin.commit()) return false;
-    }
     const std::string json = write_gltf_json(b, file_name(path) + ".bin", library);
     std::string text;
     text.reserve(json.size() + json.size() / 16);
@@ -199,7 +196,13 @@ bool export_gltf(const std::string& path, const Mesh& mesh, const MaterialLibrar
         if (c == '\n') text.push_back('\r');
         text.push_back(c);
     }
-    return static_cast<bool>(platform::write_file_atomic(path, text));
+    // Both files are written before either replaces anything, so a file that cannot be
+    // written leaves neither; a .bin that was new is removed again when the .gltf then fails.
+    const std::string bin_path = path + ".bin";
+    platform::AtomicFileWriter bin(bin_path);
+    platform::AtomicFileWriter gltf(path);
+    if (!write_binary(bin, b) || !gltf.write(text)) return false;
+    return platform::commit_together(bin, bin_path, gltf);
 }
 
 }  // namespace io

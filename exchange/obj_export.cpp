@@ -2,6 +2,7 @@
 // appearance order, and the material library in the same order.
 #include "exchange/obj_export.h"
 
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -411,15 +412,19 @@ bool export_obj(const std::string& path, const Mesh& mesh, const MaterialLibrary
             });
         if (!faces_written) return false;
     }
-    if (!out.commit()) return false;
-    if (!with_library) return true;
+    if (!with_library) return static_cast<bool>(out.commit());
 
     std::string mtl = "# Zelkor material library" + std::string(kLineEnd);
     for (const std::uint32_t material : groups.materials) {
         const Material* m = library->get(material);
         if (m != nullptr) write_material(mtl, *m, obj_material_name(*m, material, names));
     }
-    return static_cast<bool>(platform::write_file_atomic(mtl_path(path, stem), mtl));
+    // The library is written before the model replaces anything, so a library that cannot be
+    // written leaves neither file; a model that was new is removed again when the library
+    // then fails.
+    platform::AtomicFileWriter library_out(mtl_path(path, stem));
+    if (!library_out.write(mtl)) return false;
+    return platform::commit_together(out, path, library_out);
 }
 
 }  // namespace io

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,6 +298,43 @@ std::int64_t ReadableFile::read(char* buffer, std::size_t size, const fs::path& 
     }
 }
 
+std::string temporary_prefix(const fs::path& target) {
+    return "." + target.filename().string() + ".tmp-";
+}
+
+std::uint64_t remove_stale_temporaries(const fs::path& target, const fs::path& keep) {
+    const std::string prefix = temporary_prefix(target);
+    const std::string kept = keep.filename().string();
+    const fs::path folder = folder_of(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    const int dfd = ::dirfd(dir);
+    std::uint64_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        // The names mkostemp makes: the prefix and six characters.
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix ||
+            name == kept) {
+            continue;
+        }
+        const int fd = ::openat(dfd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st{}, named{};
+        // Only this user's regular files, and only those no writer holds.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dfd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == st.st_ino && named.st_dev == st.st_dev &&
+            ::unlinkat(dfd, entry->d_name, 0) == 0) {
+            ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
     if (target_.filename().empty()) {
         error_ = "no file name in '" + target_.string() + "'";
@@ -346,15 +385,35 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
         fail("'" + named + "' is not writable", errno);
         return;
     }
-    std::string pattern = (folder_of(target_) / ("." + target_.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
+    const std::string pattern =
+        (folder_of(target_) / (temporary_prefix(target_) + "XXXXXX")).string();
+    // The temporary file is locked for as long as it is being written: the lock tells a later
+    // save that it is not stale. A stale file (its writer killed) may take the lock between
+    // the file's creation and its creator's lock; the name then names another file or none,
+    // and a new one is made.
+    for (int attempt = 0; attempt < 4 && fd_ < 0; ++attempt) {
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+        if (fd < 0) {
+            fail("cannot create a temporary file beside '" + name_ + "'", errno);
+            return;
+        }
+        struct stat mine{}, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
+            ::lstat(buf.data(), &named) == 0 && mine.st_ino == named.st_ino &&
+            mine.st_dev == named.st_dev) {
+            fd_ = fd;
+            temp_ = fs::path(buf.data());
+        } else {
+            ::close(fd);
+        }
+    }
     if (fd_ < 0) {
-        fail("cannot create a temporary file beside '" + name_ + "'", errno);
+        error_ = "cannot create a temporary file beside '" + name_ + "'";
         return;
     }
-    temp_ = fs::path(buf.data());
+    remove_stale_temporaries(target_, temp_);
     // Keep the owner, group and permissions of the file being replaced, where
     // the process may (root may give the file back to its owner; anyone may
     // keep a group they belong to). Set-user-id and set-group-id bits are
@@ -428,14 +487,16 @@ WriteResult AtomicFileWriter::commit() {
     if (good() && flush_buffer()) {
         if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
     }
+    // Renamed while still open, so its lock keeps it from being taken for a stale file.
+    if (good() && ::rename(temp_.c_str(), target_.c_str()) != 0)
+        fail("cannot replace '" + name_ + "'", errno);
+    const bool renamed = good();
     if (fd_ >= 0) {
         if (::close(fd_) != 0 && good()) fail("cannot close '" + name_ + "'", errno);
         fd_ = -1;
     }
-    if (good() && ::rename(temp_.c_str(), target_.c_str()) != 0)
-        fail("cannot replace '" + name_ + "'", errno);
+    if (renamed) committed_ = true;  // the temporary name is gone either way
     if (!good()) return {false, error_};
-    committed_ = true;
     // The rename is durable only once the folder itself is on disk.
     int dfd = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -443,6 +504,16 @@ WriteResult AtomicFileWriter::commit() {
         ::close(dfd);
     }
     return {true, {}};
+}
+
+bool commit_together(AtomicFileWriter& first, const fs::path& first_path, AtomicFileWriter& second) {
+    if (!first.good() || !second.good()) return false;
+    struct stat before{};
+    const bool existed = ::lstat(first_path.c_str(), &before) == 0;
+    if (!first.commit()) return false;
+    if (second.commit()) return true;
+    if (!existed) ::unlink(first_path.c_str());
+    return false;
 }
 
 WriteResult write_file_atomic(const fs::path& target, std::string_view bytes) {

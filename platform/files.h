@@ -151,6 +151,23 @@ private:
     std::string buffer_;
 };
 
+// The start of the names of TARGET's temporary files (".name.tmp-"; six characters follow).
+std::string temporary_prefix(const std::filesystem::path& target);
+
+// Removes the temporary files that writes of TARGET left behind when their process was killed:
+// in TARGET's folder only, the names temporary_prefix(TARGET) and six characters, regular
+// files of this user that no writer holds locked, except KEEP. Returns how many were removed.
+// Every AtomicFileWriter runs it once it holds its own temporary file.
+std::uint64_t remove_stale_temporaries(const std::filesystem::path& target,
+                                       const std::filesystem::path& keep = {});
+
+// Commits two files that belong together (a model and the file it names): FIRST, written to
+// FIRST_PATH, and then SECOND. False when either fails; when SECOND fails after FIRST replaced
+// its target, a FIRST_PATH that did not exist before is removed again, so a failed pair leaves
+// no new file that names a missing one.
+bool commit_together(AtomicFileWriter& first, const std::filesystem::path& first_path,
+                     AtomicFileWriter& second);
+
 // Writes BYTES to TARGET through an AtomicFileWriter.
 WriteResult write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 

@@ -436,6 +436,12 @@ TEST(GltfExportFaces, UnwritablePlacesFail) {
     EXPECT_FALSE(io::export_glb("", unit_square(), nullptr));
     std::filesystem::create_directory(dir.file("x.gltf"));
     EXPECT_FALSE(io::export_gltf(dir.file("x.gltf"), unit_square(), nullptr));
+    // A failed export leaves nothing it wrote: no buffer file beside the place it failed, and
+    // no temporary file.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.gltf.bin")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 // ---------------- round trip ----------------

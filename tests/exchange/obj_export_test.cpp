@@ -248,12 +248,19 @@ TEST(ObjExportFailures, UnwritablePlacesReportFalseAndKeepOldFiles) {
     const Mesh m = square_and_triangle();
     EXPECT_FALSE(io::export_obj(dir.file("missing/x.obj"), m, nullptr));
     EXPECT_FALSE(io::export_obj("", m, nullptr));
-    // The MTL target is a folder: the OBJ is written, the call fails.
+    // The MTL target is a folder: the call fails and leaves no OBJ that names the library, nor
+    // any temporary file; an OBJ that was there before stays as it was.
     std::filesystem::create_directory(dir.file("x.mtl"));
     MaterialLibrary lib;
     lib.add(Material{});
     EXPECT_FALSE(io::export_obj(dir.file("x.obj"), m, &lib));
-    EXPECT_NE(read_bytes(dir.file("x.obj")).find("usemtl"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.obj")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    test::write_bytes(dir.file("x.obj"), "old");
+    EXPECT_FALSE(io::export_obj(dir.file("x.obj"), m, &lib));
+    EXPECT_EQ(read_bytes(dir.file("x.obj")), "old");
 }
 
 // ---------------- round trip and chunked writing ----------------

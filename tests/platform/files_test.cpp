@@ -177,6 +177,71 @@ TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
     EXPECT_EQ(entries(d.path), 1u);
 }
 
+// A save removes what earlier saves of the same file left when they were killed: files named
+// as its temporary files, in its own folder, that are regular files of this user and that no
+// writer holds. A save being written (its lock held), another file's temporaries, other names,
+// links, folders, files of another user and files in other folders stay.
+TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetAreRemoved) {
+    TempDir d;
+    const fs::path f = d.path / "model.zelk";
+    ASSERT_TRUE(write_file_atomic(f, "old"));
+    // A writer killed in the middle of its save: its temporary file is left behind.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* killed = new AtomicFileWriter(f);
+        killed->write(std::string(1 << 20, 'k'));
+        ::_exit(killed->good() ? 0 : 1);  // no destructor runs, as after kill -9
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(d.path)) {
+        if (e.path().filename() != "model.zelk") left.push_back(e.path());
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].filename().string().rfind(".model.zelk.tmp-", 0), 0u);
+
+    const auto make = [&](const std::string& name) {
+        std::ofstream(d.path / name) << "stale";
+        return d.path / name;
+    };
+    make(".model.zelk.tmp-abc123");
+    const fs::path kept[] = {
+        make(".other.zelk.tmp-abc123"), make(".model.zelk.tmp-abc1234"), make(".model.zelk.tmp-ab"),
+        make("model.zelk.tmp-abc123"),  make(".model.zelk.old-abc123"),
+    };
+    fs::create_directory(d.path / ".model.zelk.tmp-folder");
+    fs::create_symlink(d.path / ".other.zelk.tmp-abc123", d.path / ".model.zelk.tmp-linked");
+    fs::create_directory(d.path / "sub");
+    std::ofstream(d.path / "sub" / ".model.zelk.tmp-abc123") << "elsewhere";
+    // A save of the same file in progress holds its temporary file.
+    AtomicFileWriter live(f);
+    ASSERT_TRUE(live.good()) << live.error();
+    live.write("live");
+    fs::path others;
+    if (::geteuid() == 0) {
+        others = make(".model.zelk.tmp-nobody");
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    }
+
+    ASSERT_TRUE(write_file_atomic(f, "new"));
+    EXPECT_EQ(slurp(f), "new");
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_FALSE(fs::exists(d.path / ".model.zelk.tmp-abc123"));
+    for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::is_directory(d.path / ".model.zelk.tmp-folder"));
+    EXPECT_TRUE(fs::is_symlink(d.path / ".model.zelk.tmp-linked"));
+    EXPECT_TRUE(fs::exists(d.path / "sub" / ".model.zelk.tmp-abc123"));
+    if (!others.empty()) {
+        EXPECT_TRUE(fs::exists(others));
+    }
+    // The save that was being written still completes.
+    ASSERT_TRUE(live.commit());
+    EXPECT_EQ(slurp(f), "live");
+}
+
 // Saving to a symbolic link replaces the file it points to, beside that file,
 // and the link stays a link: relative and absolute links, a chain of two, and
 // a link to a file not yet made.
