@@ -58,8 +58,8 @@ void append_record(std::string& out, Vec3 a, Vec3 b, Vec3 c) {
     out.append(rec, kRecordBytes);
 }
 
-// The records of the faces in [first, last) of FACES, in order: each ring triangulated, the
-// fan when the triangulation yields nothing.
+// The records of the faces in [first, last) of FACES, in order: each ring triangulated as
+// exports triangulate it.
 void append_face_records(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
                          std::uint64_t first, std::uint64_t last, std::string& out) {
     std::vector<std::uint32_t> ring;
@@ -71,8 +71,7 @@ void append_face_records(const Mesh& mesh, const std::vector<std::uint32_t>& fac
         if (ring.size() < 3) continue;
         points.clear();
         for (const std::uint32_t v : ring) points.push_back(mesh.vertices()[v].position());
-        triangulate_ring(points, triangles);
-        if (triangles.empty()) triangles = fan_triangles(points.size());
+        triangulate_face_for_export(points, triangles);
         for (const TriangleIndices& t : triangles) {
             append_record(out, points[t.a], points[t.b], points[t.c]);
         }

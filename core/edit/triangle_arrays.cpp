@@ -201,8 +201,7 @@ std::vector<Chunk> triangulate_shown_faces(const Mesh& mesh, bool want_uvs, Make
             const bool with_uvs = want_uvs && mesh.face_corner_uvs(f, face_uvs) && face_uvs.size() == ring.size();
             points.clear();
             for (std::uint32_t v : ring) points.push_back(mesh.vertices()[v].position());
-            triangulate_ring(points, triangles);
-            if (triangles.empty()) triangles = fan_triangles(points.size());
+            triangulate_face_for_export(points, triangles);
             emit(f, ring, points, triangles, with_uvs ? &face_uvs : nullptr);
         }
     });

@@ -88,6 +88,11 @@ std::vector<TriangleIndices> triangulate_polygon3d(const std::vector<Vec3>& oute
                                                    PlaneFrame* frame = nullptr);
 // Triangulates one 3-D ring into out (cleared first); a convex ring gives the fan.
 void triangulate_ring(const std::vector<Vec3>& ring, std::vector<TriangleIndices>& out);
+// The triangles an export writes for one face ring (into out, cleared first): triangulate_ring;
+// for a quad it clips to fewer than two triangles (one that crosses itself), both triangles of
+// the diagonal whose two triangles have the larger total area (the diagonal from the first
+// corner on a tie); otherwise the fan when it yields nothing.
+void triangulate_face_for_export(const std::vector<Vec3>& ring, std::vector<TriangleIndices>& out);
 // The fan (0, i - 1, i) for i = 2 .. count - 1; empty below three points.
 std::vector<TriangleIndices> fan_triangles(std::size_t count);
 // triangulate_polygon3d without holes, or the fan over all points when it yields nothing.

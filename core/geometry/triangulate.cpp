@@ -1201,4 +1201,27 @@ void triangulate_ring(const std::vector<Vec3>& ring, std::vector<TriangleIndices
     out = triangulate_polygon3d(ring, {}, nullptr);
 }
 
+void triangulate_face_for_export(const std::vector<Vec3>& ring, std::vector<TriangleIndices>& out) {
+    triangulate_ring(ring, out);
+    if (ring.size() == 4 && out.size() < 2) {
+        // A quad that crosses itself (a bow tie) clips to one triangle or none: both triangles
+        // of the diagonal that keeps the most area stand for it, so no part of it is dropped.
+        const auto area = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+            return length(cross(ring[b] - ring[a], ring[c] - ring[a]));
+        };
+        const float first = area(0, 1, 2) + area(0, 2, 3);
+        const float second = area(0, 1, 3) + area(1, 2, 3);
+        out.clear();
+        if (second > first) {
+            out.push_back({0, 1, 3});
+            out.push_back({1, 2, 3});
+        } else {
+            out.push_back({0, 1, 2});
+            out.push_back({0, 2, 3});
+        }
+        return;
+    }
+    if (out.empty()) out = fan_triangles(ring.size());
+}
+
 }  // namespace zelkor

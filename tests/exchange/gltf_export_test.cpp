@@ -429,6 +429,17 @@ TEST(GltfExportFaces, BufferUriIsPercentEncodedAndReadBack) {
     EXPECT_EQ(back.count_alive_faces(), 2u);
 }
 
+// The glTF buffers triangulate as the STL writer does: a quad that crosses itself gives the two
+// triangles of the diagonal that keeps the most area.
+TEST(GltfExportFaces, ASelfCrossingQuadGivesTwoTriangles) {
+    Mesh m;
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 1, 0}, Vec3{2, 0, 0}, Vec3{2, 1, 0}}) m.add_vertex(p);
+    ASSERT_TRUE(m.add_quad(0, 1, 2, 3).has_value());
+    TriangleCorners corners;
+    build_triangle_corners(m, corners, false);
+    EXPECT_EQ(corners.vertices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+}
+
 TEST(GltfExportFaces, UnwritablePlacesFail) {
     ScratchDir dir;
     EXPECT_FALSE(io::export_gltf(dir.file("no/such.gltf"), unit_square(), nullptr));

@@ -133,6 +133,31 @@ TEST(StlExport, ConcaveRingIsCutInsideItsOutline) {
     EXPECT_DOUBLE_EQ(area, 3.0);
 }
 
+// A quad that crosses itself (a bow tie) is written as the two triangles of the diagonal that
+// keeps the most area, whichever corner its ring starts at: nothing of it is dropped.
+TEST(StlExport, ASelfCrossingQuadKeepsTheDiagonalWithTheMostArea) {
+    const Vec3 corners[4] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}};  // sides 0-1 and 3-0 cross 1-2
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        ScratchDir dir;
+        Mesh m;
+        std::vector<std::uint32_t> ring;
+        for (int k = 0; k < 4; ++k) ring.push_back(m.add_vertex(corners[(start + k) % 4]));
+        ASSERT_TRUE(m.add_quad(ring[0], ring[1], ring[2], ring[3]).has_value());
+        ASSERT_TRUE(io::export_stl(dir.file("bow.stl"), m));
+        const std::string b = read_bytes(dir.file("bow.stl"));
+        ASSERT_EQ(u32_at(b, 80), 2u);
+        double area = 0;
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t r = 84 + 50 * k + 12;
+            const Vec3 a{f32_at(b, r), f32_at(b, r + 4), 0}, p{f32_at(b, r + 12), f32_at(b, r + 16), 0},
+                c{f32_at(b, r + 24), f32_at(b, r + 28), 0};
+            area += std::fabs(0.5 * cross(p - a, c - a).z);
+        }
+        EXPECT_DOUBLE_EQ(area, 2.0);  // the other diagonal's two triangles cover 1
+    }
+}
+
 TEST(StlExport, WriteFailureReturnsFalseAndKeepsTheOldFile) {
     Mesh m;
     testing_fixtures::add_unit_cube(m);
