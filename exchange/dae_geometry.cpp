@@ -62,7 +62,7 @@ struct PrimitiveInputs {
 class GeometryReader {
   public:
     GeometryReader(DaeGeometryBuild& b, const DaePlacedGeometry& g)
-        : b_(b), x_(b.importer.xml), placed_(g) {}
+        : b_(b), x_(b.importer.xml), placed_(g), to_model_(b.importer.to_model * g.shape) {}
 
     void read();
 
@@ -107,6 +107,8 @@ class GeometryReader {
     DaeGeometryBuild& b_;
     const XmlDocument& x_;
     const DaePlacedGeometry& placed_;
+    // The bind shape, then the import's unit and axes: what positions and normals go through.
+    const Mat4d to_model_;
     std::int32_t mesh_ = -1;
     std::unordered_map<std::string_view, std::int32_t> sources_;
     std::unordered_map<std::string_view, std::string_view> vertex_positions_;
@@ -202,7 +204,7 @@ bool GeometryReader::corner(const std::vector<std::uint32_t>& indices, std::uint
     if (pslot >= indices.size()) return false;
     const std::uint32_t pi = indices[pslot];
     if (pi >= positions_.tuples()) return false;
-    const std::uint32_t v = b_.vertex_for(pi, positions_);
+    const std::uint32_t v = b_.vertex_for(pi, positions_, to_model_);
     if (v == kNoTupleVertex) return false;
     b_.corner_vertices.push_back(v);
     Uv uv;
@@ -268,7 +270,7 @@ void GeometryReader::add_polygon_record(std::uint32_t first_corner) {
     p.material = in_.material;
     p.has_uvs = in_.has_uvs;
     if (normal_seen_) {
-        const Mat4d& m = b_.importer.to_model;
+        const Mat4d& m = to_model_;
         const double* s = normal_sum_;
         p.has_normal = true;
         p.normal = {static_cast<float>(m.m[0] * s[0] + m.m[4] * s[1] + m.m[8] * s[2]),
@@ -281,8 +283,8 @@ void GeometryReader::add_polygon_record(std::uint32_t first_corner) {
 
 void GeometryReader::add_line_segment(std::uint32_t a, std::uint32_t bb) {
     if (a >= positions_.tuples() || bb >= positions_.tuples()) return;
-    const std::uint32_t va = b_.vertex_for(a, positions_);
-    const std::uint32_t vb = b_.vertex_for(bb, positions_);
+    const std::uint32_t va = b_.vertex_for(a, positions_, to_model_);
+    const std::uint32_t vb = b_.vertex_for(bb, positions_, to_model_);
     if (va == kNoTupleVertex || vb == kNoTupleVertex || va == vb) return;
     if (b_.segment_keys.insert(dae_pair_key(va, vb), 0)) b_.segments.push_back({va, vb});
 }
@@ -493,10 +495,10 @@ void GeometryReader::read() {
 
 }  // namespace
 
-std::uint32_t DaeGeometryBuild::vertex_for(std::uint32_t tuple, const DaeSourceCache& positions) {
+std::uint32_t DaeGeometryBuild::vertex_for(std::uint32_t tuple, const DaeSourceCache& positions,
+                                           const Mat4d& m) {
     if (vertex_of[tuple] != kNoTupleVertex) return vertex_of[tuple];
     const double* p = positions.values.data() + std::uint64_t(tuple) * positions.stride;
-    const Mat4d& m = importer.to_model;
     const float x = static_cast<float>(m.m[0] * p[0] + m.m[4] * p[1] + m.m[8] * p[2] + m.m[12]);
     const float y = static_cast<float>(m.m[1] * p[0] + m.m[5] * p[1] + m.m[9] * p[2] + m.m[13]);
     const float z = static_cast<float>(m.m[2] * p[0] + m.m[6] * p[1] + m.m[10] * p[2] + m.m[14]);

@@ -141,8 +141,9 @@ struct DaeGeometryBuild {
     DaeGeometryBuild(DaeImporter& im, DaeLeafPlan& p, Mesh& m)
         : importer(im), plan(p), mesh(m), report(im.report), times(dae_profile_times()) {}
 
-    // The vertex of a position tuple of the current position source.
-    std::uint32_t vertex_for(std::uint32_t tuple, const DaeSourceCache& positions);
+    // The vertex of a position tuple of the current position source, the tuple taken through M
+    // (the bind shape and the import's unit and axes).
+    std::uint32_t vertex_for(std::uint32_t tuple, const DaeSourceCache& positions, const Mat4d& m);
 };
 
 // The building half: cleaning, rewinding, back faces, faces, linking, edge flags, curves.

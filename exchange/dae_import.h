@@ -97,6 +97,9 @@ struct DaeMaterialBinding {
 struct DaePlacedGeometry {
     std::int32_t geometry = -1;
     std::vector<DaeMaterialBinding> bindings;  // sorted by symbol
+    // The bind-shape matrix of a skin placed through an instance_controller: applied to the
+    // geometry's positions before anything else (the identity for a plain instance_geometry).
+    Mat4d shape;
 };
 
 // The geometries one node places directly; shared by nodes of equal content and bindings.
@@ -178,9 +181,10 @@ class DaeImporter {
     // Why the import must fail although the walk could go on (a budget ran out); empty
     // otherwise. Once set, nothing more is built.
     std::string abort_reason;
-    // The geometry the skin of an instance_controller binds: -1 when there is none, -2 when
-    // it is refused (counted and noted).
-    std::int32_t controller_geometry(std::int32_t instance);
+    // The geometry the skin of an instance_controller binds, with its bind-shape matrix in
+    // SHAPE (the identity when the skin has none): -1 when there is none, -2 when it is
+    // refused (counted and noted).
+    std::int32_t controller_geometry(std::int32_t instance, Mat4d& shape);
     bool bind_shape_noted_ = false;
     // Bytes of number text the geometry builder may still parse, and corners it may still
     // read, in this import.

@@ -3,6 +3,7 @@
 // view at the end). Fingerprints are computed once per geometry; plan keys make sharing one
 // map lookup per node.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -87,30 +88,34 @@ std::array<std::uint64_t, 2> DaeImporter::geometry_fingerprint(std::int32_t geom
     return value;
 }
 
-std::int32_t DaeImporter::controller_geometry(std::int32_t instance) {
+std::int32_t DaeImporter::controller_geometry(std::int32_t instance, Mat4d& shape) {
+    shape = Mat4d{};
     const std::int32_t controller = lookup_id(strip_fragment_mark(xml.attribute(instance, "url")));
     if (controller < 0 || xml.node(controller).name != "controller") return -1;
     const std::int32_t skin = xml.child(controller, "skin");
     if (skin < 0) return -1;
-    // The skin's mesh is placed as it is bound, without joints: that needs its bind-shape
-    // matrix to be the identity (it nearly always is); any other is counted and named.
+    // The skin's mesh is placed as it is bound, without joints: its positions go through the
+    // bind-shape matrix (written row by row, as a node's matrix). One that is not sixteen
+    // finite numbers of an affine transform is counted and named.
     const std::int32_t bind = xml.child(skin, "bind_shape_matrix");
     if (bind >= 0) {
         std::vector<double> m;
         parse_double_list(xml.node(bind).text, m);
-        bool identity = m.size() == 16;
-        for (std::size_t i = 0; identity && i < 16; ++i) {
-            identity = m[i] == ((i % 5 == 0) ? 1.0 : 0.0);
-        }
-        if (!identity) {
+        bool usable = m.size() == 16 &&
+                      std::all_of(m.begin(), m.end(), [](double v) { return std::isfinite(v); });
+        usable = usable && m[12] == 0.0 && m[13] == 0.0 && m[14] == 0.0 && m[15] == 1.0;
+        if (!usable) {
             ++report.instances_refused;
             if (!bind_shape_noted_) {
                 bind_shape_noted_ = true;
                 report.messages.push_back(
-                    "skinned meshes with a bind-shape matrix other than the identity are not "
+                    "skinned meshes whose bind-shape matrix is not an affine transform are not "
                     "placed");
             }
             return -2;
+        }
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) shape.at(i, j) = m[static_cast<std::size_t>(4 * i + j)];
         }
     }
     return lookup_id(strip_fragment_mark(xml.attribute(skin, "source")));
@@ -121,10 +126,11 @@ std::int32_t DaeImporter::build_leaf_plan(std::int32_t node) {
     std::vector<DaePlacedGeometry> list;
     for (std::int32_t c = xml.node(node).first_child; c >= 0; c = xml.node(c).next_sibling) {
         std::int32_t g = -1;
+        Mat4d shape;
         if (xml.node(c).name == "instance_geometry") {
             g = lookup_id(strip_fragment_mark(xml.attribute(c, "url")));
         } else if (xml.node(c).name == "instance_controller") {
-            g = controller_geometry(c);
+            g = controller_geometry(c, shape);
             if (g == -2) continue;  // counted and noted
         } else {
             continue;
@@ -143,6 +149,15 @@ std::int32_t DaeImporter::build_leaf_plan(std::int32_t node) {
         }
         DaePlacedGeometry placed;
         placed.geometry = g;
+        placed.shape = shape;
+        // Nodes share a plan only when their geometries are placed through the same shape.
+        if (shape.m != Mat4d{}.m) {
+            key.push_back('@');
+            for (const double v : shape.m) {
+                const auto bits = std::bit_cast<std::uint64_t>(v);
+                for (int b = 0; b < 8; ++b) key.push_back(static_cast<char>((bits >> (8 * b)) & 0xFF));
+            }
+        }
         const std::int32_t tc = xml.child(xml.child(c, "bind_material"), "technique_common");
         for (std::int32_t im = tc < 0 ? -1 : xml.node(tc).first_child; im >= 0;
              im = xml.node(im).next_sibling) {

@@ -460,7 +460,7 @@ bool DaeImporter::run(std::int32_t collada) {
         for (std::int32_t g = lib < 0 ? -1 : xml.node(lib).first_child; g >= 0;
              g = xml.node(g).next_sibling) {
             if (xml.node(g).name == "geometry" && xml.child(g, "mesh") >= 0) {
-                plan.geometries.push_back(DaePlacedGeometry{g, {}});
+                plan.geometries.push_back(DaePlacedGeometry{g, {}, {}});
             }
         }
         if (!plan.geometries.empty()) {

@@ -189,6 +189,7 @@ TEST(DaeFrontEnd, DecimalCommasAreRefusedNamingTheFirstNumber) {
 }
 
 TEST(DaeFrontEnd, SkinnedGeometryIsPlacedUnskinned) {
+    ScratchDir dir;
     DaeText t;
     const std::string controller = [](const std::string& bind) {
         return "<library_controllers><controller id=\"c\"><skin source=\"#g\">" + bind +
@@ -203,15 +204,40 @@ TEST(DaeFrontEnd, SkinnedGeometryIsPlacedUnskinned) {
     EXPECT_EQ(report.faces_stored, 1u);
     EXPECT_EQ(report.geometry_placements, 1u);
 
-    // A bind-shape matrix that moves the mesh is not guessed at: counted and named.
+    // A bind-shape matrix that moves the mesh (written row by row: 5 up, twice as wide) is
+    // applied to its positions; the same geometry placed plainly beside it is not moved.
     std::string moved = t.str();
-    moved.replace(moved.find("0 0 0 1</bind"), 7, "0 0 5 1");
+    moved.replace(moved.find("<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0"), 42,
+                  "<bind_shape_matrix>2 0 0 0 0 1 0 0 0 0 1 5");
+    moved.replace(moved.find("</node>"), 7, "</node><node id=\"b\" name=\"B\"><instance_geometry url=\"#g\"/></node>");
+    const std::string path = dir.file("moved.dae");
+    write_bytes(path, moved);
+    Mesh both;
+    DaeImportReport placed;
+    ASSERT_TRUE(import_dae_into_mesh(path, both, &placed)) << placed.error;
+    EXPECT_EQ(placed.instances_refused, 0u);
+    EXPECT_EQ(placed.geometry_placements, 2u);
+    EXPECT_EQ(both.count_alive_faces(), 2u);
+    Aabb box;
+    ASSERT_TRUE(both.compute_aabb(box));
+    EXPECT_NEAR(box.min.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(box.max.z, 5.0f, 1e-6f);  // the skinned copy, 5 up
+    for (const std::uint32_t f : both.alive_faces()) {
+        Aabb face_box;
+        for (const std::uint32_t v : both.face_vertices(f)) face_box.include_point(both.vertices()[v].position());
+        const float width = face_box.max.x - face_box.min.x;
+        EXPECT_NEAR(width, face_box.min.z > 1.0f ? 2.0f : 1.0f, 1e-5f);  // the skinned copy twice as wide
+    }
+
+    // One that is not an affine transform (a projective bottom row) is counted and named.
+    std::string projective = t.str();
+    projective.replace(projective.find("0 0 0 1</bind"), 7, "0 0 5 1");
     DaeImportReport refused;
-    EXPECT_FALSE(test::import_text(moved, doc, lib, refused));
+    EXPECT_FALSE(test::import_text(projective, doc, lib, refused));
     EXPECT_EQ(refused.instances_refused, 1u);
     ASSERT_EQ(refused.messages.size(), 1u);
-    EXPECT_EQ(refused.messages[0], "skinned meshes with a bind-shape matrix other than the "
-                                   "identity are not placed");
+    EXPECT_EQ(refused.messages[0], "skinned meshes whose bind-shape matrix is not an affine "
+                                   "transform are not placed");
 }
 
 TEST(DaePlans, FingerprintsIgnoreIdsAndNamesButNotContent) {

@@ -752,19 +752,30 @@ TEST_F(ImportCommands, ColladaSkinnedMeshIsPlacedUnskinnedOrRefusedWithItsReason
     const test::Run stats = run({"stats", "--in", "o/import.zelk"});
     EXPECT_NE(stats.out.find(" world_faces=2 instances=2 "), std::string::npos) << stats.out;
 
-    // A bind shape that moves the mesh is not guessed at: the controller is refused and
-    // counted, the plain node still comes in.
+    // A bind shape that moves the mesh (5 up) is applied: the skinned copy is read through it,
+    // apart from the plain geometry, and both come in.
     write("moved.dae", skinned("1 0 0 0 0 1 0 0 0 0 1 5 0 0 0 1"));
     const test::Run m = run({"import-dae", "--in", "moved.dae", "--out", "m"});
     ASSERT_EQ(m.code, 0) << m.err;
-    EXPECT_NE(m.out.find("  placed: geometry placements=1 polygons placed=1 polygons read=1\n"),
+    EXPECT_NE(m.out.find("  placed: geometry placements=2 polygons placed=2 polygons read=2\n"),
               std::string::npos)
         << m.out;
-    EXPECT_NE(m.out.find(" instances refused=1\n"), std::string::npos) << m.out;
-    EXPECT_NE(m.out.find("skinned meshes with a bind-shape matrix other than the identity are not "
-                         "placed"),
+    EXPECT_NE(m.out.find(" instances refused=0\n"), std::string::npos) << m.out;
+    EXPECT_TRUE(m.out.ends_with("\n  faces=2 defs=0 instances=0 groups=2\n")) << m.out;
+
+    // One that is not an affine transform is refused and counted, the plain node still comes
+    // in.
+    write("projective.dae", skinned("1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1"));
+    const test::Run p = run({"import-dae", "--in", "projective.dae", "--out", "p"});
+    ASSERT_EQ(p.code, 0) << p.err;
+    EXPECT_NE(p.out.find("  placed: geometry placements=1 polygons placed=1 polygons read=1\n"),
               std::string::npos)
-        << m.out;
+        << p.out;
+    EXPECT_NE(p.out.find(" instances refused=1\n"), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("skinned meshes whose bind-shape matrix is not an affine transform are "
+                         "not placed"),
+              std::string::npos)
+        << p.out;
 }
 
 // Block Tile is a unit square drawn counter-clockwise (facing up); block Pair places it
