@@ -9,6 +9,7 @@
 #include <fstream>
 #include <istream>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -821,6 +822,21 @@ bool import_dxf(const std::string& path, Mesh& mesh, Document* document, DxfImpo
     if (!in.is_open()) return refuse("the file cannot be opened");
     mesh = Mesh();
     CadDrawing drawing;
+    // A binary DXF opens with this sentinel; its group codes and values are binary numbers,
+    // which the pairs of lines below would read as garbage.
+    constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
+    char head[kBinarySentinel.size()] = {};
+    in.read(head, static_cast<std::streamsize>(sizeof head));
+    const bool binary = std::string_view(head, static_cast<std::size_t>(in.gcount())) == kBinarySentinel;
+    in.clear();
+    in.seekg(0);
+    if (binary) {
+        if (report != nullptr) {
+            report->error.clear();
+            fill_cad_import_report(drawing, *report);
+        }
+        return refuse("the file is a binary DXF, which is not read (only ASCII DXF)");
+    }
     read_dxf_drawing(in, drawing);
     const bool ok = build_cad_drawing(drawing, mesh, document);
     if (report != nullptr) {

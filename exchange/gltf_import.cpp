@@ -43,6 +43,32 @@ float read_f32(const char* p) {
     return v;
 }
 
+// Why an asset of another kind than this reader's is not read, empty when it is one: a glTF 1.0
+// asset (its meshes, accessors and buffers are keyed objects, not lists), and an asset that
+// requires the Draco or meshopt compression of its meshes (its geometry is not in plain
+// accessors).
+std::string unread_asset_kind(const JsonValue& root) {
+    if (const JsonValue* asset = json_member(root, "asset"); asset != nullptr) {
+        const std::string version = json_string_member(*asset, "version", "");
+        if (version == "1" || version.rfind("1.", 0) == 0) {
+            return "the asset is glTF 1.0 (version \"" + version +
+                   "\"), which is not read (only glTF 2.0)";
+        }
+    }
+    if (const JsonValue* required = json_member(root, "extensionsRequired");
+        required != nullptr && required->is_array()) {
+        for (const JsonValue& name : required->items) {
+            if (!name.is_string()) continue;
+            if (name.string == "KHR_draco_mesh_compression" ||
+                name.string == "EXT_meshopt_compression") {
+                return "the asset needs the extension " + name.string +
+                       " (compressed meshes), which is not read";
+            }
+        }
+    }
+    return {};
+}
+
 // The JSON text and binary chunk of a GLB file; false for a damaged container.
 bool read_glb(const std::string& bytes, std::string_view& json, std::string_view& bin,
               bool& has_bin, std::string* why) {
@@ -796,6 +822,10 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     }
     if (!root.is_object()) {
         note_refusal(why, "the JSON text is not an object");
+        return false;
+    }
+    if (const std::string unread = unread_asset_kind(root); !unread.empty()) {
+        note_refusal(why, unread);
         return false;
     }
 

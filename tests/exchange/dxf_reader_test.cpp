@@ -464,6 +464,23 @@ TEST(DxfImportTest, UnopenableFilesTouchNothing) {
     }
 }
 
+// A binary DXF is refused by name, not read as pairs of lines: the mesh is emptied.
+TEST(DxfImportTest, ABinaryDxfIsRefusedByName) {
+    ScratchDir dir;
+    Mesh mesh;
+    mesh.add_vertex({1, 2, 3});
+    DxfImportReport report;
+    const std::string path = write_file(
+        dir, "binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02ENTITIES\0", 40));
+    EXPECT_FALSE(import_dxf(path, mesh, nullptr, &report));
+    EXPECT_EQ(report.error, "the file is a binary DXF, which is not read (only ASCII DXF)");
+    EXPECT_EQ(mesh.count_alive_vertices(), 0u);
+    // A text DXF that only starts with the same letters is read as text.
+    const std::string text = write_file(dir, "text.dxf", "AutoCAD Binary DX\n0\nEOF\n");
+    EXPECT_FALSE(import_dxf(text, mesh, nullptr, &report));
+    EXPECT_EQ(report.error.find("binary"), std::string::npos) << report.error;
+}
+
 TEST(DxfImportTest, NothingImportableEmptiesTheMeshAndFails) {
     ScratchDir dir;
     Mesh mesh;

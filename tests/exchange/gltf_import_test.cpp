@@ -141,6 +141,46 @@ TEST(GltfImportContainer, DamagedContainersAndTextLeaveTheTargetUntouched) {
     EXPECT_FALSE(io::import_gltf(missing.dir.path().string(), missing.mesh));
 }
 
+// Assets of another kind are refused by name, the target untouched: glTF 1.0 (in a .gltf or
+// a GLB), and assets that require the Draco or meshopt compression of their meshes. The same
+// extensions merely used (with plain accessors beside them) are read.
+TEST(GltfImportContainer, OtherKindsOfAssetAreRefusedByName) {
+    SquareAsset a;
+    const std::string plain = a.json("{\"byteLength\":88}");
+    ASSERT_EQ(plain.rfind("{", 0), 0u);
+    const auto with = [&](const std::string& members) { return "{" + members + "," + plain.substr(1); };
+    const struct {
+        std::string json;
+        std::string refusal;
+    } cases[] = {
+        {R"({"asset":{"version":"1.0"},"meshes":{"m":{"primitives":[]}}})",
+         "the asset is glTF 1.0 (version \"1.0\"), which is not read (only glTF 2.0)"},
+        {R"({"asset":{"version":"1.0.3"}})",
+         "the asset is glTF 1.0 (version \"1.0.3\"), which is not read (only glTF 2.0)"},
+        {with(R"("extensionsRequired":["KHR_draco_mesh_compression"])"),
+         "the asset needs the extension KHR_draco_mesh_compression (compressed meshes), which is "
+         "not read"},
+        {with(R"("extensionsRequired":["KHR_materials_unlit","EXT_meshopt_compression"])"),
+         "the asset needs the extension EXT_meshopt_compression (compressed meshes), which is not "
+         "read"},
+    };
+    for (const auto& c : cases) {
+        for (bool glb : {false, true}) {
+            GltfImport g;
+            g.mesh.add_vertex({7, 7, 7});
+            EXPECT_FALSE(g.read_file(glb ? "x.glb" : "x.gltf",
+                                     glb ? test::glb(c.json, a.bin.bytes) : c.json))
+                << c.json;
+            EXPECT_EQ(g.report.refusal, c.refusal) << c.json;
+            EXPECT_EQ(g.mesh.vertices().size(), 1u) << c.json;
+        }
+    }
+    GltfImport used;
+    EXPECT_TRUE(used.read_file(
+        "u.glb", test::glb(with(R"("extensionsUsed":["KHR_draco_mesh_compression"])"), a.bin.bytes)))
+        << used.report.refusal;
+}
+
 // ---------------- buffers ----------------
 
 TEST(GltfImportBuffers, DataUrisOfBothAlphabetsReadAsTheFile) {
