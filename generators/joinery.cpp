@@ -438,7 +438,8 @@ TenonResult cut_tenon(Mesh& mesh, const PanelBox& box, const TenonSpec& spec,
     result.projection = P;
     result.footprint_area = spec.u_size * spec.v_size;
     result.cheek_area = 2.0f * (spec.u_size + spec.v_size) * P;
-    result.volume_change = result.footprint_area * P;
+    // Signed, as the solid's volume changes: a mortise takes its pocket away.
+    result.volume_change = (tenon ? 1.0f : -1.0f) * result.footprint_area * P;
     result.remaining_thickness = tenon ? J : J - P;
     result.ok = true;
     return result;

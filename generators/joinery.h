@@ -138,7 +138,7 @@ struct TenonResult {
     float projection = 0.0f;
     float footprint_area = 0.0f;
     float cheek_area = 0.0f;
-    float volume_change = 0.0f;
+    float volume_change = 0.0f;  // signed: positive for a tenon, negative for a mortise
     float remaining_thickness = 0.0f;
 };
 

@@ -1,10 +1,13 @@
 // Erase Duplicate Faces of RodorAd3: each face is compared only with the faces sharing a ring
-// step with it; a neighbour that repeats its ring, or whose vertices are all its own and whose
-// probe point just inside a side lies inside it, is erased. Cost: one index build, and per face
-// its neighbours' ring comparisons; a plane only when a probe needs it.
+// step with it, vertices at the very same place counting as one; a neighbour that repeats its
+// ring, or whose vertices are all its own and whose probe point just inside a side lies inside
+// it, is erased. Cost: one index build and one hash of the vertex positions, and per face its
+// neighbours' ring comparisons; a plane only when a probe needs it.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/mesh/mesh.h"
@@ -59,21 +62,66 @@ bool point_in_ring(const Mesh& mesh, std::span<const std::uint32_t> ring,
     return inside;
 }
 
+namespace {
+
+// Every vertex id mapped to the smallest id of a vertex at the very same position (+0 and -0
+// one position): a face drawn twice on vertices of its own, as a shape drawn again over a
+// loaded model is, repeats the first face's ring through this map.
+std::vector<std::uint32_t> same_place_ids(const Mesh& mesh) {
+    const auto& verts = mesh.vertices();
+    std::vector<std::uint32_t> out(verts.size());
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_place;
+    const auto bits = [](float f) { return f == 0.0f ? 0u : std::bit_cast<std::uint32_t>(f); };
+    for (std::uint32_t v = 0; v < verts.size(); ++v) {
+        out[v] = v;
+        if (!verts[v].alive) continue;
+        const Vec3 p = verts[v].position();
+        const std::uint64_t key = (std::uint64_t(bits(p.x)) * 0x9E3779B97F4A7C15ull) ^
+                                  (std::uint64_t(bits(p.y)) * 0xC2B2AE3D27D4EB4Full) ^ bits(p.z);
+        std::vector<std::uint32_t>& here = by_place[key];
+        for (const std::uint32_t w : here) {
+            const Vec3 q = verts[w].position();
+            if (bits(q.x) == bits(p.x) && bits(q.y) == bits(p.y) && bits(q.z) == bits(p.z)) {
+                out[v] = w;
+                break;
+            }
+        }
+        if (out[v] == v) here.push_back(v);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::uint64_t rodorad3_erase_duplicate_faces(Mesh& mesh, const Rodorad3MeshScope& scope) {
     MeshTopologyIndex index;
     index.build(mesh);
+    // Rings and ring steps through the same-place map; a ring that meets itself through it (a
+    // face with two corners at one place) is not compared.
+    const std::vector<std::uint32_t> place = same_place_ids(mesh);
     const std::size_t count = index.faces.size();
-    std::vector<std::vector<std::uint32_t>> canonical(count), sorted(count);
+    std::vector<std::vector<std::uint32_t>> canonical(count), sorted(count), scoped(count);
+    std::vector<std::uint8_t> usable(count, 1);
+    MeshTopologyIndex::PairFaces pair_faces;
     for (std::size_t p = 0; p < count; ++p) {
-        canonical[p] = canonical_ring(index.rings[p]);
+        scoped[p] = sorted_ids(index.rings[p]);
+        for (std::uint32_t& v : index.rings[p]) v = place[v];
         sorted[p] = sorted_ids(index.rings[p]);
+        usable[p] = std::adjacent_find(sorted[p].begin(), sorted[p].end()) == sorted[p].end();
+        if (!usable[p]) continue;
+        canonical[p] = canonical_ring(index.rings[p]);
+        const auto& ring = index.rings[p];
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            auto& list = pair_faces[VertexPair::of(ring[i], ring[(i + 1) % ring.size()])];
+            if (list.empty() || list.back() != p) list.push_back(p);
+        }
     }
     std::vector<std::uint8_t> marked(count, 0);
     std::vector<std::uint64_t> neighbours;
     VertexPairSet own_steps;
     const auto& verts = mesh.vertices();
     for (std::size_t a = 0; a < count; ++a) {
-        if (marked[a] || !scope.contains_sorted(sorted[a])) continue;
+        if (marked[a] || !usable[a] || !scope.contains_sorted(scoped[a])) continue;
         const auto& ring = index.rings[a];
         const std::size_t n = ring.size();
         neighbours.clear();
@@ -81,7 +129,7 @@ std::uint64_t rodorad3_erase_duplicate_faces(Mesh& mesh, const Rodorad3MeshScope
         for (std::size_t i = 0; i < n; ++i) {
             const VertexPair step = VertexPair::of(ring[i], ring[(i + 1) % n]);
             insert_pair(own_steps, step);
-            for (const std::uint64_t q : index.pair_faces.at(step)) {
+            for (const std::uint64_t q : pair_faces.at(step)) {
                 if (q != a) neighbours.push_back(q);
             }
         }
@@ -90,7 +138,7 @@ std::uint64_t rodorad3_erase_duplicate_faces(Mesh& mesh, const Rodorad3MeshScope
         RingPlane plane;
         bool plane_done = false;
         for (const std::uint64_t b : neighbours) {
-            if (marked[b] || !scope.contains_sorted(sorted[b])) continue;
+            if (marked[b] || !usable[b] || !scope.contains_sorted(scoped[b])) continue;
             if (canonical[b] == canonical[a]) {
                 marked[b] = 1;
                 continue;

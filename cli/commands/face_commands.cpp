@@ -3,6 +3,7 @@
 // the mesh). Each is one core call on the working mesh between the plain load
 // and the save; a refused call writes nothing. Cost: one load, one save.
 #include <string>
+#include <vector>
 
 #include "cli/commands/modelling_handlers.h"
 #include "cli/commands/modelling_run.h"
@@ -140,6 +141,12 @@ int cmd_create_circle(const std::filesystem::path& in, const std::filesystem::pa
     const std::int32_t used = segments < 3 ? 3 : segments;
     const std::uint32_t face = run.mesh.create_circle_xy(at, radius, used);
     if (face == kNoId) return refuse("create-circle: degenerate radius (must be > 1e-4)\n");
+    // As a circle drawn in the window: its rim is kept as a closed bound curve, so the circle is
+    // measured and picked as a circle, not as a polygon.
+    std::vector<Vec3> rim;
+    for (const std::uint32_t v : run.mesh.face_vertices(face)) rim.push_back(run.mesh.vertices()[v].position());
+    const std::uint32_t curve = run.mesh.add_curve(std::move(rim), true);
+    run.mesh.curves()[curve].bound = 1;
     return run.save_then_print(
         out, "Created circle face " + run.saved_id(face) + " (" + std::to_string(used) + " segments)");
 }

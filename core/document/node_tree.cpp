@@ -367,6 +367,10 @@ int Document::duplicate_definition(int position) {
     ComponentDefinition copy;
     copy.mesh = source.mesh;
     copy.category = source.category;
+    // A copy of a door is a door: it keeps how it swings and the material it is painted with.
+    copy.interact_axis = source.interact_axis;
+    copy.interact_angle = source.interact_angle;
+    copy.default_material = source.default_material;
     copy.id = first_free_copy_name(
         source.id, "_copy", [&](const std::string& s) { return find_definition_index(s) >= 0; });
     copy.name = first_free_copy_name(source.name, " copy", [&](const std::string& s) {

@@ -424,7 +424,7 @@ TEST(Tenon, CentredTenonAndMortiseOnTheDefaultBoard) {
         EXPECT_NEAR(r.projection, 0.02f, 1e-8);
         EXPECT_NEAR(r.footprint_area, 2.7e-4f, 1e-9);
         EXPECT_NEAR(r.cheek_area, 0.00156f, 1e-8);
-        EXPECT_NEAR(r.volume_change, 5.4e-6f, 1e-11);
+        EXPECT_NEAR(r.volume_change, c.length > 0.0f ? 5.4e-6f : -5.4e-6f, 1e-11);  // signed
         EXPECT_NEAR(r.remaining_thickness, c.remaining, 1e-6);
         expect_closed(r.stats, c.volume);
     }

@@ -464,6 +464,33 @@ TEST(Rodorad3DuplicateFaces, RepeatsAndCoveredFacesGoButReversedOnesStay) {
     }
 }
 
+// A face drawn again over a loaded model sits on vertices of its own at the very places of the
+// first face's: it is a duplicate as one on the same vertices is. A copy moved by a hair, or
+// reversed, stays.
+TEST(Rodorad3DuplicateFaces, AFaceDrawnTwiceOnItsOwnVerticesIsErased) {
+    const struct {
+        const char* name;
+        Vec3 shift;
+        bool reversed;
+        std::uint64_t erased;
+    } cases[] = {
+        {"drawn again in place", {0, 0, 0}, false, 1},
+        {"a hair beside", {1e-6f, 0, 0}, false, 0},
+        {"drawn again the other way round", {0, 0, 0}, true, 0},
+    };
+    for (const auto& c : cases) {
+        Mesh m;
+        const std::uint32_t first = m.create_rectangle({0, 0, 0}, 2, 3, 0);
+        std::vector<std::uint32_t> ring;
+        for (const std::uint32_t v : m.face_vertices(first)) ring.push_back(m.add_vertex(m.vertices()[v].position() + c.shift));
+        if (c.reversed) std::reverse(ring.begin(), ring.end());
+        const std::uint32_t second = raw_face(m, ring);
+        EXPECT_EQ(rodorad3_erase_duplicate_faces(m, {}), c.erased) << c.name;
+        EXPECT_TRUE(m.faces()[first].alive) << c.name;
+        EXPECT_EQ(m.faces()[second].alive, c.erased ? 0 : 1) << c.name;
+    }
+}
+
 TEST(Rodorad3DuplicateFaces, ALimitedScopeKeepsFacesOutsideIt) {
     Mesh m;
     std::vector<std::uint32_t> v{m.add_vertex({0, 0, 0}), m.add_vertex({1, 0, 0}),

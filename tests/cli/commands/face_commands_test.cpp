@@ -197,6 +197,8 @@ TEST_F(FaceCommands, CreationLinesAndRefusals) {
          0,
          "Created circle face 2 (3 segments), saved to \"c5.zelk\"\n",
          ""},
+        // The circle keeps its rim as a closed curve, as a circle drawn in the window does.
+        {{"curves", "--in", "c4.zelk"}, 0, "curves=1 slots=1\n0  alive  closed  points=24  len=6.26526\n", ""},
         {{"create-circle", "shapes.zelk", "--at", "0,0,0", "--radius", "0.0001", "--out",
           "c3.zelk"},
          1,

@@ -206,6 +206,7 @@ TEST(Definitions, DuplicateNamesIdsAndNames) {
     Document doc;
     ComponentDefinition chair = definition("chair", "Chair");
     chair.category = "furniture";
+    chair.interact_axis = 0;
     chair.interact_angle = 90;
     chair.default_material = "mat_wood_oak";
     doc.add_definition(std::move(chair));
@@ -216,8 +217,12 @@ TEST(Definitions, DuplicateNamesIdsAndNames) {
     EXPECT_EQ(doc.definitions[second].id, "chair_copy2");
     EXPECT_EQ(doc.definitions[second].name, "Chair copy2");
     EXPECT_EQ(doc.definitions[first].category, "furniture");
-    EXPECT_EQ(doc.definitions[first].interact_angle, 0.0f);
-    EXPECT_EQ(doc.definitions[first].default_material, "");
+    // The copy keeps how its instances swing and the material they are painted with.
+    for (const int copy : {first, second}) {
+        EXPECT_EQ(doc.definitions[copy].interact_axis, 0);
+        EXPECT_EQ(doc.definitions[copy].interact_angle, 90.0f);
+        EXPECT_EQ(doc.definitions[copy].default_material, "mat_wood_oak");
+    }
     EXPECT_EQ(doc.duplicate_definition(3), -1);
 }
 
