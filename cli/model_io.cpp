@@ -33,17 +33,8 @@ bool build_default_model(Document& doc, MaterialLibrary& materials, Mesh& mesh) 
 
 bool load_into(const std::filesystem::path& in, Document& doc, MaterialLibrary& materials,
                Mesh& mesh) {
-    try {
-        if (in.empty()) return build_default_model(doc, materials, mesh);
-        if (!read_native_model_file(in.string(), doc, materials, mesh, nullptr, true)) {
-            std::cerr << "Failed to load " << quoted_path(in) << "\n";
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        std::cerr << "Failed to load " << quoted_path(in) << ": " << e.what() << "\n";
-        return false;
-    }
+    if (in.empty()) return build_default_model(doc, materials, mesh);
+    return read_model_file_or_say(in, doc, materials, mesh);
 }
 
 std::string point_text(Vec3 p) {
@@ -75,6 +66,22 @@ std::uint32_t saved_face_id(const Mesh& mesh, std::uint32_t face) {
 
 bool create_directories(const std::filesystem::path& path) {
     return std::filesystem::create_directories(path);
+}
+
+std::string load_failure_line(const std::string& path, const std::string& reason) {
+    return "Failed to load " + path + (reason.empty() ? "" : ": " + reason);
+}
+
+bool read_model_file_or_say(const std::filesystem::path& in, Document& doc,
+                            MaterialLibrary& materials, Mesh& mesh) {
+    std::string reason;
+    try {
+        if (read_native_model_file(in.string(), doc, materials, mesh, &reason, true)) return true;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    std::cerr << load_failure_line(quoted_path(in), reason) << "\n";
+    return false;
 }
 
 std::string unusable_result_reason(const Mesh& mesh) {

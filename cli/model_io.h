@@ -17,6 +17,16 @@ namespace zelkor {
 // Reads IN into DOC, MATERIALS and MESH (the working copy of the root mesh),
 // or builds the built-in model when IN is empty; then links the faces that
 // share an edge geometrically. False after one line on standard error.
+// Reads the native model file IN into DOC, MATERIALS and MESH (the root node keeps a copy of
+// the mesh). On failure writes "Failed to load " + the quoted path + ": " + the reader's
+// reason (the OS error, the refusing check) to standard error and returns false.
+bool read_model_file_or_say(const std::filesystem::path& in, Document& doc,
+                            MaterialLibrary& materials, Mesh& mesh);
+
+// The failure line of a model that could not be read: "Failed to load " + PATH + ": " +
+// REASON, or without the reason when it is empty.
+std::string load_failure_line(const std::string& path, const std::string& reason);
+
 bool load_model_or_default(const std::filesystem::path& in, Document& doc,
                            MaterialLibrary& materials, Mesh& mesh);
 // The same; on success LINKED receives the number of edges the linking joined.

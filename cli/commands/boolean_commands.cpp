@@ -9,6 +9,7 @@
 
 #include "cli/commands/modelling_handlers.h"
 #include "cli/commands/modelling_run.h"
+#include "cli/model_io.h"
 #include "core/persist/native_file.h"
 #include "core/solid/csg.h"
 #include "core/solid/self_crossing.h"
@@ -35,13 +36,14 @@ int cmd_mesh_boolean(const std::filesystem::path& in, const std::filesystem::pat
     if (!run.load(in)) return 1;
     ModelRun tool;
     bool read = false;
+    std::string reason;
     try {
-        read = read_native_model_file(src.string(), tool.doc, tool.materials, tool.mesh, nullptr,
+        read = read_native_model_file(src.string(), tool.doc, tool.materials, tool.mesh, &reason,
                                       true);
-    } catch (const std::exception&) {
-        read = false;
+    } catch (const std::exception& e) {
+        reason = e.what();
     }
-    if (!read) return refuse("Failed to load --src " + quoted_path(src) + "\n");
+    if (!read) return refuse(load_failure_line("--src " + quoted_path(src), reason) + "\n");
 
     const SolidInspectionReport target_report = inspected(run.mesh);
     const SolidInspectionReport tool_report = inspected(tool.mesh);

@@ -20,15 +20,7 @@ namespace {
 // The model of add-curve and curves: the IN file as it stands, or an empty model.
 bool read_model_or_empty(const std::filesystem::path& in, SiteModel& model) {
     if (in.empty()) return true;
-    bool ok = false;
-    try {
-        ok = read_native_model_file(in.string(), model.doc, model.materials, model.mesh, nullptr,
-                                    true);
-    } catch (const std::exception&) {
-        ok = false;  // no memory for what the file claims to hold
-    }
-    if (!ok) std::cerr << "Failed to load " << quoted_path(in) << "\n";
-    return ok;
+    return read_model_file_or_say(in, model.doc, model.materials, model.mesh);
 }
 
 std::uint64_t count_open(const std::vector<Curve>& curves) {

@@ -10,6 +10,7 @@
 
 #include "cli/commands/modelling_handlers.h"
 #include "cli/commands/modelling_run.h"
+#include "cli/model_io.h"
 #include "core/edit/knife.h"
 #include "core/edit/plane_cuts.h"
 #include "core/persist/native_file.h"
@@ -89,14 +90,7 @@ int cmd_mesh_merge(const std::filesystem::path& in, const std::filesystem::path&
     ModelRun run;
     if (!run.load(in)) return 1;
     ModelRun source;
-    bool read = false;
-    try {
-        read = read_native_model_file(src.string(), source.doc, source.materials, source.mesh,
-                                      nullptr, true);
-    } catch (const std::exception&) {
-        read = false;
-    }
-    if (!read) return refuse("Failed to load " + quoted_path(src) + "\n");
+    if (!read_model_file_or_say(src, source.doc, source.materials, source.mesh)) return 1;
     // Polygons are kept as they are: a merged model must not come back as
     // triangles.
     FaceIdList merged;

@@ -495,16 +495,7 @@ int cmd_import_image(const std::filesystem::path& image, const std::filesystem::
     MaterialLibrary materials;
     Mesh mesh;
     if (!in.empty()) {
-        bool loaded = false;
-        try {
-            loaded = read_native_model_file(in.string(), doc, materials, mesh, nullptr, true);
-        } catch (const std::exception&) {
-            loaded = false;
-        }
-        if (!loaded) {
-            std::cerr << "Failed to load " << quoted_path(in) << "\n";
-            return 1;
-        }
+        if (!read_model_file_or_say(in, doc, materials, mesh)) return 1;
     } else {
         materials = default_material_library();
     }
@@ -565,11 +556,11 @@ int cmd_import_zelkor(const std::filesystem::path& in, const std::filesystem::pa
     bool loaded = false;
     try {
         loaded = load_native_model(model, in.string(), true);
-    } catch (const std::exception&) {
-        loaded = false;
+    } catch (const std::exception& e) {
+        model.message = e.what();
     }
     if (!loaded) {
-        std::cerr << "Failed to load " << quoted_path(in) << "\n";
+        std::cerr << load_failure_line(quoted_path(in), model.message) << "\n";
         return 1;
     }
     print_model_stats(model.mesh, model.document, model.materials);

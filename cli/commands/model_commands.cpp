@@ -49,11 +49,11 @@ int cmd_load(const std::filesystem::path& in) {
     bool loaded = false;
     try {
         loaded = load_native_model(session, in.string(), true);
-    } catch (const std::exception&) {
-        loaded = false;
+    } catch (const std::exception& e) {
+        session.message = e.what();
     }
     if (!loaded) {
-        std::cerr << "Failed to load " << quoted_path(in) << "\n";
+        std::cerr << load_failure_line(quoted_path(in), session.message) << "\n";
         return 1;
     }
     print_model_stats(session.mesh, session.document, session.materials);

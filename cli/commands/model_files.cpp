@@ -19,13 +19,7 @@ bool load_model_unlinked(const std::filesystem::path& in, Document& doc, Materia
         // linking it again changes nothing.
         return load_model_or_default(in, doc, materials, mesh);
     }
-    try {
-        if (read_native_model_file(in.string(), doc, materials, mesh, nullptr, true)) return true;
-        std::cerr << "Failed to load " << quoted_path(in) << "\n";
-    } catch (const std::exception& e) {
-        std::cerr << "Failed to load " << quoted_path(in) << ": " << e.what() << "\n";
-    }
-    return false;
+    return read_model_file_or_say(in, doc, materials, mesh);
 }
 
 bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,

@@ -94,13 +94,14 @@ int run_render(const CliOptions& o) {
     MaterialLibrary materials;
     Mesh mesh;
     bool loaded = false;
+    std::string reason;
     try {
-        loaded = read_native_model_file(o.input, doc, materials, mesh, nullptr, true);
-    } catch (const std::exception&) {
-        loaded = false;
+        loaded = read_native_model_file(o.input, doc, materials, mesh, &reason, true);
+    } catch (const std::exception& e) {
+        reason = e.what();
     }
     if (!loaded) {
-        std::cerr << "Failed to load " << o.input << "\n";
+        std::cerr << load_failure_line(o.input, reason) << "\n";
         return 1;
     }
     const Camera camera = first_scene_camera(doc);

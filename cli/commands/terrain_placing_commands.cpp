@@ -75,17 +75,7 @@ int cmd_drape(const std::filesystem::path& in, const std::filesystem::path& out,
     MaterialLibrary target_materials;
     Mesh target;
     if (src_given) {
-        bool read = false;
-        try {
-            read = read_native_model_file(src.string(), target_doc, target_materials, target,
-                                          nullptr, true);
-        } catch (const std::exception&) {
-            read = false;
-        }
-        if (!read) {
-            std::cerr << "Failed to load " << quoted_path(src) << "\n";
-            return 1;
-        }
+        if (!read_model_file_or_say(src, target_doc, target_materials, target)) return 1;
         target.link_shared_edges();
     } else {
         // The working mesh stands for the root node's own: it is never its own target.

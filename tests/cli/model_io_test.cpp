@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/console_text.h"
+#include "support/cli_runner.h"
 
 namespace zelkor {
 namespace {
@@ -70,7 +71,8 @@ TEST_F(ModelIo, FailuresAreOneQuotedLineAndFalse) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(load_model_or_default(dir_ / "no \"such\\ file.zelk", doc, materials, mesh));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Failed to load \"" + dir_.string() + "/no \\\"such\\\\ file.zelk\"\n");
+              "Failed to load \"" + dir_.string() +
+                  "/no \\\"such\\\\ file.zelk\": " ZELKOR_NOT_OPENED "\n");
 
     // A file standing where a folder is needed: an orderly failure, the file kept.
     const fs::path blocker = dir_ / "blocker";

@@ -38,6 +38,9 @@ struct Run {
     bool unsaved_note = false;
 };
 
+// The reader's reason for a model file that is not there, as the load failures print it.
+#define ZELKOR_NOT_OPENED "The file could not be opened (it may have been moved, or be in use)."
+
 inline constexpr std::string_view kUnsavedNote = "zelkor_cli: no --out given, so nothing was saved\n";
 
 inline std::string joined_args(const std::vector<std::string>& args) {

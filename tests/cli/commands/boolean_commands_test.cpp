@@ -62,11 +62,11 @@ TEST_F(BooleanCommands, OpenInputsAreRefusedFirst) {
         {{"mesh-boolean", "a.zelk", "--src", "missing.zelk", "--op", "union", "--out", "no.zelk"},
          1,
          "",
-         "Failed to load --src \"missing.zelk\"\n"},
+         "Failed to load --src \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"mesh-boolean", "missing.zelk", "--src", "a.zelk", "--op", "union", "--out", "no.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
     EXPECT_FALSE(exists("no.zelk"));
 }

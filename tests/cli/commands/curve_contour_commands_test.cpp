@@ -80,11 +80,11 @@ TEST_F(CurveCommands, LoadAndSaveFailures) {
         return cmd_add_curve(missing, at("o.zelk"), {{0, 0, 0}, {1, 0, 0}}, false);
     });
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Failed to load \"" + missing.string() + "\"\n");
+    EXPECT_EQ(r.err, "Failed to load \"" + missing.string() + "\": " ZELKOR_NOT_OPENED "\n");
     EXPECT_FALSE(std::filesystem::exists(at("o.zelk")));
     r = captured([&] { return cmd_curves(missing); });
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Failed to load \"" + missing.string() + "\"\n");
+    EXPECT_EQ(r.err, "Failed to load \"" + missing.string() + "\": " ZELKOR_NOT_OPENED "\n");
 
     // The read-only refusal comes before the load: the model need not exist.
     r = captured([&] { return cmd_contour_check(missing, true, {}); });

@@ -305,7 +305,7 @@ TEST_F(DocumentCommands, GroupAndInstanceVerbs) {
         {{"groups", "--in", "missing.zelk", "--delete", "--translate", "1,0,0"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"groups", "nodes.zelk", "--translate"},
          1,
          "",
@@ -402,7 +402,7 @@ TEST_F(DocumentCommands, DefinitionsAndTags) {
         {{"defs", "--in", "missing.zelk", "--rename", "X", "--delete"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"tags", "nodes.zelk"},
          0,
          "tags=3 unused=1\n0  Layer0  on  nodes=0\n1  Walls  on  nodes=1\n2  Roof  off  nodes=1\n",
@@ -535,7 +535,7 @@ TEST_F(DocumentCommands, NodeSets) {
         {{"find-nodes", "--in", "missing.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"find-nodes", "nodes.zelk", "--node-match", "fuzzy"},
          1,
          "",
@@ -579,7 +579,7 @@ TEST_F(DocumentCommands, NodeSets) {
         {{"align-nodes", "--in", "missing.zelk", "--nodes", ""},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"batch-rename", "nodes.zelk", "--nodes", "Door", "--rename-pattern", "D{n}", "--rename-pad", "2", "--rename-start", "9", "--rename-step", "-3"},
          0,
          "batch-rename matched=2 find=\"\" replace=\"\" pattern=\"D{n}\" start=9 step=-3 pad=2 strict=no dry_run=no\n  considered=2 renamed=2 unchanged=0 collisions=0\n  0: \"Door 1\" -> \"D09\"\n  1: \"Door 2\" -> \"D06\"\n",
@@ -628,7 +628,7 @@ TEST_F(DocumentCommands, GuidesClearingAndPurgeRefusals) {
         {{"list-guides", "--in", "missing.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"add-guide"},
          1,
          "",
@@ -660,7 +660,7 @@ TEST_F(DocumentCommands, GuidesClearingAndPurgeRefusals) {
         {{"clear-document", "--in", "missing.zelk", "--out", "x.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"purge-report", "nodes.zelk", "--out", "x.zelk"},
          1,
          "",
@@ -668,7 +668,7 @@ TEST_F(DocumentCommands, GuidesClearingAndPurgeRefusals) {
         {{"purge-report", "--in", "missing.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
 }
 
@@ -1215,7 +1215,7 @@ TEST_F(DocumentCommands, FindName) {
         {{"find-name", "--in", "missing.zelk", "--name", "x"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
     EXPECT_FALSE(std::filesystem::exists(dir_ / "fn.zelk"));
 }
@@ -1416,7 +1416,7 @@ TEST_F(DocumentCommands, LayersAndMaterials) {
         {{"clear-textures", "--in", "missing.zelk", "--out", "c2.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
     EXPECT_FALSE(std::filesystem::exists(dir_ / "c2.zelk"));
 }

@@ -243,7 +243,7 @@ TEST_F(EdgeVertexCommands, EdgeEditRefusalsNameTheKindAndWriteNothing) {
         {{"edge-collapse", "--edge", "0", "--out", "refused.zelk", "missing.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
 }
 
@@ -291,7 +291,7 @@ TEST_F(EdgeVertexCommands, EdgeGridDivideCutsOnTheGridOrRefusesWholly) {
           "--out", kRefusedOut},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         // The dispatcher asks for the edges before the grid, and refuses before loading.
         {{"edge-grid-divide", "--grid", "1", "--out", kRefusedOut},
          1,
@@ -547,7 +547,8 @@ TEST_F(EdgeVertexCommands, HardenSoftenAndMeshReports) {
         {{"mesh-volume", "cube.zelk"}, 0, "volume=1\n", ""},
         {{"mesh-volume", "inward.zelk"}, 0, "volume=1\n", ""},
         {{"mesh-volume", "plates.zelk"}, 0, "volume=0.166667\n", ""},
-        {{"mesh-volume", "missing.zelk"}, 1, "", "Failed to load \"missing.zelk\"\n"},
+        {{"mesh-volume", "missing.zelk"}, 1, "",
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
     EXPECT_EQ(load("soft.zelk").soft_edge_count(), 12u);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "zelkor_out"));
@@ -602,7 +603,7 @@ TEST_F(EdgeVertexCommands, FaceEditsByLayerAndMaterial) {
         {{"show-mat", "--mat", "0", "--out", "nowhere/\\0/x.zelk", "missing.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
     // A layer id past the visibility bits is stored on the faces and grows no bit list: the
     // written file stays small.
@@ -823,7 +824,8 @@ TEST_F(EdgeVertexCommands, MeshCheckReportsEveryMesh) {
          1,
          "",
          "mesh-check is read-only and takes no --out\n"},
-        {{"mesh-check", "missing.zelk"}, 1, "", "Failed to load \"missing.zelk\"\n"},
+        {{"mesh-check", "missing.zelk"}, 1, "",
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
     const test::Run cube = test::run_cli_in(dir_, {"mesh-check", "cube.zelk"});
     EXPECT_EQ(cube.code, 0);

@@ -99,7 +99,7 @@ TEST_F(FaceCommands, RefusedEditsWriteNothing) {
         {{"face-inset", "missing.zelk", "--face", "1", "--distance", "0.1", "--out", "r1.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         // The dispatcher's checks, first missing option only.
         {{"face-split-plane"}, 1, "", "face-split-plane requires --face\n"},
         {{"face-split-plane", "--face", "1", "--normal", "0,0,1"},

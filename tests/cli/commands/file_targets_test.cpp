@@ -96,7 +96,7 @@ TEST_F(FileTargets, SpecialFilesAreRefusedAtOnceAndKept) {
                                  "\": This is not a model file: it is " + t.what + ".\n");
         const test::Run load = run({"load", t.name});
         EXPECT_EQ(load.code, 1);
-        EXPECT_EQ(load.err, "Failed to load \"" + std::string(t.name) + "\"\n");
+        EXPECT_EQ(load.err, stats.err);
     }
     EXPECT_EQ(entries(), 1 + targets.size()) << "temporary file left behind";
 

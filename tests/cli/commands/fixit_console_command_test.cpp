@@ -59,7 +59,7 @@ TEST_F(FixItCommand, RefusalsStopBeforeAnythingRuns) {
         {{"fixit", "--in", "missing.zelk", "--out", "refused.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
 }
 

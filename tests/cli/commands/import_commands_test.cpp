@@ -252,7 +252,7 @@ TEST_F(ImportCommands, MissingInputsAndUnreadableFilesAreRefused) {
         {"import-dxf", "none.dxf", "Failed to import DXF \"none.dxf\": the file does not exist\n"},
         {"import-dae", "none.dae",
          "Failed to import COLLADA \"none.dae\": the file could not be opened\n"},
-        {"import-zelkor", "none.zelk", "Failed to load \"none.zelk\"\n"},
+        {"import-zelkor", "none.zelk", "Failed to load \"none.zelk\": " ZELKOR_NOT_OPENED "\n"},
     };
     for (const Case& c : cases) {
         const test::Run r = run({c.command, "--in", c.file});
@@ -398,7 +398,7 @@ TEST_F(ImportCommands, ImageBecomesATexturedGroundRectangle) {
         {{"import-image", "--image", "photo.bmp", "--out", "x.zelk", "missing.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     };
     for (const Case& c : refusals) {
         const test::Run r = run(c.extra);

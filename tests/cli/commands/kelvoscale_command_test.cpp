@@ -87,7 +87,7 @@ TEST_F(KelvoScaleCommand, OptionsAreCheckedInTheirOrder) {
           "--out", out},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {on({"--name", "Nowhere", "--grip", "7", "--value", "2", "--out", out}), 1, "",
          "No node named Nowhere\n"},
         {on({"--name", "Empty", "--grip", "7", "--value", "2", "--out", out}), 1, "",

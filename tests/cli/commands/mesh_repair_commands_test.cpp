@@ -128,7 +128,7 @@ TEST_F(MeshRepairCommands, RefusalsWriteNothing) {
         {{"weld-vertices", "missing.zelk", "--out", "no.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
     EXPECT_FALSE(exists("no.zelk"));
 }
@@ -230,7 +230,7 @@ TEST_F(CutCombineCommands, MergeLines) {
         {{"mesh-merge", "box.zelk", "--src", "missing.zelk", "--out", "no.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"mesh-merge", "--out", "no.zelk"}, 1, "", "mesh-merge requires --src\n"},
         {{"mesh-merge", "--src", "box.zelk"}, 1, "", "mesh-merge requires --out\n"},
     });

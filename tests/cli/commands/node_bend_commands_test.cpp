@@ -111,7 +111,7 @@ TEST_F(NodeBendCommands, DivoDavuRefusesInTheOrderOfItsChecks) {
         {{"divodavu", "--in", "missing.zelk", "--name", "Bar", "--bend", "90", "--out", out},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {divo({"--name", "Nowhere", "--bend", "90", "--out", out}), 1, "",
          "No node named Nowhere\n"},
         {divo({"--name", "Empty", "--bend", "90", "--out", out}), 1, "",
@@ -249,7 +249,7 @@ TEST_F(NodeBendCommands, DidovOvazovRefusesBadOptionsNodesAndPicks) {
           "--out", out},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {didov({"--name", "Nowhere", "--line", line, "--curve", curve, "--out", out}), 1, "",
          "No node named Nowhere\n"},
         // The line must be one straight segment on the red axis, apart from the curve.

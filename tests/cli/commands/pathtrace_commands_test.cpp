@@ -218,7 +218,7 @@ TEST_F(PathTraceCommands, RefusalsAndFailedWrites) {
         {{"pathtrace", "--in", "no such.zelk", "--out", "n"},
          1,
          "",
-         "Failed to load \"no such.zelk\"\n"},
+         "Failed to load \"no such.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "1", "--out", "blocker"},
          1,
          "",

@@ -76,7 +76,7 @@ TEST_F(PushPullCommand, TheOptionsAreScannedInPairsAndCheckedBeforeAnythingRuns)
         {{"jpp", "--value", "100", "--in", "missing.zelk", "--out", out},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"jpp", "--value", "100", "--demo", "cube", "--vector", "1,2", "--out", out},
          1,
          "",

@@ -161,12 +161,14 @@ TEST_F(QueryCommands, RefusalsAndLoadFailures) {
          1,
          "",
          "--vertex must be a non-negative integer\n"},
-        {{"faces-alive", "missing.zelk"}, 1, "", "Failed to load \"missing.zelk\"\n"},
+        {{"faces-alive", "missing.zelk"}, 1, "",
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"faces-grow", "--faces", "1", "--in", "missing.zelk"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
-        {{"edge-loop", "--edge", "1", "missing.zelk"}, 1, "", "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
+        {{"edge-loop", "--edge", "1", "missing.zelk"}, 1, "",
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
 }
 

@@ -92,7 +92,7 @@ TEST_F(Rodorad3Console, BadPiecesStopTheRunBeforeAnythingChanges) {
         {{"rodorad3", "--in", "missing.zelk", "--out", out},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         // The scope is a choice the console cannot set; keys are matched exactly.
         {run_on("model.zelk", out, "scope=Selected"), 1, "",
          "rodorad3: unknown option \"scope\"\n"},

@@ -33,7 +33,7 @@ TEST_F(RoofsAndOpenings, PlanAndFlagRefusalsComeBeforeTheLoad) {
         {{"flat-roof", "--roof-slab", "thick"}, 1, "", "--roof-slab must be a float\n"},
         {{"railing", "--roof-slab", "thick"}, 1, "", "--roof-slab must be a float\n"},
         {{"flat-roof", "--roof-plan", "0,0 4,0 4,4", "--in", "missing.zelk"}, 1, "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
     });
 }
 

@@ -110,7 +110,7 @@ TEST_F(RoridaraCommand, TheOptionsAndListsAreCheckedBeforeTheModelAndTheVerbAfte
         {{"roridara", "--in", "missing.zelk", "--verb", "nope"},
          1,
          "",
-         "Failed to load \"missing.zelk\"\n"},
+         "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         // A later value replaces an earlier one; a wrong verb is named after a good load.
         {on("grid.zelk", {"--verb", "quad", "--verb", "Grow-Selection", "--out", out}), 1, "",
          "roridara: unknown --verb Grow-Selection (see usage)\n"},

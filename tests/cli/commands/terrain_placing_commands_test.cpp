@@ -103,7 +103,8 @@ TEST_F(PlacingCommands, DrapeRefusals) {
          missing,
          2,
          "drape: nothing selected (--verts, --faces, or a model with alive vertices)\n"},
-        {{0}, true, missing, 1, "Failed to load \"" + missing.string() + "\"\n"},
+        {{0}, true, missing, 1,
+         "Failed to load \"" + missing.string() + "\": " ZELKOR_NOT_OPENED "\n"},
     };
     for (const Row& row : rows) {
         Outcome r = captured([&] {

@@ -11,6 +11,7 @@
 #include "document_fixture.h"
 #include "handler_capture.h"
 #include "support/box_mesh.h"
+#include "support/cli_runner.h"
 
 namespace zelkor {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(WexCommands, DeleteTaggedPurgeAndRename) {
         {"rename LV0", [&] { return cmd_wex_rename(in, o, "LV0"); }, 1, "",
          "wex-rename: --name must be lv0, abf or oc\n"},
         {"unreadable", [&] { return cmd_wex_purge(path("none.zelk"), o); }, 1, "",
-         "Failed to load \"" + path("none.zelk").string() + "\"\n"},
+         "Failed to load \"" + path("none.zelk").string() + "\": " ZELKOR_NOT_OPENED "\n"},
     });
     ASSERT_EQ(capture_handler([&] { return cmd_wex_rename(in, o, "lv0"); }).code, 0);
     EXPECT_NE(read_back(o).doc.find_node_by_name("Box"), nullptr);
