@@ -9,7 +9,8 @@ ZELKOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libb
   libgtk-3-dev libepoxy-dev libegl-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2
   assimp-utils admesh blender python3-numpy python3-ezdxf jq strace python3-pil libembree-dev
   openssl python3-cryptography glslang-tools unzip pngcheck python3-shapely python3-scipy imagemagick
-  netpbm fonttools libfreetype-dev libfontconfig-dev xdotool libxfixes-dev shared-mime-info)
+  netpbm fonttools libfreetype-dev libfontconfig-dev xdotool libxfixes-dev shared-mime-info
+  desktop-file-utils libglib2.0-bin)
 
 ensure_packages() {
   local missing=()
