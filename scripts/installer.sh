@@ -135,14 +135,17 @@ if [ -L "$base/current" ] || [ ! -e "$base/current" ]; then :; else
   fail "$base/current is not a link made by this installer"
 fi
 
-# One installer at a time: the second waits for the lock of the first.
+# One installer at a time: the second waits for the lock of the first. The lock's
+# descriptor must not be the one this script is read from (started as /dev/fd/N).
 command -v flock >/dev/null 2>&1 || fail "flock is missing"
-if ! (: >>"$base/.install.lock") 2>/dev/null || ! command exec 9>>"$base/.install.lock"; then
+lock_fd=9
+[ "$self" = /dev/fd/9 ] && lock_fd=8
+if ! (: >>"$base/.install.lock") 2>/dev/null || ! eval "command exec $lock_fd>>\"\$base/.install.lock\""; then
   fail "cannot write to $base"
 fi
-if ! flock -n 9; then
+if ! flock -n "$lock_fd"; then
   say "another installer is running; waiting for it"
-  flock -w "$LOCK_WAIT_SECONDS" 9 || fail "another installer kept $base locked for $LOCK_WAIT_SECONDS s"
+  flock -w "$LOCK_WAIT_SECONDS" "$lock_fd" || fail "another installer kept $base locked for $LOCK_WAIT_SECONDS s"
 fi
 
 # The payload: copied out once, checked, and unpacked from that very copy.
@@ -259,6 +262,6 @@ say "installed Zelkor $VERSION in $base/$name"
 if [ "$restart" = 1 ] && [ "$scope" = user ] && [ -x "$base/current/bin/zelkor_win32" ] &&
   [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   say "starting $base/current/bin/zelkor_win32"
-  (cd "$HOME" && exec "$base/current/bin/zelkor_win32" </dev/null >/dev/null 2>&1 9>&-) &
+  (cd "$HOME" && eval "exec $lock_fd>&-" && exec "$base/current/bin/zelkor_win32" </dev/null >/dev/null 2>&1) &
 fi
 exit 0

@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "app/services/workers.h"
+#include "core/update/release_settings.h"
 #include "platform/event.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
 
-inline constexpr const char* kAppVersion = "0.2.12";
 inline constexpr const char* kMainWindowClass = "ZelkorWin32";
 
 // Private messages and timer ids of the main window.

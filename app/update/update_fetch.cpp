@@ -46,7 +46,7 @@ std::string percent_decode(const std::string& s) {
 platform::HttpRequest update_request(const std::string& url, long connect_ms, long receive_ms) {
     platform::HttpRequest req;
     req.url = url;
-    req.user_agent = kUpdateUserAgent;
+    req.user_agent = update_user_agent();
     req.connect_timeout_ms = connect_ms;
     req.receive_timeout_ms = receive_ms;
     req.should_stop = update_transfer_cancelled;
@@ -54,6 +54,8 @@ platform::HttpRequest update_request(const std::string& url, long connect_ms, lo
 }
 
 }  // namespace
+
+std::string update_user_agent() { return std::string("Zelkor/") + kAppVersion; }
 
 std::string env_trimmed(const std::string& name) {
     const std::optional<std::string> v = platform::get_env(name);

@@ -25,7 +25,7 @@ using ProgressSink = std::function<void(std::uint64_t so_far, std::uint64_t expe
 constexpr std::uint64_t kAnnouncementCap = 262144;     // 256 KiB
 constexpr std::uint64_t kInstallerCap = 209715200;     // 200 MiB
 // The product name, a slash and the program version.
-constexpr const char* kUpdateUserAgent = "Zelkor/0.2.12";
+std::string update_user_agent();
 
 // The variable's value without blanks, tabs, CR, LF and double quotes at
 // either end; empty when unset.

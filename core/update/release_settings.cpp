@@ -3,6 +3,9 @@
 #ifndef ZELKOR_RELEASE_PUBLIC_KEY_HEX
 #error "ZELKOR_RELEASE_PUBLIC_KEY_HEX comes from the build settings"
 #endif
+#ifndef ZELKOR_VERSION
+#error "ZELKOR_VERSION comes from the build settings"
+#endif
 #ifndef ZELKOR_UPDATE_ANNOUNCEMENT_URL
 #define ZELKOR_UPDATE_ANNOUNCEMENT_URL ""
 #endif
@@ -12,6 +15,7 @@
 
 namespace zelkor {
 
+const char kAppVersion[] = ZELKOR_VERSION;
 const char kReleasePublicKeyHex[] = ZELKOR_RELEASE_PUBLIC_KEY_HEX;
 const char kBuiltinAnnouncementUrl[] = ZELKOR_UPDATE_ANNOUNCEMENT_URL;
 const char kErrorReportBaseUrl[] = ZELKOR_ERROR_REPORT_BASE_URL;

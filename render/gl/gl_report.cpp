@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/persist/native_file.h"
+#include "core/update/release_settings.h"
 #include "platform/paths.h"
 #include "render/gl/gl_entry_points.h"
 #include "render/gl/gpu_viewport.h"
@@ -105,7 +106,8 @@ std::string GpuViewport::describe_renderer() const {
 
 std::string about_box_text(const GpuViewport& v) {
     std::string s =
-        "Zelkor\n\nVersion 0.2.12\n\nArchitectural modeling for Linux.\nhttps://zelkor.example/\n\n"
+        std::string("Zelkor\n\nVersion ") + kAppVersion +
+        "\n\nArchitectural modeling for Linux.\nhttps://zelkor.example/\n\n"
         "Copyright (c) the Zelkor developers.\n\nBuilt with GTK, cairo and OpenGL.\n"
         "Thanks to everyone whose bug reports shaped this release.\n\n"
         "F1: keyboard shortcuts.  Alt+F1: this window.";

@@ -23,12 +23,13 @@ namespace zelkor::testing {
 
 namespace fs = std::filesystem;
 
-// Starts the interactive program with ARGS under ROOT's private per-user
-// folders (the caller's XDG_ and ZELKOR_ values dropped), without the Welcome
-// window or a priority boost, plus EXTRA_ENV (which also replaces any caller
-// variable of the same name, such as DISPLAY); its process id, or -1.
-inline pid_t start_program(const fs::path& root, const std::vector<std::string>& args,
-                           const std::vector<std::string>& extra_env) {
+// Starts PROGRAM (an interactive program: this build's or an installed one) with
+// ARGS under ROOT's private per-user folders (the caller's XDG_ and ZELKOR_ values
+// dropped), without the Welcome window or a priority boost, plus EXTRA_ENV (which
+// also replaces any caller variable of the same name, such as DISPLAY); its
+// process id, or -1.
+inline pid_t start_program_at(const fs::path& program, const fs::path& root, const std::vector<std::string>& args,
+                              const std::vector<std::string>& extra_env) {
     const auto given = [&](const std::string& s) {
         const std::string name = s.substr(0, s.find('=') + 1);
         for (const auto& e : extra_env) {
@@ -50,7 +51,7 @@ inline pid_t start_program(const fs::path& root, const std::vector<std::string>&
     // The Welcome window would wait for the user at start.
     env.push_back("ZELKOR_NO_WELCOME=1");
     for (const auto& e : extra_env) env.push_back(e);
-    std::vector<std::string> argv_s{ZELKOR_WIN32_PATH};
+    std::vector<std::string> argv_s{program.string()};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv, envp;
     for (auto& a : argv_s) argv.push_back(a.data());
@@ -60,6 +61,12 @@ inline pid_t start_program(const fs::path& root, const std::vector<std::string>&
     pid_t pid = -1;
     if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
     return pid;
+}
+
+// This build's interactive program, as start_program_at.
+inline pid_t start_program(const fs::path& root, const std::vector<std::string>& args,
+                           const std::vector<std::string>& extra_env) {
+    return start_program_at(ZELKOR_WIN32_PATH, root, args, extra_env);
 }
 
 class Program : public ::testing::Test {

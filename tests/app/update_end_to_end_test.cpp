@@ -1,9 +1,12 @@
-// The whole update with real processes on the test display: three windows (an
+// The whole update with real processes on the test display. Three windows (an
 // untitled model with changes and two saved models), a signed announcement in
 // a local folder naming a test installer that records its arguments, "Update
-// now" pressed with xdotool in the untitled model's window; every window
+// now" pressed with xdotool in the untitled model's window: every window
 // keeps its work and closes, the installer runs once, and a new start reopens
-// all three models.
+// all three models. Then the real installer: this build installed for the
+// current user, the next release packaged and signed, installed by the
+// window's update, and the new program reopening the model; and an installer
+// changed after signing, refused.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,7 +22,11 @@
 #include <vector>
 
 #include "app/document/restore_records.h"
+#include "app/services/shell_state.h"
+#include "app/update/update_install.h"
 #include "core/persist/native_file.h"
+#include "install/install_fixture.h"
+#include "platform/gui/channel.h"
 #include "program_fixture.h"
 #include "support/display.h"
 #include "update_fixture.h"
@@ -177,4 +184,127 @@ TEST_F(UpdateEndToEnd, ThreeWindowsKeepTheirWorkTheInstallerRunsOnceAndAllReopen
     EXPECT_TRUE(wait_until([&] { return !fs::exists(folder) && !fs::exists(folder.string() + ".claimed-" +
                                                                                std::to_string(again)); }));
     EXPECT_FALSE(fs::exists(runs));  // nothing installed again
+}
+
+namespace {
+
+using namespace zelkor::testing;
+using zelkor::kAppVersion;
+
+// The real installer end to end: this build installed for the current user (a HOME in the
+// scratch folder) as its own release; the next release (the same tree with the window
+// program of the next version) packaged by scripts/package.sh and announced by update-sign
+// with the test key in a local folder. "Update now" in the installed window downloads,
+// verifies and runs it; the new release, started from the user's link, reopens the model.
+class InstalledUpdate : public UpdateEndToEnd {
+  protected:
+    void SetUp() override {
+        UpdateEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        home_ = root_ / "home";
+        fs::create_directories(home_);
+        const fs::path stage = root_ / "stage";
+        ASSERT_TRUE(install_build(stage));
+        const fs::path first = package_stage(stage, kAppVersion, root_ / "first");
+        ASSERT_FALSE(first.empty());
+        const auto installed = sh(clean_env(home_, "XDG_DATA_HOME=" + quoted(root_ / "data")) + quoted(first) +
+                                  " --silent --no-restart --current-user");
+        ASSERT_EQ(installed.code, 0) << installed.out;
+        ASSERT_EQ(fs::read_symlink(base() / "current"), kAppVersion);
+
+        const fs::path next = root_ / "next";
+        fs::copy(stage, next, fs::copy_options::recursive);
+        fs::copy_file(ZELKOR_WIN32_NEXT_PATH, next / "bin/zelkor_win32", fs::copy_options::overwrite_existing);
+        installer_ = package_stage(next, ZELKOR_NEXT_VERSION, root_ / "www");
+        ASSERT_FALSE(installer_.empty());
+        const auto signed_ = sh(quoted(std::string(ZELKOR_CLI_PATH)) + " update-sign --installer " +
+                                quoted(installer_) + " --version " ZELKOR_NEXT_VERSION " --url " + quoted(installer_) +
+                                " --key " + quoted(std::string(ZELKOR_TEST_DATA_DIR) + "/update/test_release_key.private") +
+                                " --out " + quoted(root_ / "www") + " --allow-insecure-url");
+        ASSERT_EQ(signed_.code, 0) << signed_.out;
+    }
+    fs::path base() const { return root_ / "data" / "zelkor"; }
+    // Starts an installed window program; WITH_GL false keeps it on the CPU raster.
+    pid_t start_installed(const fs::path& program, const std::vector<std::string>& args, bool with_gl) {
+        std::vector<std::string> env{"HOME=" + home_.string(), "ZELKOR_NO_RECOVERY=1", "ZELKOR_CAPTURE=1",
+                                     "ZELKOR_UPDATE_URL=" + (root_ / "www").string()};
+        if (!with_gl) env.push_back("ZELKOR_NO_GL=1");
+        const pid_t pid = zelkor::testing::start_program_at(program, root_, args, env);
+        EXPECT_GT(pid, 0);
+        children_.push_back(pid);
+        return pid;
+    }
+    // The status line of PID's window, read through its channel.
+    std::string status_of(int pid) {
+        const fs::path socket = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid) + ".sock");
+        const std::string shot = (root_ / ("status-" + std::to_string(++shots_))).string();
+        const auto reply = zelkor::gui::channel_send(socket, {zelkor::kMsgCapture, 0, 0, shot}, 20000);
+        if (!reply || *reply != 1) return "(no capture)";
+        const std::string text = zelkor::testing::slurp_file(shot + ".txt");
+        const auto at = text.find("status\t");
+        return at == std::string::npos ? "" : text.substr(at + 7, text.find('\n', at) - at - 7);
+    }
+    // Waits for PID's update offer and presses "Update now" (the default button).
+    void press_update_now(int pid) {
+        const std::string dialog = run_output("xdotool search --sync --all --pid " + std::to_string(pid) +
+                                              " --name '^Zelkor Update$' | head -n 1");
+        ASSERT_FALSE(dialog.empty());
+        run_output("xdotool windowfocus --sync " + dialog.substr(0, dialog.find('\n')) +
+                   " key --clearmodifiers Return");
+    }
+    std::set<std::string> releases() const {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(base(), ec)) out.insert(e.path().filename().string());
+        return out;
+    }
+
+    fs::path home_, installer_;
+    int shots_ = 0;
+};
+
+}  // namespace
+
+TEST_F(InstalledUpdate, TheWindowInstallsTheNextReleaseAndTheNewProgramReopensTheModel) {
+    const fs::path house = model("house.zelk");
+    const pid_t old = start_installed(base() / "current/bin/zelkor_win32", {house.string()}, false);
+    ASSERT_TRUE(wait_until([&] { return title_of(old) == "house.zelk - Zelkor"; })) << title_of(old);
+    press_update_now(old);
+
+    // The window keeps its work and closes; the installer puts the next release in place.
+    EXPECT_TRUE(exited(old));
+    const fs::path log = root_ / "state" / "zelkor" / "zelkor-update" / "install.log";
+    const std::string done = std::string("installed Zelkor ") + ZELKOR_NEXT_VERSION + " in " +
+                             (base() / ZELKOR_NEXT_VERSION).string();
+    ASSERT_TRUE(wait_until([&] { return zelkor::testing::slurp_file(log).find(done) != std::string::npos; }))
+        << zelkor::testing::slurp_file(log);
+    EXPECT_EQ(fs::read_symlink(base() / "current"), ZELKOR_NEXT_VERSION);
+    EXPECT_EQ(releases(), (std::set<std::string>{".install.lock", ZELKOR_NEXT_VERSION, "current"}));
+
+    // Started from the user's link, the new release reopens the model and says it was updated
+    // (on the GL view, whose start leaves the status line alone).
+    const pid_t again = start_installed(home_ / ".local/bin/zelkor_win32", {}, true);
+    ASSERT_TRUE(wait_until([&] { return title_of(again) == "house.zelk - Zelkor"; })) << title_of(again);
+    EXPECT_EQ(zelkor::process_image_path(again), (base() / ZELKOR_NEXT_VERSION / "bin/zelkor_win32").string());
+    std::string status;
+    wait_until([&] { return (status = status_of(again)).rfind("Zelkor was updated to ", 0) == 0; });
+    EXPECT_EQ(status, std::string("Zelkor was updated to ") + ZELKOR_NEXT_VERSION + ". Reopened “house.zelk”.");
+}
+
+TEST_F(InstalledUpdate, AnInstallerChangedAfterSigningIsRefusedAndNothingIsInstalled) {
+    std::string bytes = zelkor::testing::slurp_file(installer_);
+    bytes[bytes.size() - 100] = static_cast<char>(bytes[bytes.size() - 100] ^ 0x01);
+    zelkor::testing::write_bytes(installer_, bytes);
+    const pid_t old = start_installed(base() / "current/bin/zelkor_win32", {model("house.zelk").string()}, false);
+    ASSERT_TRUE(wait_until([&] { return title_of(old) == "house.zelk - Zelkor"; })) << title_of(old);
+    press_update_now(old);
+
+    const std::string refused =
+        "The update could not be downloaded: The downloaded installer does NOT match the signed SHA-256 checksum.";
+    std::string status;
+    EXPECT_TRUE(wait_until([&] { return (status = status_of(old)).rfind(refused, 0) == 0; })) << status;
+    EXPECT_FALSE(fs::exists(root_ / "state" / "zelkor" / "zelkor-update" / "install.log"));
+    EXPECT_EQ(fs::read_symlink(base() / "current"), kAppVersion);
+    EXPECT_EQ(releases(), (std::set<std::string>{".install.lock", kAppVersion, "current"}));
+    EXPECT_EQ(title_of(old), "house.zelk - Zelkor");  // still open, with its model
 }

@@ -87,7 +87,9 @@ inline std::string line_starting(const std::string& text, const std::string& key
     return {};
 }
 
+#ifdef ZELKOR_TEST_WINDOW
 // Whether this build has the window program (and so installs it, its desktop entry and icons).
 inline constexpr bool kBuiltWithWindow = ZELKOR_TEST_WINDOW != 0;
+#endif
 
 }  // namespace zelkor::testing

@@ -298,3 +298,33 @@ TEST_F(Installer, StartsTheInstalledWindowAfterwardsUnlessToldNot) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(slurp(home_ / "started"), (base_ / "current/bin/zelkor_win32").string() + " \n");
 }
+
+TEST_F(Installer, RunsFromTheDescriptorItWasCheckedThrough) {
+    // The update service starts the installer from the descriptor it verified (as
+    // /dev/fd/N), at the end of the file; the descriptor's number is whatever it was.
+    for (int number : {5, 8, 9}) {
+        fs::remove_all(home_ / ".local");
+        const int fd = ::open(first_.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::lseek(fd, 0, SEEK_END);
+        const fs::path out = home_ / ("out-" + std::to_string(number));
+        const std::string home = "HOME=" + home_.string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fd, number);  // the copy is inherited
+            const int sink = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(sink, 1);
+            ::dup2(sink, 2);
+            char* argv[] = {const_cast<char*>(first_.c_str()), const_cast<char*>("--current-user"),
+                            const_cast<char*>("--no-restart"), nullptr};
+            char* envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(home.c_str()), nullptr};
+            ::fexecve(number, argv, envp);
+            ::_exit(127);
+        }
+        ::close(fd);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << number << "\n" << slurp(out);
+        EXPECT_EQ(current(), "1.0.0") << number << "\n" << slurp(out);
+    }
+}
