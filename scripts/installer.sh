@@ -32,12 +32,31 @@ silent=0
 restart=1
 scope=
 log=
-# What the run has made so far, for the clean-up of a failure.
+nl='
+'
+# What the run has made so far, for the clean-up of a failure: the work folder, the
+# new release, the temporaries (one a line) and whether "current" was switched.
 work=
 release=
 temps=
 switched=0
 old_target=
+
+# Runs COMMAND with each line of LIST as its last argument (paths may hold blanks).
+each_line() { # LIST COMMAND...
+  each_list=$1
+  shift
+  each_ifs=$IFS
+  IFS=$nl
+  set -f
+  for each_item in $each_list; do
+    IFS=$each_ifs
+    "$@" "$each_item"
+    IFS=$nl
+  done
+  set +f
+  IFS=$each_ifs
+}
 
 say() {
   if [ -n "$log" ]; then
@@ -63,7 +82,7 @@ fail() {
       rm -f "$base/current"
     fi
   fi
-  for t in $temps; do rm -f "$t"; done
+  each_line "$temps" rm -f
   if [ -n "$release" ]; then rm -rf "$release"; fi
   if [ -n "$work" ]; then rm -rf "$work"; fi
   say "the earlier installation was kept"
@@ -122,6 +141,7 @@ else
   bindir=$root/usr/local/bin
   share=$root/usr/local/share
 fi
+case $base$bindir$share in *"$nl"*) fail "the installation folders' names hold a line break" ;; esac
 say "installing Zelkor $VERSION into $base"
 
 if [ ! -d "$base" ]; then
@@ -175,64 +195,54 @@ desktop_exec_path() {
     *) printf '%s' "$1" ;;
   esac
 }
-case $link_base in *'
-'*) fail "the installation folder's name holds a line break" ;; esac
-
-# Everything that goes outside BASE is written beside its final name first.
+# Everything that goes outside BASE is written beside its final name first; TARGETS
+# lists the final names, one a line.
+targets=
+temp_of() { printf '%s/.%s.new-%s' "$(dirname "$1")" "$(basename "$1")" "$$"; }
+# Makes TARGET's folder and notes TARGET and its temporary (in T).
+stage_target() {
+  mkdir -p "$(dirname "$1")" 2>/dev/null || fail "cannot create $(dirname "$1")"
+  t=$(temp_of "$1")
+  temps=$temps$t$nl
+  targets=$targets$1$nl
+  rm -f "$t"
+}
 stage_file() { # SOURCE TARGET: copies SOURCE to a temporary beside TARGET
-  mkdir -p "$(dirname "$2")" 2>/dev/null || fail "cannot create $(dirname "$2")"
-  t=$(dirname "$2")/.$(basename "$2").new-$$
-  temps="$temps $t"
+  stage_target "$2"
   cp "$1" "$t" 2>/dev/null || fail "cannot write $(dirname "$2")"
 }
 stage_link() { # TARGET_TEXT LINK
-  mkdir -p "$(dirname "$2")" 2>/dev/null || fail "cannot create $(dirname "$2")"
-  t=$(dirname "$2")/.$(basename "$2").new-$$
-  temps="$temps $t"
-  rm -f "$t"
+  stage_target "$2"
   ln -s "$1" "$t" 2>/dev/null || fail "cannot write $(dirname "$2")"
 }
-targets=
-add_target() { targets="$targets $1"; }
 
 programs=zelkor_cli
 [ -x "$release/bin/zelkor_win32" ] && programs="$programs zelkor_win32"
 for p in $programs; do
   stage_link "$link_base/current/bin/$p" "$bindir/$p"
-  add_target "$bindir/$p"
 done
 mime=$release/share/mime/packages/zelkor.xml
-if [ -f "$mime" ]; then
-  stage_file "$mime" "$share/mime/packages/zelkor.xml"
-  add_target "$share/mime/packages/zelkor.xml"
-fi
+if [ -f "$mime" ]; then stage_file "$mime" "$share/mime/packages/zelkor.xml"; fi
 for size in 48x48 128x128 256x256; do
   icon=$release/share/icons/hicolor/$size/apps/zelkor.png
-  if [ -f "$icon" ]; then
-    stage_file "$icon" "$share/icons/hicolor/$size/apps/zelkor.png"
-    add_target "$share/icons/hicolor/$size/apps/zelkor.png"
-  fi
+  if [ -f "$icon" ]; then stage_file "$icon" "$share/icons/hicolor/$size/apps/zelkor.png"; fi
 done
 entry=$release/share/applications/zelkor.desktop
 if [ -f "$entry" ]; then
   exec_path=$(desktop_exec_path "$link_base/current/bin/zelkor_win32" | sed -e 's/[\\&|]/\\&/g')
-  mkdir -p "$share/applications" 2>/dev/null || fail "cannot create $share/applications"
-  t=$share/applications/.zelkor.desktop.new-$$
-  temps="$temps $t"
+  stage_target "$share/applications/zelkor.desktop"
   sed -e "s|^Exec=.*|Exec=$exec_path %f|" "$entry" >"$t" 2>/dev/null || fail "cannot write $share/applications"
-  add_target "$share/applications/zelkor.desktop"
 fi
 
 # The switch: "current" is renamed over the old link in one step.
 if [ -L "$base/current" ]; then old_target=$(readlink "$base/current"); fi
 rm -f "$base/.current.new-$$"
 ln -s "$name" "$base/.current.new-$$" || fail "cannot write to $base"
-temps="$temps $base/.current.new-$$"
+temps=$temps$base/.current.new-$$$nl
 mv -f -T "$base/.current.new-$$" "$base/current" || fail "cannot switch $base/current"
 switched=1
-for target in $targets; do
-  mv -f -T "$(dirname "$target")/.$(basename "$target").new-$$" "$target" || fail "cannot replace $target"
-done
+put_in_place() { mv -f -T "$(temp_of "$1")" "$1" || fail "cannot replace $1"; }
+each_line "$targets" put_in_place
 switched=0
 temps=
 release=

@@ -40,7 +40,8 @@ class Installer : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(first_.empty());
         ASSERT_FALSE(second_.empty());
-        home_ = root_ / ("home-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // A blank in every path the installer writes.
+        home_ = root_ / ("home " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(home_);
         base_ = home_ / ".local/share/zelkor";
     }
@@ -106,7 +107,9 @@ TEST_F(Installer, InstallsForTheCurrentUserWithLinksEntryAndFileType) {
     if (!kBuiltWithWindow) return;
     EXPECT_EQ(fs::read_symlink(home_ / ".local/bin/zelkor_win32"), base_ / "current/bin/zelkor_win32");
     const fs::path entry = home_ / ".local/share/applications/zelkor.desktop";
-    EXPECT_EQ(line_starting(slurp(entry), "Exec="), "Exec=" + (base_ / "current/bin/zelkor_win32").string() + " %f");
+    // Quoted for its blank.
+    EXPECT_EQ(line_starting(slurp(entry), "Exec="),
+              "Exec=\"" + (base_ / "current/bin/zelkor_win32").string() + "\" %f");
     const auto valid = sh("desktop-file-validate " + quoted(entry));
     EXPECT_EQ(valid.code, 0) << valid.out;
     for (const char* size : {"48x48", "128x128", "256x256"})
