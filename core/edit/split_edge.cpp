@@ -76,6 +76,25 @@ void restore_ring_edge_flags(Mesh& mesh, std::uint32_t face, std::uint32_t p0, s
     });
 }
 
+// The first ring position i whose corner pair (ring[i], ring[i + 1], cyclic) is p0-p1 either
+// way round, or the ring's size when the two are not neighbours.
+std::size_t ring_side_of(const std::vector<std::uint32_t>& ring, std::uint32_t p0,
+                         std::uint32_t p1) {
+    const std::size_t n = ring.size();
+    if (n < 2) return n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t p = ring[i];
+        const std::uint32_t q = ring[(i + 1) % n];
+        if ((p == p0 && q == p1) || (p == p1 && q == p0)) return i;
+    }
+    return n;
+}
+
+bool face_has_side(const Mesh& mesh, std::uint32_t face, std::uint32_t p0, std::uint32_t p1) {
+    const std::vector<std::uint32_t> ring = mesh.face_vertices(face);
+    return ring_side_of(ring, p0, p1) != ring.size();
+}
+
 // Replaces the face by one whose ring passes through m between the neighbours p0 and p1,
 // with the face's attributes; the two halves take the split edge's flags, every other side
 // keeps its own. A face on which p0 and p1 are not neighbours is left alone.
@@ -86,16 +105,7 @@ void rewrite_face_with_split_vertex(Mesh& mesh, std::uint32_t face, std::uint32_
     save_ring_edge_flags(mesh, face, saved);
     std::vector<std::uint32_t> ring = mesh.face_vertices(face);
     const std::size_t n = ring.size();
-    if (n < 2) return;
-    std::size_t at = n;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t p = ring[i];
-        const std::uint32_t q = ring[(i + 1) % n];
-        if ((p == p0 && q == p1) || (p == p1 && q == p0)) {
-            at = i;
-            break;
-        }
-    }
+    const std::size_t at = ring_side_of(ring, p0, p1);
     if (at == n) return;
     ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(at) + 1, m);
     const Face old = mesh.faces()[face];
@@ -133,6 +143,12 @@ Mesh::SplitResult Mesh::split_edge(std::uint32_t edge, float t) {
     const bool f_live = f < faces_.size() && faces_[f].alive;
     const bool g_live = g < faces_.size() && faces_[g].alive && g != f;
     if (!f_live && !g_live) return {};
+    // An edge whose ends are neighbours in neither face's ring (its records went stale, as
+    // after a weld pulled one of its corners elsewhere) has nothing to split: the split would
+    // only leave a vertex on no face. Refusing it keeps the T-junction scan from finding
+    // the same edge again, beside every such vertex, until its budget ran out.
+    if (!(f_live && face_has_side(*this, f, a, b)) && !(g_live && face_has_side(*this, g, a, b)))
+        return {};
 
     touch(kDirtyAll);
     const Vec3 pa = vertices_[a].position();

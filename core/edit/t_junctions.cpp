@@ -170,9 +170,8 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         const std::uint64_t vc = vertices_.size();
         return a < vc && b < vc && vertices_[a].alive && vertices_[b].alive;
     };
-    // The edges that exist at the start, in one hierarchy. An edge made by a split runs along
-    // a side of the face it replaced or along the split edge, so it is filed under that
-    // side's first-generation edge, whose box holds its own.
+    // The edges that exist at the start, in one hierarchy, and the edges the splits make, in
+    // a growing index, each under its own segment's box.
     const std::uint64_t first_new_edge = edges_.size();
     std::vector<Aabb> edge_boxes;
     std::vector<std::uint32_t> edge_ids;
@@ -188,55 +187,20 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
     }
     Bvh edge_bvh;
     bvh_build(edge_bvh, edge_boxes.data(), static_cast<std::uint32_t>(edge_boxes.size()));
-    std::vector<std::uint32_t> first_child(first_new_edge, kNoId);
-    std::vector<std::uint32_t> root_of;     // per new edge: its first-generation edge
-    std::vector<std::uint32_t> next_child;  // per new edge: the next one filed with it
-    std::vector<std::uint32_t> unfiled;     // new edges with no first-generation edge
-    auto root = [&](std::uint32_t e) {
-        return e < first_new_edge ? e : root_of[e - first_new_edge];
-    };
-    // The sides of the faces on edge e, by end vertices, before it is split.
-    struct Side {
-        std::uint32_t a, b, root;
-    };
-    std::vector<Side> sides;
-    auto record_sides = [&](std::uint32_t e) {
-        sides.clear();
-        const std::uint32_t h = edges_[e].half_edge;
-        for (std::uint32_t side : {h, half_edges_[h].twin}) {
-            const std::uint32_t f = half_edges_[side].face;
-            if (f >= faces_.size() || !faces_[f].alive) continue;
-            for (std::uint32_t r : face_half_edges(f)) {
-                const HalfEdge& he = half_edges_[r];
-                if (he.next >= half_edges_.size() || he.edge >= edges_.size()) continue;
-                sides.push_back({he.vertex, half_edges_[he.next].vertex, root(he.edge)});
-            }
-        }
-    };
-    auto file_new_edges = [&](std::uint32_t split, std::uint32_t made_vertex) {
-        for (std::uint64_t i = first_new_edge + root_of.size(); i < edges_.size(); ++i) {
-            const auto e = static_cast<std::uint32_t>(i);
-            std::uint32_t r = kNoId;
+    GrowingBoxIndex new_edge_index;
+    std::uint64_t filed_edges = first_new_edge;
+    std::vector<std::uint32_t> unfiled;  // new edges without usable ends, looked at every time
+    auto file_new_edges = [&]() {
+        for (; filed_edges < edges_.size(); ++filed_edges) {
+            const auto e = static_cast<std::uint32_t>(filed_edges);
             std::uint32_t a = 0, b = 0;
             if (edge_ends(e, a, b)) {
-                if (a == made_vertex || b == made_vertex) {
-                    r = root(split);
-                } else {
-                    for (const Side& sd : sides) {
-                        if ((sd.a == a && sd.b == b) || (sd.a == b && sd.b == a)) {
-                            r = sd.root;
-                            break;
-                        }
-                    }
-                }
-            }
-            root_of.push_back(r);
-            next_child.push_back(kNoId);
-            if (r == kNoId) {
-                unfiled.push_back(e);
+                const Vec3 pa = vertices_[a].position();
+                const Vec3 pb = vertices_[b].position();
+                // An edge with an end off the finite range never has a split.
+                if (is_finite(pa) && is_finite(pb)) new_edge_index.add(e, segment_box(pa, pb));
             } else {
-                next_child.back() = first_child[r];
-                first_child[r] = e;
+                unfiled.push_back(e);
             }
         }
     };
@@ -291,27 +255,19 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         }
         float s = 0.0f;
         if (!candidate(e, s)) continue;
-        record_sides(e);
         const SplitResult r = split_edge(e, s);
         if (!r.ok) continue;
         ++count;
-        file_new_edges(e, r.id);
+        file_new_edges();
         const Vec3 p = vertices_[r.id].position();
         if (!is_finite(p)) continue;
         vertex_index.add(r.id, point_box(p));
         auto near = [&](std::uint32_t x) {
             if (x < cursor) recheck.push(x);
         };
-        bvh_walk(
-            edge_bvh, [&](const Aabb& box) { return grown_box_holds(box, p, grow); },
-            [&](std::uint32_t i) {
-                const std::uint32_t first = edge_ids[i];
-                near(first);
-                for (std::uint32_t c = first_child[first]; c != kNoId;
-                     c = next_child[c - first_new_edge]) {
-                    near(c);
-                }
-            });
+        auto holds = [&](const Aabb& box) { return grown_box_holds(box, p, grow); };
+        bvh_walk(edge_bvh, holds, [&](std::uint32_t i) { near(edge_ids[i]); });
+        new_edge_index.walk(holds, near);
         for (std::uint32_t u : unfiled) near(u);
     }
     if (count > 0) touch(kDirtyAll);

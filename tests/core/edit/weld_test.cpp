@@ -827,6 +827,18 @@ TEST(SplitEdge, RefusalsChangeNothing) {
     EXPECT_EQ(faceless.revision(), faceless_revision);
     EXPECT_EQ(m.revision(), revision);
     EXPECT_EQ(m.vertices().size(), vertices);
+    // An edge whose far end is no longer the next corner of its face (stale records): there
+    // is no side to split, so no vertex is made and nothing is reported as split.
+    Mesh stale = m;
+    const std::uint32_t elsewhere = stale.add_vertex({0.5f, -1, 0});
+    const std::uint32_t twin = stale.half_edges()[stale.edges()[e].half_edge].twin;
+    stale.half_edges().write(twin).vertex = elsewhere;
+    const std::uint64_t stale_vertices = stale.vertices().size();
+    const std::uint64_t stale_revision = stale.revision();
+    EXPECT_EQ(stale.split_edge(e, 0.5f).ok, 0);
+    EXPECT_EQ(stale.vertices().size(), stale_vertices);
+    EXPECT_EQ(stale.revision(), stale_revision);
+    EXPECT_EQ(stale.face_vertices(0).size(), 4u);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -933,6 +945,26 @@ TEST(SplitTJunctions, NewVertexGivesAnEarlierEdgeASplit) {
     EXPECT_EQ(m.vertices()[vertices].position().y, 0.0f);
     EXPECT_EQ(m.vertices()[vertices + 1].position().x, 1.0f);
     EXPECT_EQ(m.vertices()[vertices + 1].position().y, -0.00009f);
+}
+
+// A stale edge (its twin names a corner its face does not have next) with a vertex on its
+// interior: the split is refused, so the scan moves on instead of making a vertex on no
+// face beside the last one until the budget runs out.
+TEST(SplitTJunctions, StaleEdgeIsNotSplitAgainAndAgain) {
+    Mesh m;
+    add_face(m, {{0, 0, 0}, {0, -1, 0}, {2, -1, 0}, {2, 0, 0}});
+    const std::uint32_t e = edge_between(m, 3, 0);
+    const std::uint32_t twin = m.half_edges()[m.edges()[e].half_edge].twin;
+    const std::uint32_t far_end = m.half_edges()[twin].vertex;
+    const std::uint32_t elsewhere = m.add_vertex(m.vertices()[far_end].position());
+    m.half_edges().write(twin).vertex = elsewhere;
+    m.add_vertex({1, 0.00005f, 0});  // lies on the stale edge's interior
+    const std::uint64_t vertices = m.vertices().size();
+    Mesh reference = m;
+    EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 1000), 0u);
+    EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, 1000), 0u);
+    EXPECT_EQ(m.vertices().size(), vertices);
+    EXPECT_EQ(m.face_vertices(0).size(), 4u);
 }
 
 TEST(SplitTJunctions, NonPositiveToleranceAndZeroBudgetChangeNothing) {

@@ -304,6 +304,25 @@ TEST(CsgBooleans, HairlineGapsAlongAShallowSeamAreClosed) {
     }
 }
 
+// The BSP path on spheres of 3,120 triangles whose seam runs off the axes: the weld leaves
+// edges whose records no longer match their faces beside vertices on them, and the repair
+// used to split those edges over and over (never ending in practice). Each result now comes
+// back, closed, with volumes that agree with each other.
+TEST(CsgBooleans, BspPathFinishesOnSpheresWithAnObliqueSeam) {
+    const Mesh a = test::uv_sphere({0, 0, 0}, 1, 40, 40);
+    const Mesh b = test::uv_sphere({0.5f, 0.3f, 0.2f}, 1, 40, 40);
+    const Mesh u = csg_bsp_boolean(a, b, CsgOp::unite);
+    const Mesh i = csg_bsp_boolean(a, b, CsgOp::intersect);
+    const Mesh d = csg_bsp_boolean(a, b, CsgOp::subtract);
+    for (const Mesh* m : {&u, &i, &d}) {
+        EXPECT_GT(m->count_alive_faces(), 0u);
+        EXPECT_EQ(inspect_solid(*m, {1e-9f, 1e-4f}).naked_edges.size(), 0u);
+    }
+    const float va = a.signed_volume(), vb = b.signed_volume();
+    EXPECT_NEAR(u.signed_volume() + i.signed_volume(), va + vb, 2e-3f);
+    EXPECT_NEAR(d.signed_volume(), va - i.signed_volume(), 2e-3f);
+}
+
 TEST(CsgBooleans, PolygonsToMeshFansAndWelds) {
     const Mesh m = polygons_to_mesh(mesh_to_polygons(box_mesh({0, 0, 0}, {1, 1, 1})));
     EXPECT_EQ(m.count_alive_faces(), 12u);
