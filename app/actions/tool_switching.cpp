@@ -372,6 +372,7 @@ void activate_tool(ToolKind kind) {
     if (c.mesh) rebuild_inference_with_index(s.inference, *c.mesh);
     g_hint_state = 0;
     s.hover_snap = SnapResult{};
+    in.hover_snap_valid = false;
     write_switch_prompt(s, kind);
     if (kind == kToolMirror && (!had_tool || previous != kToolMirror)) refuse_mirror_without_selection();
 }

@@ -2,11 +2,13 @@
 #include "app/input/hover_snap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/input/window_input.h"
 #include "app/selection/inference_refresh.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/screen_hit_tests.h"
@@ -169,6 +171,33 @@ SnapResult snap_hover_point_with_increments(Vec3 point, std::int32_t x, std::int
             r.position = *anchor + offset * (n * doc.length_snap / d);
     }
     return r;
+}
+
+void show_hover_snap(Vec3 point, std::int32_t x, std::int32_t y) {
+    AppState& s = app();
+    WindowInputState& in = input_state();
+    if (!s.active_tool || !tool_uses_snap_point(s.active_tool_kind)) {
+        clear_hover_snap();
+        return;
+    }
+    s.hover_snap = snap_hover_point_with_increments(point, x, y);
+    in.hover_snap_valid = true;
+    in.hover_snap_pixel = {x, y};
+    const ToolKind k = s.active_tool_kind;
+    if (k == kToolMove || k == kToolRotate || k == kToolLine) remember_snap_direction(s.hover_snap);
+}
+
+Vec3 shown_snap_point(Vec3 point, std::int32_t x, std::int32_t y) {
+    const AppState& s = app();
+    const WindowInputState& in = input_state();
+    const std::array<std::int32_t, 2> pixel{x, y};
+    if (!in.hover_snap_valid || in.hover_snap_pixel != pixel) show_hover_snap(point, x, y);
+    return s.hover_snap.kind != 0 ? s.hover_snap.position : point;
+}
+
+void clear_hover_snap() {
+    app().hover_snap = SnapResult{};
+    input_state().hover_snap_valid = false;
 }
 
 void append_edge_length_info(std::string& text, std::int32_t edge) {

@@ -232,10 +232,12 @@ void tool_click(WindowId window, WPARAM wparam) {
     const ScreenPick pick = pick_at_screen(s.press_point[0], s.press_point[1]);
     s.hovered_face = pick.face;  // the cursor is where the button went down
     Vec3 point = cursor_on_drawing_plane(s.press_point[0], s.press_point[1], pick.point);
+    // The snapping tools commit the snap the marker shows for this pixel, however far in depth
+    // it lies from the picked point (a snap found on screen can lie well in front of it).
+    const bool snapping_tool = tool_uses_snap_point(s.active_tool_kind);
     bool snapped = false;
-    if (tool_uses_snap_point(s.active_tool_kind) && s.hover_snap.kind != 0 && g_input.hover_valid &&
-        length(s.hover_snap.position - point) <= pick_radius_at(point)) {
-        point = s.hover_snap.position;
+    if (snapping_tool) {
+        point = shown_snap_point(point, s.press_point[0], s.press_point[1]);
         snapped = true;
     }
     // In plan view the tools that take plan snaps click on the storey floor.
@@ -293,6 +295,14 @@ void tool_click(WindowId window, WPARAM wparam) {
         s.ring_commit_stamp = s.history.stamp();
     note_history_change(stamp);
     refresh_inference();
+    // The marker follows what the click changed (a new anchor, new geometry) at once, so that
+    // a second click at the same pixel commits what is shown then.
+    if (snapping_tool && !(s.plan.plan_view && uses_plan_snaps(s.active_tool_kind))) {
+        const ScreenPick after = pick_at_screen(s.press_point[0], s.press_point[1]);
+        g_input.hover_point = cursor_on_drawing_plane(s.press_point[0], s.press_point[1], after.point);
+        g_input.hover_valid = true;
+        show_hover_snap(g_input.hover_point, s.press_point[0], s.press_point[1]);
+    }
     s.scene_dirty = true;
     sync_selection_from_select_tool();
     const std::string prompt = s.active_tool->prompt();
@@ -510,7 +520,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     g_input.hover_point = hover;
     g_input.hover_valid = true;
     const bool snapping_tool = s.active_tool && tool_uses_snap_point(s.active_tool_kind);
-    if (snapping_tool) s.hover_snap = snap_hover_point_with_increments(hover, p[0], p[1]);
+    if (snapping_tool) show_hover_snap(hover, p[0], p[1]);
     if (s.active_tool) {
         // The tool snaps to the other visible meshes too (a neighbouring group while one is open).
         sync_inference_other_meshes(s);
@@ -522,7 +532,12 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
         }
         if (tool_draws_on_plane(s.active_tool_kind) || s.active_tool_kind == kToolSectionPlane)
             update_hover_plane(p[0], p[1], pick.face);
-        s.active_tool->on_move(c, s.active_tool_kind == kToolRectangle ? snap_rectangle_corner(hover) : hover);
+        // The tool follows the point the marker shows, as it is: no second snap of its own.
+        Vec3 tool_point = snapping_tool && s.hover_snap.kind != 0 ? s.hover_snap.position : hover;
+        if (s.active_tool_kind == kToolRectangle) tool_point = snap_rectangle_corner(tool_point);
+        c.exact_point = snapping_tool;
+        s.active_tool->on_move(c, tool_point);
+        c.exact_point = false;
         c.has_hover = false;
         c.hover_face = -1;
     }
@@ -597,7 +612,7 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
             invalidate_viewport(window);
         }
     } else if (s.hover_snap.kind != 0) {
-        s.hover_snap = SnapResult{};
+        clear_hover_snap();
         invalidate_viewport(window);
     } else if (moved) {
         invalidate_viewport(window);

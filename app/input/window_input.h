@@ -42,6 +42,9 @@ struct WindowInputState {
     bool ctrl_at_click = false;
     bool hover_valid = false;
     Vec3 hover_point;
+    // The viewport pixel whose hover the shown snap (AppState::hover_snap) was found for.
+    bool hover_snap_valid = false;
+    std::array<std::int32_t, 2> hover_snap_pixel{0, 0};
     bool marquee_active = false;
     bool marquee_dragged = false;
     bool lasso_mode = false;
