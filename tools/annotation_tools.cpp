@@ -172,6 +172,15 @@ void DimRayTool::on_click(ToolContext& context, const Vec3& point) {
     }
 }
 
+ToolPreview DimRayTool::preview(const ToolContext&, const Vec3& cursor) const {
+    ToolPreview out;
+    if (!started) return out;
+    out.segments.push_back({start, cursor});
+    out.add_marker(start, 1);
+    out.add_marker(cursor, 0);
+    return out;
+}
+
 std::string DimRayTool::prompt() const {
     if (started) {
         return "Click where the drag ends \xe2\x80\x94 every wall in between gets a dimension, in one undo step";

@@ -68,6 +68,8 @@ class DimRayTool : public Tool {
     void on_click(ToolContext& context, const Vec3& point) override;
     void reset() override { started = false; }
     std::string prompt() const override;
+    // Once started: the rubber line from the start to the cursor, which the run follows.
+    ToolPreview preview(const ToolContext& context, const Vec3& cursor) const override;
     bool is_busy() const override { return started; }
 
     bool started = false;

@@ -46,7 +46,7 @@ std::uint32_t channel(float x) {
 
 int dominant_axis(Vec3 v) {
     const float len = length(v);
-    if (!(len > 0.0f)) return -1;
+    if (!(len > 1e-6f)) return -1;  // too short to point anywhere
     const float c[3] = {v.x / len, v.y / len, v.z / len};
     for (int i = 0; i < 3; ++i)
         if (std::fabs(c[i]) > 0.9995f) return i;

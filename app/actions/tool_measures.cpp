@@ -11,6 +11,7 @@
 #include "app/document/run_command.h"
 #include "app/selection/screen_picking.h"
 #include "app/selection/window_selection.h"
+#include "app/view/view_frame.h"
 #include "app/input/typed_value_internal.h"
 #include "app/input/window_input.h"
 #include "tools/move_tool.h"
@@ -63,6 +64,8 @@ Vec3 snap_rectangle_corner(Vec3 point) {
 
 Vec3 tool_cursor_point() {
     AppState& s = app();
+    // In the edited context's coordinates, whoever asks (a paint, a key, a typed value).
+    const ViewCameraScope scope;
     WindowInputState& in = input_state();
     if (in.cursor_point_valid && is_navigating(s)) return in.cursor_point;
     const PlanViewState& plan = s.plan;

@@ -298,6 +298,10 @@ std::uint64_t count_alive_in(const Mesh& mesh, const std::vector<std::uint32_t>&
     });
 }
 
+std::uint64_t unique_edge_count(Mesh& mesh, const std::vector<std::uint32_t>& edges) {
+    return edges.empty() ? 0 : cached_selection_flag_count(count_masks(), mesh, edges);
+}
+
 double unique_edge_length(Mesh& mesh, const std::vector<std::uint32_t>& edges) {
     if (edges.empty()) return 0.0;
     const SharedBytes mask = cached_unique_edge_mask(length_masks(), mesh, edges);
@@ -353,10 +357,7 @@ int paint_entity_info(gui::PaintSurface& dc, int left, int right, int top) {
     const std::vector<std::uint64_t> curves = selected_curves(s);
     const std::vector<std::uint32_t> faces = target_faces();
     const std::vector<std::uint32_t>& vertices = s.selected_vertices;
-    const std::uint64_t edge_count =
-        s.selected_edges.empty()
-            ? 0
-            : cached_selection_flag_count(count_masks(), mesh, s.selected_edges);
+    const std::uint64_t edge_count = unique_edge_count(mesh, s.selected_edges);
     const std::size_t nodes = s.node_selection.size();
     const int kinds = (curves.empty() ? 0 : 1) + (faces.empty() ? 0 : 1) + (nodes == 0 ? 0 : 1) +
                       (vertices.empty() ? 0 : 1) + (edge_count == 0 ? 0 : 1);

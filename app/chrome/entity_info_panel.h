@@ -42,6 +42,9 @@ float polygon_length(std::int32_t n, float r);
 std::uint64_t count_alive_in(const Mesh& mesh, const std::vector<std::uint32_t>& ids);
 // The summed length of the distinct listed edges (one per endpoint pair), memoised.
 double unique_edge_length(Mesh& mesh, const std::vector<std::uint32_t>& edges);
+// How many distinct edges the list holds (one per endpoint pair), memoised: the count every
+// report of a selection gives (Entity Info, the status line, the measurement box).
+std::uint64_t unique_edge_count(Mesh& mesh, const std::vector<std::uint32_t>& edges);
 
 // Two or more target faces are one curved smooth surface: the surface of the shown face
 // (soft edges, cosine 0.999) is exactly the sorted target list and not all its faces are

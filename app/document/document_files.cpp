@@ -241,6 +241,22 @@ bool confirm_save_changes(gui::WindowId window) {
     return !s.modified;
 }
 
+namespace {
+
+// A model replaced under the active tool: its gesture, the snap the marker shows and the
+// engine's anchor and references belonged to the old one.
+void forget_tool_gesture(AppState& s) {
+    if (s.active_tool) s.active_tool->reset();
+    s.hover_snap = SnapResult{};
+    input_state().hover_snap_valid = false;
+    s.inference.anchor.reset();
+    s.inference.from_point.reset();
+    s.inference.parallel_dir.reset();
+    s.inference.clear_hover();
+}
+
+}  // namespace
+
 void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1) {
     AppState& s = app();
     if (!ok) {
@@ -253,6 +269,7 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
         return;
     }
     // No pointer into the old tree may outlive it.
+    forget_tool_gesture(s);
     s.open_node = nullptr;
     s.node_selection.clear();
     s.edit.hide_around = HiddenSurroundings{};
@@ -322,6 +339,7 @@ bool do_open(gui::WindowId window) {
 void do_new_document() {
     AppState& s = app();
     join_background_save(s.main_window);
+    forget_tool_gesture(s);
     s.open_node = nullptr;
     s.node_selection.clear();
     s.edit.hide_around = HiddenSurroundings{};

@@ -160,7 +160,8 @@ void GdiOverlay::draw_kelvoscale_overlay() {
             if (project(corner[n], a) && project(corner[n | d], b)) surface.draw_line(edge_pen, a.x, a.y, b.x, b.y);
         }
 
-    if (box.phase == kKelvoDragging && k.captured) {
+    // The deformation follows the cursor in both drags: held, and click, move, click.
+    if (box.phase == kKelvoDragging) {
         // Ctrl as the last mouse message or the key-down set says.
         const bool ctrl = input_state().ctrl_at_click || input_state().keys_down[gui::VK_CONTROL];
         const ToolPreview preview = kelvo_preview(box.params(k.live_factors, k.live_angle, ctrl), k.frame);

@@ -52,6 +52,12 @@ Mesh& active_mesh_of(AppState& s);
 // under the cursor and the pick radius there.
 void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, bool snapped, Vec3 point);
 void refresh_inference();
+// After a lock or plane change without a mouse move: the shown snap at the last mouse pixel
+// is found again and the tool follows it.
+void refresh_tool_hover();
+// Down (SHIFT false) or Shift with nothing locked: locks along or across the edge under the
+// cursor, else the direction under the cursor; the status says which or that there is none.
+bool lock_direction_at_cursor(bool shift);
 void camera_changed();
 void set_nav_mode(NavMode mode);
 std::string toggle_text(bool on, const char* yes, const char* no);

@@ -209,6 +209,33 @@ void enter_key() {
     note_history_change(stamp);
 }
 
+// Down or Shift with nothing locked: along or across the edge under the cursor when the
+// rubber band has an anchor, else the direction under the cursor; the status says which, or
+// that there is nothing to lock. True when a direction was locked.
+bool lock_direction_at_cursor(bool shift) {
+    AppState& s = app();
+    // The edge the marker stands on (a Midpoint or On Edge snap of this pixel), seen from the
+    // anchor: the rubber band along it locks the edge, across it the perpendicular.
+    const bool on_edge = !shift && s.inference.anchor && g_input.hover_snap_valid &&
+                         (s.hover_snap.kind == 2 || s.hover_snap.kind == 3);
+    bool perpendicular = false;
+    if (const std::optional<Vec3> d =
+            on_edge ? s.inference.inference_direction(s.hover_snap.position, perpendicular) : std::nullopt) {
+        set_inference_lock(*d);
+        s.inference.set_lock_label(perpendicular ? "Perpendicular to Edge" : "Parallel to Edge");
+        s.status_text = "Locked " + s.inference.lock_label + ". Press Down again to release it.";
+        return true;
+    }
+    Vec3 direction;
+    if (direction_under_cursor(direction)) {
+        set_inference_lock(direction);
+        return true;
+    }
+    s.status_text = shift ? "Nothing to lock yet — draw out a direction first, then hold Shift"
+                          : "Nothing to lock yet — draw out a direction first, then press Down";
+    return false;
+}
+
 void arrow_key(WindowId window, std::uint32_t key) {
     AppState& s = app();
     const ToolKind k = s.active_tool_kind;
@@ -228,34 +255,25 @@ void arrow_key(WindowId window, std::uint32_t key) {
             s.status_text = std::string(protractor ? "Rotation plane locked to " : "Drawing plane locked to ") + name +
                             ". Press the same arrow or Down to unlock it.";
         }
-        if (s.active_tool && g_input.hover_valid) s.active_tool->on_move(c, g_input.hover_point);
+        refresh_tool_hover();
         return;
     }
     if (tool_takes_direction_lock(k) || k == kToolRotate) {
         shell().shift_lock_held = false;
         if (key == VK_DOWN) {
             if (k == kToolRotate && !tool_takes_direction_lock(k)) {
-                s.inference.locked_dir.reset();
-                return;
-            }
-            if (s.inference.locked_dir) {
+                set_axis_lock(0);
+            } else if (s.inference.locked_dir) {
                 set_inference_lock(std::nullopt);
-                return;
-            }
-            bool perpendicular = false;
-            if (auto d = s.inference.inference_direction(g_input.hover_point, perpendicular)) {
-                s.inference.locked_dir = *d;
-                s.inference.set_lock_label(perpendicular ? "Perpendicular to Edge" : "Parallel to Edge");
-                s.status_text = "Locked " + s.inference.lock_label + ". Press Down again to release it.";
-            } else if (length_squared(s.hover_snap.direction) > 1e-12f) {
-                set_inference_lock(s.hover_snap.direction);
             } else {
-                s.status_text = "Nothing to lock yet — draw out a direction first, then press Down";
+                lock_direction_at_cursor(false);
             }
+            refresh_tool_hover();
             return;
         }
         const int axis = key == VK_RIGHT ? 1 : key == VK_LEFT ? 2 : 3;
         set_axis_lock(s.inference.locked_axis() == axis ? 0 : axis);
+        refresh_tool_hover();
         return;
     }
     if (key == VK_LEFT) go_to_previous_view();
@@ -422,11 +440,9 @@ LRESULT key_down(WindowId window, WPARAM wkey, LPARAM lparam) {
         if (!repeat && tool_uses_inference_lock(s.active_tool_kind) && !sh.shift_lock_held) {
             if (s.inference.locked_dir) {
                 s.status_text = "Already locked — press the arrow that set it (or ↓) to free it";
-            } else if (length_squared(s.hover_snap.direction) > 1e-12f) {
-                set_inference_lock(s.hover_snap.direction);
+            } else if (lock_direction_at_cursor(true)) {
                 sh.shift_lock_held = true;
-            } else {
-                s.status_text = "Nothing to lock yet — draw out a direction first, then hold Shift";
+                refresh_tool_hover();
             }
             return finish_key(window, KeyEnd::Handled, WM_KEYDOWN, wkey, lparam);
         }

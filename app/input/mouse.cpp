@@ -30,6 +30,7 @@
 #include "app/commands/group_commands.h"
 #include "app/services/gui_services.h"
 #include "app/commands/handler_groups.h"
+#include "app/chrome/entity_info_panel.h"
 #include "app/input/input_internal.h"
 #include "app/selection/inference_refresh.h"
 #include "app/input/orbit_pivot.h"
@@ -218,6 +219,24 @@ void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, 
     c.first_selected_node = nodes.empty() ? nullptr : nodes.front();
     c.selected_nodes = nodes;
     c.selected_curves = s.selected_curve_ids;
+}
+
+void refresh_tool_hover() {
+    AppState& s = app();
+    if (!s.active_tool || !g_input.hover_valid) return;
+    const ViewCameraScope scope;
+    const bool snapping_tool = tool_uses_snap_point(s.active_tool_kind);
+    Vec3 point = g_input.hover_point;
+    if (snapping_tool) {
+        show_hover_snap(g_input.hover_point, s.last_mouse[0], s.last_mouse[1]);
+        if (s.hover_snap.kind != 0) point = s.hover_snap.position;
+    }
+    if (s.active_tool_kind == kToolRectangle) point = snap_rectangle_corner(point);
+    ToolContext& c = s.tool_context;
+    c.exact_point = snapping_tool;
+    s.active_tool->on_move(c, point);
+    c.exact_point = false;
+    s.scene_dirty = true;
 }
 
 // The tool click at press_point (Algorithms 2 of the mouse road).
@@ -576,8 +595,11 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
         const std::string before = s.status_text;
         if (shell().shift_lock_held && !shift_from(wparam)) end_shift_lock(window);
         if (s.active_tool) {
+            const std::string* typed = tool_typed_value(s.active_tool_kind);
             const std::string prompt = s.active_tool->prompt();
-            if (!prompt.empty()) {
+            if (typed && !typed->empty()) {
+                update_active_typing_status();  // the typed text stays on the line
+            } else if (!prompt.empty()) {
                 s.status_text = prompt;
                 const std::uint32_t edge = active_mesh(s).find_edge_at(hover, pick_radius_at(hover));
                 append_edge_length_info(s.status_text, edge == kNoId ? -1 : static_cast<std::int32_t>(edge));
@@ -617,6 +639,9 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     } else if (moved) {
         invalidate_viewport(window);
     }
+    // The press-drags say their live distance on the status line as they go.
+    if (s.active_tool_kind == kToolPushPull && push_pull_drag().active) update_pushpull_typing_status();
+    if (s.active_tool_kind == kToolOffset && offset_drag().active) update_offset_typing_status();
     s.last_mouse[0] = p[0];
     s.last_mouse[1] = p[1];
 }
@@ -643,7 +668,9 @@ bool third_click(WindowId window, std::array<std::int32_t, 2> p) {
         PhaseTimer t("edges");
         edges = cached_selection_elements_copy(m, faces, true);
     }
-    const std::size_t nf = faces.size(), ne = edges.size();
+    // Counted as Entity Info counts them: alive faces, each distinct edge once.
+    const std::size_t nf = static_cast<std::size_t>(count_alive_in(m, faces));
+    const std::size_t ne = static_cast<std::size_t>(unique_edge_count(m, edges));
     {
         PhaseTimer t("bind");
         set_selection(std::move(faces), std::move(edges));

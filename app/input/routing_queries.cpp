@@ -32,6 +32,12 @@ void remember_snap_direction(const SnapResult& snap) {
     AppState& s = app();
     Vec3 direction;
     if (!snap_implied_direction(snap, direction)) return;
+    // While a lock holds the remembered direction, the hover writes the kept copy.
+    if (s.typing.direction_saved) {
+        s.typing.saved_direction = direction;
+        s.typing.saved_direction_valid = true;
+        return;
+    }
     s.typing.last_direction = direction;
     s.typing.last_direction_valid = true;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/actions/tool_measures.h"
 #include "app/app_state.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/input/typing_internal.h"
@@ -307,16 +308,18 @@ bool tool_char(char c) {
 
 // --- helpers of the typed handlers ---------------------------------------------------------
 
+// Toward the tool's cursor point, the point the marker shows (an axis snap lies on its axis,
+// so the direction is that axis); the locked axis signed toward it.
 std::optional<Vec3> typed_length_direction(Vec3 base) {
     AppState& s = app();
-    const WindowInputState& in = input_state();
-    const Vec3 to = in.hover_valid ? in.hover_point - base : Vec3{};
-    if (const int axis = s.inference.locked_axis(); axis >= 1 && axis <= 3) {
-        const Vec3 d{axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f, axis == 3 ? 1.0f : 0.0f};
-        return dot(to, d) < 0.0f ? d * -1.0f : d;
+    if (!input_state().hover_valid) {
+        const int axis = s.inference.locked_axis();
+        if (axis < 1 || axis > 3) return std::nullopt;
+        return Vec3{axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f, axis == 3 ? 1.0f : 0.0f};
     }
-    if (!in.hover_valid || length(to) < 1e-5f) return std::nullopt;
-    return normalize(to);
+    Vec3 d;
+    if (!cursor_direction_from(base, d)) return std::nullopt;
+    return d;
 }
 
 bool key_down_now(std::uint32_t vk) { return vk < 256 && input_state().keys_down[vk]; }
@@ -354,6 +357,8 @@ bool release_inference_lock() {
         s.inference.lock_label.clear();
         s.inference.locked_dir.reset();
     }
+    restore_remembered_direction();
+    if (s.active_tool_kind == kToolRotate && s.active_tool) static_cast<RotateTool&>(*s.active_tool).axis_locked = false;
     return locked;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/actions/interactive_ops.h"
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/input/typing_axis_utilities.h"
@@ -15,6 +16,10 @@
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"
 #include "app/input/window_input.h"
+#include "app/selection/screen_picking.h"
+#include "app/shell/ui_scale.h"
+#include "app/view/view_frame.h"
+#include "core/view/camera.h"
 #include "tools/inference.h"
 #include "tools/measure_tool.h"
 #include "tools/rotate_tool.h"
@@ -34,14 +39,38 @@ const char* lock_ignored_note(ToolKind k) {
 
 }  // namespace
 
+void save_remembered_direction(std::optional<Vec3> lock) {
+    TypedValueState& t = app().typing;
+    if (!t.direction_saved) {
+        t.saved_direction = t.last_direction;
+        t.saved_direction_valid = t.last_direction_valid;
+        t.direction_saved = true;
+    }
+    if (lock) {
+        t.last_direction = *lock;
+        t.last_direction_valid = true;
+    }
+}
+
+void restore_remembered_direction() {
+    TypedValueState& t = app().typing;
+    if (!t.direction_saved) return;
+    t.last_direction = t.saved_direction;
+    t.last_direction_valid = t.saved_direction_valid;
+    t.direction_saved = false;
+}
+
 void set_axis_lock(int axis) {
     AppState& s = app();
     s.inference.lock_label.clear();
     shell().shift_lock_held = false;
-    if (axis >= 1 && axis <= 3)
+    if (axis >= 1 && axis <= 3) {
         s.inference.locked_dir = Vec3{axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f, axis == 3 ? 1.0f : 0.0f};
-    else
-        s.inference.locked_dir.reset();
+        save_remembered_direction(s.inference.locked_dir);
+    } else {
+        if (axis == 0) s.inference.locked_dir.reset();
+        restore_remembered_direction();
+    }
     const ToolKind k = s.active_tool_kind;
     if (k == kToolMove) {
         update_move_typing_status();
@@ -65,10 +94,13 @@ void set_inference_lock(std::optional<Vec3> direction) {
     AppState& s = app();
     s.inference.lock_label.clear();
     const bool set = direction && length_squared(*direction) >= 1e-12f;
-    if (set)
+    if (set) {
         s.inference.locked_dir = normalize(*direction);
-    else
+        save_remembered_direction(s.inference.locked_dir);
+    } else {
         s.inference.locked_dir.reset();
+        restore_remembered_direction();
+    }
     const ToolKind k = s.active_tool_kind;
     if (k == kToolMove) {
         update_move_typing_status();
@@ -81,6 +113,36 @@ void set_inference_lock(std::optional<Vec3> direction) {
     } else {
         s.status_text = std::string("Inference lock: Locked direction") + lock_ignored_note(k);
     }
+}
+
+bool direction_under_cursor(Vec3& out) {
+    AppState& s = app();
+    switch (s.active_tool_kind) {
+        case kToolLine: case kToolRectangle: case kToolMove: case kToolRotate: case kToolOffset:
+        case kToolTape: case kToolMeasure: case kToolCircle: case kToolPie: case kToolCenterArc:
+        case kToolTwoPointArc: case kToolMirror: case kToolWall: break;
+        default: return false;
+    }
+    const ViewCameraScope scope;
+    // The marker names the direction the user sees: it is the one locked.
+    if (length_squared(s.hover_snap.direction) > 1e-10f) {
+        out = normalize(s.hover_snap.direction);
+        return true;
+    }
+    const Vec3 point = pick_at_screen(s.last_mouse[0], s.last_mouse[1]).point;
+    const Camera& camera = active_camera ? *active_camera : s.view_camera;
+    const float tolerance = pixel_world_size(camera, point, s.view_height, 10.0f * g_ui_scale);
+    const SnapResult snap = infer_along_direction(s.inference, point, tolerance);
+    if (length_squared(snap.direction) > 1e-10f) {
+        out = normalize(snap.direction);
+        return true;
+    }
+    // Free space: the rubber band from the tool's last point.
+    if (s.inference.anchor && length_squared(snap.position - *s.inference.anchor) > 1e-8f) {
+        out = normalize(snap.position - *s.inference.anchor);
+        return true;
+    }
+    return false;
 }
 
 void type_soften_angle_digit(char digit) {

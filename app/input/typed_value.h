@@ -152,10 +152,16 @@ struct RecordLastPushPull {
 };
 
 // Locks drawing to axis n (0 none, 1 X, 2 Y, 3 Z) and tells the active tool or the status.
+// While a lock holds, the remembered last direction is the lock's; its value from before
+// comes back when the lock is released.
 void set_axis_lock(int axis);
 // Locks the inference to DIRECTION (normalised), or releases the lock for none or a zero
 // vector; the typing status of Move, Line and Rotate, else "Inference lock: ...".
 void set_inference_lock(std::optional<Vec3> direction);
+// The direction to lock at the cursor for the tools that take a direction lock: the shown
+// snap's direction, else the engine's direction at the point under the cursor, else the
+// rubber band from the anchor to that point; false when there is none.
+bool direction_under_cursor(Vec3& out);
 // A digit typed with Shift while no tool takes typed values: the soften angle grows.
 void type_soften_angle_digit(char digit);
 

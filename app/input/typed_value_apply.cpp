@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/actions/tool_measures.h"
+#include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/input/typed_value.h"
@@ -18,7 +19,9 @@
 #include "app/input/window_input.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
+#include "tools/cut_tools.h"
 #include "tools/face_tools.h"
+#include "tools/follow_me_tool.h"
 #include "tools/inference.h"
 #include "tools/line_tool.h"
 #include "tools/move_tool.h"
@@ -543,10 +546,38 @@ bool parse_typed_field_of_view(const std::string& typed, float& out) {
     return degrees >= 5.0 && degrees <= 120.0;
 }
 
+// Enter finishes the clicked path of Follow Me (a sweep) and of the Knife (a cut) once it has
+// two points; true when the tool finished.
+bool finish_path_on_enter() {
+    AppState& s = app();
+    if (!s.active_tool) return false;
+    const std::uint64_t stamp = s.history.stamp();
+    bool finished = false;
+    if (s.active_tool_kind == kToolFollowMe) {
+        auto& follow = static_cast<FollowMeTool&>(*s.active_tool);
+        if (follow.clicked_path.size() < 2) return false;
+        finished = follow.finish_path(prepare_typing_context(false));
+        s.tool_context.clear_event_fields();
+        note_history_change(stamp);
+        refresh_typed_commit();
+        show_follow_me_prompt();
+    } else if (s.active_tool_kind == kToolKnife) {
+        auto& knife = static_cast<KnifeTool&>(*s.active_tool);
+        if (knife.points.size() < 2) return false;
+        finished = knife.finish(prepare_typing_context(false));
+        s.tool_context.clear_event_fields();
+        note_history_change(stamp);
+        refresh_typed_commit();
+        if (finished) s.status_text = knife.prompt();
+    }
+    return finished;
+}
+
 void apply_typed_value() {
     AppState& s = app();
     if (apply_typed_field_of_view()) return;
     if (apply_typed_wall() || finish_wall_run_on_enter() || apply_typed_prompt()) return;
+    if (finish_path_on_enter()) return;
     if (apply_typed_push_pull() || apply_typed_offset() || apply_typed_move() || apply_typed_line() ||
         apply_typed_tape() || apply_typed_section_push() || apply_typed_rotate() || apply_typed_protractor())
         return;

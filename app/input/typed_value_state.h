@@ -70,9 +70,15 @@ struct TypedValueState {
     TypedPrompt prompt;
     LastToolCommit last_commit;
 
-    // The direction of the last typed Line length or Move distance.
+    // The remembered last direction: the one the hover snap of Line, Move or Rotate implied
+    // last, or of the last typed Line length or Move distance.
     bool last_direction_valid = false;
     Vec3 last_direction;
+    // While a lock overrides the remembered direction (direction_saved), its value before
+    // the lock waits here and hover directions are written here instead.
+    bool direction_saved = false;
+    bool saved_direction_valid = false;
+    Vec3 saved_direction;
     // Push/Pull and Offset: the distance the tool uses next.
     bool push_distance_set = false;
     float push_distance = 0.0f;

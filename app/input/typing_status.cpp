@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/actions/tool_measures.h"
+#include "app/actions/tool_values.h"
 #include "app/app_state.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/input/typing_internal.h"
@@ -118,8 +120,8 @@ void update_rotate_typing_status() {
     const auto* rt = active_as<RotateTool>(kToolRotate);
     if (rt && rt->started && (input_state().copy_toggle != 0 || ctrl_modifier_active()))
         text = end_sentence(text) + (input_state().copy_toggle != 0 ? " Copy is on; tap Ctrl to turn it off." : " Copy (Ctrl).");
-    const bool axis = s.inference.locked_axis() != 0 || s.inference.locked_dir.has_value() ||
-                      length_squared(s.hover_snap.direction) > 1e-12f || s.typing.last_direction_valid;
+    Vec3 hint;
+    const bool axis = rotate_axis_hint(hint) || s.inference.locked_dir.has_value();
     if (s.inference.locked_axis() != 0)
         text = end_sentence(text);
     else if (!axis && !t.empty())
@@ -130,6 +132,13 @@ void update_rotate_typing_status() {
 void update_pushpull_typing_status() {
     AppState& s = app();
     const std::string& t = typed_buffer(TypedBuffer::PushPull);
+    // The drag under way wins over typed text: its distance is what a click applies.
+    if (const PushPullDrag& drag = push_pull_drag(); drag.active && s.active_tool_kind == kToolPushPull) {
+        s.status_text = "Push/Pull \xe2\x80\x94 " + wide_length_text(drag.distance) +
+                        (ctrl_modifier_active() ? " (new face, Ctrl)" : "") +
+                        ". Click or release to apply, or type a distance. Esc cancels.";
+        return;
+    }
     if (!t.empty()) {
         s.status_text = "Distance " + t + "_. Press Enter to apply it; Esc clears it.";
         return;
@@ -142,6 +151,11 @@ void update_pushpull_typing_status() {
 void update_offset_typing_status() {
     AppState& s = app();
     const std::string& t = typed_buffer(TypedBuffer::Offset);
+    if (const OffsetDrag& drag = offset_drag(); drag.active && s.active_tool_kind == kToolOffset) {
+        s.status_text = "Offset \xe2\x80\x94 " + wide_length_text(drag.distance) +
+                        ". Click or release to apply, or type a distance and press Enter. Esc cancels.";
+        return;
+    }
     s.status_text = t.empty() ? prompt_of_active_tool() : "Distance " + t + "_. Press Enter to apply it; Esc clears it.";
 }
 
@@ -228,17 +242,24 @@ void update_scale_typing_status() {
                         "_ \xe2\x86\x92 Enter applies (a factor 1.5, one per axis 1.5,1,1, or a length 2m)";
         return;
     }
-    // Pointing at a grip: what a drag of it would do.
-    const std::int32_t grip = scale_grip_drag().hovered_grip;
-    Aabb box;
-    if (grip >= 0 && selection_bounds(box)) {
-        const std::string label = scale_grip_label_wide(grip, box.min, box.max);
-        if (!label.empty()) {
-            s.status_text = label;
-            return;
-        }
+    const ScaleGripDrag& drag = scale_grip_drag();
+    const bool toggle = drag.uniform_toggle != 0, about_centre = drag.about_centre != 0;
+    if (drag.active) {
+        s.status_text = scale_grip_label(drag.grip, toggle, about_centre, drag.box_min, drag.box_max) +
+                        ". Move and click (or release) to finish, or type a value; Esc cancels. Ctrl = about "
+                        "center, Shift = uniform on/off.";
+        return;
     }
-    s.status_text = prompt_of_active_tool();
+    Aabb box;
+    if (!selection_bounds(box)) {
+        s.status_text = "Scale \xe2\x80\x94 click the entity to scale (or select it first).";
+    } else if (drag.hovered_grip < 0 || drag.hovered_grip > 25) {
+        s.status_text = "Scale \xe2\x80\x94 pick a grip on the box. Ctrl = about center, Shift = uniform on/off; click "
+                        "another entity to scale that instead.";
+    } else {
+        s.status_text = scale_grip_label(drag.hovered_grip, toggle, about_centre, box.min, box.max) +
+                        ". Click the grip, move, click again (or drag). Ctrl = about center, Shift = uniform on/off.";
+    }
 }
 
 void update_section_typing_status() {

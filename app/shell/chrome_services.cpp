@@ -1,6 +1,7 @@
 #include "app/selection/selection_summary.h"
 #include "app/shell/chrome_services.h"
 #include "app/input/typed_value.h"
+#include "app/input/typing_axis_utilities.h"
 #include "core/foundation/decimal.h"
 #include "app/input/window_input.h"
 
@@ -288,8 +289,8 @@ void invalidate_viewport(gui::WindowId window) {
 }
 
 void invalidate_status_row(gui::WindowId window) {
-    const int top = toolbar_area_height() + app().view_height;
-    backend().invalidate_rect(window, {0, top, chrome_client_width(), top + status_bar_height()});
+    const int bottom = status_bar_bottom();
+    backend().invalidate_rect(window, {0, bottom - status_bar_height(), chrome_client_width(), bottom});
 }
 
 void invalidate_chrome_bands(gui::WindowId window) {

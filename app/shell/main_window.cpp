@@ -15,6 +15,7 @@
 #include "app/actions/scene_playback.h"
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"
+#include "tools/inference.h"
 #include "app/chrome/entity_info_panel.h"
 #include "app/chrome/instructor_panel.h"
 #include "app/chrome/model_info_texts.h"
@@ -346,6 +347,9 @@ LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
     text += "vcb_label\t" + box.label + "\n";
     text += "vcb_value\t" + box.value + "\n";
     text += std::string("vcb_typing\t") + (box.typing ? "1" : "0") + "\n";
+    // The snap the marker shows, as its hint names it ("" for none).
+    const char* snap = snap_label(app().hover_snap);
+    text += std::string("snap\t") + (snap ? snap : "") + "\n";
     text += "scene\t" + std::to_string(chrome_input().current_scene_index) + "\n";
     text += std::string("palette\t") + (app().large_tool_set ? "1" : "0") + "\n";
     platform::write_file_atomic(base_path + ".txt", text);

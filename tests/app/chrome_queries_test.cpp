@@ -59,6 +59,16 @@ TEST(SnapHint, ColoursByKindAndAxis) {
     EXPECT_NE(snap_hint_color(snap(1)), snap_hint_color(snap(8)));
 }
 
+TEST(DominantAxis, AlongAnAxisOrNone) {
+    struct Case {
+        Vec3 v;
+        int axis;
+    };
+    for (const Case c : {Case{{0, 0, -5}, 2}, Case{{3, 0, 0}, 0}, Case{{0, 0.2f, 0}, 1}, Case{{1, 1, 0}, -1},
+                         Case{{1e-7f, 0, 0}, -1}, Case{{0, 0, 0}, -1}})
+        EXPECT_EQ(dominant_axis(c.v), c.axis) << c.v.x << " " << c.v.y << " " << c.v.z;
+}
+
 TEST(SnapHint, OneWideLabelPerLabel) {
     const std::u16string* a = snap_label_wide(snap(2));
     ASSERT_NE(a, nullptr);

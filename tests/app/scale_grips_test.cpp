@@ -392,6 +392,9 @@ class ScaleHover : public testing::WindowInput {
     }
 };
 
+// What the status adds to a hovered grip's name.
+constexpr const char* kHoverHint = ". Click the grip, move, click again (or drag). Ctrl = about center, Shift = uniform on/off.";
+
 TEST_F(ScaleHover, PointingAtGripsNamesThemAndShiftChangesTheName) {
     const std::vector<std::uint32_t> faces = test::add_box(*state_.root_mesh, {-1, -1, 0}, {1, 1, 2});
     state_.selected_faces = faces;
@@ -402,14 +405,14 @@ TEST_F(ScaleHover, PointingAtGripsNamesThemAndShiftChangesTheName) {
     const auto corner = pixel_of(scale_grip_position(box.min, box.max, 0));
     move(corner[0], corner[1]);
     EXPECT_EQ(scale_grip_drag().hovered_grip, 0);
-    EXPECT_EQ(state_.status_text, "Uniform Scale about Opposite Point");
+    EXPECT_EQ(state_.status_text, "Uniform Scale about Opposite Point" + std::string(kHoverHint));
     const auto face = pixel_of(scale_grip_position(box.min, box.max, 22));
     move(face[0], face[1]);
     EXPECT_EQ(scale_grip_drag().hovered_grip, 22);
-    EXPECT_EQ(state_.status_text, "Green Scale about Opposite Point");
+    EXPECT_EQ(state_.status_text, "Green Scale about Opposite Point" + std::string(kHoverHint));
     key(gui::VK_SHIFT);
     move(face[0] + 1, face[1]);
-    EXPECT_EQ(state_.status_text, "Uniform Scale about Opposite Point");
+    EXPECT_EQ(state_.status_text, "Uniform Scale about Opposite Point" + std::string(kHoverHint));
     key(gui::VK_SHIFT, false);
     move(5, 5);  // away from every grip: the tool's prompt again
     EXPECT_EQ(scale_grip_drag().hovered_grip, -1);
