@@ -33,7 +33,7 @@ class HudWalk : public testing::HudWalkProgram {
         key_until("ctrl+a", [](const std::string& s) {
             return s.find(" selected") != std::string::npos;
         });
-        key_until("s", starts_with("Click the center to scale about"));
+        key_until("s", starts_with("Scale \xe2\x80\x94 pick a grip on the box"));
         return shot_until("scale", [&](const Image& s) {
             return count_all(s, {232, 196, 0}) >= 200 && count_all(s, {0, 168, 0}) >= 8 * 9;
         });

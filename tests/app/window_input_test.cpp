@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chrome/entity_info_panel.h"
+
 #include <cmath>
 
 #include "app/commands/command_table.h"
@@ -402,6 +404,21 @@ TEST_F(WindowInput, DoubleClickSelectsTheSurfaceAndATripleClickEverythingAttache
     EXPECT_EQ(state_.status_text, "Selected everything attached: 6 faces, 12 edges");
     EXPECT_EQ(state_.selected_faces.size(), 6u);
     EXPECT_EQ(state_.selected_edges.size(), 12u);
+}
+
+TEST_F(WindowInput, ATripleClickCountsEachEdgeOnceAsEntityInfoDoes) {
+    // Quads that were never linked: every face has edges of its own, two at each box edge.
+    test::add_box(*state_.root_mesh, {-1, -1, 0}, {1, 1, 2});
+    const auto p = pixel_of({1.0f, 0.0f, 1.0f});
+    send(WM_LBUTTONDBLCLK, MK_LBUTTON, make_lparam(p[0], p[1]));
+    release(p[0], p[1]);
+    ShellTest::tick_ += 100;
+    press(p[0], p[1]);
+    release(p[0], p[1]);
+    ASSERT_EQ(state_.selected_faces.size(), 6u);
+    EXPECT_EQ(state_.selected_edges.size(), 24u);
+    EXPECT_EQ(state_.status_text, "Selected everything attached: 6 faces, 12 edges");
+    EXPECT_EQ(unique_edge_count(*state_.root_mesh, state_.selected_edges), 12u);
 }
 
 TEST_F(WindowInput, AThirdClickTooLateOrTooFarIsAPlainClick) {

@@ -311,29 +311,31 @@ TEST_F(WindowWalk, TheScaleToolNamesTheGripUnderTheCursorShiftChangesTheNameAndA
 
     xdo("key --clearmodifiers ctrl+a");  // the box selected
     xdo("key --clearmodifiers s");
-    const std::string scale = status_starting("Click the center to scale about");
-    ASSERT_EQ(scale.rfind("Click the center to scale about", 0), 0u) << scale;
+    const std::string scale = status_starting("Scale \xe2\x80\x94 pick a grip on the box");
+    ASSERT_EQ(scale.rfind("Scale \xe2\x80\x94 pick a grip on the box", 0), 0u) << scale;
+    // What the status adds to a hovered grip's name.
+    const std::string hint = ". Click the grip, move, click again (or drag). Ctrl = about center, Shift = uniform on/off.";
 
     move_to(map.sx(1) - 3, map.sy(1) + 3);
     const std::string corner = status_once(
         [](const std::string& s) { return s.find(" Scale about ") != std::string::npos; });
-    EXPECT_EQ(corner, "Uniform Scale about Opposite Point");
+    EXPECT_EQ(corner, "Uniform Scale about Opposite Point" + hint);
 
     move_to(map.sx(0) + 2, map.sy(0) + 2);
     const std::string face = status_once([&](const std::string& s) {
         return s.find(" Scale about ") != std::string::npos && s != corner;
     });
-    EXPECT_EQ(face, "Blue Scale about Opposite Point");
+    EXPECT_EQ(face, "Blue Scale about Opposite Point" + hint);
 
     xdo("keydown shift");
     const std::string shifted = status_once([&](const std::string& s) { return s != face; });
     xdo("keyup shift");
-    EXPECT_EQ(shifted, "Uniform Scale about Opposite Point");
+    EXPECT_EQ(shifted, "Uniform Scale about Opposite Point" + hint);
 
     // A click on the corner grip, then a typed factor: the box doubles across the ground
     // about its opposite corner (-1, -1).
     move_to(map.sx(1) - 3, map.sy(1) + 3);
-    status_once([](const std::string& s) { return s == "Uniform Scale about Opposite Point"; });
+    status_once([&](const std::string& s) { return s == "Uniform Scale about Opposite Point" + hint; });
     xdo("click 1");
     xdo("type 2");
     xdo("key Return");

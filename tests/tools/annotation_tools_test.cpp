@@ -113,8 +113,14 @@ TEST(DimRayTool, ARunThroughTwoRoomsDimensionsEveryGapInOneStep) {
         replay.handle(exact_press({-1, 0.5f, 0.5f}));
         EXPECT_EQ(replay.status,
                   "Click where the drag ends \xe2\x80\x94 every wall in between gets a dimension, in one undo step");
+        // Between the two clicks the run's line follows the cursor from the start.
+        const ToolPreview rubber = replay.tool->preview(replay.context, {2, 0.5f, 0.5f});
+        ASSERT_EQ(rubber.segments.size(), 1u);
+        EXPECT_EQ(rubber.segments[0][0], (Vec3{-1, 0.5f, 0.5f}));
+        EXPECT_EQ(rubber.segments[0][1], (Vec3{2, 0.5f, 0.5f}));
         replay.handle(exact_press({3, 0.5f, 0.5f}));
         EXPECT_FALSE(replay.tool->is_busy());
+        EXPECT_TRUE(replay.tool->preview(replay.context, {2, 0.5f, 0.5f}).segments.empty());
         EXPECT_EQ(replay.mesh().dimension_count(), 4u) << "three gaps and the overall";
         if (history) {
             ASSERT_EQ(replay.history.size(), 1u);

@@ -1,0 +1,85 @@
+// Enter finishes the clicked paths of the Knife (a cut) and of Follow Me (a sweep), as their
+// prompts say; fewer than two points pass Enter on. A new model leaves no marker, anchor or
+// gesture of the old one behind.
+#include <gtest/gtest.h>
+
+#include "app/actions/tool_switching.h"
+#include "app/document/document_files.h"
+#include "support/box_mesh.h"
+#include "tools/cut_tools.h"
+#include "tools/follow_me_tool.h"
+#include "tools/inference.h"
+#include "tools/line_tool.h"
+#include "window_input_fixture.h"
+
+namespace zelkor {
+namespace {
+
+using namespace gui;
+
+class FinishingKeys : public testing::WindowInput {
+  protected:
+    FinishingKeys() {
+        state_.main_window = window_;
+        state_.view_camera.eye = {1, -9, 7};
+        state_.view_camera.target = {1, 0.5f, 0};
+        state_.view_camera.up = {0, 0, 1};
+        test::add_box(*state_.root_mesh, {0, 0, 0}, {2, 3, 1});
+        state_.root_mesh->link_shared_edges();
+        rebuild_inference_with_index(state_.inference, *state_.root_mesh);
+    }
+    void click(Vec3 at, WPARAM modifiers = 0) {
+        const auto p = pixel_of(at);
+        move(p[0], p[1]);
+        press(p[0], p[1], modifiers);
+        release(p[0], p[1], modifiers);
+    }
+};
+
+TEST_F(FinishingKeys, EnterCutsTheKnifePathDrawnSoFar) {
+    activate_tool(kToolKnife);
+    auto& knife = static_cast<KnifeTool&>(*state_.active_tool);
+    click({0.0f, 1.5f, 1.0f}, MK_CONTROL);
+    tap(VK_RETURN);  // one point: nothing to cut yet
+    EXPECT_EQ(knife.points.size(), 1u);
+    click({2.0f, 1.5f, 1.0f}, MK_CONTROL);
+    ASSERT_EQ(knife.points.size(), 2u);
+    const std::uint64_t faces = state_.root_mesh->count_alive_faces();
+    const std::uint64_t stamp = state_.history.stamp();
+    tap(VK_RETURN);
+    EXPECT_TRUE(knife.points.empty());
+    EXPECT_NE(state_.history.stamp(), stamp);
+    EXPECT_EQ(state_.root_mesh->count_alive_faces(), faces + 1);
+    EXPECT_EQ(state_.status_text, knife.prompt());
+}
+
+TEST_F(FinishingKeys, EnterSweepsTheFollowMeProfileAlongTheClickedPath) {
+    activate_tool(kToolFollowMe);
+    auto& follow = static_cast<FollowMeTool&>(*state_.active_tool);
+    click({1.0f, 1.5f, 1.0f});  // the top is the profile
+    ASSERT_NE(follow.profile, -1);
+    click({-2.0f, -1.0f, 0.0f}, MK_CONTROL);
+    click({-3.0f, -1.0f, 0.0f}, MK_CONTROL);
+    ASSERT_GE(follow.clicked_path.size(), 2u);
+    const std::uint64_t stamp = state_.history.stamp();
+    tap(VK_RETURN);
+    EXPECT_NE(state_.history.stamp(), stamp);
+    EXPECT_TRUE(follow.clicked_path.empty());
+    EXPECT_EQ(follow.profile, -1);
+}
+
+TEST_F(FinishingKeys, ANewModelLeavesNoMarkerOrGestureOfTheOldOne) {
+    activate_tool(kToolLine);
+    click({-3.0f, -1.0f, 0.0f});
+    const auto mid = pixel_of({1.0f, 0.0f, 1.0f});
+    move(mid[0] + 2, mid[1] + 2);
+    ASSERT_EQ(state_.hover_snap.kind, 2);
+    ASSERT_TRUE(static_cast<LineTool&>(*state_.active_tool).drawing);
+    do_new_document();
+    EXPECT_EQ(state_.hover_snap.kind, 0);
+    EXPECT_FALSE(state_.inference.anchor.has_value());
+    EXPECT_FALSE(static_cast<LineTool&>(*state_.active_tool).drawing);
+}
+
+}  // namespace
+}  // namespace zelkor
