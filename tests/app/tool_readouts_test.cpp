@@ -4,11 +4,14 @@
 // the live drag text of Push/Pull and Offset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/actions/tool_measures.h"
 #include "app/actions/tool_switching.h"
+#include "app/chrome/toolbar_buttons.h"
 #include "app/document/wide_texts.h"
 #include "app/input/typed_value.h"
 #include "support/box_mesh.h"
@@ -76,7 +79,17 @@ TEST_F(ToolReadouts, EveryPaletteToolShowsItsRowAndStatusWhileItWorks) {
         {kToolErase, {}, false, c, "", false, nullptr},
         {kToolPaint, {}, false, c, "", false, nullptr},
         {kToolFollowMe, {}, false, c, "", false, nullptr},
+        {kToolSelect, {}, false, c, "", false, nullptr},
+        {kToolMirror, {}, false, c, "", false, nullptr},
+        {kToolSplitEdge, {}, false, c, "", false, nullptr},
+        {kToolKnife, {a}, false, c, "", false, nullptr},
+        {kToolSlice, {}, false, c, "", false, nullptr},
+        {kToolPlaceComponent, {}, false, c, "", false, nullptr},
     };
+    // Every tool of the palette has its row here.
+    for (const ToolKind kind : tool_palette_order())
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Readout& r) { return r.tool == kind; }))
+            << tool_display_name(kind);
     for (const Readout& r : cases) {
         SCOPED_TRACE(tool_display_name(r.tool) + std::string(" after ") + std::to_string(r.clicks.size()) + " clicks");
         activate_tool(r.tool);
