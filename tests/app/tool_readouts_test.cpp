@@ -84,7 +84,7 @@ TEST_F(ToolReadouts, EveryPaletteToolShowsItsRowAndStatusWhileItWorks) {
         {kToolSplitEdge, {}, false, c, "", false, nullptr},
         {kToolKnife, {a}, false, c, "", false, nullptr},
         {kToolSlice, {}, false, c, "", false, nullptr},
-        {kToolPlaceComponent, {}, false, c, "", false, nullptr},
+        {kToolPlaceComponent, {}, false, c, "", false, ""},  // its status names what it places
     };
     // Every tool of the palette has its row here.
     for (const ToolKind kind : tool_palette_order())
