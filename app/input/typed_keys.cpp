@@ -17,7 +17,7 @@
 #include "app/input/typed_value_internal.h"
 #include "app/input/window_input.h"
 #include "app/selection/screen_picking.h"
-#include "app/shell/ui_scale.h"
+#include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "core/view/camera.h"
 #include "tools/inference.h"
