@@ -124,10 +124,11 @@ TEST_F(ToolsetOverlays, KelvoScaleModeZeroLightsEveryGripAndThePickedOneIsRedWhi
     ASSERT_TRUE(k.box->pick(7, -1));
     s = on_surface([](GdiOverlay& p) { p.draw_kelvoscale_overlay(); });
     EXPECT_EQ(s.pixel(grip_at(7).x, grip_at(7).y), 0xFFDC0000u);
-    // The deformed box only while the mouse drags it.
+    // The deformed box follows the cursor in a click-move-click drag as well as while the
+    // button is held.
     const PackedColour preview = packed_colour(128, 20, 20);
     k.live_factors = {2, 2, 2};
-    EXPECT_EQ(colour_count(on_canvas([](GdiOverlay& p) { p.draw_kelvoscale_overlay(); }), preview), 0);
+    EXPECT_GT(colour_count(on_canvas([](GdiOverlay& p) { p.draw_kelvoscale_overlay(); }), preview), 0);
     k.captured = true;
     EXPECT_GT(colour_count(on_canvas([](GdiOverlay& p) { p.draw_kelvoscale_overlay(); }), preview), 0);
     k.captured = false;
