@@ -314,7 +314,13 @@ TEST_F(Installer, RunsFromTheDescriptorItWasCheckedThrough) {
         const std::string home = "HOME=" + home_.string();
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ::dup2(fd, number);  // the copy is inherited
+            // The copy is inherited; when open() already gave that number, the
+            // descriptor itself must lose close-on-exec instead (dup2 onto itself
+            // leaves the flag, and the script's interpreter could not open it).
+            if (fd == number)
+                ::fcntl(number, F_SETFD, 0);
+            else
+                ::dup2(fd, number);
             const int sink = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(sink, 1);
             ::dup2(sink, 2);
