@@ -1,12 +1,15 @@
-// Enter finishes the clicked path of the Knife (a cut), as its prompt says; one point passes
-// Enter on. A new model leaves no marker, anchor or
+// Enter finishes the clicked paths of the Knife (a cut) and of Follow Me (a sweep), as their
+// prompts say; a path of one point passes Enter on. A new model leaves no marker, anchor or
 // gesture of the old one behind.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "app/actions/tool_switching.h"
 #include "app/document/document_files.h"
 #include "support/box_mesh.h"
 #include "tools/cut_tools.h"
+#include "tools/follow_me_tool.h"
 #include "tools/inference.h"
 #include "tools/line_tool.h"
 #include "window_input_fixture.h"
@@ -48,6 +51,31 @@ TEST_F(FinishingKeys, EnterCutsTheKnifePathDrawnSoFar) {
     EXPECT_TRUE(knife.points.empty());
     EXPECT_NE(state_.history.stamp(), stamp);
     EXPECT_EQ(state_.status_text, knife.prompt());
+}
+
+TEST_F(FinishingKeys, EnterSweepsTheFollowMeProfileAlongTheClickedPath) {
+    activate_tool(kToolFollowMe);
+    auto& follow = static_cast<FollowMeTool&>(*state_.active_tool);
+    click({1.0f, 0.0f, 0.5f});  // the front face is the profile
+    ASSERT_NE(follow.profile, -1);
+    click({1.0f, -1.0f, 0.0f}, MK_CONTROL);
+    const std::uint64_t before = state_.history.stamp();
+    tap(VK_RETURN);  // one point: no path yet
+    EXPECT_EQ(follow.clicked_path.size(), 1u);
+    EXPECT_EQ(state_.history.stamp(), before);
+    // Out along the face's normal, then a turn: a sweep, not a push.
+    click({1.0f, -2.0f, 0.0f}, MK_CONTROL);
+    click({2.0f, -3.0f, 0.0f}, MK_CONTROL);
+    ASSERT_EQ(follow.clicked_path.size(), 3u);
+    const std::uint64_t faces = state_.root_mesh->count_alive_faces();
+    tap(VK_RETURN);
+    EXPECT_NE(state_.history.stamp(), before);
+    EXPECT_TRUE(follow.swept);
+    EXPECT_NEAR(follow.swept_length, 1.0f + std::sqrt(2.0f), 0.05f);
+    EXPECT_GT(state_.root_mesh->count_alive_faces(), faces);
+    EXPECT_TRUE(follow.clicked_path.empty());
+    EXPECT_EQ(follow.profile, -1);
+    EXPECT_EQ(state_.status_text, follow.prompt());
 }
 
 TEST_F(FinishingKeys, ANewModelLeavesNoMarkerOrGestureOfTheOldOne) {
