@@ -142,7 +142,7 @@ void cancel_tool_drags() {
     in.marquee_active = false;
     in.marquee_dragged = false;
     s.left_drag = false;
-    backend().release_capture();
+    if (shell().backend) backend().release_capture();
 }
 
 }  // namespace zelkor

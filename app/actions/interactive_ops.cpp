@@ -6,8 +6,6 @@
 #include "app/app_state.h"
 #include "app/document/autosave.h"
 #include "app/shell/chrome_services.h"
-#include "app/toolsets/scale_grip_drag.h"
-#include "app/input/window_input.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"
 #include "tools/ring_tools.h"
@@ -35,15 +33,6 @@ Mesh& active_mesh(AppState& s) { return s.open_node ? s.document.mutable_node_me
 
 void request_repaint(const AppState& s) {
     if (shell().backend && s.main_window) backend().invalidate(s.main_window);
-}
-
-void end_tool_drags() {
-    AppState& s = app();
-    s.left_drag = false;
-    cancel_scale_grip_drag();
-    input_state().marquee_active = false;
-    input_state().marquee_dragged = false;
-    if (shell().backend) backend().release_capture();
 }
 
 namespace {

@@ -39,10 +39,6 @@ Mesh& active_mesh(AppState& state);
 // Asks for a repaint of the main window (nothing without a window).
 void request_repaint(const AppState& state);
 
-// Ends pending tool drags (the left drag, the Scale tool's grip drag, the marquee) and
-// releases the mouse capture.
-void end_tool_drags();
-
 // A radius or side count typed right after the Circle (Polygon) tool placed its ring remakes
 // that ring: false, with nothing touched, unless the tool holds a placed ring, the history
 // still stands at `ring_commit_stamp` and something is done. Otherwise the ring's command is

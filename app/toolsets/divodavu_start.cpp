@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/services/gui_services.h"
 #include "app/selection/inference_refresh.h"
+#include "app/actions/face_drag_starts.h"
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"
 #include "app/document/run_command.h"
@@ -97,7 +98,7 @@ void start_divodavu(const std::vector<SceneNode*>& nodes, std::size_t others) {
     // End whatever gesture runs, as a tool switch does.
     end_divodavu_session();
     cancel_kelvo_scale_session();
-    end_tool_drags();
+    cancel_tool_drags();
     cancel_typed_prompt();
 
     std::vector<SceneNode*> selected;

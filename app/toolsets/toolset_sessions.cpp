@@ -9,6 +9,7 @@
 #include "app/shell/chrome_services.h"
 #include "app/selection/curve_picking.h"
 #include "app/toolsets/divodavu_start.h"
+#include "app/actions/face_drag_starts.h"
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"
 #include "app/document/run_command.h"
@@ -97,7 +98,7 @@ void end_gestures_before_a_start() {
     cancel_kelvo_scale_session();
     end_divodavu_session();
     end_didovovazov_session();
-    end_tool_drags();
+    cancel_tool_drags();
     cancel_typed_prompt();
 }
 

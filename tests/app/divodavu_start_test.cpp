@@ -1,6 +1,7 @@
 // DivoDavu start, its commit through the history and its session menu.
 #include "app/toolsets/divodavu_start.h"
 
+#include "app/actions/tool_values.h"
 #include "app/input/window_input.h"
 
 #include "shell_fixture.h"
@@ -102,6 +103,23 @@ TEST_F(DivoDavu, ASessionTakesTheDocumentsUnitAndTheDefaults) {
         EXPECT_TRUE(s.preview->has_parts);
         EXPECT_EQ(state_.status_text, divodavu_prompt());
     }
+}
+
+// A start ends what the mouse was doing, as a tool switch does: a pending push or offset, the
+// window's drag and the capture.
+TEST_F(DivoDavu, AStartEndsThePendingDragsAndTheCapture) {
+    push_pull_drag() = {2, 10, 10, 0.0f, true, 0.5f};
+    offset_drag().active = true;
+    offset_drag().face = 1;
+    state_.left_drag = true;
+    backend_.set_capture(window_);
+    start_divodavu({beam_}, 0);
+    ASSERT_TRUE(divodavu_session().active);
+    EXPECT_FALSE(push_pull_drag().active);
+    EXPECT_EQ(push_pull_drag().face, -1);
+    EXPECT_FALSE(offset_drag().active);
+    EXPECT_FALSE(state_.left_drag);
+    EXPECT_EQ(backend_.get_capture(), 0u);
 }
 
 TEST_F(DivoDavu, MenuStatesAndTheOptionDefaults) {
