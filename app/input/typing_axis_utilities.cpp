@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
 #include "app/input/typed_value.h"
+#include "app/services/shell_state.h"
 #include "app/services/ui_scale.h"
 
 namespace zelkor {
@@ -26,9 +27,8 @@ const std::string& axis_lock_name(int axis) {
     return names[axis >= 1 && axis <= 3 ? axis : 0];
 }
 
-std::atomic<std::uint8_t>& rebuild_cancel_flag() {
-    static std::atomic<std::uint8_t> flag{0};
-    return flag;
+std::atomic<int>& rebuild_cancel_flag() {
+    return shell().table_workers_stop;
 }
 
 bool rebuild_cancel_requested() {

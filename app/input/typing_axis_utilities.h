@@ -15,8 +15,9 @@ void clear_wide_text(std::string& text);
 void clear_move_typed_value();
 // "X" for 1, "Y" for 2, "Z" for 3, "None" for anything else; made once, valid until exit.
 const std::string& axis_lock_name(int axis);
-// The flag the window sets (by an atomic exchange) to ask the background mesh build to stop.
-std::atomic<std::uint8_t>& rebuild_cancel_flag();
+// The flag the window sets (by an atomic exchange, when it closes) to ask the background mesh
+// builds to stop: the shell's one stop flag, which the solid analysis reads as well.
+std::atomic<int>& rebuild_cancel_flag();
 // Whether that flag is set: the cancel predicate of the build's pause points.
 bool rebuild_cancel_requested();
 // The window y of the status strip's bottom: the toolbar area, the viewport and the strip

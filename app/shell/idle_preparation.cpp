@@ -9,6 +9,7 @@
 #include "app/shell/idle_workers.h"
 #include "app/selection/inference_refresh.h"
 #include "app/actions/interactive_ops.h"
+#include "app/input/typing_axis_utilities.h"
 #include "app/shell/main_window.h"
 #include "app/services/perf_trace.h"
 #include "app/selection/window_selection.h"
@@ -60,9 +61,9 @@ WorkerControls controls_for(gui::WindowId window, std::uint32_t message) {
     ShellState* sh = &shell();
     gui::Backend* be = &backend();
     WorkerControls c;
-    c.shutting_down = [sh] {
-        return sh->table_workers_stop.load(std::memory_order_acquire) != 0 ||
-               sh->workers.cancel_requested();
+    // The flag is taken here, on the UI thread: the worker reads it without asking the shell.
+    c.shutting_down = [sh, stop = &rebuild_cancel_flag()] {
+        return stop->load(std::memory_order_acquire) != 0 || sh->workers.cancel_requested();
     };
     c.post = [be, window, message] { be->post_message(window, message, 0, 0); };
     return c;
@@ -349,7 +350,7 @@ void finish_warm_tables() {
         cpu_ms = run->cpu_ms;
     }
     const bool stopped = !run->snapshot || run->snapshot->was_sealed() || cancelled ||
-                         shell().table_workers_stop.load() != 0 ||
+                         rebuild_cancel_requested() ||
                          shell().workers.cancel_requested();
     if (run->snapshot) run->snapshot->detach();
     Mesh& active = active_mesh(s);

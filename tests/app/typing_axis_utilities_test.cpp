@@ -9,6 +9,7 @@
 #include "app/actions/tool_switching.h"
 #include "app/shell/chrome_services.h"
 #include "app/input/typed_value.h"
+#include "app/services/shell_state.h"
 #include "app/services/ui_scale.h"
 #include "window_input_fixture.h"
 
@@ -57,6 +58,10 @@ TEST_F(TypingAxisUtilities, TheCancelFlagAndTheStatusStrip) {
     EXPECT_TRUE(rebuild_cancel_requested());
     rebuild_cancel_flag().store(0);
     EXPECT_FALSE(rebuild_cancel_requested());
+    // The window's close stops the background builds through the same flag.
+    shell().table_workers_stop.exchange(1);
+    EXPECT_TRUE(rebuild_cancel_requested());
+    shell().table_workers_stop.store(0);
     const float scale = g_ui_scale;
     for (const float s : {1.0f, 1.5f, 1.25f}) {
         g_ui_scale = s;
