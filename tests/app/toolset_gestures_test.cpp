@@ -51,6 +51,14 @@ class ToolsetGestures : public WindowInput {
         for (const std::string& call : backend_.calls()) n += call == "message_beep";
         return n;
     }
+    // The Mirror tool with the beam selected, in its mode of mirroring at picked points;
+    // null when it is not that.
+    MirrorTool* mirror_the_beam_at_points() {
+        state_.node_selection = {beam_};
+        activate_tool(kToolMirror);
+        auto* tool = dynamic_cast<MirrorTool*>(state_.active_tool.get());
+        return tool && tool->mode == MirrorTool::MirrorSelection ? tool : nullptr;
+    }
     SceneNode* beam_ = nullptr;
 };
 
@@ -315,12 +323,31 @@ TEST_F(ToolsetGestures, MirrorWithoutASelectionIsRefusedOnceOnEntry) {
     EXPECT_EQ(backend_.message_boxes().size(), 1u);
 }
 
-TEST_F(ToolsetGestures, AMirrorsResultsAreSelectedAndReported) {
-    state_.node_selection = {beam_};
-    activate_tool(kToolMirror);
-    auto* tool = dynamic_cast<MirrorTool*>(state_.active_tool.get());
+// Esc leaves the picks of a mirror at points: no marker or rubber line stays, nothing is
+// mirrored and the tool asks for the first point again.
+TEST_F(ToolsetGestures, EscLeavesTheMirrorPicksAndTheirPreview) {
+    MirrorTool* tool = mirror_the_beam_at_points();
     ASSERT_NE(tool, nullptr);
-    ASSERT_EQ(tool->mode, MirrorTool::MirrorSelection);
+    const std::string first = tool->prompt();
+    const auto p = at({2.0f, 0.0f, 0.3f});
+    move(p[0], p[1]);
+    press(p[0], p[1]);
+    release(p[0], p[1]);
+    ASSERT_EQ(tool->selection_state.picks.size(), 1u);
+    EXPECT_FALSE(tool->preview(state_.tool_context, {0, 0, 0}).markers.empty());
+    const std::uint64_t stamp = state_.history.stamp();
+    tap(VK_ESCAPE);
+    EXPECT_TRUE(tool->selection_state.picks.empty());
+    EXPECT_TRUE(tool->preview(state_.tool_context, {0, 0, 0}).markers.empty());
+    EXPECT_TRUE(tool->preview(state_.tool_context, {0, 0, 0}).segments.empty());
+    EXPECT_EQ(state_.active_tool_kind, kToolMirror);
+    EXPECT_EQ(state_.history.stamp(), stamp);
+    EXPECT_EQ(state_.status_text, first);
+}
+
+TEST_F(ToolsetGestures, AMirrorsResultsAreSelectedAndReported) {
+    MirrorTool* tool = mirror_the_beam_at_points();
+    ASSERT_NE(tool, nullptr);
     // What a mirror at a plane left: a node, a live face, a dead face and one out of range.
     const std::vector<std::uint32_t> faces =
         zelkor::test::add_box(*state_.root_mesh, {9, 9, 0}, {10, 10, 1});
