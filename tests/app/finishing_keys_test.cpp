@@ -1,12 +1,14 @@
 // Enter finishes the clicked paths of the Knife (a cut) and of Follow Me (a sweep), as their
-// prompts say; a path of one point passes Enter on. A new model leaves no marker, anchor or
-// gesture of the old one behind.
+// prompts say; a path of one point passes Enter on. A new model or a tool change leaves no
+// marker, anchor or gesture of the old one behind.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app/actions/tool_switching.h"
 #include "app/document/document_files.h"
+#include "app/update/update_restore.h"
+#include "core/persist/native_file.h"
 #include "support/box_mesh.h"
 #include "tools/cut_tools.h"
 #include "tools/follow_me_tool.h"
@@ -78,17 +80,47 @@ TEST_F(FinishingKeys, EnterSweepsTheFollowMeProfileAlongTheClickedPath) {
     EXPECT_EQ(state_.status_text, follow.prompt());
 }
 
-TEST_F(FinishingKeys, ANewModelLeavesNoMarkerOrGestureOfTheOldOne) {
-    activate_tool(kToolLine);
-    click({-3.0f, -1.0f, 0.0f});
-    const auto mid = pixel_of({1.0f, 0.0f, 1.0f});
-    move(mid[0] + 2, mid[1] + 2);
-    ASSERT_EQ(state_.hover_snap.kind, 2);
-    ASSERT_TRUE(static_cast<LineTool&>(*state_.active_tool).drawing);
-    do_new_document();
-    EXPECT_EQ(state_.hover_snap.kind, 0);
-    EXPECT_FALSE(state_.inference.anchor.has_value());
-    EXPECT_FALSE(static_cast<LineTool&>(*state_.active_tool).drawing);
+TEST_F(FinishingKeys, ANewOrOpenedModelLeavesNoMarkerOrGestureOfTheOldOne) {
+    const std::string path = (root_ / "other.zelk").string();
+    {
+        Document other;
+        test::add_box(other.model_mesh(), {0, 0, 0}, {1, 1, 1});
+        ASSERT_TRUE(save_native_model(path, other, MaterialLibrary{}, nullptr));
+    }
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "Open" : "New");
+        activate_tool(kToolLine);
+        state_.modified = false;
+        click({-3.0f, -1.0f, 0.0f});
+        const auto mid = pixel_of({1.0f, 0.0f, 1.0f});
+        move(mid[0] + 2, mid[1] + 2);
+        ASSERT_EQ(state_.hover_snap.kind, 2);
+        ASSERT_TRUE(static_cast<LineTool&>(*state_.active_tool).drawing);
+        if (open)
+            ASSERT_TRUE(open_and_check_current(path));
+        else
+            do_new_document();
+        EXPECT_EQ(state_.hover_snap.kind, 0);
+        EXPECT_FALSE(state_.inference.anchor.has_value());
+        EXPECT_FALSE(static_cast<LineTool&>(*state_.active_tool).drawing);
+        // The next model for the Open round: the box again.
+        test::add_box(*state_.root_mesh, {0, 0, 0}, {2, 3, 1});
+        state_.root_mesh->link_shared_edges();
+        rebuild_inference_with_index(state_.inference, *state_.root_mesh);
+    }
+}
+
+TEST_F(FinishingKeys, AToolChangeLeavesNoMarkerOfTheOldTool) {
+    for (const ToolKind next : {kToolSelect, kToolRectangle}) {
+        activate_tool(kToolLine);
+        click({-3.0f, -1.0f, 0.0f});
+        const auto mid = pixel_of({1.0f, 0.0f, 1.0f});
+        move(mid[0] + 2, mid[1] + 2);
+        ASSERT_EQ(state_.hover_snap.kind, 2);
+        activate_tool(next);
+        EXPECT_EQ(state_.hover_snap.kind, 0) << next;
+        EXPECT_FALSE(state_.inference.anchor.has_value()) << next;
+    }
 }
 
 }  // namespace
