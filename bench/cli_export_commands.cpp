@@ -1,7 +1,8 @@
 // The export commands on a million-face model, in process (CPU time, on a machine shared with
 // other builds): a 1000 x 1000 grid of linked quads, placed once at the root and, for the
 // flattening, as a group too. Each run loads the file, flattens the document and writes the
-// file; the baseline is the load alone. Then a presentation of twelve scenes at 800 x 450,
+// file; beside each command, its library call: the model read and the format's writer on the
+// model's mesh. Then a presentation of twelve scenes at 800 x 450,
 // where the ray-caster dominates.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,13 @@
 #include "cli/commands/export_commands.h"
 #include "cli/commands/still_commands.h"
 #include "cli/model_io.h"
+#include "core/persist/native_file.h"
+#include "exchange/axes.h"
+#include "exchange/axis_turns.h"
+#include "exchange/gltf_export.h"
+#include "exchange/obj_export.h"
+#include "exchange/ply.h"
+#include "exchange/stl.h"
 #include "core/persist/native_file.h"
 #include "generators/demo_buildings.h"
 
@@ -84,6 +92,51 @@ void BM_LoadWorldMesh(benchmark::State& state) {
         return load_world_mesh(grid_model(), world, nullptr) ? 0 : 1;
     });
 }
+// The library calls the commands stand on: the model read, then the format's writer on its
+// mesh (turned to Y up where the command turns it), with no world made.
+template <typename Write>
+void library_call(benchmark::State& state, Write write) {
+    std::filesystem::create_directories(out_folder());
+    quietly(state, [&] {
+        Document doc;
+        MaterialLibrary materials;
+        Mesh mesh;
+        if (!read_native_model_file(grid_model().string(), doc, materials, mesh, nullptr, false))
+            return 1;
+        return write(mesh, materials) ? 0 : 1;
+    });
+}
+void BM_ReadModel(benchmark::State& state) {
+    library_call(state, [](Mesh&, const MaterialLibrary&) { return true; });
+}
+void BM_LibraryObj(benchmark::State& state) {
+    library_call(state, [](Mesh& mesh, const MaterialLibrary& materials) {
+        turn_mesh_axes(mesh, z_up_to_y_up_matrix);
+        return io::export_obj((out_folder() / "lib.obj").string(), mesh, &materials);
+    });
+}
+void BM_LibraryPly(benchmark::State& state) {
+    library_call(state, [](Mesh& mesh, const MaterialLibrary&) {
+        return io::export_ply((out_folder() / "lib.ply").string(), mesh);
+    });
+}
+void BM_LibraryStl(benchmark::State& state) {
+    library_call(state, [](Mesh& mesh, const MaterialLibrary&) {
+        return io::export_stl((out_folder() / "lib.stl").string(), mesh);
+    });
+}
+void BM_LibraryGltf(benchmark::State& state) {
+    library_call(state, [](Mesh& mesh, const MaterialLibrary& materials) {
+        turn_mesh_axes(mesh, z_up_to_y_up_matrix);
+        return io::export_gltf((out_folder() / "lib.gltf").string(), mesh, &materials);
+    });
+}
+void BM_LibraryGlb(benchmark::State& state) {
+    library_call(state, [](Mesh& mesh, const MaterialLibrary& materials) {
+        turn_mesh_axes(mesh, z_up_to_y_up_matrix);
+        return io::export_glb((out_folder() / "lib.glb").string(), mesh, &materials);
+    });
+}
 void BM_ExportObj(benchmark::State& state) {
     quietly(state, [] { return cmd_export_obj(grid_model(), out_folder()); });
 }
@@ -120,12 +173,18 @@ void BM_PresentationTwelveScenes(benchmark::State& state) {
 
 #define ZELKOR_ONE_RUN(bm) \
     BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->MeasureProcessCPUTime()
+ZELKOR_ONE_RUN(BM_ReadModel);
 ZELKOR_ONE_RUN(BM_LoadWorldMesh);
+ZELKOR_ONE_RUN(BM_LibraryObj);
 ZELKOR_ONE_RUN(BM_ExportObj);
+ZELKOR_ONE_RUN(BM_LibraryPly);
 ZELKOR_ONE_RUN(BM_ExportPly);
+ZELKOR_ONE_RUN(BM_LibraryStl);
 ZELKOR_ONE_RUN(BM_ExportStl);
 ZELKOR_ONE_RUN(BM_ExportDxf);
+ZELKOR_ONE_RUN(BM_LibraryGltf);
 ZELKOR_ONE_RUN(BM_ExportGltf);
+ZELKOR_ONE_RUN(BM_LibraryGlb);
 ZELKOR_ONE_RUN(BM_ExportGlb);
 ZELKOR_ONE_RUN(BM_FacesExportObjHalf);
 ZELKOR_ONE_RUN(BM_PresentationTwelveScenes)->UseRealTime();

@@ -73,10 +73,11 @@ std::string load_failure_line(const std::string& path, const std::string& reason
 }
 
 bool read_model_file_or_say(const std::filesystem::path& in, Document& doc,
-                            MaterialLibrary& materials, Mesh& mesh) {
+                            MaterialLibrary& materials, Mesh& mesh, bool copy_to_root) {
     std::string reason;
     try {
-        if (read_native_model_file(in.string(), doc, materials, mesh, &reason, true)) return true;
+        if (read_native_model_file(in.string(), doc, materials, mesh, &reason, copy_to_root))
+            return true;
     } catch (const std::exception& e) {
         reason = e.what();
     }

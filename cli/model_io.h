@@ -18,10 +18,11 @@ namespace zelkor {
 // or builds the built-in model when IN is empty; then links the faces that
 // share an edge geometrically. False after one line on standard error.
 // Reads the native model file IN into DOC, MATERIALS and MESH (the root node keeps a copy of
-// the mesh). On failure writes "Failed to load " + the quoted path + ": " + the reader's
-// reason (the OS error, the refusing check) to standard error and returns false.
+// the mesh unless COPY_TO_ROOT is off). On failure writes "Failed to load " + the quoted path
+// + ": " + the reader's reason (the OS error, the refusing check) to standard error and
+// returns false.
 bool read_model_file_or_say(const std::filesystem::path& in, Document& doc,
-                            MaterialLibrary& materials, Mesh& mesh);
+                            MaterialLibrary& materials, Mesh& mesh, bool copy_to_root = true);
 
 // The failure line of a model that could not be read: "Failed to load " + PATH + ": " +
 // REASON, or without the reason when it is empty.

@@ -17,7 +17,9 @@
 #include "cli/commands/render_outputs.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
+#include "core/document/document.h"
 #include "core/foundation/assets.h"
+#include "core/mesh/ring_rules.h"
 #include "core/persist/native_file.h"
 #include "exchange/axes.h"
 #include "exchange/axis_turns.h"
@@ -171,15 +173,109 @@ int export_world(const std::filesystem::path& in, const std::filesystem::path& o
     return 0;
 }
 
+// True when flattening DOC, with MESH standing in for the root's mesh, would copy every alive
+// face of MESH whole, in order, and nothing else: the root is the only shown node with
+// geometry, its placement does not mirror, MESH has no corner UVs, every alive face has three
+// or four corners on alive vertices and a buildable ring, and every face the writers would
+// show is shown in a fresh copy too (no face on a hidden layer).
+bool flattens_face_for_face(const std::vector<VisibleMesh>& items, const Mesh& mesh) {
+    if (items.size() != 1 || items[0].mesh != &mesh || items[0].world.det3() < 0.0f) {
+        return false;
+    }
+    if (mesh.valid_uv_count() != 0) return false;
+    const auto& vertices = mesh.vertices();
+    const auto& faces = mesh.faces();
+    std::vector<std::uint32_t> ring;
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        const Face& face = faces[f];
+        if (!face.alive) continue;
+        mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
+        if (ring.size() < 3 || ring.size() > 4) return false;
+        if (!ring_is_buildable(ring.data(), ring.size(), vertices.size())) return false;
+        for (const std::uint32_t v : ring) {
+            if (!vertices[v].alive) return false;
+        }
+        if (face.layer != kInvalidLayer && (face.layer < 0 || !mesh.is_layer_visible(face.layer))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes MESH, where it lies, what the writers would read from Document::flatten_world of DOC
+// (MESH standing in for the root's mesh): the vertices the alive faces use, renumbered in the
+// order the faces first name them and carried into world space, every other vertex dead, and
+// the faces on the default material painted with the root's material when it has one. Its
+// edges and dead records are left as they are: the mesh is fit only to be written. False,
+// MESH unchanged, when the model is more than its root mesh or flattening would not copy its
+// faces whole; the caller then flattens.
+bool become_own_world(const Document& doc, Mesh& mesh) {
+    std::vector<VisibleMesh> items;
+    doc.collect_visible_meshes(items, &mesh);
+    if (!flattens_face_for_face(items, mesh)) return false;
+    const Mat4& world = items[0].world;
+    const std::uint64_t vertex_count = mesh.vertices().size();
+    constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> number(vertex_count, kUnused);
+    std::vector<Vec3> positions;
+    positions.reserve(vertex_count);
+    std::vector<std::uint32_t> ring;
+    const auto& faces = mesh.faces();
+    for (std::uint64_t f = 0; f < faces.size(); ++f) {
+        if (!faces[f].alive) continue;
+        mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
+        for (const std::uint32_t v : ring) {
+            if (number[v] != kUnused) continue;
+            number[v] = static_cast<std::uint32_t>(positions.size());
+            positions.push_back(world.transform_point(mesh.vertices()[v].position()));
+        }
+    }
+    StampedArray<HalfEdge>& half_edges = mesh.mutable_half_edges();
+    for (std::uint64_t h = 0; h < half_edges.size(); ++h) {
+        const std::uint32_t v = half_edges[h].vertex;
+        if (v < vertex_count && number[v] != kUnused) half_edges.write(h).vertex = number[v];
+    }
+    auto& vertices = mesh.vertices();
+    for (std::uint64_t v = 0; v < vertex_count; ++v) {
+        Vertex record;
+        if (v < positions.size()) {
+            record.set_position(positions[v]);
+        } else {
+            record.alive = 0;
+        }
+        vertices.write(v) = record;
+    }
+    mesh.touch(kDirtyAll);
+    const std::int32_t material = items[0].material;
+    if (material >= 0) {
+        for (std::uint64_t f = 0; f < faces.size(); ++f) {
+            const Face& face = faces[f];
+            if (face.alive && face.material == 0) {
+                mesh.set_face_material(static_cast<std::uint32_t>(f), material);
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool load_world_mesh(const std::filesystem::path& in, Mesh& world, MaterialLibrary* materials) {
     Document doc;
     MaterialLibrary library;
     Mesh working;
-    if (!load_model_or_default(in, doc, library, working)) return false;
-    // The working mesh has its shared edges linked; it stands in for the root's own copy.
-    doc.flatten_world(world, &working);
+    // The world is made of the faces alone: a model file's mesh needs no linking of its shared
+    // edges, and the root keeps no copy of it (the working mesh stands in for the root's).
+    const bool loaded = in.empty() ? load_model_or_default(in, doc, library, working)
+                                   : read_model_file_or_say(in, doc, library, working, false);
+    if (!loaded) return false;
+    // A model that is its root mesh alone becomes its world where it lies; anything else is
+    // flattened into a new mesh.
+    if (become_own_world(doc, working)) {
+        world = std::move(working);
+    } else {
+        doc.flatten_world(world, &working);
+    }
     if (materials != nullptr) *materials = std::move(library);
     return true;
 }

@@ -1,7 +1,8 @@
 // The console's export commands: the whole model flattened into world space as OBJ, PLY, STL,
 // DXF or glTF/GLB, and chosen faces of the root mesh as OBJ. Each returns the process exit code
 // (0, or 1 after one line on standard error). Cost: one load, one flatten (linear in the
-// placed faces) and the writer's own pass.
+// placed faces; a model that is one root mesh of triangles and quads is renumbered where it
+// lies instead) and the writer's own pass.
 #pragma once
 
 #include <cstdint>

@@ -6,12 +6,15 @@
 #include <regex>
 
 #include "cli/commands/export_commands.h"
+#include "cli/model_io.h"
 #include "core/document/document.h"
 #include "exchange/axis_turns.h"
 #include "exchange/gltf_export.h"
 #include "exchange/obj_export.h"
 #include "exchange/gltf_import.h"
 #include "exchange/obj_import.h"
+#include "exchange/ply.h"
+#include "exchange/stl.h"
 #include "generators/demo_buildings.h"
 #include "modelling_fixture.h"
 
@@ -198,6 +201,118 @@ TEST_F(ExportCommands, YUpFilesHoldTheWritersBytesOfTheTurnedWorld) {
         const std::string made = test::slurp(dir_ / "cmd" / name);
         EXPECT_FALSE(made.empty());
         EXPECT_EQ(made, test::slurp(dir_ / "lib" / name));
+    }
+}
+
+// A root mesh of shared-corner quads and a triangle whose vertices are not numbered in the
+// order the faces name them, with a loose vertex, an erased face, a corner at -0, two materials
+// and two quads that share an edge's place but not its corners: the kind of model an export
+// can write without flattening it.
+Mesh shuffled_root_mesh() {
+    Mesh m;
+    std::vector<std::uint32_t> v;
+    for (int i = 0; i < 12; ++i) {
+        const float x = float((i * 5) % 4);
+        const float y = float((i * 5) % 12 / 4);
+        v.push_back(m.add_vertex({x == 0.0f && y == 0.0f ? -0.0f : x, y, 0.25f * float(i % 3)}));
+    }
+    // The grid point (c, r) is vertex k with (5k mod 12) = 4r + c.
+    const auto at = [&](int c, int r) {
+        for (int k = 0; k < 12; ++k) {
+            if ((k * 5) % 12 == 4 * r + c) return v[k];
+        }
+        return v[0];
+    };
+    m.add_vertex({9, 9, 9});  // named by no face
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) m.add_quad(at(c, r), at(c + 1, r), at(c + 1, r + 1), at(c, r + 1));
+    }
+    m.add_triangle(at(3, 2), at(2, 2), at(3, 1));
+    // Two quads on corners of their own that meet along x = 6.
+    for (const float x : {5.0f, 6.0f}) {
+        m.add_quad(m.add_vertex({x, 0, 0}), m.add_vertex({x + 1, 0, 0}),
+                   m.add_vertex({x + 1, 1, 0}), m.add_vertex({x, 1, 0}));
+    }
+    m.erase_face(1);
+    m.set_face_material(2, 3);
+    return m;
+}
+
+// Every whole-model export writes the bytes the writers give for Document::flatten_world of
+// the model, whether the model is one root mesh (placed, painted or not) or takes a real
+// flattening (a mirrored root, a face of five corners, a face on a hidden layer, corner UVs).
+TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
+    struct Model {
+        const char* name;
+        Mat4 transform;
+        std::int32_t material;
+        int change;  // 0 none, 1 pentagon, 2 hidden layer, 3 corner UVs
+    };
+    const Mat4 placed = Mat4::translation({1.5f, -2.0f, 0.5f}) * Mat4::rotation_z(0.7f);
+    const Model models[] = {
+        {"plain", Mat4{}, -1, 0},         {"placed", placed, -1, 0},
+        {"painted", Mat4{}, 5, 0},        {"mirrored", Mat4::scale({-1, 1, 1}), -1, 0},
+        {"pentagon", Mat4{}, -1, 1},      {"hidden_layer", Mat4{}, -1, 2},
+        {"uvs", Mat4{}, -1, 3},
+    };
+    for (const Model& model : models) {
+        SCOPED_TRACE(model.name);
+        Mesh mesh = shuffled_root_mesh();
+        if (model.change == 1) {
+            const std::uint32_t a = mesh.add_vertex({0, 5, 0}), b = mesh.add_vertex({2, 5, 0}),
+                                c = mesh.add_vertex({3, 6, 0}), d = mesh.add_vertex({1, 7, 0}),
+                                e = mesh.add_vertex({-1, 6, 0});
+            ASSERT_TRUE(mesh.add_ngon({a, b, c, d, e}));
+        } else if (model.change == 2) {
+            mesh.set_face_layer(3, 1);
+            mesh.set_layer_visible(1, false);
+        } else if (model.change == 3) {
+            const std::vector<std::uint32_t> corners = mesh.face_half_edges(0);
+            for (std::size_t k = 0; k < corners.size(); ++k)
+                ASSERT_TRUE(mesh.set_corner_uv(corners[k], float(k), 0.5f));
+        }
+        Document doc;
+        while (doc.tags.size() < 1) doc.tags.push_back(Tag{"Layer0", true});
+        doc.tags.push_back(Tag{"Layer1", model.change != 2});
+        doc.root()->mesh = mesh;
+        doc.root()->transform = model.transform;
+        doc.root()->material = model.material;
+        const std::filesystem::path file = dir_ / (std::string("flat_") + model.name + ".zelk");
+        ASSERT_TRUE(save_native_model(file.string(), doc, default_material_library(), &mesh));
+
+        // The flattened road: the loaded document flattened, then each writer as the command
+        // calls it.
+        Document loaded;
+        MaterialLibrary materials;
+        Mesh working;
+        ASSERT_TRUE(load_model_or_default(file, loaded, materials, working));
+        Mesh world;
+        loaded.flatten_world(world, &working);
+        ASSERT_GT(world.count_alive_faces(), 0u);
+        const std::filesystem::path lib = dir_ / "flat_lib" / model.name;
+        std::filesystem::create_directories(lib);
+        const Mesh turned = y_up_copy(world);
+        ASSERT_TRUE(io::export_obj((lib / "m.obj").string(), turned, &materials));
+        ASSERT_TRUE(io::export_ply((lib / "m.ply").string(), world));
+        ASSERT_TRUE(io::export_stl((lib / "m.stl").string(), world));
+        ASSERT_TRUE(io::export_glb((lib / "m.glb").string(), turned, &materials));
+        ASSERT_TRUE(io::export_gltf((lib / "m.gltf").string(), turned, &materials));
+
+        const std::string out = std::string("flat_cmd/") + model.name + "/m";
+        for (const char* command : {"export-obj", "export-ply", "export-stl", "export-gltf"}) {
+            ASSERT_EQ(run({command, "--in", file.string(), "--out",
+                           out + (std::string(command) == "export-gltf" ? ".glb" : "." + std::string(command + 7))})
+                          .code,
+                      0)
+                << command;
+        }
+        ASSERT_EQ(run({"export-gltf", "--in", file.string(), "--out", out + ".gltf"}).code, 0);
+        for (const char* name : {"m.obj", "m.mtl", "m.ply", "m.stl", "m.glb", "m.gltf", "m.gltf.bin"}) {
+            SCOPED_TRACE(name);
+            const std::string made = test::slurp(dir_ / "flat_cmd" / model.name / name);
+            EXPECT_FALSE(made.empty());
+            EXPECT_EQ(made, test::slurp(lib / name));
+        }
     }
 }
 
