@@ -9,8 +9,8 @@
 
 #include "app/app_state.h"
 #include "app/chrome/status_texts.h"
-#include "app/shell/chrome_services.h"
 #include "app/actions/interactive_ops.h"
+#include "app/actions/view_camera.h"
 #include "app/document/run_command.h"
 #include "core/document/catalogs.h"
 #include "core/document/document.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/chrome/chrome_layout.h"
 #include "app/view/cpu_frame.h"
 #include "app/services/shell_state.h"
 #include "app/services/ui_scale.h"

@@ -5,7 +5,6 @@
 
 #include "app/app_state.h"
 #include "app/document/autosave.h"
-#include "app/shell/chrome_services.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"
 #include "tools/ring_tools.h"

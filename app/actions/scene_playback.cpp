@@ -11,7 +11,7 @@
 #include "app/app_state.h"
 #include "app/chrome/model_panels.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
+#include "app/chrome/chrome_layout.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"
 #include "app/toolsets/match_photo_session.h"

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/commands/edit_commands.h"
 #include "app/toolsets/scale_grip_drag.h"

@@ -9,7 +9,6 @@
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"

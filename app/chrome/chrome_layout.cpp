@@ -5,10 +5,10 @@
 
 #include "app/app_state.h"
 #include "app/chrome/scene_tabs.h"
-#include "app/shell/chrome_services.h"
 #include "app/services/gui_services.h"
 #include "app/services/shell_state.h"
 #include "app/chrome/toolbar_buttons.h"
+#include "app/input/typing_axis_utilities.h"
 #include "app/services/ui_scale.h"
 
 namespace zelkor {
@@ -124,6 +124,44 @@ std::int32_t scene_tab_at(std::int32_t x, std::int32_t y) {
     for (const SceneTabHit& hit : scene_tab_hits())
         if (contains(hit.rect, x, y)) return static_cast<std::int32_t>(hit.scene);
     return -1;
+}
+
+std::int32_t toolbar_area_height() { return toolbar_band_height() + scene_tab_band_height(); }
+
+void update_viewport_size(gui::WindowId window) {
+    AppState& s = app();
+    const gui::Rect r = backend().client_rect(window);
+    fit_viewport_to_client(r.width(), r.height());
+    hide_tracking_tooltip(window);
+    s.scene_dirty = true;
+    backend().invalidate(window);
+}
+
+void invalidate_viewport(gui::WindowId window) {
+    const AppState& s = app();
+    const int vx = palette_width();
+    const int vy = toolbar_area_height();
+    backend().invalidate_rect(window, {vx, vy, vx + s.view_width, vy + s.view_height});
+    invalidate_status_row(window);
+}
+
+void invalidate_status_row(gui::WindowId window) {
+    const int bottom = status_bar_bottom();
+    backend().invalidate_rect(window, {0, bottom - status_bar_height(), chrome_client_width(), bottom});
+}
+
+void invalidate_chrome_bands(gui::WindowId window) {
+    const int vy = toolbar_area_height();
+    backend().invalidate_rect(window, {0, 0, chrome_client_width(), vy});
+    if (palette_width() > 0) backend().invalidate_rect(window, {0, vy, palette_width(), vy + app().view_height});
+}
+
+void invalidate_tray_area(gui::WindowId window) { backend().invalidate_rect(window, tray_rect()); }
+
+void hide_tracking_tooltip(gui::WindowId window) {
+    if (!app().tooltip_window) return;
+    backend().kill_timer(window, 7);
+    backend().hide_tooltip(window);
 }
 
 }  // namespace zelkor

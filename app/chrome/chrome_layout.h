@@ -70,4 +70,19 @@ std::vector<SceneTab> scene_tab_layout(const std::vector<std::string>& labels, s
 // The scene tab under a client point as the tabs were last painted, -1 for none.
 std::int32_t scene_tab_at(std::int32_t x, std::int32_t y);
 
+// Height of the toolbar area: the toolbar band and the scene tab band.
+std::int32_t toolbar_area_height();
+// The main window's repaints and sizing: the viewport fitted to the client area, and the
+// bands marked for repainting.
+void update_viewport_size(gui::WindowId window);
+// Marks the viewport and the status row for repainting (no erase).
+void invalidate_viewport(gui::WindowId window);
+// Marks the status row alone for repainting.
+void invalidate_status_row(gui::WindowId window);
+// Marks the toolbar band and, when shown, the palette column for repainting.
+void invalidate_chrome_bands(gui::WindowId window);
+// Marks the tray column for repainting (nothing while the tray is hidden).
+void invalidate_tray_area(gui::WindowId window);
+void hide_tracking_tooltip(gui::WindowId window);
+
 }  // namespace zelkor

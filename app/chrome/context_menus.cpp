@@ -5,7 +5,6 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/input/click_selection.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/chrome/menu_bar.h"
 #include "generators/jpp_modes.h"

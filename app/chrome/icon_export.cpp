@@ -11,7 +11,6 @@
 #include "app/chrome/named_icons.h"
 #include "app/chrome/toolbars.h"
 #include "app/chrome/icon_cache.h"
-#include "app/shell/chrome_services.h"
 #include "app/chrome/toolbar_buttons.h"
 #include "app/chrome/toolbar_layout.h"
 #include "core/persist/native_file.h"

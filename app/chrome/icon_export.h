@@ -66,4 +66,8 @@ double icon_coverage(const IconDumpJob& job, bool is_command, std::int32_t id);
 // 5 at least one icon is blank (coverage below 2 %). SIZE <= 0 means 128.
 int dump_tool_icons(const std::string& folder, int size, const IconPainters& painters);
 
+// Writes the tool icons as PNG files and their audit (app/chrome/icon_export.h);
+// returns the exit code.
+int dump_tool_icons(const std::string& folder, int size);
+
 }  // namespace zelkor

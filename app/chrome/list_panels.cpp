@@ -15,7 +15,6 @@
 #include "app/app_state.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
 #include "app/services/gui_services.h"
 #include "app/chrome/panel_cache.h"
 #include "core/solid/solid_inspection.h"

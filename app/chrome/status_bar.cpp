@@ -11,7 +11,7 @@
 #include "app/chrome/toolbars.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
+#include "app/input/typed_value.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/services/gui_services.h"
 #include "app/services/shell_state.h"

@@ -8,7 +8,6 @@
 #include "app/app_state.h"
 #include "app/chrome/toolbars.h"
 #include "app/chrome/chrome_layout.h"
-#include "app/shell/chrome_services.h"
 #include "app/services/gui_services.h"
 #include "app/chrome/icon_export.h"
 #include "app/services/shell_state.h"

@@ -9,7 +9,6 @@
 
 #include "app/app_state.h"
 #include "app/chrome/chrome_layout.h"
-#include "app/shell/chrome_services.h"
 #include "app/chrome/icon_cache.h"
 #include "app/services/ui_scale.h"
 #include "app/input/window_input.h"

@@ -6,7 +6,6 @@
 
 #include "app/actions/definition_actions.h"
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/commands/clear_annotations.h"
 #include "app/commands/group_commands.h"
 #include "app/commands/handler_groups.h"

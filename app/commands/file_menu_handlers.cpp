@@ -4,7 +4,6 @@
 
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/document/document_export.h"
 #include "app/document/document_files.h"
 #include "app/document/document_import.h"

@@ -5,7 +5,6 @@
 
 #include "app/actions/definition_actions.h"
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/dialogs/dialogs.h"
 #include "app/commands/edit_commands.h"
 #include "app/services/gui_services.h"

@@ -18,7 +18,7 @@
 #include "app/chrome/toolbars.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
+#include "app/dialogs/welcome_window.h"
 #include "app/commands/clear_annotations.h"
 #include "app/update/connect_ai_apps.h"
 #include "app/chrome/context_menus.h"

@@ -9,7 +9,7 @@
 
 #include "app/actions/board_reports.h"
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/services/gui_services.h"
 #include "app/commands/site_board_commands.h"
 #include "app/commands/site_board_internal.h"
 #include "app/commands/site_factory.h"

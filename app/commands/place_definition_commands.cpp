@@ -7,7 +7,6 @@
 #include "app/actions/definition_actions.h"
 #include "app/actions/door_window_placement.h"
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/commands/edit_commands.h"
 #include "core/commands/definition_commands.h"
 #include "core/commands/node_properties.h"

@@ -13,7 +13,7 @@
 #include "app/actions/tool_values.h"
 #include "app/app_state.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
+#include "app/services/gui_services.h"
 #include "app/commands/toolset_commands.h"
 #include "app/dialogs/dialogs.h"
 #include "app/commands/handler_groups.h"

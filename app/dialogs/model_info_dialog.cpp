@@ -7,7 +7,6 @@
 
 #include "app/app_state.h"
 #include "app/chrome/model_info_texts.h"
-#include "app/shell/chrome_services.h"
 #include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"

@@ -1,13 +1,13 @@
 // The Welcome window: three templates for a new model, the recent files that
 // still exist, "Open a file…" and the switch that keeps it from showing at
-// start-up. show_welcome_window is declared with the chrome services.
+// start-up.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/shell/chrome_services.h"
 #include "core/foundation/units.h"
+#include "platform/gui/backend.h"
 #include "platform/gui/dialogs.h"
 
 namespace zelkor {
@@ -31,6 +31,9 @@ struct WelcomeState {
 
 // The list entry of a recent file: "name   —  folder", or the name alone.
 std::string welcome_recent_entry(const std::string& path);
+
+// The Welcome window over OWNER, and what its choice does.
+void show_welcome_window(gui::WindowId owner);
 
 bool welcome_dialog_proc(gui::DialogHandle& dialog, std::uint32_t message, gui::WPARAM wparam, gui::LPARAM lparam);
 void end_welcome_dialog(gui::DialogHandle& dialog, WelcomeState& state);

@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/document/document_files.h"
 #include "app/services/perf_trace.h"
 #include "app/document/recovery_files.h"

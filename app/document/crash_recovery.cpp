@@ -10,7 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/document/autosave.h"
-#include "app/shell/chrome_services.h"
+#include "app/document/document_files.h"
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"

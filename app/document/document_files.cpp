@@ -14,7 +14,6 @@
 #include "app/services/shell_state.h"
 #include "app/document/autosave.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
 #include "app/document/crash_recovery.h"
 #include "app/selection/curve_snap_data.h"
 #include "app/document/document_import.h"
@@ -25,6 +24,7 @@
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"
 #include "app/document/settings_store.h"
+#include "app/services/gui_services.h"
 #include "app/input/window_input.h"
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
@@ -491,6 +491,20 @@ void do_load_demo_model(bool villa) {
     // The demo is no file: it is offered for saving like any new work.
     mark_document_modified();
     s.status_text = villa ? "Demo villa loaded" : "Demo townhouse loaded";
+}
+
+namespace {
+std::string display_name() {
+    const std::string& p = app().document_path;
+    if (p.empty()) return app().untitled_name;
+    return std::filesystem::path(p).filename().string();
+}
+}  // namespace
+
+void update_window_title() {
+    const AppState& s = app();
+    if (s.main_window)
+        backend().set_window_text(s.main_window, window_title_text(s.modified, display_name(), "Zelkor"));
 }
 
 }  // namespace zelkor

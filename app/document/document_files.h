@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/document/document.h"
+#include "core/persist/native_file.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
@@ -83,5 +84,17 @@ void adopt_demo_scenes(Document& built);
 // The demo buildings (VILLA false: the townhouse) replace the root mesh and scenes; the
 // first scene becomes current, with its camera.
 void do_load_demo_model(bool villa);
+
+
+// "Save changes to “<name>”?" with Yes, No and Cancel when the model is
+// modified; false when cancelled or when saving left it modified.
+bool confirm_save_changes(gui::WindowId window);
+// Takes over a loaded model, or reports why it could not be read.
+void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1);
+// Opens a file by its extension: a native model, a COLLADA or SKP document, or
+// another exchange file as a new untitled model.
+void open_or_import_file(gui::WindowId window, const std::string& path);
+// The main window's title: "*" when modified, the file name or the untitled name, "Zelkor".
+void update_window_title();
 
 }  // namespace zelkor

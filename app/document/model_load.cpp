@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/document/document_files.h"
 #include "app/document/crash_recovery.h"
 #include "app/services/perf_trace.h"
 #include "app/services/shell_state.h"

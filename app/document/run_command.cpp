@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/document/autosave.h"
-#include "app/shell/chrome_services.h"
+#include "app/document/document_files.h"
 #include "app/selection/curve_snap_data.h"
 #include "app/services/perf_trace.h"
 #include "core/commands/history.h"

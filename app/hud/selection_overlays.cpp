@@ -10,7 +10,7 @@
 
 #include "app/actions/tool_values.h"
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/chrome/chrome_layout.h"
 #include "app/selection/hover_pick.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_frame.h"

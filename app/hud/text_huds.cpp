@@ -9,7 +9,7 @@
 #include "app/actions/material_layers.h"
 #include "app/actions/tag_actions.h"
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/chrome/chrome_layout.h"
 #include "app/hud/gdi_overlay.h"
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"

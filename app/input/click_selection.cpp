@@ -5,7 +5,6 @@
 
 #include "app/actions/section_planes.h"
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/selection/curve_picking.h"
 #include "app/commands/edit_commands.h"
 #include "app/input/input_internal.h"

@@ -21,7 +21,7 @@
 #include "app/app_state.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
+#include "app/document/document_files.h"
 #include "app/actions/path_trace_export.h"
 #include "app/commands/path_trace_samples.h"
 #include "app/commands/clear_annotations.h"

@@ -391,4 +391,10 @@ MeasurementBoxContent measurement_box_text() {
     return box;
 }
 
+MeasurementBoxContent measurement_box_display() {
+    MeasurementBoxContent box = measurement_box_text();
+    if (!box.typing) box.value = to_display_decimal(box.value);
+    return box;
+}
+
 }  // namespace zelkor

@@ -20,7 +20,6 @@
 #include "tools/snap_cursor.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
 #include "app/commands/clear_annotations.h"
 #include "app/update/connect_ai_apps.h"
 #include "app/chrome/context_menus.h"

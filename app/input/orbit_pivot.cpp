@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/input/window_input.h"
 
 namespace zelkor {

@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/chrome/chrome_layout.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/toolsets/image_placement.h"
 #include "app/toolsets/joined_push_pull_prompt.h"

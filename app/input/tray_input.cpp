@@ -20,7 +20,6 @@
 #include "app/chrome/tray_widgets.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/shell/chrome_services.h"
 #include "app/commands/mesh_edit_commands.h"
 #include "app/commands/display_toggles.h"
 #include "app/services/gui_services.h"

@@ -248,4 +248,12 @@ void open_quick_rotate_prompt(bool guided) {
     open_typed_prompt(25, p.argument);
 }
 
+void end_shift_lock(gui::WindowId window) {
+    if (!shell().shift_lock_held) return;
+    shell().shift_lock_held = false;
+    // The lock Shift took goes with it.
+    set_inference_lock(std::nullopt);
+    if (window != 0) backend().invalidate(window);
+}
+
 }  // namespace zelkor

@@ -9,10 +9,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/chrome_services.h"
 #include "app/input/typed_value_state.h"
 
 namespace zelkor {
+
+// What the measurement box shows: its label, its value and whether the user is typing.
+struct MeasurementBoxContent {
+    std::string label;
+    std::string value;
+    bool typing = false;
+};
+MeasurementBoxContent measurement_box_display();
 
 struct AppState;
 struct DeformSpec;
@@ -162,6 +169,9 @@ void set_inference_lock(std::optional<Vec3> direction);
 // snap's direction, else the engine's direction at the point under the cursor, else the
 // rubber band from the anchor to that point; false when there is none.
 bool direction_under_cursor(Vec3& out);
+// Ends the inference lock that holding Shift took (nothing when Shift took none) and, with a
+// window (not 0), repaints it.
+void end_shift_lock(gui::WindowId window);
 // A digit typed with Shift while no tool takes typed values: the soften angle grows.
 void type_soften_angle_digit(char digit);
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/chrome/chrome_layout.h"
 #include "app/input/typed_value.h"
 #include "app/services/shell_state.h"
 #include "app/services/ui_scale.h"

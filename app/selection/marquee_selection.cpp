@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/selection/curve_picking.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/screen_picking.h"

@@ -139,4 +139,12 @@ std::unique_ptr<BendFrame> new_divodavu_preview() {
     return frame;
 }
 
+std::vector<SceneNode*> root_children(const Document& document) {
+    std::vector<SceneNode*> out;
+    if (const SceneNode* root = document.root())
+        for (const auto& child : root->children)
+            if (child) out.push_back(child.get());
+    return out;
+}
+
 }  // namespace zelkor

@@ -46,6 +46,8 @@ std::unique_ptr<Command> new_join_faces_command(Mesh* mesh, std::vector<std::uin
 // The step for one node's own mesh: layers 1 up to its highest face layer, stopping at the
 // first layer without a tag, take their tag's shown flag.
 void apply_tag_visibility_to_mesh(Mesh& mesh, const std::vector<Tag>& tags);
+// The non-null direct children of the document root, in child order.
+std::vector<SceneNode*> root_children(const Document& document);
 // Pushes NODE's children last to first, so that a stack hands them out first to last.
 void push_children_reversed(SceneNode& node, std::vector<SceneNode*>& stack);
 

@@ -39,28 +39,6 @@ const char* const kShortcutSummary =
     "P Push/Pull · M Move · Q Rotate · S Scale · E Erase · T Tape · B Paint · Space Select · "
     "Ctrl+Z Undo · Ctrl+Y Redo · Ctrl+S Save · Ctrl+O Open";
 
-std::int32_t toolbar_area_height() { return toolbar_band_height() + scene_tab_band_height(); }
-
-namespace {
-std::string display_name() {
-    const std::string& p = app().document_path;
-    if (p.empty()) return app().untitled_name;
-    return std::filesystem::path(p).filename().string();
-}
-}  // namespace
-
-bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height) {
-    AppState& s = app();
-    RaycastSettings rs = view_raycast_settings();
-    if (s.show_selection) rs.set_highlighted_faces(s.selected_faces);
-    Image image;
-    if (!raycast_image(rs, image, s.document, s.root_mesh, width, height, 1.0f) || image.width != width ||
-        image.height != height)
-        return false;
-    rgba = std::move(image.pixels);
-    return true;
-}
-
 CpuFrameSize cpu_frame_size(const AppState& s, bool gl_preparing) {
     // Half size while the view moves, and while the OpenGL viewport that is about to take
     // over is still being prepared: the CPU frame then only bridges a short wait.
@@ -265,72 +243,8 @@ void paint_main_window(gui::WindowId window) {
     }
 }
 
-void update_viewport_size(gui::WindowId window) {
-    AppState& s = app();
-    const gui::Rect r = backend().client_rect(window);
-    fit_viewport_to_client(r.width(), r.height());
-    hide_tracking_tooltip(window);
-    s.scene_dirty = true;
-    backend().invalidate(window);
-}
-
-void update_window_title() {
-    const AppState& s = app();
-    if (s.main_window)
-        backend().set_window_text(s.main_window, window_title_text(s.modified, display_name(), "Zelkor"));
-}
-
-void invalidate_viewport(gui::WindowId window) {
-    const AppState& s = app();
-    const int vx = palette_width();
-    const int vy = toolbar_area_height();
-    backend().invalidate_rect(window, {vx, vy, vx + s.view_width, vy + s.view_height});
-    invalidate_status_row(window);
-}
-
-void invalidate_status_row(gui::WindowId window) {
-    const int bottom = status_bar_bottom();
-    backend().invalidate_rect(window, {0, bottom - status_bar_height(), chrome_client_width(), bottom});
-}
-
-void invalidate_chrome_bands(gui::WindowId window) {
-    const int vy = toolbar_area_height();
-    backend().invalidate_rect(window, {0, 0, chrome_client_width(), vy});
-    if (palette_width() > 0) backend().invalidate_rect(window, {0, vy, palette_width(), vy + app().view_height});
-}
-
-void invalidate_tray_area(gui::WindowId window) { backend().invalidate_rect(window, tray_rect()); }
-
-void hide_tracking_tooltip(gui::WindowId window) {
-    if (!app().tooltip_window) return;
-    backend().kill_timer(window, 7);
-    backend().hide_tooltip(window);
-}
-
-void end_shift_lock(gui::WindowId window) {
-    if (!shell().shift_lock_held) return;
-    shell().shift_lock_held = false;
-    // The lock Shift took goes with it.
-    set_inference_lock(std::nullopt);
-    if (window != 0) backend().invalidate(window);
-}
-
 bool save_view_screenshot(gui::WindowId window, const std::string& base_path) {
     return backend().write_window_png(window, base_path + ".png", nullptr);
-}
-
-MeasurementBoxContent measurement_box_display() {
-    MeasurementBoxContent box = measurement_box_text();
-    if (!box.typing) box.value = to_display_decimal(box.value);
-    return box;
-}
-
-std::vector<SceneNode*> root_children(const Document& document) {
-    std::vector<SceneNode*> out;
-    if (const SceneNode* root = document.root())
-        for (const auto& child : root->children)
-            if (child) out.push_back(child.get());
-    return out;
 }
 
 }  // namespace zelkor

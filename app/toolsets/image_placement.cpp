@@ -9,7 +9,6 @@
 
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/document/run_command.h"
 #include "app/input/window_input.h"
 #include "core/commands/shape_commands.h"

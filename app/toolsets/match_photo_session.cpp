@@ -8,7 +8,6 @@
 
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/document/run_command.h"
 #include "app/services/ui_scale.h"
 #include "core/commands/scene_commands.h"

@@ -6,7 +6,6 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
 #include "app/selection/curve_picking.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/actions/face_drag_starts.h"

@@ -11,7 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/document/autosave.h"
-#include "app/shell/chrome_services.h"
+#include "app/document/document_files.h"
 #include "app/document/crash_recovery.h"
 #include "app/dialogs/model_info_dialog.h"
 #include "app/document/run_command.h"

@@ -147,4 +147,16 @@ bool render_thumbnail(const Mesh& geometry, const MaterialLibrary& materials, st
     return true;
 }
 
+bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height) {
+    AppState& s = app();
+    RaycastSettings rs = view_raycast_settings();
+    if (s.show_selection) rs.set_highlighted_faces(s.selected_faces);
+    Image image;
+    if (!raycast_image(rs, image, s.document, s.root_mesh, width, height, 1.0f) || image.width != width ||
+        image.height != height)
+        return false;
+    rgba = std::move(image.pixels);
+    return true;
+}
+
 }  // namespace zelkor

@@ -50,4 +50,8 @@ RaycastSettings view_raycast_settings();
 bool render_thumbnail(const Mesh& geometry, const MaterialLibrary& materials, std::int32_t size,
                       Image& out);
 
+// The current view rendered by the CPU ray-caster at WIDTH x HEIGHT into RGBA
+// pixels, rows top-down.
+bool raycast_view(std::vector<std::uint8_t>& rgba, int width, int height);
+
 }  // namespace zelkor

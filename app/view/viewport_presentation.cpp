@@ -9,7 +9,7 @@
 #include <epoxy/gl.h>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/chrome/chrome_layout.h"
 #include "app/actions/interactive_ops.h"
 #include "app/view/material_atlas.h"
 #include "app/services/perf_trace.h"
