@@ -9,7 +9,7 @@
 #include "app/toolsets/scale_grip_drag.h"
 #include "app/selection/screen_picking.h"
 #include "app/services/shell_state.h"
-#include "app/input/window_input.h"
+#include "app/services/window_input_state.h"
 #include "core/edit/extrusion_depths.h"
 #include "core/mesh/mesh.h"
 

@@ -17,7 +17,6 @@
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/document/wide_texts.h"
-#include "app/input/window_input.h"
 #include "core/commands/scene_commands.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"

@@ -4,7 +4,6 @@
 #include "app/chrome/tray_frame.h"
 #include "app/actions/interactive_ops.h"
 #include "app/services/shell_state.h"
-#include "app/input/window_input.h"
 #include "core/foundation/background.h"
 #include "core/mesh/stamped_array.h"
 #include "core/solid/document_inspection.h"

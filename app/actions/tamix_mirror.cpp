@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/services/shell_state.h"
-#include "app/input/window_input.h"
+#include "app/selection/window_selection.h"
 #include "core/document/element_selection.h"
 #include "generators/mirror_selection.h"
 #include "tools/mirror_tool.h"

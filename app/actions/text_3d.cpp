@@ -11,7 +11,6 @@
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
-#include "app/input/window_input.h"
 #include "core/commands/history.h"
 #include "core/commands/repair_commands.h"
 #include "core/edit/close_run.h"

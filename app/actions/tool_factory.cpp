@@ -1,7 +1,8 @@
 // The tool object of each kind, made when the tool switcher activates it.
+#include "app/actions/tool_factory.h"
+
 #include <memory>
 
-#include "app/input/window_input.h"
 #include "tools/annotation_tools.h"
 #include "tools/arc_tools.h"
 #include "tools/array_tool.h"

@@ -13,13 +13,22 @@
 #include "app/selection/window_selection.h"
 #include "app/view/view_frame.h"
 #include "app/input/typed_value_internal.h"
-#include "app/input/window_input.h"
+#include "app/services/window_input_state.h"
 #include "tools/move_tool.h"
 #include "tools/protractor_tool.h"
 #include "tools/rectangle_tools.h"
 #include "tools/wall_tool.h"
 
 namespace zelkor {
+
+bool tool_uses_snap_point(ToolKind k) {
+    switch (k) {
+        case kToolLine: case kToolRectangle: case kToolMove: case kToolRotate: case kToolOffset:
+        case kToolTape: case kToolMeasure: case kToolCircle: case kToolPie: case kToolCenterArc:
+        case kToolTwoPointArc: case kToolMirror: case kToolWall: return true;
+        default: return false;
+    }
+}
 
 namespace {
 

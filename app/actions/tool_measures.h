@@ -7,11 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "app/actions/tool.h"
 #include "core/math/vec.h"
 #include "tools/inference.h"
 #include "tools/rotate_tool.h"
 
 namespace zelkor {
+
+// Line, Rectangle, Move, Rotate, Offset, Tape, Dimensions, Circle, Pie, Arc, 2 Point Arc,
+// Mirror and Wall: the current snap replaces their cursor point, and the hover timer and
+// mouse moves refresh the snap only for them.
+bool tool_uses_snap_point(ToolKind kind);
 
 // The cursor point of the active tool: frozen while the view is being navigated; else the
 // model point under the last mouse position, replaced by the current snap for the tools

@@ -13,7 +13,7 @@
 #include "app/dialogs/shell_messages.h"
 #include "app/view/view_frame.h"
 #include "app/document/wide_texts.h"
-#include "app/input/window_input.h"
+#include "app/services/window_input_state.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/mesh/bounds_transformed.h"
@@ -375,6 +375,95 @@ void do_toggle_walk() {
             "ends Walk.";
     }
     s.scene_dirty = true;
+}
+
+namespace {
+// The camera follows the orbit and the view is drawn again.
+void orbit_changed() {
+    update_camera_from_orbit();
+    app().scene_dirty = true;
+}
+}  // namespace
+
+namespace {
+ViewHistoryEntry current_orbit() {
+    const AppState& s = app();
+    return {s.orbit_yaw, s.orbit_pitch, s.orbit_distance, s.orbit_target};
+}
+void restore_orbit(const ViewHistoryEntry& o) {
+    AppState& s = app();
+    s.orbit_target = o.target;
+    s.orbit_yaw = o.yaw;
+    s.orbit_pitch = o.pitch;
+    s.orbit_distance = o.distance;
+    orbit_changed();
+}
+void push_previous(const ViewHistoryEntry& o) {
+    input_state().previous_views.push_back(o);
+    if (input_state().previous_views.size() > 32) input_state().previous_views.erase(input_state().previous_views.begin());
+    input_state().next_views.clear();
+}
+}  // namespace
+
+void push_view_history() { push_previous(current_orbit()); }
+
+void remember_view_before_drag() {
+    if (input_state().walk_mode || input_state().view_change_open) return;
+    input_state().view_change_start = current_orbit();
+    input_state().view_change_open = true;
+}
+
+void commit_view_history_entry() {
+    if (!input_state().view_change_open) return;
+    input_state().view_change_open = false;
+    const ViewHistoryEntry& a = input_state().view_change_start;
+    const ViewHistoryEntry b = current_orbit();
+    if (a.yaw == b.yaw && a.pitch == b.pitch && a.distance == b.distance && length(a.target - b.target) < 1e-6f)
+        return;
+    push_previous(a);
+}
+
+namespace {
+// One step through the view history: the current view goes on the other stack, the taken
+// one becomes the orbit camera, and walking ends (the view jumped away from the walk).
+void step_view_history(std::vector<ViewHistoryEntry>& from, std::vector<ViewHistoryEntry>& to, const char* done,
+                       const char* none) {
+    AppState& s = app();
+    if (from.empty()) {
+        s.status_text = none;
+        return;
+    }
+    const ViewHistoryEntry taken = from.back();
+    from.pop_back();
+    to.push_back(current_orbit());
+    input_state().walk_mode = false;
+    restore_orbit(taken);
+    s.status_text = done;
+}
+}  // namespace
+
+void go_to_previous_view() {
+    step_view_history(input_state().previous_views, input_state().next_views, "Previous view", "No previous view");
+}
+
+void go_to_next_view() {
+    step_view_history(input_state().next_views, input_state().previous_views, "Next view", "No next view");
+}
+
+void walk_step(float forward, float sideways, float speed) {
+    AppState& s = app();
+    // The heading is level, from the yaw: the view direction without its height.
+    float hx = -std::cos(s.orbit_yaw), hy = -std::sin(s.orbit_yaw);
+    const float hl = std::sqrt(hx * hx + hy * hy);
+    if (hl < 1e-6f) {
+        hx = 1.0f, hy = 0.0f;
+    } else {
+        hx /= hl, hy /= hl;
+    }
+    const float step = 0.4f * speed;
+    s.view_camera.eye.x += step * forward * hx + step * sideways * hy;
+    s.view_camera.eye.y += step * forward * hy - step * sideways * hx;
+    orbit_changed();
 }
 
 }  // namespace zelkor

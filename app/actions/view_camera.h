@@ -49,6 +49,19 @@ bool do_standard_view(std::int32_t x, std::int32_t y);
 
 // Places the orbit target in front of the eye, so that the orbit reproduces the eye.
 void orbit_target_from_eye();
+// The view history: each camera jump pushes the orbit camera as it stood (32 kept; a push
+// empties the next views); a drag keeps the view it started from and pushes it when it ends
+// with the view moved; previous and next views step through the history and end walking.
+void push_view_history();
+// When an orbit, pan or zoom drag starts: outside Walk and with no view kept yet, the orbit
+// camera is kept; the view history later drops it when the view did not move.
+void remember_view_before_drag();
+void commit_view_history_entry();
+void go_to_previous_view();
+void go_to_next_view();
+
+// One walking step of SPEED along the level heading (FORWARD) and across it (SIDEWAYS).
+void walk_step(float forward, float sideways, float speed);
 // Leaves walking mode; true when it was on.
 bool end_walk();
 void do_toggle_walk();

@@ -19,7 +19,6 @@
 #include "app/selection/screen_picking.h"
 #include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
-#include "app/input/window_input.h"
 #include "core/commands/make_group.h"
 #include "core/commands/material_commands.h"
 #include "core/commands/node_properties.h"

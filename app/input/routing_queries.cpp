@@ -1,20 +1,11 @@
 // Small decisions and state updates of the window's key and mouse routing: plain clicks, the
-// snapping tool kinds, the selected section plane, the remembered snap direction and the
-// single-node selection. O(1) each.
+// selected section plane, the remembered snap direction and the single-node selection. O(1)
+// each.
 #include "app/actions/tool_measures.h"
 #include "app/app_state.h"
 #include "app/input/window_input.h"
 
 namespace zelkor {
-
-bool tool_uses_snap_point(ToolKind k) {
-    switch (k) {
-        case kToolLine: case kToolRectangle: case kToolMove: case kToolRotate: case kToolOffset:
-        case kToolTape: case kToolMeasure: case kToolCircle: case kToolPie: case kToolCenterArc:
-        case kToolTwoPointArc: case kToolMirror: case kToolWall: return true;
-        default: return false;
-    }
-}
 
 bool plain_click_applies(bool condition, bool shift, bool ctrl, bool alt) {
     return condition && !shift && !ctrl && !alt;

@@ -149,6 +149,27 @@ void set_selection(AppState& s, std::vector<std::uint32_t> faces, std::vector<st
     s.scene_dirty = true;
 }
 
+void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges) {
+    AppState& s = app();
+    set_selection(s, std::move(faces), std::move(edges));
+    s.hovered_face = s.primary_face;
+}
+
+void clear_selection() {
+    AppState& s = app();
+    s.selected_faces.clear();
+    s.selected_edges.clear();
+    s.selected_vertices.clear();
+    s.primary_face = -1;
+    s.hovered_face = -1;
+    s.selected_curve_ids.clear();
+    s.node_selection.clear();
+    s.selected_guide = -1;
+    s.picked_arc = -1;
+    if (s.active_tool && s.active_tool_kind == kToolSelect) static_cast<SelectTool*>(s.active_tool.get())->clear();
+    s.scene_dirty = true;
+}
+
 void replace_face_selection(AppState& s, std::vector<std::uint32_t> faces) { set_selection(s, std::move(faces), {}); }
 
 void select_edges(AppState& s, std::vector<std::uint32_t> edges) { set_selection(s, {}, std::move(edges)); }

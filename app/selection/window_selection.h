@@ -54,6 +54,12 @@ void clear_element_selection(AppState& state);
 // FACES and EDGES become the selection (the primary face the first face or -1, the vertices
 // emptied); the active Select tool gets copies of both; the picture is rebuilt.
 void set_selection(AppState& state, std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges);
+// The same for the application object, and the hovered face follows the primary face.
+void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges);
+// Empties every selection of the application object (faces, edges, vertices, curves, nodes,
+// the guide and the picked arc), the hover and the active Select tool's lists; asks for a
+// repaint.
+void clear_selection();
 // FACES become the face selection (the primary face the first or -1) and the edges and
 // vertices are emptied; curves, nodes and the rest stay. The picture is rebuilt.
 void replace_face_selection(AppState& state, std::vector<std::uint32_t> faces);
