@@ -26,14 +26,6 @@ FreeGroupName next_free_group_name(const Document& document) {
             return {std::move(name), n};
 }
 
-bool is_navigating(const AppState& s) { return s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None); }
-
-Mesh& active_mesh(AppState& s) { return s.open_node ? s.document.mutable_node_mesh(s.open_node) : *s.root_mesh; }
-
-void request_repaint(const AppState& s) {
-    if (shell().backend && s.main_window) backend().invalidate(s.main_window);
-}
-
 namespace {
 
 bool amend_last_ring(AppState& s, RingTool& tool, float radius, std::int32_t sides) {

@@ -1,12 +1,14 @@
-// Small operations of the interactive tools: the points of an arc, the next
-// free tag and group names, whether the user is navigating the view, the mesh
-// that tools edit, and the point under the cursor on a face's plane.
+// Small operations of the interactive tools: the points of an arc, the next free tag and
+// group names, the amended last ring, the point under the cursor on a face's plane and the
+// thicken command. The mesh that tools edit and the repaint request
+// live with run_command, included here for the actions' callers.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/document/run_command.h"
 #include "core/commands/thicken_commands.h"
 #include "core/document/document.h"
 #include "core/math/vec.h"
@@ -28,16 +30,6 @@ struct FreeGroupName {
 };
 // "Group n" for the smallest n >= 1 that no node below the root bears.
 FreeGroupName next_free_group_name(const Document& document);
-
-// True while the middle button drags the view, or the left button drags in a
-// view-navigation mode.
-bool is_navigating(const AppState& state);
-
-// The mesh the tools edit: the open container's, else the root mesh.
-Mesh& active_mesh(AppState& state);
-
-// Asks for a repaint of the main window (nothing without a window).
-void request_repaint(const AppState& state);
 
 // A radius or side count typed right after the Circle (Polygon) tool placed its ring remakes
 // that ring: false, with nothing touched, unless the tool holds a placed ring, the history

@@ -14,6 +14,7 @@
 #include "app/view/view_frame.h"
 #include "app/input/typed_value_internal.h"
 #include "app/services/window_input_state.h"
+#include "app/view/viewport_presentation.h"
 #include "tools/move_tool.h"
 #include "tools/protractor_tool.h"
 #include "tools/rectangle_tools.h"

@@ -12,7 +12,7 @@
 #include "app/document/autosave.h"
 #include "app/view/cpu_frame.h"
 #include "app/dialogs/dialogs.h"
-#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "app/actions/view_camera.h"
 #include "app/document/document_files.h"
 #include "app/document/document_import.h"

@@ -15,7 +15,6 @@
 #include "app/document/autosave.h"
 #include "app/document/document_files.h"
 #include "app/toolsets/image_placement.h"
-#include "app/actions/interactive_ops.h"
 #include "app/actions/view_camera.h"
 #include "app/toolsets/match_photo_session.h"
 #include "app/dialogs/model_info_dialog.h"

@@ -1,7 +1,6 @@
 #include "app/document/open_container.h"
 
 #include "app/app_state.h"
-#include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 
 namespace zelkor {

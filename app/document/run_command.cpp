@@ -95,4 +95,10 @@ std::u16string utf8_to_wide(std::string_view text) {
     return utf8_to_utf16(text);
 }
 
+Mesh& active_mesh(AppState& s) { return s.open_node ? s.document.mutable_node_mesh(s.open_node) : *s.root_mesh; }
+
+void request_repaint(const AppState& s) {
+    if (shell().backend && s.main_window) backend().invalidate(s.main_window);
+}
+
 }  // namespace zelkor

@@ -1,9 +1,9 @@
 // The one road of every edit of the window's document and the small helpers that
-// nearly every handler uses. A handler hands its command to run_command; a tool
-// that executed through the history itself calls note_history_change with the
-// stamp taken before; a change made outside the history calls
-// mark_document_modified. All three move the document's revision, so a save that
-// began before the change never clears the modified mark. UI thread only.
+// nearly every handler uses (the edited mesh and the repaint request among them). A
+// handler hands its command to run_command; a tool that executed through the history
+// itself calls note_history_change with the stamp taken before; a change made outside
+// the history calls mark_document_modified. All three move the document's revision, so
+// a save that began before the change never clears the modified mark. UI thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,7 @@
 namespace zelkor {
 
 class Command;
+class Mesh;
 struct AppState;
 
 // Runs COMMAND through STATE's history, then: drops a stale edit context and
@@ -34,6 +35,12 @@ void note_history_change(std::uint64_t old_stamp);
 // and, on the first change, the modified mark and the title. Counts nothing.
 void mark_document_modified(AppState& state);
 void mark_document_modified();
+
+// The mesh the tools edit: the open container's, else the root mesh.
+Mesh& active_mesh(AppState& state);
+
+// Asks for a repaint of the main window (nothing without a window).
+void request_repaint(const AppState& state);
 
 // Clears an edit context that is no longer in the document and removes null and
 // missing nodes from the selected-node list, keeping the order.

@@ -68,6 +68,7 @@
 #include "app/update/update_settings.h"
 #include "app/update/update_ui.h"
 #include "app/view/view_frame.h"
+#include "app/view/viewport_presentation.h"
 #include "core/commands/edge_flag_commands.h"
 #include "core/commands/erase_commands.h"
 #include "core/commands/face_attribute_commands.h"

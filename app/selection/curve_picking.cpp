@@ -7,7 +7,7 @@
 
 #include "app/actions/chrome_queries.h"
 #include "app/app_state.h"
-#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "app/view/view_frame.h"
 #include "core/mesh/mesh.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "app/selection/screen_picking.h"
 #include "app/view/view_frame.h"
 #include "core/document/context_frame.h"

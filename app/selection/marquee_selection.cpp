@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/selection/curve_picking.h"
-#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "app/selection/screen_picking.h"
 #include "app/selection/screen_hit_tests.h"
 #include "app/selection/window_selection.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "app/view/scene_fingerprint.h"
 #include "app/selection/window_selection.h"
 #include "app/view/view_frame.h"

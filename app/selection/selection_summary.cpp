@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/chrome/status_texts.h"
 #include "app/commands/edit_commands.h"
-#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "app/commands/node_commands.h"
 #include "app/services/perf_trace.h"
 #include "app/selection/selection_caches.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "app/app_state.h"
-#include "app/actions/interactive_ops.h"
+#include "app/document/run_command.h"
 #include "app/dialogs/shell_messages.h"
 #include "core/mesh/curve_measure.h"
 #include "tools/select_tool.h"

@@ -39,6 +39,7 @@
 #include "app/services/ui_scale.h"
 #include "app/update/update_services.h"
 #include "app/input/window_input.h"
+#include "app/view/viewport_presentation.h"
 #include "core/foundation/background.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"

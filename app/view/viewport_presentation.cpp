@@ -10,7 +10,6 @@
 
 #include "app/app_state.h"
 #include "app/chrome/chrome_layout.h"
-#include "app/actions/interactive_ops.h"
 #include "app/view/material_atlas.h"
 #include "app/services/perf_trace.h"
 #include "app/view/render_thread.h"
@@ -24,6 +23,8 @@
 #include "render/gl/overlay_renderer.h"
 
 namespace zelkor {
+
+bool is_navigating(const AppState& s) { return s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None); }
 
 namespace {
 

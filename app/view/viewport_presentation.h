@@ -23,6 +23,10 @@ bool env_flag_set(const char* name);
 // The rule behind env_flag_set for one value (null: unset).
 bool env_flag_value_set(const char* value);
 
+// True while the middle button drags the view, or the left button drags in a
+// view-navigation mode.
+bool is_navigating(const AppState& state);
+
 // Unit vector towards the sun for the shadow date and time of the application object.
 Vec3 sun_direction();
 // The same for a day of the year and a minute of the day (both clamped).

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/view/viewport_presentation.h"
 #include "core/commands/history.h"
 #include "tools/ring_tools.h"
 

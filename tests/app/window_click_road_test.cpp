@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/interactive_ops.h"
+#include "app/view/viewport_presentation.h"
 #include "support/box_mesh.h"
 #include "tools/ring_tools.h"
 #include "window_input_fixture.h"
