@@ -11,7 +11,7 @@
 
 #include "cli/console_text.h"
 #include "cli/flag_scan.h"
-#include "platform/product_version.h"
+#include "core/update/release_settings.h"
 
 namespace zelkor {
 namespace {
@@ -255,7 +255,7 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
     if (command == "--version") {
-        std::cout << "zelkor_cli " << platform::kProductVersion << "\n" << std::flush;
+        std::cout << "zelkor_cli " << kAppVersion << "\n" << std::flush;
         return 0;
     }
     // Asked for, the usage is an answer, not a refusal: the whole text, or one command's

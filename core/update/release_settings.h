@@ -8,7 +8,8 @@
 
 namespace zelkor {
 
-// The version the programs report and compare announcements with ("0.2.12").
+// The version the programs report (the console's --version, the window's About
+// text) and compare announcements with ("0.2.12").
 extern const char kAppVersion[];
 // 128 lower-case hex digits: X||Y of the release key.
 extern const char kReleasePublicKeyHex[];

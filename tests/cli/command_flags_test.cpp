@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/command_registry.h"
+#include "core/update/release_settings.h"
 #include "support/cli_runner.h"
 
 namespace zelkor {
@@ -367,7 +368,7 @@ TEST(CommandFlags, VersionHelpOfUnknownWordsAndTheServersUsage) {
     const fs::path dir(folder);
     test::Run r = test::run_cli_in(dir, {"--version"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "zelkor_cli 0.2.12\n");
+    EXPECT_EQ(r.out, std::string("zelkor_cli ") + kAppVersion + "\n");  // the build's version setting
     r = test::run_cli_in(dir, {"help", "face-pushpul"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");

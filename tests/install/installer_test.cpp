@@ -1,6 +1,7 @@
 // The installer that scripts/package.sh makes from an installed tree: a first
-// install and an update for the current user in a scratch HOME, an install for
-// all users below DESTDIR, the restart, and what it refuses: bad arguments, a
+// install and an update for the current user in a scratch HOME (after which the
+// console reports the new release), an install for all users below DESTDIR, the
+// restart, and what it refuses: bad arguments, a
 // damaged payload, a target it cannot write, a step that fails half-way, and a
 // second installer running at the same time.
 #include <gtest/gtest.h>
@@ -139,6 +140,22 @@ TEST_F(Installer, UpdateSwitchesToTheNewReleaseAndRemovesTheOld) {
     EXPECT_EQ(current().rfind("1.1.0-", 0), 0u) << current();
     EXPECT_EQ(names(), (std::set<std::string>{".install.lock", current(), "current"}));
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(Installer, InstalledConsoleReportsTheReleaseItCameIn) {
+    // The next release's tree: this build's with the console program linked for the next
+    // version; before the update the console reports this build's version, after it the next.
+    const fs::path stage = home_ / "stage";
+    fs::copy(stage_, stage, fs::copy_options::recursive);
+    fs::copy_file(ZELKOR_CLI_NEXT_PATH, stage / "bin/zelkor_cli", fs::copy_options::overwrite_existing);
+    const fs::path next = package_stage(stage, ZELKOR_NEXT_VERSION, home_ / "out");
+    ASSERT_FALSE(next.empty());
+    const std::string console = clean_env(home_) + quoted(home_ / ".local/bin/zelkor_cli") + " --version";
+    ASSERT_EQ(run(first_, "--silent --no-restart").code, 0);
+    EXPECT_EQ(sh(console).out, std::string("zelkor_cli ") + ZELKOR_BUILD_VERSION + "\n");
+    ASSERT_EQ(run(next, "--silent --no-restart").code, 0);
+    EXPECT_EQ(current(), ZELKOR_NEXT_VERSION);
+    EXPECT_EQ(sh(console).out, std::string("zelkor_cli ") + ZELKOR_NEXT_VERSION + "\n");
 }
 
 TEST_F(Installer, RefusesBadArgumentsBeforeTouchingAnything) {
