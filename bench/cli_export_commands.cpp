@@ -12,6 +12,7 @@
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
 #include "bench/support/once.h"
+#include "bench/support/quiet_command.h"
 #include "cli/commands/export_commands.h"
 #include "cli/commands/still_commands.h"
 #include "cli/model_io.h"
@@ -70,15 +71,7 @@ void quietly(benchmark::State& state, Run run) {
     // The fixtures are made before the timing starts.
     grid_model();
     twelve_scene_model();
-    std::ostringstream sink;
-    for (auto _ : state) {
-        sink.str("");
-        std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-        const int code = run();
-        std::cout.rdbuf(old);
-        if (code != 0) state.SkipWithError("command failed");
-    }
-    state.SetLabel(sink.str().substr(0, sink.str().find('\n')));
+    bench::run_quietly(state, run);
 }
 
 const std::filesystem::path& out_folder() {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/foundation/parallel.h"
 
 namespace zelkor {
 
@@ -95,6 +99,88 @@ void RayBvh::add_item(std::uint32_t id, const Aabb& box) {
     scene_box_.expand(box);
 }
 
+namespace {
+
+using SubtreeSizes = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// The nodes a run of COUNT items takes in a RayBvh: its own and, above four items, those of its
+// two halves (count / 2 and the rest). The runs at one depth differ by at most one item, so a
+// short table of the counts met serves.
+std::uint32_t ray_subtree_nodes(std::uint32_t count, SubtreeSizes& known) {
+    if (count <= 4) return 1;
+    for (const auto& [c, nodes] : known) {
+        if (c == count) return nodes;
+    }
+    const std::uint32_t half = count / 2;
+    const std::uint32_t nodes =
+        1 + ray_subtree_nodes(half, known) + ray_subtree_nodes(count - half, known);
+    known.emplace_back(count, nodes);
+    return nodes;
+}
+
+// Runs of at most this many items are built whole by one thread.
+constexpr std::uint32_t kRaySubtreeGrain = 16384;
+
+struct RaySubtree {
+    std::uint32_t first;
+    std::uint32_t count;
+    std::uint32_t node;
+};
+
+// Fills NODES[SELF] over its run of ORDER: the run's box, and above four items a split at the
+// median of the box centres along the box's longest axis, the left half's subtree next after
+// SELF and the right one's after it. The halves are appended to CHILDREN.
+void fill_ray_node(const std::vector<RayBvh::Item>& items, std::vector<std::uint32_t>& order,
+                   std::vector<RayBvh::Node>& nodes, RaySubtree run, SubtreeSizes& sizes,
+                   std::vector<RaySubtree>& children) {
+    const auto [first, count, self] = run;
+    // Aabb::expand item by item, in order, written out here so that the loop keeps the box
+    // in registers.
+    Aabb box;
+    for (std::uint32_t i = first; i < first + count; ++i) {
+        const Aabb& o = items[order[i]].box;
+        box.min = {std::min({box.min.x, o.min.x, o.max.x}), std::min({box.min.y, o.min.y, o.max.y}),
+                   std::min({box.min.z, o.min.z, o.max.z})};
+        box.max = {std::max({box.max.x, o.min.x, o.max.x}), std::max({box.max.y, o.min.y, o.max.y}),
+                   std::max({box.max.z, o.min.z, o.max.z})};
+    }
+    nodes[self] = RayBvh::Node{box, -1, -1, first, count};
+    if (count <= 4) return;
+    const int axis = longest_axis(box.max - box.min);
+    const std::uint32_t half = count / 2;
+    // The selection runs over (centre, item) pairs side by side rather than through the order
+    // into the items: the same comparisons, so the same moves and the same order, without a
+    // scattered read for each.
+    thread_local std::vector<std::pair<float, std::uint32_t>> keyed;
+    keyed.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t item = order[first + i];
+        keyed[i] = {centre_on(items[item].box, axis), item};
+    }
+    std::nth_element(keyed.begin(), keyed.begin() + half, keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::uint32_t i = 0; i < count; ++i) order[first + i] = keyed[i].second;
+    const std::uint32_t left = self + 1;
+    const std::uint32_t right = left + ray_subtree_nodes(half, sizes);
+    nodes[self].left = static_cast<std::int32_t>(left);
+    nodes[self].right = static_cast<std::int32_t>(right);
+    children.push_back({first, half, left});
+    children.push_back({first + half, count - half, right});
+}
+
+// Fills the whole subtree of RUN, depth first.
+void fill_ray_subtree(const std::vector<RayBvh::Item>& items, std::vector<std::uint32_t>& order,
+                      std::vector<RayBvh::Node>& nodes, RaySubtree run, SubtreeSizes& sizes) {
+    std::vector<RaySubtree> pending{run};
+    while (!pending.empty()) {
+        const RaySubtree next = pending.back();
+        pending.pop_back();
+        fill_ray_node(items, order, nodes, next, sizes, pending);
+    }
+}
+
+}  // namespace
+
 void RayBvh::build() {
     const auto n = static_cast<std::uint32_t>(items_.size());
     item_order_.resize(n);
@@ -102,29 +188,40 @@ void RayBvh::build() {
     nodes_.clear();
     root_ = -1;
     if (n == 0) return;
-    nodes_.reserve(std::size_t(2) * n);
-    root_ = build_node(0, n);
+    // Each subtree's place in the node list is known from its item count, and the runs of one
+    // depth do not overlap: the large runs are split a depth at a time, each depth's runs on
+    // several threads, and the runs below the grain are then built whole, one per thread,
+    // straight into their places. The nodes are those of one build_node call.
+    SubtreeSizes sizes;
+    nodes_.resize(ray_subtree_nodes(n, sizes));
+    std::vector<RaySubtree> depth{{0, n, 0}};
+    std::vector<RaySubtree> small;
+    while (!depth.empty()) {
+        std::vector<RaySubtree> large;
+        for (const RaySubtree& run : depth) {
+            (run.count <= kRaySubtreeGrain ? small : large).push_back(run);
+        }
+        std::vector<std::vector<RaySubtree>> halves(large.size());
+        parallel_chunks(large.size(), 1, [&](std::uint64_t r, std::uint64_t, std::uint64_t) {
+            SubtreeSizes own;
+            fill_ray_node(items_, item_order_, nodes_, large[r], own, halves[r]);
+        });
+        depth.clear();
+        for (const auto& h : halves) depth.insert(depth.end(), h.begin(), h.end());
+    }
+    parallel_chunks(small.size(), 1, [&](std::uint64_t r, std::uint64_t, std::uint64_t) {
+        SubtreeSizes own;
+        fill_ray_subtree(items_, item_order_, nodes_, small[r], own);
+    });
+    root_ = 0;
 }
 
 std::int32_t RayBvh::build_node(std::uint32_t first, std::uint32_t count) {
-    Aabb box;
-    for (std::uint32_t i = first; i < first + count; ++i) box.expand(items_[item_order_[i]].box);
-    const auto self = static_cast<std::int32_t>(nodes_.size());
-    nodes_.push_back(Node{box, -1, -1, first, count});
-    if (count > 4) {
-        const int axis = longest_axis(box.max - box.min);
-        const std::uint32_t half = count / 2;
-        std::nth_element(item_order_.begin() + first, item_order_.begin() + first + half,
-                         item_order_.begin() + first + count,
-                         [&](std::uint32_t a, std::uint32_t b) {
-                             return centre_on(items_[a].box, axis) < centre_on(items_[b].box, axis);
-                         });
-        const std::int32_t left = build_node(first, half);
-        const std::int32_t right = build_node(first + half, count - half);
-        nodes_[self].left = left;
-        nodes_[self].right = right;
-    }
-    return self;
+    const auto self = static_cast<std::uint32_t>(nodes_.size());
+    SubtreeSizes sizes;
+    nodes_.resize(self + ray_subtree_nodes(count, sizes));
+    fill_ray_subtree(items_, item_order_, nodes_, {first, count, self}, sizes);
+    return static_cast<std::int32_t>(self);
 }
 
 template <class Hit>

@@ -86,6 +86,8 @@ class RayBvh {
         std::uint32_t count = 0;
     };
 
+    // Room for N items in all, so that adding them grows the list once.
+    void reserve_items(std::size_t n) { items_.reserve(n); }
     // Appends the item and grows the scene box.
     void add_item(std::uint32_t id, const Aabb& box);
     // Builds the nodes over the items added so far.

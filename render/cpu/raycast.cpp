@@ -5,8 +5,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <utility>
 
+#include "core/foundation/parallel.h"
 #include "core/math/finite.h"
 #include "core/spatial/bvh.h"
 #include "render/cpu/raycast_annotations.h"
@@ -94,12 +96,16 @@ std::vector<std::uint8_t> later_copies(const std::vector<RenderTriangle>& triang
                x.ghost == y.ghost;
     };
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(triangles.size());
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        std::uint64_t h = 1469598103934665603ull;
-        for (const std::uint32_t v : words(i)) h = (h ^ v) * 1099511628211ull;
-        keyed[i] = {h, static_cast<std::uint32_t>(i)};
-    }
-    std::sort(keyed.begin(), keyed.end());
+    parallel_chunks(triangles.size(), std::uint64_t{1} << 16,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                        for (std::uint64_t i = first; i < last; ++i) {
+                            std::uint64_t h = 1469598103934665603ull;
+                            for (const std::uint32_t v : words(i)) h = (h ^ v) * 1099511628211ull;
+                            keyed[i] = {h, static_cast<std::uint32_t>(i)};
+                        }
+                    });
+    // The pairs are all different (the index breaks every tie): one order, on any threads.
+    parallel_sort(keyed.begin(), keyed.end(), std::less<>());
     std::vector<std::uint8_t> copy(triangles.size(), 0);
     // Within a run of one hash each triangle is held against the first few kept ones; a run of
     // many different triangles (a collision) keeps them all, which only costs time.
@@ -161,6 +167,7 @@ bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& s
     options.hatch_cell = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::round(scale)));
 
     RayBvh bvh;
+    bvh.reserve_items(lists.triangles.size());
     const std::vector<std::uint8_t> copy = later_copies(lists.triangles);
     for (std::size_t i = 0; i < lists.triangles.size(); ++i) {
         if (copy[i]) continue;

@@ -5,6 +5,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/position_key.h"
 
@@ -86,34 +87,49 @@ void mesh_render_triangles(std::vector<RenderTriangle>& out, const Mesh& mesh,
     if (highlight_face != -1) marked.insert(static_cast<std::uint32_t>(highlight_face));
     const auto& faces = mesh.faces();
     const auto& vertices = mesh.vertices();
-    std::vector<std::uint32_t> ring;
-    std::vector<Vec3> corners;
-    std::vector<TriangleIndices> tris;
-    for (std::uint64_t i = 0; i < faces.size(); ++i) {
-        const Face& f = faces[i];
-        if (!face_shown_layer(mesh, f)) continue;
-        if (!f.visible && !include_hidden) continue;
-        const auto id = static_cast<std::uint32_t>(i);
-        mesh.face_vertices_into(id, ring);
-        if (ring.size() < 3) continue;
-        corners.clear();
-        bool ok = true;
-        for (const std::uint32_t v : ring) {
-            if (v >= vertices.size()) {
-                ok = false;
-                break;
+    // The faces in chunks on several threads, each chunk's triangles in face order, then the
+    // chunks in order: the list one pass over the faces gives.
+    constexpr std::uint64_t kFaceChunk = 16384;
+    std::vector<std::vector<RenderTriangle>> parts((faces.size() + kFaceChunk - 1) / kFaceChunk);
+    parallel_chunks(faces.size(), kFaceChunk, [&](std::uint64_t first, std::uint64_t last,
+                                                  std::uint64_t chunk) {
+        std::vector<RenderTriangle>& part = parts[chunk];
+        std::vector<std::uint32_t> ring;
+        std::vector<Vec3> corners;
+        std::vector<TriangleIndices> tris;
+        for (std::uint64_t i = first; i < last; ++i) {
+            const Face& f = faces[i];
+            if (!face_shown_layer(mesh, f)) continue;
+            if (!f.visible && !include_hidden) continue;
+            const auto id = static_cast<std::uint32_t>(i);
+            mesh.face_vertices_into(id, ring);
+            if (ring.size() < 3) continue;
+            corners.clear();
+            bool ok = true;
+            for (const std::uint32_t v : ring) {
+                if (v >= vertices.size()) {
+                    ok = false;
+                    break;
+                }
+                corners.push_back(vertices[v].position());
             }
-            corners.push_back(vertices[v].position());
+            if (!ok) continue;
+            triangulate_ring(corners, tris);
+            if (tris.empty()) tris = fan_triangles(corners.size());
+            const std::uint8_t highlight = marked.count(id) != 0 ? 1 : 0;
+            const std::uint8_t ghost = f.visible ? 0 : 1;
+            for (const TriangleIndices& t : tris) {
+                part.push_back(RenderTriangle{corners[t.a], corners[t.b], corners[t.c],
+                                              f.material, highlight, ghost});
+            }
         }
-        if (!ok) continue;
-        triangulate_ring(corners, tris);
-        if (tris.empty()) tris = fan_triangles(corners.size());
-        const std::uint8_t highlight = marked.count(id) != 0 ? 1 : 0;
-        const std::uint8_t ghost = f.visible ? 0 : 1;
-        for (const TriangleIndices& t : tris) {
-            out.push_back(RenderTriangle{corners[t.a], corners[t.b], corners[t.c], f.material,
-                                         highlight, ghost});
-        }
+    });
+    std::size_t total = out.size();
+    for (const auto& part : parts) total += part.size();
+    out.reserve(total);
+    for (auto& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+        std::vector<RenderTriangle>().swap(part);
     }
 }
 

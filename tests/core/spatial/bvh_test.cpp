@@ -170,5 +170,69 @@ TEST(RayBvh, SortedAndUnsortedCandidates) {
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{10, 30}));
 }
 
+// The plain recursive build: each node appended, then its left subtree, then its right one.
+std::int32_t plain_ray_node(const std::vector<RayBvh::Item>& items, std::vector<std::uint32_t>& order,
+                            std::vector<RayBvh::Node>& nodes, std::uint32_t first,
+                            std::uint32_t count) {
+    Aabb box;
+    for (std::uint32_t i = first; i < first + count; ++i) box.expand(items[order[i]].box);
+    const auto self = static_cast<std::int32_t>(nodes.size());
+    nodes.push_back(RayBvh::Node{box, -1, -1, first, count});
+    if (count <= 4) return self;
+    const Vec3 e = box.max - box.min;
+    const int axis = (e.x >= e.y && e.x >= e.z) ? 0 : (e.y >= e.z ? 1 : 2);
+    const auto centre = [&](std::uint32_t i) {
+        const Aabb& b = items[i].box;
+        return axis == 0 ? (b.min.x + b.max.x) * 0.5f
+                         : (axis == 1 ? (b.min.y + b.max.y) * 0.5f : (b.min.z + b.max.z) * 0.5f);
+    };
+    const std::uint32_t half = count / 2;
+    std::nth_element(order.begin() + first, order.begin() + first + half,
+                     order.begin() + first + count,
+                     [&](std::uint32_t a, std::uint32_t b) { return centre(a) < centre(b); });
+    const std::int32_t left = plain_ray_node(items, order, nodes, first, half);
+    const std::int32_t right = plain_ray_node(items, order, nodes, first + half, count - half);
+    nodes[self].left = left;
+    nodes[self].right = right;
+    return self;
+}
+
+// A large hierarchy is built on several threads, yet its nodes and item order are those of the
+// plain recursive build, so every ray meets the same candidates in the same order.
+TEST(RayBvh, LargeBuildEqualsThePlainRecursiveBuild) {
+    for (const std::uint32_t n : {1u, 5u, 16384u, 16385u, 100003u}) {
+        SCOPED_TRACE(n);
+        RayBvh bvh;
+        std::uint32_t seed = 7;
+        const auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        for (std::uint32_t i = 0; i < n; ++i) {
+            // Stretched along x, with repeated centres now and then.
+            const Vec3 p{100.0f * next(), 10.0f * next(), i % 7 == 0 ? 0.5f : next()};
+            Aabb box;
+            box.include_point(p);
+            box.include_point(p + Vec3{next(), next(), next()});
+            bvh.add_item(i, box);
+        }
+        bvh.build();
+        std::vector<std::uint32_t> order(n);
+        for (std::uint32_t i = 0; i < n; ++i) order[i] = i;
+        std::vector<RayBvh::Node> nodes;
+        plain_ray_node(bvh.items(), order, nodes, 0, n);
+        EXPECT_EQ(bvh.root(), 0);
+        EXPECT_EQ(bvh.item_order(), order);
+        ASSERT_EQ(bvh.nodes().size(), nodes.size());
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            const RayBvh::Node& a = bvh.nodes()[k];
+            const RayBvh::Node& b = nodes[k];
+            ASSERT_TRUE(a.box == b.box && a.left == b.left && a.right == b.right &&
+                        a.first == b.first && a.count == b.count)
+                << "node " << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelkor

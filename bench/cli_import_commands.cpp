@@ -1,0 +1,144 @@
+// The console import commands on a half-million-quad height field, in process (wall time, on a
+// machine shared with other builds), each beside its library call: the format's import into a
+// mesh alone, against the command that also frames the model, draws the 1280 x 720 preview and
+// writes import.zelk. The field's heights are scattered, so no two neighbouring triangles are
+// coplanar and glTF's coplanar join keeps them. The files are written once, before the timing,
+// by the project's own writers (OBJ, binary STL, ASCII PLY, glTF with its .bin).
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+#include "bench/grid_fixture.h"
+#include "bench/scratch_folder.h"
+#include "bench/support/once.h"
+#include "bench/support/quiet_command.h"
+#include "cli/commands/import_commands.h"
+#include "core/document/material.h"
+#include "exchange/gltf_export.h"
+#include "exchange/import_into_mesh.h"
+#include "exchange/obj_export.h"
+#include "exchange/ply.h"
+#include "exchange/stl.h"
+#include "render/cpu/raycast.h"
+
+namespace zelkor {
+namespace {
+
+constexpr std::uint32_t kCols = 1000;
+constexpr std::uint32_t kRows = 500;
+
+// COLS x ROWS quads on shared corners, each corner at a scattered height in [0, 2).
+Mesh height_field() {
+    Mesh m = bench::island_quad_grid(kCols, kRows);
+    std::uint32_t seed = 12345;
+    for (std::uint64_t v = 0; v < m.vertices().size(); ++v) {
+        seed = seed * 1664525u + 1013904223u;
+        m.vertices().write(v).z = float(seed >> 8) / float(1u << 23);
+    }
+    return m;
+}
+
+const std::filesystem::path& input(const char* extension) {
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path dir = bench::scratch_folder() / "inputs";
+        std::filesystem::create_directories(dir);
+        const Mesh field = height_field();
+        const MaterialLibrary materials = default_material_library();
+        if (!io::export_obj((dir / "field.obj").string(), field, nullptr) ||
+            !io::export_stl((dir / "field.stl").string(), field) ||
+            !io::export_ply((dir / "field.ply").string(), field) ||
+            !io::export_gltf((dir / "field.gltf").string(), field, nullptr)) {
+            std::abort();
+        }
+        return dir;
+    }();
+    static std::map<std::string, std::filesystem::path> paths;
+    auto [it, fresh] = paths.try_emplace(extension);
+    if (fresh) it->second = folder / (std::string("field") + extension);
+    return it->second;
+}
+
+// Runs one command per iteration with standard output going nowhere.
+template <typename Run>
+void quietly(benchmark::State& state, Run run) {
+    input(".obj");  // the files are made before the timing starts
+    bench::run_quietly(state, run);
+}
+
+const std::filesystem::path& out_folder() {
+    static const std::filesystem::path dir = bench::scratch_folder() / "out";
+    return dir;
+}
+
+void library_import(benchmark::State& state, ImportFormat format, const char* extension) {
+    quietly(state, [&] {
+        Mesh mesh;
+        ImportReport report;
+        return import_format_into_mesh(format, input(extension).string(), mesh, nullptr, &report)
+                   ? 0
+                   : 1;
+    });
+}
+
+void BM_LibraryObj(benchmark::State& state) {
+    library_import(state, ImportFormat::kObj, ".obj");
+}
+void BM_ImportObj(benchmark::State& state) {
+    quietly(state, [] { return cmd_import_obj(input(".obj"), out_folder()); });
+}
+void BM_LibraryStl(benchmark::State& state) {
+    library_import(state, ImportFormat::kStl, ".stl");
+}
+void BM_ImportStl(benchmark::State& state) {
+    quietly(state, [] { return cmd_import_stl(input(".stl"), out_folder()); });
+}
+void BM_LibraryPly(benchmark::State& state) {
+    library_import(state, ImportFormat::kPly, ".ply");
+}
+void BM_ImportPly(benchmark::State& state) {
+    quietly(state, [] { return cmd_import_ply(input(".ply"), out_folder()); });
+}
+void BM_LibraryGltf(benchmark::State& state) {
+    library_import(state, ImportFormat::kGltf, ".gltf");
+}
+void BM_ImportGltf(benchmark::State& state) {
+    quietly(state, [] { return cmd_import_gltf(input(".gltf"), out_folder()); });
+}
+
+// The preview alone: the imported field drawn at 1280 x 720 as the commands draw it.
+void BM_PreviewOfTheField(benchmark::State& state) {
+    Mesh mesh;
+    ImportReport report;
+    if (!import_format_into_mesh(ImportFormat::kObj, input(".obj").string(), mesh, nullptr,
+                                 &report)) {
+        state.SkipWithError("import failed");
+        return;
+    }
+    const MaterialLibrary materials = default_material_library();
+    RaycastSettings settings;
+    settings.camera = import_preview_camera(mesh);
+    settings.materials = &materials;
+    settings.beauty = true;
+    for (auto _ : state) {
+        Image image;
+        if (!raycast_mesh_image(settings, image, mesh, 1280, 720, 1.0f)) {
+            state.SkipWithError("preview failed");
+        }
+    }
+}
+
+#define ZELKOR_ONE_RUN(bm) \
+    BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->UseRealTime()
+ZELKOR_ONE_RUN(BM_LibraryObj);
+ZELKOR_ONE_RUN(BM_ImportObj);
+ZELKOR_ONE_RUN(BM_LibraryStl);
+ZELKOR_ONE_RUN(BM_ImportStl);
+ZELKOR_ONE_RUN(BM_LibraryPly);
+ZELKOR_ONE_RUN(BM_ImportPly);
+ZELKOR_ONE_RUN(BM_LibraryGltf);
+ZELKOR_ONE_RUN(BM_ImportGltf);
+ZELKOR_ONE_RUN(BM_PreviewOfTheField);
+
+}  // namespace
+}  // namespace zelkor
