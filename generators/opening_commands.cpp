@@ -51,63 +51,21 @@ bool CutOpeningCommand::cut() {
     return false;
 }
 
-void CutOpeningCommand::set_edges_alive(const std::vector<std::uint32_t>& edges, bool alive) {
-    for (std::uint32_t e : edges) {
-        if (e >= mesh_->edges().size()) continue;
-        mesh_->touch(kDirtyEdges);
-        mesh_->mutable_edges().write(e).alive = alive ? 1 : 0;
-    }
-}
-
-// A refused (or thrown) cut: what it appended dies, what it killed lives again and every
-// normal it touched gets its old value back, so no element, flag or normal has changed.
-void CutOpeningCommand::take_back(const std::vector<std::uint8_t>& faces_alive,
-                                  const std::vector<std::uint8_t>& edges_alive) {
-    mesh_->set_alive_since_marks(ranges_, false);
-    for (std::uint32_t f = 0; f < faces_alive.size(); ++f)
-        if (faces_alive[f] && !mesh_->faces()[f].alive) mesh_->restore_face(f);
-    for (std::uint32_t e = 0; e < edges_alive.size(); ++e) {
-        if (edges_alive[e] && !mesh_->edges()[e].alive) {
-            mesh_->touch(kDirtyEdges);
-            mesh_->mutable_edges().write(e).alive = 1;
-        }
-    }
-    if (!normals_.empty()) apply_old_face_normals(normals_, *mesh_);
-    normals_.clear();
-}
-
+// The cut runs once under the edit journal: the rebuild of the wall's surface rewires the
+// neighbours' rings and edge flags in place, so only the records themselves give the model
+// back. A refused (or thrown) cut is rolled back whole.
 void CutOpeningCommand::first_run() {
     Mesh& mesh = *mesh_;
-    mesh.take_marks(ranges_);
-    std::vector<std::uint8_t> faces_alive(ranges_.faces.first);
-    for (std::uint64_t f = 0; f < faces_alive.size(); ++f) faces_alive[f] = mesh.faces()[f].alive;
-    std::vector<std::uint8_t> edges_alive(ranges_.edges.first);
-    for (std::uint64_t e = 0; e < edges_alive.size(); ++e) edges_alive[e] = mesh.edges()[e].alive;
-    capture_face_normals(normals_, mesh, ranges_.faces.first);
-
-    bool ok = false;
-    try {
-        ok = cut();
-        mesh.close_marks(ranges_);
-    } catch (...) {
-        mesh.close_marks(ranges_);
-        take_back(faces_alive, edges_alive);
-        throw;
-    }
-    if (!ok) {
-        take_back(faces_alive, edges_alive);
+    const std::uint64_t faces_before = mesh.faces().size();
+    std::vector<std::uint8_t> faces_alive(faces_before);
+    for (std::uint64_t f = 0; f < faces_before; ++f) faces_alive[f] = mesh.faces()[f].alive;
+    journal_.set_keep_ids(true);
+    if (!journal_first_run(journal_, mesh, [&] { return cut(); })) {
         failed_ = true;
         return;
     }
-    for (std::uint32_t f = 0; f < faces_alive.size(); ++f)
+    for (std::uint32_t f = 0; f < faces_before; ++f)
         if (faces_alive[f] && !mesh.faces()[f].alive) killed_faces_.push_back(f);
-    for (std::uint32_t e = 0; e < edges_alive.size(); ++e)
-        if (edges_alive[e] && !mesh.edges()[e].alive) killed_edges_.push_back(e);
-    for (std::uint64_t f = ranges_.faces.first; f < ranges_.faces.end; ++f)
-        if (!mesh.faces()[f].alive) dead_appended_faces_.push_back(static_cast<std::uint32_t>(f));
-    for (std::uint64_t e = ranges_.edges.first; e < ranges_.edges.end; ++e)
-        if (!mesh.edges()[e].alive) dead_appended_edges_.push_back(static_cast<std::uint32_t>(e));
-    keep_changed_face_normals(normals_, mesh);
     executed_ = true;
 }
 
@@ -117,26 +75,11 @@ void CutOpeningCommand::redo() {
         first_run();
         return;
     }
-    Mesh& mesh = *mesh_;
-    mesh.set_alive_since_marks(ranges_, true);
-    for (std::uint32_t f : dead_appended_faces_) mesh.erase_face(f);
-    set_edges_alive(dead_appended_edges_, false);
-    for (std::uint32_t f : killed_faces_) mesh.erase_face(f);
-    // Erasing the cut face took the face id off half-edges its replacements share; the
-    // replacements take them back.
-    const std::uint64_t end = std::min<std::uint64_t>(ranges_.faces.end, mesh.faces().size());
-    for (std::uint64_t f = ranges_.faces.first; f < end; ++f)
-        if (mesh.faces()[f].alive) mesh.restore_face(static_cast<std::uint32_t>(f));
-    set_edges_alive(killed_edges_, false);
-    apply_new_face_normals(normals_, mesh);
+    journal_.redo(*mesh_);
 }
 
 void CutOpeningCommand::undo() {
-    if (!executed_) return;
-    mesh_->set_alive_since_marks(ranges_, false);
-    for (std::uint32_t f : killed_faces_) mesh_->restore_face(f);
-    set_edges_alive(killed_edges_, true);
-    apply_old_face_normals(normals_, *mesh_);
+    if (executed_) journal_.undo(*mesh_);
 }
 
 // ---------------------------------------------------------------- place

@@ -1,10 +1,9 @@
 // The undoable openings: a rectangular hole cut into a wall face (or through the wall to its
 // far face), and a door, window or other component placed into an opening. The cut computes
-// once and keeps one composite record (appended ranges, the faces and edges it killed, the
-// appended faces and edges already dead at its end, the face normals it changed); later redos
-// and undos replay the record, so element ids stay valid across any number of steps. The
+// once under an edit journal (every record it wrote, before and after); later redos and
+// undos write those records back, so element ids stay valid across any number of steps. The
 // placement keeps its node: undo detaches it into the command, redo appends the same object.
-// Cost per replay: linear in the record plus the appended range.
+// Cost per replay: the blocks the cut wrote.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 #include "core/commands/command.h"
 #include "core/commands/undo_state.h"
 #include "core/document/document.h"
+#include "core/mesh/journal.h"
 
 namespace zelkor {
 
@@ -40,15 +40,12 @@ class CutOpeningCommand : public Command {
     // Read by the caller after execution: whether a component may go into the hole.
     bool executed() const { return executed_; }
     bool failed() const { return failed_; }
+    // The faces alive before the cut and erased by it, ascending.
     const std::vector<std::uint32_t>& killed_faces() const { return killed_faces_; }
-    const AppendedRanges& ranges() const { return ranges_; }
 
   private:
     void first_run();
     bool cut();
-    void take_back(const std::vector<std::uint8_t>& faces_alive,
-                   const std::vector<std::uint8_t>& edges_alive);
-    void set_edges_alive(const std::vector<std::uint32_t>& edges, bool alive);
 
     Mesh* mesh_;
     std::uint32_t face_;
@@ -59,12 +56,8 @@ class CutOpeningCommand : public Command {
     float thickness_;
     bool at_point_ = false;
     Vec3 point_;
-    AppendedRanges ranges_;
+    MeshEditJournal journal_;
     std::vector<std::uint32_t> killed_faces_;
-    std::vector<std::uint32_t> killed_edges_;
-    std::vector<std::uint32_t> dead_appended_faces_;
-    std::vector<std::uint32_t> dead_appended_edges_;
-    std::vector<FaceNormalChange> normals_;
     bool executed_ = false;
     bool failed_ = false;
 };

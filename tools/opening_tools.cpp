@@ -1,11 +1,14 @@
 // Opening and Place component: wall faces, the cut, the joinery and the placement.
 #include "tools/opening_tools.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
 #include "core/commands/history.h"
 #include "core/document/document.h"
+#include "core/edit/opening.h"
 #include "core/foundation/units.h"
 #include "core/mesh/mesh.h"
 #include "generators/opening_commands.h"
@@ -33,6 +36,18 @@ Vec3 onto_face_plane(const Mesh& mesh, std::uint32_t face, const std::vector<std
     if (ring.empty()) return p;
     const Vec3 n = mesh.faces()[face].normal;
     return p - n * dot(p - mesh.vertices()[ring.front()].position(), n);
+}
+
+// The wall face a click or a preview works on: the hovered face when it is a wall with a
+// ring, else the wall face whose centre is nearest the point.
+std::int32_t wall_face_for(const ToolContext& context, const Mesh& mesh, Vec3 point) {
+    const std::int32_t h = context.hover_face;
+    if (context.has_hover && h >= 0 && std::uint32_t(h) < mesh.faces().size() &&
+        mesh.face_alive(std::uint32_t(h)) && is_wall_normal(mesh.faces()[std::uint32_t(h)].normal) &&
+        mesh.face_vertices(std::uint32_t(h)).size() >= 3) {
+        return h;
+    }
+    return nearest_wall_face(mesh, point, 3);
 }
 
 SceneNode* parent_of(const ToolContext& context) {
@@ -76,44 +91,73 @@ WallPlacement wall_placement(const Mesh& mesh, std::int32_t face, Vec3 point, fl
 
 // ---------------------------------------------------------------- opening
 
+// A changed size belongs to the next opening: the prompt stops reporting the last cut.
 void OpeningTool::set_width(float value) {
-    if (value > 1e-4f && std::isfinite(value)) width = value;
+    if (value > 1e-4f && std::isfinite(value) && value != width) {
+        width = value;
+        status = 0;
+    }
 }
 
 void OpeningTool::set_height(float value) {
-    if (value > 1e-4f && std::isfinite(value)) height = value;
+    if (value > 1e-4f && std::isfinite(value) && value != height) {
+        height = value;
+        status = 0;
+    }
 }
 
 void OpeningTool::set_sill(float value) {
-    if (value >= 0.0f && std::isfinite(value)) sill = value;
+    if (value >= 0.0f && std::isfinite(value) && value != sill) {
+        sill = value;
+        status = 0;
+    }
 }
 
 void OpeningTool::set_depth(float value) {
-    depth = value > 1e-4f && std::isfinite(value) ? value : 0.0f;
+    const float d = value > 1e-4f && std::isfinite(value) ? value : 0.0f;
+    if (d != depth) {
+        depth = d;
+        status = 0;
+    }
+}
+
+bool OpeningTool::place(Mesh& mesh, std::int32_t face, Vec3 point, OpeningPlace& out) const {
+    out = OpeningPlace{};
+    if (face < 0) return false;
+    const std::uint32_t f = std::uint32_t(face);
+    if (!opening_center_at(mesh, f, point, height, sill, out.centre)) return false;
+    OpeningFrame frame;
+    out.fits = mesh.opening_frame_on_face(f, out.centre, width, height, frame);
+    const std::array<Vec3, 4> corners = opening_corners(frame);
+    out.outline.assign(corners.begin(), corners.end());
+    // Through the wall: as deep as the wall is under the opening (a deeper typed depth stops
+    // at its far face); a typed depth short of it makes a recess.
+    float wall = 0.0f;
+    if (far_face_behind(mesh, f, out.centre, kMaxWallThickness, &wall) != kNoId) {
+        out.depth = depth > 1e-4f ? std::min(depth, wall) : wall;
+    } else {
+        out.depth = depth;
+    }
+    out.normal = mesh.faces()[f].normal;
+    return true;
 }
 
 void OpeningTool::on_click(ToolContext& context, const Vec3& point) {
     if (context.mesh == nullptr) return;
     Mesh& mesh = *context.mesh;
-    std::int32_t face = -1;
-    if (context.has_hover && context.hover_face >= 0 &&
-        std::uint32_t(context.hover_face) < mesh.faces().size() &&
-        mesh.face_alive(std::uint32_t(context.hover_face)) &&
-        is_wall_normal(mesh.faces()[std::uint32_t(context.hover_face)].normal) &&
-        mesh.face_vertices(std::uint32_t(context.hover_face)).size() >= 3) {
-        face = context.hover_face;
-    } else {
-        face = nearest_wall_face(mesh, point, 3);
-    }
+    const std::int32_t face = wall_face_for(context, mesh, point);
     if (face < 0) {
         status = 4;
         return;
     }
     const std::uint32_t f = std::uint32_t(face);
-    const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
-    Vec3 centre = face_centre(mesh, ring);
-    centre.z = sill;
-    const Vec3 insertion = onto_face_plane(mesh, f, ring, centre);
+    OpeningPlace at;
+    if (!place(mesh, face, point, at)) {
+        status = 2;
+        return;
+    }
+    // The joinery stands on the opening's sill, in the middle of its width.
+    const Vec3 insertion = at.centre - Vec3{0.0f, 0.0f, height * 0.5f};
     const Vec3 facing = mesh.faces()[f].normal;
 
     const bool joinery_on = with_joinery && context.document != nullptr;
@@ -122,28 +166,28 @@ void OpeningTool::on_click(ToolContext& context, const Vec3& point) {
         group = std::make_unique<CommandGroupScope>(
             *context.history, opening_kind == 1 ? "Window + joinery" : "Door + joinery");
     }
-    std::vector<Vec3> outline;
-    const bool fits = mesh.fit_opening_on_face(f, width, height, sill, outline);
     const std::uint64_t faces_before = mesh.faces().size();
     bool cut = false;
-    if (context.history != nullptr) {
-        auto command = std::make_unique<CutOpeningCommand>(mesh, f, opening_kind == 1 ? 3 : 2,
-                                                           width, height, sill, depth);
-        auto* raw = command.get();
-        context.history->execute(std::move(command));
-        cut = raw->executed() && !raw->failed();
-    } else {
-        cut = mesh.cut_door_opening_through(f, width, height, sill, depth);
+    if (at.fits) {
+        if (context.history != nullptr) {
+            auto command = std::make_unique<CutOpeningCommand>(
+                mesh, f, opening_kind == 1 ? 3 : 2, width, height, at.centre, at.depth);
+            auto* raw = command.get();
+            context.history->execute(std::move(command));
+            cut = raw->executed() && !raw->failed();
+        } else {
+            cut = mesh.cut_opening_through(f, at.centre, width, height, at.depth);
+        }
     }
     hide_preview_near_cut = false;
     if (cut) {
         status = 1;
         hide_preview_near_cut = true;
-        last_outline = outline;
+        last_outline = at.outline;
         last_face = face;
         face_count_before = faces_before;
     } else {
-        status = fits ? 3 : 2;
+        status = at.fits ? 3 : 2;
     }
     if (joinery_on) {
         definition_id.clear();
@@ -171,12 +215,9 @@ void OpeningTool::on_click(ToolContext& context, const Vec3& point) {
     if (context.inference != nullptr) rebuild_inference_with_index(*context.inference, mesh);
 }
 
-bool OpeningTool::is_over_last_opening(const Mesh& mesh, Vec3 c, std::int32_t face) const {
-    if (face == last_face) return true;
-    if (face >= 0 && std::uint64_t(face) >= face_count_before &&
-        std::uint64_t(face) < mesh.faces().size()) {
-        return true;
-    }
+bool OpeningTool::is_over_last_opening(const Mesh&, Vec3 c, std::int32_t) const {
+    // Only the cursor's distance from the opening counts: the cut rebuilt the whole wall, so
+    // every face of it is new and would hide the preview anywhere on it.
     if (last_outline.size() < 4) return false;
     const Vec3 o = last_outline[0];
     const Vec3 e1 = last_outline[1] - o;
@@ -195,17 +236,23 @@ ToolPreview OpeningTool::preview(const ToolContext& context, const Vec3& cursor)
     ToolPreview out;
     if (context.mesh == nullptr) return out;
     Mesh& mesh = *context.mesh;
-    const std::int32_t face = nearest_wall_face(mesh, cursor, 3);
+    const std::int32_t face = wall_face_for(context, mesh, cursor);
     if (face < 0) return out;
     if (hide_preview_near_cut) {
         if (is_over_last_opening(mesh, cursor, face)) return out;
         hide_preview_near_cut = false;
     }
-    std::vector<Vec3> outline;
-    if (mesh.fit_opening_on_face(std::uint32_t(face), width, height, sill, outline) &&
-        outline.size() >= 3) {
-        out.add_polyline(outline, true);
-        out.add_marker((outline[0] + outline[2]) * 0.5f, 1);
+    OpeningPlace at;
+    if (place(mesh, face, cursor, at) && at.fits && at.outline.size() == 4) {
+        out.add_polyline(at.outline, true);
+        out.add_marker((at.outline[0] + at.outline[2]) * 0.5f, 1);
+        // The depth it will cut: the far outline and the four jamb edges.
+        if (at.depth > 1e-4f) {
+            std::vector<Vec3> back;
+            for (Vec3 p : at.outline) back.push_back(p - at.normal * at.depth);
+            out.add_polyline(back, true);
+            for (std::size_t k = 0; k < 4; ++k) out.add_polyline({at.outline[k], back[k]}, false);
+        }
     } else {
         out.set_failed(opening_kind == 1
                            ? "Window: it does not fit that wall face \xe2\x80\x94 try a smaller size or sill"

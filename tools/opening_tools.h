@@ -1,5 +1,5 @@
 // The Opening and Place component tools. Opening cuts a door or window opening into the
-// clicked wall face (through the wall when asked) and, with joinery on, builds a frame for
+// clicked wall face where the cursor is (through the wall unless a shorter depth is typed) and, with joinery on, builds a frame for
 // it and places it in the opening, all in one undo step. Place component stands a standard
 // door or window against a wall face without cutting. A wall face is one whose unit normal
 // has an absolute z of at most 0.5. A click costs a pass over the faces when no wall face is
@@ -53,7 +53,9 @@ class OpeningTool : public Tool {
     float width = 0.9f;
     float height = 2.1f;
     float sill = 0.0f;   // z of the opening's bottom
-    float depth = 0.0f;  // above 1e-4 the cut goes through to the wall's far face
+    // 0 cuts through the wall under the cursor; above 1e-4 the cut goes that deep, stopping
+    // at the wall's far face.
+    float depth = 0.0f;
     bool with_joinery = false;
     WindowJoinerySpec joinery;
     WindowJoineryResult last_fit;
@@ -66,7 +68,21 @@ class OpeningTool : public Tool {
     std::int32_t last_face = -1;
     std::uint64_t face_count_before = 0;
 
+    // A wall thicker than this is not looked for behind a clicked face.
+    static constexpr float kMaxWallThickness = 2.0f;
+
   private:
+    // Where an opening goes for a cursor point on a wall face: centred on the point's foot
+    // horizontally, its bottom at the sill; whether it fits the face's surface, its corners
+    // and the depth it cuts (the wall's thickness under it unless a shorter one was typed).
+    struct OpeningPlace {
+        Vec3 centre;
+        Vec3 normal;
+        std::vector<Vec3> outline;
+        float depth = 0.0f;
+        bool fits = false;
+    };
+    bool place(Mesh& mesh, std::int32_t face, Vec3 point, OpeningPlace& out) const;
     const char* kind_word() const { return opening_kind == 1 ? "window" : "door"; }
 };
 

@@ -18,7 +18,11 @@ void SectionPlaneTool::on_click(ToolContext& context, const Vec3& c) {
     if (context.mesh == nullptr || context.document == nullptr) return;
     Mesh& mesh = *context.mesh;
     Document& document = *context.document;
-    const std::int32_t f = context.face_at(mesh, c);
+    // A face of a group or component under the cursor (the hover plane) wins over the
+    // nearest face of the edited mesh, which is only a guess when no face of it is hovered.
+    const bool hover_plane_first = !context.has_hover && context.has_hover_plane &&
+                                   length_squared(context.hover_plane_normal) >= 1e-12f;
+    const std::int32_t f = hover_plane_first ? -1 : context.face_at(mesh, c);
     Vec3 n;
     Vec3 p0;
     if (f >= 0 && std::uint64_t(f) < mesh.faces().size()) {

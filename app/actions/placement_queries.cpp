@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/actions/section_planes.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/screen_picking.h"
 #include "app/view/view_frame.h"
@@ -32,6 +33,11 @@ std::optional<std::u16string> category_display_name(std::string_view category) {
 void update_section_plane_hover(std::int32_t x, std::int32_t y, std::int32_t hovered_face) {
     AppState& s = app();
     ToolContext& c = s.tool_context;
+    // A face of a closed group or component under the cursor gives its own plane.
+    if (hovered_face < 0) {
+        update_hover_plane(x, y, hovered_face);
+        if (c.has_hover_plane) return;
+    }
     const ScreenPick pick = pick_at_screen(x, y);
     const Mesh& mesh = active_mesh(s);
     Vec3 normal;

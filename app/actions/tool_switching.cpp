@@ -223,6 +223,8 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
         case kToolPolygon: static_cast<RingTool*>(tool.get())->sides = std::clamp(ty.polygon_sides, 3, 256); break;
         case kToolOpening: {
             auto* t = static_cast<OpeningTool*>(tool.get());
+            // A new use of the tool types its opening from the width again.
+            ty.opening_field = 0;
             t->opening_kind = ty.opening_kind != 0 ? 1 : 0;
             t->apply_kind_defaults();
             t->set_width(ty.opening_width);

@@ -628,8 +628,11 @@ LRESULT on_command(WindowId window, CommandId id) {
         backend().post_message(window, WM_CLOSE, 0, 0);
         return 0;
     }
-    // New asks about unsaved changes first, as its key does.
-    if (e->handler == "do_new_document" && !confirm_save_changes(window)) return 0;
+    // New and the sample models replace the model on screen: they ask about unsaved changes
+    // first, as New's key does.
+    if ((e->handler == "do_new_document" || e->handler == "do_load_demo_model") &&
+        !confirm_save_changes(window))
+        return 0;
     bool handled = false;
     if (e->handler == "inline") {
         handled = run_inline(window, id);

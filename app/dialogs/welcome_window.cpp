@@ -126,7 +126,14 @@ void show_welcome_window(gui::WindowId window) {
         show_welcome = !st.dont_show;
         save_settings_if_changed();
     }
+    // Each choice replaces the model on screen, so unsaved changes are asked about first.
+    if (st.choice <= 2 && !confirm_save_changes(window)) return;
     if (st.choice == 0) {
+        // A template starts a new model, with the new model's materials, styles and tools,
+        // in the template's unit.
+        const LengthUnit before = s.document.length_unit;
+        do_new_document();
+        s.document.length_unit = before;
         const LengthUnit unit = kWelcomeTemplates[st.template_index].unit;
         if (s.document.length_unit != unit) {
             s.document.length_unit = unit;
@@ -142,7 +149,8 @@ void show_welcome_window(gui::WindowId window) {
     } else if (st.choice == 1) {
         open_or_import_file(window, st.path);
     } else if (st.choice == 2) {
-        do_open(window);
+        std::string path;
+        if (show_open_dialog(window, "Open", kDialogModels, path)) open_or_import_file(window, path);
     }
     backend().invalidate(window);
 }

@@ -304,6 +304,9 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
                      t_adopt - t1, now - t_adopt, static_cast<std::size_t>(s.root_mesh->faces().size()));
         std::fflush(f);
     }
+    // A plane the file keeps active cuts the view again (a first scene may say otherwise).
+    s.section_cut_on = std::any_of(s.document.sections.begin(), s.document.sections.end(),
+                                   [](const SectionPlane& p) { return p.active; });
     apply_opened_camera(s);
     s.scene_dirty = true;
     mark_document_saved(s);

@@ -75,6 +75,7 @@
 #include "core/commands/face_split_commands.h"
 #include "core/commands/face_transform_commands.h"
 #include "core/commands/history.h"
+#include "core/commands/node_properties.h"
 #include "core/commands/repair_commands.h"
 #include "core/commands/solid_commands.h"
 #include "core/commands/tree_edits.h"
@@ -239,6 +240,34 @@ void refresh_tool_hover() {
     s.scene_dirty = true;
 }
 
+// A Paint press on a group or component that is not the one open: Alt samples its material,
+// a locked one is refused, any other takes the current material as one undo step. False
+// when no such node is under the press (the click then paints a face).
+bool paint_node_press(std::array<std::int32_t, 2> p) {
+    AppState& s = app();
+    const ScreenPick pick = pick_at_screen(p[0], p[1]);
+    SceneNode* node = const_cast<SceneNode*>(pick.node);
+    if (node == nullptr || node == s.open_node || node == s.document.root()) return false;
+    s.left_drag = false;
+    if (key_held(VK_MENU)) {
+        if (node->material >= 0) {
+            s.current_material_index = node->material;
+            s.tool_context.material = node->material;
+            s.status_text = "Sampled: " + material_display_name(s.current_material_index);
+        }
+        return true;
+    }
+    if (node->locked) {
+        s.status_text = "Paint \xe2\x80\x94 that group is locked; unlock it to paint it";
+        return true;
+    }
+    run_command(s, std::make_unique<SetNodeMaterialCommand>(node, s.current_material_index));
+    s.status_text = "Painted \xe2\x80\x9c" + node_display_name(s.document, *node) + "\xe2\x80\x9d with " +
+                    material_display_name(s.current_material_index) + ".";
+    s.scene_dirty = true;
+    return true;
+}
+
 // The tool click at press_point (Algorithms 2 of the mouse road).
 void tool_click(WindowId window, WPARAM wparam) {
     AppState& s = app();
@@ -298,6 +327,9 @@ void tool_click(WindowId window, WPARAM wparam) {
         return;
     }
     fill_tool_context(shift, copy, alt, pick, snapped, point);
+    // The Section Plane tool cuts on the plane of a face in a closed group or component too:
+    // the plane under the press is taken again for the click.
+    if (s.active_tool_kind == kToolSectionPlane) update_hover_plane(s.press_point[0], s.press_point[1], pick.face);
     if (s.active_tool_kind == kToolMove && !s.active_tool->is_busy()) {
         auto* mv = static_cast<MoveTool*>(s.active_tool.get());
         mv->sel_faces = s.selected_faces;
@@ -305,6 +337,8 @@ void tool_click(WindowId window, WPARAM wparam) {
     }
     const std::uint64_t stamp = s.history.stamp();
     s.active_tool->on_click(s.tool_context, point);
+    // Values typed after an opening is cut are for the next one, from its width again.
+    if (s.active_tool_kind == kToolOpening) s.typing.opening_field = 0;
     const std::int32_t material = s.tool_context.material;
     s.tool_context.clear_event_fields();
     if (s.active_tool_kind == kToolMove) static_cast<MoveTool*>(s.active_tool.get())->select_result(s.tool_context);
@@ -424,6 +458,13 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
             capture(window);
             s.scene_dirty = true;
             backend().invalidate(window);
+            return;
+        case kToolPaint:
+            if (paint_node_press(p)) {
+                backend().invalidate(window);
+                return;
+            }
+            tool_click(window, wparam);
             return;
         default: tool_click(window, wparam); return;
     }

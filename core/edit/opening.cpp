@@ -1,12 +1,15 @@
 // Opening placement on a face: the centre at a sill height, the frame around a point, the fit
-// test of the rectangle against every side of the face, and the four corners. Linear in the
-// face's ring length.
+// test of the rectangle against the face's flat surface (the coplanar faces joined to it by
+// soft seams, as an earlier cut leaves them), and the four corners. Linear in the surface's
+// ring lengths (the side pairing sorts them).
 #include "core/edit/opening.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
+#include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -33,26 +36,107 @@ bool Mesh::face_ring_in_frame(std::uint32_t face, const OpeningFrame& frame,
 }
 
 bool Mesh::rectangle_fits_face(std::uint32_t face, const OpeningFrame& frame) {
-    std::vector<std::uint32_t> ids;
-    std::vector<float> us, vs;
-    if (!face_ring_in_frame(face, frame, ids, us, vs)) return false;
-    const float twice_area = shoelace_sum(us, vs);
-    if (!(std::fabs(twice_area) >= 1e-9f)) return false;
-    const float s = twice_area > 0.0f ? 1.0f : -1.0f;
-    const float w = frame.half_width;
-    const float h = frame.half_height;
-    const float corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
-    const std::size_t n = us.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        const float du = us[j] - us[i];
-        const float dv = vs[j] - vs[i];
-        const float g = std::sqrt(du * du + dv * dv);
-        if (!(g >= 1e-6f)) continue;
-        for (const auto& corner : corners) {
-            const float side = s * (du * (corner[1] - vs[i]) - dv * (corner[0] - us[i])) / g;
-            if (side < -0.001f) return false;
+    if (face >= faces_.size() || !faces_[face].alive) return false;
+    std::vector<std::uint32_t> surface = flat_surface_faces(face);
+    if (surface.empty()) surface.push_back(face);
+    const std::array<Vec3, 4> c = opening_corners(frame);
+    return polygon_inside_faces(*this, surface, std::vector<Vec3>(c.begin(), c.end()));
+}
+
+bool polygon_inside_faces(const Mesh& mesh, const std::vector<std::uint32_t>& faces,
+                          const std::vector<Vec3>& polygon) {
+    constexpr float kTolerance = 0.001f;  // a corner may stand 1 mm outside
+    if (polygon.size() < 3 || faces.empty()) return false;
+    const PlaneFrame frame = PlaneFrame::from_ring(polygon);
+    if (!frame.has_normal()) return false;
+    std::vector<Vec2> shape;
+    for (Vec3 p : polygon) shape.push_back(frame.to_local(p));
+    const float area = signed_area_2d(shape);
+    if (!(std::fabs(area) >= 1e-9f)) return false;
+    const float winding = area > 0.0f ? 1.0f : -1.0f;
+
+    // The faces' rings in the polygon's plane, and their sides; a side that two of the faces
+    // share (by position: cut faces are not linked) lies inside the union.
+    struct Side {
+        Vec2 a, b;
+        bool outline = true;
+    };
+    std::vector<std::vector<Vec2>> rings;
+    std::vector<Side> sides;
+    const std::uint64_t nv = mesh.vertices().size();
+    for (std::uint32_t f : faces) {
+        if (f >= mesh.faces().size() || !mesh.faces()[f].alive) return false;
+        std::vector<Vec2> ring;
+        for (std::uint32_t v : mesh.face_vertices(f)) {
+            if (v >= nv) return false;
+            const Vec3 p = mesh.vertices()[v].position();
+            if (std::fabs(frame.signed_distance(p)) > 1e-3f) return false;  // not in the plane
+            ring.push_back(frame.to_local(p));
         }
+        if (ring.size() < 3) continue;
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            sides.push_back({ring[i], ring[(i + 1) % ring.size()], true});
+        rings.push_back(std::move(ring));
+    }
+    const auto same = [](Vec2 p, Vec2 q) {
+        return std::fabs(p.x - q.x) <= 1e-5f && std::fabs(p.y - q.y) <= 1e-5f;
+    };
+    std::vector<std::size_t> order(sides.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto low_x = [&](std::size_t i) { return std::min(sides[i].a.x, sides[i].b.x); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t i, std::size_t j) { return low_x(i) < low_x(j); });
+    for (std::size_t oi = 0; oi < order.size(); ++oi) {
+        Side& s = sides[order[oi]];
+        for (std::size_t oj = oi + 1; oj < order.size() && low_x(order[oj]) <= low_x(order[oi]) + 1e-5f;
+             ++oj) {
+            Side& t = sides[order[oj]];
+            if (same(s.a, t.b) && same(s.b, t.a)) s.outline = t.outline = false;
+        }
+    }
+    const auto distance_to_side = [](Vec2 p, Vec2 a, Vec2 b) {
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float len2 = dx * dx + dy * dy;
+        float t = len2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+        return std::sqrt(ex * ex + ey * ey);
+    };
+    // Every corner lies in one of the faces or on (within the tolerance of) a side.
+    for (Vec2 p : shape) {
+        bool inside = false;
+        for (const std::vector<Vec2>& ring : rings) inside = inside || ring_contains_point(p, ring);
+        for (std::size_t i = 0; !inside && i < sides.size(); ++i)
+            inside = distance_to_side(p, sides[i].a, sides[i].b) <= kTolerance;
+        if (!inside) return false;
+    }
+    // No outline side runs through the polygon shrunk by the tolerance (a side clipped by every
+    // shrunk half-plane keeps nothing).
+    const std::size_t n = shape.size();
+    for (const Side& s : sides) {
+        if (!s.outline) continue;
+        float t0 = 0.0f, t1 = 1.0f;
+        const Vec2 d{s.b.x - s.a.x, s.b.y - s.a.y};
+        bool empty = false;
+        for (std::size_t i = 0; i < n && !empty; ++i) {
+            const Vec2 p = shape[i], q = shape[(i + 1) % n];
+            const float ex = q.x - p.x, ey = q.y - p.y;
+            const float len = std::sqrt(ex * ex + ey * ey);
+            if (!(len >= 1e-6f)) continue;
+            // Inward unit normal of this polygon side.
+            const float nx = -ey * winding / len, ny = ex * winding / len;
+            const float start = (s.a.x - p.x) * nx + (s.a.y - p.y) * ny - kTolerance;
+            const float rate = d.x * nx + d.y * ny;
+            if (std::fabs(rate) < 1e-12f) {
+                empty = start <= 0.0f;
+                continue;
+            }
+            const float t = -start / rate;
+            if (rate > 0.0f) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+            empty = t0 >= t1;
+        }
+        if (!empty) return false;
     }
     return true;
 }
@@ -104,6 +188,19 @@ bool Mesh::opening_center_on_face(std::uint32_t face, float height, float sill, 
     const Vec3 c = face_center(face);
     const Vec3 q = c - Vec3{0.0f, 0.0f, 1.0f} * (c.z - (sill + 0.5f * height));
     const Vec3 p0 = vertices_[ring[0]].position();
+    out_point = q - n * dot(q - p0, n);
+    return true;
+}
+
+bool opening_center_at(Mesh& mesh, std::uint32_t face, Vec3 point, float height, float sill,
+                       Vec3& out_point) {
+    if (face >= mesh.faces().size() || !mesh.faces()[face].alive) return false;
+    const std::vector<std::uint32_t> ring = mesh.face_vertices(face);
+    if (ring.empty() || ring[0] >= mesh.vertices().size()) return false;
+    mesh.update_face_normal(face);
+    const Vec3 n = mesh.faces()[face].normal;
+    const Vec3 q{point.x, point.y, sill + 0.5f * height};
+    const Vec3 p0 = mesh.vertices()[ring[0]].position();
     out_point = q - n * dot(q - p0, n);
     return true;
 }

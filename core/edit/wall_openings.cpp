@@ -1,7 +1,8 @@
 // Door and window openings: a rectangle cut into a wall face (planar), or through the wall
-// to its far face with four jamb faces between the two holes. A cut rebuilds the one face
-// it replaces and, where the rectangle sits on the outline, the faces sharing that side;
-// finding those faces and the far face scans the face array once.
+// to its far face with four jamb faces between the two holes. A cut rebuilds the face's flat
+// surface round the rectangle (a notch stays one face, a hole makes two joined by soft
+// seams) and, where the rectangle sits on the outline, the faces sharing that side; finding
+// the far face and a face under a jamb scans the face array once each.
 #include "core/edit/vertex_splice.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core/edit/opening.h"
+#include "core/edit/planar_region.h"
+#include "core/geometry/polygon2d.h"
 #include "core/mesh/face_sets.h"
 #include "core/mesh/mesh.h"
 
@@ -18,41 +21,17 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 2.0f * kPi;
 // Thicknesses at or below this mean "no depth".
 constexpr float kMinThickness = 1e-6f;
+// A wall found behind an opening farther than this is another wall across a room, not the
+// far side of this one.
+constexpr float kMaxAutoThickness = 2.0f;
 
 bool all_finite(std::initializer_list<float> values) {
     for (float v : values) {
         if (!std::isfinite(v)) return false;
     }
     return true;
-}
-
-// |a - b| wrapped into [-pi, pi].
-float angular_distance(float a, float b) {
-    float d = a - b;
-    while (d > kPi) d -= kTwoPi;
-    while (d < -kPi) d += kTwoPi;
-    return std::fabs(d);
-}
-
-// The rectangle corner whose direction from the centre is angularly nearest to (x, y);
-// ties keep the lower corner.
-int nearest_corner(float x, float y, const std::array<float, 4>& corner_angles) {
-    const float angle = std::atan2(y, x);
-    int best = 0;
-    float best_distance = angular_distance(angle, corner_angles[0]);
-    if (!(best_distance < 1e30f)) best_distance = 1e30f;
-    for (int k = 1; k < 4; ++k) {
-        const float d = angular_distance(angle, corner_angles[k]);
-        if (d < best_distance) {
-            best_distance = d;
-            best = k;
-        }
-    }
-    return best;
 }
 
 // Whether a point lies on the segment (a, b) within 1e-4, a little past its ends allowed.
@@ -65,7 +44,142 @@ bool point_on_segment(Vec3 p, Vec3 a, Vec3 b) {
     return length(p - (a + ab * t)) <= 1e-4f;
 }
 
+// Cuts the jamb quad (vertex ids) out of an alive face lying in its plane and facing it, when
+// one holds it; true when it did (the jamb is then not built).
+bool open_onto_facing_face(Mesh& mesh, const std::vector<std::uint32_t>& quad) {
+    std::vector<Vec3> corners;
+    for (std::uint32_t v : quad) corners.push_back(mesh.vertices()[v].position());
+    const Vec3 area = cross(corners[1] - corners[0], corners[2] - corners[0]) +
+                      cross(corners[2] - corners[0], corners[3] - corners[0]);
+    if (!(length(area) > 1e-9f)) return false;
+    const Vec3 n = normalize(area);
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (!mesh.faces()[f].alive || !(dot(mesh.faces()[f].normal, n) < -0.999f)) continue;
+        mesh.face_vertices_into(f, ring);
+        if (ring.size() < 3 || ring[0] >= mesh.vertices().size()) continue;
+        const Vec3 p0 = mesh.vertices()[ring[0]].position();
+        bool in_plane = true;
+        for (Vec3 c : corners) in_plane = in_plane && std::fabs(dot(c - p0, mesh.faces()[f].normal)) <= 1e-4f;
+        if (!in_plane) continue;
+        std::vector<std::uint32_t> surface = mesh.flat_surface_faces(f);
+        if (surface.empty()) surface.push_back(f);
+        if (!polygon_inside_faces(mesh, surface, corners)) continue;
+        return cut_polygon_out_of_surface(mesh, f, corners, nullptr);
+    }
+    return false;
+}
+
+// Which alive edges have no face: loose linework the cut must keep.
+std::vector<std::uint8_t> faceless_edges(const Mesh& mesh) {
+    std::vector<std::uint8_t> out(mesh.edges().size(), 0);
+    for (std::uint32_t e = 0; e < out.size(); ++e)
+        out[e] = mesh.edges()[e].alive && mesh.edge_faces(e).empty() ? 1 : 0;
+    return out;
+}
+
+// Erases the edges a cut left without a face (sides of the faces it rebuilt), keeping those
+// that had none before it.
+void erase_orphaned_edges(Mesh& mesh, const std::vector<std::uint8_t>& before) {
+    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+        if (e < before.size() && before[e]) continue;
+        if (mesh.edges()[e].alive && mesh.edge_faces(e).empty()) mesh.erase_edge(e);
+    }
+}
+
 }  // namespace
+
+std::uint32_t far_face_behind(const Mesh& mesh, std::uint32_t face, Vec3 point, float max_distance,
+                              float* out_distance) {
+    if (out_distance != nullptr) *out_distance = 0.0f;
+    if (face >= mesh.faces().size() || !mesh.faces()[face].alive) return kNoId;
+    const Vec3 n = mesh.faces()[face].normal;
+    if (!(length_squared(n) > 0.5f)) return kNoId;
+    const Vec3 back = n * -1.0f;
+    float best = max_distance;
+    std::uint32_t result = kNoId;
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (f == face || !mesh.faces()[f].alive) continue;
+        const Vec3 m = mesh.faces()[f].normal;
+        if (!(dot(m, n) <= -0.85f)) continue;
+        mesh.face_vertices_into(f, ring);
+        if (ring.size() < 3 || ring[0] >= mesh.vertices().size()) continue;
+        const Vec3 p0 = mesh.vertices()[ring[0]].position();
+        const float denom = dot(m, back);
+        if (std::fabs(denom) < 1e-6f) continue;
+        const float t = dot(p0 - point, m) / denom;
+        if (!(t > 1e-4f) || !(t < best)) continue;
+        const PlaneFrame frame = PlaneFrame::from_plane(p0, m);
+        std::vector<Vec2> flat;
+        bool ok = true;
+        for (std::uint32_t v : ring) {
+            if (v >= mesh.vertices().size()) {
+                ok = false;
+                break;
+            }
+            flat.push_back(frame.to_local(mesh.vertices()[v].position()));
+        }
+        if (!ok || !ring_contains_point(frame.to_local(point + back * t), flat)) continue;
+        best = t;
+        result = f;
+    }
+    if (result != kNoId && out_distance != nullptr) *out_distance = best;
+    return result;
+}
+
+bool cut_polygon_out_of_surface(Mesh& mesh, std::uint32_t face, const std::vector<Vec3>& polygon,
+                                std::vector<std::uint32_t>* out_corners) {
+    if (face >= mesh.faces().size() || !mesh.faces()[face].alive || polygon.size() < 3) return false;
+    mesh.update_face_normal(face);
+    std::vector<std::uint32_t> surface = mesh.flat_surface_faces(face);
+    if (surface.empty()) surface.push_back(face);
+    if (!polygon_inside_faces(mesh, surface, polygon)) return false;
+    // The surface's outline sides with their flags (a side two of its faces share lies
+    // inside it), given back to the rebuilt faces' sides that run along them.
+    std::vector<FaceEdgeSegment> outline;
+    for (std::uint32_t f : surface) {
+        const std::vector<FaceEdgeSegment> sides = mesh.face_edge_segments(f);
+        outline.insert(outline.end(), sides.begin(), sides.end());
+    }
+    {
+        const auto near = [](Vec3 p, Vec3 q) { return length(p - q) <= 1e-5f; };
+        std::vector<std::uint8_t> inner(outline.size(), 0);
+        for (std::size_t i = 0; i < outline.size(); ++i)
+            for (std::size_t j = i + 1; j < outline.size(); ++j)
+                if (near(outline[i].start, outline[j].end) && near(outline[i].end, outline[j].start))
+                    inner[i] = inner[j] = 1;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < outline.size(); ++i)
+            if (!inner[i]) outline[kept++] = outline[i];
+        outline.resize(kept);
+    }
+    const PlanarRegionResult rebuilt = mesh.rebuild_faces_in_outline(surface, polygon);
+    if (!rebuilt.ok) return false;
+    for (std::uint32_t f : rebuilt.new_faces)
+        if (mesh.faces()[f].alive) mesh.restore_edge_flags(f, outline);
+    // The corners' vertices, found among the new faces' rings before the inside goes.
+    std::vector<std::uint32_t> corners(polygon.size(), kNoId);
+    for (std::uint32_t f : rebuilt.new_faces) {
+        for (std::uint32_t v : mesh.face_vertices(f)) {
+            for (std::size_t k = 0; k < polygon.size(); ++k) {
+                if (corners[k] == kNoId && length(mesh.vertices()[v].position() - polygon[k]) <= 1e-4f)
+                    corners[k] = v;
+            }
+        }
+    }
+    std::vector<std::uint32_t> edges;
+    for (std::uint32_t f : rebuilt.inside_faces) {
+        for (std::uint32_t h : mesh.face_half_edges(f)) edges.push_back(mesh.half_edges()[h].edge);
+        mesh.erase_face(f);
+    }
+    // Sides of the inside that bordered nothing else (a door's sill on the wall's edge).
+    for (std::uint32_t e : edges) {
+        if (e < mesh.edges().size() && mesh.edges()[e].alive && mesh.edge_faces(e).empty()) mesh.erase_edge(e);
+    }
+    if (out_corners != nullptr) out_corners->assign(corners.begin(), corners.end());
+    return std::none_of(corners.begin(), corners.end(), [](std::uint32_t v) { return v == kNoId; });
+}
 
 // ---------------- placing by sill ----------------
 
@@ -111,10 +225,12 @@ bool Mesh::cut_opening_through(std::uint32_t face, Vec3 centre, float width, flo
     if (!all_finite({centre.x, centre.y, centre.z, width, height, thickness})) return false;
     update_face_normal(face);
 
-    // The far face of the wall: found and taken as the depth when none is given, otherwise
-    // used only when it lies near the given depth.
+    // The far face of the wall: the face straight behind the opening's centre (else the
+    // nearest parallel face round the face's centre). With no depth given it is taken with
+    // its distance as the depth; a given depth near its distance takes that distance.
     float found_distance = 0.0f;
-    std::uint32_t far = find_parallel_far_face(face, &found_distance);
+    std::uint32_t far = far_face_behind(*this, face, centre, kMaxAutoThickness, &found_distance);
+    if (far == kNoId) far = find_parallel_far_face(face, &found_distance);
     if (thickness <= kMinThickness) {
         thickness = far == kNoId ? 0.0f : found_distance;
     } else if (far != kNoId && std::fabs(found_distance - thickness) < 0.1f * thickness + 0.05f) {
@@ -142,6 +258,7 @@ bool Mesh::cut_opening_through(std::uint32_t face, Vec3 centre, float width, flo
     }
 
     // Nothing has changed up to here.
+    const std::vector<std::uint8_t> loose = faceless_edges(*this);
     const std::int32_t material = faces_[face].material;
     const Vec3 near_normal = faces_[face].normal;
     std::vector<SegmentSplice> splits;
@@ -157,11 +274,15 @@ bool Mesh::cut_opening_through(std::uint32_t face, Vec3 centre, float width, flo
     }
     if (near_corners.size() != 4 || far_corners.size() != 4) return false;
 
-    // Jambs: each runs along one rectangle side and back along the far one.
+    // Jambs: each runs along one rectangle side and back along the far one. Where a jamb
+    // would lie on a face that faces it (a door's threshold on the wall's underside), that
+    // face loses the jamb's rectangle instead, so no sheet of no thickness is left.
     const std::vector<std::uint32_t>& a = near_corners;
     const std::vector<std::uint32_t>& b = far_corners;
     for (std::size_t k = 0; k < 4; ++k) {
         const std::size_t k1 = (k + 1) % 4;
+        const std::vector<std::uint32_t> quad{a[k], a[k1], b[k1], b[k]};
+        if (far != kNoId && open_onto_facing_face(*this, quad)) continue;
         const std::optional<std::uint32_t> jamb = add_quad(a[k], a[k1], b[k1], b[k]);
         if (jamb) set_face_material(*jamb, material);
     }
@@ -172,116 +293,17 @@ bool Mesh::cut_opening_through(std::uint32_t face, Vec3 centre, float width, flo
         if (back) set_face_material(*back, material);
     }
     for (const SegmentSplice& split : splits) splice_vertices_into_faces(split);
+    erase_orphaned_edges(*this, loose);
     return true;
 }
 
-// ---------------- replacing one face around the rectangle ----------------
+// ---------------- cutting a polygon out of a flat surface ----------------
 
 bool Mesh::cut_rectangle_in_face(std::uint32_t face, const OpeningFrame& frame,
                                  std::vector<std::uint32_t>* out_corners,
-                                 std::vector<SegmentSplice>& out_splits) {
-    std::vector<std::uint32_t> ring;
-    std::vector<float> xs, ys;
-    if (!face_ring_in_frame(face, frame, ring, xs, ys)) return false;
-    const float twice_area = shoelace_sum(xs, ys);
-    if (!(std::fabs(twice_area) >= 1e-9f)) return false;
-    const int w = twice_area > 0.0f ? 1 : -1;
-
-    // Every outline vertex belongs to the rectangle corner it faces; the outline must go
-    // round the rectangle exactly once.
-    const float hw = frame.half_width;
-    const float hh = frame.half_height;
-    const std::array<float, 4> corner_angles{std::atan2(-hh, -hw), std::atan2(-hh, hw),
-                                             std::atan2(hh, hw), std::atan2(hh, -hw)};
-    const std::size_t n = ring.size();
-    std::vector<int> k(n);
-    for (std::size_t i = 0; i < n; ++i) k[i] = nearest_corner(xs[i], ys[i], corner_angles);
-    int turns = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int step = w * (k[(i + 1) % n] - k[i]);
-        turns += ((step % 4) + 4) % 4;
-    }
-    if (turns != 4) return false;
-
-    touch(kDirtyAll);
-    const std::array<Vec3, 4> corner_positions = opening_corners(frame);
-    std::array<std::uint32_t, 4> r{};
-    for (int c = 0; c < 4; ++c) r[c] = add_vertex(corner_positions[c]);
-    const std::uint64_t first_new_edge = edges_.size();
-
-    const std::int32_t material = faces_[face].material;
-    const std::vector<FaceEdgeSegment> segments = face_edge_segments(face);
-    erase_face(face);
-
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        // The region between this outline side and the rectangle: forward along the side,
-        // back along the rectangle from the corner of its end to the corner of its start.
-        std::vector<std::uint32_t> region{ring[i], ring[j]};
-        int c = k[j];
-        region.push_back(r[c]);
-        while (c != k[i] && region.size() < 6) {
-            c = ((c - w) % 4 + 4) % 4;
-            region.push_back(r[c]);
-        }
-        const Vec3 p0 = vertices_[region[0]].position();
-        Vec3 area;
-        for (std::size_t m = 1; m + 1 < region.size(); ++m) {
-            area += cross(vertices_[region[m]].position() - p0,
-                          vertices_[region[m + 1]].position() - p0);
-        }
-        if (length(area) * 0.5f > 1e-9f) {
-            const std::optional<std::uint32_t> built = add_ngon(region);
-            if (built && faces_[*built].alive) {
-                set_face_material(*built, material);
-                restore_edge_flags(*built, segments);
-            }
-            continue;
-        }
-        // The rectangle lies on this side: its faces' neighbours take the corners instead.
-        SegmentSplice split;
-        split.first = vertices_[ring[i]].position();
-        split.second = vertices_[ring[j]].position();
-        const Vec3 along = split.second - split.first;
-        split.vertices.assign(region.begin() + 2, region.end());
-        std::stable_sort(split.vertices.begin(), split.vertices.end(),
-                         [&](std::uint32_t x, std::uint32_t y) {
-                             return dot(vertices_[x].position() - split.first, along) <
-                                    dot(vertices_[y].position() - split.first, along);
-                         });
-        out_splits.push_back(std::move(split));
-    }
-
-    // The sides that bridge from the old outline to the rectangle inside the face are soft
-    // seams; the rectangle's own sides stay hard, and so does a bridge that runs along the
-    // old outline (a rectangle on the outline), where the face meets its neighbours.
-    std::vector<std::uint32_t> sorted_ring = ring;
-    std::sort(sorted_ring.begin(), sorted_ring.end());
-    const auto on_ring = [&](std::uint32_t v) {
-        return std::binary_search(sorted_ring.begin(), sorted_ring.end(), v);
-    };
-    const auto is_corner = [&](std::uint32_t v) {
-        return v == r[0] || v == r[1] || v == r[2] || v == r[3];
-    };
-    for (std::uint64_t e = first_new_edge; e < edges_.size(); ++e) {
-        std::uint32_t va = kNoId, vb = kNoId;
-        if (!edge_endpoints(static_cast<std::uint32_t>(e), va, vb)) continue;
-        if ((is_corner(va) && on_ring(vb)) || (is_corner(vb) && on_ring(va))) {
-            const Vec3 pa = vertices_[va].position();
-            const Vec3 pb = vertices_[vb].position();
-            const bool on_outline = std::any_of(
-                segments.begin(), segments.end(), [&](const FaceEdgeSegment& s) {
-                    return point_on_segment(pa, s.start, s.end) &&
-                           point_on_segment(pb, s.start, s.end);
-                });
-            if (on_outline) continue;
-            Edge& rec = edges_.write(e);
-            rec.soft = 1;
-            rec.seam = 1;
-        }
-    }
-    if (out_corners) out_corners->assign(r.begin(), r.end());
-    return true;
+                                 std::vector<SegmentSplice>& /*out_splits*/) {
+    const std::array<Vec3, 4> c = opening_corners(frame);
+    return cut_polygon_out_of_surface(*this, face, std::vector<Vec3>(c.begin(), c.end()), out_corners);
 }
 
 void Mesh::restore_edge_flags(std::uint32_t face, const std::vector<FaceEdgeSegment>& segments) {

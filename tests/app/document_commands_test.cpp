@@ -20,6 +20,9 @@
 #include "app/document/run_command.h"
 #include "app/document/settings_store.h"
 #include "app/input/window_input.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/welcome_window.h"
+#include "platform/gui/headless_dialogs.h"
 #include "core/commands/tree_edits.h"
 #include "core/image/png.h"
 #include "core/persist/native_file.h"
@@ -97,6 +100,60 @@ TEST_F(DocumentCommands, NewAsksAboutUnsavedChangesAndCancelKeepsEverything) {
     EXPECT_EQ(root_children(), 1u);
     EXPECT_TRUE(app().modified);
     EXPECT_EQ(app().history.size(), 1u);
+}
+
+// Every command that puts another model on screen asks about unsaved changes first, and
+// Cancel keeps the model: the sample models, a recent file and the Welcome window's
+// templates and recent files.
+TEST_F(DocumentCommands, CommandsThatReplaceTheModelAskFirstAndCancelKeepsIt) {
+    const std::string recent = file("recent.zelk");
+    {
+        Document doc;
+        MaterialLibrary mats = default_material_library();
+        Mesh mesh;
+        ASSERT_TRUE(save_native_model(recent, doc, mats, &mesh));
+    }
+    auto owned = std::make_unique<gui::HeadlessDialogHost>();
+    gui::HeadlessDialogHost* host = owned.get();
+    set_dialog_host(std::move(owned));
+    struct Case {
+        const char* what;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"Sample Models > Townhouse", [&] { on_command(window_, 1108); }},
+        {"Sample Models > Villa", [&] { on_command(window_, 1109); }},
+        {"a recent file", [&] {
+             recent_files() = {recent};
+             on_command(window_, 3280);
+         }},
+        {"a Welcome template", [&] {
+             host->script([](gui::HeadlessDialog& d) { d.click(210); });
+             show_welcome_window(window_);
+         }},
+        {"a Welcome recent file", [&] {
+             recent_files() = {recent};
+             host->script([](gui::HeadlessDialog& d) { d.click(221); });
+             show_welcome_window(window_);
+         }},
+    };
+    add_square();
+    for (const Case& c : cases) {
+        const std::size_t boxes = backend_.message_boxes().size();
+        backend_.script_message_box(gui::IDCANCEL);
+        c.choose();
+        ASSERT_EQ(backend_.message_boxes().size(), boxes + 1) << c.what;
+        EXPECT_EQ(backend_.message_boxes().back(), "Zelkor|Save changes to “Untitled”?") << c.what;
+        EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u) << c.what;
+        EXPECT_TRUE(app().document.scenes.empty()) << c.what;
+        EXPECT_TRUE(app().modified) << c.what;
+    }
+    set_dialog_host(nullptr);
+    // Answered No, the townhouse replaces the model.
+    backend_.script_message_box(gui::IDNO);
+    on_command(window_, 1108);
+    EXPECT_EQ(app().status_text, "Demo townhouse loaded");
+    EXPECT_GT(app().root_mesh->count_alive_faces(), 1u);
 }
 
 TEST_F(DocumentCommands, NewAfterNoEmptiesTheModelTheHistoryAndThePath) {
@@ -631,6 +688,9 @@ TEST_F(DocumentCommands, OpenLastExportOpensTheFileElseItsFolder) {
 
 TEST_F(DocumentCommands, LoadingADemoTwiceLeavesOneCopyAndAnEmptyHistory) {
     add_group_through_history();
+    // The changed model is not saved: each demo asks, answered No.
+    backend_.script_message_box(gui::IDNO);
+    backend_.script_message_box(gui::IDNO);
     on_command(window_, 1108);
     const std::uint64_t faces = app().root_mesh->count_alive_faces();
     EXPECT_GT(faces, 0u);

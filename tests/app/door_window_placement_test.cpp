@@ -16,6 +16,7 @@
 #include "app/commands/node_commands.h"
 #include "app/toolsets/stairs_placement.h"
 #include "app/document/wide_texts.h"
+#include "core/commands/command_harness.h"
 #include "core/commands/history.h"
 #include "core/document/catalogs.h"
 #include "core/foundation/assets.h"
@@ -111,6 +112,7 @@ TEST_F(DoorWindowPlacement, TheOpeningTakesTheSizeAndSillOfTheKind) {
         for (const ComponentDefinition& d : c.definitions) state_.document.add_definition(d);
         state_.edit.place_kind = c.place_kind;
         const std::uint64_t steps = state_.history.index();
+        const Mesh before = *state_.root_mesh;
         EXPECT_TRUE(do_place_at_click({2.0f, 0.0f, 1.7f}, static_cast<std::int32_t>(front())));
         EXPECT_EQ(state_.history.index(), steps + 1);
         EXPECT_EQ(last_label(), c.label);
@@ -124,9 +126,11 @@ TEST_F(DoorWindowPlacement, TheOpeningTakesTheSizeAndSillOfTheKind) {
         EXPECT_EQ(state_.status_text,
                   node_display_name(state_.document, *placed()) +
                       " placed in a new opening. Click another wall to place one more.");
-        // One undo takes back the door or window and the cut.
+        // One undo takes back the door or window and the cut: the wall is the one it was,
+        // record for record (the rebuild rewired its neighbours in place).
         state_.history.undo();
         EXPECT_FALSE(has_vertex({x0, 0, c.sill}));
+        testing::expect_restored(*state_.root_mesh, before, testing::UndoCompare::KeepSlots);
         EXPECT_FALSE(state_.document.contains_node(placed()));
         state_.node_selection.clear();
     }

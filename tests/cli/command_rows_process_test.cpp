@@ -151,7 +151,7 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
         {{"push-face", "--faces", "29", "--out", "r.zelk"}, 0,
          "push-face thickness=0.0175 m: boards=1 refused=0 groups 1->2", ""},
         {{"deform", "--kind", "twist", "--amount", "0", "--out", "r.zelk"}, 0,
-         "Twist: moved 0 vertices of 96 faces (amount=0 extent=12 origin=2.5,0,3.3 "
+         "Twist: moved 0 vertices of 80 faces (amount=0 extent=12 origin=2.5,0,3.3 "
          "axis=0,1,0), saved to \"r.zelk\"",
          ""},
         {{"panel-emit"}, 0, "panel-emit 0.6x0.4x0.018 at 0,0,0 volume=0.00432", ""},
@@ -177,7 +177,7 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
         {{"townhouse", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub\n"},
         {{"villa", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub\n"},
         {{"openings-demo", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub\n"},
-        {{"thinwall-demo", "--out", "tw"}, 0, "Wrote thinwall-demo faces=14 to \"tw\"", ""},
+        {{"thinwall-demo", "--out", "tw"}, 0, "Wrote thinwall-demo faces=10 to \"tw\"", ""},
         {{"shell-townhouse", "--out", "st.obj"}, 0, "Wrote \"st.obj\"", ""},
         {{"shell-villa", "--out", "sv.obj"}, 0, "Wrote \"sv.obj\"", ""},
         {{"gen-townhouse", "--storeys", "1", "--out", "gt.obj"}, 0, "Wrote \"gt.obj\"", ""},
@@ -197,31 +197,31 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
          ""},
         {{"flat-roof"}, 0,
          "flat-roof footprint=60 roofed=70.56 slab=8.4672 parapet=3.56004 fascia=0 "
-         "volume=12.0272 solids=2 bevelled=0 faces=96->126",
+         "volume=12.0272 solids=2 bevelled=0 faces=80->110",
          ""},
         {{"pitched-roof"}, 0,
          "pitched-roof footprint=60 roofed=81.84 contours=13 apex_inset=3 apex_height=1.73205 "
-         "ridge_deviation=0.057439 volume=74.0063 collapsed_offsets=1 faces=96->200",
+         "ridge_deviation=0.057439 volume=74.0063 collapsed_offsets=1 faces=80->184",
          ""},
         {{"skeleton-roof"}, 0,
          "skeleton-roof footprint=60 roofed=81.84 facets=4 nodes=6 arcs=5 edge_events=2 "
          "split_events=0 apex_inset=3.1 apex_height=1.78979 ridge_deviation=0 "
-         "planarity=2.38419e-07 volume=74.0475 faces=96->106",
+         "planarity=2.38419e-07 volume=74.0475 faces=80->90",
          ""},
         {{"railing"}, 0,
          "railing infill=vertical-bars closed=0 nodes=2 length=3 bays=3 posts=4 bars=21 rails=0 "
-         "panels=0 post_spacing=1 max_clear_gap=0.106 gap_ok=1 handrail=yes faces=96->255",
+         "panels=0 post_spacing=1 max_clear_gap=0.106 gap_ok=1 handrail=yes faces=80->239",
          ""},
         {{"facade-screen"}, 0,
          "facade-screen face=29 horizontal panel=11.7x3.3 blades=21 pitch=0.15 "
          "gap=0.0826795 footprint=0.0673205 blade_len=11.604 free_area=55.8209% "
-         "volume=0.487368+0.149 faces=96->246",
+         "volume=0.487368+0.149 faces=80->230",
          ""},
         {{"window-joinery", "--door"}, 0,
          "window-joinery face=29 kind=door opening=0.9x2.1 sill=0 "
          "def=door_joinery_900x2100_1x1_s60_76b2f1a8f26e648d lights=1 faces=30 (frame 24, "
          "dividers 0, leaves 6, sill 0) leaf_area=1.5444 frame_volume=0.03456 depth=0.1 "
-         "wall_faces=96->104 undo_steps=1",
+         "wall_faces=80->81 undo_steps=1",
          ""},
         {{"cut-door", "--face", "29", "--out", "d.zelk"}, 0,
          "Cut door opening in face 29, saved to \"d.zelk\"", ""},
@@ -256,18 +256,18 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
          "hidden_nodes=0",
          ""},
         {{"crop-to-boundary", "--boundary", "-100,-100 100,-100 100,100 -100,100"}, 0,
-         "crop-to-boundary points=4 boundary=convex pieces=1 planes_applied=0 faces=96->96", ""},
+         "crop-to-boundary points=4 boundary=convex pieces=1 planes_applied=0 faces=80->80", ""},
         {{"massing-chain", "c.zelk"}, 0, "massing-chain weld_tol=0.0001", ""},
         {{"generate-buildings", "--in", "c.zelk", "--height", "4.5"}, 0,
          "generate-buildings base_z=0 height=4.5", ""},
         {{"generate-buildings", "--in", "c.zelk", "--base-z", "1"}, 0,
          "generate-buildings base_z=1 height=3", ""},
         {{"merge-buildings"}, 0,
-         "merge-buildings welded_vertices=0 retired_faces=0 linked_pairs=0 faces=96->96", ""},
+         "merge-buildings welded_vertices=0 retired_faces=0 linked_pairs=0 faces=80->80", ""},
         {{"road-profile", "--path", "0,0,0 10,0,1"}, 0,
          "road-profile points=2 half_width=3.5 drop=1 slope=2:1 run=2", ""},
         {{"plan"}, 0,
-         "Plan at z=1.2: cut_lines=20 beyond_lines=56 hidden_lines=0 hatch_rings=2 "
+         "Plan at z=1.2: cut_lines=20 beyond_lines=46 hidden_lines=0 hatch_rings=2 "
          "hatch_area=4.695 m2",
          ""},
         {{"plan", "--plan-height", "2.0", "--out", "p.dxf"}, 1, "",

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "core/commands/command_harness.h"
 #include "core/commands/history.h"
 #include "core/mesh/mesh.h"
+#include "generators/demo_buildings.h"
 #include "generators/wall_runs.h"
 #include "wall_test_paths.h"
 
@@ -278,6 +280,49 @@ TEST(PlaceOpeningCommand, DefaultsLabelsAndRefusals) {
     const std::pair<std::int32_t, const char*> labels[] = {
         {0, "Place door"}, {1, "Place window"}, {2, "Place component"}, {-3, "Place component"}};
     for (const auto& [kind, text] : labels) EXPECT_EQ(place(doc, kind, "x")->label(), text);
+}
+
+
+// ---------------------------------------------------------------- undo on a built wall
+
+// A door cut through the side wall of the generated townhouse (walls 0.15 m, a door already
+// in the front wall), where the wall's surface is rebuilt around the opening: one undo gives
+// back the model it was cut into, element for element.
+TEST(CutOpeningCommand, UndoOnTheTownhouseSideWallGivesBackTheWholeWall) {
+    TownhouseSpec spec;
+    spec.windows = false;
+    Mesh mesh = make_townhouse_shell(spec, 0.15f, nullptr);
+    std::uint32_t wall = kNoId;
+    float best = 0.0f;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (!mesh.faces()[f].alive || mesh.faces()[f].normal.x > -0.99f) continue;
+        bool outer = true;
+        for (std::uint32_t v : mesh.face_vertices(f))
+            outer = outer && std::fabs(mesh.vertices()[v].position().x) < 1e-4f;
+        if (outer && mesh.face_area(f) > best) {
+            best = mesh.face_area(f);
+            wall = f;
+        }
+    }
+    ASSERT_NE(wall, kNoId);
+    const Mesh before = mesh;
+    CommandHistory history;
+    auto owned = std::make_unique<CutOpeningCommand>(mesh, wall, 2, 0.9f, 2.1f,
+                                                     Vec3{0.0f, 6.0f, 1.05f}, 0.0f);
+    CutOpeningCommand* command = owned.get();
+    history.execute(std::move(owned));
+    ASSERT_TRUE(command->executed());
+    const Mesh after = mesh;
+    EXPECT_GT(after.count_alive_faces(), before.count_alive_faces());
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        history.undo();
+        EXPECT_EQ(mesh.count_alive_faces(), before.count_alive_faces());
+        EXPECT_EQ(mesh.count_alive_edges(), before.count_alive_edges());
+        testing::expect_restored(mesh, before, UndoCompare::KeepSlots);
+        history.redo();
+        testing::expect_same_mesh(mesh, after);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/document/document.h"
 #include "core/foundation/units.h"
+#include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 #include "drawing_input.h"
 #include "generators/demo_buildings.h"
@@ -132,6 +133,104 @@ TEST(OpeningTool, JoineryJoinsTheCutInOneUndoStepAndAFailedCutLeavesNoEntry) {
     EXPECT_EQ(t.r.history.size(), 1u);
     t.r.history.undo();
     EXPECT_EQ(t.r.document.root()->children.size(), nodes);
+}
+
+// The faces of a mesh facing -y (the wall's street side).
+std::vector<std::uint32_t> front_faces(const Mesh& mesh) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t f : mesh.alive_faces())
+        if (mesh.faces()[f].normal.y < -0.99f) out.push_back(f);
+    return out;
+}
+
+// The volume of the mesh and whether it is closed (no side of a face left without its
+// neighbour), read on a linked copy.
+std::pair<float, bool> solid(const Mesh& mesh) {
+    Mesh copy = mesh;
+    copy.link_shared_edges();
+    bool closed = true;
+    for (std::uint32_t e : copy.naked_edges()) closed = closed && copy.edge_faces(e).empty();
+    return {copy.signed_volume(), closed};
+}
+
+// The face of the wall's street side under the point.
+std::int32_t front_face_at(Mesh& mesh, Vec3 p) {
+    for (std::uint32_t f : front_faces(mesh)) {
+        std::vector<Vec3> ring;
+        for (std::uint32_t v : mesh.face_vertices(f)) ring.push_back(mesh.vertices()[v].position());
+        std::vector<Vec2> flat;
+        for (Vec3 q : ring) flat.push_back({q.x, q.z});
+        if (ring_contains_point({p.x, p.z}, flat)) return std::int32_t(f);
+    }
+    return -1;
+}
+
+// With the default depth a door and a window cut through a 0.2 m wall to its far face, each
+// where the cursor is; the wall's face stays one face round its openings, so a second door
+// fits beside the first; a typed depth deeper than the wall stops at its far face.
+TEST(OpeningTool, OpeningsGoThroughTheWallWhereClickedAndFitSideBySide) {
+    ToolReplay r(std::make_unique<OpeningTool>());
+    const auto wall = test::add_box(r.mesh(), {0, 0, 0}, {10, 0.2f, 3});
+    r.mesh().link_shared_edges();
+    auto& tool = static_cast<OpeningTool&>(*r.tool);
+    const float whole = 10 * 0.2f * 3;
+    const float door = 0.9f * 2.1f * 0.2f;
+    const float window = 1.2f * 1.4f * 0.2f;
+    const auto click = [&](Vec3 p) {
+        const std::int32_t hovered = front_face_at(r.mesh(), p);
+        ASSERT_GE(hovered, 0);
+        // A preview shows before every click: the outline and the depth it will cut.
+        r.context.has_hover = true;
+        r.context.hover_face = hovered;
+        const ToolPreview shown = r.tool->preview(r.context, p);
+        EXPECT_TRUE(shown.ok) << shown.message;
+        EXPECT_EQ(shown.segments.size(), 12u);
+        r.play({exact_click(p, false, false, false, hovered)});
+    };
+
+    click({3, 0, 1});
+    ASSERT_EQ(tool.status, 1);
+    ASSERT_EQ(tool.last_outline.size(), 4u);
+    EXPECT_NEAR(tool.last_outline[0].x, 2.55f, 1e-5f);
+    EXPECT_NEAR(tool.last_outline[1].x, 3.45f, 1e-5f);
+    EXPECT_FALSE(r.mesh().faces()[wall[3]].alive);  // the far face was cut too
+    EXPECT_NEAR(solid(r.mesh()).first, whole - door, 1e-4f);
+    EXPECT_TRUE(solid(r.mesh()).second);
+
+    click({5, 0, 1});
+    ASSERT_EQ(tool.status, 1) << r.status;
+    EXPECT_NEAR(solid(r.mesh()).first, whole - 2 * door, 1e-4f);
+    EXPECT_EQ(front_faces(r.mesh()).size(), 1u);  // one face round both doors
+
+    tool.opening_kind = 1;
+    tool.set_sill(0.9f);
+    tool.set_width(1.2f);
+    tool.set_height(1.4f);
+    click({8, 0, 1.5f});
+    ASSERT_EQ(tool.status, 1) << r.status;
+    EXPECT_NEAR(solid(r.mesh()).first, whole - 2 * door - window, 1e-4f);
+
+    tool.set_depth(2.1f);
+    click({1, 0, 1.5f});
+    ASSERT_EQ(tool.status, 1) << r.status;
+    EXPECT_NEAR(solid(r.mesh()).first, whole - 2 * door - 2 * window, 1e-4f);
+    EXPECT_TRUE(solid(r.mesh()).second);
+    EXPECT_EQ(r.history.size(), 4u);
+}
+
+// A size typed after a cut is for the next opening: the prompt no longer says "Cut" with the
+// new size, and a value equal to the current one changes nothing.
+TEST(OpeningTool, ATypedSizeAfterACutPromptsTheNextOpening) {
+    Townhouse t;
+    t.r.play({exact_click({2.5f, 0, 1.0f}, false, false, false, t.front)});
+    ASSERT_EQ(t.tool().status, 1);
+    t.tool().set_height(2.1f);
+    t.tool().set_depth(0.0f);
+    EXPECT_EQ(t.tool().status, 1);
+    t.tool().set_width(1.0f);
+    EXPECT_EQ(t.tool().status, 0);
+    EXPECT_EQ(t.tool().prompt(), "Click the wall face to cut a " + len(1.0f) + " x " + len(2.1f) + " door");
+    EXPECT_NEAR(distance(t.tool().last_outline[0], t.tool().last_outline[1]), 0.9f, 1e-4f);
 }
 
 TEST(OpeningTool, SettersKeepSensibleValues) {

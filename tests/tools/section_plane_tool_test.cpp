@@ -78,6 +78,29 @@ TEST(SectionPlaneTool, HoverPlaneOrNothingAndWorldConversion) {
     expect_near(replay.document.sections[0].normal, {0, 1, 0});
 }
 
+// A click on a face of a closed group (no face of the edited mesh hovered, as the window
+// reports it, and the hover plane set) cuts on that face's plane, not on the nearest face of
+// the edited mesh.
+TEST(SectionPlaneTool, AGroupsFaceUnderTheCursorWinsOverTheNearestFaceOfTheModel) {
+    ToolReplay replay(std::make_unique<SectionPlaneTool>());
+    test::add_box(replay.mesh(), {0, 0, 0}, {2, 2, 3});
+    ToolContext& c = replay.context;
+    c.has_hover = false;
+    c.hover_face = -1;
+    c.has_hover_plane = true;
+    c.hover_plane_normal = {1, 0, 0};
+    c.hover_plane_point = {5, 0, 0};
+    replay.tool->on_click(c, {5, 1, 1});
+    ASSERT_EQ(replay.document.section_count(), 1u);
+    expect_near(replay.document.sections[0].point, {5, 1, 1});
+    expect_near(replay.document.sections[0].normal, {1, 0, 0});
+    // Without a hover plane the nearest face of the model still serves.
+    c.has_hover_plane = false;
+    replay.tool->on_click(c, {1, 1, 3.5f});
+    ASSERT_EQ(replay.document.section_count(), 2u);
+    expect_near(replay.document.sections[1].normal, {0, 0, 1});
+}
+
 TEST(SectionPlaneTool, TypedPushMovesTheCutAgainstTheNormal) {
     for (const bool history : {true, false}) {
         ToolReplay replay(std::make_unique<SectionPlaneTool>());

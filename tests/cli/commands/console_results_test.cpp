@@ -256,11 +256,18 @@ TEST_F(ConsoleResults, TheSourceTreesCataloguesAreFound) {
 }
 
 // An opening softens only the seams inside the wall's plane, never the wall's corner with
-// the floor; a thickness short of the solid's cuts a closed recess.
+// the floor: a door leaves its wall one notched face with no seam, a window the two faces
+// round its hole joined by soft seams; a thickness short of the solid's cuts a closed recess.
 TEST_F(ConsoleResults, OpeningsSoftenOnlyFlatSeamsAndRecessesStayClosed) {
     ASSERT_EQ(run({"gen-wall", "--out", "wall.zelk"}).code, 0);
-    const test::Run door = run({"cut-door", "--face", "19", "--in", "wall.zelk", "--out", "h.zelk"});
+    const test::Run door = run({"cut-door", "--face", "19", "--in", "wall.zelk", "--out", "d.zelk"});
     ASSERT_EQ(door.code, 0) << door.err;
+    test::Loaded d = test::load_back(dir_ / "d.zelk");
+    for (std::uint32_t e = 0; e < d.mesh.edges().size(); ++e)
+        EXPECT_FALSE(d.mesh.edges()[e].alive && d.mesh.edges()[e].soft) << "edge " << e;
+    EXPECT_EQ(check_total("d.zelk"), "TOTAL: 0 defect(s) over 1 mesh(es)\n");
+    const test::Run window = run({"cut-window", "--face", "19", "--in", "wall.zelk", "--out", "h.zelk"});
+    ASSERT_EQ(window.code, 0) << window.err;
     test::Loaded h = test::load_back(dir_ / "h.zelk");
     h.mesh.link_shared_edges();
     std::uint64_t soft = 0;

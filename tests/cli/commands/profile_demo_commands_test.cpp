@@ -196,7 +196,7 @@ TEST_F(ProfilesAndDemos, DefaultOutputFolder) {
         << stair.out;
     EXPECT_TRUE(exists("zelkor_out/gen_stair.zelk"));
     EXPECT_EQ(size_of("zelkor_out/gen_stair_beauty.bmp"), bmp_bytes(1280, 720));
-    check({{{"thinwall-demo"}, 0, "Wrote thinwall-demo faces=14 to \"zelkor_out\"\n", ""}});
+    check({{{"thinwall-demo"}, 0, "Wrote thinwall-demo faces=10 to \"zelkor_out\"\n", ""}});
     EXPECT_TRUE(exists("zelkor_out/thinwall_viewport.bmp"));
 }
 
@@ -242,7 +242,7 @@ class DemoCommands : public BuildingCommands {
 };
 
 TEST_F(DemoCommands, ThinwallWritesItsModelAndView) {
-    check({{{"thinwall-demo", "--out", "tw"}, 0, "Wrote thinwall-demo faces=14 to \"tw\"\n", ""}});
+    check({{{"thinwall-demo", "--out", "tw"}, 0, "Wrote thinwall-demo faces=10 to \"tw\"\n", ""}});
     EXPECT_EQ(size_of("tw/thinwall_viewport.bmp"), 1555254u);
     const Loaded wall = load_back(dir_ / "tw/thinwall.zelk");
     EXPECT_NEAR(wall.mesh.compute_volume(), 5 * 3 * 0.2f - 0.9f * 2.1f * 0.2f, 1e-3f);

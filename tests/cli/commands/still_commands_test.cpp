@@ -162,10 +162,13 @@ TEST_F(StillCommands, PresentationOfTheVilla) {
     const Document dry = BuildingGenerator::make_villa_document(no_pool, &materials);
     const Loaded saved = load_back(dir_ / "pv/presentation.zelk");
     EXPECT_GT(saved.mesh.count_alive_faces(), dry.root()->mesh.count_alive_faces());
+    // The flattened world splits the notched walls round the doors into convex pieces.
+    Mesh world;
+    saved.doc.flatten_world(world, &saved.mesh);
     EXPECT_EQ(r.out, "Presentation (villa) " + std::to_string(saved.doc.scene_count()) +
                          " scenes -> \"pv\" (40x20)\n  root_faces=" +
                          std::to_string(saved.mesh.count_alive_faces()) +
-                         " world_faces=" + std::to_string(saved.mesh.count_alive_faces()) +
+                         " world_faces=" + std::to_string(world.count_alive_faces()) +
                          " instances=0 groups=0\n  Wrote contact sheet: pv/contact_sheet.bmp\n");
     EXPECT_TRUE(exists("pv/scene_07.bmp"));
 }

@@ -82,9 +82,9 @@ MeshCounts counts(const Mesh& m) {
             m.count_alive_faces()};
 }
 
-// A 1.2 x 1.4 window with sill 0.9 through a 4 x 0.3 x 2.7 slab: both faces cut into four,
-// four jambs facing into the opening in the front face's material, and a closed solid with
-// the opening's volume taken out.
+// A 1.2 x 1.4 window with sill 0.9 through a 4 x 0.3 x 2.7 slab: each face becomes one surface
+// with a hole (two faces joined by soft seams), four jambs facing into the opening in the front
+// face's material, and a closed solid with the opening's volume taken out.
 TEST(WallOpenings, WindowThroughSlabCutsBothFacesWithJambs) {
     Mesh mesh;
     add_slab(mesh, 4.0f, 0.3f, 2.7f);
@@ -92,8 +92,13 @@ TEST(WallOpenings, WindowThroughSlabCutsBothFacesWithJambs) {
     ASSERT_TRUE(mesh.cut_window_opening_through(kFront, 1.2f, 1.4f, 0.9f, 0.0f));
     EXPECT_FALSE(mesh.faces()[kFront].alive);
     EXPECT_FALSE(mesh.faces()[kBack].alive);
-    EXPECT_EQ(mesh.count_alive_faces(), 6u - 2u + 4u + 4u + 4u);
+    EXPECT_EQ(mesh.count_alive_faces(), 6u - 2u + 2u + 2u + 4u);
     ASSERT_EQ(mesh.vertices().size(), 16u);
+    // The two faces of each wall side are one surface: their shared sides are soft seams.
+    for (std::uint32_t f : mesh.alive_faces()) {
+        if (std::fabs(mesh.faces()[f].normal.y) < 0.99f) continue;
+        EXPECT_EQ(mesh.flat_surface_faces(f).size(), 2u) << f;
+    }
 
     // Corners: four on the front plane, four on the back plane, around x 1.4..2.6, z 0.9..2.3.
     for (std::uint32_t v = 8; v < 16; ++v) {
@@ -121,7 +126,8 @@ TEST(WallOpenings, WindowThroughSlabCutsBothFacesWithJambs) {
 }
 
 // A 0.9 x 2.1 door with sill 0: the rectangle stands on the slab's base, so each wall face
-// becomes three faces and the base face takes the corners of both holes into its ring.
+// becomes one notched face, and the base loses the door's threshold (no bottom jamb lies on
+// it as a sheet of no thickness): it is left as the two pieces beside the door.
 TEST(WallOpenings, DoorThroughSlabInsertsCornersIntoTheBase) {
     Mesh mesh;
     add_slab(mesh, 4.0f, 0.3f, 2.7f);
@@ -130,18 +136,21 @@ TEST(WallOpenings, DoorThroughSlabInsertsCornersIntoTheBase) {
     ASSERT_TRUE(mesh.cut_door_opening_through(kFront, 0.9f, 2.1f, 0.0f, 0.0f));
 
     EXPECT_FALSE(mesh.faces()[kBase].alive);
-    EXPECT_EQ(mesh.count_alive_faces(), 6u - 3u + 3u + 3u + 4u + 1u);
-    const std::uint32_t base = mesh.faces().size() - 1;
-    const std::vector<std::uint32_t> ring = mesh.face_vertices(base);
-    // The base ran 0 -> (0, 0.3) -> (4, 0.3) -> (4, 0); both sides take the door's corners
-    // in the order they run.
-    const std::vector<Vec3> want{{0, 0, 0},    {0, 0.3f, 0}, {1.55f, 0.3f, 0}, {2.45f, 0.3f, 0},
-                                 {4, 0.3f, 0}, {4, 0, 0},    {2.45f, 0, 0},    {1.55f, 0, 0}};
-    ASSERT_EQ(ring.size(), want.size());
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        EXPECT_NEAR(distance(mesh.vertices()[ring[i]].position(), want[i]), 0.0f, 1e-5f) << i;
+    // Front and back notched, three jambs, the base in two pieces.
+    EXPECT_EQ(mesh.count_alive_faces(), 6u - 3u + 1u + 1u + 3u + 2u);
+    float base_area = 0.0f;
+    for (std::uint32_t f : mesh.alive_faces()) {
+        const Vec3 n = mesh.faces()[f].normal;
+        if (std::fabs(n.y) > 0.99f) {
+            EXPECT_EQ(mesh.face_vertices(f).size(), 8u) << f;
+        }
+        if (n.z < -0.99f && mesh.face_center(f).z < 1e-4f) base_area += mesh.face_area(f);
+        // Nothing faces up at the floor: the threshold is open.
+        if (n.z > 0.99f) {
+            EXPECT_GT(mesh.face_center(f).z, 1.0f) << f;
+        }
     }
-    EXPECT_NEAR(mesh.faces()[base].normal.z, -1.0f, 1e-6f);
+    EXPECT_NEAR(base_area, (4.0f - 0.9f) * 0.3f, 1e-5f);
     // The base edge the wall and base shared is gone; no face uses it any more.
     EXPECT_EQ(edge_between(mesh, front_a, front_b), kNoId);
 
@@ -152,9 +161,9 @@ TEST(WallOpenings, DoorThroughSlabInsertsCornersIntoTheBase) {
     EXPECT_NEAR(mesh.signed_volume(), 4.0f * 0.3f * 2.7f - 0.9f * 2.1f * 0.3f, 1e-4f);
 }
 
-// The planar cut of a door in a lone wall face standing on a floor face: three faces around
-// the door, the floor rebuilt with both bottom corners, bridges soft seams, the door's own
-// sides hard, and the wall's material kept.
+// The planar cut of a door in a lone wall face standing on a floor face: one notched face
+// round the door, the floor rebuilt with both bottom corners, the door's own sides hard, and
+// the wall's material kept.
 TEST(WallOpenings, PlanarDoorInWallOnFloor) {
     Mesh mesh;
     // Wall in the plane y = 0 facing -y, the underside of a floor behind it facing down; they share
@@ -172,14 +181,16 @@ TEST(WallOpenings, PlanarDoorInWallOnFloor) {
     ASSERT_TRUE(mesh.cut_wall_opening(wall, 0.9f, 2.1f, 0.0f));
     EXPECT_FALSE(mesh.faces()[wall].alive);
     EXPECT_FALSE(mesh.faces()[floor].alive);
-    EXPECT_EQ(mesh.count_alive_faces(), 4u);
+    EXPECT_EQ(mesh.count_alive_faces(), 2u);
     const std::vector<std::uint32_t> faces = mesh.alive_faces();
-    for (std::size_t i = 0; i + 1 < faces.size(); ++i) {
-        EXPECT_EQ(mesh.faces()[faces[i]].material, 3);
-        EXPECT_NEAR(mesh.faces()[faces[i]].normal.y, -1.0f, 1e-6f);
-    }
+    std::uint32_t new_wall = kNoId, new_floor = kNoId;
+    for (std::uint32_t f : faces) (mesh.faces()[f].normal.y < -0.99f ? new_wall : new_floor) = f;
+    ASSERT_NE(new_wall, kNoId);
+    ASSERT_NE(new_floor, kNoId);
+    EXPECT_EQ(mesh.faces()[new_wall].material, 3);
+    EXPECT_EQ(mesh.face_vertices(new_wall).size(), 8u);
+    EXPECT_NEAR(mesh.face_area(new_wall), 4.0f * 2.7f - 0.9f * 2.1f, 1e-4f);
     // The floor runs 0 -> 1 along its front side: the corners go in backwards, 4 then 1.55.
-    const std::uint32_t new_floor = faces.back();
     std::vector<Vec3> ring;
     for (std::uint32_t id : mesh.face_vertices(new_floor)) {
         ring.push_back(mesh.vertices()[id].position());
@@ -196,14 +207,9 @@ TEST(WallOpenings, PlanarDoorInWallOnFloor) {
         EXPECT_EQ(mesh.edges()[e].soft, 0);
         EXPECT_EQ(mesh.edges()[e].seam, 0);
     }
-    // Bridges from the wall's top corners to the door's top corners.
-    for (const auto& [p, q] :
-         std::vector<std::pair<Vec3, Vec3>>{{{4, 0, 2.7f}, tr}, {{0, 0, 2.7f}, tl}}) {
-        const std::uint32_t e = edge_between(mesh, p, q);
-        ASSERT_NE(e, kNoId);
-        EXPECT_EQ(mesh.edges()[e].soft, 1);
-        EXPECT_EQ(mesh.edges()[e].seam, 1);
-    }
+    // No bridge runs from the wall's top corners to the door's.
+    for (const auto& [p, q] : std::vector<std::pair<Vec3, Vec3>>{{{4, 0, 2.7f}, tr}, {{0, 0, 2.7f}, tl}})
+        EXPECT_EQ(edge_between(mesh, p, q), kNoId);
     EXPECT_EQ(edge_between(mesh, {0, 0, 0}, {4, 0, 0}), kNoId);
     // Across the door's bottom only the floor runs.
     const std::uint32_t sill = edge_between(mesh, bl, br);
@@ -223,12 +229,12 @@ TEST(WallOpenings, SillIsMeasuredFromZeroOfTheMesh) {
     }
     EXPECT_NEAR(low, 1.5f, 1e-5f);
     EXPECT_NEAR(high, 2.5f, 1e-5f);
-    EXPECT_EQ(mesh.count_alive_faces(), 4u);
+    EXPECT_EQ(mesh.count_alive_faces(), 2u);
 }
 
 // A given depth is checked against the far face: near enough, the far face's own distance is
-// used and both faces are cut; too far, the jambs end at the given depth in an open
-// rectangle and the far face is left alone; with no depth and no far face the cut is planar.
+// used and both faces are cut; too far, the jambs end at the given depth in a recess and the
+// far face is left alone; with no depth and no far face the cut is planar.
 TEST(WallOpenings, GivenDepthAgainstTheFarFace) {
     struct Case {
         const char* name;
@@ -262,7 +268,7 @@ TEST(WallOpenings, GivenDepthAgainstTheFarFace) {
         const std::uint64_t added = mesh.vertices().size() - old_vertices;
         if (c.corner_depth < 0.0f) {
             EXPECT_EQ(added, 4u);
-            EXPECT_EQ(mesh.count_alive_faces(), 4u + (far != kNoId ? 1u : 0u));
+            EXPECT_EQ(mesh.count_alive_faces(), 2u + (far != kNoId ? 1u : 0u));
             continue;
         }
         ASSERT_EQ(added, 8u);
@@ -272,7 +278,7 @@ TEST(WallOpenings, GivenDepthAgainstTheFarFace) {
         // Short of a far face the opening is a recess: its back closes the four jambs.
         const std::uint32_t back = c.far_cut ? 0u : 1u;
         const std::uint32_t expected_faces =
-            4u + 4u + back + (far != kNoId ? (c.far_cut ? 4u : 1u) : 0u);
+            2u + 4u + back + (far != kNoId ? (c.far_cut ? 2u : 1u) : 0u);
         EXPECT_EQ(mesh.count_alive_faces(), expected_faces);
         const std::vector<std::uint32_t> jambs =
             faces_on_new_vertices(mesh, static_cast<std::uint32_t>(old_vertices));
@@ -376,7 +382,7 @@ TEST(WallOpenings, RectangleOutsideTheOutlineIsRefused) {
         EXPECT_NEAR(distance(mesh.vertices()[corners[k]].position(), want[k]), 0.0f, 1e-6f) << k;
     }
     EXPECT_TRUE(splits.empty());
-    EXPECT_EQ(mesh.count_alive_faces(), 4u);
+    EXPECT_EQ(mesh.count_alive_faces(), 2u);
 }
 
 // The rebuilt faces give the sides of the old outline their flags back.
