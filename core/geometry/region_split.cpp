@@ -137,6 +137,54 @@ class PieceMerger {
     std::set<std::pair<uint32_t, uint32_t>> queue_;
 };
 
+// How far a ring point may lie off the line between its neighbours and still be no corner.
+constexpr double kStraightPoint = 1e-5;
+
+double distance_to_segment(Vec2 p, Vec2 a, Vec2 b) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double l2 = dx * dx + dy * dy;
+    const double px = double(p.x) - a.x, py = double(p.y) - a.y;
+    if (!(l2 > 0.0)) return std::sqrt(px * px + py * py);
+    const double t = std::clamp((px * dx + py * dy) / l2, 0.0, 1.0);
+    const double ex = px - t * dx, ey = py - t * dy;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// Per ring point: whether it is a corner. A point strictly between its two neighbours on the
+// line through them is none, as long as every such run of points stays on the line between
+// the corners around it; a ring with fewer than three corners keeps them all.
+std::vector<char> ring_corners(const std::vector<Vec2>& ring) {
+    const size_t n = ring.size();
+    std::vector<char> corner(n, 1);
+    if (n <= 3) return corner;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = ring[(i + n - 1) % n], p = ring[i], b = ring[(i + 1) % n];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double t = ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / (dx * dx + dy * dy);
+        if (t > 0.0 && t < 1.0 && distance_to_segment(p, a, b) <= kStraightPoint) corner[i] = 0;
+    }
+    size_t corners = 0;
+    for (char c : corner) corners += c != 0;
+    if (corners < 3) return std::vector<char>(n, 1);
+    // Each run of points between two corners must lie on the segment joining them.
+    size_t start = 0;
+    while (!corner[start]) ++start;
+    for (size_t k = 0; k < n;) {
+        const size_t from = (start + k) % n;
+        size_t m = 1;
+        while (!corner[(from + m) % n]) ++m;
+        const size_t to = (from + m) % n;
+        bool straight = true;
+        for (size_t j = 1; j < m; ++j)
+            straight = straight && distance_to_segment(ring[(from + j) % n], ring[from], ring[to]) <=
+                                       kStraightPoint;
+        if (!straight)
+            for (size_t j = 1; j < m; ++j) corner[(from + j) % n] = 1;
+        k += m;
+    }
+    return corner;
+}
+
 }  // namespace
 
 std::vector<std::vector<uint32_t>> split_region_into_polygons(
@@ -148,11 +196,57 @@ std::vector<std::vector<uint32_t>> split_region_into_polygons(
         polygons.push_back(std::move(all));
         return polygons;
     }
-    std::vector<Vec2> points = outer;
-    for (const auto& hole : holes) points.insert(points.end(), hole.begin(), hole.end());
-    for (const TriangleIndices& t : triangulate_with_holes(outer, holes)) {
+    // The cuts between the rings run from corner to corner: the points on the rings' straight
+    // sides are left out of the triangulation and put back on the sides they lie on, so no
+    // seam ends at a point that is no corner (and no sliver runs up to one).
+    std::vector<Vec2> reduced_outer;
+    std::vector<std::vector<Vec2>> reduced_holes;
+    std::vector<uint32_t> original;            // reduced index -> index into outer + holes
+    std::unordered_map<uint64_t, std::vector<uint32_t>> between;  // ring side -> points on it
+    uint32_t base = 0;
+    const auto reduce = [&](const std::vector<Vec2>& ring, std::vector<Vec2>& out) {
+        const std::vector<char> corner = ring_corners(ring);
+        const size_t n = ring.size();
+        size_t first = 0;
+        while (first < n && !corner[first]) ++first;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (first + k) % n;
+            if (!corner[i]) continue;
+            out.push_back(ring[i]);
+            original.push_back(base + static_cast<uint32_t>(i));
+            std::vector<uint32_t> on_side;
+            size_t j = (i + 1) % n;
+            for (; !corner[j]; j = (j + 1) % n) on_side.push_back(base + static_cast<uint32_t>(j));
+            if (!on_side.empty())
+                between[directed_key(base + static_cast<uint32_t>(i), base + static_cast<uint32_t>(j))] =
+                    std::move(on_side);
+        }
+        base += static_cast<uint32_t>(n);
+    };
+    reduce(outer, reduced_outer);
+    for (const auto& hole : holes) reduce(hole, reduced_holes.emplace_back());
+
+    std::vector<Vec2> points = reduced_outer;
+    for (const auto& hole : reduced_holes) points.insert(points.end(), hole.begin(), hole.end());
+    for (const TriangleIndices& t : triangulate_with_holes(reduced_outer, reduced_holes)) {
         if (std::fabs(triangle_signed_area_2d(points[t.a], points[t.b], points[t.c])) > 1e-12f) {
-            polygons.push_back({t.a, t.b, t.c});
+            polygons.push_back({original[t.a], original[t.b], original[t.c]});
+        }
+    }
+    if (!between.empty()) {
+        // A piece's side along a ring side takes that side's points back, in its own direction.
+        for (std::vector<uint32_t>& piece : polygons) {
+            std::vector<uint32_t> full;
+            for (size_t i = 0; i < piece.size(); ++i) {
+                const uint32_t a = piece[i], b = piece[(i + 1) % piece.size()];
+                full.push_back(a);
+                if (const auto it = between.find(directed_key(a, b)); it != between.end()) {
+                    full.insert(full.end(), it->second.begin(), it->second.end());
+                } else if (const auto back = between.find(directed_key(b, a)); back != between.end()) {
+                    full.insert(full.end(), back->second.rbegin(), back->second.rend());
+                }
+            }
+            piece = std::move(full);
         }
     }
     return PieceMerger(std::move(polygons)).run();

@@ -12,6 +12,7 @@
 #include "core/geometry/path_sampling.h"
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/straight_sides.h"
 #include "core/solid/csg.h"
 #include "core/solid/edge_face_map.h"
 #include "core/solid/face_probes.h"
@@ -390,11 +391,34 @@ ImprintPushPullResult imprint_push_pull_shape(Mesh& mesh, std::int32_t host, std
         result.message = "merging the result's faces broke it";
         return result;
     }
+    // Where the solid's triangles crossed the push's sides the boolean left points on straight
+    // sides that nobody drew (stray endpoints to snap to, slivers where a seam of a holed
+    // surface ends at one): they go before the flat surfaces are joined, so that no seam is
+    // laid to them, and once more after; the solid's and the shape's own points stay.
+    std::vector<Vec3> drawn(ring.begin(), ring.end());
+    for (std::uint32_t f : solid) {
+        const std::vector<Vec3> p = face_positions(mesh, f);
+        drawn.insert(drawn.end(), p.begin(), p.end());
+    }
+    const auto position_before = [](const Vec3& a, const Vec3& b) {
+        return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+    };
+    std::sort(drawn.begin(), drawn.end(), position_before);
+    const auto drop_undrawn_points = [&] {
+        Mesh tidy = outcome;
+        const std::uint64_t dropped = drop_points_on_straight_sides(tidy, [&](std::uint32_t v) {
+            return std::binary_search(drawn.begin(), drawn.end(), tidy.vertices()[v].position(),
+                                      position_before);
+        });
+        if (dropped > 0 && inspected_naked_edges(tidy) == 0) outcome = std::move(tidy);
+    };
+    drop_undrawn_points();
     {
         Mesh tidy = outcome;
         tidy.merge_coplanar_regions();
         if (inspected_naked_edges(tidy) == 0) outcome = std::move(tidy);
     }
+    drop_undrawn_points();
     soften_parallel_side_edges(outcome, n);
 
     write_back(mesh, outcome, host_id, solid, shape_faces);

@@ -13,6 +13,7 @@
 #include "core/edit/opening.h"
 #include "core/mesh/face_sets.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/straight_sides.h"
 #include "edit_fixtures.h"
 
 namespace zelkor {
@@ -122,6 +123,7 @@ TEST(WallOpenings, WindowThroughSlabCutsBothFacesWithJambs) {
     mesh.link_shared_edges();
     EXPECT_EQ(open_sides(mesh), 0u);
     EXPECT_TRUE(mesh.naked_edges().empty());
+    EXPECT_TRUE(points_on_straight_sides(mesh).empty());
     EXPECT_NEAR(mesh.signed_volume(), 4.0f * 0.3f * 2.7f - 1.2f * 1.4f * 0.3f, 1e-4f);
 }
 
@@ -158,6 +160,7 @@ TEST(WallOpenings, DoorThroughSlabInsertsCornersIntoTheBase) {
     EXPECT_EQ(open_sides(mesh), 0u);
     // Only the sides of the base's intermediate ring, which no face uses, stay unlinked.
     for (std::uint32_t e : mesh.naked_edges()) EXPECT_TRUE(mesh.edge_faces(e).empty()) << e;
+    EXPECT_TRUE(points_on_straight_sides(mesh).empty());
     EXPECT_NEAR(mesh.signed_volume(), 4.0f * 0.3f * 2.7f - 0.9f * 2.1f * 0.3f, 1e-4f);
 }
 

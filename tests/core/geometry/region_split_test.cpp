@@ -42,6 +42,44 @@ TEST(RegionSplit, SquareWithHoleNeedsTwoSimplePieces) {
     EXPECT_EQ(used.size(), 8u);
 }
 
+// Points on the rings' straight sides are no corners: the cuts between the rings run from
+// corner to corner, and the points stay on the pieces' sides along the rings.
+TEST(RegionSplit, CutsRunFromCornerToCornerPastPointsOnStraightSides) {
+    // Indices 1, 2, 4, 6 and 10 lie on straight sides.
+    const std::vector<Vec2> outer{{0, 0}, {1.3f, 0}, {2.9f, 0}, {4, 0}, {4, 2.2f},
+                                  {4, 4}, {1.7f, 4}, {0, 4}};
+    const std::vector<Vec2> hole{{1, 1}, {1, 3}, {2.2f, 3}, {3, 3}, {3, 1}};
+    const std::set<uint32_t> straight{1, 2, 4, 6, 10};
+    std::vector<Vec2> all = outer;
+    all.insert(all.end(), hole.begin(), hole.end());
+    const auto on_ring = [&](uint32_t a, uint32_t b) {
+        const auto next = [&](uint32_t i) {
+            return i < outer.size() ? (i + 1) % uint32_t(outer.size())
+                                    : uint32_t(outer.size()) +
+                                          (i - uint32_t(outer.size()) + 1) % uint32_t(hole.size());
+        };
+        return next(a) == b || next(b) == a;
+    };
+    const auto polys = split_region_into_polygons(outer, {hole});
+    ASSERT_GE(polys.size(), 2u);
+    double area = 0.0;
+    std::set<uint32_t> used;
+    for (const auto& poly : polys) {
+        EXPECT_EQ(std::set<uint32_t>(poly.begin(), poly.end()).size(), poly.size());
+        used.insert(poly.begin(), poly.end());
+        std::vector<Vec2> ring;
+        for (uint32_t i : poly) ring.push_back(all[i]);
+        area += signed_area_2d(ring);
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const uint32_t a = poly[i], b = poly[(i + 1) % poly.size()];
+            if (on_ring(a, b)) continue;
+            EXPECT_EQ(straight.count(a) + straight.count(b), 0u) << "cut " << a << "-" << b;
+        }
+    }
+    EXPECT_NEAR(area, 12.0, 1e-5);
+    EXPECT_EQ(used.size(), all.size());
+}
+
 TEST(RegionSplit, ZeroAreaHoleIsIgnored) {
     const auto polys =
         split_region_into_polygons({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{{1, 1}, {2, 2}, {3, 3}}});

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/mesh/mesh.h"
 #include "core/solid/face_probes.h"
@@ -66,6 +69,66 @@ TEST(ImprintPushPull, SquareOnCubeRecessCutThroughAndRaise) {
         EXPECT_EQ(inspected_naked_edges(m), 0u);
         EXPECT_EQ(m.naked_edge_count(), 0u);
         EXPECT_EQ(faceless_alive_vertices(m), 0u);
+    }
+}
+
+// Vertices with exactly two distinct neighbours in the faces' rings that lie on the line
+// between them: extra points on a straight side that nobody drew.
+std::vector<Vec3> straight_side_points(const Mesh& m) {
+    std::vector<std::vector<std::uint32_t>> next(m.vertices().size());
+    for (std::uint32_t f : m.alive_faces()) {
+        const std::vector<std::uint32_t> ring = m.face_vertices(f);
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const std::uint32_t a = ring[i], b = ring[(i + 1) % ring.size()];
+            for (const auto& [u, w] : {std::pair{a, b}, std::pair{b, a}})
+                if (std::find(next[u].begin(), next[u].end(), w) == next[u].end())
+                    next[u].push_back(w);
+        }
+    }
+    std::vector<Vec3> out;
+    for (std::uint32_t v = 0; v < next.size(); ++v) {
+        if (next[v].size() != 2) continue;
+        const Vec3 p = m.vertices()[v].position();
+        const Vec3 a = m.vertices()[next[v][0]].position();
+        const Vec3 b = m.vertices()[next[v][1]].position();
+        if (length(cross(p - a, b - a)) <= 1e-5f * length(b - a) && dot(p - a, p - b) < 0.0f)
+            out.push_back(p);
+    }
+    return out;
+}
+
+// A 10 x 8 x 3 m block with the 9.6 x 7.6 m rectangle of its inside drawn on the top,
+// pushed down through: a ring of 0.2 m walls. The cut leaves every straight side in one
+// piece (the solid's triangles crossed the push's sides at points such as x = 0.3846) and
+// every coordinate on the values the user gave.
+TEST(ImprintPushPull, CutThroughLeavesNoPointsOnStraightSidesAndNoFloatNoise) {
+    Mesh m;
+    add_box(m, {0, 0, 0}, {10, 8, 3});
+    const std::uint32_t ring_face = [&] {
+        std::vector<std::uint32_t> r{m.add_vertex({0.2f, 0.2f, 3}), m.add_vertex({9.8f, 0.2f, 3}),
+                                     m.add_vertex({9.8f, 7.8f, 3}), m.add_vertex({0.2f, 7.8f, 3})};
+        return *m.add_ngon(r);
+    }();
+    const ImprintPushPullResult r = imprint_push_pull(m, {ring_face}, -3.0f);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.mode, ImprintMode::cut_through);
+    EXPECT_NEAR(m.signed_volume(), 240.0f - 9.6f * 7.6f * 3.0f, 1e-2f);
+    EXPECT_EQ(m.naked_edge_count(), 0u);
+    // Four outer and four inner walls, the top and the bottom ring each as two faces cut
+    // from corner to corner: no sliver.
+    EXPECT_EQ(m.count_alive_faces(), 12u);
+    for (std::uint32_t f : m.alive_faces()) EXPECT_GT(m.face_area(f), 1.0f) << f;
+    for (const Vec3& p : straight_side_points(m))
+        ADD_FAILURE() << "extra point on a straight side at " << p.x << ", " << p.y << ", " << p.z;
+    const float given[] = {0.0f, 0.2f, 3.0f, 7.8f, 8.0f, 9.8f, 10.0f};
+    for (std::uint32_t v = 0; v < m.vertices().size(); ++v) {
+        if (!m.vertices()[v].alive) continue;
+        const Vec3 p = m.vertices()[v].position();
+        for (const float c : {p.x, p.y, p.z}) {
+            bool exact = false;
+            for (const float g : given) exact = exact || c == g;
+            EXPECT_TRUE(exact) << "coordinate " << c << " of vertex " << v;
+        }
     }
 }
 
