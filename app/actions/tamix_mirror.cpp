@@ -1,8 +1,13 @@
 #include "app/actions/tamix_mirror.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
+#include "app/dialogs/shell_messages.h"
+#include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "app/selection/window_selection.h"
 #include "core/document/element_selection.h"
@@ -49,6 +54,23 @@ void refuse_mirror_without_selection() {
     activate_tool(kToolSelect);
 }
 
+bool refuse_mirror_of_groups() {
+    AppState& s = app();
+    const MirrorTool* tool = active_mirror_tool();
+    if (!tool || (tool->mode != MirrorTool::AxisOffset && tool->mode != MirrorTool::FacePlane)) return false;
+    if (!target_faces().empty()) return false;
+    const std::vector<SceneNode*> nodes = selected_nodes(s);
+    const bool objects = std::any_of(nodes.begin(), nodes.end(), [](const SceneNode* n) {
+        return n && (n->kind == SceneNode::Group || n->kind == SceneNode::ComponentInstance);
+    });
+    if (!objects) return false;
+    s.status_text =
+        "Mirror works on faces. To mirror the selected group, use Edit \xe2\x96\xb8 Flip Along (Red / Green / Blue), "
+        "or double-click it and mirror its faces inside.";
+    request_repaint(s);
+    return true;
+}
+
 void select_tamix_mirror_result() {
     AppState& s = app();
     MirrorTool* tool = active_mirror_tool();
@@ -74,14 +96,17 @@ void select_tamix_mirror_result() {
     if (!state.done && state.valid) return;
     const bool pending = state.done;
     const std::vector<SceneNode*> nodes = state.result_nodes;
+    const std::vector<SceneNode*> locked = state.skipped_locked;
     const std::vector<std::uint32_t> faces = state.result_faces;
     const std::vector<std::uint64_t> curves = state.result_curves;
     const std::int32_t kind = state.last_mode;
     state.done = false;
     if (pending) {
         clear_selection();
-        for (SceneNode* node : nodes)
-            if (s.document.contains_node(node)) add_node_unique(s.node_selection, node);
+        // The locked nodes the mirror left out stay selected with the results.
+        for (const std::vector<SceneNode*>* list : {&nodes, &locked})
+            for (SceneNode* node : *list)
+                if (s.document.contains_node(node)) add_node_unique(s.node_selection, node);
         const Mesh& mesh = active_mesh(s);
         for (std::uint32_t f : faces)
             if (f < mesh.faces().size() && mesh.faces()[f].alive) s.selected_faces.push_back(f);

@@ -326,6 +326,11 @@ void tool_click(WindowId window, WPARAM wparam) {
         backend().invalidate(window);
         return;
     }
+    // A face mirror with only groups selected would fold the whole edited mesh: refused.
+    if (refuse_mirror_of_groups()) {
+        backend().invalidate(window);
+        return;
+    }
     fill_tool_context(shift, copy, alt, pick, snapped, point);
     // The Section Plane tool cuts on the plane of a face in a closed group or component too:
     // the plane under the press is taken again for the click.
