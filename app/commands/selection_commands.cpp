@@ -67,7 +67,9 @@ void select_edge_walk(bool ring) {
     AppState& s = app();
     const auto edge = the_one_selected_edge(s);
     if (!edge) return;
-    std::vector<std::uint32_t> walk = ring ? s.root_mesh->edge_ring(*edge) : s.root_mesh->edge_loop(*edge);
+    // The one edge is an id of the edited mesh (the open group's inside a group).
+    Mesh& mesh = active_mesh(s);
+    std::vector<std::uint32_t> walk = ring ? mesh.edge_ring(*edge) : mesh.edge_loop(*edge);
     const std::size_t n = walk.size();
     select_edges(s, std::move(walk));
     if (n >= 2)
@@ -167,12 +169,13 @@ void do_select_face_loop() {
     AppState& s = app();
     const auto edge = the_one_selected_edge(s);
     if (!edge) return;
-    const std::vector<std::uint32_t> sides = s.root_mesh->edge_faces(*edge);
+    Mesh& mesh = active_mesh(s);
+    const std::vector<std::uint32_t> sides = mesh.edge_faces(*edge);
     if (sides.empty()) {
         s.status_text = "Face loop: that edge borders no face";
         return;
     }
-    std::vector<std::uint32_t> faces = s.root_mesh->face_loop(sides.front(), *edge);
+    std::vector<std::uint32_t> faces = mesh.face_loop(sides.front(), *edge);
     const std::size_t n = faces.size();
     finish_with_faces(s, std::move(faces), counted("Face loop selected: %zu face(s).", n));
 }
@@ -181,7 +184,7 @@ void do_select_quad_loop() {
     AppState& s = app();
     const auto edge = the_one_selected_edge(s);
     if (!edge) return;
-    std::vector<std::uint32_t> quads = quad_loop_faces(*s.root_mesh, *edge);
+    std::vector<std::uint32_t> quads = quad_loop_faces(active_mesh(s), *edge);
     if (quads.empty()) {
         s.status_text = "No quad loop runs through that edge (it touches only triangles, or the mesh is not welded).";
         return;

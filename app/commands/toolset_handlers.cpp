@@ -220,6 +220,8 @@ void do_fixit101() {
         s.selected_curve_ids.clear();
     }
     ensure_current_tag();
+    // The snaps follow the repaired geometry, not the faces and edges the repair removed.
+    input_detail::refresh_inference();
     request_repaint(s);
     show_info_message(fixit101_results_text(counts));
     if (!whole_model) return;
@@ -229,6 +231,7 @@ void do_fixit101() {
     auto* purge = static_cast<WexPurgeUnusedCommand*>(run_command(
         std::make_unique<WexPurgeUnusedCommand>(&s.document, s.root_mesh, &s.materials)));
     ensure_current_tag();
+    input_detail::refresh_inference();
     request_repaint(s);
     show_info_message(purge ? format_purge_report(purge->definitions_removed,
                                                   purge->materials_removed, purge->tags_removed, 0)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document/open_container.h"
 #include "app/selection/window_selection.h"
+#include "core/mesh/quad_queries.h"
 #include "app/selection/selection_summary.h"
 #include "support/box_mesh.h"
 #include "window_input_fixture.h"
@@ -158,6 +160,44 @@ TEST_F(SelectionCommands, LoopsWalkFromExactlyOneLiveEdge) {
             EXPECT_EQ(state_.selected_faces, std::vector<std::uint32_t>{faces_[0]}) << id;
             EXPECT_EQ(state_.selected_edges, r.edges) << id;
         }
+    }
+}
+
+TEST_F(SelectionCommands, InsideAnOpenGroupTheLoopsWalkTheGroupsOwnMesh) {
+    // The group's box comes after a loose triangle, so its ids name other elements at the root.
+    Mesh& inner = group_->mesh;
+    inner.add_triangle(inner.add_vertex({9, 9, 0}), inner.add_vertex({10, 9, 0}), inner.add_vertex({9, 10, 0}));
+    const std::vector<std::uint32_t> box = test::add_box(inner, {4, 0, 0}, {6, 2, 2});
+    inner.link_shared_edges();
+    std::uint32_t vertical = 0;
+    for (std::uint32_t e = 0; e < inner.edges().size(); ++e) {
+        const auto f = inner.edge_faces(e);
+        if (f.size() == 2 && ((f[0] == box[2] && f[1] == box[5]) || (f[0] == box[5] && f[1] == box[2]))) vertical = e;
+    }
+    ASSERT_NE(vertical, 0u);
+    open_container_node(state_, group_);
+    ASSERT_EQ(state_.open_node, group_);
+    const auto sorted = [](std::vector<std::uint32_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    struct Case {
+        CommandId id;
+        std::vector<std::uint32_t> edges;
+        std::vector<std::uint32_t> faces;
+    };
+    const Case cases[] = {
+        {1716, inner.edge_ring(vertical), {}},
+        {1717, {}, inner.face_loop(inner.edge_faces(vertical).front(), vertical)},
+        {1719, {}, quad_loop_faces(inner, vertical)},
+    };
+    ASSERT_NE(sorted(cases[0].edges), sorted(state_.root_mesh->edge_ring(vertical)));
+    for (const Case& c : cases) {
+        set_selection(state_, {}, {vertical});
+        command(c.id);
+        EXPECT_EQ(sorted(state_.selected_edges), sorted(c.edges)) << c.id;
+        EXPECT_EQ(sorted(state_.selected_faces), sorted(c.faces)) << c.id;
+        EXPECT_FALSE(c.edges.empty() && c.faces.empty()) << c.id;
     }
 }
 

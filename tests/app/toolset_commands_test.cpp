@@ -18,6 +18,7 @@
 #include "generators/roridara_tools.h"
 #include "platform/gui/headless_dialogs.h"
 #include "support/box_mesh.h"
+#include "tools/inference.h"
 #include "window_input_fixture.h"
 
 namespace zelkor {
@@ -127,6 +128,24 @@ TEST_F(ToolsetCommands, FixitOnTheWholeModelAsksToPurgeAndOneUndoRestoresBoth) {
     command(kUndo);
     EXPECT_EQ(root().count_alive_faces(), faces_before);
     EXPECT_EQ(state_.document.definitions.size(), 1u);
+}
+
+TEST_F(ToolsetCommands, FixitRebuildsTheSnapsFromTheRepairedModel) {
+    test::add_box(root(), {0, 0, 0}, {1, 1, 1});
+    root().link_shared_edges();
+    root().add_ngon(root().face_vertices(0));  // a duplicate side for the repair to remove
+    // A stale cache that still offers a point of geometry long gone.
+    state_.inference.candidates = {InferenceCandidate{{99, 99, 99}}};
+    backend_.script_message_box(IDOK);
+    backend_.script_message_box(IDNO);
+    command(3490);
+    // The cache is the one the repaired model gives.
+    InferenceEngine fresh;
+    rebuild_inference_with_index(fresh, root());
+    ASSERT_FALSE(fresh.candidates.empty());
+    ASSERT_EQ(state_.inference.candidates.size(), fresh.candidates.size());
+    for (std::size_t i = 0; i < fresh.candidates.size(); ++i)
+        EXPECT_EQ(state_.inference.candidates[i].position, fresh.candidates[i].position) << i;
 }
 
 TEST_F(ToolsetCommands, FixitAnsweredNoKeepsTheRepairAlone) {
