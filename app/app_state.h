@@ -303,7 +303,8 @@ struct AppState {
     bool section_cut_on = false;
     std::int32_t last_active_section = -1;
     bool section_planes_shown = true;  // section planes drawn and pickable
-    bool photo_background = false;  // a matched photo shown behind the model
+    bool photo_background = false;  // a matched photo shown behind the model (set by each paint)
+    bool section_clip_in_frame = false;  // the last GPU frame was cut by the active section plane
     // The render thread; after the viewport, so it ends before the viewport goes.
     RenderThreadState render_thread;
 };

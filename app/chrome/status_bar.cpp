@@ -24,8 +24,6 @@
 
 namespace zelkor {
 
-bool section_clip_in_frame = false;
-
 namespace {
 
 constexpr gui::Argb kGreyText = 0xFF6B7280u;
@@ -58,7 +56,7 @@ std::string gpu_status_line(double gpu_ms, double build_ms, double upload_ms, do
 
 std::string section_cut_suffix() {
     const AppState& s = app();
-    if (!s.section_cut_on || !section_clip_in_frame) return {};
+    if (!s.section_cut_on || !s.section_clip_in_frame) return {};
     const SectionPlane* plane = s.document.active_section();
     if (!plane) return {};
     const Vec3 n = plane->normal;

@@ -10,9 +10,6 @@
 
 namespace zelkor {
 
-// Set by the GL frame when the active section plane clipped it.
-extern bool section_clip_in_frame;
-
 // The GPU frame line: total, build, upload and read-back milliseconds, triangles and the
 // section suffix, in the long form when the build took time and the short form otherwise;
 // at most 159 characters. Figures that are not finite print as the C library prints them.

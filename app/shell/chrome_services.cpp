@@ -107,6 +107,8 @@ void paint_main_window(gui::WindowId window) {
     const int vy = toolbar_area_height();
     const int status_h = status_bar_height();
     update_camera_from_orbit();
+    // The matched photo is drawn behind the model when the view stands where it was matched.
+    s.photo_background = match_photo_visible();
     // A navigation drag: a middle-button drag, or a left drag while a navigation mode owns it.
     const bool view_moving = s.middle_drag || (s.left_drag && s.nav_mode != NavMode::None);
     if (s.interacting && !view_moving) s.interaction_end_tick = shell_tick_ms();
@@ -165,30 +167,33 @@ void paint_main_window(gui::WindowId window) {
         bb.save();
         bb.clip_rect(viewport.left, viewport.top, viewport.width(), viewport.height());
         if (direct) {
+            pf.stamps[2] = perf_clock_ms();  // no image to copy: the frame shows in its own window
             // The plan's section and the cursor's floor snap, before the overlays draw them.
             refresh_plan_section();
             refresh_plan_hover();
             draw_gpu_overlays(view_moving);
+            pf.stamps[3] = perf_clock_ms();
         } else {
             bb.fill_rect(viewport, 0xE9EDF2);
             if (!gl) {
                 draw_cpu_raster(bb, vx, vy);
             } else if (s.readback_valid && !s.readback_pixels.empty()) {
+                blend_match_photo_under_frame(s.readback_pixels, s.readback_width, s.readback_height, true);
                 bb.draw_image(vx, vy, s.readback_pixels.data(), s.readback_width, s.readback_height, true);
             }
-            pf.stamps[2] = pf.stamps[3] = perf_clock_ms();
+            pf.stamps[2] = perf_clock_ms();
             refresh_plan_section();
             refresh_plan_hover();
             const Camera view_camera = s.view_camera;
             s.view_camera = overlay_camera(s, gl);
             draw_cpu_overlays(bb, vx, vy, s.view_width, s.view_height, view_moving, ui_overlay_font());
             s.view_camera = view_camera;
+            pf.stamps[3] = perf_clock_ms();
         }
         bb.restore();
     }
     pf.stamps[2] = std::max(pf.stamps[2], pf.stamps[1]);
     pf.stamps[3] = std::max(pf.stamps[3], pf.stamps[2]);
-    pf.stamps[4] = perf_clock_ms();
 
     // The direct frame goes out before the chrome without pacing, after it with pacing, so
     // that waiting for the vertical blank does not hold the chrome back.
@@ -202,6 +207,7 @@ void paint_main_window(gui::WindowId window) {
         paint_tray(bb);
     else if (paint_view && tray.width() > 0)
         paint_tray_outline(bb);
+    pf.stamps[4] = perf_clock_ms();
     if (fresh || region_meets(region, status)) paint_status_bar(bb);
     pf.stamps[5] = perf_clock_ms();
 

@@ -471,6 +471,8 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     v.selection_visible = s.show_selection ? 1 : 0;
     v.set_sun(params.shadows, params.sun, params.sun_lit);
     v.section_active = params.section_active;
+    // The matched photo shows through where no geometry was drawn.
+    v.transparent_background = params.photo_background ? 1 : 0;
     v.section_point = params.section_active ? params.section_point : Vec3{0, 0, 0};
     v.section_normal = params.section_active ? params.section_normal : Vec3{0, 0, 1};
     v.gpu_timing = perf_log_file() ? 1 : 0;
@@ -496,6 +498,7 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
         s.readback_valid = true;
         kept = true;
     }
+    s.section_clip_in_frame = kept && params.section_active != 0;
     if (!kept) {
         s.gl_enabled = false;
         s.gl_failed = true;

@@ -9,6 +9,7 @@
 
 #include "app/shell/chrome_services.h"
 #include "app/toolsets/match_photo_session.h"
+#include "app/view/viewport_presentation.h"
 #include "exchange/image_files.h"
 #include "window_input_fixture.h"
 
@@ -109,6 +110,28 @@ TEST_F(ScenePhoto, ThePhotoFillsOnlyTheClearPixelsOfAFrame) {
     state_.view_camera.eye.x += 1.0f;
     blend_match_photo_under_frame(other, 1, 1, false);
     EXPECT_EQ(other, (std::vector<std::uint8_t>{1, 2, 3, 0}));
+}
+
+TEST_F(ScenePhoto, EachPaintTellsTheGpuFrameWhetherThePhotoShowsBehindTheModel) {
+    state_.main_window = window_;
+    const auto paint_window = [&] {
+        backend_.invalidate(window_);
+        backend_.update_window(window_);
+    };
+    paint_window();
+    EXPECT_FALSE(state_.photo_background);
+    EXPECT_EQ(build_frame_params(64, 64).photo_background, 0);
+    photo_scene(write_photo("yard.bmp", 40, 30, 0, 255, 0)).apply_camera();
+    ASSERT_TRUE(match_photo_visible());
+    paint_window();
+    EXPECT_TRUE(state_.photo_background);
+    EXPECT_EQ(build_frame_params(64, 64).photo_background, 1);
+    // The view moved away from the matched one: the frame keeps its sky again.
+    state_.view_camera.eye.x += 1.0f;
+    state_.orbit_yaw += 0.5f;
+    paint_window();
+    EXPECT_FALSE(match_photo_visible());
+    EXPECT_FALSE(state_.photo_background);
 }
 
 TEST_F(ScenePhoto, ATiltedSceneCameraHoldsItsUpUntilTheOrbitMoves) {

@@ -294,6 +294,26 @@ TEST(GpuStatusLine, LongAndShortFormsAndOddFigures) {
     EXPECT_EQ(odd.substr(0, 4), "GPU ");
 }
 
+TEST_F(Toolbars, TheGpuLineNamesTheCutOnlyWhenTheFrameWasCut) {
+    SectionPlane plane;
+    plane.point = {0, 0, 1.2f};
+    plane.normal = {0, 0, -1};
+    plane.active = true;
+    state_.document.sections.push_back(plane);
+    struct Case {
+        bool cut_on, clipped;
+        bool named;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        state_.section_cut_on = c.cut_on;
+        state_.section_clip_in_frame = c.clipped;
+        const std::string suffix = section_cut_suffix();
+        EXPECT_EQ(suffix.rfind(" cut Z ", 0) == 0, c.named) << c.cut_on << c.clipped << suffix;
+    }
+    state_.section_cut_on = false;
+    state_.section_clip_in_frame = false;
+}
+
 TEST_F(Toolbars, StatusLineShowsTheNavigationInstructionWhileOrbiting) {
     state_.status_text = "Line: click the first point";
     EXPECT_EQ(status_line_source(), "Line: click the first point");
