@@ -231,8 +231,8 @@ InstructorMemory& memory() {
 }
 
 PanelBitmapPool& instructor_cache() {
-    static PanelBitmapPool pool(12);
-    return pool;
+    static DibCache cache(12);
+    return cache;
 }
 
 bool empty_text(const char* t) {

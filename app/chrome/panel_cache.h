@@ -48,10 +48,11 @@ class PanelBitmapPool {
     std::uint64_t use_count_ = 0;
 };
 
-// The chrome's pool of 64 panel images.
+// The chrome's pool of panel images: 64 for the tray rows and titles, 12 for the
+// Instructor panel's block.
 class DibCache : public PanelBitmapPool {
   public:
-    DibCache() : PanelBitmapPool(64) {}
+    explicit DibCache(std::size_t entries = 64) : PanelBitmapPool(entries) {}
     PanelBitmap* reuse_oldest(int w, int h) { return take_oldest(w, h); }
 };
 

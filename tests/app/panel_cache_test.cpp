@@ -28,6 +28,26 @@ TEST(PanelPool, EntriesAreTakenOldestFirstAndHitsKeepThem) {
     EXPECT_EQ(pool.index_of(pool.reuse_oldest(10, 10)), 2u);
 }
 
+TEST(PanelPool, TheTwelveEntryCacheSkipsUnsizedEntriesAndRecyclesTheLeastRecentlyUsed) {
+    DibCache pool(12);
+    // Nothing sized yet: not even the empty key of a fresh entry is found.
+    EXPECT_EQ(pool.find(""), nullptr);
+    for (std::size_t i = 0; i < 12; ++i) {
+        PanelBitmap* e = pool.reuse_oldest(4, 4);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(pool.index_of(e), i);
+        e->key = "panel" + std::to_string(i);
+    }
+    // Hits on the first two make the third the next to go; a thirteenth piece takes it.
+    ASSERT_NE(pool.find("panel0"), nullptr);
+    ASSERT_NE(pool.find("panel1"), nullptr);
+    PanelBitmap* thirteenth = pool.reuse_oldest(4, 4);
+    ASSERT_NE(thirteenth, nullptr);
+    EXPECT_EQ(pool.index_of(thirteenth), 2u);
+    EXPECT_EQ(pool.find("panel2"), nullptr);
+    EXPECT_NE(pool.find("panel11"), nullptr);
+}
+
 TEST(PanelPool, SizingRules) {
     PanelBitmapPool pool(2);
     // No size: null and no stamp changes (entry 0 is still taken first).
