@@ -41,7 +41,7 @@ class GlyphFace {
 };
 
 // False when no face can be found or loaded, the face has no glyph for the character
-// (its stand-in box is not the character) or the outline cannot be read.
+// (the font's missing-glyph box is not the character) or the outline cannot be read.
 // A character without outline (a space) gives true, its advance and no contour.
 // Contours keep the font's own orientation; those under 3 points are dropped.
 bool glyph_outline(const GlyphFont& font, char32_t character, float scale, std::vector<GlyphContour>& contours,

@@ -1,5 +1,4 @@
-// The palette order, the toolbar button layout and the toolbar tooltip, with
-// the least forms of the chrome's button services.
+// The palette order, the toolbar button layout and the toolbar tooltip.
 #include "app/chrome/toolbar_buttons.h"
 
 #include <algorithm>

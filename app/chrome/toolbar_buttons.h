@@ -1,9 +1,8 @@
 // The buttons of the chrome as the shell places and explains them: the tool
-// palette's order, every top-toolbar button in client pixels, and the toolbar
-// tooltip's text and anchor. The chrome's own services (the buttons of one
-// toolbar, the rows of the visible toolbars, the palette rectangles, the tooltip
-// texts and the ASCII names) belong to the window chrome; until it is built they
-// stand here with the least behaviour (no toolbars, no palette, no texts).
+// palette's order, every top-toolbar button in client pixels, the toolbar
+// tooltip's text and anchor, and the row layout of the toolbar band. The
+// buttons of each toolbar come from the source the window installs
+// (toolbar_buttons_of, app/chrome/toolbars.h).
 #pragma once
 #include <cstdint>
 #include <functional>

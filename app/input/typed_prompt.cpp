@@ -34,13 +34,6 @@ namespace {
 const char* const kAxisNames[3] = {"length", "width", "thickness"};
 const char* const kFittingNames[3] = {"led-strip", "sliding-door-track", "flush-handle"};
 
-// The commands kinds 1 to 14, 16, 19, 20, 22, 23 and 24 hand their value to; those that
-// are not built in this program say so instead of doing nothing.
-void apply_prompt_command(const std::string& label, float v) {
-    (void)v;
-    app().status_text = label + ": not available yet";
-}
-
 std::int32_t clamp3(std::int32_t v) { return v < 0 ? 0 : v > 2 ? 2 : v; }
 
 // Kind 3: the chosen full extent of the selected (or all) faces' own frame becomes V, the two
@@ -372,8 +365,8 @@ bool apply_typed_prompt() {
             break;
         }
         default:
-            // The commands the other kinds hand their value to run where they are built.
-            if (!apply_site_board_prompt(kind, p.joinery, v)) apply_prompt_command(label, v);
+            // Kinds 4 to 7, 9 to 14, 20 and 24: the site and board commands.
+            apply_site_board_prompt(kind, p.joinery, v);
             break;
     }
     s.scene_dirty = true;

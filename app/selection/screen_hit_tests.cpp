@@ -462,7 +462,9 @@ bool guide_point_visible(Vec3 point, bool in_context, Vec3 view_dir) {
         const ContextFrame frame = edit_context_frame(s);
         if (!frame.is_identity) p = frame.world.transform_point(p);
     }
-    const ViewFrame view;
+    // The scene is picked in world coordinates, so the ray starts at the world view camera's
+    // eye even while an override camera works in the open group's coordinates.
+    const Camera& view = s.view_camera;
     Ray ray;
     float e = 0.0f;
     if (view.ortho) {

@@ -101,8 +101,9 @@ struct AxisSnapState {
 // LABEL_CHOICE is 1, else the from-point labels; the direction goes with the result.
 void offer_axis_snaps(Vec3 p, SnapKind kind, int label_choice, const ViewFrame& frame, AxisSnapState& state);
 
-// Whether a shown face of the document or the root mesh covers POINT (in the edit context's
-// coordinates when IN_CONTEXT is set) as seen along VIEW_DIR or from the eye.
+// Whether no shown face of the document or the root mesh covers POINT (in the edit context's
+// coordinates when IN_CONTEXT is set) as seen along the world view camera's VIEW_DIR
+// (parallel view) or from its eye; the guide pick's filter.
 bool guide_point_visible(Vec3 point, bool in_context, Vec3 view_dir);
 
 // The section plane the visibility tests see: faces more than 1e-4 on the normal's side are

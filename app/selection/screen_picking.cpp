@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/selection/screen_hit_tests.h"
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "core/mesh/mesh.h"
@@ -176,24 +177,10 @@ bool guide_at_screen(gui::Point pixel, GuideScreenHit& out) {
     if (s.open_node && !active_camera) transform = s.document.node_world_transform_or(s.open_node, Mat4{});
     const Camera& view = s.view_camera;
     const Vec3 forward = normalize(view.target - view.eye);
-    // A guide point counts only when no shown face lies in front of it.
-    auto visible = [&](Vec3 p) {
-        const Vec3 world = active_camera ? s.edit_frame.point_to_world(p) : p;
-        Ray ray;
-        float distance = 0.0f;
-        if (view.ortho) {
-            const float along = dot(world - view.eye, forward);
-            ray = Ray{world - forward * along, forward};
-            distance = along;
-        } else {
-            const Vec3 d = world - view.eye;
-            distance = length(d);
-            if (distance <= 1e-6f) return true;
-            ray = Ray{view.eye, d * (1.0f / distance)};
-        }
-        const DocumentFaceHit hit = scene_pick_cache().pick(s.document, ray, s.root_mesh);
-        return !(hit.found && hit.distance < distance - distance * 0.001f - 0.001f);
-    };
+    // A guide point counts only when no shown face lies in front of it. The points come in
+    // the open group's coordinates while an override camera works in them.
+    const bool in_context = active_camera != nullptr;
+    auto visible = [&](Vec3 p) { return guide_point_visible(p, in_context, forward); };
     return pick_guide(mesh.guides(), transform, current_camera(), s.view_width, s.view_height,
                       static_cast<float>(pixel.x), static_cast<float>(pixel.y), 10.0f * g_ui_scale, visible, out);
 }

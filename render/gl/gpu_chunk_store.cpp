@@ -365,7 +365,7 @@ void GpuViewport::upload_chunks(GpuFrameStats& stats, bool finish) {
         up.reserve_optional_streams();
     }
 
-    // Pre-grow while a build is still in progress. Pieces not built yet count with what
+    // Pre-grow while a build is still in progress. Pieces still unbuilt count with what
     // their preparation planned: once every unbuilt piece of an arena has a plan, the arena
     // is sized for the whole model at once (with each range's slack), so no later growth
     // loses and re-uploads what arrived before. Without a plan for each, the average built
