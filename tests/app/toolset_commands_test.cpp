@@ -135,7 +135,9 @@ TEST_F(ToolsetCommands, FixitRebuildsTheSnapsFromTheRepairedModel) {
     root().link_shared_edges();
     root().add_ngon(root().face_vertices(0));  // a duplicate side for the repair to remove
     // A stale cache that still offers a point of geometry long gone.
-    state_.inference.candidates = {InferenceCandidate{{99, 99, 99}}};
+    InferenceCandidate stale;
+    stale.position = {99, 99, 99};
+    state_.inference.candidates = {stale};
     backend_.script_message_box(IDOK);
     backend_.script_message_box(IDNO);
     command(3490);
