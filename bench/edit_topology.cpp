@@ -1,11 +1,12 @@
 // The local editing operations on large meshes: surface count and region over 100,000 faces
-// of a million-quad grid; one dissolve, turn and collapse on a million faces, and twenty
-// collapses in a row on one model; a soft move reaching 100,000 vertices; make planar of
-// 100,000 faces; chamfer and round of 10,000 box edges; a selective weld of 100,000 listed
-// vertices.
+// of a million-quad grid; one dissolve on a million faces, one turn and one collapse on 10,000,
+// 100,000 and 1,000,000 triangles, and twenty collapses in a row on one model; a soft move
+// reaching 100,000 vertices; make planar of 100,000 faces; chamfer and round of 10,000 box
+// edges; a selective weld of 100,000 listed vertices.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "bench/grid_fixture.h"
@@ -45,33 +46,46 @@ std::vector<std::uint32_t> middle_block() {
     return faces;
 }
 
-// The grid with every quad split along one diagonal: two million triangles, linked.
-const Mesh& triangle_grid() {
-    static const Mesh grid = [] {
-        Mesh m;
-        const std::uint32_t n = 708;  // 2 x 708^2 = 1,002,528 triangles
-        for (std::uint32_t r = 0; r <= n; ++r) {
-            for (std::uint32_t c = 0; c <= n; ++c) m.add_vertex({float(c), float(r), 0.0f});
+// The n x n grid with every quad split along one diagonal: 2 n^2 triangles, linked. Sides 71,
+// 224 and 708 give about 10,000, 100,000 and 1,000,000 triangles; each is built once.
+void build_triangle_grid(Mesh& m, std::uint32_t n) {
+    for (std::uint32_t r = 0; r <= n; ++r) {
+        for (std::uint32_t c = 0; c <= n; ++c) m.add_vertex({float(c), float(r), 0.0f});
+    }
+    std::vector<std::uint32_t> ids, offsets{0}, out;
+    for (std::uint32_t r = 0; r < n; ++r) {
+        for (std::uint32_t c = 0; c < n; ++c) {
+            const std::uint32_t a = r * (n + 1) + c;
+            ids.insert(ids.end(), {a, a + 1, a + n + 2});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            ids.insert(ids.end(), {a, a + n + 2, a + n + 1});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
         }
-        std::vector<std::uint32_t> ids, offsets{0}, out;
-        for (std::uint32_t r = 0; r < n; ++r) {
-            for (std::uint32_t c = 0; c < n; ++c) {
-                const std::uint32_t a = r * (n + 1) + c;
-                ids.insert(ids.end(), {a, a + 1, a + n + 2});
-                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-                ids.insert(ids.end(), {a, a + n + 2, a + n + 1});
-                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-            }
-        }
-        m.add_faces_from_rings(ids, offsets, out);
-        m.link_shared_edges();
-        return m;
-    }();
-    return grid;
+    }
+    m.add_faces_from_rings(ids, offsets, out);
+    m.link_shared_edges();
+}
+
+const Mesh& triangle_grid(std::uint32_t n = 708) {
+    static std::map<std::uint32_t, Mesh> grids;
+    auto [it, fresh] = grids.try_emplace(n);
+    if (fresh) {
+        build_triangle_grid(it->second, n);
+        // An open model keeps its spatial index (built in place: its block hashes belong to
+        // this object); each copy shares it and refreshes only the blocks its edit wrote.
+        it->second.spatial_index();
+    }
+    return it->second;
 }
 
 std::uint32_t edge_of_face_side(const Mesh& m, std::uint32_t face, std::size_t k) {
     return m.half_edges()[m.face_half_edges(face)[k]].edge;
+}
+
+// The edge of one diagonal in the middle of the n x n triangle grid.
+std::uint32_t middle_diagonal(const Mesh& grid, std::uint32_t n) {
+    const std::uint32_t face = 2 * ((n / 2) * n + n / 2);
+    return edge_of_face_side(grid, face, 2);
 }
 
 void BM_CountSurfaces100k(benchmark::State& state) {
@@ -117,26 +131,26 @@ void BM_DissolveOneEdge(benchmark::State& state) {
 BENCHMARK(BM_DissolveOneEdge)->Unit(benchmark::kMicrosecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_TurnOneEdge(benchmark::State& state) {
-    const Mesh& grid = triangle_grid();
-    const std::uint32_t face = 2 * (354 * 708 + 354);
-    const std::uint32_t edge = edge_of_face_side(grid, face, 2);  // the diagonal
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const Mesh& grid = triangle_grid(n);
+    const std::uint32_t edge = middle_diagonal(grid, n);
     one_edit(state, grid, [&](Mesh& m) {
         if (turn_edge(m, edge, 1e-4f).kind != TurnEdgeFailure::kOk) state.SkipWithError("refused");
     });
 }
-BENCHMARK(BM_TurnOneEdge)->Unit(benchmark::kMicrosecond)->Iterations(zelkor::bench::rounds(5));
+BENCHMARK(BM_TurnOneEdge)->Arg(71)->Arg(224)->Arg(708)->Unit(benchmark::kMicrosecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_CollapseOneEdge(benchmark::State& state) {
-    const Mesh& grid = triangle_grid();
-    const std::uint32_t face = 2 * (354 * 708 + 354);
-    const std::uint32_t edge = edge_of_face_side(grid, face, 2);
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const Mesh& grid = triangle_grid(n);
+    const std::uint32_t edge = middle_diagonal(grid, n);
     one_edit(state, grid, [&](Mesh& m) {
         if (collapse_edge(m, edge, CollapseTarget::kMidpoint).kind != CollapseFailure::kOk) {
             state.SkipWithError("refused");
         }
     });
 }
-BENCHMARK(BM_CollapseOneEdge)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
+BENCHMARK(BM_CollapseOneEdge)->Arg(71)->Arg(224)->Arg(708)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 // The edge between two vertices, found by a walk over the half-edges (not timed: the ids of
 // a collapse that rebuilds every face are new after each pass).

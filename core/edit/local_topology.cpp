@@ -11,10 +11,45 @@
 
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
+#include "core/spatial/spatial_index.h"
 
 namespace zelkor {
 
 // ---------------- shared queries ----------------
+
+namespace {
+
+// True when an alive edge runs between vertices a and b (either way round). The spatial
+// index files every alive edge with resolvable ends under the padded box of its two end
+// points, so the edges in the box of a and b are all there can be: one box query, not a
+// pass over every edge. Ends that are not finite have no box to look in; then the edge pair
+// cache is read in full.
+bool edge_joins_vertices(Mesh& mesh, std::uint32_t a, std::uint32_t b) {
+    const Vec3 pa = mesh.vertices()[a].position();
+    const Vec3 pb = mesh.vertices()[b].position();
+    const bool finite = std::isfinite(pa.x) && std::isfinite(pa.y) && std::isfinite(pa.z) &&
+                        std::isfinite(pb.x) && std::isfinite(pb.y) && std::isfinite(pb.z);
+    const std::shared_ptr<MeshSpatialIndex> index = finite ? mesh.spatial_index() : nullptr;
+    if (index == nullptr) {
+        const std::uint64_t want_ab = (std::uint64_t(b) << 32) | a;
+        const std::uint64_t want_ba = (std::uint64_t(a) << 32) | b;
+        for (const std::uint64_t key : *mesh.edge_vertex_pairs()) {
+            if (key == want_ab || key == want_ba) return true;
+        }
+        return false;
+    }
+    std::vector<std::uint32_t> ids;
+    index->edges_in_box(padded_segment_box(pa, pb), ids);
+    for (const std::uint32_t e : ids) {
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        if (!mesh.edge_endpoints(e, x, y)) continue;
+        if ((x == a && y == b) || (x == b && y == a)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool Mesh::face_alive(std::uint32_t face) const {
     return face < faces_.size() && faces_[face].alive;
@@ -523,11 +558,7 @@ TurnEdgeFailure Mesh::plan_turn_edge(std::uint32_t edge, float tolerance, TurnEd
     plan.deviation = std::fabs(dot(n, pb - pu));
     if (plan.deviation > tolerance) return TurnEdgeFailure::kNonPlanar;
 
-    const std::uint64_t want_ab = (std::uint64_t(plan.b) << 32) | plan.a;
-    const std::uint64_t want_ba = (std::uint64_t(plan.a) << 32) | plan.b;
-    for (const std::uint64_t key : *edge_vertex_pairs()) {
-        if (key == want_ab || key == want_ba) return TurnEdgeFailure::kDuplicateEdge;
-    }
+    if (edge_joins_vertices(*this, plan.a, plan.b)) return TurnEdgeFailure::kDuplicateEdge;
 
     const Vec3 ab = pb - pa;
     const float s1 = dot(n, cross(ab, pu - pa));

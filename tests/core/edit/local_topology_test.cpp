@@ -340,6 +340,12 @@ TEST(TurnEdge, RefusalsNameTheKindAndWriteNothing) {
     };
     Mesh duplicate = split_square();
     duplicate.add_triangle(1, 3, duplicate.add_vertex({5, 5, 0}));  // an island joining 1 and 3
+    Mesh loose_join = split_square();  // 1 and 3 joined by an edge whose face is gone
+    loose_join.add_triangle(1, 3, loose_join.add_vertex({5, 5, 0}));
+    loose_join.faces().write(2).alive = 0;
+    Mesh indexed_first = split_square();  // the index built before the joining island came
+    indexed_first.spatial_index();
+    indexed_first.add_triangle(3, 1, indexed_first.add_vertex({-5, 5, 0}));
     Mesh with_quad;
     const auto v =
         add_points(with_quad, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}});
@@ -357,6 +363,10 @@ TEST(TurnEdge, RefusalsNameTheKindAndWriteNothing) {
                      TurnEdgeFailure::kNonConvex});
     cases.push_back(
         {"opposite corners joined", duplicate, 0, 2, 1e-4f, TurnEdgeFailure::kDuplicateEdge});
+    cases.push_back({"opposite corners joined by a loose edge", loose_join, 0, 2, 1e-4f,
+                     TurnEdgeFailure::kDuplicateEdge});
+    cases.push_back({"joined after the index was built", indexed_first, 0, 2, 1e-4f,
+                     TurnEdgeFailure::kDuplicateEdge});
     cases.push_back({"tetrahedron, loose tolerance", tetrahedron(), 0, 1, 10.0f,
                      TurnEdgeFailure::kDuplicateEdge});
     cases.push_back({"tetrahedron", tetrahedron(), 0, 1, 1e-4f, TurnEdgeFailure::kNonPlanar});
