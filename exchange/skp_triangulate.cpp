@@ -124,6 +124,41 @@ class Decomposer {
                    -area_eps_;
     }
 
+    // The columns [x0, x1] (within the given ones) of grid row cy that the triangle a, b, d
+    // reaches, its part in the row found from its corners in the row and its sides' crossings
+    // of the row's bounds, each widened by pad. False where the triangle misses the row.
+    bool row_span(const SkpPoint2& a, const SkpPoint2& b, const SkpPoint2& d, std::uint32_t cy,
+                  double pad, std::uint32_t& x0, std::uint32_t& x1) const {
+        // The first and last rows reach on to everything below and above the grid.
+        const double lo = cy == 0 ? -INFINITY : grid_y0 + cy * grid_cell - pad;
+        const double hi = cy + 1 == grid_side ? INFINITY : grid_y0 + (cy + 1) * grid_cell + pad;
+        double e0 = INFINITY, e1 = -INFINITY;
+        const SkpPoint2* corners[3] = {&a, &b, &d};
+        for (int k = 0; k < 3; ++k) {
+            const SkpPoint2& p = *corners[k];
+            const SkpPoint2& q = *corners[(k + 1) % 3];
+            if (p.y >= lo && p.y <= hi) {
+                e0 = std::min(e0, p.x);
+                e1 = std::max(e1, p.x);
+            }
+            if (p.y == q.y) continue;
+            for (const double y : {lo, hi}) {
+                if (!((p.y < y && y < q.y) || (q.y < y && y < p.y))) continue;
+                const double x = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+                e0 = std::min(e0, x);
+                e1 = std::max(e1, x);
+            }
+        }
+        if (!(e0 <= e1)) {
+            // Nothing found (or not numbers): the whole row where the sums failed.
+            if (e0 == INFINITY && e1 == -INFINITY) return false;
+            return true;
+        }
+        x0 = std::max(x0, cell_of(e0 - pad, grid_x0));
+        x1 = std::min(x1, cell_of(e1 + pad, grid_x0));
+        return x0 <= x1;
+    }
+
     bool is_ear(std::uint32_t c) const {
         if (nodes[c].reflex) return false;
         const std::uint32_t p = nodes[c].prev;
@@ -135,8 +170,15 @@ class Decomposer {
         const std::uint32_t cx1 = cell_of(std::max({a.x, b.x, d.x}), grid_x0);
         const std::uint32_t cy0 = cell_of(std::min({a.y, b.y, d.y}), grid_y0);
         const std::uint32_t cy1 = cell_of(std::max({a.y, b.y, d.y}), grid_y0);
+        // A box of many cells is looked at row by row, only over the columns that the
+        // triangle's part in the row reaches (widened far beyond the rounding of the
+        // point-in-triangle test), so a long thin ear does not scan the whole of its box.
+        const bool by_rows = (std::uint64_t(cx1 - cx0) + 1) * (std::uint64_t(cy1 - cy0) + 1) > 16;
+        const double pad = grid_cell * grid_side * 1e-9;
         for (std::uint32_t cy = cy0; cy <= cy1; ++cy) {
-            for (std::uint32_t cx = cx0; cx <= cx1; ++cx) {
+            std::uint32_t rx0 = cx0, rx1 = cx1;
+            if (by_rows && !row_span(a, b, d, cy, pad, rx0, rx1)) continue;
+            for (std::uint32_t cx = rx0; cx <= rx1; ++cx) {
                 std::vector<std::uint32_t>& cell = reflex_cells[std::size_t(cy) * grid_side + cx];
                 std::size_t keep = 0;
                 bool inside = false;

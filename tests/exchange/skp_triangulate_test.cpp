@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -139,6 +140,84 @@ TEST(SkpTriangulate, ManyHolesInALongRing) {
     EXPECT_EQ(fallback, 0u);
     EXPECT_NEAR(total_area(pts, out), ring_area2(pts, outer) / 2 - 20, 1e-6);
     for (const auto& p : out) EXPECT_TRUE(convex(pts, p, 1));
+}
+
+// Faces of a few thousand corners: the pieces, in their order, must stay exactly those the
+// decomposition gave when its ear test scanned every grid cell of an ear's bounding box
+// (recorded as a count and an FNV-1a hash of every piece's indices, in order).
+struct SkpBigFace {
+    std::vector<SkpPoint2> pts;
+    Rings rings;
+};
+
+// Kind 0: a wavy ring; 1: a noisy star; 2: the noisy star snapped to a coarse lattice, so
+// that corners repeat and fall in line. HOLES small squares are laid in a grid inside.
+SkpBigFace skp_big_face(int kind, std::uint32_t corners, std::uint32_t holes) {
+    SkpBigFace f;
+    f.rings.resize(1);
+    const double pi = std::acos(-1.0);
+    std::uint32_t seed = 977;
+    for (std::uint32_t i = 0; i < corners; ++i) {
+        const double a = 2 * pi * i / corners;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = (seed >> 8) / 16777216.0;
+        double r = 1000 + 20 * std::sin(a * 97);
+        if (kind >= 1) r = 1000 * (0.7 + 0.3 * std::cos(12 * a)) * (1 + 0.03 * noise);
+        double x = r * std::cos(a), y = r * std::sin(a);
+        if (kind == 2) {
+            x = std::round(x / 8) * 8;
+            y = std::round(y / 8) * 8;
+        }
+        f.rings[0].push_back(static_cast<std::uint32_t>(f.pts.size()));
+        f.pts.push_back({x, y});
+    }
+    const auto side = static_cast<std::uint32_t>(std::ceil(std::sqrt(double(holes))));
+    for (std::uint32_t h = 0; h < holes; ++h) {
+        const double x = -300 + 600.0 * (h % side) / side, y = -300 + 600.0 * (h / side) / side;
+        const auto b = static_cast<std::uint32_t>(f.pts.size());
+        f.pts.insert(f.pts.end(), {{x, y}, {x + 5, y}, {x + 5, y + 5}, {x, y + 5}});
+        f.rings.push_back({b, b + 1, b + 2, b + 3});
+    }
+    return f;
+}
+
+std::uint64_t skp_pieces_hash(const Rings& pieces) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    for (const auto& p : pieces) {
+        mix(p.size());
+        for (const std::uint32_t i : p) mix(i);
+    }
+    return h;
+}
+
+TEST(SkpTriangulate, BigFacesKeepTheirPiecesAndOrder) {
+    struct Case {
+        int kind;
+        std::uint32_t corners, holes;
+        std::size_t pieces;
+        std::uint64_t hash;
+        std::uint64_t fallbacks;
+    };
+    const std::vector<Case> cases = {
+        {0, 2500, 25, 1290, 0xad5f3e69ecaf454dull, 0},
+        {0, 6000, 0, 2916, 0x6785bc4088c53b39ull, 0},
+        {1, 3000, 0, 1783, 0x2566af9e0e4055ebull, 0},
+        {1, 3000, 36, 1914, 0xc9b7b588589fe6e0ull, 2},
+        {2, 4000, 16, 810, 0xa30bb67086124df0ull, 74},
+    };
+    for (const Case& c : cases) {
+        const SkpBigFace f = skp_big_face(c.kind, c.corners, c.holes);
+        Rings out;
+        std::uint64_t fallback = 0;
+        ASSERT_TRUE(triangulate_face_with_holes(f.pts, f.rings, out, &fallback));
+        EXPECT_EQ(out.size(), c.pieces) << c.kind << " " << c.corners;
+        EXPECT_EQ(skp_pieces_hash(out), c.hash) << c.kind << " " << c.corners;
+        EXPECT_EQ(fallback, c.fallbacks) << c.kind << " " << c.corners;
+    }
 }
 
 }  // namespace
