@@ -214,7 +214,11 @@ BENCHMARK(BM_TriangulateFaceWithHoles)
     ->Args({10000, 100})
     ->Args({40000, 400})
     ->Args({10000, 0})
+    ->Args({20000, 0})
     ->Args({40000, 0})
+    ->Args({80000, 0})
+    ->Args({160000, 0})
+    ->Args({320000, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

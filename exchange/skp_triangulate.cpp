@@ -34,12 +34,27 @@ class Decomposer {
     std::uint32_t start = kNone;
     std::uint64_t count = 0;
     std::uint64_t fallbacks = 0;
-    // The reflex corners, bucketed by a uniform grid over the face's bounding square: the
-    // ear test looks only at the cells its triangle's box covers. Entries of nodes that died
-    // or stopped being reflex are dropped as their cells are scanned.
-    mutable std::vector<std::vector<std::uint32_t>> reflex_cells;
+    // The ear test looks for corners that are alive and reflex within the cells of a uniform
+    // grid over the face's bounding square that an ear's bounding box covers. Those corners
+    // are found through a k-d tree over every node (points never move), each part of which
+    // counts its nodes that are alive and reflex, so a search passes over parts that hold none
+    // or that lie clear of the ear's triangle.
     double grid_x0 = 0, grid_y0 = 0, grid_cell = 1;
     std::uint32_t grid_side = 1;
+    struct KdPart {
+        double x0, y0, x1, y1;
+        std::uint32_t live;
+    };
+    struct KdVisit {
+        std::uint32_t t, lo, hi;
+    };
+    mutable std::vector<KdVisit> visit_stack_;
+    static constexpr std::uint32_t kLeaf = 8;
+    std::vector<KdPart> kd;             // part t has the children 2t and 2t + 1 (root 1)
+    std::vector<std::uint32_t> kd_ids;  // the nodes, in the tree's order
+    std::vector<std::uint32_t> kd_at;   // a node's place in kd_ids
+    std::vector<SkpPoint2> kd_pts;      // their points, in the same order
+    std::vector<char> kd_live;          // per place in kd_ids: alive and reflex, as counted
     std::vector<std::uint32_t> ear_stack;
     std::vector<std::vector<std::uint32_t>> groups;
     std::vector<std::vector<std::uint32_t>> triangles;
@@ -51,15 +66,63 @@ class Decomposer {
         grid_x0 = x0;
         grid_y0 = y0;
         grid_cell = ext / grid_side;
-        reflex_cells.assign(std::size_t(grid_side) * grid_side, {});
+        const auto count_all = static_cast<std::uint32_t>(nodes.size());
+        kd_ids.resize(count_all);
+        std::iota(kd_ids.begin(), kd_ids.end(), 0u);
+        kd_at.assign(count_all, 0);
+        kd_live.assign(count_all, 0);
+        kd.clear();
+        build_part(1, 0, count_all);
+        kd_pts.resize(count_all);
+        for (std::uint32_t i = 0; i < count_all; ++i) {
+            kd_at[kd_ids[i]] = i;
+            kd_pts[i] = at(kd_ids[i]);
+        }
+    }
+    void build_part(std::uint32_t t, std::uint32_t lo, std::uint32_t hi) {
+        if (kd.size() <= t) kd.resize(std::size_t(t) + 1, KdPart{0, 0, 0, 0, 0});
+        KdPart part{INFINITY, INFINITY, -INFINITY, -INFINITY, 0};
+        for (std::uint32_t i = lo; i < hi; ++i) {
+            const SkpPoint2& q = at(kd_ids[i]);
+            part.x0 = std::min(part.x0, q.x);
+            part.y0 = std::min(part.y0, q.y);
+            part.x1 = std::max(part.x1, q.x);
+            part.y1 = std::max(part.y1, q.y);
+        }
+        kd[t] = part;
+        if (hi - lo <= kLeaf) return;
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        const bool by_x = part.x1 - part.x0 >= part.y1 - part.y0;
+        std::nth_element(kd_ids.begin() + lo, kd_ids.begin() + mid, kd_ids.begin() + hi,
+                         [&](std::uint32_t u, std::uint32_t v) {
+                             return by_x ? at(u).x < at(v).x : at(u).y < at(v).y;
+                         });
+        build_part(2 * t, lo, mid);
+        build_part(2 * t + 1, mid, hi);
     }
     std::uint32_t cell_of(double v, double origin) const {
         const double k = std::floor((v - origin) / grid_cell);
         return static_cast<std::uint32_t>(std::clamp<double>(k, 0, grid_side - 1));
     }
-    void add_reflex(std::uint32_t node) {
-        const SkpPoint2& q = at(node);
-        reflex_cells[std::size_t(cell_of(q.y, grid_y0)) * grid_side + cell_of(q.x, grid_x0)].push_back(node);
+    // Counts a node in or out of the tree's parts on its path.
+    void set_live(std::uint32_t node, bool live) {
+        if (node >= kd_at.size()) return;
+        const std::uint32_t pos = kd_at[node];
+        if (bool(kd_live[pos]) == live) return;
+        kd_live[pos] = live;
+        std::uint32_t t = 1, lo = 0, hi = static_cast<std::uint32_t>(kd_ids.size());
+        while (true) {
+            kd[t].live += live ? 1u : std::uint32_t(-1);
+            if (hi - lo <= kLeaf) break;
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (pos < mid) {
+                t = 2 * t;
+                hi = mid;
+            } else {
+                t = 2 * t + 1;
+                lo = mid;
+            }
+        }
     }
 
     bool coincide_points(std::uint32_t a, std::uint32_t b) const {
@@ -124,39 +187,25 @@ class Decomposer {
                    -area_eps_;
     }
 
-    // The columns [x0, x1] (within the given ones) of grid row cy that the triangle a, b, d
-    // reaches, its part in the row found from its corners in the row and its sides' crossings
-    // of the row's bounds, each widened by pad. False where the triangle misses the row.
-    bool row_span(const SkpPoint2& a, const SkpPoint2& b, const SkpPoint2& d, std::uint32_t cy,
-                  double pad, std::uint32_t& x0, std::uint32_t& x1) const {
-        // The first and last rows reach on to everything below and above the grid.
-        const double lo = cy == 0 ? -INFINITY : grid_y0 + cy * grid_cell - pad;
-        const double hi = cy + 1 == grid_side ? INFINITY : grid_y0 + (cy + 1) * grid_cell + pad;
-        double e0 = INFINITY, e1 = -INFINITY;
-        const SkpPoint2* corners[3] = {&a, &b, &d};
+    // Whether the part lies wholly beyond one of the sides of the triangle a, b, d (of area
+    // sign `sign`), by more than pad times the side's length: no point in it is then in the
+    // triangle, by far more than the rounding of the point-in-triangle test.
+    static bool clear_of_triangle(const KdPart& part, const SkpPoint2* tri, double sign,
+                                  double pad) {
         for (int k = 0; k < 3; ++k) {
-            const SkpPoint2& p = *corners[k];
-            const SkpPoint2& q = *corners[(k + 1) % 3];
-            if (p.y >= lo && p.y <= hi) {
-                e0 = std::min(e0, p.x);
-                e1 = std::max(e1, p.x);
+            const SkpPoint2& p = tri[k];
+            const SkpPoint2& q = tri[(k + 1) % 3];
+            const double ux = q.x - p.x, uy = q.y - p.y;
+            const double limit = -pad * std::sqrt(ux * ux + uy * uy);
+            bool beyond = true;
+            for (int c = 0; c < 4 && beyond; ++c) {
+                const double x = (c & 1) ? part.x1 : part.x0;
+                const double y = (c & 2) ? part.y1 : part.y0;
+                beyond = sign * cross(ux, uy, x - p.x, y - p.y) < limit;
             }
-            if (p.y == q.y) continue;
-            for (const double y : {lo, hi}) {
-                if (!((p.y < y && y < q.y) || (q.y < y && y < p.y))) continue;
-                const double x = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
-                e0 = std::min(e0, x);
-                e1 = std::max(e1, x);
-            }
+            if (beyond) return true;
         }
-        if (!(e0 <= e1)) {
-            // Nothing found (or not numbers): the whole row where the sums failed.
-            if (e0 == INFINITY && e1 == -INFINITY) return false;
-            return true;
-        }
-        x0 = std::max(x0, cell_of(e0 - pad, grid_x0));
-        x1 = std::min(x1, cell_of(e1 + pad, grid_x0));
-        return x0 <= x1;
+        return false;
     }
 
     bool is_ear(std::uint32_t c) const {
@@ -170,29 +219,43 @@ class Decomposer {
         const std::uint32_t cx1 = cell_of(std::max({a.x, b.x, d.x}), grid_x0);
         const std::uint32_t cy0 = cell_of(std::min({a.y, b.y, d.y}), grid_y0);
         const std::uint32_t cy1 = cell_of(std::max({a.y, b.y, d.y}), grid_y0);
-        // A box of many cells is looked at row by row, only over the columns that the
-        // triangle's part in the row reaches (widened far beyond the rounding of the
-        // point-in-triangle test), so a long thin ear does not scan the whole of its box.
-        const bool by_rows = (std::uint64_t(cx1 - cx0) + 1) * (std::uint64_t(cy1 - cy0) + 1) > 16;
+        // The cells' bounds, widened a little; the first and last cells reach on to
+        // everything below and above the grid.
         const double pad = grid_cell * grid_side * 1e-9;
-        for (std::uint32_t cy = cy0; cy <= cy1; ++cy) {
-            std::uint32_t rx0 = cx0, rx1 = cx1;
-            if (by_rows && !row_span(a, b, d, cy, pad, rx0, rx1)) continue;
-            for (std::uint32_t cx = rx0; cx <= rx1; ++cx) {
-                std::vector<std::uint32_t>& cell = reflex_cells[std::size_t(cy) * grid_side + cx];
-                std::size_t keep = 0;
-                bool inside = false;
-                for (std::size_t k = 0; k < cell.size(); ++k) {
-                    const std::uint32_t r = cell[k];
-                    const TriNode& node = nodes[r];
-                    if (!node.alive || !node.reflex) continue;  // dropped from the cell
-                    cell[keep++] = r;
-                    if (inside || r == p || r == c || r == n) continue;
-                    if (coincide(r, p) || coincide(r, c) || coincide(r, n)) continue;
-                    inside = point_in_triangle(a, b, d, pts_[node.point]);
-                }
-                cell.resize(keep);
-                if (inside) return false;
+        const double bx0 = cx0 == 0 ? -INFINITY : grid_x0 + cx0 * grid_cell - pad;
+        const double bx1 = cx1 + 1 >= grid_side ? INFINITY : grid_x0 + (cx1 + 1) * grid_cell + pad;
+        const double by0 = cy0 == 0 ? -INFINITY : grid_y0 + cy0 * grid_cell - pad;
+        const double by1 = cy1 + 1 >= grid_side ? INFINITY : grid_y0 + (cy1 + 1) * grid_cell + pad;
+        const SkpPoint2 tri[3] = {a, b, d};
+        const double area = cross(b.x - a.x, b.y - a.y, d.x - a.x, d.y - a.y);
+        const double sign = area > 0 ? 1.0 : area < 0 ? -1.0 : 0.0;
+        const bool prune = sign != 0.0 && std::isfinite(area);
+        std::vector<KdVisit>& todo = visit_stack_;
+        todo.clear();
+        if (!kd.empty()) todo.push_back({1, 0, static_cast<std::uint32_t>(kd_ids.size())});
+        while (!todo.empty()) {
+            const KdVisit v = todo.back();
+            todo.pop_back();
+            const KdPart& part = kd[v.t];
+            if (part.live == 0) continue;
+            if (part.x1 < bx0 || part.x0 > bx1 || part.y1 < by0 || part.y0 > by1) continue;
+            if (prune && clear_of_triangle(part, tri, sign, pad)) continue;
+            if (v.hi - v.lo > kLeaf) {
+                const std::uint32_t mid = v.lo + (v.hi - v.lo) / 2;
+                todo.push_back({2 * v.t + 1, mid, v.hi});
+                todo.push_back({2 * v.t, v.lo, mid});
+                continue;
+            }
+            for (std::uint32_t i = v.lo; i < v.hi; ++i) {
+                if (!kd_live[i]) continue;
+                const std::uint32_t r = kd_ids[i];
+                if (r == p || r == c || r == n) continue;
+                const SkpPoint2& q = kd_pts[i];
+                // Exactly the corners of the cells the ear's box covers.
+                const std::uint32_t qx = cell_of(q.x, grid_x0), qy = cell_of(q.y, grid_y0);
+                if (qx < cx0 || qx > cx1 || qy < cy0 || qy > cy1) continue;
+                if (coincide(r, p) || coincide(r, c) || coincide(r, n)) continue;
+                if (point_in_triangle(a, b, d, q)) return false;
             }
         }
         const std::uint32_t corners[3] = {p, c, n};
@@ -227,6 +290,7 @@ class Decomposer {
     void unlink(std::uint32_t c) {
         TriNode& node = nodes[c];
         node.alive = false;
+        set_live(c, false);
         nodes[node.prev].next = node.next;
         nodes[node.next].prev = node.prev;
         if (start == c) start = node.next;
@@ -236,9 +300,8 @@ class Decomposer {
     // Recomputes a neighbour's reflex flag after a change and queues it when it is an ear.
     void refresh(std::uint32_t x) {
         if (!nodes[x].alive) return;
-        const bool was = nodes[x].reflex;
         nodes[x].reflex = turn(x) <= area_eps_;
-        if (nodes[x].reflex && !was) add_reflex(x);
+        set_live(x, nodes[x].reflex);
         if (!nodes[x].queued && is_ear(x)) {
             ear_stack.push_back(x);
             nodes[x].queued = true;
@@ -596,7 +659,7 @@ bool triangulate_face_with_holes(const std::vector<SkpPoint2>& points,
     std::uint32_t c = d.start;
     for (std::uint64_t i = 0; i < d.count; ++i, c = d.nodes[c].next) {
         d.nodes[c].reflex = d.turn(c) <= area_eps;
-        if (d.nodes[c].reflex) d.add_reflex(c);
+        d.set_live(c, d.nodes[c].reflex);
     }
     d.group_coincident();
     std::vector<std::uint32_t> walk;
