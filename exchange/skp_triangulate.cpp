@@ -48,7 +48,6 @@ class Decomposer {
     struct KdVisit {
         std::uint32_t t, lo, hi;
     };
-    mutable std::vector<KdVisit> visit_stack_;
     static constexpr std::uint32_t kLeaf = 8;
     std::vector<KdPart> kd;             // part t has the children 2t and 2t + 1 (root 1)
     std::vector<std::uint32_t> kd_ids;  // the nodes, in the tree's order
@@ -187,23 +186,20 @@ class Decomposer {
                    -area_eps_;
     }
 
-    // Whether the part lies wholly beyond one of the sides of the triangle a, b, d (of area
-    // sign `sign`), by more than pad times the side's length: no point in it is then in the
-    // triangle, by far more than the rounding of the point-in-triangle test.
-    static bool clear_of_triangle(const KdPart& part, const SkpPoint2* tri, double sign,
-                                  double pad) {
+    // Whether the part lies wholly beyond one of the sides of the triangle, by more than
+    // `limit` of that side (pad times its length, in the cross product's units): no point in
+    // it is then in the triangle, by far more than the rounding of the point-in-triangle test.
+    // `sign` is the sign of the triangle's area.
+    static bool clear_of_triangle(const KdPart& part, const SkpPoint2* tri, const double* limit,
+                                  double sign) {
         for (int k = 0; k < 3; ++k) {
             const SkpPoint2& p = tri[k];
             const SkpPoint2& q = tri[(k + 1) % 3];
-            const double ux = q.x - p.x, uy = q.y - p.y;
-            const double limit = -pad * std::sqrt(ux * ux + uy * uy);
-            bool beyond = true;
-            for (int c = 0; c < 4 && beyond; ++c) {
-                const double x = (c & 1) ? part.x1 : part.x0;
-                const double y = (c & 2) ? part.y1 : part.y0;
-                beyond = sign * cross(ux, uy, x - p.x, y - p.y) < limit;
-            }
-            if (beyond) return true;
+            const double ux = sign * (q.x - p.x), uy = sign * (q.y - p.y);
+            // The box corner farthest inside the side's half plane.
+            const double x = uy > 0 ? part.x0 : part.x1;
+            const double y = ux > 0 ? part.y1 : part.y0;
+            if (cross(ux, uy, x - p.x, y - p.y) < limit[k]) return true;
         }
         return false;
     }
@@ -230,20 +226,25 @@ class Decomposer {
         const double area = cross(b.x - a.x, b.y - a.y, d.x - a.x, d.y - a.y);
         const double sign = area > 0 ? 1.0 : area < 0 ? -1.0 : 0.0;
         const bool prune = sign != 0.0 && std::isfinite(area);
-        std::vector<KdVisit>& todo = visit_stack_;
-        todo.clear();
-        if (!kd.empty()) todo.push_back({1, 0, static_cast<std::uint32_t>(kd_ids.size())});
-        while (!todo.empty()) {
-            const KdVisit v = todo.back();
-            todo.pop_back();
+        double limit[3];
+        for (int k = 0; k < 3; ++k) {
+            const double ux = tri[(k + 1) % 3].x - tri[k].x, uy = tri[(k + 1) % 3].y - tri[k].y;
+            limit[k] = -pad * std::sqrt(ux * ux + uy * uy);
+        }
+        // Depth first: a part waits beside each level at most, and the tree is balanced.
+        KdVisit todo[128];
+        std::size_t waiting = 0;
+        if (!kd.empty()) todo[waiting++] = {1, 0, static_cast<std::uint32_t>(kd_ids.size())};
+        while (waiting > 0) {
+            const KdVisit v = todo[--waiting];
             const KdPart& part = kd[v.t];
             if (part.live == 0) continue;
             if (part.x1 < bx0 || part.x0 > bx1 || part.y1 < by0 || part.y0 > by1) continue;
-            if (prune && clear_of_triangle(part, tri, sign, pad)) continue;
+            if (prune && clear_of_triangle(part, tri, limit, sign)) continue;
             if (v.hi - v.lo > kLeaf) {
                 const std::uint32_t mid = v.lo + (v.hi - v.lo) / 2;
-                todo.push_back({2 * v.t + 1, mid, v.hi});
-                todo.push_back({2 * v.t, v.lo, mid});
+                todo[waiting++] = {2 * v.t + 1, mid, v.hi};
+                todo[waiting++] = {2 * v.t, v.lo, mid};
                 continue;
             }
             for (std::uint32_t i = v.lo; i < v.hi; ++i) {
@@ -545,7 +546,21 @@ void merge_convex(const std::vector<SkpPoint2>& pts, double area_eps,
                         break;
                     }
                 }
-                if (ia < pa.size() && ib < pb.size()) {
+                // The joined ring gives every corner the neighbours it had but a and b, and
+                // the other corners passed the test below with those neighbours (a triangle's
+                // corners by its area, a joined ring's when it was joined): a join that bends
+                // back at a or b is refused before the ring is written out.
+                const auto bends_back = [&](std::uint32_t u, std::uint32_t v, std::uint32_t w) {
+                    const SkpPoint2& pu = pts[u];
+                    const SkpPoint2& pv = pts[v];
+                    const SkpPoint2& pw = pts[w];
+                    return !(cross(pv.x - pu.x, pv.y - pu.y, pw.x - pu.x, pw.y - pu.y) >= -area_eps);
+                };
+                bool joinable = ia < pa.size() && ib < pb.size();
+                joinable = joinable &&
+                           !bends_back(pa[(ia + pa.size() - 1) % pa.size()], a, pb[(ib + 2) % pb.size()]) &&
+                           !bends_back(pb[(ib + pb.size() - 1) % pb.size()], b, pa[(ia + 2) % pa.size()]);
+                if (joinable) {
                     candidate.clear();
                     for (std::size_t k = 0; k < pa.size(); ++k) {
                         candidate.push_back(pa[(ia + 1 + k) % pa.size()]);
