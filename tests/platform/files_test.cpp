@@ -227,7 +227,7 @@ TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetAreRemoved) {
     }
 
     ASSERT_TRUE(write_file_atomic(f, "new"));
-    EXPECT_EQ(slurp(f), "new");
+    EXPECT_EQ(file_text(f), "new");
     EXPECT_FALSE(fs::exists(left[0]));
     EXPECT_FALSE(fs::exists(d.path / ".model.zelk.tmp-abc123"));
     for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
@@ -239,7 +239,7 @@ TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetAreRemoved) {
     }
     // The save that was being written still completes.
     ASSERT_TRUE(live.commit());
-    EXPECT_EQ(slurp(f), "live");
+    EXPECT_EQ(file_text(f), "live");
 }
 
 // Saving to a symbolic link replaces the file it points to, beside that file,

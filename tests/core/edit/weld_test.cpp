@@ -953,7 +953,7 @@ TEST(SplitTJunctions, NewVertexGivesAnEarlierEdgeASplit) {
 TEST(SplitTJunctions, StaleEdgeIsNotSplitAgainAndAgain) {
     Mesh m;
     add_face(m, {{0, 0, 0}, {0, -1, 0}, {2, -1, 0}, {2, 0, 0}});
-    const std::uint32_t e = edge_between(m, 3, 0);
+    const std::uint32_t e = weld_edge_between(m, 3, 0);
     const std::uint32_t twin = m.half_edges()[m.edges()[e].half_edge].twin;
     const std::uint32_t far_end = m.half_edges()[twin].vertex;
     const std::uint32_t elsewhere = m.add_vertex(m.vertices()[far_end].position());
