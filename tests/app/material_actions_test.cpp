@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions/tool_switching.h"
+#include "app/document/open_container.h"
 #include "core/foundation/decimal.h"
 #include "support/box_mesh.h"
 #include "tools/tool.h"
@@ -326,6 +327,29 @@ TEST_F(MaterialActions, APlainPaintClickWithFacesSelectedPaintsThemAll) {
     EXPECT_EQ(state_.status_text, "Painted 3 face(s)");
     for (std::uint32_t f : {faces[0], faces[2], faces[4]})
         EXPECT_EQ(mesh().faces()[f].material, 4) << f;
+}
+
+// With a group open, a Paint click on one of its faces paints that face of the group's mesh
+// as one undo step; the root's faces and the group's node material stay.
+TEST_F(MaterialActions, APaintClickInsideAnOpenGroupPaintsTheGroupsFace) {
+    const std::vector<std::uint32_t> faces = test::add_box(mesh(), {-4, -1, 0}, {-2, 1, 2});
+    SceneNode* group = state_.document.create_group(state_.document.root(), "G");
+    Mesh& inner = state_.document.mutable_node_mesh(group);
+    const std::vector<std::uint32_t> group_faces = test::add_box(inner, {-1, -1, 0}, {1, 1, 2});
+    open_container_node(state_, group);
+    ASSERT_EQ(state_.open_node, group);
+    activate_tool(kToolPaint);
+    select_material_index(2);
+    const std::uint64_t steps = state_.history.index();
+    click(pixel_of({0, -1, 1}));
+    EXPECT_EQ(state_.history.index(), steps + 1);
+    std::size_t painted = 0;
+    for (std::uint32_t f : group_faces) painted += inner.faces()[f].material == 2;
+    EXPECT_EQ(painted, 1u);
+    for (std::uint32_t f : faces) EXPECT_NE(mesh().faces()[f].material, 2) << f;
+    EXPECT_EQ(group->material, -1);
+    state_.history.undo();
+    for (std::uint32_t f : group_faces) EXPECT_NE(inner.faces()[f].material, 2) << f;
 }
 
 // --- quick replacement ------------------------------------------------------------------
