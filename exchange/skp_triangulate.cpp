@@ -39,8 +39,12 @@ class Decomposer {
     // are found through a k-d tree over every node (points never move), each part of which
     // counts its nodes that are alive and reflex, so a search passes over parts that hold none
     // or that lie clear of the ear's triangle.
+    // An ear whose box covers few cells reads the grid's lists of reflex corners instead
+    // (entries of nodes that died or stopped being reflex are dropped as cells are read).
     double grid_x0 = 0, grid_y0 = 0, grid_cell = 1;
     std::uint32_t grid_side = 1;
+    mutable std::vector<std::vector<std::uint32_t>> reflex_cells;
+    static constexpr std::uint64_t kFewCells = 16;
     struct KdPart {
         double x0, y0, x1, y1;
         std::uint32_t live;
@@ -65,6 +69,7 @@ class Decomposer {
         grid_x0 = x0;
         grid_y0 = y0;
         grid_cell = ext / grid_side;
+        reflex_cells.assign(std::size_t(grid_side) * grid_side, {});
         const auto count_all = static_cast<std::uint32_t>(nodes.size());
         kd_ids.resize(count_all);
         std::iota(kd_ids.begin(), kd_ids.end(), 0u);
@@ -103,12 +108,18 @@ class Decomposer {
         const double k = std::floor((v - origin) / grid_cell);
         return static_cast<std::uint32_t>(std::clamp<double>(k, 0, grid_side - 1));
     }
-    // Counts a node in or out of the tree's parts on its path.
+    // Counts a node in or out of the tree's parts on its path (and files a new reflex corner
+    // in its grid cell).
     void set_live(std::uint32_t node, bool live) {
         if (node >= kd_at.size()) return;
         const std::uint32_t pos = kd_at[node];
         if (bool(kd_live[pos]) == live) return;
         kd_live[pos] = live;
+        if (live) {
+            const SkpPoint2& q = kd_pts[pos];
+            reflex_cells[std::size_t(cell_of(q.y, grid_y0)) * grid_side + cell_of(q.x, grid_x0)]
+                .push_back(node);
+        }
         std::uint32_t t = 1, lo = 0, hi = static_cast<std::uint32_t>(kd_ids.size());
         while (true) {
             kd[t].live += live ? 1u : std::uint32_t(-1);
@@ -215,6 +226,26 @@ class Decomposer {
         const std::uint32_t cx1 = cell_of(std::max({a.x, b.x, d.x}), grid_x0);
         const std::uint32_t cy0 = cell_of(std::min({a.y, b.y, d.y}), grid_y0);
         const std::uint32_t cy1 = cell_of(std::max({a.y, b.y, d.y}), grid_y0);
+        if ((std::uint64_t(cx1 - cx0) + 1) * (std::uint64_t(cy1 - cy0) + 1) <= kFewCells) {
+            for (std::uint32_t cy = cy0; cy <= cy1; ++cy) {
+                for (std::uint32_t cx = cx0; cx <= cx1; ++cx) {
+                    std::vector<std::uint32_t>& cell = reflex_cells[std::size_t(cy) * grid_side + cx];
+                    std::size_t keep = 0;
+                    bool inside = false;
+                    for (std::size_t k = 0; k < cell.size(); ++k) {
+                        const std::uint32_t r = cell[k];
+                        if (!kd_live[kd_at[r]]) continue;  // dropped from the cell
+                        cell[keep++] = r;
+                        if (inside || r == p || r == c || r == n) continue;
+                        if (coincide(r, p) || coincide(r, c) || coincide(r, n)) continue;
+                        inside = point_in_triangle(a, b, d, pts_[nodes[r].point]);
+                    }
+                    cell.resize(keep);
+                    if (inside) return false;
+                }
+            }
+            return !blocked_by_group(p, c, n);
+        }
         // The cells' bounds, widened a little; the first and last cells reach on to
         // everything below and above the grid.
         const double pad = grid_cell * grid_side * 1e-9;
@@ -259,6 +290,12 @@ class Decomposer {
                 if (point_in_triangle(a, b, d, q)) return false;
             }
         }
+        return !blocked_by_group(p, c, n);
+    }
+
+    // Whether a corner coincident with one of the ear's (grouped once) has a neighbour
+    // inside that corner's sector of the ear.
+    bool blocked_by_group(std::uint32_t p, std::uint32_t c, std::uint32_t n) const {
         const std::uint32_t corners[3] = {p, c, n};
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t x = corners[k];
@@ -270,11 +307,11 @@ class Decomposer {
                 if (h == p || h == c || h == n || !nodes[h].alive) continue;
                 if (inside_corner_sector(corner, next, prev, at(nodes[h].prev)) ||
                     inside_corner_sector(corner, next, prev, at(nodes[h].next))) {
-                    return false;
+                    return true;
                 }
             }
         }
-        return true;
+        return false;
     }
 
     void collect_ears() {
