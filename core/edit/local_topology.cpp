@@ -19,34 +19,62 @@ namespace zelkor {
 
 namespace {
 
-// True when an alive edge runs between vertices a and b (either way round). The spatial
-// index files every alive edge with resolvable ends under the padded box of its two end
-// points, so the edges in the box of a and b are all there can be: one box query, not a
-// pass over every edge. Ends that are not finite have no box to look in; then the edge pair
-// cache is read in full.
-bool edge_joins_vertices(Mesh& mesh, std::uint32_t a, std::uint32_t b) {
-    const Vec3 pa = mesh.vertices()[a].position();
-    const Vec3 pb = mesh.vertices()[b].position();
-    const bool finite = std::isfinite(pa.x) && std::isfinite(pa.y) && std::isfinite(pa.z) &&
-                        std::isfinite(pb.x) && std::isfinite(pb.y) && std::isfinite(pb.z);
-    const std::shared_ptr<MeshSpatialIndex> index = finite ? mesh.spatial_index() : nullptr;
-    if (index == nullptr) {
-        const std::uint64_t want_ab = (std::uint64_t(b) << 32) | a;
-        const std::uint64_t want_ba = (std::uint64_t(a) << 32) | b;
-        for (const std::uint64_t key : *mesh.edge_vertex_pairs()) {
-            if (key == want_ab || key == want_ba) return true;
+// Calls visit(e, a, b) for each alive edge with an end at vertex x, in ascending edge order,
+// with its ends as the edge pair cache has them (a the end of the edge's half-edge). The
+// edges come from the spatial index's edges around x's position (each edge is filed under
+// the box of its two ends), so the cost follows the edges near x; without an index, or when
+// x has no finite position, the edge pair cache is read in full.
+class EdgesAtVertex {
+  public:
+    explicit EdgesAtVertex(Mesh& mesh) : mesh_(mesh), index_(mesh.spatial_index()) {}
+
+    template <class Visit>
+    void each(std::uint32_t x, Visit visit) {
+        const Vec3 p = x < mesh_.vertices().size() ? mesh_.vertices()[x].position()
+                                                   : Vec3{NAN, NAN, NAN};
+        if (index_ == nullptr || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+            !std::isfinite(p.z)) {
+            if (pairs_ == nullptr) pairs_ = mesh_.edge_vertex_pairs();
+            const std::vector<std::uint64_t>& pairs = *pairs_;
+            for (std::uint64_t e = 0; e < pairs.size(); ++e) {
+                const std::uint64_t key = pairs[e];
+                if (key == ~std::uint64_t{0}) continue;
+                const auto a = static_cast<std::uint32_t>(key);
+                const auto b = static_cast<std::uint32_t>(key >> 32);
+                if (a == x || b == x) visit(static_cast<std::uint32_t>(e), a, b);
+            }
+            return;
         }
-        return false;
+        ids_.clear();
+        index_->edges_in_box(padded_segment_box(p, p), ids_);
+        std::sort(ids_.begin(), ids_.end());
+        ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+        for (const std::uint32_t e : ids_) {
+            std::uint32_t a = 0;
+            std::uint32_t b = 0;
+            if (!mesh_.edge_endpoints(e, a, b)) continue;
+            if (a == x || b == x) visit(e, a, b);
+        }
     }
-    std::vector<std::uint32_t> ids;
-    index->edges_in_box(padded_segment_box(pa, pb), ids);
-    for (const std::uint32_t e : ids) {
-        std::uint32_t x = 0;
-        std::uint32_t y = 0;
-        if (!mesh.edge_endpoints(e, x, y)) continue;
-        if ((x == a && y == b) || (x == b && y == a)) return true;
-    }
-    return false;
+
+  private:
+    Mesh& mesh_;
+    std::shared_ptr<MeshSpatialIndex> index_;
+    std::shared_ptr<std::vector<std::uint64_t>> pairs_;
+    std::vector<std::uint32_t> ids_;
+};
+
+// True when an alive edge runs between vertices a and b (either way round): one look at the
+// edges at a, or at b when b has no finite position (whose edges only the full read finds).
+bool edge_joins_vertices(Mesh& mesh, std::uint32_t a, std::uint32_t b) {
+    const Vec3 pb = mesh.vertices()[b].position();
+    const bool b_finite = std::isfinite(pb.x) && std::isfinite(pb.y) && std::isfinite(pb.z);
+    bool joined = false;
+    EdgesAtVertex(mesh).each(b_finite ? a : b,
+                             [&](std::uint32_t, std::uint32_t x, std::uint32_t y) {
+                                 if ((x == a && y == b) || (x == b && y == a)) joined = true;
+                             });
+    return joined;
 }
 
 }  // namespace
@@ -262,12 +290,12 @@ const char* dissolve_failure_name(DissolveFailure kind) {
 
 namespace {
 
-// Neighbours and boundary state of vertices, read from the edge pair cache one vertex at a
-// time: the collapse checks visit a handful of vertices, so each costs one linear scan of the
-// packed pairs instead of an adjacency built over the whole mesh.
+// Neighbours and boundary state of vertices, read one vertex at a time from the edges at it:
+// the collapse checks visit a handful of vertices, so each costs the edges near it instead of
+// an adjacency built over the whole mesh.
 class LocalAdjacency {
   public:
-    explicit LocalAdjacency(Mesh& mesh) : mesh_(mesh), pairs_(mesh.edge_vertex_pairs()) {}
+    explicit LocalAdjacency(Mesh& mesh) : mesh_(mesh), edges_(mesh) {}
 
     struct Entry {
         std::vector<std::uint32_t> neighbours;  // sorted, unique
@@ -278,18 +306,11 @@ class LocalAdjacency {
         auto [slot, fresh] = cache_.try_emplace(x);
         if (!fresh) return slot->second;
         Entry& entry = slot->second;
-        const std::vector<std::uint64_t>& pairs = *pairs_;
-        for (std::uint64_t e = 0; e < pairs.size(); ++e) {
-            const std::uint64_t key = pairs[e];
-            if (key == ~std::uint64_t{0}) continue;
-            const auto a = static_cast<std::uint32_t>(key);
-            const auto b = static_cast<std::uint32_t>(key >> 32);
-            if (a == b || (a != x && b != x)) continue;
+        edges_.each(x, [&](std::uint32_t e, std::uint32_t a, std::uint32_t b) {
+            if (a == b) return;
             entry.neighbours.push_back(a == x ? b : a);
-            if (!entry.boundary && mesh_.edge_faces(static_cast<std::uint32_t>(e)).size() < 2) {
-                entry.boundary = true;
-            }
-        }
+            if (!entry.boundary && mesh_.edge_faces(e).size() < 2) entry.boundary = true;
+        });
         std::sort(entry.neighbours.begin(), entry.neighbours.end());
         entry.neighbours.erase(std::unique(entry.neighbours.begin(), entry.neighbours.end()),
                                entry.neighbours.end());
@@ -298,13 +319,20 @@ class LocalAdjacency {
 
   private:
     Mesh& mesh_;
-    std::shared_ptr<std::vector<std::uint64_t>> pairs_;
+    EdgesAtVertex edges_;
     std::unordered_map<std::uint32_t, Entry> cache_;
 };
 
-// What the collapse needs to know about the two ends' edges, read from the edge pair cache
-// (current after the plan): the loose edges (no face on either side) at the removed vertex
-// and the far ends of the kept vertex's edges, sorted.
+// How many of the listed faces are alive.
+std::uint64_t count_alive_among(const Mesh& mesh, const std::vector<std::uint32_t>& faces) {
+    std::uint64_t n = 0;
+    for (const std::uint32_t f : faces) n += mesh.face_alive(f) ? 1 : 0;
+    return n;
+}
+
+// What the collapse needs to know about the two ends' edges, read from the edges at each
+// (in edge order): the loose edges (no face on either side) at the removed vertex and the far
+// ends of the kept vertex's edges.
 struct EndEdges {
     std::vector<std::uint32_t> loose_at_removed;
     std::vector<std::uint32_t> kept_neighbours;
@@ -312,17 +340,13 @@ struct EndEdges {
 
 EndEdges end_edges(Mesh& mesh, std::uint32_t u, std::uint32_t v) {
     EndEdges out;
-    const std::vector<std::uint64_t>& pairs = *mesh.edge_vertex_pairs();
-    for (std::uint64_t e = 0; e < pairs.size(); ++e) {
-        const std::uint64_t key = pairs[e];
-        if (key == ~std::uint64_t{0}) continue;
-        const auto a = static_cast<std::uint32_t>(key);
-        const auto b = static_cast<std::uint32_t>(key >> 32);
-        if (a == u || b == u) out.kept_neighbours.push_back(a == u ? b : a);
-        if ((a == v || b == v) && mesh.edge_faces(static_cast<std::uint32_t>(e)).empty()) {
-            out.loose_at_removed.push_back(static_cast<std::uint32_t>(e));
-        }
-    }
+    EdgesAtVertex edges(mesh);
+    edges.each(u, [&](std::uint32_t, std::uint32_t a, std::uint32_t b) {
+        out.kept_neighbours.push_back(a == u ? b : a);
+    });
+    edges.each(v, [&](std::uint32_t e, std::uint32_t, std::uint32_t) {
+        if (mesh.edge_faces(e).empty()) out.loose_at_removed.push_back(e);
+    });
     return out;
 }
 
@@ -482,6 +506,10 @@ CollapseResult collapse_edge(Mesh& mesh, std::uint32_t edge, CollapseTarget targ
         around.push_back(f);
         records.push_back(std::move(rec));
     }
+    // Only the replaced faces and the slots appended by the replacement can change state, so
+    // the count after is the count before moved by theirs.
+    const std::uint64_t face_slots = mesh.faces().size();
+    const std::uint64_t around_alive = count_alive_among(mesh, around);
     replace_faces_in_place(mesh, around, records);
     follow_loose_edges(mesh, u, v, ends.loose_at_removed, std::move(ends.kept_neighbours));
 
@@ -492,7 +520,11 @@ CollapseResult collapse_edge(Mesh& mesh, std::uint32_t edge, CollapseTarget targ
     for (const std::uint32_t f : at_ends) {
         if (mesh.face_alive(f)) mesh.update_face_normal(f);
     }
-    r.faces_after = mesh.count_alive_faces();
+    std::uint64_t appended_alive = 0;
+    for (std::uint64_t f = face_slots; f < mesh.faces().size(); ++f) {
+        if (mesh.faces()[f].alive) ++appended_alive;
+    }
+    r.faces_after = r.faces_before - around_alive + count_alive_among(mesh, around) + appended_alive;
     r.faces_dropped = r.faces_before > r.faces_after ? r.faces_before - r.faces_after : 0;
     return r;
 }

@@ -225,6 +225,38 @@ TEST(CollapseEdge, OctahedronEdgeDropsTheTwoTrianglesOnIt) {
     }
 }
 
+// Whether an alive edge joins a and b (either way round).
+bool joined_by_edge(const Mesh& m, std::uint32_t a, std::uint32_t b) {
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t x = kNoId, y = kNoId;
+        if (m.edge_endpoints(e, x, y) && std::minmax(x, y) == std::minmax(a, b)) return true;
+    }
+    return false;
+}
+
+TEST(CollapseEdge, LooseEdgesAtTheRemovedVertexFollowItsFacesToTheKeptOne) {
+    // Loose edges 2-6, 6-7 and 7-2 (their face erased), added after the index was built, so
+    // the collapse must see the index refreshed.
+    Mesh m = octahedron();
+    m.spatial_index();
+    const auto w = add_points(m, {{0, 3, 0}, {1, 3, 0}});
+    m.add_triangle(2, w[0], w[1]);
+    m.faces().write(8).alive = 0;
+    const CollapseResult r = collapse_edge(m, edge_between(m, 0, 2), CollapseTarget::kMidpoint);
+    ASSERT_EQ(r.kind, CollapseFailure::kOk);
+    EXPECT_EQ(r.faces_before, 8u);
+    EXPECT_EQ(r.faces_after, 6u);
+    EXPECT_EQ(r.faces_dropped, 2u);
+    EXPECT_EQ(m.count_alive_faces(), 6u);
+    EXPECT_TRUE(joined_by_edge(m, 0, w[0]));
+    EXPECT_TRUE(joined_by_edge(m, 0, w[1]));
+    EXPECT_TRUE(joined_by_edge(m, w[0], w[1]));
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t x = kNoId, y = kNoId;
+        if (m.edge_endpoints(e, x, y)) EXPECT_TRUE(x != 2u && y != 2u) << "edge " << e;
+    }
+}
+
 TEST(CollapseEdge, TargetsPlaceTheKeptVertex) {
     for (const auto& [target, want] : {std::pair{CollapseTarget::kFirst, Vec3{1, 0, 0}},
                                        std::pair{CollapseTarget::kSecond, Vec3{0, 1, 0}}}) {
