@@ -82,7 +82,7 @@ bool read_erase(CliOptions& o, const ScanContext&, const std::string& v, std::st
     }
 
 // clang-format off
-const FlagSpec kFlags[] = {
+const FlagSpec kDrawingSiteJoineryFlags[] = {
     // Plans and labels.
     {"--dxf", kOptional, kAlways, kNoGroup, "", "", text<ZF(dxf)>, PathUse::kWrite},
     {"--plan-height", kOptional, kAlways, kNoGroup, "--plan-height must be a number (metres)", "",
@@ -405,7 +405,7 @@ const FlagSpec kFlags[] = {
 }  // namespace
 
 std::span<const FlagSpec> drawing_site_and_joinery_flags() {
-    return kFlags;
+    return kDrawingSiteJoineryFlags;
 }
 
 }  // namespace zelkor

@@ -92,7 +92,7 @@ bool read_tolerance(CliOptions& o, const ScanContext& c, const std::string& v, s
     }
 
 // clang-format off
-const FlagSpec kFlags[] = {
+const FlagSpec kElementsGeometryFlags[] = {
     // Files and names.
     {"--out", kOptional, kAlways, kNoGroup, "", "", text<ZF(out), ZF(out_given)>, PathUse::kWrite},
     {"--preset", kOptional, kAlways, kNoGroup, "", "", text<ZF(preset)>},
@@ -233,7 +233,7 @@ const FlagSpec kFlags[] = {
 }  // namespace
 
 std::span<const FlagSpec> element_and_geometry_flags() {
-    return kFlags;
+    return kElementsGeometryFlags;
 }
 
 }  // namespace zelkor

@@ -1,7 +1,7 @@
 # Test programs and layers compile their sources in batches (unity builds) unless turned off:
 # most of a test file's compile time goes to the headers, templates and inline functions it
 # shares with its neighbours, which a batch parses and generates once.
-option(ZELKOR_UNITY "Compile the test programs in batches of files (unity builds)" ON)
+option(ZELKOR_UNITY "Compile the layers and test programs in batches of files (unity builds)" ON)
 set(ZELKOR_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
 
 # No program is relinked while its tests run: every link of this build folder holds a shared
@@ -30,6 +30,7 @@ function(zelkor_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${Z_LINKS})
+    zelkor_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -41,7 +42,8 @@ endfunction()
 # ZELKOR_UNITY_BATCH files, one compiler run per batch: the headers, inline functions and
 # templates they share are parsed and generated once per batch instead of once per file.
 # A source that includes Xlib is compiled on its own: Xlib's macros (None, Status, Bool...)
-# would reach the files after it in its batch. A test whose fixture sits in its file's unnamed
+# would reach the files after it in its batch. Sources with compile definitions of their own
+# are compiled alone too (CMake leaves them out of the batches). A test whose fixture sits in its file's unnamed
 # namespace while the test itself does not is fine in its own file, and so in a batch too (GCC
 # warns about it only for files that are not the main one).
 function(zelkor_unity name)

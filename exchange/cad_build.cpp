@@ -16,7 +16,7 @@ namespace zelkor {
 
 namespace {
 
-std::string quoted(const std::string& name) {
+std::string cad_quoted(const std::string& name) {
     return "\"" + name + "\"";
 }
 
@@ -95,14 +95,14 @@ const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t
     CadBlock& block = drawing.block_at(index);
     if (block.expand_state == 2) return &block.flattened;
     if (block.expand_state == 1) {
-        drawing.add_warning(drawing.source_label + " block " + quoted(block.name) +
+        drawing.add_warning(drawing.source_label + " block " + cad_quoted(block.name) +
                             " is inserted inside itself (block reference cycle); that INSERT "
                             "was dropped.");
         ++drawing.inserts_refused;
         return nullptr;
     }
     if (depth > kCadMaxBlockDepth) {
-        drawing.add_warning(drawing.source_label + " block " + quoted(block.name) +
+        drawing.add_warning(drawing.source_label + " block " + cad_quoted(block.name) +
                             " nests deeper than " + std::to_string(kCadMaxBlockDepth) +
                             " levels; the nested INSERT was dropped.");
         ++drawing.inserts_refused;
@@ -117,8 +117,8 @@ const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t
         const std::string& name = drawing.block_at(index).name;
         const std::int32_t target = drawing.find_block(nested.block_name);
         if (target < 0) {
-            drawing.add_warning(drawing.source_label + " block " + quoted(name) +
-                                " inserts unknown block " + quoted(nested.block_name) + ".");
+            drawing.add_warning(drawing.source_label + " block " + cad_quoted(name) +
+                                " inserts unknown block " + cad_quoted(nested.block_name) + ".");
             ++drawing.inserts_refused;
             continue;
         }
@@ -128,8 +128,8 @@ const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t
         const std::uint64_t copies = nested.copy_count();
         for (std::uint64_t c = 0; c < copies; ++c) {
             if (!spend(drawing, cost)) {
-                drawing.add_warning(drawing.source_label + " block " + quoted(name) +
-                                    " inserts block " + quoted(nested.block_name) + " past " +
+                drawing.add_warning(drawing.source_label + " block " + cad_quoted(name) +
+                                    " inserts block " + cad_quoted(nested.block_name) + " past " +
                                     budget_text(drawing) + "; that INSERT was dropped.");
                 drawing.inserts_refused += copies - c;
                 break;
@@ -253,7 +253,7 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
         const std::int32_t index = drawing.find_block(insert.block_name);
         if (index < 0) {
             drawing.add_warning(drawing.source_label + " INSERT names unknown block " +
-                                quoted(insert.block_name) + ".");
+                                cad_quoted(insert.block_name) + ".");
             drawing.inserts_refused += copies;
             continue;
         }
@@ -275,7 +275,7 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
         for (std::uint64_t c = 0; c < copies; ++c) {
             if (document != nullptr && placed >= drawing.instance_budget) {
                 drawing.add_warning(drawing.source_label + " INSERT of block " +
-                                    quoted(block.name) + " passes the limit of " +
+                                    cad_quoted(block.name) + " passes the limit of " +
                                     std::to_string(drawing.instance_budget) +
                                     " component instances that one import may place; dropped.");
                 drawing.inserts_refused += copies - c;
@@ -283,7 +283,7 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
             }
             if (!spend(drawing, cost)) {
                 drawing.add_warning(drawing.source_label + " INSERT of block " +
-                                    quoted(block.name) + " passes " + budget_text(drawing) +
+                                    cad_quoted(block.name) + " passes " + budget_text(drawing) +
                                     "; dropped.");
                 drawing.inserts_refused += copies - c;
                 break;

@@ -41,7 +41,7 @@ const FbxNode* last_named(const FbxNodeList& nodes, std::string_view name) {
     return found;
 }
 
-struct Scene {
+struct FbxScene {
     std::map<std::int64_t, const FbxNode*> geometries;
     std::map<std::int64_t, const FbxNode*> models;
     std::map<std::int64_t, std::int64_t> parent_of;
@@ -61,7 +61,7 @@ GeometryArrays arrays_of(const FbxNode& geometry) {
     return {&v->properties[0].doubles, &p->properties[0].ints};
 }
 
-std::vector<Mat4> instances_of(std::int64_t id, const Scene& scene) {
+std::vector<Mat4> instances_of(std::int64_t id, const FbxScene& scene) {
     std::vector<Mat4> out;
     const auto [first, last] = scene.geometry_parents.equal_range(id);
     for (auto it = first; it != last; ++it) {
@@ -269,7 +269,7 @@ bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
     local.unit_scale = unit * 0.01;
     local.z_up = std::isfinite(up) && std::trunc(up) == 2;
 
-    Scene scene;
+    FbxScene scene;
     for (const auto& o : objects->children) {
         if (o->properties.empty()) continue;
         const std::int64_t id = o->properties[0].int_value;

@@ -39,7 +39,7 @@ double c_strtod(const char* text, char** end) {
     return strtod_l(text, end, c_locale);
 }
 
-std::string quoted(const std::string& text) {
+std::string skp_quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -318,7 +318,7 @@ void build_skp_materials(const SkpContainer& container,
         SkpMaterialRef ref;
         const auto found = descriptions.find(entry.name);
         if (found == descriptions.end()) {
-            io::add_warning(report, "Vật liệu " + quoted(entry.name) +
+            io::add_warning(report, "Vật liệu " + skp_quoted(entry.name) +
                                         " không có mô tả màu; dùng màu xám.");
         } else {
             const MaterialXml& d = found->second;

@@ -20,7 +20,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 84;
+constexpr std::size_t kStlHeaderBytes = 84;
 constexpr std::size_t kRecordBytes = 50;
 constexpr std::size_t kFaceBlock = 8192;
 // Records or triangles per chunk of the parallel reader.
@@ -162,14 +162,14 @@ bool export_stl(const std::string& path, const Mesh& mesh) {
         const std::uint64_t triangles = bytes / kRecordBytes;
         // The count field has 32 bits: a mesh with more triangles cannot be written truthfully.
         if (triangles > 0xFFFFFFFFull) return false;
-        char header[kHeaderBytes] = {};
+        char header[kStlHeaderBytes] = {};
         constexpr std::string_view kTitle = "Zelkor STL export";
         std::memcpy(header, kTitle.data(), kTitle.size());
         put_u32(header + 80, static_cast<std::uint32_t>(triangles));
         // The blocks go to the writer in order, each released once written: no second copy
         // of the whole file is made.
         platform::AtomicFileWriter out(path);
-        out.write(header, kHeaderBytes);
+        out.write(header, kStlHeaderBytes);
         for (std::string& part : parts) {
             if (!out.write(part)) return false;
             std::string().swap(part);
@@ -186,20 +186,20 @@ bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report
     std::string* why = report != nullptr ? &report->refusal : nullptr;
     std::string bytes;
     if (!read_file_bytes(path, bytes, why)) return false;
-    if (bytes.size() < kHeaderBytes) {
+    if (bytes.size() < kStlHeaderBytes) {
         note_refusal(why, "the file has " + std::to_string(bytes.size()) +
                               " bytes, fewer than the 84 of a binary STL header");
         return false;
     }
     const std::uint64_t count = get_u32(bytes.data() + 80);
-    if (std::uint64_t(bytes.size()) != kHeaderBytes + kRecordBytes * count) {
+    if (std::uint64_t(bytes.size()) != kStlHeaderBytes + kRecordBytes * count) {
         note_refusal(why, "its header counts " + std::to_string(count) + " triangles, which take " +
-                              std::to_string(kHeaderBytes + kRecordBytes * count) +
+                              std::to_string(kStlHeaderBytes + kRecordBytes * count) +
                               " bytes, but the file has " + std::to_string(bytes.size()));
         return false;
     }
     const auto record = [&](std::uint64_t k, Vec3(&p)[3]) {
-        const char* rec = bytes.data() + kHeaderBytes + kRecordBytes * k;
+        const char* rec = bytes.data() + kStlHeaderBytes + kRecordBytes * k;
         for (int c = 0; c < 3; ++c) {
             const char* at = rec + 12 + 12 * c;
             p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};

@@ -26,11 +26,11 @@ std::int64_t quantise(float coordinate) {
     return static_cast<std::int64_t>(v);
 }
 
-Vec3d widen(Vec3 p) {
+Vec3d session_widen(Vec3 p) {
     return {p.x, p.y, p.z};
 }
 
-Vec3 narrow(Vec3d p) {
+Vec3 session_narrow(Vec3d p) {
     return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
 
@@ -191,8 +191,8 @@ DidovOvazovSession::LinePick DidovOvazovSession::check_line_pick(const Mesh& mes
         result.message = kLineFirst;
         return result;
     }
-    result.start = widen(world.transform_point(chain.points[0]));
-    result.end = widen(world.transform_point(chain.points[1]));
+    result.start = session_widen(world.transform_point(chain.points[0]));
+    result.end = session_widen(world.transform_point(chain.points[1]));
     if (std::fabs(result.start.y - result.end.y) > kOnAxis ||
         std::fabs(result.start.z - result.end.z) > kOnAxis) {
         result.message = "Please select a line that is drawn on the red axis.";
@@ -229,7 +229,7 @@ PickResult DidovOvazovSession::pick(const Mesh& mesh, const Mat4& world, std::ui
         return result;
     }
     picked_curve.clear();
-    for (const Vec3& p : chain.points) picked_curve.push_back(widen(world.transform_point(p)));
+    for (const Vec3& p : chain.points) picked_curve.push_back(session_widen(world.transform_point(p)));
     curve_reversed = false;
     state = ready;
     copy_curve();
@@ -296,18 +296,18 @@ std::string DidovOvazovSession::prompt() const {
 
 std::vector<PointLabel> DidovOvazovSession::line_labels() const {
     if (state == pick_line) return {};
-    return {{"Start", narrow(line_start)}, {"End", narrow(line_end)}};
+    return {{"Start", session_narrow(line_start)}, {"End", session_narrow(line_end)}};
 }
 
 std::vector<PointLabel> DidovOvazovSession::curve_labels() const {
     if (state != ready || working_curve.empty()) return {};
-    return {{"Start", narrow(working_curve.front())}, {"End", narrow(working_curve.back())}};
+    return {{"Start", session_narrow(working_curve.front())}, {"End", session_narrow(working_curve.back())}};
 }
 
 std::vector<Vec3> DidovOvazovSession::cut_points() const {
     std::vector<Vec3> out;
     out.reserve(stations.size());
-    for (const Vec3d& s : stations) out.push_back(narrow(s));
+    for (const Vec3d& s : stations) out.push_back(session_narrow(s));
     return out;
 }
 

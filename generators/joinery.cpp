@@ -15,23 +15,23 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-bool finite(float v) {
+bool joinery_finite(float v) {
     return std::isfinite(v);
 }
 
-bool finite(Vec3 v) {
-    return finite(v.x) && finite(v.y) && finite(v.z);
+bool joinery_finite(Vec3 v) {
+    return joinery_finite(v.x) && joinery_finite(v.y) && joinery_finite(v.z);
 }
 
 // Every number of the box: a box with an infinite extent or axis passes the validity test's
 // comparisons and would place vertices at infinity.
 bool box_finite(const PanelBox& box) {
-    return finite(box.origin) && finite(box.x_axis) && finite(box.y_axis) && finite(box.z_axis) &&
-           finite(box.length) && finite(box.width) && finite(box.thickness);
+    return joinery_finite(box.origin) && joinery_finite(box.x_axis) && joinery_finite(box.y_axis) && joinery_finite(box.z_axis) &&
+           joinery_finite(box.length) && joinery_finite(box.width) && joinery_finite(box.thickness);
 }
 
 bool all_finite(std::initializer_list<float> values) {
-    return std::all_of(values.begin(), values.end(), [](float v) { return finite(v); });
+    return std::all_of(values.begin(), values.end(), [](float v) { return joinery_finite(v); });
 }
 
 // The checks every joint opens with, in order: its numbers and the box finite, its sides and

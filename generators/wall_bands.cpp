@@ -28,7 +28,7 @@ struct BandHalfEdge {
 Vec2 add(Vec2 a, Vec2 b) {
     return {a.x + b.x, a.y + b.y};
 }
-Vec2 sub(Vec2 a, Vec2 b) {
+Vec2 band_sub(Vec2 a, Vec2 b) {
     return {a.x - b.x, a.y - b.y};
 }
 Vec2 scale(Vec2 a, float s) {
@@ -37,7 +37,7 @@ Vec2 scale(Vec2 a, float s) {
 float dot2(Vec2 a, Vec2 b) {
     return a.x * b.x + a.y * b.y;
 }
-float cross2(Vec2 a, Vec2 b) {
+float band_cross2(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
 }
 float plan_distance(Vec2 a, Vec2 b) {
@@ -190,17 +190,17 @@ WallBandsResult wall_bands(const std::vector<WallSegment>& segments, float off_l
             const Vec2 A = node.position;
             const Vec2 P = add(A, scale(left_normal(out.dir), out.left));
             const Vec2 Q = add(A, scale(left_normal(next.dir), next.right));
-            const float cross = cross2(out.dir, next.dir);
+            const float cross = band_cross2(out.dir, next.dir);
             const bool parallel = std::fabs(cross) < 1e-6f;
             Vec2 corners[2];
             int corner_count = 0;
             if (u != o && !parallel) {
-                const float s = cross2(sub(Q, P), next.dir) / cross;
+                const float s = band_cross2(band_sub(Q, P), next.dir) / cross;
                 const Vec2 mitre = add(P, scale(out.dir, s));
                 if (plan_distance(mitre, A) <= threshold) corners[corner_count++] = mitre;
             }
             if (corner_count == 0) {
-                if (parallel && std::fabs(cross2(sub(Q, P), out.dir)) <= 1e-4f) {
+                if (parallel && std::fabs(band_cross2(band_sub(Q, P), out.dir)) <= 1e-4f) {
                     corners[corner_count++] = P;
                     ++result.straight_through;
                 } else {
@@ -229,7 +229,7 @@ WallBandsResult wall_bands(const std::vector<WallSegment>& segments, float off_l
     for (std::uint64_t h = 0; h < count; ++h) {
         const BandHalfEdge& e = half_edges[h];
         const Vec2 A = nodes.nodes[e.node].position;
-        if (dot2(sub(edge_start[h], A), e.dir) + 1e-4f >= dot2(sub(edge_end[h], A), e.dir)) {
+        if (dot2(band_sub(edge_start[h], A), e.dir) + 1e-4f >= dot2(band_sub(edge_end[h], A), e.dir)) {
             pinched[e.segment] = 1;
         }
     }

@@ -18,7 +18,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kPlanTwoPi = 6.2831855f;
 
 struct Fnv1a {
     template <class Key>
@@ -321,8 +321,8 @@ void poche_rings(const std::vector<Segment>& segs, float weld, PlanDrawing& plan
                 const std::uint32_t e = outgoing[k];
                 if (walked[e]) continue;
                 float c = back - angle_of(nodes[to], nodes[edges[e].to]);
-                while (c <= 1e-6f) c += kTwoPi;
-                while (c > kTwoPi) c -= kTwoPi;
+                while (c <= 1e-6f) c += kPlanTwoPi;
+                while (c > kPlanTwoPi) c -= kPlanTwoPi;
                 if (best == UINT32_MAX || c < best_turn) {
                     best = e;
                     best_turn = c;

@@ -25,7 +25,7 @@ namespace {
 
 std::int32_t g_active_layer = 0;
 
-Mesh& root_mesh(AppState& s) { return s.root_mesh ? *s.root_mesh : s.document.model_mesh(); }
+Mesh& layers_root_mesh(AppState& s) { return s.root_mesh ? *s.root_mesh : s.document.model_mesh(); }
 
 // Faces on LAYER of MESH and their area, in one pass.
 struct LayerFigures {
@@ -60,7 +60,7 @@ void select_faces(AppState& s, std::vector<std::uint32_t> faces) {
 
 std::int32_t& active_layer() {
     AppState& s = app();
-    const std::int64_t highest = root_mesh(s).max_face_layer();
+    const std::int64_t highest = layers_root_mesh(s).max_face_layer();
     if (g_active_layer < 0 || g_active_layer > highest) g_active_layer = 0;
     return g_active_layer;
 }
@@ -68,7 +68,7 @@ std::int32_t& active_layer() {
 std::string current_layer_text() {
     AppState& s = app();
     const std::int32_t layer = active_layer();
-    const Mesh& mesh = root_mesh(s);
+    const Mesh& mesh = layers_root_mesh(s);
     const bool visible = mesh.is_layer_visible(layer);
     char buf[160];
     if (s.developer_info) {
@@ -84,7 +84,7 @@ std::string current_layer_text() {
 
 std::string layer_list_text(std::uint32_t layer, bool visible) {
     AppState& s = app();
-    const Mesh& mesh = root_mesh(s);
+    const Mesh& mesh = layers_root_mesh(s);
     const std::vector<LayerFigures> figures = layer_figures(mesh);
     std::string text = "Layers: ";
     char buf[96];
@@ -151,7 +151,7 @@ void step_current_material(std::int32_t delta) {
 
 void step_active_layer(std::int32_t delta) {
     AppState& s = app();
-    const std::int64_t count = static_cast<std::int64_t>(root_mesh(s).max_face_layer()) + 1;
+    const std::int64_t count = static_cast<std::int64_t>(layers_root_mesh(s).max_face_layer()) + 1;
     std::int32_t& layer = active_layer();
     layer = static_cast<std::int32_t>(((layer + static_cast<std::int64_t>(delta)) % count + count) % count);
     s.status_text = "Active " + current_layer_text();
@@ -159,7 +159,7 @@ void step_active_layer(std::int32_t delta) {
 
 void do_move_faces_to_active_layer() {
     AppState& s = app();
-    Mesh& mesh = root_mesh(s);
+    Mesh& mesh = layers_root_mesh(s);
     // Selected ids belong to the edited mesh: with a group open, its faces move.
     Mesh& target = active_mesh(s);
     std::vector<std::uint32_t> faces = target_faces();
@@ -195,7 +195,7 @@ void do_reassign_layer0_faces() {
     AppState& s = app();
     const std::int32_t layer = active_layer();
     auto* c = static_cast<ReplaceLayerIdCommand*>(
-        run_command(std::make_unique<ReplaceLayerIdCommand>(&root_mesh(s), 0, layer)));
+        run_command(std::make_unique<ReplaceLayerIdCommand>(&layers_root_mesh(s), 0, layer)));
     char buf[96];
     std::snprintf(buf, sizeof buf, "Reassigned %zu face(s) layer 0\u2192%u", c ? c->faces_moved.size() : std::size_t{0},
                   static_cast<unsigned>(layer));
@@ -207,7 +207,7 @@ void do_assign_material_faces_to_layer() {
     AppState& s = app();
     const std::int32_t layer = active_layer();
     auto* c = static_cast<SetMaterialLayerCommand*>(
-        run_command(std::make_unique<SetMaterialLayerCommand>(&root_mesh(s), s.current_material_index, layer)));
+        run_command(std::make_unique<SetMaterialLayerCommand>(&layers_root_mesh(s), s.current_material_index, layer)));
     char buf[96];
     std::snprintf(buf, sizeof buf, "Assigned %zu face(s) mat %u\u2192layer %u", c ? c->layers_before.size() : std::size_t{0},
                   static_cast<unsigned>(s.current_material_index), static_cast<unsigned>(layer));
@@ -219,7 +219,7 @@ void do_paint_layer_faces() {
     AppState& s = app();
     const std::int32_t layer = active_layer();
     auto* c = static_cast<SetLayerMaterialCommand*>(
-        run_command(std::make_unique<SetLayerMaterialCommand>(&root_mesh(s), layer, s.current_material_index)));
+        run_command(std::make_unique<SetLayerMaterialCommand>(&layers_root_mesh(s), layer, s.current_material_index)));
     char buf[96];
     std::snprintf(buf, sizeof buf, "Painted %zu face(s) layer %u\u2192mat %u",
                   c ? c->materials_before.size() : std::size_t{0}, static_cast<unsigned>(layer),

@@ -41,7 +41,7 @@ constexpr std::uint32_t kTooltipTimer = 7;
 constexpr std::int32_t kHoverThumb = 100000;
 constexpr std::int32_t kHoverListRow = 200000;
 
-bool contains(const Rect& r, std::int32_t x, std::int32_t y) {
+bool mouse_contains(const Rect& r, std::int32_t x, std::int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
@@ -138,11 +138,11 @@ bool toolbar_click(WindowId window, std::int32_t x, std::int32_t y) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const ToolbarButton& b = buttons[i];
         const bool split = b.group != 0;
-        if (split && b.dropdown_rect.right > 0 && contains(b.dropdown_rect, x, y)) {
+        if (split && b.dropdown_rect.right > 0 && mouse_contains(b.dropdown_rect, x, y)) {
             show_tool_group_menu(window, static_cast<std::int32_t>(i));
             return true;
         }
-        if (!contains(grown(b.rect, grow), x, y)) continue;
+        if (!mouse_contains(grown(b.rect, grow), x, y)) continue;
         if (split) {
             // Held for 400 ms the group's menu opens; released earlier, its tool.
             g_chrome.pressed_group_button = static_cast<std::int32_t>(i);
@@ -158,7 +158,7 @@ bool toolbar_click(WindowId window, std::int32_t x, std::int32_t y) {
     }
     // The palette's buttons are plain tool buttons.
     for (const PaletteButton& p : palette_buttons()) {
-        if (!contains(grown(p.rect, grow), x, y)) continue;
+        if (!mouse_contains(grown(p.rect, grow), x, y)) continue;
         activate_tool(p.tool);
         return true;
     }
@@ -173,7 +173,7 @@ bool toolbar_hover(std::int32_t x, std::int32_t y) {
     const std::int32_t grow = ui_scaled(3);
     bool found = false;
     for (const ToolbarButton& b : placed_toolbar_buttons()) {
-        if (!contains(grown(b.rect, grow), x, y)) continue;
+        if (!mouse_contains(grown(b.rect, grow), x, y)) continue;
         is_tool = b.is_command != 1;
         if (is_tool) kind = b.tool_kind;
         command = is_tool ? 0 : b.command_id;
@@ -182,7 +182,7 @@ bool toolbar_hover(std::int32_t x, std::int32_t y) {
     }
     if (!found) {
         for (const PaletteButton& p : palette_buttons()) {
-            if (!contains(grown(p.rect, grow), x, y)) continue;
+            if (!mouse_contains(grown(p.rect, grow), x, y)) continue;
             is_tool = true;
             kind = p.tool;
             break;
@@ -322,7 +322,7 @@ bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {
 
 bool chrome_press_bottom(WindowId window, std::int32_t x, std::int32_t y) {
     if (in_status_bar(y)) {
-        if (contains(measurement_box_rect(), x, y)) backend().set_capture(window);
+        if (mouse_contains(measurement_box_rect(), x, y)) backend().set_capture(window);
         return true;
     }
     if (in_tray_panel(x, y)) {
@@ -371,7 +371,7 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
     std::int32_t hovered = -1;
     if (in_tray_panel(x, y)) {
         g_chrome.last_client_mouse = {x, y};
-        const auto contains_point = [x, y](const Rect& r) { return contains(r, x, y); };
+        const auto contains_point = [x, y](const Rect& r) { return mouse_contains(r, x, y); };
         for (std::size_t i = 0; i < tray.tray_hit_areas.size() && hovered == -1; ++i)
             if (contains_point(tray.tray_hit_areas[i].rect)) hovered = static_cast<std::int32_t>(i);
         if (hovered == -1 && contains_point(tray_scroll_thumb_rect())) hovered = kHoverThumb;
@@ -447,7 +447,7 @@ bool chrome_left_up(WindowId window) {
 bool chrome_double_click(WindowId window, std::int32_t x, std::int32_t y) {
     if (!in_tray_panel(x, y)) return false;
     for (const TrayHitArea& area : tray_state().tray_hit_areas) {
-        if (area.kind != tray_hit::tag_row || !contains(area.rect, x, y)) continue;
+        if (area.kind != tray_hit::tag_row || !mouse_contains(area.rect, x, y)) continue;
         g_chrome.current_tag = std::max(0, area.arg);
         ensure_current_tag();
         g_chrome.tags_focused = true;

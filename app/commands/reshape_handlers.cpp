@@ -34,7 +34,7 @@ namespace {
 using command_detail::finish_mesh_edit;
 using command_detail::status_format;
 
-std::size_t z(std::uint64_t v) {
+std::size_t reshape_z(std::uint64_t v) {
     return static_cast<std::size_t>(v);
 }
 
@@ -111,11 +111,11 @@ void shape_bend(bool keep_length) {
             "m) | t %.2f\xe2\x80\x93%.2f, %zu outside | max_turn %.1f\xc2\xb0 over %zu corner(s), "
             "fold %.4f m at offset "
             "%.3f m | %s%s",
-            keep_length ? "keep length" : "stretch", z(r.moved), z(r.considered),
+            keep_length ? "keep length" : "stretch", reshape_z(r.moved), reshape_z(r.considered),
             static_cast<double>(r.stretch_ratio), static_cast<double>(r.ref_length),
             static_cast<double>(r.curve_length), static_cast<double>(r.t_min),
-            static_cast<double>(r.t_max), z(r.outside_span),
-            static_cast<double>(r.max_turn * 57.29578f), z(r.corners),
+            static_cast<double>(r.t_max), reshape_z(r.outside_span),
+            static_cast<double>(r.max_turn * 57.29578f), reshape_z(r.corners),
             static_cast<double>(r.fold_arclength), static_cast<double>(r.fold_offset),
             inside_out ? "INSIDE OUT: max_offset is past the curve's tightest radius"
                        : "no strip inverted (max_offset is inside the tightest radius)",
@@ -163,7 +163,7 @@ void loft(bool as_ring) {
     options.link = true;
     options.material = 0;
     options.layer = 0;
-    const std::size_t f0 = z(mesh.count_alive_faces());
+    const std::size_t f0 = reshape_z(mesh.count_alive_faces());
     auto* c = static_cast<LoftSectionsCommand*>(
         run_command(std::make_unique<LoftSectionsCommand>(&mesh, std::move(stations), options)));
     if (!c) return;
@@ -176,15 +176,15 @@ void loft(bool as_ring) {
     if (as_ring && r.seam_reversed)
         seam = " \xc2\xb7 seam MIRRORED (stations reverse round the ring)";
     else if (as_ring && r.seam_shift > 0)
-        seam = status_format(" \xc2\xb7 seam closed %zu corner(s) round", z(r.seam_shift));
+        seam = status_format(" \xc2\xb7 seam closed %zu corner(s) round", reshape_z(r.seam_shift));
     clear_face_selection(s);
     finish_mesh_edit(
         s,
         status_format("Loft%s \xc2\xb7 %zu station(s) at %zu point(s) each \xe2\x86\x92 %zu "
                       "quad(s) + %zu cap(s) | faces %zu "
                       "\xe2\x86\x92 %zu \xc2\xb7 naked edges %zu%s \xc2\xb7 Ctrl+Z undoes",
-                      as_ring ? " as Ring" : "", z(r.sections), z(r.samples), z(r.quads), z(r.caps),
-                      f0, z(mesh.count_alive_faces()), z(mesh.naked_edge_count()), seam.c_str()));
+                      as_ring ? " as Ring" : "", reshape_z(r.sections), reshape_z(r.samples), reshape_z(r.quads), reshape_z(r.caps),
+                      f0, reshape_z(mesh.count_alive_faces()), reshape_z(mesh.naked_edge_count()), seam.c_str()));
 }
 
 void sweep_profile(std::int32_t index) {
@@ -224,7 +224,7 @@ void sweep_profile(std::int32_t index) {
     options.material = 0;
     options.layer = 0;
     options.cap_reused_start = false;
-    const std::size_t f0 = z(mesh.count_alive_faces()), n0 = z(mesh.naked_edge_count());
+    const std::size_t f0 = reshape_z(mesh.count_alive_faces()), n0 = reshape_z(mesh.naked_edge_count());
     auto* c = static_cast<SweepProfileCommand*>(run_command(make_sweep_profile_command(
         &mesh, profile, std::move(path), placement, std::move(options))));
     if (!c) return;
@@ -237,7 +237,7 @@ void sweep_profile(std::int32_t index) {
                                       "face | faces %zu \xe2\x86\x92 %zu \xc2\xb7 naked edges %zu "
                                       "\xe2\x86\x92 %zu \xc2\xb7 Ctrl+Z undoes",
                                       profile.name.c_str(), ring.size(), f0,
-                                      z(mesh.count_alive_faces()), n0, z(mesh.naked_edge_count())));
+                                      reshape_z(mesh.count_alive_faces()), n0, reshape_z(mesh.naked_edge_count())));
 }
 
 }  // namespace
@@ -276,7 +276,7 @@ void do_thicken(float distance) {
     }
     Mesh& mesh = active_mesh(s);
     const std::size_t given = faces.size();
-    const std::size_t f0 = z(mesh.count_alive_faces()), n0 = z(mesh.count_naked_edges());
+    const std::size_t f0 = reshape_z(mesh.count_alive_faces()), n0 = reshape_z(mesh.count_naked_edges());
     ThickenOptions options;
     options.distance = distance;
     options.both_sides = false;
@@ -284,7 +284,7 @@ void do_thicken(float distance) {
     options.miter = true;
     options.max_miter_scale = 4.0f;
     run_command(std::make_unique<ThickenFacesCommand>(&mesh, std::move(faces), options));
-    const std::size_t f1 = z(mesh.count_alive_faces());
+    const std::size_t f1 = reshape_z(mesh.count_alive_faces());
     if (f1 == f0) {
         s.status_text =
             "Thicken refused \xe2\x80\x94 zero distance, or the selection folds back on itself";
@@ -297,7 +297,7 @@ void do_thicken(float distance) {
     finish_mesh_edit(
         s,
         status_format("Thicken %g m: %zu face(s) \xe2\x86\x92 %zu, open edges %zu \xe2\x86\x92 %zu",
-                      static_cast<double>(distance), given, f1, n0, z(mesh.count_naked_edges())));
+                      static_cast<double>(distance), given, f1, n0, reshape_z(mesh.count_naked_edges())));
 }
 
 void do_soft_move(float distance) {
@@ -365,9 +365,9 @@ void do_soft_move(float distance) {
         "%.3f m, total %.3f "
         "m, felt %.3f m away%s",
         static_cast<double>(distance), static_cast<double>(direction.x),
-        static_cast<double>(direction.y), static_cast<double>(direction.z), z(r.moved),
-        z(r.considered), z(r.handles), static_cast<double>(options.radius), z(r.space_only),
-        z(r.coincident_unreached), static_cast<double>(r.max_move),
+        static_cast<double>(direction.y), static_cast<double>(direction.z), reshape_z(r.moved),
+        reshape_z(r.considered), reshape_z(r.handles), static_cast<double>(options.radius), reshape_z(r.space_only),
+        reshape_z(r.coincident_unreached), static_cast<double>(r.max_move),
         static_cast<double>(r.total_move), static_cast<double>(r.farthest_moved),
         run.changed ? " \xc2\xb7 Ctrl+Z undoes" : " \xc2\xb7 nothing moved");
     if (run.changed) finish_mesh_edit(s, s.status_text);

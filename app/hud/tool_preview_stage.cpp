@@ -29,7 +29,7 @@ namespace zelkor {
 
 namespace {
 
-std::uint32_t argb(int a, ColorRef c) {
+std::uint32_t preview_argb(int a, ColorRef c) {
     return (static_cast<std::uint32_t>(a) << 24) | ((c & 0xFFu) << 16) | (c & 0xFF00u) |
            ((c >> 16) & 0xFFu);
 }
@@ -114,11 +114,11 @@ void GdiOverlay::draw_preview(const ToolPreview& preview) {
     const ColorRef base = preview.ok ? rgb_ref(28, 28, 32) : rgb_ref(200, 40, 40);
     GdiplusPen base_pen;
     base_pen.width = (preview.ok ? 1.5f : 1.0f) * sc;
-    base_pen.argb = argb(255, base);
+    base_pen.argb = preview_argb(255, base);
     base_pen.start_cap = base_pen.end_cap = GdiplusCap::Round;
     GdiplusPen axis_pen = base_pen;
     axis_pen.width = style.width * sc;
-    axis_pen.argb = argb(255, style.colour);
+    axis_pen.argb = preview_argb(255, style.colour);
     const Vec3 cursor = tool_cursor_point();
     const Vec3 axis = style.direction;
     for (const auto& seg : preview.segments) {
@@ -136,7 +136,7 @@ void GdiOverlay::draw_preview(const ToolPreview& preview) {
     }
     GdiplusPen triangle_pen;
     triangle_pen.width = sc;
-    triangle_pen.argb = argb(200, base);
+    triangle_pen.argb = preview_argb(200, base);
     for (const auto& tri : preview.triangles) {
         GdiplusPointF p[3];
         bool ok = true;
@@ -146,8 +146,8 @@ void GdiOverlay::draw_preview(const ToolPreview& preview) {
     }
     GdiplusPen marker_pen;
     marker_pen.width = 1.5f * sc;
-    marker_pen.argb = argb(255, base);
-    const GdiplusBrush base_brush{GdiplusBrushType::Solid, argb(255, base), 0};
+    marker_pen.argb = preview_argb(255, base);
+    const GdiplusBrush base_brush{GdiplusBrushType::Solid, preview_argb(255, base), 0};
     const GdiplusBrush white{GdiplusBrushType::Solid, 0xFFFFFFFFu, 0};
     for (const PreviewMarker& m : preview.markers) {
         float x, y;

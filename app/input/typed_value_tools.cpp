@@ -37,10 +37,10 @@ namespace zelkor {
 
 namespace {
 
-void set_status(std::string text) { app().status_text = std::move(text); }
+void typed_set_status(std::string text) { app().status_text = std::move(text); }
 
 // The C reading of a number: leading blanks, sign, digits, '.', exponent; the rest ignored.
-std::optional<double> plain_number(const std::string& text) {
+std::optional<double> typed_plain_number(const std::string& text) {
     std::size_t used = 0;
     return read_c_double(text, used);
 }
@@ -74,14 +74,14 @@ bool apply_typed_arc_family() {
     if (const std::int32_t n = parse_sides_suffix(text); n >= 1) {
         text.clear();
         if (n < 2 || n > 999) {
-            set_status("Arc \xe2\x80\x94 segments must be 2 to 999 (Esc clear)");
+            typed_set_status("Arc \xe2\x80\x94 segments must be 2 to 999 (Esc clear)");
             return true;
         }
         s.arc_segments = n;
         if (k == kToolPie) static_cast<CentreArcBase&>(*s.active_tool).segment_count = n;
         if (k == kToolCenterArc) static_cast<CentreArcBase&>(*s.active_tool).segment_count = std::max(n, 3);
         if (k == kToolTwoPointArc) static_cast<EndPointArcBase&>(*s.active_tool).segment_count = std::max(n, 3);
-        set_status(std::string(k == kToolPie ? "Pie" : "Arc") + " \xe2\x80\x94 " + std::to_string(n) + " segments");
+        typed_set_status(std::string(k == kToolPie ? "Pie" : "Arc") + " \xe2\x80\x94 " + std::to_string(n) + " segments");
         return true;
     }
     const std::optional<Vec3> cursor = cursor_point();
@@ -90,28 +90,28 @@ bool apply_typed_arc_family() {
         const std::string typed = text;
         text.clear();
         if (!tool.has_start) {
-            set_status("3 Point Arc \xe2\x80\x94 click the start first, then type the length");
+            typed_set_status("3 Point Arc \xe2\x80\x94 click the start first, then type the length");
         } else if (!tool.has_second) {
             float d = 0.0f;
             const bool read = parse_typed_length(typed, d);
             ToolContext& c = prepare_typing_context(false);
             if (read && cursor && tool.place_typed_second(c, d, *cursor)) {
                 s.scene_dirty = true;
-                set_status("Second point placed " + wide_length_text(d) + " away. Click the end, or type the angle.");
+                typed_set_status("Second point placed " + wide_length_text(d) + " away. Click the end, or type the angle.");
             } else {
-                set_status("3 Point Arc \xe2\x80\x94 move the cursor toward the second point, then type its distance");
+                typed_set_status("3 Point Arc \xe2\x80\x94 move the cursor toward the second point, then type its distance");
             }
             c.clear_event_fields();
         } else {
-            const std::optional<double> a = plain_number(typed);
+            const std::optional<double> a = typed_plain_number(typed);
             ToolContext& c = prepare_typing_context(false);
             const bool placed = a && cursor && tool.place_typed_angle(c, static_cast<float>(*a), *cursor);
             c.clear_event_fields();
             if (placed) {
                 refresh_typed_commit();
-                set_status("Arc placed: " + typed + "\xc2\xb0. Click a start point for the next one.");
+                typed_set_status("Arc placed: " + typed + "\xc2\xb0. Click a start point for the next one.");
             } else {
-                set_status("3 Point Arc \xe2\x80\x94 type an angle between 0 and 360 (Esc clear)");
+                typed_set_status("3 Point Arc \xe2\x80\x94 type an angle between 0 and 360 (Esc clear)");
             }
         }
         return true;
@@ -121,12 +121,12 @@ bool apply_typed_arc_family() {
         const std::size_t semi = text.find(';');
         const std::string length_part = text.substr(0, semi);
         std::optional<double> angle;
-        if (semi != std::string::npos) angle = plain_number(text.substr(semi + 1));
+        if (semi != std::string::npos) angle = typed_plain_number(text.substr(semi + 1));
         float typed = 0.0f;  // stays 0 when the length part does not read
         (void)parse_typed_length(length_part, typed);
         text.clear();
         if (!tool.has_first) {
-            set_status("Rotated Rectangle \xe2\x80\x94 click the first corner, then type the length");
+            typed_set_status("Rotated Rectangle \xe2\x80\x94 click the first corner, then type the length");
             return true;
         }
         float m = 0.0f;
@@ -135,12 +135,12 @@ bool apply_typed_arc_family() {
         } else if (angle) {
             if (cursor) m = tool.has_edge ? tool.signed_width(*cursor) : distance(tool.first, *cursor);
             if (std::fabs(m) <= 1e-4f) {
-                set_status("Rotated Rectangle: move the pointer out to show the size first, or type it before the angle.");
+                typed_set_status("Rotated Rectangle: move the pointer out to show the size first, or type it before the angle.");
                 return true;
             }
         }
         if (std::fabs(m) <= 1e-4f) {
-            set_status("Rotated Rectangle \xe2\x80\x94 invalid length (Esc clear)");
+            typed_set_status("Rotated Rectangle \xe2\x80\x94 invalid length (Esc clear)");
             return true;
         }
         ToolContext& c = prepare_typing_context(false);
@@ -152,9 +152,9 @@ bool apply_typed_arc_family() {
             c.clear_event_fields();
             if (placed) {
                 refresh_typed_commit();
-                set_status("Rotated Rectangle \xe2\x80\x94 width " + wide_length_text(std::fabs(m)) + " placed");
+                typed_set_status("Rotated Rectangle \xe2\x80\x94 width " + wide_length_text(std::fabs(m)) + " placed");
             } else {
-                set_status("Rotated Rectangle \xe2\x80\x94 could not build that width");
+                typed_set_status("Rotated Rectangle \xe2\x80\x94 could not build that width");
             }
             return true;
         }
@@ -165,23 +165,23 @@ bool apply_typed_arc_family() {
         }
         if (length(d) < 1e-6f) {
             c.clear_event_fields();
-            set_status("Rotated Rectangle \xe2\x80\x94 move the cursor along the first side, then type its length");
+            typed_set_status("Rotated Rectangle \xe2\x80\x94 move the cursor along the first side, then type its length");
             return true;
         }
         c.exact_point = true;
         tool.on_click(c, tool.first + normalize(d) * std::fabs(m));
         c.clear_event_fields();
         s.scene_dirty = true;
-        set_status("Side " + wide_length_text(std::fabs(m)) + ". Click to set the width, or type it.");
+        typed_set_status("Side " + wide_length_text(std::fabs(m)) + ". Click to set the width, or type it.");
         return true;
     }
-    const std::optional<double> v = plain_number(text);
+    const std::optional<double> v = typed_plain_number(text);
     const double per_metre = units_per_metre(s.document.length_unit);
     if (k == kToolTwoPointArc) {
         auto& tool = static_cast<TwoPointArcTool&>(*s.active_tool);
         const bool bulge_phase = tool.has_end;
         if (!v) {
-            set_status(bulge_phase ? "2 Point Arc \xe2\x80\x94 invalid bulge (Esc clear)"
+            typed_set_status(bulge_phase ? "2 Point Arc \xe2\x80\x94 invalid bulge (Esc clear)"
                                    : "2 Point Arc \xe2\x80\x94 invalid length (Esc clear)");
             return true;
         }
@@ -189,22 +189,22 @@ bool apply_typed_arc_family() {
         ToolContext& c = prepare_typing_context(false);
         if (bulge_phase) {
             if (std::fabs(a) <= 1e-5f) {
-                set_status("2 Point Arc \xe2\x80\x94 bulge too small (that is a straight line; Esc clear)");
+                typed_set_status("2 Point Arc \xe2\x80\x94 bulge too small (that is a straight line; Esc clear)");
             } else if (!tool.place_typed_bulge(c, a)) {
-                set_status("2 Point Arc \xe2\x80\x94 could not apply bulge");
+                typed_set_status("2 Point Arc \xe2\x80\x94 could not apply bulge");
             } else {
                 text.clear();
                 refresh_typed_commit();
-                set_status("2 Point Arc \xe2\x80\x94 bulge " + wide_length_text(std::fabs(a)) +
+                typed_set_status("2 Point Arc \xe2\x80\x94 bulge " + wide_length_text(std::fabs(a)) +
                            " \xc2\xb7 click a start for the next one");
             }
         } else if (a <= 1e-4f) {
-            set_status("2 Point Arc \xe2\x80\x94 invalid length (need > 0; Esc clear)");
+            typed_set_status("2 Point Arc \xe2\x80\x94 invalid length (need > 0; Esc clear)");
         } else if (!tool.place_typed_chord(c, a)) {
-            set_status("2 Point Arc \xe2\x80\x94 move the cursor first, so the length has a direction");
+            typed_set_status("2 Point Arc \xe2\x80\x94 move the cursor first, so the length has a direction");
         } else {
             text.clear();
-            set_status("2 Point Arc \xe2\x80\x94 chord " + wide_length_text(a) +
+            typed_set_status("2 Point Arc \xe2\x80\x94 chord " + wide_length_text(a) +
                        " \xc2\xb7 move to bulge, or type one and press Enter");
         }
         c.clear_event_fields();
@@ -214,13 +214,13 @@ bool apply_typed_arc_family() {
     const bool pie = k == kToolPie;
     const char* name = pie ? "Pie" : "Arc (Center)";
     if (!v) {
-        set_status(std::string("Pie/Arc \xe2\x80\x94 ") + (tool.has_start ? "invalid angle (Esc clear)" : "invalid radius (Esc clear)"));
+        typed_set_status(std::string("Pie/Arc \xe2\x80\x94 ") + (tool.has_start ? "invalid angle (Esc clear)" : "invalid radius (Esc clear)"));
         return true;
     }
     if (!tool.has_start) {
         const float r = static_cast<float>(*v / per_metre);
         if (!(r > 1e-4f)) {
-            set_status(std::string(name) + " \xe2\x80\x94 invalid radius (need > 0; Esc clear)");
+            typed_set_status(std::string(name) + " \xe2\x80\x94 invalid radius (need > 0; Esc clear)");
             return true;
         }
         text.clear();
@@ -229,16 +229,16 @@ bool apply_typed_arc_family() {
         c.clear_event_fields();
         if (!started) tool.arm_radius(r);
         if (started)
-            set_status("Radius " + wide_length_text(r) + ". Type the angle and press Enter, or click the end.");
+            typed_set_status("Radius " + wide_length_text(r) + ". Type the angle and press Enter, or click the end.");
         else if (pie)
             update_arc_typing_status();
         else
-            set_status("Radius " + wide_length_text(r) + " is set. Click the center.");
+            typed_set_status("Radius " + wide_length_text(r) + " is set. Click the center.");
         return true;
     }
     const float radius = distance(tool.centre, tool.start);
     if (std::fabs(*v) <= 1e-4) {
-        set_status(pie ? "Pie \xe2\x80\x94 angle too small (Esc clear)"
+        typed_set_status(pie ? "Pie \xe2\x80\x94 angle too small (Esc clear)"
                        : "Arc (Center) \xe2\x80\x94 angle too small or nothing to sweep (Esc clear)");
         return true;
     }
@@ -246,13 +246,13 @@ bool apply_typed_arc_family() {
     const bool placed = tool.place_typed_angle(c, static_cast<float>(*v));
     c.clear_event_fields();
     if (!placed) {
-        set_status(pie ? "Pie \xe2\x80\x94 could not apply sweep"
+        typed_set_status(pie ? "Pie \xe2\x80\x94 could not apply sweep"
                        : "Arc (Center) \xe2\x80\x94 angle too small or nothing to sweep (Esc clear)");
         return true;
     }
     text.clear();
     refresh_typed_commit();
-    set_status(std::string(pie ? "Pie" : "Arc") + " placed: " + two_decimals(*v) + "\xc2\xb0, radius " +
+    typed_set_status(std::string(pie ? "Pie" : "Arc") + " placed: " + two_decimals(*v) + "\xc2\xb0, radius " +
                wide_length_text(radius) + ". Click a center for the next one.");
     return true;
 }
@@ -277,7 +277,7 @@ bool apply_typed_wall() {
         };
         const bool ok = read(t, thickness) && read(h, height) && (thickness > 0.0f || height > 0.0f);
         if (!ok) {
-            set_status(to_display_decimal(
+            typed_set_status(to_display_decimal(
                 "Wall \xe2\x80\x94 type the thickness, or thickness; height (e.g. 200mm; 3.3) (Esc clears)"));
             return true;
         }
@@ -292,13 +292,13 @@ bool apply_typed_wall() {
             app().wall_height = height;
         }
         text.clear();
-        set_status("Wall thickness " + wide_length_text(wall->thickness) + ", height " + wide_length_text(wall->height) +
+        typed_set_status("Wall thickness " + wide_length_text(wall->thickness) + ", height " + wide_length_text(wall->height) +
                    ". Click the first corner.");
         return true;
     }
     float a = 0.0f;
     if (!parse_typed_length(text, a) || a <= 0.0f) {
-        set_status("Wall \xe2\x80\x94 type a length, e.g. 6 or 4500mm (Esc clears)");
+        typed_set_status("Wall \xe2\x80\x94 type a length, e.g. 6 or 4500mm (Esc clears)");
         return true;
     }
     const std::optional<Vec3> cursor = cursor_point();
@@ -307,7 +307,7 @@ bool apply_typed_wall() {
     const bool placed = cursor && wall->apply_typed_length(c, a, *cursor);
     c.clear_event_fields();
     if (!placed) {
-        set_status("Wall \xe2\x80\x94 point the rubber band the way the wall goes, then type its length");
+        typed_set_status("Wall \xe2\x80\x94 point the rubber band the way the wall goes, then type its length");
         return true;
     }
     text.clear();
@@ -318,9 +318,9 @@ bool apply_typed_wall() {
         char buf[160];
         std::snprintf(buf, sizeof buf, "Wall run: %zu loop(s), %zu faces, %.2f m2 (Ctrl+Z undoes)",
                       static_cast<std::size_t>(r.bands_built), r.faces.size(), static_cast<double>(r.footprint_area));
-        set_status(r.ok ? std::string(buf) : std::string("Wall run refused: ") + r.message);
+        typed_set_status(r.ok ? std::string(buf) : std::string("Wall run refused: ") + r.message);
     } else {
-        set_status("Wall placed: " + wide_length_text(a) + ". " + wall->prompt());
+        typed_set_status("Wall placed: " + wide_length_text(a) + ". " + wall->prompt());
     }
     return true;
 }
@@ -342,9 +342,9 @@ bool finish_wall_run_on_enter() {
         std::snprintf(buf, sizeof buf, "Wall run: %zu loop(s), %zu faces, %zu naked edges, %.2f m2",
                       static_cast<std::size_t>(r.bands_built), r.faces.size(),
                       static_cast<std::size_t>(s.root_mesh->count_naked_edges()), static_cast<double>(r.footprint_area));
-        set_status(buf);
+        typed_set_status(buf);
     } else {
-        set_status(std::string("Wall run refused: ") + wall->last_result.message);
+        typed_set_status(std::string("Wall run refused: ") + wall->last_result.message);
     }
     return true;
 }
@@ -359,7 +359,7 @@ bool apply_typed_tape() {
     if (tape && tape->started) {
         float d = 0.0f;
         if (!parse_typed_length(text, d) || d <= 0.0f) {
-            set_status("Tape \xe2\x80\x94 invalid distance (Esc clear)");
+            typed_set_status("Tape \xe2\x80\x94 invalid distance (Esc clear)");
             return true;
         }
         ToolContext& c = prepare_typing_context(false);
@@ -369,26 +369,26 @@ bool apply_typed_tape() {
         const bool laid = tape->apply_typed_length(c, d);
         c.clear_event_fields();
         if (!laid) {
-            set_status("Tape \xe2\x80\x94 move the cursor first, so the distance has a direction");
+            typed_set_status("Tape \xe2\x80\x94 move the cursor first, so the distance has a direction");
             return true;
         }
         text.clear();
         refresh_typed_commit();
-        set_status(from_edge ? "Tape \xe2\x80\x94 guide laid " + wide_length_text(d) + " off the edge, parallel to it"
+        typed_set_status(from_edge ? "Tape \xe2\x80\x94 guide laid " + wide_length_text(d) + " off the edge, parallel to it"
                              : "Tape \xe2\x80\x94 guide to " + wide_length_text(d));
         return true;
     }
     if (tape && tape->measured && tape->distance > 1e-6f) {
         float l = 0.0f;
         if (!parse_typed_length(text, l) || l <= 0.0f) {
-            set_status("Tape \xe2\x80\x94 invalid length (Esc clear)");
+            typed_set_status("Tape \xe2\x80\x94 invalid length (Esc clear)");
             return true;
         }
         text.clear();
         do_resize_by_measurement(*tape, l);
         return true;
     }
-    set_status("Tape \xe2\x80\x94 click a point or an edge first, then type the distance");
+    typed_set_status("Tape \xe2\x80\x94 click a point or an edge first, then type the distance");
     return true;
 }
 
@@ -399,7 +399,7 @@ bool apply_typed_protractor() {
     auto* tool = active_tool_as<ProtractorTool>(kToolProtractor);
     const std::optional<double> a = parse_display_number(text);
     if (!a || !tool) {
-        set_status("Protractor \xe2\x80\x94 invalid angle (Esc clear)");
+        typed_set_status("Protractor \xe2\x80\x94 invalid angle (Esc clear)");
         return true;
     }
     ToolContext& c = prepare_typing_context(false);
@@ -408,11 +408,11 @@ bool apply_typed_protractor() {
     c.clear_event_fields();
     text.clear();
     if (!laid) {
-        set_status("Protractor \xe2\x80\x94 click a center and a start ray first (Esc clear)");
+        typed_set_status("Protractor \xe2\x80\x94 click a center and a start ray first (Esc clear)");
         return true;
     }
     refresh_typed_commit();
-    set_status("Protractor \xe2\x80\x94 " + format_number(tool->last_angle, 2) + "\xc2\xb0");
+    typed_set_status("Protractor \xe2\x80\x94 " + format_number(tool->last_angle, 2) + "\xc2\xb0");
     return true;
 }
 
@@ -423,27 +423,27 @@ bool apply_typed_section_push() {
     auto* tool = active_tool_as<SectionPlaneTool>(kToolSectionPlane);
     float d = 0.0f;
     if (!tool || !parse_typed_length(text, d) || d <= 0.0f) {
-        set_status("Section \xe2\x80\x94 invalid distance (Esc clear)");
+        typed_set_status("Section \xe2\x80\x94 invalid distance (Esc clear)");
         return true;
     }
     ToolContext& c = prepare_typing_context(false);
     const bool pushed = tool->offset_by(c, d);
     c.clear_event_fields();
     if (!pushed) {
-        set_status("Section \xe2\x80\x94 click a face to place a section first, then type how far to push it");
+        typed_set_status("Section \xe2\x80\x94 click a face to place a section first, then type how far to push it");
         return true;
     }
     text.clear();
     s.section_cut_on = true;
     s.scene_dirty = true;
-    set_status("Section \xe2\x80\x94 cut pushed " + wide_length_text(d) + " into the model (Ctrl+Z undoes)");
+    typed_set_status("Section \xe2\x80\x94 cut pushed " + wide_length_text(d) + " into the model (Ctrl+Z undoes)");
     return true;
 }
 
 // --- Scale, Array, Opening ------------------------------------------------------------------
 
 void show_scale_entry_hint() {
-    set_status(decimal_mark_mode() == kDecimalComma
+    typed_set_status(decimal_mark_mode() == kDecimalComma
                    ? "Scale \xe2\x80\x94 type a factor (1,5), one per axis (1,5;1;1) or a length (2m); ',' is the decimal mark, ';' separates. Enter (Esc clear)"
                    : "Scale \xe2\x80\x94 type a factor (1.5), one per axis (1.5,1,1) or a length (2m); '.' is the decimal point, ',' or ';' separates. Enter (Esc clear)");
 }
@@ -453,7 +453,7 @@ void refuse_scale_without_grip() {
     typed_buffer(TypedBuffer::Scale).clear();
     const bool selection = !s.selected_faces.empty() || !s.selected_edges.empty() || !s.node_selection.empty() ||
                            !s.selected_curve_ids.empty();
-    set_status(selection ? "Scale \xe2\x80\x94 pick a grip first, then type the value and press Enter."
+    typed_set_status(selection ? "Scale \xe2\x80\x94 pick a grip first, then type the value and press Enter."
                          : "Scale \xe2\x80\x94 click the entity to scale first, then pick a grip and type the value.");
 }
 
@@ -469,7 +469,7 @@ bool apply_typed_array() {
         n = std::min<long>(n * 10 + (ch - '0'), 1000000);
     }
     if (!digit || n < 1) {
-        set_status("Array \xe2\x80\x94 invalid count (need integer \xe2\x89\xa5 1; Esc clear)");
+        typed_set_status("Array \xe2\x80\x94 invalid count (need integer \xe2\x89\xa5 1; Esc clear)");
         return true;
     }
     s.typing.array_copies = static_cast<std::int32_t>(std::min<long>(n, 9999));
@@ -485,14 +485,14 @@ bool apply_typed_opening() {
     if (s.active_tool_kind != kToolOpening || text.empty()) return false;
     float v = 0.0f;
     if (!parse_typed_length(text, v)) {
-        set_status("Opening \xe2\x80\x94 invalid number (Esc clear)");
+        typed_set_status("Opening \xe2\x80\x94 invalid number (Esc clear)");
         return true;
     }
     TypedValueState& t = s.typing;
     switch (t.opening_field) {
         case 0:
             if (v <= 1e-4f) {
-                set_status("Opening \xe2\x80\x94 width must be > 0 (Esc clear)");
+                typed_set_status("Opening \xe2\x80\x94 width must be > 0 (Esc clear)");
                 return true;
             }
             t.opening_width = v;
@@ -500,7 +500,7 @@ bool apply_typed_opening() {
             break;
         case 1:
             if (v <= 1e-4f) {
-                set_status("Opening \xe2\x80\x94 height must be > 0 (Esc clear)");
+                typed_set_status("Opening \xe2\x80\x94 height must be > 0 (Esc clear)");
                 return true;
             }
             t.opening_height = v;
@@ -508,7 +508,7 @@ bool apply_typed_opening() {
             break;
         default:
             if (v < 0.0f) {
-                set_status("Opening \xe2\x80\x94 depth must be \xe2\x89\xa5 0 (Esc clear)");
+                typed_set_status("Opening \xe2\x80\x94 depth must be \xe2\x89\xa5 0 (Esc clear)");
                 return true;
             }
             t.opening_depth = v <= 1e-4f ? 0.0f : v;
@@ -540,7 +540,7 @@ bool do_resize_by_measurement(TapeTool& tape, float typed) {
                   "Resize the %s?\n\nThe distance you measured, %s, becomes %s \xe2\x80\x94 everything is scaled by %.4f about the origin.",
                   what, wide_length_text(measured).c_str(), wide_length_text(typed).c_str(), static_cast<double>(factor));
     if (backend().message_box(s.main_window, buf, "Zelkor", gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::IDYES) {
-        set_status("Tape \xe2\x80\x94 resize cancelled; the model is unchanged");
+        typed_set_status("Tape \xe2\x80\x94 resize cancelled; the model is unchanged");
         return false;
     }
     Mesh& mesh = active_mesh(s);
@@ -560,7 +560,7 @@ bool do_resize_by_measurement(TapeTool& tape, float typed) {
     refresh_typed_commit();
     std::snprintf(buf, sizeof buf, "Resized the %s \xc3\x97%.4f: %s is now %s (Ctrl+Z undoes)", what,
                   static_cast<double>(factor), wide_length_text(measured).c_str(), wide_length_text(typed).c_str());
-    set_status(buf);
+    typed_set_status(buf);
     return true;
 }
 

@@ -54,7 +54,7 @@ bool kelvo_shift() {
 float axis_of(Vec3 v, int k) {
     return k == 0 ? v.x : k == 1 ? v.y : v.z;
 }
-void set_axis(Vec3& v, int k, float value) {
+void toolset_set_axis(Vec3& v, int k, float value) {
     (k == 0 ? v.x : k == 1 ? v.y : v.z) = value;
 }
 
@@ -256,7 +256,7 @@ void kelvo_drag(std::int32_t x, std::int32_t y) {
         const int measured = pick.ref_axis, shear = pick.shear_axis;
         if (measured < 0 || measured > 2 || shear < 0 || shear > 2) return;
         Vec3 along;
-        set_axis(along, shear, 1.0f);
+        toolset_set_axis(along, shear, 1.0f);
         double displacement = 0.0;
         if (!line_parameter_nearest_ray(grip, along, origin, direction, displacement)) return;
         const double side =
@@ -277,7 +277,7 @@ void kelvo_drag(std::int32_t x, std::int32_t y) {
                 value = ctrl            ? axis_of(centre, a)
                         : codes[a] == 0 ? axis_of(start.max, a)
                                         : axis_of(start.min, a);
-            set_axis(pivot, a, value);
+            toolset_set_axis(pivot, a, value);
         }
         const ScaleFactors f = scale_factors_on_ray(pivot, grip, origin, direction, pick.grip);
         if (!f.ok) return;

@@ -19,7 +19,7 @@
 namespace zelkor {
 namespace {
 
-int fail(const char* line) {
+int paint_fail(const char* line) {
     std::cerr << line;
     return 1;
 }
@@ -35,7 +35,7 @@ int cmd_layers(const std::filesystem::path& in, const std::filesystem::path& out
     if (!load_model_unlinked(in, doc, materials, mesh)) return 1;
     if (layer_given || visible_given) {
         if (!layer_given || !visible_given) {
-            return fail("--layer and --visible must be given together\n");
+            return paint_fail("--layer and --visible must be given together\n");
         }
         mesh.set_layer_visible(static_cast<std::int32_t>(layer), visible);
         // A layer and the tag of its index are one entry: the tag's flag follows.
@@ -68,14 +68,14 @@ int cmd_materials(const std::filesystem::path& in, const std::filesystem::path& 
     if (int(has_rename) + int(albedo_given) + int(roughness_given) + int(metallic_given) +
             int(opacity_given) + int(duplicate) + int(add) >
         1) {
-        return fail(
+        return paint_fail(
             "--rename, --albedo, --roughness, --metallic, --opacity, --duplicate, and --add are "
             "mutually exclusive\n");
     }
     const auto find = [&](const std::string& n) { return library.find_by_name(n); };
     int at = -1;
     if (add) {
-        if (name.empty()) return fail("--add requires --name\n");
+        if (name.empty()) return paint_fail("--add requires --name\n");
         Material material;
         material.name = name;
         const std::uint32_t added = library.add(material);
@@ -86,35 +86,35 @@ int cmd_materials(const std::filesystem::path& in, const std::filesystem::path& 
     }
     if (has_rename) {
         if (!resolve_item(name, index_given, index, "--rename", find, at)) return 1;
-        if (!library.rename(at, rename)) return fail("rename failed\n");
+        if (!library.rename(at, rename)) return paint_fail("rename failed\n");
         if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "renamed=1 name=" << rename << "\n";
         return 0;
     }
     if (albedo_given) {
         if (!resolve_item(name, index_given, index, "--albedo", find, at)) return 1;
-        if (!library.set_albedo(at, r, g, b)) return fail("set_albedo failed\n");
+        if (!library.set_albedo(at, r, g, b)) return paint_fail("set_albedo failed\n");
         if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "albedo=" << format_g(r) << "," << format_g(g) << "," << format_g(b) << "\n";
         return 0;
     }
     if (roughness_given) {
         if (!resolve_item(name, index_given, index, "--roughness", find, at)) return 1;
-        if (!library.set_roughness(at, roughness)) return fail("set_roughness failed\n");
+        if (!library.set_roughness(at, roughness)) return paint_fail("set_roughness failed\n");
         if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "roughness=" << format_g(roughness) << "\n";
         return 0;
     }
     if (metallic_given) {
         if (!resolve_item(name, index_given, index, "--metallic", find, at)) return 1;
-        if (!library.set_metallic(at, metallic)) return fail("set_metallic failed\n");
+        if (!library.set_metallic(at, metallic)) return paint_fail("set_metallic failed\n");
         if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "metallic=" << format_g(metallic) << "\n";
         return 0;
     }
     if (opacity_given) {
         if (!resolve_item(name, index_given, index, "--opacity", find, at)) return 1;
-        if (!library.set_opacity(at, opacity)) return fail("set_opacity failed\n");
+        if (!library.set_opacity(at, opacity)) return paint_fail("set_opacity failed\n");
         if (!save_edit(out, doc, library, mesh)) return 1;
         std::cout << "opacity=" << format_g(opacity) << "\n";
         return 0;
@@ -144,7 +144,7 @@ int cmd_materials(const std::filesystem::path& in, const std::filesystem::path& 
     }
     if (!resolve_item(name, index_given, index, "--duplicate", find, at)) return 1;
     const auto copy = static_cast<std::int32_t>(library.duplicate(at));
-    if (copy < 0) return fail("duplicate failed\n");
+    if (copy < 0) return paint_fail("duplicate failed\n");
     if (!save_edit(out, doc, library, mesh)) return 1;
     std::cout << "duplicated=1 material_index=" << copy << " name=" << library.get(copy)->name
               << "\n";
@@ -177,10 +177,10 @@ int cmd_mat_uv(const std::filesystem::path& in, const std::filesystem::path& out
     } else if (index_given) {
         at = index;
     } else {
-        return fail("mat-uv mutation requires --name or --index\n");
+        return paint_fail("mat-uv mutation requires --name or --index\n");
     }
     if (at < 0 || static_cast<std::size_t>(at) >= library.size()) {
-        return fail("mat-uv: no such material\n");
+        return paint_fail("mat-uv: no such material\n");
     }
     const Material& current = library.materials()[at];
     const std::array<float, 2> tile = scale_given ? std::array<float, 2>{w, h} : current.uv_scale;
@@ -191,7 +191,7 @@ int cmd_mat_uv(const std::filesystem::path& in, const std::filesystem::path& out
         pattern_given ? pattern : current.pattern);
     SetMaterialUvCommand* set = command.get();
     history.execute(std::move(command));
-    if (!set->applied) return fail("set_uv failed\n");
+    if (!set->applied) return paint_fail("set_uv failed\n");
     const Material& m = library.materials()[at];
     std::cout << "material_index=" << at << " name=" << m.name
               << " pattern=" << uv_pattern_name(m.pattern) << " uv_scale=" << format_g(m.uv_scale[0])

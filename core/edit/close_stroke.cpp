@@ -22,7 +22,7 @@ constexpr float kMerge = 2e-4f;
 constexpr float kPlaneReach = 5e-4f;
 constexpr float kTwoPi = 6.2831855f;
 
-CloseStrokeResult refuse(const char* message) {
+CloseStrokeResult refuse_stroke(const char* message) {
     CloseStrokeResult r;
     r.message = message;
     return r;
@@ -390,12 +390,12 @@ CloseStrokeResult close_stroke_into_face(Mesh& mesh, const std::vector<Vec3>& st
     for (Vec3 p : stroke) {
         // A point that is not a number is refused before any grid cell is made from it.
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return refuse("a point of the stroke is not a number");
+            return refuse_stroke("a point of the stroke is not a number");
         if (points.empty() || distance(p, points.back()) > kMerge) points.push_back(p);
     }
-    if (points.size() < 2) return refuse("the stroke is too short to close anything");
+    if (points.size() < 2) return refuse_stroke("the stroke is too short to close anything");
     if (distance(points.front(), points.back()) <= kMerge)
-        return refuse("a closed stroke is made into a face by the loop rule");
+        return refuse_stroke("a closed stroke is made into a face by the loop rule");
 
     StrokeGraph g(mesh, true);
     g.mark_end_on_edge(points.front());
@@ -404,7 +404,7 @@ CloseStrokeResult close_stroke_into_face(Mesh& mesh, const std::vector<Vec3>& st
     for (Vec3 p : points) stroke_nodes.push_back(g.find_or_add_node(p));
     for (std::int32_t n : stroke_nodes) g.expand_node(n);
     if (g.edges_at(stroke_nodes.front()).size() < 2 || g.edges_at(stroke_nodes.back()).size() < 2)
-        return refuse("an end of the stroke meets no edge");
+        return refuse_stroke("an end of the stroke meets no edge");
 
     // Cover the stroke by existing edges where it runs along them.
     std::vector<DirectedPair> pairs;
@@ -456,7 +456,7 @@ CloseStrokeResult close_stroke_into_face(Mesh& mesh, const std::vector<Vec3>& st
             pairs.emplace_back(a, b);
         }
     }
-    if (pairs.empty()) return refuse("the stroke does not lie on any edge");
+    if (pairs.empty()) return refuse_stroke("the stroke does not lie on any edge");
 
     std::vector<StrokePlane> planes;
     for (const auto& [p, q] : pairs) {
@@ -474,7 +474,7 @@ CloseStrokeResult close_stroke_into_face(Mesh& mesh, const std::vector<Vec3>& st
             }
         }
     }
-    if (planes.empty()) return refuse("the edges that meet the stroke do not span a plane");
+    if (planes.empty()) return refuse_stroke("the edges that meet the stroke do not span a plane");
 
     std::vector<StrokeRing> accepted;
     std::set<std::vector<std::int32_t>> seen;
@@ -510,7 +510,7 @@ CloseStrokeResult close_stroke_into_face(Mesh& mesh, const std::vector<Vec3>& st
             }
         }
     }
-    if (accepted.empty()) return refuse("no empty ring of edges closes there");
+    if (accepted.empty()) return refuse_stroke("no empty ring of edges closes there");
 
     CloseStrokeResult result;
     SplitContext ctx;
@@ -529,7 +529,7 @@ CloseStrokeResult close_stroke_into_face(Mesh& mesh, const std::vector<Vec3>& st
         if (f >= 0) created.push_back(f);
     }
     if (created.empty()) {
-        CloseStrokeResult r = refuse("the ring could not be faced");
+        CloseStrokeResult r = refuse_stroke("the ring could not be faced");
         r.split_faces = ctx.split_faces;
         return r;
     }

@@ -14,7 +14,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kMatch = 1e-4f;
+constexpr float kLookupMatch = 1e-4f;
 
 // The faces of the surfaces on both sides of the end pair, in order of first appearance.
 std::vector<std::uint32_t> flat_region_around(Mesh& mesh, std::uint32_t a, std::uint32_t b) {
@@ -36,8 +36,8 @@ Vec3 midpoint(Vec3 a, Vec3 b) {
 Aabb match_box(Vec3 a, Vec3 b) {
     const Vec3 m = midpoint(a, b);
     Aabb box;
-    box.include_point(m - Vec3{kMatch, kMatch, kMatch});
-    box.include_point(m + Vec3{kMatch, kMatch, kMatch});
+    box.include_point(m - Vec3{kLookupMatch, kLookupMatch, kLookupMatch});
+    box.include_point(m + Vec3{kLookupMatch, kLookupMatch, kLookupMatch});
     return box;
 }
 
@@ -56,8 +56,8 @@ std::int32_t first_matching_edge(const Mesh& mesh, std::vector<std::uint32_t>& i
         if (s >= vertices.size() || t >= vertices.size()) continue;
         const Vec3 p = vertices[s].position();
         const Vec3 q = vertices[t].position();
-        if ((distance(p, a) <= kMatch && distance(q, b) <= kMatch) ||
-            (distance(p, b) <= kMatch && distance(q, a) <= kMatch)) {
+        if ((distance(p, a) <= kLookupMatch && distance(q, b) <= kLookupMatch) ||
+            (distance(p, b) <= kLookupMatch && distance(q, a) <= kLookupMatch)) {
             return static_cast<std::int32_t>(id);
         }
     }
@@ -148,7 +148,7 @@ std::int32_t SegmentEdgeFinder::find(Vec3 a, Vec3 b) {
         const float c[3] = {m.x, m.y, m.z};
         bool few = true;
         for (int k = 0; k < 3; ++k) {
-            const double pad = 2.0 * kMatch + 4e-7 * std::fabs(double(c[k]));
+            const double pad = 2.0 * kLookupMatch + 4e-7 * std::fabs(double(c[k]));
             lo[k] = cell_number(double(c[k]) - pad, s.cell);
             hi[k] = cell_number(double(c[k]) + pad, s.cell);
             few = few && std::isfinite(c[k]) && hi[k] - lo[k] <= 2;
@@ -231,7 +231,7 @@ bool edge_lies_in_flat_region(Mesh& mesh, std::uint32_t edge) {
         mesh.face_vertices_into(f, ring);
         for (std::uint32_t v : ring) {
             if (v >= mesh.vertices().size()) return false;
-            if (std::fabs(dot(mesh.vertices()[v].position() - p0, n0)) > kMatch) return false;
+            if (std::fabs(dot(mesh.vertices()[v].position() - p0, n0)) > kLookupMatch) return false;
         }
     }
     return true;

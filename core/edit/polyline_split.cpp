@@ -22,7 +22,7 @@ namespace zelkor {
 namespace {
 
 constexpr float kPointTolerance = 1e-4f;
-constexpr float kPlaneTolerance = 0.001f;
+constexpr float kSplitPlaneTolerance = 0.001f;
 constexpr std::uint64_t kMaxSplits = 256;
 
 struct FaceLoop {
@@ -126,7 +126,7 @@ class LoopLookup {
                     departure = std::max(departure, std::fabs(dot(loop.normal, a - origin)));
                     longest = std::max(longest, length(pool.position(loop.ring[(i + 1) % n]) - a));
                 }
-                reach += 2.0f * kPlaneTolerance + 2.0f * departure + 2e-5f * longest;
+                reach += 2.0f * kSplitPlaneTolerance + 2.0f * departure + 2e-5f * longest;
             }
             if (!finite || !std::isfinite(reach)) {
                 mark_always(l);
@@ -414,8 +414,8 @@ PolylineSplitResult split_along(Mesh& mesh, const std::vector<Vec3>& polyline, b
         Aabb box;
         box.include_point(polyline[k]);
         box.include_point(polyline[k + 1]);
-        box.min -= Vec3{kPlaneTolerance, kPlaneTolerance, kPlaneTolerance};
-        box.max += Vec3{kPlaneTolerance, kPlaneTolerance, kPlaneTolerance};
+        box.min -= Vec3{kSplitPlaneTolerance, kSplitPlaneTolerance, kSplitPlaneTolerance};
+        box.max += Vec3{kSplitPlaneTolerance, kSplitPlaneTolerance, kSplitPlaneTolerance};
         const std::vector<std::uint32_t> found = mesh.faces_touching_aabb(box);
         candidates.insert(candidates.end(), found.begin(), found.end());
     }
@@ -444,7 +444,7 @@ PolylineSplitResult split_along(Mesh& mesh, const std::vector<Vec3>& polyline, b
         if (length(loop.normal) < 0.5f) continue;
         const Vec3 origin = pool.position(loop.ring[0]);
         loop.coplanar = std::all_of(polyline.begin(), polyline.end(), [&](Vec3 p) {
-            return std::fabs(dot(loop.normal, p - origin)) <= kPlaneTolerance;
+            return std::fabs(dot(loop.normal, p - origin)) <= kSplitPlaneTolerance;
         });
         any_coplanar = any_coplanar || loop.coplanar;
     }

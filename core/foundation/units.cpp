@@ -50,10 +50,10 @@ constexpr Suffix kSuffixes[] = {
 std::atomic<int> g_length_precision{-1};
 std::atomic<int> g_angle_precision{1};
 
-bool is_digit(char c) {
+bool is_unit_digit(char c) {
     return c >= '0' && c <= '9';
 }
-bool is_ascii_letter(char c) {
+bool is_unit_letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 char to_lower(char c) {
@@ -332,7 +332,7 @@ bool is_unit_suffix_char(char c) {
 }
 
 std::optional<double> parse_plain_number(std::string_view text) {
-    if (text.empty() || !is_digit(text.front())) return std::nullopt;
+    if (text.empty() || !is_unit_digit(text.front())) return std::nullopt;
     std::size_t used = 0;
     auto value = read_c_double(text, used);
     if (!value || used != text.size()) return std::nullopt;
@@ -419,7 +419,7 @@ std::optional<double> parse_length_text(std::string_view typed, LengthUnit defau
     for (char c : tail) rest.push_back(to_lower(c));
     for (const Suffix& suffix : kSuffixes) {
         if (rest.compare(0, suffix.text.size(), suffix.text) != 0) continue;
-        if (rest.size() > suffix.text.size() && is_ascii_letter(rest[suffix.text.size()])) continue;
+        if (rest.size() > suffix.text.size() && is_unit_letter(rest[suffix.text.size()])) continue;
         return finite_or_none(*number * suffix.metres);
     }
     return finite_or_none(*number / units_per_metre(default_unit));
@@ -460,8 +460,8 @@ std::optional<CoordinateText> parse_point_text(std::string_view typed, LengthUni
             std::size_t i = 0;
             if (i < part.size() && (part[i] == '+' || part[i] == '-')) ++i;
             bool any_digit = false;
-            while (i < part.size() && (is_digit(part[i]) || part[i] == '.')) {
-                any_digit = any_digit || is_digit(part[i]);
+            while (i < part.size() && (is_unit_digit(part[i]) || part[i] == '.')) {
+                any_digit = any_digit || is_unit_digit(part[i]);
                 ++i;
             }
             if (!any_digit) return std::nullopt;

@@ -18,7 +18,7 @@ namespace {
 using native::ReadTarget;
 using native::SectionEntry;
 
-constexpr SectionEntry kSections[] = {
+constexpr SectionEntry kSectionEntries[] = {
     {"LENGTH_UNIT", native::read_length_unit},
     {"UNITS_OPTIONS", native::read_units_options},
     {"VIEW ", native::read_view},
@@ -81,7 +81,7 @@ bool parse_body(std::string&& text, std::uint64_t window, Document& document,
     bool have_line = static_cast<bool>(std::getline(in, line));
     while (have_line) {
         const SectionEntry* section = nullptr;
-        for (const SectionEntry& s : kSections) {
+        for (const SectionEntry& s : kSectionEntries) {
             if (starts_with(line, s.prefix)) {
                 section = &s;
                 break;

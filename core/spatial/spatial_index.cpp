@@ -61,7 +61,7 @@ void build_one_job(const ChunkJob& job, const Mesh& mesh, const MeshBlockHashes&
 
 // The same bytes in both lists.
 template <class T>
-bool same_items(const std::vector<T>& a, const std::vector<T>& b) {
+bool same_index_items(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
@@ -82,8 +82,8 @@ void tree_over_chunks(const std::vector<std::shared_ptr<const Chunk>>& chunks, B
         boxes.push_back(box);
         numbers.push_back(static_cast<std::uint32_t>(c));
     }
-    if (previous != nullptr && same_items(boxes, *previous_boxes) &&
-        same_items(numbers, *previous_numbers)) {
+    if (previous != nullptr && same_index_items(boxes, *previous_boxes) &&
+        same_index_items(numbers, *previous_numbers)) {
         tree = *previous;
         return;
     }

@@ -14,11 +14,11 @@ using FaceChunk = MeshSpatialIndex::FaceChunk;
 using EdgeChunk = MeshSpatialIndex::EdgeChunk;
 using VertexChunk = MeshSpatialIndex::VertexChunk;
 
-constexpr float kPad = 0.001f;
+constexpr float kQueryPad = 0.001f;
 
-Aabb padded(Aabb b) {
-    b.min -= Vec3{kPad, kPad, kPad};
-    b.max += Vec3{kPad, kPad, kPad};
+Aabb query_padded(Aabb b) {
+    b.min -= Vec3{kQueryPad, kQueryPad, kQueryPad};
+    b.max += Vec3{kQueryPad, kQueryPad, kQueryPad};
     return b;
 }
 
@@ -103,7 +103,7 @@ void MeshSpatialIndex::faces_in_box(const Aabb& box, std::vector<std::uint32_t>&
         face_tree_a, face_tree_a_chunks, face_chunks, test,
         [&](const FaceChunk& c, std::uint32_t j) {
             const std::uint32_t f = c.boxed_faces[j];
-            if (boxes_overlap(box, padded(face_box(c, f, vertex_count)))) {
+            if (boxes_overlap(box, query_padded(face_box(c, f, vertex_count)))) {
                 out.push_back(c.face_ids[f]);
             }
         },
@@ -121,7 +121,7 @@ void MeshSpatialIndex::faces_on_ray(Vec3 origin, Vec3 direction, float t_max,
         [&](const FaceChunk& c, std::uint32_t j) {
             const std::uint32_t f = c.boxed_faces[j];
             float t0 = 0.0f;
-            if (ray_hits_box(origin, direction, padded(face_box(c, f, vertex_count)), t_max, t0)) {
+            if (ray_hits_box(origin, direction, query_padded(face_box(c, f, vertex_count)), t_max, t0)) {
                 out.push_back(FaceRayCandidate{t0, c.face_ids[f]});
             }
         },

@@ -9,7 +9,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPhotoPi = 3.1415927f;
 
 bool degenerate(const ImageLine& l) {
     const float dx = l.x1 - l.x0;
@@ -83,7 +83,7 @@ PhotoMatchSolution solve_photo_match(const PhotoMatchInput& in) {
     s.focal_length = f;
     s.view_direction = normalize(Vec3{a.z, b.z, n.z});
     s.up_direction = normalize(Vec3{a.y, b.y, n.y});
-    s.fov_degrees = 2.0f * std::atan((in.height * 0.5f) / f) * 180.0f / kPi;
+    s.fov_degrees = 2.0f * std::atan((in.height * 0.5f) / f) * 180.0f / kPhotoPi;
     return s;
 }
 

@@ -12,7 +12,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr long long kFar = 1ll << 40;
+constexpr long long kLineFar = 1ll << 40;
 
 float sample_depth(bool ortho, float za, float zb, float t) {
     if (ortho) return za + (zb - za) * t;
@@ -44,7 +44,7 @@ void disc_segment(Image& image, const std::vector<float>& depth, bool ortho,
         return;
     }
     const double span = static_cast<double>(len) * static_cast<double>(t1 - t0);
-    const long long n = std::max(2ll, clamped_floor(std::ceil(span), 0, kFar));
+    const long long n = std::max(2ll, clamped_floor(std::ceil(span), 0, kLineFar));
     const long long r_pix = static_cast<long long>(reach);
     const std::int32_t W = image.width;
     const std::int32_t H = image.height;
@@ -63,8 +63,8 @@ void disc_segment(Image& image, const std::vector<float>& depth, bool ortho,
         if (!(r > 0.0f)) continue;
         const float cx = a[0] + t * dx;
         const float cy = a[1] + t * dy;
-        const long long ix = clamped_floor(cx + 0.5f, -kFar, kFar);
-        const long long iy = clamped_floor(cy + 0.5f, -kFar, kFar);
+        const long long ix = clamped_floor(cx + 0.5f, -kLineFar, kLineFar);
+        const long long iy = clamped_floor(cy + 0.5f, -kLineFar, kLineFar);
         const long long x_lo = std::max<long long>(0, ix - r_pix);
         const long long x_hi = std::min<long long>(W - 1, ix + r_pix);
         const long long y_lo = std::max<long long>(0, iy - r_pix);
@@ -119,8 +119,8 @@ void draw_block_lines(Image& image, const std::vector<float>& depth,
     const long long minor_cells = major_x ? cells_y : cells_x;
     const float lo_f = std::min(s_major, e_major);
     const float hi_f = std::max(s_major, e_major);
-    const long long lo = std::max(0ll, clamped_floor(lo_f + 0.5f, -1, kFar));
-    const long long hi = std::min(major_cells - 1, clamped_floor(hi_f + 0.5f, -1, kFar));
+    const long long lo = std::max(0ll, clamped_floor(lo_f + 0.5f, -1, kLineFar));
+    const long long hi = std::min(major_cells - 1, clamped_floor(hi_f + 0.5f, -1, kLineFar));
     const float pdx = b[0] - a[0];
     const float pdy = b[1] - a[1];
     const float len = std::sqrt(pdx * pdx + pdy * pdy);

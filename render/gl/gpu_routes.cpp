@@ -47,7 +47,7 @@ const char* present_mode_name(int mode) {
     }
 }
 
-std::string lower(std::string s) {
+std::string route_lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -92,7 +92,7 @@ void GpuViewport::probe_capabilities() {
     route_forced = 0;
 
     std::string override_note;
-    const std::string asked = lower(env_text("ZELKOR_GL_ROUTE"));
+    const std::string asked = route_lower(env_text("ZELKOR_GL_ROUTE"));
     if (!asked.empty()) {
         int want = -1;
         if (asked == "indirect" || asked == "mdi" || asked == "4.3") want = 0;
