@@ -34,7 +34,8 @@ namespace fs = std::filesystem;
 
 const std::string& grid_file() {
     static const std::string path = [] {
-        Mesh mesh = bench::island_quad_grid(1000, 1000);
+        const std::uint32_t side = bench::scene_size(1000u, 250u);
+        Mesh mesh = bench::island_quad_grid(side, side);
         mesh.link_shared_edges();
         Document doc;
         const std::string p = (bench::scratch_folder() / "grid.zelk").string();

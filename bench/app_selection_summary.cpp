@@ -31,7 +31,9 @@ struct BigModel {
     ScopedAppState guard{state};
     BigModel() {
         shell.backend = &backend;
-        *state.root_mesh = bench::island_quad_grid(1000, 1000);
+        // (The single run's grid still holds the 19,999 ids listed below.)
+        const std::uint32_t side = bench::scene_size(1000u, 400u);
+        *state.root_mesh = bench::island_quad_grid(side, side);
         state.view_width = 1280;
         state.view_height = 720;
         state.view_camera.eye = {500, -300, 400};

@@ -29,7 +29,7 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;
+const std::uint32_t kSide = bench::scene_size(1000u, 250u);
 
 const std::filesystem::path& grid_model() {
     static const std::filesystem::path path = [] {

@@ -21,7 +21,7 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;
+const std::uint32_t kSide = bench::scene_size(1000u, 250u);
 
 std::filesystem::path saved(const char* name, const Mesh& mesh) {
     Document doc;

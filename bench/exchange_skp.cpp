@@ -58,9 +58,9 @@ double model_mb(const Mesh& m) {
 const std::string& grid_file() {
     static const std::string path = [] {
         const std::string p = (bench::scratch_folder() / "grid.skp").string();
-        constexpr int n = 1000;
+        const int n = bench::scene_size(1000, 100);
         skp::Bytes vertices, edges, faces;
-        const auto vid = [](int r, int c) { return std::uint64_t(10 + r * (n + 1) + c); };
+        const auto vid = [n](int r, int c) { return std::uint64_t(10 + r * (n + 1) + c); };
         std::uint64_t next = 10 + std::uint64_t(n + 1) * (n + 1);
         for (int r = 0; r <= n; ++r) {
             for (int c = 0; c <= n; ++c) {
@@ -105,23 +105,25 @@ const std::string& grid_file() {
 const std::string& placements_file() {
     static const std::string path = [] {
         const std::string p = (bench::scratch_folder() / "placed.skp").string();
+        // HOLDERS holders of HOLDERS placements each, of HOLDERS x HOLDERS definitions.
+        const std::uint64_t holders = bench::scene_size<std::uint64_t>(100, 10);
         skp::Bytes defs;
-        for (std::uint64_t i = 0; i < 10000; ++i) {
+        for (std::uint64_t i = 0; i < holders * holders; ++i) {
             skp::Entities e(1000000 + i * 100);
             skp::square(e, 1 + double(i % 5));
             defs += skp::definition({e.record(100000 + i), "D" + std::to_string(i), {}, 0});
         }
-        for (std::uint64_t h = 0; h < 100; ++h) {
+        for (std::uint64_t h = 0; h < holders; ++h) {
             skp::Entities e(50000000 + h * 1000);
-            for (std::uint64_t k = 0; k < 100; ++k) {
-                e.instance({100000 + h * 100 + k, "", {1, 0, 0, 0, 1, 0, 0, 0, 1, double(k), 0, 0, 1},
+            for (std::uint64_t k = 0; k < holders; ++k) {
+                e.instance({100000 + h * holders + k, "", {1, 0, 0, 0, 1, 0, 0, 0, 1, double(k), 0, 0, 1},
                             {}, 0});
             }
             defs += skp::definition({e.record(200000 + h), "H" + std::to_string(h), {}, 0});
         }
         skp::Entities top(90000000);
-        for (std::uint64_t h = 0; h < 100; ++h) {
-            for (std::uint64_t k = 0; k < 100; ++k) {
+        for (std::uint64_t h = 0; h < holders; ++h) {
+            for (std::uint64_t k = 0; k < holders; ++k) {
                 top.instance({200000 + h, "", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, double(k), double(h), 1},
                               {}, 0});
             }

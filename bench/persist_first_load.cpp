@@ -25,6 +25,7 @@
 #include "core/persist/mesh_block.h"
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
+#include "bench/support/once.h"
 #include "native_grid.h"
 #include "scratch_folder.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 using namespace zelkor;
 
-constexpr std::uint32_t kSide = 1000;
+const std::uint32_t kSide = bench::scene_size(1000u, 250u);
 
 // What a child reports of one timed load.
 struct LoadFigures {

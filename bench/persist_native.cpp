@@ -18,13 +18,14 @@
 #include "core/mesh/record_blocks.h"
 #include "core/persist/native_file.h"
 #include "core/persist/number_text.h"
+#include "bench/support/once.h"
 #include "native_grid.h"
 
 namespace {
 
 using namespace zelkor;
 
-constexpr std::uint32_t kSide = 1000;  // quads per side: 1,000,000 faces
+const std::uint32_t kSide = bench::scene_size(1000u, 250u);  // quads per side: 1,000,000 faces timed
 
 const Mesh& grid() {
     static const Mesh mesh = bench::native_grid(kSide);

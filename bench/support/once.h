@@ -1,6 +1,7 @@
 // The test command runs every benchmark once (bench/run_once.sh sets ZELKOR_BENCH_ONCE): a
-// benchmark's fixed round count, rounds(N), is then one round, so that the run checks each
-// benchmark without timing it.
+// benchmark's fixed round count, rounds(N), is then one round, and a scene's size,
+// scene_size(FULL, SMALL), the small one, so that the run checks each benchmark without
+// timing it or building the scene a timed run needs.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -8,9 +9,18 @@
 
 namespace zelkor::bench {
 
-inline benchmark::IterationCount rounds(benchmark::IterationCount n) {
+inline bool running_once() {
     static const bool once = std::getenv("ZELKOR_BENCH_ONCE") != nullptr;
-    return once ? 1 : n;
+    return once;
+}
+
+inline benchmark::IterationCount rounds(benchmark::IterationCount n) {
+    return running_once() ? 1 : n;
+}
+
+template <class T>
+T scene_size(T full, T small) {
+    return running_once() ? small : full;
 }
 
 }  // namespace zelkor::bench
