@@ -220,6 +220,7 @@ void start_idle_cache_warming(gui::WindowId window) {
     }
 
     p.warm_start_ms = perf_clock_ms();
+    p.warm_input_tick = perf_trace().last_input_tick;
     p.warm_holds_at_start = background::hold_count();
     p.warm_partial = partial;
     p.warm_idle = idle;
@@ -382,9 +383,11 @@ void finish_warm_tables() {
         run->snapshot.reset();
     }
     release_in_background(std::move(copy));
+    // The memo waits for input newer than what the pass saw: an edit typed while it ran
+    // (which is why it took nothing) is such input, and the changed model is warmed in turn.
     if (p.warm_idle && !taken) {
         p.idle_memo = true;
-        p.idle_memo_input_tick = perf_trace().last_input_tick;
+        p.idle_memo_input_tick = p.warm_input_tick;
     }
     if (std::FILE* f = perf_log_file()) {
         std::fprintf(

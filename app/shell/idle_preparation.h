@@ -49,6 +49,7 @@ struct IdlePreparation {
     std::shared_ptr<AnalysisRun> warm_run;
     std::shared_future<void> warm_done;  // ready once the worker has left its body
     std::uint64_t warm_passes_started = 0;
+    std::uint64_t warm_input_tick = 0;  // the last input when the pass started
     // The last four warming results, overwritten in turn.
     std::array<WarmTableEntry, 4> warm_table{};
     std::uint32_t warm_table_next = 0;

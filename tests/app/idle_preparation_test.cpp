@@ -171,6 +171,30 @@ TEST_F(IdlePreparationTest, EditDuringPassDropsItsResult) {
     EXPECT_TRUE(warm_table_current(prep(), root(), true));
 }
 
+// An edit made by input while the pass runs (a key erasing a face) is input the pass did not
+// see: the dropped pass does not hold back the warming of the changed model.
+TEST_F(IdlePreparationTest, AnEditTypedDuringAPassIsWarmedInItsTurn) {
+    add_grid(root(), 347);
+    root().reserve_more(0, root().half_edges().size(), 0, 0);
+    idle_for(4000);
+    tick();
+    ASSERT_TRUE(prep().warm_running);
+    perf_trace().last_input_tick = tick_;  // the key, while the pass runs
+    root().vertices().write(0).z = 0.5f;
+    finish_warm_tables();
+    EXPECT_FALSE(warm_table_current(prep(), root(), false));
+    idle_for(3999);
+    tick();
+    EXPECT_FALSE(prep().warm_running);
+    idle_for(4000);
+    tick();
+    ASSERT_TRUE(prep().warm_running);
+    EXPECT_FALSE(prep().warm_partial);
+    finish_warm_tables();
+    EXPECT_TRUE(warm_table_current(prep(), root(), true));
+    EXPECT_EQ(prep().warm_passes_started, 2u);
+}
+
 // Requests skip the 1-second rule and are consumed once past the checks; a pending index
 // rebuild warms the active mesh's index and rebuilds inference with it.
 TEST_F(IdlePreparationTest, RequestsStartAPartialPassAtOnceAndAreConsumed) {
