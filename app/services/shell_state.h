@@ -32,6 +32,7 @@ inline constexpr std::uint32_t kMsgCapture = 0x8CA0;
 inline constexpr std::uint32_t kMsgThumbnail = 0x8CA1;
 inline constexpr std::uint32_t kMsgSolidInspection = 0x8CA2;
 inline constexpr std::uint32_t kMsgSolidVolume = 0x8CA3;
+inline constexpr std::uint32_t kMsgAnimationStep = 0x8CA4;
 
 struct ShellState {
     ShellState();

@@ -236,6 +236,7 @@ void on_timer(WindowId window, WPARAM id) {
             const std::uint64_t prev = sh.last_animation_tick;
             sh.last_animation_step =
                 (prev != 0 && prev < now && now - prev < 1000) ? static_cast<double>(now - prev) / 1000.0 : 0.033;
+            if (const auto fixed = fixed_animation_step_s()) sh.last_animation_step = *fixed;
             sh.last_animation_tick = now;
             scene_playback_tick(static_cast<float>(sh.last_animation_step));
             invalidate_viewport(window);
@@ -335,6 +336,20 @@ bool capture_enabled() {
 
 void reset_capture_switch_for_testing() { g_capture = -1; }
 
+std::optional<double> fixed_animation_step_s() {
+    if (!capture_enabled()) return std::nullopt;
+    static const std::optional<double> step = []() -> std::optional<double> {
+        const auto v = platform::get_env("ZELKOR_ANIMATION_STEP_MS");
+        if (!v || v->empty()) return std::nullopt;
+        char* end = nullptr;
+        const double ms = std::strtod(v->c_str(), &end);
+        if (end == v->c_str() || *end != '\0' || !std::isfinite(ms) || ms < 0.0 || ms > 1000.0)
+            return std::nullopt;
+        return ms / 1000.0;
+    }();
+    return step;
+}
+
 LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
     if (!capture_enabled()) return 0;
     // Only an absolute path of a plain name: no relative path may aim the writer.
@@ -363,6 +378,12 @@ std::optional<LRESULT> handle_channel_request(WindowId window, std::uint32_t mes
     if (text == kPrepareForUpdateName)
         return backend().send_message(window, prepare_for_update_message(), wparam, lparam);
     if (message == kMsgCapture) return handle_capture_request(window, text);
+    if (message == kMsgAnimationStep) {
+        if (!fixed_animation_step_s() || wparam > 10000) return 0;
+        scene_playback_tick(static_cast<float>(wparam) / 1000.0f);
+        invalidate_viewport(window);
+        return 1;
+    }
     return std::nullopt;
 }
 

@@ -28,9 +28,14 @@ gui::LRESULT handle_capture_request(gui::WindowId window, const std::string& bas
 // The capture switch: ZELKOR_CAPTURE set and not beginning with '0' (read once).
 bool capture_enabled();
 void reset_capture_switch_for_testing();
+// With capture on, ZELKOR_ANIMATION_STEP_MS=N makes every animation tick advance exactly N ms
+// (0 holds the animation still) instead of the time passed, and the channel's animation step
+// request (kMsgAnimationStep, WPARAM ms) advances it by that much: a test then sees the same
+// frames however busy the machine is. Empty without capture or the variable.
+std::optional<double> fixed_animation_step_s();
 
-// The channel side of a window: the prepare-for-update request and the capture
-// request, nothing else.
+// The channel side of a window: the prepare-for-update request, the capture request and
+// the animation step (with a fixed step only), nothing else.
 std::optional<gui::LRESULT> handle_channel_request(gui::WindowId window, std::uint32_t message,
                                                    gui::WPARAM wparam, gui::LPARAM lparam,
                                                    const std::string& text);

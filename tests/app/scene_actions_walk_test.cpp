@@ -2,9 +2,9 @@
 // duplicates the current scene, Ctrl+Alt+comma renames it in the text prompt and
 // Ctrl+Alt+period updates it (read back by the console's `scenes` after Ctrl+S), the
 // Scenes menu sets a 1 s transition, and a click on a scene tab then eases the view to that
-// scene over several frames (a picture between the two views is seen on the way) before it
-// settles on the scene's picture. Runs on a private Xvfb with synthetic input; every wait is
-// a bounded retry on a visible condition, never a measured time.
+// scene (a picture between the two views half-way) before it settles on the scene's picture.
+// Runs on a private Xvfb with synthetic input and the program's animation clock held (the
+// walk steps it); every wait is a bounded retry on a visible condition, never a measured time.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,14 +23,15 @@ class SceneActionsWalk : public testing::DrivenDisplayProgram {
         return [want](const std::string& s) { return s == want; };
     }
     static int differing(const Image& a, const Image& b) { return middle_differing(a, b); }
-    // Shots until two in a row show the same picture, one unlike AWAY_FROM when given (the
-    // view has left it); every shot taken, the settled one last.
-    std::vector<Image> shots_until_settled(const std::string& prefix, const Image* away_from = nullptr) {
+    // Shots until two in a row show the same picture, one unlike AWAY_FROM (in more than
+    // AWAY pixels) when given: the view has left it; every shot taken, the settled one last.
+    std::vector<Image> shots_until_settled(const std::string& prefix, const Image* away_from = nullptr,
+                                           int away = 5000) {
         std::vector<Image> shots{shoot(root_ / (prefix + "0.png"))};
         for (int i = 1; i < 60; ++i) {
             shots.push_back(shoot(root_ / (prefix + std::to_string(i) + ".png")));
             const Image& last = shots.back();
-            const bool left = !away_from || differing(*away_from, last) > 5000;
+            const bool left = !away_from || differing(*away_from, last) > away;
             if (last.width > 0 && left && differing(shots[shots.size() - 2], last) == 0) break;
         }
         return shots;
@@ -49,6 +50,12 @@ class SceneActionsWalk : public testing::DrivenDisplayProgram {
         return false;
     }
 
+    // Advances the program's held animation clock by MS milliseconds (it repaints).
+    bool animation_step(int ms) {
+        const auto reply = gui::channel_send(socket_, {kMsgAnimationStep, static_cast<gui::WPARAM>(ms), 0, ""}, 20000);
+        return reply && *reply == 1;
+    }
+
     int ox_ = 0, oy_ = 0;
 };
 
@@ -62,7 +69,9 @@ TEST_F(SceneActionsWalk, CtrlAltQAddsASceneAndATabClickEasesTheViewToItsScene) {
         ASSERT_EQ(cli({"scenes", "--in", file(), "--index", std::to_string(i), "--rename", names[i], "--out", file()})
                       .code,
                   0);
-    open_model();
+    // The animation clock stands still but for the walk's own steps: the frames of a
+    // transition are the same however busy the machine is.
+    open_model({}, {"ZELKOR_ANIMATION_STEP_MS=0"});
     if (HasFatalFailure()) return;
     xdo("mousemove --window " + window_ + " 1300 700");
 
@@ -110,28 +119,29 @@ TEST_F(SceneActionsWalk, CtrlAltQAddsASceneAndATabClickEasesTheViewToItsScene) {
     ASSERT_EQ(status_once(is(set)), set);
     ASSERT_TRUE(find_client_origin(ox_, oy_)) << "no toolbar grip on the screen";
 
-    // A click on the "Back" tab (the second, from x 69) eases the view there; on the way a
-    // picture unlike both ends shows. A round that saw no picture between is tried again the
-    // other way (a shot can take longer than the whole transition on a busy machine).
+    // A click on the "Back" tab (the second, from x 69) eases the view there: half-way
+    // through the transition a picture unlike both ends shows, and at its end the scene's.
+    // Then the "Front" tab eases it back the same way.
     struct Round {
         int tab_x;
         int index;
     };
-    const Round rounds[] = {{69 + 20, 1}, {9 + 20, 0}, {69 + 20, 1}, {9 + 20, 0}};
-    bool eased = false;
-    for (int r = 0; r < 4 && !eased; ++r) {
-        const std::vector<Image> before = shots_until_settled("before" + std::to_string(r) + "_");
-        const Image start = before.back();
-        ASSERT_TRUE(click_tab(rounds[r].tab_x, rounds[r].index)) << "the tab click had no effect";
-        const std::vector<Image> after = shots_until_settled("after" + std::to_string(r) + "_", &start);
-        const Image& end = after.back();
+    const Round rounds[] = {{69 + 20, 1}, {9 + 20, 0}};
+    for (const Round& round : rounds) {
+        const std::string name = std::to_string(round.index);
+        const Image start = shots_until_settled("before" + name + "_").back();
+        ASSERT_TRUE(click_tab(round.tab_x, round.index)) << "the tab click had no effect";
+        ASSERT_TRUE(animation_step(500));
+        paint(1);
+        const Image middle = shots_until_settled("middle" + name + "_", &start, 1000).back();
+        ASSERT_TRUE(animation_step(600));
+        const Image end = shots_until_settled("after" + name + "_", &middle, 1000).back();
         ASSERT_GT(differing(start, end), 5000) << "the view did not move to the scene";
-        for (std::size_t i = 0; i + 1 < after.size() && !eased; ++i)
-            eased = differing(start, after[i]) > 1000 && differing(end, after[i]) > 1000;
-        const std::string line = rounds[r].index == 1 ? "Back (2/4)" : "Front (1/4)";
+        EXPECT_GT(differing(start, middle), 1000) << "no picture between the two scenes";
+        EXPECT_GT(differing(end, middle), 1000) << "no picture between the two scenes";
+        const std::string line = round.index == 1 ? "Back (2/4)" : "Front (1/4)";
         EXPECT_EQ(status_once(is(line)), line);
     }
-    EXPECT_TRUE(eased) << "no picture between the two scenes was seen";
 }
 
 }  // namespace
