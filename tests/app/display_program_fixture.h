@@ -72,6 +72,25 @@ inline PixelBox magenta_box(const Image& shot) {
     return b;
 }
 
+// The pauses of a bounded retry: 25 ms, doubling up to MAX_STEP_MS, BUDGET_MS in all, after
+// which wait() answers false. A condition that holds soon is seen soon, and one that takes
+// long gets the same time as with even steps.
+class RetryPauses {
+  public:
+    explicit RetryPauses(int budget_ms, int max_step_ms = 250) : left_(budget_ms), max_(max_step_ms) {}
+    bool wait() {
+        if (left_ <= 0) return false;
+        const int ms = std::min(step_, left_);
+        ::usleep(static_cast<useconds_t>(ms) * 1000);
+        left_ -= ms;
+        step_ = std::min(step_ * 2, max_);
+        return true;
+    }
+
+  private:
+    int left_, max_, step_ = 25;
+};
+
 class DisplayProgram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -154,32 +173,27 @@ class DisplayProgram : public ::testing::Test {
     // status is still the loading one. Returns the last status.
     std::string paint_until(const std::string& want) {
         std::string status;
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            status = paint(1);
-            if (status == want) break;
-            ::usleep(500 * 1000);
-        }
+        RetryPauses pauses(20000, 500);
+        do status = paint(1);
+        while (status != want && pauses.wait());
         return status;
     }
     // Paints until the status line starts with PREFIX (the model has been read), for up
     // to about ten seconds; the last status.
     std::string paint_until_prefix(const std::string& prefix) {
         std::string status;
-        for (int attempt = 0; attempt < 40 && status.rfind(prefix, 0) != 0; ++attempt) {
-            status = paint(1);
-            if (status.rfind(prefix, 0) != 0) ::usleep(250 * 1000);
-        }
+        RetryPauses pauses(10000);
+        do status = paint(1);
+        while (status.rfind(prefix, 0) != 0 && pauses.wait());
         return status;
     }
     // The status line once WANTED holds for it, read back through captures (up to about
     // ten seconds); the last one read.
     std::string status_once(const std::function<bool(const std::string&)>& wanted) {
         std::string status;
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            status = paint(1);
-            if (wanted(status)) break;
-            ::usleep(250 * 1000);
-        }
+        RetryPauses pauses(10000);
+        do status = paint(1);
+        while (!wanted(status) && pauses.wait());
         return status;
     }
     // Sends KEYS (xdotool key names) until CHECK holds: up to four sends, each followed by
@@ -189,10 +203,10 @@ class DisplayProgram : public ::testing::Test {
     bool key_until(const std::string& keys, const std::function<bool()>& check) {
         for (int send = 0; send < 4; ++send) {
             xdo("key --clearmodifiers " + keys);
-            for (int attempt = 0; attempt < 12; ++attempt) {
+            RetryPauses pauses(3000);
+            do
                 if (check()) return true;
-                ::usleep(250 * 1000);
-            }
+            while (pauses.wait());
         }
         return check();
     }
@@ -349,7 +363,9 @@ class DrivenDisplayProgram : public DisplayProgram {
         start(args, extra_env);
         const std::string loaded = paint_until_prefix(ready);
         ASSERT_EQ(loaded.rfind(ready, 0), 0u) << loaded;
-        for (int i = 0; i < 100 && (window_ = main_window_id()).empty(); ++i) ::usleep(100 * 1000);
+        RetryPauses pauses(10000, 100);
+        while ((window_ = main_window_id()).empty() && pauses.wait()) {
+        }
         ASSERT_FALSE(window_.empty());
         xdo("windowfocus --sync " + window_);
     }
@@ -363,11 +379,11 @@ class DrivenDisplayProgram : public DisplayProgram {
         std::string status;
         for (int send = 0; send < 4; ++send) {
             xdo("key --clearmodifiers --delay 60 " + keys);
-            for (int attempt = 0; attempt < 12; ++attempt) {
+            RetryPauses pauses(3000);
+            do {
                 status = paint(1);
                 if (wanted(status)) return status;
-                ::usleep(250 * 1000);
-            }
+            } while (pauses.wait());
         }
         ADD_FAILURE() << "the key " << keys << " had no effect; the status reads: " << status;
         return status;
@@ -382,12 +398,12 @@ class DrivenDisplayProgram : public DisplayProgram {
         const auto moved = [&] { return status != before && status.rfind("Saved ", 0) != 0; };
         for (int send = 0; send < 3; ++send) {
             xdo("key --clearmodifiers --delay 60 " + keys);
-            for (int attempt = 0; attempt < 24; ++attempt) {
+            RetryPauses pauses(6000);
+            do {
                 status = paint(1);
                 if (wanted(status)) return status;
                 if (moved()) break;
-                ::usleep(250 * 1000);
-            }
+            } while (pauses.wait());
             if (moved()) break;
         }
         ADD_FAILURE() << keys << ": the status reads " << status;
@@ -448,22 +464,22 @@ class DrivenDisplayProgram : public DisplayProgram {
 
     // Whether at least N of the program's windows show (EXACTLY: just N) within ten seconds.
     bool windows_shown(int n, bool exactly = false) {
-        for (int i = 0; i < 100; ++i) {
+        RetryPauses pauses(10000, 100);
+        do {
             const int shown = visible_windows();
             if (shown >= n && (!exactly || shown == n)) return true;
-            ::usleep(100 * 1000);
-        }
+        } while (pauses.wait());
         return false;
     }
     // Whether a window titled exactly TITLE shows within ten seconds.
     bool window_titled_shown(const std::string& title) {
-        for (int i = 0; i < 100; ++i) {
+        RetryPauses pauses(10000, 100);
+        do {
             const std::string out =
                 run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^" +
                            title + "$' 2>/dev/null");
             if (!out.empty()) return true;
-            ::usleep(100 * 1000);
-        }
+        } while (pauses.wait());
         return false;
     }
 
@@ -490,7 +506,9 @@ class DrivenDisplayProgram : public DisplayProgram {
     std::string save_and_read_stats(const std::string& want) {
         xdo("key --clearmodifiers ctrl+s");
         std::string stats;
-        for (int i = 0; i < 100 && (stats = saved_stats(model_)) != want; ++i) ::usleep(100 * 1000);
+        RetryPauses pauses(10000, 100);
+        while ((stats = saved_stats(model_)) != want && pauses.wait()) {
+        }
         return stats;
     }
 
