@@ -28,23 +28,29 @@ class IdleWarmingWalk : public testing::DrivenDisplayProgram {
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, &root));
         open_model({}, {"ZELKOR_PERF_LOG=" + (root_ / "perf.log").string()});
     }
-    // The full warming passes the performance log holds so far.
-    int full_passes() const {
+    // The full warming passes the performance log holds so far, after its first FROM bytes;
+    // with TAKEN only those whose tables the model took (a pass that ran while the model
+    // changed takes nothing).
+    int full_passes(std::size_t from = 0, bool taken = false) const {
         const std::string log = testing::read_file_text(root_ / "perf.log");
         int passes = 0;
-        for (std::size_t at = log.find(" warmtables "); at != std::string::npos;
+        for (std::size_t at = log.find(" warmtables ", from); at != std::string::npos;
              at = log.find(" warmtables ", at + 1)) {
-            const std::size_t end = log.find('\n', at);
-            if (log.substr(at, end - at).find(" full 1 ") != std::string::npos) ++passes;
+            const std::string line = log.substr(at, log.find('\n', at) - at);
+            if (line.find(" full 1 ") != std::string::npos &&
+                (!taken || line.find(" taken 1 ") != std::string::npos))
+                ++passes;
         }
         return passes;
     }
-    // Waits up to about SECONDS for the log to hold at least N full passes; the count then.
-    int passes_within(int n, int seconds) {
-        int got = full_passes();
+    std::size_t log_size() const { return testing::read_file_text(root_ / "perf.log").size(); }
+    // Waits up to about SECONDS for the log to hold at least N taken full passes after its
+    // first FROM bytes; the count then.
+    int passes_within(int n, int seconds, std::size_t from) {
+        int got = full_passes(from, true);
         for (int i = 0; i < seconds * 4 && got < n; ++i) {
             ::usleep(250 * 1000);
-            got = full_passes();
+            got = full_passes(from, true);
         }
         return got;
     }
@@ -57,7 +63,9 @@ TEST_F(IdleWarmingWalk, AModelLeftIdleIsWarmedOnceAndAgainAfterAnEdit) {
     EXPECT_EQ(full_passes(), 0);
 
     // One face under the middle of the view picked and erased: the model changed, and four
-    // seconds after that input it gets one full pass.
+    // seconds after that input it gets one full pass. (A pass that a slow pick left time
+    // for, on the model before the erase, is not this one: only passes logged after the
+    // erase was sent and taken by the model count.)
     const std::string geometry =
         testing::run_output("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_);
     const auto value = [&](const std::string& key) {
@@ -73,18 +81,20 @@ TEST_F(IdleWarmingWalk, AModelLeftIdleIsWarmedOnceAndAgainAfterAnEdit) {
     }
     ASSERT_TRUE(picked(status)) << status;
     const std::string selected = status;
+    const std::size_t before_erase = log_size();
     xdo("key --clearmodifiers Delete");
     status = status_once([&](const std::string& s) { return s != selected; });
-    ASSERT_EQ(passes_within(1, 60), 1) << status << "\n" << testing::read_file_text(root_ / "perf.log");
+    ASSERT_EQ(passes_within(1, 60, before_erase), 1) << status << "\n" << testing::read_file_text(root_ / "perf.log");
     // Left alone longer, the warmed model is not warmed again.
+    const std::size_t warmed = log_size();
     ::usleep(6 * 1000 * 1000);
-    EXPECT_EQ(full_passes(), 1);
+    EXPECT_EQ(full_passes(warmed), 0) << testing::read_file_text(root_ / "perf.log");
 
     // The erase undone: changed again, warmed again.
     const std::string erased = status;
     xdo("key --clearmodifiers ctrl+z");
     status = status_once([&](const std::string& s) { return s != erased; });
-    EXPECT_EQ(passes_within(2, 60), 2) << status;
+    EXPECT_EQ(passes_within(1, 60, warmed), 1) << status << "\n" << testing::read_file_text(root_ / "perf.log");
 }
 
 // With 60,025 faces selected the window reserves, in idle time, a spare mesh for the group
