@@ -17,7 +17,7 @@ void write_point(NumberWriter& w, Vec3 p) {
     append_spaced_reals(w, {p.x, p.y, p.z});
 }
 
-void header(NumberWriter& w, std::string_view word, std::uint64_t count) {
+void annotation_header(NumberWriter& w, std::string_view word, std::uint64_t count) {
     append_text(w, word);
     sp(w);
     w.write_size(count);
@@ -62,7 +62,7 @@ void write_annotation_sections(MeshWriteContext& c) {
     const Mesh& mesh = c.mesh;
 
     if (!mesh.guides().empty()) {
-        header(w, "GUIDES", mesh.guides().size());
+        annotation_header(w, "GUIDES", mesh.guides().size());
         for (const Guide& g : mesh.guides()) {
             w.output->push_back('1');
             write_point(w, g.a);
@@ -74,7 +74,7 @@ void write_annotation_sections(MeshWriteContext& c) {
     }
 
     if (!mesh.curves().empty()) {
-        header(w, "CURVES", mesh.curves().size());
+        annotation_header(w, "CURVES", mesh.curves().size());
         for (const Curve& k : mesh.curves()) {
             w.output->push_back(k.alive ? '1' : '0');
             sp(w);
@@ -94,7 +94,7 @@ void write_annotation_sections(MeshWriteContext& c) {
     std::uint64_t notes = 0;
     for (const TextNote& n : mesh.notes()) notes += (n.alive && !n.text.empty()) ? 1 : 0;
     if (notes > 0) {
-        header(w, "NOTES", notes);
+        annotation_header(w, "NOTES", notes);
         for (const TextNote& n : mesh.notes()) {
             if (!n.alive || n.text.empty()) continue;
             append_text(w, "1 ");
@@ -113,7 +113,7 @@ void write_annotation_sections(MeshWriteContext& c) {
 
     const DimensionSet& dims = mesh.dimensions();
     if (!dims.empty()) {
-        header(w, "DIMENSIONS", dims.size());
+        annotation_header(w, "DIMENSIONS", dims.size());
         for (const Dimension& d : dims.items) {
             w.write_real(d.a.x);
             append_spaced_reals(w, {d.a.y, d.a.z, d.b.x, d.b.y, d.b.z, d.value});

@@ -32,7 +32,7 @@ bool whole_int(std::string_view s, std::int32_t& out) {
     return true;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) {
+bool node_starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
@@ -44,7 +44,7 @@ std::string_view take_field(std::string_view& rest) {
 }
 
 bool is_instance_line(std::string_view line) {
-    return line.size() > 8 && starts_with(line, "INSTANCE") && (line[8] == '\t' || line[8] == ' ');
+    return line.size() > 8 && node_starts_with(line, "INSTANCE") && (line[8] == '\t' || line[8] == ' ');
 }
 
 void write_instance_fields(NumberWriter& w, const SceneNode& node) {
@@ -162,7 +162,7 @@ std::string percent_decode(std::string_view text) {
 }
 
 bool is_group_line(std::string_view line) {
-    return line.size() > 5 && starts_with(line, "GROUP") && (line[5] == '\t' || line[5] == ' ');
+    return line.size() > 5 && node_starts_with(line, "GROUP") && (line[5] == '\t' || line[5] == ' ');
 }
 
 void write_node_placement(NumberWriter& w, const Mat4& transform, std::int32_t tag, bool visible,
@@ -261,9 +261,9 @@ void read_node_flags(std::istream& in, std::int32_t& tag, bool& has_tag, bool& v
     while (in >> word) {
         std::string_view w = word;
         std::int32_t number = 0;
-        if (starts_with(w, "M:")) {
+        if (node_starts_with(w, "M:")) {
             if (whole_int(w.substr(2), number)) extras.material = number;
-        } else if (starts_with(w, "A:")) {
+        } else if (node_starts_with(w, "A:")) {
             const std::size_t eq = w.find('=', 2);
             if (eq != std::string_view::npos) {
                 extras.attributes.emplace_back(percent_decode(w.substr(2, eq - 2)),
@@ -391,7 +391,7 @@ void write_node_sections(NumberWriter& w, const Document& document) {
 
 bool read_definitions(std::istream& in, const std::string& header_line, ReadTarget& t) {
     return read_counted_section(in, header_line, "DEFINITIONS", [&](const std::string& line) {
-        if (!(starts_with(line, "DEF ") || line == "DEF")) return true;
+        if (!(node_starts_with(line, "DEF ") || line == "DEF")) return true;
         ComponentDefinition def;
         std::string_view rest =
             std::string_view(line).substr(std::min<std::size_t>(4, line.size()));
