@@ -55,6 +55,7 @@ bool read_counted_section(std::istream& in, std::string_view header, std::string
                           EntryFn&& entry) {
     const std::uint64_t count = header_count(header);
     if (!check_block_size(in, count, name, header)) return false;
+    if (!check_count_text(header, name)) return false;
     std::string line;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!std::getline(in, line)) return report_truncated_block(name);

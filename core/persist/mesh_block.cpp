@@ -6,7 +6,9 @@
 #include "core/persist/mesh_block.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -55,6 +57,61 @@ std::uint64_t headroom(std::uint64_t n) {
 // The shortest line that can make a face ("3 0 0 1 2" and its LF): face
 // reservations are bounded by what the rest of the text can hold.
 constexpr std::uint64_t kShortestFaceLine = 10;
+
+bool vertex_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The first of a vertex line's four fields (alive, x, y, z) that is there but is not
+// a number the writer could have written: a decimal integer for the flag, a finite
+// decimal real for the coordinates ("nan", "1e39", "0x10", "1,5" and "+1" are not).
+// Missing fields keep their values and are no fault. Empty when all is well.
+std::string_view bad_vertex_field(std::string_view line) {
+    std::size_t i = 0;
+    for (int field = 0; field < 4; ++field) {
+        while (i < line.size() && vertex_blank(line[i])) ++i;
+        if (i == line.size()) return {};
+        std::size_t end = i;
+        while (end < line.size() && !vertex_blank(line[end])) ++end;
+        const char* first = line.data() + i;
+        const char* last = line.data() + end;
+        bool whole = false;
+        if (field == 0) {
+            std::int32_t alive = 0;
+            const auto r = std::from_chars(first, last, alive);
+            whole = r.ec == std::errc{} && r.ptr == last;
+        } else {
+            float v = 0.0f;
+            const auto r = std::from_chars(first, last, v, std::chars_format::general);
+            whole = r.ec == std::errc{} && r.ptr == last && std::isfinite(v);
+        }
+        if (!whole) return line.substr(i, end - i);
+        i = end;
+    }
+    return {};
+}
+
+// Reads a vertex line's four fields with the cursor; true when the line may hold a bad
+// field (a read failed or stopped inside a word), which bad_vertex_field then tells.
+bool read_vertex_fields(LineCursor& cur, std::int32_t& alive, Vec3& p) {
+    bool suspect = false;
+    auto stopped_inside = [&cur] { return cur.length > 0 && !vertex_blank(*cur.text); };
+    cur.read_int(alive);
+    suspect |= stopped_inside();
+    cur.read_real(p.x);
+    suspect |= stopped_inside();
+    cur.read_real(p.y);
+    suspect |= stopped_inside();
+    cur.read_real(p.z);
+    return suspect || stopped_inside() || cur.failed;
+}
+
+// Records the refusal of vertex line INDEX (0-based in its block) holding FIELD.
+bool report_bad_vertex_field(std::uint64_t index, std::string_view field) {
+    return record_read_failure("The file is damaged: entry " + std::to_string(index + 1) +
+                               " of its VERTICES block holds " + quoted_excerpt(field) +
+                               ", which is not a finite decimal number.");
+}
 
 void write_vertex_lines(NumberWriter& w, const Mesh& mesh) {
     const auto& vertices = mesh.vertices();
@@ -382,29 +439,43 @@ void for_chunk_lines(std::string_view text, const LineChunks& lc, std::uint64_t 
 
 // The vertex lines of one block: parsed as the line-by-line memory path parses them,
 // written straight into the grown vertex array.
-void read_vertex_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc) {
+// False, with the refusal recorded, when a line holds a field that is not a number.
+bool read_vertex_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc) {
     const std::uint32_t first = append_fresh_vertices(c.mesh, lc.count);
     Vertex* vertices = c.mesh.vertices().raw_data() + first;
+    // The first bad line of each chunk (lc.count when none), so the refusal names the
+    // first one of the block whatever the thread count.
+    std::vector<std::uint64_t> bad_line(lc.chunks(), lc.count);
     for_each_chunk(lc.chunks(), [&](std::uint64_t k) {
-        for_chunk_lines(text, lc, k, [vertices](std::uint64_t i, std::string_view line) {
+        for_chunk_lines(text, lc, k, [vertices, &bad_line, k](std::uint64_t i,
+                                                              std::string_view line) {
             LineCursor cur(line);
             std::int32_t alive = 0;
             Vec3 p;
-            cur.read_int(alive);
-            cur.read_real(p.x);
-            cur.read_real(p.y);
-            cur.read_real(p.z);
+            if (read_vertex_fields(cur, alive, p) && bad_line[k] > i &&
+                !bad_vertex_field(line).empty()) {
+                bad_line[k] = i;
+            }
             Vertex rec;
             rec.set_position(p);
             if (alive == 0) rec.alive = 0;
             vertices[i] = rec;
         });
     });
+    for (std::uint64_t k = 0; k < lc.chunks(); ++k) {
+        if (bad_line[k] == lc.count) continue;
+        std::uint64_t s = first_line_start(text, lc.start, lc.begin[k], lc.begin[k + 1]);
+        for (std::uint64_t i = lc.first_line[k]; i < bad_line[k]; ++i) s = line_end(text, s);
+        const std::uint64_t e = line_end(text, s);
+        const std::string_view line(text.data() + s, e - s - (text[e - 1] == '\n' ? 1 : 0));
+        return report_bad_vertex_field(bad_line[k], bad_vertex_field(line));
+    }
     const std::uint64_t base = c.vertex_map.size();
     c.vertex_map.resize(base + lc.count);
     for (std::uint64_t i = 0; i < lc.count; ++i) {
         c.vertex_map[base + i] = static_cast<std::uint32_t>(first + i);
     }
+    return true;
 }
 
 // The twin-link candidates of islands just built from PARTS, whose first half-edge was
@@ -614,6 +685,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         return record_read_failure("The file is damaged: a MESH block has no VERTICES line.");
     }
     if (!check_block_size(in, count, "VERTICES", line)) return false;
+    if (!check_count_text(line, "VERTICES")) return false;
 
     StepClock clock;
     BlockLines lines(in);
@@ -625,7 +697,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     const bool vertex_chunks = lines.memory() && count >= kParallelLinesFrom &&
                                find_line_chunks(lines.text(), lines.position(), count, chunks);
     if (vertex_chunks) {
-        read_vertex_chunks(c, lines.text(), chunks);
+        if (!read_vertex_chunks(c, lines.text(), chunks)) return false;
         lines.skip_to(chunks.end);
     }
     for (std::uint64_t i = 0; i < count && !vertex_chunks; ++i) {
@@ -635,12 +707,14 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         if (lines.memory()) {
             LineCursor cur(text);
             alive = 0;
-            cur.read_int(alive);
-            cur.read_real(p.x);
-            cur.read_real(p.y);
-            cur.read_real(p.z);
+            if (read_vertex_fields(cur, alive, p) && !bad_vertex_field(text).empty()) {
+                return report_bad_vertex_field(i, bad_vertex_field(text));
+            }
         } else {
             c.fields.reset(text) >> alive >> p.x >> p.y >> p.z;
+            if (const std::string_view bad = bad_vertex_field(text); !bad.empty()) {
+                return report_bad_vertex_field(i, bad);
+            }
         }
         add_vertex_line(c, alive, p);
     }
@@ -652,6 +726,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     c.fields.reset(line) >> word >> faces;
     if (lines.memory()) lines.finish();  // the size check reads the stream position
     if (!check_block_size(in, faces, "FACES", line)) return false;
+    if (!check_count_text(line, "FACES")) return false;
     BlockLines face_lines(in);
     const std::uint64_t likely = std::min(faces, stream_bytes_left(in) / kShortestFaceLine);
     c.face_map.reserve(faces);

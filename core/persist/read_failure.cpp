@@ -47,7 +47,37 @@ std::string_view written_count(std::string_view header) {
     return end > digits ? header.substr(i, end - i) : std::string_view{};
 }
 
+// The first blank-separated word after the first word of HEADER.
+std::string_view second_word(std::string_view header) {
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t i = 0;
+    while (i < header.size() && space(header[i])) ++i;
+    while (i < header.size() && !space(header[i])) ++i;
+    while (i < header.size() && space(header[i])) ++i;
+    std::size_t end = i;
+    while (end < header.size() && !space(header[end])) ++end;
+    return header.substr(i, end - i);
+}
+
 }  // namespace
+
+std::string quoted_excerpt(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string q = "\"";
+    q.append(text.substr(0, kShown));
+    if (text.size() > kShown) q += "...";
+    q += '"';
+    return q;
+}
+
+bool check_count_text(std::string_view header, std::string_view name) {
+    const std::string_view given = second_word(header);
+    if (given.empty() || given.size() == written_count(header).size()) return true;
+    std::string m = "The file is damaged: its ";
+    m.append(name);
+    m += " line gives the count " + quoted_excerpt(given) + ", which is not a whole number.";
+    return record_read_failure(m);
+}
 
 bool check_block_size(std::istream& stream, std::uint64_t count, std::string_view name,
                       std::string_view header) {

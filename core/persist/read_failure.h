@@ -28,6 +28,15 @@ std::uint64_t stream_bytes_left(std::istream& stream);
 bool check_block_size(std::istream& stream, std::uint64_t count, std::string_view name,
                       std::string_view header = {});
 
+// True when the count of the header line "WORD count" is missing (it reads
+// as 0) or written in full as a whole number; otherwise ("0x4", "1.5", "4k")
+// records the refusal that names the count as written and NAME, and returns
+// false: a count read only up to its first odd byte would drop the entries.
+bool check_count_text(std::string_view header, std::string_view name);
+
+// TEXT in double quotes, cut to its first 40 bytes (then "...") for a message.
+std::string quoted_excerpt(std::string_view text);
+
 // Records the truncation message naming the block NAME; returns false.
 bool report_truncated_block(std::string_view name);
 

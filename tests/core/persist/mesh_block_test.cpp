@@ -140,7 +140,7 @@ TEST(MeshBlock, FaceLinesAndTheFanFallback) {
 // forms on which both paths' field rules agree, so that chunk borders fall on all of them.
 TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
     const char* vertex_lines[] = {"1 0 0 0",   "1 1 0 0.5",   "1 1 1 0", "0 0 1 -0", "1 0.5 2 1e-05",
-                                  "1 inf 2 3", "1 0.1 3e+38", "1 2.5",   "7 3 4 5", "1 123456.7 -2 3\r"};
+                                  "1 -350 2 3", "1 0.1 3e+38", "1 2.5",   "7 3 4 5", "1 123456.7 -2 3\r"};
     const char* face_lines[] = {
         "3 0 0 1 2",           "3 7 2 1 0 1 2",       "4 0 0 1 0 1 2 3",   "5 1 0 1 0 1 2 2 3",
         "0 0 0 1",             "2 0 0 1",             "3 0 0 1 99999999",  "3 0 0 1 2 3",
@@ -187,10 +187,10 @@ TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
         EXPECT_TRUE(mesh_text(chunked) == mesh_text(reference)) << threads;
     }
 
-    // Lines on which the memory path keeps its own rules (a bad field zeroes the rest)
-    // keep them in chunks too.
+    // Lines on which the memory path keeps its own rules (a missing field zeroes the
+    // rest) keep them in chunks too.
     std::string rules = "MESH\nVERTICES 40000\n";
-    for (int i = 0; i < 20000; ++i) rules += "\n1 +1.5 2 3\n";
+    for (int i = 0; i < 20000; ++i) rules += "\n1\n";
     rules += "FACES 0\nENDMESH\n";
     Mesh ruled;
     ASSERT_TRUE(read_block_text(rules, ruled, false)) << read_failure_message();
@@ -323,9 +323,9 @@ TEST(MeshBlock, LoadsOverReusedBlocksGiveTheRecordsOfAFreshLoad) {
     set_record_block_budget(budget);
 }
 
-// The memory path parses with the cursor (a bad field zeroes the rest of the
+// The memory path parses with the cursor (a missing field zeroes the rest of the
 // line), the stream path with formatted extraction (a missing field keeps its
-// starting value, a plus sign is accepted).
+// starting value).
 TEST(MeshBlock, TheTwoParsePathsKeepTheirOwnFieldRules) {
     const struct {
         const char* line;
@@ -334,9 +334,10 @@ TEST(MeshBlock, TheTwoParsePathsKeepTheirOwnFieldRules) {
         Vec3 stream_point;
         int stream_alive;
     } cases[] = {
-        {"1 +1.5 2 3", {0, 0, 0}, 1, {1.5f, 2, 3}, 1}, {"", {0, 0, 0}, 0, {0, 0, 0}, 1},
-        {"1 2.5", {2.5f, 0, 0}, 1, {2.5f, 0, 0}, 1},   {"1 inf 2 3", {0, 0, 0}, 1, {0, 0, 0}, 1},
+        {"", {0, 0, 0}, 0, {0, 0, 0}, 1},
+        {"1 2.5", {2.5f, 0, 0}, 1, {2.5f, 0, 0}, 1},
         {"0 1 2 3", {1, 2, 3}, 0, {1, 2, 3}, 0},
+        {"1 1e-3 -2 3e+2\r", {1e-3f, -2, 300}, 1, {1e-3f, -2, 300}, 1},
     };
     for (const auto& c : cases) {
         const std::string text =
@@ -349,6 +350,60 @@ TEST(MeshBlock, TheTwoParsePathsKeepTheirOwnFieldRules) {
         test::expect_same_point(str.vertices()[0].position(), c.stream_point, c.line);
         EXPECT_EQ(str.vertices()[0].alive, c.stream_alive) << c.line;
     }
+}
+
+// A vertex field that is there but is not a number the writer could have written, or a
+// section count that is not a whole number, refuses the read on both paths (and on the
+// chunked path of a long block) instead of reading as 0 and being saved so.
+TEST(MeshBlock, NumbersThatAreNotNumbersRefuseTheRead) {
+    const std::string tail = ", which is not a finite decimal number.";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"MESH\nVERTICES 2\n1 0 0 0\n1 nan 0 0\nFACES 0\n",
+         "The file is damaged: entry 2 of its VERTICES block holds \"nan\"" + tail},
+        {"MESH\nVERTICES 1\n1 0 1e39 0\nFACES 0\n",
+         "The file is damaged: entry 1 of its VERTICES block holds \"1e39\"" + tail},
+        {"MESH\nVERTICES 1\n1 0x10 0 0\nFACES 0\n",
+         "The file is damaged: entry 1 of its VERTICES block holds \"0x10\"" + tail},
+        {"MESH\nVERTICES 1\n1 0 0 0x10\nFACES 0\n",
+         "The file is damaged: entry 1 of its VERTICES block holds \"0x10\"" + tail},
+        {"MESH\nVERTICES 1\n1 1,5 2 3\nFACES 0\n",
+         "The file is damaged: entry 1 of its VERTICES block holds \"1,5\"" + tail},
+        {"MESH\nVERTICES 1\n1 inf 2 3\nFACES 0\n",
+         "The file is damaged: entry 1 of its VERTICES block holds \"inf\"" + tail},
+        {"MESH\nVERTICES 1\n1 +1.5 2 3\nFACES 0\n",
+         "The file is damaged: entry 1 of its VERTICES block holds \"+1.5\"" + tail},
+        {"MESH\nVERTICES 1\n1.0 1 2 3\nFACES 0\n",
+         "The file is damaged: entry 1 of its VERTICES block holds \"1.0\"" + tail},
+        {"MESH\nVERTICES 0x4\n1 0 0 0\n1 1 0 0\n1 1 1 0\n1 0 1 0\nFACES 0\n",
+         "The file is damaged: its VERTICES line gives the count \"0x4\", which is not a whole "
+         "number."},
+        {"MESH\nVERTICES 0\nFACES 1.5\n3 0 0 1 2\n",
+         "The file is damaged: its FACES line gives the count \"1.5\", which is not a whole "
+         "number."},
+        {"MESH\nVERTICES 0\nFACES 0\nSEAM_EDGES 1k\n0 1\nENDMESH\n",
+         "The file is damaged: its SEAM_EDGES line gives the count \"1k\", which is not a whole "
+         "number."},
+    };
+    for (const auto& c : cases) {
+        for (bool stream_path : {false, true}) {
+            Mesh m;
+            EXPECT_FALSE(read_block_text(c.text, m, stream_path)) << c.text;
+            EXPECT_EQ(read_failure_message(), c.message) << c.text;
+        }
+    }
+    // A block long enough to be read in parallel chunks names its first bad line.
+    std::string text = "MESH\nVERTICES 40000\n";
+    for (int i = 0; i < 40000; ++i) {
+        text += i == 23456 ? "1 0 1e39 0\n" : i == 31000 ? "1 nan 0 0\n" : "1 1 2 3\n";
+    }
+    text += "FACES 0\nENDMESH\n";
+    Mesh m;
+    EXPECT_FALSE(read_block_text(text, m, false));
+    EXPECT_EQ(read_failure_message(),
+              "The file is damaged: entry 23457 of its VERTICES block holds \"1e39\"" + tail);
 }
 
 TEST(MeshBlock, RefusalsNameTheirBlock) {
