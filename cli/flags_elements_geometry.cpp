@@ -3,6 +3,7 @@
 // commands (points, planes, paths, sizes, counts, tolerances). Table order is
 // scan order.
 #include "cli/flag_kinds.h"
+#include "core/math/finite.h"
 
 namespace zelkor {
 namespace {
@@ -20,11 +21,16 @@ constexpr WordValue kKindWords[] = {{"bend", 0},  {"taper", 1},        {"twist",
 constexpr WordValue kKeepWords[] = {{"pos", 1}, {"positive", 1}, {"+", 1},
                                     {"neg", 0}, {"negative", 0}, {"-", 0}};
 
-// The picture's width in metres: a positive number, refused with the text it got.
+// The picture's width in metres: a positive number no larger than a model may hold,
+// refused with the text it got.
 bool read_image_width(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
     float f = 0.0f;
     if (!read_float_item(v, f) || !(f > 0.0f)) {
         m = "--image-width must be a positive number of metres, got '" + v + "'";
+        return false;
+    }
+    if (!(f <= kMaxModelCoordinate)) {
+        m = "--image-width must be at most 1e12 metres, got '" + v + "'";
         return false;
     }
     o.image_width = f;

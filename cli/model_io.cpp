@@ -4,6 +4,8 @@
 // false result; nothing leaves these functions by exception.
 #include "cli/model_io.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -16,6 +18,7 @@
 #include "cli/console_text.h"
 #include "core/math/finite.h"
 #include "core/persist/native_file.h"
+#include "platform/files.h"
 #include "generators/demo_buildings.h"
 
 namespace zelkor {
@@ -96,6 +99,33 @@ std::string unusable_result_reason(const Mesh& mesh) {
            "measured; nothing was written";
 }
 
+std::string write_failure_reason(const std::filesystem::path& path, std::string reason) {
+    if (!reason.empty()) return reason;
+    reason = platform::take_write_failure();
+    if (!reason.empty()) return reason;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    const auto status = std::filesystem::status(folder, ec);
+    if (!std::filesystem::exists(status)) {
+        return "the folder " + quoted_path(folder) + " does not exist";
+    }
+    if (!std::filesystem::is_directory(status)) return quoted_path(folder) + " is not a folder";
+    if (::access(folder.c_str(), W_OK) != 0) {
+        return "permission to write in the folder " + quoted_path(folder) + " was denied";
+    }
+    return {};
+}
+
+void forget_write_failure() {
+    (void)platform::take_write_failure();
+}
+
+std::string reason_tail(const std::string& reason) {
+    return reason.empty() ? std::string() : ": " + reason;
+}
+
 bool save_model(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
                 const Mesh& mesh) {
     try {
@@ -117,6 +147,64 @@ bool save_model(const std::filesystem::path& out, Document& doc, const MaterialL
     return false;
 }
 
+std::uint64_t shown_face_count(const Document& doc, const Mesh* root_mesh) {
+    std::vector<VisibleMesh> shown;
+    doc.collect_visible_meshes(shown, root_mesh);
+    // Each distinct mesh is counted once and added per placement.
+    std::unordered_map<const Mesh*, std::uint64_t> face_counts;
+    std::uint64_t total = 0;
+    for (const VisibleMesh& vm : shown) {
+        if (vm.mesh == nullptr) continue;
+        auto [it, fresh] = face_counts.try_emplace(vm.mesh, 0);
+        if (fresh) it->second = vm.mesh->count_alive_faces();
+        total += it->second;
+    }
+    return total;
+}
+
+namespace {
+
+// True when M keeps the axes (no turn, no shear): the moved corners of a box then bound
+// the moved points exactly.
+bool keeps_axes(const Mat4& m) {
+    return m.m[1] == 0.0f && m.m[2] == 0.0f && m.m[4] == 0.0f && m.m[6] == 0.0f &&
+           m.m[8] == 0.0f && m.m[9] == 0.0f;
+}
+
+}  // namespace
+
+bool shown_bounds(const Document& doc, const Mesh* root_mesh, Aabb& out) {
+    std::vector<VisibleMesh> shown;
+    doc.collect_visible_meshes(shown, root_mesh);
+    Aabb total;
+    bool any = false;
+    for (const VisibleMesh& vm : shown) {
+        if (vm.mesh == nullptr) continue;
+        if (keeps_axes(vm.world)) {
+            Aabb box;
+            if (!vm.mesh->compute_aabb(box)) continue;
+            total.expand(box.transformed(vm.world));
+            any = true;
+            continue;
+        }
+        // A turned placement: its points, as the exports write them.
+        for (const Vertex& v : vm.mesh->vertices()) {
+            if (!v.alive) continue;
+            total.include_point(vm.world.transform_point(v.position()));
+            any = true;
+        }
+        for (const Curve& c : vm.mesh->curves()) {
+            if (!c.alive) continue;
+            for (const Vec3& p : c.points) {
+                total.include_point(vm.world.transform_point(p));
+                any = true;
+            }
+        }
+    }
+    if (any) out = total;
+    return any;
+}
+
 void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibrary& materials,
                        std::ostream& out) {
     const std::uint64_t faces = mesh.count_alive_faces();
@@ -126,17 +214,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
     const std::uint64_t visible = mesh.count_shown_faces();
     std::uint64_t hidden = 0;
     for (const Face& face : mesh.faces()) hidden += (face.alive && !face.visible) ? 1 : 0;
-    std::vector<VisibleMesh> shown;
-    doc.collect_visible_meshes(shown, &mesh);
-    // Each distinct mesh is counted once and added per placement.
-    std::unordered_map<const Mesh*, std::uint64_t> face_counts;
-    std::uint64_t world_faces = 0;
-    for (const VisibleMesh& vm : shown) {
-        if (vm.mesh == nullptr) continue;
-        auto [it, fresh] = face_counts.try_emplace(vm.mesh, 0);
-        if (fresh) it->second = vm.mesh->count_alive_faces();
-        world_faces += it->second;
-    }
+    const std::uint64_t world_faces = shown_face_count(doc, &mesh);
     const std::uint64_t material_count = materials.size();
     const std::uint64_t unused = mesh.count_unused_materials(material_count);
 
@@ -155,7 +233,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         << " defs_unused=" << doc.count_unused_definitions() << "\n";
 
     Aabb box;
-    if (doc.world_bounds(box) || mesh.compute_aabb(box)) {
+    if (shown_bounds(doc, &mesh, box) || mesh.compute_aabb(box)) {
         const Vec3 size{box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
         const bool inverted = size.x < 0.0f || size.y < 0.0f || size.z < 0.0f;
         const float diag = inverted ? 0.0f : length(size);

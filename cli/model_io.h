@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
+#include <utility>
 
 #include "core/document/document.h"
 #include "core/document/material.h"
@@ -39,6 +42,38 @@ bool load_model_or_default_counted(const std::filesystem::path& in, Document& do
 // sentence; empty when every vertex is usable. Linear in the vertices.
 std::string unusable_result_reason(const Mesh& mesh);
 
+// Why a write of PATH failed, for the end of a "Failed to ..." line: REASON when given,
+// else the sentence the file writer left (the OS error or the refusing check), else what
+// the path shows (a folder in the way, a missing parent folder or a file where it should
+// be, a folder the user may not write in). Empty when none of these tells.
+std::string write_failure_reason(const std::filesystem::path& path, std::string reason = {});
+
+// Empties the writer's failure text of the calling thread.
+void forget_write_failure();
+
+// Runs WRITE (true when PATH was written) after emptying the writer's failure text; an
+// exception counts as a failure. On failure REASON (empty before, or the sentence WRITE
+// put there) becomes write_failure_reason(PATH, REASON), or the exception's text when
+// nothing else tells.
+template <class Write>
+bool run_write(const std::filesystem::path& path, Write&& write, std::string& reason) {
+    forget_write_failure();
+    bool written = false;
+    std::string thrown;
+    try {
+        written = write();
+    } catch (const std::exception& e) {
+        thrown = e.what();
+    }
+    if (written) return true;
+    reason = write_failure_reason(path, std::move(reason));
+    if (reason.empty()) reason = thrown;
+    return false;
+}
+
+// ": " + REASON, or nothing when it is empty: the tail of a failure line.
+std::string reason_tail(const std::string& reason);
+
 // Copies MESH into the root node of DOC, creates OUT's missing parent folders
 // and writes the model safely (the old file stays whole on failure). A MESH
 // with unusable coordinates (unusable_result_reason) is refused and nothing is
@@ -55,6 +90,16 @@ std::uint32_t saved_face_id(const Mesh& mesh, std::uint32_t face);
 // std::filesystem::filesystem_error when a folder cannot be made. Callers write
 // zelkor::create_directories, since a path argument also finds the standard one.
 bool create_directories(const std::filesystem::path& path);
+
+// The faces of every shown mesh of DOC (ROOT_MESH standing in for the root's own when
+// given), each placement counted, n-gons whole: the faces the saved model shows.
+std::uint64_t shown_face_count(const Document& doc, const Mesh* root_mesh = nullptr);
+
+// The box of every shown mesh of DOC in world coordinates (ROOT_MESH standing in for the
+// root's own when given), from the placed points themselves, so that a turned instance adds
+// its own extent rather than the box around its turned box. False when nothing is shown.
+// Linear in the points of the turned placements.
+bool shown_bounds(const Document& doc, const Mesh* root_mesh, Aabb& out);
 
 // The statistics lines of load, stats and import-zelkor.
 void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibrary& materials,

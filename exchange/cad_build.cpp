@@ -241,7 +241,7 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
         return false;
     }
     apply_units(drawing);
-    add_cad_polylines(mesh, drawing.polylines);
+    add_cad_polylines(mesh, drawing.polylines, nullptr, &drawing.out_of_range_entities);
     std::unordered_set<std::string> taken;
     if (document != nullptr) {
         for (const ComponentDefinition& d : document->definitions) taken.insert(d.id);
@@ -267,7 +267,7 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
             definition.id = free_definition_id(drawing, block.name, taken);
             definition.name = block.name;
             definition.category = drawing.definition_category;
-            add_cad_polylines(definition.mesh, *flat);
+            add_cad_polylines(definition.mesh, *flat, nullptr, &drawing.out_of_range_entities);
             taken.insert(definition.id);
             block.definition_id = definition.id;
             document->add_definition(std::move(definition));
@@ -297,12 +297,40 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
                     ++placed;
                 }
             } else {
-                add_cad_polylines(mesh, *flat, &m);
+                add_cad_polylines(mesh, *flat, &m, &drawing.out_of_range_entities);
                 ++placed;
             }
         }
     }
-    return mesh_has_content(mesh) || placed > 0;
+    const std::uint64_t dropped = drawing.bad_number_entities + drawing.out_of_range_entities;
+    const bool any = mesh_has_content(mesh) || placed > 0;
+    if (any && dropped > 0) {
+        drawing.add_warning(drawing.source_label + " " + std::to_string(dropped) +
+                            (dropped == 1 ? " entity" : " entities") +
+                            " left out: coordinates that are not finite numbers or lie beyond "
+                            "1e12 m.");
+    }
+    return any;
+}
+
+std::string empty_drawing_reason(const CadDrawing& drawing) {
+    const std::uint64_t dropped = drawing.bad_number_entities + drawing.out_of_range_entities;
+    if (dropped > 0) {
+        return "nothing could be imported: " + std::to_string(dropped) +
+               (dropped == 1 ? " entity has" : " entities have") +
+               " coordinates that are not finite numbers or lie beyond 1e12 m";
+    }
+    if (!drawing.not_imported.empty()) {
+        return drawing.source_label +
+               " entities not imported (no Zelkor equivalent yet): " + drawing.not_imported;
+    }
+    std::string why = "the drawing has no lines, arcs, circles, polylines, splines or blocks "
+                      "in model space";
+    if (drawing.paper_space_entities > 0) {
+        why += " (" + std::to_string(drawing.paper_space_entities) +
+               " entities are in paper space)";
+    }
+    return why;
 }
 
 }  // namespace zelkor

@@ -3,9 +3,11 @@
 // a face; rings above 2048 points become triangles merged over their own edges only.
 #include "exchange/cad_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geometry/polygon2d.h"
+#include "core/math/finite.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -231,7 +233,7 @@ void transform_cad_points(const Mat4& transform, const CadPolyline& polyline, st
 }
 
 std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& polylines,
-                                const Mat4* transform) {
+                                const Mat4* transform, std::uint64_t* out_of_range) {
     std::vector<Vec3> moved;
     std::vector<Vec3> ring;
     std::vector<std::uint32_t> ids;
@@ -242,6 +244,10 @@ std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& poly
         if (transform != nullptr) {
             transform_cad_points(*transform, polyline, moved);
             points = &moved;
+        }
+        if (!std::all_of(points->begin(), points->end(), is_model_point)) {
+            if (out_of_range != nullptr) ++*out_of_range;
+            continue;
         }
         const std::size_t n = points->size();
         const bool closed = polyline.closed != 0;

@@ -99,6 +99,10 @@ struct CadDrawing {
     // and the model-space entities it read that were drawn in paper space instead.
     std::string not_imported;
     std::uint64_t paper_space_entities = 0;
+    // Entities left out for their numbers: a coordinate or size that is not a finite number
+    // (read), or a placed point beyond kMaxModelCoordinate (built).
+    std::uint64_t bad_number_entities = 0;
+    std::uint64_t out_of_range_entities = 0;
     std::string source_label = "DXF";
     std::string definition_prefix = "dxf:";
     std::string definition_category = "dxf";
@@ -150,8 +154,15 @@ void transform_cad_points(const Mat4& transform, const CadPolyline& polyline, st
 // `transform_cad_points` (the result is that of transformed copies of the polylines, a
 // mirrored copy's faces facing out as the original's do). Vertices are never shared between
 // polylines. Returns the number of faces made.
+// A polyline with a point that is not finite or lies beyond kMaxModelCoordinate (after the
+// transform) is left out and counted in OUT_OF_RANGE when given.
 std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& polylines,
-                                const Mat4* transform = nullptr);
+                                const Mat4* transform = nullptr,
+                                std::uint64_t* out_of_range = nullptr);
+
+// Why a drawing that gave nothing to import was refused, from what the reader and the build
+// counted: the numbers left out, the paper-space entities, or what it had no equivalent for.
+std::string empty_drawing_reason(const CadDrawing& drawing);
 
 // The counters and results of a CAD import, filled by the importer when its file opened.
 struct DxfImportReport {

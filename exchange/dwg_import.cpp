@@ -363,7 +363,7 @@ bool import_dwg_bytes(std::string_view bytes, Mesh& mesh, Document* document,
     const bool built = build_cad_drawing(drawing, mesh, document);
     fill_cad_import_report(drawing, report);
     if (!built && report.error.empty()) {
-        report.error = "the drawing has no lines, arcs, circles, polylines, splines or blocks in model space";
+        report.error = empty_drawing_reason(drawing);
     }
     return finish(report, out, built);
 }

@@ -150,6 +150,7 @@ class DxfReader {
             if (!lines.next(code_line)) break;
             code.assign(trim_whitespace(code_line));
         }
+        if (invalid_) ++d_.bad_number_entities;
         end_entity();
         end_polyline();
         summarise();
@@ -193,6 +194,7 @@ class DxfReader {
     }
 
     bool handle_marker(std::string_view value) {
+        if (invalid_) ++d_.bad_number_entities;
         end_entity();
         kind_ = Kind::None;
         layer_ = 0;
@@ -846,16 +848,7 @@ bool import_dxf(const std::string& path, Mesh& mesh, Document* document, DxfImpo
     if (!ok) {
         // A refusal of the build (a budget) is the reason; else what the drawing lacked.
         if (!drawing.refusal.empty()) return refuse(drawing.refusal);
-        std::string why = "the drawing has no lines, arcs, circles, polylines, splines or blocks "
-                          "in model space";
-        if (drawing.paper_space_entities > 0) {
-            why += " (" + std::to_string(drawing.paper_space_entities) +
-                   " entities are in paper space)";
-        }
-        if (!drawing.not_imported.empty()) {
-            why = "DXF entities not imported (no Zelkor equivalent yet): " + drawing.not_imported;
-        }
-        return refuse(why);
+        return refuse(empty_drawing_reason(drawing));
     }
     return true;
 }

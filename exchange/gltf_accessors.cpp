@@ -102,8 +102,8 @@ bool view_bytes(const JsonValue& root, int view_index, std::uint64_t extra, std:
     const auto view_length =
         static_cast<std::uint64_t>(std::max(json_int_member(bv, "byteLength", 0), 0));
     if (extra + length > view_length || offset + extra + length > data.size()) {
-        why = data.empty() ? "lies in buffer " + std::to_string(buffer_index) +
-                                 ", which was not found or is empty"
+        why = data.empty() ? "lies in buffer " + std::to_string(buffer_index) + ", " +
+                                 buffers.empty_reason(static_cast<std::size_t>(buffer_index))
                            : "runs past its buffer view or buffer";
         return false;
     }
@@ -239,8 +239,8 @@ GltfAccessorView read_gltf_accessor(const JsonValue& root, int index, const Gltf
         view.valid = end <= view_offset + view_length && end <= view.data.size();
         if (!view.valid) {
             if (view.data.empty()) {
-                return fail("lies in buffer " + std::to_string(buffer_index) +
-                            ", which was not found or is empty");
+                return fail("lies in buffer " + std::to_string(buffer_index) + ", " +
+                            buffers.empty_reason(static_cast<std::size_t>(buffer_index)));
             }
             return fail("ends at byte " + std::to_string(end) + ", past its buffer view (" +
                         std::to_string(view_offset + view_length) + ") or buffer (" +

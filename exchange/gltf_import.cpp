@@ -112,18 +112,28 @@ struct BufferStore {
     std::uint64_t file_bytes = 0;
     bool over_budget = false;
 
-    // The bytes of a file, read once however many buffers name it; false when unreadable.
-    bool file(const fs::path& path, std::string_view& out) {
+    // The bytes of a file, read once however many buffers name it; false when unreadable or
+    // empty, with the reason in WHY when given.
+    bool file(const fs::path& path, std::string_view& out, std::string* why = nullptr) {
         std::error_code ec;
         const fs::path key = fs::weakly_canonical(path, ec);
-        if (ec) return false;
+        if (ec) {
+            if (why != nullptr) *why = ec.message();
+            return false;
+        }
         const auto it = files.find(key);
         if (it != files.end()) {
             out = it->second;
+            if (out.empty() && why != nullptr) *why = "it is empty";
             return !out.empty();
         }
         std::string bytes;
-        read_file_bytes(key, bytes);
+        std::string read_why;
+        if (!read_file_bytes(key, bytes, &read_why)) {
+            if (why != nullptr) *why = read_why.empty() ? "it could not be read" : read_why;
+        } else if (bytes.empty() && why != nullptr) {
+            *why = "it is empty";
+        }
         if (bytes.size() > kMaxBufferFileBytes - file_bytes) {
             over_budget = true;
             return false;
@@ -148,28 +158,45 @@ bool load_buffers(const JsonValue& root, const std::string& path, bool is_glb,
     for (const JsonValue& buffer : list->items) {
         const std::string uri = json_string_member(buffer, "uri", "");
         std::string_view bytes;
+        std::string why;  // why BYTES stayed empty
         if (uri.size() > 4 && uri.compare(0, 5, "data:") == 0) {
             const std::size_t comma = uri.find(',');
             if (comma != std::string::npos) {
                 store.storage.push_back(decode_base64(std::string_view(uri).substr(comma + 1)));
                 bytes = store.storage.back();
             }
+            why = "whose data URI holds no bytes";
         } else if (!uri.empty()) {
             fs::path file;
             bool found = false;
+            bool inside = false;
+            std::string file_why;
             const std::string decoded = percent_decode(uri);
-            if (path_inside(folder, decoded, file)) found = store.file(file, bytes);
-            if (!found && decoded != uri && path_inside(folder, uri, file)) {
-                found = store.file(file, bytes);
+            if (path_inside(folder, decoded, file)) {
+                inside = true;
+                found = store.file(file, bytes, &file_why);
             }
-            if (!found) store.file(fallback, bytes);
+            if (!found && decoded != uri && path_inside(folder, uri, file)) {
+                inside = true;
+                found = store.file(file, bytes, &file_why);
+            }
+            if (!found && !store.file(fallback, bytes)) {
+                const std::string named = "which names the file " + quote_clip(uri);
+                why = !inside ? named + ", which does not lie inside the asset's folder"
+                              : named + ", which cannot be used: " + file_why;
+            }
         } else if (is_glb) {
             bytes = bin;
+            why = "which is the binary chunk, and the container holds none";
         } else {
-            store.file(fallback, bytes);
+            std::string file_why;
+            store.file(fallback, bytes, &file_why);
+            why = "which has no uri, and the file \"" + fallback.filename().string() +
+                  "\" beside the asset cannot be used: " + file_why;
         }
         if (store.over_budget) return false;
         buffers.push_back(bytes);
+        buffers.empty_why.push_back(bytes.empty() ? std::move(why) : std::string());
     }
     return true;
 }

@@ -24,8 +24,17 @@ inline constexpr std::uint64_t kGltfMaxNodeVisits = kMaxImportPlacements;
 inline constexpr std::uint64_t kGltfMaxVertices = kMaxImportPlacedFaces;
 inline constexpr std::uint64_t kGltfMaxTriangles = kMaxImportPlacedFaces;
 
-// The bytes of every entry of "buffers", in order; views into storage the import owns.
-using GltfBufferList = std::vector<std::string_view>;
+// The bytes of every entry of "buffers", in order; views into storage the import owns. For
+// a buffer that came out empty, `empty_why` holds why (a tail such as "which names the file
+// \"a.bin\", which does not exist"), when known.
+struct GltfBufferList : std::vector<std::string_view> {
+    std::vector<std::string> empty_why;
+    // The tail that says why buffer I holds no bytes; a general one when nothing is known.
+    std::string empty_reason(std::size_t i) const {
+        if (i < empty_why.size() && !empty_why[i].empty()) return empty_why[i];
+        return "which was not found or is empty";
+    }
+};
 
 // One accessor resolved against its buffer view and buffer. Element i starts at
 // data[offset + i * stride]; every element lies within the view and the buffer when valid.

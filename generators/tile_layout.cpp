@@ -259,6 +259,12 @@ TileLayoutResult lay_out(const Mesh& mesh, std::uint32_t face, const TileSpec& s
         triangles.push_back(std::move(tri));
     }
     const Bounds2d FB = bounds_2d(polygon);
+    // A tile vastly larger than the face is cut against it at coordinates where a 32-bit
+    // float no longer holds the face's own size (a 1e7 m tile on a 3 m face covered 115 %
+    // of it): refused rather than laid wrong.
+    const float face_side = std::max(FB.max_x - FB.min_x, FB.max_y - FB.min_y);
+    if (std::max(L, W) > 1e4f * face_side)
+        return refuse("tile is too large for this face (more than 10000 times its size)");
 
     const TileLattice lattice = build_tile_lattice(spec);
     const Vec2 a = lattice.a;

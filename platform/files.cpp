@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include <utility>
 
 namespace zelkor::platform {
 namespace fs = std::filesystem;
@@ -433,7 +434,16 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
     buffer_.reserve(kBufferSize);
 }
 
+namespace {
+thread_local std::string t_write_failure;
+}  // namespace
+
+std::string take_write_failure() {
+    return std::exchange(t_write_failure, std::string());
+}
+
 AtomicFileWriter::~AtomicFileWriter() {
+    if (!committed_ && !error_.empty()) t_write_failure = error_;
     if (fd_ >= 0) ::close(fd_);
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
@@ -496,7 +506,10 @@ WriteResult AtomicFileWriter::commit() {
         fd_ = -1;
     }
     if (renamed) committed_ = true;  // the temporary name is gone either way
-    if (!good()) return {false, error_};
+    if (!good()) {
+        t_write_failure = error_;
+        return {false, error_};
+    }
     // The rename is durable only once the folder itself is on disk.
     int dfd = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

@@ -151,6 +151,12 @@ private:
     std::string buffer_;
 };
 
+// The sentence of the last AtomicFileWriter of the calling thread that failed (a failed
+// commit, or a writer given up after a failed step), emptied by the call. Writers that
+// report only true or false (the exporters) leave their reason here: a caller empties it
+// before the write and takes it after a failure. Empty when no writer failed since.
+std::string take_write_failure();
+
 // The start of the names of TARGET's temporary files (".name.tmp-"; six characters follow).
 std::string temporary_prefix(const std::filesystem::path& target);
 

@@ -86,12 +86,21 @@ int cmd_add_curve(const std::filesystem::path& in, const std::filesystem::path& 
     // byte is written.
     try {
         if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
-    } catch (const std::exception&) {
-        std::cerr << "Failed to save: " << quoted_path(out) << "\n";
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::cerr << "Failed to save: " << quoted_path(out) << ": " << e.code().message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "Failed to save: " << quoted_path(out) << ": " << e.what() << "\n";
         return 1;
     }
-    if (!save_native_model(out.string(), model.doc, model.materials, &model.mesh)) {
-        std::cerr << "Failed to save: " << quoted_path(out) << "\n";
+    std::string why;
+    if (!run_write(out,
+                   [&] {
+                       return save_native_model(out.string(), model.doc, model.materials,
+                                                &model.mesh, &why);
+                   },
+                   why)) {
+        std::cerr << "Failed to save: " << quoted_path(out) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "Added curve " << index << " (" << points.size() << " points, "

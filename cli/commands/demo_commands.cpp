@@ -38,7 +38,8 @@ class DemoFolder {
     // Notes the result of one write of PATH.
     void wrote(bool ok, const std::string& path) {
         if (ok) return;
-        std::cerr << "Failed to write " << quoted_path(path) << "\n";
+        std::cerr << "Failed to write " << quoted_path(path)
+                  << reason_tail(write_failure_reason(path)) << "\n";
         failed_ = true;
     }
 

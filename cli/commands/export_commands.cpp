@@ -143,15 +143,6 @@ void copy_textures_beside(const std::filesystem::path& in, const std::filesystem
     }
 }
 
-template <class Write>
-bool guarded(Write&& write) {
-    try {
-        return write();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 int export_world(const std::filesystem::path& in, const std::filesystem::path& out,
                  const ExportKind& kind) {
     Mesh world;
@@ -164,8 +155,10 @@ int export_world(const std::filesystem::path& in, const std::filesystem::path& o
     }
     const std::filesystem::path file = export_target(out, {kind.extension}, kind.folder_file);
     if (&kind == &kObj) copy_textures_beside(in, file, world, materials);
-    if (!guarded([&] { return kind.writer(file.string(), world, materials); })) {
-        std::cerr << "Failed to export " << kind.format << " " << quoted_path(file) << "\n";
+    std::string why;
+    if (!run_write(file, [&] { return kind.writer(file.string(), world, materials); }, why)) {
+        std::cerr << "Failed to export " << kind.format << " " << quoted_path(file)
+                  << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "Wrote " << quoted_path(file) << "\n"
@@ -303,10 +296,10 @@ int cmd_export_dxf(const std::filesystem::path& in, const std::filesystem::path&
         return 1;
     }
     const std::filesystem::path file = export_target(out, {".dxf"}, "export.dxf");
-    if (!guarded([&] { return export_dxf_segments(file.string(), segments); })) {
-        std::cerr << "Failed to export DXF " << quoted_path(file)
-                  << (segments.has_non_finite() ? std::string(": ") + kDxfNonFiniteMessage : "")
-                  << "\n";
+    std::string why;
+    if (!run_write(file, [&] { return export_dxf_segments(file.string(), segments); }, why)) {
+        if (segments.has_non_finite()) why = kDxfNonFiniteMessage;
+        std::cerr << "Failed to export DXF " << quoted_path(file) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "Wrote " << quoted_path(file) << "\n  edges=" << segments.size() << "\n";
@@ -326,12 +319,16 @@ int cmd_export_gltf(const std::filesystem::path& in, const std::filesystem::path
     // The exchange format is Y up: the world mesh, used for nothing else, is turned in place.
     turn_mesh_axes(world, z_up_to_y_up_matrix);
     const bool binary = lower_extension(file) == ".glb";
-    const bool written = guarded([&] {
-        return binary ? io::export_glb(file.string(), world, &materials)
-                      : io::export_gltf(file.string(), world, &materials);
-    });
+    std::string why;
+    const bool written = run_write(
+        file,
+        [&] {
+            return binary ? io::export_glb(file.string(), world, &materials)
+                          : io::export_gltf(file.string(), world, &materials);
+        },
+        why);
     if (!written) {
-        std::cerr << "Failed to export glTF " << quoted_path(file) << "\n";
+        std::cerr << "Failed to export glTF " << quoted_path(file) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "Wrote " << quoted_path(file)
@@ -354,8 +351,10 @@ int cmd_faces_export_obj(const std::filesystem::path& in, const std::filesystem:
         return 1;
     }
     if (out.has_parent_path()) make_folder_quietly(out.parent_path());
-    if (!guarded([&] { return io::export_obj(out.string(), y_up_copy(subset), nullptr); })) {
-        std::cerr << "Failed to write OBJ: " << quoted_path(out) << "\n";
+    std::string why;
+    if (!run_write(out, [&] { return io::export_obj(out.string(), y_up_copy(subset), nullptr); },
+                   why)) {
+        std::cerr << "Failed to write OBJ: " << quoted_path(out) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "Exported " << count << " face(s) to " << quoted_path(out) << "\n";

@@ -33,27 +33,22 @@ LoadedModel generated_model(Document&& document, const MaterialLibrary& material
 
 // Writes MODEL to PATH; false after "Failed to write Session " + PATH quoted.
 bool write_session(LoadedModel& model, const std::filesystem::path& path) {
-    bool written = false;
-    try {
-        written = model.save_to(path.string());
-    } catch (const std::exception&) {
-        written = false;
+    std::string why;
+    const bool written = run_write(path, [&] { return model.save_to(path.string(), &why); }, why);
+    if (!written) {
+        std::cerr << "Failed to write Session " << quoted_path(path) << reason_tail(why) << "\n";
     }
-    if (!written) std::cerr << "Failed to write Session " << quoted_path(path) << "\n";
     return written;
 }
 
 int write_obj(const std::filesystem::path& out, bool native, Document&& document,
               const MaterialLibrary& materials) {
     if (out.has_parent_path()) make_folder_quietly(out.parent_path());
-    bool exported = false;
-    try {
-        exported = io::export_obj(out.string(), y_up_copy(document.model_mesh()), nullptr);
-    } catch (const std::exception&) {
-        exported = false;
-    }
-    if (!exported) {
-        std::cerr << "Failed to export OBJ " << quoted_path(out) << "\n";
+    std::string why;
+    if (!run_write(
+            out, [&] { return io::export_obj(out.string(), y_up_copy(document.model_mesh()), nullptr); },
+            why)) {
+        std::cerr << "Failed to export OBJ " << quoted_path(out) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "Wrote " << quoted_path(out) << "\n";

@@ -90,13 +90,10 @@ void print_preview_skipped() {
 
 // Writes the drawn preview; false after "Failed to write <path>".
 bool write_preview(const std::filesystem::path& path, const Image& image) {
-    bool ok = false;
-    try {
-        ok = write_frame_image(path.string(), image);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok) std::cerr << "Failed to write " << path.string() << "\n";
+    std::string why;
+    const bool ok = run_write(path, [&] { return write_frame_image(path.string(), image, &why); },
+                              why);
+    if (!ok) std::cerr << "Failed to write " << path.string() << reason_tail(why) << "\n";
     return ok;
 }
 
@@ -129,13 +126,10 @@ void print_dropped_faces(const ImportReport& report) {
 
 bool save_import(const std::filesystem::path& path, const Document& doc,
                  const MaterialLibrary& materials, const Mesh& mesh) {
-    bool ok = false;
-    try {
-        ok = save_native_model(path.string(), doc, materials, &mesh);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok) std::cerr << "Failed to write " << path.string() << "\n";
+    std::string why;
+    const bool ok = run_write(
+        path, [&] { return save_native_model(path.string(), doc, materials, &mesh, &why); }, why);
+    if (!ok) std::cerr << "Failed to write " << path.string() << reason_tail(why) << "\n";
     return ok;
 }
 
@@ -468,7 +462,9 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
         std::cout << "Wrote " << word << " import (guides-only mesh) to " << quoted_path(out)
                   << "\n";
     }
-    std::cout << "  faces=" << world.count_alive_faces() << " guides=" << model.guides().size()
+    // The faces the saved model shows, n-gons whole (the flattened world splits them into
+    // triangles for the picture).
+    std::cout << "  faces=" << shown_face_count(doc) << " guides=" << model.guides().size()
               << " curves=" << model.count_alive_curves() << "\n"
               << "  blocks=" << cad.blocks_defined << " instances=" << doc.count_instances()
               << " definitions=" << doc.definition_count() << " splines=" << cad.splines_imported
@@ -528,14 +524,11 @@ int cmd_import_image(const std::filesystem::path& image, const std::filesystem::
     }
     doc.root()->mesh = mesh;
     if (out.has_parent_path() && !make_output_folder(out.parent_path())) return 1;
-    bool saved = false;
-    try {
-        saved = save_native_model(out.string(), doc, materials, &mesh);
-    } catch (const std::exception&) {
-        saved = false;
-    }
-    if (!saved) {
-        std::cerr << "Failed to save: " << quoted_path(out) << "\n";
+    std::string why;
+    if (!run_write(
+            out, [&] { return save_native_model(out.string(), doc, materials, &mesh, &why); },
+            why)) {
+        std::cerr << "Failed to save: " << quoted_path(out) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "import-image " << picture.width << "x" << picture.height << " px as face " << face
@@ -577,14 +570,10 @@ int cmd_import_zelkor(const std::filesystem::path& in, const std::filesystem::pa
         std::cerr << "Loaded OK but no faces to export OBJ\n";
         return 1;
     }
-    bool ok = false;
-    try {
-        ok = io::export_obj(obj.string(), y_up_copy(model.mesh), nullptr);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok) {
-        std::cerr << "Failed to export OBJ " << quoted_path(obj) << "\n";
+    std::string why;
+    if (!run_write(obj, [&] { return io::export_obj(obj.string(), y_up_copy(model.mesh), nullptr); },
+                   why)) {
+        std::cerr << "Failed to export OBJ " << quoted_path(obj) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "Wrote " << quoted_path(obj) << "\n";

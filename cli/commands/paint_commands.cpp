@@ -200,15 +200,16 @@ int cmd_mat_uv(const std::filesystem::path& in, const std::filesystem::path& out
     if (m.uv_scale[0] > 0.0f) std::cout << " tiles_per_m=" << format_g(1.0f / m.uv_scale[0]);
     std::cout << "\n";
     if (!out_given) return 0;
-    bool written = false;
-    try {
-        if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
-        written = save_native_model(out.string(), doc, library, &mesh);
-    } catch (const std::exception&) {
-        written = false;
-    }
+    std::string why;
+    const bool written = run_write(
+        out,
+        [&] {
+            if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
+            return save_native_model(out.string(), doc, library, &mesh, &why);
+        },
+        why);
     if (!written) {
-        std::cerr << "Failed to write " << quoted_path(out) << "\n";
+        std::cerr << "Failed to write " << quoted_path(out) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "wrote=" << out.string() << "\n";

@@ -108,9 +108,11 @@ int cmd_plan(const std::filesystem::path& in, const std::filesystem::path& dxf, 
               << ", verts " << verts_before << " -> " << mesh.count_alive_vertices() << ", hash "
               << (same ? "MATCH" : "CHANGED") << "\n";
     if (!dxf.empty()) {
-        if (!io::export_plan_dxf(dxf.string(), drawing.lines, doc.labels)) {
+        std::string why;
+        if (!run_write(dxf, [&] { return io::export_plan_dxf(dxf.string(), drawing.lines, doc.labels); },
+                       why)) {
             std::cout.flush();
-            std::cerr << "Failed to write " << dxf.string() << "\n";
+            std::cerr << "Failed to write " << dxf.string() << reason_tail(why) << "\n";
             return 1;
         }
         std::cout << "  wrote " << drawing.lines.size() << " lines and " << doc.labels.size()

@@ -27,7 +27,8 @@ constexpr std::int32_t kPreviewWidth = 1280;
 constexpr std::int32_t kPreviewHeight = 720;
 
 int write_failed(const std::filesystem::path& path) {
-    std::cerr << "Failed to write " << path.string() << "\n";
+    std::cerr << "Failed to write " << path.string() << reason_tail(write_failure_reason(path))
+              << "\n";
     return 1;
 }
 
@@ -55,6 +56,7 @@ int render_preview(const CliOptions& o, const Document& doc, const MaterialLibra
                                o.ssaa);
     const std::filesystem::path bmp = o.out / "render_preview.bmp";
     const std::filesystem::path ppm = o.out / "render_preview.ppm";
+    forget_write_failure();
     if (!write_frame_image(bmp.string(), image)) return write_failed(bmp);
     if (!write_ppm_image(ppm.string(), image)) return write_failed(ppm);
     std::cout << "Wrote " << bmp.string() << " (SSAA " << o.ssaa << " preview)\n";
@@ -78,6 +80,7 @@ int render_traced(const CliOptions& o, const Document& doc, const MaterialLibrar
     Image image;
     tracer.run_path_trace(image, doc, &materials, camera, settings);
     const std::filesystem::path bmp = o.out / "render.bmp";
+    forget_write_failure();
     if (!write_frame_image(bmp.string(), image)) return write_failed(bmp);
     std::cout << "Wrote " << bmp.string() << (o.fast ? " (fast)\n" : "\n");
     return 0;

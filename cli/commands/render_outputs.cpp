@@ -55,14 +55,18 @@ Camera first_scene_camera(const Document& document) {
 
 bool make_output_folder(const std::filesystem::path& folder) {
     bool made = false;
+    std::string why;
     try {
         zelkor::create_directories(folder);
         std::error_code ec;
         made = std::filesystem::is_directory(folder, ec);
-    } catch (const std::exception&) {
-        made = false;
+        if (!made) why = "it is not a folder";
+    } catch (const std::filesystem::filesystem_error& e) {
+        why = e.code().message();
+    } catch (const std::exception& e) {
+        why = e.what();
     }
-    if (!made) std::cerr << "Failed to write " << folder.string() << "\n";
+    if (!made) std::cerr << "Failed to write " << folder.string() << reason_tail(why) << "\n";
     return made;
 }
 
@@ -74,13 +78,10 @@ void make_folder_quietly(const std::filesystem::path& folder) {
 }
 
 bool write_frame_reported(const std::filesystem::path& path, const Image& image) {
-    bool written = false;
-    try {
-        written = write_frame_image(path.string(), image);
-    } catch (const std::exception&) {
-        written = false;
-    }
-    if (!written) std::cerr << "Failed to write " << path.string() << "\n";
+    std::string why;
+    const bool written =
+        run_write(path, [&] { return write_frame_image(path.string(), image, &why); }, why);
+    if (!written) std::cerr << "Failed to write " << path.string() << reason_tail(why) << "\n";
     return written;
 }
 

@@ -66,8 +66,10 @@ int convert_skp_batch(const std::filesystem::path& in, const std::filesystem::pa
     print_skp_import_report(report);
     const auto mark = std::chrono::steady_clock::now();
     const std::filesystem::path file = out / (stem + ".zelk");
-    if (!save_native_model(file.string(), doc, library, &mesh)) {
-        std::cerr << "Failed to write " << file.string() << "\n";
+    std::string why;
+    if (!run_write(file, [&] { return save_native_model(file.string(), doc, library, &mesh, &why); },
+                   why)) {
+        std::cerr << "Failed to write " << file.string() << reason_tail(why) << "\n";
         return 1;
     }
     const double seconds =

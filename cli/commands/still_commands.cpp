@@ -115,14 +115,9 @@ int cmd_still(const std::filesystem::path& in, const std::filesystem::path& out,
         make_folder_quietly(out);
         file = out / "still_beauty.bmp";
     }
-    bool written = false;
-    try {
-        written = write_frame_image(file.string(), image);
-    } catch (const std::exception&) {
-        written = false;
-    }
-    if (!written) {
-        std::cerr << "Failed to write " << quoted_path(file) << "\n";
+    std::string why;
+    if (!run_write(file, [&] { return write_frame_image(file.string(), image, &why); }, why)) {
+        std::cerr << "Failed to write " << quoted_path(file) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "Wrote PBR beauty still (" << width << "x" << height;
@@ -148,14 +143,15 @@ int cmd_presentation(const std::filesystem::path& in, const std::filesystem::pat
         materials = default_material_library();
         doc = presentation_building(type, materials);
         const std::filesystem::path model = out / "presentation.zelk";
-        bool saved = false;
-        try {
-            saved = save_native_model(model.string(), doc, materials, &doc.model_mesh());
-        } catch (const std::exception&) {
-            saved = false;
-        }
-        if (!saved) {
-            std::cerr << "Failed to write " << model.string() << "\n";
+        std::string why;
+        if (!run_write(
+                model,
+                [&] {
+                    return save_native_model(model.string(), doc, materials, &doc.model_mesh(),
+                                             &why);
+                },
+                why)) {
+            std::cerr << "Failed to write " << model.string() << reason_tail(why) << "\n";
             return 1;
         }
     }

@@ -120,8 +120,10 @@ int cmd_uv_bake(const std::filesystem::path& in, const std::filesystem::path& ou
     if (!out_given) return 0;
     // No folder is made for the file: a missing folder is a failed write.
     doc.model_mesh() = mesh;
-    if (!save_native_model(out.string(), doc, materials, &mesh)) {
-        std::cerr << "Failed to write " << quoted_path(out) << "\n";
+    std::string why;
+    if (!run_write(out, [&] { return save_native_model(out.string(), doc, materials, &mesh, &why); },
+                   why)) {
+        std::cerr << "Failed to write " << quoted_path(out) << reason_tail(why) << "\n";
         return 1;
     }
     std::cout << "wrote " << quoted_path(out) << "\n";

@@ -173,13 +173,14 @@ bool save_native_model(std::string_view path, const Document& document,
     }
 }
 
-bool LoadedModel::save_to(std::string_view path) {
+bool LoadedModel::save_to(std::string_view path, std::string* error) {
     try {
         document.root()->mesh = mesh;
     } catch (const std::exception&) {
+        if (error != nullptr) *error = "out of memory while the model was copied";
         return false;
     }
-    if (!save_native_model(path, document, materials, &mesh)) return false;
+    if (!save_native_model(path, document, materials, &mesh, error)) return false;
     this->path.assign(path);
     state = 0;
     return true;

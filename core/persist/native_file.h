@@ -30,8 +30,9 @@ struct LoadedModel {
 
     // Copies the mesh into the document's root node and saves the model to
     // PATH (save_native_model). On success PATH becomes the model's path and
-    // the state 0 (not modified); on failure both stay as they were.
-    bool save_to(std::string_view path);
+    // the state 0 (not modified); on failure both stay as they were and ERROR
+    // (when given) receives the reason.
+    bool save_to(std::string_view path, std::string* error = nullptr);
 };
 
 // The stream window of every native read.

@@ -174,9 +174,9 @@ TEST_F(CommandRowsProcess, EachHandlerIsReachedWithItsPreparedValues) {
          "count=2 diameter=0.008 depth=0.0115 segments=12",
          ""},
         // Generated models, roofs, openings, profiles, railings and demos.
-        {{"townhouse", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub\n"},
-        {{"villa", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub\n"},
-        {{"openings-demo", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub\n"},
+        {{"townhouse", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub: Not a directory\n"},
+        {{"villa", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub: Not a directory\n"},
+        {{"openings-demo", "--out", "blocker/sub"}, 1, "", "Failed to write blocker/sub: Not a directory\n"},
         {{"thinwall-demo", "--out", "tw"}, 0, "Wrote thinwall-demo faces=10 to \"tw\"", ""},
         {{"shell-townhouse", "--out", "st.obj"}, 0, "Wrote \"st.obj\"", ""},
         {{"shell-villa", "--out", "sv.obj"}, 0, "Wrote \"sv.obj\"", ""},

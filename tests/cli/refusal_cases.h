@@ -102,6 +102,8 @@ inline std::vector<Refusal> refusal_table() {
          kNow},
         {"x", "--image-width", "1e400",
          "--image-width must be a positive number of metres, got '1e400'", kNow},
+        {"x", "--image-width", "99999999999999999999",
+         "--image-width must be at most 1e12 metres, got '99999999999999999999'", kNow},
         {"x", "--extent", "inf", "--extent must be a float", kNow},
         {"x", "--deform-axis", "0,0", "--deform-axis must be X,Y,Z (comma-separated floats)", kNow},
         {"x", "--up", "nan,0,0", "--up must be X,Y,Z (comma-separated floats)", kNow},

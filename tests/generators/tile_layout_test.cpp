@@ -153,6 +153,8 @@ TEST(TileLayout, RefusalsInTheirOrder) {
          "tile is too small for this face (cell budget exceeded)"},
         {"tiny tiles on a huge face", stack(1e-4f, 0.0f), 3,
          "tile is too small for this face (cell budget exceeded)"},
+        {"a 1e7 m tile on a 1 m face", stack(1e7f, 0.003f), 0,
+         "tile is too large for this face (more than 10000 times its size)"},
         {"pattern 17", with([](TileSpec& s) { s.pattern = 17; }), 0, "pattern has no cells"},
         // 42 tiles a cell: about 98,000 cells pass the cell budget but not the tile bound.
         {"hopscotch4 near the cell budget",

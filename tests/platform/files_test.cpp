@@ -139,6 +139,29 @@ TEST(AtomicWrite, ReportsFailureWhenTheTargetCannotBeReplaced) {
     EXPECT_NE(r2.error.find("temporary"), std::string::npos) << r2.error;
 }
 
+// A writer that fails leaves its sentence for callers that only learn true or false; the
+// sentence is taken once, and a writer that succeeds or is given up unharmed leaves none.
+TEST(AtomicWrite, AFailedWriterLeavesItsReasonToBeTaken) {
+    TempDir d;
+    (void)take_write_failure();
+    fs::create_directory(d.path / "adir");
+    const auto failed = write_file_atomic(d.path / "adir", "x");
+    ASSERT_FALSE(failed.ok);
+    EXPECT_EQ(take_write_failure(), failed.error);
+    EXPECT_EQ(take_write_failure(), "");
+    {
+        AtomicFileWriter given_up(d.path / "missing" / "f.txt");
+        EXPECT_FALSE(given_up.good());
+    }
+    EXPECT_NE(take_write_failure().find("temporary"), std::string::npos);
+    ASSERT_TRUE(write_file_atomic(d.path / "a.txt", "ok"));
+    {
+        AtomicFileWriter unharmed(d.path / "b.txt");
+        unharmed.write("never committed");
+    }
+    EXPECT_EQ(take_write_failure(), "");
+}
+
 // Replacing goes through a rename that the folder allows, so the target's own permission
 // has to be asked first: a read-only file stays as it is. Root may write anything, so the
 // check runs in a child that has given up root.

@@ -41,6 +41,15 @@ struct Run {
 // The reader's reason for a model file that is not there, as the load failures print it.
 #define ZELKOR_NOT_OPENED "The file could not be opened (it may have been moved, or be in use)."
 
+// The file writer's reasons at the end of a failed write's line: a file where the folder of
+// PATH should be, and a folder where the file PATH should be.
+inline std::string no_folder_reason(const std::string& path) {
+    return ": cannot create a temporary file beside '" + path + "': Not a directory";
+}
+inline std::string folder_in_the_way_reason(const std::string& path) {
+    return ": '" + path + "' is a folder, not a regular file, so it is not replaced";
+}
+
 inline constexpr std::string_view kUnsavedNote = "zelkor_cli: no --out given, so nothing was saved\n";
 
 inline std::string joined_args(const std::vector<std::string>& args) {

@@ -73,7 +73,7 @@ TEST_F(CurveCommands, LoadAndSaveFailures) {
     Outcome r = captured([&] { return cmd_add_curve({}, out, {{0, 0, 0}, {1, 0, 0}}, false); });
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Failed to save: \"" + out.string() + "\"\n");
+    EXPECT_EQ(r.err, "Failed to save: \"" + out.string() + "\": Not a directory\n");
 
     const std::filesystem::path missing = at("missing.zelk");
     r = captured([&] {

@@ -1388,7 +1388,7 @@ TEST_F(DocumentCommands, LayersAndMaterials) {
         {{"mat-uv", "pair.zelk", "--uv-rotation", "10", "--index", "0", "--out", "blocker/u.zelk"},
          1,
          "material_index=0 name=Sơn tường trắng pattern=none uv_scale=1,1 uv_offset=0,0 uv_rotation=10 tiles_per_m=1\n",
-         "Failed to write \"blocker/u.zelk\"\n"},
+         "Failed to write \"blocker/u.zelk\": \"blocker\" is not a folder\n"},
         {{"mat-uv", "--uv-scale", "0,1"},
          1,
          "",

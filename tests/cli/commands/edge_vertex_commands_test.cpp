@@ -758,7 +758,7 @@ TEST_F(EdgeVertexCommands, SurfaceJoinTileAndBake) {
         {{"uv-bake", "--out", "no/such/folder.zelk", "cube.zelk"},
          1,
          "uv-bake faces=6 corners=24 stored_before=0 stored_after=24\n",
-         "Failed to write \"no/such/folder.zelk\"\n"},
+         "Failed to write \"no/such/folder.zelk\": cannot create a temporary file beside 'no/such/folder.zelk': No such file or directory\n"},
     });
     // Without --face the largest face: pair.zelk's face 4 (area 2); the built-in townhouse's
     // largest face, with nothing written.

@@ -152,14 +152,21 @@ TEST_F(GeneratedOutput, FailedWritesSayWhichAndClaimNothing) {
         std::string err_text;
     };
     const Failure failures[] = {
-        {blocker / "m.zelk", false, "", "Failed to write Session " + q(blocker / "m.zelk") + "\n"},
-        {blocker / "m.obj", true, "", "Failed to export OBJ " + q(blocker / "m.obj") + "\n"},
-        {blocker / "dir", false, "", "Failed to write " + (blocker / "dir").string() + "\n"},
-        {blocker, false, "", "Failed to write " + blocker.string() + "\n"},
+        {blocker / "m.zelk", false, "",
+         "Failed to write Session " + q(blocker / "m.zelk") +
+             test::no_folder_reason((blocker / "m.zelk").string()) + "\n"},
+        {blocker / "m.obj", true, "",
+         "Failed to export OBJ " + q(blocker / "m.obj") +
+             test::no_folder_reason((blocker / "m.obj").string()) + "\n"},
+        {blocker / "dir", false, "",
+         "Failed to write " + (blocker / "dir").string() + ": Not a directory\n"},
+        {blocker, false, "", "Failed to write " + blocker.string() + ": Not a directory\n"},
         {dir_ / "taken", false, "",
-         "Failed to write " + (dir_ / "taken/gen_box_beauty.bmp").string() + "\n"},
+         "Failed to write " + (dir_ / "taken/gen_box_beauty.bmp").string() +
+             test::folder_in_the_way_reason((dir_ / "taken/gen_box_beauty.bmp").string()) + "\n"},
         {dir_ / "twin/t.obj", true, "Wrote " + q(dir_ / "twin/t.obj") + "\n",
-         "Failed to write Session " + q(dir_ / "twin/t.zelk") + "\n"},
+         "Failed to write Session " + q(dir_ / "twin/t.zelk") +
+             test::folder_in_the_way_reason((dir_ / "twin/t.zelk").string()) + "\n"},
     };
     for (const Failure& f : failures) {
         const Streams s = write(f.out, f.native, box_document(false));

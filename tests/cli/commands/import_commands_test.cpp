@@ -272,7 +272,7 @@ TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
     const test::Run folder = run({"import-obj", "--in", "box.obj", "--out", "blocker/sub"});
     EXPECT_EQ(folder.code, 1);
     EXPECT_EQ(folder.out, "");
-    EXPECT_EQ(folder.err, "Failed to write blocker/sub\n");
+    EXPECT_EQ(folder.err, "Failed to write blocker/sub: Not a directory\n");
 
     // The preview's name is taken by a folder: the picture fails, and the model, written
     // last, is not written either.
@@ -280,14 +280,16 @@ TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
     const test::Run image = run({"import-obj", "--in", "box.obj", "--out", "o"});
     EXPECT_EQ(image.code, 1);
     EXPECT_EQ(image.out, "");
-    EXPECT_EQ(image.err, "Failed to write o/import_beauty.bmp\n");
+    EXPECT_EQ(image.err, "Failed to write o/import_beauty.bmp" +
+                             test::folder_in_the_way_reason("o/import_beauty.bmp") + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "o" / "import.zelk"));
 
     fs::create_directories(dir_ / "m" / "import.zelk");
     write("shared.dae", shared_node_dae());
     const test::Run model = run({"import-dae", "--in", "shared.dae", "--out", "m"});
     EXPECT_EQ(model.code, 1);
-    EXPECT_EQ(model.err, "Failed to write m/import.zelk\n");
+    EXPECT_EQ(model.err, "Failed to write m/import.zelk" +
+                             test::folder_in_the_way_reason("m/import.zelk") + "\n");
     EXPECT_EQ(model.out.find("Wrote"), std::string::npos);
 }
 

@@ -222,14 +222,14 @@ TEST_F(PathTraceCommands, RefusalsAndFailedWrites) {
         {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "1", "--out", "blocker"},
          1,
          "",
-         "Failed to write blocker\n"},
+         "Failed to write blocker: Not a directory\n"},
         {{"pathtrace", "--in", "box.zelk", "--size", "4x2", "--spp", "1", "--out", "held"},
          1,
          "",
-         "Failed to write held/pathtrace.bmp\n"},
-        {{"batch-villa", "--out", "blocker/b"}, 1, "", "Failed to write blocker/b\n"},
+         "Failed to write held/pathtrace.bmp: 'held/pathtrace.bmp' is a folder, not a regular file, so it is not replaced\n"},
+        {{"batch-villa", "--out", "blocker/b"}, 1, "", "Failed to write blocker/b: Not a directory\n"},
         // batch-villa stops at its first failed picture.
-        {{"batch-villa", "--out", "bv"}, 1, "", "Failed to write bv/batch_s0_overcast.bmp\n"},
+        {{"batch-villa", "--out", "bv"}, 1, "", "Failed to write bv/batch_s0_overcast.bmp: 'bv/batch_s0_overcast.bmp' is a folder, not a regular file, so it is not replaced\n"},
     });
     // The folder comes first; a model that cannot be read leaves it empty.
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "n"));

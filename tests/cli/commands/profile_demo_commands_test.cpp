@@ -289,14 +289,16 @@ TEST_F(DemoCommands, FailedWritesAreNamedAndExitOne) {
     const test::Run blocked = run({"thinwall-demo", "--out", "blocker/sub"});
     EXPECT_EQ(blocked.code, 1);
     EXPECT_EQ(blocked.out, "");
-    EXPECT_EQ(blocked.err, "Failed to write blocker/sub\n");
+    EXPECT_EQ(blocked.err, "Failed to write blocker/sub: Not a directory\n");
 
     // A folder whose files cannot be written: every write is tried and named.
     std::filesystem::create_directories(dir_ / "locked/thinwall.zelk");
     std::filesystem::create_directories(dir_ / "locked/thinwall_viewport.bmp");
     check({{{"thinwall-demo", "--out", "locked"}, 1, "",
-            "Failed to write \"locked/thinwall.zelk\"\n"
-            "Failed to write \"locked/thinwall_viewport.bmp\"\n"}});
+            "Failed to write \"locked/thinwall.zelk\"" +
+                test::folder_in_the_way_reason("locked/thinwall.zelk") +
+                "\nFailed to write \"locked/thinwall_viewport.bmp\"" +
+                test::folder_in_the_way_reason("locked/thinwall_viewport.bmp") + "\n"}});
 }
 
 TEST_F(DemoCommands, OpeningsDemoPrintsItsPathsPlain) {

@@ -49,9 +49,9 @@ TEST_F(RenderCommand, Refusals) {
         {{"render", "--input", "no such.zelk", "--ssaa", "2"}, 1, "",
          "Failed to load no such.zelk: " ZELKOR_NOT_OPENED "\n"},
         {{"render", "--input", "box.zelk", "--ssaa", "2", "--out", "blocker"}, 1, "",
-         "Failed to write blocker\n"},
+         "Failed to write blocker: Not a directory\n"},
         {{"render", "--input", "box.zelk", "--ssaa", "2", "--out", "blocker/sub"}, 1, "",
-         "Failed to write blocker/sub\n"},
+         "Failed to write blocker/sub: Not a directory\n"},
     });
     EXPECT_FALSE(exists("zelkor_out"));
 }

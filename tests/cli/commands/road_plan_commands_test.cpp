@@ -94,7 +94,8 @@ TEST_F(RoadAndPlan, PlanOfTheBuiltInModel) {
     r = captured([&] { return cmd_plan({}, at("blocker/plan.dxf"), false, PlanSettings{}); });
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("hash MATCH"), std::string::npos);
-    EXPECT_EQ(r.err, "Failed to write " + at("blocker/plan.dxf").string() + "\n");
+    EXPECT_EQ(r.err, "Failed to write " + at("blocker/plan.dxf").string() +
+                         test::no_folder_reason(at("blocker/plan.dxf").string()) + "\n");
 }
 
 TEST_F(RoadAndPlan, OrthoSetViewsPlansAndNodes) {

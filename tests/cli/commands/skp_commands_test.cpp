@@ -189,7 +189,8 @@ TEST_F(SkpCommands, Refusals) {
     // A failed save comes after the report.
     const test::Run r = run({"import-skp", "--in", "sq.skp", "--out", "blocker"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Failed to write blocker/sq.zelk\n");
+    EXPECT_EQ(r.err, "Failed to write blocker/sq.zelk" +
+                         test::no_folder_reason("blocker/sq.zelk") + "\n");
     EXPECT_EQ(lines_of(r.out).size(), 2u);
 }
 
