@@ -563,7 +563,7 @@ const CommandSpec kCommands[] = {
      P, OutForm::kPath, kAddCurveChecks, nullptr, run_add_curve},
     {"face-offset",
      " --face N --distance F --out file.zelk [--in file.zelk]  # offset one face's ring in its "
-     "plane\n"
+     "plane: a positive distance shrinks it (inward), a negative one grows it (outward)\n"
      "      # prints Offset face ID -> new face ID, saved to the path",
      P, OutForm::kPath, kFaceOffsetChecks, nullptr, run_face_offset},
     {"cut-door",

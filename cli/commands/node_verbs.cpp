@@ -286,27 +286,39 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
     }
     SceneNode* node = doc.find_node_by_name(a.name);
     const std::uint32_t kind = a.instances ? SceneNode::ComponentInstance : SceneNode::Group;
-    if (node != nullptr && node->kind != kind) node = nullptr;
+    // An edit of a name that names no node of the command's kind says which name it was.
+    const char* kind_word = a.instances ? "instance" : "group";
+    std::string missing = std::string("no ") + kind_word + " is named \"" + a.name + "\"";
+    if (node != nullptr && node->kind != kind) {
+        missing += node->kind == SceneNode::Group                ? " (it names a group)"
+                   : node->kind == SceneNode::ComponentInstance ? " (it names an instance)"
+                                                                : "";
+        node = nullptr;
+    }
+    const auto fail_on = [&](const char* operation) {
+        std::cerr << operation << (node == nullptr ? ": " + missing : std::string()) << "\n";
+        return 1;
+    };
     const std::string verb_name(verb);
 
     if (verb_name == "--delete") {
         const std::string name = node ? node->name : std::string();
-        if (!node || !delete_node(doc, node)) return fail("delete_node failed\n");
+        if (!node || !delete_node(doc, node)) return fail_on("delete_node failed");
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "deleted=1 name=" << name << "\n";
     } else if (verb_name == "--duplicate") {
         SceneNode* copy = node ? doc.duplicate_node(node) : nullptr;
-        if (!copy) return fail("duplicate_node failed\n");
+        if (!copy) return fail_on("duplicate_node failed");
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "duplicated=1 name=" << copy->name << "\n";
     } else if (verb_name == "--make-unique") {
         const int index = node ? doc.make_instance_unique(node) : -1;
-        if (index < 0) return fail("make_instance_unique failed\n");
+        if (index < 0) return fail_on("make_instance_unique failed");
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "unique=1 definition_index=" << index << " id=" << node->definition_id
                   << "\n";
     } else if (verb_name == "--bake") {
-        if (!node || !doc.bake_node_transform(node)) return fail("bake failed\n");
+        if (!node || !doc.bake_node_transform(node)) return fail_on("bake failed");
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "baked=1 name=" << node->name << "\n";
     } else if (verb_name == "--reparent") {
@@ -314,26 +326,28 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
         SceneNode* parent = (a.reparent == "." || (root && a.reparent == root->name))
                                 ? root
                                 : doc.find_node_by_name(a.reparent);
-        if (!node || !parent || !doc.reparent_node(node, parent)) {
-            return fail("reparent_node failed\n");
+        if (node != nullptr && parent == nullptr) {
+            std::cerr << "reparent_node failed: no node is named \"" << a.reparent << "\"\n";
+            return 1;
         }
+        if (!node || !doc.reparent_node(node, parent)) return fail_on("reparent_node failed");
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "reparented=1 name=" << node->name << " parent=" << parent->name << "\n";
     } else if (verb_name == "--visible") {
         if (!node || !doc.set_node_visible(node, a.visible)) {
-            return fail("set_node_visible failed\n");
+            return fail_on("set_node_visible failed");
         }
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "visible=" << (a.visible ? 1 : 0) << "\n";
     } else if (verb_name == "--translate") {
-        if (!node || !doc.translate_node(node, a.translate)) return fail("translate_node failed\n");
+        if (!node || !doc.translate_node(node, a.translate)) return fail_on("translate_node failed");
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "translated=1 tx=" << format_g(node->transform.m[12])
                   << " ty=" << format_g(node->transform.m[13])
                   << " tz=" << format_g(node->transform.m[14]) << "\n";
     } else if (verb_name == "--position") {
         if (!node || !doc.set_node_translation(node, a.position)) {
-            return fail("set_node_translation failed\n");
+            return fail_on("set_node_translation failed");
         }
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "positioned=1 tx=" << format_g(node->transform.m[12])
@@ -343,7 +357,7 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
         const bool absolute = verb_name == "--set-scale";
         const float s = absolute ? a.set_scale : a.scale;
         const bool ok = node && (absolute ? doc.set_node_scale(node, s) : doc.scale_node(node, s));
-        if (!ok) return fail(absolute ? "set_node_scale failed\n" : "scale_node failed\n");
+        if (!ok) return fail_on(absolute ? "set_node_scale failed" : "scale_node failed");
         const Vec3 axes = axis_scales(node->transform);
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << (absolute ? "scale_set=1 s=" : "scaled=1 s=") << format_g(s)
@@ -354,7 +368,7 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
         constexpr float kDegree = 3.14159265358979323846f / 180.0f;
         if (!node || !doc.rotate_node(node, a.rotate.x * kDegree, a.rotate.y * kDegree,
                                       a.rotate.z * kDegree)) {
-            return fail("rotate_node failed\n");
+            return fail_on("rotate_node failed");
         }
         if (!save_edit(a.out, doc, materials, mesh)) return 1;
         std::cout << "rotated=1 rx=" << format_g(a.rotate.x) << " ry=" << format_g(a.rotate.y)

@@ -82,12 +82,19 @@ int place_opening(const CliOptions& o, const OpeningDefaults& d) {
         std::cerr << command << ": placement failed\n";
         return 1;
     }
-    // A placed instance carries no name of its own: the line names its component.
+    // The placed instance is named after its component, with " 2", " 3", ... when another
+    // node has that name already, so that instances --name can address each one.
     std::string name = node->name;
     if (name.empty()) {
         const int def = doc.find_definition_index(node->definition_id);
-        name = def >= 0 && !doc.definitions[def].name.empty() ? doc.definitions[def].name
-                                                              : node->definition_id;
+        const std::string base = def >= 0 && !doc.definitions[def].name.empty()
+                                     ? doc.definitions[def].name
+                                     : node->definition_id;
+        name = base;
+        for (std::uint64_t k = 2; doc.find_node_by_name(name) != nullptr; ++k) {
+            name = base + " " + std::to_string(k);
+        }
+        if (!doc.rename_node(node, name)) name = base;
     }
     if (!save_model(o.out, doc, materials, mesh)) return 1;
     const std::size_t n = doc.count_instances();

@@ -1,6 +1,7 @@
 #include "cli/mcp/mcp_envelopes.h"
 
 #include "core/foundation/utf8.h"
+#include "core/update/release_settings.h"
 
 namespace zelkor {
 
@@ -145,8 +146,10 @@ std::string mcp_initialize_result(std::string_view protocol_version) {
     std::string out = "{\"protocolVersion\":";
     out += json_quote(protocol_version);
     out +=
-        ",\"capabilities\":{\"tools\":{}},\"serverInfo\":{\"name\":\"zelkor\",\"version\":"
-        "\"1.1.0\"},\"instructions\":";
+        ",\"capabilities\":{\"tools\":{}},\"serverInfo\":{\"name\":\"zelkor\",\"version\":";
+    // The server is the program: it gives the version --version and the updater give.
+    out += json_quote(kAppVersion);
+    out += "},\"instructions\":";
     out += json_quote(kInstructions);
     out += '}';
     return out;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/command_registry.h"
+#include "cli/mcp/mcp_envelopes.h"
 #include "core/update/release_settings.h"
 #include "support/cli_runner.h"
 
@@ -368,7 +369,14 @@ TEST(CommandFlags, VersionHelpOfUnknownWordsAndTheServersUsage) {
     const fs::path dir(folder);
     test::Run r = test::run_cli_in(dir, {"--version"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, std::string("zelkor_cli ") + kAppVersion + "\n");  // the build's version setting
+    // One version: the build setting the updater compares announcements with, which the
+    // MCP server's handshake gives too.
+    EXPECT_EQ(r.out, std::string("zelkor_cli ") + kAppVersion + "\n");
+    EXPECT_NE(std::string(kAppVersion).find('.'), std::string::npos);
+    EXPECT_NE(mcp_initialize_result("2025-06-18")
+                  .find(std::string("\"serverInfo\":{\"name\":\"zelkor\",\"version\":\"") +
+                        kAppVersion + "\"}"),
+              std::string::npos);
     r = test::run_cli_in(dir, {"help", "face-pushpul"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");

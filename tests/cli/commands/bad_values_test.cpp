@@ -161,6 +161,22 @@ TEST_F(BadValues, FailedWritesSayWhy) {
                             test::folder_in_the_way_reason("session.zelk") + "\n");
 }
 
+// The usage says which sign of face-offset goes inward, and a positive offset of the box's
+// top does: its cap is the 9.6 x 7.6 rectangle inside the top.
+TEST_F(BadValues, FaceOffsetUsageSaysWhichSignIsInward) {
+    const test::Run help = run({"help", "face-offset"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("a positive distance shrinks it (inward), a negative one grows it "
+                            "(outward)"),
+              std::string::npos)
+        << help.out;
+    check({{{"face-offset", "--in", "box.zelk", "--face", "5", "--distance", "0.2", "--out",
+             "inset.zelk"},
+            0, "Offset face 5 -> new face 9, saved to \"inset.zelk\"\n", ""}});
+    const test::Loaded inset = test::load_back(dir_ / "inset.zelk");
+    EXPECT_NEAR(inset.mesh.face_area(9), 9.6f * 7.6f, 1e-3f);
+}
+
 // The box stats prints for turned instances is the box of their points, as the exports give
 // it, not the box around each turned box.
 TEST_F(BadValues, StatsBoxOfTurnedInstancesIsTheirPoints) {

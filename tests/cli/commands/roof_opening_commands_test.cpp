@@ -100,6 +100,25 @@ TEST_F(RoofsAndOpenings, CutAndPlaceOpenings) {
     const Loaded placed = load_back(dir_ / "placed2.zelk");
     EXPECT_NE(placed.doc.find_definition("door_go_2canh_90"), nullptr);
     EXPECT_NE(placed.doc.find_definition("window_nhom_120x140"), nullptr);
+
+    // Each placed instance carries the name its line prints (a second door of the same
+    // component gets " 2"), so instances --name moves or hides that one door.
+    check({{{"place-door", "--width", "0.9", "--height", "2.1", "--at", "3,0,0", "--normal",
+             "0,-1,0", "--in", "placed2.zelk", "--out", "placed3.zelk"},
+            0, "Placed door \"door_go_2canh_90 2\", 3 total instances, saved to \"placed3.zelk\"\n",
+            ""},
+           {{"instances", "placed3.zelk", "--name", "door_go_2canh_90 2", "--translate", "0,0,1",
+             "--out", "moved.zelk"},
+            0, "translated=1 tx=3.45 ty=0.025 tz=1\n", ""},
+           {{"instances", "placed3.zelk", "--name", "window_nhom_120x140", "--visible", "0",
+             "--out", "hidden.zelk"},
+            0, "visible=0\n", ""},
+           {{"instances", "placed3.zelk", "--name", "door 9", "--translate", "1,0,0"},
+            1, "", "translate_node failed: no instance is named \"door 9\"\n"}});
+    const Loaded moved = load_back(dir_ / "moved.zelk");
+    const SceneNode* first = moved.doc.find_node_by_name("door_go_2canh_90");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->transform.m[14], 0.0f) << "the first door stays";
 }
 
 TEST_F(RoofsAndOpenings, WindowJoineryDrivesTheOpeningTool) {

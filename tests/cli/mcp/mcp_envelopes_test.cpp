@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/update/release_settings.h"
+
 namespace zelkor {
 namespace {
 
@@ -113,7 +115,8 @@ TEST(McpEnvelopes, QuotedTextsAreRepairedToUtf8) {
 TEST(McpEnvelopes, InitializeResult) {
     EXPECT_EQ(mcp_initialize_result("2025-06-18"),
               "{\"protocolVersion\":\"2025-06-18\",\"capabilities\":{\"tools\":{}},"
-              "\"serverInfo\":{\"name\":\"zelkor\",\"version\":\"1.1.0\"},\"instructions\":"
+              "\"serverInfo\":{\"name\":\"zelkor\",\"version\":\"" + std::string(kAppVersion) +
+                  "\"},\"instructions\":"
               "\"Tools that drive Zelkor, a building modeller: create, edit, inspect, "
               "import/export and render .zelk models. Call zelkor_help first for the command "
               "list; start a drawing with zelkor_run [\\\"new\\\",\\\"--out\\\",\\\"name.zelk\\\"] "

@@ -31,7 +31,11 @@ try {
 
   const client = new Client({ name: 'zelkor-peer-test', version: '1.0.0' });
   await client.connect(transport);
-  assert.deepEqual(client.getServerVersion(), { name: 'zelkor', version: '1.1.0' });
+  // The server gives the program's one version, the one --version prints.
+  const printed = spawnSync(cli, ['--version'], { encoding: 'utf8' }).stdout;
+  const version = /^zelkor_cli (\S+)\n$/.exec(printed);
+  assert.ok(version, `--version printed ${JSON.stringify(printed)}`);
+  assert.deepEqual(client.getServerVersion(), { name: 'zelkor', version: version[1] });
   assert.deepEqual(client.getServerCapabilities(), { tools: {} });
   assert.equal(client.getInstructions(),
     'Tools that drive Zelkor, a building modeller: create, edit, inspect, import/export and render ' +
