@@ -49,6 +49,12 @@ void set_library_definitions_source(const std::vector<ComponentDefinition>* libr
     g_library_source = library;
 }
 
+ComponentDefinition* current_definition(AppState& s) {
+    ensure_library_definitions();
+    if (s.document.definitions.empty()) return nullptr;
+    return &s.document.definitions[current_definition_index(s)];
+}
+
 void do_duplicate_definition() {
     AppState& s = app();
     ensure_library_definitions();

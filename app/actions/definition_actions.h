@@ -9,6 +9,7 @@
 namespace zelkor {
 
 class Document;
+struct AppState;
 struct ComponentDefinition;
 
 // Appends a full copy of every definition of LIBRARY, in order, when DOCUMENT has no
@@ -19,6 +20,10 @@ void ensure_library_definitions();
 // The library ensure_library_definitions copies: LIBRARY in place of the built-in one (tests
 // give a library of their own); null returns to the built-in one.
 void set_library_definitions_source(const std::vector<ComponentDefinition>* library);
+
+// The place definition (after the built-in catalogue was copied into an empty document), or
+// null when the document has none; an out-of-range index falls back to 0.
+ComponentDefinition* current_definition(AppState& state);
 
 // Ctrl+Alt+Shift+Q: copies the current definition under a free name and makes the copy
 // current.

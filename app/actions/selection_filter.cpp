@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "app/commands/edit_commands.h"
+#include "app/selection/window_selection.h"
 #include "app/actions/interactive_ops.h"
 
 namespace zelkor {

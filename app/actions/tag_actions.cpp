@@ -10,7 +10,7 @@
 #include "app/services/gui_services.h"
 #include "app/hud/hud_labels.h"
 #include "app/actions/interactive_ops.h"
-#include "app/commands/node_commands.h"
+#include "app/selection/node_names.h"
 #include "app/document/run_command.h"
 #include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"

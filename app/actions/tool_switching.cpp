@@ -14,8 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/toolsets/divodavu_start.h"
-#include "app/commands/edit_commands.h"
-#include "app/toolsets/scale_grip_drag.h"
+#include "app/actions/definition_actions.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"

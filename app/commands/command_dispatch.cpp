@@ -32,7 +32,6 @@
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
-#include "app/shell/main_window.h"
 #include "app/selection/marquee_selection.h"
 #include "app/toolsets/match_photo_session.h"
 #include "app/dialogs/model_info_dialog.h"

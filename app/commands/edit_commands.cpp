@@ -102,14 +102,6 @@ CommandHandler plain() {
 
 }  // namespace
 
-void clear_face_selection(AppState& s) {
-    s.selected_faces.clear();
-    s.primary_face = -1;
-    s.selected_section = -1;
-    if (auto* select = dynamic_cast<SelectTool*>(s.active_tool.get())) select->set_selection({}, s.selected_edges);
-    s.scene_dirty = true;
-}
-
 void do_copy() { copy_faces_to_clipboard("Copied"); }
 
 void do_cut() {
@@ -462,14 +454,6 @@ void do_deep_unhide_all() {
     if (shell().backend && s.main_window)
         backend().message_box(s.main_window, printed("\nĐã tìm thấy %zu Group bị ẩn sâu\n\n", count), "Zelkor",
                               gui::MB_OK | gui::MB_ICONINFORMATION);
-}
-
-ComponentDefinition* current_definition(AppState& s) {
-    ensure_library_definitions();
-    if (s.document.definitions.empty()) return nullptr;
-    if (s.edit.place_index < 0 || static_cast<std::size_t>(s.edit.place_index) >= s.document.definitions.size())
-        s.edit.place_index = 0;
-    return &s.document.definitions[static_cast<std::size_t>(s.edit.place_index)];
 }
 
 void do_place_instance() {

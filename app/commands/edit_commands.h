@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/definition_actions.h"
 #include "app/selection/inference_refresh.h"
 #include "app/document/run_command.h"
 #include "app/selection/window_selection.h"
@@ -57,9 +58,6 @@ C* run_recorded(AppState& state, Args&&... args) {
         run_command(state, std::make_unique<RecordedIf<C, Flag>>(std::forward<Args>(args)...)));
 }
 
-// Empties the face selection, the primary face and the selected section plane; the active
-// Select tool keeps only the edges.
-void clear_face_selection(AppState& state);
 
 // The face clipboard.
 void do_copy();
@@ -84,9 +82,6 @@ void do_toggle_hide_around();
 void do_isolate();
 void do_deep_unhide_all();
 
-// The place definition (after the built-in catalogue was copied into an empty document), or
-// null when the document has none; an out-of-range index falls back to 0.
-ComponentDefinition* current_definition(AppState& state);
 void do_place_instance();
 // [ and ] while the Place Component tool is active: the next or previous definition (with
 // none, the choice between doors and windows).

@@ -38,7 +38,6 @@
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
-#include "app/shell/main_window.h"
 #include "app/selection/marquee_selection.h"
 #include "app/dialogs/model_info_dialog.h"
 #include "app/commands/node_commands.h"

@@ -71,13 +71,6 @@ void run_node_transform(const TransformAsk& ask, const std::function<std::string
 
 }  // namespace
 
-bool refuse_if_selection_locked(AppState& s, const char* word) {
-    const SceneNode* node = first_selected(s);
-    if (!node || !node->locked) return false;
-    s.status_text = std::string(word) + ": «" + node_display_name(s.document, *node) + "» is locked — Edit ▸ Unlock first";
-    return true;
-}
-
 void do_nudge(Vec3 delta) {
     run_node_transform({"Move", "Nudge: select a group/instance", 0, delta, 1.0f,
                         "Nudge failed (node not in tree or is root)"},
@@ -124,19 +117,6 @@ void do_zero_translation() {
                                                          "» → (0.00, 0.00, 0.00)");
                        });
 }
-
-std::string node_display_name(const Document& document, const SceneNode& node) {
-    if (node.kind != SceneNode::ComponentInstance) return node.name.empty() ? "Group" : node.name;
-    const ComponentDefinition* definition =
-        node.definition_id.empty() ? nullptr : document.find_definition(node.definition_id);
-    if (node.name.empty() && definition) return definition->name.empty() ? definition->id : definition->name;
-    const std::string base = node.name.empty() ? "instance" : node.name;
-    if (node.definition_id.empty()) return base;
-    const std::string shown = !definition ? node.definition_id : definition->name.empty() ? definition->id : definition->name;
-    return shown.empty() ? base : base + " · def " + shown;
-}
-
-std::string node_window_name(const SceneNode& node) { return node_display_name(app().document, node); }
 
 void do_lock_node(bool lock) {
     AppState& s = app();

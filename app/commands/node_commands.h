@@ -1,10 +1,13 @@
 // The Edit menu's commands on the selected group or component: Lock, Unlock, Unlock All,
 // Hide/Show of one node, and the moves of its keys (nudge, rotate about Z, scale, reset the
 // scale, zero the translation). Each runs its command through the window's history and writes
-// one status line. UI thread only; they act on the application object.
+// one status line. UI thread only; they act on the application object. The names the window
+// shows for nodes and the refusal of a locked selection, which they use, are included.
 #pragma once
 #include <string>
 
+#include "app/selection/node_names.h"
+#include "app/selection/window_selection.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
@@ -12,17 +15,6 @@ namespace zelkor {
 struct AppState;
 class Document;
 struct SceneNode;
-
-// The name the window shows for a node. A group: its own name, else "Group". An instance
-// without a name of its own: its definition's display name (the id when that is empty);
-// otherwise its own name (or "instance") followed by " · def " and the definition's display
-// name (its id, or the bare definition id when no definition carries it).
-std::string node_display_name(const Document& document, const SceneNode& node);
-// The same over the program's document.
-std::string node_window_name(const SceneNode& node);
-
-// A locked first selected node refuses the action WORD with a status line; true when it did.
-bool refuse_if_selection_locked(AppState& state, const char* word);
 
 void do_lock_node(bool lock);
 void do_unlock_all();

@@ -18,7 +18,6 @@
 #include "app/selection/curve_snap_data.h"
 #include "app/document/document_import.h"
 #include "app/toolsets/find_show.h"
-#include "app/dialogs/model_info_dialog.h"
 #include "app/document/model_load.h"
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"

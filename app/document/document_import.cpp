@@ -17,7 +17,6 @@
 #include "app/toolsets/image_placement.h"
 #include "app/actions/view_camera.h"
 #include "app/toolsets/match_photo_session.h"
-#include "app/dialogs/model_info_dialog.h"
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"
 #include "app/dialogs/shell_messages.h"

@@ -15,7 +15,7 @@
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_frame.h"
 #include "app/actions/interactive_ops.h"
-#include "app/commands/node_commands.h"
+#include "app/selection/node_names.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/screen_picking.h"
 #include "app/selection/selection_bounds.h"

@@ -11,7 +11,7 @@
 #include "app/actions/placement_queries.h"
 #include "app/actions/tool_measures.h"
 #include "app/app_state.h"
-#include "app/commands/edit_commands.h"
+#include "app/actions/definition_actions.h"
 #include "app/selection/hover_pick.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"

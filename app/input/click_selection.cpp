@@ -6,7 +6,6 @@
 #include "app/actions/section_planes.h"
 #include "app/app_state.h"
 #include "app/selection/curve_picking.h"
-#include "app/commands/edit_commands.h"
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/marquee_selection.h"

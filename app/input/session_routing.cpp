@@ -10,7 +10,7 @@
 #include "app/toolsets/image_placement.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
 #include "app/toolsets/match_photo_session.h"
-#include "app/commands/node_commands.h"
+#include "app/selection/node_names.h"
 #include "app/document/run_command.h"
 #include "app/toolsets/stairs_placement.h"
 #include "app/toolsets/toolset_sessions.h"

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "app/app_state.h"
+#include "app/selection/node_names.h"
 #include "app/document/run_command.h"
 #include "app/dialogs/shell_messages.h"
 #include "core/mesh/curve_measure.h"
@@ -140,6 +141,14 @@ void clear_element_selection(AppState& s) {
     request_repaint(s);
 }
 
+void clear_face_selection(AppState& s) {
+    s.selected_faces.clear();
+    s.primary_face = -1;
+    s.selected_section = -1;
+    if (auto* select = dynamic_cast<SelectTool*>(s.active_tool.get())) select->set_selection({}, s.selected_edges);
+    s.scene_dirty = true;
+}
+
 void set_selection(AppState& s, std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges) {
     s.selected_faces = std::move(faces);
     s.selected_edges = std::move(edges);
@@ -187,6 +196,13 @@ void sync_selection_from_select_tool(AppState& s) {
 
 SceneNode* primary_selected_node(const AppState& s) {
     return s.node_selection.empty() ? nullptr : s.node_selection.front();
+}
+
+bool refuse_if_selection_locked(AppState& s, const char* word) {
+    const SceneNode* node = primary_selected_node(s);
+    if (!node || !node->locked) return false;
+    s.status_text = std::string(word) + ": «" + node_display_name(s.document, *node) + "» is locked — Edit ▸ Unlock first";
+    return true;
 }
 
 std::vector<SceneNode*> context_parts(const AppState& s) {

@@ -51,6 +51,10 @@ float selected_curves_length(AppState& state, std::uint64_t* two_point_open = nu
 // is handed the empty lists so that it does not copy its old ones back; asks for a repaint.
 void clear_element_selection(AppState& state);
 
+// Empties the face selection, the primary face and the selected section plane; the active
+// Select tool keeps only the edges.
+void clear_face_selection(AppState& state);
+
 // FACES and EDGES become the selection (the primary face the first face or -1, the vertices
 // emptied); the active Select tool gets copies of both; the picture is rebuilt.
 void set_selection(AppState& state, std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges);
@@ -73,6 +77,9 @@ void sync_selection_from_select_tool(AppState& state);
 // The first entry of the node selection (the open container counts when it is selected), or
 // null when no node is selected.
 SceneNode* primary_selected_node(const AppState& state);
+
+// A locked first selected node refuses the action WORD with a status line; true when it did.
+bool refuse_if_selection_locked(AppState& state, const char* word);
 
 // The groups and component instances directly inside the open container (the document root
 // when none is open) that are shown, in child order.

@@ -13,6 +13,11 @@
 
 namespace zelkor {
 
+const char* const kShortcutSummary =
+    "Zelkor — C Circle · D Door · W Window · F Offset · Shift+A Array · L Line · R Rectangle · "
+    "P Push/Pull · M Move · Q Rotate · S Scale · E Erase · T Tape · B Paint · Space Select · "
+    "Ctrl+Z Undo · Ctrl+Y Redo · Ctrl+S Save · Ctrl+O Open";
+
 std::string wide_to_utf8(std::u16string_view text) { return utf16_to_utf8(text); }
 
 std::string wide_to_utf8(const char16_t* text) {

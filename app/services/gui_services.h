@@ -19,6 +19,9 @@ namespace zelkor {
 std::string wide_to_utf8(const char16_t* text);
 std::string wide_to_utf8(std::u16string_view text);
 
+// One line of about the shortcuts, shown in the status line at start.
+extern const char* const kShortcutSummary;
+
 // "*" when modified, the name or "Untitled", " - ", the product text.
 std::string window_title_text(bool modified, std::string_view name, std::string_view product);
 

@@ -34,11 +34,6 @@
 
 namespace zelkor {
 
-const char* const kShortcutSummary =
-    "Zelkor — C Circle · D Door · W Window · F Offset · Shift+A Array · L Line · R Rectangle · "
-    "P Push/Pull · M Move · Q Rotate · S Scale · E Erase · T Tape · B Paint · Space Select · "
-    "Ctrl+Z Undo · Ctrl+Y Redo · Ctrl+S Save · Ctrl+O Open";
-
 CpuFrameSize cpu_frame_size(const AppState& s, bool gl_preparing) {
     // Half size while the view moves, and while the OpenGL viewport that is about to take
     // over is still being prepared: the CPU frame then only bridges a short wait.

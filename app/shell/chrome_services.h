@@ -26,9 +26,6 @@ namespace zelkor {
 
 struct AppState;
 
-// One line of about the shortcuts, shown in the status line at start.
-extern const char* const kShortcutSummary;
-
 // The paint of the main window into its kept back buffer: the chrome bands, the 3-D view
 // (GPU frame, read-back pixels or CPU raster) and the status line, each only when the
 // paint's region reaches it, then copied to the window clipped to that region (around a

@@ -8,7 +8,7 @@
 #include "app/selection/inference_refresh.h"
 #include "app/actions/face_drag_starts.h"
 #include "app/actions/interactive_ops.h"
-#include "app/commands/node_commands.h"
+#include "app/selection/window_selection.h"
 #include "app/document/run_command.h"
 #include "app/selection/screen_picking.h"
 #include "app/services/shell_state.h"

@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/actions/tool_switching.h"
+#include "app/services/gui_services.h"
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/typed_value.h"

@@ -12,7 +12,7 @@
 #include "app/actions/scale_geometry.h"
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
-#include "app/commands/node_commands.h"
+#include "app/selection/node_names.h"
 #include "app/document/run_command.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/selection_bounds.h"

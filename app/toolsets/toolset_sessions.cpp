@@ -10,7 +10,6 @@
 #include "app/toolsets/divodavu_start.h"
 #include "app/actions/face_drag_starts.h"
 #include "app/actions/interactive_ops.h"
-#include "app/commands/node_commands.h"
 #include "app/document/run_command.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/selection/screen_picking.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "app/app_state.h"
-#include "app/shell/chrome_services.h"
+#include "app/services/gui_services.h"
 #include "app/document/crash_recovery.h"
 #include "app/document/crash_report.h"
 #include "app/dialogs/dialogs.h"
