@@ -14,7 +14,7 @@
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/entity_info_panel.h"
-#include "app/chrome/chrome_mouse.h"
+#include "app/services/chrome_input_state.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"
 #include "app/actions/interactive_ops.h"

@@ -9,7 +9,6 @@
 #include "app/actions/tag_actions.h"
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
-#include "app/commands/edit_commands.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/selection/window_selection.h"

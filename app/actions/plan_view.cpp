@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "app/commands/display_toggles.h"
 #include "app/selection/screen_picking.h"
-#include "app/input/typed_value.h"
+#include "app/services/gui_services.h"
 #include "app/document/wide_texts.h"
 #include "core/foundation/units.h"
 #include "core/view/plan_line.h"

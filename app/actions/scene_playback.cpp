@@ -10,7 +10,7 @@
 #include "app/actions/view_camera.h"
 #include "app/app_state.h"
 #include "app/chrome/model_panels.h"
-#include "app/chrome/chrome_mouse.h"
+#include "app/services/chrome_input_state.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"

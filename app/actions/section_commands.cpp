@@ -9,7 +9,7 @@
 #include "app/selection/inference_refresh.h"
 #include "app/document/run_command.h"
 #include "app/selection/window_selection.h"
-#include "app/input/typed_value.h"
+#include "app/services/gui_services.h"
 #include "core/commands/face_transform_commands.h"
 #include "core/commands/scene_commands.h"
 #include "core/edit/plane_cuts.h"

@@ -5,7 +5,7 @@
 #include "app/actions/material_layers.h"
 #include "app/app_state.h"
 #include "app/chrome/status_texts.h"
-#include "app/chrome/chrome_mouse.h"
+#include "app/services/chrome_input_state.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"
 #include "app/hud/hud_labels.h"
@@ -52,6 +52,16 @@ void ensure_default_tag(Document& document) {
     if (!document.tags.empty()) return;
     document.tags.push_back({"Layer0", true});
     chrome_input().current_tag = 0;
+}
+
+void ensure_current_tag() {
+    AppState& s = app();
+    Document& d = s.document;
+    ensure_default_tag(d);
+    if (chrome_input().current_tag < 0 || static_cast<std::size_t>(chrome_input().current_tag) >= d.tags.size())
+        chrome_input().current_tag = 0;
+    // New geometry of the tools goes on the current tag.
+    s.tool_context.tag = chrome_input().current_tag;
 }
 
 void sync_face_layers_to_tags() {

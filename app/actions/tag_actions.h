@@ -17,6 +17,8 @@ class Document;
 // A visible "Layer0", made the current tag, when the document has no tag; a list with tags
 // and the current tag are left as they are.
 void ensure_default_tag(Document& document);
+// Makes sure the tag list holds "Layer0" and the current tag index is in it.
+void ensure_current_tag();
 // Every mesh of the document (the root's, each definition's in list order, then each node's
 // own mesh depth first) shows its face layers 1 up to its highest face layer as the tag of
 // the same index is shown, stopping at the first layer that has no tag; layer 0 stays.

@@ -8,7 +8,7 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
-#include "app/chrome/chrome_mouse.h"
+#include "app/services/chrome_input_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"

@@ -284,16 +284,6 @@ void step_scene(WindowId window, std::int32_t delta) {
     go_to_scene(window, static_cast<std::uint64_t>(next));
 }
 
-void ensure_current_tag() {
-    AppState& s = app();
-    Document& d = s.document;
-    ensure_default_tag(d);
-    if (g_chrome.current_tag < 0 || static_cast<std::size_t>(g_chrome.current_tag) >= d.tags.size())
-        g_chrome.current_tag = 0;
-    // New geometry of the tools goes on the current tag.
-    s.tool_context.tag = g_chrome.current_tag;
-}
-
 // --- the mouse road's steps -------------------------------------------------------
 
 bool chrome_press_top(WindowId window, std::int32_t x, std::int32_t y) {

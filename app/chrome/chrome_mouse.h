@@ -9,30 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/tag_actions.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/toolbar_buttons.h"
+#include "app/services/chrome_input_state.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
 
-// The chrome's pointer state beside the application object's toolbar drag and hover.
-struct ChromeInputState {
-    std::int32_t hovered_scene_tab = -1;
-    std::array<std::int32_t, 2> last_client_mouse{-1, -1};
-    std::int32_t pressed_group_button = -1;  // index in placed_toolbar_buttons, -1 none
-    bool shadow_slider_drag = false;
-    std::int32_t slider_kind = 0;
-    gui::Rect slider_track;
-    bool tags_focused = false;  // the Tags panel has the keyboard (a tag row was clicked)
-    std::int32_t current_scene_index = 0;
-    std::int32_t current_tag = 0;
-    std::int32_t selected_defect_row = -1;
-    bool inspector_result_shown = false;
-    bool inspector_scan_requested = false;
-    bool advanced_attributes_open = false;
-};
-
-ChromeInputState& chrome_input();
 void reset_chrome_input();
 
 // --- the mouse road's chrome steps (client coordinates) -------------------------
@@ -82,7 +66,5 @@ void drag_shadow_slider(std::int32_t kind, const gui::Rect& track, std::int32_t 
 void go_to_scene(gui::WindowId window, std::uint64_t n);
 // The previous (DELTA -1) or next (+1) scene, wrapping around; "No scenes" without any.
 void step_scene(gui::WindowId window, std::int32_t delta);
-// Makes sure the tag list holds "Layer0" and the current tag index is in it.
-void ensure_current_tag();
 
 }  // namespace zelkor

@@ -55,17 +55,6 @@ std::string selection_area_text(std::size_t faces, const std::string& area) {
     return std::to_string(faces) + " face" + (faces == 1 ? "" : "s") + "\n\nArea = " + area;
 }
 
-std::vector<std::uint32_t> target_faces() {
-    const AppState& s = app();
-    if (!s.selected_faces.empty()) return s.selected_faces;
-    const SelectTool* select =
-        s.active_tool_kind == kToolSelect && s.active_tool ? static_cast<const SelectTool*>(s.active_tool.get()) : nullptr;
-    if (select && !select->faces.empty()) return select->faces;
-    if (select && select->primary_face != -1) return {static_cast<std::uint32_t>(select->primary_face)};
-    if (s.primary_face != -1) return {static_cast<std::uint32_t>(s.primary_face)};
-    return {};
-}
-
 std::string wide_area_text(double square_metres) { return format_area(square_metres, app().document.length_unit); }
 
 void show_selection_area(gui::WindowId window) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection/window_selection.h"
 #include "platform/gui/messages.h"
 
 namespace zelkor {
@@ -20,10 +21,6 @@ std::string selection_area_text(std::size_t faces, const std::string& area);
 // The Area command: nothing when no face is targeted.
 void show_selection_area(gui::WindowId window);
 
-// The faces a command acts on (a new list): the selected faces; else the Select tool's own
-// faces while it is active; else its primary face; else the selection's primary face; else
-// none.
-std::vector<std::uint32_t> target_faces();
 // The area in the document's unit, as the status line and boxes show it.
 std::string wide_area_text(double square_metres);
 

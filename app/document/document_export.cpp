@@ -16,7 +16,7 @@
 #include "app/actions/view_camera.h"
 #include "app/document/document_files.h"
 #include "app/document/document_import.h"
-#include "app/dialogs/shell_messages.h"
+#include "app/selection/window_selection.h"
 #include "core/image/png.h"
 #include "exchange/axis_turns.h"
 #include "exchange/dxf_writer.h"

@@ -13,7 +13,7 @@
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
 #include "app/document/autosave.h"
-#include "app/chrome/chrome_mouse.h"
+#include "app/services/chrome_input_state.h"
 #include "app/document/crash_recovery.h"
 #include "app/selection/curve_snap_data.h"
 #include "app/document/document_import.h"

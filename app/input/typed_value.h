@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/input/typed_value_state.h"
+#include "app/services/gui_services.h"
 
 namespace zelkor {
 
@@ -196,8 +197,6 @@ void open_size_prompt(std::int32_t axis);
 void open_push_face_prompt();
 void open_quick_rotate_prompt(bool guided);
 
-// "." appended unless the text ends a sentence already (trailing blanks trimmed).
-std::string end_sentence(std::string text);
 // The history stamp and tool of the newest typed commit, and whether that commit is still
 // the newest entry of the history.
 void remember_tool_commit();

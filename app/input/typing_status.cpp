@@ -70,16 +70,6 @@ void update_fov_typing_status() {
 
 // --- status texts while typing ------------------------------------------------------------
 
-std::string end_sentence(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    static const char* const kEndings[] = {".", "!", "?", ":", "_", "\xe2\x80\xa6"};
-    for (const char* e : kEndings) {
-        const std::string_view end(e);
-        if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) return text;
-    }
-    return text + ".";
-}
-
 void update_line_typing_status() {
     AppState& s = app();
     const std::string& t = typed_buffer(TypedBuffer::Line);

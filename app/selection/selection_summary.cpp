@@ -12,7 +12,6 @@
 #include "app/selection/selection_caches.h"
 #include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
-#include "app/dialogs/shell_messages.h"
 #include "core/foundation/units.h"
 #include "core/mesh/caches.h"
 #include "core/solid/document_inspection.h"

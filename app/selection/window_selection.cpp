@@ -7,7 +7,6 @@
 #include "app/app_state.h"
 #include "app/selection/node_names.h"
 #include "app/document/run_command.h"
-#include "app/dialogs/shell_messages.h"
 #include "core/mesh/curve_measure.h"
 #include "tools/select_tool.h"
 
@@ -90,6 +89,17 @@ std::vector<std::uint32_t> selected_vertex_ids(AppState& s) {
     stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
     out.insert(out.end(), stale.begin(), stale.end());
     return out;
+}
+
+std::vector<std::uint32_t> target_faces() {
+    const AppState& s = app();
+    if (!s.selected_faces.empty()) return s.selected_faces;
+    const SelectTool* select =
+        s.active_tool_kind == kToolSelect && s.active_tool ? static_cast<const SelectTool*>(s.active_tool.get()) : nullptr;
+    if (select && !select->faces.empty()) return select->faces;
+    if (select && select->primary_face != -1) return {static_cast<std::uint32_t>(select->primary_face)};
+    if (s.primary_face != -1) return {static_cast<std::uint32_t>(s.primary_face)};
+    return {};
 }
 
 std::vector<std::uint32_t> selected_or_all_faces(AppState& s) {

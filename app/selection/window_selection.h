@@ -35,6 +35,10 @@ std::vector<std::uint32_t> selected_vertex_ids(AppState& state);
 // the selected curves: consecutive points, and the closing segment of a closed curve of more
 // than two points. Each is two points in MESH's coordinates.
 std::vector<std::array<Vec3, 2>> selected_segments(AppState& state, const Mesh& mesh);
+// The faces a command acts on (a new list): the selected faces; else the Select tool's own
+// faces while it is active; else its primary face; else the selection's primary face; else
+// none.
+std::vector<std::uint32_t> target_faces();
 // The selected faces, or every alive face of the edited mesh, ascending.
 std::vector<std::uint32_t> selected_or_all_faces(AppState& state);
 // The one selected edge that is alive in the root model's mesh, or -1 with the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <functional>
+#include <string_view>
 
 #include "app/toolsets/divodavu_start.h"
 #include "core/commands/edge_flag_commands.h"
@@ -23,6 +24,16 @@ std::string wide_to_utf8(std::u16string_view text) { return utf16_to_utf8(text);
 std::string wide_to_utf8(const char16_t* text) {
     if (!text) return {};
     return wide_to_utf8(std::u16string_view(text));
+}
+
+std::string end_sentence(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    static const char* const kEndings[] = {".", "!", "?", ":", "_", "\xe2\x80\xa6"};
+    for (const char* e : kEndings) {
+        const std::string_view end(e);
+        if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) return text;
+    }
+    return text + ".";
 }
 
 std::string window_title_text(bool modified, std::string_view name, std::string_view product) {

@@ -25,6 +25,9 @@ extern const char* const kShortcutSummary;
 // "*" when modified, the name or "Untitled", " - ", the product text.
 std::string window_title_text(bool modified, std::string_view name, std::string_view product);
 
+// "." appended unless the text ends a sentence already (trailing blanks trimmed).
+std::string end_sentence(std::string text);
+
 // "%g" text of the value with the current decimal mark.
 std::string display_number_g(double value);
 
