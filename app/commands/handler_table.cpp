@@ -34,7 +34,7 @@
 #include "app/commands/handler_groups.h"
 #include "app/commands/commands_internal.h"
 #include "app/commands/edit_history.h"
-#include "app/commands/path_trace_samples.h"
+#include "app/actions/path_trace_samples.h"
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/toolsets/joined_push_pull_prompt.h"

@@ -23,7 +23,7 @@
 #include "app/chrome/chrome_mouse.h"
 #include "app/document/document_files.h"
 #include "app/actions/path_trace_export.h"
-#include "app/commands/path_trace_samples.h"
+#include "app/actions/path_trace_samples.h"
 #include "app/update/connect_ai_apps.h"
 #include "app/chrome/context_menus.h"
 #include "app/toolsets/divodavu_start.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/commands/path_trace_samples.h"
+#include "app/actions/path_trace_samples.h"
 #include "app/input/window_input.h"
 #include "window_input_fixture.h"
 

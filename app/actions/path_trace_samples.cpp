@@ -1,5 +1,5 @@
 // The path-trace preview's samples step and its ready line.
-#include "app/commands/path_trace_samples.h"
+#include "app/actions/path_trace_samples.h"
 
 #include <algorithm>
 #include <array>
