@@ -164,40 +164,6 @@ std::int64_t valid_picked_arc() {
     return c.alive && (c.arc || c.is_closed_bound()) ? arc : -1;
 }
 
-bool polyline_meets_rect(bool crossing, int left, int top, int right, int bottom, const std::vector<Vec2>& points,
-                         bool closed) {
-    if (points.size() < 2) return false;
-    const float l = static_cast<float>(left), t = static_cast<float>(top), r = static_cast<float>(right),
-                b = static_cast<float>(bottom);
-    if (!crossing) {
-        return std::all_of(points.begin(), points.end(),
-                           [&](const Vec2& p) { return p.x >= l && p.x <= r && p.y >= t && p.y <= b; });
-    }
-    // Liang-Barsky: the segment's parameter range [0, 1] clipped against the four borders.
-    const auto meets = [&](Vec2 p, Vec2 q) {
-        const float dx = q.x - p.x, dy = q.y - p.y;
-        const float pk[4] = {-dx, dx, -dy, dy};
-        const float qk[4] = {p.x - l, r - p.x, p.y - t, b - p.y};
-        float u0 = 0.0f, u1 = 1.0f;
-        for (int k = 0; k < 4; ++k) {
-            if (pk[k] == 0.0f) {
-                if (qk[k] < 0.0f) return false;  // parallel and outside this border
-                continue;
-            }
-            const float u = qk[k] / pk[k];
-            if (pk[k] < 0.0f)
-                u0 = std::max(u0, u);
-            else
-                u1 = std::min(u1, u);
-            if (u0 > u1) return false;
-        }
-        return true;
-    };
-    for (std::size_t i = 0; i + 1 < points.size(); ++i)
-        if (meets(points[i], points[i + 1])) return true;
-    return closed && points.size() >= 3 && meets(points.back(), points.front());
-}
-
 ColorRef material_colorref(std::int32_t index) {
     const std::vector<Material>& list = app().materials.materials();
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return color_rgb(128, 128, 128);

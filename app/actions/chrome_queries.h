@@ -61,12 +61,6 @@ float segment_length(Vec3 a, Vec3 b);
 // is an arc or a closed bound ring (a circle or polygon outline); else -1.
 std::int64_t valid_picked_arc();
 
-// The marquee test of one curve projected to screen points: window mode (CROSSING false) wants
-// every point inside the rectangle (borders included), crossing mode one segment meeting it
-// (the closing segment too when CLOSED and three points or more). Fewer than two points: false.
-bool polyline_meets_rect(bool crossing, int left, int top, int right, int bottom, const std::vector<Vec2>& points,
-                         bool closed);
-
 // The albedo of material INDEX as a colour (each channel clamped, rounded half up); grey
 // (128, 128, 128) for a missing material.
 ColorRef material_colorref(std::int32_t index);

@@ -32,4 +32,10 @@ bool curve_screen_points(const Mesh& mesh, std::uint64_t curve, std::vector<Vec2
 std::vector<std::uint64_t> curves_in_marquee(std::int32_t left, std::int32_t top,
                                              std::int32_t right, std::int32_t bottom, int crossing);
 
+// The marquee test of one curve projected to screen points: window mode (CROSSING false) wants
+// every point inside the rectangle (borders included), crossing mode one segment meeting it
+// (the closing segment too when CLOSED and three points or more). Fewer than two points: false.
+bool polyline_meets_rect(bool crossing, int left, int top, int right, int bottom, const std::vector<Vec2>& points,
+                         bool closed);
+
 }  // namespace zelkor

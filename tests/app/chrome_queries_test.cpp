@@ -8,6 +8,7 @@
 
 #include "app/actions/chrome_queries.h"
 #include "app/actions/tool_switching.h"
+#include "app/selection/curve_picking.h"
 #include "core/document/catalogs.h"
 #include "core/document/node_bounds.h"
 #include "platform/env.h"
