@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome/scene_tabs.h"
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 #include "app/chrome/toolbars.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "app/app_state.h"
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 #include "app/actions/interactive_ops.h"
 #include "app/actions/view_camera.h"
 #include "app/document/run_command.h"

@@ -4,7 +4,7 @@
 
 #include "app/actions/material_layers.h"
 #include "app/app_state.h"
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 #include "app/services/chrome_input_state.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"

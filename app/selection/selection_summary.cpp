@@ -5,7 +5,7 @@
 
 #include "app/actions/solid_check.h"
 #include "app/app_state.h"
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 #include "app/document/run_command.h"
 #include "app/selection/node_names.h"
 #include "app/services/perf_trace.h"

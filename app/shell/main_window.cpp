@@ -19,7 +19,7 @@
 #include "app/chrome/entity_info_panel.h"
 #include "app/chrome/instructor_panel.h"
 #include "app/chrome/model_info_texts.h"
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 #include "app/chrome/toolbars.h"
 #include "app/chrome/tool_cursors.h"
 #include "app/chrome/chrome_layout.h"

@@ -6,7 +6,7 @@
 
 #include "app/actions/material_layers.h"
 #include "app/actions/tag_actions.h"
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 #include "app/dialogs/dialogs.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/input/window_input.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 #include "app/chrome/context_menus.h"
 #include "app/chrome/menu_bar.h"
 #include "core/persist/native_file.h"

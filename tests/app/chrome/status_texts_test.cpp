@@ -1,6 +1,6 @@
 // The polished status line, its clause joining, the selection summary and the shown names
 // of tags and layers.
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 
 #include <gtest/gtest.h>
 

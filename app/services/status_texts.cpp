@@ -1,4 +1,4 @@
-#include "app/chrome/status_texts.h"
+#include "app/services/status_texts.h"
 
 #include <array>
 #include <iterator>
