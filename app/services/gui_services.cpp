@@ -6,7 +6,6 @@
 #include <functional>
 #include <string_view>
 
-#include "app/toolsets/divodavu_start.h"
 #include "core/commands/edge_flag_commands.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf16_text.h"
@@ -147,12 +146,6 @@ void apply_tag_visibility_to_mesh(Mesh& mesh, const std::vector<Tag>& tags) {
 
 void push_children_reversed(SceneNode& node, std::vector<SceneNode*>& stack) {
     for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.push_back(it->get());
-}
-
-std::unique_ptr<BendFrame> new_divodavu_preview() {
-    auto frame = std::make_unique<BendFrame>();
-    frame->segments = 24;
-    return frame;
 }
 
 std::vector<SceneNode*> root_children(const Document& document) {

@@ -57,8 +57,4 @@ std::vector<SceneNode*> root_children(const Document& document);
 // Pushes NODE's children last to first, so that a stack hands them out first to last.
 void push_children_reversed(SceneNode& node, std::vector<SceneNode*>& stack);
 
-// A fresh bend frame for a DivoDavu session's preview: empty, 24 segments.
-struct BendFrame;
-std::unique_ptr<BendFrame> new_divodavu_preview();
-
 }  // namespace zelkor

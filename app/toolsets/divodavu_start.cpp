@@ -35,6 +35,12 @@ double current_amount(const DivoDavuState& state) {
 
 }  // namespace
 
+std::unique_ptr<BendFrame> new_divodavu_preview() {
+    auto frame = std::make_unique<BendFrame>();
+    frame->segments = 24;
+    return frame;
+}
+
 DivoDavuSession& divodavu_session() {
     static DivoDavuSession session;
     return session;

@@ -85,4 +85,7 @@ struct DivoDavuMenuEntry {
 std::vector<DivoDavuMenuEntry> divodavu_menu_entries(const DivoDavuSession& session);
 void divodavu_context_menu(gui::WindowId window, int x, int y);
 
+// A fresh bend frame for a DivoDavu session's preview: empty, 24 segments.
+std::unique_ptr<BendFrame> new_divodavu_preview();
+
 }  // namespace zelkor
