@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/chrome/menu_mnemonics.h"
+#include "app/services/gui_services.h"
 #include "app/dialogs/shell_messages.h"
 #include "generators/roof_common.h"
 

@@ -8,7 +8,6 @@
 #include "app/services/chrome_input_state.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"
-#include "app/hud/hud_labels.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/node_names.h"
 #include "app/document/run_command.h"

@@ -5,6 +5,7 @@
 
 #include "core/foundation/utf8.h"
 #include "platform/gui/dialog_template.h"
+#include "app/services/gui_services.h"
 
 namespace zelkor {
 
@@ -234,13 +235,5 @@ void apply_menu_priorities(std::vector<gui::MenuItem>& bar) {
 }
 
 void assign_menu_access_keys(std::vector<gui::MenuItem>& menu) { assign_level(menu); }
-
-std::string menu_text_in_buffer(std::string_view label, std::size_t chars) {
-    if (chars == 0) return {};
-    std::string text = repair_utf8(label);
-    // A UTF-8 text never has more UTF-16 units than bytes.
-    if (label.size() < chars) return text;
-    return gui::limit_utf16_units(text, chars - 1);
-}
 
 }  // namespace zelkor

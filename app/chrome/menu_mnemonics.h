@@ -36,8 +36,5 @@ void apply_menu_priorities(std::vector<gui::MenuItem>& bar);
 // Runs unique_mnemonics (filling) over every level of MENU, submenus before their parent.
 void assign_menu_access_keys(std::vector<gui::MenuItem>& menu);
 
-// The label text as a fixed buffer of CHARS characters would read it: at most CHARS - 1
-// UTF-16 units, never splitting a surrogate pair, ill-formed UTF-8 repaired.
-std::string menu_text_in_buffer(std::string_view label, std::size_t chars);
 
 }  // namespace zelkor

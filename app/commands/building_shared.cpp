@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/commands/building_internal.h"
 #include "app/chrome/menu_mnemonics.h"
+#include "app/services/gui_services.h"
 
 namespace zelkor::command_detail {
 

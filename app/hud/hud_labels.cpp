@@ -76,13 +76,4 @@ void draw_styled_line(GdiplusSurface& surface, ColorRef colour, float x0, float 
     surface.draw_line(pen, x0, y0, x1, y1);
 }
 
-void truncate_with_ellipsis(std::u16string& text, int n) {
-    if (n < 2 || text.size() <= static_cast<std::size_t>(n)) return;
-    std::size_t keep = static_cast<std::size_t>(n) - 1;
-    // Never end on the first half of a pair.
-    if (keep > 0 && text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
-    text.resize(keep);
-    text += u'\u2026';
-}
-
 }  // namespace zelkor

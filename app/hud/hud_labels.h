@@ -27,8 +27,5 @@ void draw_boxed_text(GdiOverlay& painter, int x, int y, std::u16string_view text
 void draw_styled_line(GdiplusSurface& surface, ColorRef colour, float x0, float y0, float x1, float y1, float width,
                       std::int32_t dash_style);
 
-// Shortens TEXT to N UTF-16 units ending in "…" when it is longer than N (N >= 2); a
-// surrogate pair at the cut is dropped whole, so the text may end one unit shorter.
-void truncate_with_ellipsis(std::u16string& text, int n);
 
 }  // namespace zelkor

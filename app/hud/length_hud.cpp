@@ -13,6 +13,7 @@
 #include "app/services/ui_scale.h"
 #include "app/document/wide_texts.h"
 #include "core/foundation/utf8.h"
+#include "app/services/gui_services.h"
 #include "tools/measure_tool.h"
 #include "tools/opening_tools.h"
 #include "tools/tape_tool.h"

@@ -10,6 +10,7 @@
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf16_text.h"
 #include "core/foundation/utf8.h"
+#include "platform/gui/dialog_template.h"
 
 namespace zelkor {
 
@@ -33,6 +34,23 @@ std::string end_sentence(std::string text) {
         if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0) return text;
     }
     return text + ".";
+}
+
+std::string menu_text_in_buffer(std::string_view label, std::size_t chars) {
+    if (chars == 0) return {};
+    std::string text = repair_utf8(label);
+    // A UTF-8 text never has more UTF-16 units than bytes.
+    if (label.size() < chars) return text;
+    return gui::limit_utf16_units(text, chars - 1);
+}
+
+void truncate_with_ellipsis(std::u16string& text, int n) {
+    if (n < 2 || text.size() <= static_cast<std::size_t>(n)) return;
+    std::size_t keep = static_cast<std::size_t>(n) - 1;
+    // Never end on the first half of a pair.
+    if (keep > 0 && text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
+    text.resize(keep);
+    text += u'\u2026';
 }
 
 std::string window_title_text(bool modified, std::string_view name, std::string_view product) {

@@ -22,6 +22,13 @@ std::string wide_to_utf8(std::u16string_view text);
 // One line of about the shortcuts, shown in the status line at start.
 extern const char* const kShortcutSummary;
 
+// The label text as a fixed buffer of CHARS characters would read it: at most CHARS - 1
+// UTF-16 units, never splitting a surrogate pair, ill-formed UTF-8 repaired.
+std::string menu_text_in_buffer(std::string_view label, std::size_t chars);
+// Shortens TEXT to N UTF-16 units ending in "…" when it is longer than N (N >= 2); a
+// surrogate pair at the cut is dropped whole, so the text may end one unit shorter.
+void truncate_with_ellipsis(std::u16string& text, int n);
+
 // "*" when modified, the name or "Untitled", " - ", the product text.
 std::string window_title_text(bool modified, std::string_view name, std::string_view product);
 

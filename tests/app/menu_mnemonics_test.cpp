@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/chrome/menu_mnemonics.h"
+#include "app/services/gui_services.h"
 
 namespace zelkor {
 namespace {

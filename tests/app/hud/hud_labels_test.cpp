@@ -10,6 +10,7 @@
 #include "app/services/ui_scale.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf16_text.h"
+#include "app/services/gui_services.h"
 
 namespace zelkor {
 namespace {
