@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "app/actions/glyph_outline.h"
 #include "app/selection/inference_refresh.h"
-#include "app/input/input_internal.h"
+#include "app/services/window_input_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "core/commands/history.h"
@@ -117,8 +117,8 @@ void commit_3d_text() {
     Text3dStyle style;
     style.font = s.text3d_font;
     style.align = s.text3d_align;
-    style.filled = input_detail::g_input.text3d_filled;
-    style.extruded = input_detail::g_input.text3d_extruded;
+    style.filled = input_state().text3d_filled;
+    style.extruded = input_state().text3d_extruded;
     const TypedPrompt& p = s.typing.prompt;
     const std::int32_t count = build_3d_text(copy, s.typing.text, tool->anchor, p.text_height, p.text_depth, style);
     if (count > 0) {
