@@ -41,6 +41,7 @@
 #include "app/actions/section_planes.h"
 #include "app/input/click_selection.h"
 #include "app/selection/marquee_selection.h"
+#include "app/selection/node_names.h"
 #include "app/input/typed_value_internal.h"
 #include "app/selection/selection_caches.h"
 #include "app/dialogs/model_info_dialog.h"
