@@ -13,7 +13,7 @@ namespace zelkor {
 
 namespace {
 
-bool fits(const PanelCursor& p, int h) {
+bool model_panel_fits(const PanelCursor& p, int h) {
     return static_cast<std::int64_t>(p.y) + h <= p.layout.bottom;
 }
 
@@ -60,13 +60,13 @@ void paint_model_info_panel(PanelCursor& p) {
         ty += ts(16);
     }
     p.y = ty + ts(4);
-    if (fits(p, ts(22))) {
+    if (model_panel_fits(p, ts(22))) {
         paint_subheading_line(p.dc, {L.left + ts(8), p.y, L.right - ts(8), p.y + ts(22)},
                               "Length Unit");
         p.y += ts(22);
     }
     const std::int32_t current = app().document.length_unit;
-    for (std::int32_t unit = 0; unit < 6 && fits(p, ts(22)); ++unit) {
+    for (std::int32_t unit = 0; unit < 6 && model_panel_fits(p, ts(22)); ++unit) {
         const std::string text = length_unit_row_text(unit);
         OptionRow row;
         row.rect = {L.left + ts(4), p.y, L.right - ts(4), p.y + ts(22)};
@@ -79,7 +79,7 @@ void paint_model_info_panel(PanelCursor& p) {
         add_tray_hit_area(tray_hit::length_unit, row.rect, unit);
         p.y += ts(22);
     }
-    if (fits(p, ts(24))) {
+    if (model_panel_fits(p, ts(24))) {
         const gui::Rect link{L.left + ts(8), p.y + ts(2), L.right - ts(8), p.y + ts(24)};
         draw_tray_text(p.dc, link, "Model Info…  (precision, angles, snapping)", kTrayDarkText,
                        kTextSingleLine | kTextEllipsis, font);

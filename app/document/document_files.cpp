@@ -61,7 +61,7 @@ const FilterList kOpenFilters = {
     {"All", "*.*"},
 };
 
-void clear_element_selection(AppState& s) {
+void clear_opened_element_selection(AppState& s) {
     s.primary_face = -1;
     s.selected_faces.clear();
     s.selected_edges.clear();
@@ -290,7 +290,7 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     s.document_path = path;
     s.untitled_name.clear();
     s.untitled_dir.clear();
-    clear_element_selection(s);
+    clear_opened_element_selection(s);
     s.ring_commit_stamp = 0;
     s.history.clear();
     const double t_adopt = perf_clock_ms();
@@ -354,7 +354,7 @@ void do_new_document() {
     s.untitled_dir.clear();
     s.history.clear();
     s.document_path.clear();
-    clear_element_selection(s);
+    clear_opened_element_selection(s);
     s.ring_commit_stamp = 0;
     s.soften_angle_deg = 30.0f;
     ensure_library_definitions();
@@ -483,7 +483,7 @@ void do_load_demo_model(bool villa) {
         built = BuildingGenerator::make_townhouse_document(spec, &s.materials, false);
     }
     adopt_demo_scenes(built);
-    clear_element_selection(s);
+    clear_opened_element_selection(s);
     s.ring_commit_stamp = 0;
     s.history.clear();
     chrome_input().current_scene_index = 0;

@@ -17,7 +17,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kFlat = 1e-6f;
+constexpr float kGripFlat = 1e-6f;
 constexpr float kTiny = 1e-8f;
 
 bool valid_grip(std::int32_t grip) { return grip >= 0 && grip < kBoxGripCount; }
@@ -70,7 +70,7 @@ std::uint32_t grip_scaled_axes(std::int32_t grip, bool toggle, Vec3 lo, Vec3 hi)
     if (grip_is_uniform(grip, toggle)) return 7;
     std::uint32_t mask = 0;
     for (int k = 0; k < 3; ++k)
-        if (kBoxGripCodes[grip][k] != 1 && axis(hi, k) - axis(lo, k) > kFlat) mask |= 1u << k;
+        if (kBoxGripCodes[grip][k] != 1 && axis(hi, k) - axis(lo, k) > kGripFlat) mask |= 1u << k;
     return mask;
 }
 
@@ -126,7 +126,7 @@ ScaleFactors scale_factors_on_ray(Vec3 a, Vec3 g, Vec3 o, Vec3 dir, std::int32_t
     if (valid_grip(grip)) {
         float* per[3] = {&out.x, &out.y, &out.z};
         for (int k = 0; k < 3; ++k)
-            if (kBoxGripCodes[grip][k] != 1 && std::fabs(axis(d, k)) > kFlat)
+            if (kBoxGripCodes[grip][k] != 1 && std::fabs(axis(d, k)) > kGripFlat)
                 *per[k] = (axis(p, k) - axis(a, k)) / axis(d, k);
     }
     out.ok = true;
@@ -180,7 +180,7 @@ std::int32_t scale_grip_at_screen(std::int32_t x, std::int32_t y) {
         dist[i] = -1.0f;
         bool scales_thick = false, off_flat = false;
         for (int k = 0; k < 3; ++k) {
-            const bool flat = std::fabs(axis(extent, k)) <= kFlat;
+            const bool flat = std::fabs(axis(extent, k)) <= kGripFlat;
             const std::uint8_t code = kBoxGripCodes[i][k];
             if (code != 1 && !flat) scales_thick = true;
             if (flat && code != 0) off_flat = true;
@@ -278,9 +278,9 @@ bool parse_typed_scale(std::int32_t grip, bool uniform, std::string_view text, V
     const Vec3 extent = hi - lo;
     std::vector<int> listed;
     for (int k = 0; k < 3; ++k)
-        if (kBoxGripCodes[grip][k] != 1 && axis(extent, k) > kFlat) listed.push_back(k);
+        if (kBoxGripCodes[grip][k] != 1 && axis(extent, k) > kGripFlat) listed.push_back(k);
     const auto per_axis = [&](const ScaleEntry& e, int k) -> std::optional<float> {
-        if (e.is_length && !(axis(extent, k) > kFlat)) return std::nullopt;
+        if (e.is_length && !(axis(extent, k) > kGripFlat)) return std::nullopt;
         return entry_factor(e, static_cast<double>(axis(extent, k)));
     };
     if (entries.size() == 1) {

@@ -50,7 +50,7 @@ bool kelvo_shift() {
     return input_state().keys_down[gui::VK_SHIFT];
 }
 
-float axis_of(Vec3 v, int k) {
+float session_axis_of(Vec3 v, int k) {
     return k == 0 ? v.x : k == 1 ? v.y : v.z;
 }
 void toolset_set_axis(Vec3& v, int k, float value) {
@@ -259,10 +259,10 @@ void kelvo_drag(std::int32_t x, std::int32_t y) {
         double displacement = 0.0;
         if (!line_parameter_nearest_ray(grip, along, origin, direction, displacement)) return;
         const double side =
-            pick.ref_side == 0 ? axis_of(start.min, measured) : axis_of(start.max, measured);
+            pick.ref_side == 0 ? session_axis_of(start.min, measured) : session_axis_of(start.max, measured);
         const double opposite =
-            pick.ref_side == 0 ? axis_of(start.max, measured) : axis_of(start.min, measured);
-        const double pivot = ctrl ? axis_of(centre, measured) : opposite;
+            pick.ref_side == 0 ? session_axis_of(start.max, measured) : session_axis_of(start.min, measured);
+        const double pivot = ctrl ? session_axis_of(centre, measured) : opposite;
         const double lever = std::fabs(side - pivot);
         if (!(lever > 1e-9)) return;
         constexpr double kLimit = 1.5533430342749535;  // 89 degrees
@@ -271,11 +271,11 @@ void kelvo_drag(std::int32_t x, std::int32_t y) {
         const auto& codes = kBoxGripCodes[static_cast<std::size_t>(pick.grip)];
         Vec3 pivot;
         for (int a = 0; a < 3; ++a) {
-            float value = axis_of(grip, a);
+            float value = session_axis_of(grip, a);
             if (pick.axes[a])
-                value = ctrl            ? axis_of(centre, a)
-                        : codes[a] == 0 ? axis_of(start.max, a)
-                                        : axis_of(start.min, a);
+                value = ctrl            ? session_axis_of(centre, a)
+                        : codes[a] == 0 ? session_axis_of(start.max, a)
+                                        : session_axis_of(start.min, a);
             toolset_set_axis(pivot, a, value);
         }
         const ScaleFactors f = scale_factors_on_ray(pivot, grip, origin, direction, pick.grip);
