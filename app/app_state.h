@@ -234,6 +234,9 @@ struct AppState {
     std::int32_t change_count = 0;
     std::string untitled_name;
     std::string untitled_dir;  // the folder that stands in for a saved document's folder
+    // How many materials the model's file held when it was opened (0 for a new model): a save
+    // writes at least these.
+    std::size_t materials_at_load = 0;
     gui::WindowId main_window = 0;
     std::int32_t hovered_face = -1;
     // What lies under the hovering mouse (read through current_hover_pick).
@@ -273,6 +276,8 @@ struct AppState {
     SceneNode* open_node = nullptr;
     // The axis the align commands act on: 0 x, 1 y, 2 z (read through a clamp).
     std::int32_t align_axis = 0;
+    // The face layer that layer commands act on (read through a clamp to the mesh's layers).
+    std::int32_t current_layer_id = 0;
     bool guides_visible = true;
     bool dims_visible = true;
     bool show_edges = true;

@@ -40,9 +40,11 @@ void copy_library_definitions(Document& document, const std::vector<ComponentDef
 void ensure_library_definitions() {
     Document& document = app().document;
     // The library is only loaded for a document that needs it.
-    if (document.definitions.empty())
-        copy_library_definitions(document,
-                                 g_library_source ? g_library_source : component_library());
+    if (document.definitions.empty()) copy_library_definitions(document, library_definitions_source());
+}
+
+const std::vector<ComponentDefinition>* library_definitions_source() {
+    return g_library_source ? g_library_source : component_library();
 }
 
 void set_library_definitions_source(const std::vector<ComponentDefinition>* library) {

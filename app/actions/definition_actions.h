@@ -20,6 +20,8 @@ void ensure_library_definitions();
 // The library ensure_library_definitions copies: LIBRARY in place of the built-in one (tests
 // give a library of their own); null returns to the built-in one.
 void set_library_definitions_source(const std::vector<ComponentDefinition>* library);
+// The library in use now (the built-in one unless a test gave its own); null when none loads.
+const std::vector<ComponentDefinition>* library_definitions_source();
 
 // The place definition (after the built-in catalogue was copied into an empty document), or
 // null when the document has none; an out-of-range index falls back to 0.

@@ -22,8 +22,6 @@ namespace zelkor {
 
 namespace {
 
-std::int32_t g_active_layer = 0;
-
 Mesh& layers_root_mesh(AppState& s) { return s.root_mesh ? *s.root_mesh : s.document.model_mesh(); }
 
 // Faces on LAYER of MESH and their area, in one pass.
@@ -60,8 +58,9 @@ void select_faces(AppState& s, std::vector<std::uint32_t> faces) {
 std::int32_t& active_layer() {
     AppState& s = app();
     const std::int64_t highest = layers_root_mesh(s).max_face_layer();
-    if (g_active_layer < 0 || g_active_layer > highest) g_active_layer = 0;
-    return g_active_layer;
+    std::int32_t& layer = s.current_layer_id;
+    if (layer < 0 || layer > highest) layer = 0;
+    return layer;
 }
 
 std::string current_layer_text() {

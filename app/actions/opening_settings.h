@@ -1,17 +1,11 @@
-// The joinery the Opening tool fits into the openings it cuts, remembered for the window's
-// life and handed to the tool whenever the joinery commands change it. The remembered kind and
-// sizes are the typed-value state's (the Opening tool's typed width, height, sill and depth).
-// UI thread only.
+// The remembered opening values of the Opening tool (its typed sizes and its joinery, kept in
+// the typed-value state) and their hand-over to the tool. UI thread only.
 #pragma once
-#include "generators/window_joinery.h"
+#include "app/app_state.h"
 
 namespace zelkor {
 
-struct OpeningSettings {
-    bool fit_joinery = false;
-    // One light across and up, glazed and with a sill, until a joinery command changes them.
-    WindowJoinerySpec joinery;
-};
+// The remembered joinery of the window's Opening tool.
 OpeningSettings& opening_settings();
 
 // When the Opening tool is active: gives it the remembered sizes (through its setters), the

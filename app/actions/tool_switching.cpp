@@ -226,10 +226,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
             ty.opening_field = 0;
             t->opening_kind = ty.opening_kind != 0 ? 1 : 0;
             t->apply_kind_defaults();
-            t->set_width(ty.opening_width);
-            t->set_height(ty.opening_height);
-            t->set_sill(ty.opening_sill);
-            t->set_depth(ty.opening_depth);
+            give_opening_settings(*t, ty);
             break;
         }
         case kToolPie: static_cast<CentreArcBase*>(tool.get())->segment_count = s.arc_segments; break;
@@ -387,6 +384,8 @@ void start_opening_tool(std::int32_t kind) {
         ty.opening_width = k ? 1.2f : 0.9f;
         ty.opening_height = k ? 1.4f : 2.1f;
         ty.opening_sill = k ? 0.9f : 0.0f;
+        // A window's joinery is glazed and has a sill; a door's has leaves and none.
+        ty.opening.joinery.glazed = ty.opening.joinery.sill = k != 0;
     }
     activate_tool(kToolOpening);
 }

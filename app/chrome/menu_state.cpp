@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "app/actions/plan_view.h"
 #include "app/actions/scene_playback.h"
 #include "app/app_state.h"
 #include "app/document/settings_store.h"
@@ -49,16 +50,10 @@ struct CheckRow {
     bool (*on)(const StateView&);
 };
 
-// Stand-ins until their owners land: the plan view, the alignment axis and the section
-// planes' display have no state of their own yet.
-constexpr bool kPlanViewStandIn = false;
-constexpr int kAlignAxisStandIn = 0;
-constexpr bool kSectionPlanesShownStandIn = true;
-
 const CheckRow kCheckRows[] = {
     {1008, [](const StateView& q) { return q.s.beauty; }},
     {1009, [](const StateView& q) { return q.s.ssaa >= 2; }},
-    {1036, [](const StateView&) { return kPlanViewStandIn; }},
+    {1036, [](const StateView&) { return plan_state().plan_view; }},
     {1011, [](const StateView& q) { return q.s.guides_visible; }},
     {1012, [](const StateView& q) { return q.s.dims_visible; }},
     {1013, [](const StateView& q) { return q.s.show_edges; }},
@@ -108,10 +103,10 @@ const CheckRow kCheckRows[] = {
     {1646, [](const StateView& q) { return q.s.text3d_align == 1; }},
     {1647, [](const StateView& q) { return q.s.text3d_align == 2; }},
     {1623, [](const StateView& q) { return q.s.section_cut_on; }},
-    {3309, [](const StateView&) { return kSectionPlanesShownStandIn; }},
-    {1933, [](const StateView&) { return kAlignAxisStandIn == 0; }},
-    {1934, [](const StateView&) { return kAlignAxisStandIn == 1; }},
-    {1935, [](const StateView&) { return kAlignAxisStandIn == 2; }},
+    {3309, [](const StateView& q) { return q.s.section_planes_shown; }},
+    {1933, [](const StateView& q) { return q.s.align_axis == 0; }},
+    {1934, [](const StateView& q) { return q.s.align_axis == 1; }},
+    {1935, [](const StateView& q) { return q.s.align_axis == 2; }},
     {1960, [](const StateView& q) { return static_cast<int>(q.s.workspace) == 0; }},
     {1961, [](const StateView& q) { return static_cast<int>(q.s.workspace) == 1; }},
     {1962, [](const StateView& q) { return static_cast<int>(q.s.workspace) == 2; }},

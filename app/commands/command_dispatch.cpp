@@ -288,9 +288,12 @@ bool run_inline(WindowId window, CommandId id) {
         return true;
     }
     if (id >= 1210 && id <= 1239) {
-        g_input.wall_style = static_cast<std::int32_t>(id) - 1211;
+        const std::int32_t style = static_cast<std::int32_t>(id) - 1211;
+        g_input.wall_style = style;
         activate_tool(kToolWall);
-        s.status_text = "Wall style: plain thickness";
+        s.status_text = style < 0 || static_cast<std::size_t>(style) >= s.wall_styles.size()
+                            ? std::string("Wall style: plain thickness")
+                            : "Wall style: " + s.wall_styles[static_cast<std::size_t>(style)].name;
         return true;
     }
     switch (id) {

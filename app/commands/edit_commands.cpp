@@ -6,6 +6,7 @@
 
 #include "app/actions/definition_actions.h"
 #include "app/app_state.h"
+#include "app/chrome/chrome_mouse.h"
 #include "app/commands/clear_annotations.h"
 #include "app/commands/group_commands.h"
 #include "app/commands/handler_groups.h"
@@ -463,10 +464,11 @@ void do_place_instance() {
         s.status_text = "Create instance: no Place definition";
         return;
     }
+    ensure_current_tag();
     const std::string id = definition->id;
     const std::string name = definition->name.empty() ? id : definition->name;
     auto* c = run_recorded<CreateInstanceCommand, &CreateInstanceCommand::executed>(
-        s, &s.document, s.document.root(), id, name, Mat4{}, std::int32_t{-1});
+        s, &s.document, s.document.root(), id, name, Mat4{}, chrome_input().current_tag);
     if (!c || !c->executed || !c->created) {
         s.status_text = "Create instance failed";
         return;

@@ -5,6 +5,7 @@
 
 #include "app/actions/definition_actions.h"
 #include "app/app_state.h"
+#include "app/chrome/chrome_mouse.h"
 #include "app/dialogs/dialogs.h"
 #include "app/commands/edit_commands.h"
 #include "app/services/gui_services.h"
@@ -45,9 +46,12 @@ SceneNode* make_group() {
     Mesh& source = active_mesh(s);
     const FreeGroupName name = next_free_group_name(s.document);
     const auto number = static_cast<unsigned long long>(name.number);
+    // The new group goes on the current tag (made valid first), as drawn geometry does.
+    ensure_current_tag();
+    const std::int32_t tag = chrome_input().current_tag;
     if (faces.empty()) {
         auto* c = run_recorded<CreateGroupCommand, &CreateGroupCommand::executed>(s, &s.document, parent, name.name,
-                                                                                 std::int32_t{-1});
+                                                                                 tag);
         if (!c || !c->executed || !c->created) {
             s.status_text = "Create group failed";
             return nullptr;
@@ -59,7 +63,7 @@ SceneNode* make_group() {
     }
     // The spare mesh reserved in idle time lends its storage to the new group.
     auto command = std::make_unique<RecordedIf<MakeGroupFromFacesCommand, &MakeGroupFromFacesCommand::executed>>(
-        &s.document, parent, &source, faces, name.name, std::int32_t{-1});
+        &s.document, parent, &source, faces, name.name, tag);
     command->spare_mesh = &idle_preparation().group_spare;
     auto* c = static_cast<MakeGroupFromFacesCommand*>(run_command(s, std::move(command)));
     if (!c || !c->executed) {

@@ -52,9 +52,12 @@ bool start_worker(std::thread& worker, Body body) {
 
 // The UI thread's share of a save: the document sections and a lazy snapshot
 // of the root mesh (an older snapshot is destroyed first).
-void prepare_job(SaveJob& job) {
+// A save of the model writes its file's text (compose_document_text); an autosave copy keeps
+// every material and definition as they stand.
+void prepare_job(SaveJob& job, bool model_save) {
     AppState& s = app();
-    job.non_finite = write_native_sections(job.document_text, s.document, s.materials);
+    job.non_finite = model_save ? compose_document_text(job.document_text)
+                                : write_native_sections(job.document_text, s.document, s.materials);
     job.snapshot.reset();
     job.snapshot = std::make_unique<MeshSnapshot>(*s.root_mesh, false);
     job.ok.exchange(false);
@@ -196,7 +199,7 @@ void autosave_tick(gui::WindowId window, bool force) {
     a.start_ms = perf_clock_ms();
     a.target = autosave_path();
     a.generation_at_start = autosave_generation;
-    prepare_job(a);
+    prepare_job(a, false);
     s.modified_since_autosave = false;
     s.change_count = 0;
     a.ui_ms = perf_clock_ms() - a.start_ms;
@@ -254,7 +257,7 @@ void start_background_save(gui::WindowId window, const fs::path& target, bool do
     b.revision_at_start = document_revision;
     b.success_text = std::move(success_text);
     b.failure_text = std::move(failure_text);
-    prepare_job(b);
+    prepare_job(b, true);
     b.ui_ms = perf_clock_ms() - b.start_ms;
     b.save_id = ++save_counter;
     app().status_text = "Saving " + target.filename().string() + "…";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "app/actions/definition_actions.h"
@@ -25,10 +26,12 @@
 #include "app/services/gui_services.h"
 #include "app/actions/view_camera.h"
 #include "app/services/window_input_state.h"
+#include "core/document/material_usage.h"
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
 #include "generators/demo_buildings.h"
 #include "tools/inference.h"
+#include "tools/opening_tools.h"
 
 namespace zelkor {
 
@@ -278,6 +281,7 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     s.root_mesh = &s.document.model_mesh();
     *s.root_mesh = std::move(model.mesh);
     s.materials = std::move(model.materials);
+    s.materials_at_load = s.materials.size();
     // Defaults the file does not name are offered after its own materials.
     const MaterialLibrary defaults = default_material_library();
     for (const Material& m : defaults.materials())
@@ -286,10 +290,12 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     s.shadow_minute = s.document.shadow_time;
     s.shadow_day = s.document.shadow_day;
     if (s.active_tool) s.active_tool->unit = s.document.length_unit;
+    chrome_input().current_tag = 0;
     if (s.document.tags.empty()) s.document.tags.push_back(Tag{"Layer0", true});
     s.document_path = path;
     s.untitled_name.clear();
     s.untitled_dir.clear();
+    chrome_input().current_scene_index = 0;
     clear_opened_element_selection(s);
     s.ring_commit_stamp = 0;
     s.history.clear();
@@ -350,13 +356,29 @@ void do_new_document() {
     forget_find_show_record();
     s.root_mesh = &s.document.model_mesh();
     s.materials = default_material_library();
+    s.materials_at_load = 0;
     s.untitled_name.clear();
     s.untitled_dir.clear();
     s.history.clear();
     s.document_path.clear();
     clear_opened_element_selection(s);
+    s.selected_section = -1;
+    s.section_cut_on = false;
+    s.last_active_section = -1;
+    chrome_input().current_scene_index = 0;
+    s.current_layer_id = 0;
     s.ring_commit_stamp = 0;
+    // The tools start afresh: no typed text, no lock, the sizes with defaults back to them.
+    s.typing.reset_for_new_model();
+    s.inference.locked_dir.reset();
+    s.inference.lock_label.clear();
+    shell().shift_lock_held = false;
     s.soften_angle_deg = 30.0f;
+    if (auto* opening = s.active_tool_kind == kToolOpening ? dynamic_cast<OpeningTool*>(s.active_tool.get()) : nullptr) {
+        opening->opening_kind = s.typing.opening_kind;
+        opening->apply_kind_defaults();
+        give_opening_settings(*opening, s.typing);
+    }
     ensure_library_definitions();
     choose_door_or_window(0);
     input_state().walk_mode = false;
@@ -380,15 +402,94 @@ void store_view_in_document() {
     d.view_saved = true;
 }
 
+namespace {
+
+// Whether MATERIAL is one of the built-in defaults exactly as the default set gives it (a
+// default the user renamed, edited or added again under its name is not).
+bool is_untouched_default(const Material& material, const MaterialLibrary& defaults) {
+    const int at = material.name.empty() ? -1 : defaults.find_by_name(material.name);
+    return at >= 0 && *defaults.get(static_cast<std::uint32_t>(at)) == material;
+}
+
+bool same_mesh_content(const Mesh& a, const Mesh& b) {
+    if (a.faces().size() != b.faces().size() || a.vertices().size() != b.vertices().size() ||
+        a.content_fingerprint() != b.content_fingerprint())
+        return false;
+    for (std::size_t f = 0; f < a.faces().size(); ++f) {
+        const Face &x = a.faces()[f], &y = b.faces()[f];
+        if (x.alive != y.alive || x.material != y.material || x.extras.back_material != y.extras.back_material)
+            return false;
+    }
+    return true;
+}
+
+// Whether DEFINITION is one of the CATALOG's definitions (by id) still as the catalogue gives
+// it: not renamed, recategorised or edited.
+bool is_untouched_catalog_definition(const ComponentDefinition& definition,
+                                     const std::vector<ComponentDefinition>& catalog) {
+    for (const ComponentDefinition& entry : catalog) {
+        if (entry.id != definition.id) continue;
+        return entry.name == definition.name && entry.category == definition.category &&
+               entry.default_material == definition.default_material &&
+               entry.interact_axis == definition.interact_axis && entry.interact_angle == definition.interact_angle &&
+               same_mesh_content(entry.mesh, definition.mesh);
+    }
+    return false;
+}
+
+// Definitions taken out of a document for the time of a write, put back at their places
+// (the last taken first) however the write ends.
+struct TakenDefinitions {
+    DefinitionList& list;
+    std::vector<std::pair<std::size_t, std::unique_ptr<ComponentDefinition>>> taken;
+    ~TakenDefinitions() {
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) list.put_back(it->first, std::move(it->second));
+    }
+};
+
+}  // namespace
+
+std::uint64_t compose_document_text(std::string& out) {
+    AppState& s = app();
+    store_view_in_document();
+    Document& d = s.document;
+    // The materials in use or in the file: m is the largest of the file's count and one past
+    // the highest material a face (front or back), a node or a definition's face uses.
+    const std::size_t count = s.materials.size();
+    const std::vector<std::uint8_t> used = wex_materials_used(d, s.root_mesh, count);
+    std::size_t m = std::min(s.materials_at_load, count);
+    for (std::size_t i = count; i > m; --i)
+        if (used[i - 1]) {
+            m = i;
+            break;
+        }
+    // Past m only the defaults added at the open, never used, are left out: a material the
+    // user added, duplicated, renamed or edited is kept (nothing refers to an index past m,
+    // so moving it down loses no reference), and a read gives the defaults back.
+    MaterialLibrary written;
+    const MaterialLibrary defaults = default_material_library();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Material& material = *s.materials.get(static_cast<std::uint32_t>(i));
+        if (i < m || !is_untouched_default(material, defaults)) written.add(material);
+    }
+    // Catalogue definitions without an instance, as the catalogue gives them, are left out.
+    TakenDefinitions out_of_file{d.definitions, {}};
+    if (const std::vector<ComponentDefinition>* catalog = library_definitions_source())
+        for (std::size_t i = d.definitions.size(); i > 0; --i) {
+            const ComponentDefinition& definition = d.definitions[i - 1];
+            if (is_untouched_catalog_definition(definition, *catalog) && d.count_instances_of(definition) == 0)
+                out_of_file.taken.emplace_back(i - 1, d.definitions.take(i - 1));
+        }
+    return write_native_sections(out, d, written);
+}
+
 bool save_model_now(const std::string& path) {
     if (path.empty()) return false;
     AppState& s = app();
     const double t0 = perf_clock_ms();
-    store_view_in_document();
     std::string text;
     // A text holding a NaN or infinite number is never written: no reader takes it back.
-    const std::uint64_t non_finite = write_native_sections(text, s.document, s.materials) +
-                                     append_model_mesh_block(text, *s.root_mesh);
+    const std::uint64_t non_finite = compose_document_text(text) + append_model_mesh_block(text, *s.root_mesh);
     const double t1 = perf_clock_ms();
     const bool ok = non_finite == 0 && write_file_safely(path, text);
     if (std::FILE* f = perf_log_file()) {

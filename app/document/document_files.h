@@ -5,6 +5,7 @@
 // the model on screen as it was, and unsaved changes are offered for saving
 // before a model is replaced.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,12 @@ void do_new_document();
 void do_save(gui::WindowId window, bool background);
 void do_save_as(gui::WindowId window, bool background);
 void do_save_copy_as(gui::WindowId window, bool background);
+// The header and document sections of a saved file into OUT (emptied first), the view
+// stored in the document first. Left out: the materials past those of the file and those in
+// use that are defaults as the default set gives them, and the definitions without an
+// instance that the built-in catalogue gives as they are (they are back in the document's
+// list, at their places, afterwards). The number of non-finite numbers written.
+std::uint64_t compose_document_text(std::string& out);
 // Writes the model to PATH on this thread; true when the file holds it.
 bool save_model_now(const std::string& path);
 // The window's live view and shadow settings copied into the document, so that a

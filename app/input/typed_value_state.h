@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/math/vec.h"
+#include "generators/window_joinery.h"
 #include "tools/tool.h"
 
 namespace zelkor {
@@ -65,6 +66,17 @@ struct LastToolCommit {
     float offset_distance = 0.0f;
 };
 
+// The joinery the Opening tool fits into the openings it cuts: the fit flag and the joinery
+// block, which the joinery commands change. The remembered kind and sizes beside it are the
+// Opening tool's typed width, height, sill and depth.
+struct OpeningSettings {
+    bool fit_joinery = false;
+    // One light across and up, glazed and with a sill, until a joinery command changes them.
+    WindowJoinerySpec joinery;
+};
+
+class OpeningTool;
+
 struct TypedValueState {
     std::array<std::string, static_cast<std::size_t>(TypedBuffer::Count)> buffers;
     TypedPrompt prompt;
@@ -103,6 +115,7 @@ struct TypedValueState {
     // The remembered opening kind (0 door, 1 window) and sill height.
     std::int32_t opening_kind = 0;
     float opening_sill = 0.0f;
+    OpeningSettings opening;
     // The Scale tool's modifiers: the about-centre and Shift states applied, and the
     // about-centre setting a Ctrl tap flips.
     bool scale_sticky_centre = false;
@@ -110,6 +123,18 @@ struct TypedValueState {
     std::string text;
     bool text_suggested = false;
     std::uint32_t text_high_surrogate = 0;  // the first half of a character in two units
+
+    // A new model: every typed text, the typed commit and the remembered directions are
+    // forgotten, and the tool values with defaults go back to them (the armed rectangle size
+    // to 1 x 1 unarmed, the opening to a 0.9 x 2.1 door on the floor with no joinery). The
+    // open typed prompt, the polygon sides, the Array copy count and the Scale tool's
+    // about-centre setting are settings of the window and stay.
+    void reset_for_new_model();
 };
+
+// Hands the remembered opening values to TOOL: width, height, sill and depth through its
+// setters (each keeps its own rule for a value it does not take), then the joinery block and
+// the fit flag. The kind is left to the caller.
+void give_opening_settings(OpeningTool& tool, const TypedValueState& typing);
 
 }  // namespace zelkor

@@ -23,6 +23,8 @@ struct Material {
     float uv_rotation = 0.0f;                    // degrees in the face plane
     std::uint8_t pattern = 0;                    // 0 none, 1 checker, 2 brick
     std::string collection;                      // category; empty: follows from id
+
+    friend bool operator==(const Material&, const Material&) = default;
 };
 
 struct MaterialCategoryPrefix {

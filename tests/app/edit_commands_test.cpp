@@ -3,10 +3,12 @@
 // one undo step; every refusal writes its line and leaves the model and the history alone.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/actions/definition_actions.h"
+#include "app/chrome/chrome_mouse.h"
 #include "app/dialogs/dialogs.h"
 #include "app/commands/edit_commands.h"
 #include "app/commands/group_commands.h"
@@ -435,6 +437,52 @@ TEST_F(EditCommands, NodeActionsOnTheFirstSelectedNode) {
     EXPECT_TRUE(state_.node_selection.empty());
     command(1006);
     EXPECT_TRUE(state_.document.contains_node(shelf));
+}
+
+// Make Group (of faces and empty), Make Component and Place Instance put the new node on the
+// current tag, so that hiding that tag hides it; a current tag past the list falls back to the
+// first tag. Each case runs on a model with the tags "Layer0", "Walls" and "Roof".
+TEST_F(EditCommands, NewNodesGoOnTheCurrentTag) {
+    ComponentDefinition chair;
+    chair.id = "chair-1";
+    chair.name = "Chair";
+    test::add_box(chair.mesh, {0, 0, 0}, {0.5f, 0.5f, 1});
+    state_.document.add_definition(std::move(chair));
+    state_.document.tags = {Tag{"Layer0", true}, Tag{"Walls", true}, Tag{"Roof", true}};
+    const auto make_component = [&] {
+        dialogs_->script([](HeadlessDialog& d) { d.press_enter(); });
+        state_.selected_faces = {box_[2]};
+        command(1141);
+    };
+    const struct {
+        const char* what;
+        std::int32_t current, expected;
+        std::function<void()> run;
+    } cases[] = {
+        {"group of faces", 2, 2, [&] { state_.selected_faces = {box_[0]}; command(1707); }},
+        {"empty group", 1, 1, [&] { state_.selected_faces.clear(); state_.primary_face = -1; command(1707); }},
+        {"component", 1, 1, make_component},
+        {"instance", 2, 2, [&] { run({Input::CtrlAltShift, '2'}); }},
+        {"instance on a tag past the list", 9, 0, [&] { run({Input::CtrlAltShift, '2'}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state_.node_selection.clear();
+        chrome_input().current_tag = c.current;
+        c.run();
+        ASSERT_EQ(state_.node_selection.size(), 1u) << state_.status_text;
+        SceneNode* made = state_.node_selection[0];
+        EXPECT_EQ(made->tag, c.expected);
+        EXPECT_EQ(chrome_input().current_tag, c.expected);
+        // Hiding the current tag hides the node with it.
+        state_.document.tags[static_cast<std::size_t>(c.expected)].visible = false;
+        std::vector<VisibleMesh> visible;
+        state_.document.collect_visible_meshes(visible);
+        bool shown = false;
+        for (const VisibleMesh& v : visible) shown = shown || v.node == made;
+        EXPECT_FALSE(shown);
+        state_.document.tags[static_cast<std::size_t>(c.expected)].visible = true;
+    }
 }
 
 TEST_F(EditCommands, PlaceInstanceAndReplaceComponents) {

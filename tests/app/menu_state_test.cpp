@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/plan_view.h"
 #include "app/actions/tool_switching.h"
 #include "app/commands/file_menu_handlers.h"
 #include "app/chrome/menu_bar.h"
@@ -104,6 +105,9 @@ TEST_F(MenuBarWindow, CheckMarksFollowTheStateEachTimeAPopupOpens) {
         {{"View"}, 3301, [&](bool on) { s.fog = on ? 0.3f : 0.0f; }},
         {{"View"}, 1025, [&](bool on) { s.gl_enabled = on; }},
         {{"View"}, 1023, [&](bool on) { s.scene_tabs = on; }},
+        {{"View"}, 1036, [&](bool on) { plan_state().plan_view = on; }},
+        {{"View"}, 3309, [&](bool on) { s.section_planes_shown = on; }},
+        {{"Edit", "Align"}, 1934, [&](bool on) { s.align_axis = on ? 1 : 0; }},
         {{"Camera"}, 1609, [&](bool on) { s.view_camera.ortho = on; }},
         {{"Camera"}, 1615, [&](bool on) { in.two_point_perspective = on; }},
         {{"Camera"}, 1618, [&](bool on) { in.walk_mode = on; }},
@@ -148,6 +152,12 @@ TEST_F(MenuBarWindow, GroupsOfMarksCheckOneItemOrNone) {
     for (int id = 1640; id <= 1644; ++id) EXPECT_FALSE(find(bar, id)->checked) << id;
     bar = open({"Window"});
     for (int id = 1960; id <= 1963; ++id) EXPECT_FALSE(find(bar, id)->checked) << id;
+    // The alignment axis checks its one item of the three.
+    for (std::int32_t axis = 0; axis < 3; ++axis) {
+        state_.align_axis = axis;
+        bar = open({"Edit", "Align"});
+        for (int id = 1933; id <= 1935; ++id) EXPECT_EQ(find(bar, id)->checked, id - 1933 == axis) << id;
+    }
 }
 
 TEST_F(MenuBarWindow, OpeningAPopupSetsMarksWithoutRunningTheirCommands) {
@@ -351,6 +361,21 @@ TEST_F(MenuBarWindow, OutOfRangeWorkspacesShowEveryMenu) {
         set_workspace(window_, ws);
         EXPECT_EQ(backend_.menu_bar_items(window_).size(), 10u);
         EXPECT_EQ(state_.status_text, "Workspace: All Tools \u2014 every menu is on the bar");
+    }
+}
+
+TEST_F(MenuBarWindow, AWallStyleItemNamesItsStyle) {
+    const struct {
+        int id;
+        const char* status;
+    } cases[] = {{1210, "Wall style: plain thickness"},
+                 {1211, "Wall style: A"},
+                 {1213, "Wall style: C"},
+                 {1214, "Wall style: plain thickness"}};  // past the three loaded styles
+    for (const auto& c : cases) {
+        command(c.id);
+        EXPECT_EQ(state_.active_tool_kind, kToolWall) << c.id;
+        EXPECT_EQ(state_.status_text, c.status) << c.id;
     }
 }
 
